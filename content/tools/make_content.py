@@ -1165,9 +1165,12 @@ table(6, [
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
 EFFECTS += [
-    ("hit_spark", {"Duration": 300, "Height": 150, "ChildKind": ["Effect", "Particle"], "ChildEffect": ["glow", ""],
-                   "ChildParticle": ["", "coin_sparkle"], "ChildLayer": ["Over", "Over"], "ChildStartTime": [0, 0],
-                   "ChildScale": [100, 50]}),
+    # A hit: the glow, a particle sparkle and a sprite of the battle screen's clip file, which stands in the
+    # battle's 3-D world facing the camera over its clip's own length.
+    ("hit_spark", {"Duration": 300, "Height": 150, "ChildKind": ["Effect", "Particle", "Sprite"],
+                   "ChildEffect": ["glow", "", ""], "ChildParticle": ["", "coin_sparkle", ""],
+                   "ChildFile": ["", "", "ui/battle.qc"], "ChildExport": ["", "", "battle_effect_spark"],
+                   "ChildLayer": ["Over", "Over", "Over"], "ChildStartTime": [0, 0, 0], "ChildScale": [100, 50, 100]}),
     ("glow", {"Duration": 500, "Looping": True}),
     ("spawn_glow", {"Duration": 800, "ChildKind": ["Effect", "Effect"], "ChildEffect": ["glow", "hit_spark"],
                     "ChildLayer": ["Ground", "Over"], "ChildStartTime": [0, 200], "ChildSound": ["click", ""]}),
@@ -3063,6 +3066,10 @@ def battle_intro_clips(clip):
                   clip(1572, [{"id": 1553}], frames=4), clip(1573, [{"id": 1553}, {"id": 1551}], frames=4)]
     exports += [("battle_emote_" + name, 1560 + i) for i, (name, _) in enumerate(emotes)]
     exports += [("battle_pin_button", 1571), ("battle_pin_star", 1572), ("battle_pin_skull", 1573)]
+    # The hit spark's sprite (table 7 hit_spark): a bright square over six frames.
+    shapes += [{"id": 2000, "rects": [[-12, -12, 12, 12, "#fff0a0ff"]]}]
+    timelines += [clip(2001, [{"id": 2000}], frames=6)]
+    exports += [("battle_effect_spark", 2001)]
     return shapes, fields, timelines, exports
 
 

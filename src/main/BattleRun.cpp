@@ -1033,11 +1033,23 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         "frame(s)\n",
                         entered.objects.size(), carded, shownWorld.lastObjectsShown(), shownWorld.gameMode,
                         shownWorld.focusObject() != nullptr ? "a world object" : "nothing", shownWorld.objectReorderFrames());
+            // The world's sprites are the characters' ground overlays and the sprites of the played effect rows.
+            const ql::WorldEffectScene* shownEffects =
+                manager->visualRegistry != nullptr ? &manager->visualRegistry->effectScene() : nullptr;
+            const size_t effectSprites = shownEffects != nullptr ? static_cast<size_t>(shownEffects->spritesListed()) : 0u;
             std::printf("battle world sprites: %zu ground overlay(s) of the modelled characters in the world, %zu laid into "
                         "the main sprite scene in the last frame, the world's 2-D list drawn in %d frame(s) (%zu item(s), "
                         "%zu triangle(s) in the last)\n",
-                        shownWorld.spritesInWorld().size(), shownWorld.lastSpritesPlaced(), shownWorld.spriteListFrames(),
-                        shownWorld.spriteDrawList().size(), shownWorld.lastSpriteTriangles());
+                        shownWorld.spritesInWorld().size() - std::min(effectSprites, shownWorld.spritesInWorld().size()),
+                        shownWorld.lastSpritesPlaced(), shownWorld.spriteListFrames(), shownWorld.spriteDrawList().size(),
+                        shownWorld.lastSpriteTriangles());
+            if (shownEffects != nullptr) {
+                std::printf("battle world effects: %d sprite(s) and %d particle effect(s) of the played effect rows in "
+                            "the world, %d sprite placement(s) and %d particle attachment(s) in all, %zu particle "
+                            "quad(s) laid into the main sprite scene in the last frame\n",
+                            shownEffects->spritesListed(), shownEffects->particlesListed(), shownEffects->spritePlacements(),
+                            shownEffects->particleAttachments(), shownWorld.lastParticleQuads());
+            }
         }
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();

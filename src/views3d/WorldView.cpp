@@ -23,6 +23,7 @@
 #include "ui/DrawContext.h"
 #include "ui/TextField.h"
 #include "scene3d/ScenePasses.h"
+#include "views3d/SpriteSceneEffects.h"
 #include "views3d/VertexListSet.h"
 
 namespace ql {
@@ -477,6 +478,22 @@ bool WorldView::placeSpriteInWorld(const DisplayObject* object, const Vector3& p
     return false;
 }
 
+bool WorldView::addParticlesInWorld(const EffectInstance* effect, int32_t layer) {
+    if (effect == nullptr || layer < 0 || layer >= kSpriteLayers ||
+        std::any_of(particlesInWorld_.begin(), particlesInWorld_.end(),
+                    [effect](const ParticlesInWorld& e) { return e.effect == effect; })) {
+        return false;
+    }
+    particlesInWorld_.push_back({effect, layer});
+    return true;
+}
+
+bool WorldView::removeParticlesInWorld(const EffectInstance* effect) {
+    const size_t before = particlesInWorld_.size();
+    std::erase_if(particlesInWorld_, [effect](const ParticlesInWorld& e) { return e.effect == effect; });
+    return particlesInWorld_.size() != before;
+}
+
 bool WorldView::removeSpriteInWorld(const DisplayObject* object) {
     const size_t before = spritesInWorld_.size();
     std::erase_if(spritesInWorld_, [object](const SpriteInWorld& e) { return e.object == object; });
@@ -485,6 +502,7 @@ bool WorldView::removeSpriteInWorld(const DisplayObject* object) {
 
 void WorldView::placeSpritesInWorld(float dt) {
     lastSpritesPlaced_ = 0;
+    lastParticleQuads_ = 0;
     VertexListSet* scene = spriteScenes[0];
     if (scene == nullptr) {
         return;
@@ -501,6 +519,13 @@ void WorldView::placeSpritesInWorld(float dt) {
                               static_cast<size_t>(entry.layer), dt, spriteRenderer)) {
             ++lastSpritesPlaced_;
         }
+    }
+    // The particle effects after the sprites, facing the camera; their positions are effect units, which
+    // the scene's own scale takes to render units.
+    const BillboardBasis facing{scene->params.frameAxisA, scene->params.frameAxisB};
+    for (const ParticlesInWorld& entry : particlesInWorld_) {
+        lastParticleQuads_ += drawParticlesInLayer(*entry.effect, *scene, static_cast<size_t>(entry.layer), facing,
+                                                   Matrix4{}, LayerParticleStyle{});
     }
 }
 

@@ -38,6 +38,7 @@ class BackdropQuad;
 class BatchRenderer;
 class CardBatch;
 class DisplayObject;
+class EffectInstance;
 class CombinedMeshCache;
 class CommandBuffer;
 class Mesh;
@@ -286,6 +287,20 @@ public:
     bool placeSpriteInWorld(const DisplayObject* object, const Vector3& position, float scale);
     bool removeSpriteInWorld(const DisplayObject* object);
     const std::vector<SpriteInWorld>& spritesInWorld() const { return spritesInWorld_; }
+    // Particle effects in the world: every frame, after the sprites, the particles of each listed effect
+    // are laid into the main sprite scene's layer `layer` (0 .. 6) as camera-facing quads, their positions
+    // in effect units (the scene's scale turns them into render units). Not owned: the effect is its
+    // owner's, who takes it out before deleting it. False, nothing added, for a null effect, a layer outside
+    // 0 .. 6 or an effect already listed (its layer is kept).
+    struct ParticlesInWorld {
+        const EffectInstance* effect = nullptr;
+        int32_t layer = 0;
+    };
+    bool addParticlesInWorld(const EffectInstance* effect, int32_t layer);
+    bool removeParticlesInWorld(const EffectInstance* effect);
+    const std::vector<ParticlesInWorld>& particlesInWorld() const { return particlesInWorld_; }
+    // Particle quads laid into the main sprite scene in the last frame.
+    size_t lastParticleQuads() const { return lastParticleQuads_; }
     // The world's two sprite scenes, main and secondary (not owned: the content's; null: the sprites are
     // not placed), and the batch renderer that lays the sprites into them when a scene has none of its own
     // and draws the world's 2-D draw list (null: the list is gathered but not drawn).
@@ -446,6 +461,8 @@ private:
     TurnLayers turns_; // one list per marker list, alike in order; each touched by its own layer's task
     float frameDt_ = 0.0f;
     std::vector<SpriteInWorld> spritesInWorld_;
+    std::vector<ParticlesInWorld> particlesInWorld_;
+    size_t lastParticleQuads_ = 0;
     std::vector<SpriteListItem> spriteList_;
     std::array<size_t, kSpriteLayers + 1> spriteLayerStarts_{};
     size_t lastSpritesPlaced_ = 0;

@@ -62,16 +62,17 @@ TEST_F(BattleResourcesTest, CharacterFilesOnceWithTheEnemyFlag) {
     ASSERT_NE(archer, nullptr);
     for (const bool enemy : {false, true}) {
         ResourceLoadBatch batch;
-        // The sound row and the effect's child sound name one file: it is queued once; then the model file
-        // of the archer's own appearance and its still clip.
-        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 3);
-        ASSERT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav", "models/character.qlm", "clips/loading.clip"}));
+        // The sound row and the effect's child sound name one file: it is queued once; the hit spark's
+        // sprite brings its clip file; then the model file of the archer's own appearance and its still clip.
+        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 4);
+        ASSERT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav", "ui/battle.qc", "models/character.qlm",
+                                                            "clips/loading.clip"}));
         for (const ResourcePathRecord& record : batch.getPaths()) {
             EXPECT_EQ(record.flags, enemy ? battle_resources::kEnemyPathFlag : 0) << record.path;
         }
         // A second player with the same character adds nothing new.
         EXPECT_EQ(queueCharacterRow(batch, archer, !enemy), 0);
-        EXPECT_EQ(batch.getPathCount(), 3);
+        EXPECT_EQ(batch.getPathCount(), 4);
     }
     ResourceLoadBatch empty;
     EXPECT_EQ(queueCharacterRow(empty, nullptr, true), 0);
@@ -107,15 +108,16 @@ TEST_F(BattleResourcesTest, ACharacterRowQueuesItsOwnTextureForItsSide) {
 }
 
 TEST_F(BattleResourcesTest, TileRowsByThemeThenByName) {
-    // "glow" exists without files; "spawn_glow" plays a sound.
+    // "glow" exists without files; "spawn_glow" plays a sound and nests the hit spark, whose sprite names the
+    // battle screen's clip file.
     const struct {
         const char* theme;
         const char* name;
         int added;
     } cases[] = {
-        {"", "spawn_glow", 1},        // the row by its name
-        {"winter_", "spawn_glow", 1}, // no themed row: the plain one
-        {"spawn_", "glow", 1},        // the themed row wins over the plain "glow"
+        {"", "spawn_glow", 2},        // the row by its name
+        {"winter_", "spawn_glow", 2}, // no themed row: the plain one
+        {"spawn_", "glow", 2},        // the themed row wins over the plain "glow"
         {"", "glow", 0},              // the plain row: no files
         {"", "no_such_effect", 0},    // no row: nothing
         {"", "", 0},                  // no name: nothing
@@ -128,14 +130,15 @@ TEST_F(BattleResourcesTest, TileRowsByThemeThenByName) {
     }
     // Two tiles naming the same row: the batch keeps one path.
     ResourceLoadBatch shared;
-    EXPECT_EQ(queueTileRow(shared, String(), String("spawn_glow")), 1);
+    EXPECT_EQ(queueTileRow(shared, String(), String("spawn_glow")), 2);
     EXPECT_EQ(queueTileRow(shared, String("spawn_"), String("glow")), 0);
 }
 
 TEST_F(BattleResourcesTest, AnEffectFollowsItsSubEffectsToAnyDepthAndARowThatContainsItselfEnds) {
     auto* glow = DataTables::findInTableAs<Table07Data>(String("spawn_glow"), 7, nullptr);
     ASSERT_NE(glow, nullptr);
-    // Six rows deep down to the glow (whose child plays the click); the first row also contains itself.
+    // Six rows deep down to the spawn glow (whose child plays the click and whose nested hit spark shows a
+    // sprite of the battle screen's clip file); the first row also contains itself.
     constexpr int kDepth = 6;
     std::vector<std::unique_ptr<Table07Data>> chain;
     for (int i = 0; i < kDepth; ++i) {
@@ -151,10 +154,11 @@ TEST_F(BattleResourcesTest, AnEffectFollowsItsSubEffectsToAnyDepthAndARowThatCon
         addChild(*chain[static_cast<size_t>(i)], i + 1 < kDepth ? chain[static_cast<size_t>(i + 1)].get() : glow);
     }
     ResourceLoadBatch batch;
-    EXPECT_EQ(preloadEffect(batch, chain[0].get()), 1);
+    EXPECT_EQ(preloadEffect(batch, chain[0].get()), 2);
     const std::vector<std::string> paths = pathsOf(batch);
-    ASSERT_EQ(paths.size(), 1u);
+    ASSERT_EQ(paths.size(), 2u);
     EXPECT_NE(paths[0].find("click"), std::string::npos);
+    EXPECT_EQ(paths[1], "ui/battle.qc");
     // A row that is its own only entry: nothing to queue, and the walk ends.
     Table07Data self(nullptr);
     addChild(self, &self);
@@ -349,13 +353,14 @@ TEST_F(BattleResourcesTest, AnAppearanceQueuesItsModelAndItsCharactersAttackFile
     ASSERT_NE(duelist, nullptr);
     const Table29Data* appearance = archer->getDefaultAppearance();
     ASSERT_NE(appearance, nullptr);
-    // The duelist's only way to sounds/click.wav is its super "charge", whose effect spawn_glow plays it.
+    // The duelist's only way to sounds/click.wav is its super "charge", whose effect spawn_glow plays it; the
+    // character's effect rows include the hit spark, whose sprite names the battle screen's clip file.
     const struct {
         const CharacterData* owner;
         std::vector<std::string> paths;
     } cases[] = {
-        {nullptr, {"models/character.qlm", "clips/loading.clip"}},
-        {duelist, {"models/character.qlm", "clips/loading.clip", "sounds/click.wav"}},
+        {nullptr, {"models/character.qlm", "clips/loading.clip", "ui/battle.qc"}},
+        {duelist, {"models/character.qlm", "clips/loading.clip", "sounds/click.wav", "ui/battle.qc"}},
     };
     for (const auto& c : cases) {
         ResourceLoadBatch batch;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +23,11 @@
 #include "data/rows/Table07Data.h"
 #include "effects/EffectDefinition.h"
 #include "effects/EffectInstance.h"
+#include "effects/ParticleModules.h"
+#include "render/BatchRenderer.h"
+#include "battle_view/view/WorldEffectScene.h"
+#include "views3d/VertexListSet.h"
+#include "views3d/WorldView.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -37,7 +43,8 @@ namespace {
 // Table 7 of these tests: "pair" starts two nested effects at 0 and 500 ms; "loop" loops over one nested
 // effect and one not yet started at 10 s; "odd" has a child of an unknown kind; "smoke" a particle child;
 // "follow" follows its anchor over a looping nested effect; "empty" has no child that plays; "self" nests
-// itself, "ring_a" and "ring_b" each other; "tall" is raised by half a tile and has a mirrored variant.
+// itself, "ring_a" and "ring_b" each other; "tall" is raised by half a tile and has a mirrored variant;
+// "pointed" follows and turns with its anchor at the anchor's point "hand".
 struct EffectTestLine {
     const char* name;
     std::vector<std::pair<std::string, std::string>> cells;
@@ -58,6 +65,8 @@ const EffectTestLine kEffectPlayersLines[] = {
     {"ring_b", {{"ChildKind", "Effect"}, {"ChildEffect", "ring_a"}}},
     {"tall", {{"ChildKind", "Bogus"}, {"Height", "150"}, {"VariantEffect", "tall_mirrored"}}},
     {"tall_mirrored", {{"ChildKind", "Bogus"}}},
+    {"pointed", {{"ChildKind", "Effect"}, {"ChildEffect", "looping"}, {"Follow", "TRUE"}, {"TurnWithAnchor", "TRUE"},
+                 {"AnchorPoint", "hand"}}},
 };
 
 std::string effectPlayersTable7() {
@@ -314,6 +323,92 @@ TEST_F(EffectPlayersTest, TheListHandsOutIdsAndRemovesByIdOrGroupKeepingTheOrder
     EXPECT_EQ(list.count(), 2) << "the pair's second child starts on the next update";
     list.update(16);
     EXPECT_EQ(list.count(), 1) << "the finished pair was dropped, the looping group runs on";
+}
+
+// An anchor with one named point, "hand", at logic (600, -900), height 90 and scale 2, facing 45 degrees.
+struct PointedAnchor : TestAnchor {
+    bool resolveEffectPoint(const String& name, float& px, float& py, float& h, float& s) const override {
+        if (name != "hand") return false;
+        px = 600.0f;
+        py = -900.0f;
+        h = 90.0f;
+        s = 2.0f;
+        return true;
+    }
+    int32_t effectDirection() const override { return 45; }
+};
+
+// A following group puts its children at its anchor's named point when the row names one (logic units to
+// tiles, the height through the point factor; flat groups stay on the ground) and turns them with the
+// anchor; without such a point on the anchor nothing is placed. Without a point the anchor's own place is
+// used, raised by the row's height and set just in front of the anchor.
+TEST_F(EffectPlayersTest, AFollowingGroupPlacesItsChildrenAtTheAnchorsNamedPoint) {
+    struct Case {
+        const char* name;
+        bool withPoint;
+        bool flat;
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {"at the point", true, false, 2.0f, 3.0f, 0.5f},          // 600 / 300, -900 / -300, 90 / 300 / 0.6
+        {"flat at the point", true, true, 2.0f, 3.0f, 0.0f},
+        {"no such point", false, false, 7.0f, 8.0f, 9.0f},        // where the nested group was made
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointedAnchor pointed;
+        TestAnchor plain;
+        EffectAnchor* anchor = c.withPoint ? static_cast<EffectAnchor*>(&pointed) : &plain;
+        BattleEffect group(row("pointed"), 0, anchor, false, nullptr, 0, false, 7, 8, 9, 0u);
+        group.setFlat(c.flat);
+        group.update(16);
+        auto* nested = dynamic_cast<BattleEffect*>(group.entryPlayer(0));
+        ASSERT_NE(nested, nullptr);
+        EXPECT_FLOAT_EQ(nested->x(), c.x);
+        EXPECT_FLOAT_EQ(nested->y(), c.y);
+        EXPECT_NEAR(nested->z(), c.z, 1e-5f);
+        EXPECT_EQ(nested->direction(), c.withPoint ? 45 : 0) << "turned with the anchor";
+    }
+    // The anchor's own place: depth one step in front of it, height raised by the row's 150 logic units.
+    TestAnchor anchor;
+    BattleEffect follow(row("follow"), 0, &anchor, false, nullptr, 0, false, 0, 0, 0, 0u);
+    follow.update(16);
+    auto* nested = dynamic_cast<BattleEffect*>(follow.entryPlayer(0));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_FLOAT_EQ(nested->x(), 2.0f);
+    EXPECT_FLOAT_EQ(nested->y(), 3.01f);
+    EXPECT_FLOAT_EQ(nested->z(), 1.0f);
+}
+
+// Running a group ahead takes steps of at most 33 ms, starts what falls due on the way, leaves the caller's
+// context alone and plays no sounds unless asked; below the group's seek threshold it does nothing. Muting a
+// group mutes its nested groups, those running and those still to start.
+TEST_F(EffectPlayersTest, AGroupRunsAheadQuietlyAndMutingReachesItsNestedGroups) {
+    EffectContext context;
+    BattleEffect pair(row("pair"), 0, nullptr, false, &context, 0, false, 0, 0, 0, 0u);
+    pair.setSeekThreshold(200);
+    pair.fastForward(150, false);
+    EXPECT_EQ(pair.elapsed(), 0) << "below the threshold";
+    pair.fastForward(600, false);
+    EXPECT_EQ(pair.elapsed(), 600);
+    EXPECT_TRUE(pair.isEntryStarted(1)) << "the 500 ms child started on the way";
+    EXPECT_FLOAT_EQ(context.duration, 0.0f) << "the context does not learn the hint from a run ahead";
+    EXPECT_TRUE(pair.playsSounds()) << "sounds are back once the run is over";
+
+    BattleEffect follow(row("follow"), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+    follow.update(16);
+    auto* nested = dynamic_cast<BattleEffect*>(follow.entryPlayer(0));
+    ASSERT_NE(nested, nullptr);
+    ASSERT_TRUE(nested->playsSounds());
+    follow.muteSounds();
+    EXPECT_FALSE(follow.playsSounds());
+    EXPECT_FALSE(nested->playsSounds());
+    BattleEffect later(row("follow"), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+    later.muteSounds();
+    later.update(16);
+    auto* started = dynamic_cast<BattleEffect*>(later.entryPlayer(0));
+    ASSERT_NE(started, nullptr);
+    EXPECT_FALSE(started->playsSounds()) << "a nested group started after muting is muted";
 }
 
 // A row that contains itself, directly or through another row, is not started again inside itself: the
@@ -706,4 +801,193 @@ TEST(BattleHitEffects, AHitPlaysItsProjectileRowsEffectUntilTheHitRunsOut) {
 }
 
 } // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A scene that records what the players hand it: effect units to render units as the battle world's
+// (300, -300 and 180), the camera looking along -y.
+struct RecordingScene : EffectScene {
+    struct Placed {
+        const SpriteEffect* sprite;
+        Vector3 position;
+        Vector3 orientation;
+        int32_t layer;
+        float time;
+    };
+    RecordingScene() {
+        viewFactorX = 300.0f;
+        viewFactorY = -300.0f;
+        scale = 180.0f;
+        cameraAxis = {0.0f, -1.0f, 0.0f};
+        spriteLayer = &layer;
+    }
+    void placeBillboard(SpriteEffect& sprite, const Vector3& position, const Vector3& orientation, int32_t l,
+                        float time) override {
+        placed.push_back({&sprite, position, orientation, l, time});
+    }
+    void attachParticles(EffectInstance& instance, int32_t l, float) override { particles.emplace_back(&instance, l); }
+    void releaseSprite(SpriteEffect& sprite) override { releasedSprites.push_back(&sprite); }
+    void releaseParticles(EffectInstance& instance) override { releasedParticles.push_back(&instance); }
+    Sprite layer;
+    std::vector<Placed> placed;
+    std::vector<std::pair<const EffectInstance*, int32_t>> particles;
+    std::vector<const SpriteEffect*> releasedSprites;
+    std::vector<const EffectInstance*> releasedParticles;
+};
+
+void expectNear(const Vector3& a, const Vector3& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+// One particle that rests where it was born for a long life.
+std::unique_ptr<EffectInstance> restingParticleEffect() {
+    EmitterSettings emitter;
+    emitter.maxParticles = 1;
+    emitter.lifetimeBase = ScalarCurve{100.0f};
+    auto burst = std::make_shared<BurstEmissionModule>();
+    burst->bursts.push_back(Burst{0.0f, 1});
+    emitter.modules.push_back(burst);
+    ParticleVisualSettings visual;
+    visual.particleSize = 1.0f;
+    return std::make_unique<EffectInstance>(emitter, visual);
+}
+
+} // namespace
+
+// Attached to a scene, a sprite joins the scene's sprite layer and is placed at its position times the
+// scene's factors: standing still on the orientation its selector picks, in flight on its velocity crossed
+// with the vertical (selector set) or the camera's axis. Without a layer to join it is not placed; when it
+// goes it hands itself back and leaves the layer.
+TEST_F(EffectPlayersTest, AnAttachedSpriteJoinsTheScenesLayerAndStandsAtItsScaledPlace) {
+    auto file = effectClipFile(10);
+    auto standing = std::make_unique<SpriteEffect>(3, 0, file->instantiateExport("run"), 400, 200, 0, 0);
+    standing->setPosition(1.0f, 2.0f, 0.5f);
+    RecordingScene bare;
+    bare.spriteLayer = nullptr;
+    standing->attach(bare, 0.016f);
+    EXPECT_TRUE(bare.placed.empty()) << "a sprite without a parent is not placed";
+
+    RecordingScene scene;
+    standing->attach(scene, 0.016f);
+    EXPECT_EQ(standing->getParent(), &scene.layer);
+    ASSERT_EQ(scene.placed.size(), 1u);
+    expectNear(scene.placed[0].position, {300.0f, -600.0f, 90.0f});
+    expectNear(scene.placed[0].orientation, scene.defaultOrientations[0]);
+    EXPECT_EQ(scene.placed[0].layer, 3);
+    EXPECT_FLOAT_EQ(scene.placed[0].time, 0.016f);
+
+    struct Flight {
+        uint8_t kind;
+        Vector3 orientation;
+    };
+    // Velocity (0.5, -1, 0.25): crossed with (0, 0, 1) it is (-1, -0.5, 0), with (0, -1, 0) (0.25, 0, -0.5).
+    const Flight flights[] = {{1, {-0.894427f, -0.447214f, 0.0f}}, {0, {0.447214f, 0.0f, -0.894427f}}};
+    for (const Flight& f : flights) {
+        SCOPED_TRACE(static_cast<int>(f.kind));
+        SpriteEffect flying(0, f.kind, file->instantiateExport("run"), 400, 0, 0, 0);
+        TestAnchor target;
+        flying.setPosition(1.0f, 1.0f, 0.0f);
+        flying.setFollowTarget(&target);
+        flying.setSpeed(600);
+        flying.update(16);
+        scene.placed.clear();
+        flying.attach(scene, 0.016f);
+        ASSERT_EQ(scene.placed.size(), 1u);
+        expectNear(scene.placed[0].orientation, f.orientation);
+    }
+    SpriteEffect resting(0, 1, file->instantiateExport("run"), 400, 0, 0, 0);
+    scene.placed.clear();
+    resting.attach(scene, 0.016f);
+    ASSERT_EQ(scene.placed.size(), 1u);
+    expectNear(scene.placed[0].orientation, scene.defaultOrientations[1]);
+
+    const SpriteEffect* gone = standing.get();
+    standing.reset();
+    EXPECT_NE(std::find(scene.releasedSprites.begin(), scene.releasedSprites.end(), gone), scene.releasedSprites.end());
+    EXPECT_EQ(scene.layer.getNumChildren(), 1) << "the deleted sprites left the layer, the one still alive stays";
+}
+
+// The list hands every running group the scene; a group hands it on to its started children, and a
+// particle child's instance is given back when its group goes.
+TEST_F(EffectPlayersTest, TheListHandsItsGroupsTheSceneAndTheirParticlesComeBackWhenTheyGo) {
+    EffectDefinition puff;
+    puff.emitterSettings.startDelay = 1.0f; // still waiting to emit: not finished
+    BattleEffect::setParticleSource([&](const String&) { return puff.createInstance(); });
+    BattleEffectList list;
+    list.add(row("smoke"), 0, 0);
+    list.add(row("smoke"), 0, 0);
+    list.update(16);
+    BattleEffect::setParticleSource(nullptr);
+    RecordingScene scene;
+    list.attach(scene, 0.02f);
+    ASSERT_EQ(scene.particles.size(), 2u);
+    auto* last = dynamic_cast<ParticleEffectPlayer*>(list.at(1)->entryPlayer(0));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(scene.particles[0].first, &last->instance()) << "from the last group to the first";
+    EXPECT_EQ(scene.particles[0].second, 0) << "the child's render layer";
+    EXPECT_EQ(last->attachedTo(), &scene);
+    list.clear();
+    EXPECT_EQ(scene.releasedParticles.size(), 2u);
+}
+
+// The battle world as the effects' scene: sprites stand in its main sprite scene on the ground's basis
+// (selector set) or the camera's, particle instances are laid into their layer every frame, and what a
+// player gave the world goes out of it with the player, or with the scene moving to another world.
+TEST_F(EffectPlayersTest, TheBattleWorldShowsTheEffectsSpritesAndParticlesWhileTheirPlayersLast) {
+    auto world = std::make_shared<WorldView>(1024.0f, 576.0f);
+    VertexListSet main(7, nullptr), secondary(7, nullptr);
+    BatchRenderer renderer(nullptr);
+    world->spriteScenes = {&main, &secondary};
+    world->spriteRenderer = &renderer;
+    WorldEffectScene scene;
+    scene.setWorld(world);
+    EXPECT_FLOAT_EQ(scene.viewFactorX, main.sceneScale.x) << "the world's own units";
+    EXPECT_FLOAT_EQ(scene.viewFactorY, main.sceneScale.y);
+    EXPECT_FLOAT_EQ(scene.scale, main.sceneScale.z);
+
+    auto file = effectClipFile(10);
+    auto ground = std::make_unique<SpriteEffect>(1, 1, file->instantiateExport("run"), 400, 0, 0, 0);
+    SpriteEffect facing(4, 0, file->instantiateExport("run"), 400, 0, 0, 0);
+    ground->setPosition(2.0f, 1.0f, 0.0f);
+    ground->attach(scene, 0.016f);
+    facing.attach(scene, 0.016f);
+    ground->attach(scene, 0.016f); // listed once, placed again
+    ASSERT_EQ(world->spritesInWorld().size(), 2u);
+    const WorldView::SpriteInWorld& laid = world->spritesInWorld()[0];
+    EXPECT_EQ(laid.object, ground.get());
+    EXPECT_EQ(laid.layer, 1);
+    EXPECT_TRUE(laid.fixedBasis);
+    expectNear(laid.position, {600.0f, -300.0f, 0.0f});
+    EXPECT_FALSE(world->spritesInWorld()[1].fixedBasis);
+    EXPECT_EQ(scene.spritePlacements(), 3);
+
+    auto particles = std::make_unique<ParticleEffectPlayer>(restingParticleEffect(), 0, 2, 0);
+    particles->update(16);
+    particles->attach(scene, 0.016f);
+    ASSERT_EQ(world->particlesInWorld().size(), 1u);
+    EXPECT_EQ(world->particlesInWorld()[0].layer, 2);
+    world->draw(Matrix4::fromTranslation(0.0f, 0.0f, -3000.0f), Matrix4::perspective(60.0f, 16.0f / 9.0f, 1.0f, 50000.0f),
+                0.016f, nullptr, nullptr);
+    EXPECT_EQ(world->lastSpritesPlaced(), 2u);
+    EXPECT_EQ(world->lastParticleQuads(), 1u);
+
+    ground.reset();
+    particles.reset();
+    ASSERT_EQ(world->spritesInWorld().size(), 1u);
+    EXPECT_EQ(world->spritesInWorld()[0].object, &facing);
+    EXPECT_TRUE(world->particlesInWorld().empty());
+    EXPECT_EQ(scene.spritesListed(), 1);
+    EXPECT_EQ(scene.particlesListed(), 0);
+
+    auto other = std::make_shared<WorldView>(1024.0f, 576.0f);
+    scene.setWorld(other);
+    EXPECT_TRUE(world->spritesInWorld().empty()) << "moving to another world takes the sprites out of the old";
+    facing.attach(scene, 0.016f);
+    EXPECT_EQ(other->spritesInWorld().size(), 1u);
+}
+
 } // namespace ql::test

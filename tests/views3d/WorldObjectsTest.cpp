@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "effects/EffectInstance.h"
+#include "effects/ParticleModules.h"
 #include "render/BatchRenderer.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/ScenePasses.h"
@@ -338,6 +340,46 @@ TEST(WorldSprites, HiddenUnplacedAndRemovedSpritesAreLeftOut) {
     EXPECT_EQ(hidden.draws + lost.draws + gone.draws, 0);
     EXPECT_TRUE(world.spriteDrawList().empty());
     EXPECT_EQ(world.spritesInWorld().size(), 2u);
+}
+
+// Particle effects in the world are listed once each on a layer 0 .. 6; every frame their live particles are
+// laid into the main sprite scene after the sprites, and an effect taken out is laid no more.
+TEST(WorldParticles, ListedEffectsAreLaidEachFrameUntilTakenOut) {
+    EmitterSettings emitter;
+    emitter.maxParticles = 2;
+    emitter.lifetimeBase = ScalarCurve{100.0f};
+    auto burst = std::make_shared<BurstEmissionModule>();
+    burst->bursts.push_back(Burst{0.0f, 2});
+    emitter.modules.push_back(burst);
+    ParticleVisualSettings visual;
+    visual.particleSize = 1.0f;
+    EffectInstance live(emitter, visual);
+    live.update(1.0f / 60.0f);
+    EffectInstance idle(EmitterSettings{}, visual); // nothing emitted: nothing to lay
+
+    WorldView world(1024.0f, 576.0f);
+    EXPECT_TRUE(world.addParticlesInWorld(&live, 5));
+    EXPECT_TRUE(world.addParticlesInWorld(&idle, 0));
+    EXPECT_FALSE(world.addParticlesInWorld(&live, 2)) << "listed once";
+    EXPECT_FALSE(world.addParticlesInWorld(nullptr, 0));
+    EXPECT_FALSE(world.addParticlesInWorld(&idle, 7)) << "seven layers";
+    EXPECT_FALSE(world.addParticlesInWorld(&idle, -1));
+    ASSERT_EQ(world.particlesInWorld().size(), 2u);
+    EXPECT_EQ(world.particlesInWorld()[0].layer, 5) << "the first layer stays";
+    drawObjectFrame(world, {0.0f, 0.0f, 3000.0f});
+    EXPECT_EQ(world.lastParticleQuads(), 0u) << "no sprite scenes";
+
+    VertexListSet main(7, nullptr), secondary(7, nullptr);
+    BatchRenderer renderer(nullptr);
+    world.spriteScenes = {&main, &secondary};
+    world.spriteRenderer = &renderer;
+    drawObjectFrame(world, {0.0f, 0.0f, 3000.0f});
+    EXPECT_EQ(world.lastParticleQuads(), 2u);
+    ASSERT_TRUE(world.removeParticlesInWorld(&live));
+    EXPECT_FALSE(world.removeParticlesInWorld(&live));
+    drawObjectFrame(world, {0.0f, 0.0f, 3000.0f});
+    EXPECT_EQ(world.lastParticleQuads(), 0u);
+    EXPECT_EQ(world.particlesInWorld().size(), 1u);
 }
 
 } // namespace

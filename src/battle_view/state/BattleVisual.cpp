@@ -538,6 +538,14 @@ void BattleVisualRegistry::update(float dt) {
     }
     const auto ms = static_cast<int32_t>(dt * 1000.0f);
     playedEffects_.update(ms);
+    // The effects still running show their sprites and particles in the battle view's world.
+    const ClientBattleManager* manager = getClientBattleManager();
+    const std::shared_ptr<WorldView> world =
+        manager != nullptr && manager->view != nullptr ? manager->view->worldView() : nullptr;
+    effectScene_.setWorld(world);
+    if (world != nullptr) {
+        playedEffects_.attach(effectScene_, dt);
+    }
     playedEffects_.updateFloatingTexts(dt);
     effects_.erase(std::remove_if(effects_.begin(), effects_.end(), [](const Effect& e) { return e.timeLeft <= 0.0f; }),
                    effects_.end());

@@ -9,6 +9,7 @@
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "battle_view/view/VisualAnchor.h"
+#include "battle_view/view/WorldEffectScene.h"
 #include "render/BatchRenderer.h"
 
 // The visuals of the shown battle objects, without drawing: each object of the shown set gets one visual
@@ -270,6 +271,8 @@ public:
     const BattleScene& models() const { return *models_; }
     // The effect rows played: a shot that hits plays its projectile row's first effect where it stopped.
     const BattleEffectList& playedEffects() const { return playedEffects_; }
+    // Where the played effects are shown: the battle view's 3-D world, once there is one.
+    const WorldEffectScene& effectScene() const { return effectScene_; }
     BattleEffectList& playedEffects() { return playedEffects_; }
     // The own player's hit feedback: the played list's player effect kinds 1 to 3 are the strengths of
     // its last hit, each playing its row (kHitFeedbackRowFormat with the level) at the character.
@@ -316,6 +319,9 @@ private:
     int32_t placements_ = 0;
     std::vector<LayerEntry> layerEntries_;
     std::vector<Effect> effects_;
+    // The battle world the played effects' sprites and particles stand in (before the list: it outlives
+    // every player placed in it).
+    WorldEffectScene effectScene_;
     BattleEffectList playedEffects_;
 };
 

@@ -177,6 +177,10 @@ std::unique_ptr<SpriteEffect> SpriteEffect::create(int32_t layer, uint8_t kind, 
 }
 
 SpriteEffect::~SpriteEffect() {
+    if (placedIn_ != nullptr) {
+        placedIn_->releaseSprite(*this);
+    }
+    removeFromParent();
     if (clip_ != nullptr) {
         removeChild(clip_.get());
     }
@@ -237,9 +241,16 @@ void SpriteEffect::forget(const EffectAnchor* object) {
 }
 
 void SpriteEffect::attach(EffectScene& scene, float time) {
+    if (getParent() == nullptr && scene.spriteLayer != nullptr && placedIn_ == nullptr) {
+        scene.spriteLayer->addChild(this);
+    }
     if (getParent() == nullptr) {
         return;
     }
+    if (placedIn_ != nullptr && placedIn_ != &scene) {
+        placedIn_->releaseSprite(*this);
+    }
+    placedIn_ = &scene;
     const Vector3 where{position_.x * scene.viewFactorX, position_.y * scene.viewFactorY, position_.z * scene.scale};
     Vector3 orientation;
     if (moving_) {
@@ -279,7 +290,11 @@ ParticleEffectPlayer::ParticleEffectPlayer(std::unique_ptr<EffectInstance> insta
     instance_->setDrawFactor(1.0f);
 }
 
-ParticleEffectPlayer::~ParticleEffectPlayer() = default;
+ParticleEffectPlayer::~ParticleEffectPlayer() {
+    if (attachedTo_ != nullptr) {
+        attachedTo_->releaseParticles(*instance_);
+    }
+}
 
 int32_t ParticleEffectPlayer::playersMade() { return gParticlePlayersMade; }
 
@@ -301,7 +316,13 @@ void ParticleEffectPlayer::setDirection(int32_t direction) {
 
 void ParticleEffectPlayer::setLooping(bool looping) { instance_->emitter.looping = looping; }
 
-void ParticleEffectPlayer::attach(EffectScene& scene, float time) { scene.attachParticles(*instance_, layer_, time); }
+void ParticleEffectPlayer::attach(EffectScene& scene, float time) {
+    if (attachedTo_ != nullptr && attachedTo_ != &scene) {
+        attachedTo_->releaseParticles(*instance_);
+    }
+    attachedTo_ = &scene;
+    scene.attachParticles(*instance_, layer_, time);
+}
 
 void ParticleEffectPlayer::setScale(float s) {
     scale_ = s;
@@ -887,6 +908,12 @@ void BattleEffectList::update(int32_t dt) {
         if (effects_[i]->update(dt)) {
             effects_.erase(effects_.begin() + static_cast<std::ptrdiff_t>(i));
         }
+    }
+}
+
+void BattleEffectList::attach(EffectScene& scene, float time) {
+    for (size_t i = effects_.size(); i-- > 0;) {
+        effects_[i]->attach(scene, time);
     }
 }
 

@@ -58,7 +58,11 @@ public:
     float textScale = 1.0f;
 };
 
-// The 3-D scene sprite and particle players are attached to.
+class SpriteEffect;
+
+// The 3-D scene sprite and particle players are attached to, once a frame. A sprite or particle instance
+// the scene has taken stays there until its player goes, which hands it back (releaseSprite,
+// releaseParticles); the scene must outlive the players attached to it.
 class EffectScene {
 public:
     virtual ~EffectScene() = default;
@@ -67,10 +71,16 @@ public:
     float scale = 1.0f;
     Vector3 cameraAxis{0.0f, 0.0f, 1.0f};
     Vector3 defaultOrientations[2] = {{0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};
+    // The display object a sprite without a parent joins when it is first attached (not owned; null: such
+    // a sprite is not placed).
+    Sprite* spriteLayer = nullptr;
     // Places the sprite as a billboard at the position, turned to the orientation, on the layer.
-    virtual void placeBillboard(Sprite& sprite, const Vector3& position, const Vector3& orientation, int32_t layer,
-                                float time) = 0;
+    virtual void placeBillboard(SpriteEffect& sprite, const Vector3& position, const Vector3& orientation,
+                                int32_t layer, float time) = 0;
     virtual void attachParticles(EffectInstance&, int32_t /*layer*/, float /*time*/) {}
+    // The player of a placed sprite or attached instance is going: the scene lets go of it.
+    virtual void releaseSprite(SpriteEffect&) {}
+    virtual void releaseParticles(EffectInstance&) {}
 };
 
 // The interface every effect player shares.
@@ -164,6 +174,12 @@ public:
 
     void setFollowTarget(EffectAnchor* target) { followTarget_ = target; }
     void setSpeed(int32_t speed) { speed_ = speed; }
+    // The orientation selector (0: the scene's first orientation, else its second) and the render layer.
+    uint8_t kind() const { return kind_; }
+    int32_t layer() const { return layer_; }
+    float alpha() const { return alpha_; }
+    // The scene the sprite was last placed in (null: none).
+    EffectScene* placedIn() const { return placedIn_; }
     MovieClip* clip() const { return clip_.get(); }
     int32_t duration() const { return duration_; }
     int32_t currentFrame() const { return currentFrame_; }
@@ -191,6 +207,7 @@ private:
     Vector3 position_;
     Vector3 velocity_;
     EffectAnchor* followTarget_ = nullptr;
+    EffectScene* placedIn_ = nullptr;
     bool looping_ = false;
     bool finished_ = false;
     bool moving_ = false;
@@ -215,11 +232,14 @@ public:
     int32_t playerKind() const override { return kParticle; }
 
     EffectInstance& instance() const { return *instance_; }
+    // The scene the instance was last attached to (null: none).
+    EffectScene* attachedTo() const { return attachedTo_; }
     // Particle players made by this process (the battle run reports it).
     static int32_t playersMade();
 
 private:
     std::unique_ptr<EffectInstance> instance_;
+    EffectScene* attachedTo_ = nullptr;
     int32_t direction_;
     int32_t layer_;
     float scale_ = 1.0f;
@@ -464,6 +484,9 @@ public:
 
     // Advances every group by dt milliseconds, from the last to the first; finished groups are deleted.
     void update(int32_t dt);
+    // Hands every group, from the last to the first, the scene and the frame time (its players place their
+    // sprites and particles there).
+    void attach(EffectScene& scene, float time);
     // Stops every group's sounds and deletes every group and floating text.
     void clear();
 
