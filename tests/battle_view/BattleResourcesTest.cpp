@@ -220,7 +220,9 @@ TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
         EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) +
                                               std::size(battle_resources::kCommonEffectRows)));
         for (const ResourcePathRecord& record : batch.getPaths()) {
-            if (record.path == "sounds/theme.ogg") EXPECT_EQ(record.options[0], battle_resources::kMusicTrackOption);
+            if (record.path == "sounds/theme.ogg") {
+                EXPECT_EQ(record.options[0], battle_resources::kMusicTrackOption);
+            }
         }
     }
     for (const int32_t mode : {5, 16, 22, 26}) EXPECT_TRUE(isModeInSet5(mode)) << mode;

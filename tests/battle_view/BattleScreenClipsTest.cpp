@@ -718,8 +718,8 @@ TEST_F(BattleScreenClipsTest, TheFrameWritesTheHudsBarsCounterAndWaveIntoTheirCl
     state->gameMode = 11;
     BattleScreen& s = build();
     s.introDone = true;
-    s.hud.teamBars[0] = {true, true, 40, 7, String("40%"), 1.03f, 0.5f};
-    s.hud.teamBars[1] = {true, false, 90, 17, String("90%"), 1.0f, 0.0f};
+    s.hud.teamBars[0] = {true, true, 40, 7, String("40%"), 1.03f, 0.5f, 0.0f, false, String(), 0xffffffffu, 0.0f};
+    s.hud.teamBars[1] = {true, false, 90, 17, String("90%"), 1.0f, 0.0f, 0.0f, false, String(), 0xffffffffu, 0.0f};
     s.hud.objectiveHealthBar.shown = true;
     s.hud.objectiveHealthBar.fillFrame = 99; // past the clip's last frame: held at it
     s.hud.objectiveHealthBar.titleColour = 0x99dd3333u;

@@ -204,7 +204,7 @@ TEST_F(EntryPopupsTest, InstalledServicesDecideEmptyNamesAndTakeTheCodesOfPopups
              requested.emplace_back(code.c_str());
              return true;
          },
-         nullptr, nullptr});
+         nullptr, nullptr, nullptr});
     {
         NameEntryPopup popup(String(), nullptr);
         ASSERT_NE(popup.input(), nullptr);
@@ -237,7 +237,7 @@ TEST_F(EntryPopupsTest, ASubmittedNameIsSentOnceAndThePopupWaitsForItsAnswer) {
                                                                  sent.emplace_back(name.c_str());
                                                                  return true;
                                                              },
-                                                             nullptr});
+                                                             nullptr, nullptr});
     auto made = std::make_unique<NameEntryPopup>(String(), nullptr);
     NameEntryPopup* popup = made.get();
     ASSERT_NE(popup->input(), nullptr);
@@ -288,7 +288,7 @@ TEST_F(EntryPopupsTest, TheNameEntryFollowsThePlayersNameTheHomeHolds) {
             return true;
         });
         const EntryPopupServices before =
-            setEntryPopupServices({nullptr, nullptr, nullptr, [&homeName] { return homeName; }});
+            setEntryPopupServices({nullptr, nullptr, nullptr, [&homeName] { return homeName; }, nullptr});
         auto made = std::make_unique<NameEntryPopup>(homeName, nullptr);
         NameEntryPopup* popup = made.get();
         ASSERT_NE(popup->input(), nullptr);

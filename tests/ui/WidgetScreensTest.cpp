@@ -64,7 +64,7 @@ TEST(WidgetScreensTest, CodeEntryWithoutASenderUsesTheInstalledRequestAndReports
                                                           sent.emplace_back(code.view());
                                                           return false;
                                                       },
-                                                      nullptr, nullptr});
+                                                      nullptr, nullptr, nullptr});
     CodeEntryWidget widget(4);
     widget.onButtonPressed(*widget.editButton());
     widget.entry()->view().insertText("Q7Z2");

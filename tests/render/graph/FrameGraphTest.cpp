@@ -18,7 +18,7 @@ TEST(FrameGraphTest, ListedModelsAreSkinnedEachFrameOnTheWorkers) {
     moved.m[13] = 2;
     moved.m[14] = 3;
     model.nodeWorldMatrices = {moved};
-    model.skins.push_back({{0}, {Matrix4::identity()}});
+    model.skins.push_back({{0}, {Matrix4::identity()}, nullptr});
     MeshPart part;
     part.positions = {{0, 0, 0}, {1, 1, 1}};
     part.joints = {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}};
@@ -53,7 +53,7 @@ TEST(FrameGraphTest, ListedModelsAreSkinnedEachFrameOnTheWorkers) {
 TEST(FrameGraphTest, WithAPoolTheVerticesAreWrittenIntoTheFramesGpuBuffer) {
     ModelInstance model;
     model.nodeWorldMatrices = {Matrix4::fromTranslation(1, 2, 3)};
-    model.skins.push_back({{0}, {Matrix4::identity()}});
+    model.skins.push_back({{0}, {Matrix4::identity()}, nullptr});
     MeshPart part;
     part.positions = {{0, 0, 0}, {1, 1, 1}};
     part.joints = {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}};

@@ -29,7 +29,7 @@ ModelInstance twoJointModel(bool withNormals) {
     Matrix4 moved = translation(2, 0, 0);
     moved.multiply(Matrix4::rotationDegrees({0, 0, 1}, 90));
     model.nodeWorldMatrices = {Matrix4::identity(), moved};
-    model.skins.push_back({{0, 1}, {Matrix4::identity(), Matrix4::identity()}});
+    model.skins.push_back({{0, 1}, {Matrix4::identity(), Matrix4::identity()}, nullptr});
     MeshPart part;
     part.positions = {{1, 0, 0}, {0, 1, 0}, {3, 4, 5}};
     if (withNormals) {
@@ -104,9 +104,9 @@ TEST(SkinningPassTest, EachModelsPartsUseThatModelsJoints) {
         model.nodeWorldMatrices = {Matrix4::identity(), Matrix4::identity()};
         const bool secondSkin = i % 2 == 1;
         if (secondSkin) {
-            model.skins.push_back({{0}, {Matrix4::identity()}}); // a skin the parts do not use
+            model.skins.push_back({{0}, {Matrix4::identity()}, nullptr}); // a skin the parts do not use
         }
-        model.skins.push_back({{0, 1}, {Matrix4::identity(), Matrix4::identity()}});
+        model.skins.push_back({{0, 1}, {Matrix4::identity(), Matrix4::identity()}, nullptr});
         for (int p = 0; p < kPartsPerModel; ++p) {
             MeshPart part;
             part.positions = {{1, 0, 0}, {3, 4, static_cast<float>(p)}};

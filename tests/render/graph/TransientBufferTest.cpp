@@ -330,7 +330,7 @@ TEST(FrameGraphPaletteTest, BonePalettesComeFromThePoolFrameByFrame) {
     Matrix4 moved;
     moved.m[12] = 5;
     model.nodeWorldMatrices = {moved};
-    model.skins.push_back({{0}, {Matrix4::identity()}});
+    model.skins.push_back({{0}, {Matrix4::identity()}, nullptr});
     MeshPart part;
     part.positions = {{0, 0, 0}};
     part.joints = {{{0, 0, 0, 0}}};
