@@ -8,6 +8,7 @@
 #include "SampleDataTest.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -15,8 +16,11 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "core/Task.h"
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
+#include "scene3d/ModelHolder.h"
+#include "views3d/WorldView.h"
 
 // A character's motion: the visual's tracked angles turn toward the object's at a bounded rate, and the
 // model picks its body animation from what the character does, plays a pose at each attack start and
@@ -790,6 +794,54 @@ TEST_F(CharacterMotionData, TheEndPosePlaysOnceWhenTheHoldRunsOutOrTheSequenceEn
         EXPECT_EQ(model->endPosesStarted, atRest + 1) << "after the walk, once";
         EXPECT_TRUE(model->finishPose());
     }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The duelist's blade, once shown, stands where the model's node stands, takes the node's scale across its
+// first axis and turns after the node's yaw by a quarter of the way in 50 ms; hidden, it is left alone.
+TEST_F(CharacterMotionData, TheShownCarriedModelFollowsTheModelsNode) {
+    WorkerPool pool(1, "motion-test");
+    auto world = std::make_shared<WorldView>(64.0f, 64.0f, false, &pool);
+    const ObjectRow battleRow = objectRowFromData(*character("duelist"));
+    MovingArcher a(character("duelist"));
+    a.hero.objectRow = &battleRow;
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->extraView1, nullptr);
+    AnimatedModelView& blade = *model->extraView1;
+    ASSERT_TRUE(model->attachToScene(world));
+    SceneNode* node = model->draw->worldNode();
+    ASSERT_NE(node, nullptr);
+    const auto placeNode = [&](float yaw) {
+        model->draw->place(900.0f, 600.0f, 0.0f, yaw, 2.0f, Matrix4::identity());
+        node->updateTransform(true);
+    };
+    placeNode(30.0f);
+    a.hero.moveState = 1;
+    a.hero.setPosition(936, 900, 0);
+    a.frames(1, 0.05f);
+    ASSERT_TRUE(blade.nodeHidden);
+    const int64_t hiddenFollows = model->extraViewFollows;
+    a.frames(1, 0.05f);
+    EXPECT_EQ(model->extraViewFollows, hiddenFollows) << "a hidden blade is not moved";
+    a.hero.moveState = 0;
+    a.frames(3, 0.05f);
+    ASSERT_FALSE(blade.nodeHidden);
+    EXPECT_GT(model->extraViewFollows, hiddenFollows);
+    EXPECT_NEAR(blade.node->position.x, 900.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(blade.node->position.y), 600.0f, 1e-3f);
+    EXPECT_NEAR(blade.node->scale.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(blade.node->rotationZ, 30.0f, 1e-3f);
+    placeNode(90.0f);
+    a.frames(1, 0.05f);
+    EXPECT_NEAR(blade.node->rotationZ, 45.0f, 1e-3f) << "a quarter of the way at 5 x 0.05";
+    EXPECT_TRUE(model->finishPose());
 }
 
 } // namespace
