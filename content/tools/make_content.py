@@ -1727,6 +1727,9 @@ table(44, [
                               # anim25 (Text29, Text30) the two poses of a main attack's start, in turn.
                               **({"Text25": "idle", "Text28": "idle", "Text29": "attack", "Text30": "attack"}
                                  if model.startswith("models/character.qlm") else {}),
+                              # anim28 (Text33): the pose at the end of an attack sequence (the archer's as
+                              # it stands after a walk, the knight's as its reloads end).
+                              **({"Text33": "idle"} if name in ("archer", "knight") else {}),
                               # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
                               **SKIN_EFFECTS.get(name, {}),
                               **({"Text41": "signature_badge"} if name == "archer" else {}),

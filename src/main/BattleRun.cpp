@@ -959,6 +959,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     static_cast<long long>(ql::CharacterModel::extraViewPlaysMade(false)),
                     static_cast<long long>(ql::CharacterModel::extraViewPlaysMade(true)),
                     static_cast<long long>(ql::CharacterModel::extraViewTurnsMade()));
+        std::printf("model motion: %lld end-of-sequence poses, %lld frames a carried model followed its character, "
+                    "%lld placements moved by a shake\n",
+                    static_cast<long long>(ql::CharacterModel::endPosesMade()),
+                    static_cast<long long>(ql::CharacterModel::extraViewFollowsMade()),
+                    static_cast<long long>(models.shakenPlacements()));
         std::printf("parts models: %lld poses joined with their characters' (their layers taken over by the "
                     "characters' pose jobs)\n",
                     static_cast<long long>(ql::CharacterModel::partsPosesJoined()));

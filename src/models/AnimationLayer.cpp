@@ -193,6 +193,15 @@ bool AnimationLayer::update(float dt) {
     return false;
 }
 
+void AnimationLayer::setDuration(float seconds) {
+    const float frames = endFrame - startFrame + (loop ? 1.0f : 0.0f);
+    const float rate = frameRate();
+    if (!(seconds > 0.0f) || !std::isfinite(seconds) || !(frames > 0.0f) || !(rate > 0.0f)) {
+        return;
+    }
+    speed = frames / rate / seconds;
+}
+
 float AnimationLayer::durationSeconds() const {
     const float rate = frameRate() * speed;
     if (!(std::fabs(rate) > 0.0f)) {

@@ -71,7 +71,14 @@ public:
     // Takes over another layer's playing state (a model posed in step with another): its weight, range,
     // speed, loop flag, fade times, play position and fade state. Bindings and masks stay this layer's.
     void copyStateFrom(const AnimationLayer& other);
-    void setWeight(float value) { weight = value; }
+    // The weight, its fade's start and end, at once: no fade runs after it.
+    void setWeight(float value) {
+        weight = weightFrom = weightTo = value;
+        fadeProgress = fadeRate = 1.0f;
+    }
+    // The speed that makes one pass over the range (and the step back to its start when the layer loops)
+    // last `seconds`; nothing for a duration that is not positive or a range without frames.
+    void setDuration(float seconds);
 
     void resetMask(int32_t value);
     void setMaskForNode(const String& name, int32_t value);

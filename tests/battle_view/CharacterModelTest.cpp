@@ -80,20 +80,21 @@ TEST_F(CharacterModelTest, TheBattleAnimationIdsTakeTheAppearancesRows) {
     CharacterModel model(nullptr, archer, nullptr);
     ASSERT_TRUE(model.hasAnimations());
     // anim01 is battle id 0, anim02 battle id 11, anim20 (the locomotion layer) id 1, anim23 (the walk)
-    // id 2, anim24 and anim25 (the attack starts) ids 4 and 5; no other column of the sample row is
-    // filled, and no "_alt" rows exist, so the mixer holds exactly these six layers with their rows' frames.
+    // id 2, anim24 and anim25 (the attack starts) ids 4 and 5, anim28 (the end of an attack sequence) id 8;
+    // no other column of the sample row is filled, and no "_alt" rows exist, so the mixer holds exactly
+    // these seven layers with their rows' frames.
     const Table24Data* idle = findInTable24(String("idle"), nullptr);
     const Table24Data* attack = findInTable24(String("attack"), nullptr);
     ASSERT_NE(idle, nullptr);
     ASSERT_NE(attack, nullptr);
     const AnimationMixer* mixer = model.mixer();
-    ASSERT_EQ(mixer->getLayerCount(), 6u);
+    ASSERT_EQ(mixer->getLayerCount(), 7u);
     struct Expected {
         int32_t id;
         const Table24Data* row;
     };
     for (const Expected& expected : {Expected{0, idle}, Expected{11, attack}, Expected{1, idle}, Expected{2, idle},
-                                     Expected{4, attack}, Expected{5, attack}}) {
+                                     Expected{4, attack}, Expected{5, attack}, Expected{8, idle}}) {
         const AnimationLayer* layer = mixer->findLayer(expected.id);
         ASSERT_NE(layer, nullptr) << expected.id;
         EXPECT_FLOAT_EQ(layer->startFrame, static_cast<float>(expected.row->start)) << expected.id;
@@ -848,11 +849,12 @@ TEST_F(CharacterModelTest, TheKnightsPartsModelIsPosedInStepWithTheKnightByItsPo
     EXPECT_EQ(model.extraView3, nullptr);
     AnimatedModelView& parts = *model.partsView;
     // No familiar appearance: the stored row's own, bound with the battle ids only (anim01 as 0, anim02
-    // as 11, and the four animations the knight's skin names for walking and attack starts), its clip
+    // as 11, and the five animations the knight's skin names for walking, attack starts and the end of a
+    // sequence), its clip
     // texture a quarter of the full side and kept live.
     EXPECT_EQ(parts.appearanceRow, knight->getDefaultAppearance());
     ASSERT_NE(parts.mixer(), nullptr);
-    EXPECT_EQ(parts.mixer()->getLayerCount(), 6u);
+    EXPECT_EQ(parts.mixer()->getLayerCount(), 7u);
     ASSERT_NE(parts.mixer()->findLayer(0), nullptr);
     ASSERT_NE(parts.mixer()->findLayer(11), nullptr);
     EXPECT_EQ(parts.clipTextureSize, 128);
@@ -864,7 +866,7 @@ TEST_F(CharacterModelTest, TheKnightsPartsModelIsPosedInStepWithTheKnightByItsPo
     const int32_t firstJob = model.poseJobNumber; // job numbers are counted for the whole process
     for (int frame = 1; frame < 4; ++frame) model.updateMotion(0.05f);
     ASSERT_TRUE(model.finishPose());
-    EXPECT_EQ(model.partsLayersFollowed, 6);
+    EXPECT_EQ(model.partsLayersFollowed, 7);
     EXPECT_EQ(model.poseJobNumber, firstJob + 3);
     for (const int32_t id : {0, 11}) {
         const AnimationLayer* own = model.mixer()->findLayer(id);

@@ -8,6 +8,7 @@
 #include "SampleDataTest.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -15,8 +16,11 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "core/Task.h"
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
+#include "scene3d/ModelHolder.h"
+#include "views3d/WorldView.h"
 
 // A character's motion: the visual's tracked angles turn toward the object's at a bounded rate, and the
 // model picks its body animation from what the character does, plays a pose at each attack start and
@@ -54,6 +58,37 @@ TEST(CharacterMotionAngles, TheAppearOvershootsAndTheSpeedSampleNeedsTime) {
     for (const float dt : {0.0f, -0.05f, std::numeric_limits<float>::quiet_NaN()}) {
         EXPECT_FLOAT_EQ(CharacterModel::sampleSpeed(30.0f, 40.0f, dt), 0.0f) << "no sample without time: " << dt;
     }
+}
+
+// The walk's playback: slower as the model grows past its base scale, faster when the character runs past
+// its own speed and once it has a level, scaled by the walk row's speed percent (0 counts as 100).
+TEST(CharacterMotionAngles, TheWalkPlaysAtItsRowsSpeedScaledByGrowthRunAndLevel) {
+    const struct {
+        float baseScale, scale, average, nominal;
+        int32_t level, percent;
+        float rate;
+    } cases[] = {
+        {34.4f, 34.4f, 360.0f, 720.0f, 0, 0, 1.0f},    // slower than its own speed: the clip's rate
+        {34.4f, 68.8f, 360.0f, 720.0f, 0, 100, 0.5f},  // grown twice as large
+        {34.4f, 34.4f, 1440.0f, 720.0f, 0, 100, 2.0f}, // running twice its speed
+        {34.4f, 34.4f, 720.0f, 720.0f, 1, 100, 1.2f},  // a levelled character
+        {34.4f, 34.4f, 1440.0f, 720.0f, 2, 50, 1.2f},  // all together with a half-speed row
+        {34.4f, 0.0f, 100.0f, 0.0f, 0, 100, 1.0f},     // no scale yet, no speed of its own
+        {34.4f, 34.4f, std::numeric_limits<float>::infinity(), 720.0f, 0, 100, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.average << " level " << c.level << " " << c.percent);
+        EXPECT_NEAR(CharacterModel::locomotionRate(c.baseScale, c.scale, c.average, c.nominal, c.level, c.percent), c.rate,
+                    1e-5f);
+    }
+    // The visual's shakes move the model 5 logic units a unit; a broken offset moves nothing.
+    const CharacterModel::Placement shaken = CharacterModel::placementOf(900.0f, 600.0f, 2.0f, -1.5f);
+    EXPECT_FLOAT_EQ(shaken.x, 910.0f);
+    EXPECT_FLOAT_EQ(shaken.y, 592.5f);
+    const CharacterModel::Placement broken =
+        CharacterModel::placementOf(900.0f, 600.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    EXPECT_FLOAT_EQ(broken.x, 900.0f);
+    EXPECT_FLOAT_EQ(broken.y, 600.0f);
 }
 
 TEST(CharacterMotionState, TheFirstRuleThatAppliesChoosesTheBodyAnimation) {
@@ -703,6 +738,110 @@ TEST_F(CharacterMotionData, TheCarriedModelsHideOnTheWalkAndComeOutWhenTheCharac
         EXPECT_EQ(view->currentAnimation(), c.rest);
         EXPECT_TRUE(model->finishPose());
     }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A walking levelled character plays its walk at the row's rate, 1.2 times for its level and slower as its
+// model stands larger than its base scale.
+TEST_F(CharacterMotionData, TheWalkLayerTakesTheRateOfItsRowLevelAndScale) {
+    MovingArcher a(character("archer"));
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    const AnimationLayer* walk = model->mixer()->findLayer(1);
+    ASSERT_NE(walk, nullptr);
+    a.hero.level = 1;
+    a.frames(1, 0.05f);
+    a.hero.moveState = 1;
+    a.hero.setPosition(936, 900, 0);
+    a.frames(1, 0.05f);
+    ASSERT_GT(model->scale, 0.0f);
+    EXPECT_GT(walk->weight, 0.0f);
+    EXPECT_NEAR(walk->speed, model->baseScale / model->scale * 1.2f * CharacterModel::walkSpeedPercent(*walk) / 100.0f,
+                1e-4f);
+    EXPECT_EQ(CharacterModel::walkSpeedPercent(*walk), 100) << "the sample walk row plays at 100 per cent";
+}
+
+// The end-of-sequence pose (8) plays once as the archer's hold runs out and again after each walk; the
+// knight, a reload row, skips it while it stands charged and plays it when its reload sequence ends.
+TEST_F(CharacterMotionData, TheEndPosePlaysOnceWhenTheHoldRunsOutOrTheSequenceEnds) {
+    for (const auto& [name, atRest] : {std::pair{"archer", 1}, std::pair{"knight", 0}}) {
+        SCOPED_TRACE(name);
+        const ObjectRow battleRow = objectRowFromData(*character(name));
+        MovingArcher a(character(name));
+        a.hero.objectRow = &battleRow;
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        const AnimationLayer* end = model->mixer()->findLayer(8);
+        ASSERT_NE(end, nullptr) << "the sample appearance binds the end pose";
+        a.frames(6, 0.05f);
+        EXPECT_EQ(model->endPosesStarted, atRest) << "standing";
+        if (atRest > 0) {
+            EXPECT_FALSE(end->loop);
+            EXPECT_EQ(end->weightTo, 1.0f);
+        }
+        a.hero.moveState = 1;
+        a.hero.setPosition(936, 900, 0);
+        a.frames(1, 0.05f);
+        a.hero.moveState = 0;
+        a.frames(6, 0.05f);
+        EXPECT_EQ(model->endPosesStarted, atRest + 1) << "after the walk, once";
+        EXPECT_TRUE(model->finishPose());
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The duelist's blade, once shown, stands where the model's node stands, takes the node's scale across its
+// first axis and turns after the node's yaw by a quarter of the way in 50 ms; hidden, it is left alone.
+TEST_F(CharacterMotionData, TheShownCarriedModelFollowsTheModelsNode) {
+    WorkerPool pool(1, "motion-test");
+    auto world = std::make_shared<WorldView>(64.0f, 64.0f, false, &pool);
+    const ObjectRow battleRow = objectRowFromData(*character("duelist"));
+    MovingArcher a(character("duelist"));
+    a.hero.objectRow = &battleRow;
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->extraView1, nullptr);
+    AnimatedModelView& blade = *model->extraView1;
+    ASSERT_TRUE(model->attachToScene(world));
+    SceneNode* node = model->draw->worldNode();
+    ASSERT_NE(node, nullptr);
+    const auto placeNode = [&](float yaw) {
+        model->draw->place(900.0f, 600.0f, 0.0f, yaw, 2.0f, Matrix4::identity());
+        node->updateTransform(true);
+    };
+    placeNode(30.0f);
+    a.hero.moveState = 1;
+    a.hero.setPosition(936, 900, 0);
+    a.frames(1, 0.05f);
+    ASSERT_TRUE(blade.nodeHidden);
+    const int64_t hiddenFollows = model->extraViewFollows;
+    a.frames(1, 0.05f);
+    EXPECT_EQ(model->extraViewFollows, hiddenFollows) << "a hidden blade is not moved";
+    a.hero.moveState = 0;
+    a.frames(3, 0.05f);
+    ASSERT_FALSE(blade.nodeHidden);
+    EXPECT_GT(model->extraViewFollows, hiddenFollows);
+    EXPECT_NEAR(blade.node->position.x, 900.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(blade.node->position.y), 600.0f, 1e-3f);
+    EXPECT_NEAR(blade.node->scale.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(blade.node->rotationZ, 30.0f, 1e-3f);
+    placeNode(90.0f);
+    a.frames(1, 0.05f);
+    EXPECT_NEAR(blade.node->rotationZ, 45.0f, 1e-3f) << "a quarter of the way at 5 x 0.05";
+    EXPECT_TRUE(model->finishPose());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/BattleScene.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "data/CsvSection.h"
@@ -677,6 +678,22 @@ TEST_F(EffectPlayersTest, TheRegistrySpawnsWorldEffectsAndMakesMissingVisuals) {
     set.objects.clear();
 }
 
+// The battle view's effects are made for the battle's scene: the first update of each raises the scene's
+// duration to the effect's duration hint, a shorter one later leaves it.
+TEST_F(EffectPlayersTest, TheBattlesEffectsReportTheirDurationToTheBattlesScene) {
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    EXPECT_EQ(visuals.models().duration, 0.0f);
+    ASSERT_NE(visuals.playedEffects().spawn(row("pair"), 0, 0, 0, false, true, nullptr, 0), nullptr);
+    EXPECT_EQ(visuals.models().duration, 0.0f) << "not before the effect runs";
+    visuals.playedEffects().update(16);
+    EXPECT_FLOAT_EQ(visuals.models().duration, 0.3f);
+    visuals.models().duration = 0.5f;
+    ASSERT_NE(visuals.playedEffects().spawn(row("pair"), 0, 0, 0, false, true, nullptr, 0), nullptr);
+    visuals.playedEffects().update(16);
+    EXPECT_FLOAT_EQ(visuals.models().duration, 0.5f);
+}
+
 struct TestFloatingText : BattleFloatingText {
     int32_t left = 100;
     bool advance(int32_t dt) override { return (left -= dt) <= 0; }
@@ -696,6 +713,10 @@ TEST_F(EffectPlayersTest, DetachingAnAnchorLetsEveryFollowerGo) {
     BattleEffect* anchored = list.spawnLooping(row("follow"), 0, 0, 0, false, true, &going, 1);
     BattleEffect* other = list.spawnLooping(row("follow"), 0, 0, 0, false, true, &staying, 1);
     BattleEffect* tagged = list.spawnAtTile(row("loop"), 0, 0, 0);
+    // Anchored without following (neither its flags nor its row ask to follow): it still stops.
+    BattleEffect* placed = list.spawnLooping(row("loop"), 0, 0, 0, false, true, &going, 0);
+    ASSERT_FALSE(placed->isFollowing());
+    ASSERT_TRUE(placed->isLooping());
     tagged->setTag(12);
     other->setTag(13);
     auto text = std::make_unique<TestFloatingText>();
@@ -708,10 +729,13 @@ TEST_F(EffectPlayersTest, DetachingAnAnchorLetsEveryFollowerGo) {
     EXPECT_FALSE(anchored->isLooping());
     EXPECT_EQ(other->anchor(), &staying);
     EXPECT_TRUE(other->isLooping());
+    EXPECT_EQ(placed->anchor(), nullptr);
+    EXPECT_FALSE(placed->isLooping());
+    EXPECT_TRUE(tagged->isLooping()) << "an effect of no anchor keeps looping";
     EXPECT_EQ(tagged->tag(), -1);
     EXPECT_EQ(other->tag(), 13);
     EXPECT_EQ(shownText->anchor, nullptr);
-    EXPECT_EQ(list.anchorsDetached(), 1);
+    EXPECT_EQ(list.anchorsDetached(), 2);
     list.advanceFloatingTexts(60);
     EXPECT_EQ(list.floatingTextCount(), 1);
     list.advanceFloatingTexts(60);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "LogCapture.h"
 #include "models/AnimationMixer.h"
@@ -165,6 +166,41 @@ TEST(AnimationLayer, FadesAndTheirGuards) {
     AnimationLayer empty;
     EXPECT_EQ(empty.remainingSeconds(), 0.0f);
     EXPECT_EQ(empty.progressSeconds(), 0.0f);
+}
+
+TEST(AnimationLayer, SetWeightEndsAnyFadeAndSetDurationFitsOnePass) {
+    AnimationLayer layer;
+    layer.weight = 0.2f;
+    layer.fadeIn(1.0f);
+    layer.setWeight(0.6f);
+    EXPECT_EQ(layer.weight, 0.6f);
+    EXPECT_EQ(layer.weightFrom, 0.6f);
+    EXPECT_EQ(layer.weightTo, 0.6f);
+    EXPECT_EQ(layer.fadeProgress, 1.0f);
+    layer.update(0.5f);
+    EXPECT_EQ(layer.weight, 0.6f) << "no fade runs after it";
+
+    // Frames 0..9 at 10 frames a second: a loop takes ten frames (the step back to the start counts), a
+    // one-shot nine.
+    const auto source = turningModel({"a"}, 90.0f, 9.0f, 10.0f);
+    const struct {
+        bool loop;
+        float seconds;
+        float speed;
+    } cases[] = {{true, 2.0f, 0.5f}, {false, 0.45f, 2.0f}, {true, 0.0f, 1.0f}, {true, -1.0f, 1.0f},
+                 {true, std::numeric_limits<float>::infinity(), 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        AnimationLayer timed(source->clone(), source, 1, 0.0f, 9.0f);
+        timed.loop = c.loop;
+        timed.setDuration(c.seconds);
+        EXPECT_NEAR(timed.speed, c.speed, 1e-5f);
+        if (c.seconds > 0.0f && std::isfinite(c.seconds)) EXPECT_NEAR(timed.durationSeconds(), c.seconds, 1e-4f);
+    }
+    AnimationLayer empty;
+    empty.loop = false;
+    empty.setDuration(0.25f);
+    EXPECT_EQ(empty.speed, 1.0f) << "a range without frames keeps its speed";
 }
 
 TEST(AnimationLayer, AutomaticFadeOutStartsBeforeTheEnd) {

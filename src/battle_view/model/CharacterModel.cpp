@@ -50,6 +50,7 @@ int64_t gExtraViewsMade = 0;
 int64_t gAttachedMaterials = 0;
 int64_t gStillClipTexturesDrawn = 0;
 int64_t gPartsPosesJoined = 0;
+int64_t gExtraViewFollows = 0;
 
 // A frame time the pose can use: not negative, not NaN, at most a quarter second (a long pause does not
 // spin the gauge part round many times in one step).
@@ -637,11 +638,33 @@ void CharacterModel::updateMotion(float dt) {
     const float frame = dt;
     poseResult_ = postPoseJob([state, frame] { state->run(frame); });
     gCharacterPosesQueued.fetch_add(1, std::memory_order_relaxed);
-    // The extra model moves on with the character and poses on the pool too (the parts model is posed by
-    // the job just queued).
-    for (AnimatedModelView* view : {extraView1.get(), extraView2.get(), extraView3.get()}) {
-        if (view != nullptr) view->update(dt);
+    // The carried model (the first of the three there is) moves on with the character while it shows and
+    // poses on the pool too (the parts model is posed by the job just queued).
+    AnimatedModelView* carried = extraView1 != nullptr ? extraView1.get() : extraView2 != nullptr ? extraView2.get()
+                                                                                                    : extraView3.get();
+    if (carried != nullptr && !carried->nodeHidden) {
+        followWithExtraView(*carried, dt);
+        carried->update(dt);
     }
+}
+
+void CharacterModel::followWithExtraView(AnimatedModelView& view, float dt) {
+    const SceneNode* shown = draw != nullptr ? draw->worldNode() : nullptr;
+    if (view.node == nullptr || shown == nullptr) return;
+    // It stands where the model's node stands, turns after its yaw by a fifth of the way each 40 ms, and
+    // takes the node's scale across its first axis (a banner carrier's a quarter larger).
+    const float yaw = view.node->rotationZ;
+    view.node->setLocalFromMatrix(shown->worldMatrix);
+    const float t = std::isfinite(dt) ? std::clamp(dt * 5.0f, 0.0f, 1.0f) : 0.0f;
+    view.node->setRotationZ(lerpAngle(yaw, shown->getWorldEulerAngles().z, t));
+    const float across = shown->worldMatrix.columnLengths().x * (extraView3 != nullptr ? 1.25f : 1.0f);
+    if (std::isfinite(across) && across > 0.0f) view.node->setUniformScale(across);
+    ++extraViewFollows;
+    ++gExtraViewFollows;
+}
+
+int64_t CharacterModel::extraViewFollowsMade() {
+    return gExtraViewFollows;
 }
 
 bool CharacterModel::finishPose() {

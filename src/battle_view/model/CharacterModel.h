@@ -271,9 +271,11 @@ public:
     int64_t queuedAttackTurns = 0; // frames the body turned toward a queued attack's point
     int64_t sequencesEnded = 0;    // attack sequences the motion update saw end (a charge let go, a reload)
     int64_t attackAnimationsStarted = 0;
+    int64_t endPosesStarted = 0; // end-of-sequence poses (8, 23) started
     // The same summed over every model of this process (the battle run reports them).
     static int64_t stateSwitchesMade();
     static int64_t attackAnimationsMade();
+    static int64_t endPosesMade();
     // Alternate-set changes, companion-part turns and level-part choices of every model of this process.
     static int64_t alternateSetChangesMade();
     static int64_t companionPartTurnsMade();
@@ -282,6 +284,19 @@ public:
     // the motion update.
     static int64_t extraViewTurnsMade();
     static int64_t extraViewPlaysMade(bool third);
+    // Where the model stands (logic units, before the scene's y flip): the object's position moved by the
+    // visual's shake offsets, 5 logic units a unit (non-finite offsets move nothing).
+    struct Placement {
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    static Placement placementOf(float x, float y, float shakeX, float shakeY);
+    // Frames the shown carried model followed the character's model node (updateMotion).
+    int64_t extraViewFollows = 0;
+    static int64_t extraViewFollowsMade(); // the same over every model of this process
+    // Places the carried model at the model node: its position, its yaw eased toward the node's (t = 5 dt)
+    // and the node's scale across its first axis (x 1.25 when the third carried model exists).
+    void followWithExtraView(AnimatedModelView& view, float dt);
     // Hides the carried model, or shows it standing where the character's model node stands.
     void hideExtraView(AnimatedModelView* view);
     void showExtraView(AnimatedModelView* view);
@@ -337,6 +352,13 @@ public:
     static float clampAround(float value, float centre, float limit);
     // easeOutBack(p, 0, 1, 1): the appear scale's overshoot.
     static float easeOutBack(float p);
+    // The locomotion layer's playback speed (1 plays the clip as made): baseScale / scale (1 without a
+    // scale), times averageSpeed / nominalSpeed when the character runs faster than its own speed, times
+    // 1.2 from level 1, times the layer row's speed percent (100 when 0) / 100.
+    static float locomotionRate(float baseScale, float scale, float averageSpeed, float nominalSpeed, int32_t level,
+                                int32_t speedPercent);
+    // The speed percent of the row a layer plays (100 for a layer without a row).
+    static int32_t walkSpeedPercent(const AnimationLayer& layer);
     // The speed sample of a move over dt seconds (logic units a second); 0 when dt is not positive.
     static float sampleSpeed(float dx, float dy, float dt);
     // One frame of a body-row character's flight turn (velocity in logic units a second): taking off, the
@@ -370,6 +392,8 @@ private:
     // The assembled parts the motion update shows and hides (main thread, the pose job joined).
     AssembledModel* modelForMotion();
     void startAttackAnimation(int32_t id);
+    // The end-of-sequence pose of that id (or its pair) from its beginning, once through.
+    void startEndPose(int32_t id);
     struct PoseState;
     void construct();
     void makeStillClipTexture(const Table30Data* clipRow);

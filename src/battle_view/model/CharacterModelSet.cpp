@@ -239,8 +239,11 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
                 const float turn = moved ? model->bodyYaw - 90.0f : -facing;
                 const float grown = model->scale * (moved ? model->introScale : 1.0f) *
                                     (1.0f + static_cast<float>(std::max(object->z, 0)) * 0.00014f);
-                model->draw->place(static_cast<float>(object->x), static_cast<float>(object->y), static_cast<float>(object->z),
-                                   turn, grown, base);
+                // The visual's shakes (a hit, a recoil, a stun) move the model too, 5 logic units a unit.
+                const CharacterModel::Placement at = CharacterModel::placementOf(
+                    static_cast<float>(object->x), static_cast<float>(object->y), visual->shown.shakeX, visual->shown.shakeY);
+                model->draw->place(at.x, at.y, static_cast<float>(object->z), turn, grown, base);
+                shakenPlacements_ += at.x != static_cast<float>(object->x) || at.y != static_cast<float>(object->y) ? 1 : 0;
             }
             if (shownNow && model->draw->drawable()) modelled.push_back(object->id);
         }

@@ -62,6 +62,8 @@ public:
     int32_t prepareDraws(const std::shared_ptr<ql3dContext>& device);
     // Models drawn in the last world frame, and the most in one frame.
     int32_t drawnModels() const { return drawn_; }
+    // Placements of a model moved by its visual's shake offsets.
+    int64_t shakenPlacements() const { return shakenPlacements_; }
     int32_t mostDrawnModels() const { return mostDrawn_; }
     // Lets go of everything the models hold on the device (their drawn sides and the bound materials),
     // before the device goes; a later frame makes them again.
@@ -96,6 +98,7 @@ private:
     int32_t mostDrawn_ = 0;
     int32_t made_ = 0;
     int64_t poseJobsAtStart_ = 0;
+    int64_t shakenPlacements_ = 0;
 };
 
 // The per-frame join of every pending model pose (character models first), before anything draws them;

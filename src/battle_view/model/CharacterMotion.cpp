@@ -10,6 +10,7 @@
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
+#include "battle_view/model/RowAnimationLayer.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -32,6 +33,7 @@ constexpr float kCharacterMotionPoseFadeIn = 0.05f;
 constexpr float kCharacterMotionAttackPose = 0.45f;
 int64_t gCharacterMotionStateSwitches = 0;
 int64_t gCharacterMotionAttackAnimations = 0;
+int64_t gCharacterMotionEndPoses = 0;
 int64_t gCharacterMotionSetChanges = 0;
 int64_t gCharacterMotionCompanionTurns = 0;
 int64_t gCharacterMotionLevelChoices = 0;
@@ -111,6 +113,23 @@ void CharacterModel::steerFlight(float vx, float vy, float vz, float dt, int32_t
     lastBodyState = bodyState;
 }
 
+CharacterModel::Placement CharacterModel::placementOf(float x, float y, float shakeX, float shakeY) {
+    return {x + (std::isfinite(shakeX) ? shakeX * 5.0f : 0.0f), y + (std::isfinite(shakeY) ? shakeY * 5.0f : 0.0f)};
+}
+
+float CharacterModel::locomotionRate(float baseScale, float scale, float averageSpeed, float nominalSpeed, int32_t level,
+                                     int32_t speedPercent) {
+    float rate = scale > 0.0f && std::isfinite(baseScale / scale) ? baseScale / scale : 1.0f;
+    if (nominalSpeed > 0.0f && averageSpeed > nominalSpeed && std::isfinite(averageSpeed)) rate *= averageSpeed / nominalSpeed;
+    if (level >= 1) rate *= 1.2f;
+    return rate * static_cast<float>(speedPercent == 0 ? 100 : speedPercent) / 100.0f;
+}
+
+int32_t CharacterModel::walkSpeedPercent(const AnimationLayer& layer) {
+    const auto* fromRow = dynamic_cast<const RowAnimationLayer*>(&layer);
+    return fromRow != nullptr && fromRow->row() != nullptr ? fromRow->row()->percent : 100;
+}
+
 int32_t CharacterModel::pairedBaseId(int32_t id) { return id >= 18 && id <= 24 ? kAlternateSources[id - 18] : id; }
 
 AnimationLayer* CharacterModel::findAnimationOrPaired(int32_t id) const {
@@ -143,11 +162,7 @@ void CharacterModel::switchState(int32_t from, int32_t to, int32_t startMs, int3
         if (layer == nullptr) return;
         layer->rewind();
         layer->loop = true;
-        if (durationMs > 0) {
-            const float frames = std::max(layer->endFrame - layer->startFrame, 1.0f) + 1.0f;
-            const float seconds = static_cast<float>(durationMs) / 1000.0f;
-            layer->speed = frames / std::max(layer->frameRate(), 1.0f) / seconds;
-        }
+        if (durationMs > 0) layer->setDuration(static_cast<float>(durationMs) / 1000.0f);
         if (startMs >= 1) layer->seekSeconds(static_cast<float>(startMs) / 1000.0f);
         layer->fadeIn(kCharacterMotionStateFade);
     };
@@ -280,6 +295,22 @@ void CharacterModel::startAttackAnimation(int32_t id) {
     ++attackAnimationsStarted;
     ++gCharacterMotionAttackAnimations;
 }
+
+void CharacterModel::startEndPose(int32_t id) {
+    AnimationLayer* layer = findAnimationOrPaired(id);
+    if (layer == nullptr) return;
+    // The pose plays through once from its beginning and fades out as it ends (a mixer draws a layer by
+    // its weight: a looping one would never leave).
+    layer->rewind();
+    layer->loop = false;
+    if (!(layer->autoFadeOutSeconds > 0.0f)) layer->autoFadeOutSeconds = kCharacterMotionStateFade;
+    layer->setWeight(0.0f);
+    layer->fadeIn(kCharacterMotionPoseFadeIn);
+    ++endPosesStarted;
+    ++gCharacterMotionEndPoses;
+}
+
+int64_t CharacterModel::endPosesMade() { return gCharacterMotionEndPoses; }
 
 int64_t CharacterModel::stateSwitchesMade() { return gCharacterMotionStateSwitches; }
 int64_t CharacterModel::attackAnimationsMade() { return gCharacterMotionAttackAnimations; }
@@ -433,7 +464,7 @@ void CharacterModel::stepMotion(float dt) {
         }
     }
     // 8. Locomotion: the walk layer weighs in with the speed against the character's own, and plays
-    // faster when the character runs faster than that.
+    // faster when the character runs faster than that, when it has levels, and slower as it grows.
     if (AnimationLayer* walk = mixer() != nullptr ? mixer()->findLayer(alternateSet ? 19 : 1) : nullptr) {
         float weight = 0.0f;
         if (locomotionAllowed && stateHoldTime < 0.3f) {
@@ -443,11 +474,12 @@ void CharacterModel::stepMotion(float dt) {
             avg /= static_cast<float>(speedHistory.size());
             const auto nominal = static_cast<float>(character->speed);
             weight = std::min(avg / std::max(nominal, 1.0f), 1.0f);
-            walk->speed = nominal > 0.0f && avg > nominal ? avg / nominal : 1.0f;
+            walk->speed = locomotionRate(baseScale, scale, avg, nominal, character->level, walkSpeedPercent(*walk));
         }
-        walk->weight = walk->weightFrom = walk->weightTo = weight;
-        walk->fadeProgress = walk->fadeRate = 1.0f;
+        walk->setWeight(weight);
         walk->loop = true;
+        // (The familiar's id 1 is its idle, the first of its views' default animations: it keeps its own
+        // weight.)
     }
     uint32_t h = chooseState(in);
     const float runFactor = 1.0f;
@@ -533,18 +565,24 @@ void CharacterModel::stepMotion(float dt) {
                 showExtraView(extraView2.get());
             }
         }
-        // The blade comes out at the end of an attack sequence, or once the hold runs out: at rest (25) or
-        // ready (26) by whether the main attack is charged, the swing (27, 28) fading in on top.
-        if (extraView1 != nullptr) {
+        // The end of an attack sequence, or the hold running out while the character stands, plays the
+        // end pose (8, 23 in the alternate set): not for a reload row standing charged without a sequence
+        // that ended. The blade comes out with it: at rest (25) or ready (26) by whether the main attack is
+        // charged, the swing (27, 28) fading in on top. Once until the next walk or the next sequence end.
+        {
             const ClientBattleManager* over = getClientBattleManager();
             const bool battleOver = over != nullptr && over->state() != nullptr && over->state()->isBattleOver();
             const bool due = moving || poseHeld ? sequenceEnded : sequenceEnded || (holdTime <= 0.0f && !battleOver);
             if (due) {
-                const bool ready = character->mainAttackCharged();
-                extraView1->playAnimation(ready ? 26 : 25, 0.0f);
-                extraView1->fadeInAnimation(ready ? 28 : 27);
-                showExtraView(extraView1.get());
-                ++gCharacterMotionExtraPlays[0];
+                const bool reloadRow = characterRow != nullptr && (characterRow->getPairFlag1() || characterRow->getPairFlag2());
+                if (!(reloadRow && !sequenceEnded && character->mainAttackCharged())) startEndPose(alternateSet ? 23 : 8);
+                if (extraView1 != nullptr) {
+                    const bool ready = character->mainAttackCharged();
+                    extraView1->playAnimation(ready ? 26 : 25, 0.0f);
+                    extraView1->fadeInAnimation(ready ? 28 : 27);
+                    showExtraView(extraView1.get());
+                    ++gCharacterMotionExtraPlays[0];
+                }
                 poseHeld = true;
             }
         }

@@ -228,6 +228,8 @@ void BattleVisual::update(const ClientBattleObject& object, float dt) {
 
 BattleVisualRegistry::BattleVisualRegistry(ObjectSet& set) : set_(&set), models_(std::make_unique<BattleScene>()) {
     set_->setListener(this);
+    // Every effect the battle view starts is made for the battle's scene.
+    playedEffects_.setScene(models_.get());
     for (int32_t level = 1; level <= 3; ++level) {
         HitFeedback& handler = hitFeedback_[level - 1];
         handler.effects = &playedEffects_;
@@ -634,9 +636,7 @@ void BattleVisualRegistry::stopEffectSounds() {
         }
         effect.soundPlaying = false;
     }
-    for (int32_t i = 0; i < playedEffects_.count(); ++i) {
-        playedEffects_.at(i)->stopSounds();
-    }
+    playedEffects_.stopAllSounds();
 }
 
 void BattleVisualRegistry::startEffect(int32_t x, int32_t y, float seconds, bool withSound) {

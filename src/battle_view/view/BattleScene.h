@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "battle_view/view/EffectPlayers.h"
 
 // The battle's scene of arena-object models: the nodes the object visuals place, each a model file shown
 // at a logic point in one of the scene's five node layers, with its own play state (time, play range,
@@ -67,7 +68,9 @@ private:
     std::vector<String> hiddenParts_;
 };
 
-class BattleScene {
+// The battle's scene is also the context the battle's effects report to: an effect started in the battle
+// view raises its duration to the effect's duration hint.
+class BattleScene : public EffectContext {
 public:
     BattleScene();
     ~BattleScene();

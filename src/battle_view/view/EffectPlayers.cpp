@@ -573,13 +573,12 @@ void BattleEffect::setLooping(bool looping) {
 
 void BattleEffect::forget(const EffectAnchor* object) {
     if (object != nullptr && object == anchor_) {
+        // A looping effect of an anchor that went would run on for nothing: it stops, following or not.
         anchor_ = nullptr;
-        if (follow_) {
-            if (looping_) {
-                stop();
-            }
-            follow_ = false;
+        if (looping_) {
+            stop();
         }
+        follow_ = false;
     }
     if (object != nullptr && object == target_) {
         target_ = nullptr;
