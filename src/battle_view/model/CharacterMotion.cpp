@@ -188,7 +188,7 @@ void CharacterModel::switchState(int32_t from, int32_t to, int32_t startMs, int3
 void CharacterModel::enterAlternateSet() {
     AnimationMixer* m = mixer();
     if (m == nullptr) return;
-    for (const auto [base, alternate] : {std::pair{0, 18}, std::pair{1, 19}, std::pair{8, 23}}) {
+    for (const auto& [base, alternate] : {std::pair{0, 18}, std::pair{1, 19}, std::pair{8, 23}}) {
         AnimationLayer* from = m->findLayer(base);
         AnimationLayer* to = m->findLayer(alternate);
         if (from == nullptr || to == nullptr) continue;
@@ -204,7 +204,7 @@ void CharacterModel::enterAlternateSet() {
 void CharacterModel::leaveAlternateSet() {
     AnimationMixer* m = mixer();
     if (m == nullptr) return;
-    for (const auto [base, alternate] : {std::pair{0, 18}, std::pair{1, 19}, std::pair{8, 23}}) {
+    for (const auto& [base, alternate] : {std::pair{0, 18}, std::pair{1, 19}, std::pair{8, 23}}) {
         AnimationLayer* from = m->findLayer(alternate);
         AnimationLayer* to = m->findLayer(base);
         if (from == nullptr || to == nullptr) continue;
