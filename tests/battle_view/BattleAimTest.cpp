@@ -193,6 +193,29 @@ TEST(BattleAimTest, TheAutoAimTargetIsTheNearestEnemyInReachThatCanBeSeen) {
     }
 }
 
+// With nothing to aim at, the default point lies 2000 units along the shooter's facing by the simulation's
+// fixed-point rotation (the table's sine and cosine, products divided toward zero), the same on every device.
+TEST(BattleAimTest, TheDefaultPointTurnsWithTheFixedPointRotation) {
+    const struct {
+        int32_t facing;
+        IntPoint expected;
+    } cases[] = {
+        {0, {2998, 1500}},   // 3200 kept on the map
+        {320, {2731, 215}},  // cos 784 / 1024 and sin -658 / 1024 of the table, not 1532 and -1286
+        {180, {1, 1500}},    // -800 kept on the map
+        {135, {1, 2914}},    // (-1414, 1414): x kept on the map
+    };
+    for (const auto& c : cases) {
+        AimArena arena;
+        static_cast<ClientCharacterObject*>(arena.set.find(1))->facing = c.facing;
+        AutoAim aim;
+        aim.update(arena.set, 1, 0, {}, 2000, &arena.map, 0.016f);
+        EXPECT_TRUE(aim.isDefault) << c.facing;
+        EXPECT_EQ(aim.target.x, c.expected.x) << c.facing;
+        EXPECT_EQ(aim.target.y, c.expected.y) << c.facing;
+    }
+}
+
 TEST(BattleAimTest, AShotTargetIsHeldWhileTheLockRuns) {
     AimArena arena;
     ClientCharacterObject* first = arena.add(2, 1, 300, 1500);
