@@ -909,6 +909,62 @@ TEST_F(CharacterVisualData, TheOwnReadyMarkFollowsTheSuperReadyFlag) {
     EXPECT_EQ(own->look.readyFrame, CharacterVisual::Shown::kReadyClipFrames - 1);
 }
 
+// The owner's gadget on its character: each use spent shows the gadget's effect once, and the effect is held
+// in the modifier slot exactly while the gadget runs; a player without a gadget shows nothing.
+TEST_F(CharacterVisualData, TheOwnersGadgetShowsOnItsCharacterForEachUseAndWhileItRuns) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    float time = 0.0f;
+    for (int frame = 0; frame < 20; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientBattleState& state = *mode.battleState;
+    CharacterVisual* visual = nullptr;
+    BattlePlayerEntry* owner = nullptr;
+    for (const auto& object : state.currentSet->objects) {
+        auto* v = object != nullptr ? dynamic_cast<CharacterVisual*>(object->getVisual()) : nullptr;
+        for (auto& entry : state.players) {
+            if (v != nullptr && visual == nullptr && entry != nullptr && entry->index == object->ownerIndex &&
+                entry->gadgetRow != nullptr) {
+                visual = v;
+                owner = entry.get();
+            }
+        }
+    }
+    ASSERT_NE(visual, nullptr) << "the sample's players carry their characters' gadgets";
+    const int32_t slot = CharacterVisual::kModifierSlot;
+    struct Step {
+        int32_t uses;
+        bool active;
+        int32_t onceShown; // effects shown for spent uses so far
+        bool held;
+    };
+    const Step steps[] = {{3, false, 0, false}, {3, true, 0, true}, {2, true, 1, true}, {2, true, 1, true},
+                          {2, false, 1, false}, {1, false, 2, false}, {1, false, 2, false}, {2, false, 2, false},
+                          {0, true, 3, true}};
+    const CharacterVisual::Activity before = CharacterVisual::activity();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        owner->gadgetUses = steps[i].uses;
+        owner->gadgetActive = steps[i].active;
+        visual->preUpdate(0.05f);
+        EXPECT_EQ(visual->modifierCounter, steps[i].uses) << "step " << i;
+        EXPECT_EQ(CharacterVisual::activity().modifierUseEffects - before.modifierUseEffects, steps[i].onceShown)
+            << "step " << i;
+        EXPECT_EQ(visual->statusActive(slot), steps[i].held) << "step " << i;
+    }
+    EXPECT_EQ(CharacterVisual::activity().modifierHeldEffects - before.modifierHeldEffects, 2)
+        << "the slot started once for each run of the gadget";
+    const int32_t held = visual->statusEffects[slot].effectId;
+    visual->preUpdate(0.05f);
+    EXPECT_EQ(visual->statusEffects[slot].effectId, held) << "a running gadget keeps its one effect";
+    owner->gadgetRow = nullptr;
+    owner->gadgetUses = -1;
+    visual->preUpdate(0.05f);
+    EXPECT_FALSE(visual->statusActive(slot)) << "without a gadget the slot is let go";
+    EXPECT_EQ(CharacterVisual::activity().modifierUseEffects - before.modifierUseEffects, 3);
+}
+
 // The model tint: the kept-colour flag A (a battle with option 4, not categories 6 or 10, no body row,
 // the row's tint flag clear) comes first, then category 18 in a battle, then the row's custom tint, then
 // the own controlled character's tint or the others'.

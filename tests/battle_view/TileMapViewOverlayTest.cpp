@@ -8,6 +8,9 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
 
 namespace ql::test {
 namespace {
@@ -89,6 +92,58 @@ TEST_F(TileMapViewOverlayTest, OutsideTheWholeMapOnlyTheViewersWindowIsRefreshed
     sight.wholeMap = true;
     view.refreshOverlayTiles(sight, 0.1f);
     EXPECT_EQ(view.overlayTilesRefreshed, 12);
+}
+
+// A player whose running modifier row is a table-29 item tints the overlays for a second: red for the viewer's
+// team, blue for the others; a gadget of table 23 tints nothing, and a running highlight is not restarted.
+TEST_F(TileMapViewOverlayTest, AnItemModifierOfAPlayerTintsTheOverlaysForASecond) {
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    const Table29Data* item = archer->getDefaultAppearance();
+    ASSERT_NE(item, nullptr);
+    const GameData* gadget = DataTables::findInTable(String("archer_gadget"), 23, nullptr);
+    ASSERT_NE(gadget, nullptr);
+    ClientCharacterObject* own = add(1, 0, 2);
+    state.ownObjectId = own->id;
+    auto entry = std::make_unique<BattlePlayerEntry>();
+    entry->index = 0;
+    entry->team = 1;
+    entry->gadgetRow = gadget;
+    BattlePlayerEntry* player = entry.get();
+    state.players.push_back(std::move(entry));
+    state.playerCount = 1;
+    TileMapView::OverlaySight sight;
+    sight.state = &state;
+    sight.wholeMap = true;
+    view.refreshOverlayTiles(sight, 0.1f);
+    EXPECT_FLOAT_EQ(view.highlightTimer, 0.0f) << "a gadget is no item";
+    const TileMapVisual* far = view.layers().cellVisual(11, 1);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->multiply, (std::array<int32_t, 3>{255, 255, 255}));
+
+    const struct {
+        int32_t team;
+        bool own;
+        std::array<int32_t, 3> multiply, add; // h = 0.5: add 0.5 x 255, multipliers 1 - 0.25
+    } cases[] = {{1, false, {191, 191, 255}, {0, 0, 127}}, {0, true, {255, 191, 191}, {127, 0, 0}}};
+    for (const auto& c : cases) {
+        player->team = c.team;
+        player->gadgetRow = item;
+        view.highlightTimer = 0.0f;
+        view.refreshOverlayTiles(sight, 0.1f);
+        EXPECT_FLOAT_EQ(view.highlightTimer, 1.0f) << c.team;
+        EXPECT_EQ(view.highlightOwn, c.own) << c.team;
+        EXPECT_EQ(far->multiply, c.multiply) << c.team;
+        EXPECT_EQ(far->add, c.add) << c.team;
+        const TileMapVisual* lit = view.layers().cellVisual(2, 1);
+        ASSERT_NE(lit, nullptr);
+        EXPECT_EQ(lit->multiply, c.multiply) << "a revealed overlay takes the same tint";
+    }
+    const int32_t started = view.highlightsStarted;
+    view.highlightTimer = 0.4f;
+    view.refreshOverlayTiles(sight, 0.1f);
+    EXPECT_FLOAT_EQ(view.highlightTimer, 0.4f) << "a running highlight runs out first";
+    EXPECT_EQ(view.highlightsStarted, started);
 }
 
 } // namespace

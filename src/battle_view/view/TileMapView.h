@@ -467,6 +467,7 @@ public:
     int32_t viewerTeam = -1;
     bool tallScreen = false;
     bool highlightOwn = false;          // the running highlight is the viewer's team's
+    int32_t highlightsStarted = 0;      // highlights a player's table-29 modifier started
     std::vector<uint8_t> litTiles;      // per cell (column + row x width): revealed this frame
     int32_t overlayTilesRefreshed = 0;  // overlay cells refreshed by the last frame
     int32_t overlayTilesLit = 0;        // and revealed by a sight source

@@ -10,6 +10,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table29Data.h"
 
 namespace ql {
 
@@ -176,6 +177,17 @@ void TileMapView::refreshOverlayTiles(const OverlaySight& sight, float dt) {
         } else if (sight.watched != nullptr && sight.watched->x != ClientBattleObject::kNotPlaced) {
             viewerPoint = {sight.watched->x, sight.watched->y};
             viewerTeam = sight.watched->team;
+        }
+    }
+    // A player whose running modifier is an item of table 29 tints the overlays for a second (red for the
+    // viewer's team, blue for the others); the next one starts when that second is over.
+    if (highlightTimer <= 0.0f) {
+        for (const auto& entry : state->players) {
+            if (entry != nullptr && dynamic_cast<const Table29Data*>(entry->gadgetRow) != nullptr) {
+                highlightTimer = 1.0f;
+                highlightOwn = entry->team == viewerTeam;
+                ++highlightsStarted;
+            }
         }
     }
     const int32_t g = sight.playing || sight.wholeMap ? 999 : 0;
