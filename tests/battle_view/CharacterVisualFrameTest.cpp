@@ -21,6 +21,11 @@
 #include "battle_view/view/DamageNumberText.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "battle_view/model/CharacterModelDraw.h"
+#include "battle_view/model/ModelAssembly.h"
+#include "data/rows/Table44Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/ProjectileData.h"
 #include "data/DataTable.h"
 #include "models/ModelPayload.h"
@@ -963,6 +968,44 @@ TEST_F(CharacterVisualData, TheOwnersGadgetShowsOnItsCharacterForEachUseAndWhile
     visual->preUpdate(0.05f);
     EXPECT_FALSE(visual->statusActive(slot)) << "without a gadget the slot is let go";
     EXPECT_EQ(CharacterVisual::activity().modifierUseEffects - before.modifierUseEffects, 3);
+}
+
+// In a battle a character whose player carries a gadget, in an appearance that names a second model file (the
+// sample archer's), gets that model, assembled from the file and skinned in its rest pose; the others get none.
+TEST_F(CharacterVisualData, AGadgetCarriersAppearanceStandsWithItsSecondModel) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    const int64_t made = CharacterModel::secondModelsMade();
+    float time = 0.0f;
+    for (int frame = 0; frame < 5; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientBattleState& state = *mode.battleState;
+    int32_t withSecond = 0, without = 0;
+    for (const auto& object : state.currentSet->objects) {
+        const auto* visual = object != nullptr ? dynamic_cast<const CharacterVisual*>(object->getVisual()) : nullptr;
+        const CharacterModel* model = visual != nullptr ? visual->characterModel() : nullptr;
+        if (model == nullptr) continue;
+        const BattlePlayerEntry* owner = state.player(object->ownerIndex);
+        const Table44Data* definition = model->appearanceRow != nullptr ? model->appearanceRow->getPartner().get() : nullptr;
+        ASSERT_NE(definition, nullptr);
+        const bool named = !definition->getSecondModelFile().isEmpty();
+        if (owner != nullptr && owner->gadgetRow != nullptr && named) {
+            ++withSecond;
+            ASSERT_NE(model->secondNode, nullptr) << object->id;
+            EXPECT_FALSE(model->secondNode->parts.empty());
+            ASSERT_NE(model->secondSkin, nullptr);
+            EXPECT_GT(model->secondSkin->corners(), 0u) << "skinned once in its rest pose";
+            EXPECT_NE(model->secondNode->resource, model->model()->resource) << "a model of its own file";
+        } else {
+            ++without;
+            EXPECT_EQ(model->secondNode, nullptr) << object->id;
+        }
+    }
+    EXPECT_GT(withSecond, 0) << "the sample archer stands with its second model";
+    EXPECT_GT(without, 0);
+    EXPECT_EQ(CharacterModel::secondModelsMade() - made, withSecond);
 }
 
 // The model tint: the kept-colour flag A (a battle with option 4, not categories 6 or 10, no body row,
