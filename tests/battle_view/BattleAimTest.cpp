@@ -216,6 +216,46 @@ TEST(BattleAimTest, TheDefaultPointTurnsWithTheFixedPointRotation) {
     }
 }
 
+// A projectile whose area row (its first area, table 17) is of area kind 1 lands on its shooter: the auto-aim
+// takes the shooter itself even with an enemy in reach; another area kind, or none, aims at the enemy.
+TEST(BattleAimTest, AProjectileWhoseAreaIsOfKindOneAimsAtItsShooter) {
+    ObjectRowCache rows;
+    ObjectRow selfArea, otherArea;
+    selfArea.globalId = 17000040;
+    selfArea.kind = 1;
+    otherArea.globalId = 17000041;
+    otherArea.kind = 0;
+    rows.add(selfArea);
+    rows.add(otherArea);
+    const struct {
+        const char* what;
+        int32_t areaRowId;
+        bool onShooter;
+    } cases[] = {
+        {"an area of kind 1", selfArea.globalId, true},
+        {"an area of another kind", otherArea.globalId, false},
+        {"no area", 0, false},
+        {"an area row the data lacks", 17000099, false},
+    };
+    for (const auto& c : cases) {
+        ObjectRow projectile;
+        projectile.globalId = 6000040;
+        projectile.areaRowId = c.areaRowId;
+        AimRules rules;
+        rules.addProjectileArea(&projectile, &rows);
+        EXPECT_EQ(rules.areaOnShooter, c.onShooter) << c.what;
+        AimArena arena;
+        arena.add(2, 1, 300, 1500);
+        AutoAim aim;
+        aim.update(arena.set, 1, 0, rules, 2000, &arena.map, 0.016f);
+        EXPECT_EQ(aim.targetId, c.onShooter ? 1 : 2) << c.what;
+        EXPECT_EQ(aim.target.x, c.onShooter ? 1200 : 300) << c.what;
+    }
+    AimRules none;
+    none.addProjectileArea(nullptr, &rows);
+    EXPECT_FALSE(none.areaOnShooter);
+}
+
 TEST(BattleAimTest, AShotTargetIsHeldWhileTheLockRuns) {
     AimArena arena;
     ClientCharacterObject* first = arena.add(2, 1, 300, 1500);

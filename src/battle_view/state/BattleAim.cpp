@@ -91,6 +91,14 @@ AimRules AimRules::fromRows(const AbilityRowInfo* row, const ObjectRow* projecti
     return rules;
 }
 
+void AimRules::addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows) {
+    if (projectile == nullptr || rows == nullptr || projectile->areaRowId == 0) {
+        return;
+    }
+    const ObjectRow* area = rows->find(projectile->areaRowId);
+    areaOnShooter = area != nullptr && area->table() == 17 && area->kind == 1;
+}
+
 void AimRules::addAimColumns(const Table20Data* ability) {
     if (ability == nullptr) {
         return;
@@ -586,7 +594,7 @@ const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const Cli
         allowTeam = (entry != nullptr && entry->stat(24) >= 0) || attack.kind == 2;
     }
     if ((attack.placesCharacter && attack.kind != 2) ||
-        (attack.kind == 2 && (attack.flightKind == 6 || attack.flightKind == 9))) {
+        (attack.kind == 2 && (attack.flightKind == 6 || attack.flightKind == 9)) || attack.areaOnShooter) {
         return &shooter;
     }
     const bool heal = attack.heals;

@@ -16,6 +16,7 @@ namespace ql {
 
 class ObjectSet;
 class Sprite;
+class ObjectRowCache;
 class TileMap;
 struct AbilityRowInfo;
 class Table20Data;
@@ -53,6 +54,9 @@ struct AimRules {
     int32_t throwSpeed = 0;       // the speed a thrown shot's path is drawn with (0: the standard)
     int32_t placementMode = 0;    // how the landing point is placed (below 1: from the flight kind, 99: none)
     bool aimsAlongMovement = false; // auto-aimed along the shooter's movement (or facing), not at an enemy
+    bool areaOnShooter = false;     // the projectile's area row is of area kind 1: the auto-aim takes the shooter
+    // The area row of the projectile (its first area) decides areaOnShooter (null rows: unchanged).
+    void addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows);
     // The columns of an ability row (a row without ability gives the defaults).
     static AimRules fromRow(const AbilityRowInfo* row);
     // The same with the row's projectile (its flight kind, fan arc as the spread, hit radius, speed and wall
@@ -201,7 +205,7 @@ bool autoAimWindowSwapped(int32_t team, int32_t gameMode);
 // secondary search takes the shooter itself when the entry's modifier 5 is present and it is hurt, and
 // allows the own player's objects (modifier 6) and the team's main characters (modifier 24 or a kind-2
 // attack). Attacks that place a character (not kind 2) or land on the shooter (kind 2 with flight kind 6
-// or 9) aim at the shooter. A heal search picks a hurt ally and, without one, the shooter when it is hurt.
+// or 9) or whose projectile's area row is of area kind 1 aim at the shooter. A heal search picks a hurt ally and, without one, the shooter when it is hurt.
 const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const ClientCharacterObject& shooter,
                                             int64_t reach, bool ignoreWalls, bool projectileLine,
                                             const AimRules& attack, bool wide, bool secondary, int32_t team);

@@ -1559,7 +1559,8 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
         const ObjectRow* projectile =
             rows != nullptr && row != nullptr && row->present() && row->projectileId != 0 ? rows->find(row->projectileId)
                                                                                           : nullptr;
-        const AimRules rules = AimRules::fromRows(row, projectile);
+        AimRules rules = AimRules::fromRows(row, projectile);
+        rules.addProjectileArea(projectile, rows);
         // The reach: the attack's range and the player's range bonus, in range units of 100.
         const int32_t bonus = entry != nullptr ? std::max(entry->rangeBonus, 0) : 0;
         // The attack row's own reach adds what its projectile reaches beyond its range (Table20Data's
