@@ -256,6 +256,51 @@ TEST(BattleAimTest, AProjectileWhoseAreaIsOfKindOneAimsAtItsShooter) {
     EXPECT_FALSE(none.areaOnShooter);
 }
 
+// An enemy locked in an attack that flies in an arc (its active attack's projectile) is passed over by the
+// ordinary search for one farther away; locked in a straight attack, or not locked, it is the nearest target; with
+// no one else in sight the wide search still finds it.
+TEST(BattleAimTest, AnEnemyLockedInAnArcingAttackIsLeftToTheWideSearch) {
+    ObjectRowCache rows;
+    ObjectRow arc, straight;
+    arc.globalId = 6000050;
+    arc.directionMode = 2;
+    straight.globalId = 6000051;
+    straight.directionMode = 0;
+    rows.add(arc);
+    rows.add(straight);
+    const struct {
+        const char* what;
+        int32_t projectile;
+        bool locked;
+        bool farEnemy;
+        int32_t expectedId;
+    } cases[] = {
+        {"locked in an arc: the farther enemy", arc.globalId, true, true, 3},
+        {"locked in a straight attack: the nearer", straight.globalId, true, true, 2},
+        {"not locked: the nearer", arc.globalId, false, true, 2},
+        {"alone and locked in an arc: the wide search", arc.globalId, true, false, 2},
+    };
+    for (const auto& c : cases) {
+        AbilityRowInfo attack;
+        attack.globalId = 20000950;
+        attack.projectileId = c.projectile;
+        AimArena arena;
+        ClientCharacterObject* near = arena.add(2, 1, 900, 1500);
+        near->abilitySlots.emplace_back(&attack);
+        near->abilitySlots.back().valueA = 1; // the attack runs
+        near->statusBytes['C' - 'A'] = c.locked ? 1 : 0;
+        if (c.farEnemy) arena.add(3, 1, 1200, 2900);
+        EXPECT_EQ(isLockedInArcAttack(*near, &rows), c.locked && c.projectile == arc.globalId) << c.what;
+        AutoAimScene scene;
+        scene.set = &arena.set;
+        scene.map = &arena.map;
+        scene.rows = &rows;
+        AutoAim aim;
+        aim.update(scene, 1, 0, {}, 2000, 0.016f);
+        EXPECT_EQ(aim.targetId, c.expectedId) << c.what;
+    }
+}
+
 TEST(BattleAimTest, AShotTargetIsHeldWhileTheLockRuns) {
     AimArena arena;
     ClientCharacterObject* first = arena.add(2, 1, 300, 1500);

@@ -576,6 +576,18 @@ bool autoAimWindowSwapped(int32_t team, int32_t gameMode) {
     }
 }
 
+bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache* rows) {
+    if (!character.isAttackLocked()) {
+        return false;
+    }
+    const AbilityRowInfo* attack = character.activeAttack();
+    if (attack == nullptr || !attack->present()) {
+        return false;
+    }
+    const ObjectRow* projectile = rows != nullptr && attack->projectileId != 0 ? rows->find(attack->projectileId) : nullptr;
+    return isArcFlightKind(AimRules::fromRows(attack, projectile).flightKind);
+}
+
 const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const ClientCharacterObject& shooter,
                                             int64_t reach, bool ignoreWalls, bool projectileLine,
                                             const AimRules& attack, bool wide, bool secondary, int32_t team) {
@@ -628,7 +640,8 @@ const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const Cli
             if (c->team != team) {
                 // The rows carry no secondary flag yet: every enemy is an ordinary target. A steered shooter of
                 // another team than its player's side is no enemy of itself.
-                candidate = c != &shooter && !heal && !secondary && (wide || !c->stunned);
+                candidate = c != &shooter && !heal && !secondary &&
+                            (wide || (!c->stunned && !isLockedInArcAttack(*c, scene.rows)));
             } else if (heal && !secondary) {
                 candidate = c != &shooter && c->characterClass() == 0 && c->hitPoints < c->maxHitPoints;
             } else if (secondary && c != &shooter) {

@@ -191,7 +191,13 @@ struct AutoAimScene {
     const TileMap* map = nullptr;
     int32_t gameMode = 0;
     const BattlePlayerEntry* entry = nullptr;
+    // The rows the candidates' attacks fire (null: their projectiles are not looked up).
+    ObjectRowCache* rows = nullptr;
 };
+
+// Whether the character is locked in an attack that flies in an arc (its active attack's flight kind, from
+// its projectile row and its ability row): such an enemy is out of reach of the ordinary search.
+bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache* rows);
 
 // The view window of a shooter of `team` is turned around for team 1, except in the game modes that play
 // across (6, 9, 14, 15 and 28).
@@ -199,7 +205,8 @@ bool autoAimWindowSwapped(int32_t team, int32_t gameMode);
 
 // The object the attack is aimed at for `shooter`, or null. Ordinary targets are living, shown enemies (a
 // team other than `team`) whose row is not linked nor of character kind 13 or 19, inside the shooter's view
-// window and within reach + their own radius; a stunned enemy counts only in the wide search. Without
+// window and within reach + their own radius; a stunned enemy, or one locked in an arcing attack, counts only in
+// the wide search. Without
 // `wide`: pass 0 tests the line to the centre, pass 1 also the points 150 units left, right, up and down of
 // it; `wide`: one pass, reach 40000, no line. The nearest wins (the earlier in the list on a tie). A
 // secondary search takes the shooter itself when the entry's modifier 5 is present and it is hurt, and

@@ -1610,6 +1610,7 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
             scene.map = mode_.arenaMap();
             scene.gameMode = s->gameMode;
             scene.entry = entry;
+            scene.rows = rows;
             autoAim.update(scene, shooter->id, shooterTeam, rules, reach, dt);
         }
     }
