@@ -3,7 +3,10 @@
 #include "MeadowTileSetTest.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "battle/AbilitySlot.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -144,6 +147,55 @@ TEST_F(TileMapViewOverlayTest, AnItemModifierOfAPlayerTintsTheOverlaysForASecond
     view.refreshOverlayTiles(sight, 0.1f);
     EXPECT_FLOAT_EQ(view.highlightTimer, 0.4f) << "a running highlight runs out first";
     EXPECT_EQ(view.highlightsStarted, started);
+}
+
+// Modifier 135 of a player sets the reveal radius of its main character while the character's current attack
+// flies in kind 15 (its projectile's flight); with another flight, or none running, the character sees its plain 2
+// tiles. Modifier 11 comes first.
+TEST_F(TileMapViewOverlayTest, ModifierOneThirtyFiveSetsTheRevealWhileAKindFifteenAttackRuns) {
+    ObjectRowCache rows;
+    ObjectRow kind15, straight;
+    kind15.globalId = 6000060;
+    kind15.directionMode = 15;
+    straight.globalId = 6000061;
+    rows.add(kind15);
+    rows.add(straight);
+    AbilityRowInfo attack;
+    attack.globalId = 20000960;
+    ClientCharacterObject* own = add(1, 0, 2);
+    own->ownerIndex = 0;
+    own->abilitySlots.emplace_back(&attack);
+    state.ownObjectId = own->id;
+    auto entry = std::make_unique<BattlePlayerEntry>();
+    entry->index = 0;
+    entry->team = 0;
+    BattlePlayerEntry* player = entry.get();
+    state.players.push_back(std::move(entry));
+    state.playerCount = 1;
+    TileMapView::OverlaySight sight;
+    sight.state = &state;
+    sight.wholeMap = true;
+    sight.rows = &rows;
+    const struct {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> stats;
+        int32_t projectile;
+        bool running;
+        int32_t lit; // bushes of row 1 within |dx| + |dy| < 2r of column 2
+    } cases[] = {
+        {"kind 15 running: radius 4", {{135, 4}}, kind15.globalId, true, 10},
+        {"another flight: 2", {{135, 4}}, straight.globalId, true, 6},
+        {"no attack running: 2", {{135, 4}}, kind15.globalId, false, 6},
+        {"modifier 11 first: 1", {{11, 1}, {135, 4}}, kind15.globalId, true, 3},
+        {"no modifier: 2", {}, kind15.globalId, true, 6},
+    };
+    for (const auto& c : cases) {
+        player->stats = c.stats;
+        attack.projectileId = c.projectile;
+        own->abilitySlots.back().valueA = c.running ? 1 : 0;
+        view.refreshOverlayTiles(sight, 0.1f);
+        EXPECT_EQ(view.overlayTilesLit, c.lit) << c.what;
+    }
 }
 
 } // namespace

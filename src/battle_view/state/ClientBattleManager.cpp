@@ -735,6 +735,7 @@ void ClientBattleManager::update(float dt, float dt2) {
             sight.playing = playing;
             sight.wholeMap = introTimeLeft() > 0.0f || anyModeEndStateShown();
             sight.mirrored = mirroredView;
+            sight.rows = mode_.decodeRows();
             view->tileMapView.tallScreen = controls.layout.screenHeight > 700.0f;
             view->tileMapView.refreshOverlayTiles(sight, dt2);
             view->tileMapView.updateParts(dt2);

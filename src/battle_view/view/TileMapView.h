@@ -33,6 +33,7 @@
 namespace ql {
 
 class ClientBattleState;
+class ObjectRowCache;
 class ClientBattleObject;
 
 class BatchRenderer;
@@ -450,6 +451,8 @@ public:
         bool playing = false;
         bool wholeMap = false;
         bool mirrored = false;
+        // The rows the characters' attacks fire (a reveal radius may hang on their flight; null: none looked up).
+        ObjectRowCache* rows = nullptr;
     };
     // Once a frame after updateBattleTiles: the viewer point follows the own object (else the watched one,
     // whose team then counts), the overlays of the refreshed window turn opaque at 2 a second and those
