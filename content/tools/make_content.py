@@ -1733,6 +1733,9 @@ table(44, [
                               # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
                               **SKIN_EFFECTS.get(name, {}),
                               **({"Text41": "signature_badge"} if name == "archer" else {}),
+                              # Text5: the archer's second model, standing with it in a battle whose
+                              # player carries a gadget.
+                              **({"Text5": "models/prop.qlm"} if name == "archer" else {}),
                               # Keyword Primary: trail kind 1, the first trail (Table07Row16) while attacking.
                               **({"Keyword": "Primary", "Table07Row16": "attack_trail"} if name == "archer" else {})})
      # The knight's model file carries an item: its model is drawn a quarter larger ("scale").

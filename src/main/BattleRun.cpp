@@ -954,6 +954,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;
+        std::printf("second models: %lld made for the characters whose players carry a gadget, drawn %lld times\n",
+                    static_cast<long long>(ql::CharacterModel::secondModelsMade()),
+                    static_cast<long long>(models.secondModelsDrawn()));
         std::printf("extra view poses: %lld plays of the first carried model's poses, %lld of the third's, %lld times "
                     "one was hidden or shown\n",
                     static_cast<long long>(ql::CharacterModel::extraViewPlaysMade(false)),

@@ -193,6 +193,114 @@ TEST(BattleAimTest, TheAutoAimTargetIsTheNearestEnemyInReachThatCanBeSeen) {
     }
 }
 
+// With nothing to aim at, the default point lies 2000 units along the shooter's facing by the simulation's
+// fixed-point rotation (the table's sine and cosine, products divided toward zero), the same on every device.
+TEST(BattleAimTest, TheDefaultPointTurnsWithTheFixedPointRotation) {
+    const struct {
+        int32_t facing;
+        IntPoint expected;
+    } cases[] = {
+        {0, {2998, 1500}},   // 3200 kept on the map
+        {320, {2731, 215}},  // cos 784 / 1024 and sin -658 / 1024 of the table, not 1532 and -1286
+        {180, {1, 1500}},    // -800 kept on the map
+        {135, {1, 2914}},    // (-1414, 1414): x kept on the map
+    };
+    for (const auto& c : cases) {
+        AimArena arena;
+        static_cast<ClientCharacterObject*>(arena.set.find(1))->facing = c.facing;
+        AutoAim aim;
+        aim.update(arena.set, 1, 0, {}, 2000, &arena.map, 0.016f);
+        EXPECT_TRUE(aim.isDefault) << c.facing;
+        EXPECT_EQ(aim.target.x, c.expected.x) << c.facing;
+        EXPECT_EQ(aim.target.y, c.expected.y) << c.facing;
+    }
+}
+
+// A projectile whose area row (its first area, table 17) is of area kind 1 lands on its shooter: the auto-aim
+// takes the shooter itself even with an enemy in reach; another area kind, or none, aims at the enemy.
+TEST(BattleAimTest, AProjectileWhoseAreaIsOfKindOneAimsAtItsShooter) {
+    ObjectRowCache rows;
+    ObjectRow selfArea, otherArea;
+    selfArea.globalId = 17000040;
+    selfArea.kind = 1;
+    otherArea.globalId = 17000041;
+    otherArea.kind = 0;
+    rows.add(selfArea);
+    rows.add(otherArea);
+    const struct {
+        const char* what;
+        int32_t areaRowId;
+        bool onShooter;
+    } cases[] = {
+        {"an area of kind 1", selfArea.globalId, true},
+        {"an area of another kind", otherArea.globalId, false},
+        {"no area", 0, false},
+        {"an area row the data lacks", 17000099, false},
+    };
+    for (const auto& c : cases) {
+        ObjectRow projectile;
+        projectile.globalId = 6000040;
+        projectile.areaRowId = c.areaRowId;
+        AimRules rules;
+        rules.addProjectileArea(&projectile, &rows);
+        EXPECT_EQ(rules.areaOnShooter, c.onShooter) << c.what;
+        AimArena arena;
+        arena.add(2, 1, 300, 1500);
+        AutoAim aim;
+        aim.update(arena.set, 1, 0, rules, 2000, &arena.map, 0.016f);
+        EXPECT_EQ(aim.targetId, c.onShooter ? 1 : 2) << c.what;
+        EXPECT_EQ(aim.target.x, c.onShooter ? 1200 : 300) << c.what;
+    }
+    AimRules none;
+    none.addProjectileArea(nullptr, &rows);
+    EXPECT_FALSE(none.areaOnShooter);
+}
+
+// An enemy locked in an attack that flies in an arc (its active attack's projectile) is passed over by the
+// ordinary search for one farther away; locked in a straight attack, or not locked, it is the nearest target; with
+// no one else in sight the wide search still finds it.
+TEST(BattleAimTest, AnEnemyLockedInAnArcingAttackIsLeftToTheWideSearch) {
+    ObjectRowCache rows;
+    ObjectRow arc, straight;
+    arc.globalId = 6000050;
+    arc.directionMode = 2;
+    straight.globalId = 6000051;
+    straight.directionMode = 0;
+    rows.add(arc);
+    rows.add(straight);
+    const struct {
+        const char* what;
+        int32_t projectile;
+        bool locked;
+        bool farEnemy;
+        int32_t expectedId;
+    } cases[] = {
+        {"locked in an arc: the farther enemy", arc.globalId, true, true, 3},
+        {"locked in a straight attack: the nearer", straight.globalId, true, true, 2},
+        {"not locked: the nearer", arc.globalId, false, true, 2},
+        {"alone and locked in an arc: the wide search", arc.globalId, true, false, 2},
+    };
+    for (const auto& c : cases) {
+        AbilityRowInfo attack;
+        attack.globalId = 20000950;
+        attack.projectileId = c.projectile;
+        AimArena arena;
+        ClientCharacterObject* near = arena.add(2, 1, 900, 1500);
+        near->abilitySlots.emplace_back(&attack);
+        near->abilitySlots.back().valueA = 1; // the attack runs
+        near->statusBytes['C' - 'A'] = c.locked ? 1 : 0;
+        if (c.farEnemy) arena.add(3, 1, 1200, 2900);
+        EXPECT_EQ(isLockedInArcAttack(*near, &rows), c.locked && c.projectile == arc.globalId) << c.what;
+        AutoAimScene scene;
+        scene.set = &arena.set;
+        scene.map = &arena.map;
+        scene.rows = &rows;
+        AutoAim aim;
+        aim.update(scene, 1, 0, {}, 2000, 0.016f);
+        EXPECT_EQ(aim.targetId, c.expectedId) << c.what;
+    }
+}
+
 TEST(BattleAimTest, AShotTargetIsHeldWhileTheLockRuns) {
     AimArena arena;
     ClientCharacterObject* first = arena.add(2, 1, 300, 1500);

@@ -21,6 +21,11 @@
 #include "battle_view/view/DamageNumberText.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "battle_view/model/CharacterModelDraw.h"
+#include "battle_view/model/ModelAssembly.h"
+#include "data/rows/Table44Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/ProjectileData.h"
 #include "data/DataTable.h"
 #include "models/ModelPayload.h"
@@ -907,6 +912,100 @@ TEST_F(CharacterVisualData, TheOwnReadyMarkFollowsTheSuperReadyFlag) {
     // Held ready, the span stops at its last frame.
     for (int i = 0; i < 40; ++i) own->preUpdate(0.05f);
     EXPECT_EQ(own->look.readyFrame, CharacterVisual::Shown::kReadyClipFrames - 1);
+}
+
+// The owner's gadget on its character: each use spent shows the gadget's effect once, and the effect is held
+// in the modifier slot exactly while the gadget runs; a player without a gadget shows nothing.
+TEST_F(CharacterVisualData, TheOwnersGadgetShowsOnItsCharacterForEachUseAndWhileItRuns) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    float time = 0.0f;
+    for (int frame = 0; frame < 20; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientBattleState& state = *mode.battleState;
+    CharacterVisual* visual = nullptr;
+    BattlePlayerEntry* owner = nullptr;
+    for (const auto& object : state.currentSet->objects) {
+        auto* v = object != nullptr ? dynamic_cast<CharacterVisual*>(object->getVisual()) : nullptr;
+        for (auto& entry : state.players) {
+            if (v != nullptr && visual == nullptr && entry != nullptr && entry->index == object->ownerIndex &&
+                entry->gadgetRow != nullptr) {
+                visual = v;
+                owner = entry.get();
+            }
+        }
+    }
+    ASSERT_NE(visual, nullptr) << "the sample's players carry their characters' gadgets";
+    const int32_t slot = CharacterVisual::kModifierSlot;
+    struct Step {
+        int32_t uses;
+        bool active;
+        int32_t onceShown; // effects shown for spent uses so far
+        bool held;
+    };
+    const Step steps[] = {{3, false, 0, false}, {3, true, 0, true}, {2, true, 1, true}, {2, true, 1, true},
+                          {2, false, 1, false}, {1, false, 2, false}, {1, false, 2, false}, {2, false, 2, false},
+                          {0, true, 3, true}};
+    const CharacterVisual::Activity before = CharacterVisual::activity();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        owner->gadgetUses = steps[i].uses;
+        owner->gadgetActive = steps[i].active;
+        visual->preUpdate(0.05f);
+        EXPECT_EQ(visual->modifierCounter, steps[i].uses) << "step " << i;
+        EXPECT_EQ(CharacterVisual::activity().modifierUseEffects - before.modifierUseEffects, steps[i].onceShown)
+            << "step " << i;
+        EXPECT_EQ(visual->statusActive(slot), steps[i].held) << "step " << i;
+    }
+    EXPECT_EQ(CharacterVisual::activity().modifierHeldEffects - before.modifierHeldEffects, 2)
+        << "the slot started once for each run of the gadget";
+    const int32_t held = visual->statusEffects[slot].effectId;
+    visual->preUpdate(0.05f);
+    EXPECT_EQ(visual->statusEffects[slot].effectId, held) << "a running gadget keeps its one effect";
+    owner->gadgetRow = nullptr;
+    owner->gadgetUses = -1;
+    visual->preUpdate(0.05f);
+    EXPECT_FALSE(visual->statusActive(slot)) << "without a gadget the slot is let go";
+    EXPECT_EQ(CharacterVisual::activity().modifierUseEffects - before.modifierUseEffects, 3);
+}
+
+// In a battle a character whose player carries a gadget, in an appearance that names a second model file (the
+// sample archer's), gets that model, assembled from the file and skinned in its rest pose; the others get none.
+TEST_F(CharacterVisualData, AGadgetCarriersAppearanceStandsWithItsSecondModel) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    const int64_t made = CharacterModel::secondModelsMade();
+    float time = 0.0f;
+    for (int frame = 0; frame < 5; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientBattleState& state = *mode.battleState;
+    int32_t withSecond = 0, without = 0;
+    for (const auto& object : state.currentSet->objects) {
+        const auto* visual = object != nullptr ? dynamic_cast<const CharacterVisual*>(object->getVisual()) : nullptr;
+        const CharacterModel* model = visual != nullptr ? visual->characterModel() : nullptr;
+        if (model == nullptr) continue;
+        const BattlePlayerEntry* owner = state.player(object->ownerIndex);
+        const Table44Data* definition = model->appearanceRow != nullptr ? model->appearanceRow->getPartner().get() : nullptr;
+        ASSERT_NE(definition, nullptr);
+        const bool named = !definition->getSecondModelFile().isEmpty();
+        if (owner != nullptr && owner->gadgetRow != nullptr && named) {
+            ++withSecond;
+            ASSERT_NE(model->secondNode, nullptr) << object->id;
+            EXPECT_FALSE(model->secondNode->parts.empty());
+            ASSERT_NE(model->secondSkin, nullptr);
+            EXPECT_GT(model->secondSkin->corners(), 0u) << "skinned once in its rest pose";
+            EXPECT_NE(model->secondNode->resource, model->model()->resource) << "a model of its own file";
+        } else {
+            ++without;
+            EXPECT_EQ(model->secondNode, nullptr) << object->id;
+        }
+    }
+    EXPECT_GT(withSecond, 0) << "the sample archer stands with its second model";
+    EXPECT_GT(without, 0);
+    EXPECT_EQ(CharacterModel::secondModelsMade() - made, withSecond);
 }
 
 // The model tint: the kept-colour flag A (a battle with option 4, not categories 6 or 10, no body row,

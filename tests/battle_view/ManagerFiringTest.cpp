@@ -570,5 +570,70 @@ TEST_F(ManagerFiringTest, ASteeredCharacterFiresItsFirstSlotInsteadOfTheOwnOne) 
     readySteered(true);
 }
 
+// While the player steers another character the auto-aim target is that character's: the default point lies
+// ahead of it, and the enemies it looks for are those of the player's side, not of the steered character's
+// own team; once the steering ends the own character aims again.
+TEST_F(ManagerFiringTest, TheAutoAimTargetIsTheSteeredCharactersOnThePlayersSide) {
+    const BattlePlayerEntry* entry = state->player(state->localPlayerIndex);
+    ASSERT_NE(entry, nullptr);
+    ClientCharacterObject* steered = nullptr;
+    ClientCharacterObject* other = nullptr;
+    for (const auto& object : state->currentSet->objects) {
+        ClientCharacterObject* c = asCharacter(object.get());
+        if (c == nullptr || c == own || c->x == ClientBattleObject::kNotPlaced) continue;
+        if (steered == nullptr && c->rowKind() == 0 && !c->abilitySlots.empty() && c->abilitySlots[0].row != nullptr &&
+            AimRules::fromRow(c->abilitySlots[0].row).autoAim) {
+            steered = c;
+        } else if (other == nullptr) {
+            other = c;
+        }
+    }
+    ASSERT_NE(steered, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(manager->mode().arenaMap(), nullptr);
+    const TileMap& map = *manager->mode().arenaMap();
+    // Nothing else is seen: every character but the two hides from the auto-aim.
+    for (const auto& object : state->currentSet->objects) {
+        if (object.get() != steered && object.get() != other) object->visibility = 0;
+    }
+    steered->linked = false;
+    steered->facing = 0;
+    steered->setPosition(map.widthUnits() / 3, map.heightUnits() / 2, 0);
+    own->setPosition(2 * map.widthUnits() / 3, map.heightUnits() / 4, 0);
+    other->hitPoints = std::max(other->hitPoints, 1);
+    other->setPosition(steered->x + 40, steered->y, 0);
+    state->followedObjectId = steered->id;
+    const int32_t frames = manager->steeredAutoAims;
+    struct Case {
+        const char* what;
+        int32_t otherTeam;
+        bool targeted; // else the default point 2000 ahead of the steered character
+    };
+    const Case cases[] = {
+        {"a character of the player's side is no target", entry->team, false},
+        {"one of the other side is, beside the steered character", 1 - entry->team, true},
+    };
+    for (const Case& c : cases) {
+        other->team = c.otherTeam;
+        steered->team = 1 - entry->team; // its own team does not decide, nor is it an enemy of itself
+        manager->autoAim = AutoAim{};
+        manager->updateAutoAimTarget(0.05f);
+        if (c.targeted) {
+            EXPECT_EQ(manager->autoAimTargetId, other->id) << c.what;
+            EXPECT_EQ(manager->autoAim.target.x, other->x) << c.what;
+        } else {
+            EXPECT_EQ(manager->autoAimTargetId, 0) << c.what;
+            EXPECT_TRUE(manager->autoAim.isDefault) << c.what;
+            EXPECT_EQ(manager->autoAim.target.x, std::min(steered->x + 2000, map.widthUnits() - 2)) << c.what;
+            EXPECT_EQ(manager->autoAim.target.y, steered->y) << c.what;
+        }
+    }
+    EXPECT_EQ(manager->steeredAutoAims - frames, 2);
+    state->followedObjectId = 0;
+    manager->autoAim = AutoAim{};
+    manager->updateAutoAimTarget(0.05f);
+    EXPECT_EQ(manager->steeredAutoAims - frames, 2) << "the own character aims for itself";
+}
+
 } // namespace
 } // namespace ql::test

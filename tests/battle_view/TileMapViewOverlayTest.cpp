@@ -3,11 +3,17 @@
 #include "MeadowTileSetTest.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "battle/AbilitySlot.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
 
 namespace ql::test {
 namespace {
@@ -89,6 +95,107 @@ TEST_F(TileMapViewOverlayTest, OutsideTheWholeMapOnlyTheViewersWindowIsRefreshed
     sight.wholeMap = true;
     view.refreshOverlayTiles(sight, 0.1f);
     EXPECT_EQ(view.overlayTilesRefreshed, 12);
+}
+
+// A player whose running modifier row is a table-29 item tints the overlays for a second: red for the viewer's
+// team, blue for the others; a gadget of table 23 tints nothing, and a running highlight is not restarted.
+TEST_F(TileMapViewOverlayTest, AnItemModifierOfAPlayerTintsTheOverlaysForASecond) {
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    const Table29Data* item = archer->getDefaultAppearance();
+    ASSERT_NE(item, nullptr);
+    const GameData* gadget = DataTables::findInTable(String("archer_gadget"), 23, nullptr);
+    ASSERT_NE(gadget, nullptr);
+    ClientCharacterObject* own = add(1, 0, 2);
+    state.ownObjectId = own->id;
+    auto entry = std::make_unique<BattlePlayerEntry>();
+    entry->index = 0;
+    entry->team = 1;
+    entry->gadgetRow = gadget;
+    BattlePlayerEntry* player = entry.get();
+    state.players.push_back(std::move(entry));
+    state.playerCount = 1;
+    TileMapView::OverlaySight sight;
+    sight.state = &state;
+    sight.wholeMap = true;
+    view.refreshOverlayTiles(sight, 0.1f);
+    EXPECT_FLOAT_EQ(view.highlightTimer, 0.0f) << "a gadget is no item";
+    const TileMapVisual* far = view.layers().cellVisual(11, 1);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->multiply, (std::array<int32_t, 3>{255, 255, 255}));
+
+    const struct {
+        int32_t team;
+        bool own;
+        std::array<int32_t, 3> multiply, add; // h = 0.5: add 0.5 x 255, multipliers 1 - 0.25
+    } cases[] = {{1, false, {191, 191, 255}, {0, 0, 127}}, {0, true, {255, 191, 191}, {127, 0, 0}}};
+    for (const auto& c : cases) {
+        player->team = c.team;
+        player->gadgetRow = item;
+        view.highlightTimer = 0.0f;
+        view.refreshOverlayTiles(sight, 0.1f);
+        EXPECT_FLOAT_EQ(view.highlightTimer, 1.0f) << c.team;
+        EXPECT_EQ(view.highlightOwn, c.own) << c.team;
+        EXPECT_EQ(far->multiply, c.multiply) << c.team;
+        EXPECT_EQ(far->add, c.add) << c.team;
+        const TileMapVisual* lit = view.layers().cellVisual(2, 1);
+        ASSERT_NE(lit, nullptr);
+        EXPECT_EQ(lit->multiply, c.multiply) << "a revealed overlay takes the same tint";
+    }
+    const int32_t started = view.highlightsStarted;
+    view.highlightTimer = 0.4f;
+    view.refreshOverlayTiles(sight, 0.1f);
+    EXPECT_FLOAT_EQ(view.highlightTimer, 0.4f) << "a running highlight runs out first";
+    EXPECT_EQ(view.highlightsStarted, started);
+}
+
+// Modifier 135 of a player sets the reveal radius of its main character while the character's current attack
+// flies in kind 15 (its projectile's flight); with another flight, or none running, the character sees its plain 2
+// tiles. Modifier 11 comes first.
+TEST_F(TileMapViewOverlayTest, ModifierOneThirtyFiveSetsTheRevealWhileAKindFifteenAttackRuns) {
+    ObjectRowCache rows;
+    ObjectRow kind15, straight;
+    kind15.globalId = 6000060;
+    kind15.directionMode = 15;
+    straight.globalId = 6000061;
+    rows.add(kind15);
+    rows.add(straight);
+    AbilityRowInfo attack;
+    attack.globalId = 20000960;
+    ClientCharacterObject* own = add(1, 0, 2);
+    own->ownerIndex = 0;
+    own->abilitySlots.emplace_back(&attack);
+    state.ownObjectId = own->id;
+    auto entry = std::make_unique<BattlePlayerEntry>();
+    entry->index = 0;
+    entry->team = 0;
+    BattlePlayerEntry* player = entry.get();
+    state.players.push_back(std::move(entry));
+    state.playerCount = 1;
+    TileMapView::OverlaySight sight;
+    sight.state = &state;
+    sight.wholeMap = true;
+    sight.rows = &rows;
+    const struct {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> stats;
+        int32_t projectile;
+        bool running;
+        int32_t lit; // bushes of row 1 within |dx| + |dy| < 2r of column 2
+    } cases[] = {
+        {"kind 15 running: radius 4", {{135, 4}}, kind15.globalId, true, 10},
+        {"another flight: 2", {{135, 4}}, straight.globalId, true, 6},
+        {"no attack running: 2", {{135, 4}}, kind15.globalId, false, 6},
+        {"modifier 11 first: 1", {{11, 1}, {135, 4}}, kind15.globalId, true, 3},
+        {"no modifier: 2", {}, kind15.globalId, true, 6},
+    };
+    for (const auto& c : cases) {
+        player->stats = c.stats;
+        attack.projectileId = c.projectile;
+        own->abilitySlots.back().valueA = c.running ? 1 : 0;
+        view.refreshOverlayTiles(sight, 0.1f);
+        EXPECT_EQ(view.overlayTilesLit, c.lit) << c.what;
+    }
 }
 
 } // namespace

@@ -49,6 +49,7 @@ std::atomic<int64_t> gCharacterPosesJoined{0};
 int64_t gExtraViewsMade = 0;
 int64_t gAttachedMaterials = 0;
 int64_t gStillClipTexturesDrawn = 0;
+int64_t gSecondModelsMade = 0;
 int64_t gPartsPosesJoined = 0;
 int64_t gExtraViewFollows = 0;
 
@@ -405,12 +406,31 @@ void CharacterModel::takeBattleOwner(const ClientBattleObject* object) {
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     if (state == nullptr || object->ownerIndex >= state->playerCount) return;
-    // Our player entries carry no special record: the counter stays 0 and no second model is made. The
-    // part variants are the battle's, the same on every device.
+    // The owner's gadget record is its special record: its uses are the counter the model starts from, and
+    // with it the model definition's second model is made (standing in its rest pose with the character).
+    // The part variants are the battle's, the same on every device, record or not.
+    const BattlePlayerEntry* owner = state->player(object->ownerIndex);
+    if (owner != nullptr && owner->gadgetRow != nullptr) {
+        seenSpecialCount = owner->gadgetUses;
+        const Table44Data* definition = appearanceRow != nullptr ? appearanceRow->getPartner().get() : nullptr;
+        if (definition != nullptr && !definition->getSecondModelFile().isEmpty()) makeSecondModel(definition->getSecondModelFile());
+    }
     const int64_t seed = static_cast<int64_t>(state->randomSeed) + object->id;
     selectPartVariants(pose_->model.parts, static_cast<uint32_t>(seed));
     partVariantSeed = seed;
 }
+
+void CharacterModel::makeSecondModel(const String& modelText) {
+    auto second = std::make_unique<AssembledModel>();
+    if (assembleModelText(modelText, characterRow, appearanceRow, second.get(), String()) <= 0) return; // reported
+    secondSkin = std::make_unique<CharacterModelSkin>();
+    secondSkin->build(*second);
+    secondSkin->update(second->skeleton.get());
+    secondNode = std::move(second);
+    ++gSecondModelsMade;
+}
+
+int64_t CharacterModel::secondModelsMade() { return gSecondModelsMade; }
 
 CharacterModel::~CharacterModel() {
     auto& list = characterModelList();
@@ -430,6 +450,9 @@ CharacterModel::~CharacterModel() {
     partsView.reset(); // a late job keeps its pose state through its own reference
     extraView3.reset();
     draw.reset(); // out of the world view before anything else of the model goes
+    secondDraw.reset();
+    secondSkin.reset();
+    secondNode.reset();
     clipTarget.reset();
 }
 
@@ -574,6 +597,11 @@ bool CharacterModel::attachToScene(const std::shared_ptr<WorldView>& world) {
     if (world == nullptr) return false;
     if (draw == nullptr) draw = std::make_unique<CharacterModelDraw>();
     const bool attached = draw->attach(world);
+    // The second model stands in the world as a node of its own.
+    if (secondNode != nullptr) {
+        if (secondDraw == nullptr) secondDraw = std::make_unique<CharacterModelDraw>();
+        secondDraw->attach(world);
+    }
     // The parts model is posed with the character but never shown itself.
     if (partsView != nullptr && partsView->node != nullptr) partsView->node->setVisible(false);
     return attached;

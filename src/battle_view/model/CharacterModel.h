@@ -209,7 +209,15 @@ public:
     int32_t latePoses = 0;
     // The model as the world view draws it (made by the battle's model list; null until then).
     std::unique_ptr<CharacterModelDraw> draw;
-    // The owner player's special counter seen at construction (0 without one).
+    // The model definition's second model (its secondModelFile), made in a battle for a character whose owner
+    // player has a gadget record: assembled from that file alone, skinned once in its rest pose, and drawn
+    // where the character stands by a world node of its own (secondDraw, made with draw). Null: none.
+    std::unique_ptr<AssembledModel> secondNode;
+    std::unique_ptr<CharacterModelSkin> secondSkin;
+    std::unique_ptr<CharacterModelDraw> secondDraw;
+    // Second models made since the process started.
+    static int64_t secondModelsMade();
+    // The owner player's special counter seen at construction: its gadget's uses (0 without a gadget).
     int32_t seenSpecialCount = 0;
     // The still clip texture: its asked side, and the holder of its render target (drawn once at
     // construction where a renderer is current; its clip is let go after that drawing).
@@ -399,6 +407,7 @@ private:
     void makeStillClipTexture(const Table30Data* clipRow);
     void makeExtraView(const ClientBattleObject* object);
     void takeBattleOwner(const ClientBattleObject* object);
+    void makeSecondModel(const String& modelText);
     // The motion values into the pose state before a job, its results back after it.
     void givePoseInputs();
     void takePoseOutputs();

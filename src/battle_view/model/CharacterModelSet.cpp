@@ -69,7 +69,10 @@ CharacterModelSet::~CharacterModelSet() {
 
 void CharacterModelSet::releaseDraws() {
     for (const auto& [id, model] : models_) {
-        if (CharacterModel::isLive(model)) model->draw.reset();
+        if (CharacterModel::isLive(model)) {
+            model->draw.reset();
+            model->secondDraw.reset();
+        }
     }
     releaseMaterials();
     drawn_ = 0;
@@ -171,6 +174,11 @@ int32_t CharacterModelSet::prepareDraws(const std::shared_ptr<ql3dContext>& devi
             model->draw->view().node.isVisible()) {
             ++drawn;
         }
+        if (model->secondDraw != nullptr && model->secondSkin != nullptr && model->secondDraw->attached() &&
+            model->secondDraw->prepare(*model->secondSkin, device, &modelSetMaterialFor, this) && device != nullptr &&
+            model->secondDraw->view().node.isVisible()) {
+            ++secondDrawn_;
+        }
     }
     drawn_ = drawn;
     mostDrawn_ = std::max(mostDrawn_, drawn);
@@ -244,6 +252,16 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
                     static_cast<float>(object->x), static_cast<float>(object->y), visual->shown.shakeX, visual->shown.shakeY);
                 model->draw->place(at.x, at.y, static_cast<float>(object->z), turn, grown, base);
                 shakenPlacements_ += at.x != static_cast<float>(object->x) || at.y != static_cast<float>(object->y) ? 1 : 0;
+                // The second model stands with the character, turned and grown with it.
+                if (model->secondDraw != nullptr && model->secondNode != nullptr) {
+                    const Matrix4 secondBase = model->secondNode->parts.empty() ? Matrix4::identity()
+                                                                                 : model->secondNode->parts.front().baseMatrix;
+                    model->secondDraw->place(at.x, at.y, static_cast<float>(object->z), turn, grown, secondBase);
+                }
+            }
+            if (model->secondDraw != nullptr) {
+                model->secondDraw->setShown(shownNow);
+                model->secondDraw->worldVisual() = look;
             }
             if (shownNow && model->draw->drawable()) modelled.push_back(object->id);
         }

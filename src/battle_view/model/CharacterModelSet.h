@@ -65,6 +65,8 @@ public:
     // Placements of a model moved by its visual's shake offsets.
     int64_t shakenPlacements() const { return shakenPlacements_; }
     int32_t mostDrawnModels() const { return mostDrawn_; }
+    // Second models drawn (frames times models) since the set was made.
+    int64_t secondModelsDrawn() const { return secondDrawn_; }
     // Lets go of everything the models hold on the device (their drawn sides and the bound materials),
     // before the device goes; a later frame makes them again.
     void releaseDraws();
@@ -96,6 +98,7 @@ private:
     void releaseMaterials();
     int32_t drawn_ = 0;
     int32_t mostDrawn_ = 0;
+    int64_t secondDrawn_ = 0;
     int32_t made_ = 0;
     int64_t poseJobsAtStart_ = 0;
     int64_t shakenPlacements_ = 0;

@@ -262,7 +262,11 @@ int64_t modelsSizedByItems() {
 int assembleModel(const Table29Data* appearance, AssembledModel* view, const String& suffix) {
     const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
     if (definition == nullptr) return 0;
-    const String& modelText = definition->getModelFile();
+    return assembleModelText(definition->getModelFile(), definition->character.get(), appearance, view, suffix);
+}
+
+int assembleModelText(const String& modelText, const CharacterData* character, const Table29Data* appearance,
+                      AssembledModel* view, const String& suffix) {
     const AssetDescriptor descriptor = splitAssetDescriptor(modelText);
     float itemScale = descriptor.numberOf(DescriptorItem::kScaleKind, 1.0f);
     // NaN fails both tests and is refused with the rest.
@@ -325,7 +329,7 @@ int assembleModel(const Table29Data* appearance, AssembledModel* view, const Str
         if (!attached.empty()) {
             assemblyReport("model: '%1' mixes skinned and rigid meshes; the rigid ones are left out%2", modelText, String());
         }
-        const std::vector<String> kept = keptNodeNames(definition->character.get(), appearance);
+        const std::vector<String> kept = keptNodeNames(character, appearance);
         const bool mergeable = resource->unifySkeletons(kept, true);
         if (!mergeable) {
             separate.insert(separate.end(), combinable.begin(), combinable.end());

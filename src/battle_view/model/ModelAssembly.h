@@ -115,6 +115,10 @@ int64_t modelsSizedByItems();
 // model definition; `suffix` follows the file path when the text lists parts. The number of
 // parts added.
 int assembleModel(const Table29Data* appearance, AssembledModel* view, const String& suffix);
+// The same for a model text of its own (a model definition's second model file); the character and the
+// appearance decide the node names kept apart.
+int assembleModelText(const String& modelText, const CharacterData* character, const Table29Data* appearance,
+                      AssembledModel* view, const String& suffix);
 
 // Of the parts whose names hold the variant marker, the n-th (in list order) is shown exactly when
 // (seed + n) mod m = 0, m being their count; the others are hidden. Other parts are untouched.

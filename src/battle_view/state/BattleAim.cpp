@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "battle/BattleGeometry.h"
 #include "battle/ObjectRow.h"
@@ -11,6 +10,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "core/BattleRandom.h"
 #include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table20Data.h"
@@ -89,6 +89,14 @@ AimRules AimRules::fromRows(const AbilityRowInfo* row, const ObjectRow* projecti
     }
     rules.addAimColumns(dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(row->globalId)));
     return rules;
+}
+
+void AimRules::addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows) {
+    if (projectile == nullptr || rows == nullptr || projectile->areaRowId == 0) {
+        return;
+    }
+    const ObjectRow* area = rows->find(projectile->areaRowId);
+    areaOnShooter = area != nullptr && area->table() == 17 && area->kind == 1;
 }
 
 void AimRules::addAimColumns(const Table20Data* ability) {
@@ -583,6 +591,18 @@ bool autoAimWindowSwapped(int32_t team, int32_t gameMode) {
     }
 }
 
+bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache* rows) {
+    if (!character.isAttackLocked()) {
+        return false;
+    }
+    const AbilityRowInfo* attack = character.activeAttack();
+    if (attack == nullptr || !attack->present()) {
+        return false;
+    }
+    const ObjectRow* projectile = rows != nullptr && attack->projectileId != 0 ? rows->find(attack->projectileId) : nullptr;
+    return isArcFlightKind(AimRules::fromRows(attack, projectile).flightKind);
+}
+
 const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const ClientCharacterObject& shooter,
                                             int64_t reach, bool ignoreWalls, bool projectileLine,
                                             const AimRules& attack, bool wide, bool secondary, int32_t team) {
@@ -601,7 +621,7 @@ const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const Cli
         allowTeam = (entry != nullptr && entry->stat(24) >= 0) || attack.kind == 2;
     }
     if ((attack.placesCharacter && attack.kind != 2) ||
-        (attack.kind == 2 && (attack.flightKind == 6 || attack.flightKind == 9))) {
+        (attack.kind == 2 && (attack.flightKind == 6 || attack.flightKind == 9)) || attack.areaOnShooter) {
         return &shooter;
     }
     const bool heal = attack.heals;
@@ -633,8 +653,10 @@ const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const Cli
             }
             bool candidate = false;
             if (c->team != team) {
-                // The rows carry no secondary flag yet: every enemy is an ordinary target.
-                candidate = !heal && !secondary && (wide || !c->stunned);
+                // The rows carry no secondary flag yet: every enemy is an ordinary target. A steered shooter of
+                // another team than its player's side is no enemy of itself.
+                candidate = c != &shooter && !heal && !secondary &&
+                            (wide || (!c->stunned && !isLockedInArcAttack(*c, scene.rows)));
             } else if (heal && !secondary) {
                 candidate = c != &shooter && c->characterClass() == 0 && c->hitPoints < c->maxHitPoints;
             } else if (secondary && c != &shooter) {
@@ -779,10 +801,11 @@ void AutoAim::update(const AutoAimScene& scene, int32_t shooterId, int32_t shoot
         isDefault = false; // a kept point out of reach or sight is held without a target
         return;
     }
-    // Nothing anywhere: a point ahead of the shooter, without a ring.
-    const double radians = shooter->facing * std::numbers::pi / 180.0;
-    target = {aimClamp(shooter->x + std::llround(std::cos(radians) * kDefaultDistance), 1, right),
-              aimClamp(shooter->y + std::llround(std::sin(radians) * kDefaultDistance), 1, bottom)};
+    // Nothing anywhere: a point ahead of the shooter, without a ring, turned with the simulation's
+    // fixed-point rotation so that every device aims at the same point.
+    const int64_t aheadX = fixedRotateSecond(kDefaultDistance, 0, shooter->facing);
+    const int64_t aheadY = fixedRotate(kDefaultDistance, 0, shooter->facing);
+    target = {aimClamp(int64_t{shooter->x} + aheadX, 1, right), aimClamp(int64_t{shooter->y} + aheadY, 1, bottom)};
     isDefault = true;
     ringAlpha = -1.0f;
 }

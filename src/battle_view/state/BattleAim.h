@@ -16,6 +16,7 @@ namespace ql {
 
 class ObjectSet;
 class Sprite;
+class ObjectRowCache;
 class TileMap;
 struct AbilityRowInfo;
 class Table20Data;
@@ -55,6 +56,9 @@ struct AimRules {
     bool aimsAlongMovement = false; // auto-aimed along the shooter's movement (or facing), not at an enemy
     int32_t zoneSize = -1;          // the size of the zone row the attack leaves (-1: no zone row)
     int32_t summonCount = -1;       // the attack's summon count when it names a summon row (-1: none)
+    bool areaOnShooter = false;     // the projectile's area row is of area kind 1: the auto-aim takes the shooter
+    // The area row of the projectile (its first area) decides areaOnShooter (null rows: unchanged).
+    void addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows);
     // The columns of an ability row (a row without ability gives the defaults).
     static AimRules fromRow(const AbilityRowInfo* row);
     // The same with the row's projectile (its flight kind, fan arc as the spread, hit radius, speed and wall
@@ -189,7 +193,13 @@ struct AutoAimScene {
     const TileMap* map = nullptr;
     int32_t gameMode = 0;
     const BattlePlayerEntry* entry = nullptr;
+    // The rows the candidates' attacks fire (null: their projectiles are not looked up).
+    ObjectRowCache* rows = nullptr;
 };
+
+// Whether the character is locked in an attack that flies in an arc (its active attack's flight kind, from
+// its projectile row and its ability row): such an enemy is out of reach of the ordinary search.
+bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache* rows);
 
 // The view window of a shooter of `team` is turned around for team 1, except in the game modes that play
 // across (6, 9, 14, 15 and 28).
@@ -197,13 +207,14 @@ bool autoAimWindowSwapped(int32_t team, int32_t gameMode);
 
 // The object the attack is aimed at for `shooter`, or null. Ordinary targets are living, shown enemies (a
 // team other than `team`) whose row is not linked nor of character kind 13 or 19, inside the shooter's view
-// window and within reach + their own radius; a stunned enemy counts only in the wide search. Without
+// window and within reach + their own radius; a stunned enemy, or one locked in an arcing attack, counts only in
+// the wide search. Without
 // `wide`: pass 0 tests the line to the centre, pass 1 also the points 150 units left, right, up and down of
 // it; `wide`: one pass, reach 40000, no line. The nearest wins (the earlier in the list on a tie). A
 // secondary search takes the shooter itself when the entry's modifier 5 is present and it is hurt, and
 // allows the own player's objects (modifier 6) and the team's main characters (modifier 24 or a kind-2
 // attack). Attacks that place a character (not kind 2) or land on the shooter (kind 2 with flight kind 6
-// or 9) aim at the shooter. A heal search picks a hurt ally and, without one, the shooter when it is hurt.
+// or 9) or whose projectile's area row is of area kind 1 aim at the shooter. A heal search picks a hurt ally and, without one, the shooter when it is hurt.
 const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const ClientCharacterObject& shooter,
                                             int64_t reach, bool ignoreWalls, bool projectileLine,
                                             const AimRules& attack, bool wide, bool secondary, int32_t team);

@@ -735,6 +735,7 @@ void ClientBattleManager::update(float dt, float dt2) {
             sight.playing = playing;
             sight.wholeMap = introTimeLeft() > 0.0f || anyModeEndStateShown();
             sight.mirrored = mirroredView;
+            sight.rows = mode_.decodeRows();
             view->tileMapView.tallScreen = controls.layout.screenHeight > 700.0f;
             view->tileMapView.refreshOverlayTiles(sight, dt2);
             view->tileMapView.updateParts(dt2);
@@ -1539,15 +1540,28 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
     if (own == nullptr || s->currentSet == nullptr) {
         autoAim.clear();
     } else {
-        const ClientAbilitySlot* slot = own->mainAttackSlot(controls.layout.superMeterFull);
+        const BattlePlayerEntry* entry = s->player(s->localPlayerIndex);
+        // The shooter: the object the player steers when that is not its character (its first slot, on the
+        // player's side), else the own character (its main or super slot, on its own team).
+        const ClientCharacterObject* steered =
+            s->followedObjectId != 0 && s->followedObjectId != own->id ? asCharacter(s->currentSet->find(s->followedObjectId))
+                                                                        : nullptr;
+        if (steered != nullptr && steered->x == ClientBattleObject::kNotPlaced) {
+            steered = nullptr;
+        }
+        const ClientCharacterObject* shooter = steered != nullptr ? steered : own;
+        const int32_t shooterTeam = steered != nullptr && entry != nullptr && entry->team >= 0 ? entry->team : shooter->team;
+        const ClientAbilitySlot* slot = steered != nullptr ? (steered->abilitySlots.empty() ? nullptr : &steered->abilitySlots[0])
+                                                           : own->mainAttackSlot(controls.layout.superMeterFull);
+        steeredAutoAims += steered != nullptr ? 1 : 0;
         // The attack's projectile decides with the row: its flight, wall passing and the row's aim columns.
         ObjectRowCache* rows = mode_.decodeRows();
         const AbilityRowInfo* row = slot != nullptr ? slot->row : nullptr;
         const ObjectRow* projectile =
             rows != nullptr && row != nullptr && row->present() && row->projectileId != 0 ? rows->find(row->projectileId)
                                                                                           : nullptr;
-        const AimRules rules = AimRules::fromRows(row, projectile);
-        const BattlePlayerEntry* entry = s->player(s->localPlayerIndex);
+        AimRules rules = AimRules::fromRows(row, projectile);
+        rules.addProjectileArea(projectile, rows);
         // The reach: the attack's range and the player's range bonus, in range units of 100.
         const int32_t bonus = entry != nullptr ? std::max(entry->rangeBonus, 0) : 0;
         // The attack row's own reach adds what its projectile reaches beyond its range (Table20Data's
@@ -1560,18 +1574,18 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
                                                    : (rules.rangeUnits + bonus) * 100;
         if (!rules.autoAim || (battleScreen != nullptr && battleScreen->holdsInput)) {
             autoAim.clear();
-        } else if (own->linked && s->gameMode == 22) {
+        } else if (shooter->linked && s->gameMode == 22) {
             // A linked character aims at the mode's goal: the last enemy item of row kind 34 (the point
             // stays when there is none).
             IntPoint goal = autoAim.target;
             for (const auto& object : s->currentSet->objects) {
-                if (object->kind() == ClientBattleObject::kItem && object->rowKind() == 34 && object->team != own->team &&
+                if (object->kind() == ClientBattleObject::kItem && object->rowKind() == 34 && object->team != shooterTeam &&
                     object->x != ClientBattleObject::kNotPlaced) {
                     goal = {object->x, object->y};
                 }
             }
             autoAim.aimAtPoint(goal);
-        } else if (own->linked && (s->gameMode == 5 || s->gameMode == 16) && mode_.arenaMap() != nullptr) {
+        } else if (shooter->linked && (s->gameMode == 5 || s->gameMode == 16) && mode_.arenaMap() != nullptr) {
             // The goal modes: a point on the map's middle column, 7/8 of the goal distance setting in from
             // one end: the top for team 0 in mode 5 and team 1 in mode 16, the bottom for the others.
             const TileMap* map = mode_.arenaMap();
@@ -1580,16 +1594,16 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
                                         ? settings->getIntSetting(String(kGoalAimDistanceSetting), kGoalAimDistanceDefault)
                                         : kGoalAimDistanceDefault;
             const int32_t d = std::max(setting, 0) * 7 / 8;
-            const bool nearEnd = (s->gameMode == 5) == (own->team == 0);
+            const bool nearEnd = (s->gameMode == 5) == (shooterTeam == 0);
             autoAim.aimAtPoint({map->widthUnits() / 2, nearEnd ? d : map->heightUnits() - d});
             ++goalModeAims;
-        } else if (own->linked && s->gameMode != 5 && s->gameMode != 16) {
+        } else if (shooter->linked && s->gameMode != 5 && s->gameMode != 16) {
             // Elsewhere a linked character aims straight ahead along its facing.
-            autoAim.aimAtPoint({own->x + fixedCos(own->facing), own->y + fixedSin(own->facing)});
+            autoAim.aimAtPoint({shooter->x + fixedCos(shooter->facing), shooter->y + fixedSin(shooter->facing)});
         } else if (rules.aimsAlongMovement) {
             int32_t dx = 0, dy = 0;
             mode_.inputDirection(dx, dy);
-            autoAim.aimAlongMovement(own->x, own->y, dx, dy);
+            autoAim.aimAlongMovement(shooter->x, shooter->y, dx, dy);
             ++alongMovementAims;
         } else {
             AutoAimScene scene;
@@ -1597,7 +1611,8 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
             scene.map = mode_.arenaMap();
             scene.gameMode = s->gameMode;
             scene.entry = entry;
-            autoAim.update(scene, own->id, own->team, rules, reach, dt);
+            scene.rows = rows;
+            autoAim.update(scene, shooter->id, shooterTeam, rules, reach, dt);
         }
     }
     autoAimTargetId = autoAim.targetId;

@@ -346,13 +346,16 @@ public:
     // Supers fired, and the attack sounds they scheduled (playAttackSound).
     int32_t supersFired = 0;
     int32_t attackSoundsScheduled = 0;
-    // The auto-aim target of the own character's attack, chosen once a frame (updateAutoAimTarget) and held
-    // for kAutoAimLockSeconds after a shot at it; a super shot lets it go.
+    // The auto-aim target of the player's attack, chosen once a frame (updateAutoAimTarget) and held for
+    // kAutoAimLockSeconds after a shot at it; a super shot lets it go. While the player steers an object other
+    // than its character (the followed object) the target is that object's, for its first slot, on the
+    // player's side; steeredAutoAims counts those frames.
     static constexpr float kAutoAimLockSeconds = 0.5f;
     // The throw speed of an aimed arc (logic units per 20 steps) while the rows carry none.
     static constexpr int32_t kAimArcThrowSpeed = 1000;
     AutoAim autoAim;
     void updateAutoAimTarget(float dt);
+    int32_t steeredAutoAims = 0;
     // The aim of the controlled character's attack, once a frame after the controls: the landing point and the
     // indicators (marker or area circle, strips, sector) shown while the attack stick is out of its dead zone.
     AimIndicators aimIndicators;

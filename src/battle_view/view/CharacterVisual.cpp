@@ -16,6 +16,7 @@
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table20Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "app/SoundManager.h"
@@ -263,6 +264,7 @@ void CharacterVisual::resetToConstructionDefaults() {
     attackEffectA = attackEffectB = BattleEffectList::kNoEffect;
     burstCount = 0;
     burstTimer = burstInterval = scoreTime = 0.0f;
+    modifierCounter = -1;
     firstFrame = snapFacing = holdTarget = wasFullAmmo = true;
     lastHp = lastMaxHp = lastLevel = lastCarried = lastPickups = lastFriendlyScore = attackClock = starTick = -1;
 }
@@ -835,6 +837,7 @@ void CharacterVisual::preUpdate(float dt) {
         }
     }
     updateAttackEffects(*character, locked);
+    updateModifierEffect(*character);
     // The attack pose, once per attack action (a burst repeats it below).
     const AbilityRowInfo* a = character->activeAttack();
     const Table07Data* secondRow = nullptr;
@@ -1014,6 +1017,34 @@ void CharacterVisual::updateAttackEffects(const ClientCharacterObject& character
         }
     } else if (a == nullptr && lastAttackId != 0 && !locked) {
         removeAttackEffects();
+    }
+}
+
+void CharacterVisual::updateModifierEffect(const ClientCharacterObject& character) {
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    // The gadget's row names the effect; our rows have one effect column for both of its uses.
+    const auto* gadget = owner != nullptr ? dynamic_cast<const Table23Data*>(owner->gadgetRow) : nullptr;
+    if (gadget == nullptr) {
+        if (statusActive(kModifierSlot)) stopStatus(kModifierSlot, false);
+        return;
+    }
+    const Table07Data* effect = gadget->getGadgetEffect().isEmpty() ? nullptr : findInTable7(gadget->getGadgetEffect(), gadget);
+    if (owner->gadgetUses < modifierCounter && effect != nullptr) {
+        if (BattleEffect* once = spawnEffect(effect, 0)) {
+            once->setLooping(false);
+            ++gCharacterVisualActivity.modifierUseEffects;
+        }
+    }
+    modifierCounter = owner->gadgetUses;
+    if (owner->gadgetActive) {
+        if (!statusActive(kModifierSlot) && effect != nullptr) {
+            startStatus(kModifierSlot, 1, 1, 0, effect);
+            if (statusActive(kModifierSlot)) ++gCharacterVisualActivity.modifierHeldEffects;
+        }
+    } else if (statusActive(kModifierSlot)) {
+        stopStatus(kModifierSlot, false);
     }
 }
 

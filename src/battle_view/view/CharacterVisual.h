@@ -201,6 +201,9 @@ public:
         int32_t attackEffects = 0;
         int32_t footstepEffects = 0;
         int32_t lockedStateEffects = 0;
+        // The owner's gadget on its character: effects shown for a use spent, and held while it runs.
+        int32_t modifierUseEffects = 0;
+        int32_t modifierHeldEffects = 0;
         // Marks set on characters (each showing its marker effect).
         int32_t markers = 0;
         // Visuals made with a flat body (its shadow and silhouette), and with a model tinted by the row's
@@ -529,6 +532,11 @@ public:
     const AbilityRowInfo* burstAttack = nullptr;
     bool burstActive = false;
     float scoreTime = 0.0f;
+    // The owner's gadget uses as of the last frame (-1 before the first): a use spends one, and the visual
+    // shows the gadget's effect once on the character.
+    int32_t modifierCounter = -1;
+    // The slot that holds the gadget's effect on its owner's character while the gadget runs.
+    static constexpr int32_t kModifierSlot = 19;
     static constexpr float kBurstIntervalSeconds = 0.1f;
     int32_t animationState = 2;
     bool attackPoseRequested = false;
@@ -580,6 +588,9 @@ private:
     void updateFootsteps(const ClientCharacterObject& character, bool locked, float dt);
     void updateAttackEffects(const ClientCharacterObject& character, bool locked);
     void updateBurst(const ClientCharacterObject& character, const Table07Data* secondRow, float dt);
+    // The owner player's gadget on the character: its effect once for every use spent, and held in the
+    // modifier slot while the gadget runs.
+    void updateModifierEffect(const ClientCharacterObject& character);
     // Places an attack effect at the object (mirrored for the other team, turned with the facing) and
     // gives its id (-1 none); attached: it follows the visual.
     int32_t placeAttackEffect(const Table07Data* row, const ClientCharacterObject& character, bool attached);

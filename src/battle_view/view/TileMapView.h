@@ -33,6 +33,7 @@
 namespace ql {
 
 class ClientBattleState;
+class ObjectRowCache;
 class ClientBattleObject;
 
 class BatchRenderer;
@@ -450,6 +451,8 @@ public:
         bool playing = false;
         bool wholeMap = false;
         bool mirrored = false;
+        // The rows the characters' attacks fire (a reveal radius may hang on their flight; null: none looked up).
+        ObjectRowCache* rows = nullptr;
     };
     // Once a frame after updateBattleTiles: the viewer point follows the own object (else the watched one,
     // whose team then counts), the overlays of the refreshed window turn opaque at 2 a second and those
@@ -467,6 +470,7 @@ public:
     int32_t viewerTeam = -1;
     bool tallScreen = false;
     bool highlightOwn = false;          // the running highlight is the viewer's team's
+    int32_t highlightsStarted = 0;      // highlights a player's table-29 modifier started
     std::vector<uint8_t> litTiles;      // per cell (column + row x width): revealed this frame
     int32_t overlayTilesRefreshed = 0;  // overlay cells refreshed by the last frame
     int32_t overlayTilesLit = 0;        // and revealed by a sight source

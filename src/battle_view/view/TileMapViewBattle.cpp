@@ -6,10 +6,12 @@
 #include "battle/ObjectRow.h"
 #include "battle/TileCell.h"
 #include "battle/TileMap.h"
+#include "battle_view/state/BattleAim.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table29Data.h"
 
 namespace ql {
 
@@ -140,17 +142,24 @@ struct SightSource {
     bool round = false;
 };
 
-// The radius a main character's player entry gives it (modifier 11, then modifier 10 while the character is
-// moved by the battle), else the plain 2 tiles.
-float characterSightRadius(const ClientCharacterObject& c, const BattlePlayerEntry* entry) {
+// The radius a main character's player entry gives it, first match: modifier 11; while the character is moved
+// by the battle modifier 10, else 2; modifier 135 (1 or more) while its current attack flies in kind 15, else 2.
+// Otherwise the plain 2 tiles (our modifier rows are of table 23, none of table 12 whose kinds would say more).
+float characterSightRadius(const ClientCharacterObject& c, const BattlePlayerEntry* entry, ObjectRowCache* rows) {
     if (entry != nullptr && c.rowKind() == 0) {
         if (const int32_t v = entry->stat(11); v != -1) {
             return static_cast<float>(v);
         }
         if (c.specialMove) {
-            if (const int32_t v = entry->stat(10); v != -1) {
-                return static_cast<float>(v);
-            }
+            const int32_t v = entry->stat(10);
+            return v != -1 ? static_cast<float>(v) : 2.0f;
+        }
+        if (const int32_t v = entry->stat(135); v >= 1) {
+            const AbilityRowInfo* attack = c.activeAttack();
+            const ObjectRow* projectile =
+                attack != nullptr && rows != nullptr && attack->projectileId != 0 ? rows->find(attack->projectileId) : nullptr;
+            const bool kind15 = attack != nullptr && attack->present() && AimRules::fromRows(attack, projectile).flightKind == 15;
+            return kind15 ? static_cast<float>(v) : 2.0f;
         }
     }
     return 2.0f;
@@ -176,6 +185,17 @@ void TileMapView::refreshOverlayTiles(const OverlaySight& sight, float dt) {
         } else if (sight.watched != nullptr && sight.watched->x != ClientBattleObject::kNotPlaced) {
             viewerPoint = {sight.watched->x, sight.watched->y};
             viewerTeam = sight.watched->team;
+        }
+    }
+    // A player whose running modifier is an item of table 29 tints the overlays for a second (red for the
+    // viewer's team, blue for the others); the next one starts when that second is over.
+    if (highlightTimer <= 0.0f) {
+        for (const auto& entry : state->players) {
+            if (entry != nullptr && dynamic_cast<const Table29Data*>(entry->gadgetRow) != nullptr) {
+                highlightTimer = 1.0f;
+                highlightOwn = entry->team == viewerTeam;
+                ++highlightsStarted;
+            }
         }
     }
     const int32_t g = sight.playing || sight.wholeMap ? 999 : 0;
@@ -261,7 +281,7 @@ void TileMapView::refreshOverlayTiles(const OverlaySight& sight, float dt) {
             if (!friendly || !sees) {
                 continue;
             }
-            source.radius = characterSightRadius(*c, entry);
+            source.radius = characterSightRadius(*c, entry, sight.rows);
         } else if (object->kind() == ClientBattleObject::kAreaEffect &&
                    (object->rowKind() == 29 || object->rowKind() == 30) &&
                    (sight.playing || object->team == viewerTeam) && object->objectRow != nullptr) {
