@@ -228,6 +228,128 @@ TEST_F(ManagerFiringTest, AQueuedShotIsRetriedUntilReadyAndDroppedWhenItsTimeRun
     own->busy = false;
 }
 
+// A refused attack of kind 12 switches the main slot to the one of its two linked rows (Text3, Text4) that the
+// slot does not hold: the main slot shows it while the switch is pending, the switching attack is tried
+// again auto-aimed, and after half a second (or once the snapshots hold the switched row) the slot shows
+// its own row again. The own character plays the knight here, its super made a switching attack whose
+// linked rows are the knight's shot and its long charge.
+TEST_F(ManagerFiringTest, ARefusedSwitchingAttackShowsTheOtherLinkedAttackInTheMainSlotForAMoment) {
+    ASSERT_NE(mode.decodeRows(), nullptr);
+    const ObjectRow* knight = mode.decodeRows()->fromData(DataTables::findInTable(String("knight"), 16, nullptr));
+    ASSERT_NE(knight, nullptr);
+    ASSERT_TRUE(knight->abilities[1].present());
+    const ObjectRow* savedObjectRow = own->objectRow;
+    const std::vector<ClientAbilitySlot> savedSlots = own->abilitySlots;
+    own->objectRow = knight;
+    own->abilitySlots = {ClientAbilitySlot(&knight->abilities[0]), ClientAbilitySlot(&knight->abilities[1])};
+    ASSERT_EQ(ClientBattleManager::superSlotIndex(*own), 1);
+    ClientAbilitySlot& superSlot = own->abilitySlots[1];
+    const AbilityRowInfo* mainRow = own->abilitySlots[0].row;
+    const AbilityRowInfo* superRow = superSlot.row;
+    const auto* mainData = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(mainRow->globalId));
+    ASSERT_NE(mainData, nullptr);
+    const String mainName = mainData->getName();
+    auto* holder = DataTables::findInTableAs<Table20Data>(String("piercing_volley"), 20, nullptr);
+    auto* longCharge = DataTables::findInTableAs<Table20Data>(String("charge_long"), 20, nullptr);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(longCharge, nullptr);
+    const String savedText3 = holder->text3, savedText4 = holder->text4;
+    AbilityRowInfo switcher = *superRow;
+    switcher.globalId = holder->getGlobalId();
+    switcher.type = 12;
+    superSlot.row = &switcher;
+    const auto superReady = [&](bool isReady) {
+        superSlot.valueA = 0;
+        superSlot.valueB = isReady ? 0 : 5;
+        superSlot.charge = 1000;
+    };
+
+    // Names that give no other row arm nothing, and nothing is queued either.
+    struct Case {
+        const char* what;
+        const char* text3; // null: the main slot's row
+        const char* text4;
+        const char* chosen; // null: no switch
+    };
+    const Case cases[] = {
+        {"the first name is the main slot's own row: the second is taken", nullptr, "charge_long", "charge_long"},
+        {"the first name gives the other row", "charge_long", nullptr, "charge_long"},
+        {"a row the character holds itself", "charge", nullptr, "charge"},
+        {"a missing name and the main slot's row", "no_such_attack", nullptr, nullptr},
+        {"no names", "", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        holder->text3 = String(c.text3 != nullptr ? c.text3 : mainName.c_str());
+        holder->text4 = String(c.text4 != nullptr ? c.text4 : mainName.c_str());
+        manager->switchAttack = nullptr;
+        manager->queuedAttack = nullptr;
+        own->abilitySlots[0].switched = false;
+        superReady(false);
+        const int32_t before = manager->switchesArmed;
+        EXPECT_FALSE(manager->fireOrQueueAttack(own, 1, own->x + 500, own->y, false, 0)) << c.what;
+        EXPECT_EQ(manager->queuedAttack, nullptr) << c.what << ": a switching attack is never queued";
+        const bool armed = c.chosen != nullptr;
+        EXPECT_EQ(manager->switchesArmed - before, armed ? 1 : 0) << c.what;
+        EXPECT_EQ(own->abilitySlots[0].switched, armed) << c.what;
+        if (armed) {
+            ASSERT_NE(manager->switchAttack, nullptr) << c.what;
+            EXPECT_EQ(manager->switchAttack->globalId, DataTables::findInTable(String(c.chosen), 20, nullptr)->getGlobalId())
+                << c.what;
+            EXPECT_FLOAT_EQ(manager->switchTimer, ClientBattleManager::kSwitchSeconds) << c.what;
+        } else {
+            EXPECT_EQ(manager->switchAttack, nullptr) << c.what;
+        }
+    }
+
+    // Armed: the next frame tries the switching attack again and the main slot shows the long charge.
+    holder->text3 = mainName;
+    holder->text4 = String("charge_long");
+    superReady(false);
+    ASSERT_FALSE(manager->fireOrQueueAttack(own, 1, own->x + 500, own->y, false, 0));
+    const AbilityRowInfo* switched = manager->switchAttack;
+    ASSERT_NE(switched, nullptr);
+    EXPECT_EQ(switched->type, std::clamp(longCharge->kind, 0, 18));
+    // A main shot refused meanwhile waits longer.
+    ready(false);
+    EXPECT_FALSE(manager->fireOrQueueAttack(own, 0, own->x + 500, own->y, false, 0));
+    EXPECT_FLOAT_EQ(manager->queuedTimer, ClientBattleManager::kQueuedDuringSwitchSeconds);
+    manager->queuedAttack = nullptr;
+    manager->queuedTimer = 0.0f;
+    superReady(true);
+    const int32_t sentBefore = manager->switchShotsSent;
+    manager->updateQueuedAttacks(own, 0.1f);
+    EXPECT_EQ(manager->switchShotsSent, sentBefore + 1);
+    EXPECT_EQ(lastSent().kind, 1) << "the switching attack is the super";
+    EXPECT_TRUE(lastSent().flagA) << "auto-aimed";
+    EXPECT_EQ(lastSent().x, 0);
+    EXPECT_EQ(lastSent().y, 0);
+    EXPECT_EQ(own->abilitySlots[0].row, switched);
+    EXPECT_EQ(own->abilitySlots[0].previousRow, mainRow);
+    EXPECT_TRUE(own->abilitySlots[0].switched);
+    superReady(false);
+    manager->updateQueuedAttacks(own, 0.3f);
+    EXPECT_EQ(own->abilitySlots[0].row, switched) << "0.4 s: still switched";
+    // Half a second: the slot shows its own row again.
+    manager->updateQueuedAttacks(own, 0.11f);
+    EXPECT_EQ(manager->switchAttack, nullptr);
+    EXPECT_EQ(own->abilitySlots[0].row, mainRow);
+    EXPECT_FALSE(own->abilitySlots[0].switched);
+
+    // Once the snapshot's row of the main slot is the switched one, the switch is over at once.
+    ASSERT_FALSE(manager->fireOrQueueAttack(own, 1, own->x + 500, own->y, false, 0));
+    ASSERT_NE(manager->switchAttack, nullptr);
+    own->abilitySlots[0].previousRow = manager->switchAttack;
+    manager->updateQueuedAttacks(own, 0.01f);
+    EXPECT_EQ(manager->switchAttack, nullptr);
+    EXPECT_EQ(own->abilitySlots[0].row, own->abilitySlots[0].previousRow);
+    EXPECT_FALSE(own->abilitySlots[0].switched);
+
+    own->objectRow = savedObjectRow;
+    own->abilitySlots = savedSlots;
+    holder->text3 = savedText3;
+    holder->text4 = savedText4;
+}
+
 // A tap fires the main attack at the auto-aim target; an attack that must be aimed is refused instead and
 // the own character tells it in a red floating text.
 TEST_F(ManagerFiringTest, ATapOnAnAttackThatMustBeAimedIsRefusedWithTheNoTargetText) {
