@@ -89,8 +89,8 @@ struct ClientAbilitySlot {
     explicit ClientAbilitySlot(const AbilityRowInfo* abilityRow)
         : row(abilityRow), previousRow(abilityRow), charge(std::max(1000, (abilityRow != nullptr ? std::clamp(abilityRow->uses, 0, 100) : 0) * 1000)) {}
     const AbilityRowInfo* row = nullptr;
-    // The row the snapshot gave the slot, to which a switch of its attack returns, and whether a switch
-    // shows another attack in it for now (row then differs from previousRow).
+    // The row the snapshot gave the slot, to which a switch of its attack returns, and whether a switch of
+    // its attack is pending (the slot's row then shows the attack it switches to).
     const AbilityRowInfo* previousRow = nullptr;
     bool switched = false;
     int32_t valueA = 0;

@@ -612,6 +612,89 @@ TEST_F(ManagerFiringTest, ALinkedCharacterAimsAtTheGoalOfModesFiveAndSixteen) {
 // While the player steers another character the controls fire that character's first slot: an aimed
 // shot names the way from it, a tap its auto-aim target with the aimed object's id; a refused one takes
 // back the steered character's pending attack animation, and the own character fires nothing.
+// While the player steers another player's character, the attack stick aims that character's first slot:
+// the aim starts at it, stays within its reach, is tinted as another player's (never the own super's gold)
+// and red while its slot holds no whole use; a continuous attack fires from it while aimed.
+TEST_F(ManagerFiringTest, TheAttackStickAimsTheSteeredCharacter) {
+    ClientCharacterObject* steered = nullptr;
+    for (const auto& object : state->currentSet->objects) {
+        ClientCharacterObject* c = asCharacter(object.get());
+        if (c != nullptr && c != own && c->rowKind() == 0 && c->ownerIndex != state->localPlayerIndex &&
+            !c->abilitySlots.empty() && c->abilitySlots[0].row != nullptr && c->x != ClientBattleObject::kNotPlaced &&
+            c->isAlive()) {
+            steered = c;
+            break;
+        }
+    }
+    ASSERT_NE(steered, nullptr);
+    ClientAbilitySlot& slot = steered->abilitySlots[0];
+    const AbilityRowInfo* steeredRow = slot.row;
+    steered->linked = false;
+    steered->busy = false;
+    // The own character stands far from it, so that an aim from the wrong one shows.
+    const int32_t ownX = own->x, ownY = own->y;
+    own->x = steered->x > 3000 ? steered->x - 2400 : steered->x + 2400;
+    state->followedObjectId = steered->id;
+    manager->followsOther = true;
+    BattleControls& controls = manager->controls;
+    controls.aimingActive = true;
+    controls.superTouch = false;
+    controls.superActive = true; // the own super's aim would be gold
+    controls.deadZoneRadius = 20.0f;
+    controls.joystickOrigin[0] = 500.0f;
+    controls.joystickOrigin[1] = 400.0f;
+    controls.joystickPoint[0] = 300.0f;
+    controls.joystickPoint[1] = 400.0f;
+    struct Case {
+        const char* what;
+        int32_t charge;
+        bool red;
+    };
+    const Case cases[] = {{"a whole use", 1000, false}, {"short of a use", 400, true}};
+    for (const Case& c : cases) {
+        slot.valueA = slot.valueB = 0;
+        slot.charge = c.charge;
+        manager->updateAiming(0.05f);
+        ASSERT_TRUE(manager->aimIndicators.aimShown) << c.what;
+        EXPECT_EQ(manager->aimIndicators.aimObjectPoint[0], steered->x) << c.what;
+        EXPECT_EQ(manager->aimIndicators.aimObjectPoint[1], steered->y) << c.what;
+        const AimRules rules = AimRules::fromRows(slot.row, mode.decodeRows()->find(slot.row->projectileId));
+        const IntPoint landing = manager->aimIndicators.landingPoint;
+        const int64_t dx = int64_t{landing.x} - steered->x, dy = int64_t{landing.y} - steered->y;
+        if (rules.rangeUnits > 0) {
+            const BattlePlayerEntry* entry = state->player(steered->ownerIndex);
+            const int64_t reach = (rules.rangeUnits + (entry != nullptr ? std::max(entry->rangeBonus, 0) : 0)) * 100;
+            EXPECT_LE(dx * dx + dy * dy, (reach + 1) * (reach + 1)) << c.what;
+        }
+        EXPECT_NE(manager->aimIndicators.stripTint.add[1], 255) << c.what << ": not the own super's gold";
+        EXPECT_EQ(manager->aimIndicators.stripTint.add[0], c.red ? 160 : 0) << c.what;
+    }
+    // A continuous attack goes out from the steered character while it is aimed, at most every 0.05 s.
+    AbilityRowInfo continuous = *steeredRow;
+    continuous.continuous = true;
+    slot.row = &continuous;
+    slot.valueA = slot.valueB = 0;
+    slot.charge = 1000;
+    manager->controlsEnabled = true;
+    manager->fireRepeatTimer = 0.0f;
+    const int32_t before = manager->shotsSent;
+    manager->updateAiming(0.01f);
+    EXPECT_EQ(manager->shotsSent, before + 1);
+    EXPECT_FLOAT_EQ(manager->fireRepeatTimer, ClientBattleManager::kFireRepeatSeconds);
+    EXPECT_EQ(lastSent().kind, 0);
+    manager->updateAiming(0.01f);
+    EXPECT_EQ(manager->shotsSent, before + 1) << "the repeat waits";
+
+    slot.row = steeredRow;
+    controls.aimingActive = false;
+    controls.superActive = false;
+    state->followedObjectId = 0;
+    manager->followsOther = false;
+    own->x = ownX;
+    own->y = ownY;
+    manager->updateAiming(0.01f);
+}
+
 TEST_F(ManagerFiringTest, ASteeredCharacterFiresItsFirstSlotInsteadOfTheOwnOne) {
     ClientCharacterObject* steered = nullptr;
     for (const auto& object : state->currentSet->objects) {
