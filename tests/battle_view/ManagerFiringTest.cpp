@@ -668,6 +668,15 @@ TEST_F(ManagerFiringTest, TheAttackStickAimsTheSteeredCharacter) {
         }
         EXPECT_NE(manager->aimIndicators.stripTint.add[1], 255) << c.what << ": not the own super's gold";
         EXPECT_EQ(manager->aimIndicators.stripTint.add[0], c.red ? 160 : 0) << c.what;
+        // The point a release fires at is aimed from the steered character too.
+        controls.secondTouchPosition[0] = controls.joystickPoint[0];
+        controls.secondTouchPosition[1] = controls.joystickPoint[1];
+        controls.update(0.0f, manager->controlsFrame());
+        ASSERT_TRUE(controls.aimValid) << c.what;
+        const int64_t tx = int64_t{controls.aimTarget[0]} - steered->x, ty = int64_t{controls.aimTarget[1]} - steered->y;
+        const int64_t reach = rules.rangeUnits > 0 ? rules.rangeUnits * 100 : 2000;
+        EXPECT_LE(tx * tx + ty * ty, (reach + 1) * (reach + 1)) << c.what;
+        EXPECT_GT(tx * tx + ty * ty, 0) << c.what;
     }
     // A continuous attack goes out from the steered character while it is aimed, at most every 0.05 s.
     AbilityRowInfo continuous = *steeredRow;
