@@ -87,8 +87,12 @@ private:
 // bytes (all 0 at first), and a full charge of max(1,000, the row's uses x 1,000). Plain data.
 struct ClientAbilitySlot {
     explicit ClientAbilitySlot(const AbilityRowInfo* abilityRow)
-        : row(abilityRow), charge(std::max(1000, (abilityRow != nullptr ? std::clamp(abilityRow->uses, 0, 100) : 0) * 1000)) {}
+        : row(abilityRow), previousRow(abilityRow), charge(std::max(1000, (abilityRow != nullptr ? std::clamp(abilityRow->uses, 0, 100) : 0) * 1000)) {}
     const AbilityRowInfo* row = nullptr;
+    // The row the snapshot gave the slot, to which a switch of its attack returns, and whether a switch of
+    // its attack is pending (the slot's row then shows the attack it switches to).
+    const AbilityRowInfo* previousRow = nullptr;
+    bool switched = false;
     int32_t valueA = 0;
     int32_t valueB = 0;
     uint8_t flags[8] = {0, 0, 0, 0, 0, 0, 0, 0};

@@ -58,6 +58,82 @@ void findGearRows(const GameData& character, int32_t out[2]) {
 
 } // namespace
 
+AbilityRowInfo abilityRowFromData(const Table20Data& row) {
+    const Table20Data* ability = &row;
+    AbilityRowInfo a;
+    a.globalId = ability->getGlobalId();
+    a.shots = std::clamp(ability->getInt1(), 0, 16);
+    a.reach = std::clamp(ability->getIntByColumnName(String("Int2")), 0, 30000);
+    if (const GameData* shot = ability->getProjectile()) {
+        a.projectileId = shot->getGlobalId();
+    }
+    if (ability->kind == 10) {
+        a.overrideTicks = std::clamp(ability->getInt3(), 0, 600000) / 50;
+    }
+    // The columns of the slot step. The data names the roles but not their columns; these are
+    // this reader's choice (Int4 is the range as Table20Data::computeValueA reads it, Int9 the
+    // duration step as computeValueB divides by it, Int16 the sub-type as isSpecialInt16
+    // tests it). Every value is clamped so that no sum or product of the step overflows.
+    a.type = std::clamp(ability->kind, 0, 18);
+    a.durationMs = std::clamp(ability->getInt3(), 0, 600000);
+    a.rangeSubTiles = std::clamp(ability->getInt4(), 0, 300);
+    a.cooldownMs = std::clamp(ability->getInt5(), 0, 600000);
+    a.chargeTimeMs = std::clamp(ability->getInt6(), 0, 600000);
+    a.uses = std::clamp(ability->getInt7(), 0, 100);
+    // The slot's charge goes into the snapshots when the row counts charges: in thousandths up
+    // to 4,095, in twentieths of that past it (the record's field has 12 bits).
+    a.chargeColumn = a.uses;
+    a.chargeFlag = a.uses * 1000 > 4095;
+    a.damage = std::clamp(ability->getInt8(), 0, 1000000);
+    a.durationStepMs = std::clamp(ability->getInt9(), 0, 600000);
+    a.levelDamage = std::clamp(ability->getInt10(), 0, 1000000);
+    a.castTimeMs = std::clamp(ability->getInt11(), 0, 600000);
+    a.interruptCooldownMs = std::clamp(ability->getInt12(), 0, 600000);
+    a.size = std::clamp(ability->getInt13(), 0, 10000);
+    a.attackIntervalMs = std::clamp(ability->getInt14(), 0, 600000);
+    a.subType = std::clamp(ability->getInt16(), 0, 100);
+    a.speedValue = std::clamp(ability->getInt17(), 0, 10000);
+    a.followUp = std::clamp(ability->getInt18(), 0, 10);
+    a.assist = std::clamp(ability->getInt24(), 0, 1000);
+    a.reductionPercent = std::clamp(ability->getIntByColumnName(String("Int29")), 0, 100);
+    a.reflectCooldownMs = std::clamp(ability->getIntByColumnName(String("Int27")), 0, 1000000);
+    a.facing = ability->isInt28One() ? 1 : ability->isInt28Two() ? 2 : ability->isInt28Three() ? 3 : 0;
+    a.knockDistance = std::clamp(ability->getInt20(), 0, 1000);
+    a.respawnWaitSeconds = std::clamp(ability->getIntByColumnName(String("Int22")), 0, 10000);
+    a.aimsAtPoint = ability->getFlag1();
+    a.performsAttack = ability->getFlag2();
+    a.chargeDelayFlag = ability->getFlag3();
+    a.consumesCharges = ability->getFlag4();
+    a.chargesAsOneBar = ability->getOneBarCharge();
+    a.mustBeAimed = ability->mustBeAimed();
+    a.instant = ability->getFlag5();
+    a.keepsMoving = ability->getFlag6();
+    a.lockFlag = ability->getFlag7();
+    a.continuous = ability->isContinuous();
+    if (const GameData* second = ability->getProjectile2()) {
+        a.projectile2Id = second->getGlobalId();
+    }
+    if (const GameData* linked = ability->getCharacter()) {
+        a.linkedCharacterId = linked->getGlobalId();
+    }
+    a.value = std::clamp(ability->getInt19(), -1000000, 1000000);
+    a.streak = std::clamp(ability->getInt15IfSet(), 0, 3);
+    a.streakDamagePercent = std::clamp(ability->getInt21(), 0, 10000);
+    if (const GameData* streakShot = ability->getProjectile3()) {
+        a.streakProjectileId = streakShot->getGlobalId();
+    }
+    a.kind = std::clamp(ability->getInt23(), 0, 100);
+    a.variant = std::clamp(ability->getIntByColumnName(String("Variant")), 0, 2);
+    a.variantPercent = std::clamp(ability->getIntByColumnName(String("VariantPercent")), 0, 1000);
+    a.statusKind = std::clamp(ability->getIntByColumnName(String("StatusKind")), 0, 100);
+    a.statusTimeMs = std::clamp(ability->getIntByColumnName(String("StatusTime")), 0, 600000);
+    a.statusValue = std::clamp(ability->getIntByColumnName(String("StatusValue")), 0, 100000);
+    if (const GameData* spawned = ability->getTable18Row()) {
+        a.spawnedRowId = spawned->getGlobalId();
+    }
+    return a;
+}
+
 ObjectRow objectRowFromData(const GameData& row) {
     ObjectRow info;
     info.globalId = row.getGlobalId();
@@ -136,77 +212,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         const RowRef<Table20Data>* abilities[2] = {&character->getTable20Row1(), &character->getTable20Row2()};
         for (int i = 0; i < 2; ++i) {
             if (const Table20Data* ability = abilities[i]->get()) {
-                info.abilities[i].globalId = ability->getGlobalId();
-                info.abilities[i].shots = std::clamp(ability->getInt1(), 0, 16);
-                info.abilities[i].reach = std::clamp(ability->getIntByColumnName(String("Int2")), 0, 30000);
-                if (const GameData* shot = ability->getProjectile()) {
-                    info.abilities[i].projectileId = shot->getGlobalId();
-                }
-                if (ability->kind == 10) {
-                    info.abilities[i].overrideTicks = std::clamp(ability->getInt3(), 0, 600000) / 50;
-                }
-                // The columns of the slot step. The data names the roles but not their columns; these are
-                // this reader's choice (Int4 is the range as Table20Data::computeValueA reads it, Int9 the
-                // duration step as computeValueB divides by it, Int16 the sub-type as isSpecialInt16
-                // tests it). Every value is clamped so that no sum or product of the step overflows.
-                AbilityRowInfo& a = info.abilities[i];
-                a.type = std::clamp(ability->kind, 0, 18);
-                a.durationMs = std::clamp(ability->getInt3(), 0, 600000);
-                a.rangeSubTiles = std::clamp(ability->getInt4(), 0, 300);
-                a.cooldownMs = std::clamp(ability->getInt5(), 0, 600000);
-                a.chargeTimeMs = std::clamp(ability->getInt6(), 0, 600000);
-                a.uses = std::clamp(ability->getInt7(), 0, 100);
-                // The slot's charge goes into the snapshots when the row counts charges: in thousandths up
-                // to 4,095, in twentieths of that past it (the record's field has 12 bits).
-                a.chargeColumn = a.uses;
-                a.chargeFlag = a.uses * 1000 > 4095;
-                a.damage = std::clamp(ability->getInt8(), 0, 1000000);
-                a.durationStepMs = std::clamp(ability->getInt9(), 0, 600000);
-                a.levelDamage = std::clamp(ability->getInt10(), 0, 1000000);
-                a.castTimeMs = std::clamp(ability->getInt11(), 0, 600000);
-                a.interruptCooldownMs = std::clamp(ability->getInt12(), 0, 600000);
-                a.size = std::clamp(ability->getInt13(), 0, 10000);
-                a.attackIntervalMs = std::clamp(ability->getInt14(), 0, 600000);
-                a.subType = std::clamp(ability->getInt16(), 0, 100);
-                a.speedValue = std::clamp(ability->getInt17(), 0, 10000);
-                a.followUp = std::clamp(ability->getInt18(), 0, 10);
-                a.assist = std::clamp(ability->getInt24(), 0, 1000);
-                a.reductionPercent = std::clamp(ability->getIntByColumnName(String("Int29")), 0, 100);
-                a.reflectCooldownMs = std::clamp(ability->getIntByColumnName(String("Int27")), 0, 1000000);
-                a.facing = ability->isInt28One() ? 1 : ability->isInt28Two() ? 2 : ability->isInt28Three() ? 3 : 0;
-                a.knockDistance = std::clamp(ability->getInt20(), 0, 1000);
-                a.respawnWaitSeconds = std::clamp(ability->getIntByColumnName(String("Int22")), 0, 10000);
-                a.aimsAtPoint = ability->getFlag1();
-                a.performsAttack = ability->getFlag2();
-                a.chargeDelayFlag = ability->getFlag3();
-                a.consumesCharges = ability->getFlag4();
-                a.chargesAsOneBar = ability->getOneBarCharge();
-                a.mustBeAimed = ability->mustBeAimed();
-                a.instant = ability->getFlag5();
-                a.keepsMoving = ability->getFlag6();
-                a.lockFlag = ability->getFlag7();
-                a.continuous = ability->isContinuous();
-                if (const GameData* second = ability->getProjectile2()) {
-                    a.projectile2Id = second->getGlobalId();
-                }
-                if (const GameData* linked = ability->getCharacter()) {
-                    a.linkedCharacterId = linked->getGlobalId();
-                }
-                a.value = std::clamp(ability->getInt19(), -1000000, 1000000);
-                a.streak = std::clamp(ability->getInt15IfSet(), 0, 3);
-                a.streakDamagePercent = std::clamp(ability->getInt21(), 0, 10000);
-                if (const GameData* streakShot = ability->getProjectile3()) {
-                    a.streakProjectileId = streakShot->getGlobalId();
-                }
-                a.kind = std::clamp(ability->getInt23(), 0, 100);
-                a.variant = std::clamp(ability->getIntByColumnName(String("Variant")), 0, 2);
-                a.variantPercent = std::clamp(ability->getIntByColumnName(String("VariantPercent")), 0, 1000);
-                a.statusKind = std::clamp(ability->getIntByColumnName(String("StatusKind")), 0, 100);
-                a.statusTimeMs = std::clamp(ability->getIntByColumnName(String("StatusTime")), 0, 600000);
-                a.statusValue = std::clamp(ability->getIntByColumnName(String("StatusValue")), 0, 100000);
-                if (const GameData* spawned = ability->getTable18Row()) {
-                    a.spawnedRowId = spawned->getGlobalId();
-                }
+                info.abilities[i] = abilityRowFromData(*ability);
             }
         }
     } else if (row.isProjectileData()) {

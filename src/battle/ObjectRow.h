@@ -18,6 +18,7 @@
 namespace ql {
 
 class GameData;
+class Table20Data;
 
 struct AbilityRowInfo {
     int32_t globalId = 0; // 0: no ability
@@ -386,6 +387,9 @@ struct ObjectRow {
 
 // The roles of a data row (tables 6, 16, 17 and 18; other tables give only the id). Battle
 // Int2 speed (units per second), Int3 radius, Int4 range (sub-tiles of 100 units), Int5Ms reload, Int6 damage.
+// The battle's view of one attack row of table 20 (its slot step's columns), as a character's abilities
+// hold it; objectRowFromData makes a character's two abilities with it.
+AbilityRowInfo abilityRowFromData(const Table20Data& row);
 ObjectRow objectRowFromData(const GameData& row);
 
 // ObjectRows by GlobalId: rows added by hand (tests, tools) or made from the loaded tables on first use.

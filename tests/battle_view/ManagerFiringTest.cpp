@@ -228,6 +228,128 @@ TEST_F(ManagerFiringTest, AQueuedShotIsRetriedUntilReadyAndDroppedWhenItsTimeRun
     own->busy = false;
 }
 
+// A refused attack of kind 12 switches the main slot to the one of its two linked rows (Text3, Text4) that the
+// slot does not hold: the main slot shows it while the switch is pending, the switching attack is tried
+// again auto-aimed, and after half a second (or once the snapshots hold the switched row) the slot shows
+// its own row again. The own character plays the knight here, its super made a switching attack whose
+// linked rows are the knight's shot and its long charge.
+TEST_F(ManagerFiringTest, ARefusedSwitchingAttackShowsTheOtherLinkedAttackInTheMainSlotForAMoment) {
+    ASSERT_NE(mode.decodeRows(), nullptr);
+    const ObjectRow* knight = mode.decodeRows()->fromData(DataTables::findInTable(String("knight"), 16, nullptr));
+    ASSERT_NE(knight, nullptr);
+    ASSERT_TRUE(knight->abilities[1].present());
+    const ObjectRow* savedObjectRow = own->objectRow;
+    const std::vector<ClientAbilitySlot> savedSlots = own->abilitySlots;
+    own->objectRow = knight;
+    own->abilitySlots = {ClientAbilitySlot(&knight->abilities[0]), ClientAbilitySlot(&knight->abilities[1])};
+    ASSERT_EQ(ClientBattleManager::superSlotIndex(*own), 1);
+    ClientAbilitySlot& superSlot = own->abilitySlots[1];
+    const AbilityRowInfo* mainRow = own->abilitySlots[0].row;
+    const AbilityRowInfo* superRow = superSlot.row;
+    const auto* mainData = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(mainRow->globalId));
+    ASSERT_NE(mainData, nullptr);
+    const String mainName = mainData->getName();
+    auto* holder = DataTables::findInTableAs<Table20Data>(String("piercing_volley"), 20, nullptr);
+    auto* longCharge = DataTables::findInTableAs<Table20Data>(String("charge_long"), 20, nullptr);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(longCharge, nullptr);
+    const String savedText3 = holder->text3, savedText4 = holder->text4;
+    AbilityRowInfo switcher = *superRow;
+    switcher.globalId = holder->getGlobalId();
+    switcher.type = 12;
+    superSlot.row = &switcher;
+    const auto superReady = [&](bool isReady) {
+        superSlot.valueA = 0;
+        superSlot.valueB = isReady ? 0 : 5;
+        superSlot.charge = 1000;
+    };
+
+    // Names that give no other row arm nothing, and nothing is queued either.
+    struct Case {
+        const char* what;
+        const char* text3; // null: the main slot's row
+        const char* text4;
+        const char* chosen; // null: no switch
+    };
+    const Case cases[] = {
+        {"the first name is the main slot's own row: the second is taken", nullptr, "charge_long", "charge_long"},
+        {"the first name gives the other row", "charge_long", nullptr, "charge_long"},
+        {"a row the character holds itself", "charge", nullptr, "charge"},
+        {"a missing name and the main slot's row", "no_such_attack", nullptr, nullptr},
+        {"no names", "", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        holder->text3 = String(c.text3 != nullptr ? c.text3 : mainName.c_str());
+        holder->text4 = String(c.text4 != nullptr ? c.text4 : mainName.c_str());
+        manager->switchAttack = nullptr;
+        manager->queuedAttack = nullptr;
+        own->abilitySlots[0].switched = false;
+        superReady(false);
+        const int32_t before = manager->switchesArmed;
+        EXPECT_FALSE(manager->fireOrQueueAttack(own, 1, own->x + 500, own->y, false, 0)) << c.what;
+        EXPECT_EQ(manager->queuedAttack, nullptr) << c.what << ": a switching attack is never queued";
+        const bool armed = c.chosen != nullptr;
+        EXPECT_EQ(manager->switchesArmed - before, armed ? 1 : 0) << c.what;
+        EXPECT_EQ(own->abilitySlots[0].switched, armed) << c.what;
+        if (armed) {
+            ASSERT_NE(manager->switchAttack, nullptr) << c.what;
+            EXPECT_EQ(manager->switchAttack->globalId, DataTables::findInTable(String(c.chosen), 20, nullptr)->getGlobalId())
+                << c.what;
+            EXPECT_FLOAT_EQ(manager->switchTimer, ClientBattleManager::kSwitchSeconds) << c.what;
+        } else {
+            EXPECT_EQ(manager->switchAttack, nullptr) << c.what;
+        }
+    }
+
+    // Armed: the next frame tries the switching attack again and the main slot shows the long charge.
+    holder->text3 = mainName;
+    holder->text4 = String("charge_long");
+    superReady(false);
+    ASSERT_FALSE(manager->fireOrQueueAttack(own, 1, own->x + 500, own->y, false, 0));
+    const AbilityRowInfo* switched = manager->switchAttack;
+    ASSERT_NE(switched, nullptr);
+    EXPECT_EQ(switched->type, std::clamp(longCharge->kind, 0, 18));
+    // A main shot refused meanwhile waits longer.
+    ready(false);
+    EXPECT_FALSE(manager->fireOrQueueAttack(own, 0, own->x + 500, own->y, false, 0));
+    EXPECT_FLOAT_EQ(manager->queuedTimer, ClientBattleManager::kQueuedDuringSwitchSeconds);
+    manager->queuedAttack = nullptr;
+    manager->queuedTimer = 0.0f;
+    superReady(true);
+    const int32_t sentBefore = manager->switchShotsSent;
+    manager->updateQueuedAttacks(own, 0.1f);
+    EXPECT_EQ(manager->switchShotsSent, sentBefore + 1);
+    EXPECT_EQ(lastSent().kind, 1) << "the switching attack is the super";
+    EXPECT_TRUE(lastSent().flagA) << "auto-aimed";
+    EXPECT_EQ(lastSent().x, 0);
+    EXPECT_EQ(lastSent().y, 0);
+    EXPECT_EQ(own->abilitySlots[0].row, switched);
+    EXPECT_EQ(own->abilitySlots[0].previousRow, mainRow);
+    EXPECT_TRUE(own->abilitySlots[0].switched);
+    superReady(false);
+    manager->updateQueuedAttacks(own, 0.3f);
+    EXPECT_EQ(own->abilitySlots[0].row, switched) << "0.4 s: still switched";
+    // Half a second: the slot shows its own row again.
+    manager->updateQueuedAttacks(own, 0.11f);
+    EXPECT_EQ(manager->switchAttack, nullptr);
+    EXPECT_EQ(own->abilitySlots[0].row, mainRow);
+    EXPECT_FALSE(own->abilitySlots[0].switched);
+
+    // Once the snapshot's row of the main slot is the switched one, the switch is over at once.
+    ASSERT_FALSE(manager->fireOrQueueAttack(own, 1, own->x + 500, own->y, false, 0));
+    ASSERT_NE(manager->switchAttack, nullptr);
+    own->abilitySlots[0].previousRow = manager->switchAttack;
+    manager->updateQueuedAttacks(own, 0.01f);
+    EXPECT_EQ(manager->switchAttack, nullptr);
+    EXPECT_EQ(own->abilitySlots[0].row, own->abilitySlots[0].previousRow);
+    EXPECT_FALSE(own->abilitySlots[0].switched);
+
+    own->objectRow = savedObjectRow;
+    own->abilitySlots = savedSlots;
+    holder->text3 = savedText3;
+    holder->text4 = savedText4;
+}
+
 // A tap fires the main attack at the auto-aim target; an attack that must be aimed is refused instead and
 // the own character tells it in a red floating text.
 TEST_F(ManagerFiringTest, ATapOnAnAttackThatMustBeAimedIsRefusedWithTheNoTargetText) {
@@ -490,6 +612,98 @@ TEST_F(ManagerFiringTest, ALinkedCharacterAimsAtTheGoalOfModesFiveAndSixteen) {
 // While the player steers another character the controls fire that character's first slot: an aimed
 // shot names the way from it, a tap its auto-aim target with the aimed object's id; a refused one takes
 // back the steered character's pending attack animation, and the own character fires nothing.
+// While the player steers another player's character, the attack stick aims that character's first slot:
+// the aim starts at it, stays within its reach, is tinted as another player's (never the own super's gold)
+// and red while its slot holds no whole use; a continuous attack fires from it while aimed.
+TEST_F(ManagerFiringTest, TheAttackStickAimsTheSteeredCharacter) {
+    ClientCharacterObject* steered = nullptr;
+    for (const auto& object : state->currentSet->objects) {
+        ClientCharacterObject* c = asCharacter(object.get());
+        if (c != nullptr && c != own && c->rowKind() == 0 && c->ownerIndex != state->localPlayerIndex &&
+            !c->abilitySlots.empty() && c->abilitySlots[0].row != nullptr && c->x != ClientBattleObject::kNotPlaced &&
+            c->isAlive()) {
+            steered = c;
+            break;
+        }
+    }
+    ASSERT_NE(steered, nullptr);
+    ClientAbilitySlot& slot = steered->abilitySlots[0];
+    const AbilityRowInfo* steeredRow = slot.row;
+    steered->linked = false;
+    steered->busy = false;
+    // The own character stands far from it, so that an aim from the wrong one shows.
+    const int32_t ownX = own->x, ownY = own->y;
+    own->x = steered->x > 3000 ? steered->x - 2400 : steered->x + 2400;
+    state->followedObjectId = steered->id;
+    manager->followsOther = true;
+    BattleControls& controls = manager->controls;
+    controls.aimingActive = true;
+    controls.superTouch = false;
+    controls.superActive = true; // the own super's aim would be gold
+    controls.deadZoneRadius = 20.0f;
+    controls.joystickOrigin[0] = 500.0f;
+    controls.joystickOrigin[1] = 400.0f;
+    controls.joystickPoint[0] = 300.0f;
+    controls.joystickPoint[1] = 400.0f;
+    struct Case {
+        const char* what;
+        int32_t charge;
+        bool red;
+    };
+    const Case cases[] = {{"a whole use", 1000, false}, {"short of a use", 400, true}};
+    for (const Case& c : cases) {
+        slot.valueA = slot.valueB = 0;
+        slot.charge = c.charge;
+        manager->updateAiming(0.05f);
+        ASSERT_TRUE(manager->aimIndicators.aimShown) << c.what;
+        EXPECT_EQ(manager->aimIndicators.aimObjectPoint[0], steered->x) << c.what;
+        EXPECT_EQ(manager->aimIndicators.aimObjectPoint[1], steered->y) << c.what;
+        const AimRules rules = AimRules::fromRows(slot.row, mode.decodeRows()->find(slot.row->projectileId));
+        const IntPoint landing = manager->aimIndicators.landingPoint;
+        const int64_t dx = int64_t{landing.x} - steered->x, dy = int64_t{landing.y} - steered->y;
+        if (rules.rangeUnits > 0) {
+            const BattlePlayerEntry* entry = state->player(steered->ownerIndex);
+            const int64_t reach = (rules.rangeUnits + (entry != nullptr ? std::max(entry->rangeBonus, 0) : 0)) * 100;
+            EXPECT_LE(dx * dx + dy * dy, (reach + 1) * (reach + 1)) << c.what;
+        }
+        EXPECT_NE(manager->aimIndicators.stripTint.add[1], 255) << c.what << ": not the own super's gold";
+        EXPECT_EQ(manager->aimIndicators.stripTint.add[0], c.red ? 160 : 0) << c.what;
+        // The point a release fires at is aimed from the steered character too.
+        controls.secondTouchPosition[0] = controls.joystickPoint[0];
+        controls.secondTouchPosition[1] = controls.joystickPoint[1];
+        controls.update(0.0f, manager->controlsFrame());
+        ASSERT_TRUE(controls.aimValid) << c.what;
+        const int64_t tx = int64_t{controls.aimTarget[0]} - steered->x, ty = int64_t{controls.aimTarget[1]} - steered->y;
+        const int64_t reach = rules.rangeUnits > 0 ? rules.rangeUnits * 100 : 2000;
+        EXPECT_LE(tx * tx + ty * ty, (reach + 1) * (reach + 1)) << c.what;
+        EXPECT_GT(tx * tx + ty * ty, 0) << c.what;
+    }
+    // A continuous attack goes out from the steered character while it is aimed, at most every 0.05 s.
+    AbilityRowInfo continuous = *steeredRow;
+    continuous.continuous = true;
+    slot.row = &continuous;
+    slot.valueA = slot.valueB = 0;
+    slot.charge = 1000;
+    manager->controlsEnabled = true;
+    manager->fireRepeatTimer = 0.0f;
+    const int32_t before = manager->shotsSent;
+    manager->updateAiming(0.01f);
+    EXPECT_EQ(manager->shotsSent, before + 1);
+    EXPECT_FLOAT_EQ(manager->fireRepeatTimer, ClientBattleManager::kFireRepeatSeconds);
+    EXPECT_EQ(lastSent().kind, 0);
+    manager->updateAiming(0.01f);
+    EXPECT_EQ(manager->shotsSent, before + 1) << "the repeat waits";
+
+    slot.row = steeredRow;
+    controls.aimingActive = false;
+    controls.superActive = false;
+    state->followedObjectId = 0;
+    manager->followsOther = false;
+    own->x = ownX;
+    own->y = ownY;
+    manager->updateAiming(0.01f);
+}
+
 TEST_F(ManagerFiringTest, ASteeredCharacterFiresItsFirstSlotInsteadOfTheOwnOne) {
     ClientCharacterObject* steered = nullptr;
     for (const auto& object : state->currentSet->objects) {

@@ -248,7 +248,10 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
         aimValid = frame.hasOwnObject && vx * vx + vy * vy >= deadZoneRadius * deadZoneRadius &&
                    (vx != 0.0f || vy != 0.0f);
         if (aimValid) {
-            const AimRules& rules = superTouch ? frame.superRules : frame.attackRules;
+            // A steered character is aimed from where it stands, with its own attack.
+            const AimRules& rules = frame.steering ? frame.steeredRules : superTouch ? frame.superRules : frame.attackRules;
+            const int32_t fromX = frame.steering ? frame.steeredX : frame.followedX;
+            const int32_t fromY = frame.steering ? frame.steeredY : frame.followedY;
             AimStick stick;
             stick.point[0] = joystickPoint[0];
             stick.point[1] = joystickPoint[1];
@@ -257,9 +260,8 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
             stick.deadZoneRadius = deadZoneRadius;
             stick.viewScale = frame.viewScale;
             stick.mirrored = frame.mirroredView;
-            const IntPoint aimed = aimTargetPoint(stick, frame.followedX, frame.followedY, rules, 0, frame.mapWidth,
-                                                  frame.mapHeight);
-            const IntPoint landing = computeLandingPoint(frame.followedX, frame.followedY, aimed.x, aimed.y,
+            const IntPoint aimed = aimTargetPoint(stick, fromX, fromY, rules, 0, frame.mapWidth, frame.mapHeight);
+            const IntPoint landing = computeLandingPoint(fromX, fromY, aimed.x, aimed.y,
                                                          frame.mapWidth, frame.mapHeight, rules, false, false, 0, 1,
                                                          frame.tileMap);
             aimTarget[0] = landing.x;

@@ -59,6 +59,8 @@ struct ControlsFrame {
     // computeLandingPoint.
     AimRules attackRules{.rangeUnits = 20};
     AimRules superRules{.rangeUnits = 20};
+    // While steering a character: the attack of its first slot, which the attack stick then aims from it.
+    AimRules steeredRules{.rangeUnits = 20};
     float viewScale = 1.0f;
     bool mirroredView = false;
     // Whether the simulation would take the attack or the super now (the slot is neither running, cooling

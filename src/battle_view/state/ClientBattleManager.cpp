@@ -1503,6 +1503,14 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
         frame.steering = true;
         frame.steeredX = followed->x;
         frame.steeredY = followed->y;
+        if (const ClientCharacterObject* steered = asCharacter(followed);
+            steered != nullptr && !steered->abilitySlots.empty() && steered->abilitySlots[0].row != nullptr &&
+            steered->abilitySlots[0].row->present()) {
+            const AbilityRowInfo* row = steered->abilitySlots[0].row;
+            ObjectRowCache* cache = mode_.decodeRows();
+            frame.steeredRules =
+                AimRules::fromRows(row, cache != nullptr && row->projectileId != 0 ? cache->find(row->projectileId) : nullptr);
+        }
     }
     const ClientAbilitySlot* mainSlot = own->abilitySlots.empty() ? nullptr : &own->abilitySlots[0];
     // The super is the slot the character's row makes it (a lone ability of its own kind is slot 0: the

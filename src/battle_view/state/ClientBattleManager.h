@@ -4,10 +4,12 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "app/ModeController.h"
+#include "battle/ObjectRow.h"
 #include "core/Matrix4.h"
 #include "core/Vector3.h"
 #include "battle_view/state/BattleAim.h"
@@ -424,14 +426,20 @@ public:
     int32_t queuedValue = 0;
     float queuedTimer = 0.0f;
     const AbilityRowInfo* switchAttack = nullptr;
-    const AbilityRowInfo* switchReturnRow = nullptr; // the main slot's row before the switch
     float switchTimer = 0.0f;
+    // A refused attack of kind 12 arms the switch of the main slot: of the two table-20 rows its Text3 and
+    // Text4 name, switchAttack becomes the one the main slot's previous row is not, for kSwitchSeconds (a
+    // queued shot then waits kQueuedDuringSwitchSeconds). False when the row names neither.
+    bool armAttackSwitch(ClientCharacterObject& object, const AbilityRowInfo& row);
+    // The battle's view of a table-20 row a switch names: the object's own ability of that row when it has
+    // one, else one kept here for the battle.
+    const AbilityRowInfo* switchRowOf(const ClientCharacterObject& object, const Table20Data& row);
     bool superArmedFlag = false; // the super is armed for the next auto-aimed shot
     float heldFireTimer = 0.0f;  // seconds since the last shot input
     // What firing did (for the status lines): inputs sent, refused shots queued and fired once ready, aims a
     // guided battle refused, taps on attacks without auto-aim, continuous shots.
     int32_t shotsSent = 0, shotsQueued = 0, queuedShotsFired = 0, guideRefusedAims = 0, autoAimRefusals = 0,
-            continuousShotsFired = 0, switchesArmed = 0;
+            continuousShotsFired = 0, switchesArmed = 0, switchShotsSent = 0;
     // The slot of the own character's super (-1: none).
     static int32_t superSlotIndex(const ClientCharacterObject& object);
     // The battle would start the slot's attack now (false without an object or a slot).
@@ -628,6 +636,7 @@ private:
     mutable std::vector<AimPathPoint> aimPathScratch_; // the aim path of the last filled frame
     BattleMode& mode_;
     MessagePtr keptMessage_;
+    std::map<int32_t, AbilityRowInfo> switchRows_; // the rows switches named, by GlobalId
 };
 
 // The live manager, or null.

@@ -15,6 +15,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
 
 namespace ql {
 
@@ -38,9 +39,38 @@ void ClientBattleManager::updateAiming(float dt) {
                          squared >= deadZone * deadZone;
     ClientBattleState* s = state();
     ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    // The object the controls aim: the own character, or the character the player steers (the followed
+    // object, as the controls fire it). A steered character aims its first slot: allowed while that slot is
+    // ready, charged while it holds a whole use, neither while its attack is locked. It is another player's
+    // object when its owner is not the local player.
+    ClientCharacterObject* aimedObject = own;
+    if (own != nullptr && s->followedObjectId != 0 && s->followedObjectId != own->id && s->currentSet != nullptr) {
+        ClientCharacterObject* steered = asCharacter(s->currentSet->find(s->followedObjectId));
+        if (steered != nullptr && steered->isAlive() && steered->x != ClientBattleObject::kNotPlaced) {
+            aimedObject = steered;
+        }
+    }
+    const bool steering = aimedObject != own;
+    const bool otherPlayer = steering && aimedObject->ownerIndex != s->localPlayerIndex;
+    AimRules steeredRules;
+    bool steeredAllowed = false, steeredCharged = false;
+    if (steering && !aimedObject->abilitySlots.empty()) {
+        const ClientAbilitySlot& slot = aimedObject->abilitySlots[0];
+        if (slot.row != nullptr && slot.row->present()) {
+            ObjectRowCache* cache = mode_.decodeRows();
+            steeredRules = AimRules::fromRows(
+                slot.row, cache != nullptr && slot.row->projectileId != 0 ? cache->find(slot.row->projectileId) : nullptr);
+            const bool locked = aimedObject->isAttackLocked();
+            steeredAllowed = aimedObject->isAttackReady(slot.row) && !locked;
+            steeredCharged = slot.charge >= 1000 && !locked;
+        }
+    }
+    const int32_t objectX = steering ? aimedObject->x : frame.followedX;
+    const int32_t objectY = steering ? aimedObject->y : frame.followedY;
     // A linked object attacks through the character it is linked to: that character's main attack, or its
     // super while the super is aimed, always allowed and charged.
-    const ClientBattleObject* partner = own != nullptr && own->linked ? own->findLinkedCharacter(*s) : nullptr;
+    const ClientBattleObject* partner =
+        !steering && own != nullptr && own->linked ? own->findLinkedCharacter(*s) : nullptr;
     const AbilityRowInfo* partnerRow =
         partner != nullptr && partner->objectRow != nullptr
             ? &partner->objectRow->abilities[controls.superTouch ? 1 : 0]
@@ -52,13 +82,17 @@ void ClientBattleManager::updateAiming(float dt) {
         partnerRules = AimRules::fromRows(
             partnerRow, cache != nullptr && partnerRow->projectileId != 0 ? cache->find(partnerRow->projectileId) : nullptr);
     }
-    const AimRules& rules = throughPartner ? partnerRules : controls.superTouch ? frame.superRules : frame.attackRules;
+    const AimRules& rules = steering         ? steeredRules
+                            : throughPartner ? partnerRules
+                            : controls.superTouch ? frame.superRules
+                                                  : frame.attackRules;
     // A charged attack reaches farther the longer it was charged: its whole hundreds count as range units
     // with the player's range bonus, the rest as logic units.
-    const int32_t chargeBonus = own != nullptr && rules.patternKind == 13 ? chargeReachBonus(*own) : 0;
-    const BattlePlayerEntry* entry = s != nullptr && own != nullptr ? s->player(own->ownerIndex) : nullptr;
+    const int32_t chargeBonus = !steering && own != nullptr && rules.patternKind == 13 ? chargeReachBonus(*own) : 0;
+    const BattlePlayerEntry* entry =
+        s != nullptr && aimedObject != nullptr ? s->player(aimedObject->ownerIndex) : nullptr;
     const int32_t entryBonus = entry != nullptr ? std::clamp(entry->rangeBonus, 0, 1000) : 0;
-    IntPoint landing{frame.followedX, frame.followedY};
+    IntPoint landing{objectX, objectY};
     IntPoint aimed = landing;
     if (outside) {
         AimStick stick;
@@ -69,12 +103,12 @@ void ClientBattleManager::updateAiming(float dt) {
         stick.deadZoneRadius = deadZone;
         stick.viewScale = frame.viewScale;
         stick.mirrored = frame.mirroredView;
-        aimed = aimTargetPoint(stick, frame.followedX, frame.followedY, rules, entryBonus + chargeBonus / 100,
+        aimed = aimTargetPoint(stick, objectX, objectY, rules, entryBonus + chargeBonus / 100,
                                frame.mapWidth, frame.mapHeight, chargeBonus % 100);
         // A straight main shot is carried out to its full reach.
         const bool pushToFullRange = rules.kind == 0 && !rules.lobbed && rules.flightKind != 6;
         LandingPlacement placed;
-        landing = computeLandingPoint(frame.followedX, frame.followedY, aimed.x, aimed.y, frame.mapWidth,
+        landing = computeLandingPoint(objectX, objectY, aimed.x, aimed.y, frame.mapWidth,
                                       frame.mapHeight, rules, false, pushToFullRange, entryBonus * 100 + chargeBonus, 1,
                                       frame.tileMap,
                                       &placed);
@@ -96,7 +130,7 @@ void ClientBattleManager::updateAiming(float dt) {
     } else {
         aimIndicators.fixedAreaRadius = 0;
     }
-    aimIndicators.update(outside, newSuper, rules, frame.followedX, frame.followedY, landing, dt);
+    aimIndicators.update(outside, newSuper, rules, objectX, objectY, landing, dt);
     if (starting && rules.hasAimIndicator) {
         // A new aim with its indicators sounds once.
         if (const GameData* sound = DataTables::findInTable4(String(kAimSoundName))) {
@@ -113,28 +147,40 @@ void ClientBattleManager::updateAiming(float dt) {
     }
     aimWasSuper = controls.superActive;
     steerTimer += std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
-    const bool charged = throughPartner || (controls.superTouch ? frame.superReady : frame.attackReady);
+    const bool charged = steering ? steeredCharged
+                                  : throughPartner || (controls.superTouch ? frame.superReady : frame.attackReady);
     const bool allowed =
-        throughPartner || (charged && (controls.superTouch ? canUseSuperControl() : canUseAttackControl()));
+        steering ? steeredAllowed
+                 : throughPartner || (charged && (controls.superTouch ? canUseSuperControl() : canUseAttackControl()));
     if (throughPartner && outside) {
         ++partnerAimFrames;
     }
-    if (own != nullptr && (outside || wasShown)) {
+    if (!steering && own != nullptr && (outside || wasShown)) {
         updateChargedAim(*own, rules, outside, starting, allowed, dt);
     }
-    aimIndicators.stripsSet = outside && own != nullptr;
+    aimIndicators.stripsSet = outside && aimedObject != nullptr;
     if (aimIndicators.stripsSet) {
-        updateAimIndicators(*own, rules, allowed, charged, false);
+        updateAimIndicators(*aimedObject, rules, allowed, charged, otherPlayer);
     }
     // A continuous main attack fires while it is held: at the aimed point outside the dead zone, at the
     // auto-aim target once held a moment inside it; at most every kFireRepeatSeconds.
-    if (own != nullptr && rules.continuous && !own->linked && !controls.superTouch && controls.aimingActive &&
-        controlsEnabled && !controls.layout.layoutEditing && fireRepeatTimer <= 0.0f) {
+    // A steered character's shots go out as its own attack inputs; held inside the dead zone, through the
+    // steered tap.
+    if (aimedObject != nullptr && rules.continuous && !aimedObject->linked && (steering || !controls.superTouch) &&
+        controls.aimingActive && controlsEnabled && !controls.layout.layoutEditing && fireRepeatTimer <= 0.0f) {
         bool sent = false;
         if (outside) {
-            sent = fireAttack(own, 0, aimed.x, aimed.y, false, 0);
+            sent = steering ? sendAttackInput(aimedObject, 0, aimed.x, aimed.y, false, 0)
+                            : fireAttack(own, 0, aimed.x, aimed.y, false, 0);
         } else if (rules.autoAim && controls.holdTime * 1000.0f >= kContinuousHoldSeconds * 1000.0f) {
-            sent = fireAtAutoTarget(own);
+            if (steering) {
+                BattleInputCommand tap;
+                tap.kind = BattleControls::kAttackInput;
+                tap.flagA = true;
+                sent = fireSteeredAttack(*aimedObject, tap);
+            } else {
+                sent = fireAtAutoTarget(own);
+            }
         }
         if (sent) {
             fireRepeatTimer = kFireRepeatSeconds;

@@ -194,6 +194,10 @@ bool ClientBattleManager::fireOrQueueAttack(ClientCharacterObject* object, int32
     if (row == nullptr || object->linked) {
         return false;
     }
+    if (row->type == 12) {
+        armAttackSwitch(*object, *row);
+        return false;
+    }
     queuedTarget[0] = x;
     queuedTarget[1] = y;
     queuedAttack = row;
@@ -256,6 +260,55 @@ bool ClientBattleManager::fireSuperAtAutoTarget(ClientCharacterObject* object) {
     return fireAtAutoTarget(object);
 }
 
+const AbilityRowInfo* ClientBattleManager::switchRowOf(const ClientCharacterObject& object, const Table20Data& row) {
+    const int32_t id = row.getGlobalId();
+    if (object.objectRow != nullptr) {
+        for (const AbilityRowInfo& own : object.objectRow->abilities) {
+            if (own.present() && own.globalId == id) {
+                return &own;
+            }
+        }
+    }
+    auto [it, added] = switchRows_.try_emplace(id);
+    if (added) {
+        it->second = abilityRowFromData(row);
+    }
+    return &it->second;
+}
+
+bool ClientBattleManager::armAttackSwitch(ClientCharacterObject& object, const AbilityRowInfo& row) {
+    queuedAttack = nullptr;
+    if (object.abilitySlots.empty()) {
+        return false;
+    }
+    ClientAbilitySlot& main = object.abilitySlots[0];
+    const auto* data = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(row.globalId));
+    if (data == nullptr) {
+        return false;
+    }
+    const int32_t previousId = main.previousRow != nullptr ? main.previousRow->globalId : 0;
+    // A name that is missing from table 20 is reported by the lookup and names no row.
+    const AbilityRowInfo* chosen = nullptr;
+    for (const String* name : {&data->text3, &data->text4}) {
+        if (name->isEmpty()) {
+            continue;
+        }
+        const Table20Data* linked = findInTable20(*name, data);
+        if (linked != nullptr && linked->getGlobalId() != previousId) {
+            chosen = switchRowOf(object, *linked);
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        return false;
+    }
+    switchAttack = chosen;
+    switchTimer = kSwitchSeconds;
+    main.switched = true;
+    ++switchesArmed;
+    return true;
+}
+
 void ClientBattleManager::updateQueuedAttacks(ClientCharacterObject* object, float dt) {
     const float step = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
     queuedTimer -= step;
@@ -263,15 +316,38 @@ void ClientBattleManager::updateQueuedAttacks(ClientCharacterObject* object, flo
         queuedAttack = nullptr;
     }
     switchTimer -= step;
-    if (switchAttack != nullptr && switchTimer <= 0.0f) {
+    ClientAbilitySlot* main = object != nullptr && !object->abilitySlots.empty() ? &object->abilitySlots[0] : nullptr;
+    // The switch ends when its time ran out or once the snapshot's row of the main slot is the switched one:
+    // the slot shows its own row again.
+    if (switchAttack != nullptr &&
+        (switchTimer <= 0.0f || main == nullptr ||
+         (main->previousRow != nullptr && main->previousRow->globalId == switchAttack->globalId))) {
+        if (main != nullptr) {
+            main->row = main->previousRow;
+            main->switched = false;
+        }
         switchAttack = nullptr;
-        switchReturnRow = nullptr;
     }
     if (object == nullptr || object->linked || object->busy || object->isAttackLocked()) {
         queuedAttack = nullptr;
         return;
     }
-    if (!controlsEnabled || queuedAttack == nullptr) {
+    if (!controlsEnabled) {
+        return;
+    }
+    if (switchAttack != nullptr && main != nullptr && (queuedTimer <= 0.0f || switchTimer < queuedTimer)) {
+        // The pending switch: the super slot's switching attack goes out (auto-aimed, no point) and the main
+        // slot shows the attack it switches to until the snapshots do.
+        if (fireAttack(object, 1, 0, 0, true, 0)) {
+            ++switchShotsSent;
+        }
+        if (!object->abilitySlots.empty()) {
+            object->abilitySlots[0].row = switchAttack;
+            object->abilitySlots[0].switched = true;
+        }
+        return;
+    }
+    if (queuedAttack == nullptr) {
         return;
     }
     const int32_t slot = queuedSlot;
