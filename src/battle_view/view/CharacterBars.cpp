@@ -29,6 +29,7 @@ constexpr const char kOverlayExport[] = "character_overlay";
 constexpr const char kBlockedNameSequence[] = "<br>";
 constexpr int32_t kNameFields = 4;
 constexpr const char kSuperStateLabel[] = "super_state_%d";
+constexpr const char kLevelLabel[] = "level_%d";
 // The mode whose battle counts stages (Battle::stageCounter).
 bool isStageCounterMode(int32_t mode) { return mode == 10; }
 
@@ -401,6 +402,17 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
         stageClip->setVisible(state.stageValue > 0);
         if (state.stageValue > 0) stopAt(stageClip, state.stageValue - 1);
     }
+    // The level clip: it stands at the label of the level above (before a first level, at or below 1, or
+    // after a fall), and plays up to it from the level's own label when the level rose.
+    if (levelClip != nullptr) {
+        const int32_t level = character.level;
+        if (level < 1 || lastLevel < 0 || level < lastLevel) {
+            levelClip->gotoAndStopAtLabelString(String::format(kLevelLabel, level + 1));
+        } else if (level > lastLevel) {
+            levelClip->playLabelRange(String::format(kLevelLabel, level).c_str(), String::format(kLevelLabel, level + 1).c_str(),
+                                      false);
+        }
+    }
     // The super-state clip: its first state while the character's super is the attack of its first slot.
     if (superStateClip != nullptr && character.objectRow != nullptr) {
         const bool superFirst = !character.abilitySlots.empty() && character.abilitySlots.front().row == &character.objectRow->abilities[1];
@@ -410,8 +422,15 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
     const int32_t carried = character.carriedCount;
     if (carried != 0 || hasTwoTeamBars(state.gameMode)) {
         if (isTeamBarMode(state.gameMode)) {
+            // The bar of the owner's side counts what the character carries (the second bar for an owner
+            // carrying the mode's flag); without a count both hide.
             hide(modeBar);
             hide(modeBar2);
+            const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+            if (MovieClip* bar = owner != nullptr && owner->flagged ? modeBar2 : modeBar; bar != nullptr && carried > 0) {
+                bar->setVisible(true);
+                stopAt(bar, std::min(carried - 1, bar->getFrameCount() - 1));
+            }
         } else if (state.gameMode == 11 || state.gameMode == 27) {
             if (levelBar != nullptr) {
                 levelBar->setVisible(true);

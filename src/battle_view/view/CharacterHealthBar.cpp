@@ -239,10 +239,15 @@ void CharacterVisual::updateHealthBar(float dt) {
 
 bool CharacterVisual::ammoWarns(const ClientCharacterObject& character, int32_t a, int32_t m,
                                 const BattlePlayerEntry* local) {
+    return ammoWarns(character, a, m, local, character.inCover);
+}
+
+bool CharacterVisual::ammoWarns(const ClientCharacterObject& character, int32_t a, int32_t m,
+                                const BattlePlayerEntry* local, bool coverTile) {
     bool warn = false;
     if (local != nullptr) {
         // The local player's values: 8 warns in cover, 118 with a full stock, 125 (v) below v per cent.
-        if (local->stat(8) != -1) warn = character.inCover;
+        if (local->stat(8) != -1) warn = coverTile;
         if (local->stat(118) > 0 && int64_t{a} >= int64_t{m} * 1000) warn = true;
         if (const int32_t v = local->stat(125); v > 0 && int64_t{a} < int64_t{v} * m * 1000 / 100) warn = true;
     }
@@ -291,7 +296,7 @@ void CharacterVisual::updateAmmunition(const ClientCharacterObject& character, f
         state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
     const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
     const int32_t m = character.maxCharges(slot, owner);
-    look.ammoWarn = ammoWarns(character, a, local != nullptr ? character.maxCharges(slot, local) : m, local);
+    look.ammoWarn = ammoWarns(character, a, local != nullptr ? character.maxCharges(slot, local) : m, local, look.coverTile);
     if (look.ammoWarn) ++characterVisualActivity().ammoWarnFrames;
     const bool oneBar = slot.row != nullptr && slot.row->chargesAsOneBar;
     if (oneBar) ++characterVisualActivity().oneBarAmmoFrames;
