@@ -1704,10 +1704,12 @@ table(28, [
 # ---- table 29, 44: items and their partner rows ----
 # The skins' effects in place of the attack rows' (the battle's character visual): Table07Row1 the effect
 # shown while the attack lock holds (the knight's charge), Table07Row3 the pose when the lock lets go,
-# Table07Row4 and Table07Row5 the two variants of the main attack's pose.
+# Table07Row4 and Table07Row5 the two variants of the main attack's pose, Table07Row2 the effect of an
+# ammunition segment filling up (the archer's).
 # Flag3: the archer's main attack turns it to its target.
 SKIN_EFFECTS = {"knight": {"Table07Row1": "glow", "Table07Row3": "spawn_glow", "Table07Row4": "hit_spark"},
-                "archer": {"Table07Row4": "hit_spark", "Table07Row5": "shot_trail", "Flag3": True}}
+                "archer": {"Table07Row2": "collect_spark", "Table07Row4": "hit_spark", "Table07Row5": "shot_trail",
+                           "Flag3": True}}
 table(44, [
     ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark",
              "Table04Row1": "hit", "Int1": 1,

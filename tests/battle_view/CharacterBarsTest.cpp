@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "SampleDataTest.h"
@@ -347,6 +348,9 @@ TEST_F(CharacterBarsInBattle, TheStatusClipHidesWhileTheCharacterIsUnseen) {
         visual->update(hero, 0.05f);
         EXPECT_EQ(visual->statusHolder().content(), seen > 0 ? visual->statusClip.get() : nullptr) << seen;
         EXPECT_EQ(visual->barHolder().content(), visual->barClip.get()) << seen;
+        // Both fade with the visibility (in tenths).
+        EXPECT_NEAR(visual->barClip->getAlpha(), seen / 10.0f, 1.0f / 255.0f) << seen;
+        EXPECT_NEAR(visual->statusClip->getAlpha(), seen / 10.0f, 1.0f / 255.0f) << seen;
     }
     visuals.objectRemoved(hero, hero.id);
 }
@@ -592,6 +596,49 @@ TEST_F(CharacterBarsInBattle, ASwingStartedBesideACrateBreaksIt) {
     c.visual->onAttackStarted(nullptr, nullptr, false);
     EXPECT_GE(CharacterVisual::activity().coneTileBreaks, breaks + 1);
     EXPECT_EQ(manager->visualRegistry->tileReactions() - reactions, CharacterVisual::activity().coneTileBreaks - breaks);
+}
+
+// The own ammunition bar keeps the place and scale it was made with, and pulses about them after the super
+// became ready, reddening; the bar's body lightens with a hit's flash.
+TEST_F(CharacterBarsInBattle, TheAmmunitionBarPulsesAboutItsPlaceAndTheBodyFlashesWithAHit) {
+    untilCharactersShow(mode);
+    BattleCharacter c(sampleCharacter("archer"), state->ownObjectId, state->getLocalPlayerIndex(), 0);
+    c.row.abilities[0].globalId = 1;
+    c.row.abilities[0].uses = 1;
+    c.hero.abilitySlots.emplace_back(&c.row.abilities[0]);
+    c.hero.abilitySlots.front().charge = 1000;
+    ASSERT_TRUE(c.show());
+    ASSERT_TRUE(c.visual->isControlled);
+    ASSERT_NE(c.visual->superBar, nullptr);
+    MovieClip& bar = *c.visual->superBar;
+    // A bar made at x 12 and scale 1.5 (a clip of another layout).
+    const float baseX = c.visual->shown.superBarX = 12.0f;
+    const float baseScale = c.visual->shown.superBarScale = 1.5f;
+    for (int i = 0; i < 3; ++i) {
+        c.visual->update(c.hero, 0.05f);
+        EXPECT_FLOAT_EQ(bar.getX(), baseX) << "frame " << i << ": the bar stays where it was made";
+        EXPECT_FLOAT_EQ(bar.getScaleX(), baseScale);
+        EXPECT_EQ(bar.getColorTransform().addRed, 0);
+    }
+    c.visual->playSuperReadyEffect();
+    c.visual->update(c.hero, 0.05f); // the pulse at t = 0.9
+    const float pi = 3.14159265f;
+    EXPECT_NEAR(bar.getX(), baseX + 6.0f * std::sin(0.9f * 8.0f * pi), 0.01f);
+    EXPECT_NEAR(bar.getScaleX(), (0.2f * std::sin(0.9f * pi) + 1.0f) * baseScale, 0.001f);
+    EXPECT_EQ(bar.getColorTransform().addRed, static_cast<int>((std::sin(0.1f * 4.0f * pi - pi / 2.0f) + 1.0f) * 120.0f));
+    for (int i = 0; i < 3; ++i) c.visual->update(c.hero, 0.25f); // the pulse is over
+    EXPECT_FLOAT_EQ(bar.getX(), baseX);
+    EXPECT_EQ(bar.getColorTransform().addRed, 0);
+
+    ASSERT_NE(c.visual->barBody, nullptr);
+    EXPECT_EQ(c.visual->barBody->getColorTransform().addRed, 0);
+    c.hero.hitPoints -= 300; // a heavy hit flashes
+    c.visual->update(c.hero, 0.05f);
+    c.visual->update(c.hero, 0.05f);
+    const float h = c.visual->look.barPulse;
+    EXPECT_GT(h, 0.0f);
+    EXPECT_EQ(c.visual->barBody->getColorTransform().addRed, static_cast<int>(h * 255.0f));
+    EXPECT_EQ(c.visual->barBody->getColorTransform().addBlue, static_cast<int>(h * 255.0f));
 }
 
 // Outside a battle the visual is the viewer's own and carries no bars, no name and no status clip.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "SampleDataTest.h"
+#include "app/SoundManager.h"
 #include "battle/AbilitySlot.h"
 #include "battle/Battle.h"
 #include "battle/LocalBattle.h"
@@ -24,6 +25,7 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/ProjectileData.h"
 #include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "models/ModelPayload.h"
 #include "ui/PopupManager.h"
 
@@ -1478,6 +1480,66 @@ TEST(CharacterVisualFrame, ASwingBreaksTheTilesInItsArcThatNothingShields) {
     EXPECT_EQ(CharacterVisual::breakTilesInCone(swinger, 180, registry), 1);
     swinger.setPosition(-5000, 90000, 0);
     EXPECT_EQ(CharacterVisual::breakTilesInCone(swinger, 180, registry), 0) << "far off the map";
+}
+
+// A heavy hit is heard: the own character's is scheduled at once while it stands, another character's
+// is not; a light hit is silent, and a hit that fells the own character leaves the sound to its fall.
+TEST_F(CharacterVisualData, TheOwnCharactersHeavyHitIsHeardWhileItStands) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ASSERT_NE(mode.battleState, nullptr);
+    const CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(DataTables::findInTable4(String(CharacterVisual::kHitSoundRow)), nullptr) << "the sample has the hit sound";
+    const struct {
+        const char* what;
+        bool controlled;
+        int32_t loss;
+        int32_t sounds;
+        bool pending; // a sound waits after the hit (the fall's own death sound for the felled one)
+    } cases[] = {
+        {"the own character, a heavy hit", true, 300, 1, true},
+        {"the own character, a light hit", true, 100, 0, false},
+        {"the own character, felled", true, 1000, 0, true},
+        {"another character, a heavy hit", false, 300, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoundManager::instance().updateQueuedSound(10.0f); // nothing waits from before
+        ASSERT_FALSE(SoundManager::instance().hasPendingSound());
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        ShownCharacter shown(1000, archer);
+        shown.visual->isControlled = c.controlled;
+        shown.frames(1, 0.05f);
+        shown.hero.hitPoints -= c.loss;
+        shown.frames(1, 0.05f);
+        EXPECT_EQ(CharacterVisual::activity().hitSounds - before.hitSounds, c.sounds);
+        EXPECT_EQ(SoundManager::instance().hasPendingSound(), c.pending);
+    }
+    SoundManager::instance().updateQueuedSound(10.0f);
+}
+
+// A pickup of the healing kind (4) with a count above 0 greens the body: the green flash starts at 1 when
+// none runs and adds green the next frame; other kinds, or no count, start none.
+TEST(CharacterVisualFrame, AHealingPickupFlashesTheBodyGreen) {
+    const struct {
+        int32_t kind, count;
+        bool flash;
+    } cases[] = {{4, 1, true}, {4, 0, false}, {3, 2, false}, {-1, 0, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << k.kind << ", count " << k.count);
+        ShownCharacter c(1000);
+        c.frames(1, 0.05f);
+        c.hero.pickupKind = k.kind;
+        c.hero.pickupCount = k.count;
+        c.frames(1, 0.05f);
+        EXPECT_FLOAT_EQ(c.visual->shown.greenFlash, k.flash ? 1.0f : 0.0f);
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->bodyColour.addG, k.flash ? 160 : 0) << "a full flash adds 0.8 x 200 green";
+        if (k.flash) {
+            EXPECT_FLOAT_EQ(c.visual->shown.greenFlash, 0.95f) << "a running flash is not started again";
+        }
+    }
 }
 
 } // namespace

@@ -305,8 +305,8 @@ void CharacterVisual::buildAmmunition(const ClientBattleObject& object, const Ba
         ammoSegments.fills[0] = childClip(superBar, "fill");
     }
     if (superBar != nullptr) {
-        shown.superBarScale = superBar->getScaleX();
-        shown.superBarX = superBar->getX();
+        shown.superBarScale = look.superBarScaleNow = superBar->getScaleX();
+        shown.superBarX = look.superBarXNow = superBar->getX();
     }
     // The controlled character's super ring (red unless its row is of kind 1).
     if (isControlled) {
@@ -331,6 +331,9 @@ void CharacterVisual::showBarClips() {
     // Shown or not by the holders' content: a clip's own visibility would reach every child of it.
     barHolder_->setContent(look.barShown ? barClip.get() : nullptr);
     barClip->setY(shown.barBaseY + look.barY);
+    // The bar and the status clip fade with the character's visibility.
+    barClip->setAlpha(look.barAlpha);
+    if (statusClip != nullptr) statusClip->setAlpha(look.barAlpha);
     if (statusClip != nullptr) statusHolder_->setContent(look.statusShown ? statusClip.get() : nullptr);
     if (hpFill != nullptr) stopAt(hpFill, frameIn(hpFill, look.fillFrame));
     if (hpTrail != nullptr) stopAt(hpTrail, frameIn(hpTrail, look.trailFrame));
@@ -354,7 +357,11 @@ void CharacterVisual::showBarClips() {
         c.multiplyBlue = static_cast<uint8_t>(std::clamp(look.fillMulBlue, 0, 255));
         hpFill->setColorTransform(c);
     }
-    if (barBody != nullptr) barBody->setScale(shown.barScale * look.barBodyScale);
+    if (barBody != nullptr) {
+        // The hit pulse: the body grows and lightens with the flash.
+        barBody->setScale(shown.barScale * look.barBodyScale);
+        barBody->colorTransform().setAddRgb(look.barPulse, look.barPulse, look.barPulse);
+    }
     if (chargeRing != nullptr) {
         chargeRing->setVisible(look.chargeRingShown);
         stopAt(chargeRing, look.chargeRingFrame);
@@ -367,8 +374,10 @@ void CharacterVisual::showBarClips() {
     if (hpTextField != nullptr) hpTextField->setText(String::format("%d", look.hpText));
     if (superBar != nullptr) {
         superBar->setVisible(look.superBarShown);
-        superBar->setScale(look.superBarScaleNow * shown.superBarScale);
-        superBar->setX(shown.superBarX + look.superBarXNow);
+        // The pulse's scale and x are whole values (the bases included).
+        superBar->setScale(look.superBarScaleNow);
+        superBar->setX(look.superBarXNow);
+        superBar->colorTransform().addRed = static_cast<uint8_t>(std::clamp(look.superBarAddRed, 0, 255));
         for (int32_t i = 0; i < ammoSegments.count && ammoSegments.count > 1; ++i) {
             MovieClip* segment = ammoSegments.segments[static_cast<size_t>(i)];
             if (segment == nullptr) continue;

@@ -83,6 +83,7 @@ public:
     static bool isHeavyLoss(const ObjectRow* row, int32_t loss, int32_t maxHp);
     // The flash, shake, push and camera pulse of a loss of d hit points.
     void reactToHitPointLoss(const ClientCharacterObject& character, int32_t d);
+    void playHitSound(const ClientCharacterObject& character);
     void showDamageNumber(int32_t value);
     // The attack pose of a started attack: the attack clock starts and the body recoils along the aim.
     void onAttackStarted(int32_t recoilDistance);
@@ -153,6 +154,8 @@ public:
     static constexpr int32_t kAnyonePickupRow = 52;
     static constexpr int32_t kLandingRow = 53;
     static constexpr int32_t kThrownLandingRow = 54;
+    // The pickup kind that flashes the body green.
+    static constexpr int32_t kHealingPickupKind = 4;
     static constexpr int32_t kSiegeDeathRow = 23;
     static const Table07Data* storedEffectRow(int32_t n);
     // The level effects of a levelled character (row class 1): its first level's and a higher one's
@@ -265,11 +268,15 @@ public:
         int32_t singleAmmoBars = 0;
         int32_t barsWithoutBody = 0;
         int32_t barFramesShown = 0;
-        // Heals of the controlled character that played the heal sound.
+        // Heals of the controlled character that played the heal sound; heavy hits heard.
         int32_t healSounds = 0;
+        int32_t hitSounds = 0;
     };
     // The sound row of the controlled character's heal (table 4).
     static constexpr const char* kHealSoundRow = "character_heal";
+    // The sound row of a heavy hit (table 4): scheduled at once for the controlled character while it
+    // stands, played louder and lower for the own team's siege side (game mode 7, team 1).
+    static constexpr const char* kHitSoundRow = "hit";
     static const Activity& activity();
     // The process-wide phase counter: 0, 25, ..., 250, then 0 again.
     static int32_t nextPhaseOffset();
@@ -457,8 +464,9 @@ public:
         bool chargeFlashShown = false;
         int32_t chargeFlashFrame = 0;
         static constexpr int32_t kChargeFlashFrames = 20;
-        // The ammunition bar: its pulse after the super became ready (scale, x offset, add red) and its
-        // segments (frame 0 empty, kSegmentFrames - 1 full), with the warn colour of their fills.
+        // The ammunition bar: its pulse after the super became ready (scale and x, the bases included, add
+        // red) and its segments (frame 0 empty, kSegmentFrames - 1 full), with the warn colour of their
+        // fills.
         float superBarScaleNow = 1.0f;
         float superBarXNow = 0.0f;
         int32_t superBarAddRed = 0;
