@@ -1214,6 +1214,11 @@ EFFECTS += [("intro_sequence_glow", {"Duration": 800, "Looping": True, "ChildKin
 # The ember's trail, at the named point of its model (AnchorPoint) as the shot carries it.
 EFFECTS += [("ember_trail", {"Duration": 400, "Looping": True, "AnchorPoint": "portrait_view", "ChildKind": ["Effect"],
                              "ChildEffect": ["glow"], "ChildLayer": ["Ground"], "ChildStartTime": [0]})]
+# A levelled character's glow while it stands at its first level, and at a higher one (a larger glow).
+EFFECTS += [("level_glow", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                            "ChildLayer": ["Over"], "ChildStartTime": [0]}),
+            ("level_glow_high", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                                 "ChildLayer": ["Over"], "ChildScale": [120], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1709,10 +1714,12 @@ table(28, [
 # ---- table 29, 44: items and their partner rows ----
 # The skins' effects in place of the attack rows' (the battle's character visual): Table07Row1 the effect
 # shown while the attack lock holds (the knight's charge), Table07Row3 the pose when the lock lets go,
-# Table07Row4 and Table07Row5 the two variants of the main attack's pose.
+# Table07Row4 and Table07Row5 the two variants of the main attack's pose, Table07Row2 the effect of an
+# ammunition segment filling up (the archer's).
 # Flag3: the archer's main attack turns it to its target.
 SKIN_EFFECTS = {"knight": {"Table07Row1": "glow", "Table07Row3": "spawn_glow", "Table07Row4": "hit_spark"},
-                "archer": {"Table07Row4": "hit_spark", "Table07Row5": "shot_trail", "Flag3": True}}
+                "archer": {"Table07Row2": "collect_spark", "Table07Row4": "hit_spark", "Table07Row5": "shot_trail",
+                           "Flag3": True}}
 table(44, [
     ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark",
              "Table04Row1": "hit", "Int1": 1,
@@ -2481,12 +2488,13 @@ def character_bar_clips():
         clip(631, [{"id": 605}, {"id": 618, "name": "level_bar_text"}]),        # level bar
         clip(632, [{"id": 603}]),                                               # a plain child
         clip(633, [{"id": 607}]),                                               # the team colour
-        clip(634, [{"id": 632}], frames=2),                                     # a badge's frame clip
+        clip(634, [{"id": 632}], frames=6),                                     # a badge's frame clip
         clip(635, [{"id": 634, "name": "frame"}, {"id": 619, "name": "label"}]),  # a badge
         clip(636, [{"id": 603}], frames=10),                                    # a state clip
         clip(637, [{"id": 603}], frames=3),                                     # the team bar's count
         clip(638, [{"id": 603}], frames=4, labels=["super_state_1", "super_state_2", "super_state_3",
                                                    "super_state_4"]),           # the level / super-state clip
+        clip(639, [{"id": 603}], frames=5, labels=[f"level_{i}" for i in range(1, 6)]),  # a levelled row's level
     ]
     def bar(id_, side):
         tag = "other" if other(side) else "self"
@@ -2497,7 +2505,7 @@ def character_bar_clips():
                      {"id": 637, "name": "mode_bar_2", "y": 20}, {"id": 632, "name": "mode_clip"},
                      {"id": 632, "name": "stage_clip", "y": 14}, {"id": 631, "name": "level_bar", "y": 14},
                      {"id": 615, "name": "mode_text"}, {"id": 638, "name": "level", "x": -50},
-                     {"id": 632, "name": "level_kind1", "x": -50}, {"id": 632, "name": "upgrade", "x": 50}]
+                     {"id": 639, "name": "level_kind1", "x": -50}, {"id": 632, "name": "upgrade", "x": 50}]
         children += [{"id": 627, "name": f"ammo_three_{tag}", "y": 10}, {"id": 628, "name": f"ammo_four_{tag}", "y": 10},
                      {"id": 629, "name": f"ammo_bar_{tag}", "y": 10}]
         if side == "self":

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "SampleDataTest.h"
@@ -7,6 +8,7 @@
 #include "battle/CharacterObject.h"
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
+#include "battle/TileMap.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -346,8 +348,297 @@ TEST_F(CharacterBarsInBattle, TheStatusClipHidesWhileTheCharacterIsUnseen) {
         visual->update(hero, 0.05f);
         EXPECT_EQ(visual->statusHolder().content(), seen > 0 ? visual->statusClip.get() : nullptr) << seen;
         EXPECT_EQ(visual->barHolder().content(), visual->barClip.get()) << seen;
+        // Both fade with the visibility (in tenths).
+        EXPECT_NEAR(visual->barClip->getAlpha(), seen / 10.0f, 1.0f / 255.0f) << seen;
+        EXPECT_NEAR(visual->statusClip->getAlpha(), seen / 10.0f, 1.0f / 255.0f) << seen;
     }
     visuals.objectRemoved(hero, hero.id);
+}
+
+// A shown character of this battle with its own row (made before the visual, which reads it), removed
+// with the fixture.
+struct BattleCharacter {
+    ObjectRow row;
+    ObjectSet set;
+    BattleVisualRegistry visuals{set};
+    ClientCharacterObject hero;
+    CharacterVisual* visual = nullptr;
+
+    BattleCharacter(const CharacterData* data, int32_t id, int32_t ownerIndex, int32_t characterClass) : hero(data) {
+        row.kind = 0;
+        row.characterClass = characterClass;
+        hero.objectRow = &row;
+        hero.id = id;
+        hero.ownerIndex = ownerIndex;
+        hero.hitPoints = hero.maxHitPoints = 1000;
+        hero.setPosition(900, 900, 0);
+    }
+    bool show() {
+        visuals.objectAdded(hero);
+        visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        return visual != nullptr;
+    }
+    ~BattleCharacter() {
+        if (visual != nullptr) visuals.objectRemoved(hero, hero.id);
+    }
+};
+
+const CharacterData* sampleCharacter(const char* name) {
+    return dynamic_cast<const CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
+}
+
+// A levelled character (row class 1) keeps the bar's level clip: it stands at the label of the level above,
+// plays up to it from the level's own label when the level rises, and jumps back on a fall; its glow effect
+// follows the level, stopped and started again at each change.
+TEST_F(CharacterBarsInBattle, ALevelledCharacterShowsItsLevelOnTheBarAndAsItsGlow) {
+    untilCharactersShow(mode);
+    BattleCharacter c(sampleCharacter("archer"), 79, state->getLocalPlayerIndex(), 1);
+    ASSERT_TRUE(c.show());
+    ASSERT_NE(c.visual->levelClip, nullptr);
+    MovieClip& clip = *c.visual->levelClip;
+    ASSERT_GE(clip.getFrameIndexByLabel("level_4"), 0) << "the sample's level clip carries the level labels";
+    const Table07Data* first = CharacterVisual::effectRowNamed(String(CharacterVisual::kFirstLevelEffect));
+    const Table07Data* higher = CharacterVisual::effectRowNamed(String(CharacterVisual::kHigherLevelEffect));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(higher, nullptr);
+    ASSERT_NE(first, higher);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    const struct {
+        int32_t level;
+        const char* frameLabel; // where the clip stands after the frame
+        bool playing;
+        const Table07Data* glow;
+    } steps[] = {
+        {0, "level_1", false, nullptr}, {1, "level_1", true, first},   {2, "level_2", true, higher},
+        {2, nullptr, false, higher},    {1, "level_2", false, first},  {0, "level_1", false, nullptr},
+    };
+    int32_t lastGlow = BattleEffectList::kNoEffect;
+    int32_t lastLevel = -1;
+    for (const auto& k : steps) {
+        SCOPED_TRACE(testing::Message() << "level " << k.level);
+        const int32_t frameBefore = clip.getCurrentFrame();
+        c.hero.level = k.level;
+        c.visual->update(c.hero, 0.01f);
+        if (k.frameLabel != nullptr) {
+            EXPECT_EQ(clip.getCurrentFrame(), clip.getFrameIndexByLabel(k.frameLabel));
+            EXPECT_EQ(clip.getPlayState() != MovieClip::kStopped, k.playing);
+        } else {
+            EXPECT_EQ(clip.getCurrentFrame(), frameBefore) << "an unchanged level leaves the clip as it is";
+        }
+        EXPECT_EQ(c.visual->statusActive(32), k.glow != nullptr);
+        if (k.glow != nullptr) {
+            const int32_t id = c.visual->statusEffects[32].effectId;
+            ASSERT_NE(effects.find(id), nullptr);
+            EXPECT_EQ(effects.find(id)->row(), k.glow);
+            EXPECT_EQ(id == lastGlow, k.level == lastLevel) << "a change starts the glow again, no change keeps it";
+            lastGlow = id;
+        }
+        lastLevel = k.level;
+    }
+}
+
+// Another row class shows no level: its bar has no level clip and its level starts no glow.
+TEST_F(CharacterBarsInBattle, OnlyALevelledRowShowsItsLevel) {
+    untilCharactersShow(mode);
+    BattleCharacter c(sampleCharacter("archer"), 80, state->getLocalPlayerIndex(), 0);
+    ASSERT_TRUE(c.show());
+    EXPECT_EQ(c.visual->levelClip, nullptr);
+    EXPECT_EQ(c.visual->barClip->findMovieClip("level_kind1"), nullptr);
+    c.hero.level = 2;
+    c.visual->update(c.hero, 0.05f);
+    EXPECT_FALSE(c.visual->statusActive(32));
+}
+
+// In the team-bar modes the bar of the owner's side counts what the character carries: the first bar,
+// the second for an owner carrying the mode's flag, at frame count - 1 (at most the last); nothing carried
+// hides both.
+TEST_F(CharacterBarsInBattle, TheTeamBarOfTheOwnersSideCountsTheCarriedItems) {
+    untilCharactersShow(mode);
+    const int32_t keptMode = state->gameMode;
+    state->gameMode = 17;
+    auto* owner = const_cast<BattlePlayerEntry*>(state->player(state->getLocalPlayerIndex()));
+    ASSERT_NE(owner, nullptr);
+    const bool keptFlag = owner->flagged;
+    {
+        BattleCharacter c(sampleCharacter("archer"), 81, state->getLocalPlayerIndex(), 0);
+        ASSERT_TRUE(c.show());
+        ASSERT_NE(c.visual->modeBar, nullptr);
+        ASSERT_NE(c.visual->modeBar2, nullptr);
+        const int32_t last = c.visual->modeBar->getFrameCount() - 1;
+        ASSERT_GE(last, 1);
+        const struct {
+            int32_t carried;
+            bool flagged;
+            int32_t frame; // -1: both hidden
+        } cases[] = {{0, false, -1}, {1, false, 0}, {2, false, 1}, {2, true, 1}, {9, true, last}, {0, true, -1}};
+        for (const auto& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.carried << " carried" << (k.flagged ? ", flag carrier" : ""));
+            owner->flagged = k.flagged;
+            c.hero.carriedCount = k.carried;
+            c.visual->update(c.hero, 0.05f);
+            MovieClip* side = k.flagged ? c.visual->modeBar2 : c.visual->modeBar;
+            MovieClip* other = k.flagged ? c.visual->modeBar : c.visual->modeBar2;
+            EXPECT_FALSE(other->isVisible());
+            EXPECT_EQ(side->isVisible(), k.frame >= 0);
+            if (k.frame >= 0) EXPECT_EQ(side->getCurrentFrame(), k.frame);
+        }
+    }
+    owner->flagged = keptFlag;
+    state->gameMode = keptMode;
+}
+
+// The badges' frame clips run while the character carries modifiers: the first drives badge A, later ones
+// badge B; a clip that stands at its first or last frame starts again, one on its way is left to run.
+TEST_F(CharacterBarsInBattle, TheBadgeClipsRunForTheCharactersModifiers) {
+    untilCharactersShow(mode);
+    BattleCharacter c(sampleCharacter("archer"), 82, state->getLocalPlayerIndex(), 0);
+    ASSERT_TRUE(c.show());
+    ASSERT_NE(c.visual->badgeAFrameClip, nullptr);
+    ASSERT_NE(c.visual->badgeBFrameClip, nullptr);
+    const auto running = [](const MovieClip* clip) { return clip->getPlayState() != MovieClip::kStopped; };
+    c.visual->update(c.hero, 0.05f);
+    EXPECT_FALSE(running(c.visual->badgeAFrameClip)) << "no modifier, no badge runs";
+    EXPECT_FALSE(running(c.visual->badgeBFrameClip));
+    c.hero.modifiers.push_back({2, false, 0});
+    const int32_t before = CharacterVisual::activity().badgeRestarts;
+    c.visual->update(c.hero, 0.05f);
+    EXPECT_TRUE(running(c.visual->badgeAFrameClip));
+    EXPECT_FALSE(running(c.visual->badgeBFrameClip));
+    EXPECT_EQ(CharacterVisual::activity().badgeRestarts, before + 1);
+    // Badge A on its way (a middle frame) is left to run; a second modifier starts badge B.
+    MovieClip& a = *c.visual->badgeAFrameClip;
+    const int32_t last = a.getFrameCount() - 1;
+    ASSERT_GE(last, 2);
+    a.playRangeOnce(1, last);
+    c.hero.modifiers.push_back({3, false, 0});
+    c.visual->update(c.hero, 0.05f);
+    EXPECT_TRUE(running(c.visual->badgeBFrameClip)) << "a second modifier drives badge B";
+    EXPECT_EQ(a.getCurrentFrame(), 1);
+    EXPECT_EQ(CharacterVisual::activity().badgeRestarts, before + 2) << "only badge B started";
+    // Badge A at its last frame starts again.
+    a.gotoAndStop(last);
+    c.visual->update(c.hero, 0.05f);
+    EXPECT_EQ(a.getCurrentFrame(), 0);
+    EXPECT_TRUE(running(&a));
+}
+
+// In a battle the cover of the tile under the character comes from the arena map: on a hiding tile a seen
+// character shows at half alpha (its record's cover flag aside), on open ground whole.
+TEST_F(CharacterBarsInBattle, TheArenaTileUnderTheCharacterGivesItsCover) {
+    untilCharactersShow(mode);
+    ASSERT_NE(manager->visualRegistry, nullptr);
+    const TileMap* map = manager->visualRegistry->arenaMap;
+    ASSERT_NE(map, nullptr);
+    int32_t hidingColumn = -1, hidingRow = -1, openColumn = -1, openRow = -1;
+    for (int32_t r = 0; r < map->height(); ++r) {
+        for (int32_t col = 0; col < map->width(); ++col) {
+            const TileCell* cell = map->getCell(col, r);
+            if (cell == nullptr) continue;
+            if (cell->hides && hidingColumn < 0) hidingColumn = col, hidingRow = r;
+            if (!cell->hides && openColumn < 0) openColumn = col, openRow = r;
+        }
+    }
+    ASSERT_GE(hidingColumn, 0) << "the sample arena has bushes";
+    ASSERT_GE(openColumn, 0);
+    BattleCharacter c(sampleCharacter("archer"), 83, state->getLocalPlayerIndex(), 0);
+    ASSERT_TRUE(c.show());
+    const struct {
+        int32_t column, row;
+        bool recordCover;
+        bool cover;
+        float alpha;
+    } cases[] = {{hidingColumn, hidingRow, false, true, 0.5f},
+                 {openColumn, openRow, true, false, 1.0f},
+                 {hidingColumn, hidingRow, true, true, 0.5f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "tile " << k.column << ", " << k.row);
+        c.hero.setPosition(k.column * 300 + 150, k.row * 300 + 150, 0);
+        c.hero.inCover = k.recordCover;
+        c.hero.revealed = true;
+        c.visual->update(c.hero, 0.05f);
+        EXPECT_EQ(c.visual->look.coverTile, k.cover);
+        EXPECT_FLOAT_EQ(c.visual->look.alpha, k.alpha);
+    }
+}
+
+// A swing that starts in the battle breaks the crate it is aimed at, through the battle's visuals.
+TEST_F(CharacterBarsInBattle, ASwingStartedBesideACrateBreaksIt) {
+    untilCharactersShow(mode);
+    ASSERT_NE(manager->visualRegistry, nullptr);
+    const TileMap* map = manager->visualRegistry->arenaMap;
+    ASSERT_NE(map, nullptr);
+    int32_t crateColumn = -1, crateRow = -1;
+    for (int32_t r = 0; r < map->height() && crateColumn < 0; ++r) {
+        for (int32_t col = 1; col < map->width(); ++col) {
+            const TileCell* cell = map->getCell(col, r);
+            const TileCell* left = map->getCell(col - 1, r);
+            if (cell->tile != nullptr && cell->tile->destructible && (left->tile == nullptr || !left->tile->blocksLines)) {
+                crateColumn = col;
+                crateRow = r;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(crateColumn, 0) << "the sample arena has a crate with open ground on its left";
+    BattleCharacter c(sampleCharacter("archer"), 84, state->getLocalPlayerIndex(), 0);
+    c.row.attackKind = CharacterVisual::kSwingAttackKind;
+    c.row.spread = 90;
+    c.row.abilities[0].globalId = 1;
+    c.row.abilities[0].rangeSubTiles = 6;
+    c.hero.setPosition((crateColumn - 1) * 300 + 150, crateRow * 300 + 150, 0);
+    ASSERT_TRUE(c.show());
+    const int32_t reactions = manager->visualRegistry->tileReactions();
+    const int32_t breaks = CharacterVisual::activity().coneTileBreaks;
+    c.hero.aimFacing = 180; // away from the crate
+    c.visual->onAttackStarted(nullptr, nullptr, false);
+    EXPECT_EQ(CharacterVisual::activity().coneTileBreaks, breaks);
+    c.hero.aimFacing = 0;
+    c.visual->onAttackStarted(nullptr, nullptr, false);
+    EXPECT_GE(CharacterVisual::activity().coneTileBreaks, breaks + 1);
+    EXPECT_EQ(manager->visualRegistry->tileReactions() - reactions, CharacterVisual::activity().coneTileBreaks - breaks);
+}
+
+// The own ammunition bar keeps the place and scale it was made with, and pulses about them after the super
+// became ready, reddening; the bar's body lightens with a hit's flash.
+TEST_F(CharacterBarsInBattle, TheAmmunitionBarPulsesAboutItsPlaceAndTheBodyFlashesWithAHit) {
+    untilCharactersShow(mode);
+    BattleCharacter c(sampleCharacter("archer"), state->ownObjectId, state->getLocalPlayerIndex(), 0);
+    c.row.abilities[0].globalId = 1;
+    c.row.abilities[0].uses = 1;
+    c.hero.abilitySlots.emplace_back(&c.row.abilities[0]);
+    c.hero.abilitySlots.front().charge = 1000;
+    ASSERT_TRUE(c.show());
+    ASSERT_TRUE(c.visual->isControlled);
+    ASSERT_NE(c.visual->superBar, nullptr);
+    MovieClip& bar = *c.visual->superBar;
+    // A bar made at x 12 and scale 1.5 (a clip of another layout).
+    const float baseX = c.visual->shown.superBarX = 12.0f;
+    const float baseScale = c.visual->shown.superBarScale = 1.5f;
+    for (int i = 0; i < 3; ++i) {
+        c.visual->update(c.hero, 0.05f);
+        EXPECT_FLOAT_EQ(bar.getX(), baseX) << "frame " << i << ": the bar stays where it was made";
+        EXPECT_FLOAT_EQ(bar.getScaleX(), baseScale);
+        EXPECT_EQ(bar.getColorTransform().addRed, 0);
+    }
+    c.visual->playSuperReadyEffect();
+    c.visual->update(c.hero, 0.05f); // the pulse at t = 0.9
+    const float pi = 3.14159265f;
+    EXPECT_NEAR(bar.getX(), baseX + 6.0f * std::sin(0.9f * 8.0f * pi), 0.01f);
+    EXPECT_NEAR(bar.getScaleX(), (0.2f * std::sin(0.9f * pi) + 1.0f) * baseScale, 0.001f);
+    EXPECT_EQ(bar.getColorTransform().addRed, static_cast<int>((std::sin(0.1f * 4.0f * pi - pi / 2.0f) + 1.0f) * 120.0f));
+    for (int i = 0; i < 3; ++i) c.visual->update(c.hero, 0.25f); // the pulse is over
+    EXPECT_FLOAT_EQ(bar.getX(), baseX);
+    EXPECT_EQ(bar.getColorTransform().addRed, 0);
+
+    ASSERT_NE(c.visual->barBody, nullptr);
+    EXPECT_EQ(c.visual->barBody->getColorTransform().addRed, 0);
+    c.hero.hitPoints -= 300; // a heavy hit flashes
+    c.visual->update(c.hero, 0.05f);
+    c.visual->update(c.hero, 0.05f);
+    const float h = c.visual->look.barPulse;
+    EXPECT_GT(h, 0.0f);
+    EXPECT_EQ(c.visual->barBody->getColorTransform().addRed, static_cast<int>(h * 255.0f));
+    EXPECT_EQ(c.visual->barBody->getColorTransform().addBlue, static_cast<int>(h * 255.0f));
 }
 
 // Outside a battle the visual is the viewer's own and carries no bars, no name and no status clip.

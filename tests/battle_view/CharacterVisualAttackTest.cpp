@@ -257,5 +257,47 @@ TEST_F(CharacterVisualAttack, CoverAndConcealmentSetTheBodysAlpha) {
     }
 }
 
+// A segment of ammunition that fills up plays the skin's ammunition effect (the archer's), or the stored
+// one for a skin that names none (the knight's), once per filling.
+TEST_F(CharacterVisualAttack, AFilledSegmentPlaysTheSkinsAmmunitionEffect) {
+    const struct {
+        const char* name;
+        bool skinOwn;
+    } cases[] = {{"archer", true}, {"knight", false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ArmedCharacter shown(character(k.name));
+        ASSERT_NE(shown.visual, nullptr);
+        const Table07Data* skinOwn = shown.visual->skinEffect(CharacterVisual::SkinEffect::kAmmunition);
+        EXPECT_EQ(skinOwn != nullptr, k.skinOwn);
+        const Table07Data* expected = k.skinOwn ? skinOwn : CharacterVisual::storedEffectRow(39);
+        ASSERT_NE(expected, nullptr);
+        // A main attack of three charges in three segments.
+        shown.battleRow.abilities[0].uses = 3;
+        shown.battleRow.abilities[0].chargesAsOneBar = false;
+        shown.perform(-1);
+        shown.hero.abilitySlots.front().charge = 0;
+        shown.frames(1, 0.05f);
+        const int32_t last = shown.effects().lastSpawnedId();
+        const int32_t fullsBefore = CharacterVisual::activity().ammoFullEffects;
+        shown.hero.abilitySlots.front().charge = 1000;
+        shown.frames(1, 0.05f);
+        EXPECT_EQ(CharacterVisual::activity().ammoFullEffects - fullsBefore, 1);
+        int32_t played = 0;
+        for (int32_t id = last + 1; id <= shown.effects().lastSpawnedId(); ++id) {
+            const BattleEffect* e = shown.effects().find(id);
+            if (e != nullptr && e->row() == expected) ++played;
+        }
+        EXPECT_EQ(played, 1);
+        shown.frames(2, 0.05f);
+        int32_t again = 0;
+        for (int32_t id = last + 1; id <= shown.effects().lastSpawnedId(); ++id) {
+            const BattleEffect* e = shown.effects().find(id);
+            if (e != nullptr && e->row() == expected) ++again;
+        }
+        EXPECT_EQ(again, 1) << "standing full plays nothing more";
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -5,10 +5,12 @@
 #include <map>
 
 #include "SampleDataTest.h"
+#include "app/SoundManager.h"
 #include "battle/AbilitySlot.h"
 #include "battle/Battle.h"
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
+#include "battle/TileMap.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleMode.h"
@@ -28,6 +30,7 @@
 #include "data/rows/Table23Data.h"
 #include "data/rows/ProjectileData.h"
 #include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "models/ModelPayload.h"
 #include "ui/PopupManager.h"
 
@@ -1413,6 +1416,229 @@ TEST_F(CharacterVisualData, TheOwnCharactersFallIsHeardUntilTheBattleIsOver) {
         EXPECT_EQ(CharacterVisual::activity().deathSounds - before.deathSounds, c.sounds);
     }
     mode.battleState->overFlag = false;
+}
+
+// Rage reddens the body (rows of kind 1 aside), except while a modifier of the calming type is
+// on the character; then the next colour case applies (here the plain one).
+TEST(CharacterVisualFrame, ACalmingModifierKeepsARagingBodyFromTurningRed) {
+    const struct {
+        int32_t rage;
+        std::vector<int32_t> modifierTypes;
+        int32_t addR;
+    } cases[] = {
+        {1, {}, 200}, {2, {4}, 200}, {1, {CharacterVisual::kRageCalmingModifier}, 0},
+        {1, {4, CharacterVisual::kRageCalmingModifier}, 0}, {0, {}, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "rage " << k.rage << ", " << k.modifierTypes.size() << " modifiers");
+        ShownCharacter c(1000);
+        c.hero.rageLevel = k.rage;
+        for (int32_t type : k.modifierTypes) c.hero.modifiers.push_back({type, false, 0});
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->bodyColour.addR, k.addR);
+        EXPECT_EQ(c.visual->bodyColour.addG, 0);
+    }
+}
+
+// The arena map's tile under a logic point hides it when its cell does: column (x / 100) / 3, row
+// (y / 100) / 3; a point off the map, negative, or without a map, is in no cover.
+TEST(CharacterVisualFrame, TheCoverOfAPointIsThatOfTheArenaCellUnderIt) {
+    TileKindSet kinds;
+    TileKind ground;
+    kinds.add(ground);
+    TileKind bush;
+    bush.symbol = 'b';
+    bush.hides = true;
+    const TileKind* bushKind = kinds.add(bush);
+    TileMap map;
+    map.initBlank(kinds, 6, 4);
+    map.getCell(2, 1)->setBaseTile(bushKind); // logic 600..899 across, 300..599 down
+    const struct {
+        int32_t x, y;
+        bool cover;
+    } cases[] = {{600, 300, true},   {899, 599, true}, {599, 300, false}, {900, 450, false}, {700, 600, false},
+                 {-100, 300, false}, {750, -1, false}, {1800, 300, false}, {600, 1200, false}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(CharacterVisual::isCoverTile(&map, k.x, k.y), k.cover) << k.x << ", " << k.y;
+    }
+    EXPECT_FALSE(CharacterVisual::isCoverTile(nullptr, 600, 300));
+    // The ammunition's warn colour of the local player's value 8 follows that tile, not the record.
+    BattlePlayerEntry local;
+    local.stats = {{8, 0}};
+    ClientCharacterObject hero;
+    hero.inCover = false;
+    EXPECT_TRUE(CharacterVisual::ammoWarns(hero, 1000, 3, &local, true));
+    hero.inCover = true;
+    EXPECT_FALSE(CharacterVisual::ammoWarns(hero, 1000, 3, &local, false));
+}
+
+// A shake moves a flat body and its silhouette by its offsets, and the shadow from where the row placed
+// it; the pieces take the body's alpha, and they come back once the shake is over.
+TEST_F(CharacterVisualData, AShakeMovesTheFlatBodyItsSilhouetteAndItsShadow) {
+    const auto* tower = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("tower"), 16, nullptr));
+    ASSERT_NE(tower, nullptr);
+    ShownCharacter c(5000, tower);
+    ASSERT_NE(c.visual, nullptr);
+    ASSERT_TRUE(c.visual->bodyClip.present);
+    const float shadowX = c.visual->shadowClip.x;
+    const float shadowY = c.visual->shadowClip.y;
+    c.hero.visibility = 5;
+    c.frames(1, 0.05f);
+    EXPECT_FLOAT_EQ(c.visual->bodyClip.x, 0.0f) << "no shake yet";
+    EXPECT_FLOAT_EQ(c.visual->bodyClip.alpha, 0.5f);
+    EXPECT_FLOAT_EQ(c.visual->silhouetteClip.alpha, 0.5f);
+    EXPECT_FLOAT_EQ(c.visual->shadowClip.alpha, 0.5f);
+    c.hero.stunned = true; // shaking
+    c.frames(2, 0.03f);
+    const float dx = c.visual->shown.shakeX;
+    const float dy = c.visual->shown.shakeY;
+    ASSERT_NE(dx, 0.0f);
+    EXPECT_FLOAT_EQ(c.visual->bodyClip.x, dx);
+    EXPECT_FLOAT_EQ(c.visual->bodyClip.y, dy);
+    EXPECT_FLOAT_EQ(c.visual->silhouetteClip.x, dx);
+    EXPECT_FLOAT_EQ(c.visual->shadowClip.x, shadowX + dx);
+    EXPECT_FLOAT_EQ(c.visual->shadowClip.y, shadowY + dy);
+    c.hero.stunned = false;
+    c.frames(1, 0.05f);
+    EXPECT_FLOAT_EQ(c.visual->bodyClip.x, 0.0f);
+    EXPECT_FLOAT_EQ(c.visual->shadowClip.x, shadowX);
+}
+
+// A swing's start breaks the destructible tiles in its arc: within its reach (range 10 sub-tiles: 1000
+// units) and half its spread (60 degrees) of the aim, with nothing that blocks lines in front of them.
+TEST(CharacterVisualFrame, ASwingBreaksTheTilesInItsArcThatNothingShields) {
+    TileKindSet kinds;
+    TileKind ground;
+    kinds.add(ground);
+    TileKind crate;
+    crate.symbol = 'x';
+    crate.blocksMovement = crate.blocksLines = crate.destructible = true;
+    const TileKind* crateKind = kinds.add(crate);
+    TileKind wall;
+    wall.symbol = '#';
+    wall.blocksMovement = wall.blocksLines = true;
+    const TileKind* wallKind = kinds.add(wall);
+    struct Tile {
+        int32_t column, row;
+    };
+    const struct {
+        const char* what;
+        Tile crate;
+        Tile wall; // column -1: none
+        int32_t attackKind;
+        bool mainAttack;
+        int32_t broken;
+    } cases[] = {
+        {"ahead, next to the character", {5, 4}, {-1, 0}, 3, true, 1},
+        {"ahead, two tiles on", {6, 4}, {-1, 0}, 3, true, 1},
+        {"behind a wall", {6, 4}, {5, 4}, 3, true, 0},
+        {"to the side, within the arc", {7, 5}, {-1, 0}, 3, true, 1},
+        {"outside the arc", {4, 2}, {-1, 0}, 3, true, 0},
+        {"behind the character", {3, 4}, {-1, 0}, 3, true, 0},
+        {"out of reach", {8, 4}, {-1, 0}, 3, true, 0},
+        {"a shot, not a swing", {5, 4}, {-1, 0}, 0, true, 0},
+        {"no main attack", {5, 4}, {-1, 0}, 3, false, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TileMap map;
+        map.initBlank(kinds, 9, 9);
+        map.getCell(k.crate.column, k.crate.row)->setBaseTile(crateKind);
+        if (k.wall.column >= 0) map.getCell(k.wall.column, k.wall.row)->setBaseTile(wallKind);
+        ObjectSet set;
+        BattleVisualRegistry registry(set);
+        registry.arenaMap = &map;
+        ObjectRow row;
+        row.attackKind = k.attackKind;
+        row.spread = 60;
+        if (k.mainAttack) row.abilities[0].globalId = 1;
+        row.abilities[0].rangeSubTiles = 10;
+        ClientCharacterObject swinger;
+        swinger.objectRow = &row;
+        swinger.hitPoints = 100;
+        swinger.setPosition(4 * 300 + 150, 4 * 300 + 150, 0);
+        EXPECT_EQ(CharacterVisual::breakTilesInCone(swinger, 0, registry), k.broken);
+        EXPECT_EQ(registry.tileReactions(), k.broken);
+    }
+    // Turned the other way, the swing reaches the crate behind it; off the map nothing breaks.
+    TileMap map;
+    map.initBlank(kinds, 9, 9);
+    map.getCell(3, 4)->setBaseTile(crateKind);
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    ObjectRow row;
+    row.attackKind = 3;
+    row.spread = 60;
+    row.abilities[0].globalId = 1;
+    row.abilities[0].rangeSubTiles = 10;
+    ClientCharacterObject swinger;
+    swinger.objectRow = &row;
+    swinger.setPosition(4 * 300 + 150, 4 * 300 + 150, 0);
+    EXPECT_EQ(CharacterVisual::breakTilesInCone(swinger, 180, registry), 0) << "no arena map";
+    registry.arenaMap = &map;
+    EXPECT_EQ(CharacterVisual::breakTilesInCone(swinger, 180, registry), 1);
+    swinger.setPosition(-5000, 90000, 0);
+    EXPECT_EQ(CharacterVisual::breakTilesInCone(swinger, 180, registry), 0) << "far off the map";
+}
+
+// A heavy hit is heard: the own character's is scheduled at once while it stands, another character's
+// is not; a light hit is silent, and a hit that fells the own character leaves the sound to its fall.
+TEST_F(CharacterVisualData, TheOwnCharactersHeavyHitIsHeardWhileItStands) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ASSERT_NE(mode.battleState, nullptr);
+    const CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(DataTables::findInTable4(String(CharacterVisual::kHitSoundRow)), nullptr) << "the sample has the hit sound";
+    const struct {
+        const char* what;
+        bool controlled;
+        int32_t loss;
+        int32_t sounds;
+        bool pending; // a sound waits after the hit (the fall's own death sound for the felled one)
+    } cases[] = {
+        {"the own character, a heavy hit", true, 300, 1, true},
+        {"the own character, a light hit", true, 100, 0, false},
+        {"the own character, felled", true, 1000, 0, true},
+        {"another character, a heavy hit", false, 300, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoundManager::instance().updateQueuedSound(10.0f); // nothing waits from before
+        ASSERT_FALSE(SoundManager::instance().hasPendingSound());
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        ShownCharacter shown(1000, archer);
+        shown.visual->isControlled = c.controlled;
+        shown.frames(1, 0.05f);
+        shown.hero.hitPoints -= c.loss;
+        shown.frames(1, 0.05f);
+        EXPECT_EQ(CharacterVisual::activity().hitSounds - before.hitSounds, c.sounds);
+        EXPECT_EQ(SoundManager::instance().hasPendingSound(), c.pending);
+    }
+    SoundManager::instance().updateQueuedSound(10.0f);
+}
+
+// A pickup of the healing kind (4) with a count above 0 greens the body: the green flash starts at 1 when
+// none runs and adds green the next frame; other kinds, or no count, start none.
+TEST(CharacterVisualFrame, AHealingPickupFlashesTheBodyGreen) {
+    const struct {
+        int32_t kind, count;
+        bool flash;
+    } cases[] = {{4, 1, true}, {4, 0, false}, {3, 2, false}, {-1, 0, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << k.kind << ", count " << k.count);
+        ShownCharacter c(1000);
+        c.frames(1, 0.05f);
+        c.hero.pickupKind = k.kind;
+        c.hero.pickupCount = k.count;
+        c.frames(1, 0.05f);
+        EXPECT_FLOAT_EQ(c.visual->shown.greenFlash, k.flash ? 1.0f : 0.0f);
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->bodyColour.addG, k.flash ? 160 : 0) << "a full flash adds 0.8 x 200 green";
+        if (k.flash) {
+            EXPECT_FLOAT_EQ(c.visual->shown.greenFlash, 0.95f) << "a running flash is not started again";
+        }
+    }
 }
 
 } // namespace

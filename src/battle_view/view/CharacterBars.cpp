@@ -29,6 +29,7 @@ constexpr const char kOverlayExport[] = "character_overlay";
 constexpr const char kBlockedNameSequence[] = "<br>";
 constexpr int32_t kNameFields = 4;
 constexpr const char kSuperStateLabel[] = "super_state_%d";
+constexpr const char kLevelLabel[] = "level_%d";
 // The mode whose battle counts stages (Battle::stageCounter).
 bool isStageCounterMode(int32_t mode) { return mode == 10; }
 
@@ -304,8 +305,8 @@ void CharacterVisual::buildAmmunition(const ClientBattleObject& object, const Ba
         ammoSegments.fills[0] = childClip(superBar, "fill");
     }
     if (superBar != nullptr) {
-        shown.superBarScale = superBar->getScaleX();
-        shown.superBarX = superBar->getX();
+        shown.superBarScale = look.superBarScaleNow = superBar->getScaleX();
+        shown.superBarX = look.superBarXNow = superBar->getX();
     }
     // The controlled character's super ring (red unless its row is of kind 1).
     if (isControlled) {
@@ -330,6 +331,9 @@ void CharacterVisual::showBarClips() {
     // Shown or not by the holders' content: a clip's own visibility would reach every child of it.
     barHolder_->setContent(look.barShown ? barClip.get() : nullptr);
     barClip->setY(shown.barBaseY + look.barY);
+    // The bar and the status clip fade with the character's visibility.
+    barClip->setAlpha(look.barAlpha);
+    if (statusClip != nullptr) statusClip->setAlpha(look.barAlpha);
     if (statusClip != nullptr) statusHolder_->setContent(look.statusShown ? statusClip.get() : nullptr);
     if (hpFill != nullptr) stopAt(hpFill, frameIn(hpFill, look.fillFrame));
     if (hpTrail != nullptr) stopAt(hpTrail, frameIn(hpTrail, look.trailFrame));
@@ -353,7 +357,11 @@ void CharacterVisual::showBarClips() {
         c.multiplyBlue = static_cast<uint8_t>(std::clamp(look.fillMulBlue, 0, 255));
         hpFill->setColorTransform(c);
     }
-    if (barBody != nullptr) barBody->setScale(shown.barScale * look.barBodyScale);
+    if (barBody != nullptr) {
+        // The hit pulse: the body grows and lightens with the flash.
+        barBody->setScale(shown.barScale * look.barBodyScale);
+        barBody->colorTransform().setAddRgb(look.barPulse, look.barPulse, look.barPulse);
+    }
     if (chargeRing != nullptr) {
         chargeRing->setVisible(look.chargeRingShown);
         stopAt(chargeRing, look.chargeRingFrame);
@@ -366,8 +374,10 @@ void CharacterVisual::showBarClips() {
     if (hpTextField != nullptr) hpTextField->setText(String::format("%d", look.hpText));
     if (superBar != nullptr) {
         superBar->setVisible(look.superBarShown);
-        superBar->setScale(look.superBarScaleNow * shown.superBarScale);
-        superBar->setX(shown.superBarX + look.superBarXNow);
+        // The pulse's scale and x are whole values (the bases included).
+        superBar->setScale(look.superBarScaleNow);
+        superBar->setX(look.superBarXNow);
+        superBar->colorTransform().addRed = static_cast<uint8_t>(std::clamp(look.superBarAddRed, 0, 255));
         for (int32_t i = 0; i < ammoSegments.count && ammoSegments.count > 1; ++i) {
             MovieClip* segment = ammoSegments.segments[static_cast<size_t>(i)];
             if (segment == nullptr) continue;
@@ -401,6 +411,17 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
         stageClip->setVisible(state.stageValue > 0);
         if (state.stageValue > 0) stopAt(stageClip, state.stageValue - 1);
     }
+    // The level clip: it stands at the label of the level above (before a first level, at or below 1, or
+    // after a fall), and plays up to it from the level's own label when the level rose.
+    if (levelClip != nullptr) {
+        const int32_t level = character.level;
+        if (level < 1 || lastLevel < 0 || level < lastLevel) {
+            levelClip->gotoAndStopAtLabelString(String::format(kLevelLabel, level + 1));
+        } else if (level > lastLevel) {
+            levelClip->playLabelRange(String::format(kLevelLabel, level).c_str(), String::format(kLevelLabel, level + 1).c_str(),
+                                      false);
+        }
+    }
     // The super-state clip: its first state while the character's super is the attack of its first slot.
     if (superStateClip != nullptr && character.objectRow != nullptr) {
         const bool superFirst = !character.abilitySlots.empty() && character.abilitySlots.front().row == &character.objectRow->abilities[1];
@@ -410,8 +431,15 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
     const int32_t carried = character.carriedCount;
     if (carried != 0 || hasTwoTeamBars(state.gameMode)) {
         if (isTeamBarMode(state.gameMode)) {
+            // The bar of the owner's side counts what the character carries (the second bar for an owner
+            // carrying the mode's flag); without a count both hide.
             hide(modeBar);
             hide(modeBar2);
+            const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+            if (MovieClip* bar = owner != nullptr && owner->flagged ? modeBar2 : modeBar; bar != nullptr && carried > 0) {
+                bar->setVisible(true);
+                stopAt(bar, std::min(carried - 1, bar->getFrameCount() - 1));
+            }
         } else if (state.gameMode == 11 || state.gameMode == 27) {
             if (levelBar != nullptr) {
                 levelBar->setVisible(true);

@@ -42,7 +42,9 @@ void CharacterVisual::playAmmoEmptyEffect() {
 void CharacterVisual::playAmmoFullEffect() {
     const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
     const int32_t facing = character != nullptr ? character->facing : 0;
-    spawnEffect(storedEffectRow(kAmmoFullRow), facing);
+    // The skin's ammunition effect, else the stored one.
+    const Table07Data* skinOwn = skinEffect(SkinEffect::kAmmunition);
+    spawnEffect(skinOwn != nullptr ? skinOwn : storedEffectRow(kAmmoFullRow), facing);
     ++characterVisualActivity().ammoFullEffects;
 }
 
@@ -104,8 +106,10 @@ void CharacterVisual::updateHealthBar(float dt) {
     // The state names the controlled character once its first snapshot arrives, which may be after the
     // visual was made: follow it.
     if (state != nullptr && state->ownObjectId >= 0) isControlled = state->ownObjectId == character->id;
-    // The controlled character's low-health warning: a pulse that quickens below a third.
-    if (isControlled) {
+    // The controlled character's low-health warning: a pulse that quickens below a third (not for the
+    // siege side of game mode 7).
+    const bool siegeSide = state != nullptr && state->gameMode == 7 && character->team == 1;
+    if (isControlled && !siegeSide) {
         const int32_t t3 = maxHp / 3;
         const int32_t t23 = static_cast<int32_t>(std::floor(2.0 * maxHp / 3.0));
         if (hp > t23) {
@@ -239,10 +243,15 @@ void CharacterVisual::updateHealthBar(float dt) {
 
 bool CharacterVisual::ammoWarns(const ClientCharacterObject& character, int32_t a, int32_t m,
                                 const BattlePlayerEntry* local) {
+    return ammoWarns(character, a, m, local, character.inCover);
+}
+
+bool CharacterVisual::ammoWarns(const ClientCharacterObject& character, int32_t a, int32_t m,
+                                const BattlePlayerEntry* local, bool coverTile) {
     bool warn = false;
     if (local != nullptr) {
         // The local player's values: 8 warns in cover, 118 with a full stock, 125 (v) below v per cent.
-        if (local->stat(8) != -1) warn = character.inCover;
+        if (local->stat(8) != -1) warn = coverTile;
         if (local->stat(118) > 0 && int64_t{a} >= int64_t{m} * 1000) warn = true;
         if (const int32_t v = local->stat(125); v > 0 && int64_t{a} < int64_t{v} * m * 1000 / 100) warn = true;
     }
@@ -291,7 +300,7 @@ void CharacterVisual::updateAmmunition(const ClientCharacterObject& character, f
         state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
     const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
     const int32_t m = character.maxCharges(slot, owner);
-    look.ammoWarn = ammoWarns(character, a, local != nullptr ? character.maxCharges(slot, local) : m, local);
+    look.ammoWarn = ammoWarns(character, a, local != nullptr ? character.maxCharges(slot, local) : m, local, look.coverTile);
     if (look.ammoWarn) ++characterVisualActivity().ammoWarnFrames;
     const bool oneBar = slot.row != nullptr && slot.row->chargesAsOneBar;
     if (oneBar) ++characterVisualActivity().oneBarAmmoFrames;
@@ -368,12 +377,26 @@ void CharacterVisual::reactToHitPointLoss(const ClientCharacterObject& character
         // The hit plays, and pushes the body, along the way the hit came from.
         const int32_t angle = character.lastHitAngle;
         spawnEffect(storedEffectRow(37), angle);
+        playHitSound(character);
         shown.hitFlash = 1.0f;
         IntPoint push{strength, 0};
         rotateVector(push, angle);
         shown.hitOffsetX = -push.x;
         shown.hitOffsetY = -push.y;
         ++characterVisualActivity().hitReactions;
+    }
+}
+
+void CharacterVisual::playHitSound(const ClientCharacterObject& character) {
+    const auto* sound = dynamic_cast<const Table04Data*>(DataTables::findInTable4(String(kHitSoundRow)));
+    if (sound == nullptr) return;
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    if (isControlled && character.hitPoints > 0) {
+        // The own character's hit is heard at once, unless a sound already waits.
+        if (SoundManager::instance().scheduleSound(sound, 0, 0, false, 0, 0)) ++characterVisualActivity().hitSounds;
+    } else if (isOwnTeam() && state != nullptr && state->gameMode == 7 && character.team == 1) {
+        if (SoundManager::instance().playSound(sound, -1, -1, 1.1f, 0.0f, 0.5f)) ++characterVisualActivity().hitSounds;
     }
 }
 
@@ -395,6 +418,10 @@ void CharacterVisual::updateHitReactions(float dt) {
             if (impact != nullptr && spawnEffectUnturned(impact, 0) != nullptr) ++characterVisualActivity().impactEffects;
         }
         shown.lastDamageStamp = character->set->tick;
+    }
+    // A pickup of kind 4 (a heal) greens the body once the last green flash is over.
+    if (character->pickupKind == kHealingPickupKind && character->pickupCount > 0 && shown.greenFlash <= 0.0f) {
+        shown.greenFlash = 1.0f;
     }
     const int32_t hp = character->hitPoints;
     const int32_t maxHp = character->maxHitPoints;

@@ -22,6 +22,9 @@
 #include "app/SoundManager.h"
 #include "battle/CharacterObject.h"
 #include "battle/ObjectRow.h"
+#include "battle/BattleUtilities.h"
+#include "battle/TileMap.h"
+#include "core/BattleRandom.h"
 
 namespace ql {
 
@@ -203,8 +206,8 @@ void CharacterVisual::shapeFlatBody(const CharacterData& row, float scale) {
     shadowClip.present = true;
     shadowClip.scaleX = scale * row.getShadowShape(0);
     shadowClip.scaleY = -std::fabs(scale * row.getShadowShape(1));
-    shadowClip.x = row.getShadowShape(2);
-    shadowClip.y = row.getShadowShape(3);
+    shadowClip.x = shadowBaseX = row.getShadowShape(2);
+    shadowClip.y = shadowBaseY = row.getShadowShape(3);
     shadowClip.skew = row.getShadowShape(4);
     shadowClip.colour = ColourTransform{};
     // The silhouette: black, a little larger, behind the body in layer 4.
@@ -250,6 +253,7 @@ void CharacterVisual::resetToConstructionDefaults() {
     bodyColour = ColourTransform{};
     fallbackColour = ColourTransform{};
     bodyClip = shadowClip = silhouetteClip = ClipShape{};
+    shadowBaseX = shadowBaseY = 0.0f;
     look = Shown{};
     animationState = 2;
     attackPoseRequested = poseStarted = false;
@@ -299,6 +303,15 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
         underHolder().setVisible(shownNow);
         if (VisualHolder* overlay = overlayHolder()) overlay->setVisible(shownNow);
     }
+    // The tile under the character: in a battle the arena map's cell (does it hide?), else the record's
+    // cover flag. The bar's warn colour and the alpha read it.
+    {
+        const ClientBattleManager* manager = getClientBattleManager();
+        const TileMap* map = manager != nullptr && manager->state() != nullptr && manager->visualRegistry != nullptr
+                                 ? manager->visualRegistry->arenaMap
+                                 : nullptr;
+        look.coverTile = map != nullptr ? isCoverTile(map, character->x, character->y) : character->inCover;
+    }
     updateHealthBar(step);
     const float hitFlashBefore = shown.hitFlash;
     const float greenFlashBefore = shown.greenFlash;
@@ -308,6 +321,10 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     shown.landingCooldown = std::max(0.0f, shown.landingCooldown - 4.0f * step);
     shown.greyTime = std::max(0.0f, shown.greyTime - 2.0f * step);
     trackAngles(step);
+    // In a battle: the status clip's markers.
+    if (const ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->state() != nullptr) {
+        updateStatusMarkers(*character);
+    }
     // The own player's hit feedback: a newer hit of the local player plays the effect of its strength.
     if (isControlled) {
         const ClientBattleManager* manager = getClientBattleManager();
@@ -329,13 +346,14 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
         e = 0.0f;
     } else if (concealed) {
         e = 0.2f;
-    } else if (character->inCover && !character->specialMove && !character->stunned) {
+    } else if (look.coverTile && !character->specialMove && !character->stunned) {
         const int32_t category = character->rowKind();
         e = category == 6 || category == 11 || category == 12 || category == 20 ? 1.0f : 0.5f;
     }
     look.alpha = std::min(f, e);
     look.partAlpha = concealed ? look.alpha : (hidden ? look.alpha : f);
     look.barAlpha = f;
+    bodyClip.alpha = silhouetteClip.alpha = look.alpha;
     updateBodyColour(*character, step);
     updateStatusEffects(*character);
     updateEvents(*character);
@@ -350,9 +368,11 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     if (isControlled && (character->stunned)) {
         if (ClientBattleManager* manager = getClientBattleManager()) manager->clearAutoAim();
     }
+    placeShakenBody();
     updateBarLook();
     updateHitReactions(step);
     showBarClips();
+    lastLevel = character->level;
     firstFrame = false;
     if (model_ != nullptr) {
         feedModel(*character);
@@ -443,7 +463,9 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
         shown.pulsePhase = 0.0f;
         shown.greyTime = 1.0f;
         c.addR = c.addG = c.addB = 170;
-    } else if (character.rageLevel >= 1 && character.rowKind() != 1) {
+    } else if (character.rageLevel >= 1 && character.rowKind() != 1 &&
+               std::none_of(character.modifiers.begin(), character.modifiers.end(),
+                            [](const ClientCharacterObject::Modifier& m) { return m.type == kRageCalmingModifier; })) {
         c.addR = 200;
         c.addG = c.addB = 0;
     } else if (isGrey(character, owner)) {
@@ -572,6 +594,16 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
             if (statusActive(5)) ++gCharacterVisualActivity.idleEffects;
         }
     }
+    // A levelled character (row class 1) shows its level: a change stops the old level's effect, then a
+    // level above 0 starts the one of its level (the first or the higher one).
+    if (character.characterClass() == 1) {
+        if (character.level != lastLevel) {
+            stopStatus(32, false);
+            if (character.level > 0) {
+                startStatus(32, 0, 1, 0, effectRowNamed(String(character.level == 1 ? kFirstLevelEffect : kHigherLevelEffect)));
+            }
+        }
+    }
     if (character.stunned) {
         const bool specialUnit = character.objectRow != nullptr && character.objectRow->specialFlag;
         startStatus(3, 1, 0, 0, storedEffectRow(state != nullptr && state->gameMode == 14 && specialUnit ? 25 : 24));
@@ -586,7 +618,8 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
         look.deathShown = true;
         const auto* row = dynamic_cast<const CharacterData*>(dataRow());
         const Table07Data* own = row != nullptr ? effectRowNamed(row->getDeathEffect()) : nullptr;
-        if (spawnEffect(own != nullptr ? own : storedEffectRow(25), character.facing) != nullptr) {
+        // At the way the last hit came from (the event angle).
+        if (spawnEffect(own != nullptr ? own : storedEffectRow(25), character.lastHitAngle) != nullptr) {
             ++gCharacterVisualActivity.deathEffects;
             if (own != nullptr) ++gCharacterVisualActivity.ownDeathEffects;
         }
@@ -701,6 +734,53 @@ void CharacterVisual::updateShakes(float hitFlashBefore, float greenFlashBefore,
         shown.shakeX += 3.0f * std::sin(shown.stunShakeTime * 16.0f * kCharacterVisualPi);
     } else {
         shown.stunShakeTime = 0.0f;
+    }
+}
+
+bool CharacterVisual::isCoverTile(const TileMap* map, int32_t x, int32_t y) {
+    if (map == nullptr || x < 0 || y < 0) return false;
+    const TileCell* cell = map->getCell(x / 100 / 3, y / 100 / 3);
+    return cell != nullptr && cell->hides;
+}
+
+void CharacterVisual::updateStatusMarkers(const ClientCharacterObject& character) {
+    // The owner's own marker: no player entry carries a marker flag or count, so it stays hidden.
+    if (ownMarker != nullptr && character.ownerIndex >= 0) ownMarker->setVisible(false);
+    // The badges' frame clips run while the character carries modifiers: the first modifier drives badge
+    // A, every later one badge B; a clip at its first or last frame starts again.
+    const auto restart = [](MovieClip* clip) {
+        if (clip == nullptr) return;
+        const int32_t last = std::max(clip->getFrameCount() - 1, 0);
+        if (clip->getCurrentFrame() == 0 || clip->getCurrentFrame() == last) {
+            clip->playRangeOnce(0, last);
+            ++gCharacterVisualActivity.badgeRestarts;
+        }
+    };
+    for (size_t i = 0; i < character.modifiers.size(); ++i) restart(i == 0 ? badgeAFrameClip : badgeBFrameClip);
+}
+
+void CharacterVisual::placeShakenBody() {
+    // The shake moves the 2-D body and its silhouette; the overlay's content (the shadow on the ground)
+    // moves with them and takes the body's alpha.
+    const float dx = shown.shakeX;
+    const float dy = shown.shakeY;
+    if (bodyClip.present) {
+        bodyClip.x = dx;
+        bodyClip.y = dy;
+    }
+    if (silhouetteClip.present) {
+        silhouetteClip.x = dx;
+        silhouetteClip.y = dy;
+    }
+    if (model_ == nullptr && shadowClip.present) {
+        shadowClip.x = shadowBaseX + dx;
+        shadowClip.y = shadowBaseY + dy;
+        shadowClip.alpha = look.alpha;
+        if (DisplayObject* content = overlay_->content()) {
+            content->setX(dx);
+            content->setY(dy);
+            content->setAlpha(look.alpha);
+        }
     }
 }
 
@@ -1125,7 +1205,46 @@ void CharacterVisual::onAttackStarted(const Table07Data* effectRow, const Table0
     if (secondRow != nullptr && secondRow != effectRow && spawnEffectOffset(secondRow, b, offset.x, offset.y) != nullptr) {
         ++gCharacterVisualActivity.attackPoses;
     }
+    if (character != nullptr) {
+        if (ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->visualRegistry != nullptr) {
+            gCharacterVisualActivity.coneTileBreaks += breakTilesInCone(*character, b, *manager->visualRegistry);
+        }
+    }
     onAttackStarted(kRecoilDistance);
+}
+
+int32_t CharacterVisual::breakTilesInCone(const ClientCharacterObject& character, int32_t aim, BattleVisualRegistry& registry) {
+    // A swing (its spread is the arc, in degrees) breaks the destructible tiles within its reach in its
+    // arc that nothing stands in front of; the other attacks break tiles along their shots' flights.
+    const ObjectRow* row = character.objectRow;
+    const TileMap* map = registry.arenaMap;
+    if (row == nullptr || map == nullptr || !row->abilities[0].present() || row->attackKind != kSwingAttackKind) return 0;
+    if (map->width() <= 0 || map->height() <= 0 || character.x == ClientBattleObject::kNotPlaced) return 0;
+    const int64_t reach = int64_t{std::clamp(row->abilities[0].rangeSubTiles, 0, 1000)} * 100;
+    const int32_t halfArc = std::clamp(row->spread, 0, 360) / 2;
+    const int32_t x = character.x;
+    const int32_t y = character.y;
+    const int32_t column = std::clamp(x / 300, 0, map->width() - 1);
+    const int32_t line = std::clamp(y / 300, 0, map->height() - 1);
+    // Only what can break reacts (the registry passes over the rest).
+    const int32_t reactionsBefore = registry.tileReactions();
+    for (int32_t r = std::max(0, line - 4); r <= std::min(map->height() - 1, line + 4); ++r) {
+        for (int32_t c = std::max(0, column - 4); c <= std::min(map->width() - 1, column + 4); ++c) {
+            const int32_t dx = c * 300 + 150 - x;
+            const int32_t dy = r * 300 + 150 - y;
+            const int64_t w = int64_t{dx} * dx + int64_t{dy} * dy;
+            if (w > reach * reach) continue;
+            if (w > 0 && angleDifference(aim, vectorAngle(dx, dy)) > halfArc) continue;
+            // The sight line ends a tile short of the tile's centre, so the tile itself does not block it.
+            const double length = std::sqrt(static_cast<double>(w));
+            const double scale = length > 0.0 ? std::max(1.0, length - 300.0) / length : 0.0;
+            const int32_t px = x + static_cast<int32_t>(dx * scale);
+            const int32_t py = y + static_cast<int32_t>(dy * scale);
+            if (!map->isLineClear(x, y, px, py)) continue;
+            registry.breakTile(c, r, x, y, true, false, true, false);
+        }
+    }
+    return registry.tileReactions() - reactionsBefore;
 }
 
 void CharacterVisual::onAttackStarted(int32_t recoilDistance) {

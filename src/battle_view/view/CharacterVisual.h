@@ -18,6 +18,7 @@ class CharacterData;
 class CharacterModel;
 class MovieClip;
 class TextField;
+class TileMap;
 class ClientBattleState;
 class ClientCharacterObject;
 class Table04Data;
@@ -71,17 +72,31 @@ public:
     // The ammunition fills' warn colour: a is the first slot's charge, m its maximum charges for the local
     // player (local: that player's entry, null outside a battle).
     static bool ammoWarns(const ClientCharacterObject& character, int32_t a, int32_t m, const BattlePlayerEntry* local);
+    // The same on a tile whose cover is given (the visual's tile under the character).
+    static bool ammoWarns(const ClientCharacterObject& character, int32_t a, int32_t m, const BattlePlayerEntry* local,
+                          bool coverTile);
+    // Whether the arena map's tile under the logic point (x, y) hides what stands in it (column and row
+    // (x / 100) / 3, (y / 100) / 3; outside the map or without one: no).
+    static bool isCoverTile(const TileMap* map, int32_t x, int32_t y);
     // The enemy mark on the fill (the local player's value 2), after the low-health colours.
     void markEnemyFill(const ClientCharacterObject& character, const ClientBattleState* state);
     static bool isHeavyLoss(const ObjectRow* row, int32_t loss, int32_t maxHp);
     // The flash, shake, push and camera pulse of a loss of d hit points.
     void reactToHitPointLoss(const ClientCharacterObject& character, int32_t d);
+    void playHitSound(const ClientCharacterObject& character);
     void showDamageNumber(int32_t value);
     // The attack pose of a started attack: the attack clock starts and the body recoils along the aim.
     void onAttackStarted(int32_t recoilDistance);
     // The same with the attack's two pose rows, each played at the object along the aim (either may be
     // null); forceMuzzle is the attack row's width-bonus flag.
     void onAttackStarted(const Table07Data* effectRow, const Table07Data* secondRow, bool forceMuzzle);
+    // A swing's start breaks (through the registry, with debris, forced) the destructible tiles within 4
+    // tiles of the character whose centres lie within the main attack's range (sub-tiles x 100 units) and
+    // half its spread (degrees) of the aim, with a clear sight line up to a tile short of them; the count
+    // of tiles that reacted.
+    // Other attacks, and a character without a main attack or an arena map, break none here.
+    static constexpr int32_t kSwingAttackKind = 3;
+    static int32_t breakTilesInCone(const ClientCharacterObject& character, int32_t aim, BattleVisualRegistry& registry);
     // Where an attack's pose effect starts from the character (logic units): ahead along the aim by the
     // row's range (sub-tiles) x 300 / 36, a muzzle a third of that to the left or the right.
     static IntPoint attackEffectOffset(int32_t rangeSubTiles, int32_t aim, bool muzzle, bool leftSide);
@@ -139,8 +154,16 @@ public:
     static constexpr int32_t kAnyonePickupRow = 52;
     static constexpr int32_t kLandingRow = 53;
     static constexpr int32_t kThrownLandingRow = 54;
+    // The pickup kind that flashes the body green.
+    static constexpr int32_t kHealingPickupKind = 4;
     static constexpr int32_t kSiegeDeathRow = 23;
     static const Table07Data* storedEffectRow(int32_t n);
+    // The level effects of a levelled character (row class 1): its first level's and a higher one's
+    // (table-7 rows by name).
+    static constexpr const char* kFirstLevelEffect = "level_glow";
+    static constexpr const char* kHigherLevelEffect = "level_glow_high";
+    // The modifier type that keeps a raging character's body from turning red.
+    static constexpr int32_t kRageCalmingModifier = 5;
     // The character shows grey while its owner's value 129 is on and its gauge is full.
     static bool isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner);
     // The table-7 row of that name; null for an empty or unknown name.
@@ -220,6 +243,10 @@ public:
         int32_t noTargetTexts = 0;
         // Frames a character stood highlighted as the auto-aim's target.
         int32_t targetHighlights = 0;
+        // Badge frame clips started again for the character's modifiers.
+        int32_t badgeRestarts = 0;
+        // Tiles a swing's start broke in its arc.
+        int32_t coneTileBreaks = 0;
         // Death effects shown (those of the character's own row among them) and idle effects started.
         int32_t deathEffects = 0;
         int32_t ownDeathEffects = 0;
@@ -244,11 +271,15 @@ public:
         int32_t singleAmmoBars = 0;
         int32_t barsWithoutBody = 0;
         int32_t barFramesShown = 0;
-        // Heals of the controlled character that played the heal sound.
+        // Heals of the controlled character that played the heal sound; heavy hits heard.
         int32_t healSounds = 0;
+        int32_t hitSounds = 0;
     };
     // The sound row of the controlled character's heal (table 4).
     static constexpr const char* kHealSoundRow = "character_heal";
+    // The sound row of a heavy hit (table 4): scheduled at once for the controlled character while it
+    // stands, played louder and lower for the own team's siege side (game mode 7, team 1).
+    static constexpr const char* kHitSoundRow = "hit";
     static const Activity& activity();
     // The process-wide phase counter: 0, 25, ..., 250, then 0 again.
     static int32_t nextPhaseOffset();
@@ -361,12 +392,16 @@ public:
         float x = 0.0f;
         float y = 0.0f;
         ColourTransform colour;
+        float alpha = 1.0f;
         int32_t layer = 0;
         int32_t flag = 0;
     };
     ClipShape bodyClip;
     ClipShape shadowClip;
     ClipShape silhouetteClip;
+    // Where the row places the shadow before a shake moves it.
+    float shadowBaseX = 0.0f;
+    float shadowBaseY = 0.0f;
     // What decides a character's model tint.
     struct TintInputs {
         bool battle = false;           // a battle mode is current
@@ -391,6 +426,9 @@ public:
         float alpha = 1.0f;
         float partAlpha = 1.0f;
         float barAlpha = 1.0f;
+        // The character stands on a tile that hides (in a battle the arena map's cell under it, else the
+        // record's cover flag).
+        bool coverTile = false;
         static constexpr int32_t kBarFrames = 100;
         int32_t fillFrame = 0;
         int32_t trailFrame = 0;
@@ -429,8 +467,9 @@ public:
         bool chargeFlashShown = false;
         int32_t chargeFlashFrame = 0;
         static constexpr int32_t kChargeFlashFrames = 20;
-        // The ammunition bar: its pulse after the super became ready (scale, x offset, add red) and its
-        // segments (frame 0 empty, kSegmentFrames - 1 full), with the warn colour of their fills.
+        // The ammunition bar: its pulse after the super became ready (scale and x, the bases included, add
+        // red) and its segments (frame 0 empty, kSegmentFrames - 1 full), with the warn colour of their
+        // fills.
         float superBarScaleNow = 1.0f;
         float superBarXNow = 0.0f;
         int32_t superBarAddRed = 0;
@@ -573,6 +612,11 @@ private:
     void updateModeCounters(const ClientCharacterObject& character, const ClientBattleState& state);
     void releaseBars();
     void updateStatusEffects(const ClientCharacterObject& character);
+    // The status clip's markers of the frame in a battle: the owner's own marker and the badges' frame
+    // clips, which run while the character carries modifiers.
+    void updateStatusMarkers(const ClientCharacterObject& character);
+    // The shake's offsets put on the 2-D body, its silhouette and the overlay's content.
+    void placeShakenBody();
     void updateBodyColour(const ClientCharacterObject& character, float dt);
     void updateShakes(float hitFlashBefore, float greenFlashBefore, float dt);
     void updateEvents(const ClientCharacterObject& character);
