@@ -83,8 +83,8 @@ public:
     const void* getRowClassId() const { return rowClassId_; }
     // Name lookups rebuild their index before the next lookup.
     void invalidateNameIndex() { nameIndexValid_ = false; }
-    // A row of the table was attached to a record (GameData::attachRow): the table no longer knows that
-    // its rows follow its file's records in order.
+    // A row of the table was attached to a record or detached from its own (GameData::attachRow,
+    // GameData::reset): the table no longer knows that its rows follow its file's records in order.
     void noteRowAttached() {
         nameIndexValid_ = false;
         rowsFollowRecords_ = false;

@@ -61,7 +61,7 @@ GameData::~GameData() = default;
 
 void GameData::reset() {
     if (table_ != nullptr) {
-        table_->invalidateNameIndex(); // the row's name goes
+        table_->noteRowAttached(); // the row's name goes: it is attached to no record
         table_->noteRowChanged();
     }
     clipFileName_.clearToEmpty();
