@@ -3,7 +3,9 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace ql {
@@ -141,6 +143,32 @@ public:
             return false;
         }
         return reallocate(n);
+    }
+
+    // reserve, for an array of plain values, without setting the new room: the places past the count are
+    // never read before they are written, and a room about to be filled by appends is not cleared first.
+    bool reserveUnset(int n) {
+        static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T>,
+                      "only plain values are left unset");
+        if (n <= capacity_) {
+            return true;
+        }
+        if (n > kMaxCount) {
+            reportArrayError("reserve", n, count_);
+            return false;
+        }
+        T* fresh = new (std::nothrow) T[static_cast<size_t>(n)];
+        if (fresh == nullptr) {
+            reportArrayError("allocate", n, count_);
+            return false;
+        }
+        if (count_ > 0) {
+            std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(items_), sizeof(T) * static_cast<size_t>(count_));
+        }
+        delete[] items_;
+        items_ = fresh;
+        capacity_ = n;
+        return true;
     }
 
     // To n elements: new ones are copies of fill (room for exactly n is made); fewer only lowers the count.

@@ -170,14 +170,15 @@ void CsvColumn::reserve(int n) {
         return;
     }
     switch (type_) {
+    // The room is filled by appends: it is not cleared first.
     case CsvColumnType::Int:
-        ints_.reserve(n);
+        ints_.reserveUnset(n);
         break;
     case CsvColumnType::Bool:
-        bools_.reserve(n);
+        bools_.reserveUnset(n);
         break;
     case CsvColumnType::Float:
-        floats_.reserve(n);
+        floats_.reserveUnset(n);
         break;
     default:
         // A column being filled keeps its texts as bytes (see appendTextBytes) until they are read.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <cstring>
 #include <strings.h>
@@ -268,7 +269,9 @@ struct BlockColumns {
 // its commas: the lines of wide tables are mostly commas. A run of bytes other than commas is exactly one
 // non-empty cell; its index is the number of commas before it. Returns the index of the first non-empty
 // cell stored, INT_MAX when there is none, or -1 when one of the cells it looked at starts with a double
-// quote (some cells may be stored by then). Reads stay inside [data, data + length).
+// quote (some cells may be stored by then). Reads stay inside [data, data + length), or inside
+// [data, data + 64) for a line shorter than that when `windowReadable` says those bytes may be read (the
+// line lies in a larger buffer: the bytes past its end are masked off).
 // (The body, inlined into a plain copy and into one built for the processor's bit count instruction,
 // which scanFilledCells picks at run time: without it every count is a library call.)
 // CommaMask gives the comma positions of 64 bytes (commaMask64, or its 32-byte-compare form).
@@ -278,10 +281,10 @@ struct PlainCommaMask {
 
 template <typename CommaMask>
 [[gnu::always_inline]] inline int scanFilledCellsBody(const char* data, int length, int limit, BlockColumns& out,
-                                                      int line) {
+                                                      int line, bool windowReadable) {
     alignas(64) char shortLine[64];
     const char* bytes = data;
-    if (length < 64) {
+    if (length < 64 && !windowReadable) {
         // A short line is looked at in one window: a copy with zeros after it (zero is no comma).
         std::memset(shortLine, 0, sizeof(shortLine));
         std::memcpy(shortLine, data, static_cast<size_t>(std::max(length, 0)));
@@ -292,15 +295,15 @@ template <typename CommaMask>
     uint64_t afterFilled = 0; // 1 when the byte before the window is no comma (a cell runs on into it)
     for (int base = 0; base < length;) {
         const int width = std::min(64, length - base);
+        const uint64_t inside = width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
         uint64_t commas;
         if (length < 64) {
-            commas = CommaMask::of(bytes);
+            commas = CommaMask::of(bytes) & inside; // the bytes past the line are none of its commas
         } else if (width == 64) {
             commas = CommaMask::of(data + base);
         } else {
             commas = CommaMask::of(data + length - 64) >> (64 - width);
         }
-        const uint64_t inside = width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
         const uint64_t filled = ~commas & inside;
         uint64_t starts = filled & ~((filled << 1) | afterFilled);
         while (starts != 0) {
@@ -338,8 +341,9 @@ template <typename CommaMask>
 
 #if QL_CSV_LINES_AVX2
 [[gnu::noinline]] __attribute__((target("popcnt"))) int scanFilledCellsPopcnt(const char* data, int length, int limit,
-                                                                            BlockColumns& out, int line) {
-    return scanFilledCellsBody<PlainCommaMask>(data, length, limit, out, line);
+                                                                            BlockColumns& out, int line,
+                                                                            bool windowReadable) {
+    return scanFilledCellsBody<PlainCommaMask>(data, length, limit, out, line, windowReadable);
 }
 
 // The comma positions of 64 bytes from two 32-byte compares (only called where the processor has them).
@@ -355,12 +359,12 @@ struct WideCommaMask {
 
 [[gnu::noinline]] __attribute__((target("avx2,popcnt,bmi,bmi2"))) int scanFilledCellsAvx2(const char* data, int length,
                                                                                          int limit, BlockColumns& out,
-                                                                                         int line) {
-    return scanFilledCellsBody<WideCommaMask>(data, length, limit, out, line);
+                                                                                         int line, bool windowReadable) {
+    return scanFilledCellsBody<WideCommaMask>(data, length, limit, out, line, windowReadable);
 }
 #endif
 
-int scanFilledCells(const char* data, int length, int limit, BlockColumns& out, int line) {
+int scanFilledCells(const char* data, int length, int limit, BlockColumns& out, int line, bool windowReadable) {
 #if QL_CSV_LINES_AVX2
     static const int kind = [] {
         __builtin_cpu_init();
@@ -371,13 +375,13 @@ int scanFilledCells(const char* data, int length, int limit, BlockColumns& out, 
         return __builtin_cpu_supports("popcnt") ? 1 : 0;
     }();
     if (kind == 2) {
-        return scanFilledCellsAvx2(data, length, limit, out, line);
+        return scanFilledCellsAvx2(data, length, limit, out, line, windowReadable);
     }
     if (kind == 1) {
-        return scanFilledCellsPopcnt(data, length, limit, out, line);
+        return scanFilledCellsPopcnt(data, length, limit, out, line, windowReadable);
     }
 #endif
-    return scanFilledCellsBody<PlainCommaMask>(data, length, limit, out, line);
+    return scanFilledCellsBody<PlainCommaMask>(data, length, limit, out, line, windowReadable);
 }
 
 int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
@@ -467,6 +471,10 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     // could alias the block's fields) and stored once at the end.
     const size_t stride = block.stride;
     CsvCellRef* const blockCells = block.cells.get();
+    const CsvSourceBytesScope* source = CsvSourceBytesScope::current();
+    // The source's bytes as addresses (0 to 0 without a source: no line lies in them).
+    const uintptr_t sourceBegin = source != nullptr ? reinterpret_cast<uintptr_t>(source->data()) : 0;
+    const uintptr_t sourceEnd = source != nullptr ? sourceBegin + source->length() : 0;
     // Lines of a table at the first cell whose columns are all split store only their non-empty cells
     // (scanFilledCells), in the columns that hold one; any other block writes every column of every line.
     const bool sparse = firstCol == 0 && typed > 0 && split == typed;
@@ -516,7 +524,10 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
                 continue;
             }
             // The places were set to "no cell" for the block; the line's non-empty cells fill theirs.
-            const int firstFilled = scanFilledCells(line.data, line.length, typed, columns, l);
+            // A short line inside the parse's source bytes is read as the 64 bytes from its start.
+            const uintptr_t at = reinterpret_cast<uintptr_t>(line.data);
+            const bool windowReadable = at >= sourceBegin && at < sourceEnd && sourceEnd - at >= 64;
+            const int firstFilled = scanFilledCells(line.data, line.length, typed, columns, l, windowReadable);
             if (firstFilled >= 0 && firstFilled < typed) {
                 lastFirstCell = firstFilled;
                 startsRow[l] = firstFilled == 0 ? 1 : 0;

@@ -82,6 +82,8 @@ public:
         const int end = index + 1 < rows_.count() ? rows_.data()[index + 1]->firstLine_ : getLineCount();
         return end > first ? end - first : 0;
     }
+    // The first line of row `index`, which must lie inside the rows.
+    int getRowFirstLineAt(int index) const { return rows_.data()[index]->firstLine_; }
     // Lines of the row's span in the column after dropping trailing empty values; 0 when the row is not
     // in the table or the column is missing.
     int getArraySize(const CsvRow* row, int column) const;

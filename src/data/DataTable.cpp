@@ -103,15 +103,22 @@ void DataTable::addRows(int first, int end) {
         const GameData::AttachColumns columns = GameData::attachColumnsOf(csvTable_);
         rows_.reserve(end);
         rowsFinish_ = rowsFinish_ || RowFactory::rowsFinishReferences(tableIndex_);
+        // The rows before `first` are in order when they were made for this file's records one by one.
+        const bool followed = first == rows_.count() && (first == 0 || rowsFollowCsvTable());
+        bool fresh = rows_.count() == 0 || rowsFreshPrepared_;
         for (int i = first; i < end; ++i) {
             CsvRow* record = csvTable_->getRow(i);
             GameData* row = createDataRow(*this, record);
             if (row == nullptr) {
                 break;
             }
+            fresh = fresh && row->isPreparedByConstructor();
             row->attachRow(record, csvTable_->getRowLineCountAt(i), columns);
             rows_.add(row);
         }
+        rowsFreshPrepared_ = fresh;
+        rowsFollowRecords_ = followed;
+        followedRowsVersion_ = csvTable_->getRowsVersion();
     }
     activeCount_ = rows_.count();
     invalidateNameIndex();
@@ -129,6 +136,8 @@ void DataTable::unloadRows() {
     }
     rows_.clear();
     activeCount_ = 0;
+    rowsFollowRecords_ = false;
+    rowsFreshPrepared_ = false;
     csvTable_ = nullptr;
     tableIndex_ = -1;
     source_.reset();
@@ -194,6 +203,38 @@ inline bool DataTable::slotHoldsName(const NameSlot& slot, std::string_view name
     return sameNameBytes(slot.text, bytes, length);
 }
 
+inline void DataTable::enterName(std::string_view name, GameData* row) {
+    if (name.empty()) {
+        return;
+    }
+    NameSlot* slots = nameSlots_.data();
+    const uint32_t hash = dataTableHashName(name);
+    const uint64_t key = static_cast<uint64_t>(name.size()) << 32 | hash;
+    for (size_t slot = hash & nameMask_;; slot = (slot + 1) & nameMask_) {
+        NameSlot& s = slots[slot];
+        if (s.row == nullptr) {
+            s.key = key;
+            s.row = row;
+            if (name.size() > kInlineName) {
+                const uint64_t offset = longNames_.size();
+                longNames_.insert(longNames_.end(), name.begin(), name.end());
+                std::memcpy(s.text, &offset, sizeof offset);
+            } else {
+                std::memcpy(s.text, name.data(), name.size());
+            }
+            return;
+        }
+        if (s.key == key && slotHoldsName(s, name)) {
+            return; // the first row of a name stays
+        }
+    }
+}
+
+bool DataTable::rowsFollowCsvTable() const {
+    return rowsFollowRecords_ && csvTable_ != nullptr && csvTable_->getRowsVersion() == followedRowsVersion_ &&
+           activeCount_ <= csvTable_->getRowCount();
+}
+
 void DataTable::buildNameIndex() {
     size_t capacity = 8;
     while (capacity < static_cast<size_t>(activeCount_) * 2) {
@@ -203,7 +244,6 @@ void DataTable::buildNameIndex() {
     longNames_.clear();
     nameMask_ = capacity - 1;
     nameIndexForeign_ = false;
-    NameSlot* slots = nameSlots_.data();
     GameData* const* rows = rows_.data();
     // Views into the key column: its Strings are not made for the index. Rows attached to the current
     // file's records read the column directly; any other row asks for its name.
@@ -211,7 +251,14 @@ void DataTable::buildNameIndex() {
                                          csvTable_->typedColumns()[0]->isTextType()
                                      ? csvTable_->typedColumns()[0]
                                      : nullptr;
+    // Rows that follow the file's records in order take their names from the key column: the row
+    // objects are not read, only the records' first lines.
+    const bool inOrder = keyColumn != nullptr && rowsFollowCsvTable();
     for (int i = 0; i < activeCount_; ++i) {
+        if (inOrder) {
+            enterName(keyColumn->getTextView(csvTable_->getRowFirstLineAt(i)), rows[i]);
+            continue;
+        }
         // The rows and their records lie apart on the heap: each is fetched a few rows before it is read.
         if (i + kRowsAhead < activeCount_) {
             __builtin_prefetch(rows[i + kRowsAhead]);
@@ -224,31 +271,9 @@ void DataTable::buildNameIndex() {
         if (record != nullptr && !ownRecord) {
             nameIndexForeign_ = true;
         }
-        const std::string_view name = keyColumn != nullptr && ownRecord ? keyColumn->getTextView(record->getFirstLine())
-                                                                        : rows[i]->getNameView();
-        if (name.empty()) {
-            continue;
-        }
-        const uint32_t hash = dataTableHashName(name);
-        const uint64_t key = static_cast<uint64_t>(name.size()) << 32 | hash;
-        for (size_t slot = hash & nameMask_;; slot = (slot + 1) & nameMask_) {
-            NameSlot& s = slots[slot];
-            if (s.row == nullptr) {
-                s.key = key;
-                s.row = rows[i];
-                if (name.size() > kInlineName) {
-                    const uint64_t offset = longNames_.size();
-                    longNames_.insert(longNames_.end(), name.begin(), name.end());
-                    std::memcpy(s.text, &offset, sizeof offset);
-                } else {
-                    std::memcpy(s.text, name.data(), name.size());
-                }
-                break;
-            }
-            if (s.key == key && slotHoldsName(s, name)) {
-                break; // the first row of a name stays
-            }
-        }
+        enterName(keyColumn != nullptr && ownRecord ? keyColumn->getTextView(record->getFirstLine())
+                                                    : rows[i]->getNameView(),
+                  rows[i]);
     }
     indexedCsvTable_ = csvTable_;
     indexedActiveCount_ = activeCount_;
@@ -261,11 +286,13 @@ void DataTable::buildNameIndex() {
 }
 
 int DataTable::textKeyColumnOf(const CsvTable& csvTable) {
-    if (&csvTable != textKeyTable_ || csvTable.getNamesStamp() != textKeyStamp_) {
-        textKeyColumn_ = csvTable.getColumnIndex(data_texts::kTextKeyColumnName);
-        textKeyTable_ = &csvTable;
-        textKeyStamp_ = csvTable.getNamesStamp();
-    }
+    return textKeyColumnOf(csvTable, csvTable.getNamesStamp());
+}
+
+int DataTable::lookUpTextKeyColumn(const CsvTable& csvTable) {
+    textKeyColumn_ = csvTable.getColumnIndex(data_texts::kTextKeyColumnName);
+    textKeyTable_ = &csvTable;
+    textKeyStamp_ = csvTable.getNamesStamp();
     return textKeyColumn_;
 }
 
@@ -295,6 +322,7 @@ GameData* DataTable::findByNameSilentView(std::string_view name) {
         }
         if (s.key == key && slotHoldsName(s, name)) {
             s.row->markReferenced();
+            rowsFreshPrepared_ = false;
             return s.row;
         }
     }
@@ -305,6 +333,11 @@ void DataTable::prepareRows() {
     // nameIndexCurrent); names read from records of other tables are read again on each resolution.
     if (nameIndexForeign_) {
         invalidateNameIndex();
+    }
+    if (rowsFreshPrepared_) {
+        // Nothing to clear or prepare (their marks go with their first createReferences).
+        rowsFreshPrepared_ = false;
+        return;
     }
     GameData* const* rows = rows_.data();
     for (int i = 0; i < activeCount_; ++i) {
@@ -377,6 +410,8 @@ void DataTable::reload(CsvTable* csvTable, std::shared_ptr<ResourcePayload> sour
         CsvRow* record = csvTable->getRow(i);
         rows_.data()[i]->attachRow(record, csvTable->getRowLineCountAt(i), columns);
     }
+    rowsFollowRecords_ = true; // rows 0 .. kept - 1 to records 0 .. kept - 1
+    followedRowsVersion_ = csvTable->getRowsVersion();
     source_ = std::move(source);
     if (newCount > created) {
         addRows(created, newCount);

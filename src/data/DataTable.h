@@ -83,9 +83,22 @@ public:
     const void* getRowClassId() const { return rowClassId_; }
     // Name lookups rebuild their index before the next lookup.
     void invalidateNameIndex() { nameIndexValid_ = false; }
+    // A row of the table was attached to a record or detached from its own (GameData::attachRow,
+    // GameData::reset): the table no longer knows that its rows follow its file's records in order.
+    void noteRowAttached() {
+        nameIndexValid_ = false;
+        rowsFollowRecords_ = false;
+    }
+    // A row of the table was reset or read its cells (GameData::reset, GameData::createReferences): the
+    // rows are no longer all as their constructors left them.
+    void noteRowChanged() { rowsFreshPrepared_ = false; }
     // csvTable.getColumnIndex(name) for the text-key column, kept while the table's names stay the same
     // (every row of a table asks for it on every resolution).
     int textKeyColumnOf(const CsvTable& csvTable);
+    // The same, given the table's names stamp (CsvTable::getNamesStamp): inline while it is kept.
+    int textKeyColumnOf(const CsvTable& csvTable, uint64_t namesStamp) {
+        return &csvTable == textKeyTable_ && namesStamp == textKeyStamp_ ? textKeyColumn_ : lookUpTextKeyColumn(csvTable);
+    }
 
     // Lookups by name and references found or missed with this table's rows as requesters, counted since
     // the last DataTables::resolveReferences.
@@ -128,6 +141,9 @@ private:
         char text[kInlineName] = {};
     };
     bool slotHoldsName(const NameSlot& slot, std::string_view name) const;
+    int lookUpTextKeyColumn(const CsvTable& csvTable);
+    // Enters a row under its name unless the name is empty or already entered.
+    void enterName(std::string_view name, GameData* row);
     // How many rows ahead the passes over every row (prepare, references, finish, the name index) fetch
     // the row object they will call next: rows are heap objects apart from each other, and a pass that
     // makes one virtual call a row waits on each one otherwise.
@@ -150,6 +166,16 @@ private:
     bool nameIndexForeign_ = false;
     // Whether any row made for the table may do anything in finishReferences (see finishRows).
     bool rowsFinish_ = false;
+    // Row i of the view is attached to record i of csvTable_ (set by the table's own attaching, which
+    // goes in order; any other attachment clears it), while the file's rows are those of
+    // followedRowsVersion_: the name index then reads the names from the key column without visiting
+    // the row objects.
+    bool rowsFollowRecords_ = false;
+    uint32_t followedRowsVersion_ = 0;
+    // Every row of the view is as its constructor left it, which its class marked as the prepared state,
+    // and no lookup has marked one referenced since: the first prepare pass has nothing to do.
+    bool rowsFreshPrepared_ = false;
+    bool rowsFollowCsvTable() const;
     const CsvTable* indexedCsvTable_ = nullptr;
     const void* indexedColumn_ = nullptr;
     uint32_t indexedColumnVersion_ = 0;

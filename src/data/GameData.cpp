@@ -61,7 +61,8 @@ GameData::~GameData() = default;
 
 void GameData::reset() {
     if (table_ != nullptr) {
-        table_->invalidateNameIndex(); // the row's name goes
+        table_->noteRowAttached(); // the row's name goes: it is attached to no record
+        table_->noteRowChanged();
     }
     clipFileName_.clearToEmpty();
     exportName_.clearToEmpty();
@@ -80,10 +81,13 @@ void GameData::prepare() {}
 void GameData::createReferences() {
     preparedByConstructor_ = false;
     textKeyColumn_ = -1;
+    if (table_ != nullptr) {
+        table_->noteRowChanged();
+    }
     if (csvRow_ != nullptr) {
         const CsvTable* csvTable = csvRow_->getTable();
         if (csvTable != nullptr) {
-            textKeyColumn_ = static_cast<int16_t>(table_ != nullptr ? table_->textKeyColumnOf(*csvTable)
+            textKeyColumn_ = static_cast<int16_t>(table_ != nullptr ? table_->textKeyColumnOf(*csvTable, csvTable->getNamesStamp())
                                                                     : csvTable->getColumnIndex(data_texts::kTextKeyColumnName));
         }
     }
@@ -140,7 +144,7 @@ void GameData::attachRow(CsvRow* csvRow, int lineSpan, const AttachColumns& colu
     csvRow_ = csvRow;
     lineSpan_ = lineSpan;
     if (table_ != nullptr) {
-        table_->invalidateNameIndex(); // the row may have another name now
+        table_->noteRowAttached(); // the row may have another name now
     }
     if (csvRow == nullptr) {
         clipFileName_.clearToEmpty();
@@ -148,9 +152,18 @@ void GameData::attachRow(CsvRow* csvRow, int lineSpan, const AttachColumns& colu
         nameIsPlaceholder_ = false;
         return;
     }
-    // Copied from the cell bytes: the columns' own Strings are not made for this.
-    assignText(clipFileName_, csvRow->getTextViewAt(columns.clipFile, 0));
-    assignText(exportName_, csvRow->getTextViewAt(columns.exportName, 0));
+    // Copied from the cell bytes: the columns' own Strings are not made for this. A file without the
+    // column reads empty names (most files have neither).
+    if (columns.clipFile >= 0) {
+        assignText(clipFileName_, csvRow->getTextViewAt(columns.clipFile, 0));
+    } else if (!clipFileName_.isEmpty()) {
+        clipFileName_.clearToEmpty();
+    }
+    if (columns.exportName >= 0) {
+        assignText(exportName_, csvRow->getTextViewAt(columns.exportName, 0));
+    } else if (!exportName_.isEmpty()) {
+        exportName_.clearToEmpty();
+    }
     nameIsPlaceholder_ = columns.nameIsPlaceholder;
 }
 

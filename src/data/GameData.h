@@ -111,6 +111,7 @@ public:
     // Whether the row is still as its constructor left it, which its class marked as the state prepare()
     // gives (markPreparedByConstructor); the mark goes with the answer. The first prepare pass over a new
     // table (DataTable::prepareRows) passes such rows by.
+    bool isPreparedByConstructor() const { return preparedByConstructor_; }
     bool takePreparedByConstructor() {
         const bool prepared = preparedByConstructor_;
         preparedByConstructor_ = false;

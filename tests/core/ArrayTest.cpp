@@ -154,6 +154,28 @@ TEST(ArrayTest, ReserveAndResizeAllocateExactly) {
     EXPECT_EQ(array[1], 0);
 }
 
+TEST(ArrayTest, ReserveUnsetKeepsTheElementsAndGrowsExactly) {
+    Array<int> array = makeInts({4, 5, 6});
+    EXPECT_TRUE(array.reserveUnset(2)); // below the capacity: nothing changes
+    EXPECT_EQ(array.capacity(), 5);
+    EXPECT_TRUE(array.reserveUnset(40));
+    EXPECT_EQ(array.capacity(), 40);
+    EXPECT_EQ(ints(array), (std::vector<int>{4, 5, 6}));
+    // The room is taken by the usual writes: appends, and resizes with their fill.
+    array.add(7);
+    array.resize(6, 9);
+    EXPECT_EQ(ints(array), (std::vector<int>{4, 5, 6, 7, 9, 9}));
+    EXPECT_EQ(array.capacity(), 40);
+
+    Array<uint8_t> empty;
+    EXPECT_TRUE(empty.reserveUnset(3));
+    EXPECT_EQ(empty.count(), 0);
+    EXPECT_EQ(empty.capacity(), 3);
+    empty.add(1);
+    EXPECT_EQ(empty.count(), 1);
+    EXPECT_EQ(empty[0], 1);
+}
+
 TEST(ArrayTest, CopyHasExactlyTheSourceCount) {
     Array<int> source = makeInts({4, 5, 6}, 10);
     Array<int> copy(source);

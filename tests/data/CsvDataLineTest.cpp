@@ -125,6 +125,50 @@ TEST(CsvDataLineTest, CellsAreTheSameWhereverTheWindowsFall) {
     }
 }
 
+// A line shorter than a window, followed in the file by lines of commas and filled cells: none of the
+// following bytes is one of its cells, whatever its length, with texts kept as places in the file's bytes
+// or copied, and also as the file's last line.
+TEST(CsvDataLineTest, ShortLinesTakeNoCellsFromTheLinesAfterThem) {
+    const std::string next = "n,,7,,w,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,x";
+    for (int length = 1; length < 64; ++length) {
+        // "k" and then "," and "5" by turns: the cells of columns 0 and up to 31.
+        std::string line = "k";
+        while (static_cast<int>(line.size()) < length) {
+            line += line.back() == ',' ? "5" : ",";
+        }
+        std::vector<std::string> cells(4);
+        size_t column = 0;
+        for (const char c : line) {
+            if (c == ',') {
+                ++column;
+            } else if (column < cells.size()) {
+                cells[column] += c;
+            }
+        }
+        for (const bool last : {false, true}) {
+            for (const bool keepPlaces : {true, false}) {
+                const std::string text = "a,b,c,d\nString,Int,Int,Int\n" + (last ? next + "\n" + line : line + "\n" + next + "\n");
+                const ParsedFile parsed = parseText(text, keepPlaces);
+                const std::string where = "line of " + std::to_string(length) + " bytes" + (last ? ", last" : "") +
+                                          (keepPlaces ? ", texts kept" : ", texts copied");
+                const CsvTable* table = parsed.root->getTable();
+                ASSERT_NE(table, nullptr) << where;
+                ASSERT_EQ(table->getRowCount(), 2) << where;
+                const int at = last ? 1 : 0;
+                EXPECT_EQ(str(table->getString(0, at)), cells[0]) << where;
+                for (int c = 1; c < 4; ++c) {
+                    const std::string& cell = cells[static_cast<size_t>(c)];
+                    EXPECT_EQ(table->getInt(c, at), cell.empty() ? 0 : std::stoi(cell)) << where << ", column " << c;
+                    EXPECT_EQ(table->getColumn(c)->isEmptyAt(at), cell.empty()) << where << ", column " << c;
+                }
+                EXPECT_EQ(table->getInt(2, 1 - at), 7) << where;
+                EXPECT_TRUE(table->getColumn(1)->isEmptyAt(1 - at)) << where;
+                EXPECT_TRUE(parsed.errors.empty()) << where;
+            }
+        }
+    }
+}
+
 // Many lines of typed cells, array lines among them: the values, rows and reports are those of the lines
 // read one after another, however the lines are grouped for the parse.
 TEST(CsvDataLineTest, TypedColumnsOverManyLines) {

@@ -217,6 +217,7 @@ TEST_F(DataTablesTest, NameIndexKeptAcrossResolutionsSeesEveryChangeOfTheNames) 
         {"row attached to another record",
          [](DataTable& items, DataTable&) { items.rowAt(0)->attachRow(items.getCsvTable()->getRow(1), 1); },
          {{"shield", 0}, {"sword", 2}}},
+        {"row reset", [](DataTable& items, DataTable&) { items.rowAt(1)->reset(); }, {{"shield", -1}, {"sword", 0}}},
         {"row attached to a record of another file that is renamed after a resolution",
          [](DataTable& items, DataTable& other) {
              items.rowAt(1)->attachRow(other.getCsvTable()->getRow(0), 1);

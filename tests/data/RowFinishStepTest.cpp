@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,15 @@ public:
 class PlainRow : public GameData {
 public:
     explicit PlainRow(DataTable* table) : GameData(table) {}
+};
+
+// Rows made prepared by their constructor that count their prepare calls.
+int gPrepared = 0;
+
+class MadePreparedRow : public GameData {
+public:
+    explicit MadePreparedRow(DataTable* table) : GameData(table) { markPreparedByConstructor(); }
+    void prepare() override { ++gPrepared; }
 };
 
 GameData* makeFinishingRow(DataTable& table) {
@@ -74,6 +84,61 @@ TEST_F(RowFinishStepTest, RowsWithAFinishingStepAreAllFinished) {
     gFinished = 0;
     table->finishRows();
     EXPECT_EQ(gFinished, 2); // the two rows made after the registration; the first is a plain row
+}
+
+// A new table of rows made prepared skips its first prepare pass as a whole, and what that pass still owes
+// is done all the same: a row marked referenced by a lookup before it is no longer marked, and a row that
+// read its cells, was reset or was made before the class was registered is prepared.
+TEST_F(RowFinishStepTest, TheFirstPreparePassOfRowsMadePreparedStillClearsAndPreparesWhatChanged) {
+    ASSERT_TRUE(RowFactory::registerRowClass<MadePreparedRow>(4, "MadePreparedRow"));
+    const std::string text = "Name,Size\nString,Int\na,1\nb,2\nc,3\n";
+    struct Case {
+        const char* what;
+        std::function<void(DataTable&)> before; // between the table's making and its first prepare pass
+        int prepared;
+        bool firstReferenced;
+    };
+    const Case cases[] = {
+        {"untouched", [](DataTable&) {}, 0, false},
+        {"a row found by name", [](DataTable& t) { ASSERT_NE(t.findByNameSilent(String("a")), nullptr); }, 0, false},
+        {"a row that read its cells", [](DataTable& t) { t.rowAt(1)->createReferences(); }, 1, false},
+        {"a row reset", [](DataTable& t) { t.rowAt(2)->reset(); }, 1, false},
+        {"rows made again for a reload", [&](DataTable& t) {
+             std::shared_ptr<CsvPayload> grown = parsePayload(text + "d,4\n", "table.csv");
+             t.reload(grown->section()->getTable(), grown);
+         }, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataTables::unloadAll();
+        load(4, text);
+        DataTable* table = DataTables::getTable(4);
+        ASSERT_NE(table, nullptr);
+        c.before(*table);
+        gPrepared = 0;
+        table->prepareRows();
+        EXPECT_EQ(gPrepared, c.prepared);
+        EXPECT_EQ(table->rowAt(0)->isReferenced(), c.firstReferenced);
+        // Once resolved, every later pass prepares every row.
+        DataTables::resolveReferences();
+        gPrepared = 0;
+        table->prepareRows();
+        EXPECT_EQ(gPrepared, table->rowCount());
+    }
+
+    // Rows made before the registration are plain rows: their table's first pass is not skipped for them.
+    RowFactory::clearRegistrations();
+    DataTables::unloadAll();
+    load(5, text);
+    ASSERT_TRUE(RowFactory::registerRowClass<MadePreparedRow>(5, "MadePreparedRow"));
+    DataTable* mixed = DataTables::getTable(5);
+    std::shared_ptr<CsvPayload> grown = parsePayload(text + "d,4\n", "table.csv");
+    mixed->reload(grown->section()->getTable(), grown);
+    ASSERT_NE(mixed->findByNameSilent(String("d")), nullptr);
+    gPrepared = 0;
+    mixed->prepareRows();
+    EXPECT_EQ(gPrepared, 0); // the made-prepared row d passes, the plain rows have no prepare of their own
+    EXPECT_FALSE(mixed->rowAt(3)->isReferenced());
 }
 
 } // namespace
