@@ -271,7 +271,7 @@ void BM_DatagramProbe(benchmark::State& state) {
         socket.sendMessage(std::move(probe));
         const int before = count.got;
         while (count.got == before) {
-            socket.poll(&count, 0.0f);
+            socket.receive(&count, 0.0f);
         }
     }
     state.SetItemsProcessed(state.iterations());
