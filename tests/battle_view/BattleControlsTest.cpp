@@ -40,6 +40,7 @@ struct Case {
     bool continuous = false;
     bool noTarget = false; // no enemy in reach: no auto-aim target
     bool mustAim = false;  // the main attack takes no auto-aim
+    bool projectile = false;   // what is steered is a projectile of the own character
 };
 
 // Screen 1024 x 576 at density 160: the movement half is x < 512; the own character at (ownX, 3000) of a
@@ -64,6 +65,7 @@ std::vector<Sent> play(const Case& c) {
     frame.autoTargetX = 3500;
     frame.autoTargetY = 3200;
     frame.steering = c.steering;
+    frame.steeringProjectile = c.projectile;
     frame.attackContinuous = c.continuous;
     if (c.noTarget) {
         frame.hasAutoTarget = false;
@@ -123,10 +125,15 @@ TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
           {'b', 2, 200, 400}, {'e', 2, 200, 400}},
          {{2, 2400, 3000, false}, {2, 2900, 3000, false}, {0, 3500, 3200, true}},
          3000, true},
-        {"steering: the stick moves the steered object, the attack side is closed, a let-go sends nothing",
+        {"a steered projectile: the stick moves it, the attack side is closed, a let-go sends nothing",
          {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400},
           {'b', 5, 900, 400}, {'e', 5, 900, 400}},
          {{10, 1600, 1000, false}},
+         3000, false, false, true, false, false, false, false, true},
+        {"a steered character takes a touch begun on the attack side: a drag aims from it, a tap fires it",
+         {{'b', 5, 900, 400}, {'m', 5, 1000, 400}, {'f', 0, 0, 0}, {'e', 5, 1000, 400},
+          {'b', 6, 900, 400}, {'e', 6, 900, 400}},
+         {{0, 3000, 1000, false}, {0, 3500, 3200, true}},
          3000, false, false, true},
         {"targets stay inside the arena",
          {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400}},

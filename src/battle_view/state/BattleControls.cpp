@@ -96,7 +96,7 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         }
         return;
     }
-    if (secondTouchId != -1 || frame.steering) {
+    if (secondTouchId != -1 || frame.steeringProjectile) {
         return;
     }
     superTouch = gadgetTouch = emoteTouch = false;

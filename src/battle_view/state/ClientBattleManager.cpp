@@ -1477,6 +1477,7 @@ bool ClientBattleManager::followedPosition(int32_t& x, int32_t& y) const {
 ControlsFrame ClientBattleManager::controlsFrame() const {
     ControlsFrame frame;
     frame.controlsEnabled = controlsEnabled;
+    frame.steeringProjectile = steeringProjectile;
     frame.ownObjectBusy = ownObjectBusy;
     frame.ownObjectLocked = ownObjectLocked;
     if (const TileMap* map = mode_.arenaMap()) {
