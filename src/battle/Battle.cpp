@@ -419,7 +419,7 @@ void Battle::writeSnapshots(std::vector<BitStream>* streams, BitStream* spectato
     const int64_t modeAndLeader = (static_cast<int64_t>(leaderIndex) << 32) | static_cast<uint32_t>(gameMode);
     if (isLocal) {
         auto stream = std::make_unique<BitStream>(kLocalStreamCapacity);
-        BattlePlayer* viewer = spectatorSwitch ? nullptr : getPlayer(0);
+        BattlePlayer* viewer = spectatorSwitch ? nullptr : getPlayer(localViewer);
         std::vector<TeamMarker>* markers = viewer != nullptr ? getTeamMarkers(viewer->team) : nullptr;
         const int32_t result = encodeBattleSnapshot(objects, *stream, tileMap, viewer, playerPointers_, markers, tick,
                                                     leadDeadlineTick, modeAndLeader);

@@ -404,6 +404,8 @@ public:
     int32_t scoreTarget = 10;
     int32_t leadHoldSeconds = 15;
     bool isLocal = false;
+    // With isLocal: the player whose snapshot is handed to the listener (the device's own player).
+    int32_t localViewer = 0;
     bool spectatorSwitch = false;
     bool variant5EndRequested = false;
     bool forceEnded = false;

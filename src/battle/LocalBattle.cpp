@@ -375,6 +375,10 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         result.error = "the battle has " + std::to_string(battle->playerCount) + " of " + std::to_string(bots) + " bots";
         return false;
     }
+    if (options.localPlayer < 0 || options.localPlayer >= bots) {
+        result.error = "the battle has no player " + std::to_string(options.localPlayer + 1);
+        return false;
+    }
     if (options.humanPlayer >= 0 && options.humanPlayer < bots) {
         battle->setPlayerBot(options.humanPlayer, false);
     }

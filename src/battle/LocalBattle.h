@@ -41,6 +41,8 @@ struct LocalBattleOptions {
     int32_t maxTicks = 0; // 0: until the battle ends (capped at the mode's length plus a margin)
     bool hashSnapshots = true;
     int32_t humanPlayer = -1; // the index of a player steered by its inputs instead of a bot (-1: none)
+    // The index of the device's own player in a battle the battle mode shows (whose view it gets).
+    int32_t localPlayer = 0;
     std::vector<LocalDebugCommand> debugCommands;
     // The battle's mode parameter (Battle::modeParameter; in mode 10, 3 or more adds battle rule 6).
     int32_t modeParameter = 0;

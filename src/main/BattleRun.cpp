@@ -21,6 +21,7 @@
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/state/BattleLink.h"
+#include "battle_view/view/EffectPlayers.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/ControlLayout.h"
 #include "battle_view/state/BattleMode.h"
@@ -123,7 +124,9 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
     const ql::ControlsLayout& layout = mode.controller->controls.layout;
     const float dx = static_cast<float>(target->x - own->x), dy = static_cast<float>(target->y - own->y);
     const float length = std::max(std::hypot(dx, dy), 1.0f);
-    const float ux = dx / length * 100.0f, uy = dy / length * 100.0f;
+    // Seen from the far end, the screen shows the arena turned round: the finger drags the other way.
+    const float side = mode.controller->mirroredView ? -1.0f : 1.0f;
+    const float ux = side * dx / length * 100.0f, uy = side * dy / length * 100.0f;
     // The movement finger lands in the middle of the left half and drags 100 px toward the enemy.
     const float moveX = layout.screenWidth * 0.25f, moveY = layout.screenHeight * 0.5f;
     if (!script.moveHeld) {
@@ -291,8 +294,7 @@ private:
         if (!readFrame(without)) {
             return;
         }
-        const ql::Matrix4 projection =
-            ql::BattleViewLayers::worldProjection(manager.view->worldLayer.getMatrix(), kWidth, kHeight);
+        const ql::Matrix4 projection = manager.view->shownProjection(kWidth, kHeight);
         modelPlaces_ = 0;
         modelsSeen_ = 0;
         modelPixels_ = 0;
@@ -434,6 +436,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     float freeCameraFrom[2] = {0.0f, 0.0f};
     int replayStep = 0; // a replay: 1 the forward seek pressed, 2 shown, 3 the back seek pressed, 4 shown
     int replayAnswered = 0;
+    bool sideReported = false;
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
         // While the mode loads the battle's files (its model files import on the loader's threads), each
         // frame waits for them, so that the loading takes the same frames however busy the machine is.
@@ -441,10 +444,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             battleMode->loadBatch->startAndWait();
         }
         time += kFrame;
-        if (options.humanPlayer == 0 && frame % 10 == 1) {
+        if (options.humanPlayer >= 0 && frame % 10 == 1) {
             releaseSuper(*battleMode);
         }
-        if (options.humanPlayer == 0 && frame % 10 == 0) {
+        if (options.humanPlayer >= 0 && frame % 10 == 0) {
             // While the guide keeps the attack closed the attack taps are refused.
             if (steer(modes, *battleMode, script, supersGiven) && battleMode->controller != nullptr &&
                 !battleMode->controller->guideAllowsAttack()) {
@@ -582,6 +585,27 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("watching player %d (team %d) at tick %d, the view at %d,%d, camera at %.0f,%.0f\n",
                             entry->index, entry->team, watched.displayTick, x, y, manager->cameraFocus[0],
                             manager->cameraFocus[1]);
+            }
+        }
+        // Once the own side's character stands on the arena: the side the battle is seen from.
+        if (!sideReported && battleMode->isReady() && battleMode->controller != nullptr) {
+            const ql::ClientBattleManager* manager = battleMode->controller.get();
+            // The side the battle is seen from: a step east and a step south of the followed point on the screen,
+            // and the followed point's screen point turned back into the arena.
+            const ql::ClientBattleState& shown = *battleMode->battleState;
+            int32_t fx = 0, fy = 0;
+            float sx = 0.0f, sy = 0.0f, ex = 0.0f, ey = 0.0f, tx = 0.0f, ty = 0.0f;
+            int32_t bx = -1, by = -1;
+            if (manager->followedPosition(fx, fy) && manager->logicToScreenPoint(fx, fy, sx, sy) &&
+                manager->logicToScreenPoint(fx + 300, fy, ex, ey) && manager->logicToScreenPoint(fx, fy + 300, tx, ty) &&
+                manager->screenPointToLogic(sx, sy, bx, by)) {
+                sideReported = true;
+                std::printf("battle side: player %d of team %d, seen from the %s end; a tile east goes %s on the screen, a "
+                            "tile south goes %s; the followed point %d,%d is under %.0f,%.0f, which turns back into %s%s\n",
+                            shown.localPlayerIndex + 1, shown.localTeam, manager->mirroredView ? "far" : "near",
+                            ex < sx ? "left" : "right", ty < sy ? "up" : "down", fx, fy, sx, sy,
+                            bx == fx && by == fy ? "the same point" : (std::to_string(bx) + "," + std::to_string(by)).c_str(),
+                            ql::BattleEffect::isViewMirrored() ? ", effects mirrored" : "");
             }
         }
         if (!announcedReady && battleMode->isReady()) {
@@ -818,7 +842,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     c.valid ? "matrices ready" : "no matrices", c.fieldOfView, c.eye.x, c.eye.y, c.eye.z, c.target.x,
                     c.target.y, c.roll, sx, sy);
     }
-    if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr && options.humanPlayer == 0) {
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr && options.humanPlayer >= 0) {
         std::printf("sticks: the movement stick pressed %d times, the attack stick %d, the super armed %d times and "
                     "disarmed %d\n",
                     manager->moveStickPresses, manager->attackStickPresses, manager->superArms, manager->superDisarms);
@@ -1200,7 +1224,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     std::printf("snapshots: %d taken, %d refused, %d missed ticks, intake hash %016" PRIx64 "\n",
                 battleMode->snapshotSink().accepted(), battleMode->snapshotSink().refused(), state.missedTicks,
                 battleMode->snapshotSink().acceptedHash());
-    if (options.humanPlayer == 0) {
+    if (options.humanPlayer >= 0) {
         if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
             const ql::BattleControls& controls = manager->controls;
             std::printf("steered by %d touches: %d moves, %d let-go moves, %d attacks, %d supers queued, %d batches "

@@ -229,7 +229,9 @@ void printUsage() {
                 "                  way received ones go, one line per phase and the outcome for player 1;\n"
                 "                  --play lets the client steer player 1 (moves and attacks toward the\n"
                 "                  nearest enemy) through the battle's input queue, --character NAME the\n"
-                "                  character it plays; --guided makes it a\n"
+                "                  character it plays; --player N makes player N (1 to the player count)\n"
+                "                  the device's own, whose view is shown and whom --play steers (a player\n"
+                "                  of the second team sees the arena from its far end); --guided makes it a\n"
                 "                  guided battle (the attack and the super open step by step), --spectate\n"
                 "                  a watched one (the view follows one player after another), --training a\n"
                 "                  training battle (the control layout is edited on its panel), --replay\n"
@@ -981,6 +983,16 @@ int main(int argc, char** argv) {
             battleView.emotesMuted = true;
             continue;
         }
+        if (!std::strcmp(argv[i], "--player")) {
+            long long n = 0;
+            if (i + 1 >= argc || !number(argv[i], argv[i + 1], 1, 16, n)) {
+                if (i + 1 >= argc) std::fprintf(stderr, "client: --player needs a value\n");
+                return 2;
+            }
+            ++i;
+            battleOptions.localPlayer = static_cast<int32_t>(n - 1); // with --scenario battle: whose battle it is
+            continue;
+        }
         if (!std::strcmp(argv[i], "--play")) {
             battleOptions.humanPlayer = 0; // with --scenario battle: the client steers player 1
             continue;
@@ -1054,6 +1066,9 @@ int main(int argc, char** argv) {
     }
     if (battle) {
         battleView.drawOnGl = openGl;
+        if (battleOptions.humanPlayer >= 0) {
+            battleOptions.humanPlayer = battleOptions.localPlayer; // --play steers the device's own player
+        }
         if (battleView.replay) {
             battleOptions.humanPlayer = -1; // a replay is watched: nobody steers
         }

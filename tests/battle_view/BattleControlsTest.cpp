@@ -40,6 +40,8 @@ struct Case {
     bool continuous = false;
     bool noTarget = false; // no enemy in reach: no auto-aim target
     bool mustAim = false;  // the main attack takes no auto-aim
+    bool projectile = false;   // what is steered is a projectile of the own character
+    bool viewMirrored = false; // the battle is seen from the far end
 };
 
 // Screen 1024 x 576 at density 160: the movement half is x < 512; the own character at (ownX, 3000) of a
@@ -64,6 +66,8 @@ std::vector<Sent> play(const Case& c) {
     frame.autoTargetX = 3500;
     frame.autoTargetY = 3200;
     frame.steering = c.steering;
+    frame.steeringProjectile = c.projectile;
+    frame.mirroredView = c.viewMirrored;
     frame.attackContinuous = c.continuous;
     if (c.noTarget) {
         frame.hasAutoTarget = false;
@@ -118,15 +122,25 @@ TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
          {{'b', 5, 900, 400}, {'m', 5, 900, 300}, {'b', 1, 200, 400}, {'m', 1, 200, 300}, {'f', 0, 0, 0},
           {'c', 5, 0, 0}, {'c', 1, 0, 0}},
          {{2, 3000, 2400, false}, {2, 3000, 2900, false}}},
-        {"mirrored: the stick is on the right and moves the other way",
+        {"the mirrored layout puts the stick on the right; it still moves the drag's way",
          {{'b', 1, 800, 400}, {'m', 1, 900, 400}, {'f', 0, 0, 0}, {'e', 1, 900, 400},
           {'b', 2, 200, 400}, {'e', 2, 200, 400}},
-         {{2, 2400, 3000, false}, {2, 2900, 3000, false}, {0, 3500, 3200, true}},
+         {{2, 3600, 3000, false}, {2, 3100, 3000, false}, {0, 3500, 3200, true}},
          3000, true},
-        {"steering: the stick moves the steered object, the attack side is closed, a let-go sends nothing",
+        {"seen from the far end, a drag moves against its way and a dragged attack aims against it",
+         {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400},
+          {'b', 5, 900, 400}, {'m', 5, 900, 300}, {'f', 0, 0, 0}, {'e', 5, 900, 300}},
+         {{2, 2400, 3000, false}, {2, 2900, 3000, false}, {0, 3000, 5000, false}},
+         3000, false, false, false, false, false, false, false, false, true},
+        {"a steered projectile: the stick moves it, the attack side is closed, a let-go sends nothing",
          {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400},
           {'b', 5, 900, 400}, {'e', 5, 900, 400}},
          {{10, 1600, 1000, false}},
+         3000, false, false, true, false, false, false, false, true},
+        {"a steered character takes a touch begun on the attack side: a drag aims from it, a tap fires it",
+         {{'b', 5, 900, 400}, {'m', 5, 1000, 400}, {'f', 0, 0, 0}, {'e', 5, 1000, 400},
+          {'b', 6, 900, 400}, {'e', 6, 900, 400}},
+         {{0, 3000, 1000, false}, {0, 3500, 3200, true}},
          3000, false, false, true},
         {"targets stay inside the arena",
          {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400}},

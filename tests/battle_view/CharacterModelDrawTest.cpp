@@ -293,6 +293,33 @@ TEST(CharacterModelCamera, TheWorldCameraMatchesTheWorldLayer) {
     }
 }
 
+// Seen from the far end the world turns round with the world layer: a logic point stands where the layer
+// shows it, from the map's far edges, and heights still go up the screen.
+TEST(CharacterModelCamera, TheMirroredWorldCameraMatchesTheMirroredWorldLayer) {
+    Matrix2x3 camera;
+    camera.a = camera.d = 0.88f;
+    camera.tx = -420.0f;
+    camera.ty = -600.0f;
+    const float w = 256.0f, h = 144.0f, mapW = 6000.0f, mapH = 9000.0f;
+    const Matrix4 projection = BattleViewLayers::worldProjection(camera, w, h, true, mapW, mapH);
+    struct Case {
+        float x, y;
+    };
+    for (const Case c : {Case{600, 900}, Case{0, 0}, Case{3000, 8850}}) {
+        const Vector3 clip = projection.transformPoint({c.x, -c.y, 0.0f});
+        EXPECT_NEAR((clip.x + 1.0f) * 0.5f * w, camera.tx + camera.a * BattleViewLayers::kUnitsX * (mapW - c.x), 1e-2f);
+        EXPECT_NEAR((1.0f - clip.y) * 0.5f * h, camera.ty + camera.d * BattleViewLayers::kUnitsY * (mapH - c.y), 1e-2f);
+        EXPECT_GT(clip.z, -1.0f);
+        EXPECT_LT(clip.z, 1.0f);
+        const Vector3 raised = projection.transformPoint({c.x, -c.y, -100.0f});
+        EXPECT_GT(raised.y, clip.y);
+        EXPECT_LT(raised.z, clip.z);
+        // A step south goes up the screen from the far end: farther from the viewer.
+        const Vector3 farther = projection.transformPoint({c.x, -(c.y + 300.0f), 0.0f});
+        EXPECT_GT(farther.z, clip.z);
+    }
+}
+
 // Characters drawn as models lose their discs, not their gauges.
 TEST(CharacterModelCamera, ACharacterDrawnAsAModelLosesOnlyItsDisc) {
     BattleViewLayers layers(false, false);

@@ -466,6 +466,8 @@ TEST_F(EffectPlayersTest, TheSpawnVariantsPlaceFollowAndLoopAsAsked) {
         EXPECT_EQ(c.effect->direction(), c.direction);
     }
     EXPECT_TRUE(list.at(1)->isMirrored());
+    EXPECT_TRUE(list.at(1)->prefersAlternative()) << "a mirrored spawn prefers the alternative particles";
+    EXPECT_FALSE(list.at(0)->prefersAlternative());
     EXPECT_FALSE(list.at(0)->isLocal());
     EXPECT_TRUE(list.at(5)->isLocal());
     EXPECT_EQ(list.spawn(nullptr, 0, 0, 0, false, false, nullptr, 0), nullptr);

@@ -15,6 +15,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/LocalBattleStart.h"
 #include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/EffectPlayers.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -224,10 +225,10 @@ TEST_F(LocalBattleStartTest, TheStickCentreTrailsAMovedStickTouchAtItsRadius) {
     modes.onTouchBeganAt(touch(4, 800.0f, 300.0f));
     ASSERT_EQ(controls.stickTouchId, 3);
     ASSERT_EQ(controls.secondTouchId, 4);
-    // The stick's map position is the one the battle's tile map view finds under the finger.
+    // The stick's map position is the arena point the world layer shows under the finger.
     const auto mapXUnder = [&manager](float x, float y) {
         int32_t mx = -1, my = -1;
-        EXPECT_TRUE(manager.view->tileMapView.screenToMap(x, y, mx, my));
+        EXPECT_TRUE(manager.screenPointToLogic(x, y, mx, my));
         return mx;
     };
     EXPECT_EQ(controls.stickWorldPosition[0], mapXUnder(200.0f, 300.0f));
@@ -283,6 +284,85 @@ TEST_F(LocalBattleStartTest, TheStickCentreTrailsAMovedStickTouchAtItsRadius) {
     manager.onTouchMove(moved);
     EXPECT_EQ(manager.spectatorView->moves, 1);
     EXPECT_NEAR(controls.stickAnchor[0], centre, 1e-3);
+}
+
+TEST(MirroredViewTest, TheSecondTeamSeesTheArenaFromTheFarEndOutsideTheModesEveryoneSeesAlike) {
+    struct Case {
+        int32_t team, mode;
+        bool mirrored;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 0, true}, {1, 1, true}, {2, 1, false}, {1, 6, false}, {1, 9, false},
+                          {1, 14, false}, {1, 15, false}, {1, 28, false}, {1, 7, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(isMirroredView(c.team, c.mode), c.mirrored) << c.team << " " << c.mode;
+    }
+}
+
+// The device's own player decides the side: a player of the second team gets the arena turned round, and
+// a screen point and an arena point turn into each other both ways on either side.
+TEST_F(LocalBattleStartTest, ThePlayerOfTheSecondTeamSeesTheBattleTurnedRound) {
+    struct Case {
+        int32_t player;
+        int32_t team;
+        bool mirrored;
+    };
+    const Case cases[] = {{0, 0, false}, {3, 1, true}};
+    for (const Case& c : cases) {
+        BattleMode::registerMode();
+        ModeManager modes;
+        LocalBattleOptions options;
+        options.mode = 1;
+        options.maxTicks = 20;
+        options.localPlayer = c.player;
+        ASSERT_TRUE(startLocalBattle(modes, false, options)) << c.player;
+        auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
+        ASSERT_TRUE(battle->loadUntilReady());
+        EXPECT_EQ(battle->battleState->localPlayerIndex, c.player);
+        EXPECT_EQ(battle->battleState->localTeam, c.team);
+        ClientBattleManager& manager = *battle->controller;
+        EXPECT_EQ(manager.mirroredView, c.mirrored);
+        EXPECT_EQ(BattleEffect::isViewMirrored(), c.mirrored);
+        float time = 0.0f;
+        for (int frame = 0; frame < 5; ++frame) {
+            time += 0.05f;
+            modes.update(time, 0.05f);
+        }
+        EXPECT_EQ(manager.view->isMirrored(), c.mirrored);
+        // The own character's snapshots are the device's own player's.
+        const ClientCharacterObject* own = battle->battleState->getLocalCharacter();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->team, c.team);
+        const TileMap* map = battle->arenaMap();
+        ASSERT_NE(map, nullptr);
+        const int32_t w = map->widthUnits(), h = map->heightUnits();
+        const int32_t points[][2] = {{600, 900}, {w / 2, h / 2}, {1, 1}, {w - 2, h - 2}, {own->x, own->y}};
+        for (const auto& p : points) {
+            float sx = 0.0f, sy = 0.0f, ex = 0.0f, ey = 0.0f;
+            ASSERT_TRUE(manager.logicToScreenPoint(p[0], p[1], sx, sy));
+            ASSERT_TRUE(manager.logicToScreenPoint(p[0] + 300, p[1] + 300, ex, ey));
+            // A tile east and south goes right and down, or seen from the far end left and up, by 48 x 36
+            // world-layer units at the zoom.
+            const float zoom = manager.view->worldLayer.getMatrix().a;
+            EXPECT_NEAR(ex - sx, (c.mirrored ? -48.0f : 48.0f) * zoom, 0.01f) << p[0] << "," << p[1];
+            EXPECT_NEAR(ey - sy, (c.mirrored ? -36.0f : 36.0f) * zoom, 0.01f) << p[0] << "," << p[1];
+            int32_t x = -1, y = -1;
+            ASSERT_TRUE(manager.screenPointToLogic(sx, sy, x, y));
+            EXPECT_NEAR(x, p[0], 1) << p[0] << "," << p[1];
+            EXPECT_NEAR(y, p[1], 1) << p[0] << "," << p[1];
+        }
+        // A screen point off the arena comes back clamped onto it: on the far side the screen's top-left
+        // corner lies beyond the arena's far corner.
+        float cornerX = 0.0f, cornerY = 0.0f;
+        ASSERT_TRUE(manager.logicToScreenPoint(0, 0, cornerX, cornerY));
+        const float away = c.mirrored ? 5000.0f : -5000.0f;
+        int32_t x = -1, y = -1;
+        ASSERT_TRUE(manager.screenPointToLogic(cornerX + away, cornerY + away, x, y));
+        EXPECT_EQ(x, 1);
+        EXPECT_EQ(y, 1);
+        battle->leave();
+        modes.update(time + 0.05f, 0.05f);
+    }
+    EXPECT_FALSE(BattleEffect::isViewMirrored()) << "the side goes with the battle";
 }
 
 } // namespace

@@ -96,7 +96,7 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         }
         return;
     }
-    if (secondTouchId != -1 || frame.steering) {
+    if (secondTouchId != -1 || frame.steeringProjectile) {
         return;
     }
     superTouch = gadgetTouch = emoteTouch = false;
@@ -178,7 +178,9 @@ void BattleControls::touchMoved(int32_t touchId, float x, float y) {
 bool BattleControls::moveTargetFromDrag(int32_t fromX, int32_t fromY, float dx, float dy, const ControlsFrame& frame,
                                         int32_t& x, int32_t& y, bool followWalls) const {
     const float length = std::isfinite(dx) && std::isfinite(dy) ? std::hypot(dx, dy) : 0.0f;
-    const float sign = layout.layoutMirrored ? -1.0f : 1.0f;
+    // Seen from the far end the screen shows the arena turned round: the move goes against the drag. (The
+    // layout's own mirroring only swaps the sides of the sticks.)
+    const float sign = frame.mirroredView ? -1.0f : 1.0f;
     const float k = length > 0.0f ? sign * static_cast<float>(kMoveLength) / length : 0.0f;
     const float sx = length > 0.0f ? dx * k : 0.0f, sy = length > 0.0f ? dy * k : 0.0f;
     x = clampTo(int64_t{fromX} + std::lround(sx), 1, frame.mapWidth - 2);

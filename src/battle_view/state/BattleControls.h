@@ -45,7 +45,10 @@ struct ControlsFrame {
     bool ownObjectLocked = false;
     bool ownReset = false;     // the own character was reset (respawned): the last target is forgotten
     bool preciseMove = false;  // every changed target is sent, not only one 225 units away
-    bool steering = false;     // a projectile of the own character is steered: moves steer it (kind 10)
+    bool steering = false;     // an object other than the own character is followed: moves steer it (kind 10)
+    // A projectile of the own character is steered (it flies as kind 5): the attack side takes no new
+    // touch meanwhile. A steered character still takes one: its attack is aimed from it.
+    bool steeringProjectile = false;
     int32_t followedX = 0, followedY = 0; // the object the moves start from (the followed one)
     int32_t steeredX = 0, steeredY = 0;
     int32_t mapWidth = 0, mapHeight = 0;  // logic units

@@ -100,6 +100,8 @@ BattleMode::~BattleMode() {
     link_.reset();
 }
 
+bool isMirroredView(int32_t localTeam, int32_t gameMode) { return localTeam == 1 && !isUnmirroredMode(gameMode); }
+
 void BattleMode::registerMode() {
     ModeManager::setModeFactory(ModeKind::kBattle,
                                 [](ModeManager& manager) { return std::make_unique<BattleMode>(&manager); });
@@ -116,6 +118,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     }
     Battle* battle = localBattle->battle();
     battle->isLocal = true; // one snapshot a tick, the local player's, handed to the listener
+    battle->localViewer = localBattle->options.localPlayer;
     localBattle->result.snapshotHash = 0;
     battleState->isLocalBattle = true;
     deviceBattleKind = 2;
@@ -125,18 +128,21 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     battleState->setRandomSeed(static_cast<int32_t>(options.seed));
     takeBattlePlayers(*battle, false);
     battleState->setActiveModifiers(&battle->ruleIds);
-    battleState->localPlayerIndex = 0;
-    battleState->localTeam = battle->getPlayer(0) != nullptr ? battle->getPlayer(0)->team : 0;
+    const int32_t local = battle->localViewer;
+    battleState->localPlayerIndex = local;
+    battleState->localTeam = battle->getPlayer(local) != nullptr ? battle->getPlayer(local)->team : 0;
+    mirroredView = isMirroredView(battleState->localTeam, options.mode);
     battleState->setupTestFlag = setup.setupTestFlag;
     takeBattleLocation(*battle);
-    if (!battleState->players.empty() && battleState->players.front() != nullptr && setup.setupExtraRow != nullptr &&
+    if (local < static_cast<int32_t>(battleState->players.size()) &&
+        battleState->players[static_cast<size_t>(local)] != nullptr && setup.setupExtraRow != nullptr &&
         !setup.namedOpponentSetup) {
-        battleState->players.front()->nameRow = setup.setupExtraRow;
+        battleState->players[static_cast<size_t>(local)]->nameRow = setup.setupExtraRow;
     }
     battleState->hasSetup = true;
-    useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), 0));
+    useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), local));
     battleState->setPathMap(&battle->getTileMap());
-    inputSender->setLocalBattle(true, 0);
+    inputSender->setLocalBattle(true, local);
     inputSender->setActive(true);
     inputQueue->enabled = true;
     battleDataReady = true;
@@ -188,9 +194,9 @@ void BattleMode::applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup
         battle.testBattle = true;
         battle.battleLevel = 4;
     }
-    // The local player (the first entry): its level, and in a battle of kind 2 with a named opponent the
-    // name of the localized text.
-    if (BattlePlayer* local = battle.getPlayer(0)) {
+    // The local player: its level, and in a battle of kind 2 with a named opponent the name of the
+    // localized text.
+    if (BattlePlayer* local = battle.getPlayer(battle.localViewer)) {
         if (setup.setupLevel > 0) {
             for (Loadout& loadout : local->loadouts) {
                 loadout.perk.level = std::min(setup.setupLevel, 99);
@@ -371,7 +377,7 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
         layout.map == &arena_->battle->getTileMap()) {
         context.ownMap = &arena_->battle->getTileMap();
     }
-    context.flipped = battleState->localTeam == 1 && !isUnmirroredMode(battleState->gameMode);
+    context.flipped = mirroredView;
     set.fill(snapshot, message.tick, own, context);
     battleState->takeSnapshotPlayerValues(snapshot, layout);
     if (apply) {
@@ -404,6 +410,7 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
     battleState->setGameMode(gameMode);
     battleState->localPlayerIndex = localPlayerIndex;
     battleState->localTeam = localTeam;
+    mirroredView = isMirroredView(localTeam, gameMode);
     battleState->hasSetup = true;
     inputSender->setLocalBattle(false, localPlayerIndex);
     inputSender->requestLinkReset();

@@ -54,6 +54,10 @@ void giveLoadoutGadget(Loadout& loadout, const Table23Data* row);
 // and the player's gadget is made anew.
 void giveCharacterGadgets(BattlePlayer& player);
 
+// Whether a battle is shown from the far end: the local team is the second one (team 1), outside the
+// game modes whose arena every player sees the same way (isUnmirroredMode).
+bool isMirroredView(int32_t localTeam, int32_t gameMode);
+
 class BattleMode final : public Mode {
 public:
     static constexpr int32_t kReadyState = 7;
@@ -227,6 +231,9 @@ public:
     bool reportSent = false;
     // 0 an online battle; 1 the first practice battle on the device (no report), 2 any other on the device.
     int32_t deviceBattleKind = 0;
+    // Decided when the battle starts: the local team plays from the far end of the arena, so the view is
+    // shown turned round (see isMirroredView).
+    bool mirroredView = false;
     float timeInMode = 0.0f;
     // A guided battle asked for the platform's player sign-in (once per mode; the sign-in itself once per
     // process).

@@ -30,6 +30,7 @@
 #include "battle/ObjectRow.h"
 #include "render/ScreenMetrics.h"
 #include "battle_view/view/AimIndicators.h"
+#include "battle_view/view/EffectPlayers.h"
 #include "battle_view/model/ControlModel.h"
 #include "battle_view/state/ViewUtilities.h"
 #include "battle_view/state/AbilityHud.h"
@@ -60,6 +61,10 @@ ClientBattleManager* getClientBattleManager() { return gManager; }
 
 ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mode), mode_(mode) {
     controlsEnabled = !introCountdownEnabled;
+    // The side decided at the battle's start: the camera, the world layer, the touches and the effects
+    // all turn round with it.
+    mirroredView = mode.mirroredView;
+    BattleEffect::setViewMirrored(mirroredView);
     controls.send = [this](const BattleInputCommand& input) { return mode_.addInput(input); };
     controls.fired = [this](const BattleInputCommand& input) {
         if (input.kind == BattleControls::kSuperInput) {
@@ -100,6 +105,7 @@ ClientBattleManager::~ClientBattleManager() {
     if (gManager == this) {
         gManager = nullptr;
     }
+    BattleEffect::setViewMirrored(false);
 }
 
 ClientBattleState* ClientBattleManager::state() const { return mode_.battleState.get(); }
@@ -305,13 +311,9 @@ void ClientBattleManager::enter() {
     if (s != nullptr) {
         placeDecorations(s->gameMode, map);
     }
-    // The stick's map position is the one under the finger, as the tile map view converts it (clamped
-    // inside the map); without a map the last position stays.
-    controls.screenToMap = [this](float x, float y, int32_t& mapX, int32_t& mapY) {
-        if (view != nullptr) {
-            view->tileMapView.screenToMap(x, y, mapX, mapY);
-        }
-    };
+    // The stick's map position is the one under the finger, through the world layer (clamped inside the
+    // map, turned round on the mirrored side); without a map the last position stays.
+    controls.screenToMap = [this](float x, float y, int32_t& mapX, int32_t& mapY) { screenPointToLogic(x, y, mapX, mapY); };
     if (GameInstance* game = GameInstance::current(); game != nullptr && game->getStage() != nullptr) {
         view->attachTo(game->getStage()->root());
         if (view->sceneView != nullptr) {
@@ -340,9 +342,7 @@ BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Ta
     clip.localToGlobal(0.0f, 0.0f, x, y);
     // The played list turns the screen point into the arena's logic units through the tile map view.
     BattleEffectList& played = visualRegistry->playedEffects();
-    played.setScreenToLogic([this](float sx, float sy, int32_t& mapX, int32_t& mapY) {
-        if (view != nullptr) view->tileMapView.screenToMap(sx, sy, mapX, mapY);
-    });
+    played.setScreenToLogic([this](float sx, float sy, int32_t& mapX, int32_t& mapY) { screenPointToLogic(sx, sy, mapX, mapY); });
     BattleEffect* effect = played.spawnAtScreenPointOnce(row, false, false, nullptr, 0, 0, x, y);
     if (effect != nullptr) {
         effect->setTag(objectId);
@@ -372,8 +372,33 @@ BattleViewFrame ClientBattleManager::viewFrame() const {
     return f;
 }
 
+bool ClientBattleManager::screenPointToLogic(float x, float y, int32_t& mapX, int32_t& mapY) const {
+    const TileMap* map = mode_.arenaMap();
+    if (view == nullptr || map == nullptr || map->width() < 1 || map->height() < 1 || !std::isfinite(x) ||
+        !std::isfinite(y)) {
+        return false;
+    }
+    screenToLogicClamped(view->worldLayer, x, y, mirroredView, map->widthUnits(), map->heightUnits(), mapX, mapY);
+    return true;
+}
+
+bool ClientBattleManager::logicToScreenPoint(int32_t x, int32_t y, float& screenX, float& screenY) const {
+    const TileMap* map = mode_.arenaMap();
+    if (view == nullptr || map == nullptr || map->width() < 1 || map->height() < 1) {
+        return false;
+    }
+    float lx = static_cast<float>(x) * BattleViewLayers::kUnitsX, ly = static_cast<float>(y) * BattleViewLayers::kUnitsY;
+    if (mirroredView) {
+        lx = static_cast<float>(map->widthUnits()) * BattleViewLayers::kUnitsX - lx;
+        ly = static_cast<float>(map->heightUnits()) * BattleViewLayers::kUnitsY - ly;
+    }
+    view->worldLayer.localToGlobal(lx, ly, screenX, screenY);
+    return true;
+}
+
 void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
     f.marks.clear();
+    f.mirrored = mirroredView;
     f.characters.clear();
     f.footprints.clear();
     f.screenWidth = controls.layout.screenWidth;
@@ -1477,6 +1502,7 @@ bool ClientBattleManager::followedPosition(int32_t& x, int32_t& y) const {
 ControlsFrame ClientBattleManager::controlsFrame() const {
     ControlsFrame frame;
     frame.controlsEnabled = controlsEnabled;
+    frame.steeringProjectile = steeringProjectile;
     frame.ownObjectBusy = ownObjectBusy;
     frame.ownObjectLocked = ownObjectLocked;
     if (const TileMap* map = mode_.arenaMap()) {

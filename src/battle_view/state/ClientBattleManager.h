@@ -228,6 +228,12 @@ public:
         int32_t firstColumn = 0, lastColumn = -1, firstRow = 0, lastRow = -1;
     };
     bool visibleTileWindow(TileWindow& out) const;
+    // The arena point (logic units, clamped onto the map) under a screen point, through the world layer's
+    // camera, turned round on the mirrored side; false without a view or a map.
+    bool screenPointToLogic(float x, float y, int32_t& mapX, int32_t& mapY) const;
+    // The other way: the screen point where the world layer shows the arena point (x, y) (logic units);
+    // false without a view or a map.
+    bool logicToScreenPoint(int32_t x, int32_t y, float& screenX, float& screenY) const;
     // The closing zone's border in game modes 6, 9, 20 and 24: every 0.8 s clouds rise from a spread of the
     // band's tiles in the window (now and then a wisp with them), every 0.9 s from every other tile of its
     // inner edge. The band is the zone margin of the shown tick.

@@ -177,6 +177,11 @@ bool ClientBattleManager::updateCamera(const ClientBattleObject* localObject, co
     if (!found) {
         return false; // nothing to look at: the world layer stays where it was
     }
+    // The focus is a point of the world layer: seen from the far end, the arena's far edges.
+    if (mirroredView) {
+        fx = arenaWidth - fx;
+        fy = arenaHeight - fy;
+    }
     // 5. The view stays over the arena.
     CameraBounds bounds;
     bounds.stageWidth = controls.layout.screenWidth;
@@ -197,8 +202,9 @@ bool ClientBattleManager::updateCamera(const ClientBattleObject* localObject, co
     if (t > 0.0f && (followed != nullptr || freeFocus)) {
         const float cx = arenaWidth / 2.0f;
         if (wideMap && followed != nullptr && s->gameMode != 11) {
-            fx -= t * 1.8f * (static_cast<float>(followed->x) * kUnitsX - cx) * 0.25f;
-            fy -= t * 1.8f * (static_cast<float>(followed->y) * kUnitsY - arenaHeight / 2.0f) * 0.25f;
+            const float side = mirroredView ? -1.0f : 1.0f;
+            fx -= side * t * 1.8f * (static_cast<float>(followed->x) * kUnitsX - cx) * 0.25f;
+            fy -= side * t * 1.8f * (static_cast<float>(followed->y) * kUnitsY - arenaHeight / 2.0f) * 0.25f;
         } else {
             fx = t < kBlendTime ? (t * cx + (kBlendTime - t) * fx) / kBlendTime : cx;
             const float zoom = baseZoom > 0.01f && std::isfinite(baseZoom) ? baseZoom : 1.0f;

@@ -28,10 +28,6 @@ constexpr std::array<float, 4> kCarrierColour{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr std::array<float, 4> kCarrierHighlightColour{1.0f, 1.0f, 0.5f, 0.5f};
 constexpr std::array<float, 4> kTetherColour{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
 
-float wx(int32_t x) { return static_cast<float>(x) * BattleViewLayers::kUnitsX; }
-float wy(int32_t y) { return static_cast<float>(y) * BattleViewLayers::kUnitsY; }
-
-void place(DisplayObject& object, int32_t x, int32_t y) { object.setPosition(wx(x), wy(y)); }
 
 } // namespace
 
@@ -157,16 +153,27 @@ std::shared_ptr<WorldView> BattleViewLayers::worldView() const {
     return sceneView != nullptr ? sceneView->worldPointer() : nullptr;
 }
 
-Matrix4 BattleViewLayers::worldProjection(const Matrix2x3& camera, float w, float h) {
+Matrix4 BattleViewLayers::worldProjection(const Matrix2x3& camera, float w, float h, bool mirrored, float mapWidth,
+                                          float mapHeight) {
     // Screen x = tx + a kUnitsX x; screen y = ty - d kUnitsY y + d kUnitsX 0.66 z (z grows down the screen:
-    // the models' up is -z). Depth: nearer the viewer lower on the screen and higher up.
+    // the models' up is -z). Depth: nearer the viewer lower on the screen and higher up. Mirrored, the
+    // render point (x, y, z) stands for (W - x, -H - y, z): the world turned half round about the vertical.
     constexpr float kHeightOnScreen = 0.66f;
     constexpr float kDepthRange = 100000.0f;
     const float sw = std::max(w, 1.0f), sh = std::max(h, 1.0f);
-    return Matrix4::fromRows(2.0f * camera.a * kUnitsX / sw, 0, 0, 2.0f * camera.tx / sw - 1.0f,                        //
-                             0, 2.0f * camera.d * kUnitsY / sh, -2.0f * camera.d * kUnitsX * kHeightOnScreen / sh,     //
-                             1.0f - 2.0f * camera.ty / sh,                                                             //
-                             0, 1.0f / kDepthRange, 0.75f / kDepthRange, 0,                                            //
+    const float ax = 2.0f * camera.a * kUnitsX / sw, by = 2.0f * camera.d * kUnitsY / sh;
+    const float bz = -2.0f * camera.d * kUnitsX * kHeightOnScreen / sh;
+    const float tx = 2.0f * camera.tx / sw - 1.0f, ty = 1.0f - 2.0f * camera.ty / sh;
+    const float dy = 1.0f / kDepthRange, dz = 0.75f / kDepthRange;
+    if (mirrored) {
+        return Matrix4::fromRows(-ax, 0, 0, tx + ax * mapWidth,  //
+                                 0, -by, bz, ty - by * mapHeight, //
+                                 0, -dy, dz, -dy * mapHeight,     //
+                                 0, 0, 0, 1);
+    }
+    return Matrix4::fromRows(ax, 0, 0, tx, //
+                             0, by, bz, ty, //
+                             0, dy, dz, 0,  //
                              0, 0, 0, 1);
 }
 
@@ -178,6 +185,18 @@ void BattleViewLayers::setMap(const TileMap* map, const Table47Data* tileSetRow)
 
 void BattleViewLayers::update(const BattleViewFrame& f) {
     ++frames;
+    // Logic units to world-layer units, from the map's far edges when the view is mirrored.
+    const bool mirrored = f.mirrored;
+    mirrored_ = mirrored;
+    const auto wx = [this, mirrored](int32_t x) {
+        const float v = static_cast<float>(x) * kUnitsX;
+        return mirrored ? mapWidth_ - v : v;
+    };
+    const auto wy = [this, mirrored](int32_t y) {
+        const float v = static_cast<float>(y) * kUnitsY;
+        return mirrored ? mapHeight_ - v : v;
+    };
+    const auto place = [&wx, &wy](DisplayObject& object, int32_t x, int32_t y) { object.setPosition(wx(x), wy(y)); };
     tileMapView.refreshChangedCells(); // broken and regrown tiles
     worldLayer.setVisible(!f.hideView);
     overlayLayer.setVisible(!f.hideView);
@@ -193,7 +212,8 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     if (sceneView != nullptr) {
         sceneView->setVisible(!f.hideView);
         sceneView->setClipRect({0.0f, 0.0f, f.screenWidth, f.screenHeight});
-        sceneView->setCameraMatrices(Matrix4{}, worldProjection(camera, f.screenWidth, f.screenHeight));
+        sceneView->setCameraMatrices(Matrix4{}, worldProjection(camera, f.screenWidth, f.screenHeight, mirrored,
+                                                                 mapWidth_ / kUnitsX, mapHeight_ / kUnitsY));
     }
 
     // The movement stick's arrow at its anchor, moved by its offset in screen pixels (the world layer is
@@ -418,9 +438,14 @@ void drawGroundIndicators(BattleSceneView& scene, BattleViewLayers& view, float 
     if (!view.indicatorsAllowed || !view.worldLayer.isVisible()) {
         return;
     }
-    const auto lay = [&overlay](DisplayObject* shape, const IndicatorAnchor& anchor) {
+    // Seen from the far end the anchors lie on the world layer from the map's far edges; the shapes stay
+    // upright (the aim sector's own turn takes the side into account).
+    const bool mirrored = view.isMirrored();
+    const float mapW = view.mapLogicWidth(), mapH = view.mapLogicHeight();
+    const auto lay = [&overlay, mirrored, mapW, mapH](DisplayObject* shape, const IndicatorAnchor& anchor) {
         if (shape != nullptr && shape->isVisible()) {
-            overlay.draw(shape, static_cast<float>(anchor.x), -static_cast<float>(anchor.y), anchor.height, false,
+            const float x = static_cast<float>(anchor.x), y = static_cast<float>(anchor.y);
+            overlay.draw(shape, mirrored ? mapW - x : x, -(mirrored ? mapH - y : y), anchor.height, false,
                          SceneOverlayRenderer::kDecalSlot);
         }
     };

@@ -53,6 +53,9 @@ struct BattleViewFrame {
     float screenHeight = 576.0f;
     float viewScale = 1.0f;
     float focusX = -1.0f, focusY = -1.0f; // world-layer units; negative: the arena's centre
+    // The view from the far end: logic points lie on the world layer from the map's far edges
+    // ((W - x) x 0.16, (H - y) x 0.12); the focus is a world-layer point already.
+    bool mirrored = false;
     bool hideView = false;
     bool indicatorsAllowed = true;
     bool hasOwn = false;
@@ -175,7 +178,20 @@ public:
     void releaseWorld();
     // The camera matrices that put the render world (logic x, -logic y, heights 0.6 a unit toward -z) where
     // the world layer shows the logic plane: x right at kUnitsX, y down at kUnitsY, heights up the screen.
-    static Matrix4 worldProjection(const Matrix2x3& camera, float screenWidth, float screenHeight);
+    // Mirrored (the view from the far end): a render point of logic (x, y) is shown where (mapWidth - x,
+    // mapHeight - y) would be, map sizes in logic units, so the world turns round with the world layer.
+    static Matrix4 worldProjection(const Matrix2x3& camera, float screenWidth, float screenHeight, bool mirrored = false,
+                                   float mapWidth = 0.0f, float mapHeight = 0.0f);
+    // The projection the 3-D world was last shown with (the world layer's camera, mirrored as the last
+    // frame was).
+    Matrix4 shownProjection(float screenWidth, float screenHeight) const {
+        return worldProjection(worldLayer.getMatrix(), screenWidth, screenHeight, mirrored_, mapWidth_ / kUnitsX,
+                               mapHeight_ / kUnitsY);
+    }
+    bool isMirrored() const { return mirrored_; }
+    // The arena's size in logic units (0 before a map).
+    float mapLogicWidth() const { return mapWidth_ / kUnitsX; }
+    float mapLogicHeight() const { return mapHeight_ / kUnitsY; }
     // The characters whose 3-D models are drawn this frame (set before update): no disc for them.
     std::vector<int32_t> modelCharacterIds;
     int32_t discsLeftOut = 0;
@@ -225,6 +241,7 @@ public:
 
 private:
     float mapWidth_ = 0.0f;  // world-layer units
+    bool mirrored_ = false;  // the last frame's side
     float mapHeight_ = 0.0f;
 };
 

@@ -714,7 +714,7 @@ BattleEffect* BattleEffectList::spawn(const Table07Data* row, int32_t x, int32_t
     const bool follow = (flags & kFollowMask) != 0;
     const auto angle = static_cast<int32_t>(static_cast<uint32_t>(flags >> 32));
     constexpr auto tile = static_cast<float>(kLogicPerTile);
-    auto effect = std::make_unique<BattleEffect>(row, id, anchor, follow, scene_, angle, false, static_cast<float>(x) / tile,
+    auto effect = std::make_unique<BattleEffect>(row, id, anchor, follow, scene_, angle, mirrored, static_cast<float>(x) / tile,
                                                  static_cast<float>(y) / tile,
                                                  static_cast<float>(static_cast<int64_t>(z) + height) / tile, 0u);
     effect->setOrigin(mirrored, local);

@@ -289,6 +289,9 @@ public:
     // this device for its own player, not from a snapshot).
     void setOrigin(bool mirrored, bool local) { mirrored_ = mirrored; local_ = local; }
     bool isMirrored() const { return mirrored_; }
+    // A particle child tries its definition's alternative first (the group was started mirrored); nested
+    // groups take it over.
+    bool prefersAlternative() const { return preferAlternative_; }
     bool isLocal() const { return local_; }
     float x() const { return x_; }
     float y() const { return y_; }
