@@ -1753,7 +1753,9 @@ table(29, [
     # Int10 / Int11: where the item stands in a row's model view (x and z, hundredths); Flag4: the view
     # plays its animation through.
     ("bow", {"Text1": "bow", "Ref1": "bow", "Int6": 0, "Keywords": "Attack|Range",
-             "Ref5": ["level_entry_a", "level_entry_b"], "Int10": 50, "Int11": -10}),
+             "Ref5": ["level_entry_a", "level_entry_b"], "Int10": 50, "Int11": -10,
+             # ListedLabel: a label for each listed table-57 row, on the line of that row.
+             "ListedLabel": ["apprentice", "expert"]}),
     # Flag1: a locked item (owned, but not placed in a slot or collected).
     ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],
                "Flag1": True}),
@@ -1763,7 +1765,8 @@ table(29, [
                               **({"MaterialFile": "models/character.qlm"} if name == "knight" else {}),
                               # The knight's signature skin speaks its attacks with its own voice.
                               "AttackVoice": "signature_attack_voice" if name == "knight" else ""})
-     for name in ("archer", "knight", "mage", "duelist", "warden")], extra=[("Text5", S), ("MaterialFile", S)])
+     for name in ("archer", "knight", "mage", "duelist", "warden")],
+      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),

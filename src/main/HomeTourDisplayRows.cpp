@@ -5,7 +5,9 @@
 
 #include "battle_view/hud/HudLayout.h"
 #include "battle_view/hud/HudRowRefs.h"
+#include "data/rows/CellRowsGroup2.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table29Data.h"
 #include "main/HomeTourLine.h"
 #include "ui/DisplayObject.h"
 #include "ui/TextField.h"
@@ -64,13 +66,21 @@ void runHomeTourDisplayRows(double seconds) {
     const ql::String pairText = ql::describeRowPair(rowPair.first, rowPair.second);
     const ql::String idText = ql::describeIdList({{plain.get(), 0}, {typed.index, 1}});
 
+    // The bow's labels of its two level entries, and of a row it does not list.
+    const ql::Table29Data* bow = ql::findInTable29(ql::String("bow"), nullptr);
+    const ql::String firstLabel = ql::rowColumnAtItem(bow, ql::findInTable57(ql::String("level_entry_a"), nullptr));
+    const ql::String secondLabel = ql::rowColumnAtItem(bow, ql::findInTable57(ql::String("level_entry_b"), nullptr));
+    const ql::String unlisted = ql::rowColumnAtItem(bow, base);
+
     printHomeTourLine(seconds,
                       "display rows: two badges cover %.0f, nine squeezed to %.0f. flash add %d, pulse add %d. "
-                      "labels \"%s\" and \"%s\". refs %s %s. texture hero.xyz %s, solid.xyz %s, checker.xyz %s",
+                      "labels \"%s\" and \"%s\". refs %s %s. texture hero.xyz %s, solid.xyz %s, checker.xyz %s. "
+                      "bow entries \"%s\", \"%s\", unlisted \"%s\"",
                       pairWidth, squeezed, pair.badges[0]->getColorTransform().addRed,
                       nine.badges[0]->getColorTransform().addRed, baseLabel.getText().c_str(),
                       skinLabel.getText().c_str(), pairText.c_str(), idText.c_str(),
                       ql::existsWithAlternativeExtension(ql::String("textures/hero.xyz")) ? "found" : "missing",
                       ql::existsWithAlternativeExtension(ql::String("textures/solid.xyz")) ? "found" : "missing",
-                      ql::existsWithAlternativeExtension(ql::String("textures/checker.xyz")) ? "found" : "missing");
+                      ql::existsWithAlternativeExtension(ql::String("textures/checker.xyz")) ? "found" : "missing",
+                      firstLabel.c_str(), secondLabel.c_str(), unlisted.c_str());
 }

@@ -48,6 +48,7 @@ TEST(HudRowRefsTest, DiagnosticTextsAndLabels) {
     EXPECT_EQ(describeRowPair(nullptr, nullptr), String("{row: -, item: -}"));
     EXPECT_EQ(modeLabelText(nullptr), String("TID_HUD_LABEL_CHARACTER")); // no texts loaded: the key
     setModeLabel(nullptr, nullptr);                                        // no field: nothing
+    EXPECT_EQ(rowColumnAtItem(nullptr, nullptr), String()); // no owner: no label
 }
 
 TEST(HudRowRefsTest, AFileCountsUnderItsAlternativeExtensions) {

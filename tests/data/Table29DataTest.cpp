@@ -163,5 +163,28 @@ TEST_F(Table29DataTest, SetText5AddsItsColumnAndReloadsClearEmptiedReferences) {
     EXPECT_EQ(sword->text5, ""); // the reloaded file has no Text5
 }
 
+TEST_F(Table29DataTest, AListedRowTakesTheLabelOnItsOwnLine) {
+    // sword lists spark, an unknown name and ember, labelled on their lines; shield has no labels at all.
+    loadText(29, csvFor(Table29Data::sColumns,
+                        {{"sword", {{"Ref1", "sword"}, {"Ref5", "spark"}, {"ListedLabel", "first"}}},
+                         {"", {{"Ref5", "nowhere"}, {"ListedLabel", "lost"}}},
+                         {"", {{"Ref5", "ember"}, {"ListedLabel", "third"}}},
+                         {"shield", {{"Ref1", "shield"}, {"Ref5", "spark"}}}}));
+    DataTables::resolveReferences();
+    const Table57Data* spark = findInTable57(String("spark"), nullptr);
+    const Table57Data* ember = findInTable57(String("ember"), nullptr);
+    const Table57Data* unlisted = findInTable57(String("cached_114"), nullptr);
+    const struct {
+        const char* owner;
+        const GameData* row;
+        const char* label;
+    } cases[] = {{"sword", spark, "first"}, {"sword", ember, "third"}, {"sword", unlisted, ""},
+                 {"sword", nullptr, ""},    {"shield", spark, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.owner) + " " + (c.row != nullptr ? c.row->getName().c_str() : "null"));
+        EXPECT_EQ(item(c.owner)->labelOfListedRow(c.row), String(c.label));
+    }
+}
+
 } // namespace
 } // namespace ql::test

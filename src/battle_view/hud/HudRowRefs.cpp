@@ -4,6 +4,7 @@
 #include "core/StringBuilder.h"
 #include "data/GameData.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table29Data.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -57,6 +58,10 @@ String modeLabelText(const GameData* entry) {
     String upper;
     upper.copyConvertedCase(*localize(key), 1);
     return upper;
+}
+
+String rowColumnAtItem(const Table29Data* owner, const GameData* item) {
+    return owner != nullptr ? owner->labelOfListedRow(item) : String();
 }
 
 void setModeLabel(const GameData* entry, TextField* field) {

@@ -13,6 +13,7 @@
 namespace ql {
 
 class GameData;
+class Table29Data;
 class TextField;
 
 // An int that stores a row's index.
@@ -54,5 +55,8 @@ String describeIdList(const std::vector<std::pair<int32_t, int32_t>>& list);
 void setModeLabel(const GameData* entry, TextField* field);
 // The localized, upper-cased label setModeLabel shows.
 String modeLabelText(const GameData* entry);
+// The label an item row gives one of its listed rows (Table29Data::labelOfListedRow); empty for a null
+// owner or a row the owner does not list.
+String rowColumnAtItem(const Table29Data* owner, const GameData* item);
 
 } // namespace ql

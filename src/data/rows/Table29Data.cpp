@@ -525,6 +525,21 @@ bool Table29Data::listsRow(const GameData* row) const {
     return false;
 }
 
+const String& Table29Data::labelOfListedRow(const GameData* row) const {
+    static const String kNone;
+    if (row == nullptr) {
+        return kNone;
+    }
+    for (int i = 0; i < listedRows.count(); ++i) {
+        if (listedRows.rowAt(i) == row) {
+            // A set without the column has no labels: nothing to report.
+            const int column = findColumn(String(kListedLabel));
+            return column >= 0 && i < getLineSpan() ? getStringAtColumn(column, i) : kNone;
+        }
+    }
+    return kNone;
+}
+
 bool Table29Data::listsCachedRow114() const {
     return listsRow(DataTables::getCachedRow114());
 }

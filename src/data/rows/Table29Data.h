@@ -126,6 +126,9 @@ public:
     // listsRow with the cached table-57 rows 114 and 115.
     bool listsCachedRow114() const;
     bool listsCachedRow115() const;
+    // The ListedLabel cell on the line of the row's place in the table-57 list (the first place when it is
+    // listed twice); the empty text when the row is not listed (never for a null row).
+    const String& labelOfListedRow(const GameData* row) const;
 
     String text1;
     String text2;
