@@ -1248,7 +1248,10 @@ table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)]
     ("level_unlock_b", {"Text1": "unlock b"}),
     ("level_unlock_c", {"Text1": "unlock c"}),
 ])
-table(60, [("option_a", {"Flag1": True, "Int1": 1}), ("option_b", {"Int1": 2, "Text1": "two"})])
+table(60, [("option_a", {"Flag1": True, "Int1": 1}), ("option_b", {"Int1": 2, "Text1": "two"}),
+           # The duelist's body: it flies up to 1000 units, its model at scale 300 on the ground and 360 at
+           # the top, turned along its flight as it takes off and rolls.
+           ("duelist_body", {"MaxHeight": 1000, "GroundScale": 300, "TopScale": 360, "FlightTurn": True})])
 table(61, [("pair_1", {"Int1": 1, "Int2": 10}), ("pair_2", {"Int1": 2, "Int2": 20})])
 # The counted entries' rows (Int1 the entry kind): kind 16's icon from its own file and export (Text1),
 # with the exports its card shows while idle and while running; kind 17 names no file.
@@ -1376,8 +1379,12 @@ table(16, [
                 # Its appearance: the character model, a banner of that model at its side.
                 "Table29Row": "warden_signature"}),
     # The duelist (Flag2: not playable, no bot draws it) shoots from 40 units beside itself, the side
-    # changing shot by shot (Int40); its main attack is the duelist shot.
-    ("duelist", {**CHARGE_RATES, "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
+    # changing shot by shot (Int40); its main attack is the duelist shot. It has a body of its own (a
+    # table-60 row: its shadow shrinks as it rises, its body states show their effects, nothing aims at it),
+    # the bars (size 170), is turned round in a view from the far end (SideMode 1) and falls with the
+    # alternative effect in a score battle without a goal.
+    ("duelist", {**CHARGE_RATES, **BARS, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
+                 "AltDeathEffect": "hit_spark", "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
                  "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,
                  # Its appearance: the character model, a blade of that model at its side.

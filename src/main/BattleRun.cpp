@@ -991,6 +991,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     static_cast<long long>(ql::CharacterModel::endPosesMade()),
                     static_cast<long long>(ql::CharacterModel::extraViewFollowsMade()),
                     static_cast<long long>(models.shakenPlacements()));
+        std::printf("bodies: %d frames showed a body state's effects, %d body events, %lld frames a body turned, "
+                    "%lld unanimated bodies placed, %lld models turned round with the far side's view\n",
+                    ql::CharacterVisual::activity().bodyStateFrames, ql::CharacterVisual::activity().bodyEvents,
+                    static_cast<long long>(ql::CharacterModel::bodyTurnsMade()),
+                    static_cast<long long>(models.bodyPlacements()), static_cast<long long>(models.sideTurns()));
         std::printf("parts models: %lld poses joined with their characters' (their layers taken over by the "
                     "characters' pose jobs)\n",
                     static_cast<long long>(ql::CharacterModel::partsPosesJoined()));

@@ -269,6 +269,34 @@ TEST_F(CharacterModelDrawTest, TheCharacterIsAWorldObjectWithItsGroundOverlay) {
     EXPECT_TRUE(world->spritesInWorld().empty()) << "no overlay left behind for a model that is gone";
 }
 
+// A body turned along its flight is placed by a quaternion: the node takes the place, the turn, the scale
+// and the lowering along its depth; a broken or zero turn leaves it unturned.
+TEST(CharacterModelDrawTurned, ABodyIsPlacedTurnedScaledAndLowered) {
+    const struct {
+        const char* what;
+        Quaternion turn;
+        float rotationZ;
+    } cases[] = {
+        {"a quarter turn about the down axis", CharacterModel::turnAboutDown(90.0f), -90.0f},
+        {"no turn yet", Quaternion{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f},
+        {"a broken turn", Quaternion{std::nanf(""), 0.0f, 0.0f, 1.0f}, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CharacterModelDraw draw;
+        draw.placeTurned(600.0f, 300.0f, 100.0f, c.turn, 330.0f, -12.0f, Matrix4::identity());
+        const SceneNode& node = draw.view().node;
+        EXPECT_FLOAT_EQ(node.position.x, 600.0f);
+        EXPECT_FLOAT_EQ(node.position.y, -300.0f);
+        EXPECT_FLOAT_EQ(node.position.z, -60.0f);
+        EXPECT_FLOAT_EQ(node.scale.x, 330.0f);
+        EXPECT_FLOAT_EQ(node.offsetZ, -12.0f);
+        EXPECT_NEAR(node.rotationZ, c.rotationZ, 1e-3f);
+        EXPECT_NEAR(node.rotationX, 0.0f, 1e-3f);
+        EXPECT_NEAR(node.rotationY, 0.0f, 1e-3f);
+    }
+}
+
 // The world's camera puts a logic point where the world layer shows it, and heights up the screen.
 TEST(CharacterModelCamera, TheWorldCameraMatchesTheWorldLayer) {
     Matrix2x3 camera;

@@ -22,6 +22,10 @@ TEST_F(CellRowsTest, AccessorsReadTheCellsOfTheFirstLine) {
     EXPECT_EQ(findInTable30(String("model_a"), nullptr)->getText1(), "meshes/a.fla");
     EXPECT_EQ(findInTable60(String("status_a"), nullptr)->getInt4(), 4);
     EXPECT_TRUE(findInTable60(String("status_a"), nullptr)->getFlag9());
+    EXPECT_EQ(findInTable60(String("status_a"), nullptr)->getMaxHeight(), 5);
+    EXPECT_EQ(findInTable60(String("status_a"), nullptr)->getTopScale(), 7);
+    EXPECT_TRUE(findInTable60(String("status_a"), nullptr)->getFlightTurn());
+    EXPECT_FALSE(findInTable60(String("status_a"), nullptr)->getSteadySteering());
     EXPECT_EQ(row<Table61Data>(61, "value_a")->getInt2(), 2);
     EXPECT_EQ(row<Table63Data>(63, "cached_123")->getInt1(), 17);
     EXPECT_EQ(DataTables::getCachedRow123(), row<Table63Data>(63, "cached_123"));

@@ -253,6 +253,7 @@ public:
     Quaternion orientation{0.0f, 0.0f, 0.0f, 0.0f};
     std::array<float, 3> flightDirection{};
     int32_t lastBodyState = 0;
+    int64_t bodyTurnFrames = 0; // frames the body of a body-row character was turned by the motion update
     float lifeTime = 0.0f;
     float introProgress = 0.0f;
     float introScale = 1.0f;
@@ -291,6 +292,8 @@ public:
     // Times a carried extra model was hidden or shown, and times the first (or the third) played its pose, by
     // the motion update.
     static int64_t extraViewTurnsMade();
+    // Frames the motion update turned the body of a body-row character, over every model of this process.
+    static int64_t bodyTurnsMade();
     static int64_t extraViewPlaysMade(bool third);
     // Where the model stands (logic units, before the scene's y flip): the object's position moved by the
     // visual's shake offsets, 5 logic units a unit (non-finite offsets move nothing).
@@ -374,6 +377,10 @@ public:
     // constant steering it blends halfway toward that direction scaled by 0.666 x speed / size; the
     // orientation then turns about the direction by its length x dt degrees. Reads lastBodyState and
     // lastVerticalSpeed as the previous frame left them.
+    // The rotation by `degrees` about the downward axis (0, 0, -1).
+    static Quaternion turnAboutDown(float degrees);
+    // The scale of a body at height z: its ground scale on the ground, its top scale at its top height.
+    static float bodyScale(int32_t z, int32_t maxHeight, int32_t groundScale, int32_t topScale);
     void steerFlight(float vx, float vy, float vz, float dt, int32_t bodyState, bool onGround, bool constantSteering,
                      float size);
 

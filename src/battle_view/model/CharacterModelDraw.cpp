@@ -329,6 +329,20 @@ void CharacterModelDraw::place(float logicX, float logicY, float logicZ, float f
     for (DrawListPart& part : view_->drawList.parts) part.matrix = partBase;
 }
 
+void CharacterModelDraw::placeTurned(float logicX, float logicY, float logicZ, const Quaternion& turn, float scale,
+                                     float depthOffset, const Matrix4& partBase) {
+    const bool usable = std::isfinite(turn.x) && std::isfinite(turn.y) && std::isfinite(turn.z) && std::isfinite(turn.w) &&
+                        turn.lengthSquared() > 0.0f;
+    for (SceneNode* node : {&view_->node, worldNode_}) {
+        if (node == nullptr) continue;
+        node->setPosition(logicX, -logicY, -0.6f * logicZ);
+        node->setRotationFromQuaternion(usable ? turn.normalized() : Quaternion::identity());
+        node->setUniformScale(std::isfinite(scale) && scale > 0.0f ? scale : 1.0f);
+        node->setOffsetZ(std::isfinite(depthOffset) ? depthOffset : 0.0f);
+    }
+    for (DrawListPart& part : view_->drawList.parts) part.matrix = partBase;
+}
+
 bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shared_ptr<ql3dContext>& device,
                                  MaterialSource materialFor, void* user) {
     if (device == nullptr) return drawable();
@@ -356,6 +370,7 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         // The node's box for culling: wide enough for the model turned any way at any pose.
         if (box.isValid()) {
             const Vector3 low = box.minimum(), high = box.maximum();
+            resourceHeight_ = high.z - low.z;
             const float r = 1.5f * std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
                                              std::fabs(high.y), std::fabs(high.z)});
             view_->node.localBounds = {-r, -r, -r, r, r, r};

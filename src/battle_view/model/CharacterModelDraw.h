@@ -115,6 +115,12 @@ public:
     // toward -z (the models' up once their parts exchange y and z), turned to the facing (degrees), at the
     // model's scale.
     void place(float logicX, float logicY, float logicZ, float facingDegrees, float scale, const Matrix4& partBase);
+    // The same turned by a quaternion (a body turned along its flight), lowered by `depthOffset` along the
+    // node's own depth.
+    void placeTurned(float logicX, float logicY, float logicZ, const Quaternion& turn, float scale, float depthOffset,
+                     const Matrix4& partBase);
+    // The height of the model's pieces as they were made for the device (0 before, or without pieces).
+    float resourceHeight() const { return resourceHeight_; }
     // Enters the world view as one of its world objects (WorldView::addObjectModel: a node of its object
     // layer, the character's layer, showing the model view, with worldVisual() as the object's visual),
     // again after the world changed; false without a world. The battle's characters enter without a
@@ -144,6 +150,7 @@ private:
     std::weak_ptr<WorldView> world_;
     SceneNode* worldNode_ = nullptr;
     DisplayObject* groundSprite_ = nullptr;
+    float resourceHeight_ = 0.0f;
     std::unique_ptr<WorldObjectVisual> worldVisual_;
     std::vector<std::shared_ptr<Mesh>> meshes_;
     bool built_ = false;

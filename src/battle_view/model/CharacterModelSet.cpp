@@ -16,6 +16,8 @@
 #include "app/GameInstance.h"
 #include "core/Log.h"
 #include "data/ResourceEntry.h"
+#include "data/rows/CellRowsGroup2.h"
+#include "data/rows/CharacterData.h"
 #include "data/ResourceRegistry.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
@@ -244,13 +246,29 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
                 // ahead of the draw's turn), and grows in with the appear overshoot and with height.
                 const float facing = character != nullptr ? static_cast<float>(character->facing) : 0.0f;
                 const bool moved = model->facingYaw >= 0.0f;
-                const float turn = moved ? model->bodyYaw - 90.0f : -facing;
+                // A row of side mode 1 is turned round with a view from the far end.
+                const CharacterData* row = model->characterRow;
+                const bool sideTurn = row != nullptr && row->getSideMode() == 1 && getClientBattleManager() != nullptr &&
+                                      getClientBattleManager()->mirroredView;
+                const float turn = (moved ? model->bodyYaw - 90.0f : -facing) + (sideTurn ? 180.0f : 0.0f);
                 const float grown = model->scale * (moved ? model->introScale : 1.0f) *
                                     (1.0f + static_cast<float>(std::max(object->z, 0)) * 0.00014f);
                 // The visual's shakes (a hit, a recoil, a stun) move the model too, 5 logic units a unit.
                 const CharacterModel::Placement at = CharacterModel::placementOf(
                     static_cast<float>(object->x), static_cast<float>(object->y), visual->shown.shakeX, visual->shown.shakeY);
-                model->draw->place(at.x, at.y, static_cast<float>(object->z), turn, grown, base);
+                const Table60Data* body = row != nullptr ? row->getBodyRow() : nullptr;
+                if (body != nullptr && model->mixer() == nullptr) {
+                    // An unanimated body grows from its ground scale to its top scale as it rises, turns
+                    // along its flight and stands on its lowest point.
+                    const float s = CharacterModel::bodyScale(object->z, body->getMaxHeight(), body->getGroundScale(),
+                                                              body->getTopScale());
+                    model->draw->placeTurned(at.x, at.y, static_cast<float>(object->z), model->orientation, s,
+                                             -s * model->draw->resourceHeight(), base);
+                    ++bodyPlacements_;
+                } else {
+                    model->draw->place(at.x, at.y, static_cast<float>(object->z), turn, grown, base);
+                }
+                sideTurns_ += sideTurn ? 1 : 0;
                 shakenPlacements_ += at.x != static_cast<float>(object->x) || at.y != static_cast<float>(object->y) ? 1 : 0;
                 // The second model stands with the character, turned and grown with it.
                 if (model->secondDraw != nullptr && model->secondNode != nullptr) {

@@ -64,6 +64,10 @@ public:
     int32_t drawnModels() const { return drawn_; }
     // Placements of a model moved by its visual's shake offsets.
     int64_t shakenPlacements() const { return shakenPlacements_; }
+    // Placements of unanimated bodies (turned along their flight, grown with height) and of models turned
+    // round with a view from the far end.
+    int64_t bodyPlacements() const { return bodyPlacements_; }
+    int64_t sideTurns() const { return sideTurns_; }
     int32_t mostDrawnModels() const { return mostDrawn_; }
     // Second models drawn (frames times models) since the set was made.
     int64_t secondModelsDrawn() const { return secondDrawn_; }
@@ -102,6 +106,8 @@ private:
     int32_t made_ = 0;
     int64_t poseJobsAtStart_ = 0;
     int64_t shakenPlacements_ = 0;
+    int64_t bodyPlacements_ = 0;
+    int64_t sideTurns_ = 0;
 };
 
 // The per-frame join of every pending model pose (character models first), before anything draws them;

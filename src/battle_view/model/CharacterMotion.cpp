@@ -16,6 +16,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "data/rows/CellRowsGroup2.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table44Data.h"
@@ -38,6 +39,7 @@ int64_t gCharacterMotionSetChanges = 0;
 int64_t gCharacterMotionCompanionTurns = 0;
 int64_t gCharacterMotionLevelChoices = 0;
 int64_t gCharacterMotionTrailTurns = 0;
+int64_t gCharacterMotionBodyTurns = 0;
 int64_t gCharacterMotionExtraTurns = 0;
 int64_t gCharacterMotionExtraPlays[2] = {0, 0}; // the first and the third carried model
 // The body animations switchState stops when it leaves them.
@@ -111,6 +113,19 @@ void CharacterModel::steerFlight(float vx, float vy, float vz, float dt, int32_t
         orientation = Quaternion::multiply(orientation, turn).normalized();
     }
     lastBodyState = bodyState;
+}
+
+Quaternion CharacterModel::turnAboutDown(float degrees) {
+    if (!std::isfinite(degrees)) return Quaternion::identity();
+    const float half = degrees * 0.5f * 3.14159265f / 180.0f;
+    return Quaternion{0.0f, 0.0f, -std::sin(half), std::cos(half)};
+}
+
+float CharacterModel::bodyScale(int32_t z, int32_t maxHeight, int32_t groundScale, int32_t topScale) {
+    // Between the ground and the top height the scale goes from the ground's to the top's (a body row
+    // without a top height keeps the ground's).
+    const float rise = maxHeight > 0 ? static_cast<float>(z) / static_cast<float>(maxHeight) : 0.0f;
+    return static_cast<float>(groundScale) + rise * static_cast<float>(topScale - groundScale);
 }
 
 CharacterModel::Placement CharacterModel::placementOf(float x, float y, float shakeX, float shakeY) {
@@ -334,6 +349,7 @@ void CharacterModel::showExtraView(AnimatedModelView* view) {
     if (view->node != nullptr) view->node->setLocalFromMatrix(shown != nullptr ? shown->worldMatrix : Matrix4::identity());
 }
 int64_t CharacterModel::attackTrailTurnsMade() { return gCharacterMotionTrailTurns; }
+int64_t CharacterModel::bodyTurnsMade() { return gCharacterMotionBodyTurns; }
 
 void CharacterModel::stepMotion(float dt) {
     const ClientBattleObject* object = visual != nullptr ? visual->object() : nullptr;
@@ -354,18 +370,36 @@ void CharacterModel::stepMotion(float dt) {
         lastY = y;
         lastZ = z;
     }
+    const float vx = step > 0.0f ? (x - lastX) / step : 0.0f;
+    const float vy = step > 0.0f ? (y - lastY) / step : 0.0f;
+    const float vz = step > 0.0f ? (z - lastZ) / step : 0.0f;
     if (step > 0.0f) {
         std::rotate(speedHistory.begin(), speedHistory.begin() + 1, speedHistory.end());
         speedHistory.back() = sampleSpeed(x - lastX, y - lastY, step);
-        const float vz = (z - lastZ) / step;
-        if (vz != 0.0f) lastVerticalSpeed = vz;
     }
+    // 3. A character with a body of its own: turned along its flight when its body row asks for it, else
+    // facing the way the character it is linked to faces (turned round in a view from the far end).
+    if (const Table60Data* body = characterRow != nullptr ? characterRow->getBodyRow() : nullptr) {
+        ++bodyTurnFrames;
+        ++gCharacterMotionBodyTurns;
+        if (body->getFlightTurn()) {
+            const float size = character->objectRow != nullptr ? static_cast<float>(character->objectRow->radius) : 0.0f;
+            steerFlight(vx, vy, vz, step, character->bodyState, character->z <= 0, body->getSteadySteering(), size);
+        } else {
+            const ClientBattleManager* manager = getClientBattleManager();
+            const ClientBattleState* shown = manager != nullptr ? manager->state() : nullptr;
+            const ClientBattleObject* linked = shown != nullptr ? character->findLinkedCharacter(*shown) : nullptr;
+            const auto* linkedVisual = linked != nullptr ? dynamic_cast<const CharacterVisual*>(linked->getVisual()) : nullptr;
+            const float turn = linkedVisual != nullptr ? linkedVisual->shown.trackedFacing + 180.0f
+                                                       : (manager != nullptr && manager->mirroredView ? -180.0f : 0.0f);
+            orientation = turnAboutDown(turn);
+        }
+    }
+    lastBodyState = character->bodyState;
+    if (vz != 0.0f) lastVerticalSpeed = vz;
     lastX = x;
     lastY = y;
     lastZ = z;
-    // 3. The body state of this frame is the next frame's last one (only body-row characters fly: our rows
-    // link no body row, so none turns along a flight).
-    lastBodyState = character->bodyState;
 
     const ObjectRow* row = character->objectRow;
     const AbilityRowInfo* mainAttack = row != nullptr && row->abilities[0].present() ? &row->abilities[0] : nullptr;

@@ -138,6 +138,7 @@ void ClientCharacterObject::release() {
     moveAngle = 0;
     moveState = 0;
     bodyState = 0;
+    bodyEvent = false;
     speed = speedBonus = speedStacks = 0;
     lifeTicks = carriedCount = heldPoints = colourIndex = rageLevel = 0;
     busy = superAiming = specialMove = stunned = dashing = movementBlocked = companionLinked = spawnProtected = superSelected = false;
@@ -195,6 +196,7 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
         moveAngle = ((c.moveAngle % 360) + 360) % 360;
     }
     bodyState = std::clamp(c.actionState, 0, 7);
+    bodyEvent = c.knockedBack;
     // The battle's action state 4 is the character appearing (its spawn delay).
     moveState = c.actionState == 4 ? 4 : (c.busy ? 2 : (c.actionState != 0 ? 1 : 0));
     speed = record.row != nullptr ? record.row->speed : 0;

@@ -191,6 +191,7 @@ public:
     int32_t moveAngle = 0;
     int32_t moveState = 4; // 0 after a reset; 4 while the character appears
     int32_t bodyState = 0; // the action the body shows (0..7)
+    bool bodyEvent = false; // the body was struck this snapshot (a push took it)
     int32_t speed = 0;     // the row's speed, units a second
     int32_t speedBonus = 0;
     int32_t speedStacks = 0;

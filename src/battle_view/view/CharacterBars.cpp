@@ -183,7 +183,7 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
     barHolder_->setContent(barClip.get());
     if (statusClip != nullptr) statusHolder_->setContent(statusClip.get());
     if (overlayClip != nullptr) overlay_->setContent(overlayClip.get());
-    statusLayer = 2; // no row of ours links a body row
+    statusLayer = row.getBodyRow() != nullptr ? 1 : 2;
     statusScale = std::max(static_cast<float>(row.getBarSize()) * 0.006f, 1.0f);
     statusHolder_->setScale(statusScale);
     overlay_->setScale(statusScale);

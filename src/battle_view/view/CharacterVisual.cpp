@@ -12,6 +12,7 @@
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 #include "data/DataTables.h"
+#include "data/rows/CellRowsGroup2.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
@@ -150,10 +151,11 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     if (state != nullptr && object.ownerIndex >= 0 && (category == 0 || category == 15)) {
         if (const BattlePlayerEntry* owner = state->player(object.ownerIndex)) name = owner->name;
     }
-    // The model's tint (the battle state carries no option 4 and rows link no body rows: A stays clear).
+    // The model's tint (the battle state carries no option 4: A stays clear).
     TintInputs inputs;
     inputs.battle = state != nullptr;
     inputs.category = category;
+    inputs.hasBodyRow = row != nullptr && row->getBodyRow() != nullptr;
     inputs.rowTintFlag = row != nullptr && row->getTintFlag();
     inputs.rowCustomTint = row != nullptr && row->getCustomTint();
     inputs.ownTeamControlled = isOwnTeam() && isControlled;
@@ -303,6 +305,12 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
         underHolder().setVisible(shownNow);
         if (VisualHolder* overlay = overlayHolder()) overlay->setVisible(shownNow);
     }
+    // A body of its own: the shadow on the ground shrinks to half as the body rises to its top height.
+    if (const auto* row = dynamic_cast<const CharacterData*>(dataRow()); row != nullptr && row->getBodyRow() != nullptr) {
+        if (VisualHolder* overlay = overlayHolder()) {
+            overlay->setScale(bodyShadowScale(row->getBarSize(), character->z, row->getBodyRow()->getMaxHeight()));
+        }
+    }
     // The tile under the character: in a battle the arena map's cell (does it hide?), else the record's
     // cover flag. The bar's warn colour and the alpha read it.
     {
@@ -346,7 +354,7 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
         e = 0.0f;
     } else if (concealed) {
         e = 0.2f;
-    } else if (look.coverTile && !character->specialMove && !character->stunned) {
+    } else if (look.coverTile && !character->specialMove && !character->stunned && !hasBodyRow()) {
         const int32_t category = character->rowKind();
         e = category == 6 || category == 11 || category == 12 || category == 20 ? 1.0f : 0.5f;
     }
@@ -604,6 +612,7 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
             }
         }
     }
+    if (hasBodyRow()) updateBodyStates(character);
     if (character.stunned) {
         const bool specialUnit = character.objectRow != nullptr && character.objectRow->specialFlag;
         startStatus(3, 1, 0, 0, storedEffectRow(state != nullptr && state->gameMode == 14 && specialUnit ? 25 : 24));
@@ -613,11 +622,27 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
 }
 
 void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
+    // The friendly score: in a score battle a body keeps the other team's summed score; a rise is a goal.
+    {
+        const ClientBattleManager* manager = getClientBattleManager();
+        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        if (state != nullptr && state->gameMode == kFriendlyScoreMode && hasBodyRow()) {
+            int32_t score = 0;
+            for (int32_t i = 0; i < state->getPlayerCount(); ++i) {
+                const BattlePlayerEntry* player = state->player(i);
+                if (player != nullptr && player->team >= 0 && player->team != character.team) score += std::max(player->score, 0);
+            }
+            if (lastFriendlyScore >= 0 && score > lastFriendlyScore) shown.scoreRose = true;
+            lastFriendlyScore = score;
+        }
+    }
     if (!character.isAlive() && !look.deathShown && character.maxHitPoints > 0) {
-        // The row's own death effect, else the common one.
+        // The row's own death effect, else the common one; a body that falls in a score battle without a
+        // goal shows the row's alternative one.
         look.deathShown = true;
         const auto* row = dynamic_cast<const CharacterData*>(dataRow());
-        const Table07Data* own = row != nullptr ? effectRowNamed(row->getDeathEffect()) : nullptr;
+        const bool noGoal = lastFriendlyScore >= 0 && !shown.scoreRose;
+        const Table07Data* own = row != nullptr ? effectRowNamed(noGoal ? row->getAltDeathEffect() : row->getDeathEffect()) : nullptr;
         // At the way the last hit came from (the event angle).
         if (spawnEffect(own != nullptr ? own : storedEffectRow(25), character.lastHitAngle) != nullptr) {
             ++gCharacterVisualActivity.deathEffects;
@@ -1255,6 +1280,55 @@ void CharacterVisual::onAttackStarted(int32_t recoilDistance) {
     const double radians = b * 3.14159265358979 / 180.0;
     shown.recoilX = -static_cast<int32_t>(std::lround(std::cos(radians) * recoilDistance));
     shown.recoilY = -static_cast<int32_t>(std::lround(std::sin(radians) * recoilDistance));
+}
+
+bool CharacterVisual::hasBodyRow() const {
+    const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+    return row != nullptr && row->getBodyRow() != nullptr;
+}
+
+float CharacterVisual::bodyShadowScale(int32_t rowSize, int32_t z, int32_t maxHeight) {
+    // A body above its top height keeps the smallest shadow, one below the ground the largest.
+    const float rise = maxHeight > 0 ? std::clamp(static_cast<float>(z) / static_cast<float>(maxHeight), 0.0f, 1.0f) : 0.0f;
+    return static_cast<float>(rowSize) * 0.006f * ((1.0f - rise) * 0.5f + 0.5f);
+}
+
+void CharacterVisual::updateBodyStates(const ClientCharacterObject& character) {
+    // Slot 8 the body at rest or rolling, 9 in flight, 7 the flight's trail, 6 the enemies' mark of a
+    // body struck in flight.
+    switch (character.bodyState) {
+    case 0:
+        stopStatus(8, false);
+        stopStatus(9, false);
+        break;
+    case 1:
+        stopStatus(9, false);
+        startStatus(8, 0, 2, 2, storedEffectRow(18));
+        break;
+    case 2:
+        stopStatus(8, false);
+        startStatus(9, 0, 2, 2, storedEffectRow(19));
+        stopStatus(6, false);
+        startStatus(7, 1, 0, 0, storedEffectRow(20));
+        ++gCharacterVisualActivity.bodyStateFrames;
+        return;
+    case 3:
+        startStatus(8, 0, 2, 2, storedEffectRow(21));
+        break;
+    case 5:
+        stopStatus(8, false);
+        startStatus(9, 0, 2, 2, storedEffectRow(19));
+        if (character.bodyEvent && !shown.bodyEventShown && spawnEffect(storedEffectRow(22), 0) != nullptr) {
+            ++gCharacterVisualActivity.bodyEvents;
+        }
+        break;
+    default:
+        break;
+    }
+    shown.bodyEventShown = character.bodyEvent;
+    stopStatus(7, false);
+    if (!isOwnTeam()) startStatus(6, 1, 0, 0, storedEffectRow(23));
+    ++gCharacterVisualActivity.bodyStateFrames;
 }
 
 int32_t CharacterVisual::visualsMade() { return gCharacterVisualsMade; }

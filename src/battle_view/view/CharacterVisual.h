@@ -158,6 +158,15 @@ public:
     static constexpr int32_t kHealingPickupKind = 4;
     static constexpr int32_t kSiegeDeathRow = 23;
     static const Table07Data* storedEffectRow(int32_t n);
+    // The score battle whose bodies keep the other team's score (a rise is a goal).
+    static constexpr int32_t kFriendlyScoreMode = 16;
+    // The row links a body row (a table-60 row giving the character a body of its own).
+    bool hasBodyRow() const;
+    // The ground shadow's scale of a body of the row's size at height z under its top height: the row's size
+    // x 0.006 on the ground, half that at the top.
+    static float bodyShadowScale(int32_t rowSize, int32_t z, int32_t maxHeight);
+    // The body state's effects (slots 8, 9, 6 and 7) of a body-row character.
+    void updateBodyStates(const ClientCharacterObject& character);
     // The level effects of a levelled character (row class 1): its first level's and a higher one's
     // (table-7 rows by name).
     static constexpr const char* kFirstLevelEffect = "level_glow";
@@ -229,6 +238,9 @@ public:
         int32_t modifierHeldEffects = 0;
         // Marks set on characters (each showing its marker effect).
         int32_t markers = 0;
+        // Frames a body-row character showed its body state's effects, and the effects of its body event.
+        int32_t bodyStateFrames = 0;
+        int32_t bodyEvents = 0;
         // Visuals made with a flat body (its shadow and silhouette), and with a model tinted by the row's
         // flags (A, B or the custom tint).
         int32_t flatBodies = 0;

@@ -13,7 +13,12 @@
     X(Flag1, "Flag1", Bool) X(Flag2, "Flag2", Bool) X(Int1, "Int1", Int) X(Text1, "Text1", Text)               \
     X(Text2, "Text2", Text) X(Flag3, "Flag3", Bool) X(Flag4, "Flag4", Bool) X(Int2, "Int2", Int)               \
     X(Int3, "Int3", Int) X(Flag5, "Flag5", Bool) X(Flag6, "Flag6", Bool) X(Flag7, "Flag7", Bool)               \
-    X(Flag8, "Flag8", Bool) X(Flag9, "Flag9", Bool) X(Int4, "Int4", Int)
+    X(Flag8, "Flag8", Bool) X(Flag9, "Flag9", Bool) X(Int4, "Int4", Int)                                      \
+    /* the body it gives a character: the height it flies up to, its scale (percent) on the ground and at */ \
+    /* that height, and whether its model turns along its flight, steering all the time or only as it  */    \
+    /* takes off and rolls */                                                                                 \
+    X(MaxHeight, "MaxHeight", Int) X(GroundScale, "GroundScale", Int) X(TopScale, "TopScale", Int)           \
+    X(FlightTurn, "FlightTurn", Bool) X(SteadySteering, "SteadySteering", Bool)
 
 #define QL_TABLE61_COLUMNS(X) X(Int1, "Int1", Int) X(Int2, "Int2", Int)
 

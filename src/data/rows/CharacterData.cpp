@@ -6,6 +6,7 @@
 #include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table04Data.h"
+#include "data/rows/CellRowsGroup2.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
@@ -218,9 +219,15 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kAppearEffect, CsvColumnType::Text).unchecked(),
     Def::cell(kAppearSound, CsvColumnType::Text).unchecked(),
     Def::cell(kDeathSound, CsvColumnType::Text).unchecked(),
+    // How the model faces a view from the far end (1: turned round with it) and the effect a body-row
+    // character shows as it falls in a score battle without a goal scored: optional, 0 and none.
+    Def::cell(kSideMode, CsvColumnType::Int).unchecked(),
+    Def::cell(kAltDeathEffect, CsvColumnType::Text).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
+
+Table60Data* CharacterData::getBodyRow() const { return refTable60Row_.get(); }
 
 CharacterData::CharacterData(DataTable* table) : GameData(table) {
     markPreparedByConstructor(); // the members start at the values prepare() gives them

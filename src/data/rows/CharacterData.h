@@ -248,6 +248,15 @@ public:
     const String& getDeathEffect() const { return sColumns.cellText(*this, character_texts::kDeathEffect); }
     const String& getIdleEffect() const { return sColumns.cellText(*this, character_texts::kIdleEffect); }
     const String& getIdleEffect2() const { return sColumns.cellText(*this, character_texts::kIdleEffect2); }
+    // The effect (a table-7 row's name) a character with a body row shows instead of its death effect when
+    // it falls in a score battle while the other team's score did not rise (empty: none).
+    const String& getAltDeathEffect() const { return sColumns.cellText(*this, character_texts::kAltDeathEffect); }
+    // The side mode: 1 turns the model round when the battle is seen from the far end (and keeps its bar
+    // low over it); 0 leaves it.
+    int32_t getSideMode() const { return cellInt(character_texts::kSideMode); }
+    // The body row: the table-60 row that gives the character a body of its own (its height and scale);
+    // null without one.
+    Table60Data* getBodyRow() const;
     // The effect shown as the character appears (a table-7 row's name, empty: none), and the sounds its
     // player hears as it appears and as it falls (null: none).
     const String& getAppearEffect() const { return sColumns.cellText(*this, character_texts::kAppearEffect); }
