@@ -1032,6 +1032,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             mask->passesDrawn(), mask->maskWidth(), mask->maskHeight(), mask->chunksDrawn(),
                             manager->view->visionShadow.triangles().size(), world.frameTasksRun, world.frameTasksLate);
             }
+            // The world is made turned round for the far end's view, its light with it.
+            const ql::Vector3& light = world.worldPointer()->direction();
+            std::printf("3-D world: seen from the %s end, lit along %.2f,%.2f,%.2f\n",
+                        world.worldPointer()->arenaMirrored() ? "far" : "near", static_cast<double>(light.x),
+                        static_cast<double>(light.y), static_cast<double>(light.z));
             const ql::Camera& camera = world.worldPointer()->camera;
             std::string casterA = "none";
             std::string casterB = "none";
