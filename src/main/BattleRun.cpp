@@ -675,9 +675,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("visuals: %d made, %d dropped, %d shown (%d characters), %d tile changes\n", visuals.visualsMade(),
                     visuals.visualsDropped(), visuals.liveVisuals(), visuals.liveVisuals(ql::ClientBattleObject::kCharacter),
                     visuals.tileChanges());
-        std::printf("effects: %d effect rows played, %d running, %d particle players\n",
+        std::printf("effects: %d effect rows played, %d running, %d particle players (%d of them a "
+                    "child's alternative definition)\n",
                     visuals.playedEffects().groupsStarted(), visuals.playedEffects().count(),
-                    ql::ParticleEffectPlayer::playersMade());
+                    ql::ParticleEffectPlayer::playersMade(), ql::ParticleEffectPlayer::alternativesMade());
         std::printf("visuals placed: %d character visuals made, %d placements of visuals at their objects; %d effects "
                     "spawned by id (last id %d), %d following a visual, %d let go of a visual that went\n",
                     ql::CharacterVisual::visualsMade(), visuals.placements(), visuals.playedEffects().groupsStarted(),

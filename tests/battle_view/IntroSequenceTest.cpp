@@ -167,10 +167,11 @@ protected:
         std::string text = "Name,ChildSpeed,Height,ChildFile,ChildExport,Looping,ChildLayer,ChildOrientation,ChildSound,"
                            "Follow,TurnWithAnchor,AnchorPoint,ChildScale,ChildStartTime,DurationAlt,Duration,Int1,Int2,"
                            "ChildKind,ChildParticle,Int3,Int4,ChildTextField,ChildSubClip,ChildEffect,VariantEffect,"
-                           "AlternativeEffect\nString,Int,Int,String,String,Boolean,String,Boolean,String,Boolean,Boolean,"
-                           "String,Int,Int,Int,Int,Int,Int,String,String,Int,Int,String,String,String,String,String\n";
+                           "AlternativeEffect,ChildParticleAlt\nString,Int,Int,String,String,Boolean,String,Boolean,String,"
+                           "Boolean,Boolean,String,Int,Int,Int,Int,Int,Int,String,String,Int,Int,String,String,String,String,"
+                           "String,String\n";
         for (const char* name : {"glow", "flash", "spark"}) {
-            text += std::string(name) + ",,,,,TRUE,,,,,,,,,,500,,,,,,,,,,,\n";
+            text += std::string(name) + ",,,,,TRUE,,,,,,,,,,500,,,,,,,,,,,,\n";
         }
         auto payload = std::make_shared<CsvPayload>(
             std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("effects.csv")));
