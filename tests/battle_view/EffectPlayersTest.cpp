@@ -1030,6 +1030,28 @@ TEST_F(EffectPlayersTest, TheBattleWorldShowsTheEffectsSpritesAndParticlesWhileT
     expectNear(laid.position, {600.0f, -300.0f, 0.0f});
     EXPECT_FALSE(world->spritesInWorld()[1].fixedBasis);
     EXPECT_EQ(scene.spritePlacements(), 3);
+    expectNear(laid.across, {0.0f, 0.0f, 0.0f}); // a sprite standing still is not turned
+    EXPECT_EQ(scene.spritesTurned(), 0);
+
+    // A ground sprite flying toward a target a tile east and a tile south: turned along its flight, which
+    // the world's render axes see as (1, -1, 0), so that it lies across as (-1, -1, 0).
+    {
+        SpriteEffect flying(1, 1, file->instantiateExport("run"), 400, 0, 0, 0);
+        TestAnchor target;
+        target.x = 3.0f;
+        target.depth = 2.0f;
+        target.height = 0.0f;
+        flying.setPosition(2.0f, 1.0f, 0.0f);
+        flying.setFollowTarget(&target);
+        flying.setSpeed(600);
+        flying.update(16);
+        flying.attach(scene, 0.016f);
+        ASSERT_EQ(world->spritesInWorld().size(), 3u);
+        const float h = std::sqrt(0.5f);
+        expectNear(world->spritesInWorld()[2].across, {-h, -h, 0.0f});
+        EXPECT_EQ(scene.spritesTurned(), 1);
+    }
+    ASSERT_EQ(world->spritesInWorld().size(), 2u);
 
     auto particles = std::make_unique<ParticleEffectPlayer>(restingParticleEffect(), 0, 2, 0);
     particles->update(16);
