@@ -1169,6 +1169,8 @@ EFFECTS += [
     # battle's 3-D world facing the camera over its clip's own length.
     ("hit_spark", {"Duration": 300, "Height": 150, "ChildKind": ["Effect", "Particle", "Sprite"],
                    "ChildEffect": ["glow", "", ""], "ChildParticle": ["", "coin_sparkle", ""],
+                   # Started mirrored (the far side's effects) the sparkle is the library's far-side one.
+                   "ChildParticleAlt": ["", "coin_sparkle_far", ""],
                    "ChildFile": ["", "", "ui/battle.qc"], "ChildExport": ["", "", "battle_effect_spark"],
                    "ChildLayer": ["Over", "Over", "Over"], "ChildStartTime": [0, 0, 0], "ChildScale": [100, 50, 100]}),
     ("glow", {"Duration": 500, "Looping": True}),

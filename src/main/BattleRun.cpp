@@ -675,9 +675,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("visuals: %d made, %d dropped, %d shown (%d characters), %d tile changes\n", visuals.visualsMade(),
                     visuals.visualsDropped(), visuals.liveVisuals(), visuals.liveVisuals(ql::ClientBattleObject::kCharacter),
                     visuals.tileChanges());
-        std::printf("effects: %d effect rows played, %d running, %d particle players\n",
+        std::printf("effects: %d effect rows played, %d running, %d particle players (%d of them a "
+                    "child's alternative definition)\n",
                     visuals.playedEffects().groupsStarted(), visuals.playedEffects().count(),
-                    ql::ParticleEffectPlayer::playersMade());
+                    ql::ParticleEffectPlayer::playersMade(), ql::ParticleEffectPlayer::alternativesMade());
         std::printf("visuals placed: %d character visuals made, %d placements of visuals at their objects; %d effects "
                     "spawned by id (last id %d), %d following a visual, %d let go of a visual that went\n",
                     ql::CharacterVisual::visualsMade(), visuals.placements(), visuals.playedEffects().groupsStarted(),
@@ -1037,6 +1038,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             mask->passesDrawn(), mask->maskWidth(), mask->maskHeight(), mask->chunksDrawn(),
                             manager->view->visionShadow.triangles().size(), world.frameTasksRun, world.frameTasksLate);
             }
+            // The world is made turned round for the far end's view, its light with it.
+            const ql::Vector3& light = world.worldPointer()->direction();
+            std::printf("3-D world: seen from the %s end, lit along %.2f,%.2f,%.2f\n",
+                        world.worldPointer()->arenaMirrored() ? "far" : "near", static_cast<double>(light.x),
+                        static_cast<double>(light.y), static_cast<double>(light.z));
             const ql::Camera& camera = world.worldPointer()->camera;
             std::string casterA = "none";
             std::string casterB = "none";

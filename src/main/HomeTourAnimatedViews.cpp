@@ -1,5 +1,6 @@
 #include "main/HomeTourAnimatedViews.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ void runHomeTourAnimatedViews(double seconds) {
     ql::BattleEffectList effects;
     ql::SceneNode viewportRoot;
     std::vector<std::unique_ptr<ql::AnimatedModelView>> views;
+    // The stand each model is shown on, hung in the viewport beside its view (before the views: they go first).
+    std::vector<std::unique_ptr<ql::SceneNode>> stands;
     std::string shown;
     int clipsBound = 0;
     int clipsDrawn = 0;
@@ -30,6 +33,8 @@ void runHomeTourAnimatedViews(double seconds) {
         // A viewport's view: part set-up 2, the meshes' own materials, a quarter-size clip texture.
         auto view = std::make_unique<ql::AnimatedModelView>(&effects, &viewportRoot, row, appearance, 2, ql::String(),
                                                             nullptr, 0.25f, true);
+        stands.push_back(std::make_unique<ql::SceneNode>());
+        view->companion = stands.back().get();
         const int32_t first = view->currentAnimation();
         view->setAnimation(2, 1, true, 0.2f);
         view->scaleKind = 1;
@@ -63,6 +68,12 @@ void runHomeTourAnimatedViews(double seconds) {
         }
         clipsShown += view->clipHolder() != nullptr && view->clipHolder()->getClip() != nullptr ? 1 : 0;
     }
+    // Each stand grew with its model's scale.
+    int standsScaled = 0;
+    for (const auto& view : views) {
+        const ql::Vector3& at = view->companion->scale;
+        standsScaled += std::fabs(at.x - view->nodeScale()) < 1e-4f && std::fabs(at.z - view->nodeScale()) < 1e-4f ? 1 : 0;
+    }
     const int side = views.front()->clipTextureSize;
     const float scale = views.front()->nodeScale();
     const int made = static_cast<int>(views.size());
@@ -72,8 +83,8 @@ void runHomeTourAnimatedViews(double seconds) {
     printHomeTourLine(seconds,
                       "animated views: %d made: %s. %d poses joined in 6 frames, clip texture %dx%d, %d clip(s) bound, "
                       "%d drawn, %d effect(s) started, scale %.2f. %d live, %d after release. %d spinner(s) turning "
-                      "for %.2f s, %d view(s) showing their dominant animation's clip",
+                      "for %.2f s, %d view(s) showing their dominant animation's clip, %d stand(s) at their model's scale",
                       made, shown.c_str(), joined, side, side, clipsBound, clipsDrawn, effectsStarted,
                       static_cast<double>(scale), live, ql::AnimatedModelView::liveViews(), spinners,
-                      static_cast<double>(spinSeconds), clipsShown);
+                      static_cast<double>(spinSeconds), clipsShown, standsScaled);
 }

@@ -478,6 +478,36 @@ bool WorldView::placeSpriteInWorld(const DisplayObject* object, const Vector3& p
     return false;
 }
 
+bool WorldView::turnSpriteInWorld(const DisplayObject* object, const Vector3& across) {
+    for (SpriteInWorld& entry : spritesInWorld_) {
+        if (entry.object != object) continue;
+        const bool finite = std::isfinite(across.x) && std::isfinite(across.y) && std::isfinite(across.z);
+        entry.across = finite ? across : Vector3{};
+        return true;
+    }
+    return false;
+}
+
+BillboardBasis WorldView::turnedBasis(const Vector3& a, const Vector3& b, const Vector3& across) {
+    const BillboardBasis base{a, b};
+    Vector3 normal = a.cross(b);
+    const float lengthA = a.length();
+    const float lengthB = b.length();
+    if (normal.normalize() == 0.0f || lengthA == 0.0f || lengthB == 0.0f) {
+        return base;
+    }
+    // The part of `across` in the basis plane, then the flight: across x normal (a for across along b).
+    const float off = across.dot(normal);
+    Vector3 side{across.x - normal.x * off, across.y - normal.y * off, across.z - normal.z * off};
+    if (side.normalize() == 0.0f) {
+        return base;
+    }
+    // With b's own direction for side the flight is a's: side x normal points along a (b x (a x b) = a |b|^2
+    // for a basis of perpendicular axes), so the turned basis keeps the hand of the unturned one.
+    const Vector3 flight = side.cross(normal);
+    return {{flight.x * lengthA, flight.y * lengthA, flight.z * lengthA}, {side.x * lengthB, side.y * lengthB, side.z * lengthB}};
+}
+
 bool WorldView::addParticlesInWorld(const EffectInstance* effect, int32_t layer) {
     if (effect == nullptr || layer < 0 || layer >= kSpriteLayers ||
         std::any_of(particlesInWorld_.begin(), particlesInWorld_.end(),
@@ -512,8 +542,11 @@ void WorldView::placeSpritesInWorld(float dt) {
         if (!finite || !entry.object->isVisible()) {
             continue;
         }
-        const Vector3 a = entry.fixedBasis ? scene->params.axisA : scene->params.frameAxisA;
-        const Vector3 b = entry.fixedBasis ? scene->params.axisB : scene->params.frameAxisB;
+        const BillboardBasis basis =
+            turnedBasis(entry.fixedBasis ? scene->params.axisA : scene->params.frameAxisA,
+                        entry.fixedBasis ? scene->params.axisB : scene->params.frameAxisB, entry.across);
+        const Vector3& a = basis.axisA;
+        const Vector3& b = basis.axisB;
         const float k = entry.scale;
         if (scene->drawSprite(entry.object, entry.position, {a.x * k, a.y * k, a.z * k}, {b.x * k, b.y * k, b.z * k},
                               static_cast<size_t>(entry.layer), dt, spriteRenderer)) {

@@ -20,6 +20,7 @@
 #include "scene3d/ShadowFit.h"
 #include "ui/Scene3DView.h"
 #include "views3d/AnimatedTexture.h"
+#include "views3d/SpriteSceneEffects.h"
 
 // The 3-D arena world's frame: one camera, five render layers (scenes) and one shadow map. Each frame
 // the worker pool collects the shadow casters of all layers into the shadow list while the main thread
@@ -280,12 +281,23 @@ public:
         int32_t layer = 0;
         bool fixedBasis = true;
         float scale = 1.0f;
+        // The direction across a flying sprite's flight (zero: the sprite stands on its basis unturned).
+        Vector3 across;
     };
     static constexpr int kSpriteLayers = 7;
     bool addSpriteInWorld(DisplayObject* object, int32_t layer, bool fixedBasis);
     // Moves a listed sprite (false when the object is not listed).
     bool placeSpriteInWorld(const DisplayObject* object, const Vector3& position, float scale);
     bool removeSpriteInWorld(const DisplayObject* object);
+    // Turns a listed sprite along its flight: `across` is the direction across the flight (its velocity
+    // crossed with the vertical or the camera's axis); zero turns it back onto its basis. False when the
+    // object is not listed.
+    bool turnSpriteInWorld(const DisplayObject* object, const Vector3& across);
+    // A basis (a, b) turned in its own plane so that b lies along `across` (its part in the plane) and a
+    // along the flight, b x a's handedness kept and both keeping their lengths: a sprite drawn on it shows
+    // its x axis along the flight, and a flight along a shows the basis unchanged. The basis itself for an
+    // `across` of no length in the plane or a degenerate basis.
+    static BillboardBasis turnedBasis(const Vector3& a, const Vector3& b, const Vector3& across);
     const std::vector<SpriteInWorld>& spritesInWorld() const { return spritesInWorld_; }
     // Particle effects in the world: every frame, after the sprites, the particles of each listed effect
     // are laid into the main sprite scene's layer `layer` (0 .. 6) as camera-facing quads, their positions

@@ -41,6 +41,7 @@
 #include "render/BatchRenderer.h"
 #include "render/OffscreenTarget.h"
 #include "render/device/GpuResource.h"
+#include "scene3d/ModelHolder.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipHolder.h"
@@ -619,6 +620,34 @@ TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
         view.update(0.05f); // released with its pose pending
     }
     EXPECT_EQ(AnimatedModelView::liveViews(), before);
+}
+
+// The stand a viewport hangs beside a view follows the view's scale with each update: the row's factor
+// once the view is scaled, back to 1 when the view is; a view without one updates alike.
+TEST_F(CharacterModelTest, AnAnimatedViewsCompanionTakesTheViewsScaleEachUpdate) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    BattleEffectList effects;
+    SceneNode stand;
+    AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.0625f, true);
+    view.companion = &stand;
+    const float factor = archer->displayScaleOfKind(1);
+    ASSERT_NE(factor, 1.0f) << "the sample's archer is drawn at another scale";
+    view.scaleKind = 1;
+    view.applyScale(false);
+    EXPECT_FLOAT_EQ(stand.scale.x, 1.0f) << "the stand is scaled by the update, not by applyScale";
+    view.update(0.05f);
+    EXPECT_FLOAT_EQ(stand.scale.x, factor);
+    EXPECT_FLOAT_EQ(stand.scale.y, factor);
+    EXPECT_FLOAT_EQ(stand.scale.z, factor);
+    view.node->setUniformScale(1.0f);
+    view.update(0.05f);
+    EXPECT_FLOAT_EQ(stand.scale.x, 1.0f);
+    view.companion = nullptr;
+    view.node->setUniformScale(2.0f);
+    view.update(0.05f);
+    EXPECT_FLOAT_EQ(stand.scale.x, 1.0f) << "a stand taken away is left as it was";
+    EXPECT_EQ(view.finishPose(), true);
 }
 
 TEST_F(CharacterModelTest, AnAnimatedViewLoadsItsBoundClipsAndShowsTheOneItStarts) {

@@ -42,7 +42,8 @@ namespace ql::test {
 namespace {
 
 // Table 7 of these tests: "pair" starts two nested effects at 0 and 500 ms; "loop" loops over one nested
-// effect and one not yet started at 10 s; "odd" has a child of an unknown kind; "smoke" a particle child;
+// effect and one not yet started at 10 s; "odd" has a child of an unknown kind; "smoke" a particle child
+// with an alternative definition for mirrored starts, "plain_smoke" one without;
 // "follow" follows its anchor over a looping nested effect; "empty" has no child that plays; "self" nests
 // itself, "ring_a" and "ring_b" each other; "tall" is raised by half a tile and has a mirrored variant;
 // "pointed" follows and turns with its anchor at the anchor's point "hand".
@@ -57,7 +58,8 @@ const EffectTestLine kEffectPlayersLines[] = {
     {"loop", {{"ChildKind", "Effect"}, {"ChildStartTime", "0"}, {"ChildEffect", "empty"}, {"Looping", "TRUE"}}},
     {"", {{"ChildKind", "Effect"}, {"ChildStartTime", "10000"}, {"ChildEffect", "empty"}}},
     {"odd", {{"ChildKind", "Bogus"}}},
-    {"smoke", {{"ChildKind", "Particle"}, {"ChildParticle", "puff"}}},
+    {"smoke", {{"ChildKind", "Particle"}, {"ChildParticle", "puff"}, {"ChildParticleAlt", "puff_far"}}},
+    {"plain_smoke", {{"ChildKind", "Particle"}, {"ChildParticle", "puff"}}},
     {"follow", {{"ChildKind", "Effect"}, {"ChildEffect", "looping"}, {"Follow", "TRUE"}, {"Height", "150"}}},
     {"looping", {{"ChildKind", "Bogus"}, {"Looping", "TRUE"}}},
     {"empty", {{"ChildKind", "Bogus"}}},
@@ -71,8 +73,8 @@ const EffectTestLine kEffectPlayersLines[] = {
 };
 
 std::string effectPlayersTable7() {
-    const std::vector<std::string> columns = {"Name", "ChildSpeed", "Height", "ChildFile", "ChildExport", "Looping", "ChildLayer", "ChildOrientation", "ChildSound", "Follow", "TurnWithAnchor", "AnchorPoint", "ChildScale", "ChildStartTime", "DurationAlt", "Duration", "Int1", "Int2", "ChildKind", "ChildParticle", "Int3", "Int4", "ChildTextField", "ChildSubClip", "ChildEffect", "VariantEffect", "AlternativeEffect"};
-    std::string text = "Name,ChildSpeed,Height,ChildFile,ChildExport,Looping,ChildLayer,ChildOrientation,ChildSound,Follow,TurnWithAnchor,AnchorPoint,ChildScale,ChildStartTime,DurationAlt,Duration,Int1,Int2,ChildKind,ChildParticle,Int3,Int4,ChildTextField,ChildSubClip,ChildEffect,VariantEffect,AlternativeEffect\nString,Int,Int,String,String,Boolean,String,Boolean,String,Boolean,Boolean,String,Int,Int,Int,Int,Int,Int,String,String,Int,Int,String,String,String,String,String\n";
+    const std::vector<std::string> columns = {"Name", "ChildSpeed", "Height", "ChildFile", "ChildExport", "Looping", "ChildLayer", "ChildOrientation", "ChildSound", "Follow", "TurnWithAnchor", "AnchorPoint", "ChildScale", "ChildStartTime", "DurationAlt", "Duration", "Int1", "Int2", "ChildKind", "ChildParticle", "Int3", "Int4", "ChildTextField", "ChildSubClip", "ChildEffect", "VariantEffect", "AlternativeEffect", "ChildParticleAlt"};
+    std::string text = "Name,ChildSpeed,Height,ChildFile,ChildExport,Looping,ChildLayer,ChildOrientation,ChildSound,Follow,TurnWithAnchor,AnchorPoint,ChildScale,ChildStartTime,DurationAlt,Duration,Int1,Int2,ChildKind,ChildParticle,Int3,Int4,ChildTextField,ChildSubClip,ChildEffect,VariantEffect,AlternativeEffect,ChildParticleAlt\nString,Int,Int,String,String,Boolean,String,Boolean,String,Boolean,Boolean,String,Int,Int,Int,Int,Int,Int,String,String,Int,Int,String,String,String,String,String,String\n";
     for (const EffectTestLine& line : kEffectPlayersLines) {
         std::string out = line.name;
         for (size_t c = 1; c < columns.size(); ++c) {
@@ -209,6 +211,44 @@ TEST_F(EffectPlayersTest, AParticleChildPlaysAnInstanceOfTheNamedDefinition) {
     EXPECT_TRUE(player->instance().emitter.looping);
     smoke.stop();
     EXPECT_FLOAT_EQ(player->instance().emitter.stopTime, 0.001f) << "stopping ends the emission";
+}
+
+// A group started mirrored asks for the child's alternative definition first and falls back to the
+// child's own when the library lacks it or the child names none; an unmirrored group never asks for it.
+TEST_F(EffectPlayersTest, AMirroredGroupTriesTheAlternativeParticleDefinitionFirst) {
+    struct Case {
+        const char* row;
+        bool preferAlternative;
+        bool libraryHasAlternative;
+        std::vector<std::string> asked;
+        float startDelay; // of the definition played
+    };
+    const Case cases[] = {
+        {"smoke", false, true, {"puff"}, 1.0f},
+        {"smoke", true, true, {"puff_far"}, 2.0f},
+        {"smoke", true, false, {"puff_far", "puff"}, 1.0f},
+        {"plain_smoke", true, true, {"puff"}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        EffectDefinition puff;
+        puff.emitterSettings.startDelay = 1.0f;
+        EffectDefinition far;
+        far.emitterSettings.startDelay = 2.0f; // tells the two instances apart
+        std::vector<std::string> asked;
+        BattleEffect::setParticleSource([&](const String& name) -> std::unique_ptr<EffectInstance> {
+            asked.emplace_back(name.c_str());
+            if (name == "puff") return puff.createInstance();
+            if (name == "puff_far" && c.libraryHasAlternative) return far.createInstance();
+            return nullptr;
+        });
+        BattleEffect group(row(c.row), 0, nullptr, false, nullptr, 0, c.preferAlternative, 0, 0, 0, 0u);
+        group.update(16);
+        BattleEffect::setParticleSource(nullptr);
+        EXPECT_EQ(asked, c.asked) << c.row << " " << c.preferAlternative << " " << c.libraryHasAlternative;
+        auto* player = dynamic_cast<ParticleEffectPlayer*>(group.entryPlayer(0));
+        ASSERT_NE(player, nullptr) << c.row;
+        EXPECT_FLOAT_EQ(player->instance().emitter.startDelay, c.startDelay) << c.row;
+    }
 }
 
 TEST_F(EffectPlayersTest, AFollowingGroupPlacesItsChildrenAtTheAnchorUntilTheAnchorIsForgotten) {
@@ -990,6 +1030,28 @@ TEST_F(EffectPlayersTest, TheBattleWorldShowsTheEffectsSpritesAndParticlesWhileT
     expectNear(laid.position, {600.0f, -300.0f, 0.0f});
     EXPECT_FALSE(world->spritesInWorld()[1].fixedBasis);
     EXPECT_EQ(scene.spritePlacements(), 3);
+    expectNear(laid.across, {0.0f, 0.0f, 0.0f}); // a sprite standing still is not turned
+    EXPECT_EQ(scene.spritesTurned(), 0);
+
+    // A ground sprite flying toward a target a tile east and a tile south: turned along its flight, which
+    // the world's render axes see as (1, -1, 0), so that it lies across as (-1, -1, 0).
+    {
+        SpriteEffect flying(1, 1, file->instantiateExport("run"), 400, 0, 0, 0);
+        TestAnchor target;
+        target.x = 3.0f;
+        target.depth = 2.0f;
+        target.height = 0.0f;
+        flying.setPosition(2.0f, 1.0f, 0.0f);
+        flying.setFollowTarget(&target);
+        flying.setSpeed(600);
+        flying.update(16);
+        flying.attach(scene, 0.016f);
+        ASSERT_EQ(world->spritesInWorld().size(), 3u);
+        const float h = std::sqrt(0.5f);
+        expectNear(world->spritesInWorld()[2].across, {-h, -h, 0.0f});
+        EXPECT_EQ(scene.spritesTurned(), 1);
+    }
+    ASSERT_EQ(world->spritesInWorld().size(), 2u);
 
     auto particles = std::make_unique<ParticleEffectPlayer>(restingParticleEffect(), 0, 2, 0);
     particles->update(16);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -22,6 +24,9 @@
 #include "data/GameData.h"
 #include "files/ResourceReloader.h"
 #include "files/VirtualFileSystem.h"
+#include "ui/DisplayObject.h"
+#include "views3d/VertexListSet.h"
+#include "views3d/WorldView.h"
 #include "net/CatalogueMessage.h"
 
 namespace ql::test {
@@ -309,6 +314,7 @@ TEST_F(LocalBattleStartTest, ThePlayerOfTheSecondTeamSeesTheBattleTurnedRound) {
     const Case cases[] = {{0, 0, false}, {3, 1, true}};
     for (const Case& c : cases) {
         BattleMode::registerMode();
+        Sprite stage; // outlives the battle, whose view leaves it
         ModeManager modes;
         LocalBattleOptions options;
         options.mode = 1;
@@ -328,6 +334,17 @@ TEST_F(LocalBattleStartTest, ThePlayerOfTheSecondTeamSeesTheBattleTurnedRound) {
             modes.update(time, 0.05f);
         }
         EXPECT_EQ(manager.view->isMirrored(), c.mirrored);
+        // The 3-D world is made turned round with the battle: its light comes from the far end's left, so
+        // that shadows fall toward the same screen corner on either side.
+        EXPECT_EQ(battleMirrored, c.mirrored);
+        manager.showViewIn(stage); // the 3-D world is made as the view goes on the stage
+        const std::shared_ptr<WorldView> world = manager.view->worldView();
+        ASSERT_NE(world, nullptr);
+        EXPECT_EQ(world->arenaMirrored(), c.mirrored);
+        const float light = 1.0f / std::sqrt(11.0f);
+        EXPECT_NEAR(world->direction().x, c.mirrored ? light : -light, 1e-6f);
+        EXPECT_NEAR(world->direction().y, c.mirrored ? light : -light, 1e-6f);
+        EXPECT_NEAR(world->direction().z, -3.0f * light, 1e-6f);
         // The own character's snapshots are the device's own player's.
         const ClientCharacterObject* own = battle->battleState->getLocalCharacter();
         ASSERT_NE(own, nullptr);
@@ -363,6 +380,7 @@ TEST_F(LocalBattleStartTest, ThePlayerOfTheSecondTeamSeesTheBattleTurnedRound) {
         modes.update(time + 0.05f, 0.05f);
     }
     EXPECT_FALSE(BattleEffect::isViewMirrored()) << "the side goes with the battle";
+    EXPECT_FALSE(battleMirrored) << "the 3-D world's side goes with the battle";
 }
 
 } // namespace

@@ -167,10 +167,11 @@ protected:
         std::string text = "Name,ChildSpeed,Height,ChildFile,ChildExport,Looping,ChildLayer,ChildOrientation,ChildSound,"
                            "Follow,TurnWithAnchor,AnchorPoint,ChildScale,ChildStartTime,DurationAlt,Duration,Int1,Int2,"
                            "ChildKind,ChildParticle,Int3,Int4,ChildTextField,ChildSubClip,ChildEffect,VariantEffect,"
-                           "AlternativeEffect\nString,Int,Int,String,String,Boolean,String,Boolean,String,Boolean,Boolean,"
-                           "String,Int,Int,Int,Int,Int,Int,String,String,Int,Int,String,String,String,String,String\n";
+                           "AlternativeEffect,ChildParticleAlt\nString,Int,Int,String,String,Boolean,String,Boolean,String,"
+                           "Boolean,Boolean,String,Int,Int,Int,Int,Int,Int,String,String,Int,Int,String,String,String,String,"
+                           "String,String\n";
         for (const char* name : {"glow", "flash", "spark"}) {
-            text += std::string(name) + ",,,,,TRUE,,,,,,,,,,500,,,,,,,,,,,\n";
+            text += std::string(name) + ",,,,,TRUE,,,,,,,,,,500,,,,,,,,,,,,\n";
         }
         auto payload = std::make_shared<CsvPayload>(
             std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("effects.csv")));
@@ -215,6 +216,51 @@ TEST_F(HudEffectLayerTest, RemovingARowTakesItsEffectsAndKeepsTheOthersInOrder) 
     EXPECT_EQ(effects.removedByRow(), 2);
     EXPECT_EQ(effects.started(), 5);
     EXPECT_EQ(effects.rowAt(3), nullptr);
+}
+
+// The layer's own operations on single effects: one played at a stage point stands there bound to nothing;
+// one is taken away by its id or as itself (the others keep their order, an unknown one changes nothing);
+// one flagged for removal stays until the next update, which takes it before advancing the others and
+// clears the flag; a second flag before that update replaces the first.
+TEST_F(HudEffectLayerTest, SingleEffectsGoByIdAsThemselvesOrOnTheNextUpdate) {
+    const Table07Data* glow = row("glow");
+    ASSERT_NE(glow, nullptr);
+    HudEffectLayer effects;
+    EXPECT_EQ(effects.add(nullptr, 0.0f, 0.0f), nullptr);
+    BattleEffect* a = effects.add(glow, 96.0f, 48.0f);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->anchor(), nullptr);
+    EXPECT_FLOAT_EQ(a->x(), 96.0f * BattleEffectList::kDisplayScale);
+    EXPECT_FLOAT_EQ(a->y(), 48.0f * BattleEffectList::kDisplayScale);
+    BattleEffect* b = effects.add(glow, 0.0f, 0.0f);
+    BattleEffect* c = effects.add(glow, 0.0f, 0.0f);
+    BattleEffect* d = effects.add(glow, 0.0f, 0.0f);
+    ASSERT_EQ(effects.count(), 4);
+    EXPECT_NE(a->value(), b->value());
+
+    EXPECT_TRUE(effects.remove(b->value()));
+    EXPECT_FALSE(effects.remove(12345));
+    ASSERT_EQ(effects.count(), 3);
+    EXPECT_EQ(effects.effectAt(0), a);
+    EXPECT_EQ(effects.effectAt(1), c);
+    EXPECT_TRUE(effects.removeGroup(c));
+    EXPECT_FALSE(effects.removeGroup(c)) << "gone already";
+    EXPECT_FALSE(effects.removeGroup(nullptr));
+    ASSERT_EQ(effects.count(), 2);
+    EXPECT_EQ(effects.effectAt(1), d);
+
+    const int32_t aId = a->value();
+    effects.removeOnNextUpdate(12345);
+    effects.removeOnNextUpdate(aId); // replaces the first
+    EXPECT_TRUE(effects.removalFlagged());
+    EXPECT_EQ(effects.count(), 2) << "flagged, not yet removed";
+    effects.update(0.016f);
+    EXPECT_FALSE(effects.removalFlagged());
+    ASSERT_EQ(effects.count(), 1);
+    EXPECT_EQ(effects.effectAt(0), d);
+    effects.update(0.016f);
+    EXPECT_EQ(effects.count(), 1) << "the flag was cleared: the next update takes nothing";
+    EXPECT_EQ(effects.started(), 4);
 }
 
 // An effect stays bound to its anchor: it follows the anchor while it moves, and stays put once the anchor

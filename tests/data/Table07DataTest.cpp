@@ -59,6 +59,8 @@ TEST_F(Table07DataTest, ChildrenGetAKindLayerScaleAndSoundEach) {
     EXPECT_EQ(burst->getChildTextField(1), "label");
     EXPECT_EQ(burst->getChildSubClip(1), "panel");
     EXPECT_EQ(burst->getChildParticle(2), "smoke");
+    EXPECT_EQ(burst->getChildParticleAlt(2), "smoke_far");
+    EXPECT_EQ(burst->getChildParticleAlt(0), "");
     EXPECT_EQ(burst->getChildKindText(2), "PARTICLE");
 }
 

@@ -269,14 +269,16 @@ TEST_F(EffectLibraryTest, OlderLayoutIsUpgraded) {
 TEST_F(EffectLibraryTest, ShippedSamplePlays) {
     EffectLibrary library(false, test::sourcePath("content/effects/library"));
     EXPECT_EQ(test::errorsDuring([&] { library.load(); }), 0);
-    ASSERT_EQ(library.names(), (std::vector<std::string>{"coin_sparkle", "torch_smoke"}));
-    auto sparkle = library.find("coin_sparkle")->createInstance();
-    sparkle->update(1.0f / 60.0f);
-    EXPECT_EQ(sparkle->emitter.particles.size(), 24u);
-    for (int i = 0; i < 120 && !sparkle->isFinished(); ++i) {
+    ASSERT_EQ(library.names(), (std::vector<std::string>{"coin_sparkle", "coin_sparkle_far", "torch_smoke"}));
+    for (const char* name : {"coin_sparkle", "coin_sparkle_far"}) {
+        auto sparkle = library.find(name)->createInstance();
         sparkle->update(1.0f / 60.0f);
+        EXPECT_EQ(sparkle->emitter.particles.size(), 24u) << name;
+        for (int i = 0; i < 120 && !sparkle->isFinished(); ++i) {
+            sparkle->update(1.0f / 60.0f);
+        }
+        EXPECT_TRUE(sparkle->isFinished()) << name;
     }
-    EXPECT_TRUE(sparkle->isFinished());
     auto smoke = library.find("torch_smoke")->createInstance();
     smoke->update(2.0f);
     EXPECT_TRUE(smoke->isPlaying());

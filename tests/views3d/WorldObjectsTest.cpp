@@ -315,6 +315,63 @@ TEST(WorldSprites, SpritesAreLaidIntoTheirLayersAndTheTwoDListKeepsTheLayersStar
     }
 }
 
+// A sprite in flight is turned in its basis's plane so that its x axis lies along the flight: the direction
+// across the flight becomes its y axis and the flight its x axis, both of the basis's lengths, the basis's
+// hand kept (the mirrored basis of the far end turns alike). A flight along the basis's own x axis, an
+// `across` standing out of the plane or of no length, and a degenerate basis leave the basis as it is.
+TEST(WorldSprites, AFlyingSpriteIsTurnedAlongItsFlightInItsBasissPlane) {
+    struct Case {
+        Vector3 a, b, across;
+        Vector3 turnedA, turnedB;
+    };
+    const Vector3 a{6.25f, 0.0f, 0.0f}, b{0.0f, -6.25f, 0.0f};
+    const float h = std::sqrt(0.5f) * 6.25f;
+    const Case cases[] = {
+        {a, b, {0.0f, -1.0f, 0.0f}, a, b},                                         // flying east
+        {a, b, {1.0f, 0.0f, 0.0f}, {0.0f, 6.25f, 0.0f}, {6.25f, 0.0f, 0.0f}},     // flying north (up the map)
+        {a, b, {0.0f, 1.0f, 0.0f}, {-6.25f, 0.0f, 0.0f}, {0.0f, 6.25f, 0.0f}},    // flying west
+        {a, b, {-1.0f, -1.0f, 0.0f}, {h, -h, 0.0f}, {-h, -h, 0.0f}},              // south-east
+        {a, b, {0.0f, -2.0f, 5.0f}, a, b},                                         // the part in the plane
+        {a, b, {0.0f, 0.0f, 1.0f}, a, b},                                          // straight up: unturned
+        {a, b, {0.0f, 0.0f, 0.0f}, a, b},                                          // standing still
+        {{-6.25f, 0.0f, 0.0f}, {0.0f, 6.25f, 0.0f}, {0.0f, 1.0f, 0.0f}, {-6.25f, 0.0f, 0.0f}, {0.0f, 6.25f, 0.0f}},
+        {{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        const BillboardBasis turned = WorldView::turnedBasis(c.a, c.b, c.across);
+        SCOPED_TRACE(testing::Message() << c.across.x << "," << c.across.y << "," << c.across.z);
+        EXPECT_NEAR(turned.axisA.x, c.turnedA.x, 1e-4f);
+        EXPECT_NEAR(turned.axisA.y, c.turnedA.y, 1e-4f);
+        EXPECT_NEAR(turned.axisA.z, c.turnedA.z, 1e-4f);
+        EXPECT_NEAR(turned.axisB.x, c.turnedB.x, 1e-4f);
+        EXPECT_NEAR(turned.axisB.y, c.turnedB.y, 1e-4f);
+        EXPECT_NEAR(turned.axisB.z, c.turnedB.z, 1e-4f);
+    }
+
+    // In the frame: a listed sprite turned toward the west is drawn with its x axis pointing west, and
+    // turned back it is drawn on the fixed basis again; a sprite not listed cannot be turned.
+    WorldView world(1024.0f, 576.0f);
+    VertexListSet main(7, nullptr), secondary(7, nullptr);
+    main.params.axisA = a;
+    main.params.axisB = b;
+    BatchRenderer renderer(nullptr);
+    world.spriteScenes = {&main, &secondary};
+    world.spriteRenderer = &renderer;
+    PlacedSquare flying, stranger;
+    ASSERT_TRUE(world.addSpriteInWorld(&flying, 1, true));
+    ASSERT_TRUE(world.placeSpriteInWorld(&flying, {600.0f, -300.0f, 0.0f}, 1.0f));
+    ASSERT_TRUE(world.turnSpriteInWorld(&flying, {0.0f, 1.0f, 0.0f}));
+    EXPECT_FALSE(world.turnSpriteInWorld(&stranger, {0.0f, 1.0f, 0.0f}));
+    drawObjectFrame(world, {0.0f, 0.0f, 3000.0f});
+    Vector3 right = flying.placement.transformDirection({1.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(right.x, -6.25f, 1e-3f);
+    EXPECT_NEAR(right.y, 0.0f, 1e-3f);
+    ASSERT_TRUE(world.turnSpriteInWorld(&flying, {}));
+    drawObjectFrame(world, {0.0f, 0.0f, 3000.0f});
+    right = flying.placement.transformDirection({1.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(right.x, 6.25f, 1e-3f);
+}
+
 // A hidden sprite or one at a place that is not a number is left out; a sprite taken out is no longer laid;
 // without sprite scenes nothing is laid or drawn.
 TEST(WorldSprites, HiddenUnplacedAndRemovedSpritesAreLeftOut) {

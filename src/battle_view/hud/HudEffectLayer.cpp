@@ -74,7 +74,54 @@ BattleEffect* HudEffectLayer::playAt(const Table07Data* row, const DisplayObject
     return effect;
 }
 
+BattleEffect* HudEffectLayer::add(const Table07Data* row, float x, float y) {
+    if (row == nullptr || !std::isfinite(x) || !std::isfinite(y)) {
+        return nullptr;
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->row = row;
+    entry->anchor = std::make_unique<HudEffectAnchor>(nullptr);
+    entry->effect = std::make_unique<BattleEffect>(row, ++idCounter_, nullptr, false, nullptr, 0, false, hudEffectUnits(x),
+                                                   hudEffectUnits(y), 0.0f, 0u);
+    BattleEffect* effect = entry->effect.get();
+    effects_.push_back(std::move(entry));
+    ++started_;
+    return effect;
+}
+
+bool HudEffectLayer::remove(int32_t id) {
+    const auto at = std::find_if(effects_.begin(), effects_.end(),
+                                 [id](const std::unique_ptr<Entry>& e) { return e->effect->value() == id; });
+    if (at == effects_.end()) {
+        return false;
+    }
+    (*at)->effect->stopSounds();
+    effects_.erase(at);
+    return true;
+}
+
+bool HudEffectLayer::removeGroup(const BattleEffect* effect) {
+    const auto at = std::find_if(effects_.begin(), effects_.end(),
+                                 [effect](const std::unique_ptr<Entry>& e) { return e->effect.get() == effect; });
+    if (effect == nullptr || at == effects_.end()) {
+        return false;
+    }
+    (*at)->effect->stopSounds();
+    effects_.erase(at);
+    return true;
+}
+
+void HudEffectLayer::removeOnNextUpdate(int32_t id) {
+    removalFlagged_ = true;
+    flaggedId_ = id;
+}
+
 void HudEffectLayer::update(float dt) {
+    if (removalFlagged_) {
+        removalFlagged_ = false;
+        remove(flaggedId_);
+        flaggedId_ = -1;
+    }
     const int32_t ms = dt > 0.0f && std::isfinite(dt) ? static_cast<int32_t>(std::min(dt, 1.0f) * 1000.0f) : 0;
     for (size_t i = effects_.size(); i-- > 0;) {
         Entry& entry = *effects_[i];

@@ -9,7 +9,8 @@
 // The battle screen's own effect layer: effect rows (table 7) played over the HUD rather than in the arena.
 // An effect starts at a display object's stage position and stays bound to it (it follows the object while
 // the object moves); each effect remembers the row it was made from, so that the screen can take away every
-// effect of a row at once (the intro's glows when the intro ends). The layer is a sprite of the screen (its
+// effect of a row at once (the intro's glows when the intro ends), or one effect by its id, at once or on
+// the layer's next update. The layer is a sprite of the screen (its
 // last child) and is advanced by the screen once a frame. Main thread only.
 
 namespace ql {
@@ -27,6 +28,16 @@ public:
     // Plays the row at the anchor's stage position, bound to the anchor (which must outlive the effect, or
     // be let go with forgetAnchor first). Null for a null row.
     BattleEffect* playAt(const Table07Data* row, const DisplayObject& anchor);
+    // Plays the row at a stage point, bound to nothing. Null for a null row.
+    BattleEffect* add(const Table07Data* row, float x, float y);
+    // Deletes the effect with that id (its value) or that effect and takes it out of the list, the others
+    // keeping their order; false, nothing done, when the list has none.
+    bool remove(int32_t id);
+    bool removeGroup(const BattleEffect* effect);
+    // Flags the effect with that id for removal: the next update removes it before it advances the others,
+    // and clears the flag (one flag: a second call before that update replaces the id).
+    void removeOnNextUpdate(int32_t id);
+    bool removalFlagged() const { return removalFlagged_; }
     // Advances every effect by dt seconds (ms internally); finished ones are deleted, the others keep their
     // order.
     void update(float dt);
@@ -50,6 +61,8 @@ private:
     int32_t started_ = 0;
     int32_t removedByRow_ = 0;
     int32_t idCounter_ = 0;
+    bool removalFlagged_ = false;
+    int32_t flaggedId_ = -1;
 };
 
 } // namespace ql

@@ -428,6 +428,10 @@ void AnimatedModelView::update(float dt) {
             spinner->adjustMatrix = Matrix4::rotationDegrees(Vector3{0, 1, 0}, ModelView::spinnerDegrees(spinTime));
         }
     }
+    if (companion != nullptr) {
+        const Vector3& s = node->scale;
+        companion->setScale(s.x, s.y, s.z);
+    }
     // The clip follows the weights of the pose just joined, read before the next pose job changes them.
     const int chosen = chooseClipBinding();
     if (chosen >= 0 && clipBindings[static_cast<size_t>(chosen)].clipRow != shownClip_) {

@@ -89,8 +89,9 @@ public:
     bool fadeInAnimation(int32_t id);
     void applyScale(bool withEffects);
     // Joins the last pose; a character whose row has the spinner flag turns its spinner node (the stepped
-    // turn node: 30 degrees each whole second, settling with a wobble); then posts the next pose (the mixer
-    // advanced by dt, the skeleton posed) and shows the clip of the dominant animation.
+    // turn node: 30 degrees each whole second, settling with a wobble); the companion takes the node's
+    // scale; then posts the next pose (the mixer advanced by dt, the skeleton posed) and shows the clip of
+    // the dominant animation.
     void update(float dt);
     // The binding whose animation weighs most (above 0; the first of equals), else the first binding of the
     // mixer's current animation unless its clip is missing; -1 when none.
@@ -171,6 +172,9 @@ public:
     // Seconds the spinner node has turned for (only grows).
     float spinTime = 0.0f;
     bool clipTextureLive = true;
+    // An extra scene object a model viewport hangs beside the view (the stand its model is shown on; not
+    // owned, null: none): every update gives it the scale of the view's node, so that it grows with the model.
+    SceneNode* companion = nullptr;
 
 private:
     void applyClipFrame(int32_t id);

@@ -296,8 +296,9 @@ public:
     // frame, the end of the intro (the glows go, the extra clips unless in a training battle, the done
     // flag, the slide, both intro members and the start sound; the controls come on).
     void updateIntroSequence(float dt);
-    // What the intro's end does for both kinds of intro: the glows of the two rows leave the effect layer.
-    void removeIntroEffects();
+    // What the intro's end does for both kinds of intro: the glows of the two rows leave the effect layer
+    // (the sequence's own glow but for keepSequenceGlow).
+    void removeIntroEffects(bool keepSequenceGlow = false);
     // The fight call of both intros: its sound, the own character's intro voice, the start sound stopped.
     void playIntroFightCall();
     int32_t introSequenceFrames = 0, introSequenceLastFrame = -1, introSequenceSideStarts = 0;

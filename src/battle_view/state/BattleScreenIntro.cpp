@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string_view>
 
 #include "app/SoundManager.h"
 #include "battle_view/hud/BattleHud.h"
@@ -150,8 +151,17 @@ void BattleScreen::updateIntroSequence(float dt) {
     if (!step.lastFrame) {
         return;
     }
-    // The last frame: what the timeline intro does at its end, then both intro members go.
-    removeIntroEffects();
+    // The last frame: what the timeline intro does at its end, then both intro members go. The sequence's
+    // glow is flagged on the effect layer, which takes it away as it next updates (later in this frame);
+    // till then it stays where it is, let go of the clip that goes now.
+    removeIntroEffects(true);
+    if (effectsLayer != nullptr && introSequence->effectId() >= 0) {
+        if (introClip != nullptr) {
+            effectsLayer->forgetAnchor(*introClip);
+        }
+        effectsLayer->removeOnNextUpdate(introSequence->effectId());
+        ++introEffectsRemoved;
+    }
     if (manager_.state() == nullptr || manager_.state()->battleType != 8) {
         introExtraClips.clear();
     }
@@ -171,11 +181,14 @@ void BattleScreen::updateIntroSequence(float dt) {
     }
 }
 
-void BattleScreen::removeIntroEffects() {
+void BattleScreen::removeIntroEffects(bool keepSequenceGlow) {
     if (effectsLayer == nullptr) {
         return;
     }
     for (const char* name : kIntroEffectRows) {
+        if (keepSequenceGlow && std::string_view(name) == IntroSequence::kEffectRow) {
+            continue;
+        }
         introEffectsRemoved += effectsLayer->removeEffectsOfRow(findInTable7(String(name), nullptr));
     }
 }

@@ -48,6 +48,7 @@
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "views3d/VertexListSet.h"
 
 namespace ql {
 
@@ -65,6 +66,9 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
     // all turn round with it.
     mirroredView = mode.mirroredView;
     BattleEffect::setViewMirrored(mirroredView);
+    // The 3-D world takes the side as it is made: its light turns with the arena, so that shadows fall
+    // the same way on the screen from either end, and the billboards and tile models turn with it.
+    battleMirrored = mirroredView;
     controls.send = [this](const BattleInputCommand& input) { return mode_.addInput(input); };
     controls.fired = [this](const BattleInputCommand& input) {
         if (input.kind == BattleControls::kSuperInput) {
@@ -106,6 +110,7 @@ ClientBattleManager::~ClientBattleManager() {
         gManager = nullptr;
     }
     BattleEffect::setViewMirrored(false);
+    battleMirrored = false;
 }
 
 ClientBattleState* ClientBattleManager::state() const { return mode_.battleState.get(); }

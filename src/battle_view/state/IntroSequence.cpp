@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle_view/hud/HudEffectLayer.h"
+#include "battle_view/view/EffectPlayers.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/rows/Table07Data.h"
@@ -54,7 +55,8 @@ IntroSequence::IntroSequence(MovieClip& clip, HudEffectLayer* effects, float usa
     if (effects != nullptr) {
         const MovieClip* anchor = clip_.findMovieClip(kEffectAnchorName);
         const Table07Data* row = findInTable7(String(kEffectRow), nullptr);
-        if (anchor != nullptr && row != nullptr && effects->playAt(row, *anchor) != nullptr) {
+        if (const BattleEffect* glow = anchor != nullptr && row != nullptr ? effects->playAt(row, *anchor) : nullptr) {
+            effectId_ = glow->value();
             ++effectsStarted_;
         }
     }

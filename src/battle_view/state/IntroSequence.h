@@ -72,6 +72,8 @@ public:
     int32_t frameMismatches() const { return frameMismatches_; }
     int32_t sideStarts() const { return sideStarts_; }
     int32_t effectsStarted() const { return effectsStarted_; }
+    // The id of the glow the sequence started on its effect layer (-1: none).
+    int32_t effectId() const { return effectId_; }
     int32_t lastFrame() const { return lastFrame_; }
 
 private:
@@ -89,6 +91,7 @@ private:
     bool firstSoundPlayed_ = false, secondSoundPlayed_ = false;
     int32_t firstLabelFrame_ = -1, secondLabelFrame_ = -1;
     int32_t frameMismatches_ = 0, sideStarts_ = 0, effectsStarted_ = 0;
+    int32_t effectId_ = -1;
     int32_t lastFrame_ = -1;
 };
 

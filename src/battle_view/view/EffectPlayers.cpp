@@ -31,6 +31,7 @@ constexpr int32_t kEffectSeekStep = 33;
 
 bool gEffectAlternatives = false;
 int32_t gParticlePlayersMade = 0;
+int32_t gParticleAlternativesMade = 0;
 bool gEffectViewMirrored = false;
 BattleEffect::ParticleSource& effectParticleSource() {
     static BattleEffect::ParticleSource source;
@@ -298,6 +299,10 @@ ParticleEffectPlayer::~ParticleEffectPlayer() {
 
 int32_t ParticleEffectPlayer::playersMade() { return gParticlePlayersMade; }
 
+int32_t ParticleEffectPlayer::alternativesMade() { return gParticleAlternativesMade; }
+
+void ParticleEffectPlayer::countAlternative() { ++gParticleAlternativesMade; }
+
 void ParticleEffectPlayer::stop() { instance_->emitter.stopTime = 0.001f; }
 
 bool ParticleEffectPlayer::update(int32_t dt) {
@@ -420,14 +425,26 @@ std::unique_ptr<EffectPlayer> BattleEffect::createPlayer(int i) {
         return sprite;
     }
     case kParticle: {
-        const String& name = row_->getChildParticle(i);
-        std::unique_ptr<EffectInstance> instance = effectParticleSource() ? effectParticleSource()(name) : nullptr;
+        // A group started mirrored tries the child's alternative definition first, then its own.
+        const String& alternative = row_->getChildParticleAlt(i);
+        const bool tryAlternative = preferAlternative_ && !alternative.isEmpty();
+        String name = tryAlternative ? alternative : row_->getChildParticle(i);
+        const ParticleSource& source = effectParticleSource();
+        std::unique_ptr<EffectInstance> instance = source ? source(name) : nullptr;
+        const bool alternativeFound = tryAlternative && instance != nullptr;
+        if (instance == nullptr && tryAlternative) {
+            name = row_->getChildParticle(i);
+            instance = source ? source(name) : nullptr;
+        }
         if (instance == nullptr) {
             debugLog(String::format("effect \"%s\": no particle effect \"%s\"", row_->getName().c_str(), name.c_str()));
             return nullptr;
         }
         auto player = std::make_unique<ParticleEffectPlayer>(std::move(instance), direction_, row_->getChildLayer(i),
                                                              row_->getChildOrientation(i) ? 1 : 0);
+        if (alternativeFound) {
+            ParticleEffectPlayer::countAlternative();
+        }
         player->setScale(row_->getChildScale(i) * scale_);
         player->setScale2(scale2_);
         return player;

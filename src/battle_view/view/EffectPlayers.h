@@ -234,8 +234,11 @@ public:
     EffectInstance& instance() const { return *instance_; }
     // The scene the instance was last attached to (null: none).
     EffectScene* attachedTo() const { return attachedTo_; }
-    // Particle players made by this process (the battle run reports it).
+    // Particle players made by this process (the battle run reports it), and those of them that play a
+    // child's alternative definition (a group started mirrored).
     static int32_t playersMade();
+    static int32_t alternativesMade();
+    static void countAlternative();
 
 private:
     std::unique_ptr<EffectInstance> instance_;
@@ -289,7 +292,7 @@ public:
     // this device for its own player, not from a snapshot).
     void setOrigin(bool mirrored, bool local) { mirrored_ = mirrored; local_ = local; }
     bool isMirrored() const { return mirrored_; }
-    // A particle child tries its definition's alternative first (the group was started mirrored); nested
+    // A particle child tries its alternative definition first (the group was started mirrored); nested
     // groups take it over.
     bool prefersAlternative() const { return preferAlternative_; }
     bool isLocal() const { return local_; }

@@ -62,13 +62,14 @@ void WorldEffectScene::setWorld(const std::shared_ptr<WorldView>& world) {
     }
 }
 
-void WorldEffectScene::placeBillboard(SpriteEffect& sprite, const Vector3& position, const Vector3& /*orientation*/,
+void WorldEffectScene::placeBillboard(SpriteEffect& sprite, const Vector3& position, const Vector3& orientation,
                                       int32_t layer, float /*time*/) {
     const std::shared_ptr<WorldView> world = world_.lock();
     if (world == nullptr || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
         return;
     }
-    // The world lays its sprites on one of its two bases: the camera's (orientation 0) or the ground's.
+    // The world lays its sprites on one of its two bases: the camera's (orientation 0) or the ground's; a
+    // sprite in flight is turned on it along its flight (its orientation lies across the flight).
     if (std::find(sprites_.begin(), sprites_.end(), &sprite) == sprites_.end()) {
         if (!world->addSpriteInWorld(&sprite, worldSpriteLayer(layer), sprite.kind() != 0)) {
             return;
@@ -76,6 +77,8 @@ void WorldEffectScene::placeBillboard(SpriteEffect& sprite, const Vector3& posit
         sprites_.push_back(&sprite);
     }
     world->placeSpriteInWorld(&sprite, position, 1.0f);
+    world->turnSpriteInWorld(&sprite, sprite.isMoving() ? orientation : Vector3{});
+    spritesTurned_ += sprite.isMoving() ? 1 : 0;
     ++spritePlacements_;
 }
 

@@ -42,6 +42,8 @@ public:
     int32_t spritesListed() const { return static_cast<int32_t>(sprites_.size()); }
     int32_t particlesListed() const { return static_cast<int32_t>(particles_.size()); }
     int32_t spritePlacements() const { return spritePlacements_; }
+    // Placements of sprites in flight, turned along it.
+    int32_t spritesTurned() const { return spritesTurned_; }
     int32_t particleAttachments() const { return particleAttachments_; }
 
 private:
@@ -52,6 +54,7 @@ private:
     std::vector<SpriteEffect*> sprites_;
     std::vector<const EffectInstance*> particles_;
     int32_t spritePlacements_ = 0;
+    int32_t spritesTurned_ = 0;
     int32_t particleAttachments_ = 0;
 };
 

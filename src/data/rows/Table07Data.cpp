@@ -58,6 +58,7 @@ const ColumnDef<Table07Data> Table07Data::kColumnDefs[] = {
     Def::cell(kChildEffect, CsvColumnType::Text),
     referenceColumn<&Table07Data::variantEffect>(kVariantEffect, 7),
     referenceColumn<&Table07Data::alternativeEffect>(kAlternativeEffect, 7),
+    Def::cell(kChildParticleAlt, CsvColumnType::Text),
 };
 
 ColumnTable<Table07Data, kColumnCount> Table07Data::sColumns(Table07Data::kColumnDefs, kColumnNames);
@@ -158,6 +159,10 @@ bool Table07Data::getChildOrientation(int i) const {
 
 const String& Table07Data::getChildParticle(int i) const {
     return getStringAtColumn(sColumns[kChildParticle], i);
+}
+
+const String& Table07Data::getChildParticleAlt(int i) const {
+    return getStringAtColumn(sColumns[kChildParticleAlt], i);
 }
 
 const String& Table07Data::getChildTextField(int i) const {

@@ -52,6 +52,8 @@ public:
     const String& getChildExport(int i) const;
     bool getChildOrientation(int i) const;
     const String& getChildParticle(int i) const;
+    // The particle definition a child started mirrored tries before getChildParticle (empty: none).
+    const String& getChildParticleAlt(int i) const;
     const String& getChildTextField(int i) const;
     const String& getChildSubClip(int i) const;
     const String& getChildKindText(int i) const;

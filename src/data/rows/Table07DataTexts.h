@@ -34,7 +34,8 @@ namespace ql::table07_texts {
     X(ChildSubClip, "ChildSubClip")         /* per child: sub-clip holding ChildTextField; empty = clip */  \
     X(ChildEffect, "ChildEffect")           /* per child: the table-7 row an effect child plays */          \
     X(VariantEffect, "VariantEffect")       /* a table-7 row played instead when the variant is asked */    \
-    X(AlternativeEffect, "AlternativeEffect") /* a table-7 row played instead under the alternative switch */
+    X(AlternativeEffect, "AlternativeEffect") /* a table-7 row played instead under the alternative switch */ \
+    X(ChildParticleAlt, "ChildParticleAlt") /* per child: the definition a mirrored start tries first */
 
 enum Column : int { QL_TABLE07_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE07_COLUMNS(QL_COLUMN_TEXT)};
