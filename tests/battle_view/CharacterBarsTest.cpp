@@ -480,7 +480,7 @@ TEST_F(CharacterBarsInBattle, TheTeamBarOfTheOwnersSideCountsTheCarriedItems) {
             MovieClip* other = k.flagged ? c.visual->modeBar : c.visual->modeBar2;
             EXPECT_FALSE(other->isVisible());
             EXPECT_EQ(side->isVisible(), k.frame >= 0);
-            if (k.frame >= 0) EXPECT_EQ(side->getCurrentFrame(), k.frame);
+            if (k.frame >= 0) { EXPECT_EQ(side->getCurrentFrame(), k.frame); }
         }
     }
     owner->flagged = keptFlag;

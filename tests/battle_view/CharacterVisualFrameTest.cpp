@@ -730,7 +730,7 @@ TEST_F(CharacterVisualData, TheLocalPlayersValueMarksWeakEnemiesInPurple) {
         c.hero.hitPoints = k.hp;
         c.frames(1, 0.05f);
         EXPECT_EQ(c.visual->look.fillAddBlue, k.add);
-        if (!c.visual->isControlled) EXPECT_EQ(c.visual->look.fillAddRed, k.add);
+        if (!c.visual->isControlled) { EXPECT_EQ(c.visual->look.fillAddRed, k.add); }
     }
     local->stats = keptStats;
 }

@@ -165,7 +165,7 @@ TEST_F(PresetModeObjectsTest, AMapGivenByValueNamesItsLocationRowByTableAndIndex
         ClientBattleState state;
         state.setMapData(std::move(data));
         EXPECT_EQ(state.getLocationRow() != nullptr, c.found) << "the state's location row is the one it names";
-        if (c.found) EXPECT_EQ(state.getLocationRow(), locations->rowAt(c.index));
+        if (c.found) { EXPECT_EQ(state.getLocationRow(), locations->rowAt(c.index)); }
     }
 }
 
