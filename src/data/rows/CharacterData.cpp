@@ -218,6 +218,9 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kAppearEffect, CsvColumnType::Text).unchecked(),
     Def::cell(kAppearSound, CsvColumnType::Text).unchecked(),
     Def::cell(kDeathSound, CsvColumnType::Text).unchecked(),
+    // The side the character stands for (2: a row with a second object whose last hit point pulses red):
+    // optional, 0 without it.
+    Def::cell(kSideKind, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
