@@ -43,6 +43,7 @@ TEST(CharacterRankRow, AStarShowsForTheLongerOfTheSettingAndItsClip) {
         {100, 1.0f, 200, -60},
         {0, NAN, 10, 30},      // a clip without a length shows for the setting's time
         {100, -5.0f, 100, 40},
+        {100, 1.0f, 99, 0},    // a star reached later (a replay sought back) is not shown
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CharacterVisual::rankRowRemaining(c.starTick, c.seconds, c.now), c.remaining)

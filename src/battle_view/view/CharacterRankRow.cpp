@@ -29,6 +29,8 @@ MovieClip* starClip(const RowClipSprite* icon) {
 } // namespace
 
 int32_t CharacterVisual::rankRowRemaining(int32_t starTick, float starSeconds, int32_t now) {
+    // A star reached after `now` (the battle was sought back) is not shown yet.
+    if (now < starTick) return 0;
     const float seconds = std::isfinite(starSeconds) ? std::clamp(starSeconds, 0.0f, 3600.0f) : 0.0f;
     const int32_t shown = std::max(kRankShowSeconds * kTicksPerSecond, static_cast<int32_t>(seconds * kTicksPerSecond));
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{shown} + starTick - now, INT32_MIN, INT32_MAX));

@@ -529,7 +529,7 @@ public:
     // The shortest time a star shows (seconds; a longer star clip shows for its own length).
     static constexpr int32_t kRankShowSeconds = 2;
     static constexpr int32_t kTicksPerSecond = 20;
-    // Ticks the star still shows at tick `now` (a star clip of starSeconds, reached at starTick).
+    // Ticks the star still shows at tick `now` (a star clip of starSeconds, reached at starTick; 0 before it).
     static int32_t rankRowRemaining(int32_t starTick, float starSeconds, int32_t now);
     bool rankRowShown = false;
     MovieClip* barBody = nullptr;
