@@ -197,6 +197,8 @@ text("TID_GADGET_COOLING_SHOWDOWN", "Recharging: wait for the next round", "Läd
 text("TID_GADGET_LOCKED", "Not now", "Gerade nicht", "Pas maintenant")
 text("TID_HUD_FINAL_COUNTDOWN", "<S>.<T>", "<S>.<T>", "<S>.<T>")
 text("TID_HUD_PLACING", "Rank <N>", "Platz <N>", "Rang <N>")
+# The name over a team's object (a character of row category 12): its team's score.
+text("TID_TEAM_OBJECT_NAME", "Team score <N>", "Teampunkte <N>", "Score d'équipe <N>")
 text("TID_HUD_NO_PLACING", "No rank yet", "Noch kein Platz", "Pas encore de rang")
 text("TID_HUD_NO_PLACING_GOLD", "Collect gold to rank!", "Sammle Gold für einen Platz!", "Ramasse de l'or pour être classé !")
 text("TID_HUD_RACE_SCORE", "<S>/<T>", "<S>/<T>", "<S>/<T>")
@@ -1288,7 +1290,15 @@ table(46, [("colours", {"HexValues": ["FF0000", "00FF00", "0000FF"], "Int1": 3})
 table(58, [
     ("rank_1", {"Ordinal": 1, "Text1": "first", "HexValue": "A0", "TextKey": text("TID_RANK_1", "Rookie", "Neuling", "Recrue")}),
     ("rank_2", {"Ordinal": 2, "Text1": "second", "HexValue": "B0", "TextKey": text("TID_RANK_2", "Veteran", "Veteran", "Vétéran")}),
+    ("rank_3", {"Ordinal": 3, "Text1": "third", "HexValue": "C0", "TextKey": text("TID_RANK_3", "Champion", "Champion", "Champion")}),
+    ("rank_4", {"Ordinal": 4, "Text1": "fourth", "HexValue": "D0", "TextKey": text("TID_RANK_4", "Hero", "Held", "Héros")}),
+    ("rank_5", {"Ordinal": 5, "Text1": "fifth", "HexValue": "E0", "TextKey": text("TID_RANK_5", "Legend", "Legende", "Légende")}),
 ], extra=[TEXT_KEY])
+# The ranks' stars: the icon of each rank (ClipFile, ExportName) that a player's main character shows over
+# its bar in a battle for a while when its kill streak reaches the rank (the default rank rows 1 to 5).
+for _n, (_name, _cells) in enumerate(TABLES[58][1]):
+    _cells.update({"ClipFile": "ui/battle.qc", "ExportName": f"battle_rank_star_{_n + 1}"})
+TABLES[58][0].extend([("ClipFile", S), ("ExportName", S)])
 table(64, [
     ("tier_1", {"Ordinal": 1, "HexValue": "10", "TextKey": text("TID_TIER_1", "Bronze", "Bronze", "Bronze")}),
     ("tier_2", {"Ordinal": 2, "HexValue": "20", "TextKey": text("TID_TIER_2", "Silver", "Silber", "Argent")}),
@@ -1362,6 +1372,8 @@ table(16, [
               "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
+              # SideKind 2: with its ember area (Table17Row2), the mage's body pulses red at its last hit point.
+              "SideKind": 2,
               # The mage stands in its glow the whole battle.
               "IdleEffect": "glow",
               "Table29Row": "mage_signature",
@@ -1730,7 +1742,8 @@ SKIN_EFFECTS = {"knight": {"Table07Row1": "glow", "Table07Row3": "spawn_glow", "
                 "archer": {"Table07Row2": "collect_spark", "Table07Row4": "hit_spark", "Table07Row5": "shot_trail",
                            "Flag3": True}}
 table(44, [
-    ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark",
+    # Table07Row27: the glow a gauge character (class 12) wearing the bow shows while its gauge is full.
+    ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark", "Table07Row27": "glow",
              "Table04Row1": "hit", "Int1": 1,
              # The partner's model files: the skinned character and the prop (content/models/).
              "Text4": "models/character.qlm", "Text5": "models/prop.qlm"}),
@@ -3096,6 +3109,14 @@ def battle_intro_clips(clip):
     shapes += [{"id": 2000, "rects": [[-12, -12, 12, 12, "#fff0a0ff"]]}]
     timelines += [clip(2001, [{"id": 2000}], frames=6)]
     exports += [("battle_effect_spark", 2001)]
+    # The rank row over a player's main character: five places for the rank stars (each a template the
+    # star takes the place and width of), and the five stars, each showing for a second as it grows.
+    shapes += [{"id": 2450, "rects": [[-6, -6, 6, 6, "#ffffff40"]]},   # a place in the row
+               {"id": 2451, "rects": [[-7, -7, 7, 7, "#ffd040ff"]]}]   # a star
+    timelines += [clip(2452, [{"id": 2450}]),
+                  clip(2453, [{"id": 2452, "name": f"rank_{i}", "x": -36 + 18 * (i - 1)} for i in range(1, 6)])]
+    timelines += [clip(2454 + i, [{"id": 2451}], frames=24) for i in range(5)]
+    exports += [("battle_rank_row", 2453)] + [(f"battle_rank_star_{i + 1}", 2454 + i) for i in range(5)]
     return shapes, fields, timelines, exports
 
 

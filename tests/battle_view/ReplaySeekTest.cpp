@@ -273,6 +273,30 @@ TEST_F(ReplayModeTest, AWatchedLiveBattleAndASeekDuringARequestAreNotAnswered) {
     state.viewerKind = 2;
 }
 
+// The kills of the ticks a seek passes over reach no snapshot: the players' streaks go on from the
+// battle's own, and no star shows until the next kill.
+TEST_F(ReplayModeTest, ASeekTakesThePlayersStreaksFromTheBattle) {
+    ClientBattleState& state = *mode.battleState;
+    ASSERT_TRUE(showUntil(250));
+    for (auto& entry : state.players) {
+        if (entry == nullptr) continue;
+        entry->killStreak = 7;
+        entry->starCount = 5;
+        entry->starTick = state.displayTick;
+    }
+    ASSERT_TRUE(mode.seekDeviceBattle(100));
+    int32_t checked = 0;
+    for (const BattlePlayer* p : mode.deviceBattle()->playerList()) {
+        const BattlePlayerEntry* entry = p != nullptr ? state.player(p->index) : nullptr;
+        if (entry == nullptr) continue;
+        EXPECT_EQ(entry->killStreak, p->statValue(kStatKillStreak, 0)) << p->index;
+        EXPECT_EQ(entry->starCount, 0);
+        EXPECT_EQ(entry->starTick, -1);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 // The seek panels drawn from the battle layout, for a replay.
 class SeekPanelTest : public PlayerDeviceBattleTest {
 protected:

@@ -10,6 +10,7 @@
 #include "battle_view/state/GameModeSets.h"
 #include "core/Easing.h"
 #include "core/LocalizedText.h"
+#include "data/GameData.h"
 #include "data/rows/DataTable09.h"
 
 namespace ql {

@@ -389,6 +389,7 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
             }
         }
         battleState->applySnapshotPlayers(snapshot, layout);
+        battleState->countRankStars(snapshot, layout, message.tick);
         if (snapshot.hasRules) {
             battleState->setActiveModifiers(&snapshot.ruleIds); // the battle's rules changed since its start
         }
@@ -990,6 +991,17 @@ bool BattleMode::seekDeviceBattle(int32_t targetTick) {
         ++seeksBack;
     }
     device.replayLog.stepped(battle.getTick());
+    // The ticks the seek passed over reach no snapshot: the players' streaks go on from the battle's own,
+    // with no star reached yet.
+    for (const BattlePlayer* p : battle.playerList()) {
+        for (auto& entry : battleState->players) {
+            if (p != nullptr && entry != nullptr && entry->index == p->index) {
+                entry->killStreak = std::max(p->statValue(kStatKillStreak, 0), 0);
+                entry->starCount = 0;
+                entry->starTick = -1;
+            }
+        }
+    }
     if (battle.hasEnded()) {
         decideLocalOutcome();
     }

@@ -3,6 +3,7 @@
 #include "battle_view/hud/HudControls.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 
@@ -385,6 +386,27 @@ void ClientBattleState::appendPlayer(std::unique_ptr<BattlePlayerEntry> entry) {
 const BattlePlayerEntry* ClientBattleState::player(int32_t index) const {
     return index >= 0 && index < static_cast<int32_t>(players.size()) ? players[static_cast<size_t>(index)].get()
                                                                        : nullptr;
+}
+
+void ClientBattleState::countRankStars(const BattleSnapshot& snapshot, const SnapshotLayout& layout, int32_t tick) {
+    for (size_t i = 0; i < snapshot.players.size() && i < layout.slots.size(); ++i) {
+        const SnapshotPlayerRecord& record = snapshot.players[i];
+        for (auto& entry : players) {
+            if (entry == nullptr || entry->index != layout.slots[i].index) {
+                continue;
+            }
+            // The kills of the tick come first: a player may fall in the tick it scores.
+            if (!record.killList.empty()) {
+                const int64_t streak = int64_t{entry->killStreak} + static_cast<int64_t>(record.killList.size());
+                entry->killStreak = static_cast<int32_t>(std::min<int64_t>(streak, INT32_MAX));
+                entry->starCount = std::min(entry->killStreak, BattlePlayerEntry::kRankStars);
+                entry->starTick = tick;
+            }
+            if (!record.alive) {
+                entry->killStreak = 0;
+            }
+        }
+    }
 }
 
 void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, const SnapshotLayout& layout) {

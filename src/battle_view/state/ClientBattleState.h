@@ -107,6 +107,13 @@ struct BattlePlayerEntry {
     SelectedCharacterRecord selectedRecord;
     bool selectedRecordSent = false;
     bool emotesMuted = false;
+    // The player's kill streak as the snapshots tell it (each kill of its record adds one, a fall ends it)
+    // and the rank star it last reached: starCount 1 to kRankStars (0 none) at snapshot tick starTick (-1
+    // none). Its main character's rank row shows that star for a while.
+    static constexpr int32_t kRankStars = 5;
+    int32_t killStreak = 0;
+    int32_t starTick = -1;
+    int32_t starCount = 0;
     int32_t stat(int32_t id) const {
         for (const auto& [key, value] : stats) {
             if (key == id) return value;
@@ -154,6 +161,8 @@ public:
     const BattlePlayerEntry* player(int32_t index) const;
     // Takes the players' values of an applied snapshot (slots as the layout lists them).
     void applySnapshotPlayers(const BattleSnapshot& snapshot, const SnapshotLayout& layout);
+    // The players' kill streaks and rank stars from the kills and falls of the snapshot of `tick`.
+    void countRankStars(const BattleSnapshot& snapshot, const SnapshotLayout& layout, int32_t tick);
     // The players' values that every decode stores, shown or not: loadout, picked item, team override,
     // controlled object, counter value and the local player's kills.
     void takeSnapshotPlayerValues(const BattleSnapshot& snapshot, const SnapshotLayout& layout);

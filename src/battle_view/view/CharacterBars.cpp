@@ -18,6 +18,7 @@
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
+#include "ui/WidgetScreens.h"
 
 namespace ql {
 
@@ -488,6 +489,7 @@ void CharacterVisual::releaseBars() {
     for (auto& icon : rankIcons) icon.reset();
     rankIcons.clear();
     rankRow.reset();
+    rankRowShown = false;
     barClip.reset();
     statusClip.reset();
     overlayClip.reset();

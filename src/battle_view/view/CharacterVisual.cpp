@@ -11,6 +11,7 @@
 #include "battle_view/state/ObjectSet.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
+#include "ui/WidgetScreens.h"
 #include "data/DataTables.h"
 #include "data/rows/CellRowsGroup2.h"
 #include "data/rows/CharacterData.h"
@@ -26,6 +27,7 @@
 #include "battle/BattleUtilities.h"
 #include "battle/TileMap.h"
 #include "core/BattleRandom.h"
+#include "core/LocalizedText.h"
 
 namespace ql {
 
@@ -150,6 +152,9 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     const int32_t category = object.rowKind();
     if (state != nullptr && object.ownerIndex >= 0 && (category == 0 || category == 15)) {
         if (const BattlePlayerEntry* owner = state->player(object.ownerIndex)) name = owner->name;
+    } else if (state != nullptr && category == 12) {
+        // A team's object is named by what its team has.
+        name = teamObjectName(*state, object.team);
     }
     // The model's tint (the battle state carries no option 4: A stays clear).
     TintInputs inputs;
@@ -175,6 +180,8 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     if (model_ != nullptr && (flagA || flagB || inputs.rowCustomTint)) ++gCharacterVisualActivity.tintedModels;
     // In a battle, a character whose row has a bar row carries its bars, status clip and ground overlay.
     if (state != nullptr && row != nullptr && row->hasBarRow()) buildBars(object, *row, *state);
+    // A player's main character carries its owner's rank row.
+    if (state != nullptr) buildRankRow(object, *state);
     // The model's pieces draw with materials of their own, set up for this character.
     if (model_ != nullptr) setupCharacterMaterials(*this, String());
     phaseOffset = nextPhaseOffset();
@@ -273,6 +280,7 @@ void CharacterVisual::resetToConstructionDefaults() {
     modifierCounter = -1;
     firstFrame = snapFacing = holdTarget = wasFullAmmo = true;
     lastHp = lastMaxHp = lastLevel = lastCarried = lastPickups = lastFriendlyScore = attackClock = starTick = -1;
+    starCount = 0;
 }
 
 void CharacterVisual::setPendingShot(bool flag, int32_t value, int32_t durationMs, const GameData* attackRow) {
@@ -367,6 +375,7 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     updateEvents(*character);
     if (const ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->state() != nullptr) {
         updateModeCounters(*character, *manager->state());
+        updateRankRow(*character, *manager->state(), step);
     }
     updateShakes(hitFlashBefore, greenFlashBefore, step);
     if (model_ != nullptr) {
@@ -460,7 +469,13 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
     const bool specialUnit = character.objectRow != nullptr && character.objectRow->specialFlag;
     const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
     const bool slowed = character.speedBonus < 0 || character.status('J');
-    if (((gameMode == 10 || gameMode == 18) && specialUnit) || (gameMode == 11 && character.rowKind() == 12)) {
+    if (pulsesAtLastHitPoint(row, character.hitPoints)) {
+        // The last hit point: the body pulses red about 4.8 times a second.
+        shown.pulsePhase += dt * 30.0f;
+        const int32_t v = static_cast<int32_t>((std::sin(shown.pulsePhase) + 1.0f) * 0.5f * 170.0f + 80.0f);
+        const int32_t m = 255 - (v * 171 >> 9);
+        c = ColourTransform{255, m, m, v, 0, 0};
+    } else if (((gameMode == 10 || gameMode == 18) && specialUnit) || (gameMode == 11 && character.rowKind() == 12)) {
         static constexpr int32_t kByIndex[5][6] = {{255, 255, 255, 0, 0, 0},     {255, 120, 255, 30, 0, 30},
                                                    {255, 140, 140, 100, 0, 0},   {255, 255, 180, 150, 100, 0},
                                                    {255, 255, 255, 150, 150, 150}};
@@ -508,7 +523,14 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
         c.addR = c.addB = 100;
         c.addG = 0;
     }
-    (void)dt;
+}
+
+bool CharacterVisual::pulsesAtLastHitPoint(const CharacterData* row, int32_t hitPoints) {
+    return row != nullptr && row->hasObjectRef2() && hitPoints == 1 && row->getSideKind() == kPulsingSideKind;
+}
+
+String CharacterVisual::teamObjectName(const ClientBattleState& state, int32_t team) {
+    return localizedTextOr(kTeamObjectNameText, "<N>").replace(String(kTeamObjectNamePlaceholder), String::valueOf(state.getTeamScore(team)));
 }
 
 bool CharacterVisual::isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner) {
@@ -613,6 +635,14 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         }
     }
     if (hasBodyRow()) updateBodyStates(character);
+    // A gauge character (class 12) shows its skin's special effect while its gauge is full.
+    if (character.characterClass() == kGaugeSkinClass) {
+        if (character.gaugeFull()) {
+            startStatus(35, 1, 1, 0, gaugeFullEffect(skinRow));
+        } else {
+            stopStatus(35, false);
+        }
+    }
     if (character.stunned) {
         const bool specialUnit = character.objectRow != nullptr && character.objectRow->specialFlag;
         startStatus(3, 1, 0, 0, storedEffectRow(state != nullptr && state->gameMode == 14 && specialUnit ? 25 : 24));
@@ -842,6 +872,10 @@ const Table07Data* CharacterVisual::skinEffect(SkinEffect role) const {
         &skinRow->refTable07Row9, &skinRow->refTable07Row10, &skinRow->refTable07Row11};
     const auto n = static_cast<int32_t>(role);
     return n >= 1 && n <= 11 ? roles[n - 1]->get() : nullptr;
+}
+
+const Table07Data* CharacterVisual::gaugeFullEffect(const Table44Data* skin) {
+    return skin != nullptr ? skin->refTable07Row27.get() : nullptr;
 }
 
 bool CharacterVisual::isMainAttack(const AbilityRowInfo* attack) const {

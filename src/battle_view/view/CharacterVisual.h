@@ -17,6 +17,7 @@ namespace ql {
 class CharacterData;
 class CharacterModel;
 class MovieClip;
+class RowClipSprite;
 class TextField;
 class TileMap;
 class ClientBattleState;
@@ -120,6 +121,10 @@ public:
         kSuperEffectB = 11,
     };
     const Table07Data* skinEffect(SkinEffect role) const;
+    // The skin's special effect (its Table07Row27), looping in status slot 35 on a character of class 12
+    // while its gauge is full.
+    static constexpr int32_t kGaugeSkinClass = 12;
+    static const Table07Data* gaugeFullEffect(const Table44Data* skin);
     // Repeats the attack pose of `attack` count more times, one every interval seconds (count < 1: none).
     void startBurst(const AbilityRowInfo* attack, int32_t count, float interval);
     // Turns the skin's trail effects on (each empty slot spawns its row following the visual) or off.
@@ -173,6 +178,14 @@ public:
     static constexpr const char* kHigherLevelEffect = "level_glow_high";
     // The modifier type that keeps a raging character's body from turning red.
     static constexpr int32_t kRageCalmingModifier = 5;
+    // A row with a second object and side kind 2 pulses red at its last hit point (before every other colour).
+    static constexpr int32_t kPulsingSideKind = 2;
+    static bool pulsesAtLastHitPoint(const CharacterData* row, int32_t hitPoints);
+    // The name over a team's object (row category 12): the stored text with the team's score in place of
+    // its placeholder.
+    static constexpr const char* kTeamObjectNameText = "TID_TEAM_OBJECT_NAME";
+    static constexpr const char* kTeamObjectNamePlaceholder = "<N>";
+    static String teamObjectName(const ClientBattleState& state, int32_t team);
     // The character shows grey while its owner's value 129 is on and its gauge is full.
     static bool isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner);
     // The table-7 row of that name; null for an empty or unknown name.
@@ -286,6 +299,11 @@ public:
         // Heals of the controlled character that played the heal sound; heavy hits heard.
         int32_t healSounds = 0;
         int32_t hitSounds = 0;
+        // Rank rows made (a player's main character in a battle), frames one showed its star, and the
+        // stars that played their show animation as their row came up.
+        int32_t rankRowsMade = 0;
+        int32_t rankRowFrames = 0;
+        int32_t rankStarShows = 0;
     };
     // The sound row of the controlled character's heal (table 4).
     static constexpr const char* kHealSoundRow = "character_heal";
@@ -513,8 +531,19 @@ public:
     std::unique_ptr<MovieClip> barClip;
     std::unique_ptr<MovieClip> statusClip;
     std::unique_ptr<MovieClip> overlayClip;
+    // The rank row over a player's main character (in the battle view's overlay layer): its five stars,
+    // the rank rows 1 to 5 (table 58, by ordinal) shown as their clips in the row's places "rank_1" to
+    // "rank_5". The star the owner last reached shows for a while (rankRowRemaining).
     std::unique_ptr<MovieClip> rankRow;
-    std::vector<std::unique_ptr<MovieClip>> rankIcons;
+    std::vector<std::unique_ptr<RowClipSprite>> rankIcons;
+    static constexpr const char* kRankRowFile = "ui/battle.qc";
+    static constexpr const char* kRankRowExport = "battle_rank_row";
+    // The shortest time a star shows (seconds; a longer star clip shows for its own length).
+    static constexpr int32_t kRankShowSeconds = 2;
+    static constexpr int32_t kTicksPerSecond = 20;
+    // Ticks the star still shows at tick `now` (a star clip of starSeconds, reached at starTick; 0 before it).
+    static int32_t rankRowRemaining(int32_t starTick, float starSeconds, int32_t now);
+    bool rankRowShown = false;
     MovieClip* barBody = nullptr;
     MovieClip* hpFill = nullptr;
     MovieClip* hpTrail = nullptr;
@@ -623,6 +652,10 @@ private:
     // status clip's two state clips, from the character's record.
     void updateModeCounters(const ClientCharacterObject& character, const ClientBattleState& state);
     void releaseBars();
+    // The rank row of a player's main character (construction), and its frame: the owner's star, where
+    // it stands over the bar and how it shrinks away.
+    void buildRankRow(const ClientBattleObject& object, const ClientBattleState& state);
+    void updateRankRow(const ClientCharacterObject& character, const ClientBattleState& state, float dt);
     void updateStatusEffects(const ClientCharacterObject& character);
     // The status clip's markers of the frame in a battle: the owner's own marker and the badges' frame
     // clips, which run while the character carries modifiers.

@@ -223,6 +223,9 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     // character shows as it falls in a score battle without a goal scored: optional, 0 and none.
     Def::cell(kSideMode, CsvColumnType::Int).unchecked(),
     Def::cell(kAltDeathEffect, CsvColumnType::Text).unchecked(),
+    // The side the character stands for (2: a row with a second object whose last hit point pulses red):
+    // optional, 0 without it.
+    Def::cell(kSideKind, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

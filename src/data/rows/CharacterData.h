@@ -240,6 +240,7 @@ public:
     // The row's tint flag (its model keeps its own colours) and custom-tint flag (the fixed custom tint).
     bool getTintFlag() const { return cellBool(character_texts::kTintFlag); }
     bool getCustomTint() const { return cellBool(character_texts::kCustomTint); }
+    int32_t getSideKind() const { return cellInt(character_texts::kSideKind); }
     // The five shadow columns of a 2-D body, 0..4: x scale, y scale, x, y and skew (0 when empty).
     float getShadowShape(int n) const;
     const String& getFootstepEffect() const { return sColumns.cellText(*this, character_texts::kFootstepEffect); }

@@ -1,0 +1,118 @@
+// The rank row of a player's main character: the five rank stars in a row over the character's bar, in the
+// battle view's overlay layer (screen pixels). As the owner's kill streak reaches a rank, that rank's star
+// shows for a while, then shrinks away.
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "data/rows/Table58Data.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipSlot.h"
+#include "ui/MovieClip.h"
+#include "ui/WidgetScreens.h"
+
+namespace ql {
+
+CharacterVisual::Activity& characterVisualActivity();
+
+namespace {
+// The star of a rank icon (the clip its row names), null while the row names none.
+MovieClip* starClip(const RowClipSprite* icon) {
+    return icon != nullptr && icon->slot() != nullptr ? icon->slot()->getClip() : nullptr;
+}
+} // namespace
+
+int32_t CharacterVisual::rankRowRemaining(int32_t starTick, float starSeconds, int32_t now) {
+    // A star reached after `now` (the battle was sought back) is not shown yet.
+    if (now < starTick) return 0;
+    const float seconds = std::isfinite(starSeconds) ? std::clamp(starSeconds, 0.0f, 3600.0f) : 0.0f;
+    const int32_t shown = std::max(kRankShowSeconds * kTicksPerSecond, static_cast<int32_t>(seconds * kTicksPerSecond));
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{shown} + starTick - now, INT32_MIN, INT32_MAX));
+}
+
+void CharacterVisual::buildRankRow(const ClientBattleObject& object, const ClientBattleState& state) {
+    if (object.rowKind() != 0 || object.ownerIndex < 0 || state.player(object.ownerIndex) == nullptr) return;
+    if (!isClipFileRegistered(String(kRankRowFile))) return;
+    rankRow = createExportedClip(kRankRowFile, kRankRowExport);
+    if (rankRow == nullptr) return;
+    // A display object's visibility reaches all of its children, and the overlay layer sets its own every
+    // frame: the row is hidden by standing outside the layer, a star by standing outside the row.
+    rankRow->setVisible(false);
+    for (int32_t i = 1; i <= BattlePlayerEntry::kRankStars; ++i) {
+        // The owner's own rank rows are not sent to us: every player shows the default rank rows.
+        const Table58Data* row = findTable58RowByKey(i);
+        auto icon = std::make_unique<RowClipSprite>(String::format("rank_%d", i), row);
+        icon->setFlagRecursive(1);
+        if (MovieClip* place = rankRow->findMovieClip(String::format("rank_%d", i).c_str())) {
+            icon->setPosition(place->getX(), place->getY());
+            icon->setScaleX(place->getScaleX());
+            // The template gives way to its star.
+            rankRow->removeChildInstance(place).reset();
+        }
+        rankIcons.push_back(std::move(icon));
+    }
+    ++characterVisualActivity().rankRowsMade;
+}
+
+void CharacterVisual::updateRankRow(const ClientCharacterObject& character, const ClientBattleState& state, float dt) {
+    if (rankRow == nullptr) return;
+    const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+    if (owner != nullptr && owner->starTick >= 0) {
+        starTick = owner->starTick;
+        starCount = owner->starCount;
+    }
+    RowClipSprite* current = starCount >= 1 && starCount <= static_cast<int32_t>(rankIcons.size())
+                                 ? rankIcons[static_cast<size_t>(starCount - 1)].get()
+                                 : nullptr;
+    MovieClip* star = starClip(current);
+    const int32_t now = character.set != nullptr ? character.set->tick : state.tick;
+    const int32_t remaining = rankRowRemaining(starTick, star != nullptr ? star->getDuration() : 0.0f, now);
+    const bool visible = remaining > 0 && starTick >= 0;
+    ClientBattleManager* manager = getClientBattleManager();
+    // The row stands in the overlay layer while it shows (only over a bar).
+    Sprite* layer = manager != nullptr && manager->view != nullptr && barClip != nullptr ? &manager->view->overlayLayer : nullptr;
+    if (visible && layer != nullptr && rankRow->getParent() != layer) {
+        rankRow->removeFromParent();
+        layer->addChild(rankRow.get());
+    } else if (!visible && rankRow->getParent() != nullptr) {
+        rankRow->removeFromParent();
+    }
+    rankRow->setVisible(visible);
+    float screenX = 0.0f, screenY = 0.0f;
+    if (manager != nullptr) manager->projectToScreen(character.x, character.y, screenX, screenY);
+    const float barWidth = barClip != nullptr ? barClip->getWidth() : 0.0f;
+    const float barY = barClip != nullptr ? barClip->getY() : 0.0f;
+    rankRow->setPosition(barWidth * 0.35f + screenX, barY + 8.0f + screenY);
+    // Only the star reached stands in the row.
+    for (auto& icon : rankIcons) {
+        const bool shownIcon = visible && icon.get() == current;
+        if (shownIcon && icon->getParent() != rankRow.get()) {
+            rankRow->addChild(icon.get());
+        } else if (!shownIcon && icon->getParent() != nullptr) {
+            icon->removeFromParent();
+        }
+        icon->setVisible(shownIcon);
+    }
+    // The star plays its show animation as the row comes up.
+    if (visible && !rankRowShown && manager != nullptr && manager->battleScreen != nullptr && star != nullptr) {
+        star->play();
+        ++characterVisualActivity().rankStarShows;
+    }
+    rankRowShown = visible;
+    if (remaining > 1) {
+        rankRow->setScale(0.85f);
+        shown.starScale = 1.0f;
+    } else {
+        shown.starScale = std::max(0.0f, shown.starScale - dt / 0.13f);
+        rankRow->setScale(shown.starScale * shown.starScale * 0.85f);
+    }
+    if (visible) ++characterVisualActivity().rankRowFrames;
+}
+
+} // namespace ql
