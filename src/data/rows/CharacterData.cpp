@@ -218,6 +218,10 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kAppearEffect, CsvColumnType::Text).unchecked(),
     Def::cell(kAppearSound, CsvColumnType::Text).unchecked(),
     Def::cell(kDeathSound, CsvColumnType::Text).unchecked(),
+    Def::cell(kSecondaryTarget, CsvColumnType::Bool).unchecked(),
+    Def::cell(kSightFlag1, CsvColumnType::Bool).unchecked(),
+    Def::cell(kSightFlag2, CsvColumnType::Bool).unchecked(),
+    Def::cell(kNoGadgetEffect, CsvColumnType::Bool).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
