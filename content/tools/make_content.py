@@ -1329,7 +1329,7 @@ MODEL_SCALE = {"Factor1": 400}
 # over the body (character_bar_clips below).
 BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90}
 table(16, [
-    ("archer", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
+    ("archer", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
@@ -1340,7 +1340,7 @@ table(16, [
     # 1.2 times as large (BarSize 200 x 0.006).
     # The knight's super meter lights up only for gains above 120 charge (Int36), and its own effect
     # (Table07Row15) plays on the knight as it does.
-    ("knight", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
+    ("knight", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
@@ -1359,7 +1359,9 @@ table(16, [
     # The tower has no model: its flat body lays a shadow half as tall, 20 below its foot, leaning a little.
     # Its main attack, the aimed bolt, must be aimed (`client --scenario battle --play --character tower`
     # plays it; no sample battle places a tower).
-    ("tower", {**CHARGE_RATES, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
+    # It sees around itself (SightFlag2), the auto-aim takes it only when no other enemy is in reach
+    # (SecondaryTarget) and its owner's gadget plays nothing on it (NoGadgetEffect).
+    ("tower", {**CHARGE_RATES, "SightFlag2": True, "SecondaryTarget": True, "NoGadgetEffect": True, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
                "Table20Row1": "aimed_bolt",
                "Text1": "tower", "Flag2": True, "ShadowScaleX": 1.0, "ShadowScaleY": 0.5, "ShadowX": 0.0,
                "ShadowY": 20.0, "ShadowSkew": 0.25}),
@@ -1368,7 +1370,7 @@ table(16, [
     # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
-    ("mage", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
+    ("mage", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
               "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
@@ -1387,7 +1389,7 @@ table(16, [
     # thrones (type 16), its second, its ward, buffs it when used with the flag (the class-10 buff), else
     # fires ward sparks. It regenerates 5 % a second (Int12) and takes half the damage without attacker
     # (Int14).
-    ("warden", {**CHARGE_RATES, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
+    ("warden", {**CHARGE_RATES, "SightFlag1": True, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50,
                 # Its appearance: the character model, a banner of that model at its side.
@@ -1397,7 +1399,7 @@ table(16, [
     # table-60 row: its shadow shrinks as it rises, its body states show their effects, nothing aims at it),
     # the bars (size 170), is turned round in a view from the far end (SideMode 1) and falls with the
     # alternative effect in a score battle without a goal.
-    ("duelist", {**CHARGE_RATES, **BARS, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
+    ("duelist", {**CHARGE_RATES, **BARS, "SightFlag1": True, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
                  "AltDeathEffect": "hit_spark", "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
                  "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,
@@ -1409,17 +1411,18 @@ table(16, [
                              "Int2": 300, "Int3": 80, "Text1": "archer"}),
     # The posts mode 13 keeps on its '0', '2', '3' and '4' markers: buildings of kind 6 (Flag2: not
     # playable) facing down the map, the main post on '0' and smaller outposts on the others (the sample
-    # maps have no '3' or '4' markers, so those two rows stand nowhere yet).
-    ("wave_post_0", {**CHARGE_RATES, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+    # maps have no '3' or '4' markers, so those two rows stand nowhere yet). The auto-aim takes a post only
+    # when no other enemy is in reach (SecondaryTarget).
+    ("wave_post_0", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                      "Int3": 140, "Text1": "tower", "Flag2": True, "Int39": 90}),
-    ("wave_post_2", {**CHARGE_RATES, "Hitpoints": 800, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+    ("wave_post_2", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 800, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                      "Int3": 110, "Text1": "tower", "Flag2": True, "Int39": 90}),
-    ("wave_post_3", {**CHARGE_RATES, "Hitpoints": 600, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+    ("wave_post_3", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 600, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                      "Int3": 100, "Text1": "tower", "Flag2": True, "Int39": 90}),
-    ("wave_post_4", {**CHARGE_RATES, "Hitpoints": 400, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+    ("wave_post_4", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 400, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                      "Int3": 90, "Text1": "tower", "Flag2": True, "Int39": 90}),
     # A post that stays unmarked (Flag6): its team's markers never show it (not playable, Flag2).
-    ("quiet_post", {**CHARGE_RATES, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+    ("quiet_post", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                     "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
@@ -1607,21 +1610,30 @@ table(23, [
                            "TextKey": text("TID_ENTRY_ARCHER_SUPER", "Rain of arrows", "Pfeilregen", "Pluie de flèches")}),
     # The gadgets the players carry into battle (GadgetType: what it does; "spark" marks its owner's traps
     # with GadgetEffect while it runs), three uses each, their icon in the battle screen's clip file, their
-    # range ring around the owner (GadgetTargeting 1) 900 units wide.
+    # range ring around the owner (GadgetTargeting 1) 900 units wide. GadgetEffect plays on the owner's
+    # main character as a use is spent and while the gadget runs, GadgetEffectOther on its other
+    # characters. The mage's overdrive (GadgetMode 2) makes its ordinary attacks fire the bolt
+    # (GadgetShot) while it runs; the duelist's lookout (GadgetMode 0) shows its team the whole map while
+    # it runs.
     ("archer_gadget", {"Character": "archer", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
-                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "GadgetEffect": "glow", "GadgetEffectOther": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
     ("knight_gadget", {"Character": "knight", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
-                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "GadgetEffect": "glow", "GadgetEffectOther": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
-    ("mage_gadget", {"Character": "mage", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
-                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+    ("mage_gadget", {"Character": "mage", "Kind": "Kind023", "Keyword1": "Common", "GadgetType": "overdrive",
+                      "GadgetMode": 2, "GadgetShot": "bolt", "GadgetEffect": "glow", "GadgetEffectOther": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
-    ("duelist_gadget", {"Character": "duelist", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
-                      "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+    # The warden's overdrive (GadgetMode 16) lets its ordinary attacks pass walls while it runs.
+    ("warden_gadget", {"Character": "warden", "Kind": "Kind023", "Keyword1": "Common", "GadgetType": "overdrive",
+                       "GadgetMode": 16, "GadgetValue": 1, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100,
+                       "IconFile": "ui/battle.qc", "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1,
+                       "GadgetRadius": 900, "TextKey": "TID_ENTRY_SPARK"}),
+    ("duelist_gadget", {"Character": "duelist", "Kind": "Kind012", "Keyword1": "Common", "GadgetType": "lookout",
+                      "GadgetMode": 0, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
 ], extra=[TEXT_KEY])

@@ -913,6 +913,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             std::printf("aim along the movement: %d frames aimed the super where the character moves or faces\n",
                         manager->alongMovementAims);
         }
+        if (manager->modifiedShotAims > 0) {
+            std::printf("aim with the gadget's shot: %d frames reached as far as the shot the overdrive names\n",
+                        manager->modifiedShotAims);
+        }
         if (manager->chargeInputsSent > 0) {
             std::printf("aim charge: %d charge inputs sent, the longest charge %.1f ticks\n", manager->chargeInputsSent,
                         manager->chargeTimeShown);

@@ -973,6 +973,72 @@ TEST_F(CharacterVisualData, TheOwnersGadgetShowsOnItsCharacterForEachUseAndWhile
     EXPECT_EQ(CharacterVisual::activity().modifierUseEffects - before.modifierUseEffects, 3);
 }
 
+// The gadget row names one effect for its owner's main character (row kind 0) and another for its other
+// characters; a character row flagged against it (the sample's tower) shows no effect for a spent use, yet
+// holds the running gadget's effect.
+TEST_F(CharacterVisualData, TheGadgetsEffectFollowsTheCharactersKindAndItsRowsFlag) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    float time = 0.0f;
+    for (int frame = 0; frame < 20; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientBattleState& state = *mode.battleState;
+    CharacterVisual* visual = nullptr;
+    BattlePlayerEntry* owner = nullptr;
+    ClientBattleObject* character = nullptr;
+    for (const auto& object : state.currentSet->objects) {
+        auto* v = object != nullptr ? dynamic_cast<CharacterVisual*>(object->getVisual()) : nullptr;
+        for (auto& entry : state.players) {
+            if (v != nullptr && visual == nullptr && entry != nullptr && entry->index == object->ownerIndex &&
+                entry->gadgetRow != nullptr && object->rowKind() == 0) {
+                visual = v;
+                owner = entry.get();
+                character = object.get();
+            }
+        }
+    }
+    ASSERT_NE(visual, nullptr);
+    const ObjectRow* ownRow = character->objectRow;
+    const GameData* ownData = character->row;
+    ObjectRow otherKind = *ownRow;
+    otherKind.kind = 2;
+    struct Case {
+        const char* gadget;
+        bool otherKind;   // the character's row is of kind 2
+        const char* data; // its data row instead of its own (null: kept)
+        int32_t onceShown;
+        bool held;
+    };
+    const Case cases[] = {
+        {"archer_gadget", false, nullptr, 1, true}, // GadgetEffect
+        {"archer_gadget", true, nullptr, 1, true},  // GadgetEffectOther
+        {"duelist_gadget", true, nullptr, 0, false}, // it names no effect for other characters
+        {"archer_gadget", false, "tower", 0, true},  // NoGadgetEffect: no one-shot, the held effect stays
+    };
+    const int32_t slot = CharacterVisual::kModifierSlot;
+    for (const Case& c : cases) {
+        owner->gadgetRow = DataTables::findInTable(String(c.gadget), 23, nullptr);
+        ASSERT_NE(owner->gadgetRow, nullptr) << c.gadget;
+        character->objectRow = c.otherKind ? &otherKind : ownRow;
+        character->row = c.data != nullptr ? DataTables::findInTable(String(c.data), 16, nullptr) : ownData;
+        owner->gadgetUses = 3;
+        owner->gadgetActive = false;
+        visual->preUpdate(0.05f);
+        ASSERT_FALSE(visual->statusActive(slot));
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        owner->gadgetUses = 2;
+        owner->gadgetActive = true;
+        visual->preUpdate(0.05f);
+        const std::string name = std::string(c.gadget) + (c.otherKind ? " other kind" : "") + (c.data ? " flagged" : "");
+        EXPECT_EQ(CharacterVisual::activity().modifierUseEffects - before.modifierUseEffects, c.onceShown) << name;
+        EXPECT_EQ(visual->statusActive(slot), c.held) << name;
+    }
+    character->objectRow = ownRow;
+    character->row = ownData;
+}
+
 // In a battle a character whose player carries a gadget, in an appearance that names a second model file (the
 // sample archer's), gets that model, assembled from the file and skinned in its rest pose; the others get none.
 TEST_F(CharacterVisualData, AGadgetCarriersAppearanceStandsWithItsSecondModel) {

@@ -38,6 +38,7 @@ protected:
         c->hitPoints = 100;
         c->ownerIndex = -1;
         c->objectRow = &mainRow;
+        c->row = DataTables::findInTable(String("archer"), 16, nullptr); // a row with a sight flag
         state.currentSet->objects.push_back(std::move(c));
         return static_cast<ClientCharacterObject*>(state.currentSet->objects.back().get());
     }
@@ -196,6 +197,55 @@ TEST_F(TileMapViewOverlayTest, ModifierOneThirtyFiveSetsTheRevealWhileAKindFifte
         view.refreshOverlayTiles(sight, 0.1f);
         EXPECT_EQ(view.overlayTilesLit, c.lit) << c.what;
     }
+}
+
+// A character reveals when its row has either sight flag (the sample's archer the first, its tower the
+// second); rows without one do not. A lookout gadget (kind 12) of mode 0 shows its owner's main character
+// the whole map; the same row under another gadget kind leaves the plain 2 tiles.
+TEST_F(TileMapViewOverlayTest, TheRowsSightFlagsAndARunningLookoutDecideWhatACharacterReveals) {
+    const struct {
+        const char* row;
+        int32_t lit; // the bushes around column 2: |dx| < 4 gives columns 0 to 5
+    } rows[] = {{"archer", 6}, {"tower", 6}, {"gear_ring_character", 0}, {"wave_post_0", 0}};
+    TileMapView::OverlaySight sight;
+    sight.state = &state;
+    sight.wholeMap = true;
+    for (const auto& r : rows) {
+        state.currentSet->objects.clear();
+        ClientCharacterObject* own = add(1, 0, 2);
+        own->row = DataTables::findInTable(String(r.row), 16, nullptr);
+        ASSERT_NE(own->row, nullptr) << r.row;
+        view.refreshOverlayTiles(sight, 0.1f);
+        EXPECT_EQ(view.overlayTilesLit, r.lit) << r.row;
+    }
+
+    const GameData* lookout = DataTables::findInTable(String("duelist_gadget"), 23, nullptr);
+    ASSERT_NE(lookout, nullptr);
+    state.currentSet->objects.clear();
+    ClientCharacterObject* own = add(1, 0, 2);
+    own->ownerIndex = 0;
+    auto entry = std::make_unique<BattlePlayerEntry>();
+    entry->index = 0;
+    entry->team = 0;
+    entry->gadgetRow = lookout;
+    entry->gadgetKind = 12;
+    BattlePlayerEntry* player = entry.get();
+    state.players.push_back(std::move(entry));
+    state.playerCount = 1;
+    const struct {
+        int32_t kind;
+        int32_t lit;
+    } cases[] = {{12, 12}, {23, 6}};
+    for (const auto& c : cases) {
+        player->gadgetKind = c.kind;
+        view.refreshOverlayTiles(sight, 0.1f);
+        EXPECT_EQ(view.overlayTilesLit, c.lit) << c.kind;
+    }
+    // Modifier 135 comes first: with it the lookout does not count.
+    player->gadgetKind = 12;
+    player->stats = {{135, 3}};
+    view.refreshOverlayTiles(sight, 0.1f);
+    EXPECT_EQ(view.overlayTilesLit, 6);
 }
 
 } // namespace

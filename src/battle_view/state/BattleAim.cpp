@@ -12,7 +12,9 @@
 #include "battle_view/state/ObjectSet.h"
 #include "core/BattleRandom.h"
 #include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/ProjectileData.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table20Data.h"
 #include "ui/DisplayObject.h"
 
@@ -577,6 +579,31 @@ void AutoAim::clear() {
     ringAlpha = -1.0f;
 }
 
+EntryAttackModifier entryAttackModifier(const BattlePlayerEntry* entry, bool superAttack, ObjectRowCache* rows) {
+    EntryAttackModifier modifier;
+    // The modes are those of an overdrive (gadget kind 23). The entry's row counts, running or not: the
+    // local player's snapshot record tells no running state.
+    const auto* gadget = entry != nullptr && !superAttack && entry->gadgetKind == kOverdriveGadgetKind
+                             ? dynamic_cast<const Table23Data*>(entry->gadgetRow)
+                             : nullptr;
+    if (gadget == nullptr) {
+        return modifier;
+    }
+    const int32_t mode = gadget->getGadgetMode();
+    if (mode == 2 && rows != nullptr && !gadget->getGadgetShot().isEmpty()) {
+        const ObjectRow* shot = rows->findByName(6, gadget->getGadgetShot().c_str());
+        modifier.projectile = shot != nullptr && shot->objectType() == 1 ? shot : nullptr;
+    } else if (mode == 16) {
+        modifier.passesWalls = gadget->getGadgetValue() > 0;
+    }
+    return modifier;
+}
+
+bool isSecondaryAutoAimTarget(const ClientCharacterObject& character) {
+    const auto* data = dynamic_cast<const CharacterData*>(character.row);
+    return data != nullptr && data->isSecondaryTarget();
+}
+
 bool autoAimWindowSwapped(int32_t team, int32_t gameMode) {
     if (team != 1) {
         return false;
@@ -653,9 +680,9 @@ const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const Cli
             }
             bool candidate = false;
             if (c->team != team) {
-                // The rows carry no secondary flag yet: every enemy is an ordinary target. A steered shooter of
+                // An enemy is a target of the search its row's secondary flag names. A steered shooter of
                 // another team than its player's side is no enemy of itself.
-                candidate = c != &shooter && !heal && !secondary &&
+                candidate = c != &shooter && !heal && isSecondaryAutoAimTarget(*c) == secondary &&
                             (wide || (!c->stunned && !isLockedInArcAttack(*c, scene.rows)));
             } else if (heal && !secondary) {
                 candidate = c != &shooter && c->characterClass() == 0 && c->hitPoints < c->maxHitPoints;

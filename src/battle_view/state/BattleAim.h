@@ -201,12 +201,27 @@ struct AutoAimScene {
 // its projectile row and its ability row): such an enemy is out of reach of the ordinary search.
 bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache* rows);
 
+// What the player's overdrive gadget (its entry's table-23 gadget row, the modifier the entry carries, of
+// gadget kind 23) does to the aim of an ordinary attack: mode 2 replaces the attack's projectile by the shot the row names (a table-6 row that
+// makes a projectile; null: the attack keeps its own), mode 16 with a positive GadgetValue lets the attack
+// pass walls. A super attack, and an entry without such a row, keep everything.
+inline constexpr int32_t kOverdriveGadgetKind = 23;
+struct EntryAttackModifier {
+    const ObjectRow* projectile = nullptr;
+    bool passesWalls = false;
+};
+EntryAttackModifier entryAttackModifier(const BattlePlayerEntry* entry, bool superAttack, ObjectRowCache* rows);
+
+// A character whose row is a secondary target: the auto-aim's secondary search takes it, the ordinary one not.
+bool isSecondaryAutoAimTarget(const ClientCharacterObject& character);
+
 // The view window of a shooter of `team` is turned around for team 1, except in the game modes that play
 // across (6, 9, 14, 15 and 28).
 bool autoAimWindowSwapped(int32_t team, int32_t gameMode);
 
 // The object the attack is aimed at for `shooter`, or null. Ordinary targets are living, shown enemies (a
-// team other than `team`) whose row is not linked nor of character kind 13 or 19, inside the shooter's view
+// team other than `team`; in the secondary search those whose row is a secondary target, in the ordinary
+// search the others) whose row is not linked nor of character kind 13 or 19, inside the shooter's view
 // window and within reach + their own radius; a stunned enemy, or one locked in an arcing attack, counts only in
 // the wide search. Without
 // `wide`: pass 0 tests the line to the centre, pass 1 also the points 150 units left, right, up and down of

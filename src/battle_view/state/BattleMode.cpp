@@ -164,22 +164,30 @@ const Table23Data* findCharacterGadgetRow(const GameData* character) {
     return nullptr;
 }
 
-void giveLoadoutGadget(Loadout& loadout, const Table23Data* row) {
+void giveLoadoutGadget(Loadout& loadout, const Table23Data* row, ObjectRowCache* rows) {
     PerkHolder& perk = loadout.perk;
     perk.gadgetKind = row != nullptr ? gadgetKindOfType(row->getGadgetType().view()) : 0;
     if (perk.gadgetKind == 0) {
-        perk.gadgetUses = perk.gadgetFullValue = 0;
+        perk.gadgetUses = perk.gadgetFullValue = perk.gadgetMode = perk.gadgetSubtype = 0;
+        perk.gadgetRow = nullptr;
         perk.gadgetData = nullptr;
         return;
     }
     perk.gadgetUses = std::max(row->getGadgetUses(), 0);
     perk.gadgetFullValue = std::max(row->getGadgetFull(), 0);
+    // One mode column says what the gadget does within its kind, read as the mode of a lookout and the
+    // subtype of the kinds that change attacks.
+    perk.gadgetMode = perk.gadgetSubtype = row->getGadgetMode();
+    const String& shot = row->getGadgetShot();
+    const GameData* named = rows != nullptr && !shot.isEmpty() ? DataTables::findInTable(shot, 6, nullptr) : nullptr;
+    perk.gadgetRow = named != nullptr ? rows->fromData(named) : nullptr;
     perk.gadgetData = row;
 }
 
-void giveCharacterGadgets(BattlePlayer& player) {
+void giveCharacterGadgets(BattlePlayer& player, ObjectRowCache* rows) {
     for (Loadout& loadout : player.loadouts) {
-        giveLoadoutGadget(loadout, findCharacterGadgetRow(loadout.character != nullptr ? loadout.character->data : nullptr));
+        giveLoadoutGadget(loadout, findCharacterGadgetRow(loadout.character != nullptr ? loadout.character->data : nullptr),
+                          rows);
     }
     player.refreshLoadout();
 }
@@ -202,7 +210,7 @@ void BattleMode::applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup
                 loadout.perk.level = std::min(setup.setupLevel, 99);
             }
         }
-        giveCharacterGadgets(*local);
+        giveCharacterGadgets(*local, battle.rowCache);
         if (setup.namedOpponentSetup && deviceBattleKind == 2) {
             local->name = *localize(String(kNamedOpponentTextKey));
         }

@@ -42,17 +42,19 @@ class ClientBattleManager;
 class ResourceLoadBatch;
 class ModeManager;
 class TileMap;
+class ObjectRowCache;
 class Table23Data;
 
 // The gadget entry of a character (a table-23 row of that character with a gadget type, not disabled; the
 // first in the table), or null.
 const Table23Data* findCharacterGadgetRow(const GameData* character);
-// The loadout's perk carries the gadget of the row: its kind by the row's type, its uses, full value and
-// the row itself; a null row, or one of a type the battle does not know, takes the gadget away.
-void giveLoadoutGadget(Loadout& loadout, const Table23Data* row);
+// The loadout's perk carries the gadget of the row: its kind by the row's type, its uses, full value, mode
+// and, with the battle's rows, the shot it names; and the row itself. A null row, or one of a type the
+// battle does not know, takes the gadget away.
+void giveLoadoutGadget(Loadout& loadout, const Table23Data* row, ObjectRowCache* rows = nullptr);
 // Every loadout of the player carries its character's gadget (the local player of a battle on the device),
 // and the player's gadget is made anew.
-void giveCharacterGadgets(BattlePlayer& player);
+void giveCharacterGadgets(BattlePlayer& player, ObjectRowCache* rows = nullptr);
 
 // Whether a battle is shown from the far end: the local team is the second one (team 1), outside the
 // game modes whose arena every player sees the same way (isUnmirroredMode).

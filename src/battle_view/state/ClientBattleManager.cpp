@@ -40,6 +40,7 @@
 #include "views3d/WorldView.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/ProjectileData.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table47Data.h"
@@ -1599,8 +1600,17 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
         const ObjectRow* projectile =
             rows != nullptr && row != nullptr && row->present() && row->projectileId != 0 ? rows->find(row->projectileId)
                                                                                           : nullptr;
+        // The player's gadget row changes an ordinary attack: another shot, or one that passes walls.
+        const bool superAttack = steered == nullptr && slot != nullptr && !own->abilitySlots.empty() &&
+                                 slot != &own->abilitySlots[0];
+        const EntryAttackModifier modifier = entryAttackModifier(entry, superAttack, rows);
+        if (modifier.projectile != nullptr && row != nullptr && row->present()) {
+            projectile = modifier.projectile;
+            ++modifiedShotAims;
+        }
         AimRules rules = AimRules::fromRows(row, projectile);
         rules.addProjectileArea(projectile, rows);
+        rules.passesWalls = rules.passesWalls || modifier.passesWalls;
         // The reach: the attack's range and the player's range bonus, in range units of 100.
         const int32_t bonus = entry != nullptr ? std::max(entry->rangeBonus, 0) : 0;
         // The attack row's own reach adds what its projectile reaches beyond its range (Table20Data's
@@ -1608,9 +1618,13 @@ void ClientBattleManager::updateAutoAimTarget(float dt) {
         const auto* ability = row != nullptr && row->present()
                                   ? dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(row->globalId))
                                   : nullptr;
+        const ProjectileData* launched = modifier.projectile != nullptr && ability != nullptr
+                                             ? dynamic_cast<const ProjectileData*>(modifier.projectile->data)
+                                             : nullptr;
         const int32_t reach = rules.rangeUnits <= 0 ? 2000
-                              : ability != nullptr ? std::max(ability->computeValueA(bonus), 0)
-                                                   : (rules.rangeUnits + bonus) * 100;
+                              : launched != nullptr ? std::max(ability->computeValueA(bonus, launched), 0)
+                              : ability != nullptr  ? std::max(ability->computeValueA(bonus), 0)
+                                                    : (rules.rangeUnits + bonus) * 100;
         if (!rules.autoAim || (battleScreen != nullptr && battleScreen->holdsInput)) {
             autoAim.clear();
         } else if (shooter->linked && s->gameMode == 22) {

@@ -380,6 +380,7 @@ public:
     static int32_t chargeReachBonus(const ClientCharacterObject& own);
     int32_t chargeInputsSent = 0;
     int32_t alongMovementAims = 0; // frames whose auto-aim took the movement's direction
+    int32_t modifiedShotAims = 0;  // frames whose auto-aim took the shot the player's gadget row names
     int32_t attackAnimationsSet = 0; // shots that set (or cleared) their character visual's attack animation
     // The ticks of a fired row's attack animation: its AnimLength / AnimRate, both lowered by the player's
     // modifier-115 percentage, times charge / 1000 for an AnimByCharge row whose slot holds two uses or

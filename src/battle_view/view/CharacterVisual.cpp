@@ -1163,14 +1163,18 @@ void CharacterVisual::updateModifierEffect(const ClientCharacterObject& characte
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
-    // The gadget's row names the effect; our rows have one effect column for both of its uses.
+    // The gadget's row names the effect: one for the owner's main character (kind 0), one for the others.
     const auto* gadget = owner != nullptr ? dynamic_cast<const Table23Data*>(owner->gadgetRow) : nullptr;
     if (gadget == nullptr) {
         if (statusActive(kModifierSlot)) stopStatus(kModifierSlot, false);
         return;
     }
-    const Table07Data* effect = gadget->getGadgetEffect().isEmpty() ? nullptr : findInTable7(gadget->getGadgetEffect(), gadget);
-    if (owner->gadgetUses < modifierCounter && effect != nullptr) {
+    const String& effectName = character.rowKind() == 0 ? gadget->getGadgetEffect() : gadget->getGadgetEffectOther();
+    const Table07Data* effect = effectName.isEmpty() ? nullptr : findInTable7(effectName, gadget);
+    // A row flagged against it plays no one-shot effect when a use is spent.
+    const auto* data = dynamic_cast<const CharacterData*>(character.row);
+    const bool quiet = data != nullptr && data->getNoGadgetEffect();
+    if (owner->gadgetUses < modifierCounter && effect != nullptr && !quiet) {
         if (BattleEffect* once = spawnEffect(effect, 0)) {
             once->setLooping(false);
             ++gCharacterVisualActivity.modifierUseEffects;

@@ -10,6 +10,8 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table27Data.h"
 #include "data/rows/Table29Data.h"
 
@@ -142,27 +144,61 @@ struct SightSource {
     bool round = false;
 };
 
-// The radius a main character's player entry gives it, first match: modifier 11; while the character is moved
-// by the battle modifier 10, else 2; modifier 135 (1 or more) while its current attack flies in kind 15, else 2.
-// Otherwise the plain 2 tiles (our modifier rows are of table 23, none of table 12 whose kinds would say more).
-float characterSightRadius(const ClientCharacterObject& c, const BattlePlayerEntry* entry, ObjectRowCache* rows) {
-    if (entry != nullptr && c.rowKind() == 0) {
-        if (const int32_t v = entry->stat(11); v != -1) {
-            return static_cast<float>(v);
-        }
-        if (c.specialMove) {
-            const int32_t v = entry->stat(10);
-            return v != -1 ? static_cast<float>(v) : 2.0f;
-        }
-        if (const int32_t v = entry->stat(135); v >= 1) {
-            const AbilityRowInfo* attack = c.activeAttack();
-            const ObjectRow* projectile =
-                attack != nullptr && rows != nullptr && attack->projectileId != 0 ? rows->find(attack->projectileId) : nullptr;
-            const bool kind15 = attack != nullptr && attack->present() && AimRules::fromRows(attack, projectile).flightKind == 15;
-            return kind15 ? static_cast<float>(v) : 2.0f;
-        }
+// The gadget kind that widens its owner's sight while it runs (its row's mode says how).
+constexpr int32_t kLookoutGadgetKind = 12;
+
+// Whether a character of the viewer's side reveals the overlays around it: either sight flag of its row,
+// row kind 7 or character kind 5.
+bool revealsOverlays(const ClientCharacterObject& c) {
+    const auto* data = dynamic_cast<const CharacterData*>(c.row);
+    return (data != nullptr && (data->getSightFlag1() || data->getSightFlag2())) || c.rowKind() == 7 ||
+           c.characterClass() == 5;
+}
+
+// The reach a character reveals with (2 tiles, a diamond), changed for a main character by its player
+// entry, first match: modifier 11; while the character is moved by the battle modifier 10, else 2; with
+// modifier 135 below 1, the entry's lookout gadget (kind 12) of mode 0 reveals 100 tiles, of mode 1 the
+// radius of the character's linked row / 300 in a circle, any other 2; modifier 135 (1 or more) while its
+// current attack flies in kind 15, else 2.
+void characterSight(const ClientCharacterObject& c, const BattlePlayerEntry* entry, ObjectRowCache* rows,
+                    SightSource& source) {
+    source.radius = 2.0f;
+    source.round = false;
+    if (entry == nullptr || c.rowKind() != 0) {
+        return;
     }
-    return 2.0f;
+    if (const int32_t v = entry->stat(11); v != -1) {
+        source.radius = static_cast<float>(v);
+        return;
+    }
+    if (c.specialMove) {
+        const int32_t v = entry->stat(10);
+        source.radius = v != -1 ? static_cast<float>(v) : 2.0f;
+        return;
+    }
+    if (const int32_t v = entry->stat(135); v >= 1) {
+        const AbilityRowInfo* attack = c.activeAttack();
+        const ObjectRow* projectile =
+            attack != nullptr && rows != nullptr && attack->projectileId != 0 ? rows->find(attack->projectileId) : nullptr;
+        const bool kind15 = attack != nullptr && attack->present() && AimRules::fromRows(attack, projectile).flightKind == 15;
+        source.radius = kind15 ? static_cast<float>(v) : 2.0f;
+        return;
+    }
+    const auto* lookout = entry->gadgetKind == kLookoutGadgetKind
+                              ? dynamic_cast<const Table23Data*>(entry->gadgetRow)
+                              : nullptr;
+    if (lookout == nullptr) {
+        return;
+    }
+    if (lookout->getGadgetMode() == 0) {
+        source.radius = 100.0f;
+    } else if (lookout->getGadgetMode() == 1) {
+        const auto* data = dynamic_cast<const CharacterData*>(c.row);
+        const GameData* linked = data != nullptr ? data->getLinkedCharacter() : nullptr;
+        const ObjectRow* linkedRow = linked != nullptr && rows != nullptr ? rows->fromData(linked) : nullptr;
+        source.radius = linkedRow != nullptr ? static_cast<float>(linkedRow->radius) / 300.0f : 0.0f;
+        source.round = true;
+    }
 }
 
 } // namespace
@@ -276,12 +312,10 @@ void TileMapView::refreshOverlayTiles(const OverlaySight& sight, float dt) {
         if (const ClientCharacterObject* c = asCharacter(object.get())) {
             const BattlePlayerEntry* entry = state->player(c->ownerIndex);
             const bool friendly = sight.playing || c->team == viewerTeam || (entry != nullptr && entry->team == viewerTeam);
-            // The rows carry no reveal flags: the main characters, row kind 7 and character kind 5 see.
-            const bool sees = c->rowKind() == 0 || c->rowKind() == 7 || c->characterClass() == 5;
-            if (!friendly || !sees) {
+            if (!friendly || !revealsOverlays(*c)) {
                 continue;
             }
-            source.radius = characterSightRadius(*c, entry, sight.rows);
+            characterSight(*c, entry, sight.rows, source);
         } else if (object->kind() == ClientBattleObject::kAreaEffect &&
                    (object->rowKind() == 29 || object->rowKind() == 30) &&
                    (sight.playing || object->team == viewerTeam) && object->objectRow != nullptr) {
@@ -297,7 +331,7 @@ void TileMapView::refreshOverlayTiles(const OverlaySight& sight, float dt) {
     for (const SightSource& source : sources) {
         // The diamond reaches 2r - 1 tiles along an axis, the circle r.
         const float extent = source.round ? source.radius : 2.0f * source.radius;
-        const int32_t reach = static_cast<int32_t>(std::min(std::ceil(extent), 64.0f));
+        const int32_t reach = static_cast<int32_t>(std::min(std::ceil(extent), 256.0f));
         for (int32_t row = std::max(0, source.row - reach); row <= std::min(height - 1, source.row + reach); ++row) {
             for (int32_t column = std::max(0, source.column - reach);
                  column <= std::min(width - 1, source.column + reach); ++column) {

@@ -226,6 +226,10 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     // The side the character stands for (2: a row with a second object whose last hit point pulses red):
     // optional, 0 without it.
     Def::cell(kSideKind, CsvColumnType::Int).unchecked(),
+    Def::cell(kSecondaryTarget, CsvColumnType::Bool).unchecked(),
+    Def::cell(kSightFlag1, CsvColumnType::Bool).unchecked(),
+    Def::cell(kSightFlag2, CsvColumnType::Bool).unchecked(),
+    Def::cell(kNoGadgetEffect, CsvColumnType::Bool).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

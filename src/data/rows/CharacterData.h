@@ -270,6 +270,13 @@ public:
     bool hasBarRow() const { return !getBarClip().isEmpty(); }
     int32_t getBarHeight() const { return cellInt(character_texts::kBarHeight); }
     bool getBarStatusFlag() const { return cellBool(character_texts::kBarStatusFlag); }
+    // A secondary target: the auto-aim takes it only when it finds no ordinary one.
+    bool isSecondaryTarget() const { return cellBool(character_texts::kSecondaryTarget); }
+    // Either sight flag lets a character of the viewer's side reveal the overlay tiles around it.
+    bool getSightFlag1() const { return cellBool(character_texts::kSightFlag1); }
+    bool getSightFlag2() const { return cellBool(character_texts::kSightFlag2); }
+    // Set: its owner's gadget plays no one-shot effect on it when a use is spent.
+    bool getNoGadgetEffect() const { return cellBool(character_texts::kNoGadgetEffect); }
     int32_t getBarSize() const { return cellInt(character_texts::kBarSize); }
     // The model mode without an appearance (Keyword2: 0, 1 or 2).
     int32_t getDefaultModelMode() const { return keyword2Code_; }

@@ -197,9 +197,10 @@ bool Table20Data::isSpecialInt16() const {
     return special || launched->getKindCode() == 6;
 }
 
-int32_t Table20Data::computeValueA(int32_t a) const {
+int32_t Table20Data::computeValueA(int32_t a) const { return computeValueA(a, getProjectile()); }
+
+int32_t Table20Data::computeValueA(int32_t a, const ProjectileData* launched) const {
     int64_t value = (static_cast<int64_t>(a) + getInt4()) * 100;
-    const ProjectileData* launched = getProjectile();
     if (launched == nullptr) {
         return saturateToInt32(value);
     }

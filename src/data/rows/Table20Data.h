@@ -143,6 +143,8 @@ public:
     bool isSpecialInt16() const;
     // (a + Int4) x 100 plus a part taken from the projectile and its table-17 rows.
     int32_t computeValueA(int32_t a) const;
+    // The same with another projectile launched in place of the row's own (null: none).
+    int32_t computeValueA(int32_t a, const ProjectileData* launched) const;
     // The first value that applies: the table-18 row's Int1 (keyword codes 11 and 8), the first table-17
     // row's positive Int8 (type code 5), the projectile's table-17 row's Int8 (when that row names a second
     // table-18 row), 1 (Int11 11 with Int25 set), else (Int2 or 1) / Int9 (1 when Int2 < 0 or Int9 < 1)

@@ -84,6 +84,9 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     Def::cell(kGadgetTargeting, CsvColumnType::Int).unchecked(),
     Def::cell(kGadgetRadius, CsvColumnType::Int).unchecked(),
     Def::cell(kGadgetValue, CsvColumnType::Int).unchecked(),
+    Def::cell(kGadgetMode, CsvColumnType::Int).unchecked(),
+    Def::cell(kGadgetShot, CsvColumnType::Text).unchecked(),
+    Def::cell(kGadgetEffectOther, CsvColumnType::Text).unchecked(),
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 

@@ -91,6 +91,15 @@ public:
     int32_t getGadgetTargeting() const { return sColumns.cellInt(*this, table23_texts::kGadgetTargeting); }
     int32_t getGadgetRadius() const { return sColumns.cellInt(*this, table23_texts::kGadgetRadius); }
     int32_t getGadgetValue() const { return sColumns.cellInt(*this, table23_texts::kGadgetValue); }
+    // What the gadget does within its kind: a lookout (kind 12) reveals widely at 0 and by the reach of the
+    // character's linked row at 1; an overdrive (kind 23) changes its owner's attacks: 1 sets their spread,
+    // 2 replaces their shot by the table-6 row GadgetShot, 14 sets their shots and spread, 15 lunges,
+    // 16 lets them pass walls while GadgetValue is above 0.
+    int32_t getGadgetMode() const { return sColumns.cellInt(*this, table23_texts::kGadgetMode); }
+    const String& getGadgetShot() const { return sColumns.cellText(*this, table23_texts::kGadgetShot); }
+    // The effect row (table 7) the gadget plays on its owner's characters of a kind other than 0; those of
+    // kind 0 play GadgetEffect.
+    const String& getGadgetEffectOther() const { return sColumns.cellText(*this, table23_texts::kGadgetEffectOther); }
     // Whether the entry is left out of the searches for an owner's enabled entries.
     bool isDisabled() const { return sColumns.cellBool(*this, table23_texts::kDisabled); }
     // Flag2 for the value types 0 and 1; false for every other type.

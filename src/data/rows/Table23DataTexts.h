@@ -16,7 +16,8 @@
     X(Step3, "Step3") X(Amount4, "Amount4")                                                                  \
     X(GadgetType, "GadgetType") X(GadgetEffect, "GadgetEffect") X(GadgetUses, "GadgetUses")                  \
     X(GadgetFull, "GadgetFull") X(IconFile, "IconFile") X(IconExport, "IconExport")                           \
-    X(GadgetTargeting, "GadgetTargeting") X(GadgetRadius, "GadgetRadius") X(GadgetValue, "GadgetValue")
+    X(GadgetTargeting, "GadgetTargeting") X(GadgetRadius, "GadgetRadius") X(GadgetValue, "GadgetValue") \
+    X(GadgetMode, "GadgetMode") X(GadgetShot, "GadgetShot") X(GadgetEffectOther, "GadgetEffectOther")
 
 namespace ql::table23_texts {
 
