@@ -1100,7 +1100,9 @@ table(6, [
                       "Keyword": "Pierce", "Text1": "volley", "PitchFrames": True, "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
                       "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
                       "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
-                      "MarkerScale": 80}),
+                      "MarkerScale": 80,
+                      # Its aim circle widens by its spread from 900 units out on (MinDistance).
+                      "MinDistance": 900}),
     # A bolt that hits a character shows the glow on it (ImpactEffect).
     ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "ImpactEffect": "glow",
               "Percent1": 100, "Int18Ms": 50}),
@@ -1143,13 +1145,16 @@ table(6, [
     # instead. No shipping character fires it.
     # A bolt no shipping character fires: it leaves a snare and, after it, an ember burn that takes 40 %
     # of the shot's damage and charge (Int49).
+    # It flies its whole reach without losing range (FlatFlight): its aim circle grows with its snare's Growth.
     ("snare_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "Table17Row1": "snare",
-                    "Table17Row2": "ember_burn", "Int49": 40}),
+                    "Table17Row2": "ember_burn", "Int49": 40, "FlatFlight": True}),
     ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
     # A thorn whose shooter sees through every tile (SightThrough); its template gives the hiding test.
     ("thorn_seer", {"Template": "thorn", "Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
+          # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
+          ("FlatFlight", B), ("MinDistance", I),
           # The sight of the character that fires the shot: no tile blocks it; hiding tiles block it.
           ("SightThrough", B), ("SightByHides", B),
           # A shot's landing marker: its lead time (ms), clip file, exports and scale (percent).
@@ -1432,7 +1437,9 @@ table(17, [
     # The snare a `snare_bolt` leaves where it ends: a trap (kind 5) that stays at the height where the
     # shot ended because its Table17Row `snare_net` has Flag6 (the net alone would do the same).
     ("snare_net", {"TypeKeyword": "Trap", "Layer": "Ground", "Int2": 2000, "Int3": 100, "Flag6": True}),
-    ("snare", {"TypeKeyword": "Trap", "Layer": "Ground", "Int2": 2000, "Int3": 100, "Table17Row": "snare_net"}),
+    # Growth: the per cent by which the aim circle of a flat shot leaving it widens over the shot's reach.
+    ("snare", {"TypeKeyword": "Trap", "Layer": "Ground", "Int2": 2000, "Int3": 100, "Table17Row": "snare_net",
+               "Growth": 40}),
     # A wall that bursts up for two seconds, the tiles around it shaken as it appears (no sample shot
     # leaves it).
     ("wall_burst", {"TypeKeyword": "Wall", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow"}),
@@ -1441,7 +1448,7 @@ table(17, [
     ("volley_altar", {"TypeKeyword": "Altar", "Layer": "Ground", "Int2": 1500}),
     # The zone an aimed bolt leaves: Size is its extent in range units (the aim circle is Size - 1).
     ("bolt_zone", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120, "Size": 4}),
-], extra=[("Size", I)])
+], extra=[("Size", I), ("Growth", I)])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
     ("Gate", {"Text1": "gate", "Int1": 2, "Keyword": "Over", "Table17Row": "barrel"}),
