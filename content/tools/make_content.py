@@ -1533,6 +1533,10 @@ table(20, [
     # ZoneRow: the bolt leaves a bolt_zone; its aim circle is the zone's Size - 1 range units.
     ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "tower", "ZoneRow": "bolt_zone", "Int1": 1, "Int4": 14,
                     "Int5": 700, "Int6": 1000, "Int7": 2, "Int8": 900, "MustAim": True}),
+    # The attacks a linked character aims under battle rule 17 in place of its partner's: a bolt as its main
+    # attack, a volley as its super.
+    ("linked_rule_shot", {"Kind": "Kind0", "Projectile": "bolt", "Int1": 1, "Int4": 9, "Int8": 400}),
+    ("linked_rule_super", {"Kind": "Kind1", "Projectile": "arrow_volley", "Int1": 3, "Int2": 1000, "Int4": 12}),
 ], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no
@@ -1581,8 +1585,9 @@ table(23, [
     # A retired card of the same index, left in the table disabled: the lookups skip it.
     ("archer_attack_card_old", {"Character": "archer", "Kind": "Kind002", "Keyword1": "Common", "Param": 2,
                                 "Amount": 1, "Disabled": True, "TextKey": "TID_ENTRY_ARCHER_ATTACK"}),
+    # Its kind (Kind002) gives the archer's main attack animation the length AnimLength (ticks x rate).
     ("archer_attack_card", {"Character": "archer", "Kind": "Kind002", "Keyword1": "Common", "Param": 2,
-                            "Amount": 400, "Step1": 20, "Amount2": 2,
+                            "Amount": 400, "Step1": 20, "Amount2": 2, "AnimLength": 10,
                             "TextKey": text("TID_ENTRY_ARCHER_ATTACK", "Longbow", "Langbogen", "Arc long")}),
     # A retired card (disabled, so no lookup finds it) linking the piercing volley: its value takes the
     # volley's share.
@@ -1610,7 +1615,7 @@ table(23, [
                       "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
-], extra=[TEXT_KEY])
+], extra=[TEXT_KEY, ("AnimLength", I)])
 text("TID_ENTRY_SPARK", "Spark", "Funke", "Étincelle")
 text("TID_ENTRY_ARCHER_ATTACK_DESC", "Shoots a long-range arrow.", "Schießt einen weiten Pfeil.", "Tire une flèche à longue portée.")
 # The stat rows of the character stats popup and card tooltips (battle_view/hud/CardStats.cpp).
