@@ -1474,7 +1474,8 @@ table(18, [
 table(20, [
     # Text1: the ability's description key (the battle HUD shows it).
     # AttackLength: the volley takes 250 ms; the archer's voice follows it.
-    ("volley", {"Kind": "Kind1", "AttackLength": 250, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+    # AnimRate: its attack animation's rate; its length comes from the archer's attack card (AnimLength).
+    ("volley", {"Kind": "Kind1", "AttackLength": 250, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
                 "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit", "Table17Row2": "volley_altar",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),

@@ -610,14 +610,16 @@ TEST_F(ManagerFiringTest, AShotStartsItsCharactersTimedAttackAnimation) {
         {"slowed by 100 %: none", row("knight_shot"), 100, 1000, 0},
         {"the charge row with one use", row("charge"), -1, 1000, 4},
         {"the charge row with three uses", row("charge"), -1, 3000, 12},
-        {"a row without an animation", row("volley"), -1, 1000, 0},
+        {"a row with a rate but no length", row("volley"), -1, 1000, 0},
+        {"a row without an animation", row("duelist_shot"), -1, 1000, 0},
+        {"the character entry's length on a row with a rate: 10 / 2", row("volley"), -1, 1000, 5, 10},
         {"no row", nullptr, -1, 1000, 0},
         {"the character entry's length: 20 / 2", row("knight_shot"), -1, 1000, 10, 20},
         {"the entry's length slowed by 50 %: 10 / 1", row("knight_shot"), 50, 1000, 10, 20},
         {"the modifier's rate and length: 15 / 3", row("knight_shot"), -1, 1000, 5, 0, 3, 15},
         {"the modifier's values are not slowed: 15 / 3", row("knight_shot"), 50, 1000, 5, 20, 3, 15},
         {"a modifier without a rate keeps the row's", row("knight_shot"), -1, 1000, 6, 0, 0, 30},
-        {"the modifier's values on a row without animation", row("volley"), -1, 1000, 4, 0, 2, 8},
+        {"the modifier's values on a row without animation", row("duelist_shot"), -1, 1000, 4, 0, 2, 8},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClientBattleManager::attackAnimationTicks(c.ability, c.slowdown, c.charge, c.entryLength,
@@ -663,7 +665,7 @@ TEST_F(ManagerFiringTest, AShotStartsItsCharactersTimedAttackAnimation) {
     entry->stats = stats;
     entry->secondStats = secondStats;
     // A row without an animation clears it.
-    animated.globalId = row("volley")->getGlobalId();
+    animated.globalId = row("duelist_shot")->getGlobalId();
     visual->setPendingShot(true, 3, 150, nullptr);
     ready(true);
     ASSERT_TRUE(manager->fireAttack(own, 0, own->x + 600, own->y, false, 0));

@@ -388,6 +388,7 @@ public:
     int32_t chargeInputsSent = 0;
     int32_t alongMovementAims = 0; // frames whose auto-aim took the movement's direction
     int32_t attackAnimationsSet = 0; // shots that set (or cleared) their character visual's attack animation
+    int32_t attackAnimationsTimed = 0; // those of them that started a timed animation
     // The ticks of a fired row's attack animation: its AnimLength / AnimRate (v / u). A main attack's length
     // is replaced by the positive AnimLength of its character's kind-2 entry (table 23, `entryLength`); both are
     // lowered by the player's modifier-115 percentage; a positive second value of the player's modifier 134

@@ -188,6 +188,7 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
         visual->setPendingShot(ticks > 0, ticks, ticks > 0 ? ticks * Battle::kTickMs : 0,
                                ticks > 0 ? static_cast<const GameData*>(ability) : nullptr);
         ++attackAnimationsSet;
+        attackAnimationsTimed += ticks > 0 ? 1 : 0;
     }
     if (isSuper) {
         ++supersFired;
