@@ -1102,7 +1102,9 @@ table(6, [
                       "Keyword": "Pierce", "Text1": "volley", "PitchFrames": True, "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
                       "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
                       "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
-                      "MarkerScale": 80}),
+                      "MarkerScale": 80,
+                      # Its aim circle widens by its spread from 900 units out on (MinDistance).
+                      "MinDistance": 900}),
     # A bolt that hits a character shows the glow on it (ImpactEffect).
     ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "ImpactEffect": "glow",
               "Percent1": 100, "Int18Ms": 50}),
@@ -1145,13 +1147,16 @@ table(6, [
     # instead. No shipping character fires it.
     # A bolt no shipping character fires: it leaves a snare and, after it, an ember burn that takes 40 %
     # of the shot's damage and charge (Int49).
+    # It flies its whole reach without losing range (FlatFlight): its aim circle grows with its snare's Growth.
     ("snare_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "Table17Row1": "snare",
-                    "Table17Row2": "ember_burn", "Int49": 40}),
+                    "Table17Row2": "ember_burn", "Int49": 40, "FlatFlight": True}),
     ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
     # A thorn whose shooter sees through every tile (SightThrough); its template gives the hiding test.
     ("thorn_seer", {"Template": "thorn", "Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
+          # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
+          ("FlatFlight", B), ("MinDistance", I),
           # The sight of the character that fires the shot: no tile blocks it; hiding tiles block it.
           ("SightThrough", B), ("SightByHides", B),
           # A shot's landing marker: its lead time (ms), clip file, exports and scale (percent).
@@ -1456,7 +1461,9 @@ table(17, [
     # The snare a `snare_bolt` leaves where it ends: a trap (kind 5) that stays at the height where the
     # shot ended because its Table17Row `snare_net` has Flag6 (the net alone would do the same).
     ("snare_net", {"TypeKeyword": "Trap", "Layer": "Ground", "Int2": 2000, "Int3": 100, "Flag6": True}),
-    ("snare", {"TypeKeyword": "Trap", "Layer": "Ground", "Int2": 2000, "Int3": 100, "Table17Row": "snare_net"}),
+    # Growth: the per cent by which the aim circle of a flat shot leaving it widens over the shot's reach.
+    ("snare", {"TypeKeyword": "Trap", "Layer": "Ground", "Int2": 2000, "Int3": 100, "Table17Row": "snare_net",
+               "Growth": 40}),
     # A wall that bursts up for two seconds, the tiles around it shaken as it appears (no sample shot
     # leaves it).
     ("wall_burst", {"TypeKeyword": "Wall", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow"}),
@@ -1465,7 +1472,7 @@ table(17, [
     ("volley_altar", {"TypeKeyword": "Altar", "Layer": "Ground", "Int2": 1500}),
     # The zone an aimed bolt leaves: Size is its extent in range units (the aim circle is Size - 1).
     ("bolt_zone", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120, "Size": 4}),
-], extra=[("Size", I)])
+], extra=[("Size", I), ("Growth", I)])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
     ("Gate", {"Text1": "gate", "Int1": 2, "Keyword": "Over", "Table17Row": "barrel"}),
@@ -1491,7 +1498,8 @@ table(18, [
 table(20, [
     # Text1: the ability's description key (the battle HUD shows it).
     # AttackLength: the volley takes 250 ms; the archer's voice follows it.
-    ("volley", {"Kind": "Kind1", "AttackLength": 250, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+    # AnimRate: its attack animation's rate; its length comes from the archer's attack card (AnimLength).
+    ("volley", {"Kind": "Kind1", "AttackLength": 250, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
                 "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit", "Table17Row2": "volley_altar",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
@@ -1550,6 +1558,10 @@ table(20, [
     # ZoneRow: the bolt leaves a bolt_zone; its aim circle is the zone's Size - 1 range units.
     ("aimed_bolt", {"Kind": "Kind0", "Projectile": "bolt", "Character": "tower", "ZoneRow": "bolt_zone", "Int1": 1, "Int4": 14,
                     "Int5": 700, "Int6": 1000, "Int7": 2, "Int8": 900, "MustAim": True}),
+    # The attacks a linked character aims under battle rule 17 in place of its partner's: a bolt as its main
+    # attack, a volley as its super.
+    ("linked_rule_shot", {"Kind": "Kind0", "Projectile": "bolt", "Int1": 1, "Int4": 9, "Int8": 400}),
+    ("linked_rule_super", {"Kind": "Kind1", "Projectile": "arrow_volley", "Int1": 3, "Int2": 1000, "Int4": 12}),
 ], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no
@@ -1598,8 +1610,9 @@ table(23, [
     # A retired card of the same index, left in the table disabled: the lookups skip it.
     ("archer_attack_card_old", {"Character": "archer", "Kind": "Kind002", "Keyword1": "Common", "Param": 2,
                                 "Amount": 1, "Disabled": True, "TextKey": "TID_ENTRY_ARCHER_ATTACK"}),
+    # Its kind (Kind002) gives the archer's main attack animation the length AnimLength (ticks x rate).
     ("archer_attack_card", {"Character": "archer", "Kind": "Kind002", "Keyword1": "Common", "Param": 2,
-                            "Amount": 400, "Step1": 20, "Amount2": 2,
+                            "Amount": 400, "Step1": 20, "Amount2": 2, "AnimLength": 10,
                             "TextKey": text("TID_ENTRY_ARCHER_ATTACK", "Longbow", "Langbogen", "Arc long")}),
     # A retired card (disabled, so no lookup finds it) linking the piercing volley: its value takes the
     # volley's share.
@@ -1636,7 +1649,7 @@ table(23, [
                       "GadgetMode": 0, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
-], extra=[TEXT_KEY])
+], extra=[TEXT_KEY, ("AnimLength", I)])
 text("TID_ENTRY_SPARK", "Spark", "Funke", "Étincelle")
 text("TID_ENTRY_ARCHER_ATTACK_DESC", "Shoots a long-range arrow.", "Schießt einen weiten Pfeil.", "Tire une flèche à longue portée.")
 # The stat rows of the character stats popup and card tooltips (battle_view/hud/CardStats.cpp).

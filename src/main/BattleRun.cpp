@@ -933,9 +933,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->guideRefusedAims, manager->autoAimRefusals,
                     manager->battleScreen != nullptr ? manager->battleScreen->mainAttackFeedbacks : 0,
                     manager->aimsCalledOff, manager->aimSoundsPlayed);
-        std::printf("shot animations: %d shots set their character's attack animation, %d refused shots turned "
-                    "back to the heading, %d taps fired where the character faces, %d goal aims\n",
-                    manager->attackAnimationsSet, manager->facingTurnBacks, manager->facingShots, manager->goalModeAims);
+        std::printf("shot animations: %d shots set their character's attack animation (%d timed), %d refused "
+                    "shots turned back to the heading, %d taps fired where the character faces, %d goal aims\n",
+                    manager->attackAnimationsSet, manager->attackAnimationsTimed, manager->facingTurnBacks,
+                    manager->facingShots, manager->goalModeAims);
         const ql::AimIndicators& shown = manager->aimIndicators;
         std::printf("aim indicators: %d aims started, %d frames shown (%d with the target marker, %d with the area "
                     "circle), landing point %d,%d\n",

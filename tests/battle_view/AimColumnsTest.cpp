@@ -6,6 +6,7 @@
 #include "battle_view/view/VisionShadow.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table17Data.h"
 #include "data/rows/Table20Data.h"
 
 // The aim columns of the sample ability rows: what the aim of an attack reads from its row and its
@@ -125,6 +126,30 @@ TEST_F(AimColumnsTest, AZoneOrSummonRowSizesTheAimCircle) {
     reused.addAimColumns(ability("volley"));
     EXPECT_EQ(reused.zoneSize, -1);
     EXPECT_EQ(reused.summonCount, -1);
+}
+
+// The archer's volley widens its circle by the spread from its projectile's minimum distance on, however
+// near it lands; the flat snare bolt takes its snare's growth instead.
+TEST_F(AimColumnsTest, TheShotsMinimumDistanceAndFlatFlightWidenTheAimCircle) {
+    AimRules volley;
+    volley.addAimColumns(ability("volley"));
+    EXPECT_EQ(volley.minDistance, 900);
+    EXPECT_FALSE(volley.flatFlight);
+    volley.lobbed = true;
+    volley.spread = 40;
+    ASSERT_TRUE(AimIndicators::usesTargetMarker(volley));
+    AimIndicators near;
+    near.update(true, false, volley, 3000, 3000, {3300, 3000}, 0.016f);
+    EXPECT_NEAR(near.circleRadius, 900 * 40 * 0.000025f * 16.0f, 0.001f);
+    AimIndicators far;
+    far.update(true, false, volley, 3000, 3000, {3000, 5000}, 0.016f);
+    EXPECT_NEAR(far.circleRadius, 2000 * 40 * 0.000025f * 16.0f, 0.001f);
+
+    const auto* snare = dynamic_cast<const ProjectileData*>(DataTables::findInTable(String("snare_bolt"), 6, nullptr));
+    ASSERT_NE(snare, nullptr);
+    EXPECT_TRUE(snare->fliesFlat());
+    ASSERT_NE(snare->getTable17Row1(), nullptr);
+    EXPECT_EQ(snare->getTable17Row1()->getIntByColumnName(String("Growth")), 40);
 }
 
 // The sight of a character follows the shot its attack fires: the shot's own flags, the hiding test also

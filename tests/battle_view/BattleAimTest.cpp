@@ -515,6 +515,27 @@ TEST(BattleAimTest, TheAreaCircleTakesTheFirstMatchingRadius) {
         {"a negative distance from a snapshot widens nothing", {.projectileAreaRadius = 200, .spread = 40, .distance = -5},
          2.0f,
          false},
+        {"the spread counts from the minimum distance on",
+         {.projectileAreaRadius = 200, .spread = 40, .distance = 500, .minDistance = 2000},
+         2.0f + 2.0f,
+         false},
+        {"a flat flight without growth widens by the spread alone",
+         {.projectileAreaRadius = 200, .spread = 70, .distance = 1000, .flatFlight = true},
+         2.0f + 2.0f,
+         false},
+        {"a flat flight grows with the distance over the reach",
+         {.projectileAreaRadius = 200, .spread = 70, .distance = 500, .flatFlight = true, .areaGrowth = 40,
+          .rangeUnits = 10},
+         2.0f + 2.0f * 20 / 100.0f,
+         false},
+        {"a flat flight grows at most by its growth less five",
+         {.projectileAreaRadius = 200, .distance = 3000, .flatFlight = true, .areaGrowth = 40, .rangeUnits = 10},
+         2.0f + 2.0f * 35 / 100.0f,
+         false},
+        {"a flat flight without reach does not grow",
+         {.projectileAreaRadius = 200, .distance = 3000, .flatFlight = true, .areaGrowth = 40},
+         2.0f,
+         false},
     };
     for (const Case& c : cases) {
         bool markerOnly = !c.markerOnly;
@@ -780,6 +801,10 @@ TEST(BattleAimTest, OnlyGroundAttacksArePlacedAndANoFreeCellFallsBackToTheStart)
     };
     const Case cases[] = {
         {{.kind = 2, .flightKind = 1}, 2},   // derived from the flight kind
+        {{.kind = 2, .flightKind = 4}, 5},
+        {{.kind = 8, .flightKind = 8}, 3},
+        {{.kind = 8, .flightKind = 10}, 6},
+        {{.kind = 2, .flightKind = 10, .placementMode = 1}, 1}, // the row's own mode wins
         {{.kind = 8, .flightKind = 10, .placementMode = 5}, 5},
         {{.kind = 2, .flightKind = 4, .placementMode = 99}, 0},
         {{.kind = 2, .flightKind = 3}, 0},   // an arc lands where it falls

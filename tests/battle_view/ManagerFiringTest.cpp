@@ -3,6 +3,7 @@
 #include "SampleDataTest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -437,6 +438,64 @@ TEST_F(ManagerFiringTest, AnAimDraggedBackIntoTheDeadZoneIsCalledOff) {
     controls.aimingActive = false;
 }
 
+// A touch scheme that aims with the movement control (aimTouchId set) aims at the arena point under the
+// movement finger, the drag running from the control's centre to the finger; without an object the aim
+// point is that arena point too.
+TEST_F(ManagerFiringTest, AnAimThatFollowsTheMovementControlAimsUnderItsFinger) {
+    BattleControls& controls = manager->controls;
+    controls.aimingActive = false;
+    controls.superActive = false;
+    controls.deadZoneRadius = 20.0f;
+    controls.stickAnchor[0] = 300.0f;
+    controls.stickAnchor[1] = 500.0f;
+    controls.stickPosition[0] = 310.0f; // inside the dead zone
+    controls.stickPosition[1] = 500.0f;
+    const AimRules shot{.rangeUnits = 20};
+    // The arena point under the finger as the manager takes it (the pixel itself when no view converts).
+    const auto underFinger = [&]() {
+        int32_t x = own->x + 1200, y = own->y + 300;
+        manager->screenPointToLogic(controls.stickPosition[0], controls.stickPosition[1], x, y);
+        controls.stickWorldPosition[0] = x;
+        controls.stickWorldPosition[1] = y;
+        return IntPoint{x, y};
+    };
+    manager->aimTouchId = 3;
+    underFinger();
+    manager->updateAiming(0.05f);
+    EXPECT_FALSE(manager->aimIndicators.aimShown) << "a drag inside the dead zone aims nothing";
+    EXPECT_EQ(manager->moveTouchAims, 0);
+
+    controls.stickPosition[0] = 200.0f; // 100 pixels out
+    const IntPoint target = underFinger();
+    const IntPoint aimed = manager->aimTargetPoint(own, shot, 0, 0);
+    EXPECT_EQ(aimed.x, target.x);
+    EXPECT_EQ(aimed.y, target.y);
+    manager->updateAiming(0.05f);
+    EXPECT_TRUE(manager->aimIndicators.aimShown);
+    EXPECT_EQ(manager->moveTouchAims, 1);
+    // The straight main shot is carried out to its reach toward the point under the finger.
+    const IntPoint landing = manager->aimIndicators.landingPoint;
+    const int64_t tx = int64_t{target.x} - own->x, ty = int64_t{target.y} - own->y;
+    const int64_t lx = int64_t{landing.x} - own->x, ly = int64_t{landing.y} - own->y;
+    ASSERT_TRUE(tx != 0 || ty != 0);
+    EXPECT_GT(tx * lx + ty * ly, 0);
+    EXPECT_NEAR(static_cast<double>(tx * ly - ty * lx) / std::hypot(double(tx), double(ty)), 0.0, 2.0);
+
+    // Without the movement-control aim the attack stick is read again; without an object the point under
+    // the movement finger is the answer.
+    manager->aimTouchId = -1;
+    controls.joystickOrigin[0] = controls.joystickPoint[0] = 500.0f;
+    controls.joystickOrigin[1] = controls.joystickPoint[1] = 400.0f;
+    const IntPoint still = manager->aimTargetPoint(own, shot, 0, 0);
+    EXPECT_EQ(still.x, own->x);
+    EXPECT_EQ(still.y, own->y);
+    const IntPoint none = manager->aimTargetPoint(nullptr, shot, 0, 0);
+    EXPECT_EQ(none.x, controls.stickWorldPosition[0]);
+    EXPECT_EQ(none.y, controls.stickWorldPosition[1]);
+    manager->updateAiming(0.05f);
+    EXPECT_FALSE(manager->aimIndicators.aimShown);
+}
+
 // A linked own object aims with the attack of the character linked to it, ready whatever its own slots say.
 TEST_F(ManagerFiringTest, ALinkedObjectAimsWithItsPartnersAttack) {
     ClientCharacterObject* partner = nullptr;
@@ -469,6 +528,17 @@ TEST_F(ManagerFiringTest, ALinkedObjectAimsWithItsPartnersAttack) {
     EXPECT_EQ(manager->partnerAimFrames, 1);
     EXPECT_EQ(manager->aimIndicators.stripTint.add[0], 0) << "the partner's attack is always ready";
     EXPECT_FLOAT_EQ(manager->aimIndicators.stripTint.alpha, 1.0f);
+    EXPECT_EQ(manager->ruledPartnerAims, 0);
+    // Under rule 17 the linked object aims the rule's own bolt instead: a straight shot carried out to its
+    // reach of 9 range units.
+    const std::vector<int32_t> rule17{ClientBattleManager::kLinkedAttackRule};
+    state->setActiveModifiers(&rule17);
+    manager->updateAiming(0.05f);
+    EXPECT_EQ(manager->ruledPartnerAims, 1);
+    EXPECT_EQ(manager->aimIndicators.landingPoint.x - own->x, 900);
+    EXPECT_EQ(manager->aimIndicators.landingPoint.y, own->y);
+    const std::vector<int32_t> none;
+    state->setActiveModifiers(&none);
     // Outside the goal modes a linked object's tap aims straight ahead along its facing.
     ASSERT_NE(state->gameMode, 5);
     ASSERT_NE(state->gameMode, 16);
@@ -532,6 +602,7 @@ TEST_F(ManagerFiringTest, AShotStartsItsCharactersTimedAttackAnimation) {
         const char* what;
         const Table20Data* ability;
         int32_t slowdown, charge, ticks;
+        int32_t entryLength = 0, variantRate = 0, variantLength = 0;
     };
     const Case cases[] = {
         {"12 / 2", row("knight_shot"), -1, 1000, 6},
@@ -539,12 +610,28 @@ TEST_F(ManagerFiringTest, AShotStartsItsCharactersTimedAttackAnimation) {
         {"slowed by 100 %: none", row("knight_shot"), 100, 1000, 0},
         {"the charge row with one use", row("charge"), -1, 1000, 4},
         {"the charge row with three uses", row("charge"), -1, 3000, 12},
-        {"a row without an animation", row("volley"), -1, 1000, 0},
+        {"a row with a rate but no length", row("volley"), -1, 1000, 0},
+        {"a row without an animation", row("duelist_shot"), -1, 1000, 0},
+        {"the character entry's length on a row with a rate: 10 / 2", row("volley"), -1, 1000, 5, 10},
         {"no row", nullptr, -1, 1000, 0},
+        {"the character entry's length: 20 / 2", row("knight_shot"), -1, 1000, 10, 20},
+        {"the entry's length slowed by 50 %: 10 / 1", row("knight_shot"), 50, 1000, 10, 20},
+        {"the modifier's rate and length: 15 / 3", row("knight_shot"), -1, 1000, 5, 0, 3, 15},
+        {"the modifier's values are not slowed: 15 / 3", row("knight_shot"), 50, 1000, 5, 20, 3, 15},
+        {"a modifier without a rate keeps the row's", row("knight_shot"), -1, 1000, 6, 0, 0, 30},
+        {"the modifier's values on a row without animation", row("duelist_shot"), -1, 1000, 4, 0, 2, 8},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ClientBattleManager::attackAnimationTicks(c.ability, c.slowdown, c.charge), c.ticks) << c.what;
+        EXPECT_EQ(ClientBattleManager::attackAnimationTicks(c.ability, c.slowdown, c.charge, c.entryLength,
+                                                            c.variantRate, c.variantLength),
+                  c.ticks)
+            << c.what;
     }
+    // The archer's kind-2 entry gives its main attack a length; the knight has none.
+    const auto character = [](const char* name) { return DataTables::findInTable(String(name), 16, nullptr); };
+    EXPECT_EQ(ClientBattleManager::attackLengthEntryAmount(character("archer")), 10);
+    EXPECT_EQ(ClientBattleManager::attackLengthEntryAmount(character("knight")), 0);
+    EXPECT_EQ(ClientBattleManager::attackLengthEntryAmount(nullptr), 0);
     // A shot that goes out hands the animation to its character's visual, which lets it go once it ran.
     auto* visual = dynamic_cast<CharacterVisual*>(own->getVisual());
     ASSERT_NE(visual, nullptr);
@@ -557,13 +644,28 @@ TEST_F(ManagerFiringTest, AShotStartsItsCharactersTimedAttackAnimation) {
     ASSERT_TRUE(manager->fireAttack(own, 0, own->x + 600, own->y, false, 0));
     EXPECT_EQ(manager->attackAnimationsSet, before + 1);
     EXPECT_TRUE(visual->pendingShotFlag);
-    EXPECT_EQ(visual->pendingShotValue, 6);
-    EXPECT_FLOAT_EQ(visual->pendingShotDuration, 0.3f);
+    // The own archer's kind-2 entry gives the main attack its length: 10 / 2.
+    ASSERT_NE(own->objectRow, nullptr);
+    ASSERT_EQ(ClientBattleManager::attackLengthEntryAmount(own->objectRow->data), 10);
+    EXPECT_EQ(visual->pendingShotValue, 5);
+    EXPECT_FLOAT_EQ(visual->pendingShotDuration, 0.25f);
     EXPECT_EQ(visual->pendingShotRow, row("knight_shot"));
-    visual->preUpdate(0.31f);
+    visual->preUpdate(0.26f);
     EXPECT_FALSE(visual->pendingShotFlag) << "the animation ran out";
+    // The player's modifier 140 gives the main attack its rate (second value) and length (first value).
+    auto* entry = const_cast<BattlePlayerEntry*>(state->player(own->ownerIndex));
+    ASSERT_NE(entry, nullptr);
+    const auto stats = entry->stats;
+    const auto secondStats = entry->secondStats;
+    entry->stats.emplace_back(ClientBattleManager::kMainAnimationModifier, 16);
+    entry->secondStats.emplace_back(ClientBattleManager::kMainAnimationModifier, 4);
+    ready(true);
+    ASSERT_TRUE(manager->fireAttack(own, 0, own->x + 600, own->y, false, 0));
+    EXPECT_EQ(visual->pendingShotValue, 4);
+    entry->stats = stats;
+    entry->secondStats = secondStats;
     // A row without an animation clears it.
-    animated.globalId = row("volley")->getGlobalId();
+    animated.globalId = row("duelist_shot")->getGlobalId();
     visual->setPendingShot(true, 3, 150, nullptr);
     ready(true);
     ASSERT_TRUE(manager->fireAttack(own, 0, own->x + 600, own->y, false, 0));
@@ -757,7 +859,9 @@ TEST_F(ManagerFiringTest, ASteeredCharacterFiresItsFirstSlotInsteadOfTheOwnOne) 
         EXPECT_EQ(manager->fireFromControls(input, true), c.sent) << c.what;
         EXPECT_EQ(manager->steeredShots - shots, c.sent ? 1 : 0) << c.what;
         EXPECT_EQ(manager->steeredRefusals - refusals, c.sent ? 0 : 1) << c.what;
-        EXPECT_EQ(manager->queuedAttack, nullptr) << c.what << ": nothing waits for a steered object";
+        // A refused shot of the other player's character waits queued for its first slot.
+        EXPECT_EQ(manager->queuedAttack, c.sent ? nullptr : steered->abilitySlots[0].row) << c.what;
+        manager->queuedAttack = nullptr;
         if (c.sent) {
             ASSERT_GT(mode.inputSender->pendingList().size(), 0u) << c.what;
             const BattleInput& sent = lastSent();
@@ -782,6 +886,76 @@ TEST_F(ManagerFiringTest, ASteeredCharacterFiresItsFirstSlotInsteadOfTheOwnOne) 
     state->followedObjectId = 0;
     manager->followsOther = false;
     readySteered(true);
+}
+
+// A refused shot of another player's steered character is retried every frame on its first slot with the
+// values it was fired with, and dropped when its time runs out or the slot holds another attack.
+TEST_F(ManagerFiringTest, AQueuedShotOfASteeredCharacterGoesOutOnceItsSlotIsReady) {
+    ClientCharacterObject* steered = nullptr;
+    for (const auto& object : state->currentSet->objects) {
+        ClientCharacterObject* c = asCharacter(object.get());
+        if (c != nullptr && c != own && c->rowKind() == 0 && !c->abilitySlots.empty() && c->abilitySlots[0].row != nullptr &&
+            c->x != ClientBattleObject::kNotPlaced && c->ownerIndex != state->localPlayerIndex) {
+            steered = c;
+            break;
+        }
+    }
+    ASSERT_NE(steered, nullptr);
+    ClientAbilitySlot& slot = steered->abilitySlots[0];
+    const auto readySteered = [&](bool isReady) {
+        slot.valueA = 0;
+        slot.valueB = isReady ? 0 : 5;
+        slot.charge = 1000;
+        steered->linked = false;
+        steered->busy = false;
+    };
+    state->followedObjectId = steered->id;
+    manager->followsOther = true;
+    BattleInputCommand input;
+    input.kind = BattleControls::kAttackInput;
+    input.x = steered->x + 600;
+    input.y = steered->y - 300;
+
+    readySteered(false);
+    EXPECT_FALSE(manager->fireFromControls(input, false));
+    EXPECT_EQ(manager->queuedAttack, nullptr) << "a shot fired without queueing does not wait";
+    ASSERT_FALSE(manager->fireFromControls(input, true));
+    ASSERT_EQ(manager->queuedAttack, slot.row);
+    const int32_t fired = manager->queuedShotsFired;
+    manager->updateAiming(0.1f); // still cooling: it waits
+    EXPECT_EQ(manager->queuedShotsFired, fired);
+    EXPECT_EQ(manager->queuedAttack, slot.row);
+    readySteered(true);
+    const size_t pending = mode.inputSender->pendingList().size();
+    manager->updateAiming(0.1f);
+    EXPECT_EQ(manager->queuedShotsFired, fired + 1);
+    EXPECT_EQ(manager->queuedAttack, nullptr);
+    ASSERT_EQ(mode.inputSender->pendingList().size(), pending + 1);
+    const BattleInput& sent = lastSent();
+    EXPECT_EQ(sent.x, sent.flagB ? steered->x + 600 : 600);
+    EXPECT_EQ(sent.y, sent.flagB ? steered->y - 300 : -300);
+
+    // Dropped once its time ran out.
+    readySteered(false);
+    ASSERT_FALSE(manager->fireFromControls(input, true));
+    manager->updateAiming(ClientBattleManager::kQueuedAttackSeconds + 0.01f);
+    EXPECT_EQ(manager->queuedAttack, nullptr);
+    readySteered(true);
+    manager->updateAiming(0.01f);
+    EXPECT_EQ(manager->queuedShotsFired, fired + 1);
+    // Dropped when the slot holds another attack by then.
+    readySteered(false);
+    ASSERT_FALSE(manager->fireFromControls(input, true));
+    const AbilityRowInfo* row = slot.row;
+    AbilityRowInfo other = *row;
+    other.globalId = row->globalId + 1;
+    slot.row = &other;
+    readySteered(true);
+    manager->updateAiming(0.01f);
+    EXPECT_EQ(manager->queuedShotsFired, fired + 1);
+    slot.row = row;
+    state->followedObjectId = 0;
+    manager->followsOther = false;
 }
 
 // While the player steers another character the auto-aim target is that character's: the default point lies

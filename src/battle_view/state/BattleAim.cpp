@@ -14,6 +14,7 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/ProjectileData.h"
+#include "data/rows/Table17Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table20Data.h"
 #include "ui/DisplayObject.h"
@@ -139,6 +140,10 @@ void AimRules::addAimColumns(const Table20Data* ability) {
     if (const ProjectileData* shot = ability->getProjectile()) {
         groundMarker = shot->marksGround() ||
                        (shot->getTemplateRow() != nullptr && shot->getTemplateRow()->marksGround());
+        flatFlight = shot->fliesFlat();
+        minDistance = std::clamp(shot->getMinDistance(), 0, 100000);
+        const Table17Data* area = shot->getTable17Row1();
+        areaGrowth = area != nullptr ? std::clamp(area->getIntByColumnName(String("Growth")), -1000, 1000) : 0;
     }
 }
 
@@ -182,8 +187,24 @@ float aimAreaRadius(const AimAreaInputs& in, bool& markerOnly) {
     if (in.summonCount >= 0) {
         return in.summonCount < 2 ? 2.3f : 8.0f;
     }
-    const double spread = static_cast<double>(std::max(in.distance, 0)) * in.spread * 0.000025;
-    return static_cast<float>(in.projectileAreaRadius / 100.0 + (std::isfinite(spread) ? spread : 0.0));
+    const double r = in.projectileAreaRadius / 100.0;
+    const int64_t distance = std::max(in.distance, 0);
+    double extra = 0.0;
+    if (in.flatFlight) {
+        // A flat flight widens with its area's growth: at once by the spread without growth, else over
+        // the reach, at most by the growth less 5 per cent.
+        const int64_t u = in.areaGrowth;
+        if (u < 1) {
+            extra = in.spread / 35.0;
+        } else {
+            const int64_t reach = int64_t{std::max(in.rangeUnits, 0)} * 100;
+            const int64_t byDistance = reach > 0 ? u * distance / reach : 0;
+            extra = r * static_cast<double>(std::min(u - 5, byDistance)) / 100.0;
+        }
+    } else {
+        extra = static_cast<double>(std::max<int64_t>(distance, in.minDistance)) * in.spread * 0.000025;
+    }
+    return static_cast<float>(r + (std::isfinite(extra) ? extra : 0.0));
 }
 
 bool AimIndicators::usesTargetMarker(const AimRules& rules) {
@@ -230,6 +251,10 @@ void AimIndicators::update(bool outside, bool newSuper, const AimRules& rules, i
         area.zoneSize = rules.zoneSize;
         area.summonCount = rules.summonCount;
         area.fixedRadius = std::clamp(fixedAreaRadius, 0, 100000);
+        area.flatFlight = rules.flatFlight;
+        area.areaGrowth = rules.areaGrowth;
+        area.rangeUnits = rules.rangeUnits;
+        area.minDistance = rules.minDistance;
         area.distance = static_cast<int32_t>(
             std::min<int64_t>(aimIntDistance(int64_t{landingPoint.x} - objectX, int64_t{landingPoint.y} - objectY),
                               INT32_MAX));
@@ -380,7 +405,12 @@ int32_t aimPlacementMode(const AimRules& rules) {
     if (rules.flightKind != 1 && rules.flightKind != 4 && rules.flightKind != 8 && rules.flightKind != 10) {
         return 0;
     }
-    const int32_t mode = rules.placementMode >= 1 ? rules.placementMode : 2;
+    // The mode a flight kind places with when its row names none: a dash along the ground (1) keeps off
+    // every wall and kind-less tile, flight 4 only off tiles that stop fully, flight 8 stops before the
+    // walls on its way, flight 10 keeps off the walls it cannot pass.
+    static constexpr int32_t kModeByFlight[16] = {2, 2, 2, 5, 2, 2, 2, 3, 2, 6, 2, 2, 2, 2, 2, 2};
+    const int32_t derived = rules.flightKind >= 1 && rules.flightKind <= 16 ? kModeByFlight[rules.flightKind - 1] : 2;
+    const int32_t mode = rules.placementMode >= 1 ? rules.placementMode : derived;
     return mode == 99 ? 0 : mode;
 }
 

@@ -57,6 +57,9 @@ struct AimRules {
     int32_t zoneSize = -1;          // the size of the zone row the attack leaves (-1: no zone row)
     int32_t summonCount = -1;       // the attack's summon count when it names a summon row (-1: none)
     bool areaOnShooter = false;     // the projectile's area row is of area kind 1: the auto-aim takes the shooter
+    bool flatFlight = false;        // the projectile flies without losing range (its FlatFlight column)
+    int32_t areaGrowth = 0;         // the growth of the projectile's area row (its Growth column)
+    int32_t minDistance = 0;        // the projectile's minimum distance (its MinDistance column)
     // The area row of the projectile (its first area) decides areaOnShooter (null rows: unchanged).
     void addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows);
     // The columns of an ability row (a row without ability gives the defaults).
@@ -105,7 +108,7 @@ IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
                              LandingPlacement* placed = nullptr);
 
 // The placement mode of an attack's landing point: the row's own mode, or one derived from its flight kind
-// (2 for every flight); 0 when nothing is placed (not kind 2 or 8, a flight other than 1, 4, 8 or 10, or
+// (flight 1: 2, 4: 5, 8: 3, 10: 6); 0 when nothing is placed (not kind 2 or 8, a flight other than 1, 4, 8 or 10, or
 // mode 99).
 int32_t aimPlacementMode(const AimRules& rules);
 
@@ -143,6 +146,12 @@ struct AimAreaInputs {
     int32_t spread = 0;
     int32_t distance = 0;        // logic units from the object to the landing point
     int32_t fixedRadius = 0;     // the fixed area radius a player modifier gives (0: none)
+    // A projectile that flies without losing range (its flat flight) widens by its area row's growth over
+    // the reach (rangeUnits); another widens by the spread from its minimum distance on.
+    bool flatFlight = false;
+    int32_t areaGrowth = 0;
+    int32_t rangeUnits = 0;
+    int32_t minDistance = 0;
 };
 // The circle's radius in range units; markerOnly is set when only the target marker is shown.
 float aimAreaRadius(const AimAreaInputs& in, bool& markerOnly);

@@ -251,14 +251,23 @@ namespace {
 // uses), and the items of its current loadout.
 void takePlayerStats(const BattlePlayer& player, BattlePlayerEntry& entry) {
     // 2 the enemy mark's per cent, 8, 118 and 125 the ammunition's warn rules (the character bars).
-    // 102 gives ground-marking attacks a fixed aim circle; 115 slows attack animations by its per cent.
+    // 102 gives ground-marking attacks a fixed aim circle; 115 slows attack animations by its per cent;
+    // 134 (the super's) and 140 (the main attack's) give an attack animation its length and, second, its rate.
     static constexpr std::pair<int32_t, int32_t> kStats[] = {{2, 1},    {8, 1},    {60, 3},   {66, 2},  {67, 1},
                                                             {82, 1},   {101, 1},  {118, 1},  {122, 1}, {125, 1},
-                                                            {129, 1},  {131, 1},  {132, 1}, {102, 1}, {115, 1}};
+                                                            {129, 1},  {131, 1},  {132, 1}, {102, 1}, {115, 1},
+                                                            {134, 1},  {140, 1}};
+    static constexpr std::pair<int32_t, int32_t> kSecondStats[] = {{134, 2}, {140, 2}};
     entry.stats.clear();
     for (const auto& [id, index] : kStats) {
         if (const int32_t v = player.perkValue(id, index); v >= 0) {
             entry.stats.emplace_back(id, v);
+        }
+    }
+    entry.secondStats.clear();
+    for (const auto& [id, index] : kSecondStats) {
+        if (const int32_t v = player.perkValue(id, index); v >= 0) {
+            entry.secondStats.emplace_back(id, v);
         }
     }
     entry.itemIds.clear();

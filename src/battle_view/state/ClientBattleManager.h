@@ -30,6 +30,7 @@
 namespace ql {
 
 class Haptic;
+class GameData;
 
 class BattleGuide;
 class PanelList;
@@ -369,6 +370,12 @@ public:
     AimIndicators aimIndicators;
     bool aimWasSuper = false;
     void updateAiming(float dt);
+    // The point the controlled object's attack is aimed at: without an object, or while the aim follows the
+    // movement control (aimTouchId set), the arena point under the movement finger; else the attack
+    // stick's point from the object (ql::aimTargetPoint, the reach in range units plus reachExtra).
+    IntPoint aimTargetPoint(const ClientBattleObject* object, const AimRules& rules, int32_t reachBonusUnits,
+                            int32_t reachExtra) const;
+    int32_t moveTouchAims = 0; // frames whose aim followed the movement control
     // The charge of a charged main attack (pattern 13) while it is aimed: a new aim starts the charge time
     // at 0 and, while the battle's counter has not begun, asks the battle to charge (input 5) each frame; an
     // attack that may not be used now keeps it at 0; it grows by 20 ticks a second up to the limit. Leaving
@@ -382,11 +389,20 @@ public:
     int32_t alongMovementAims = 0; // frames whose auto-aim took the movement's direction
     int32_t modifiedShotAims = 0;  // frames whose auto-aim took the shot the player's gadget row names
     int32_t attackAnimationsSet = 0; // shots that set (or cleared) their character visual's attack animation
-    // The ticks of a fired row's attack animation: its AnimLength / AnimRate, both lowered by the player's
-    // modifier-115 percentage, times charge / 1000 for an AnimByCharge row whose slot holds two uses or
-    // more; 0 for none.
+    int32_t attackAnimationsTimed = 0; // those of them that started a timed animation
+    // The ticks of a fired row's attack animation: its AnimLength / AnimRate (v / u). A main attack's length
+    // is replaced by the positive AnimLength of its character's kind-2 entry (table 23, `entryLength`); both are
+    // lowered by the player's modifier-115 percentage; a positive second value of the player's modifier 134
+    // (super) or 140 (main) replaces the rate, its first value the length (`variantRate`, `variantLength`);
+    // times charge / 1000 for an AnimByCharge row whose slot holds two uses or more; 0 for none.
     static constexpr int32_t kAttackAnimationModifier = 115;
-    static int32_t attackAnimationTicks(const Table20Data* ability, int32_t slowdownPercent, int32_t charge);
+    static constexpr int32_t kSuperAnimationModifier = 134;
+    static constexpr int32_t kMainAnimationModifier = 140;
+    static constexpr int32_t kAttackLengthEntryKind = 2;
+    static int32_t attackAnimationTicks(const Table20Data* ability, int32_t slowdownPercent, int32_t charge,
+                                        int32_t entryLength = 0, int32_t variantRate = 0, int32_t variantLength = 0);
+    // The positive AnimLength of the character's kind-2 entry of table 23 (0: none).
+    static int32_t attackLengthEntryAmount(const GameData* character);
     int32_t facingTurnBacks = 0;   // refused shots after which the object turned back to its heading
     int32_t facingShots = 0;       // auto-target shots of rows aimed along the movement, sent where the object faces
     int32_t goalModeAims = 0;      // frames whose linked auto-aim took the goal point of modes 5 and 16
@@ -464,7 +480,9 @@ public:
     bool fireAtAutoTarget(ClientCharacterObject* object);
     bool fireSuperAtAutoTarget(ClientCharacterObject* object);
     // The queued attack and the switch, once a frame after the aim.
-    void updateQueuedAttacks(ClientCharacterObject* object, float dt);
+    // For another player's object that the player steers (otherPlayer) only its own queued shot is
+    // retried, on its first slot, and a pending switch is left to run out.
+    void updateQueuedAttacks(ClientCharacterObject* object, float dt, bool otherPlayer = false);
     // The attack input of any object (the own character or one the player steers): fireAttack, and the
     // form that takes back the object's pending attack animation when the input was refused.
     bool sendAttackInput(ClientCharacterObject* object, int32_t slot, int32_t x, int32_t y, bool autoAimed,
@@ -476,9 +494,10 @@ public:
     // The controls' shots routed to the firing above (queue: a refused shot is queued). While the player
     // steers another object (the followed object is not the own one) its first slot fires instead: at the
     // aimed point, or on a tap at the auto-aim target (a row that fires along the movement, unless the
-    // object is linked, 1024 units ahead of where it faces); nothing is queued for it.
+    // object is linked, 1024 units ahead of where it faces). With queue, a refused shot of another player's
+    // object is queued like the own character's.
     bool fireFromControls(const BattleInputCommand& input, bool queue);
-    bool fireSteeredAttack(ClientCharacterObject& steered, const BattleInputCommand& input);
+    bool fireSteeredAttack(ClientCharacterObject& steered, const BattleInputCommand& input, bool queue = false);
     int32_t steeredShots = 0, steeredRefusals = 0;
     // The guide's tests, false without a guide.
     bool isAtKind3GuideStep() const;
@@ -493,6 +512,12 @@ public:
     int32_t aimSoundsPlayed = 0;
     // Frames a linked own object aimed with the attack of the character it is linked to.
     int32_t partnerAimFrames = 0;
+    // The battle rule under which a linked object attacks with these two table-20 rows (the main attack,
+    // the super) instead of its partner's; the frames that aimed one of them.
+    static constexpr int32_t kLinkedAttackRule = 17;
+    static constexpr const char* kLinkedRuleMainAttack = "linked_rule_shot";
+    static constexpr const char* kLinkedRuleSuperAttack = "linked_rule_super";
+    int32_t ruledPartnerAims = 0;
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
     BattleCamera camera;
     // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).

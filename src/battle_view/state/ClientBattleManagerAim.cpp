@@ -7,6 +7,7 @@
 #include "app/SoundManager.h"
 #include "data/DataTables.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table20Data.h"
 #include "battle/BattleInputMessage.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/BattleAim.h"
@@ -29,9 +30,21 @@ void ClientBattleManager::updateAiming(float dt) {
         return;
     }
     const ControlsFrame frame = controlsFrame();
-    const bool held = controls.aimingActive || controls.superActive;
-    const float vx = controls.joystickOrigin[0] - controls.joystickPoint[0];
-    const float vy = controls.joystickOrigin[1] - controls.joystickPoint[1];
+    // A touch scheme that aims with the movement control: the arena point under its finger is taken anew
+    // and the drag runs from the control's centre to the finger.
+    const bool followsMoveTouch = aimTouchId != -1;
+    if (followsMoveTouch) {
+        int32_t mx = 0, my = 0;
+        if (screenPointToLogic(controls.stickPosition[0], controls.stickPosition[1], mx, my)) {
+            controls.stickWorldPosition[0] = mx;
+            controls.stickWorldPosition[1] = my;
+        }
+    }
+    const bool held = followsMoveTouch || controls.aimingActive || controls.superActive;
+    const float vx = followsMoveTouch ? controls.stickAnchor[0] - controls.stickPosition[0]
+                                      : controls.joystickOrigin[0] - controls.joystickPoint[0];
+    const float vy = followsMoveTouch ? controls.stickAnchor[1] - controls.stickPosition[1]
+                                      : controls.joystickOrigin[1] - controls.joystickPoint[1];
     const float squared = vx * vx + vy * vy;
     // A drag exactly on the dead zone's circle counts as outside; a zero drag aims nowhere.
     const float deadZone = controls.deadZoneRadius;
@@ -75,6 +88,15 @@ void ClientBattleManager::updateAiming(float dt) {
         partner != nullptr && partner->objectRow != nullptr
             ? &partner->objectRow->abilities[controls.superTouch ? 1 : 0]
             : nullptr;
+    // Under battle rule 17 a linked object attacks with the rule's own main or super attack instead (a name
+    // missing from table 20 is reported by the lookup and leaves the partner's).
+    if (partner != nullptr && s->hasModifier(kLinkedAttackRule)) {
+        const char* name = controls.superTouch ? kLinkedRuleSuperAttack : kLinkedRuleMainAttack;
+        if (const Table20Data* ruled = findInTable20(String(name), nullptr)) {
+            partnerRow = switchRowOf(*own, *ruled);
+            ++ruledPartnerAims;
+        }
+    }
     const bool throughPartner = partnerRow != nullptr && partnerRow->present();
     AimRules partnerRules;
     if (throughPartner) {
@@ -95,16 +117,8 @@ void ClientBattleManager::updateAiming(float dt) {
     IntPoint landing{objectX, objectY};
     IntPoint aimed = landing;
     if (outside) {
-        AimStick stick;
-        stick.point[0] = controls.joystickPoint[0];
-        stick.point[1] = controls.joystickPoint[1];
-        stick.origin[0] = controls.joystickOrigin[0];
-        stick.origin[1] = controls.joystickOrigin[1];
-        stick.deadZoneRadius = deadZone;
-        stick.viewScale = frame.viewScale;
-        stick.mirrored = frame.mirroredView;
-        aimed = aimTargetPoint(stick, objectX, objectY, rules, entryBonus + chargeBonus / 100,
-                               frame.mapWidth, frame.mapHeight, chargeBonus % 100);
+        aimed = aimTargetPoint(aimedObject, rules, entryBonus + chargeBonus / 100, chargeBonus % 100);
+        moveTouchAims += followsMoveTouch ? 1 : 0;
         // A straight main shot is carried out to its full reach.
         const bool pushToFullRange = rules.kind == 0 && !rules.lobbed && rules.flightKind != 6;
         LandingPlacement placed;
@@ -188,7 +202,25 @@ void ClientBattleManager::updateAiming(float dt) {
             ++controls.continuousShots; // the release then fires nothing more
         }
     }
-    updateQueuedAttacks(own, dt);
+    updateQueuedAttacks(otherPlayer ? aimedObject : own, dt, otherPlayer);
+}
+
+IntPoint ClientBattleManager::aimTargetPoint(const ClientBattleObject* object, const AimRules& rules,
+                                            int32_t reachBonusUnits, int32_t reachExtra) const {
+    if (object == nullptr || aimTouchId != -1) {
+        return {controls.stickWorldPosition[0], controls.stickWorldPosition[1]};
+    }
+    const ControlsFrame frame = controlsFrame();
+    AimStick stick;
+    stick.point[0] = controls.joystickPoint[0];
+    stick.point[1] = controls.joystickPoint[1];
+    stick.origin[0] = controls.joystickOrigin[0];
+    stick.origin[1] = controls.joystickOrigin[1];
+    stick.deadZoneRadius = controls.deadZoneRadius;
+    stick.viewScale = frame.viewScale;
+    stick.mirrored = frame.mirroredView;
+    return ql::aimTargetPoint(stick, object->x, object->y, rules, reachBonusUnits, frame.mapWidth, frame.mapHeight,
+                              reachExtra);
 }
 
 int32_t ClientBattleManager::chargeReachBonus(const ClientCharacterObject& own) {

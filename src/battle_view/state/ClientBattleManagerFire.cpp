@@ -16,7 +16,10 @@
 #include "battle_view/view/CharacterVisual.h"
 #include "battle/Battle.h"
 #include "data/DataTables.h"
+#include "data/DataTable.h"
+#include "data/RowFactory.h"
 #include "data/rows/Table20Data.h"
+#include "data/rows/Table23Data.h"
 #include "core/BattleRandom.h"
 #include "core/String.h"
 #include "ui/PopupManager.h"
@@ -46,16 +49,24 @@ constexpr const char* kFireNoAutoAimText = "This attack must be aimed!";
 
 } // namespace
 
-int32_t ClientBattleManager::attackAnimationTicks(const Table20Data* ability, int32_t slowdownPercent, int32_t charge) {
+int32_t ClientBattleManager::attackAnimationTicks(const Table20Data* ability, int32_t slowdownPercent, int32_t charge,
+                                                  int32_t entryLength, int32_t variantRate, int32_t variantLength) {
     if (ability == nullptr) {
         return 0;
     }
     int64_t u = std::clamp(ability->getIntByColumnName(String("AnimRate")), 0, 100000);
     int64_t v = std::clamp(ability->getIntByColumnName(String("AnimLength")), 0, 100000);
+    if (entryLength > 0) {
+        v = std::min(entryLength, 100000);
+    }
     if (slowdownPercent > 0) {
         const int64_t p = std::min<int64_t>(slowdownPercent, 100);
         u -= u * p / 100;
         v -= v * p / 100;
+    }
+    if (variantRate > 0) {
+        u = std::min(variantRate, 100000);
+        v = std::clamp(variantLength, 0, 100000);
     }
     if (u <= 0 || v <= 0) {
         return 0;
@@ -65,6 +76,23 @@ int32_t ClientBattleManager::attackAnimationTicks(const Table20Data* ability, in
         t = t * std::min(charge, 100000) / 1000;
     }
     return static_cast<int32_t>(std::min<int64_t>(t, 100000));
+}
+
+int32_t ClientBattleManager::attackLengthEntryAmount(const GameData* character) {
+    DataTable* table = DataTables::getTable(23);
+    if (character == nullptr || table == nullptr || table->getRowClassId() != rowClassId<Table23Data>()) {
+        return 0;
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const auto* entry = static_cast<const Table23Data*>(table->rowAt(i));
+        if (entry != nullptr && !entry->isDisabled() && entry->getKind() == kAttackLengthEntryKind &&
+            static_cast<const GameData*>(entry->getReferencedRow().get()) == character) {
+            if (const int32_t length = entry->getIntByColumnName(String("AnimLength")); length > 0) {
+                return length;
+            }
+        }
+    }
+    return 0;
 }
 
 int32_t ClientBattleManager::superSlotIndex(const ClientCharacterObject& object) {
@@ -151,11 +179,16 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
                                    : 1000;
         const BattlePlayerEntry* entry = state() != nullptr ? state()->player(object->ownerIndex) : nullptr;
         const auto* ability = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(row->globalId));
-        const int32_t ticks = attackAnimationTicks(ability, entry != nullptr ? entry->stat(kAttackAnimationModifier) : -1,
-                                                   charge);
+        const int32_t variantModifier = isSuper ? kSuperAnimationModifier : kMainAnimationModifier;
+        const int32_t entryLength =
+            !isSuper && object->objectRow != nullptr ? attackLengthEntryAmount(object->objectRow->data) : 0;
+        const int32_t ticks = attackAnimationTicks(
+            ability, entry != nullptr ? entry->stat(kAttackAnimationModifier) : -1, charge, entryLength,
+            entry != nullptr ? entry->secondStat(variantModifier) : -1, entry != nullptr ? entry->stat(variantModifier) : -1);
         visual->setPendingShot(ticks > 0, ticks, ticks > 0 ? ticks * Battle::kTickMs : 0,
                                ticks > 0 ? static_cast<const GameData*>(ability) : nullptr);
         ++attackAnimationsSet;
+        attackAnimationsTimed += ticks > 0 ? 1 : 0;
     }
     if (isSuper) {
         ++supersFired;
@@ -309,7 +342,7 @@ bool ClientBattleManager::armAttackSwitch(ClientCharacterObject& object, const A
     return true;
 }
 
-void ClientBattleManager::updateQueuedAttacks(ClientCharacterObject* object, float dt) {
+void ClientBattleManager::updateQueuedAttacks(ClientCharacterObject* object, float dt, bool otherPlayer) {
     const float step = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
     queuedTimer -= step;
     if (queuedTimer <= 0.0f) {
@@ -319,7 +352,7 @@ void ClientBattleManager::updateQueuedAttacks(ClientCharacterObject* object, flo
     ClientAbilitySlot* main = object != nullptr && !object->abilitySlots.empty() ? &object->abilitySlots[0] : nullptr;
     // The switch ends when its time ran out or once the snapshot's row of the main slot is the switched one:
     // the slot shows its own row again.
-    if (switchAttack != nullptr &&
+    if (!otherPlayer && switchAttack != nullptr &&
         (switchTimer <= 0.0f || main == nullptr ||
          (main->previousRow != nullptr && main->previousRow->globalId == switchAttack->globalId))) {
         if (main != nullptr) {
@@ -333,6 +366,15 @@ void ClientBattleManager::updateQueuedAttacks(ClientCharacterObject* object, flo
         return;
     }
     if (!controlsEnabled) {
+        return;
+    }
+    if (otherPlayer) {
+        // Another player's object: its queued shot goes out once its first slot still holds that attack.
+        if (queuedAttack != nullptr && queuedSlot == 0 && fireSlotRow(*object, 0) == queuedAttack &&
+            sendAttackInput(object, 0, queuedTarget[0], queuedTarget[1], queuedAuto, queuedValue)) {
+            ++queuedShotsFired;
+            ++controls.queuedFired;
+        }
         return;
     }
     if (switchAttack != nullptr && main != nullptr && (queuedTimer <= 0.0f || switchTimer < queuedTimer)) {
@@ -375,8 +417,10 @@ bool ClientBattleManager::sendAttackInputOrCancel(ClientCharacterObject* object,
     return false;
 }
 
-bool ClientBattleManager::fireSteeredAttack(ClientCharacterObject& steered, const BattleInputCommand& input) {
+bool ClientBattleManager::fireSteeredAttack(ClientCharacterObject& steered, const BattleInputCommand& input,
+                                            bool queue) {
     bool sent = false;
+    int32_t x = input.x, y = input.y, value = 0;
     if (!input.flagA) {
         sent = sendAttackInputOrCancel(&steered, 0, input.x, input.y, false, 0);
     } else {
@@ -390,7 +434,8 @@ bool ClientBattleManager::fireSteeredAttack(ClientCharacterObject& steered, cons
         if (!rules.autoAim) {
             return false; // the steered object's attack takes no tap
         }
-        int32_t x = steered.x, y = steered.y;
+        x = steered.x;
+        y = steered.y;
         if (rules.aimsAlongMovement && !steered.linked) {
             x = steered.x + fixedCos(steered.facing);
             y = steered.y + fixedSin(steered.facing);
@@ -398,9 +443,24 @@ bool ClientBattleManager::fireSteeredAttack(ClientCharacterObject& steered, cons
             x = autoAim.target.x;
             y = autoAim.target.y;
         }
+        value = autoAimTargetId;
         sent = sendAttackInputOrCancel(&steered, 0, x, y, true, autoAimTargetId);
     }
     ++(sent ? steeredShots : steeredRefusals);
+    // A refused shot of another player's object waits queued for its first slot.
+    const ClientBattleState* s = state();
+    const AbilityRowInfo* row = fireSlotRow(steered, 0);
+    if (!sent && queue && !inputBlocked && row != nullptr && !steered.linked && s != nullptr &&
+        steered.ownerIndex != s->localPlayerIndex) {
+        queuedTarget[0] = x;
+        queuedTarget[1] = y;
+        queuedAttack = row;
+        queuedSlot = 0;
+        queuedTimer = kQueuedAttackSeconds;
+        queuedAuto = input.flagA;
+        queuedValue = value;
+        ++shotsQueued;
+    }
     return sent;
 }
 
@@ -413,7 +473,7 @@ bool ClientBattleManager::fireFromControls(const BattleInputCommand& input, bool
     if (s->followedObjectId != 0 && s->followedObjectId != own->id && s->currentSet != nullptr) {
         ClientCharacterObject* steered = asCharacter(s->currentSet->find(s->followedObjectId));
         if (steered != nullptr && input.kind == BattleControls::kAttackInput) {
-            return controlsEnabled && fireSteeredAttack(*steered, input);
+            return controlsEnabled && fireSteeredAttack(*steered, input, queue);
         }
     }
     const bool isSuper = input.kind == BattleControls::kSuperInput;

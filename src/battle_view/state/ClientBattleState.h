@@ -120,6 +120,14 @@ struct BattlePlayerEntry {
         }
         return -1;
     }
+    // The second values of the stats that have two (by stat id; absent: -1).
+    std::vector<std::pair<int32_t, int32_t>> secondStats;
+    int32_t secondStat(int32_t id) const {
+        for (const auto& [key, value] : secondStats) {
+            if (key == id) return value;
+        }
+        return -1;
+    }
 };
 
 // A map given by value (a layout made on the device, or one a replay carries): its layout text and the

@@ -52,6 +52,10 @@ public:
     int32_t getFlightParam() const { return cellInt(projectile_texts::kFlightParam); }
     // GroundMarker: an aim of this shot puts the target marker where it lands.
     bool marksGround() const { return getBoolByColumnName(String("GroundMarker")); }
+    // FlatFlight: the shot flies its whole reach without losing range; MinDistance: the distance from which
+    // its spread counts (the aim's area circle widens from there).
+    bool fliesFlat() const { return getBoolByColumnName(String("FlatFlight")); }
+    int32_t getMinDistance() const { return getIntByColumnName(String("MinDistance")); }
     // The sight of a character whose attack fires this shot: SightThrough no tile blocks it, SightByHides
     // hiding tiles block it instead of walls.
     bool seesThroughTiles() const { return getBoolByColumnName(String("SightThrough")); }
