@@ -47,7 +47,7 @@ _OVERRIDES = {
     16: {"Kind": INT, "FootstepMs": INT, "FootOffset": INT, "ChargeTime": INT, "GrowthFlag": BOOL, "PairFlag1": BOOL,
          "PairFlag2": BOOL, "TintFlag": BOOL, "CustomTint": BOOL, "ShadowScaleX": FLOAT, "ShadowScaleY": FLOAT,
          "ShadowX": FLOAT, "ShadowY": FLOAT, "ShadowSkew": FLOAT, "BarHeight": INT, "BarStatusFlag": BOOL,
-         "BarSize": INT},
+         "BarSize": INT, "RunFactor": FLOAT, "ForcedLocomotion": BOOL},
     20: {"OneBarCharge": BOOL, "AttackLength": INT, "MustAim": BOOL},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT, "GadgetUses": INT, "GadgetFull": INT,
          "GadgetTargeting": INT, "GadgetRadius": INT, "GadgetValue": INT},

@@ -50,11 +50,11 @@ namespace ql::character_texts {
     X(IdleEffect, "IdleEffect") X(IdleEffect2, "IdleEffect2") X(BarClip, "BarClip")                    \
     X(BarHeight, "BarHeight") X(BarStatusFlag, "BarStatusFlag") X(BarSize, "BarSize")                    \
     X(AttackVoice, "AttackVoice") X(AppearEffect, "AppearEffect") X(AppearSound, "AppearSound")          \
-    X(DeathSound, "DeathSound")
+    X(DeathSound, "DeathSound") X(RunFactor, "RunFactor") X(ForcedLocomotion, "ForcedLocomotion")
 
 enum Column : int { QL_CHARACTER_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_CHARACTER_COLUMNS(QL_COLUMN_TEXT)};
-static_assert(kColumnCount == 149);
+static_assert(kColumnCount == 151);
 
 // TypeKeyword (exact comparison): an unknown or empty keyword is reported and gives 0.
 inline constexpr KeywordEntry kTypeWords[] = {
