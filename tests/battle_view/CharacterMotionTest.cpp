@@ -995,6 +995,38 @@ TEST_F(CharacterMotionData, TheOwnersSpecialPosesTheCharacterAndItsSecondModelFo
     mode.leave();
 }
 
+// The state animation of a special move starts where the move's action stands: half a second into the
+// move, the walk (the state of a move with a dashing main attack) starts half way through its second.
+TEST_F(CharacterMotionData, ASpecialMovesStateAnimationStartsAtTheActionsTime) {
+    const struct {
+        int32_t startLife, lifeTicks;
+        float fromFrame, toFrame;
+    } cases[] = {{20, 20, 0.0f, 4.0f}, {10, 20, 12.0f, 20.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "action of " << (c.lifeTicks - c.startLife) * 50 << " ms");
+        ObjectRow row; // outlives the character that reads it
+        row.abilities[0].globalId = 20000077;
+        row.abilities[0].type = 2; // a dashing main attack
+        MovingArcher a(character("archer"));
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        const AnimationLayer* walk = model->mixer()->findLayer(2);
+        ASSERT_NE(walk, nullptr);
+        a.frames(1, 0.05f);
+        ASSERT_EQ(model->stateAnimation, 0u);
+        a.hero.objectRow = &row;
+        a.hero.specialMove = true;
+        a.hero.specialMoveStartLife = c.startLife;
+        a.hero.lifeTicks = c.lifeTicks;
+        a.frames(1, 0.05f);
+        ASSERT_TRUE(model->finishPose());
+        EXPECT_EQ(model->stateAnimation, 2u);
+        EXPECT_GE(walk->currentFrame - walk->startFrame, c.fromFrame);
+        EXPECT_LE(walk->currentFrame - walk->startFrame, c.toFrame);
+    }
+}
+
 // The own player's gadget input carries its direction: the own character's facing, as its entry's
 // special direction.
 TEST_F(CharacterMotionData, TheOwnGadgetInputLeavesItsDirectionWithThePlayer) {
