@@ -1354,6 +1354,8 @@ table(16, [
                 # PairFlag1: the knight reloads; its first pair of pose nodes stands empty while its main
                 # attack lacks a charge.
                 "PairFlag1": True,
+                # The knight's model runs: its locomotion factor eases up to 1.5 while it moves.
+                "RunFactor": 1.5,
                 # The knight's steps: every 250 ms, a foot 50 units beside the middle, a spark at each.
                 "FootstepMs": 250, "FootOffset": 50, "FootprintClip": "footprint", "FootstepEffect": "hit_spark",
                 # Where the knight falls its own spark shows, and the knight vanishes with it.
@@ -1397,8 +1399,9 @@ table(16, [
     ("warden", {**CHARGE_RATES, "SightFlag1": True, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50,
-                # Its appearance: the character model, a banner of that model at its side.
-                "Table29Row": "warden_signature"}),
+                # Its appearance: the character model, a banner of that model at its side. Its walk shows at
+                # full weight whenever it moves (ForcedLocomotion), the slow warden striding all the same.
+                "Table29Row": "warden_signature", "ForcedLocomotion": True}),
     # The duelist (Flag2: not playable, no bot draws it) shoots from 40 units beside itself, the side
     # changing shot by shot (Int40); its main attack is the duelist shot. It has a body of its own (a
     # table-60 row: its shadow shrinks as it rises, its body states show their effects, nothing aims at it),
@@ -1784,12 +1787,16 @@ table(44, [
                               # anim28 (Text33): the pose at the end of an attack sequence (the archer's as
                               # it stands after a walk, the knight's as its reloads end).
                               **({"Text33": "idle"} if name in ("archer", "knight") else {}),
+                              # anim34 and anim35 (Text39, Text40): the archer's special idle while its
+                              # player's gadget is charged (29) and the pose each use of it plays (30).
+                              **({"Text39": "idle", "Text40": "attack"} if name == "archer" else {}),
                               # clip01 (Text41): the archer's badge clip, drawn into its model's clip texture.
                               **SKIN_EFFECTS.get(name, {}),
                               **({"Text41": "signature_badge"} if name == "archer" else {}),
                               # Text5: the archer's second model, standing with it in a battle whose
-                              # player carries a gadget.
-                              **({"Text5": "models/prop.qlm"} if name == "archer" else {}),
+                              # player carries a gadget: a satchel whose part follows the archer's "upper"
+                              # node as it swings.
+                              **({"Text5": "models/satchel.qlm"} if name == "archer" else {}),
                               # Keyword Primary: trail kind 1, the first trail (Table07Row16) while attacking.
                               **({"Keyword": "Primary", "Table07Row16": "attack_trail"} if name == "archer" else {})})
      # The knight's model file carries an item: its model is drawn a quarter larger ("scale").

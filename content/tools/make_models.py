@@ -7,6 +7,8 @@ character.gltf: a skinned, animated column of two segments ("body", skin joints 
 orthographic overview camera node that importers skip, and a 30 frames-per-second swing of "upper".
 prop.gltf: a crate ("portrait_crate") with 1-byte indices, a perspective camera and a textured material
 without engine description.
+satchel.gltf: the crate, small, as the part "upper": a character's second model whose part follows the
+character's own "upper" node.
 controls.gltf: the battle's on-screen controls as four boxes: the movement stick ("stick"), the attack and
 super buttons ("attack_button", "super_button") and the result lamp ("result").
 
@@ -15,6 +17,7 @@ The binary model files beside them are made by the content tool (built with the 
     build/release/src/models/ql-model-convert content/models/character.gltf content/models/character.qlm
     build/release/src/models/ql-model-convert content/models/prop.gltf content/models/prop.qlm
     build/release/src/models/ql-model-convert content/models/controls.gltf content/models/controls.qlm
+    build/release/src/models/ql-model-convert content/models/satchel.gltf content/models/satchel.qlm
 """
 import base64
 import json
@@ -170,11 +173,20 @@ def controls():
     return document
 
 
+def satchel():
+    document = prop()
+    document["scenes"] = [{"nodes": [0]}]
+    document["nodes"] = [{"name": "upper", "mesh": 0, "translation": [0.0, 0.2, 0.35], "scale": [0.5, 0.5, 0.5]}]
+    del document["cameras"]
+    return document
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "models")
     os.makedirs(out, exist_ok=True)
-    for name, document in (("character", character()), ("prop", prop()), ("controls", controls())):
+    for name, document in (("character", character()), ("prop", prop()), ("controls", controls()),
+                           ("satchel", satchel())):
         with open(os.path.join(out, name + ".gltf"), "w", encoding="utf-8", newline="\n") as f:
             json.dump(document, f, indent=1, sort_keys=True)
             f.write("\n")

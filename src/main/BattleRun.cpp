@@ -183,6 +183,16 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
             }
         }
     }
+    if (script.turns % 40 == 30 && mode.controller->battleScreen != nullptr) {
+        // Now and then the gadget, when the own player's is charged: a tap on its button.
+        const ql::BattleScreen& screen = *mode.controller->battleScreen;
+        const ql::BattlePlayerEntry* self = state.player(state.getLocalPlayerIndex());
+        if (self != nullptr && self->specialCharged() && screen.gadgetButton != nullptr) {
+            modes.onTouchBeganAt(touchAt(TouchScript::kButtonFinger, screen.gadgetX(), screen.gadgetY()));
+            modes.onTouchEndedAt(touchAt(TouchScript::kButtonFinger, screen.gadgetX(), screen.gadgetY()));
+            ++script.touches;
+        }
+    }
     ++script.turns;
     return true;
 }
@@ -989,6 +999,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("second models: %lld made for the characters whose players carry a gadget, drawn %lld times\n",
                     static_cast<long long>(ql::CharacterModel::secondModelsMade()),
                     static_cast<long long>(models.secondModelsDrawn()));
+        std::printf("special motion: %lld second-model poses taken from their characters' skeletons (%lld nodes "
+                    "followed), %lld special uses posed, %lld special idles\n",
+                    static_cast<long long>(ql::CharacterModel::secondModelPosesMade()),
+                    static_cast<long long>(ql::CharacterModel::secondModelNodesFollowed()),
+                    static_cast<long long>(ql::CharacterModel::specialUsesMade()),
+                    static_cast<long long>(ql::CharacterModel::specialIdlesMade()));
         std::printf("extra view poses: %lld plays of the first carried model's poses, %lld of the third's, %lld times "
                     "one was hidden or shown\n",
                     static_cast<long long>(ql::CharacterModel::extraViewPlaysMade(false)),
@@ -1258,9 +1274,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             "base; the movement arrow shown in %d view frames\n",
                             screen->knobsPlaced, screen->knobsAtReach, controls.layout.controlScale * 130.0f,
                             screen->farthestKnob, manager->view != nullptr ? manager->view->moveArrowFrames : 0);
-                std::printf("buttons: %d presses, %d emotes sent, the emote panel %s, %d pins sent\n",
+                std::printf("buttons: %d presses, %d emotes sent, the emote panel %s, %d pins sent, %d gadget uses sent\n",
                             screen->buttonsPressed, screen->emotesSent, screen->emotePanelOpen ? "open" : "closed",
-                            screen->pinsSent);
+                            screen->pinsSent, screen->gadgetsSent);
                 std::printf("super meter: %d glows started, full %d times (%d ready effects, %d ready sounds), frame %d, "
                             "label \"%s\"; emote icons dimmed %d times, pins allowed %s, emote buttons bound %d times "
                             "again\n",

@@ -7,6 +7,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "data/GameData.h"
 #include "net/ClientEvent.h"
 
 // The client's player entries (scores, ranks, the watched player), the team counters and the guide's
@@ -565,6 +566,52 @@ TEST(BattlePlayersTest, AViewKeepsTheSnapshotsOwnValues) {
     EXPECT_EQ(set.statistic47, 0);
     EXPECT_EQ(set.displayValue, 0);
     EXPECT_TRUE(set.traps.empty());
+}
+
+// A gadget use shows as the uses left falling: the player's special counter grows by as many uses as
+// fell, and a refill or an unchanged record leaves it.
+TEST(BattlePlayersTest, TheSpecialCounterGrowsByTheUsesSeenFalling) {
+    ClientBattleState state;
+    fillPlayers(state, {{0, 0, 0, true}});
+    SnapshotLayout layout;
+    layout.mode = 0;
+    layout.slots = {{0, false}};
+    layout.localPlayerIndex = 0;
+    BattleSnapshot snapshot;
+    snapshot.players.resize(1);
+    const struct {
+        int32_t usesLeft, counter;
+    } steps[] = {{3, 0}, {2, 1}, {2, 1}, {0, 3}, {3, 3}, {1, 5}, {-4, 10}};
+    for (const auto& step : steps) {
+        snapshot.players[0].gadget.a = step.usesLeft;
+        state.applySnapshotPlayers(snapshot, layout);
+        EXPECT_EQ(state.player(0)->specialCounter, step.counter) << "uses left " << step.usesLeft;
+    }
+}
+
+// The special is charged while the player has a gadget with a use left that it may use now.
+TEST(BattlePlayersTest, TheSpecialIsChargedWithAUseLeftThatMayBeUsed) {
+    const GameData gadget(nullptr);
+    const struct {
+        const char* what;
+        const GameData* row;
+        int32_t uses;
+        bool active, cooling, charged;
+    } cases[] = {
+        {"a use left", &gadget, 1, false, false, true},
+        {"no gadget", nullptr, 3, false, false, false},
+        {"no use left", &gadget, 0, false, false, false},
+        {"a use running", &gadget, 2, true, false, false},
+        {"cooling down", &gadget, 2, false, true, false},
+    };
+    for (const auto& c : cases) {
+        BattlePlayerEntry entry;
+        entry.gadgetRow = c.row;
+        entry.gadgetUses = c.uses;
+        entry.gadgetActive = c.active;
+        entry.itemCooling = c.cooling;
+        EXPECT_EQ(entry.specialCharged(), c.charged) << c.what;
+    }
 }
 
 } // namespace

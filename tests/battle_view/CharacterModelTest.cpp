@@ -81,21 +81,23 @@ TEST_F(CharacterModelTest, TheBattleAnimationIdsTakeTheAppearancesRows) {
     CharacterModel model(nullptr, archer, nullptr);
     ASSERT_TRUE(model.hasAnimations());
     // anim01 is battle id 0, anim02 battle id 11, anim20 (the locomotion layer) id 1, anim23 (the walk)
-    // id 2, anim24 and anim25 (the attack starts) ids 4 and 5, anim28 (the end of an attack sequence) id 8;
-    // no other column of the sample row is filled, and no "_alt" rows exist, so the mixer holds exactly
-    // these seven layers with their rows' frames.
+    // id 2, anim24 and anim25 (the attack starts) ids 4 and 5, anim28 (the end of an attack sequence) id 8,
+    // anim34 and anim35 (the special idle and the special use) ids 29 and 30; no other column of the sample
+    // row is filled, and no "_alt" rows exist, so the mixer holds exactly these nine layers with their rows'
+    // frames.
     const Table24Data* idle = findInTable24(String("idle"), nullptr);
     const Table24Data* attack = findInTable24(String("attack"), nullptr);
     ASSERT_NE(idle, nullptr);
     ASSERT_NE(attack, nullptr);
     const AnimationMixer* mixer = model.mixer();
-    ASSERT_EQ(mixer->getLayerCount(), 7u);
+    ASSERT_EQ(mixer->getLayerCount(), 9u);
     struct Expected {
         int32_t id;
         const Table24Data* row;
     };
     for (const Expected& expected : {Expected{0, idle}, Expected{11, attack}, Expected{1, idle}, Expected{2, idle},
-                                     Expected{4, attack}, Expected{5, attack}, Expected{8, idle}}) {
+                                     Expected{4, attack}, Expected{5, attack}, Expected{8, idle}, Expected{29, idle},
+                                     Expected{30, attack}}) {
         const AnimationLayer* layer = mixer->findLayer(expected.id);
         ASSERT_NE(layer, nullptr) << expected.id;
         EXPECT_FLOAT_EQ(layer->startFrame, static_cast<float>(expected.row->start)) << expected.id;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "SampleDataTest.h"
@@ -17,6 +18,9 @@
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "core/Task.h"
+#include "data/rows/CharacterData.h"
+#include "battle_view/model/ModelAssembly.h"
+#include "models/Skeleton.h"
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
 #include "scene3d/ModelHolder.h"
@@ -842,6 +846,208 @@ TEST_F(CharacterMotionData, TheShownCarriedModelFollowsTheModelsNode) {
     a.frames(1, 0.05f);
     EXPECT_NEAR(blade.node->rotationZ, 45.0f, 1e-3f) << "a quarter of the way at 5 x 0.05";
     EXPECT_TRUE(model->finishPose());
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The locomotion factor eases toward the row's run factor while the character moves (the knight's 1.5; a
+// row without one: 1) and back to 1 at twice the run factor a second once it stands.
+TEST_F(CharacterMotionData, TheLocomotionFactorRunsUpToTheRowsRunFactor) {
+    const struct {
+        const char* name;
+        float runFactor;
+    } cases[] = {{"archer", 1.0f}, {"knight", 1.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FLOAT_EQ(static_cast<const CharacterData*>(character(c.name))->getRunFactor(), c.runFactor);
+        MovingArcher a(character(c.name));
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        a.frames(1, 0.05f);
+        a.hero.moveState = 1;
+        a.frames(2, 0.05f);
+        EXPECT_NEAR(model->moveBlend, std::min(c.runFactor, 1.0f + 2.0f * c.runFactor * 0.1f), 1e-4f);
+        a.frames(10, 0.05f);
+        EXPECT_FLOAT_EQ(model->moveBlend, c.runFactor) << "it never runs past the factor";
+        a.hero.moveState = 0;
+        a.frames(1, 0.05f);
+        EXPECT_NEAR(model->moveBlend, std::max(1.0f, c.runFactor - c.runFactor * 2.0f * 0.05f), 1e-4f);
+        a.frames(10, 0.05f);
+        EXPECT_FLOAT_EQ(model->moveBlend, 1.0f);
+    }
+}
+
+// A row whose walk is forced (the warden's) shows its walk whole while the character moves or appears,
+// however slowly it goes, and not at all while it stands or is busy; another row weighs the walk by its
+// speed against its own.
+TEST_F(CharacterMotionData, AForcedWalkTakesFullWeightWhileTheCharacterMoves) {
+    const struct {
+        const char* name;
+        int32_t moveState;
+        float weight;
+    } cases[] = {
+        {"warden", 1, 1.0f}, {"warden", 4, 1.0f}, {"warden", 0, 0.0f}, {"warden", 2, 0.0f},
+        {"archer", 1, 0.25f * 60.0f / 720.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " in move state " << c.moveState);
+        ASSERT_EQ(static_cast<const CharacterData*>(character(c.name))->getForcedLocomotion(), std::string(c.name) == "warden");
+        MovingArcher a(character(c.name));
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        const AnimationLayer* walk = model->mixer() != nullptr ? model->mixer()->findLayer(1) : nullptr;
+        ASSERT_NE(walk, nullptr);
+        a.frames(1, 0.05f);
+        // A slow step: 3 units in 50 ms, a twelfth of the row's own speed.
+        a.hero.moveState = c.moveState;
+        a.hero.setPosition(903, 900, 0);
+        a.frames(1, 0.05f);
+        EXPECT_NEAR(walk->weight, c.weight, 1e-4f);
+    }
+}
+
+// The owner player's special: charged, the archer stands in its special idle (29); each use it sees plays
+// the use's pose (30) once, and a use that carried a direction turns the archer's aim that way while the
+// special idle has weight. The second model the gadget brings follows the archer's own named node.
+TEST_F(CharacterMotionData, TheOwnersSpecialPosesTheCharacterAndItsSecondModelFollows) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    const int64_t posesBefore = CharacterModel::secondModelPosesMade();
+    float time = 0.0f;
+    for (int frame = 0; frame < 5; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientBattleState& state = *mode.battleState;
+    ClientCharacterObject* archer = nullptr;
+    for (const auto& object : state.currentSet->objects) {
+        auto* candidate = asCharacter(object.get());
+        auto* visual = candidate != nullptr ? dynamic_cast<CharacterVisual*>(candidate->getVisual()) : nullptr;
+        if (visual != nullptr && visual->characterModel() != nullptr && visual->characterModel()->secondNode != nullptr) {
+            archer = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(archer, nullptr) << "the sample archer's player carries a gadget";
+    auto* visual = dynamic_cast<CharacterVisual*>(archer->getVisual());
+    CharacterModel* model = visual->characterModel();
+    ASSERT_NE(model->mixer()->findLayer(29), nullptr);
+    const AnimationLayer* use = model->mixer()->findLayer(30);
+    ASSERT_NE(use, nullptr);
+    EXPECT_GT(CharacterModel::secondModelPosesMade(), posesBefore) << "the battle's frames posed the second model";
+
+    // The second model's "upper" takes the archer's posed "upper".
+    ASSERT_TRUE(model->finishPose());
+    EXPECT_GT(model->followWithSecondModel(), 0);
+    Skeleton* own = const_cast<AssembledModel*>(model->model())->skeleton.get();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(model->secondNode->skeleton, nullptr);
+    const SkeletonNode* followed = model->secondNode->skeleton->findNode("upper");
+    const SkeletonNode* leader = own->findNode("upper");
+    ASSERT_NE(followed, nullptr);
+    ASSERT_NE(leader, nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(followed->worldMatrix.m[i], leader->worldMatrix.m[i]) << i;
+
+    // Standing with the special charged, then with its gadget cooling down.
+    BattlePlayerEntry* owner = state.player(archer->ownerIndex);
+    ASSERT_NE(owner, nullptr);
+    archer->moveState = 0;
+    archer->stunned = archer->specialMove = false;
+    for (ClientAbilitySlot& slot : archer->abilitySlots) slot.valueA = 0; // no attack runs
+    owner->gadgetUses = 2;
+    owner->gadgetActive = owner->itemCooling = false;
+    model->stateHoldTime = 0.0f;
+    for (int i = 0; i < 3; ++i) visual->update(*archer, 0.05f);
+    EXPECT_EQ(model->stateAnimation, 29u);
+    owner->itemCooling = true;
+    visual->update(*archer, 0.05f);
+    EXPECT_EQ(model->stateAnimation, 0u) << "not charged while it cools down";
+    owner->itemCooling = false;
+    visual->update(*archer, 0.05f);
+    ASSERT_EQ(model->stateAnimation, 29u);
+
+    // A use that carried the direction 180: the target angle is 270 and the special idle turns the aim.
+    const int64_t shown = model->specialUsesShown;
+    owner->specialCounter += 1;
+    owner->specialDirection = 180;
+    visual->update(*archer, 0.05f);
+    EXPECT_EQ(model->specialUsesShown, shown + 1);
+    EXPECT_EQ(model->seenSpecialCount, owner->specialCounter);
+    EXPECT_FLOAT_EQ(visual->shown.targetAngle, 270.0f);
+    EXPECT_EQ(model->specialAnimation, 29);
+    EXPECT_EQ(model->specialEndState, 29);
+    visual->update(*archer, 0.05f);
+    EXPECT_EQ(model->specialUsesShown, shown + 1) << "a use is acted on once";
+    EXPECT_GT(use->weight, 0.0f);
+    // A use without a direction plays the pose and leaves the aim alone.
+    owner->specialDirection = -1;
+    model->specialAnimation = model->specialEndState = -1;
+    owner->specialCounter += 2;
+    visual->update(*archer, 0.05f);
+    EXPECT_EQ(model->specialUsesShown, shown + 2);
+    EXPECT_EQ(model->specialAnimation, -1);
+    mode.leave();
+}
+
+// The state animation of a special move starts where the move's action stands: half a second into the
+// move, the walk (the state of a move with a dashing main attack) starts half way through its second.
+TEST_F(CharacterMotionData, ASpecialMovesStateAnimationStartsAtTheActionsTime) {
+    const struct {
+        int32_t startLife, lifeTicks;
+        float fromFrame, toFrame;
+    } cases[] = {{20, 20, 0.0f, 4.0f}, {10, 20, 12.0f, 20.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "action of " << (c.lifeTicks - c.startLife) * 50 << " ms");
+        ObjectRow row; // outlives the character that reads it
+        row.abilities[0].globalId = 20000077;
+        row.abilities[0].type = 2; // a dashing main attack
+        MovingArcher a(character("archer"));
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        const AnimationLayer* walk = model->mixer()->findLayer(2);
+        ASSERT_NE(walk, nullptr);
+        a.frames(1, 0.05f);
+        ASSERT_EQ(model->stateAnimation, 0u);
+        a.hero.objectRow = &row;
+        a.hero.specialMove = true;
+        a.hero.specialMoveStartLife = c.startLife;
+        a.hero.lifeTicks = c.lifeTicks;
+        a.frames(1, 0.05f);
+        ASSERT_TRUE(model->finishPose());
+        EXPECT_EQ(model->stateAnimation, 2u);
+        EXPECT_GE(walk->currentFrame - walk->startFrame, c.fromFrame);
+        EXPECT_LE(walk->currentFrame - walk->startFrame, c.toFrame);
+    }
+}
+
+// The own player's gadget input carries its direction: the own character's facing, as its entry's
+// special direction.
+TEST_F(CharacterMotionData, TheOwnGadgetInputLeavesItsDirectionWithThePlayer) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300, 0));
+    float time = 0.0f;
+    ClientCharacterObject* own = nullptr;
+    for (int frame = 0; frame < 100 && own == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+        own = mode.battleState->getLocalCharacter();
+    }
+    ASSERT_NE(own, nullptr);
+    BattlePlayerEntry* entry = mode.battleState->player(mode.battleState->getLocalPlayerIndex());
+    ASSERT_NE(entry, nullptr);
+    for (const int32_t facing : {0, 90, 200, 315}) {
+        own->facing = facing;
+        ASSERT_TRUE(mode.queueDirectionInput());
+        EXPECT_NEAR(entry->specialDirection, facing, 1) << facing;
+    }
+    mode.leave();
 }
 
 } // namespace

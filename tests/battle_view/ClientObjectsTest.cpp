@@ -863,6 +863,33 @@ TEST(CharacterRecordFieldsTest, TheRecordsShownValuesReachTheObjectAndGoWithItsR
     }
 }
 
+// The special move's action time counts in 50 ms ticks of the object's age from the record it began in;
+// outside a special move, and for an age that went back, it is 0. A release forgets the start.
+TEST(CharacterRecordFieldsTest, TheSpecialMovesActionTimeCountsFromTheAgeItBeganAt) {
+    ObjectRow row;
+    row.globalId = 16000001;
+    row.speed = 600;
+    ClientCharacterObject character;
+    ObjectRecord record;
+    record.id = 1000001;
+    record.row = &row;
+    record.character.hitPoints = 100;
+    const struct {
+        bool knockedBack;
+        int32_t lifeTicks, actionMs;
+    } steps[] = {{false, 10, 0}, {true, 12, 0}, {true, 15, 150}, {true, 20, 400}, {false, 21, 0},
+                 {true, 30, 0},  {true, 31, 50}, {true, 25, 0}};
+    for (const auto& step : steps) {
+        record.character.knockedBack = step.knockedBack;
+        record.character.lifeTicks = step.lifeTicks;
+        character.decodeCharacter(record, false, 0, nullptr);
+        EXPECT_EQ(character.actionTimeMs(), step.actionMs) << "age " << step.lifeTicks;
+    }
+    character.release();
+    EXPECT_EQ(character.specialMoveStartLife, -1);
+    EXPECT_EQ(character.actionTimeMs(), 0);
+}
+
 // Frame times from a stalled, corrupt or jumping clock: the mode's and the manager's clocks stay finite,
 // never run backwards and never step by more than a frame's limit, and the battle still ends.
 TEST_F(ClientObjectsTest, BadFrameTimesNeitherPoisonNorJumpTheBattleClocks) {

@@ -50,6 +50,8 @@ int64_t gExtraViewsMade = 0;
 int64_t gAttachedMaterials = 0;
 int64_t gStillClipTexturesDrawn = 0;
 int64_t gSecondModelsMade = 0;
+int64_t gSecondModelPoses = 0;
+int64_t gSecondModelNodesFollowed = 0;
 int64_t gPartsPosesJoined = 0;
 int64_t gExtraViewFollows = 0;
 
@@ -411,7 +413,7 @@ void CharacterModel::takeBattleOwner(const ClientBattleObject* object) {
     // The part variants are the battle's, the same on every device, record or not.
     const BattlePlayerEntry* owner = state->player(object->ownerIndex);
     if (owner != nullptr && owner->gadgetRow != nullptr) {
-        seenSpecialCount = owner->gadgetUses;
+        seenSpecialCount = owner->specialCounter;
         const Table44Data* definition = appearanceRow != nullptr ? appearanceRow->getPartner().get() : nullptr;
         if (definition != nullptr && !definition->getSecondModelFile().isEmpty()) makeSecondModel(definition->getSecondModelFile());
     }
@@ -431,6 +433,36 @@ void CharacterModel::makeSecondModel(const String& modelText) {
 }
 
 int64_t CharacterModel::secondModelsMade() { return gSecondModelsMade; }
+
+int32_t CharacterModel::followWithSecondModel() {
+    Skeleton* first = pose_->model.skeleton.get();
+    if (secondNode == nullptr || secondNode->skeleton == nullptr || secondSkin == nullptr || first == nullptr) return 0;
+    Skeleton& second = *secondNode->skeleton;
+    // Which node of the character's skeleton each node of the second model follows (-1: none), found by
+    // name once.
+    if (secondFollowNodes_.size() != second.nodes.size()) {
+        secondFollowNodes_.assign(second.nodes.size(), -1);
+        for (size_t i = 0; i < second.nodes.size(); ++i) {
+            int32_t at = -1;
+            if (!second.nodes[i].name.isEmpty() && first->findNode(second.nodes[i].name, &at) != nullptr) secondFollowNodes_[i] = at;
+        }
+    }
+    int32_t followed = 0;
+    for (size_t i = 0; i < second.nodes.size(); ++i) {
+        const int32_t at = secondFollowNodes_[i];
+        if (at < 0 || static_cast<size_t>(at) >= first->nodes.size()) continue;
+        second.nodes[i].worldMatrix = first->nodes[static_cast<size_t>(at)].worldMatrix;
+        ++followed;
+    }
+    if (followed == 0) return 0;
+    secondSkin->update(&second);
+    ++gSecondModelPoses;
+    gSecondModelNodesFollowed += followed;
+    return followed;
+}
+
+int64_t CharacterModel::secondModelPosesMade() { return gSecondModelPoses; }
+int64_t CharacterModel::secondModelNodesFollowed() { return gSecondModelNodesFollowed; }
 
 CharacterModel::~CharacterModel() {
     auto& list = characterModelList();
@@ -651,6 +683,8 @@ void CharacterModel::evaluatePose(float dt) {
 void CharacterModel::updateMotion(float dt) {
     // The previous pose first: nothing below may change what a running job reads.
     if (!finishPose()) return; // still late: this frame keeps the last pose
+    // The second model's named parts take the pose just joined (the special's animations among it).
+    followWithSecondModel();
     stepMotion(dt);
     // The job's number comes from one counter of the process (only the main thread counts).
     poseJobNumber = ++gCharacterPoseJobNumber;

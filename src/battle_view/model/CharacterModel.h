@@ -217,8 +217,23 @@ public:
     std::unique_ptr<CharacterModelDraw> secondDraw;
     // Second models made since the process started.
     static int64_t secondModelsMade();
-    // The owner player's special counter seen at construction: its gadget's uses (0 without a gadget).
+    // Each node of the second model named like a node of the character's skeleton takes that node's posed
+    // matrix, and the second model is skinned anew; the nodes that followed (0: nothing changed). Main
+    // thread, after the character's pose job was joined.
+    int32_t followWithSecondModel();
+    // Second-model poses taken from the characters' skeletons, and the nodes that followed in them, since
+    // the process started.
+    static int64_t secondModelPosesMade();
+    static int64_t secondModelNodesFollowed();
+    // The owner player's special counter last acted on: at construction the entry's (0 without a gadget
+    // record), then each frame's.
     int32_t seenSpecialCount = 0;
+    // Uses of the owner's special that played their pose (30) on this model, and on every model of the
+    // process.
+    int64_t specialUsesShown = 0;
+    static int64_t specialUsesMade();
+    // Times a model went into its special idle (29), over the process.
+    static int64_t specialIdlesMade();
     // The still clip texture: its asked side, and the holder of its render target (drawn once at
     // construction where a renderer is current; its clip is let go after that drawing).
     int clipTextureSide = 4;
@@ -409,6 +424,8 @@ private:
     void startAttackAnimation(int32_t id);
     // The end-of-sequence pose of that id (or its pair) from its beginning, once through.
     void startEndPose(int32_t id);
+    // The special use's pose (30) from its beginning, looping, faded in from weight 0; false without it.
+    bool startSpecialUse();
     struct PoseState;
     void construct();
     void makeStillClipTexture(const Table30Data* clipRow);
@@ -421,6 +438,7 @@ private:
     // Gives the glowing pieces of the skin the glow colours of the last pose.
     void applyGlowColours();
     std::shared_ptr<PoseState> pose_;
+    std::vector<int32_t> secondFollowNodes_;
     std::shared_ptr<Task> poseResult_;
 };
 

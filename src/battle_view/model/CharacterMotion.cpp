@@ -35,6 +35,8 @@ constexpr float kCharacterMotionAttackPose = 0.45f;
 int64_t gCharacterMotionStateSwitches = 0;
 int64_t gCharacterMotionAttackAnimations = 0;
 int64_t gCharacterMotionEndPoses = 0;
+int64_t gCharacterMotionSpecialUses = 0;
+int64_t gCharacterMotionSpecialIdles = 0;
 int64_t gCharacterMotionSetChanges = 0;
 int64_t gCharacterMotionCompanionTurns = 0;
 int64_t gCharacterMotionLevelChoices = 0;
@@ -327,6 +329,21 @@ void CharacterModel::startEndPose(int32_t id) {
 
 int64_t CharacterModel::endPosesMade() { return gCharacterMotionEndPoses; }
 
+bool CharacterModel::startSpecialUse() {
+    AnimationMixer* m = mixer();
+    AnimationLayer* layer = m != nullptr ? m->findLayer(30) : nullptr;
+    if (layer == nullptr) return false;
+    layer->rewind();
+    layer->loop = true;
+    layer->setWeight(0.0f);
+    layer->fadeIn(kCharacterMotionPoseFadeIn);
+    ++gCharacterMotionSpecialUses;
+    return true;
+}
+
+int64_t CharacterModel::specialUsesMade() { return gCharacterMotionSpecialUses; }
+int64_t CharacterModel::specialIdlesMade() { return gCharacterMotionSpecialIdles; }
+
 int64_t CharacterModel::stateSwitchesMade() { return gCharacterMotionStateSwitches; }
 int64_t CharacterModel::attackAnimationsMade() { return gCharacterMotionAttackAnimations; }
 int64_t CharacterModel::alternateSetChangesMade() { return gCharacterMotionSetChanges; }
@@ -435,6 +452,12 @@ void CharacterModel::stepMotion(float dt) {
     in.hasReadyAttack = character->readyAttack() != nullptr;
     in.moveState = character->moveState;
     in.hasSpecialIdle = mixer() != nullptr && mixer()->findLayer(29) != nullptr;
+    // The owner player's special: charged, it stands in its special idle; each use plays its own pose.
+    const BattlePlayerEntry* ownerEntry = nullptr;
+    if (const ClientBattleManager* m = getClientBattleManager(); m != nullptr && m->state() != nullptr && character->ownerIndex >= 0) {
+        ownerEntry = m->state()->player(character->ownerIndex);
+    }
+    in.specialCharged = ownerEntry != nullptr && ownerEntry->specialCharged();
     in.alternate = alternateSet;
     // 4. Row kind 12: its full gauge swaps the idle for its alternate.
     if (rowKind == 12 && character->gaugeFull() != specialPoseOn) {
@@ -507,7 +530,13 @@ void CharacterModel::stepMotion(float dt) {
             for (const float v : speedHistory) avg += v;
             avg /= static_cast<float>(speedHistory.size());
             const auto nominal = static_cast<float>(character->speed);
-            weight = std::min(avg / std::max(nominal, 1.0f), 1.0f);
+            // A row whose walk is forced shows it whole while the character moves or appears, not at all
+            // while it stands or is busy.
+            if (characterRow != nullptr && characterRow->getForcedLocomotion()) {
+                weight = character->moveState != 0 && character->moveState != 2 ? 1.0f : 0.0f;
+            } else {
+                weight = std::min(avg / std::max(nominal, 1.0f), 1.0f);
+            }
             walk->speed = locomotionRate(baseScale, scale, avg, nominal, character->level, walkSpeedPercent(*walk));
         }
         walk->setWeight(weight);
@@ -516,8 +545,10 @@ void CharacterModel::stepMotion(float dt) {
         // weight.)
     }
     uint32_t h = chooseState(in);
-    const float runFactor = 1.0f;
-    if (!in.hasUsableAttack && !in.stunned && !in.specialMove && moving) {
+    // The state animations of the special state start where the character's action stands.
+    const bool fromAction = !in.hasUsableAttack && !in.stunned && in.specialMove && (in.mainAttackKind2 || in.hasSuper);
+    const float runFactor = characterRow != nullptr ? characterRow->getRunFactor() : 1.0f;
+    if (!in.hasUsableAttack && !in.stunned && !in.specialMove && !in.ownersFlightObject && moving) {
         moveBlend = std::min(runFactor, moveBlend + runFactor * step * 2.0f);
     }
     // 10. Attack starts: a new attack restarts the visual's attack clock.
@@ -542,6 +573,16 @@ void CharacterModel::stepMotion(float dt) {
         visual->shown.altAttack = !visual->shown.altAttack;
     }
     if (clock >= 0) seenAttackCount = clock;
+    // 11. The owner player's special counter grew: the use plays its pose (30); a use that carried a
+    // direction turns the aim that way while the special idle has weight.
+    if (ownerEntry != nullptr && ownerEntry->specialCounter > seenSpecialCount) {
+        if (startSpecialUse()) ++specialUsesShown;
+        if (ownerEntry->specialDirection >= 0) {
+            visual->setTargetAngle(ownerEntry->specialDirection);
+            specialAnimation = specialEndState = 29;
+        }
+    }
+    if (ownerEntry != nullptr) seenSpecialCount = ownerEntry->specialCounter;
     // The attack pose ends by itself.
     if (attackPoseTime <= 0.0f && attackAnimation >= 0) {
         if (AnimationLayer* layer = findAnimationOrPaired(attackAnimation)) layer->fadeOut(kCharacterMotionStateFade);
@@ -637,9 +678,9 @@ void CharacterModel::stepMotion(float dt) {
     }
     // 14. The body animation follows the state.
     if (h != stateAnimation) {
-        // The records carry no action time: a state starts from its beginning.
-        switchState(static_cast<int32_t>(stateAnimation), static_cast<int32_t>(h), 0, 0);
+        switchState(static_cast<int32_t>(stateAnimation), static_cast<int32_t>(h), fromAction ? character->actionTimeMs() : 0, 0);
         stateAnimation = h;
+        gCharacterMotionSpecialIdles += h == 29 ? 1 : 0;
     }
     // 16. A skin of trail kind 1 draws its attack trails only while the character attacks with another
     // attack (state 3), and only when its skeleton has the bone its first trail follows.

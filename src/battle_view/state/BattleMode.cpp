@@ -544,7 +544,11 @@ bool BattleMode::queueDirectionInput() {
     BattleInputCommand input;
     input.kind = 8;
     inputDirection(input.x, input.y);
-    return addInput(input);
+    if (!addInput(input)) return false;
+    // The use carries its direction: the own character's model turns that way as the use shows.
+    BattlePlayerEntry* own = battleState != nullptr ? battleState->player(battleState->getLocalPlayerIndex()) : nullptr;
+    if (own != nullptr) own->specialDirection = input.x != 0 || input.y != 0 ? (fixedAtan2(input.x, input.y) + 90) % 360 : -1;
+    return true;
 }
 
 bool BattleMode::queueChoiceInput(int32_t value) {

@@ -154,6 +154,7 @@ void ClientCharacterObject::release() {
     items.clear();
     linked = kind13Flag = false;
     linkValue = -1;
+    specialMoveStartLife = -1;
     level = 0;
     altSetAllowed = true;
     attackLock = markX = markY = carriedSerial = shownScore = lastHitAngle = 0;
@@ -166,6 +167,13 @@ void ClientCharacterObject::release() {
     pickupCount = landingKind = 0;
     damageEvents.clear();
     modifiers.clear();
+}
+
+int32_t ClientCharacterObject::actionTimeMs() const {
+    if (!specialMove || specialMoveStartLife < 0) return 0;
+    // A record whose age went back (a reused object) starts the action anew.
+    const int64_t ticks = static_cast<int64_t>(lifeTicks) - specialMoveStartLife;
+    return static_cast<int32_t>(std::clamp<int64_t>(ticks * 50, 0, 600000));
 }
 
 int32_t ClientCharacterObject::shieldValue() const {
@@ -209,7 +217,14 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     busy = c.busy;
     superAiming = c.superAiming;
     dashing = c.inDash;
+    // The special move's action time counts from the life tick it began at (the record's age of the object).
+    const bool specialBefore = specialMove;
     specialMove = c.knockedBack; // moved by the battle, not by its own steps
+    if (!specialMove) {
+        specialMoveStartLife = -1;
+    } else if (!specialBefore || specialMoveStartLife < 0) {
+        specialMoveStartLife = c.lifeTicks;
+    }
     movementBlocked = c.stunned || c.stepBlocked;
     companionLinked = c.ownedCompanions;
     spawnProtected = c.spawnProtected;

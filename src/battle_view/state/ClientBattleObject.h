@@ -203,6 +203,10 @@ public:
     bool busy = false; // the character acts on its own (the player's controls wait)
     bool superAiming = false; // the player armed the super
     bool specialMove = false;
+    // The life tick (lifeTicks) at which the current special move began; -1 outside one.
+    int32_t specialMoveStartLife = -1;
+    // The object's action time: milliseconds since its special move began (0 outside one).
+    int32_t actionTimeMs() const;
     bool stunned = false;
     bool dashing = false;
     bool movementBlocked = false;

@@ -388,6 +388,10 @@ const BattlePlayerEntry* ClientBattleState::player(int32_t index) const {
                                                                        : nullptr;
 }
 
+BattlePlayerEntry* ClientBattleState::player(int32_t index) {
+    return const_cast<BattlePlayerEntry*>(static_cast<const ClientBattleState*>(this)->player(index));
+}
+
 void ClientBattleState::countRankStars(const BattleSnapshot& snapshot, const SnapshotLayout& layout, int32_t tick) {
     for (size_t i = 0; i < snapshot.players.size() && i < layout.slots.size(); ++i) {
         const SnapshotPlayerRecord& record = snapshot.players[i];
@@ -432,6 +436,11 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             entry->spectateTarget = record.spectateTarget;
             entry->gadgetLevel = record.gadgetLevel;
             entry->superReady = record.superReady;
+            // A use shows as the uses left falling: the special counter grows by as many.
+            if (record.gadget.a < entry->gadgetUses) {
+                const int64_t grown = int64_t{entry->specialCounter} + entry->gadgetUses - record.gadget.a;
+                entry->specialCounter = static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX));
+            }
             entry->gadgetUses = record.gadget.a;
             entry->gadgetState = record.gadget.b;
             entry->gadgetActive = record.gadget.active;

@@ -69,6 +69,13 @@ struct BattlePlayerEntry {
     // values; 0 when it sends none).
     int32_t gadgetProgress = 0;
     int32_t gadgetFullValue = 0;
+    // The player's special: its gadget record. The counter counts the uses seen (it grows as the uses left
+    // fall); the direction is the one the player's own last use carried, as an object angle (0..359; -1:
+    // none, and always for other players, whose inputs the client does not see). The special is charged
+    // while the player has a gadget with a use left that may be used now (no use runs, no cool-down).
+    int32_t specialCounter = 0;
+    int32_t specialDirection = -1;
+    bool specialCharged() const { return gadgetRow != nullptr && gadgetUses > 0 && !gadgetActive && !itemCooling; }
     // The gadget's data row (a table-23 gadget entry; null: the player has no gadget, or the client does not
     // know which) and its kind (0 none).
     const GameData* gadgetRow = nullptr;
@@ -167,6 +174,7 @@ public:
     int32_t getPlayerCount() const { return playerCount; }
     // The entry, or null for an index outside the entries.
     const BattlePlayerEntry* player(int32_t index) const;
+    BattlePlayerEntry* player(int32_t index);
     // Takes the players' values of an applied snapshot (slots as the layout lists them).
     void applySnapshotPlayers(const BattleSnapshot& snapshot, const SnapshotLayout& layout);
     // The players' kill streaks and rank stars from the kills and falls of the snapshot of `tick`.

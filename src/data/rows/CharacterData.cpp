@@ -230,6 +230,10 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kSightFlag1, CsvColumnType::Bool).unchecked(),
     Def::cell(kSightFlag2, CsvColumnType::Bool).unchecked(),
     Def::cell(kNoGadgetEffect, CsvColumnType::Bool).unchecked(),
+    // How the model walks: the run factor its locomotion playback eases toward while it moves (empty: 1),
+    // and whether its walk shows at full weight whenever it moves, however fast (optional, clear without).
+    Def::cell(kRunFactor, CsvColumnType::Float).unchecked(),
+    Def::cell(kForcedLocomotion, CsvColumnType::Bool).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
@@ -288,6 +292,12 @@ float CharacterData::getShadowShape(int n) const {
     if (n < 0 || n > 4) return 0.0f;
     const float value = sColumns.cellFloat(*this, kColumns[n]);
     return std::isfinite(value) && std::fabs(value) < 1.0e6f ? value : 0.0f;
+}
+
+float CharacterData::getRunFactor() const {
+    // A broken or runaway factor plays the walk as made.
+    const float value = sColumns.cellFloat(*this, kRunFactor);
+    return std::isfinite(value) && value > 0.0f && value <= 10.0f ? value : 1.0f;
 }
 
 float CharacterData::getFactor(int n) const {

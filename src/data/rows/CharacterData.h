@@ -230,6 +230,10 @@ public:
     // Whether the first and the second scaled node pair follow the move blend below 1 too.
     bool getPairFlag1() const { return cellBool(character_texts::kPairFlag1); }
     bool getPairFlag2() const { return cellBool(character_texts::kPairFlag2); }
+    // The locomotion playback factor a moving model eases toward (a value that is not positive counts as 1).
+    float getRunFactor() const;
+    // The model's walk takes full weight whenever the character moves, however fast it goes.
+    bool getForcedLocomotion() const { return cellBool(character_texts::kForcedLocomotion); }
     // The charge time of rows of kind 5 (the model shrinks while it charges).
     int32_t getChargeTime() const { return cellInt(character_texts::kChargeTime); }
     // The walk's steps: the time between two steps (ms), how far a foot lands beside the middle (logic
