@@ -204,6 +204,28 @@ public:
     float getStoredFloat(int line) const {
         return isLineInside(line) && type_ == CsvColumnType::Float ? floats_.data()[line] : storedFloatOutside(line);
     }
+    // Whether the text on a line of a text column is empty, as getTextView(line).empty() tells, for a line
+    // inside the values; the place of line `ahead` (inside the values too) is fetched as prefetchLine does.
+    // Answered from the published kept texts without making a view where it can be.
+    bool isTextEmptyAt(int line, int ahead) const {
+        if (hasDeferredTexts_.load(std::memory_order_acquire)) {
+            const KeptTexts* kept = keptTexts_.load(std::memory_order_acquire);
+            if (kept != nullptr && static_cast<uint32_t>(line - kept->firstLine) < kept->count &&
+                static_cast<uint32_t>(ahead - kept->firstLine) < kept->count) {
+                __builtin_prefetch(kept->spans + (ahead - kept->firstLine));
+                const int32_t length = kept->spans[line - kept->firstLine].length;
+                return length == 0 || length == ~0; // ~length bytes of the source for a negative length
+            }
+        }
+        prefetchLine(ahead);
+        return getTextView(line).empty();
+    }
+    // The stored values of a column of that type, getValueCount() of them (empty values included), or null
+    // for a column of another type. Valid while the column's version stays the same: every change of a
+    // value or of the value count moves it on.
+    const int32_t* storedInts() const { return type_ == CsvColumnType::Int ? ints_.data() : nullptr; }
+    const uint8_t* storedBools() const { return type_ == CsvColumnType::Bool ? bools_.data() : nullptr; }
+    const float* storedFloats() const { return type_ == CsvColumnType::Float ? floats_.data() : nullptr; }
     bool isEmptyAt(int line) const; // a line outside the values counts as empty (not reported)
     // Asks the processor to fetch the stored value of a line before it is read: a reader that goes down
     // many columns at once, a line at a time (the row classes reading their rows), has more streams than

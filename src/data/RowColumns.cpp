@@ -298,6 +298,10 @@ CsvColumn* const* typedColumnsOf(const CsvTable& table, int& count) {
     return table.typedColumns();
 }
 
+int recordSpan(const CsvRow* record) {
+    return record != nullptr ? record->getSpan() : 0;
+}
+
 bool startsFile(const GameData& row) {
     const CsvRow* record = row.getCsvRow();
     return record != nullptr && record->getFirstLine() == 0 && record->getTable() != nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include <cstdint>
@@ -54,7 +56,10 @@
 //   ColumnTable<MyRow, kColumnCount> MyRow::sColumns(MyRow::kColumnDefs, kColumnNames);
 //
 // Definitions must be listed in id order (checked and reported by loadColumns); the order is the order in which
-// readMembers reads them (the template column first). Every factory is constexpr and the tables are
+// readMembers reads them (the template column first), but for the members of columns that hold no value in
+// the file, which take their reset values before the others are read: a convert function reads its cell,
+// not the row's other members. loadColumns also plans each member's read for the file (MemberRead), so that
+// most cells are written without their definition's read function, with the same result. Every factory is constexpr and the tables are
 // constant-initialised: no start-up code, no allocation. The kinds of columns:
 //   - ColumnDef<Row>::cell(id, type): looked up and checked only; accessors read the cell on demand
 //     (cellInt / cellBool / cellFloat / cellText, or GameData::getIntColumn with operator[]).
@@ -126,21 +131,10 @@ bool isRowCastExact(T& object) {
     return static_cast<const void*>(static_cast<GameData*>(&object)) == static_cast<const void*>(&object);
 }
 
-// A reference to a row of another (or the same) table. It holds the row as GameData and knows whether the
-// referenced table's rows are of class T (checked when it is set, through the RowFactory's class ids);
-// T may stay forward-declared wherever the reference is held or read, so a row class can hold references
-// to classes declared elsewhere.
-//
-// get() is null when nothing is referenced and also while the referenced table's rows are plain GameData
-// rows (their class not registered yet); row() still gives the row found by name.
-template <class T>
-class RowRef {
+// The untyped part of a RowRef: the row and whether it is of the reference's class. A member read that
+// only clears a reference (an empty cell) reaches it through this part, whatever T is.
+class RowRefBase {
 public:
-    T* get() const { return typed_ ? rowCast<T>(row_) : nullptr; }
-    operator T*() const { return get(); }
-    T* operator->() const { return get(); }
-    explicit operator bool() const { return typed_ && row_ != nullptr; }
-
     GameData* row() const { return row_; }
     bool isSet() const { return row_ != nullptr; }
     void set(GameData* row, bool typed) {
@@ -149,9 +143,25 @@ public:
     }
     void clear() { set(nullptr, false); }
 
-private:
+protected:
     GameData* row_ = nullptr;
     bool typed_ = false;
+};
+
+// A reference to a row of another (or the same) table. It holds the row as GameData and knows whether the
+// referenced table's rows are of class T (checked when it is set, through the RowFactory's class ids);
+// T may stay forward-declared wherever the reference is held or read, so a row class can hold references
+// to classes declared elsewhere.
+//
+// get() is null when nothing is referenced and also while the referenced table's rows are plain GameData
+// rows (their class not registered yet); row() still gives the row found by name.
+template <class T>
+class RowRef : public RowRefBase {
+public:
+    T* get() const { return typed_ ? rowCast<T>(row_) : nullptr; }
+    operator T*() const { return get(); }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return typed_ && row_ != nullptr; }
 };
 
 // A list of references from the elements of an array column.
@@ -260,6 +270,22 @@ enum class EmptyRead : uint8_t {
     Unknown, // a conversion or a function of the row class: the cell is always read
     Zero,    // 0, false, 0.0, the empty text, no row, an empty list
     Keyword, // the code the keyword list gives an empty text
+};
+
+// How readMembers may read a member without its definition's read function, straight from the column
+// (set by the factories from the member's type; the rest always take the call). Only the common cells take
+// this way: a number of the column's type, and an empty text, keyword or reference cell; anything else
+// (a filled text, a converted number, arrays) is read through the definition.
+enum class MemberRead : uint8_t {
+    Call,      // always through the definition's read function
+    Int,       // int32_t member of a valueColumn
+    Ticks,     // int32_t member of a ticksColumn
+    Bool,      // bool member of a valueColumn
+    Float,     // float member of a valueColumn (a Float column; an Int column is converted by the call)
+    Text,      // String member of a valueColumn
+    Keyword,   // int32_t member of a keywordColumn: an empty cell gives the reset value when that is what
+               // the list gives it without a report
+    Reference, // RowRef member of a referenceColumn: an empty cell names no row
 };
 
 // The non-template part of a definition (what the readers see).
@@ -388,11 +414,16 @@ struct ColumnDef {
     using ReadFunction = void (*)(Row& row, const CellReader& cell);
     using ResetFunction = void (*)(Row& row, const ColumnInfo& info);
     using TemplateFunction = const GameData* (*)(const Row& row);
+    using OffsetFunction = int32_t (*)(const Row& row);
 
     ColumnInfo info;
     ReadFunction read = nullptr;
     ResetFunction reset = nullptr;
     TemplateFunction templateOf = nullptr;
+    // The member's place in the row, in bytes from its start (the same in every row of the class), and how
+    // readMembers may read it without the call (see MemberRead).
+    OffsetFunction offsetOf = nullptr;
+    MemberRead direct = MemberRead::Call;
 
     // A column that is only looked up and checked.
     static constexpr ColumnDef cell(int id, CsvColumnType type) {
@@ -447,6 +478,8 @@ bool emptyReadsAsReset(const ColumnInfo& info);
 // give the member its reset value; null otherwise (a missing column: see ColumnTable::loadColumns).
 const CsvColumn* wholeEmptyColumn(const CsvTable& table, int column, const ColumnInfo& info);
 CsvColumn* const* typedColumnsOf(const CsvTable& table, int& count);
+// The lines of a record (CsvRow::getSpan).
+int recordSpan(const CsvRow* record);
 bool isCellEmpty(const GameData& row, int column);
 int32_t readInt(const GameData& row, int column);
 bool readBool(const GameData& row, int column);
@@ -510,19 +543,26 @@ public:
             const int i = memberIds_[k];
             emptyColumn_[i] = nullptr;
             resetOnly_[i] = false;
-            if (!row_columns::emptyReadsAsReset(defs_[i].info)) {
-                continue;
+            const bool emptyIsReset = row_columns::emptyReadsAsReset(defs_[i].info);
+            if (emptyIsReset) {
+                if (index_[i] < 0) {
+                    resetOnly_[i] = true; // missing: read as empty
+                } else if (const CsvColumn* column = row_columns::wholeEmptyColumn(table, index_[i], defs_[i].info)) {
+                    emptyColumn_[i] = column;
+                    emptyVersion_[i] = column->getVersion();
+                    resetOnly_[i] = true;
+                }
             }
-            if (index_[i] < 0) {
-                resetOnly_[i] = true; // missing: read as empty
-                continue;
+            // How the rows of this file read the member: straight from its column where the definition
+            // allows it, else through the definition (a missing column that is not read as empty, an
+            // empty keyword that the list reports or finds).
+            MemberRead direct = defs_[i].offsetOf != nullptr ? defs_[i].direct : MemberRead::Call;
+            if ((index_[i] < 0 && !resetOnly_[i]) || (direct == MemberRead::Keyword && !emptyIsReset)) {
+                direct = MemberRead::Call;
             }
-            if (const CsvColumn* column = row_columns::wholeEmptyColumn(table, index_[i], defs_[i].info)) {
-                emptyColumn_[i] = column;
-                emptyVersion_[i] = column->getVersion();
-                resetOnly_[i] = true;
-            }
+            direct_[i] = direct;
         }
+        planDirectReads(table);
     }
 
     // Every member of the table back to its reset value.
@@ -549,13 +589,12 @@ public:
             templateRow = s.templateOf(row);
         }
         if (templateRow == nullptr) {
-            const bool knownFile = seenFile(own);
+            if (seenFile(own)) {
+                readOwnCells(row, own);
+                return;
+            }
             for (int k = 0; k < memberCount_; ++k) {
                 const int i = memberIds_[k];
-                if (knownFile && holdsNoValue(own, i)) {
-                    defs_[i].reset(row, defs_[i].info);
-                    continue;
-                }
                 defs_[i].read(row, CellReader(row, own, index_[i], names_[i], defs_[i].info));
             }
             return;
@@ -588,6 +627,249 @@ public:
     const String& cellText(const GameData& row, int id) const { return row_columns::readText(row, (*this)[id]); }
 
 private:
+    // readMembers for a row without a template whose cells lie in the columns loadColumns looked at: one
+    // pass over the member columns in the order of their definitions. A member planned by loadColumns
+    // (planDirectReads) is written straight from the values it saw, while its column is the one it saw at
+    // the version it saw; any other member, or one whose column changed since, is read or reset through its
+    // definition as before. What each member gets is what its definition's read or reset gives it.
+    void readOwnCells(Row& row, const RowCells& own) const {
+        if (!planOffsetsKnown_) {
+            learnOffsets(row);
+        }
+        char* const base = reinterpret_cast<char*>(&row);
+        CsvColumn* const* const columns = own.columns;
+        // The members whose columns hold no value first: they only take their reset values, which no
+        // other member's read depends on. A column changed since the plan leaves the row to the ordered
+        // pass through the definitions.
+        for (int k = 0; k < resetCount_; ++k) {
+            const DirectRead& plan = resets_[k];
+            if (plan.column >= 0) {
+                const CsvColumn* values = columns[plan.column];
+                if (values != plan.values || values->getVersion() != plan.version) {
+                    readThroughDefinitions(row, own);
+                    return;
+                }
+            }
+            resetPlanned(base + plan.offset, plan);
+        }
+        const uint32_t line = static_cast<uint32_t>(own.line);
+        int span = -1; // the record's lines, counted for its first Float member
+        for (int k = 0; k < readCount_; ++k) {
+            const DirectRead& plan = reads_[k];
+            const int i = plan.id;
+            if (plan.how != MemberRead::Call) {
+                const CsvColumn* values = columns[plan.column];
+                if (values == plan.values && values->getVersion() == plan.version && line < plan.lines &&
+                    readDirect(base + plan.offset, plan, line, own, span)) {
+                    continue;
+                }
+            }
+            readThroughDefinition(row, own, i);
+        }
+    }
+
+    // Member column i read or reset through its definition, as readMembers reads a row of the file it
+    // looked at.
+    void readThroughDefinition(Row& row, const RowCells& own, int i) const {
+        const ColumnDef<Row>& def = defs_[i];
+        if (holdsNoValue(own, i)) {
+            def.reset(row, def.info);
+        } else {
+            def.read(row, CellReader(row, own, index_[i], names_[i], def.info));
+        }
+    }
+    void readThroughDefinitions(Row& row, const RowCells& own) const {
+        for (int k = 0; k < memberCount_; ++k) {
+            readThroughDefinition(row, own, memberIds_[k]);
+        }
+    }
+
+    // What loadColumns planned for one member column: how the member is read (Call: through its
+    // definition), from which column (-1: missing), the column object, its version and line count then, and
+    // its values when they are numbers of the member's type.
+    struct DirectRead {
+        const CsvColumn* values = nullptr;
+        const void* stored = nullptr;
+        uint32_t version = 0;
+        uint32_t lines = 0;
+        int32_t column = -1;
+        int32_t offset = 0;     // the member's place in the row (once the places are known)
+        uint32_t resetBits = 0; // the reset value of a number member, as the bytes it stores
+        int16_t id = 0;
+        MemberRead how = MemberRead::Call;
+        bool resetOnly = false;
+    };
+
+    // The plan of every member column for the file loadColumns looked at.
+    void planDirectReads(const CsvTable& table) {
+        resetCount_ = 0;
+        readCount_ = 0;
+        planOffsetsKnown_ = offsetsKnown_;
+        int count = 0;
+        CsvColumn* const* columns = row_columns::typedColumnsOf(table, count);
+        for (int k = 0; k < memberCount_; ++k) {
+            const int i = memberIds_[k];
+            DirectRead plan;
+            plan.id = static_cast<int16_t>(i);
+            plan.offset = offset_[i];
+            const ColumnInfo& info = defs_[i].info;
+            if (direct_[i] == MemberRead::Float) {
+                std::memcpy(&plan.resetBits, &info.resetFloat, sizeof(float));
+            } else {
+                plan.resetBits = static_cast<uint32_t>(info.resetInt);
+            }
+            plan.how = direct_[i];
+            plan.resetOnly = resetOnly_[i];
+            plan.column = index_[i];
+            if (plan.how != MemberRead::Call && plan.column >= 0) {
+                const CsvColumn* values = columns[plan.column];
+                plan.values = values;
+                if (values == nullptr) {
+                    plan.how = MemberRead::Call;
+                } else {
+                    plan.version = values->getVersion();
+                    plan.lines = static_cast<uint32_t>(values->getValueCount());
+                    switch (plan.how) {
+                    case MemberRead::Int:
+                    case MemberRead::Ticks:
+                        plan.stored = values->storedInts();
+                        break;
+                    case MemberRead::Bool:
+                        plan.stored = values->storedBools();
+                        break;
+                    case MemberRead::Float:
+                        plan.stored = values->storedFloats(); // an Int column is converted by the call
+                        break;
+                    default:
+                        // Texts of another type's column are read through the definition.
+                        if (!values->isTextType()) {
+                            plan.how = MemberRead::Call;
+                        }
+                        break;
+                    }
+                }
+            }
+            // A planned member of a column without a value only takes its reset value; every other one,
+            // planned or not, is read in the order of the definitions.
+            if (plan.resetOnly && plan.how != MemberRead::Call) {
+                resets_[resetCount_++] = plan;
+            } else {
+                reads_[readCount_++] = plan;
+            }
+        }
+    }
+
+    // The member at `member` given what the definition's read gives for the cell on the row's first line
+    // (inside the column's values), when that needs no call; false (nothing written) when the definition
+    // must read it.
+    bool readDirect(char* member, const DirectRead& plan, uint32_t line, const RowCells& own, int& span) const {
+        const uint32_t ahead = std::min(line + kLinesAhead, plan.lines - 1);
+        switch (plan.how) {
+        case MemberRead::Int:
+        case MemberRead::Ticks: {
+            const int32_t* stored = static_cast<const int32_t*>(plan.stored);
+            if (stored == nullptr) {
+                return false;
+            }
+            __builtin_prefetch(stored + ahead);
+            const int32_t value = stored[line] == kCsvEmptyInt ? 0 : stored[line];
+            *reinterpret_cast<int32_t*>(member) = plan.how == MemberRead::Int ? value : value / kMillisecondsPerTick;
+            return true;
+        }
+        case MemberRead::Bool: {
+            const uint8_t* stored = static_cast<const uint8_t*>(plan.stored);
+            if (stored == nullptr) {
+                return false;
+            }
+            __builtin_prefetch(stored + ahead);
+            *reinterpret_cast<bool*>(member) = stored[line] == 1;
+            return true;
+        }
+        case MemberRead::Float: {
+            const float* stored = static_cast<const float*>(plan.stored);
+            if (stored == nullptr) {
+                return false;
+            }
+            // A detached record reads 0: the definition's way.
+            if (span < 0) {
+                span = row_columns::recordSpan(own.record);
+            }
+            if (span == 0) {
+                return false;
+            }
+            __builtin_prefetch(stored + ahead);
+            *reinterpret_cast<float*>(member) = stored[line] == kCsvEmptyFloat ? 0.0f : stored[line];
+            return true;
+        }
+        case MemberRead::Text:
+        case MemberRead::Keyword:
+        case MemberRead::Reference:
+            break;
+        case MemberRead::Call:
+            return false;
+        }
+        // A text cell: only an empty one is read here.
+        if (!plan.values->isTextEmptyAt(static_cast<int>(line), static_cast<int>(ahead))) {
+            return false;
+        }
+        switch (plan.how) {
+        case MemberRead::Text:
+            reinterpret_cast<String*>(member)->clearToEmpty();
+            return true;
+        case MemberRead::Keyword:
+            *reinterpret_cast<int32_t*>(member) = defs_[plan.id].info.resetInt;
+            return true;
+        case MemberRead::Reference:
+            reinterpret_cast<RowRefBase*>(member)->clear();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A planned member of a column without a value: its reset value (what its definition's reset
+    // gives it, stored from the plan).
+    static void resetPlanned(char* member, const DirectRead& plan) {
+        switch (plan.how) {
+        case MemberRead::Int:
+        case MemberRead::Ticks:
+        case MemberRead::Keyword:
+        case MemberRead::Float:
+            std::memcpy(member, &plan.resetBits, sizeof(int32_t));
+            break;
+        case MemberRead::Bool:
+            *reinterpret_cast<bool*>(member) = plan.resetBits != 0;
+            break;
+        case MemberRead::Text:
+            reinterpret_cast<String*>(member)->clearToEmpty();
+            break;
+        case MemberRead::Reference:
+            reinterpret_cast<RowRefBase*>(member)->clear();
+            break;
+        case MemberRead::Call:
+            break;
+        }
+    }
+
+    // The members' places, the same in every row of the class: taken from the first row read, and given
+    // to the plan of the file being read.
+    void learnOffsets(const Row& row) const {
+        for (int i = 0; i < N; ++i) {
+            offset_[i] = defs_[i].offsetOf != nullptr ? defs_[i].offsetOf(row) : 0;
+        }
+        offsetsKnown_ = true;
+        for (int k = 0; k < resetCount_; ++k) {
+            resets_[k].offset = offset_[resets_[k].id];
+        }
+        for (int k = 0; k < readCount_; ++k) {
+            reads_[k].offset = offset_[reads_[k].id];
+        }
+        planOffsetsKnown_ = true;
+    }
+
+    // How many lines ahead of a row's first line its cells are fetched (as CellReader fetches them).
+    static constexpr int kLinesAhead = 16;
+
     // Whether the cells lie in the columns loadColumns looked at.
     bool seenFile(const RowCells& cells) const {
         return cells.columns != nullptr && cells.columns == emptyIn_ && cells.columnCount == emptyInCount_;
@@ -617,6 +899,15 @@ private:
     const CsvColumn* emptyColumn_[N] = {};
     uint32_t emptyVersion_[N] = {};
     bool resetOnly_[N] = {};
+    // How each member is read from the columns of that file (loadColumns), and where it lies in the row.
+    MemberRead direct_[N] = {};
+    mutable DirectRead resets_[N] = {};
+    mutable DirectRead reads_[N] = {};
+    int resetCount_ = 0;
+    int readCount_ = 0;
+    mutable bool planOffsetsKnown_ = false;
+    mutable int32_t offset_[N] = {};
+    mutable bool offsetsKnown_ = false;
     // The definitions readMembers reads, in id order: the template references, then the member columns.
     int16_t templateIds_[N] = {};
     int16_t memberIds_[N] = {};
@@ -767,6 +1058,28 @@ const GameData* templateOf(const typename MemberOf<decltype(M)>::Class& row) {
     return (row.*M).row();
 }
 
+// The place of the member M (as its part Part: the member itself, or a base of it) in a row, in bytes.
+template <auto M, class Part = typename MemberOf<decltype(M)>::Value>
+int32_t memberOffset(const typename MemberOf<decltype(M)>::Class& row) {
+    const Part& part = row.*M;
+    return static_cast<int32_t>(reinterpret_cast<const char*>(&part) - reinterpret_cast<const char*>(&row));
+}
+
+template <class V>
+constexpr MemberRead directReadOfValue() {
+    if constexpr (std::is_same_v<V, int32_t>) {
+        return MemberRead::Int;
+    } else if constexpr (std::is_same_v<V, bool>) {
+        return MemberRead::Bool;
+    } else if constexpr (std::is_same_v<V, float>) {
+        return MemberRead::Float;
+    } else if constexpr (std::is_same_v<V, String>) {
+        return MemberRead::Text;
+    } else {
+        return MemberRead::Call; // arrays
+    }
+}
+
 template <auto M>
 constexpr ColumnDef<typename MemberOf<decltype(M)>::Class> memberDef(int id, CsvColumnType type,
                                                                         void (*read)(typename MemberOf<decltype(M)>::Class&,
@@ -779,6 +1092,7 @@ constexpr ColumnDef<typename MemberOf<decltype(M)>::Class> memberDef(int id, Csv
     def.info.emptyRead = emptyRead;
     def.read = read;
     def.reset = &resetValue<M>;
+    def.offsetOf = &memberOffset<M>;
     return def;
 }
 
@@ -787,13 +1101,17 @@ constexpr ColumnDef<typename MemberOf<decltype(M)>::Class> memberDef(int id, Csv
 template <auto M>
 constexpr auto valueColumn(int id) {
     using V = typename row_columns::MemberOf<decltype(M)>::Value;
-    return row_columns::memberDef<M>(id, row_columns::typeOfValue<V>(), &row_columns::readValue<M>, EmptyRead::Zero);
+    auto def = row_columns::memberDef<M>(id, row_columns::typeOfValue<V>(), &row_columns::readValue<M>, EmptyRead::Zero);
+    def.direct = row_columns::directReadOfValue<V>();
+    return def;
 }
 
 template <auto M>
 constexpr auto ticksColumn(int id) {
     static_assert(std::is_same_v<typename row_columns::MemberOf<decltype(M)>::Value, int32_t>);
-    return row_columns::memberDef<M>(id, CsvColumnType::Int, &row_columns::readTicks<M>, EmptyRead::Zero);
+    auto def = row_columns::memberDef<M>(id, CsvColumnType::Int, &row_columns::readTicks<M>, EmptyRead::Zero);
+    def.direct = MemberRead::Ticks;
+    return def;
 }
 
 template <auto M>
@@ -801,6 +1119,7 @@ constexpr auto keywordColumn(int id, const KeywordList& list) {
     static_assert(std::is_same_v<typename row_columns::MemberOf<decltype(M)>::Value, int32_t>);
     auto def = row_columns::memberDef<M>(id, CsvColumnType::Text, &row_columns::readKeyword<M>, EmptyRead::Keyword);
     def.info.keywords = &list;
+    def.direct = MemberRead::Keyword;
     return def;
 }
 
@@ -816,6 +1135,10 @@ constexpr auto referenceColumn(int id, int table) {
                   "referenceColumn: the member must be a RowRef<T> or a RowRefList<T>");
     auto def = row_columns::memberDef<M>(id, CsvColumnType::Text, &row_columns::readReference<M>, EmptyRead::Zero);
     def.info.table = static_cast<int16_t>(table);
+    if constexpr (row_columns::RefTraits<V>::kSingle) {
+        def.direct = MemberRead::Reference;
+        def.offsetOf = &row_columns::memberOffset<M, RowRefBase>;
+    }
     return def;
 }
 

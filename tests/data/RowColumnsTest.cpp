@@ -445,6 +445,133 @@ TEST_F(RowColumnsTest, DefinitionsOutOfOrderAreReported) {
     EXPECT_EQ(errors.count(), 1);
 }
 
+// A row class without a template: every row reads its own cells.
+#define QL_PLAIN_COLUMNS(X)                                                                                   \
+    X(Level, "Level") X(Speed, "Speed") X(Ready, "Ready") X(WaitMs, "WaitMs") X(Title, "Title") X(Tone, "Tone") \
+    X(Mate, "Mate")
+enum PlainColumn : int { QL_PLAIN_COLUMNS(QL_COLUMN_ID) kPlainColumnCount };
+constexpr const char* const kPlainNames[] = {QL_PLAIN_COLUMNS(QL_COLUMN_TEXT)};
+// An empty text is a word of this list: an empty cell gives its code, not the reset value.
+constexpr KeywordEntry kToneWords[] = {{"loud", 6}, {"", 5}};
+constexpr KeywordList kTones = keywordList(kToneWords, KeywordCase::Exact, KeywordMiss::Silent, "tone");
+
+class PlainRow : public GameData {
+public:
+    explicit PlainRow(DataTable* table) : GameData(table) { sColumns.resetMembers(*this); }
+    void prepare() override {
+        GameData::prepare();
+        sColumns.resetMembers(*this);
+    }
+    void createReferences() override {
+        GameData::createReferences();
+        sColumns.beginRow(*this);
+        sColumns.readMembers(*this);
+    }
+    int32_t level = 0;
+    float speed = 0.0f;
+    bool ready = false;
+    int32_t waitTicks = 0;
+    String title;
+    int32_t tone = 0;
+    RowRef<PlainRow> mate;
+
+    static const ColumnDef<PlainRow> kDefs[kPlainColumnCount];
+    static ColumnTable<PlainRow, kPlainColumnCount> sColumns;
+};
+const ColumnDef<PlainRow> PlainRow::kDefs[] = {
+    valueColumn<&PlainRow::level>(kLevel).resetTo(-1),
+    valueColumn<&PlainRow::speed>(kSpeed).ofType(CsvColumnType::Int).presenceOnly(),
+    valueColumn<&PlainRow::ready>(kReady),
+    ticksColumn<&PlainRow::waitTicks>(kWaitMs),
+    valueColumn<&PlainRow::title>(kTitle),
+    keywordColumn<&PlainRow::tone>(kTone, kTones).resetTo(-1),
+    referenceColumn<&PlainRow::mate>(kMate, 6),
+};
+ColumnTable<PlainRow, kPlainColumnCount> PlainRow::sColumns(PlainRow::kDefs, kPlainNames);
+
+struct PlainValues {
+    int32_t level;
+    float speed;
+    bool ready;
+    int32_t waitTicks;
+    const char* title;
+    int32_t tone;
+    const char* mate; // null: no row
+};
+
+void expectPlainValues(const PlainRow& row, const PlainValues& want) {
+    EXPECT_EQ(row.level, want.level);
+    EXPECT_FLOAT_EQ(row.speed, want.speed);
+    EXPECT_EQ(row.ready, want.ready);
+    EXPECT_EQ(row.waitTicks, want.waitTicks);
+    EXPECT_EQ(row.title, want.title);
+    EXPECT_EQ(row.tone, want.tone);
+    if (want.mate == nullptr) {
+        EXPECT_EQ(row.mate.row(), nullptr);
+    } else {
+        ASSERT_NE(row.mate.get(), nullptr);
+        EXPECT_EQ(row.mate->getName(), want.mate);
+    }
+}
+
+constexpr const char kPlainHeader[] = "Name,Level,Speed,Ready,WaitMs,Title,Tone,Mate\n"
+                                      "String,Int,Int,Boolean,Int,String,String,String\n";
+
+// Each row's members as their definitions read them, filled and empty cells of every kind alike: a Float
+// member of an Int column converted, the keyword list's empty word found for an empty cell, an unknown
+// word giving the reset value. Then a second read after every column was changed, each in a way that keeps
+// or moves its values (a cell overwritten, a line appended): the new cells are read.
+TEST_F(RowColumnsTest, EveryMemberGetsWhatItsCellGives) {
+    RowFactory::registerRowClass<PlainRow>(6, "PlainRow");
+    load(6, std::string(kPlainHeader) + "one,4,3,TRUE,120,first,loud,two\n" + "two,,,,,,,\n" +
+                "three,-7,250,FALSE,-60,third,quiet,one\n");
+    DataTables::resolveReferences();
+    struct Case {
+        const char* name;
+        PlainValues want;
+    };
+    const Case cases[] = {
+        {"one", {4, 3.0f, true, 2, "first", 6, "two"}},
+        {"two", {0, 0.0f, false, 0, "", 5, nullptr}},
+        {"three", {-7, 250.0f, false, -1, "third", -1, "one"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainRow* r = row<PlainRow>(c.name);
+        ASSERT_NE(r, nullptr);
+        expectPlainValues(*r, c.want);
+    }
+
+    PlainRow* two = row<PlainRow>("two");
+    PlainRow* three = row<PlainRow>("three");
+    ASSERT_NE(two, nullptr);
+    ASSERT_NE(three, nullptr);
+    CsvTable* table = DataTables::getTable(6)->getCsvTable();
+    const auto column = [&](const char* name) { return table->getColumnIndex(name); };
+    two->getCsvRow()->setInt(column("Level"), 9);
+    two->getCsvRow()->setInt(column("Speed"), 8);
+    two->getCsvRow()->setBool(column("Ready"), true);
+    two->getCsvRow()->setInt(column("WaitMs"), 100);
+    two->getCsvRow()->setString(column("Title"), String("late"));
+    two->getCsvRow()->setString(column("Tone"), String("loud"));
+    two->getCsvRow()->setString(column("Mate"), String("three"));
+    table->getColumn(column("Level"))->setEmpty(three->getCsvRow()->getFirstLine());
+    three->getCsvRow()->setString(column("Title"), String());
+    three->getCsvRow()->setString(column("Mate"), String());
+    // A line appended after the last record moves every column's values to new storage.
+    three->getCsvRow()->insertLine();
+    two->createReferences();
+    three->createReferences();
+    {
+        SCOPED_TRACE("two, changed");
+        expectPlainValues(*two, {9, 8.0f, true, 2, "late", 6, "three"});
+    }
+    {
+        SCOPED_TRACE("three, changed");
+        expectPlainValues(*three, {0, 250.0f, false, -1, "", -1, nullptr});
+    }
+}
+
 TEST(KeywordListTest, FindsTheFirstMatchAsTheListCompares) {
     int32_t code = 99;
     EXPECT_TRUE(kKinds.find("Siege", code));
