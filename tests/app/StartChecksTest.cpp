@@ -194,7 +194,7 @@ TEST_F(StartChecksTest, ServerPopupsAnimateInTheHomeOrOverABattlesRewardList) {
         manager.setPendingKind(c.mode);
         for (int i = 0; i < 8 && !manager.isModeKind(c.mode); ++i) manager.update(0.0f, 0.016f);
         ASSERT_TRUE(manager.isModeKind(c.mode));
-        if (c.rewardList) ASSERT_TRUE(getPopupManager()->showPopup(std::make_unique<Popup>(RewardListPopup::kKind)));
+        if (c.rewardList) { ASSERT_TRUE(getPopupManager()->showPopup(std::make_unique<Popup>(RewardListPopup::kKind))); }
         EXPECT_EQ(isPopupAnimationAllowed(), c.animated);
         getPopupManager()->closePopupOfKind(RewardListPopup::kKind);
         getPopupManager()->update(1.0f);
