@@ -1423,7 +1423,8 @@ table(16, [
     # when no other enemy is in reach (SecondaryTarget).
     ("wave_post_0", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                      "Int3": 140, "Text1": "tower", "Flag2": True, "Int39": 90}),
-    ("wave_post_2", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 800, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+    # SkinChoice 1: owned by a player, the post wears the second of the skins its owner's skin links.
+    ("wave_post_2", {**CHARGE_RATES, "SkinChoice": 1, "SecondaryTarget": True, "Hitpoints": 800, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                      "Int3": 110, "Text1": "tower", "Flag2": True, "Int39": 90}),
     ("wave_post_3", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 600, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                      "Int3": 100, "Text1": "tower", "Flag2": True, "Int39": 90}),
@@ -1802,7 +1803,13 @@ table(44, [
      # The knight's model file carries an item: its model is drawn a quarter larger ("scale").
      for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm;scale(size,1.25)"),
                          ("mage", "models/prop.qlm"), ("duelist", "models/character.qlm"),
-                         ("warden", "models/character.qlm"))])
+                         ("warden", "models/character.qlm"))] + [
+    # A second skin of the archer, for a player who chose it: the same animations on a model drawn a
+    # quarter larger. LinkedSkin1 and LinkedSkin2: the skins the player's other characters (rows of other
+    # categories, by their SkinChoice) wear with it.
+    ("archer_ranger", {"LinkedSkin1": "mage_signature", "LinkedSkin2": "duelist_signature", "Text1": "archer_ranger", "Text4": "models/character.qlm;scale(size,1.25)", "Text6": "idle",
+                       "Text7": "attack", "Text25": "idle", "Text28": "idle", "Text29": "attack", "Text30": "attack",
+                       "Text33": "idle"})])
 table(29, [
     # Int10 / Int11: where the item stands in a row's model view (x and z, hundredths); Flag4: the view
     # plays its animation through.
@@ -1819,7 +1826,8 @@ table(29, [
                               **({"MaterialFile": "models/character.qlm"} if name == "knight" else {}),
                               # The knight's signature skin speaks its attacks with its own voice.
                               "AttackVoice": "signature_attack_voice" if name == "knight" else ""})
-     for name in ("archer", "knight", "mage", "duelist", "warden")],
+     for name in ("archer", "knight", "mage", "duelist", "warden")] + [
+    ("archer_ranger", {"Ref1": "archer_ranger", "Int10": 0, "Flag4": True})],
       extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----

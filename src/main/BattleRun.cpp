@@ -48,7 +48,10 @@
 #include "data/rows/Table47Data.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
+#include "battle_view/state/DeviceBattleSetup.h"
 #include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "data/KeychainFlags.h"
@@ -360,7 +363,16 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::fprintf(stderr, "client: no battle mode\n");
         return 1;
     }
-    if (!battleMode->createLocalBattle(options)) {
+    // The set-up the home would hand over: the skin the own player chose.
+    ql::DeviceBattleSetup setup;
+    if (!view.skin.empty()) {
+        setup.chosenSkin = ql::DataTables::findInTable(ql::String(view.skin.c_str()), 29, nullptr);
+        if (setup.chosenSkin == nullptr) {
+            std::fprintf(stderr, "client: no skin row named %s\n", view.skin.c_str());
+            return 2;
+        }
+    }
+    if (!battleMode->createLocalBattle(options, setup)) {
         std::fprintf(stderr, "client: %s\n", battleMode->localBattle->result.error.c_str());
         return 2;
     }
@@ -999,6 +1011,21 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("second models: %lld made for the characters whose players carry a gadget, drawn %lld times\n",
                     static_cast<long long>(ql::CharacterModel::secondModelsMade()),
                     static_cast<long long>(models.secondModelsDrawn()));
+        {
+            // The own character's skin: where it came from, beside the one its row names.
+            const ql::CharacterVisual::Activity& made = ql::CharacterVisual::activity();
+            const ql::BattlePlayerEntry* own = battleMode->battleState->player(battleMode->battleState->localPlayerIndex);
+            const auto* ownRow = own != nullptr ? dynamic_cast<const ql::CharacterData*>(own->currentCharacterRow()) : nullptr;
+            const ql::GameData* rowSkin = ownRow != nullptr ? ownRow->getDefaultAppearance() : nullptr;
+            const auto source = static_cast<ql::CharacterVisual::SkinSource>(made.controlledSkinSource);
+            std::printf("own skin: %s shows %s (%s), its row's own is %s; visuals by skin: %d chosen, %d of a character "
+                        "entry, %d linked, %d the row's own, %d none\n",
+                        ownRow != nullptr ? ownRow->getName().c_str() : "no character",
+                        made.controlledSkin != nullptr ? made.controlledSkin->getName().c_str() : "no skin",
+                        ql::CharacterVisual::skinSourceName(source), rowSkin != nullptr ? rowSkin->getName().c_str() : "none",
+                        made.skinsBySource[1], made.skinsBySource[2], made.skinsBySource[3], made.skinsBySource[4],
+                        made.skinsBySource[0]);
+        }
         std::printf("special motion: %lld second-model poses taken from their characters' skeletons (%lld nodes "
                     "followed), %lld special uses posed, %lld special idles\n",
                     static_cast<long long>(ql::CharacterModel::secondModelPosesMade()),

@@ -28,6 +28,8 @@ struct BattleViewOptions {
     // name (`--emotes a,b`, `--pins c,d`) and its emotes muted (`--emotes-muted`).
     std::vector<std::string> emotes, pins;
     bool emotesMuted = false;
+    // The skin the device's own player chose for its character (`--skin NAME`, a table-29 row; empty: none).
+    std::string skin;
 };
 int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,
               const BattleViewOptions& view = BattleViewOptions());

@@ -238,7 +238,8 @@ void printUsage() {
                 "                  a replay of the battle (recorded first, then watched and sought through\n"
                 "                  with the seek panel's buttons);\n"
                 "                  --alternative-intro plays the long intro sequence the settings may ask for;\n"
-                "                  --stay-for-result runs the view on after the outcome until the result popup shows\n"
+                "                  --stay-for-result runs the view on after the outcome until the result popup shows;\n"
+                "                  --skin NAME the skin (a row of table 29) the own player chose for its character\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -977,6 +978,15 @@ int main(int argc, char** argv) {
                 }
                 start = end + 1;
             }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--skin")) {
+            // with --scenario battle: the skin (a table-29 row name) the device's own player chose
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "client: --skin needs a skin row name\n");
+                return 2;
+            }
+            battleView.skin = argv[++i];
             continue;
         }
         if (!std::strcmp(argv[i], "--emotes-muted")) {

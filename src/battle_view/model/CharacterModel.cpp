@@ -765,9 +765,12 @@ bool CharacterModel::isLive(const CharacterModel* model) {
 }
 
 const Table29Data* CharacterModel::modelAppearance(const CharacterData* row) {
-    const Table29Data* appearance = row != nullptr ? row->getDefaultAppearance() : nullptr;
-    const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
-    return definition != nullptr && !definition->getModelFile().isEmpty() ? appearance : nullptr;
+    return modelAppearanceOf(row != nullptr ? row->getDefaultAppearance() : nullptr);
+}
+
+const Table29Data* CharacterModel::modelAppearanceOf(const Table29Data* skin) {
+    const Table44Data* definition = skin != nullptr ? skin->getPartner().get() : nullptr;
+    return definition != nullptr && !definition->getModelFile().isEmpty() ? skin : nullptr;
 }
 
 bool CharacterModel::isSpeedBoosted(const ClientBattleState* state, const ClientCharacterObject& object) {

@@ -131,6 +131,8 @@ public:
     // The appearance a character row is shown in when it names a model file (its default one), else null:
     // a character without it has no 3-D model.
     static const Table29Data* modelAppearance(const CharacterData* row);
+    // The skin itself when its model definition names a model file, else null.
+    static const Table29Data* modelAppearanceOf(const Table29Data* skin);
     // Pose jobs queued and joined by all models since the process started.
     static int64_t poseJobsQueued();
     static int64_t poseJobsJoined();

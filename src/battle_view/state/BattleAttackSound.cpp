@@ -59,6 +59,14 @@ AttackSoundCue attackSoundDelayWindow(int32_t r) {
 }
 
 const Table29Data* localPlayerSkin(const BattleMode& mode, const CharacterData* character) {
+    // The local player entry's chosen skin, else its current character entry's.
+    if (const ClientBattleState* state = mode.battleState.get()) {
+        if (const BattlePlayerEntry* own = state->player(state->localPlayerIndex)) {
+            for (const GameData* skin : {own->chosenSkin, own->currentCharacterSkin()}) {
+                if (const auto* row = dynamic_cast<const Table29Data*>(skin)) return row;
+            }
+        }
+    }
     if (const Battle* battle = mode.deviceBattle(); battle != nullptr && mode.battleState != nullptr) {
         const BattlePlayer* own = battle->getPlayer(mode.battleState->localPlayerIndex);
         if (const Loadout* loadout = own != nullptr ? own->currentLoadoutEntry() : nullptr) {

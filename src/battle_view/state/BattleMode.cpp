@@ -34,6 +34,7 @@
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
@@ -139,6 +140,11 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
         !setup.namedOpponentSetup) {
         battleState->players[static_cast<size_t>(local)]->nameRow = setup.setupExtraRow;
     }
+    // The skin the local player chose, when it dresses the character it plays first.
+    if (BattlePlayerEntry* own = battleState->player(local); own != nullptr && setup.chosenSkin != nullptr &&
+                                                              skinDressesCharacter(setup.chosenSkin, own->selectedCharacterRow())) {
+        own->chosenSkin = setup.chosenSkin;
+    }
     battleState->hasSetup = true;
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), local));
     battleState->setPathMap(&battle->getTileMap());
@@ -147,6 +153,16 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     inputQueue->enabled = true;
     battleDataReady = true;
     return true;
+}
+
+bool skinDressesCharacter(const GameData* skin, const GameData* character) {
+    const auto* item = dynamic_cast<const Table29Data*>(skin);
+    if (item == nullptr || character == nullptr) {
+        return false;
+    }
+    const Table44Data* partner = item->getPartner().get();
+    const GameData* owner = partner != nullptr ? static_cast<const GameData*>(partner->character.get()) : nullptr;
+    return owner == nullptr || owner == character;
 }
 
 const Table23Data* findCharacterGadgetRow(const GameData* character) {
@@ -211,6 +227,13 @@ void BattleMode::applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup
             }
         }
         giveCharacterGadgets(*local, battle.rowCache);
+        if (setup.chosenSkin != nullptr) {
+            for (Loadout& loadout : local->loadouts) {
+                if (loadout.character != nullptr && skinDressesCharacter(setup.chosenSkin, loadout.character->data)) {
+                    loadout.presentationRows[0] = setup.chosenSkin->getGlobalId();
+                }
+            }
+        }
         if (setup.namedOpponentSetup && deviceBattleKind == 2) {
             local->name = *localize(String(kNamedOpponentTextKey));
         }
@@ -311,6 +334,8 @@ void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
                 entry->name = p->name;
                 for (const Loadout& loadout : p->loadouts) {
                     entry->characterRows.push_back(loadout.character != nullptr ? loadout.character->data : nullptr);
+                    const int32_t skin = loadout.presentationRows[0];
+                    entry->characterSkins.push_back(skin != 0 ? DataTables::getRowByGlobalIdOfTable(skin, 29) : nullptr);
                 }
                 entry->selectedCharacter = p->currentLoadout;
                 takePlayerStats(*p, *entry);

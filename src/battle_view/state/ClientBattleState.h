@@ -102,6 +102,26 @@ struct BattlePlayerEntry {
                    ? characterRows[static_cast<size_t>(selectedCharacter)]
                    : nullptr;
     }
+    // The skins (table-29 rows) the player shows: the one it chose for the battle at its setup, and the
+    // one of each character entry (its loadout's first presentation row, beside characterRows); null: none,
+    // the character's own. The current entry is the loadout the snapshots name (else the selected one).
+    const GameData* chosenSkin = nullptr;
+    std::vector<const GameData*> characterSkins;
+    int32_t currentCharacter() const {
+        return loadout >= 0 && loadout < static_cast<int32_t>(characterRows.size()) ? loadout : selectedCharacter;
+    }
+    const GameData* currentCharacterRow() const {
+        const int32_t current = currentCharacter();
+        return current >= 0 && current < static_cast<int32_t>(characterRows.size())
+                   ? characterRows[static_cast<size_t>(current)]
+                   : nullptr;
+    }
+    const GameData* currentCharacterSkin() const {
+        const int32_t current = currentCharacter();
+        return current >= 0 && current < static_cast<int32_t>(characterSkins.size())
+                   ? characterSkins[static_cast<size_t>(current)]
+                   : nullptr;
+    }
     // The selected character's record as the battle's setup gave it: the character's data row, the emotes
     // the player chose for it (table-53 rows, at most five; empty: none chosen) and its pins (rows that
     // name a clip, at most five); `selectedRecordSent` is false when the setup carried none. The emote

@@ -30,7 +30,13 @@ struct DeviceBattleSetup {
     // Battle modifiers added to the battle (each once), and the start option.
     std::vector<int32_t> modifierIds;
     int32_t startOption = 0;
+    // The skin the local player chose (a table-29 row, the home's selection or the run's choice; null:
+    // none). Its loadouts whose character the skin dresses take it as their first presentation row.
+    const GameData* chosenSkin = nullptr;
 };
+
+// The skin dresses the character: a table-29 row whose partner names that character or none.
+bool skinDressesCharacter(const GameData* skin, const GameData* character);
 
 // The localized text that names the opponent of a named-opponent battle.
 inline constexpr const char* kNamedOpponentTextKey = "TID_NAMED_OPPONENT";

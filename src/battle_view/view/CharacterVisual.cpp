@@ -113,7 +113,7 @@ void CharacterVisual::setTrailEffects(bool on) {
             id = BattleEffectList::kNoEffect;
             continue;
         }
-        const Table07Data* trail = row != nullptr ? row->getTrailEffect(i + 1, row->getDefaultAppearance()) : nullptr;
+        const Table07Data* trail = row != nullptr ? row->getTrailEffect(i + 1, skin) : nullptr;
         if (trail == nullptr || id != BattleEffectList::kNoEffect || effects == nullptr || !canShowEffect(trail)) continue;
         if (effects->spawn(trail, 0, 0, 0, !isOwnTeam(), isLocalPlayersObject(), this, 1) != nullptr) {
             id = effects->lastSpawnedId();
@@ -132,23 +132,28 @@ int32_t CharacterVisual::nextPhaseOffset() {
 CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualScene* scene, BattleEffectList* effects)
     : BattleVisual(object, scene, effects), overlay_(std::make_unique<VisualHolder>(scene, this)),
       barHolder_(std::make_unique<VisualHolder>(scene, this)), statusHolder_(std::make_unique<VisualHolder>(scene, this)) {
-    // The visual owns the character's 3-D model when its row's appearance names a model file.
     const auto* row = dynamic_cast<const CharacterData*>(object.getData());
-    if (const Table29Data* appearance = CharacterModel::modelAppearance(row)) {
-        model_ = std::make_unique<CharacterModel>(this, row, appearance);
-    }
-    // The skin shown: the model definition of the row's appearance.
-    if (row != nullptr) {
-        const Table29Data* shownAppearance = model_ != nullptr && model_->appearanceRow != nullptr ? model_->appearanceRow
-                                                                                                   : row->getDefaultAppearance();
-        skinRow = shownAppearance != nullptr ? shownAppearance->getPartner().get() : nullptr;
-    }
-    // Without a battle the visual shows the viewer's own character; in one, the state names it.
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    // The skin shown: in a battle the owner player's, else the row's own.
+    const BattlePlayerEntry* skinOwner = state != nullptr && object.ownerIndex >= 0 ? state->player(object.ownerIndex) : nullptr;
+    const SkinChoice shownSkin = chooseSkin(row, object.rowKind(), skinOwner);
+    skin = shownSkin.skin;
+    skinSource = shownSkin.source;
+    skinRow = skin != nullptr ? skin->getPartner().get() : nullptr;
+    ++gCharacterVisualActivity.skinsBySource[static_cast<size_t>(skinSource)];
+    // The visual owns the character's 3-D model when its skin names a model file.
+    if (const Table29Data* appearance = CharacterModel::modelAppearanceOf(skin)) {
+        model_ = std::make_unique<CharacterModel>(this, row, appearance);
+    }
+    // Without a battle the visual shows the viewer's own character; in one, the state names it.
     // The set being decoded names its own object before the state takes it over at the end of the decode.
     const bool ownInSet = object.set != nullptr && object.set->ownObjectId != 0 && object.set->ownObjectId == object.id;
     isControlled = state == nullptr || state->ownObjectId == object.id || ownInSet;
+    if (state != nullptr && isControlled) {
+        gCharacterVisualActivity.controlledSkin = skin;
+        gCharacterVisualActivity.controlledSkinSource = static_cast<int32_t>(skinSource);
+    }
     const int32_t category = object.rowKind();
     if (state != nullptr && object.ownerIndex >= 0 && (category == 0 || category == 15)) {
         if (const BattlePlayerEntry* owner = state->player(object.ownerIndex)) name = owner->name;
@@ -186,6 +191,43 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     if (model_ != nullptr) setupCharacterMaterials(*this, String());
     phaseOffset = nextPhaseOffset();
     ++gCharacterVisualsMade;
+}
+
+CharacterVisual::SkinChoice CharacterVisual::chooseSkin(const CharacterData* row, int32_t category,
+                                                        const BattlePlayerEntry* owner) {
+    if (owner != nullptr && row != nullptr) {
+        SkinChoice fromPlayer{dynamic_cast<const Table29Data*>(owner->chosenSkin), SkinSource::kChosen};
+        if (fromPlayer.skin == nullptr) {
+            fromPlayer = {dynamic_cast<const Table29Data*>(owner->currentCharacterSkin()), SkinSource::kCharacterEntry};
+        }
+        if (fromPlayer.skin != nullptr && category != 0 && category != 15) {
+            // The player's other characters wear what its skin links for them.
+            const Table44Data* definition = fromPlayer.skin->getPartner().get();
+            fromPlayer = {definition != nullptr ? definition->linkedSkin(row->getLinkedSkinChoice()) : nullptr,
+                          SkinSource::kLinked};
+        } else if (fromPlayer.skin != nullptr) {
+            // A skin made for another character (or, naming none, one the player does not play now) is not
+            // worn by this one.
+            const Table44Data* definition = fromPlayer.skin->getPartner().get();
+            const GameData* dressed = definition != nullptr ? static_cast<const GameData*>(definition->character.get()) : nullptr;
+            if (dressed == nullptr) dressed = owner->currentCharacterRow();
+            if (dressed != row) fromPlayer.skin = nullptr;
+        }
+        if (fromPlayer.skin != nullptr) return fromPlayer;
+    }
+    const Table29Data* own = row != nullptr ? row->getDefaultAppearance() : nullptr;
+    return SkinChoice{own, own != nullptr ? SkinSource::kRowDefault : SkinSource::kNone};
+}
+
+const char* CharacterVisual::skinSourceName(SkinSource source) {
+    switch (source) {
+    case SkinSource::kChosen: return "the player's chosen skin";
+    case SkinSource::kCharacterEntry: return "its character entry's skin";
+    case SkinSource::kLinked: return "a skin linked by its owner's";
+    case SkinSource::kRowDefault: return "its row's own skin";
+    case SkinSource::kNone: break;
+    }
+    return "no skin";
 }
 
 CharacterVisual::~CharacterVisual() {
@@ -956,7 +998,7 @@ void CharacterVisual::preUpdate(float dt) {
     }
     if (!stepsDone) {
         const auto* row = dynamic_cast<const CharacterData*>(dataRow());
-        const Table07Data* movingTrail = row != nullptr ? row->getTrailEffect(1, row->getDefaultAppearance()) : nullptr;
+        const Table07Data* movingTrail = row != nullptr ? row->getTrailEffect(1, skin) : nullptr;
         if (movingTrail != nullptr) {
             updateTrails(*character, s);
         } else if (s == 1) {
@@ -1227,7 +1269,7 @@ void CharacterVisual::updateTrails(const ClientCharacterObject& character, int32
     // The row's trails: A and B while it moves (or attacks on the move), the standing ones while it
     // stands; none in the air.
     const auto* row = dynamic_cast<const CharacterData*>(dataRow());
-    const Table29Data* appearance = row->getDefaultAppearance();
+    const Table29Data* appearance = skin; // the shown skin's trail overrides
     if (character.z > 0) {
         for (int32_t slot : {16, 20, 17, 21}) stopStatus(slot, false);
         return;

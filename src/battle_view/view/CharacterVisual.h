@@ -27,6 +27,7 @@ class Table44Data;
 struct ObjectRow;
 struct AbilityRowInfo;
 struct BattlePlayerEntry;
+class Table29Data;
 
 class CharacterVisual final : public BattleVisual {
 public:
@@ -224,6 +225,11 @@ public:
     // What the character visuals of this process did: status effects started, footprints left, damage
     // numbers shown, health bar changes (the fill or the trail moved).
     struct Activity {
+        // The visuals made by where their skin came from (SkinSource order), and the skin of the last
+        // visual made for the viewer's own character in a battle with where it came from (a SkinSource).
+        std::array<int32_t, 5> skinsBySource{};
+        const Table29Data* controlledSkin = nullptr;
+        int32_t controlledSkinSource = 0;
         int32_t statusEffectsStarted = 0;
         int32_t footprints = 0;
         int32_t damageNumbers = 0;
@@ -447,6 +453,25 @@ public:
     static bool tintFlagB(const TintInputs& in);
     // The tint: A (0.7, 1, 1), else B (0.9, 0.1, 0.9), else the custom tint, else own or other.
     Tint chooseTint(const TintInputs& in) const;
+    // Where the skin a character shows comes from.
+    enum class SkinSource : int32_t {
+        kNone,           // no skin: the row names none
+        kChosen,         // the owner player's chosen skin
+        kCharacterEntry, // the skin of the owner's current character entry
+        kLinked,         // one of the two skins the owner's skin links (rows of other categories)
+        kRowDefault,     // the character row's own default skin
+    };
+    struct SkinChoice {
+        const Table29Data* skin = nullptr;
+        SkinSource source = SkinSource::kNone;
+    };
+    // The skin of a character of the row and category whose owner's entry is owner (null: no battle, or
+    // the owner index names no entry). The owner's chosen skin, else its current character entry's, when
+    // it dresses the row (its model definition names the row, or names none and the row is the entry's
+    // current character); a row of a category other than 0 and 15 takes, instead, the linked skin of that
+    // skin its SkinChoice column picks. Without one of these: the row's default skin.
+    static SkinChoice chooseSkin(const CharacterData* row, int32_t category, const BattlePlayerEntry* owner);
+    static const char* skinSourceName(SkinSource source);
     // Builds the 2-D body, shadow and silhouette from the row (scale: the row's scale).
     void shapeFlatBody(const CharacterData& row, float scale);
     bool flagA = false;
@@ -599,6 +624,8 @@ public:
 
     // The pre-update's own state.
     const Table44Data* skinRow = nullptr; // the skin shown: the appearance's model definition, null none
+    const Table29Data* skin = nullptr;    // the skin shown (chooseSkin), null none
+    SkinSource skinSource = SkinSource::kNone;
     bool wasLocked = false;
     const AbilityRowInfo* lastAttack = nullptr; // only compared by the id and type kept with it
     int32_t lastAttackId = 0;

@@ -234,6 +234,9 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     // and whether its walk shows at full weight whenever it moves, however fast (optional, clear without).
     Def::cell(kRunFactor, CsvColumnType::Float).unchecked(),
     Def::cell(kForcedLocomotion, CsvColumnType::Bool).unchecked(),
+    // Which of the two skins its owner's skin links the character shows (0: the first, else the second;
+    // optional, 0 without it).
+    Def::cell(kSkinChoice, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

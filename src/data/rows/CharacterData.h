@@ -234,6 +234,9 @@ public:
     float getRunFactor() const;
     // The model's walk takes full weight whenever the character moves, however fast it goes.
     bool getForcedLocomotion() const { return cellBool(character_texts::kForcedLocomotion); }
+    // The linked skin the character takes from its owner's skin: 0 the first, 1 the second (any value
+    // other than 0 chooses the second).
+    int32_t getLinkedSkinChoice() const { return cellInt(character_texts::kSkinChoice) != 0 ? 1 : 0; }
     // The charge time of rows of kind 5 (the model shrinks while it charges).
     int32_t getChargeTime() const { return cellInt(character_texts::kChargeTime); }
     // The walk's steps: the time between two steps (ms), how far a foot lands beside the middle (logic

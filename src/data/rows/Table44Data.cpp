@@ -4,6 +4,7 @@
 #include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table17Data.h"
+#include "data/rows/Table29Data.h"
 
 namespace ql {
 
@@ -135,6 +136,10 @@ const ColumnDef<Table44Data> Table44Data::kColumnDefs[] = {
     referenceColumn<&Table44Data::refTable07Row28>(kTable07Row28, 7),
     referenceColumn<&Table44Data::refTable07Row29>(kTable07Row29, 7),
     referenceColumn<&Table44Data::refTable07Row30>(kTable07Row30, 7),
+    // The two skins a player's other characters (summons, pets) take while their owner shows this one
+    // (optional columns).
+    referenceColumn<&Table44Data::linkedSkin1>(kLinkedSkin1, 29).unchecked(),
+    referenceColumn<&Table44Data::linkedSkin2>(kLinkedSkin2, 29).unchecked(),
 };
 
 ColumnTable<Table44Data, kColumnCount> Table44Data::sColumns(Table44Data::kColumnDefs, kColumnNames);
@@ -192,6 +197,10 @@ const String& Table44Data::getClipText(int n) const {
 
 const String& Table44Data::getEffectText(int n) const {
     return n >= 1 && n <= 5 ? cellText(table44_texts::kText56 + n - 1) : table44EmptyText();
+}
+
+const Table29Data* Table44Data::linkedSkin(int32_t which) const {
+    return which == 0 ? linkedSkin1.get() : which == 1 ? linkedSkin2.get() : nullptr;
 }
 
 Table04Data* Table44Data::getSound(int n) const {

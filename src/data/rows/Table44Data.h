@@ -30,6 +30,7 @@ class CharacterData;
 class ProjectileData;
 class Table17Data;
 class Table18Data;
+class Table29Data;
 
 class Table44Data : public GameData {
 public:
@@ -193,6 +194,8 @@ public:
     bool turnForSuper() const { return flag4; }
     bool materialOption() const { return flag5; }
     bool fixedUpperBody() const { return flag6; }
+    // The linked skin 0 (LinkedSkin1) or 1 (LinkedSkin2); null for another index or an empty cell.
+    const Table29Data* linkedSkin(int32_t which) const;
 
     // ---- members (written by createReferences) ----
     RowRef<CharacterData> character;
@@ -248,6 +251,8 @@ public:
     RowRef<Table07Data> refTable07Row28;
     RowRef<Table07Data> refTable07Row29;
     RowRef<Table07Data> refTable07Row30;
+    RowRef<Table29Data> linkedSkin1;
+    RowRef<Table29Data> linkedSkin2;
     int32_t keywordCode = 0;
     bool flag1 = false;
     bool flag2 = false;

@@ -7,7 +7,8 @@
 namespace ql::table44_texts {
 
 // Every column is read on the row's first line. Character, ProjectileN, Table04RowN, Table07RowN,
-// Table17RowN and Table18RowN name rows of tables 16, 6, 4, 7, 17 and 18; Text2 is loaded but not read.
+// Table17RowN and Table18RowN name rows of tables 16, 6, 4, 7, 17 and 18, LinkedSkin1 and LinkedSkin2 rows
+// of table 29; Text2 is loaded but not read.
 #define QL_TABLE44_COLUMNS(X) \
     X(Character, "Character") X(Text1, "Text1") X(Text2, "Text2") X(Text3, "Text3") X(Text4, "Text4") \
     X(Text5, "Text5") X(Text6, "Text6") X(Text7, "Text7") X(Text8, "Text8") X(Text9, "Text9") \
@@ -39,7 +40,8 @@ namespace ql::table44_texts {
     X(Table07Row25, "Table07Row25") X(Table07Row26, "Table07Row26") X(Table07Row27, "Table07Row27") \
     X(Table17Row2, "Table17Row2") X(Table17Row3, "Table17Row3") X(Table17Row4, "Table17Row4") \
     X(Table17Row5, "Table17Row5") X(Table17Row6, "Table17Row6") X(Table07Row28, "Table07Row28") \
-    X(Table07Row29, "Table07Row29") X(Table07Row30, "Table07Row30")
+    X(Table07Row29, "Table07Row29") X(Table07Row30, "Table07Row30") X(LinkedSkin1, "LinkedSkin1") \
+    X(LinkedSkin2, "LinkedSkin2")
 
 enum Column : int { QL_TABLE44_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE44_COLUMNS(QL_COLUMN_TEXT)};
