@@ -428,7 +428,7 @@ TEST(StringSearch, MatchesACharacterWalkOnRandomText) {
 // character walk's, for needles of every kind (one that begins with a continuation byte never matches).
 TEST(StringSearch, WellFormedTextGivesTheCharacterWalksIndices) {
     const char* const pieces[] = {"a", "b", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "ab", "a\xC3\xA9"};
-    const char* const needles[] = {"a", "b", "\xC3\xA9", "\xA9", "\x97\xA5", "b\xE6\x97", "\xF0\x9F\x98\x80" "a",
+    const char* const needles[] = {"a", "b", "\xC3\xA9", "\xA9", "\x97\xA5", "b\xE6\x97", ("\xF0\x9F\x98\x80" "a"),
                                    "\xC3"};
     uint32_t seed = 99;
     auto next = [&seed](uint32_t bound) {

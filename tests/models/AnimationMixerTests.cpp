@@ -195,7 +195,7 @@ TEST(AnimationLayer, SetWeightEndsAnyFadeAndSetDurationFitsOnePass) {
         timed.loop = c.loop;
         timed.setDuration(c.seconds);
         EXPECT_NEAR(timed.speed, c.speed, 1e-5f);
-        if (c.seconds > 0.0f && std::isfinite(c.seconds)) EXPECT_NEAR(timed.durationSeconds(), c.seconds, 1e-4f);
+        if (c.seconds > 0.0f && std::isfinite(c.seconds)) { EXPECT_NEAR(timed.durationSeconds(), c.seconds, 1e-4f); }
     }
     AnimationLayer empty;
     empty.loop = false;

@@ -177,7 +177,7 @@ TEST(SceneSprite, InteractiveNodesBecomeTouchDrawablesOnTheUsableScreen) {
             stage.setInsets(c.insetLeft, 0.0f, c.insetRight, 0.0f);
             stage.collectTouchTargets(c.x, c.y);
             ASSERT_EQ(stage.touchDrawables().size(), c.reached) << c.x << ", " << c.y << " insets " << c.insetLeft;
-            if (c.reached == 1) EXPECT_EQ(stage.touchDrawables()[0], &touchable);
+            if (c.reached == 1) { EXPECT_EQ(stage.touchDrawables()[0], &touchable); }
         }
         stage.setInsets(0.0f, 0.0f, 0.0f, 0.0f);
         Sprite child;

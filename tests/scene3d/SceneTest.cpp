@@ -610,7 +610,7 @@ TEST(SceneNode, ARunTimeModelAtTheNodeIsPlayedShownAndBounded) {
         node.setModel(held);
         EXPECT_EQ(scene.updatableNodes.size(), c.updatable);
         scene.updateModels(2.0f);
-        if (player != nullptr) EXPECT_FLOAT_EQ(player->clock, 2.0f);
+        if (player != nullptr) { EXPECT_FLOAT_EQ(player->clock, 2.0f); }
         auto* shown = static_cast<ModelVisibilityComponent*>(held->findComponent(ModelVisibilityComponent::kindHashOfClass()));
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(shown->visible);

@@ -22,7 +22,7 @@ class GameButton;
 class MapSource;
 class MovieClip;
 class ProfileEntry;
-class SharedMap;
+struct SharedMap;
 class Table15Data;
 struct MapDocument;
 
