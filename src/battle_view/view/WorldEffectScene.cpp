@@ -16,6 +16,16 @@ constexpr float kHeightUnits = 180.0f;
 
 int32_t worldSpriteLayer(int32_t layer) { return std::clamp(layer, 0, WorldView::kSpriteLayers - 1); }
 
+// Takes item out of list; false when it was not listed.
+template <class T, class U> bool eraseListed(std::vector<T*>& list, U* item) {
+    const auto at = std::find(list.begin(), list.end(), item);
+    if (at == list.end()) {
+        return false;
+    }
+    list.erase(at);
+    return true;
+}
+
 } // namespace
 
 WorldEffectScene::WorldEffectScene() {
@@ -97,22 +107,18 @@ void WorldEffectScene::attachParticles(EffectInstance& instance, int32_t layer, 
 }
 
 void WorldEffectScene::releaseSprite(SpriteEffect& sprite) {
-    const auto at = std::find(sprites_.begin(), sprites_.end(), &sprite);
-    if (at == sprites_.end()) {
+    if (!eraseListed(sprites_, &sprite)) {
         return;
     }
-    sprites_.erase(at);
     if (const std::shared_ptr<WorldView> world = world_.lock()) {
         world->removeSpriteInWorld(&sprite);
     }
 }
 
 void WorldEffectScene::releaseParticles(EffectInstance& instance) {
-    const auto at = std::find(particles_.begin(), particles_.end(), &instance);
-    if (at == particles_.end()) {
+    if (!eraseListed(particles_, &instance)) {
         return;
     }
-    particles_.erase(at);
     if (const std::shared_ptr<WorldView> world = world_.lock()) {
         world->removeParticlesInWorld(&instance);
     }
