@@ -372,6 +372,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             return 2;
         }
     }
+    setup.placementScheme = view.placementScheme;
     if (!battleMode->createLocalBattle(options, setup)) {
         std::fprintf(stderr, "client: %s\n", battleMode->localBattle->result.error.c_str());
         return 2;
@@ -965,9 +966,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shown.aimsStarted, shown.framesShown, shown.markerFrames, shown.circleFrames,
                     shown.landingPoint.x, shown.landingPoint.y);
         if (shown.placementFrames > 0) {
+            // Modes 4 and 7 only stop the point short of the first wall on its way; the others move it onto a
+            // free cell.
+            const bool stopsOnly = shown.placementMode == 4 || shown.placementMode == 7;
             std::printf("aim placement: %d frames placed the landing point among the tiles (mode %d), %d moved it "
-                        "onto a free cell\n",
-                        shown.placementFrames, shown.placementMode, shown.placementMoves);
+                        "%s\n",
+                        shown.placementFrames, shown.placementMode, shown.placementMoves,
+                        stopsOnly ? "short of a wall on its way" : "onto a free cell");
         }
         int32_t stripsShown = 0;
         for (const ql::AimStrip& strip : shown.strips) {

@@ -145,6 +145,9 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
                                                               skinDressesCharacter(setup.chosenSkin, own->selectedCharacterRow())) {
         own->chosenSkin = setup.chosenSkin;
     }
+    if (BattlePlayerEntry* own = battleState->player(local)) {
+        own->placementScheme = setup.placementScheme;
+    }
     battleState->hasSetup = true;
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), local));
     battleState->setPathMap(&battle->getTileMap());

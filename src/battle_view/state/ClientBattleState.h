@@ -155,6 +155,12 @@ struct BattlePlayerEntry {
         }
         return -1;
     }
+    // How the player's aimed ground attacks are placed when their row names no placement mode: 0 by their
+    // flight (kPlacementByFlight), kPlacementStopsAtWalls stopped before the first wall on their way. The
+    // player's choice, given at the battle's setup.
+    static constexpr int32_t kPlacementByFlight = 0;
+    static constexpr int32_t kPlacementStopsAtWalls = 2;
+    int32_t placementScheme = kPlacementByFlight;
 };
 
 // A map given by value (a layout made on the device, or one a replay carries): its layout text and the

@@ -33,6 +33,8 @@ struct DeviceBattleSetup {
     // The skin the local player chose (a table-29 row, the home's selection or the run's choice; null:
     // none). Its loadouts whose character the skin dresses take it as their first presentation row.
     const GameData* chosenSkin = nullptr;
+    // How the local player's aimed ground attacks are placed (its player entry's placementScheme).
+    int32_t placementScheme = 0;
 };
 
 // The skin dresses the character: a table-29 row whose partner names that character or none.
