@@ -945,6 +945,9 @@ def setting_rows():
     rows.append(("GoalAimDistance", {"IntValue": 2400}))
     # The area circle (range units x 100) a ground-marking attack shows for a player with modifier 102.
     rows.append(("FixedAimAreaRadius", {"IntValue": 250}))
+    # A linked object's burst (its attack stores uses and fires two shots or more a use) waits for its own
+    # use instead of going out through the character it is linked to: on.
+    rows.append(("LinkedBurstWaitsForUse", {"BoolValue": True}))
     # How many seconds an id marked in a recent-id list (friends, pending ids) counts as recent.
     rows.append(("RecentIdLimitSeconds", {"IntValue": 30}))
     # Purchases: the spending guard (on, at most 3000 in a window of 60 minutes), how often a product lookup
