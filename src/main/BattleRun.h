@@ -33,6 +33,8 @@ struct BattleViewOptions {
     // How the own player's aimed ground attacks are placed (`--placement-scheme N`,
     // BattlePlayerEntry::placementScheme; 0: by their flight).
     int32_t placementScheme = 0;
+    // The battle's presentation options (`--battle-option N`, repeatable; ClientBattleState::battleOptions).
+    std::vector<int32_t> battleOptions;
 };
 int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,
               const BattleViewOptions& view = BattleViewOptions());

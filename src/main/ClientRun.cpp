@@ -8,6 +8,7 @@
 #include "main/HomeFormPresses.h"
 
 #include "battle_view/view/Minimap.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "main/ParticleLibraryStart.h"
 #include "core/Time.h"
@@ -1154,6 +1155,8 @@ int runClient(const ClientRunOptions& options) {
         // (the device's identifier is made once, then read back on every run; the stored accounts of the
         // service's environment are read).
         accountService.configure(owned->loading().slotIndex());
+        // The battle's characters of the environment's own look see which server environment this is.
+        ql::CharacterVisual::setProcessEnvironment(owned->loading().slotIndex());
         if (!options.accountWeb.empty()) {
             // With --account-web the service runs as web pages: the settings again, with the web connection.
             std::unique_ptr<ql::JsonObject> web(accountService.settings()->clone());

@@ -105,6 +105,64 @@ TEST_F(CharacterSkin, TheRulesApplyInTheirOrder) {
     }
 }
 
+// A character whose player gives it no skin: the event's skin for the event's character (the archer) under
+// the battle's option, else the arena's first default; the environment's skin for category 10 in the test
+// environment, else the arena's second default; the arena's third default for the warden; else the row's
+// own. A rule whose skin is missing gives way to the next.
+TEST_F(CharacterSkin, WithoutASkinFromThePlayerTheFallbacksApplyInTheirOrder) {
+    struct Case {
+        const char* what;
+        const char* row;
+        int32_t category;
+        bool eventOption;
+        const char* arena[3];
+        int32_t environment;
+        const char* expected;
+        Source source;
+    };
+    const Case cases[] = {
+        {"the event's skin under the option", "archer", 0, true, {"knight_signature", nullptr, nullptr}, 0,
+         "archer_ranger", Source::kEventSkin},
+        {"without the option the arena's first default", "archer", 0, false, {"knight_signature", nullptr, nullptr}, 0,
+         "knight_signature", Source::kArenaDefault},
+        {"without either the row's own", "archer", 0, false, {nullptr, "knight_signature", "knight_signature"}, 0,
+         "archer_signature", Source::kRowDefault},
+        {"the option dresses only the event's character", "knight", 0, true, {"archer_ranger", nullptr, nullptr}, 0,
+         "knight_signature", Source::kRowDefault},
+        {"category 10 in the test environment", "knight", 10, false, {nullptr, "mage_signature", nullptr}, 1,
+         "warden_signature", Source::kEnvironmentSkin},
+        {"category 10 elsewhere: the arena's second default", "knight", 10, false, {nullptr, "mage_signature", nullptr},
+         0, "mage_signature", Source::kArenaDefault},
+        {"category 10 without a second default", "knight", 10, false, {"archer_ranger", nullptr, "mage_signature"}, 0,
+         "knight_signature", Source::kRowDefault},
+        {"the warden's third default", "warden", 0, false, {"archer_ranger", "knight_signature", "mage_signature"}, 1,
+         "mage_signature", Source::kArenaDefault},
+        {"the test environment alone dresses nobody", "warden", 0, false, {nullptr, nullptr, nullptr}, 1,
+         "warden_signature", Source::kRowDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CharacterData* row = character(c.row);
+        ASSERT_NE(row, nullptr);
+        CharacterVisual::SkinFallbacks fallbacks;
+        fallbacks.eventOption = c.eventOption;
+        for (size_t i = 0; i < 3; ++i) fallbacks.arenaDefaults[i] = skin(c.arena[i]);
+        fallbacks.environment = c.environment;
+        BattlePlayerEntry owner; // a player with no skin for the character
+        owner.characterRows = {row};
+        const CharacterVisual::SkinChoice choice = CharacterVisual::chooseSkin(row, c.category, &owner, fallbacks);
+        EXPECT_EQ(choice.skin, skin(c.expected)) << (choice.skin != nullptr ? choice.skin->getName().c_str() : "none");
+        EXPECT_EQ(choice.source, c.source);
+    }
+    // A skin from the player comes first, whatever the fallbacks say.
+    CharacterVisual::SkinFallbacks event;
+    event.eventOption = true;
+    BattlePlayerEntry chose;
+    chose.characterRows = {character("archer")};
+    chose.chosenSkin = skin("archer_signature");
+    EXPECT_EQ(CharacterVisual::chooseSkin(character("archer"), 0, &chose, event).source, Source::kChosen);
+}
+
 TEST_F(CharacterSkin, TheRowsOwnWithoutARow) {
     BattlePlayerEntry owner;
     owner.chosenSkin = skin("archer_ranger");

@@ -148,6 +148,7 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
     if (BattlePlayerEntry* own = battleState->player(local)) {
         own->placementScheme = setup.placementScheme;
     }
+    battleState->battleOptions = setup.battleOptions;
     battleState->hasSetup = true;
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), local));
     battleState->setPathMap(&battle->getTileMap());

@@ -343,6 +343,15 @@ public:
     std::vector<std::unique_ptr<BattlePlayerEntry>> players;
     int32_t playerCount = 0;
     std::vector<int32_t> activeModifiers; // battle modifier ids in force (14 raises the movement speed)
+    // The battle's presentation options as its setup gave them (ids; 17 dresses the event's character in
+    // the event's skin). The simulation never sees them.
+    std::vector<int32_t> battleOptions;
+    bool hasBattleOption(int32_t id) const {
+        for (const int32_t option : battleOptions) {
+            if (option == id) return true;
+        }
+        return false;
+    }
     std::vector<int32_t> roundResults;    // per round: the winning team, 100 a draw, -1 not played
     static constexpr int32_t kMaxTeamSlots = 64;
     std::vector<int32_t> teamCounters[2];

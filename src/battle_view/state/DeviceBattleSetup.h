@@ -35,6 +35,8 @@ struct DeviceBattleSetup {
     const GameData* chosenSkin = nullptr;
     // How the local player's aimed ground attacks are placed (its player entry's placementScheme).
     int32_t placementScheme = 0;
+    // The battle's presentation options (ClientBattleState::battleOptions).
+    std::vector<int32_t> battleOptions;
 };
 
 // The skin dresses the character: a table-29 row whose partner names that character or none.
