@@ -1725,6 +1725,16 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] battle on the device started from the home: mode %d, battle type %d, map code %d\n",
                             secondsSince(start), started.gameMode, started.setupBattleType,
                             ql::modeTypeCode(started.gameMode));
+                if (auto* battle = static_cast<ql::BattleMode*>(modes->currentBattleMode()); battle != nullptr) {
+                    // The skins the home selected, and the one the own character's entry wears of them.
+                    const ql::BattlePlayerEntry* own = battle->battleState->player(battle->battleState->localPlayerIndex);
+                    const ql::GameData* character = own != nullptr ? own->currentCharacterRow() : nullptr;
+                    const ql::GameData* skin = own != nullptr ? own->currentCharacterSkin() : nullptr;
+                    std::printf("[%7.3f] home skins: %zu selected for the battle, the own %s wears %s\n",
+                                secondsSince(start), started.setup.characterSkins.size(),
+                                character != nullptr ? character->getName().c_str() : "character",
+                                skin != nullptr ? skin->getName().c_str() : "its row's own skin");
+                }
                 std::fflush(stdout);
                 continue;
             }

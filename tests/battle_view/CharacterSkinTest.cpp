@@ -216,6 +216,59 @@ TEST_F(CharacterSkin, AChosenSkinGoesFromTheSetUpToTheOwnCharactersModel) {
     }
 }
 
+// The skins the home selected for the player's characters reach the loadouts as their character entries'
+// skins; a skin chosen for the battle still comes first, and a row that is no skin is passed over.
+TEST_F(CharacterSkin, TheHomesSelectedSkinsDressTheLoadoutsCharacters) {
+    struct Case {
+        const char* what;
+        std::vector<const GameData*> homeSkins;
+        const char* chosen;
+        const char* entrySkin; // the loadout's first presentation row (null: none)
+        const char* shown;
+        Source source;
+    };
+    const Case cases[] = {
+        {"the home's skin", {skin("archer_ranger")}, nullptr, "archer_ranger", "archer_ranger", Source::kCharacterEntry},
+        {"the chosen skin over the home's", {skin("archer_ranger")}, "archer_signature", "archer_signature",
+         "archer_signature", Source::kChosen},
+        {"a row that is no skin", {character("knight")}, nullptr, nullptr, "archer_signature", Source::kRowDefault},
+        {"nothing selected", {}, nullptr, nullptr, "archer_signature", Source::kRowDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleMode mode;
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 200;
+        options.characters = {"archer"};
+        DeviceBattleSetup setup;
+        setup.characterSkins = c.homeSkins;
+        setup.chosenSkin = skin(c.chosen);
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options, setup));
+        ASSERT_TRUE(mode.loadUntilReady());
+        const BattlePlayer* player = mode.deviceBattle()->getPlayer(0);
+        ASSERT_NE(player, nullptr);
+        ASSERT_FALSE(player->loadouts.empty());
+        EXPECT_EQ(player->loadouts.front().presentationRows[0], c.entrySkin != nullptr ? skin(c.entrySkin)->getGlobalId() : 0);
+        float time = 0.0f;
+        for (int frame = 0; frame < 20; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+        const CharacterVisual* own = nullptr;
+        for (const auto& object : mode.battleState->currentSet->objects) {
+            const auto* visual = object != nullptr ? dynamic_cast<const CharacterVisual*>(object->getVisual()) : nullptr;
+            if (visual != nullptr && visual->isControlled) own = visual;
+        }
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->skin, skin(c.shown));
+        EXPECT_EQ(own->skinSource, c.source);
+        mode.leave();
+    }
+}
+
 // A skin whose model definition names another character does not dress the player's one: the set-up leaves
 // the loadout and the entry without it.
 TEST_F(CharacterSkin, ASkinMadeForAnotherCharacterIsNotTaken) {

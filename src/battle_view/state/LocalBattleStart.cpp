@@ -11,6 +11,9 @@
 #include "battle/Battle.h"
 #include "battle/BattlePlayer.h"
 #include "core/Log.h"
+#include "data/GameData.h"
+#include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
 #include "net/CommandMessages.h"
 #include "net/MessageManager.h"
 
@@ -27,6 +30,16 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
         return false;
     }
     auto* home = static_cast<HomeMode*>(modes.currentHomeMode());
+    // The skins the home has selected for the player's characters go with the battle's set-up.
+    LocalBattleState& started = localBattleState();
+    started.setup.characterSkins.clear();
+    if (const HomeSettings* settings = home != nullptr ? home->logic().getProgress() : nullptr) {
+        for (const GameData* row : settings->rowLists[HomeSettings::kSlotRows]) {
+            if (row != nullptr && row->getTableId() == 29) {
+                started.setup.characterSkins.push_back(row);
+            }
+        }
+    }
     if (stopHomeLogic) {
         if (home != nullptr && home->isReady()) {
             // The commands the logic ran so far go first, so that the server's home stays in step.

@@ -5,7 +5,8 @@
 #include "battle/LocalBattle.h"
 #include "battle_view/state/DeviceBattleSetup.h"
 
-// The start of a battle simulated on the device from the home: the home logic stops (its commands run so
+// The start of a battle simulated on the device from the home: the skins the home selected for the player's
+// characters go into the set-up (DeviceBattleSetup::characterSkins); the home logic stops (its commands run so
 // far are sent first) or, when it is not to be stopped, an empty final command batch tells the server the
 // home is left; the local-battle state is set up (the device battle's type from its game mode, the team
 // draw of the modes that count team scores); the battle mode becomes current at once and builds the battle.
