@@ -11,6 +11,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/DeviceBattleSetup.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/state/PlayerEntryCache.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
@@ -266,6 +267,33 @@ TEST_F(CharacterSkin, TheHomesSelectedSkinsDressTheLoadoutsCharacters) {
         EXPECT_EQ(own->skin, skin(c.shown));
         EXPECT_EQ(own->skinSource, c.source);
         mode.leave();
+    }
+}
+
+// A battle start's item names the skin its player chose for the character: a table-29 row becomes the
+// entry's chosen skin; a reference to another table, or none, leaves the entry without one.
+TEST_F(CharacterSkin, ABattleStartsItemCarriesThePlayersChosenSkin) {
+    struct Case {
+        const char* what;
+        int32_t skinRow;
+        const Table29Data* chosen;
+    };
+    const Case cases[] = {
+        {"a skin", skin("archer_ranger")->getGlobalId(), skin("archer_ranger")},
+        {"a row of another table", character("knight")->getGlobalId(), nullptr},
+        {"none", 0, nullptr},
+        {"a reference to no row", 29 * 1000000 + 999, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattlePlayerEntry entry;
+        PlayerEntry item;
+        item.characterRow = character("archer")->getGlobalId();
+        item.skinRow = c.skinRow;
+        takeSelectedCharacter(entry, item, false);
+        EXPECT_EQ(entry.chosenSkin, c.chosen);
+        EXPECT_EQ(CharacterVisual::chooseSkin(character("archer"), 0, &entry).skin,
+                  c.chosen != nullptr ? c.chosen : skin("archer_signature"));
     }
 }
 

@@ -110,8 +110,10 @@ struct BattlePlayerEntry {
     int32_t currentCharacter() const {
         return loadout >= 0 && loadout < static_cast<int32_t>(characterRows.size()) ? loadout : selectedCharacter;
     }
+    // Without the rows of its loadouts (an online battle's entry) the character of the selected record.
     const GameData* currentCharacterRow() const {
         const int32_t current = currentCharacter();
+        if (characterRows.empty()) return selectedRecordSent ? selectedRecord.characterRow : nullptr;
         return current >= 0 && current < static_cast<int32_t>(characterRows.size())
                    ? characterRows[static_cast<size_t>(current)]
                    : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "battle/LocalBattle.h"
 #include "battle_view/state/DeviceBattleSetup.h"
@@ -14,6 +15,7 @@
 
 namespace ql {
 
+class GameData;
 class ModeManager;
 
 // What the last local-battle start set up.
@@ -28,6 +30,10 @@ struct LocalBattleState {
 };
 
 LocalBattleState& localBattleState();
+
+// The skins the current home has selected for the player's characters (its settings' table-29 slot rows,
+// in their order); empty without a home.
+std::vector<const GameData*> homeSelectedSkins(ModeManager& modes);
 
 // False (reported) when no battle mode can be made or the battle cannot be built; the home is then left
 // as it was only when the battle mode could not be made.
