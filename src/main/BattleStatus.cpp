@@ -85,7 +85,7 @@ void OnlineBattleStatus::update(double seconds) {
                         seconds, shown.appearEffects, shown.appearSounds, shown.impactEffects);
             // The skin the own character's visual shows and where it came from, beside the one its player chose.
             const ql::BattlePlayerEntry* own = state.player(state.localPlayerIndex);
-            std::printf("[%7.3f] battle own skin: %s (%s); the player chose %s\n", seconds,
+            std::printf("[%7.3f] battle own skin: %s (%s), the player chose %s\n", seconds,
                         shown.controlledSkin != nullptr ? shown.controlledSkin->getName().c_str() : "no skin",
                         ql::CharacterVisual::skinSourceName(
                             static_cast<ql::CharacterVisual::SkinSource>(shown.controlledSkinSource)),
