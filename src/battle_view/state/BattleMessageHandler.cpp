@@ -209,8 +209,10 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     }
     // The players' selected characters with their chosen emotes and pins (the own one fills the emote panel).
     takeSelectedCharacters(*mode->battleState, participants);
-    // The own player whose start names no skin wears the home's selection for its character.
-    if (BattlePlayerEntry* ownEntry = mode->battleState->player(own); ownEntry != nullptr && ownEntry->chosenSkin == nullptr) {
+    // The own player whose start names no skin wears the home's selection for its character, in a battle
+    // it plays: a watched one (live or a replay) shows what the players wore then.
+    if (BattlePlayerEntry* ownEntry = watched ? nullptr : mode->battleState->player(own);
+        ownEntry != nullptr && ownEntry->chosenSkin == nullptr) {
         for (const GameData* skin : homeSkins) {
             if (skinDressesCharacter(skin, ownEntry->currentCharacterRow())) {
                 ownEntry->chosenSkin = skin;
