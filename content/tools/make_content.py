@@ -945,6 +945,9 @@ def setting_rows():
     rows.append(("GoalAimDistance", {"IntValue": 2400}))
     # The area circle (range units x 100) a ground-marking attack shows for a player with modifier 102.
     rows.append(("FixedAimAreaRadius", {"IntValue": 250}))
+    # A linked object's burst (its attack stores uses and fires two shots or more a use) waits for its own
+    # use instead of going out through the character it is linked to: on.
+    rows.append(("LinkedBurstWaitsForUse", {"BoolValue": True}))
     # How many seconds an id marked in a recent-id list (friends, pending ids) counts as recent.
     rows.append(("RecentIdLimitSeconds", {"IntValue": 30}))
     # Purchases: the spending guard (on, at most 3000 in a window of 60 minutes), how often a product lookup
@@ -2007,9 +2010,13 @@ table(47, [
     ("open_arena", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
                          "Text5": "meadow", "Width": ARENA_SIZE, "Height": ARENA_SIZE, "Text39": "meadow_a", "Text40": "meadow_b",
                          "Text41": "meadow_c", "Names1": ["grass", "flowers"], "List1Value": [1],
-                         "Properties": "wind=0;night=0"},
+                         "Properties": "wind=0;night=0",
+                         # The arena's default skin of the archer when its player gives it none.
+                         "DefaultSkin1": "archer_ranger"},
                         **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
-])
+# The arena's default skins (table-29 rows) of the characters whose players give them none: the archer's,
+# the one of category 10 and the warden's (battle_view/view/CharacterVisual.h, SkinFallbacks).
+], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S)])
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----

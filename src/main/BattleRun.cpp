@@ -372,6 +372,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             return 2;
         }
     }
+    setup.placementScheme = view.placementScheme;
+    setup.battleOptions = view.battleOptions;
     if (!battleMode->createLocalBattle(options, setup)) {
         std::fprintf(stderr, "client: %s\n", battleMode->localBattle->result.error.c_str());
         return 2;
@@ -965,9 +967,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shown.aimsStarted, shown.framesShown, shown.markerFrames, shown.circleFrames,
                     shown.landingPoint.x, shown.landingPoint.y);
         if (shown.placementFrames > 0) {
+            // Modes 4 and 7 only stop the point short of the first wall on its way; the others move it onto a
+            // free cell.
+            const bool stopsOnly = shown.placementMode == 4 || shown.placementMode == 7;
             std::printf("aim placement: %d frames placed the landing point among the tiles (mode %d), %d moved it "
-                        "onto a free cell\n",
-                        shown.placementFrames, shown.placementMode, shown.placementMoves);
+                        "%s\n",
+                        shown.placementFrames, shown.placementMode, shown.placementMoves,
+                        stopsOnly ? "short of a wall on its way" : "onto a free cell");
         }
         int32_t stripsShown = 0;
         for (const ql::AimStrip& strip : shown.strips) {
@@ -1019,12 +1025,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             const ql::GameData* rowSkin = ownRow != nullptr ? ownRow->getDefaultAppearance() : nullptr;
             const auto source = static_cast<ql::CharacterVisual::SkinSource>(made.controlledSkinSource);
             std::printf("own skin: %s shows %s (%s), its row's own is %s; visuals by skin: %d chosen, %d of a character "
-                        "entry, %d linked, %d the row's own, %d none\n",
+                        "entry, %d linked, %d the row's own, %d none, %d the event's, %d the arena's defaults, %d the "
+                        "environment's\n",
                         ownRow != nullptr ? ownRow->getName().c_str() : "no character",
                         made.controlledSkin != nullptr ? made.controlledSkin->getName().c_str() : "no skin",
                         ql::CharacterVisual::skinSourceName(source), rowSkin != nullptr ? rowSkin->getName().c_str() : "none",
                         made.skinsBySource[1], made.skinsBySource[2], made.skinsBySource[3], made.skinsBySource[4],
-                        made.skinsBySource[0]);
+                        made.skinsBySource[0], made.skinsBySource[5], made.skinsBySource[6], made.skinsBySource[7]);
         }
         std::printf("special motion: %lld second-model poses taken from their characters' skeletons (%lld nodes "
                     "followed), %lld special uses posed, %lld special idles\n",

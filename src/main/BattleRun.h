@@ -30,6 +30,11 @@ struct BattleViewOptions {
     bool emotesMuted = false;
     // The skin the device's own player chose for its character (`--skin NAME`, a table-29 row; empty: none).
     std::string skin;
+    // How the own player's aimed ground attacks are placed (`--placement-scheme N`,
+    // BattlePlayerEntry::placementScheme; 0: by their flight).
+    int32_t placementScheme = 0;
+    // The battle's presentation options (`--battle-option N`, repeatable; ClientBattleState::battleOptions).
+    std::vector<int32_t> battleOptions;
 };
 int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,
               const BattleViewOptions& view = BattleViewOptions());

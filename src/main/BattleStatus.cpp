@@ -14,6 +14,7 @@
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/ObjectVisuals.h"
+#include "data/GameData.h"
 #include "net/BattleInputSender.h"
 
 OnlineBattleStatus::OnlineBattleStatus(ql::ClientSession& session, ql::GameInstance& game)
@@ -82,6 +83,13 @@ void OnlineBattleStatus::update(double seconds) {
             std::printf("[%7.3f] battle character arrivals: %d appear effects, %d appear sounds of the own character, "
                         "%d shot impacts\n",
                         seconds, shown.appearEffects, shown.appearSounds, shown.impactEffects);
+            // The skin the own character's visual shows and where it came from, beside the one its player chose.
+            const ql::BattlePlayerEntry* own = state.player(state.localPlayerIndex);
+            std::printf("[%7.3f] battle own skin: %s (%s), the player chose %s\n", seconds,
+                        shown.controlledSkin != nullptr ? shown.controlledSkin->getName().c_str() : "no skin",
+                        ql::CharacterVisual::skinSourceName(
+                            static_cast<ql::CharacterVisual::SkinSource>(shown.controlledSkinSource)),
+                        own != nullptr && own->chosenSkin != nullptr ? own->chosenSkin->getName().c_str() : "none");
         }
         if (manager->battleScreen != nullptr) {
             std::printf("[%7.3f] HUD: %s\n", seconds, manager->battleScreen->hud.statusLine().c_str());

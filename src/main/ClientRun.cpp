@@ -8,6 +8,7 @@
 #include "main/HomeFormPresses.h"
 
 #include "battle_view/view/Minimap.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "main/ParticleLibraryStart.h"
 #include "core/Time.h"
@@ -1154,6 +1155,8 @@ int runClient(const ClientRunOptions& options) {
         // (the device's identifier is made once, then read back on every run; the stored accounts of the
         // service's environment are read).
         accountService.configure(owned->loading().slotIndex());
+        // The battle's characters of the environment's own look see which server environment this is.
+        ql::CharacterVisual::setProcessEnvironment(owned->loading().slotIndex());
         if (!options.accountWeb.empty()) {
             // With --account-web the service runs as web pages: the settings again, with the web connection.
             std::unique_ptr<ql::JsonObject> web(accountService.settings()->clone());
@@ -1722,6 +1725,16 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] battle on the device started from the home: mode %d, battle type %d, map code %d\n",
                             secondsSince(start), started.gameMode, started.setupBattleType,
                             ql::modeTypeCode(started.gameMode));
+                if (auto* battle = static_cast<ql::BattleMode*>(modes->currentBattleMode()); battle != nullptr) {
+                    // The skins the home selected, and the one the own character's entry wears of them.
+                    const ql::BattlePlayerEntry* own = battle->battleState->player(battle->battleState->localPlayerIndex);
+                    const ql::GameData* character = own != nullptr ? own->currentCharacterRow() : nullptr;
+                    const ql::GameData* skin = own != nullptr ? own->currentCharacterSkin() : nullptr;
+                    std::printf("[%7.3f] home skins: %zu selected for the battle, the own %s wears %s\n",
+                                secondsSince(start), started.setup.characterSkins.size(),
+                                character != nullptr ? character->getName().c_str() : "character",
+                                skin != nullptr ? skin->getName().c_str() : "its row's own skin");
+                }
                 std::fflush(stdout);
                 continue;
             }

@@ -240,6 +240,9 @@ void printUsage() {
                 "                  --alternative-intro plays the long intro sequence the settings may ask for;\n"
                 "                  --stay-for-result runs the view on after the outcome until the result popup shows;\n"
                 "                  --skin NAME the skin (a row of table 29) the own player chose for its character\n"
+                "                  --placement-scheme N how the own player's aimed ground attacks are placed: 0 by\n"
+                "                  their flight, 2 stopped before the first wall on the way;\n"
+                "                  --battle-option N a presentation option of the battle (17: the event's skin)\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
 }
 
@@ -987,6 +990,32 @@ int main(int argc, char** argv) {
                 return 2;
             }
             battleView.skin = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--placement-scheme")) {
+            // with --scenario battle: how the own player's aimed ground attacks are placed (0 by their
+            // flight, 2 stopped before the first wall on the way)
+            long long n = 0;
+            if (i + 1 >= argc || !number(argv[i], argv[i + 1], 0, 2, n)) {
+                if (i + 1 >= argc) std::fprintf(stderr, "client: --placement-scheme needs a value\n");
+                return 2;
+            }
+            battleView.placementScheme = static_cast<int32_t>(n);
+            ++i;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--battle-option")) {
+            // with --scenario battle: a presentation option of the battle (17 dresses the event's character
+            // in the event's skin); repeatable
+            long long n = 0;
+            if (i + 1 >= argc || !number(argv[i], argv[i + 1], 0, 1000, n)) {
+                if (i + 1 >= argc) std::fprintf(stderr, "client: --battle-option needs a value\n");
+                return 2;
+            }
+            if (battleView.battleOptions.size() < 16) {
+                battleView.battleOptions.push_back(static_cast<int32_t>(n));
+            }
+            ++i;
             continue;
         }
         if (!std::strcmp(argv[i], "--emotes-muted")) {

@@ -32,7 +32,7 @@ BattleSetupPlayer& BattleSetupPlayer::operator=(const BattleSetupPlayer& other) 
     rowList = other.rowList != nullptr ? std::make_unique<RowList>(*other.rowList) : nullptr;
     rowTable = other.rowTable != nullptr ? std::make_unique<std::vector<int32_t>>(*other.rowTable) : nullptr;
     pinRows = other.pinRows;
-    rowE = other.rowE;
+    skinRow = other.skinRow;
     rowF = other.rowF;
     valueI = other.valueI;
     return *this;
@@ -80,7 +80,7 @@ void BattleSetup::encode(ChecksumSink& s) const {
                 writeReference(s, p.pinRows[static_cast<size_t>(k)]);
             }
         }
-        writeReference(s, p.rowE);
+        writeReference(s, p.skinRow);
         writeReference(s, p.rowF);
         s.writeVarInt(p.valueI);
     }
@@ -163,7 +163,7 @@ bool BattleSetup::decode(ByteStream& s) {
                 p.pinRows.push_back(s.readGlobalId());
             }
         }
-        p.rowE = s.readGlobalId();
+        p.skinRow = s.readGlobalId();
         p.rowF = s.readGlobalId();
         p.valueI = s.readVarInt();
         if (s.hasFailed()) {

@@ -42,7 +42,8 @@ struct BattleSetupPlayer {
     // The third sub-record also carries the item's pins after the rows of rowTable (the chosen emotes):
     // a count and the references (at most kMaxRows). It is sent when either list is there.
     std::vector<int32_t> pinRows;
-    int32_t rowE = 0;
+    // The skin the player chose for this character (a table-29 row's GlobalId; 0: none).
+    int32_t skinRow = 0;
     int32_t rowF = 0;
     int32_t valueI = 0;
 

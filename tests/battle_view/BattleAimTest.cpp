@@ -843,5 +843,42 @@ TEST(BattleAimTest, OnlyGroundAttacksArePlacedAndANoFreeCellFallsBackToTheStart)
     }
 }
 
+TEST(BattleAimTest, APlayerWhosePlacementsStopAtWallsHasDerivedModesStopBeforeTheWall) {
+    constexpr int32_t kStops = BattlePlayerEntry::kPlacementStopsAtWalls;
+    struct Case {
+        AimRules rules;
+        int32_t scheme;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {{.kind = 2, .flightKind = 1}, kStops, 7},  // every derived mode becomes 7
+        {{.kind = 8, .flightKind = 10}, kStops, 7},
+        {{.kind = 2, .flightKind = 1}, 1, 2},       // another scheme keeps the flight's mode
+        {{.kind = 2, .flightKind = 1, .placementMode = 5}, kStops, 5}, // the row's own mode wins
+        {{.kind = 2, .flightKind = 4, .placementMode = 99}, kStops, 0},
+        {{.kind = 2, .flightKind = 3}, kStops, 0},  // nothing is placed for other flights and kinds
+        {{.kind = 0, .flightKind = 1}, kStops, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(aimPlacementMode(c.rules, c.scheme), c.mode)
+            << c.rules.kind << " " << c.rules.flightKind << " " << c.scheme;
+    }
+    // The dash aimed past the wall onto open ground: by its flight it lands there; stopped at walls it ends
+    // 50 units before the wall's widened square (x 1100).
+    PlacementArena arena;
+    const AimRules dash{.kind = 2, .rangeUnits = 20, .flightKind = 1};
+    LandingPlacement byFlight, stopped;
+    const IntPoint far = computeLandingPoint(450, 750, 2050, 750, 3000, 1800, dash, false, false, 0, 1, &arena.map,
+                                             &byFlight, BattlePlayerEntry::kPlacementByFlight);
+    const IntPoint near = computeLandingPoint(450, 750, 2050, 750, 3000, 1800, dash, false, false, 0, 1, &arena.map,
+                                              &stopped, kStops);
+    EXPECT_EQ(byFlight.mode, 2);
+    EXPECT_EQ(far.x, 2050);
+    EXPECT_EQ(stopped.mode, 7);
+    EXPECT_TRUE(stopped.moved);
+    EXPECT_EQ(near.x, 1050);
+    EXPECT_EQ(near.y, 750);
+}
+
 } // namespace
 } // namespace ql::test

@@ -11,6 +11,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/DeviceBattleSetup.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/state/PlayerEntryCache.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
@@ -105,6 +106,64 @@ TEST_F(CharacterSkin, TheRulesApplyInTheirOrder) {
     }
 }
 
+// A character whose player gives it no skin: the event's skin for the event's character (the archer) under
+// the battle's option, else the arena's first default; the environment's skin for category 10 in the test
+// environment, else the arena's second default; the arena's third default for the warden; else the row's
+// own. A rule whose skin is missing gives way to the next.
+TEST_F(CharacterSkin, WithoutASkinFromThePlayerTheFallbacksApplyInTheirOrder) {
+    struct Case {
+        const char* what;
+        const char* row;
+        int32_t category;
+        bool eventOption;
+        const char* arena[3];
+        int32_t environment;
+        const char* expected;
+        Source source;
+    };
+    const Case cases[] = {
+        {"the event's skin under the option", "archer", 0, true, {"knight_signature", nullptr, nullptr}, 0,
+         "archer_ranger", Source::kEventSkin},
+        {"without the option the arena's first default", "archer", 0, false, {"knight_signature", nullptr, nullptr}, 0,
+         "knight_signature", Source::kArenaDefault},
+        {"without either the row's own", "archer", 0, false, {nullptr, "knight_signature", "knight_signature"}, 0,
+         "archer_signature", Source::kRowDefault},
+        {"the option dresses only the event's character", "knight", 0, true, {"archer_ranger", nullptr, nullptr}, 0,
+         "knight_signature", Source::kRowDefault},
+        {"category 10 in the test environment", "knight", 10, false, {nullptr, "mage_signature", nullptr}, 1,
+         "warden_signature", Source::kEnvironmentSkin},
+        {"category 10 elsewhere: the arena's second default", "knight", 10, false, {nullptr, "mage_signature", nullptr},
+         0, "mage_signature", Source::kArenaDefault},
+        {"category 10 without a second default", "knight", 10, false, {"archer_ranger", nullptr, "mage_signature"}, 0,
+         "knight_signature", Source::kRowDefault},
+        {"the warden's third default", "warden", 0, false, {"archer_ranger", "knight_signature", "mage_signature"}, 1,
+         "mage_signature", Source::kArenaDefault},
+        {"the test environment alone dresses nobody", "warden", 0, false, {nullptr, nullptr, nullptr}, 1,
+         "warden_signature", Source::kRowDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CharacterData* row = character(c.row);
+        ASSERT_NE(row, nullptr);
+        CharacterVisual::SkinFallbacks fallbacks;
+        fallbacks.eventOption = c.eventOption;
+        for (size_t i = 0; i < 3; ++i) fallbacks.arenaDefaults[i] = skin(c.arena[i]);
+        fallbacks.environment = c.environment;
+        BattlePlayerEntry owner; // a player with no skin for the character
+        owner.characterRows = {row};
+        const CharacterVisual::SkinChoice choice = CharacterVisual::chooseSkin(row, c.category, &owner, fallbacks);
+        EXPECT_EQ(choice.skin, skin(c.expected)) << (choice.skin != nullptr ? choice.skin->getName().c_str() : "none");
+        EXPECT_EQ(choice.source, c.source);
+    }
+    // A skin from the player comes first, whatever the fallbacks say.
+    CharacterVisual::SkinFallbacks event;
+    event.eventOption = true;
+    BattlePlayerEntry chose;
+    chose.characterRows = {character("archer")};
+    chose.chosenSkin = skin("archer_signature");
+    EXPECT_EQ(CharacterVisual::chooseSkin(character("archer"), 0, &chose, event).source, Source::kChosen);
+}
+
 TEST_F(CharacterSkin, TheRowsOwnWithoutARow) {
     BattlePlayerEntry owner;
     owner.chosenSkin = skin("archer_ranger");
@@ -155,6 +214,86 @@ TEST_F(CharacterSkin, AChosenSkinGoesFromTheSetUpToTheOwnCharactersModel) {
         ASSERT_NE(own->characterModel(), nullptr);
         EXPECT_EQ(own->characterModel()->appearanceRow, expected);
         mode.leave();
+    }
+}
+
+// The skins the home selected for the player's characters reach the loadouts as their character entries'
+// skins; a skin chosen for the battle still comes first, and a row that is no skin is passed over.
+TEST_F(CharacterSkin, TheHomesSelectedSkinsDressTheLoadoutsCharacters) {
+    struct Case {
+        const char* what;
+        std::vector<const GameData*> homeSkins;
+        const char* chosen;
+        const char* entrySkin; // the loadout's first presentation row (null: none)
+        const char* shown;
+        Source source;
+    };
+    const Case cases[] = {
+        {"the home's skin", {skin("archer_ranger")}, nullptr, "archer_ranger", "archer_ranger", Source::kCharacterEntry},
+        {"the chosen skin over the home's", {skin("archer_ranger")}, "archer_signature", "archer_signature",
+         "archer_signature", Source::kChosen},
+        {"a row that is no skin", {character("knight")}, nullptr, nullptr, "archer_signature", Source::kRowDefault},
+        {"nothing selected", {}, nullptr, nullptr, "archer_signature", Source::kRowDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleMode mode;
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 200;
+        options.characters = {"archer"};
+        DeviceBattleSetup setup;
+        setup.characterSkins = c.homeSkins;
+        setup.chosenSkin = skin(c.chosen);
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options, setup));
+        ASSERT_TRUE(mode.loadUntilReady());
+        const BattlePlayer* player = mode.deviceBattle()->getPlayer(0);
+        ASSERT_NE(player, nullptr);
+        ASSERT_FALSE(player->loadouts.empty());
+        EXPECT_EQ(player->loadouts.front().presentationRows[0], c.entrySkin != nullptr ? skin(c.entrySkin)->getGlobalId() : 0);
+        float time = 0.0f;
+        for (int frame = 0; frame < 20; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+        const CharacterVisual* own = nullptr;
+        for (const auto& object : mode.battleState->currentSet->objects) {
+            const auto* visual = object != nullptr ? dynamic_cast<const CharacterVisual*>(object->getVisual()) : nullptr;
+            if (visual != nullptr && visual->isControlled) own = visual;
+        }
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->skin, skin(c.shown));
+        EXPECT_EQ(own->skinSource, c.source);
+        mode.leave();
+    }
+}
+
+// A battle start's item names the skin its player chose for the character: a table-29 row becomes the
+// entry's chosen skin; a reference to another table, or none, leaves the entry without one.
+TEST_F(CharacterSkin, ABattleStartsItemCarriesThePlayersChosenSkin) {
+    struct Case {
+        const char* what;
+        int32_t skinRow;
+        const Table29Data* chosen;
+    };
+    const Case cases[] = {
+        {"a skin", skin("archer_ranger")->getGlobalId(), skin("archer_ranger")},
+        {"a row of another table", character("knight")->getGlobalId(), nullptr},
+        {"none", 0, nullptr},
+        {"a reference to no row", 29 * 1000000 + 999, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattlePlayerEntry entry;
+        PlayerEntry item;
+        item.characterRow = character("archer")->getGlobalId();
+        item.skinRow = c.skinRow;
+        takeSelectedCharacter(entry, item, false);
+        EXPECT_EQ(entry.chosenSkin, c.chosen);
+        EXPECT_EQ(CharacterVisual::chooseSkin(character("archer"), 0, &entry).skin,
+                  c.chosen != nullptr ? c.chosen : skin("archer_signature"));
     }
 }
 

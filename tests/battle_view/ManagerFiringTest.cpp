@@ -169,6 +169,50 @@ TEST_F(ManagerFiringTest, AShotGoesOutIsRefusedOrWaitsQueued) {
     EXPECT_EQ(lastSent().row, 1000007);
 }
 
+// A linked object attacks through the character it is linked to even while its own slot is not ready;
+// under the sample's game setting a burst of its current attack row that stores uses waits for the use.
+TEST_F(ManagerFiringTest, ALinkedObjectsBurstWaitsForItsOwnUseUnderTheGameSetting) {
+    DataTable09* settings = DataTable09::getRegistered();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->getSettingBool(String(ClientBattleManager::kLinkedBurstWaitsSetting)))
+        << "the sample settings switch the rule on";
+    ClientAbilitySlot& slot = own->abilitySlots[0];
+    const AbilityRowInfo* sampleRow = slot.row;
+    AbilityRowInfo current = *sampleRow;
+    slot.row = &current;
+    struct Case {
+        const char* what;
+        bool linked, slotReady;
+        int32_t uses, shots;
+        bool sent, refusedAsBurst;
+    };
+    const Case cases[] = {
+        {"a linked burst that stores uses waits", true, false, 3, 3, false, true},
+        {"two shots a use are a burst", true, false, 1, 2, false, true},
+        {"a single shot goes through the link", true, false, 3, 1, true, false},
+        {"an attack without stored uses goes through the link", true, false, 0, 3, true, false},
+        {"a ready slot fires whatever its row", true, true, 3, 3, true, false},
+        {"unlinked, a slot that is not ready is refused as ever", false, false, 3, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        own->linked = c.linked;
+        current.uses = c.uses;
+        current.shots = c.shots;
+        ready(c.slotReady);
+        const int32_t shotsBefore = manager->shotsSent, burstsBefore = manager->linkedBurstsRefused;
+        EXPECT_EQ(manager->fireAttack(own, 0, own->x + 600, own->y, false, 0), c.sent) << c.what;
+        EXPECT_EQ(manager->shotsSent - shotsBefore, c.sent ? 1 : 0) << c.what;
+        EXPECT_EQ(manager->linkedBurstsRefused - burstsBefore, c.refusedAsBurst ? 1 : 0) << c.what;
+    }
+    // With the setting off the burst goes through the link.
+    current.uses = current.shots = 3;
+    EXPECT_TRUE(ClientBattleManager::linkedAttackWaitsForUse(*own, true));
+    EXPECT_FALSE(ClientBattleManager::linkedAttackWaitsForUse(*own, false));
+    own->linked = false;
+    slot.row = sampleRow;
+    ready(true);
+}
+
 // A refused shot of a slot without a full use turns the character back from the target to the way it
 // heads; a slot that only cools down keeps its aim.
 TEST_F(ManagerFiringTest, ARefusedShotWithoutAFullUseTurnsBackToTheHeading) {

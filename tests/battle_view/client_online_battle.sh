@@ -24,6 +24,10 @@ fi
 if [ "${4:-}" = emotes ]; then
     peer_extra=(--emotes emote_cheer --pins pin_skull,pin_star --emotes-muted)
 fi
+# With "skin" the peer sends the skin the own player chose for its character with the start.
+if [ "${4:-}" = skin ]; then
+    peer_extra=(--skin knight_signature)
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$peer" --port 0 --scenario battle --seconds $(scaled $peer_seconds) --data "$content" --battle-mode 1 --battle-ticks $ticks \

@@ -355,5 +355,29 @@ TEST(BattleMessagesTest, ASetupWithoutValuesHoldsMinusOneInItsThreeIdsAndKeepsIt
     }
 }
 
+// Each item names the skin its player chose for the character (0: none); it comes back from the wire
+// and with a copy of the item.
+TEST(BattleMessagesTest, AnItemCarriesTheSkinItsPlayerChose) {
+    const int32_t skins[] = {29000009, 0, 29000004};
+    BattleSetup setup;
+    for (int32_t skin : skins) {
+        BattleSetupPlayer& player = setup.players.emplace_back();
+        player.characterRow = 16000001;
+        player.skinRow = skin;
+    }
+    ByteStream out;
+    setup.encode(out);
+    const std::string bytes(out.getData(), static_cast<size_t>(out.getLength()));
+    BattleSetup got;
+    ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    ASSERT_TRUE(got.decode(in));
+    ASSERT_EQ(got.players.size(), std::size(skins));
+    for (size_t i = 0; i < std::size(skins); ++i) {
+        EXPECT_EQ(got.players[i].skinRow, skins[i]) << i;
+    }
+    const BattleSetupPlayer copy = got.players[2];
+    EXPECT_EQ(copy.skinRow, skins[2]);
+}
+
 } // namespace
 } // namespace ql

@@ -3,6 +3,7 @@
 
 #include "data/DataTables.h"
 #include "home/HomeContext.h"
+#include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "home/HomeDataFixture.h"
 #include "home/DeliveryCommand.h"
@@ -20,6 +21,13 @@ MessagePtr makePeerHomeData() {
         body.setHomeValue(1);
         body.setExtraValue(-2);
         body.setContext(home_fixture::makeContext(1));
+        // The skin the player has selected: the ranger, made for no character in particular, so that a battle
+        // on the device dresses the character it plays in it.
+        if (HomeContext* context = body.getContext(); context != nullptr && context->getLinkedContext() != nullptr) {
+            if (const GameData* skin = DataTables::findInTable(String("archer_ranger"), 29, nullptr)) {
+                context->getLinkedContext()->setSlotRow(skin);
+            }
+        }
         body.setPlayerState(home_fixture::makePlayerState(1));
     } else {
         auto player = std::make_unique<PlayerState>();

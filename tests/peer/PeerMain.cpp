@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     bool pages = false;
     std::vector<std::string> emoteNames, pinNames;
     bool emotesMuted = false;
+    std::string skinName;
     ql::LocalBattleOptions battle;
     battle.humanPlayer = 0;
     battle.maxTicks = 600;
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
                 }
                 start = end + 1;
             }
+        } else if (argument == "--skin" && hasValue) {
+            // The skin the human player chose for its character: a row name of table 29.
+            skinName = argv[++i];
         } else if (argument == "--emotes-muted") {
             emotesMuted = true;
         } else if (argument == "--pages") {
@@ -105,7 +109,7 @@ int main(int argc, char** argv) {
         } else if (argument == "--probe-target" && hasValue) {
             probeCount = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N] [--data DIR] [--refusal NAME] [--pages] [--emotes NAMES] [--pins NAMES] [--emotes-muted]\n");
+            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N] [--data DIR] [--refusal NAME] [--pages] [--emotes NAMES] [--pins NAMES] [--emotes-muted] [--skin NAME]\n");
             return 2;
         }
     }
@@ -154,6 +158,14 @@ int main(int argc, char** argv) {
             }
         }
         peer.setEmoteChoice(ids[0], ids[1], emotesMuted);
+    }
+    if (!skinName.empty()) {
+        const ql::GameData* skin = ql::DataTables::findInTable(ql::String(skinName.c_str()), 29, nullptr);
+        if (skin == nullptr) {
+            std::fprintf(stderr, "ql-peer: no skin row named %s\n", skinName.c_str());
+            return 2;
+        }
+        peer.setSkinChoice(skin->getGlobalId());
     }
     peer.setSendProbeTarget(probeCount);
     const int bound = peer.start(port);

@@ -1177,13 +1177,14 @@ void PeerServer::sendBattleStart(Client& client) {
         BattleSetup& participant = appendBattleStartParticipant(*start);
         participant.setupId = LongId(0, i + 1);
         participant.valueC = battle_->teamOf(i);
-        // The selected character; the human player's with the emotes and pins chosen for it.
+        // The selected character; the human player's with the emotes, pins and skin chosen for it.
         BattleSetupPlayer& item = participant.players.emplace_back();
         item.characterRow = battle_->characterRowOf(i);
         if (i == human) {
             item.rowTable = std::make_unique<std::vector<int32_t>>(emoteChoice_);
             item.pinRows = pinChoice_;
             participant.flagA = emotesMuted_;
+            item.skinRow = skinChoice_;
         }
     }
     bool sealed = false;

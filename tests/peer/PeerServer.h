@@ -383,6 +383,9 @@ public:
         pinChoice_ = std::move(pins);
         emotesMuted_ = muted;
     }
+    // The skin (a table-29 row's GlobalId; 0: none) the human player's selected character wears, sent with
+    // the battle start (call before start).
+    void setSkinChoice(int32_t skin) { skinChoice_ = skin; }
     // The inputs the battle applied, by tick (once the battle is over, or a copy so far).
     std::vector<PeerBattle::AppliedInputs> appliedBattleInputs() const;
     // Sends a message (sealed) to the connected client from the peer's thread.
@@ -472,6 +475,7 @@ private:
     bool battleOnRequest_ = false;
     std::vector<int32_t> emoteChoice_, pinChoice_;
     bool emotesMuted_ = false;
+    int32_t skinChoice_ = 0;
     bool battleAnswered_ = false;
     bool resultPending_ = false;
     std::chrono::steady_clock::time_point battleStartAt_{};

@@ -332,7 +332,7 @@ IntPoint aimTargetPoint(const AimStick& stick, int32_t objectX, int32_t objectY,
 IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t mapWidth,
                              int32_t mapHeight, const AimRules& rules, bool noWallPullBack, bool pushToFullRange,
                              int32_t rangeBonus, int32_t largeMargins, const TileMap* tileMap,
-                             LandingPlacement* placed) {
+                             LandingPlacement* placed, int32_t placementScheme) {
     const auto clampOnMap = [&](IntPoint& p, int32_t margin) {
         p.x = aimClamp(p.x, margin, mapWidth - 1 - margin);
         p.y = aimClamp(p.y, margin, mapHeight - 1 - margin);
@@ -383,7 +383,7 @@ IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
         clampOnMap(p, 101);
     }
     if (tileMap != nullptr) {
-        if (const int32_t mode = aimPlacementMode(rules); mode > 0) {
+        if (const int32_t mode = aimPlacementMode(rules, placementScheme); mode > 0) {
             const IntPoint before = p;
             p = placeLandingPoint(fromX, fromY, p, *tileMap, mode, largeMargins);
             if (!rules.ignoresMapBounds) {
@@ -398,7 +398,7 @@ IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
     return p;
 }
 
-int32_t aimPlacementMode(const AimRules& rules) {
+int32_t aimPlacementMode(const AimRules& rules, int32_t placementScheme) {
     if (rules.kind != 2 && rules.kind != 8) {
         return 0;
     }
@@ -409,7 +409,11 @@ int32_t aimPlacementMode(const AimRules& rules) {
     // every wall and kind-less tile, flight 4 only off tiles that stop fully, flight 8 stops before the
     // walls on its way, flight 10 keeps off the walls it cannot pass.
     static constexpr int32_t kModeByFlight[16] = {2, 2, 2, 5, 2, 2, 2, 3, 2, 6, 2, 2, 2, 2, 2, 2};
-    const int32_t derived = rules.flightKind >= 1 && rules.flightKind <= 16 ? kModeByFlight[rules.flightKind - 1] : 2;
+    int32_t derived = rules.flightKind >= 1 && rules.flightKind <= 16 ? kModeByFlight[rules.flightKind - 1] : 2;
+    // A player who has placements stop at walls gets the point stopped before the first wall on its way.
+    if (placementScheme == BattlePlayerEntry::kPlacementStopsAtWalls) {
+        derived = 7;
+    }
     const int32_t mode = rules.placementMode >= 1 ? rules.placementMode : derived;
     return mode == 99 ? 0 : mode;
 }

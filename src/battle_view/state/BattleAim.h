@@ -102,15 +102,17 @@ struct LandingPlacement {
     int32_t mode = 0; // 0: no placement ran
     bool moved = false;
 };
+// placementScheme: the aiming player's (BattlePlayerEntry::placementScheme).
 IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t mapWidth,
                              int32_t mapHeight, const AimRules& rules, bool noWallPullBack, bool pushToFullRange,
                              int32_t rangeBonus, int32_t largeMargins, const TileMap* tileMap = nullptr,
-                             LandingPlacement* placed = nullptr);
+                             LandingPlacement* placed = nullptr, int32_t placementScheme = 0);
 
 // The placement mode of an attack's landing point: the row's own mode, or one derived from its flight kind
-// (flight 1: 2, 4: 5, 8: 3, 10: 6); 0 when nothing is placed (not kind 2 or 8, a flight other than 1, 4, 8 or 10, or
-// mode 99).
-int32_t aimPlacementMode(const AimRules& rules);
+// (flight 1: 2, 4: 5, 8: 3, 10: 6), which a player whose scheme stops placements at walls
+// (BattlePlayerEntry::kPlacementStopsAtWalls) replaces by 7; 0 when nothing is placed (not kind 2 or 8, a
+// flight other than 1, 4, 8 or 10, or mode 99).
+int32_t aimPlacementMode(const AimRules& rules, int32_t placementScheme = 0);
 
 // Places a landing point aimed from (fromX, fromY) among the arena's tiles. A tile's roles, in the column
 // order of its kind row: t1 destructible, t2 special obstacle, t3 blocks movement, t4 blocks lines. A tile

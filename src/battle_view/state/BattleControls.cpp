@@ -265,7 +265,7 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
             const IntPoint aimed = aimTargetPoint(stick, fromX, fromY, rules, 0, frame.mapWidth, frame.mapHeight);
             const IntPoint landing = computeLandingPoint(fromX, fromY, aimed.x, aimed.y,
                                                          frame.mapWidth, frame.mapHeight, rules, false, false, 0, 1,
-                                                         frame.tileMap);
+                                                         frame.tileMap, nullptr, frame.placementScheme);
             aimTarget[0] = landing.x;
             aimTarget[1] = landing.y;
         }

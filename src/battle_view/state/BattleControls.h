@@ -53,6 +53,7 @@ struct ControlsFrame {
     int32_t steeredX = 0, steeredY = 0;
     int32_t mapWidth = 0, mapHeight = 0;  // logic units
     const TileMap* tileMap = nullptr; // the arena the moves are tested against (null: no wall test)
+    int32_t placementScheme = 0;      // the own player's placement scheme (BattlePlayerEntry::placementScheme)
     bool ownDashing = false;           // a dashing character goes where the stick points, walls or not
     int32_t runOut = 0;        // logic units the character walks on after the stick is let go
     bool hasAutoTarget = false; // the auto-aim target (an enemy in reach)

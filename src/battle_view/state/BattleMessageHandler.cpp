@@ -18,6 +18,9 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/DeviceBattleSetup.h"
+#include "battle_view/state/LocalBattleStart.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "net/BattleMessages.h"
@@ -186,6 +189,8 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
         reportError("battle start: the own player index is outside the players", false);
         return false;
     }
+    // The skins the home selected, taken before the home goes.
+    const std::vector<const GameData*> homeSkins = homeSelectedSkins(*modes);
     modes->setPendingKind(ModeKind::kBattle);
     modes->switchMode();
     auto* mode = static_cast<BattleMode*>(modes->currentBattleMode());
@@ -204,6 +209,17 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     }
     // The players' selected characters with their chosen emotes and pins (the own one fills the emote panel).
     takeSelectedCharacters(*mode->battleState, participants);
+    // The own player whose start names no skin wears the home's selection for its character, in a battle
+    // it plays: a watched one (live or a replay) shows what the players wore then.
+    if (BattlePlayerEntry* ownEntry = watched ? nullptr : mode->battleState->player(own);
+        ownEntry != nullptr && ownEntry->chosenSkin == nullptr) {
+        for (const GameData* skin : homeSkins) {
+            if (skinDressesCharacter(skin, ownEntry->currentCharacterRow())) {
+                ownEntry->chosenSkin = skin;
+                break;
+            }
+        }
+    }
     ListUpdateState::instance().clear(); // a watch ends with the battle it led to
     // The battle's player entries, copied for the screens of this battle.
     clearPlayerEntryCache();

@@ -145,6 +145,10 @@ bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const Devi
                                                               skinDressesCharacter(setup.chosenSkin, own->selectedCharacterRow())) {
         own->chosenSkin = setup.chosenSkin;
     }
+    if (BattlePlayerEntry* own = battleState->player(local)) {
+        own->placementScheme = setup.placementScheme;
+    }
+    battleState->battleOptions = setup.battleOptions;
     battleState->hasSetup = true;
     useSnapshotLayout(snapshotLayoutOf(battle->objects, battle->getTileMap(), battle->playerList(), local));
     battleState->setPathMap(&battle->getTileMap());
@@ -227,6 +231,15 @@ void BattleMode::applyDeviceSetup(Battle& battle, const DeviceBattleSetup& setup
             }
         }
         giveCharacterGadgets(*local, battle.rowCache);
+        for (Loadout& loadout : local->loadouts) {
+            const GameData* character = loadout.character != nullptr ? loadout.character->data : nullptr;
+            for (const GameData* skin : setup.characterSkins) {
+                if (skinDressesCharacter(skin, character)) {
+                    loadout.presentationRows[0] = skin->getGlobalId();
+                    break;
+                }
+            }
+        }
         if (setup.chosenSkin != nullptr) {
             for (Loadout& loadout : local->loadouts) {
                 if (loadout.character != nullptr && skinDressesCharacter(setup.chosenSkin, loadout.character->data)) {

@@ -1522,6 +1522,9 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
         return frame;
     }
     frame.hasOwnObject = true;
+    if (const BattlePlayerEntry* owner = s->player(own->ownerIndex)) {
+        frame.placementScheme = owner->placementScheme;
+    }
     frame.ownReset = own->moveState == 0;
     frame.followedX = own->x;
     frame.followedY = own->y;

@@ -414,6 +414,14 @@ public:
     static constexpr int32_t kFixedAreaModifier = 102;
     static constexpr const char kFixedAimAreaSetting[] = "FixedAimAreaRadius";
     static constexpr int32_t kFixedAimAreaDefault = 250;
+    // The game setting under which a linked object's attack that stores uses and fires a burst (its
+    // current attack row: uses above 0, at least two shots a use) waits for its own use like an unlinked
+    // one's (off without the settings row).
+    static constexpr const char kLinkedBurstWaitsSetting[] = "LinkedBurstWaitsForUse";
+    // The object's current attack row (its main slot's, as a switch or a replacement left it) asks a
+    // linked object to wait for its own use while the game setting is on.
+    static bool linkedAttackWaitsForUse(const ClientCharacterObject& object, bool settingOn);
+    int32_t linkedBurstsRefused = 0; // linked objects' shots refused until their own use was back
     float chargeTimeShown = 0.0f; // the highest charge time of the aims so far (for the status lines)
     // The strips, sector and tints of one frame of a shown aim (from updateAiming): path 0 from the object to
     // the landing point and, for a curved or twin shot, its flanks; the strip width by the attack's pattern

@@ -124,8 +124,8 @@ void ClientBattleManager::updateAiming(float dt) {
         LandingPlacement placed;
         landing = computeLandingPoint(objectX, objectY, aimed.x, aimed.y, frame.mapWidth,
                                       frame.mapHeight, rules, false, pushToFullRange, entryBonus * 100 + chargeBonus, 1,
-                                      frame.tileMap,
-                                      &placed);
+                                      frame.tileMap, &placed,
+                                      entry != nullptr ? entry->placementScheme : 0);
         if (placed.mode > 0) {
             ++aimIndicators.placementFrames;
             aimIndicators.placementMoves += placed.moved ? 1 : 0;

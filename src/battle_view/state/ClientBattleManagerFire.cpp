@@ -18,6 +18,7 @@
 #include "data/DataTables.h"
 #include "data/DataTable.h"
 #include "data/RowFactory.h"
+#include "data/rows/DataTable09.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table23Data.h"
 #include "core/BattleRandom.h"
@@ -102,6 +103,14 @@ int32_t ClientBattleManager::superSlotIndex(const ClientCharacterObject& object)
     return object.abilitySlots.size() > 1 ? 1 : -1;
 }
 
+bool ClientBattleManager::linkedAttackWaitsForUse(const ClientCharacterObject& object, bool settingOn) {
+    if (!settingOn || object.abilitySlots.empty()) {
+        return false;
+    }
+    const AbilityRowInfo* current = object.abilitySlots[0].row;
+    return current != nullptr && current->present() && current->uses > 0 && current->shots >= 2;
+}
+
 bool ClientBattleManager::canUseAttack(const ClientCharacterObject* object, int32_t slot) const {
     if (object == nullptr) {
         return false;
@@ -119,9 +128,19 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
     if (row == nullptr) {
         return false;
     }
-    // A linked object attacks through the character it is linked to: only its lock holds it back.
-    if (!canUseAttack(object, slot) && (!object->linked || object->isAttackLocked() || object->busy)) {
-        return false;
+    // A linked object attacks through the character it is linked to: only its lock holds it back, and,
+    // under the game setting, a burst of its current attack row that waits for its own use.
+    if (!canUseAttack(object, slot)) {
+        if (!object->linked || object->isAttackLocked() || object->busy) {
+            return false;
+        }
+        DataTable09* settings = DataTable09::getRegistered();
+        const bool settingOn = settings != nullptr && settings->findSetting(String(kLinkedBurstWaitsSetting), false) != nullptr &&
+                               settings->getSettingBool(String(kLinkedBurstWaitsSetting));
+        if (linkedAttackWaitsForUse(*object, settingOn)) {
+            ++linkedBurstsRefused;
+            return false;
+        }
     }
     queuedAttack = nullptr;
     const bool isSuper = slot == 1;

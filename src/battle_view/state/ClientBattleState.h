@@ -110,8 +110,10 @@ struct BattlePlayerEntry {
     int32_t currentCharacter() const {
         return loadout >= 0 && loadout < static_cast<int32_t>(characterRows.size()) ? loadout : selectedCharacter;
     }
+    // Without the rows of its loadouts (an online battle's entry) the character of the selected record.
     const GameData* currentCharacterRow() const {
         const int32_t current = currentCharacter();
+        if (characterRows.empty()) return selectedRecordSent ? selectedRecord.characterRow : nullptr;
         return current >= 0 && current < static_cast<int32_t>(characterRows.size())
                    ? characterRows[static_cast<size_t>(current)]
                    : nullptr;
@@ -155,6 +157,12 @@ struct BattlePlayerEntry {
         }
         return -1;
     }
+    // How the player's aimed ground attacks are placed when their row names no placement mode: 0 by their
+    // flight (kPlacementByFlight), kPlacementStopsAtWalls stopped before the first wall on their way. The
+    // player's choice, given at the battle's setup.
+    static constexpr int32_t kPlacementByFlight = 0;
+    static constexpr int32_t kPlacementStopsAtWalls = 2;
+    int32_t placementScheme = kPlacementByFlight;
 };
 
 // A map given by value (a layout made on the device, or one a replay carries): its layout text and the
@@ -337,6 +345,15 @@ public:
     std::vector<std::unique_ptr<BattlePlayerEntry>> players;
     int32_t playerCount = 0;
     std::vector<int32_t> activeModifiers; // battle modifier ids in force (14 raises the movement speed)
+    // The battle's presentation options as its setup gave them (ids; 17 dresses the event's character in
+    // the event's skin). The simulation never sees them.
+    std::vector<int32_t> battleOptions;
+    bool hasBattleOption(int32_t id) const {
+        for (const int32_t option : battleOptions) {
+            if (option == id) return true;
+        }
+        return false;
+    }
     std::vector<int32_t> roundResults;    // per round: the winning team, 100 a draw, -1 not played
     static constexpr int32_t kMaxTeamSlots = 64;
     std::vector<int32_t> teamCounters[2];

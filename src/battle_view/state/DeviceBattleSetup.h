@@ -33,6 +33,15 @@ struct DeviceBattleSetup {
     // The skin the local player chose (a table-29 row, the home's selection or the run's choice; null:
     // none). Its loadouts whose character the skin dresses take it as their first presentation row.
     const GameData* chosenSkin = nullptr;
+    // The skins the home has selected for the player's characters (table-29 rows, one per character: the
+    // home settings' slot rows of table 29). A loadout takes the first of them that dresses its character
+    // (skinDressesCharacter) as its first presentation row (its character entry's skin), unless the chosen
+    // skin dresses it.
+    std::vector<const GameData*> characterSkins;
+    // How the local player's aimed ground attacks are placed (its player entry's placementScheme).
+    int32_t placementScheme = 0;
+    // The battle's presentation options (ClientBattleState::battleOptions).
+    std::vector<int32_t> battleOptions;
 };
 
 // The skin dresses the character: a table-29 row whose partner names that character or none.

@@ -11,6 +11,9 @@
 #include "battle/Battle.h"
 #include "battle/BattlePlayer.h"
 #include "core/Log.h"
+#include "data/GameData.h"
+#include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
 #include "net/CommandMessages.h"
 #include "net/MessageManager.h"
 
@@ -21,12 +24,27 @@ LocalBattleState& localBattleState() {
     return state;
 }
 
+std::vector<const GameData*> homeSelectedSkins(ModeManager& modes) {
+    std::vector<const GameData*> skins;
+    const auto* home = static_cast<HomeMode*>(modes.currentHomeMode());
+    if (const HomeSettings* settings = home != nullptr ? home->logic().getProgress() : nullptr) {
+        for (const GameData* row : settings->rowLists[HomeSettings::kSlotRows]) {
+            if (row != nullptr && row->getTableId() == 29) {
+                skins.push_back(row);
+            }
+        }
+    }
+    return skins;
+}
+
 bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleOptions& options) {
     if (!ModeManager::hasModeFactory(ModeKind::kBattle)) {
         reportError("startLocalBattle: no battle mode is registered", false);
         return false;
     }
     auto* home = static_cast<HomeMode*>(modes.currentHomeMode());
+    // The skins the home has selected for the player's characters go with the battle's set-up.
+    localBattleState().setup.characterSkins = homeSelectedSkins(modes);
     if (stopHomeLogic) {
         if (home != nullptr && home->isReady()) {
             // The commands the logic ran so far go first, so that the server's home stays in step.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "battle/LocalBattle.h"
 #include "battle_view/state/DeviceBattleSetup.h"
 
-// The start of a battle simulated on the device from the home: the home logic stops (its commands run so
+// The start of a battle simulated on the device from the home: the skins the home selected for the player's
+// characters go into the set-up (DeviceBattleSetup::characterSkins); the home logic stops (its commands run so
 // far are sent first) or, when it is not to be stopped, an empty final command batch tells the server the
 // home is left; the local-battle state is set up (the device battle's type from its game mode, the team
 // draw of the modes that count team scores); the battle mode becomes current at once and builds the battle.
@@ -13,6 +15,7 @@
 
 namespace ql {
 
+class GameData;
 class ModeManager;
 
 // What the last local-battle start set up.
@@ -27,6 +30,10 @@ struct LocalBattleState {
 };
 
 LocalBattleState& localBattleState();
+
+// The skins the current home has selected for the player's characters (its settings' table-29 slot rows,
+// in their order); empty without a home.
+std::vector<const GameData*> homeSelectedSkins(ModeManager& modes);
 
 // False (reported) when no battle mode can be made or the battle cannot be built; the home is then left
 // as it was only when the battle mode could not be made.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/DeviceBattleSetup.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 
@@ -52,6 +53,11 @@ void takeSelectedCharacter(BattlePlayerEntry& entry, const PlayerEntry& item, bo
     playerEntryTakeRows(record.pinRows, item.pinRows, 0);
     entry.selectedRecordSent = true;
     entry.emotesMuted = muted;
+    // The skin the player chose for the character, when it is a skin that dresses it.
+    const GameData* skin = item.skinRow > 0 ? DataTables::getRowByGlobalIdOfTable(item.skinRow, 29) : nullptr;
+    if (skin != nullptr && skinDressesCharacter(skin, record.characterRow)) {
+        entry.chosenSkin = skin;
+    }
 }
 
 void takeSelectedCharacters(ClientBattleState& state, const std::vector<const BattleSetup*>& participants) {

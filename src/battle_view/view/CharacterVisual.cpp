@@ -5,10 +5,12 @@
 
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/TileMapView.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 #include "ui/WidgetScreens.h"
@@ -137,7 +139,16 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     // The skin shown: in a battle the owner player's, else the row's own.
     const BattlePlayerEntry* skinOwner = state != nullptr && object.ownerIndex >= 0 ? state->player(object.ownerIndex) : nullptr;
-    const SkinChoice shownSkin = chooseSkin(row, object.rowKind(), skinOwner);
+    SkinFallbacks fallbacks;
+    if (state != nullptr) {
+        fallbacks.eventOption = state->hasBattleOption(kEventSkinOption);
+        const TileMapView* arena = manager->visualRegistry != nullptr ? manager->visualRegistry->tileMapView() : nullptr;
+        if (arena != nullptr) {
+            std::copy(arena->defaultSkins.begin(), arena->defaultSkins.end(), fallbacks.arenaDefaults.begin());
+        }
+        fallbacks.environment = processEnvironment();
+    }
+    const SkinChoice shownSkin = chooseSkin(row, object.rowKind(), skinOwner, fallbacks);
     skin = shownSkin.skin;
     skinSource = shownSkin.source;
     skinRow = skin != nullptr ? skin->getPartner().get() : nullptr;
@@ -193,8 +204,21 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     ++gCharacterVisualsMade;
 }
 
+namespace {
+int32_t gProcessEnvironment = 0;
+} // namespace
+
 CharacterVisual::SkinChoice CharacterVisual::chooseSkin(const CharacterData* row, int32_t category,
                                                         const BattlePlayerEntry* owner) {
+    return chooseSkin(row, category, owner, SkinFallbacks());
+}
+
+void CharacterVisual::setProcessEnvironment(int32_t slot) { gProcessEnvironment = slot; }
+
+int32_t CharacterVisual::processEnvironment() { return gProcessEnvironment; }
+
+CharacterVisual::SkinChoice CharacterVisual::chooseSkin(const CharacterData* row, int32_t category,
+                                                        const BattlePlayerEntry* owner, const SkinFallbacks& fallbacks) {
     if (owner != nullptr && row != nullptr) {
         SkinChoice fromPlayer{dynamic_cast<const Table29Data*>(owner->chosenSkin), SkinSource::kChosen};
         if (fromPlayer.skin == nullptr) {
@@ -215,6 +239,26 @@ CharacterVisual::SkinChoice CharacterVisual::chooseSkin(const CharacterData* row
         }
         if (fromPlayer.skin != nullptr) return fromPlayer;
     }
+    if (row != nullptr) {
+        const auto skinNamed = [row](const char* name) {
+            return dynamic_cast<const Table29Data*>(DataTables::findInTable(String(name), 29, row));
+        };
+        const auto arenaDefault = [&fallbacks](size_t i) { return dynamic_cast<const Table29Data*>(fallbacks.arenaDefaults[i]); };
+        const bool eventCharacter = row->getName() == kEventSkinCharacter;
+        if (eventCharacter && fallbacks.eventOption) {
+            if (const Table29Data* skin = skinNamed(kEventSkinName)) return {skin, SkinSource::kEventSkin};
+        }
+        if (eventCharacter && arenaDefault(0) != nullptr) return {arenaDefault(0), SkinSource::kArenaDefault};
+        if (category == kSkinCategoryEnvironment && fallbacks.environment == kTestEnvironment) {
+            if (const Table29Data* skin = skinNamed(kEnvironmentSkinName)) return {skin, SkinSource::kEnvironmentSkin};
+        }
+        if (category == kSkinCategoryEnvironment && arenaDefault(1) != nullptr) {
+            return {arenaDefault(1), SkinSource::kArenaDefault};
+        }
+        if (row->getName() == kArenaSkinCharacter && arenaDefault(2) != nullptr) {
+            return {arenaDefault(2), SkinSource::kArenaDefault};
+        }
+    }
     const Table29Data* own = row != nullptr ? row->getDefaultAppearance() : nullptr;
     return SkinChoice{own, own != nullptr ? SkinSource::kRowDefault : SkinSource::kNone};
 }
@@ -225,6 +269,9 @@ const char* CharacterVisual::skinSourceName(SkinSource source) {
     case SkinSource::kCharacterEntry: return "its character entry's skin";
     case SkinSource::kLinked: return "a skin linked by its owner's";
     case SkinSource::kRowDefault: return "its row's own skin";
+    case SkinSource::kEventSkin: return "the battle's event skin";
+    case SkinSource::kArenaDefault: return "the arena's default skin";
+    case SkinSource::kEnvironmentSkin: return "the test environment's skin";
     case SkinSource::kNone: break;
     }
     return "no skin";

@@ -224,10 +224,11 @@ public:
     static int32_t visualsMade();
     // What the character visuals of this process did: status effects started, footprints left, damage
     // numbers shown, health bar changes (the fill or the trail moved).
+    static constexpr size_t kSkinSources = 8; // the SkinSource values
     struct Activity {
         // The visuals made by where their skin came from (SkinSource order), and the skin of the last
         // visual made for the viewer's own character in a battle with where it came from (a SkinSource).
-        std::array<int32_t, 5> skinsBySource{};
+        std::array<int32_t, kSkinSources> skinsBySource{};
         const Table29Data* controlledSkin = nullptr;
         int32_t controlledSkinSource = 0;
         int32_t statusEffectsStarted = 0;
@@ -460,7 +461,31 @@ public:
         kCharacterEntry, // the skin of the owner's current character entry
         kLinked,         // one of the two skins the owner's skin links (rows of other categories)
         kRowDefault,     // the character row's own default skin
+        kEventSkin,      // the event's skin of the event's character (battle option kEventSkinOption)
+        kArenaDefault,   // one of the arena's default skins (TileMapView::defaultSkins)
+        kEnvironmentSkin, // the skin category-10 characters wear in the test environment
     };
+    // What a character whose player gives it no skin wears before its row's own, the first rule that
+    // applies: the event's character (kEventSkinCharacter) wears the event's skin (kEventSkinName) in a
+    // battle with option kEventSkinOption, else the arena's first default skin; a character of category 10
+    // wears kEnvironmentSkinName while the process runs against the test environment, else the arena's
+    // second default skin; the arena's character (kArenaSkinCharacter) wears the arena's third default
+    // skin. A rule whose skin is missing gives way to the next.
+    struct SkinFallbacks {
+        bool eventOption = false;
+        std::array<const GameData*, 3> arenaDefaults{};
+        int32_t environment = 0;
+    };
+    static constexpr int32_t kEventSkinOption = 17;
+    static constexpr const char kEventSkinCharacter[] = "archer";
+    static constexpr const char kEventSkinName[] = "archer_ranger";
+    static constexpr int32_t kSkinCategoryEnvironment = 10;
+    static constexpr int32_t kTestEnvironment = 1; // LoadingState's "test" slot
+    static constexpr const char kEnvironmentSkinName[] = "warden_signature";
+    static constexpr const char kArenaSkinCharacter[] = "warden";
+    // The server environment the process runs against (LoadingState's slot; 0 until the client sets it).
+    static void setProcessEnvironment(int32_t slot);
+    static int32_t processEnvironment();
     struct SkinChoice {
         const Table29Data* skin = nullptr;
         SkinSource source = SkinSource::kNone;
@@ -470,6 +495,9 @@ public:
     // it dresses the row (its model definition names the row, or names none and the row is the entry's
     // current character); a row of a category other than 0 and 15 takes, instead, the linked skin of that
     // skin its SkinChoice column picks. Without one of these: the row's default skin.
+    // Then the fallbacks (SkinFallbacks), then the row's default skin.
+    static SkinChoice chooseSkin(const CharacterData* row, int32_t category, const BattlePlayerEntry* owner,
+                                 const SkinFallbacks& fallbacks);
     static SkinChoice chooseSkin(const CharacterData* row, int32_t category, const BattlePlayerEntry* owner);
     static const char* skinSourceName(SkinSource source);
     // Builds the 2-D body, shadow and silhouette from the row (scale: the row's scale).

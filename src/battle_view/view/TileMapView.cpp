@@ -1083,6 +1083,13 @@ int32_t TileMapView::refreshChangedCells() {
 
 void TileMapView::buildForBattle(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly) {
     beginBuild(map, tileSetRow, viewOnly);
+    for (int32_t i = 0; i < kDefaultSkins; ++i) {
+        String name;
+        if (tileSetRow != nullptr) {
+            name = tileSetRow->getStringByColumnName(String::format("DefaultSkin%d", i + 1));
+        }
+        defaultSkins[static_cast<size_t>(i)] = name.isEmpty() ? nullptr : DataTables::findInTable(name, 29, tileSetRow);
+    }
     visitCells(false, 0);
     tile_cells::pathDirections().clear();
     buildEnvironment();

@@ -41,6 +41,7 @@ class BattleEffectList;
 class Table27Data;
 class Table66Data;
 class Table47Data;
+class GameData;
 class TileMap;
 struct TileKind;
 
@@ -213,6 +214,11 @@ public:
         row = mapY >= 0 ? mapY / kUnitsPerTile : -1 - (-1 - mapY) / kUnitsPerTile;
     }
     bool tileFlag = true; // tiles are drawn (the editor's view always shows them)
+    // The arena's default skins (table-29 rows named by its location row's DefaultSkin1 to DefaultSkin3;
+    // null: none): worn by the characters that the character visual gives them when their players give
+    // them no skin. Set by every battle build.
+    static constexpr int32_t kDefaultSkins = 3;
+    std::array<const GameData*, kDefaultSkins> defaultSkins{};
     // The orientation value of an edited cell (the editor's link of the cell; -1 when it has none).
     std::function<int32_t(int32_t column, int32_t row)> cellOrientation;
     int32_t orientationAt(int32_t column, int32_t row) const {
