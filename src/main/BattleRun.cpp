@@ -772,8 +772,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "four-segment and %d single bars, %d without a body, %d frames shown\n",
                     shown.selfBars, shown.allyBars, shown.enemyBars, shown.threeSegmentBars, shown.fourSegmentBars,
                     shown.singleAmmoBars, shown.barsWithoutBody, shown.barFramesShown);
-        std::printf("rank rows: %d made, %d frames showed a star, %d stars shown as their row came up\n",
-                    shown.rankRowsMade, shown.rankRowFrames, shown.rankStarShows);
+        std::printf("rank rows: %d made, %d frames showed a star, %d stars shown as their row came up, the last at "
+                    "visual level %d\n",
+                    shown.rankRowsMade, shown.rankRowFrames, shown.rankStarShows, shown.rankVisualLevel);
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;
