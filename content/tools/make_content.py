@@ -881,6 +881,8 @@ CONSTANTS.append(("ScaledValues", {"IntKeys": [10, 20, 40], "IntValues": [100, 3
 CONSTANTS.append(("EntryMaxLength", {"IntValue": 64}))
 # The length of a code to redeem (the code entry popup).
 CONSTANTS.append(("CodeLength", {"IntValue": 12}))
+# The visual levels of the ranks 1 to 5 (a battle's rank stars: a star stands at level / 4 of its size).
+CONSTANTS.append(("RankVisualLevels", {"IntValues": [3, 3, 4, 5, 6]}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----
@@ -1503,7 +1505,8 @@ table(20, [
     # Text1: the ability's description key (the battle HUD shows it).
     # AttackLength: the volley takes 250 ms; the archer's voice follows it.
     # AnimRate: its attack animation's rate; its length comes from the archer's attack card (AnimLength).
-    ("volley", {"Kind": "Kind1", "AttackLength": 250, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+    # ValueBonus: what the volley adds to the value of an ability that names it as its BonusRow.
+    ("volley", {"Kind": "Kind1", "AttackLength": 250, "ValueBonus": 50, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
                 "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit", "Table17Row2": "volley_altar",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
@@ -1511,8 +1514,10 @@ table(20, [
     # Effect3 and Effect4 where the attack starts. Int16 1: the dash runs along the ground, so its aimed
     # landing point is placed on a cell free of walls; AimsAlongMove: a tap dashes where the knight runs.
     # Table20Row2: the recall the knight's stats popup lists as the super's follow-up row (its Int8 damage).
+    # Int19: the charge's value (200), raised by the ValueBonus of its BonusRow, the volley (kind 1): the
+    # stats popup shows its power as 250.
     ("charge", {"Kind": "Kind2", "AnimRate": 1, "AnimLength": 4, "AnimByCharge": True, "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight",
-                "Effect1": "spawn_glow", "Table20Row2": "recall",
+                "Effect1": "spawn_glow", "Table20Row2": "recall", "Int19": 200, "BonusRow": "volley",
                 "Effect2": "glow", "Effect3": "hit_spark",
                 "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",
                               "Fonce sur l'ennemi.")}),
@@ -1577,7 +1582,9 @@ table(20, [
           ("ZoneRow", S), ("SummonRow", S), ("SummonCount", I),
           # The attack animation a shot starts on its character: AnimLength / AnimRate ticks, times the
           # slot's charge / 1000 for an AnimByCharge row fired with two uses or more.
-          ("AnimRate", I), ("AnimLength", I), ("AnimByCharge", B)])
+          ("AnimRate", I), ("AnimLength", I), ("AnimByCharge", B),
+          # BonusRow: the table-20 row whose ValueBonus adds to this row's value (Int19) when it is of kind 1.
+          ("BonusRow", S), ("ValueBonus", I)])
 
 # ---- table 21, 22: lists of characters and amounts ----
 table(21, [
@@ -1676,6 +1683,7 @@ text("TID_STAT_SUPER_VALUE", "Super value", "Superwert", "Valeur du super")
 text("TID_STAT_PROJECTILE", "Projectile", "Geschoss", "Projectile")
 text("TID_STAT_EXTRA", "Extra", "Extra", "Extra")
 text("TID_STAT_FOLLOW_UP", "Follow-up", "Folgeangriff", "Suite")
+text("TID_STAT_SUPER_POWER", "Power", "Stärke", "Puissance")
 text("TID_STAT_SUPER_TIME", "Super duration", "Superdauer", "Durée du super")
 text("TID_STAT_SUPER_TIME_B", "Form duration", "Formdauer", "Durée de la forme")
 text("TID_STAT_ATTACK_HEADING", "Attack", "Angriff", "Attaque")
