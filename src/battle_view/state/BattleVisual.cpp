@@ -580,8 +580,9 @@ void BattleVisualRegistry::clearSceneHighlight() {
     if (set_ == nullptr || highlight_.row == nullptr) {
         return;
     }
-    for (const auto& object : set_->objects) {
-        BattleVisual* visual = object->row == highlight_.row ? object->getVisual() : nullptr;
+    const std::vector<ClientBattleObject*> shown = shownObjects();
+    for (int32_t n = 0; ClientBattleObject* object = BattleEffectList::nthWithRow(shown, highlight_.row, n); ++n) {
+        BattleVisual* visual = object->getVisual();
         if (visual != nullptr && visual != BattleVisual::placeholder()) {
             ColorTransform& colour = visual->mainHolder().colorTransform();
             colour.addRed = colour.addGreen = colour.addBlue = 0;
@@ -589,15 +590,24 @@ void BattleVisualRegistry::clearSceneHighlight() {
     }
 }
 
+std::vector<ClientBattleObject*> BattleVisualRegistry::shownObjects() const {
+    std::vector<ClientBattleObject*> shown;
+    if (set_ != nullptr) {
+        shown.reserve(set_->objects.size());
+        for (const auto& object : set_->objects) {
+            shown.push_back(object.get());
+        }
+    }
+    return shown;
+}
+
 void BattleVisualRegistry::updateSceneHighlight(float dt) {
     if (!highlight_.running || set_ == nullptr) {
         return;
     }
     highlight_.elapsed += std::max(dt, 0.0f);
-    int32_t left = 0;
-    for (const auto& object : set_->objects) {
-        left += object->row == highlight_.row ? 1 : 0;
-    }
+    const std::vector<ClientBattleObject*> shown = shownObjects();
+    const int32_t left = BattleEffectList::countWithRow(shown, highlight_.row);
     if (highlight_.elapsed >= highlight_.seconds || left <= highlight_.keepCount) {
         clearSceneHighlight();
         highlight_.running = false;
@@ -610,8 +620,9 @@ void BattleVisualRegistry::updateSceneHighlight(float dt) {
     }
     const auto add = static_cast<uint8_t>(std::lround(highlight_.strength * highlightPulse(since, highlight_.periodTicks)));
     highlight_.lit = 0;
-    for (const auto& object : set_->objects) {
-        BattleVisual* visual = object->row == highlight_.row ? object->getVisual() : nullptr;
+    for (int32_t n = 0; n < left; ++n) {
+        ClientBattleObject* object = BattleEffectList::nthWithRow(shown, highlight_.row, n);
+        BattleVisual* visual = object != nullptr ? object->getVisual() : nullptr;
         if (visual != nullptr && visual != BattleVisual::placeholder()) {
             ColorTransform& colour = visual->mainHolder().colorTransform();
             colour.addRed = colour.addGreen = colour.addBlue = add;

@@ -286,6 +286,8 @@ private:
     int32_t tileBreakFlashes_ = 0;
     void updateSceneHighlight(float dt);
     void clearSceneHighlight();
+    // The shown set's objects as a pointer list (empty once the set went).
+    std::vector<ClientBattleObject*> shownObjects() const;
     struct HitFeedback final : PlayerEffectHandler {
         BattleEffectList* effects = nullptr;
         int32_t level = 0;
