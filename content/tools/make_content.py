@@ -1198,6 +1198,9 @@ EFFECTS += [("countdown_flash", {"Duration": 600, "ChildKind": ["Effect"], "Chil
 # The mark on each team's spawn tiles at a battle's start (in the enemy colour on the other side).
 EFFECTS += [("spawn_decoration", {"Duration": 1200, "Looping": True, "ChildKind": ["Effect"],
                                   "ChildEffect": ["glow"], "ChildLayer": ["Ground"], "ChildStartTime": [0]})]
+# The shimmer a teleporter tile plays for the whole battle (the tile kind's AmbientEffect).
+EFFECTS += [("teleport_shimmer", {"Duration": 900, "Looping": True, "ChildKind": ["Effect"],
+                                  "ChildEffect": ["glow"], "ChildLayer": ["Ground"], "ChildStartTime": [0]})]
 # The closing zone's border in the survival modes: a cloud rising from a band tile, now and then a wisp.
 EFFECTS += [("zone_cloud", {"Duration": 700, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                             "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
@@ -1735,7 +1738,8 @@ TILE_KINDS = [
     ("cached_046", "4", "ObjectPoint2", {}),
     # ModelCount (here and on the bush): the map editor's palette shows the kind with that many models (2
     # or 4; else one) laid out like the tile.
-    ("cached_047", "c", "TeleportC", {"ModelCount": 4}),
+    # AmbientEffect: the teleporter's shimmer plays on its tile from the battle's start.
+    ("cached_047", "c", "TeleportC", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer"}),
     ("cached_048", "d", "TeleportD", {"ModelCount": 4}),
     ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2}),
     ("cached_050", "v", "Vine", {"Flag3": True}),
@@ -1757,7 +1761,9 @@ TILE_KINDS = [
     # the player).
     ("corner", "J", "Corner", {"Flag1": True, "Flag2": True}),
 ]
-table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS])
+table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS],
+      # AmbientEffect: the effect row each tile of the kind plays from the battle's start (from its corner).
+      extra=[("AmbientEffect", S)])
 
 # ---- table 28: ordered character entries ----
 # Clip/ClipExport: the clip a collection cell shows for the row; MinTrack, MinLevel, EventKind and
@@ -1990,6 +1996,8 @@ table(55, [("meadow_layout", {"Layout": meadow_layout()}),
 
 table(47, [
     ("meadow", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
+                     # TileAmbience: the arena's tiles play their kinds' ambient effects.
+                     "TileAmbience": True,
                      "Text5": "meadow", "Width": LAYOUT_W, "Height": LAYOUT_H, "Text39": "meadow_a",
                      "Text40": "meadow_b", "Text41": "meadow_c", "Names1": ["grass", "flowers"],
                      "List1Value": [1], "Properties": "wind=0;night=0",
@@ -2017,7 +2025,7 @@ table(47, [
                          "Text41": "meadow_c", "Names1": ["grass", "flowers"], "List1Value": [1],
                          "Properties": "wind=0;night=0"},
                         **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
-])
+], extra=[("TileAmbience", B)])  # TileAmbience: the location's tiles play their ambient effects
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----

@@ -716,6 +716,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::ProjectileVisual::namedPointsFound(), ql::ProjectileVisual::modelShotsMade());
         std::printf("tile hits: %d reactions flashed their cells, %d unforced hits refused while a cell's pause ran\n",
                     visuals.tileBreakFlashes(), visuals.tileBreaksRefused());
+        std::printf("tile ambience: %d ambient effects started at their tiles' corners\n", visuals.ambientTileEffects());
         std::printf("character motion: %lld body animation switches, %lld attack poses on the models; own hit "
                     "feedback %d/%d/%d by strength\n",
                     static_cast<long long>(ql::CharacterModel::stateSwitchesMade()),

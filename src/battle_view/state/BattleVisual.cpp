@@ -371,14 +371,34 @@ void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row)
 
 const Table07Data* BattleVisualRegistry::debrisEffectRow(const TileKind* kind, const Table47Data* location) {
     const auto* tileRow = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
-    if (tileRow == nullptr || tileRow->getEffectName().isEmpty()) return nullptr;
-    const String& name = tileRow->getEffectName();
-    // The arena's own look of the debris first (its location's prefix), else the common one.
+    return tileRow != nullptr ? tileEffectRow(tileRow->getEffectName(), location) : nullptr;
+}
+
+const Table07Data* BattleVisualRegistry::tileEffectRow(const String& name, const Table47Data* location) {
+    if (name.isEmpty()) return nullptr;
+    // The arena's own look of the effect first (its location's prefix), else the common one.
     const Table07Data* effect = nullptr;
     if (location != nullptr && !location->getString1().isEmpty()) {
         effect = DataTables::findInTableAs<Table07Data>(location->getString1() + name, 7, nullptr);
     }
     return effect != nullptr ? effect : DataTables::findInTableAs<Table07Data>(name, 7, nullptr);
+}
+
+void BattleVisualRegistry::startTileAmbience(const Table47Data* location) {
+    if (arenaMap == nullptr || arenaMap == ambienceMap_) return;
+    ambienceMap_ = arenaMap;
+    if (!flagOrTrue(location)) return;
+    for (int32_t row = 0; row < arenaMap->height(); ++row) {
+        for (int32_t column = 0; column < arenaMap->width(); ++column) {
+            const TileCell* cell = arenaMap->getCell(column, row);
+            const TileKind* kind = cell != nullptr ? (cell->tile != nullptr ? cell->tile : cell->baseTile) : nullptr;
+            const auto* tileRow = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
+            const Table07Data* effect = tileRow != nullptr ? tileEffectRow(tileRow->getAmbientEffectName(), location) : nullptr;
+            if (effect != nullptr && playedEffects_.spawnAtTile(effect, column, row, 0) != nullptr) {
+                ++ambientTileEffects_;
+            }
+        }
+    }
 }
 
 void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX, int32_t fromY, bool debris,
@@ -537,6 +557,11 @@ void BattleVisualRegistry::update(float dt) {
     for (auto it = tileBreakPauses_.begin(); it != tileBreakPauses_.end();) {
         it->second -= std::max(dt, 0.0f);
         it = it->second <= 0.0f ? tileBreakPauses_.erase(it) : std::next(it);
+    }
+    if (arenaMap != ambienceMap_) {
+        const ClientBattleManager* owner = getClientBattleManager();
+        const ClientBattleState* state = owner != nullptr ? owner->state() : nullptr;
+        startTileAmbience(state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr);
     }
     const auto ms = static_cast<int32_t>(dt * 1000.0f);
     playedEffects_.update(ms);

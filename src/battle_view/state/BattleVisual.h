@@ -209,6 +209,12 @@ public:
     // The effect row a broken tile of `kind` throws as debris: its row's effect name behind the location's
     // prefix, else the name alone; null for a kind without one or a name no row has.
     static const Table07Data* debrisEffectRow(const TileKind* kind, const Table47Data* location);
+    // The ambient effect rows of the arena's tiles: every cell whose kind names an AmbientEffect plays that
+    // row (behind the location's prefix, else alone) from its tile's corner, once per arena, while the
+    // location lets its tiles play them (flagOrTrue). The effects started so far.
+    void startTileAmbience(const Table47Data* location);
+    int32_t ambientTileEffects() const { return ambientTileEffects_; }
+    static const Table07Data* tileEffectRow(const String& name, const Table47Data* location);
     // The arena whose tiles react (not owned; null: none).
     const TileMap* arenaMap = nullptr;
     // The direction (whole degrees) to the nearest living enemy character within 3000 logic units whose
@@ -282,6 +288,8 @@ public:
 private:
     SceneHighlight highlight_;
     std::map<int32_t, float> tileBreakPauses_; // cell index -> seconds its pause still runs
+    const TileMap* ambienceMap_ = nullptr;    // the arena whose tiles' ambient effects were started
+    int32_t ambientTileEffects_ = 0;
     int32_t tileBreaksRefused_ = 0;
     int32_t tileBreakFlashes_ = 0;
     void updateSceneHighlight(float dt);
