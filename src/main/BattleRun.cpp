@@ -717,6 +717,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("tile hits: %d reactions flashed their cells, %d unforced hits refused while a cell's pause ran\n",
                     visuals.tileBreakFlashes(), visuals.tileBreaksRefused());
         std::printf("tile ambience: %d ambient effects started at their tiles' corners\n", visuals.ambientTileEffects());
+        if (visuals.effectsDimmedForResult() >= 0) {
+            std::printf("result dim: %d running effects dimmed to %d/1000 over %d ms as the result came\n",
+                        visuals.effectsDimmedForResult(), ql::BattleVisualRegistry::kResultDimPermille,
+                        ql::BattleVisualRegistry::kResultDimMs);
+        } else {
+            std::printf("result dim: no result came\n");
+        }
         std::printf("character motion: %lld body animation switches, %lld attack poses on the models; own hit "
                     "feedback %d/%d/%d by strength\n",
                     static_cast<long long>(ql::CharacterModel::stateSwitchesMade()),

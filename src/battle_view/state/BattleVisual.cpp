@@ -658,6 +658,14 @@ void BattleVisualRegistry::updateSceneHighlight(float dt) {
     highlight_.mostLit = std::max(highlight_.mostLit, highlight_.lit);
 }
 
+void BattleVisualRegistry::dimEffectsForResult() {
+    if (effectsDimmed_ >= 0) {
+        return;
+    }
+    effectsDimmed_ = playedEffects_.count();
+    playedEffects_.forwardToAll(kResultDimPermille, kResultDimMs);
+}
+
 void BattleVisualRegistry::clearEffects() {
     stopEffectSounds();
     effects_.clear();

@@ -244,6 +244,13 @@ public:
     const SceneHighlight& sceneHighlight() const { return highlight_; }
     // The pulse (0..1) after `elapsed` seconds of a period of `periodTicks` ticks: 0 at its start, 1 halfway.
     static float highlightPulse(float elapsed, int32_t periodTicks);
+    // The battle's result is known: once, every running effect dims to kResultDimPermille thousandths of
+    // its strength over kResultDimMs (the effect list forwards the pair to every part), so that the result
+    // stands out over the arena. The effects dimmed (-1: not yet).
+    static constexpr int32_t kResultDimPermille = 350;
+    static constexpr int32_t kResultDimMs = 500;
+    void dimEffectsForResult();
+    int32_t effectsDimmedForResult() const { return effectsDimmed_; }
     // Drops the running effects (and their sounds); the objects keep their visuals.
     void clearEffects();
     // Stops the sounds of the running effects.
@@ -289,6 +296,7 @@ private:
     SceneHighlight highlight_;
     std::map<int32_t, float> tileBreakPauses_; // cell index -> seconds its pause still runs
     const TileMap* ambienceMap_ = nullptr;    // the arena whose tiles' ambient effects were started
+    int32_t effectsDimmed_ = -1;
     int32_t ambientTileEffects_ = 0;
     int32_t tileBreaksRefused_ = 0;
     int32_t tileBreakFlashes_ = 0;
