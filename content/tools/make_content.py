@@ -881,6 +881,8 @@ CONSTANTS.append(("ScaledValues", {"IntKeys": [10, 20, 40], "IntValues": [100, 3
 CONSTANTS.append(("EntryMaxLength", {"IntValue": 64}))
 # The length of a code to redeem (the code entry popup).
 CONSTANTS.append(("CodeLength", {"IntValue": 12}))
+# The visual levels of the ranks 1 to 5 (a battle's rank stars: a star stands at level / 4 of its size).
+CONSTANTS.append(("RankVisualLevels", {"IntValues": [3, 3, 4, 5, 6]}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----
@@ -1199,6 +1201,9 @@ EFFECTS += [("countdown_flash", {"Duration": 600, "ChildKind": ["Effect"], "Chil
 # The mark on each team's spawn tiles at a battle's start (in the enemy colour on the other side).
 EFFECTS += [("spawn_decoration", {"Duration": 1200, "Looping": True, "ChildKind": ["Effect"],
                                   "ChildEffect": ["glow"], "ChildLayer": ["Ground"], "ChildStartTime": [0]})]
+# The shimmer a teleporter tile plays for the whole battle (the tile kind's AmbientEffect).
+EFFECTS += [("teleport_shimmer", {"Duration": 900, "Looping": True, "ChildKind": ["Effect"],
+                                  "ChildEffect": ["glow"], "ChildLayer": ["Ground"], "ChildStartTime": [0]})]
 # The closing zone's border in the survival modes: a cloud rising from a band tile, now and then a wisp.
 EFFECTS += [("zone_cloud", {"Duration": 700, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                             "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
@@ -1506,7 +1511,8 @@ table(20, [
     # Text1: the ability's description key (the battle HUD shows it).
     # AttackLength: the volley takes 250 ms; the archer's voice follows it.
     # AnimRate: its attack animation's rate; its length comes from the archer's attack card (AnimLength).
-    ("volley", {"Kind": "Kind1", "AttackLength": 250, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+    # ValueBonus: what the volley adds to the value of an ability that names it as its BonusRow.
+    ("volley", {"Kind": "Kind1", "AttackLength": 250, "ValueBonus": 50, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
                 "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit", "Table17Row2": "volley_altar",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
@@ -1514,8 +1520,10 @@ table(20, [
     # Effect3 and Effect4 where the attack starts. Int16 1: the dash runs along the ground, so its aimed
     # landing point is placed on a cell free of walls; AimsAlongMove: a tap dashes where the knight runs.
     # Table20Row2: the recall the knight's stats popup lists as the super's follow-up row (its Int8 damage).
+    # Int19: the charge's value (200), raised by the ValueBonus of its BonusRow, the volley (kind 1): the
+    # stats popup shows its power as 250.
     ("charge", {"Kind": "Kind2", "AnimRate": 1, "AnimLength": 4, "AnimByCharge": True, "Int1": 1, "Int2": 1500, "Int16": 1, "AimsAlongMove": True, "Character": "knight",
-                "Effect1": "spawn_glow", "Table20Row2": "recall",
+                "Effect1": "spawn_glow", "Table20Row2": "recall", "Int19": 200, "BonusRow": "volley",
                 "Effect2": "glow", "Effect3": "hit_spark",
                 "Text1": text("TID_CHARGE_DESC", "Dashes at the foe.", "Stürmt auf den Gegner.",
                               "Fonce sur l'ennemi.")}),
@@ -1580,7 +1588,9 @@ table(20, [
           ("ZoneRow", S), ("SummonRow", S), ("SummonCount", I),
           # The attack animation a shot starts on its character: AnimLength / AnimRate ticks, times the
           # slot's charge / 1000 for an AnimByCharge row fired with two uses or more.
-          ("AnimRate", I), ("AnimLength", I), ("AnimByCharge", B)])
+          ("AnimRate", I), ("AnimLength", I), ("AnimByCharge", B),
+          # BonusRow: the table-20 row whose ValueBonus adds to this row's value (Int19) when it is of kind 1.
+          ("BonusRow", S), ("ValueBonus", I)])
 
 # ---- table 21, 22: lists of characters and amounts ----
 table(21, [
@@ -1679,6 +1689,7 @@ text("TID_STAT_SUPER_VALUE", "Super value", "Superwert", "Valeur du super")
 text("TID_STAT_PROJECTILE", "Projectile", "Geschoss", "Projectile")
 text("TID_STAT_EXTRA", "Extra", "Extra", "Extra")
 text("TID_STAT_FOLLOW_UP", "Follow-up", "Folgeangriff", "Suite")
+text("TID_STAT_SUPER_POWER", "Power", "Stärke", "Puissance")
 text("TID_STAT_SUPER_TIME", "Super duration", "Superdauer", "Durée du super")
 text("TID_STAT_SUPER_TIME_B", "Form duration", "Formdauer", "Durée de la forme")
 text("TID_STAT_ATTACK_HEADING", "Attack", "Angriff", "Attaque")
@@ -1730,7 +1741,8 @@ TILE_KINDS = [
     ("cached_046", "4", "ObjectPoint2", {}),
     # ModelCount (here and on the bush): the map editor's palette shows the kind with that many models (2
     # or 4; else one) laid out like the tile.
-    ("cached_047", "c", "TeleportC", {"ModelCount": 4}),
+    # AmbientEffect: the teleporter's shimmer plays on its tile from the battle's start.
+    ("cached_047", "c", "TeleportC", {"ModelCount": 4, "AmbientEffect": "teleport_shimmer"}),
     ("cached_048", "d", "TeleportD", {"ModelCount": 4}),
     ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True, "ModelCount": 2}),
     ("cached_050", "v", "Vine", {"Flag3": True}),
@@ -1752,7 +1764,9 @@ TILE_KINDS = [
     # the player).
     ("corner", "J", "Corner", {"Flag1": True, "Flag2": True}),
 ]
-table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS])
+table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS],
+      # AmbientEffect: the effect row each tile of the kind plays from the battle's start (from its corner).
+      extra=[("AmbientEffect", S)])
 
 # ---- table 28: ordered character entries ----
 # Clip/ClipExport: the clip a collection cell shows for the row; MinTrack, MinLevel, EventKind and
@@ -1985,6 +1999,8 @@ table(55, [("meadow_layout", {"Layout": meadow_layout()}),
 
 table(47, [
     ("meadow", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
+                     # TileAmbience: the arena's tiles play their kinds' ambient effects.
+                     "TileAmbience": True,
                      "Text5": "meadow", "Width": LAYOUT_W, "Height": LAYOUT_H, "Text39": "meadow_a",
                      "Text40": "meadow_b", "Text41": "meadow_c", "Names1": ["grass", "flowers"],
                      "List1Value": [1], "Properties": "wind=0;night=0",
@@ -2015,8 +2031,9 @@ table(47, [
                          "DefaultSkin1": "archer_ranger"},
                         **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
 # The arena's default skins (table-29 rows) of the characters whose players give them none: the archer's,
-# the one of category 10 and the warden's (battle_view/view/CharacterVisual.h, SkinFallbacks).
-], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S)])
+# the one of category 10 and the warden's (battle_view/view/CharacterVisual.h, SkinFallbacks);
+# TileAmbience: the location's tiles play their ambient effects.
+], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S), ("TileAmbience", B)])
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----

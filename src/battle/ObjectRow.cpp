@@ -116,7 +116,7 @@ AbilityRowInfo abilityRowFromData(const Table20Data& row) {
     if (const GameData* linked = ability->getCharacter()) {
         a.linkedCharacterId = linked->getGlobalId();
     }
-    a.value = std::clamp(ability->getInt19(), -1000000, 1000000);
+    a.value = std::clamp(abilityValueWithBonus(ability), -1000000, 1000000);
     a.streak = std::clamp(ability->getInt15IfSet(), 0, 3);
     a.streakDamagePercent = std::clamp(ability->getInt21(), 0, 10000);
     if (const GameData* streakShot = ability->getProjectile3()) {

@@ -718,6 +718,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::ProjectileVisual::namedPointsFound(), ql::ProjectileVisual::modelShotsMade());
         std::printf("tile hits: %d reactions flashed their cells, %d unforced hits refused while a cell's pause ran\n",
                     visuals.tileBreakFlashes(), visuals.tileBreaksRefused());
+        std::printf("tile ambience: %d ambient effects started at their tiles' corners\n", visuals.ambientTileEffects());
+        if (visuals.effectsDimmedForResult() >= 0) {
+            std::printf("result dim: %d running effects dimmed to %d/1000 over %d ms as the result came\n",
+                        visuals.effectsDimmedForResult(), ql::BattleVisualRegistry::kResultDimPermille,
+                        ql::BattleVisualRegistry::kResultDimMs);
+        } else {
+            std::printf("result dim: no result came\n");
+        }
         std::printf("character motion: %lld body animation switches, %lld attack poses on the models; own hit "
                     "feedback %d/%d/%d by strength\n",
                     static_cast<long long>(ql::CharacterModel::stateSwitchesMade()),
@@ -774,8 +782,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "four-segment and %d single bars, %d without a body, %d frames shown\n",
                     shown.selfBars, shown.allyBars, shown.enemyBars, shown.threeSegmentBars, shown.fourSegmentBars,
                     shown.singleAmmoBars, shown.barsWithoutBody, shown.barFramesShown);
-        std::printf("rank rows: %d made, %d frames showed a star, %d stars shown as their row came up\n",
-                    shown.rankRowsMade, shown.rankRowFrames, shown.rankStarShows);
+        std::printf("rank rows: %d made, %d frames showed a star, %d stars shown as their row came up, the last at "
+                    "visual level %d\n",
+                    shown.rankRowsMade, shown.rankRowFrames, shown.rankStarShows, shown.rankVisualLevel);
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "SampleDataTest.h"
@@ -196,7 +197,8 @@ TEST_F(CharacterRankRowInBattle, TheOwnersStarShowsOverTheBarThenShrinksAway) {
     EXPECT_EQ(v->rankRow->getParent(), &manager->view->overlayLayer);
     EXPECT_EQ(v->rankIcons[1]->getParent(), v->rankRow.get());
     for (size_t i : {0u, 2u, 3u, 4u}) EXPECT_EQ(v->rankIcons[i]->getParent(), nullptr) << "rank " << i + 1;
-    EXPECT_FLOAT_EQ(v->rankRow->getScaleX(), 0.85f);
+    EXPECT_FLOAT_EQ(v->rankRow->getScaleX(), 0.85f * 3.0f / 4.0f) << "the second rank's star stands at its visual level, 3 of 4";
+    EXPECT_EQ(CharacterVisual::activity().rankVisualLevel, 3);
     EXPECT_EQ(CharacterVisual::activity().rankStarShows, shows + 1) << "the star played as its row came up";
     // Over its last tick the row shrinks, then it hides.
     const int32_t ticks = CharacterVisual::rankRowRemaining(v->starTick, v->rankIcons[1]->slot()->getClip()->getDuration(),
@@ -204,7 +206,19 @@ TEST_F(CharacterRankRowInBattle, TheOwnersStarShowsOverTheBarThenShrinksAway) {
     for (int32_t i = 0; i < ticks + 5 && v->rankRowShown; ++i) frames(1);
     EXPECT_FALSE(v->rankRowShown) << "still " << CharacterVisual::rankRowRemaining(v->starTick, 1.0f, v->object()->set->tick);
     EXPECT_EQ(v->rankRow->getParent(), nullptr);
-    EXPECT_LT(v->rankRow->getScaleX(), 0.85f);
+    EXPECT_LT(v->rankRow->getScaleX(), 0.85f * 3.0f / 4.0f);
+}
+
+// The sample's rank visual levels (table 3 "RankVisualLevels": 3, 3, 4, 5, 6); any other rank is at the
+// default level.
+TEST_F(CharacterRankRowInBattle, EachRankHasItsVisualLevel) {
+    const struct {
+        int32_t rank;
+        int32_t level;
+    } cases[] = {{1, 3}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {0, 4}, {6, 4}, {-1, 4}, {INT32_MAX, 4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CharacterVisual::visualLevelOfRank(c.rank), c.level) << "rank " << c.rank;
+    }
 }
 
 // A gauge character (class 12) wears its skin's special effect in status slot 35 while its gauge is full.

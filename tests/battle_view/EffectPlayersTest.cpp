@@ -43,7 +43,8 @@ namespace {
 
 // Table 7 of these tests: "pair" starts two nested effects at 0 and 500 ms; "loop" loops over one nested
 // effect and one not yet started at 10 s; "odd" has a child of an unknown kind; "smoke" a particle child
-// with an alternative definition for mirrored starts, "plain_smoke" one without;
+// with an alternative definition for mirrored starts, "plain_smoke" one without, "late_smoke" (looping) a
+// second one at 200 ms;
 // "follow" follows its anchor over a looping nested effect; "empty" has no child that plays; "self" nests
 // itself, "ring_a" and "ring_b" each other; "tall" is raised by half a tile and has a mirrored variant;
 // "pointed" follows and turns with its anchor at the anchor's point "hand".
@@ -60,6 +61,8 @@ const EffectTestLine kEffectPlayersLines[] = {
     {"odd", {{"ChildKind", "Bogus"}}},
     {"smoke", {{"ChildKind", "Particle"}, {"ChildParticle", "puff"}, {"ChildParticleAlt", "puff_far"}}},
     {"plain_smoke", {{"ChildKind", "Particle"}, {"ChildParticle", "puff"}}},
+    {"late_smoke", {{"ChildKind", "Particle"}, {"ChildParticle", "puff"}, {"Looping", "TRUE"}}},
+    {"", {{"ChildKind", "Particle"}, {"ChildParticle", "puff"}, {"ChildStartTime", "200"}}},
     {"follow", {{"ChildKind", "Effect"}, {"ChildEffect", "looping"}, {"Follow", "TRUE"}, {"Height", "150"}}},
     {"looping", {{"ChildKind", "Bogus"}, {"Looping", "TRUE"}}},
     {"empty", {{"ChildKind", "Bogus"}}},
@@ -864,6 +867,90 @@ TEST(BattleHitEffects, AHitPlaysItsProjectileRowsEffectUntilTheHitRunsOut) {
     SoundManager::instance().stopAll();
     ResourceRegistry::instance().clearAll();
     DataTables::unloadAll();
+}
+
+// A dim runs from the strength it was asked at to the asked thousandths over the asked time.
+TEST(EffectDim, TheStrengthRunsToTheAskedShareOverTheAskedTime) {
+    struct Step {
+        int32_t permille, ms; // -1: no new dim, only time
+        int32_t dt;
+        float strength;
+    };
+    const Step steps[] = {
+        {-1, 0, 100, 1.0f},     // full strength until asked
+        {350, 500, 0, 1.0f},    // asked: still full
+        {-1, 0, 250, 0.675f},   // halfway
+        {-1, 0, 250, 0.35f},    // there
+        {-1, 0, 1000, 0.35f},   // and it stays
+        {1000, 100, 50, 0.675f}, // back up from where it stood
+        {2000, 0, 0, 1.0f},      // at once, clamped to full
+        {-5, 0, 0, 0.0f},        // clamped to none
+        {500, -10, -20, 0.5f},   // a negative time is at once; time does not run back
+    };
+    EffectDim dim;
+    for (const Step& s : steps) {
+        if (s.permille != -1) {
+            dim.start(s.permille, s.ms);
+        }
+        EXPECT_NEAR(dim.advance(s.dt), s.strength, 1e-5f) << s.permille << " " << s.dt;
+        EXPECT_NEAR(dim.strength(), s.strength, 1e-5f);
+    }
+}
+
+// The list forwards the pair to every group, each group to every part it has started, and a part it
+// starts later takes the last pair at once; a sprite dims its alpha, a particle player its draw factor.
+TEST_F(EffectPlayersTest, ForwardedDimsReachEveryPartOfEveryEffect) {
+    EffectDefinition puff;
+    puff.emitterSettings.startDelay = 1.0f; // still waiting to emit: not finished
+    BattleEffect::setParticleSource([&](const String&) { return puff.createInstance(); });
+    BattleEffectList list;
+    BattleEffect* plain = list.add(row("plain_smoke"), 0, 0);
+    BattleEffect* late = list.add(row("late_smoke"), 0, 0);
+    list.update(16);
+    list.forwardToAll(400, 0);
+    list.update(300); // the late part starts now
+    auto drawFactor = [](BattleEffect* group, int32_t i) {
+        auto* player = dynamic_cast<ParticleEffectPlayer*>(group->entryPlayer(i));
+        return player != nullptr ? player->instance().listener.drawFactor : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(drawFactor(plain, 0), 0.4f);
+    EXPECT_FLOAT_EQ(drawFactor(late, 0), 0.4f);
+    list.update(16);
+    EXPECT_FLOAT_EQ(drawFactor(late, 1), 0.4f) << "started after the pair: takes it at once";
+    BattleEffect::setParticleSource(nullptr);
+
+    auto file = effectClipFile(10);
+    SpriteEffect sprite(0, 0, file->instantiateExport("run"), 400, 200, 0, 0);
+    sprite.forward(500, 200);
+    sprite.update(100);
+    EXPECT_NEAR(sprite.getAlpha(), 0.75f, 0.01f);
+    sprite.update(100);
+    EXPECT_NEAR(sprite.getAlpha(), 0.5f, 0.01f);
+    sprite.update(300);
+    sprite.update(0); // 100 ms into its own fade of 200: half of the dimmed half
+    EXPECT_NEAR(sprite.getAlpha(), 0.25f, 0.01f);
+}
+
+// The result dims the running effects once, over the battle's arena.
+TEST_F(EffectPlayersTest, TheResultDimsTheRunningEffectsOnce) {
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    EXPECT_EQ(registry.effectsDimmedForResult(), -1);
+    EffectDefinition puff;
+    puff.emitterSettings.startDelay = 1.0f;
+    BattleEffect::setParticleSource([&](const String&) { return puff.createInstance(); });
+    BattleEffect* group = registry.playedEffects().add(row("late_smoke"), 0, 0);
+    registry.playedEffects().update(16);
+    registry.dimEffectsForResult();
+    registry.playedEffects().add(row("plain_smoke"), 0, 0);
+    registry.dimEffectsForResult();
+    EXPECT_EQ(registry.effectsDimmedForResult(), 1) << "once: the effects that ran then";
+    registry.playedEffects().update(BattleVisualRegistry::kResultDimMs);
+    BattleEffect::setParticleSource(nullptr);
+    auto* player = dynamic_cast<ParticleEffectPlayer*>(group->entryPlayer(0));
+    ASSERT_NE(player, nullptr);
+    EXPECT_FLOAT_EQ(player->instance().listener.drawFactor,
+                    static_cast<float>(BattleVisualRegistry::kResultDimPermille) / 1000.0f);
 }
 
 } // namespace

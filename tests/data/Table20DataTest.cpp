@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "EffectRowsTestSupport.h"
 #include "data/rows/BattleRowClasses.h"
 #include "data/rows/CharacterData.h"
@@ -272,6 +277,54 @@ TEST_F(Table20ComputedTest, LargeValuesStayInsideTheIntRange) {
     const Table20Data* huge = find<Table20Data>(20, "huge");
     EXPECT_EQ(huge->computeValueA(1), INT32_MAX);
     EXPECT_EQ(huge->computeValueB(), INT32_MAX);
+}
+
+// An ability's value with the bonus of its bonus row: only a bonus row of kind 1 adds its ValueBonus.
+TEST_F(Table20ComputedTest, AnAbilityValueTakesTheBonusOfABonusRowOfKindOne) {
+    const struct {
+        const char* name;
+        int kind;
+        const char* value;
+        const char* bonusRow;
+        const char* bonus;
+        int32_t expected;
+    } cases[] = {
+        {"plain", 2, "200", "", "", 200},          // no bonus row
+        {"boosted", 2, "200", "booster", "", 250},  // the kind-1 row's bonus
+        {"otherKind", 2, "200", "kindTwo", "", 200}, // a bonus row of another kind adds nothing
+        {"lost", 2, "200", "nowhere", "", 200},     // a bonus row that names no row adds nothing
+        {"own", 1, "30", "own", "7", 37},          // a kind-1 row may name itself
+        {"empty", 2, "", "booster", "", 50},       // an empty value is 0
+        {"booster", 1, "", "", "50", 0},
+        {"kindTwo", 2, "", "", "40", 0},
+        {"saturated", 2, "2147483646", "big", "", INT32_MAX},
+        {"big", 1, "", "", "2000", 0},
+    };
+    std::vector<SparseRow> rows;
+    for (const auto& c : cases) {
+        SparseRow r{c.name, {{kKind, kKindWords[c.kind].word}}};
+        if (*c.value != 0) {
+            r.cells.push_back({kInt19, c.value});
+        }
+        rows.push_back(r);
+    }
+    // The bonus columns are read by name: appended to each line of the table.
+    std::istringstream lines(csvOf(Table20Data::sColumns, rows));
+    std::string text, line;
+    for (int i = 0; std::getline(lines, line); ++i) {
+        const std::string extra = i == 0   ? ",BonusRow,ValueBonus"
+                                  : i == 1 ? ",String,Int"
+                                           : std::string(",") + cases[i - 2].bonusRow + "," + cases[i - 2].bonus;
+        text += line + extra + "\n";
+    }
+    ErrorCounter errors;
+    loadText(20, text, "table20.csv");
+    DataTables::resolveReferences();
+    for (const auto& c : cases) {
+        EXPECT_EQ(abilityValueWithBonus(find<Table20Data>(20, c.name)), c.expected) << c.name;
+    }
+    EXPECT_EQ(abilityValueWithBonus(nullptr), 0);
+    EXPECT_GE(errors.count(), 1) << "the bonus row that names no row is reported";
 }
 
 } // namespace

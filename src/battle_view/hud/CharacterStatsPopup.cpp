@@ -47,7 +47,7 @@ constexpr const char* kOwnLabels[][2] = {
     {"TID_BADGE_SECOND", "Badge"},          {"TID_BADGE_CLASS", "Class"},
     {"TID_BADGE_FLAG", "Badge"},            {"TID_BADGE_FIFTH", "Badge"},
     {"TID_BADGE_CLASS_B", "Class"},         {"TID_BADGE_FORMS", "Forms"},
-    {"TID_STAT_FOLLOW_UP", "Follow-up"},
+    {"TID_STAT_FOLLOW_UP", "Follow-up"},    {"TID_STAT_SUPER_POWER", "Power"},
 };
 
 // A localized key's text; for the popup's own keys without a text their built-in text, for other keys
@@ -325,6 +325,10 @@ void CharacterStatsPopup::fillFurtherSuperRows(const Table20Data* super, int& us
     };
     if (super->getInt15() >= 1) {
         next("TID_STAT_SUPER_VALUE", String::valueOf(super->getInt15()));
+    }
+    // The super's value with the bonus of its bonus row.
+    if (const int32_t power = abilityValueWithBonus(super); power > 0) {
+        next("TID_STAT_SUPER_POWER", String::valueOf(power));
     }
     const ProjectileData* projectile = super->getProjectile();
     if (projectile != nullptr && projectile->getKindCode() == 7) {

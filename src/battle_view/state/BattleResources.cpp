@@ -345,6 +345,7 @@ int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t l
             const auto* tile = static_cast<const Table27Data*>(kind->row);
             added += queueTileRow(batch, theme, tile->getKindName());
             added += queueTileRow(batch, theme, tile->getText2());
+            added += queueTileRow(batch, theme, tile->getAmbientEffectName());
         }
     }
     if (battle.getGameMode() == 5 || battle.getGameMode() == 8) {

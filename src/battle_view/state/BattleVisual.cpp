@@ -371,14 +371,34 @@ void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row)
 
 const Table07Data* BattleVisualRegistry::debrisEffectRow(const TileKind* kind, const Table47Data* location) {
     const auto* tileRow = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
-    if (tileRow == nullptr || tileRow->getEffectName().isEmpty()) return nullptr;
-    const String& name = tileRow->getEffectName();
-    // The arena's own look of the debris first (its location's prefix), else the common one.
+    return tileRow != nullptr ? tileEffectRow(tileRow->getEffectName(), location) : nullptr;
+}
+
+const Table07Data* BattleVisualRegistry::tileEffectRow(const String& name, const Table47Data* location) {
+    if (name.isEmpty()) return nullptr;
+    // The arena's own look of the effect first (its location's prefix), else the common one.
     const Table07Data* effect = nullptr;
     if (location != nullptr && !location->getString1().isEmpty()) {
         effect = DataTables::findInTableAs<Table07Data>(location->getString1() + name, 7, nullptr);
     }
     return effect != nullptr ? effect : DataTables::findInTableAs<Table07Data>(name, 7, nullptr);
+}
+
+void BattleVisualRegistry::startTileAmbience(const Table47Data* location) {
+    if (arenaMap == nullptr || arenaMap == ambienceMap_) return;
+    ambienceMap_ = arenaMap;
+    if (!flagOrTrue(location)) return;
+    for (int32_t row = 0; row < arenaMap->height(); ++row) {
+        for (int32_t column = 0; column < arenaMap->width(); ++column) {
+            const TileCell* cell = arenaMap->getCell(column, row);
+            const TileKind* kind = cell != nullptr ? (cell->tile != nullptr ? cell->tile : cell->baseTile) : nullptr;
+            const auto* tileRow = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
+            const Table07Data* effect = tileRow != nullptr ? tileEffectRow(tileRow->getAmbientEffectName(), location) : nullptr;
+            if (effect != nullptr && playedEffects_.spawnAtTile(effect, column, row, 0) != nullptr) {
+                ++ambientTileEffects_;
+            }
+        }
+    }
 }
 
 void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX, int32_t fromY, bool debris,
@@ -538,6 +558,11 @@ void BattleVisualRegistry::update(float dt) {
         it->second -= std::max(dt, 0.0f);
         it = it->second <= 0.0f ? tileBreakPauses_.erase(it) : std::next(it);
     }
+    if (arenaMap != ambienceMap_) {
+        const ClientBattleManager* owner = getClientBattleManager();
+        const ClientBattleState* state = owner != nullptr ? owner->state() : nullptr;
+        startTileAmbience(state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr);
+    }
     const auto ms = static_cast<int32_t>(dt * 1000.0f);
     playedEffects_.update(ms);
     // The effects still running show their sprites and particles in the battle view's world.
@@ -580,8 +605,9 @@ void BattleVisualRegistry::clearSceneHighlight() {
     if (set_ == nullptr || highlight_.row == nullptr) {
         return;
     }
-    for (const auto& object : set_->objects) {
-        BattleVisual* visual = object->row == highlight_.row ? object->getVisual() : nullptr;
+    const std::vector<ClientBattleObject*> shown = shownObjects();
+    for (int32_t n = 0; ClientBattleObject* object = BattleEffectList::nthWithRow(shown, highlight_.row, n); ++n) {
+        BattleVisual* visual = object->getVisual();
         if (visual != nullptr && visual != BattleVisual::placeholder()) {
             ColorTransform& colour = visual->mainHolder().colorTransform();
             colour.addRed = colour.addGreen = colour.addBlue = 0;
@@ -589,15 +615,24 @@ void BattleVisualRegistry::clearSceneHighlight() {
     }
 }
 
+std::vector<ClientBattleObject*> BattleVisualRegistry::shownObjects() const {
+    std::vector<ClientBattleObject*> shown;
+    if (set_ != nullptr) {
+        shown.reserve(set_->objects.size());
+        for (const auto& object : set_->objects) {
+            shown.push_back(object.get());
+        }
+    }
+    return shown;
+}
+
 void BattleVisualRegistry::updateSceneHighlight(float dt) {
     if (!highlight_.running || set_ == nullptr) {
         return;
     }
     highlight_.elapsed += std::max(dt, 0.0f);
-    int32_t left = 0;
-    for (const auto& object : set_->objects) {
-        left += object->row == highlight_.row ? 1 : 0;
-    }
+    const std::vector<ClientBattleObject*> shown = shownObjects();
+    const int32_t left = BattleEffectList::countWithRow(shown, highlight_.row);
     if (highlight_.elapsed >= highlight_.seconds || left <= highlight_.keepCount) {
         clearSceneHighlight();
         highlight_.running = false;
@@ -610,8 +645,9 @@ void BattleVisualRegistry::updateSceneHighlight(float dt) {
     }
     const auto add = static_cast<uint8_t>(std::lround(highlight_.strength * highlightPulse(since, highlight_.periodTicks)));
     highlight_.lit = 0;
-    for (const auto& object : set_->objects) {
-        BattleVisual* visual = object->row == highlight_.row ? object->getVisual() : nullptr;
+    for (int32_t n = 0; n < left; ++n) {
+        ClientBattleObject* object = BattleEffectList::nthWithRow(shown, highlight_.row, n);
+        BattleVisual* visual = object != nullptr ? object->getVisual() : nullptr;
         if (visual != nullptr && visual != BattleVisual::placeholder()) {
             ColorTransform& colour = visual->mainHolder().colorTransform();
             colour.addRed = colour.addGreen = colour.addBlue = add;
@@ -620,6 +656,14 @@ void BattleVisualRegistry::updateSceneHighlight(float dt) {
     }
     highlight_.litFrames += highlight_.lit > 0 ? 1 : 0;
     highlight_.mostLit = std::max(highlight_.mostLit, highlight_.lit);
+}
+
+void BattleVisualRegistry::dimEffectsForResult() {
+    if (effectsDimmed_ >= 0) {
+        return;
+    }
+    effectsDimmed_ = playedEffects_.count();
+    playedEffects_.forwardToAll(kResultDimPermille, kResultDimMs);
 }
 
 void BattleVisualRegistry::clearEffects() {

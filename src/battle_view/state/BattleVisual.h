@@ -209,6 +209,12 @@ public:
     // The effect row a broken tile of `kind` throws as debris: its row's effect name behind the location's
     // prefix, else the name alone; null for a kind without one or a name no row has.
     static const Table07Data* debrisEffectRow(const TileKind* kind, const Table47Data* location);
+    // The ambient effect rows of the arena's tiles: every cell whose kind names an AmbientEffect plays that
+    // row (behind the location's prefix, else alone) from its tile's corner, once per arena, while the
+    // location lets its tiles play them (flagOrTrue). The effects started so far.
+    void startTileAmbience(const Table47Data* location);
+    int32_t ambientTileEffects() const { return ambientTileEffects_; }
+    static const Table07Data* tileEffectRow(const String& name, const Table47Data* location);
     // The arena whose tiles react (not owned; null: none).
     const TileMap* arenaMap = nullptr;
     // The direction (whole degrees) to the nearest living enemy character within 3000 logic units whose
@@ -238,6 +244,13 @@ public:
     const SceneHighlight& sceneHighlight() const { return highlight_; }
     // The pulse (0..1) after `elapsed` seconds of a period of `periodTicks` ticks: 0 at its start, 1 halfway.
     static float highlightPulse(float elapsed, int32_t periodTicks);
+    // The battle's result is known: once, every running effect dims to kResultDimPermille thousandths of
+    // its strength over kResultDimMs (the effect list forwards the pair to every part), so that the result
+    // stands out over the arena. The effects dimmed (-1: not yet).
+    static constexpr int32_t kResultDimPermille = 350;
+    static constexpr int32_t kResultDimMs = 500;
+    void dimEffectsForResult();
+    int32_t effectsDimmedForResult() const { return effectsDimmed_; }
     // Drops the running effects (and their sounds); the objects keep their visuals.
     void clearEffects();
     // Stops the sounds of the running effects.
@@ -282,10 +295,15 @@ public:
 private:
     SceneHighlight highlight_;
     std::map<int32_t, float> tileBreakPauses_; // cell index -> seconds its pause still runs
+    const TileMap* ambienceMap_ = nullptr;    // the arena whose tiles' ambient effects were started
+    int32_t effectsDimmed_ = -1;
+    int32_t ambientTileEffects_ = 0;
     int32_t tileBreaksRefused_ = 0;
     int32_t tileBreakFlashes_ = 0;
     void updateSceneHighlight(float dt);
     void clearSceneHighlight();
+    // The shown set's objects as a pointer list (empty once the set went).
+    std::vector<ClientBattleObject*> shownObjects() const;
     struct HitFeedback final : PlayerEffectHandler {
         BattleEffectList* effects = nullptr;
         int32_t level = 0;

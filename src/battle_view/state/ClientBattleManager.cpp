@@ -668,6 +668,9 @@ void ClientBattleManager::update(float dt, float dt2) {
         if (s->battleOutcome != -1 && battleScreen != nullptr) {
             battleScreen->onBattleEnded();
         }
+        if (s->battleOutcome != -1 && visualRegistry != nullptr) {
+            visualRegistry->dimEffectsForResult();
+        }
     }
     if (battleScreen != nullptr) {
         battleScreen->update(dt);

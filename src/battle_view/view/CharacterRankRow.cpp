@@ -11,6 +11,7 @@
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "data/rows/Table03Data.h"
 #include "data/rows/Table58Data.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipSlot.h"
@@ -34,6 +35,14 @@ int32_t CharacterVisual::rankRowRemaining(int32_t starTick, float starSeconds, i
     const float seconds = std::isfinite(starSeconds) ? std::clamp(starSeconds, 0.0f, 3600.0f) : 0.0f;
     const int32_t shown = std::max(kRankShowSeconds * kTicksPerSecond, static_cast<int32_t>(seconds * kTicksPerSecond));
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{shown} + starTick - now, INT32_MIN, INT32_MAX));
+}
+
+int32_t CharacterVisual::visualLevelOfRank(int32_t rank) {
+    if (rank < 1 || rank > BattlePlayerEntry::kRankStars) return kDefaultVisualLevel;
+    const Table03Data* levels = Table03Data::findInTable3(kRankVisualLevelsRow);
+    if (levels == nullptr || rank > levels->intValues.count()) return kDefaultVisualLevel;
+    const int32_t level = levels->intValues[rank - 1];
+    return level >= 1 ? std::min(level, kMostVisualLevel) : kDefaultVisualLevel;
 }
 
 void CharacterVisual::buildRankRow(const ClientBattleObject& object, const ClientBattleState& state) {
@@ -105,14 +114,20 @@ void CharacterVisual::updateRankRow(const ClientCharacterObject& character, cons
         ++characterVisualActivity().rankStarShows;
     }
     rankRowShown = visible;
+    // A higher rank's star stands larger, by its visual level.
+    const int32_t level = visualLevelOfRank(starCount);
+    const float size = 0.85f * static_cast<float>(level) / static_cast<float>(kDefaultVisualLevel);
     if (remaining > 1) {
-        rankRow->setScale(0.85f);
+        rankRow->setScale(size);
         shown.starScale = 1.0f;
     } else {
         shown.starScale = std::max(0.0f, shown.starScale - dt / 0.13f);
-        rankRow->setScale(shown.starScale * shown.starScale * 0.85f);
+        rankRow->setScale(shown.starScale * shown.starScale * size);
     }
-    if (visible) ++characterVisualActivity().rankRowFrames;
+    if (visible) {
+        ++characterVisualActivity().rankRowFrames;
+        characterVisualActivity().rankVisualLevel = level;
+    }
 }
 
 } // namespace ql

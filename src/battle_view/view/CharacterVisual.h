@@ -311,6 +311,8 @@ public:
         int32_t rankRowsMade = 0;
         int32_t rankRowFrames = 0;
         int32_t rankStarShows = 0;
+        // The visual level of the last star shown (0: none yet).
+        int32_t rankVisualLevel = 0;
     };
     // The sound row of the controlled character's heal (table 4).
     static constexpr const char* kHealSoundRow = "character_heal";
@@ -596,6 +598,14 @@ public:
     static constexpr int32_t kTicksPerSecond = 20;
     // Ticks the star still shows at tick `now` (a star clip of starSeconds, reached at starTick; 0 before it).
     static int32_t rankRowRemaining(int32_t starTick, float starSeconds, int32_t now);
+    // The visual level of a rank: for ranks 1 to 5 the entry of the "RankVisualLevels" row of table 3
+    // (IntValues, one per rank, clamped to 1..kMostVisualLevel; a missing row or entry gives the
+    // default), kDefaultVisualLevel for any other rank. The shown star is drawn at level / default of
+    // its size.
+    static constexpr const char* kRankVisualLevelsRow = "RankVisualLevels";
+    static constexpr int32_t kDefaultVisualLevel = 4;
+    static constexpr int32_t kMostVisualLevel = 8;
+    static int32_t visualLevelOfRank(int32_t rank);
     bool rankRowShown = false;
     MovieClip* barBody = nullptr;
     MovieClip* hpFill = nullptr;

@@ -1,6 +1,7 @@
 #include "battle_view/view/EffectPlayers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "app/SoundManager.h"
@@ -224,7 +225,7 @@ bool SpriteEffect::update(int32_t dt) {
         }
     }
     elapsed_ += dt;
-    setAlpha(std::clamp(alpha_, 0.0f, 1.0f));
+    setAlpha(std::clamp(alpha_, 0.0f, 1.0f) * dim_.advance(dt));
     return finished_;
 }
 
@@ -305,7 +306,27 @@ void ParticleEffectPlayer::countAlternative() { ++gParticleAlternativesMade; }
 
 void ParticleEffectPlayer::stop() { instance_->emitter.stopTime = 0.001f; }
 
+void EffectDim::start(int32_t permille, int32_t ms) {
+    from_ = strength();
+    to_ = static_cast<float>(std::clamp(permille, 0, 1000)) / 1000.0f;
+    elapsed_ = 0;
+    duration_ = std::max(ms, 0);
+}
+
+float EffectDim::advance(int32_t dt) {
+    elapsed_ = static_cast<int32_t>(std::clamp<int64_t>(int64_t{elapsed_} + std::max(dt, 0), 0, INT32_MAX));
+    return strength();
+}
+
+float EffectDim::strength() const {
+    if (duration_ <= 0 || elapsed_ >= duration_) {
+        return to_;
+    }
+    return from_ + (to_ - from_) * static_cast<float>(elapsed_) / static_cast<float>(duration_);
+}
+
 bool ParticleEffectPlayer::update(int32_t dt) {
+    instance_->setDrawFactor(scale_ * scale2_ * dim_.advance(dt));
     instance_->update(static_cast<float>(dt) * 0.001f);
     return instance_->isFinished();
 }
@@ -526,6 +547,9 @@ bool BattleEffect::update(int32_t dt) {
             if (entry.player != nullptr && !follow_) {
                 entry.player->setPosition(x_, y_, z_);
             }
+            if (entry.player != nullptr && forwarded_) {
+                entry.player->forward(forwardedA_, 0);
+            }
             const Table04Data* sound = playSounds_ ? row_->getChildSound(static_cast<int>(i)) : nullptr;
             if (sound != nullptr) {
                 const SoundEntry* playing = SoundManager::instance().playSoundEntry(sound, -1, -1, 1.0f, 0.0f, 1.0f);
@@ -654,6 +678,8 @@ void BattleEffect::detachAnchor(const EffectAnchor* anchor, int32_t objectId) {
 }
 
 void BattleEffect::forward(int32_t a, int32_t b) {
+    forwarded_ = true;
+    forwardedA_ = a;
     for (Entry& entry : entries_) {
         if (entry.player != nullptr) {
             entry.player->forward(a, b);

@@ -102,9 +102,25 @@ public:
     virtual void setScale(float s) = 0;
     virtual void setScale2(float s) = 0;
     virtual int32_t playerKind() const = 0;
-    // A pair of values the battle view hands to every running part at once; parts that have no use for
-    // it ignore it.
+    // A pair of values the battle view hands to every running part at once: (a, b) dims the part to a
+    // thousandths of its strength over b milliseconds (EffectDim); parts that draw nothing ignore it.
     virtual void forward(int32_t, int32_t) {}
+};
+
+// How strongly a part draws while the battle view dims it: from its strength when asked to the asked
+// one (a thousandths, 0..1000) over the asked milliseconds (0 or less: at once). Starts at full strength.
+class EffectDim {
+public:
+    void start(int32_t permille, int32_t ms);
+    // Advances by dt milliseconds; the strength then (0..1).
+    float advance(int32_t dt);
+    float strength() const;
+
+private:
+    float from_ = 1.0f;
+    float to_ = 1.0f;
+    int32_t elapsed_ = 0;
+    int32_t duration_ = 0;
 };
 
 // Steps an exported clip (never shown) over its duration and tints the anchor's clips with its first child
@@ -171,6 +187,9 @@ public:
     void setScale(float s) override;
     void setScale2(float s) override;
     int32_t playerKind() const override { return kSprite; }
+    // Dims the sprite: its alpha is multiplied by the dim's strength from its next update.
+    void forward(int32_t permille, int32_t ms) override { dim_.start(permille, ms); }
+    float dimStrength() const { return dim_.strength(); }
 
     void setFollowTarget(EffectAnchor* target) { followTarget_ = target; }
     void setSpeed(int32_t speed) { speed_ = speed; }
@@ -208,6 +227,7 @@ private:
     Vector3 velocity_;
     EffectAnchor* followTarget_ = nullptr;
     EffectScene* placedIn_ = nullptr;
+    EffectDim dim_;
     bool looping_ = false;
     bool finished_ = false;
     bool moving_ = false;
@@ -230,6 +250,9 @@ public:
     void setScale(float s) override;
     void setScale2(float s) override;
     int32_t playerKind() const override { return kParticle; }
+    // Dims the particles: the instance's draw factor (its two scales) is multiplied by the dim's strength
+    // from its next update.
+    void forward(int32_t permille, int32_t ms) override { dim_.start(permille, ms); }
 
     EffectInstance& instance() const { return *instance_; }
     // The scene the instance was last attached to (null: none).
@@ -247,6 +270,7 @@ private:
     int32_t layer_;
     float scale_ = 1.0f;
     float scale2_ = 1.0f;
+    EffectDim dim_;
     uint8_t kind_;
 };
 
@@ -281,6 +305,7 @@ public:
     // The visual goes: a group anchored to it forgets it (a looping one stops), and the tag is dropped
     // when it is that visual's object id.
     void detachAnchor(const EffectAnchor* anchor, int32_t objectId);
+    // Passes the pair to every started part; a part started later takes the last pair at once.
     void forward(int32_t a, int32_t b) override;
     // The id of the object the group was started for (-1: none).
     void setTag(int32_t id) { tag_ = id; }
@@ -354,6 +379,8 @@ private:
     // (a row that contains itself, directly or further down) is not started again.
     std::vector<const Table07Data*> enclosingRows_;
     int32_t tag_ = -1;
+    bool forwarded_ = false; // a pair was forwarded: forwardedA_ reaches the parts started later
+    int32_t forwardedA_ = 0;
     bool mirrored_ = false;
     bool local_ = false;
     String text_;

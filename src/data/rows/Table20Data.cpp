@@ -2,6 +2,7 @@
 
 #include "core/BitUtils.h"
 #include <algorithm>
+#include <climits>
 
 #include "data/rows/CharacterData.h"
 #include "data/DataTables.h"
@@ -259,6 +260,20 @@ int32_t Table20Data::computeValueB() const {
 
 Table20Data* findInTable20(const String& name, const GameData* requester) {
     return DataTables::findInTableAs<Table20Data>(name, 20, requester);
+}
+
+int32_t abilityValueWithBonus(const Table20Data* row) {
+    if (row == nullptr) {
+        return 0;
+    }
+    int64_t value = row->getInt19();
+    const String& bonusName = row->getBonusRowName();
+    if (const Table20Data* linked = bonusName.isEmpty() ? nullptr : findInTable20(bonusName, row)) {
+        if (linked->kind == 1) {
+            value += linked->getValueBonus();
+        }
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace ql

@@ -106,6 +106,10 @@ public:
     const String& getZoneRowName() const { return getStringByColumnName(String("ZoneRow")); }
     const String& getSummonRowName() const { return getStringByColumnName(String("SummonRow")); }
     int32_t getSummonCount() const { return getIntByColumnName(String("SummonCount")); }
+    // BonusRow names the table-20 row whose ValueBonus adds to this row's value (Int19) when that row is
+    // of kind 1 (abilityValueWithBonus); empty: none.
+    const String& getBonusRowName() const { return getStringByColumnName(String("BonusRow")); }
+    int32_t getValueBonus() const { return getIntByColumnName(String("ValueBonus")); }
     const String& getText1() const { return sColumns.cellText(*this, table20_texts::kText1); }
     const String& getText2() const { return sColumns.cellText(*this, table20_texts::kText2); }
 
@@ -194,5 +198,9 @@ private:
 // The row of table 20 with that name (a miss is reported naming the requester, when there is one); null
 // when the table is missing or its rows are not Table20Data rows.
 Table20Data* findInTable20(const String& name, const GameData* requester);
+
+// The ability row's value (Int19), plus the ValueBonus of its BonusRow when that row is of kind 1; 0 for a
+// null row. A BonusRow that names no row adds nothing.
+int32_t abilityValueWithBonus(const Table20Data* row);
 
 } // namespace ql

@@ -65,6 +65,9 @@ public:
     int32_t getRotationStep() const { return cellInt(table27_texts::kRotationStep); }
     bool getFlagLayer1() const { return cellBool(table27_texts::kFlagLayer1); }
     const String& getEffectName() const { return cellText(table27_texts::kEffectName); }
+    // AmbientEffect names the effect row (behind the location's prefix, else alone) that each tile of the
+    // kind plays from the battle's start, laid from the tile's corner; empty: none.
+    const String& getAmbientEffectName() const { return getStringByColumnName(String("AmbientEffect")); }
     int32_t getModelCount() const { return cellInt(table27_texts::kModelCount); }
     // The battle's tile refresh: sparkle waves flash the kind's tiles; cycling tiles follow the phase.
     bool getSparkle() const { return cellBool(table27_texts::kSparkle); }

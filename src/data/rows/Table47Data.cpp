@@ -255,6 +255,10 @@ Table47Data* findInTable47(const String& name, const GameData* requester) {
     return DataTables::findInTableAs<Table47Data>(name, 47, requester);
 }
 
+bool flagOrTrue(const Table47Data* row) {
+    return row == nullptr || row->getBoolByColumnName(String("TileAmbience"));
+}
+
 } // namespace ql
 
 namespace ql {

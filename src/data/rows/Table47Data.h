@@ -177,4 +177,8 @@ private:
 // when the table is missing or its rows are not Table47Data rows.
 Table47Data* findInTable47(const String& name, const GameData* requester);
 
+// The location's TileAmbience flag (its tiles play their kinds' ambient effects), or true for a null row
+// (a battle without a location).
+bool flagOrTrue(const Table47Data* row);
+
 } // namespace ql
