@@ -1401,7 +1401,10 @@ table(16, [
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50,
                 # Its appearance: the character model, a banner of that model at its side. Its walk shows at
                 # full weight whenever it moves (ForcedLocomotion), the slow warden striding all the same.
-                "Table29Row": "warden_signature", "ForcedLocomotion": True}),
+                "Table29Row": "warden_signature", "ForcedLocomotion": True,
+                # The warden charges while it stands: two seconds (40 ticks, ChargeTime) from empty to
+                # full, running down again as it walks; its body shows the charge's colour.
+                "ChargeTime": 40}),
     # The duelist (Flag2: not playable, no bot draws it) shoots from 40 units beside itself, the side
     # changing shot by shot (Int40); its main attack is the duelist shot. It has a body of its own (a
     # table-60 row: its shadow shrinks as it rises, its body states show their effects, nothing aims at it),
@@ -1409,7 +1412,7 @@ table(16, [
     # alternative effect in a score battle without a goal.
     ("duelist", {**CHARGE_RATES, **BARS, "SightFlag1": True, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
                  "AltDeathEffect": "hit_spark", "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
-                 "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
+                 "Table20Row1": "duelist_shot", "Table20Row2": "duelist_guard", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,
                  # Its appearance: the character model, a blade of that model at its side.
                  "Table29Row": "duelist_signature"}),
@@ -1566,6 +1569,9 @@ table(20, [
     # attack, a volley as its super.
     ("linked_rule_shot", {"Kind": "Kind0", "Projectile": "bolt", "Int1": 1, "Int4": 9, "Int8": 400}),
     ("linked_rule_super", {"Kind": "Kind1", "Projectile": "arrow_volley", "Int1": 3, "Int2": 1000, "Int4": 12}),
+    # The duelist's super: a shield (Kind14) held up for three seconds (Int3); its player's characters show
+    # the shield's effect while it is up.
+    ("duelist_guard", {"Kind": "Kind14", "Character": "duelist", "Int3": 3000}),
 ], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no

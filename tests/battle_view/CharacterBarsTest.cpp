@@ -487,6 +487,36 @@ TEST_F(CharacterBarsInBattle, TheTeamBarOfTheOwnersSideCountsTheCarriedItems) {
     state->gameMode = keptMode;
 }
 
+// A player's shield shows on its characters while the player's character holds it up.
+TEST_F(CharacterBarsInBattle, TheOwnersShieldShowsOnItsCharactersWhileItIsUp) {
+    untilCharactersShow(mode);
+    auto* owner = state->player(state->getLocalPlayerIndex());
+    ASSERT_NE(owner, nullptr);
+    const bool kept = owner->shieldUp;
+    BattleCharacter c(sampleCharacter("archer"), 84, state->getLocalPlayerIndex(), 0);
+    ASSERT_TRUE(c.show());
+    const struct {
+        bool up;
+        bool restarted; // a new effect since the step before
+    } steps[] = {{false, false}, {true, true}, {true, false}, {false, false}, {true, true}};
+    int32_t lastId = BattleEffectList::kNoEffect;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        owner->shieldUp = steps[i].up;
+        c.visual->update(c.hero, 0.05f);
+        EXPECT_EQ(c.visual->statusActive(30), steps[i].up);
+        const int32_t id = c.visual->statusEffects[30].effectId;
+        if (steps[i].up) {
+            const auto* effect = c.visuals.playedEffects().find(id);
+            ASSERT_NE(effect, nullptr);
+            EXPECT_EQ(effect->row(), CharacterVisual::storedEffectRow(5));
+            EXPECT_EQ(id != lastId, steps[i].restarted);
+        }
+        lastId = id;
+    }
+    owner->shieldUp = kept;
+}
+
 // The badges' frame clips run while the character carries modifiers: the first drives badge A, later ones
 // badge B; a clip that stands at its first or last frame starts again, one on its way is left to run.
 TEST_F(CharacterBarsInBattle, TheBadgeClipsRunForTheCharactersModifiers) {
