@@ -2029,12 +2029,14 @@ table(48, [
     ("bounty", {"Index": 4, "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5}),
     ("knockout", {"Index": 5, "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6}),
     ("duel_rounds", {"Index": 6, "ModeName": "Duel Rounds", "Description": "Five rounds, three characters a side: win the most.", "Text1": export("mode_team"), "Text2": "duel_rounds", "Text3": "duel rounds", "Ref1": "standard_pairing", "Int1": 24, "Int2": 7}),
+    # Game mode 28: every player for themselves, a point a kill; the bars mark the players level with you.
+    ("frenzy", {"Index": 7, "ModeName": "Frenzy", "Description": "A point a takedown: the most points wins.", "Text1": export("mode_team"), "Text2": "frenzy", "Text3": "frenzy", "Ref1": "standard_pairing", "Int1": 28, "Int2": 8}),
 ], extra=[("ExportName", S)])  # the clip a screen shows for the mode (the row's clip file and this export)
 table(54, [
-    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty", "knockout", "duel_rounds"],
-                          "Table47Rows": ["meadow", "meadow", "meadow", "meadow", "meadow", "meadow", "open_arena"],
+    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty", "knockout", "duel_rounds", "frenzy"],
+                          "Table47Rows": ["meadow", "meadow", "meadow", "meadow", "meadow", "meadow", "open_arena", "meadow"],
                           "Texts1": ["meadow_layout", "meadow_layout", "meadow_showdown_layout", "meadow_showdown_layout",
-                                     "meadow_layout", "meadow_layout", "open_arena_layout"]}),
+                                     "meadow_layout", "meadow_layout", "open_arena_layout", "meadow_showdown_layout"]}),
     ("night_pairing", {"Flag1": True, "Table48Rows": ["team_battle", "duel", "showdown", "duo_showdown", "bounty"],
                        "Table47Rows": ["meadow_night"] * 5, "Texts1": ["canyon_layout", "canyon_layout", "canyon_showdown_layout",
                                                                             "canyon_showdown_layout", "canyon_layout"]}),

@@ -220,7 +220,7 @@ TEST_F(BotBattleTest, LastStandingModesEndWithTheLastTeamStanding) {
     int duoPairsStanding = 0;
     int modesRun = 0;
     for (const int32_t mode : localBattleModes()) {
-        if (!isSpecialBattleKind(mode)) {
+        if (mode != 6 && mode != 9) { // the other special kinds (a point a takedown in 28) are no showdown
             continue;
         }
         ++modesRun;

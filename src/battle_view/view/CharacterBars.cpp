@@ -127,7 +127,7 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
         // Several teams: an enemy's team colour tells how its team stands to ours.
         if (MovieClip* colour = childClip(statusClip.get(), "team_colour"); colour != nullptr && state.gameMode == 9 &&
                                                                            !isOwnTeam() && object.team >= 0) {
-            const int32_t localTeam = state.player(state.localPlayerIndex) != nullptr ? state.player(state.localPlayerIndex)->team : 0;
+            const int32_t localTeam = state.player(state.getLocalPlayerIndex()) != nullptr ? state.player(state.localPlayerIndex)->team : 0;
             ColorTransform c = colour->getColorTransform();
             switch (teamRelation(localTeam, object.team)) {
             case 4: c.addGreen = 140; break;
@@ -427,6 +427,14 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
     if (superStateClip != nullptr && character.objectRow != nullptr) {
         const bool superFirst = !character.abilitySlots.empty() && character.abilitySlots.front().row == &character.objectRow->abilities[1];
         superStateClip->gotoAndStopAtLabelString(String::format(kSuperStateLabel, superFirst ? 1 : 4));
+    }
+    // Mode 28's clip marks the characters whose owner stands at the local player's score.
+    if (modeClip != nullptr) {
+        const BattlePlayerEntry* local = state.player(state.getLocalPlayerIndex());
+        const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+        const bool level = local != nullptr && owner != nullptr && local->score == owner->score;
+        modeClip->setVisible(level);
+        if (level) ++characterVisualActivity().modeClipFrames;
     }
     // The carried count on the bars.
     const int32_t carried = character.carriedCount;
