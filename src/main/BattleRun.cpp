@@ -777,8 +777,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("character charges: %d frames coloured by a charge building, %d by a charge running down\n",
                     shown.chargeBuildFrames, shown.chargeRunDownFrames);
         std::printf("character auras: level %d the highest shown, %d shield effects started for an owner's shield, "
-                    "%d frames of a mode clip at the local player's score\n",
-                    shown.auraLevelShown, shown.shieldEffects, shown.modeClipFrames);
+                    "%d frames of a mode clip at the local player's score, %d hidden at another\n",
+                    shown.auraLevelShown, shown.shieldEffects, shown.modeClipFrames, shown.modeClipHiddenFrames);
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;

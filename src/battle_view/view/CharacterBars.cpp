@@ -127,7 +127,7 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
         // Several teams: an enemy's team colour tells how its team stands to ours.
         if (MovieClip* colour = childClip(statusClip.get(), "team_colour"); colour != nullptr && state.gameMode == 9 &&
                                                                            !isOwnTeam() && object.team >= 0) {
-            const int32_t localTeam = state.player(state.getLocalPlayerIndex()) != nullptr ? state.player(state.localPlayerIndex)->team : 0;
+            const int32_t localTeam = state.player(state.localPlayerIndex) != nullptr ? state.player(state.localPlayerIndex)->team : 0;
             ColorTransform c = colour->getColorTransform();
             switch (teamRelation(localTeam, object.team)) {
             case 4: c.addGreen = 140; break;
@@ -434,7 +434,7 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
         const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
         const bool level = local != nullptr && owner != nullptr && local->score == owner->score;
         modeClip->setVisible(level);
-        if (level) ++characterVisualActivity().modeClipFrames;
+        ++(level ? characterVisualActivity().modeClipFrames : characterVisualActivity().modeClipHiddenFrames);
     }
     // The carried count on the bars.
     const int32_t carried = character.carriedCount;
