@@ -1409,7 +1409,10 @@ table(16, [
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50,
                 # Its appearance: the character model, a banner of that model at its side. Its walk shows at
                 # full weight whenever it moves (ForcedLocomotion), the slow warden striding all the same.
-                "Table29Row": "warden_signature", "ForcedLocomotion": True}),
+                "Table29Row": "warden_signature", "ForcedLocomotion": True,
+                # The warden charges while it stands: two seconds (40 ticks, ChargeTime) from empty to
+                # full, running down again as it walks; its body shows the charge's colour.
+                "ChargeTime": 40}),
     # The duelist (Flag2: not playable, no bot draws it) shoots from 40 units beside itself, the side
     # changing shot by shot (Int40); its main attack is the duelist shot. It has a body of its own (a
     # table-60 row: its shadow shrinks as it rises, its body states show their effects, nothing aims at it),
@@ -1417,7 +1420,7 @@ table(16, [
     # alternative effect in a score battle without a goal.
     ("duelist", {**CHARGE_RATES, **BARS, "SightFlag1": True, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
                  "AltDeathEffect": "hit_spark", "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
-                 "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
+                 "Table20Row1": "duelist_shot", "Table20Row2": "duelist_guard", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,
                  # Its appearance: the character model, a blade of that model at its side.
                  "Table29Row": "duelist_signature"}),
@@ -1577,6 +1580,9 @@ table(20, [
     # attack, a volley as its super.
     ("linked_rule_shot", {"Kind": "Kind0", "Projectile": "bolt", "Int1": 1, "Int4": 9, "Int8": 400}),
     ("linked_rule_super", {"Kind": "Kind1", "Projectile": "arrow_volley", "Int1": 3, "Int2": 1000, "Int4": 12}),
+    # The duelist's super: a shield (Kind14) held up for three seconds (Int3); its player's characters show
+    # the shield's effect while it is up.
+    ("duelist_guard", {"Kind": "Kind14", "Character": "duelist", "Int3": 3000}),
 ], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no
@@ -2047,12 +2053,14 @@ table(48, [
     ("bounty", {"Index": 4, "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5}),
     ("knockout", {"Index": 5, "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6}),
     ("duel_rounds", {"Index": 6, "ModeName": "Duel Rounds", "Description": "Five rounds, three characters a side: win the most.", "Text1": export("mode_team"), "Text2": "duel_rounds", "Text3": "duel rounds", "Ref1": "standard_pairing", "Int1": 24, "Int2": 7}),
+    # Game mode 28: every player for themselves, a point a kill; the bars mark the players level with you.
+    ("frenzy", {"Index": 7, "ModeName": "Frenzy", "Description": "A point a takedown: the most points wins.", "Text1": export("mode_team"), "Text2": "frenzy", "Text3": "frenzy", "Ref1": "standard_pairing", "Int1": 28, "Int2": 8}),
 ], extra=[("ExportName", S)])  # the clip a screen shows for the mode (the row's clip file and this export)
 table(54, [
-    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty", "knockout", "duel_rounds"],
-                          "Table47Rows": ["meadow", "meadow", "meadow", "meadow", "meadow", "meadow", "open_arena"],
+    ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty", "knockout", "duel_rounds", "frenzy"],
+                          "Table47Rows": ["meadow", "meadow", "meadow", "meadow", "meadow", "meadow", "open_arena", "meadow"],
                           "Texts1": ["meadow_layout", "meadow_layout", "meadow_showdown_layout", "meadow_showdown_layout",
-                                     "meadow_layout", "meadow_layout", "open_arena_layout"]}),
+                                     "meadow_layout", "meadow_layout", "open_arena_layout", "meadow_showdown_layout"]}),
     ("night_pairing", {"Flag1": True, "Table48Rows": ["team_battle", "duel", "showdown", "duo_showdown", "bounty"],
                        "Table47Rows": ["meadow_night"] * 5, "Texts1": ["canyon_layout", "canyon_layout", "canyon_showdown_layout",
                                                                             "canyon_showdown_layout", "canyon_layout"]}),

@@ -37,6 +37,7 @@ struct SnapshotPlayerRecord {
     int32_t pickedItemRow = 0;
     bool alive = false;
     bool superReady = false;
+    bool shieldUp = false; // the player's character holds its shield up (an active shield ability)
     bool hasTeamOverride = false;
     int32_t teamOverride = -1;
     bool hasControlled = false;

@@ -109,6 +109,9 @@ void CharacterObject::reset() {
     scheduledThinkTick = -1;
     attackReadiness = meterKind = meterValue = meterMax = meterTimer = heldPoints = 0;
     weakened = inCover = revealed = false;
+    chargeProgress = 0;
+    chargeSide = false;
+    chargeX = chargeY = kUnplaced;
     weakenEndTick = weakenPercent = overrideEndTick = growCount = 0;
     overrideProjectile = overrideProjectile2 = nullptr;
     patternVariant = shotsPerVolley = attackSpread = shotIndex = lastCombatTick = 0;
@@ -209,6 +212,21 @@ void CharacterObject::tick() {
     if (isAlive()) {
         decay();
     }
+    if (isAlive()) {
+        chargeStep();
+    }
+}
+
+void CharacterObject::chargeStep() {
+    const int32_t full = row != nullptr ? row->chargeTicks : 0;
+    if (full < 1) {
+        return;
+    }
+    const bool moved = chargeX != kUnplaced && (x != chargeX || y != chargeY);
+    chargeX = x;
+    chargeY = y;
+    chargeSide = moved;
+    chargeProgress = std::clamp(chargeProgress + (moved ? -1 : 1), 0, full);
 }
 
 void CharacterObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
@@ -858,6 +876,8 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.abilityReady = abilityReadyFlag;
     c.healingEffects = static_cast<int32_t>(
         std::count_if(timedEffects.begin(), timedEffects.end(), [](const TimedEffect& e) { return e.kind == 9; }));
+    c.boostEffects = static_cast<int32_t>(
+        std::count_if(timedEffects.begin(), timedEffects.end(), [](const TimedEffect& e) { return e.kind == 2; }));
     c.growing = carriedCount > 0;
     c.growCounter = std::clamp(carriedCount, 0, rowKind() == 8 ? 31 : 7);
     c.growCounterMode = std::clamp(carriedCount, 0, 7);
@@ -915,6 +935,8 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.lastHitAngle = ((lastHitAngle % 360) + 360) % 360;
     c.protectedFlag = protectTicks > 0;
     c.revealed = revealed;
+    c.chargeProgress = std::clamp(chargeProgress, 0, ObjectRow::kMaxChargeTicks);
+    c.chargeSide = chargeSide;
     c.healthNumbers.clear();
     for (const HealthEvent& event : healthEvents) {
         if (event.timer == 0 && (event.sourcePlayer == context.viewerIndex || owner == context.viewerIndex) &&

@@ -194,6 +194,8 @@ public:
     void releaseAttachedObject();
     // The row's decay: thousandths of the maximum hit points lost every second.
     void decay();
+    // One tick of the row's charge (chargeProgress, chargeSide); nothing for rows that do not charge.
+    void chargeStep();
     // The ability meter's step of the tick, by meterKind.
     void updateMeter();
     // One more tick of play on the owner's statistics (player characters after the intro).
@@ -526,6 +528,13 @@ public:
     int32_t dashBlowDamage = 0;
     bool superAiming = false;
     int32_t markedTicks = 0; // the marked point (markedX, markedY) is kept while above 1
+    // The row's charge (ObjectRow::chargeTicks): chargeProgress rises by one a tick while the character
+    // stands, up to the row's charge ticks, and falls by one a tick while it moves; chargeSide is set while
+    // it falls. chargeX, chargeY: where the last charge step found the character.
+    int32_t chargeProgress = 0;
+    bool chargeSide = false;
+    int32_t chargeX = kUnplaced;
+    int32_t chargeY = kUnplaced;
 
     // Heading, path and step
     int32_t moveAngle = 90;

@@ -158,6 +158,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.class13ReductionPercent = std::clamp(character->getInt37(), 0, 100);
         info.healingBonusPercent = std::clamp(character->getInt38(), -100, 1000);
         info.startChargePercent = std::clamp(character->getInt50(), 0, 100);
+        info.chargeTicks = std::clamp(character->getChargeTime(), 0, ObjectRow::kMaxChargeTicks);
         info.muzzleHeight = std::clamp(row.getIntByColumnName(String("Int42")), -10000, 10000);
         if (DataTable* entries = DataTables::getTable(23); entries != nullptr && entries->getRowClassId() == rowClassId<Table23Data>()) {
             for (int i = 0; i < entries->rowCount(); ++i) {

@@ -153,6 +153,10 @@ struct ObjectRow {
     bool countsActivations = false;
     int32_t meterKind = 0;
     int32_t rangedColumn = 0;
+    // Table 16 ChargeTime: the ticks a character of the row takes to charge fully while it stands (0: it
+    // does not charge).
+    static constexpr int32_t kMaxChargeTicks = 1023;
+    int32_t chargeTicks = 0;
     bool hasAttack = false;
     bool largeHealth = false;
     bool kind15Flag = false;

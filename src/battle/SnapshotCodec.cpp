@@ -347,6 +347,13 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
     if (row.rangedColumn > 0) {
         io.u(c.rangedValue, 10);
     }
+    if (row.chargeTicks >= 1) {
+        io.u(c.chargeProgress, 10);
+        io.bit(c.chargeSide);
+    }
+    if (row.abilities[0].statusKind == 2 || row.abilities[1].statusKind == 2) {
+        io.optvar(c.boostEffects, 3);
+    }
     if (row.linkedRow) {
         io.bit(c.linkedRowFlag);
     }
@@ -735,6 +742,7 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
         const SnapshotLayout::Slot& slot = layout.slots[i];
         io.bit(p.alive);
         io.bit(p.superReady);
+        io.bit(p.shieldUp);
         io.bit(p.hasTeamOverride);
         if (p.hasTeamOverride) {
             io.i(p.teamOverride, 4);

@@ -132,6 +132,9 @@ struct CharacterRecord {
     int32_t heldPoints = 0;
     // tail
     int32_t rangedValue = 0;
+    int32_t chargeProgress = 0; // rows that charge (ObjectRow::chargeTicks): ticks charged, 0..1023
+    bool chargeSide = false;    // the charge runs down (the character moves)
+    int32_t boostEffects = 0;   // rows whose abilities boost: the damage boosts running on the character
     bool linkedRowFlag = false;
     bool abilityReady = false;
     bool botSuspended = false;

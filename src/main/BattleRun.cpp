@@ -785,6 +785,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("rank rows: %d made, %d frames showed a star, %d stars shown as their row came up, the last at "
                     "visual level %d\n",
                     shown.rankRowsMade, shown.rankRowFrames, shown.rankStarShows, shown.rankVisualLevel);
+        std::printf("character charges: %d frames coloured by a charge building, %d by a charge running down\n",
+                    shown.chargeBuildFrames, shown.chargeRunDownFrames);
+        std::printf("character auras: level %d the highest shown, %d shield effects started for an owner's shield, "
+                    "%d frames of a mode clip at the local player's score, %d hidden at another\n",
+                    shown.auraLevelShown, shown.shieldEffects, shown.modeClipFrames, shown.modeClipHiddenFrames);
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;

@@ -220,7 +220,7 @@ TEST_F(BotBattleTest, LastStandingModesEndWithTheLastTeamStanding) {
     int duoPairsStanding = 0;
     int modesRun = 0;
     for (const int32_t mode : localBattleModes()) {
-        if (!isSpecialBattleKind(mode)) {
+        if (mode != 6 && mode != 9) { // the other special kinds (a point a takedown in 28) are no showdown
             continue;
         }
         ++modesRun;
@@ -963,8 +963,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // their rows, and when the loadout's perks became perk effects sent with each character. Moved again
     // when each snapshot began to list the kills of its tick (the kill feed's source). Moved again when a
     // dashing character's record began to carry its attack lock (the third status flag). Moved again when a
-    // character's record began to name the shot that hit it (its first hit mark).
-    constexpr uint64_t kStoredHash = 0x608c4390116c2026ull;
+    // character's record began to name the shot that hit it (its first hit mark). Moved again when each
+    // player's record began to say whether its character holds a shield up.
+    constexpr uint64_t kStoredHash = 0x810d1508905fcbd7ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

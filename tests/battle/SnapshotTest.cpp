@@ -640,6 +640,83 @@ TEST_F(CharacterRecordTest, ASteeredLinkNeedsTheOwnersTeamOverride) {
     EXPECT_FALSE(ownRecord(encodeAndRead()).steeredLink);
 }
 
+// A row with a charge time charges while its character stands and runs down while it walks; the record
+// carries the charge and which way it runs.
+TEST_F(CharacterRecordTest, AChargingRowFillsStandingRunsDownWalkingAndSendsItsCharge) {
+    ObjectRow row = characterRow(1);
+    row.chargeTicks = 3;
+    start(0, row);
+    struct Step {
+        int32_t moveX; // units walked before the step (0: it stands)
+        int32_t progress;
+        bool side;
+    };
+    const Step steps[] = {{0, 1, false},   {0, 2, false},   {0, 3, false},   {0, 3, false}, // full: it stays
+                          {300, 2, true},  {300, 1, true},  {300, 0, true},  {300, 0, true}, // empty: it stays
+                          {0, 1, false}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        character->x += steps[i].moveX;
+        character->chargeStep();
+        EXPECT_EQ(character->chargeProgress, steps[i].progress);
+        EXPECT_EQ(character->chargeSide, steps[i].side);
+        const CharacterRecord& r = ownRecord(encodeAndRead());
+        EXPECT_EQ(r.chargeProgress, steps[i].progress);
+        EXPECT_EQ(r.chargeSide, steps[i].side);
+    }
+    // A character whose row does not charge keeps no charge, and its record sends none.
+    start(0, characterRow(1));
+    character->chargeStep();
+    character->chargeProgress = 5; // not written for such a row: the reader keeps 0
+    EXPECT_EQ(ownRecord(encodeAndRead()).chargeProgress, 0);
+}
+
+// The damage boosts running on a character travel in its record when its row's abilities can boost it;
+// another row's record has no room for them.
+TEST_F(CharacterRecordTest, TheRunningBoostsTravelForRowsWhoseAbilitiesBoost) {
+    const struct {
+        int32_t statusKind; // of the main attack
+        int32_t boosts;
+        int32_t sent;
+    } cases[] = {{2, 0, 0}, {2, 1, 1}, {2, 3, 3}, {9, 2, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "status kind " << k.statusKind << ", " << k.boosts << " boosts");
+        ObjectRow row = characterRow(1);
+        row.abilities[0].globalId = 20000007;
+        row.abilities[0].statusKind = k.statusKind;
+        start(0, row);
+        for (int32_t i = 0; i < k.boosts; ++i) character->timedEffects.push_back({2, 40});
+        character->timedEffects.push_back({9, 40}); // a heal is no boost
+        const CharacterRecord& r = ownRecord(encodeAndRead());
+        EXPECT_EQ(r.boostEffects, k.sent);
+        EXPECT_EQ(r.healingEffects, 1);
+    }
+}
+
+// A player's entry tells whether its character holds its shield up: while a shield ability runs.
+TEST_F(CharacterRecordTest, ThePlayerRecordSaysWhileItsCharactersShieldIsUp) {
+    ObjectRow row = characterRow(1);
+    row.abilities[0].globalId = 20000007;
+    row.abilities[1].globalId = 20000012;
+    row.abilities[1].type = 14;
+    row.abilities[1].uses = 1;
+    row.abilities[1].durationMs = 100;
+    start(0, row);
+    ASSERT_FALSE(encodeAndRead().players.empty());
+    EXPECT_FALSE(encodeAndRead().players[0].shieldUp) << "not before the shield is used";
+    AbilitySlot& shield = character->abilities[1];
+    shield.setCharge(1000);
+    ASSERT_TRUE(shield.use(*character, character->x, character->y - 600, false, false));
+    EXPECT_TRUE(encodeAndRead().players[0].shieldUp);
+    shield.update(*character, 50);
+    shield.update(*character, 50);
+    EXPECT_FALSE(encodeAndRead().players[0].shieldUp) << "its time ran out";
+    shield.setCharge(1000);
+    ASSERT_TRUE(shield.use(*character, character->x, character->y - 600, false, false));
+    character->hitPoints = 0;
+    EXPECT_FALSE(encodeAndRead().players[0].shieldUp) << "a fallen character holds no shield";
+}
+
 TEST_F(CharacterRecordTest, TheRule16ValueTravelsWithTheBattleValues) {
     start(0, characterRow(1));
     battle->rules.push_back({16, 0, 0, 9999999, 12, 0});

@@ -54,7 +54,7 @@ TEST_F(BattleAttackSoundTest, ACharacterWithASuperVoiceGetsItAfterTheWaitOfItsSu
         const AttackSoundCue cue = attackSoundCue(row, row->getDefaultAppearance());
         ASSERT_NE(cue.row, nullptr) << name;
         EXPECT_STREQ(cue.row->getName().c_str(), "super_voice") << name;
-        // Their super (none, or "charge") gives no range value: the shortest wait.
+        // Their super (none, "charge" or the duelist's guard) gives no range value: the shortest wait.
         EXPECT_EQ(cue.minMs, 150) << name;
         EXPECT_EQ(cue.maxMs, 300) << name;
     }

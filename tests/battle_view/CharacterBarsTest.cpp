@@ -487,6 +487,81 @@ TEST_F(CharacterBarsInBattle, TheTeamBarOfTheOwnersSideCountsTheCarriedItems) {
     state->gameMode = keptMode;
 }
 
+// Mode 28's bar clip marks the characters whose owner stands at the local player's score; other modes
+// carry no such clip.
+TEST_F(CharacterBarsInBattle, TheModeClipMarksTheOwnersAtTheLocalPlayersScore) {
+    untilCharactersShow(mode);
+    const int32_t keptMode = state->gameMode;
+    const int32_t local = state->getLocalPlayerIndex();
+    const int32_t other = local == 0 ? 1 : 0;
+    auto* localEntry = state->player(local);
+    auto* otherEntry = state->player(other);
+    ASSERT_NE(localEntry, nullptr);
+    ASSERT_NE(otherEntry, nullptr);
+    const int32_t keptScores[] = {localEntry->score, otherEntry->score};
+    {
+        state->gameMode = 0;
+        BattleCharacter c(sampleCharacter("archer"), 82, other, 0);
+        ASSERT_TRUE(c.show());
+        EXPECT_EQ(c.visual->modeClip, nullptr);
+        EXPECT_EQ(c.visual->barClip->findMovieClip("mode_clip"), nullptr);
+    }
+    state->gameMode = 28;
+    const struct {
+        int32_t owner; // -1: no owner
+        int32_t localScore, ownerScore;
+        bool shown;
+    } cases[] = {{other, 2, 2, true}, {other, 2, 3, false}, {other, 0, 0, true}, {local, 4, 4, true}, {-1, 0, 0, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "owner " << k.owner << ", scores " << k.localScore << " and " << k.ownerScore);
+        BattleCharacter c(sampleCharacter("archer"), 83, k.owner, 0);
+        ASSERT_TRUE(c.show());
+        ASSERT_NE(c.visual->modeClip, nullptr);
+        localEntry->score = k.localScore;
+        if (k.owner == other) otherEntry->score = k.ownerScore;
+        c.visual->update(c.hero, 0.05f);
+        EXPECT_EQ(c.visual->modeClip->isVisible(), k.shown);
+        if (k.shown && k.owner == other) {
+            otherEntry->score = k.ownerScore + 1;
+            c.visual->update(c.hero, 0.05f);
+            EXPECT_FALSE(c.visual->modeClip->isVisible()) << "a point more hides it";
+        }
+    }
+    localEntry->score = keptScores[0];
+    otherEntry->score = keptScores[1];
+    state->gameMode = keptMode;
+}
+
+// A player's shield shows on its characters while the player's character holds it up.
+TEST_F(CharacterBarsInBattle, TheOwnersShieldShowsOnItsCharactersWhileItIsUp) {
+    untilCharactersShow(mode);
+    auto* owner = state->player(state->getLocalPlayerIndex());
+    ASSERT_NE(owner, nullptr);
+    const bool kept = owner->shieldUp;
+    BattleCharacter c(sampleCharacter("archer"), 84, state->getLocalPlayerIndex(), 0);
+    ASSERT_TRUE(c.show());
+    const struct {
+        bool up;
+        bool restarted; // a new effect since the step before
+    } steps[] = {{false, false}, {true, true}, {true, false}, {false, false}, {true, true}};
+    int32_t lastId = BattleEffectList::kNoEffect;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        owner->shieldUp = steps[i].up;
+        c.visual->update(c.hero, 0.05f);
+        EXPECT_EQ(c.visual->statusActive(30), steps[i].up);
+        const int32_t id = c.visual->statusEffects[30].effectId;
+        if (steps[i].up) {
+            const auto* effect = c.visuals.playedEffects().find(id);
+            ASSERT_NE(effect, nullptr);
+            EXPECT_EQ(effect->row(), CharacterVisual::storedEffectRow(5));
+            EXPECT_EQ(id != lastId, steps[i].restarted);
+        }
+        lastId = id;
+    }
+    owner->shieldUp = kept;
+}
+
 // The badges' frame clips run while the character carries modifiers: the first drives badge A, later ones
 // badge B; a clip that stands at its first or last frame starts again, one on its way is left to run.
 TEST_F(CharacterBarsInBattle, TheBadgeClipsRunForTheCharactersModifiers) {

@@ -596,6 +596,67 @@ TEST_F(CharacterVisualData, ALevelChangeRestartsItsSlotAndADeathPlaysOnce) {
     EXPECT_EQ(effects.groupsStarted(), afterDeath) << "the death effect plays once";
 }
 
+// The aura shows by its level: a change stops the old level's effect before the new level's starts, and
+// levels past 2 share the last row.
+TEST_F(CharacterVisualData, TheAuraShowsItsLevelAndAChangeRestartsIt) {
+    ShownCharacter c(1000);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    const struct {
+        int32_t level;
+        int32_t storedRow; // 0: the slot is empty
+        bool restarted;    // a new effect since the step before
+    } steps[] = {{0, 0, false}, {1, 52, true}, {1, 52, false}, {2, 53, true}, {3, 54, true},
+                 {5, 54, true}, {5, 54, false}, {0, 0, false}, {2, 53, true}};
+    int32_t lastId = BattleEffectList::kNoEffect;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i << ", level " << steps[i].level);
+        c.hero.auraLevel = steps[i].level;
+        c.frames(1, 0.05f);
+        const int32_t id = c.visual->statusEffects[24].effectId;
+        EXPECT_EQ(c.visual->statusActive(24), steps[i].storedRow != 0);
+        if (steps[i].storedRow != 0) {
+            ASSERT_NE(effects.find(id), nullptr);
+            EXPECT_EQ(effects.find(id)->row(), CharacterVisual::storedEffectRow(steps[i].storedRow));
+            EXPECT_EQ(id != lastId, steps[i].restarted);
+            if (steps[i].restarted && lastId != BattleEffectList::kNoEffect && effects.find(lastId) != nullptr) {
+                EXPECT_FALSE(effects.find(lastId)->isLooping()) << "the old level's effect was stopped";
+            }
+        }
+        lastId = id;
+    }
+}
+
+// A row that charges colours its body by the charge: red while it builds, green while it runs down, the
+// colour fading as the charge fills (the sample warden charges for 40 ticks).
+TEST_F(CharacterVisualData, AChargingRowsColourFollowsItsChargeAndWhichWayItRuns) {
+    const auto* warden = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("warden"), 16, nullptr));
+    ASSERT_NE(warden, nullptr);
+    ASSERT_EQ(warden->getChargeTime(), 40);
+    const struct {
+        int32_t progress;
+        bool side;
+        std::array<int32_t, 6> colour; // mul r, g, b, add r, g, b
+    } cases[] = {{0, false, {255, 225, 225, 120, 0, 0}}, {20, false, {255, 240, 240, 60, 0, 0}},
+                 {20, true, {240, 255, 240, 0, 60, 0}},  {30, true, {248, 255, 248, 0, 30, 0}},
+                 {40, false, {255, 255, 255, 0, 0, 0}},  {41, true, {255, 255, 255, 0, 0, 0}},
+                 {-3, false, {255, 225, 225, 120, 0, 0}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "charge " << k.progress << (k.side ? " running down" : " building"));
+        ShownCharacter c(1000, warden);
+        c.hero.chargeProgress = k.progress;
+        c.hero.chargeSide = k.side;
+        c.frames(1, 0.05f);
+        const CharacterVisual::ColourTransform& t = c.visual->bodyColour;
+        EXPECT_EQ((std::array<int32_t, 6>{t.mulR, t.mulG, t.mulB, t.addR, t.addG, t.addB}), k.colour);
+    }
+    // A row without a charge time keeps the plain colour whatever the object says.
+    ShownCharacter plain(1000, DataTables::findInTable(String("archer"), 16, nullptr));
+    plain.hero.chargeProgress = 10;
+    plain.frames(1, 0.05f);
+    EXPECT_EQ(plain.visual->bodyColour.addR, 0);
+    EXPECT_EQ(plain.visual->bodyColour.addG, 0);
+}
+
 // The effects a character's own row names: the mage idles in its glow (started once, kept), the knight
 // dies in its own spark and, in a battle, vanishes with it; the archer names neither and shows the common
 // death effect.

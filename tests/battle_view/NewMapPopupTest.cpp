@@ -31,7 +31,7 @@ TEST_F(NewMapPopupTest, IndicesWrapBothWays) {
 
 TEST_F(NewMapPopupTest, ModesAndTemplatesStepWithWrappingAndTheTemplateStays) {
     NewMapPopup popup;
-    ASSERT_EQ(popup.modes.size(), 7u); // the sample's modes, in table order
+    ASSERT_EQ(popup.modes.size(), 8u); // the sample's modes, in table order
     EXPECT_TRUE(popup.noTemplateShown());
     struct Step {
         bool mode; // a mode step, else a template step
@@ -41,7 +41,7 @@ TEST_F(NewMapPopupTest, ModesAndTemplatesStepWithWrappingAndTheTemplateStays) {
     };
     const Step steps[] = {
         {true, 1, 0, 0},   // the first "next" from nothing takes mode 0
-        {true, -1, 6, 0},  // "previous" from the first takes the last
+        {true, -1, 7, 0},  // "previous" from the first takes the last
         {true, 1, 0, 0},   // "next" from the last takes the first
         {true, 2, 2, 0},
         {false, 1, 2, 0},  // one template: stepping stays on it
@@ -115,7 +115,7 @@ TEST_F(NewMapPopupTest, ItsButtonsStepTheChoicesAndCreateOnce) {
         int32_t templateIndex;
     };
     const Step steps[] = {
-        {B::PreviousMode, 6, 0}, // from no mode: -1 passed on, which wraps to the last
+        {B::PreviousMode, 7, 0}, // from no mode: -1 passed on, which wraps to the last
         {B::NextMode, 0, 0},     // from the last to the first
         {B::NextMode, 1, 0},
         {B::PreviousMode, 0, 0},

@@ -711,6 +711,7 @@ void CharacterModel::stepMotion(float dt) {
     // 17. The scale eases toward the target; the siege side of mode 7 stands larger.
     CharacterScaleInputs scaleInputs;
     scaleInputs.colourIndex = character->colourIndex;
+    scaleInputs.chargeProgress = character->chargeProgress;
     // A companion (status A, category 18) close to its owner's main character shows smaller.
     if (state != nullptr && character->status('A') && character->rowKind() == 18) {
         if (const ClientBattleObject* owner = character->findOwnersMainCharacter(*state);

@@ -162,7 +162,8 @@ void ClientCharacterObject::release() {
     statusBytes.fill(0);
     statusFSource = -1;
     statusDVariant = statusIValue = statusJValue = 0;
-    marked = pickupBlocked = dying = knockedBack = stunEndsOnDamage = inCover = revealed = false;
+    marked = pickupBlocked = dying = knockedBack = stunEndsOnDamage = inCover = revealed = chargeSide = false;
+    chargeProgress = auraLevel = 0;
     markedBy = pickupKind = -1;
     pickupCount = landingKind = 0;
     damageEvents.clear();
@@ -275,6 +276,9 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     stunEndsOnDamage = c.stunEndsOnDamage;
     inCover = c.inCover;
     revealed = c.revealed;
+    chargeProgress = std::max(c.chargeProgress, 0);
+    chargeSide = c.chargeSide;
+    auraLevel = std::max(c.boostEffects, 0);
     lastHitAngle = ((c.lastHitAngle % 360) + 360) % 360;
     damageEvents.assign(c.healthNumbers.begin(),
                         c.healthNumbers.begin() + std::min(c.healthNumbers.size(), kMaxDamageEvents));

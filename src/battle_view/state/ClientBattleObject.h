@@ -247,6 +247,12 @@ public:
     bool stunEndsOnDamage = false;
     bool inCover = false;
     bool revealed = false;            // seen although in cover
+    // A row that charges (its charge time): the ticks charged (0 up to the charge time) and whether the
+    // charge runs down (chargeSide).
+    int32_t chargeProgress = 0;
+    bool chargeSide = false;
+    // The character's aura: how many damage boosts run on it (0 none).
+    int32_t auraLevel = 0;
     int32_t lastHitAngle = 0;         // 0..359, the way the last hit came from
     // What the character picked up (its held points: the score pickups it carries and the items taken
     // from the characters it defeated, in the modes whose records show them), and the kind of the last one

@@ -436,6 +436,7 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             entry->spectateTarget = record.spectateTarget;
             entry->gadgetLevel = record.gadgetLevel;
             entry->superReady = record.superReady;
+            entry->shieldUp = record.shieldUp;
             // A use shows as the uses left falling: the special counter grows by as many.
             if (record.gadget.a < entry->gadgetUses) {
                 const int64_t grown = int64_t{entry->specialCounter} + entry->gadgetUses - record.gadget.a;

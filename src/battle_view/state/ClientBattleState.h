@@ -61,6 +61,7 @@ struct BattlePlayerEntry {
     int32_t gadgetLevel = 0;
     int32_t superCharge = 0;
     bool superReady = false; // the super can be used (the snapshot's ready byte)
+    bool shieldUp = false;   // the player's character holds its shield up
     // The gadget's record as the snapshot carries it: uses left, its state and whether it runs.
     int32_t gadgetUses = 0;
     int32_t gadgetState = 0;

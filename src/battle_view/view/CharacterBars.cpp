@@ -428,6 +428,14 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
         const bool superFirst = !character.abilitySlots.empty() && character.abilitySlots.front().row == &character.objectRow->abilities[1];
         superStateClip->gotoAndStopAtLabelString(String::format(kSuperStateLabel, superFirst ? 1 : 4));
     }
+    // Mode 28's clip marks the characters whose owner stands at the local player's score.
+    if (modeClip != nullptr) {
+        const BattlePlayerEntry* local = state.player(state.getLocalPlayerIndex());
+        const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+        const bool level = local != nullptr && owner != nullptr && local->score == owner->score;
+        modeClip->setVisible(level);
+        ++(level ? characterVisualActivity().modeClipFrames : characterVisualActivity().modeClipHiddenFrames);
+    }
     // The carried count on the bars.
     const int32_t carried = character.carriedCount;
     if (carried != 0 || hasTwoTeamBars(state.gameMode)) {

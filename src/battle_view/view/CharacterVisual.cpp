@@ -583,10 +583,12 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
     } else if (isGrey(character, owner)) {
         c.addR = c.addG = c.addB = 60;
     } else if (chargeTime >= 1) {
-        const int32_t progress = 0;
-        const int32_t n = (chargeTime - progress) * 120 / chargeTime;
+        // Red while the charge builds, green while it runs down, fading as the charge fills.
+        const int64_t progress = std::clamp(character.chargeProgress, 0, chargeTime);
+        const int32_t n = static_cast<int32_t>((chargeTime - progress) * 120 / chargeTime);
         const int32_t o = 255 - ((n >> 2) & 63);
-        c = ColourTransform{255, o, o, n, 0, 0};
+        c = character.chargeSide ? ColourTransform{o, 255, o, 0, n, 0} : ColourTransform{255, o, o, n, 0, 0};
+        ++(character.chargeSide ? gCharacterVisualActivity.chargeRunDownFrames : gCharacterVisualActivity.chargeBuildFrames);
     } else if (character.hasOtherStatus() || character.statusCount4() > 0) {
         const int32_t first = character.firstOtherStatus();
         c.addR = first == 2 ? 150 : (first == 8 ? 150 : 0);
@@ -638,9 +640,26 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         shown.lastStatusLevel = count4;
     }
     if (count4 > 0) startStatus(23, 0, 1, 0, storedEffectRow(count4 == 1 ? 49 : (count4 == 2 ? 50 : 51)));
+    // The aura (the damage boosts running on the character) likewise, by its level.
+    if (character.auraLevel != shown.lastAuraLevel) {
+        stopStatus(24, false);
+        shown.lastAuraLevel = character.auraLevel;
+    }
+    if (character.auraLevel > 0) {
+        startStatus(24, 0, 1, 0, storedEffectRow(character.auraLevel == 1 ? 52 : (character.auraLevel == 2 ? 53 : 54)));
+        if (statusActive(24)) gCharacterVisualActivity.auraLevelShown = std::max(gCharacterVisualActivity.auraLevelShown, character.auraLevel);
+    }
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    // The owner's shield: its characters show it while the player's character holds its shield up.
+    if (owner != nullptr && owner->shieldUp) {
+        const bool wasShown = statusActive(30);
+        startStatus(30, 1, 1, 0, storedEffectRow(5));
+        if (!wasShown && statusActive(30)) ++gCharacterVisualActivity.shieldEffects;
+    } else {
+        stopStatus(30, false);
+    }
     // Rage shows while the owner's rage value is on (without a battle: always).
     if (character.rageLevel > 0 && (state == nullptr || (owner != nullptr && owner->stat(7) > 0))) {
         startStatus(10, 0, 1, 0, storedEffectRow(6));

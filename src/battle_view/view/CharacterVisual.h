@@ -313,6 +313,15 @@ public:
         int32_t rankStarShows = 0;
         // The visual level of the last star shown (0: none yet).
         int32_t rankVisualLevel = 0;
+        // Frames a charging row showed its charge colour while the charge built and while it ran down;
+        // the highest aura level shown; shield effects started for an owner's shield; frames a mode-28
+        // clip showed (its owner's score equal to the local player's) and frames it was hidden (another score).
+        int32_t chargeBuildFrames = 0;
+        int32_t chargeRunDownFrames = 0;
+        int32_t auraLevelShown = 0;
+        int32_t shieldEffects = 0;
+        int32_t modeClipFrames = 0;
+        int32_t modeClipHiddenFrames = 0;
     };
     // The sound row of the controlled character's heal (table 4).
     static constexpr const char* kHealSoundRow = "character_heal";
