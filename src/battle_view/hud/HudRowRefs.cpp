@@ -3,6 +3,7 @@
 #include "core/LocalizedText.h"
 #include "core/StringBuilder.h"
 #include "data/GameData.h"
+#include "data/rows/CellRowsGroup2.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
 #include "ui/TextField.h"
@@ -62,6 +63,10 @@ String modeLabelText(const GameData* entry) {
 
 String rowColumnAtItem(const Table29Data* owner, const GameData* item) {
     return owner != nullptr ? owner->labelOfListedRow(item) : String();
+}
+
+const GameData* listedRowWithLabel(const Table29Data* owner, const String& label) {
+    return owner != nullptr ? owner->findListedRowByLabel(label) : nullptr;
 }
 
 void setModeLabel(const GameData* entry, TextField* field) {
