@@ -3,7 +3,6 @@
 #include "core/LocalizedText.h"
 #include "core/StringBuilder.h"
 #include "data/GameData.h"
-#include "data/rows/CellRowsGroup2.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
 #include "ui/TextField.h"
