@@ -36,12 +36,28 @@ std::vector<uint8_t> readSmallFile(const String& path, uint64_t limit) {
 } // namespace
 
 AvatarCache::Picture* AvatarCache::find(const String& key) {
-    for (Picture& picture : pictures_) {
-        if (picture.key == key) {
-            return &picture;
-        }
+    const auto it = index_.find(std::string(key.c_str()));
+    return it != index_.end() && it->second < pictures_.size() ? &pictures_[it->second] : nullptr;
+}
+
+void AvatarCache::rebuildIndex() {
+    index_.clear();
+    for (size_t i = 0; i < pictures_.size(); ++i) {
+        index_.emplace(std::string(pictures_[i].key.c_str()), i);
     }
-    return nullptr;
+}
+
+void AvatarCache::clear() {
+    decodeFailures_ = 0;
+    while (!pictures_.empty()) {
+        Picture& last = pictures_.back();
+        last.width = 0;
+        last.height = 0;
+        last.pixels = MappedBuffer();
+        last.texture.reset();
+        pictures_.pop_back();
+    }
+    std::unordered_map<std::string, size_t>().swap(index_);
 }
 
 void AvatarCache::request(const String& key) {
@@ -126,6 +142,7 @@ void AvatarCache::update() {
     }
     if (!keepAll) {
         std::erase_if(pictures_, [](const Picture& picture) { return !picture.used; });
+        rebuildIndex();
         for (Picture& picture : pictures_) {
             picture.used = false;
         }
@@ -142,6 +159,7 @@ void AvatarCache::update() {
             continue;
         }
         picture.used = true;
+        index_.emplace(std::string(picture.key.c_str()), pictures_.size());
         pictures_.push_back(std::move(picture));
     }
     requests_.clear();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/MappedBuffer.h"
@@ -14,7 +16,8 @@
 //
 // The files come from downloads (outside bytes): one that is too large or does not decode is skipped and
 // asked for again only by a later request. Textures are made through the texture maker when one is set
-// (the headless client keeps the decoded pixels only). Main thread only.
+// (the headless client keeps the decoded pixels only). Pictures are found by key through a hash index of
+// their places. Main thread only.
 
 namespace ql {
 
@@ -61,14 +64,22 @@ public:
     // Forgets the frame's requests and marks.
     void endFrame();
 
+    // Forgets every picture: the failure count goes to 0, the pictures are deleted from the last to the
+    // first (each one's size cleared and its pixels and texture freed first) and the index is dropped.
+    // The frame's requests stay. The friend list clears it when a full list replaces its friends.
+    void clear();
+
     const std::vector<Picture>& pictures() const { return pictures_; }
     int32_t decodeFailures() const { return decodeFailures_; }
+    size_t indexSize() const { return index_.size(); }
 
 private:
     Picture* find(const String& key);
     bool decodeInto(Picture& picture) const;
+    void rebuildIndex();
 
     std::vector<Picture> pictures_;
+    std::unordered_map<std::string, size_t> index_; // key -> place in pictures_
     std::vector<String> requests_;
     TextureMaker maker_;
     int32_t decodeFailures_ = 0;

@@ -151,6 +151,7 @@ void registerCollectionScreenParts() {
 CollectionScreen::CollectionScreen(const GameData* subject, HomeMode* home, float viewWidth, float viewHeight,
                                    bool horizontal)
     : Popup(kDefaultKind), subject_(subject), home_(home), horizontal_(horizontal) {
+    setKindValue(kCollectionKind);
     chosen_.own = [this](int queued) { pendingCount_ += queued; };
     registerCollectionScreenParts();
     clip_ = instantiatePanelPart(String(kClipFile), String(kScreenExport));

@@ -66,6 +66,7 @@ void FirstStartPopup::close() { devStartTakeOffStage(*this); }
 
 SettingsPopup::SettingsPopup(const DataTable09* settings, FrontScreenMode& owner)
     : Panel(owner.startupClipFile(), String(devStartNames::kSettingsExport)), text_(describeSettings(settings)) {
+    setKindValue(kSettingsKind);
     devStartSetText(*this, devStartNames::kTitleField, owner.getStartupText(devStartNames::kSettingsTitleKey));
     devStartSetText(*this, devStartNames::kBodyField, text_);
     devStartMakeButton(*this, owner, devStartNames::kCloseName, devStartNames::kSettingsCloseKey, [this] { close(); });

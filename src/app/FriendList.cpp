@@ -243,6 +243,8 @@ void FriendList::replaceAll(bool fullList, std::vector<std::unique_ptr<PlayerInf
     }
     records.clear();
     if (fullList) {
+        // A new set of friends: the pictures of the old one go (the rows ask again for those they show).
+        avatars.clear();
         ++revision;
         listReceived = true;
     } else {

@@ -54,6 +54,9 @@ public:
     }
     bool subPanelOpen = false;
     int32_t updates = 0;
+    // The badge on the characters button: how many of the player's characters are highlighted (the holder
+    // sets it every frame from the home logic; 0 shows no badge).
+    int32_t characterBadge = 0;
 
     // The screen's open actions (kind, with the text naming what asked for it); kind 5 is the one the web
     // panels' right swipe asks for.

@@ -550,6 +550,9 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         }
         push->update(account, allowed);
     }
+    if (homeScreen != nullptr) {
+        homeScreen->characterBadge = home_.logic().countOwnedHighlighted();
+    }
     // The team room's popups follow the room: the arena reveal, then the draft.
     updateTeamRoomPopups();
     updateTrackButton();

@@ -15,6 +15,7 @@ namespace ql {
 OfferPopup::OfferPopup(std::vector<const GameData*> offers, int selected, HomeMode* home)
     : RowRewardPopup(home, screenPopupsFile(), String(screen_popups::kOfferExport)), offers_(std::move(offers)),
       selected_(selected) {
+    setKindValue(kShopKind);
     if (offers_.size() > static_cast<size_t>(kMaxOffers)) {
         offers_.resize(kMaxOffers);
     }

@@ -46,6 +46,7 @@ bool sendScreenPlayerMessage(int32_t source, const LongId& playerId, int32_t val
 }
 
 PlayerPopup::PlayerPopup(const LongId& playerId) : Popup(kKind), playerId_(playerId) {
+    setKindValue(kSocialKind);
     GroupEntryLists::instance().playerEntries().show(playerId);
 }
 

@@ -203,8 +203,10 @@ struct ObjectRow {
     // (0: the attack kind's Int7).
     int32_t patternVariant = 0;
     int32_t shotsPerVolley = 0;
-    // Table 16: LinkedCharacter, the row a character summons (0: none); the placement height of summons.
+    // Table 16: LinkedCharacter, the row a character summons (0: none); PlacementHeight, the height
+    // (units, 0 to kMaxPlacementHeight) at which a summoned character of the row is placed.
     int32_t summonRowId = 0;
+    static constexpr int32_t kMaxPlacementHeight = 3000;
     int32_t placementHeight = 0;
     // Table 16: the character's two gear rows (the first two table-62 rows that list it, in table order)
     // and its item rows (Table29Row; GlobalIds, 0: none), which a bot with gear takes.

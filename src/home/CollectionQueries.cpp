@@ -94,6 +94,17 @@ int32_t HomeLogic::countOwnedCollectable() const {
     return n;
 }
 
+int32_t HomeLogic::countOwnedHighlighted() const {
+    int32_t n = 0;
+    for (int i = 0; playerState_ != nullptr && i < characterCount(); ++i) {
+        const CharacterData* row = characterAt(i);
+        if (row != nullptr && row->isHighlighted() && playerState_->isInDerivedList(row)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
 int32_t HomeLogic::countOwnedClass6Characters() const {
     int32_t n = 0;
     for (int i = 0; playerState_ != nullptr && i < characterCount(); ++i) {

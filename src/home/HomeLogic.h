@@ -255,6 +255,9 @@ public:
     // Collectable characters without the first character flag, or with it and a model entry whose offset
     // is below 1, that the player owns (of item class 6 for the second).
     int32_t countOwnedCollectable() const;
+    // The player's characters that are highlighted (CharacterData::isHighlighted): the home screen's
+    // character badge.
+    int32_t countOwnedHighlighted() const;
     int32_t countOwnedClass6Characters() const;
     // Collectable characters, table order: released; visible (no first flag, or a model entry, or owned);
     // by time state 1 and / or 2.

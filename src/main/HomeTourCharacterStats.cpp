@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/HomeMode.h"
+#include "app/HomeScreen.h"
+#include "app/HomeScreenHolder.h"
 #include "battle_view/hud/CardStats.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
 #include "data/DataTable.h"
@@ -104,10 +106,23 @@ void runHomeTourCharacterStats(ql::HomeMode& home, double seconds) {
                       attackAgain.c_str(), superOpen.c_str(), tourTooltip(*popup, 1).c_str(),
                       tourTooltip(*popup, 3).c_str());
 
+    // A highlighted character: its mark on the character screen, the home's character badge counting it.
+    const ql::HomeScreenHolder* holder = home.controller();
+    const ql::HomeScreen* screen = holder != nullptr ? holder->homeScreen.get() : nullptr;
+    const int screenKind = popup->kindValue();
+    const bool markShown = popup->showsHighlight();
+    const int badge = screen != nullptr ? screen->characterBadge : -1;
+    const auto printHighlight = [&] {
+        printHomeTourLine(seconds, "character screen of %s: kind %d, highlight %d, mark shown %s. home character badge %d",
+                          character->getNameString().c_str(), screenKind, character->getHighlight(),
+                          markShown ? "yes" : "no", badge);
+    };
+
     pressTour(*popup, popup->statsButton());
     auto* stats = findHomeTourPopup<ql::CharacterStatsPopup>(ql::CharacterStatsPopup::kKind);
     if (stats == nullptr) {
         printHomeTourLine(seconds, "character stats: not opened by the stats button");
+        printHighlight();
         return;
     }
     printHomeTourLine(seconds,
@@ -134,6 +149,7 @@ void runHomeTourCharacterStats(ql::HomeMode& home, double seconds) {
     printHomeTourLine(seconds, "character stats upgrade steps of %s: attack %d, super %d after 3",
                       character->getNameString().c_str(), ql::upgradeStepValue(character, 2, 0, 4),
                       ql::upgradeStepValue(character, 3, 0, 4));
+    printHighlight();
     stats->close();
     popup->close();
 }

@@ -5,6 +5,8 @@
 
 #include "app/CollectionScreen.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreen.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/ListPopup.h"
 #include "data/GameData.h"
@@ -35,6 +37,12 @@ void runHomeTourCollection(double seconds) {
         line("collection screen of %s not opened", subject->getNameString().c_str());
         return;
     }
+    // A screen of the player's belongings: the home bar with the counters stands in front of it.
+    const ql::HomeScreenHolder* holder = home->controller();
+    ql::HomeScreen* homeScreen = holder != nullptr ? holder->homeScreen.get() : nullptr;
+    const bool barInFront = homeScreen != nullptr && homeScreen->homeBar().getParent() == &popups->layer(2);
+    const int screenKind = screen->kindValue();
+    const bool ownsKind = screen->isKindValue145();
     int counts[ql::CollectionScreen::kTabCount] = {};
     bool titlesEmpty = false;
     for (int tab = ql::CollectionScreen::kTabCount - 1; tab >= 0; --tab) {
@@ -55,6 +63,8 @@ void runHomeTourCollection(double seconds) {
          selected.c_str(), cell != nullptr && cell->row() != nullptr ? cell->row()->getNameString().c_str() : "none",
          home->pendingCount() - before, screen->modeValue(), screen->isClosing() || screen->isClosed() ? "yes" : "no");
     screen->close();
+    line("collection screen kind %d: belongings %s, home bar kept up %s, in front %s", screenKind,
+         ownsKind ? "yes" : "no", screen->keepsHomeBarVisible() ? "yes" : "no", barInFront ? "yes" : "no");
 
     // The home's gated list: type 9, unless bit 9 of the home's configuration value 28 is set.
     const ql::HomeContext* context = home->context();

@@ -71,16 +71,19 @@ void runHomeTourDisplayRows(double seconds) {
     const ql::String firstLabel = ql::rowColumnAtItem(bow, ql::findInTable57(ql::String("level_entry_a"), nullptr));
     const ql::String secondLabel = ql::rowColumnAtItem(bow, ql::findInTable57(ql::String("level_entry_b"), nullptr));
     const ql::String unlisted = ql::rowColumnAtItem(bow, base);
+    // And the entry the bow lists under its second label.
+    const ql::GameData* expert = ql::listedRowWithLabel(bow, secondLabel);
 
     printHomeTourLine(seconds,
                       "display rows: two badges cover %.0f, nine squeezed to %.0f. flash add %d, pulse add %d. "
                       "labels \"%s\" and \"%s\". refs %s %s. texture hero.xyz %s, solid.xyz %s, checker.xyz %s. "
-                      "bow entries \"%s\", \"%s\", unlisted \"%s\"",
+                      "bow entries \"%s\", \"%s\", unlisted \"%s\", \"%s\" is %s",
                       pairWidth, squeezed, pair.badges[0]->getColorTransform().addRed,
                       nine.badges[0]->getColorTransform().addRed, baseLabel.getText().c_str(),
                       skinLabel.getText().c_str(), pairText.c_str(), idText.c_str(),
                       ql::existsWithAlternativeExtension(ql::String("textures/hero.xyz")) ? "found" : "missing",
                       ql::existsWithAlternativeExtension(ql::String("textures/solid.xyz")) ? "found" : "missing",
                       ql::existsWithAlternativeExtension(ql::String("textures/checker.xyz")) ? "found" : "missing",
-                      firstLabel.c_str(), secondLabel.c_str(), unlisted.c_str());
+                      firstLabel.c_str(), secondLabel.c_str(), unlisted.c_str(), secondLabel.c_str(),
+                      expert != nullptr ? expert->getName().c_str() : "none");
 }

@@ -83,6 +83,7 @@ void registerOptionsPanelParts() {
 
 OptionsPanel::OptionsPanel(FlagsReader readFlags, ToggleSender sendToggle)
     : Popup(kKind), readFlags_(std::move(readFlags)), sendToggle_(std::move(sendToggle)) {
+    setKindValue(kSettingsKind);
     registerOptionsPanelParts();
     // Built without a clip; the clip comes now.
     loadClip(String(kClipFile), String(kExport));

@@ -83,6 +83,22 @@ public:
     // full-screen panel, the scroll area); false, and reported when it had one, when no clip results.
     bool loadClip(const String& clipFile, const String& exportName, const PanelLook& look = PanelLook());
 
+    // ---- the screen's kind among the home's screens ----
+    // 0 an ordinary panel; the screens of the home's sections set theirs at construction.
+    static constexpr int kPlainKind = 0;
+    static constexpr int kShopKind = 1;
+    static constexpr int kSettingsKind = 2;
+    static constexpr int kSocialKind = 3;
+    static constexpr int kCollectionKind = 4;
+    static constexpr int kCharacterKind = 5;
+    virtual int kindValue() const { return kindValue_; }
+    void setKindValue(int kind) { kindValue_ = kind; }
+    // A screen of what the player can own: the shop, the collection or a character (kinds 1, 4 and 5).
+    bool isKindValue145() const {
+        const int kind = kindValue();
+        return kind == kShopKind || kind == kCollectionKind || kind == kCharacterKind;
+    }
+
     // ---- the questions the popup manager and the screens ask ----
     // The popup kind of the class (-1: not a popup).
     virtual int getPopupKind() const { return -1; }
@@ -107,7 +123,8 @@ public:
     // The home screen's questions to the top popup.
     virtual bool liftsHomeBar() const { return keepsHomeBarVisible() || look_.fullScreen; }
     virtual bool blocksHomeInput() const { return liftsHomeBar(); }
-    virtual bool keepsHomeBarVisible() const { return false; }
+    // Panels of the player's belongings (isKindValue145) keep the home bar with its resource counters up.
+    virtual bool keepsHomeBarVisible() const { return isKindValue145(); }
     // Home elements of kinds 3 to 6 stay hidden under the panel; the others show.
     virtual bool allowsHomeElement(int kind) const { return kind < 3 || kind > 6; }
     virtual bool keepsHomeExtraActive() const { return false; }
@@ -227,6 +244,7 @@ private:
     std::vector<std::pair<String, ClipWidget*>> widgets_;
     const GameData* closeSound_ = nullptr;
     int state_ = kCreated;
+    int kindValue_ = kPlainKind;
     float timer_ = 0.0f;
     float scale_ = 1.0f;
     float width_ = 0.0f;

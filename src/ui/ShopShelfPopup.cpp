@@ -184,6 +184,7 @@ int& liveShelves() {
 } // namespace
 
 ShopShelfPopup::ShopShelfPopup(int64_t coins) : Popup(ss::kPopupKind), coins_(std::max<int64_t>(coins, 0)) {
+    setKindValue(kShopKind);
     setSize(400, 240);
     ++liveShelves();
     previousWallet_ = playerWallet();

@@ -340,6 +340,47 @@ TEST_F(AvatarCacheTest, KeepAllCountsUsesAndPremultipliesWithIntegerDivision) {
     EXPECT_EQ(cache.pictures()[0].uses, 0);
 }
 
+TEST_F(AvatarCacheTest, TheIndexFollowsDroppedPicturesAndClearForgetsEverything) {
+    const std::string a = png("a.png", 4, {10, 20, 30, 255});
+    const std::string b = png("b.png", 4, {40, 50, 60, 255});
+    const std::string c = png("c.png", 4, {70, 80, 90, 255});
+    AvatarCache cache;
+    frame(cache, {a, b, c, dir_.file("missing.png")});
+    ASSERT_EQ(cache.pictures().size(), 3u);
+    frame(cache, {a, c}); // b goes from the middle: c moves down a place
+    ASSERT_EQ(cache.pictures().size(), 2u);
+    EXPECT_EQ(cache.indexSize(), 2u);
+    const AvatarCache::Picture* moved = cache.lookup(String(c.c_str()));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->pixels.data()[0], 70); // the index points at c's new place, not at a stale one
+    EXPECT_EQ(cache.lookup(String(b.c_str())), nullptr);
+
+    cache.request(String(b.c_str()));
+    cache.clear();
+    EXPECT_TRUE(cache.pictures().empty());
+    EXPECT_EQ(cache.indexSize(), 0u);
+    EXPECT_EQ(cache.decodeFailures(), 0);
+    EXPECT_EQ(cache.lookup(String(a.c_str())), nullptr);
+    EXPECT_TRUE(cache.isRequested(String(b.c_str()))); // the frame's requests stay
+    cache.update();
+    ASSERT_EQ(cache.pictures().size(), 1u); // decoded again from its file
+    EXPECT_NE(cache.lookup(String(b.c_str())), nullptr);
+}
+
+TEST_F(AvatarCacheTest, AFullFriendListDropsThePicturesOfTheOldFriendsAQuietOneKeepsThem) {
+    const std::string a = png("a.png", 4, {10, 20, 30, 255});
+    FriendList list;
+    list.avatars.keepAll = true;
+    list.avatars.request(String(a.c_str()));
+    list.avatars.update();
+    ASSERT_EQ(list.avatars.pictures().size(), 1u);
+    std::vector<std::unique_ptr<PlayerInfo>> none;
+    list.replaceAll(false, none);
+    EXPECT_EQ(list.avatars.pictures().size(), 1u);
+    list.replaceAll(true, none);
+    EXPECT_TRUE(list.avatars.pictures().empty());
+}
+
 TEST(FriendPictures, OnlyAllowedHttpsHosts) {
     FriendList::setAllowedPictureHosts({String("127.0.0.1"), String("pics.example")});
     const struct {

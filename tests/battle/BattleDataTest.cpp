@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "battle/LocalBattle.h"
 #include "battle/TileMap.h"
 
@@ -48,6 +53,52 @@ TEST_F(BattleDataTest, CharacterRowsGiveTheirRolesAndMakeCharacters) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->objectType(), 0);
     EXPECT_EQ(static_cast<CharacterObject*>(object.get())->hitPoints, 5201);
+}
+
+TEST_F(BattleDataTest, ThePlacementHeightColumnIsReadWithinItsRange) {
+    // The sample characters with their PlacementHeight cells set (the sample leaves them empty).
+    const struct {
+        const char* name;
+        const char* cell;
+        int32_t height;
+    } cases[] = {{"archer", "", 0}, {"knight", "450", 450}, {"mage", "-20", 0}, {"tower", "99999", ObjectRow::kMaxPlacementHeight}};
+    std::istringstream sample(readFile(sourcePath("content/data/table16.csv")));
+    std::string text;
+    size_t column = 0;
+    for (std::string line; std::getline(sample, line);) {
+        std::vector<std::string> cells;
+        std::stringstream split(line);
+        for (std::string cell; std::getline(split, cell, ',');) {
+            cells.push_back(cell);
+        }
+        if (!line.empty() && line.back() == ',') {
+            cells.emplace_back();
+        }
+        if (text.empty()) {
+            column = static_cast<size_t>(std::find(cells.begin(), cells.end(), "PlacementHeight") - cells.begin());
+            ASSERT_LT(column, cells.size());
+        }
+        for (const auto& c : cases) {
+            if (!cells.empty() && cells[0] == c.name) {
+                cells[column] = c.cell;
+            }
+        }
+        for (size_t i = 0; i < cells.size(); ++i) {
+            text += (i > 0 ? "," : "") + cells[i];
+        }
+        text += "\n";
+    }
+    loadText(16, text, "table16.csv");
+    DataTables::resolveReferences();
+    ObjectRowCache rows;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* character = find<CharacterData>(16, c.name);
+        ASSERT_NE(character, nullptr);
+        const ObjectRow* row = rows.fromData(character);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->placementHeight, c.height);
+    }
 }
 
 TEST_F(BattleDataTest, TileKindsOfTable27BuildTheArena) {

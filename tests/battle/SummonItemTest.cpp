@@ -227,6 +227,31 @@ TEST(SummonTest, ASummonerBringsItsCreatureWithItsHealth) {
     EXPECT_EQ(summonFromCharacter(*hero), nullptr); // cap 1 without replace
 }
 
+TEST(SummonTest, SummonsStandAtTheirRowsPlacementHeight) {
+    SummonWorld w;
+    ObjectRow high = characterRow(4, 5, 500, 800);
+    high.placementHeight = 450;
+    const ObjectRow* raised = w.rows.add(high);
+    const struct {
+        const ObjectRow* row;
+        int32_t z;
+    } cases[] = {{w.imp, 0}, {raised, 450}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row->globalId);
+        int seen = 0;
+        CharacterObject* first = spawnCharacter(c.row, 3000, 5000, 300, 2, 0, 0, 0, *w.battle, 0, 0, 0, false, 0, 0,
+                                                false, false);
+        ASSERT_NE(first, nullptr);
+        for (const CharacterObject* made : w.battle->objects.characters()) {
+            if (made->row == c.row) {
+                EXPECT_EQ(made->z, c.z); // every one of the group, on the point and on the ring
+                ++seen;
+            }
+        }
+        EXPECT_EQ(seen, 2);
+    }
+}
+
 TEST(SummonTest, ASummonThatDiedThisTickStillCountsAndMakesRoomFirst) {
     SummonWorld w;
     CharacterObject* older = w.summon(1, 0, false);

@@ -97,6 +97,30 @@ TEST_F(CharacterStatsPopupTest, OpeningATooltipClosesTheManagersTooltipBubble) {
     }
 }
 
+TEST_F(CharacterStatsPopupTest, AHighlightedCharacterShowsItsMarkAndTheScreenIsACharacterScreen) {
+    // The sample highlights the archer alone.
+    const struct {
+        const char* name;
+        bool highlighted;
+    } cases[] = {{"archer", true}, {"knight", false}, {"mage", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* row = dynamic_cast<const CharacterData*>(DataTables::findInTable(String(c.name), 16, nullptr));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->isHighlighted(), c.highlighted);
+        auto popup = CharacterPopup::create(row, nullptr);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(popup->getClip()->getChildByName(cs::kHighlightMark), nullptr);
+        EXPECT_EQ(popup->showsHighlight(), c.highlighted);
+        EXPECT_EQ(popup->kindValue(), Panel::kCharacterKind);
+        EXPECT_TRUE(popup->keepsHomeBarVisible());
+    }
+    PlayerState player;
+    auto stats = CharacterStatsPopup::create(0, archer(), &player);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->kindValue(), Panel::kCharacterKind);
+}
+
 TEST_F(CharacterStatsPopupTest, TooltipRowOfAZeroBaseIsHiddenAndPreviewShowsGrowth) {
     ASSERT_NE(archer(), nullptr);
     PlayerState player;

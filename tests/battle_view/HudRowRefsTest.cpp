@@ -49,6 +49,7 @@ TEST(HudRowRefsTest, DiagnosticTextsAndLabels) {
     EXPECT_EQ(modeLabelText(nullptr), String("TID_HUD_LABEL_CHARACTER")); // no texts loaded: the key
     setModeLabel(nullptr, nullptr);                                        // no field: nothing
     EXPECT_EQ(rowColumnAtItem(nullptr, nullptr), String()); // no owner: no label
+    EXPECT_EQ(listedRowWithLabel(nullptr, String("first")), nullptr); // no owner: no row
 }
 
 TEST(HudRowRefsTest, AFileCountsUnderItsAlternativeExtensions) {

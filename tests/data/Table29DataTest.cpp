@@ -184,6 +184,17 @@ TEST_F(Table29DataTest, AListedRowTakesTheLabelOnItsOwnLine) {
         SCOPED_TRACE(std::string(c.owner) + " " + (c.row != nullptr ? c.row->getName().c_str() : "null"));
         EXPECT_EQ(item(c.owner)->labelOfListedRow(c.row), String(c.label));
     }
+    // And back from a label to the row listed on its line.
+    const struct {
+        const char* owner;
+        const char* label;
+        const GameData* row;
+    } back[] = {{"sword", "first", spark}, {"sword", "third", ember}, {"sword", "lost", nullptr},
+                {"sword", "", nullptr},    {"sword", "FIRST", nullptr}, {"shield", "first", nullptr}};
+    for (const auto& c : back) {
+        SCOPED_TRACE(std::string(c.owner) + " \"" + c.label + "\"");
+        EXPECT_EQ(item(c.owner)->findListedRowByLabel(String(c.label)), c.row);
+    }
 }
 
 } // namespace

@@ -58,6 +58,19 @@ TEST_F(CollectionQueriesTest, ReleasedVisibleAndOwnedCharacters) {
     EXPECT_EQ(logic_.rowTrackValue(archerBase_, 0), -1) << "no base entry";
 }
 
+TEST_F(CollectionQueriesTest, TheHighlightedCharactersThePlayerOwns) {
+    // The sample highlights the archer, not the knight: only an owned archer counts.
+    ASSERT_TRUE(static_cast<const CharacterData*>(archer_)->isHighlighted());
+    ASSERT_FALSE(static_cast<const CharacterData*>(knight_)->isHighlighted());
+    EXPECT_EQ(logic_.countOwnedHighlighted(), 0);
+    state_.setListValue(0, knightBase_, 1, 0);
+    EXPECT_EQ(logic_.countOwnedHighlighted(), 0);
+    state_.setListValue(0, archerBase_, 1, 0);
+    EXPECT_EQ(logic_.countOwnedHighlighted(), 1);
+    HomeLogic none;
+    EXPECT_EQ(none.countOwnedHighlighted(), 0); // no player
+}
+
 TEST_F(CollectionQueriesTest, OwnedCharactersAgainstLevelsScoresAndPoints) {
     std::vector<TierRow> tiers;
     for (int32_t level = 0; level < 4; ++level) {

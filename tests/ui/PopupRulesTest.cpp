@@ -174,6 +174,39 @@ TEST(PanelAnimationTest, PopTimingsAndClosing) {
     Panel::setSoundHook(nullptr);
 }
 
+TEST_F(PopupRulesTest, ScreensOfThePlayersBelongingsKeepTheHomeBarInFront) {
+    struct Case {
+        int kind;
+        bool belongings;
+    };
+    const Case cases[] = {
+        {Panel::kPlainKind, false},     {Panel::kShopKind, true},       {Panel::kSettingsKind, false},
+        {Panel::kSocialKind, false},    {Panel::kCollectionKind, true}, {Panel::kCharacterKind, true},
+        {6, false},                     {-1, false},
+    };
+    std::vector<bool> lifts;
+    PopupManager::setHomeBarMover([&lifts](bool lift) { lifts.push_back(lift); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        lifts.clear();
+        auto made = std::make_unique<Popup>(40);
+        made->setKindValue(c.kind);
+        Popup* popup = show(std::move(made));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->kindValue(), c.kind);
+        EXPECT_EQ(popup->isKindValue145(), c.belongings);
+        EXPECT_EQ(popup->keepsHomeBarVisible(), c.belongings);
+        EXPECT_EQ(popup->liftsHomeBar(), c.belongings);
+        EXPECT_EQ(popup->blocksHomeInput(), c.belongings);
+        // Shown: the home bar is raised in front of the popups only for a screen of the belongings.
+        EXPECT_EQ(lifts, c.belongings ? std::vector<bool>{true} : std::vector<bool>{});
+        popup->close();
+        frame();
+        EXPECT_EQ(manager->getTopPopup(), nullptr);
+    }
+    PopupManager::setHomeBarMover(nullptr);
+}
+
 TEST_F(PopupRulesTest, ButtonActionsRunInTheirOrderOfPreference) {
     // Each case: what the action holds, what a press does.
     struct Case {

@@ -124,7 +124,8 @@ std::shared_ptr<ClipFile> makeCharacterStatsFile() {
                                             {13, cs::kSuperNameState},
                                             {11, cs::kThirdChild},
                                             {32, cs::kStatsButton},
-                                            {30, cs::kSuperTooltip}};
+                                            {30, cs::kSuperTooltip},
+                                            {12, cs::kHighlightMark}};
     for (int i = 0; i < 3; ++i) {
         character.push_back({32, cs::kCardButtons[i]});
         character.push_back({30, cs::kCardTooltips[i]});
@@ -228,6 +229,7 @@ String statValueText(int32_t value, int32_t growth, bool upgradePreview, int32_t
 CharacterStatsPopup::CharacterStatsPopup(int mode_, const CharacterData* character_, const PlayerState* player)
     : Popup(kKind, String(cs::kClipFile), String(cs::kStatsExport), PanelLook()), mode(mode_),
       character(character_), player_(player) {
+    setKindValue(kCharacterKind);
     setUpFields(getClip());
 }
 
@@ -549,6 +551,7 @@ String CharacterStatsPopup::badgeFrameName() const {
 CharacterPopup::CharacterPopup(const CharacterData* character, const PlayerState* player, bool upgradePreview)
     : Popup(kKind, String(cs::kClipFile), String(cs::kCharacterExport), PanelLook()), character_(character),
       player_(player), upgradePreview_(upgradePreview) {
+    setKindValue(kCharacterKind);
     setUpFields(getClip());
     MovieClip* clip = getClip();
     if (clip == nullptr) {
@@ -561,6 +564,9 @@ CharacterPopup::CharacterPopup(const CharacterData* character, const PlayerState
     }
     if (MovieClip* tooltip = clip->findMovieClip(cs::kSuperTooltip)) {
         tooltip->setVisible(false);
+    }
+    if (DisplayObject* mark = clip->getChildByName(cs::kHighlightMark)) {
+        mark->setVisible(character != nullptr && character->isHighlighted());
     }
     const Table23Data* super = card(3);
     const bool superTooltip = super != nullptr && !super->getText2().isEmpty();
@@ -580,6 +586,12 @@ CharacterPopup::CharacterPopup(const CharacterData* character, const PlayerState
 }
 
 CharacterPopup::~CharacterPopup() = default;
+
+bool CharacterPopup::showsHighlight() const {
+    const MovieClip* clip = getClip();
+    const DisplayObject* mark = clip != nullptr ? clip->getChildByName(cs::kHighlightMark) : nullptr;
+    return mark != nullptr && mark->isVisible();
+}
 
 std::unique_ptr<CharacterPopup> CharacterPopup::create(const CharacterData* character, const PlayerState* player,
                                                        bool upgradePreview) {

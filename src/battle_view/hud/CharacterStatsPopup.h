@@ -74,6 +74,8 @@ inline constexpr const char kAttackNameField[] = "attack_name";
 inline constexpr const char kSuperNameField[] = "super_name";
 inline constexpr const char kSuperNameState[] = "super_name_state";
 inline constexpr const char kThirdChild[] = "third";
+// The mark of a highlighted character (shown only for one).
+inline constexpr const char kHighlightMark[] = "highlight";
 // Frames of a tooltip's and a tooltip row's opening, played once each time it is shown.
 inline constexpr uint16_t kOpeningFrames = 6;
 // Seconds over which an animated value counts up from the previous level's value.
@@ -162,6 +164,8 @@ public:
     Button* cardButton(int cardIndex) const;
     Button* statsButton() const { return statsButton_; }
     MovieClip* tooltipOf(int cardIndex) const;
+    // The character is highlighted (CharacterData::isHighlighted): its mark shows.
+    bool showsHighlight() const;
 
 private:
     CharacterPopup(const CharacterData* character, const PlayerState* player, bool upgradePreview);

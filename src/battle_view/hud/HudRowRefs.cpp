@@ -64,6 +64,10 @@ String rowColumnAtItem(const Table29Data* owner, const GameData* item) {
     return owner != nullptr ? owner->labelOfListedRow(item) : String();
 }
 
+const GameData* listedRowWithLabel(const Table29Data* owner, const String& label) {
+    return owner != nullptr ? owner->findListedRowByLabel(label) : nullptr;
+}
+
 void setModeLabel(const GameData* entry, TextField* field) {
     if (field != nullptr) {
         field->setTextFitted(modeLabelText(entry));

@@ -58,5 +58,7 @@ String modeLabelText(const GameData* entry);
 // The label an item row gives one of its listed rows (Table29Data::labelOfListedRow); empty for a null
 // owner or a row the owner does not list.
 String rowColumnAtItem(const Table29Data* owner, const GameData* item);
+// The row an item row lists under a label (Table29Data::findListedRowByLabel); null for a null owner.
+const GameData* listedRowWithLabel(const Table29Data* owner, const String& label);
 
 } // namespace ql

@@ -237,6 +237,10 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     // Which of the two skins its owner's skin links the character shows (0: the first, else the second;
     // optional, 0 without it).
     Def::cell(kSkinChoice, CsvColumnType::Int).unchecked(),
+    // The height (units) at which the battle places a character of the row that is summoned (optional, 0:
+    // on the ground), and the highlight the screens mark the character with (optional, 0: none).
+    Def::cell(kPlacementHeight, CsvColumnType::Int).unchecked(),
+    Def::cell(kHighlight, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

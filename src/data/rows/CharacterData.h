@@ -237,6 +237,12 @@ public:
     // The linked skin the character takes from its owner's skin: 0 the first, 1 the second (any value
     // other than 0 chooses the second).
     int32_t getLinkedSkinChoice() const { return cellInt(character_texts::kSkinChoice) != 0 ? 1 : 0; }
+    // PlacementHeight: where a summoned character of the row stands above the ground (units; 0 on it).
+    int32_t getPlacementHeight() const { return cellInt(character_texts::kPlacementHeight); }
+    // Highlight: above 0 the character is highlighted (a new or featured character): the character screen
+    // shows its mark and the home counts the player's highlighted characters on its character badge.
+    int32_t getHighlight() const { return cellInt(character_texts::kHighlight); }
+    bool isHighlighted() const { return getHighlight() > 0; }
     // The charge time of rows of kind 5 (the model shrinks while it charges).
     int32_t getChargeTime() const { return cellInt(character_texts::kChargeTime); }
     // The walk's steps: the time between two steps (ms), how far a foot lands beside the middle (logic

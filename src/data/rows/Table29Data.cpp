@@ -1,5 +1,7 @@
 #include "data/rows/Table29Data.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "data/CsvRow.h"
 #include "data/DataTables.h"
@@ -538,6 +540,23 @@ const String& Table29Data::labelOfListedRow(const GameData* row) const {
         }
     }
     return kNone;
+}
+
+const GameData* Table29Data::findListedRowByLabel(const String& label) const {
+    if (label.isEmpty()) {
+        return nullptr;
+    }
+    const int column = findColumn(String(kListedLabel));
+    if (column < 0) {
+        return nullptr;
+    }
+    const int lines = std::min(listedRows.count(), getLineSpan());
+    for (int i = 0; i < lines; ++i) {
+        if (getStringAtColumn(column, i) == label) {
+            return listedRows.rowAt(i);
+        }
+    }
+    return nullptr;
 }
 
 bool Table29Data::listsCachedRow114() const {

@@ -129,6 +129,9 @@ public:
     // The ListedLabel cell on the line of the row's place in the table-57 list (the first place when it is
     // listed twice); the empty text when the row is not listed (never for a null row).
     const String& labelOfListedRow(const GameData* row) const;
+    // The other way round: the listed row on the first line whose ListedLabel cell is `label`; null for an
+    // empty label, a label on no line, or a set without the column.
+    const GameData* findListedRowByLabel(const String& label) const;
 
     String text1;
     String text2;
