@@ -1367,8 +1367,9 @@ table(16, [
     # Its main attack, the aimed bolt, must be aimed (`client --scenario battle --play --character tower`
     # plays it; no sample battle places a tower).
     # It sees around itself (SightFlag2), the auto-aim takes it only when no other enemy is in reach
-    # (SecondaryTarget) and its owner's gadget plays nothing on it (NoGadgetEffect).
-    ("tower", {**CHARGE_RATES, "SightFlag2": True, "SecondaryTarget": True, "NoGadgetEffect": True, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
+    # (SecondaryTarget) and its owner's gadget plays nothing on it (NoGadgetEffect). A model showing it
+    # as a tower (category 4) paces its loading pose by its stored shots (AmmoDisplay).
+    ("tower", {**CHARGE_RATES, "AmmoDisplay": True, "SightFlag2": True, "SecondaryTarget": True, "NoGadgetEffect": True, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
                "Table20Row1": "aimed_bolt",
                "Text1": "tower", "Flag2": True, "ShadowScaleX": 1.0, "ShadowScaleY": 0.5, "ShadowX": 0.0,
                "ShadowY": 20.0, "ShadowSkew": 0.25}),
@@ -1701,7 +1702,8 @@ text("TID_ENTRY_CHARGE_DESC", "Charges <VALUE1> times.", "Stürmt <VALUE1> Mal."
 
 # ---- table 24: clip play settings ----
 table(24, [
-    ("idle", {"Start": 0, "End": 30, "Percent": 100, "Time1": 0, "Markers": "10;hit:20"}),
+    # AnimationFlags bit 8: standing idle, a skin with an ammunition effect holds it while the main attack is full.
+    ("idle", {"Start": 0, "End": 30, "Percent": 100, "Time1": 0, "Markers": "10;hit:20", "AnimationFlags": 256}),
     ("attack", {"Start": 31, "End": 60, "Percent": 100, "Time1": 100, "Flag1": True, "Markers": "45"}),
     # The warden's banner: its rest and its wave over the rest once the warden has stood a while.
     ("warden_signature_idle", {"Start": 0, "End": 30, "Percent": 100, "Time1": 0}),

@@ -255,6 +255,9 @@ public:
         // The owner's gadget on its character: effects shown for a use spent, and held while it runs.
         int32_t modifierUseEffects = 0;
         int32_t modifierHeldEffects = 0;
+        // The skin's ammunition effect held on a model whose animation asks for it while the main attack is
+        // full (started into its slot).
+        int32_t ammunitionHeldEffects = 0;
         // Marks set on characters (each showing its marker effect).
         int32_t markers = 0;
         // Frames a body-row character showed its body state's effects, and the effects of its body event.
@@ -644,6 +647,8 @@ public:
     int32_t modifierCounter = -1;
     // The slot that holds the gadget's effect on its owner's character while the gadget runs.
     static constexpr int32_t kModifierSlot = 19;
+    // The slot that holds the skin's ammunition effect on the model.
+    static constexpr int32_t kAmmunitionSlot = 18;
     static constexpr float kBurstIntervalSeconds = 0.1f;
     int32_t animationState = 2;
     bool attackPoseRequested = false;
@@ -707,6 +712,9 @@ private:
     // The owner player's gadget on the character: its effect once for every use spent, and held in the
     // modifier slot while the gadget runs.
     void updateModifierEffect(const ClientCharacterObject& character);
+    // The skin's ammunition effect, attached to the model and looping, while the model's animation flags
+    // hold the ammunition bit and the main attack's charge is full; stopped otherwise.
+    void updateAmmunitionEffect(const ClientCharacterObject& character);
     // Places an attack effect at the object (mirrored for the other team, turned with the facing) and
     // gives its id (-1 none); attached: it follows the visual.
     int32_t placeAttackEffect(const Table07Data* row, const ClientCharacterObject& character, bool attached);

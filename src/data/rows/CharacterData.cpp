@@ -237,6 +237,9 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     // Which of the two skins its owner's skin links the character shows (0: the first, else the second;
     // optional, 0 without it).
     Def::cell(kSkinChoice, CsvColumnType::Int).unchecked(),
+    // Whether a tower's model shows its ammunition (its loading pose paced by the main attack's uses):
+    // optional, clear without it.
+    Def::cell(kAmmoDisplay, CsvColumnType::Bool).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

@@ -237,6 +237,8 @@ public:
     // The linked skin the character takes from its owner's skin: 0 the first, 1 the second (any value
     // other than 0 chooses the second).
     int32_t getLinkedSkinChoice() const { return cellInt(character_texts::kSkinChoice) != 0 ? 1 : 0; }
+    // A tower row's model shows its ammunition: the loading pose restarts as the main attack spends a use.
+    bool getAmmoDisplay() const { return cellBool(character_texts::kAmmoDisplay); }
     // The charge time of rows of kind 5 (the model shrinks while it charges).
     int32_t getChargeTime() const { return cellInt(character_texts::kChargeTime); }
     // The walk's steps: the time between two steps (ms), how far a foot lands beside the middle (logic
