@@ -1332,7 +1332,8 @@ CHARGE_RATES = {"Int33": 100, "Int34": 25}
 MODEL_SCALE = {"Factor1": 400}
 # The bars over the playable characters: the bar and status exports of the main clip file, the bar 90 units
 # over the body (character_bar_clips below).
-BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90}
+# A player's character counts five boosts up to a full upgrade counter (UpgradeMaximum).
+BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90, "UpgradeMaximum": 5}
 table(16, [
     ("archer", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
@@ -1497,6 +1498,10 @@ table(18, [
     ("Bridge", {"Keyword": "Over", "Text6": "prop"}),
     # The storm of the showdown modes: its model file (Text6) is queued with every showdown battle.
     ("Deco_showdown_storm", {"Keyword": "Over", "Text6": "models/prop.qlm"}),
+    # The boost (kind 9) that a character defeated in a showdown mode leaves: the one who takes it gains
+    # 10 per cent of damage (Int1) and 200 hit points (Int2), and counts one more upgrade.
+    ("Banner", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int1": 10, "Int2": 200, "Int3": 2,
+                "Text6": "prop"}),
 ])
 
 # ---- table 20: abilities ----
@@ -2562,6 +2567,11 @@ def character_bar_clips():
         clip(638, [{"id": 603}], frames=4, labels=["super_state_1", "super_state_2", "super_state_3",
                                                    "super_state_4"]),           # the level / super-state clip
         clip(639, [{"id": 603}], frames=5, labels=[f"level_{i}" for i in range(1, 6)]),  # a levelled row's level
+        # The upgrade counter: plays in (0-3), shows its fill (4 full to 11 nearly empty) with the count, and
+        # plays out (12-15).
+        clip(648, [{"id": 603}, {"id": 616, "name": "upgrade_text"}], frames=16,
+             labels=["upgrade_in"] + [""] * 3 + ["upgrade_levels"] + [""] * 7 + ["upgrade_out"] + [""] * 3),
+        clip(649, [{"id": 605}], frames=20),                                    # the game-mode charge bar
     ]
     def bar(id_, side):
         tag = "other" if other(side) else "self"
@@ -2572,10 +2582,11 @@ def character_bar_clips():
                      {"id": 637, "name": "mode_bar_2", "y": 20}, {"id": 632, "name": "mode_clip"},
                      {"id": 632, "name": "stage_clip", "y": 14}, {"id": 631, "name": "level_bar", "y": 14},
                      {"id": 615, "name": "mode_text"}, {"id": 638, "name": "level", "x": -50},
-                     {"id": 639, "name": "level_kind1", "x": -50}, {"id": 632, "name": "upgrade", "x": 50}]
+                     {"id": 639, "name": "level_kind1", "x": -50}, {"id": 648, "name": "upgrade", "x": 50}]
         children += [{"id": 627, "name": f"ammo_three_{tag}", "y": 10}, {"id": 628, "name": f"ammo_four_{tag}", "y": 10},
                      {"id": 629, "name": f"ammo_bar_{tag}", "y": 10}]
         if side == "self":
+            children += [{"id": 649, "name": "charge_bar", "x": -9, "y": -40}]
             children += [{"id": 632, "name": "self_arrow_a", "x": -48}, {"id": 632, "name": "self_arrow_b", "x": 48},
                          {"id": 629, "name": "super_ring", "x": 52}, {"id": 629, "name": "super_ring_kind1", "x": 52}]
         return clip(id_, children)

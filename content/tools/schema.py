@@ -49,7 +49,7 @@ _OVERRIDES = {
          "ShadowX": FLOAT, "ShadowY": FLOAT, "ShadowSkew": FLOAT, "BarHeight": INT, "BarStatusFlag": BOOL,
          "BarSize": INT, "SideMode": INT, "SideKind": INT, "SecondaryTarget": BOOL, "SightFlag1": BOOL,
          "SightFlag2": BOOL, "NoGadgetEffect": BOOL, "RunFactor": FLOAT,
-         "ForcedLocomotion": BOOL, "SkinChoice": INT, "AmmoDisplay": BOOL},
+         "ForcedLocomotion": BOOL, "SkinChoice": INT, "AmmoDisplay": BOOL, "UpgradeMaximum": INT},
     20: {"OneBarCharge": BOOL, "AttackLength": INT, "MustAim": BOOL},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT, "GadgetUses": INT, "GadgetFull": INT,
          "GadgetTargeting": INT, "GadgetRadius": INT, "GadgetValue": INT, "GadgetMode": INT},

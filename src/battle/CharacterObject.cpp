@@ -109,7 +109,7 @@ void CharacterObject::reset() {
     scheduledThinkTick = -1;
     attackReadiness = meterKind = meterValue = meterMax = meterTimer = heldPoints = 0;
     weakened = inCover = revealed = false;
-    weakenEndTick = weakenPercent = overrideEndTick = growCount = 0;
+    weakenEndTick = weakenPercent = overrideEndTick = growCount = upgradeCount = 0;
     overrideProjectile = overrideProjectile2 = nullptr;
     patternVariant = shotsPerVolley = attackSpread = shotIndex = lastCombatTick = 0;
     attackEndTick = -1;
@@ -913,6 +913,7 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.reductionActive = reductionTicks > 0;
     c.inCover = inCover;
     c.lastHitAngle = ((lastHitAngle % 360) + 360) % 360;
+    c.upgradeCount = std::clamp(upgradeCount, 0, 127);
     c.protectedFlag = protectTicks > 0;
     c.revealed = revealed;
     c.healthNumbers.clear();

@@ -167,7 +167,9 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // began to build its path through the movement step's own path and to stop blocking abilities, and
     // when ring shooters began to fire without a target, and when the loadout's perks became perk effects and a
     // shot's new flag began to clear at every tick.
-    constexpr uint64_t kStoredHash = 0x4be4383fa3b23d77ull;
+    // Moved again when a player character's record began to carry its upgrades (the boosts it took) and
+    // the viewer's own block in game mode 0 its mode charge.
+    constexpr uint64_t kStoredHash = 0x90c2e1e47de9c52full;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

@@ -248,6 +248,7 @@ public:
     bool inCover = false;
     bool revealed = false;            // seen although in cover
     int32_t lastHitAngle = 0;         // 0..359, the way the last hit came from
+    int32_t upgradeCount = 0;         // a player character's boosts taken this life (0..127)
     // What the character picked up (its held points: the score pickups it carries and the items taken
     // from the characters it defeated, in the modes whose records show them), and the kind of the last one
     // (kPickupHeldPoint; -1 none).

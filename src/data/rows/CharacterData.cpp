@@ -237,9 +237,10 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     // Which of the two skins its owner's skin links the character shows (0: the first, else the second;
     // optional, 0 without it).
     Def::cell(kSkinChoice, CsvColumnType::Int).unchecked(),
-    // Whether a tower's model shows its ammunition (its loading pose paced by the main attack's uses):
-    // optional, clear without it.
+    // Whether a tower's model shows its ammunition (its loading pose paced by the main attack's uses), and
+    // the boosts a player's character counts up to on its bar's upgrade counter: optional, clear and 0.
     Def::cell(kAmmoDisplay, CsvColumnType::Bool).unchecked(),
+    Def::cell(kUpgradeMaximum, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
