@@ -1340,7 +1340,8 @@ CHARGE_RATES = {"Int33": 100, "Int34": 25}
 MODEL_SCALE = {"Factor1": 400}
 # The bars over the playable characters: the bar and status exports of the main clip file, the bar 90 units
 # over the body (character_bar_clips below).
-BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90}
+# A player's character counts five boosts up to a full upgrade counter (UpgradeMaximum).
+BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90, "UpgradeMaximum": 5}
 table(16, [
     # Highlight 1: the archer is the player's highlighted character (its mark, the home's character badge).
     ("archer", {**CHARGE_RATES, "Highlight": 1, "SightFlag1": True, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
@@ -1376,8 +1377,9 @@ table(16, [
     # Its main attack, the aimed bolt, must be aimed (`client --scenario battle --play --character tower`
     # plays it; no sample battle places a tower).
     # It sees around itself (SightFlag2), the auto-aim takes it only when no other enemy is in reach
-    # (SecondaryTarget) and its owner's gadget plays nothing on it (NoGadgetEffect).
-    ("tower", {**CHARGE_RATES, "SightFlag2": True, "SecondaryTarget": True, "NoGadgetEffect": True, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
+    # (SecondaryTarget) and its owner's gadget plays nothing on it (NoGadgetEffect). A model showing it
+    # as a tower (category 4) paces its loading pose by its stored shots (AmmoDisplay).
+    ("tower", {**CHARGE_RATES, "AmmoDisplay": True, "SightFlag2": True, "SecondaryTarget": True, "NoGadgetEffect": True, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
                "Table20Row1": "aimed_bolt",
                "Text1": "tower", "Flag2": True, "ShadowScaleX": 1.0, "ShadowScaleY": 0.5, "ShadowX": 0.0,
                "ShadowY": 20.0, "ShadowSkew": 0.25}),
@@ -1508,6 +1510,10 @@ table(18, [
     ("Bridge", {"Keyword": "Over", "Text6": "prop"}),
     # The storm of the showdown modes: its model file (Text6) is queued with every showdown battle.
     ("Deco_showdown_storm", {"Keyword": "Over", "Text6": "models/prop.qlm"}),
+    # The boost (kind 9) that a character defeated in a showdown mode leaves: the one who takes it gains
+    # 10 per cent of damage (Int1) and 200 hit points (Int2), and counts one more upgrade.
+    ("Banner", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int1": 10, "Int2": 200, "Int3": 2,
+                "Text6": "prop"}),
 ])
 
 # ---- table 20: abilities ----
@@ -1722,7 +1728,8 @@ text("TID_ENTRY_CHARGE_DESC", "Charges <VALUE1> times.", "Stürmt <VALUE1> Mal."
 
 # ---- table 24: clip play settings ----
 table(24, [
-    ("idle", {"Start": 0, "End": 30, "Percent": 100, "Time1": 0, "Markers": "10;hit:20"}),
+    # AnimationFlags bit 8: standing idle, a skin with an ammunition effect holds it while the main attack is full.
+    ("idle", {"Start": 0, "End": 30, "Percent": 100, "Time1": 0, "Markers": "10;hit:20", "AnimationFlags": 256}),
     ("attack", {"Start": 31, "End": 60, "Percent": 100, "Time1": 100, "Flag1": True, "Markers": "45"}),
     # The warden's banner: its rest and its wave over the rest once the warden has stood a while.
     ("warden_signature_idle", {"Start": 0, "End": 30, "Percent": 100, "Time1": 0}),
@@ -2593,6 +2600,11 @@ def character_bar_clips():
         clip(638, [{"id": 603}], frames=4, labels=["super_state_1", "super_state_2", "super_state_3",
                                                    "super_state_4"]),           # the level / super-state clip
         clip(639, [{"id": 603}], frames=5, labels=[f"level_{i}" for i in range(1, 6)]),  # a levelled row's level
+        # The upgrade counter: plays in (0-3), shows its fill (4 full to 11 nearly empty) with the count, and
+        # plays out (12-15).
+        clip(648, [{"id": 603}, {"id": 616, "name": "upgrade_text"}], frames=16,
+             labels=["upgrade_in"] + [""] * 3 + ["upgrade_levels"] + [""] * 7 + ["upgrade_out"] + [""] * 3),
+        clip(649, [{"id": 605}], frames=20),                                    # the game-mode charge bar
     ]
     def bar(id_, side):
         tag = "other" if other(side) else "self"
@@ -2603,10 +2615,11 @@ def character_bar_clips():
                      {"id": 637, "name": "mode_bar_2", "y": 20}, {"id": 632, "name": "mode_clip"},
                      {"id": 632, "name": "stage_clip", "y": 14}, {"id": 631, "name": "level_bar", "y": 14},
                      {"id": 615, "name": "mode_text"}, {"id": 638, "name": "level", "x": -50},
-                     {"id": 639, "name": "level_kind1", "x": -50}, {"id": 632, "name": "upgrade", "x": 50}]
+                     {"id": 639, "name": "level_kind1", "x": -50}, {"id": 648, "name": "upgrade", "x": 50}]
         children += [{"id": 627, "name": f"ammo_three_{tag}", "y": 10}, {"id": 628, "name": f"ammo_four_{tag}", "y": 10},
                      {"id": 629, "name": f"ammo_bar_{tag}", "y": 10}]
         if side == "self":
+            children += [{"id": 649, "name": "charge_bar", "x": -9, "y": -40}]
             children += [{"id": 632, "name": "self_arrow_a", "x": -48}, {"id": 632, "name": "self_arrow_b", "x": 48},
                          {"id": 629, "name": "super_ring", "x": 52}, {"id": 629, "name": "super_ring_kind1", "x": 52}]
         return clip(id_, children)

@@ -49,11 +49,12 @@ _OVERRIDES = {
          "ShadowX": FLOAT, "ShadowY": FLOAT, "ShadowSkew": FLOAT, "BarHeight": INT, "BarStatusFlag": BOOL,
          "BarSize": INT, "SideMode": INT, "SideKind": INT, "SecondaryTarget": BOOL, "SightFlag1": BOOL,
          "SightFlag2": BOOL, "NoGadgetEffect": BOOL, "RunFactor": FLOAT,
-         "ForcedLocomotion": BOOL, "SkinChoice": INT, "PlacementHeight": INT, "Highlight": INT},
+         "ForcedLocomotion": BOOL, "SkinChoice": INT, "PlacementHeight": INT, "Highlight": INT,
+         "AmmoDisplay": BOOL, "UpgradeMaximum": INT},
     20: {"OneBarCharge": BOOL, "AttackLength": INT, "MustAim": BOOL},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT, "GadgetUses": INT, "GadgetFull": INT,
          "GadgetTargeting": INT, "GadgetRadius": INT, "GadgetValue": INT, "GadgetMode": INT},
-    24: {},
+    24: {"AnimationFlags": INT},
     27: {"ModelCount": INT, "Sparkle": BOOL, "Cycling": BOOL, "BreakReaction": INT, "BreakPauseMs": INT},
     28: {"EventKind": INT, "FeatureKind": INT},
     47: {name: TEXT for name in ("MinimapPrefix", "MinimapCentre", "MinimapModeSymbol", "MinimapSideA", "MinimapSideB")},
@@ -99,7 +100,7 @@ def _macro_columns(text, table):
 def _table24():
     text = _read("Table24DataTexts.h")
     names = re.findall(r'inline constexpr const char k(\w+)\[\] = "(\w+)";', text)
-    wanted = ["File", "Start", "End", "Int3", "Percent", "Time1", "Time2", "Time3", "Flag1", "Markers"]
+    wanted = ["File", "Start", "End", "Int3", "Percent", "Time1", "Time2", "Time3", "Flag1", "Markers", "AnimationFlags"]
     found = {key: value for key, value in names}
     return [(found[k], _type_of(24, found[k])) for k in wanted]
 

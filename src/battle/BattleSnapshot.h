@@ -60,6 +60,9 @@ struct SnapshotPlayerRecord {
     bool hasHit = false;
     int32_t hitLevel = 0;
     int32_t hitTick = 0;
+    // game mode 0: the pickups the viewer's character holds and the score a team must reach (0 to 63 each)
+    int32_t modeCharge = 0;
+    int32_t modeChargeMax = 0;
     // score and kills
     bool hasScore = false;
     int32_t score = 0;

@@ -112,7 +112,7 @@ void CharacterObject::reset() {
     chargeProgress = 0;
     chargeSide = false;
     chargeX = chargeY = kUnplaced;
-    weakenEndTick = weakenPercent = overrideEndTick = growCount = 0;
+    weakenEndTick = weakenPercent = overrideEndTick = growCount = upgradeCount = 0;
     overrideProjectile = overrideProjectile2 = nullptr;
     patternVariant = shotsPerVolley = attackSpread = shotIndex = lastCombatTick = 0;
     attackEndTick = -1;
@@ -933,6 +933,7 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.reductionActive = reductionTicks > 0;
     c.inCover = inCover;
     c.lastHitAngle = ((lastHitAngle % 360) + 360) % 360;
+    c.upgradeCount = std::clamp(upgradeCount, 0, 127);
     c.protectedFlag = protectTicks > 0;
     c.revealed = revealed;
     c.chargeProgress = std::clamp(chargeProgress, 0, ObjectRow::kMaxChargeTicks);

@@ -751,6 +751,7 @@ public:
     // The value a character that replaced another (ability type 2, sub-type 16) took from the ability.
     int32_t bonusValue = 0;
     int32_t growCount = 0; // times a transforming shot grew the character
+    int32_t upgradeCount = 0; // boosts (aura pickups) the character took this life
     int32_t damageBonusPercent = 0;
     std::vector<DamageOverTime> damageOverTime;
     std::vector<TimedEffect> timedEffects;

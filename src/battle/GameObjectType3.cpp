@@ -420,6 +420,7 @@ void GameObjectType3::act(int32_t t) {
             character->damageBonusPercent += row->count;
             character->hitPoints += row->distance;
             character->maxHitPoints += row->distance;
+            ++character->upgradeCount;
             if (player != nullptr) {
                 player->addStat(kStatKillStreak, 1, 0);
             }

@@ -328,6 +328,10 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
         spawner.dropRowId = pickupRow->globalId;
         battle->extraObjectRow = rows.add(spawner);
     }
+    // The showdown modes: a defeated character leaves boosts (the first table-18 row of kind 9).
+    if (const ObjectRow* boostRow = firstPlacedRowOfKind(rows, 9); boostRow != nullptr) {
+        battle->modeDropRows[0] = boostRow;
+    }
     // The object pair that type-16 abilities place (the first table-18 row of kind 49).
     battle->abilityPairRow = firstPlacedRowOfKind(rows, 49);
     // What a character with a drop value leaves for its drop owner: the table-18 totem.

@@ -421,6 +421,9 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
         }
     }
     io.u(c.positionUpdatesMod3, 2);
+    if (kind == 0) {
+        io.u(c.upgradeCount, 7);
+    }
 }
 
 template <class IO>
@@ -795,6 +798,10 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
             if (p.hasHit) {
                 io.u(p.hitLevel, 2);
                 io.u(p.hitTick, 14);
+            }
+            if (mode == 0) {
+                io.u(p.modeCharge, 6);
+                io.u(p.modeChargeMax, 6);
             }
         }
     }

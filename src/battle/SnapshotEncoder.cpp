@@ -273,6 +273,11 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
             r.hasHit = tick < p->hitTick + 5;
             r.hitLevel = p->hitLevel;
             r.hitTick = p->hitTick;
+            if (battle != nullptr && battle->gameMode == 0) {
+                const CharacterObject* own = battle->getPlayerCharacter(p->index);
+                r.modeCharge = std::clamp(own != nullptr ? own->heldPoints : 0, 0, 63);
+                r.modeChargeMax = std::clamp(battle->scoreTarget, 0, 63);
+            }
         }
         r.hasScore = p->score != 0;
         r.score = mode == 15 ? std::min(p->score, 134217727) : mode == 14 ? std::min(p->score, 524287) : p->score;

@@ -154,6 +154,8 @@ struct CharacterRecord {
     bool revealed = false;
     std::vector<int32_t> healthNumbers;
     std::vector<AbilitySlotRecord> slots;
+    // Player characters (row kind 0): the boosts taken (0 to 127).
+    int32_t upgradeCount = 0;
     int32_t positionUpdatesMod3 = 0;
 };
 

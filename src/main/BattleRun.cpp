@@ -778,6 +778,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "%d pickup effects, %d landing effects\n",
                     shown.appearEffects, shown.appearSounds, shown.deathSounds, shown.pickupEffects, shown.landingEffects);
         std::printf("shot impacts: %d impact effects shown on the characters the shots hit\n", shown.impactEffects);
+        std::printf("ammunition effects: %d skin effects held on models while the main attack was full, %lld tower "
+                    "ammunition poses\n",
+                    shown.ammunitionHeldEffects, static_cast<long long>(ql::CharacterModel::ammunitionPosesMade()));
+        std::printf("upgrade counters: %d played in as a character took a boost, %d played out as its boosts were gone\n",
+                    shown.upgradeCounterRises, shown.upgradeCounterFalls);
+        std::printf("mode charge bar: %d frames shown over the own character, %d rises played as its pickups grew\n",
+                    shown.modeChargeBarFrames, shown.modeChargeBarRises);
         std::printf("character bars: %d own, %d allies', %d enemies' bars, ammunition in %d three-segment, %d "
                     "four-segment and %d single bars, %d without a body, %d frames shown\n",
                     shown.selfBars, shown.allyBars, shown.enemyBars, shown.threeSegmentBars, shown.fourSegmentBars,

@@ -465,6 +465,33 @@ TEST(PlacedObjectTest, ADroppedPickupLandsAndScoresForTheOneWhoTakesIt) {
     EXPECT_EQ(w.battle->objects.type3Objects().size(), 0u);
 }
 
+// A boost (an aura of kind 9) in a battle of the device makes the character that takes it stronger and
+// counts as one of its upgrades; each boost taken counts one more.
+TEST(PlacedObjectTest, ATakenBoostCountsAsAnUpgradeOfItsCharacter) {
+    Placed w;
+    w.battle->lowLocalKind = true;
+    ObjectRow boost = otherRow(18, 3, 9);
+    boost.triggers = true;
+    boost.triggerRadius = 2;
+    boost.count = 10;    // per cent of damage
+    boost.distance = 200; // hit points
+    const ObjectRow* boostRow = w.rows.add(boost);
+    CharacterObject* taker = w.place(0, 3000, 3000);
+    taker->startTick = taker->arrivalTick = -1;
+    const int32_t hpBefore = taker->maxHitPoints;
+    for (int32_t n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        auto* item = static_cast<GameObjectType3*>(createGameObject(boostRow));
+        item->team = -1;
+        ASSERT_TRUE(w.battle->objects.add(item));
+        item->throwTo(3000, 3100, 0, 3000, 3100, 0); // dropped beside the character
+        w.run(30);
+        EXPECT_EQ(taker->upgradeCount, n);
+        EXPECT_EQ(taker->damageBonusPercent, 10 * n);
+        EXPECT_EQ(taker->maxHitPoints, hpBefore + 200 * n);
+    }
+}
+
 TEST(PlacedObjectTest, AnArmedTrapBurnsOnAfterItsTargetDiesAPickupDoesNot) {
     for (const int kind : {6, 0}) {
         SCOPED_TRACE(kind);

@@ -320,6 +320,47 @@ TEST_F(BotBattleTest, TheViewersSnapshotCarriesEachAbilitySlotsCharge) {
     EXPECT_GT(slotsChecked, 8);
 }
 
+// In the showdown modes a defeated character leaves the sample's boosts; in a battle of the device a
+// character that takes one counts an upgrade (and grows stronger), elsewhere the boosts do nothing.
+TEST_F(BotBattleTest, AShowdownsDefeatedCharactersLeaveBoostsThatCountAsUpgrades) {
+    const struct {
+        int32_t mode, localKind;
+        bool upgrades;
+    } cases[] = {{6, 2, true}, {9, 2, true}, {6, -1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " local kind " << c.localKind);
+        LocalBattleOptions options;
+        options.mode = c.mode;
+        options.seed = 4;
+        options.localKind = c.localKind;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* boost = battle.dropRowForMode(c.mode);
+        ASSERT_NE(boost, nullptr);
+        EXPECT_EQ(boost->objectType(), 3);
+        EXPECT_EQ(boost->kind, 9);
+        EXPECT_EQ(battle.dropRowForMode(1), nullptr) << "no boosts outside the showdown modes";
+        int32_t boostsSeen = 0, mostUpgrades = 0;
+        for (int32_t t = 0; t < 2400 && !battle.hasEnded(); ++t) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+            for (const GameObject* o : battle.objects.type3Objects()) boostsSeen += o->row == boost ? 1 : 0;
+            for (int32_t i = 0; i < battle.playerCount; ++i) {
+                if (const CharacterObject* own = battle.getPlayerCharacter(i)) {
+                    mostUpgrades = std::max(mostUpgrades, own->upgradeCount);
+                    if (own->upgradeCount > 0) {
+                        EXPECT_GE(own->damageBonusPercent, 10 * own->upgradeCount);
+                    }
+                }
+            }
+        }
+        EXPECT_GT(boostsSeen, 0);
+        EXPECT_EQ(mostUpgrades > 0, c.upgrades);
+    }
+}
+
 TEST_F(BotBattleTest, TheBattleKnowsItsLocationFromThePairingOrElseByTheMapsName) {
     LocalBattleOptions options;
     options.mode = 1;
@@ -964,8 +1005,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // when each snapshot began to list the kills of its tick (the kill feed's source). Moved again when a
     // dashing character's record began to carry its attack lock (the third status flag). Moved again when a
     // character's record began to name the shot that hit it (its first hit mark). Moved again when each
-    // player's record began to say whether its character holds a shield up.
-    constexpr uint64_t kStoredHash = 0x810d1508905fcbd7ull;
+    // player's record began to say whether its character holds a shield up, and when a player character's
+    // record began to carry its upgrades (the boosts it took).
+    constexpr uint64_t kStoredHash = 0x591c5db942b6445eull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -167,8 +167,10 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // began to build its path through the movement step's own path and to stop blocking abilities, and
     // when ring shooters began to fire without a target, and when the loadout's perks became perk effects and a
     // shot's new flag began to clear at every tick.
-    // Moved again when each player's record began to say whether its character holds its shield up.
-    constexpr uint64_t kStoredHash = 0x75410355bef7ed92ull;
+    // Moved again when each player's record began to say whether its character holds its shield up, and
+    // when a player character's record began to carry its upgrades (the boosts it took) and the viewer's own
+    // block in game mode 0 its mode charge.
+    constexpr uint64_t kStoredHash = 0x66037ca8d9a42e3full;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

@@ -541,6 +541,22 @@ TEST_F(CharacterRecordTest, TheCharacterStateTravelsInItsRecord) {
     EXPECT_EQ(r.slots[1].variantRow, 12);
 }
 
+// A player character's upgrades (the boosts it took) travel in its record, at most 127.
+TEST_F(CharacterRecordTest, ThePlayerCharactersUpgradeCountTravelsInItsRecord) {
+    const struct {
+        int32_t taken, sent;
+    } cases[] = {{0, 0}, {3, 3}, {127, 127}, {300, 127}};
+    for (const auto& c : cases) {
+        start(0, characterRow(1));
+        ASSERT_EQ(character->rowKind(), 0);
+        character->upgradeCount = c.taken;
+        const BattleSnapshot s = encodeAndRead();
+        EXPECT_EQ(ownRecord(s).upgradeCount, c.sent) << c.taken;
+        ASSERT_EQ(ownRecord(s).slots.size(), character->row->abilities[0].present() ? 2u : 0u)
+            << "the fields after it are read where they were written";
+    }
+}
+
 TEST_F(CharacterRecordTest, TheReadyQueuedSpentAndDyingFlagsTravelInTheRecord) {
     ObjectRow row = characterRow(1);
     row.characterClass = 9; // sends its ability-ready flag

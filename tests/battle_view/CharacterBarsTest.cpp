@@ -9,6 +9,7 @@
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
+#include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -447,6 +448,180 @@ TEST_F(CharacterBarsInBattle, OnlyALevelledRowShowsItsLevel) {
     c.hero.level = 2;
     c.visual->update(c.hero, 0.05f);
     EXPECT_FALSE(c.visual->statusActive(32));
+}
+
+// The standing upgrade counter's frame: the levels label's frame a for a full count, the frame before the
+// out label b for a count of none, the count's share of the maximum in between; a row without a maximum
+// (or a count beyond it) shows full.
+TEST(CharacterBars, TheUpgradeCounterShowsTheCountsShareOfItsMaximum) {
+    const struct {
+        int32_t c, m, frame;
+    } cases[] = {{5, 5, 4}, {0, 5, 11}, {1, 5, 9}, {4, 5, 5}, {3, 4, 5}, {2, 0, 4}, {9, 5, 4}, {-1, 5, 11}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(CharacterVisual::upgradeFrame(k.c, k.m, 4, 12), k.frame) << k.c << " of " << k.m;
+    }
+}
+
+// A player's character shows its upgrades on its bar: a rise plays the counter in from its in label to its
+// levels label (the count's text hidden meanwhile), standing it shows the count's share of the row's
+// maximum and the count; a fall to none plays it out to its end, and then it hides at frame 0.
+TEST_F(CharacterBarsInBattle, TheUpgradeCounterPlaysInWithARiseAndOutWhenTheUpgradesAreGone) {
+    untilCharactersShow(mode);
+    const CharacterData* archer = sampleCharacter("archer");
+    ASSERT_EQ(archer->getUpgradeMaximum(), 5);
+    BattleCharacter c(archer, 81, state->getLocalPlayerIndex(), 0);
+    ASSERT_TRUE(c.show());
+    ASSERT_NE(c.visual->upgradeClip, nullptr);
+    MovieClip& clip = *c.visual->upgradeClip;
+    const int32_t in = clip.getFrameIndexByLabel(CharacterVisual::kUpgradeInLabel);
+    const int32_t levels = clip.getFrameIndexByLabel(CharacterVisual::kUpgradeLevelsLabel);
+    const int32_t out = clip.getFrameIndexByLabel(CharacterVisual::kUpgradeOutLabel);
+    ASSERT_GE(in, 0);
+    ASSERT_GT(levels, in);
+    ASSERT_GT(out, levels) << "the sample's counter carries its three labels";
+    TextField* text = clip.findTextField(CharacterVisual::kUpgradeTextField);
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(clip.isVisible()) << "no upgrade yet";
+
+    const int32_t risesBefore = CharacterVisual::activity().upgradeCounterRises;
+    c.hero.upgradeCount = 1;
+    c.visual->update(c.hero, 0.01f);
+    EXPECT_TRUE(clip.isVisible());
+    EXPECT_EQ(clip.getPlayState(), MovieClip::kPlayingToEnd);
+    EXPECT_EQ(clip.getCurrentFrame(), in);
+    EXPECT_FALSE(text->isVisible()) << "no count while it plays in";
+    EXPECT_EQ(CharacterVisual::activity().upgradeCounterRises - risesBefore, 1);
+
+    // Played in (as the clip would by itself): it stands at the count's share and shows the count.
+    const int32_t last = clip.getFrameCount() - 1;
+    const struct {
+        int32_t count;
+        int32_t frame;
+    } standing[] = {{1, CharacterVisual::upgradeFrame(1, 5, levels, out)}, {3, -1}, {5, levels}};
+    clip.gotoAndStop(levels);
+    for (const auto& k : standing) {
+        SCOPED_TRACE(k.count);
+        const bool rose = k.count > c.hero.upgradeCount;
+        c.hero.upgradeCount = k.count;
+        c.visual->update(c.hero, 0.01f);
+        if (rose) {
+            EXPECT_EQ(clip.getCurrentFrame(), in) << "each rise plays it in again";
+            clip.gotoAndStop(levels);
+            c.visual->update(c.hero, 0.01f);
+        }
+        EXPECT_EQ(clip.getCurrentFrame(), k.frame >= 0 ? k.frame : CharacterVisual::upgradeFrame(k.count, 5, levels, out));
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_STREQ(text->getText().c_str(), String::format(CharacterVisual::kUpgradeTextFormat, k.count).c_str());
+    }
+
+    const int32_t fallsBefore = CharacterVisual::activity().upgradeCounterFalls;
+    c.hero.upgradeCount = 0;
+    c.visual->update(c.hero, 0.01f);
+    EXPECT_EQ(clip.getCurrentFrame(), out);
+    EXPECT_EQ(clip.getPlayState(), MovieClip::kPlayingToEnd);
+    EXPECT_TRUE(clip.isVisible()) << "it plays out before it hides";
+    EXPECT_EQ(CharacterVisual::activity().upgradeCounterFalls - fallsBefore, 1);
+    clip.gotoAndStop(last);
+    c.visual->update(c.hero, 0.01f);
+    EXPECT_FALSE(clip.isVisible());
+    EXPECT_EQ(clip.getCurrentFrame(), 0);
+}
+
+// The charge bar's frame: the charge's share of its maximum over the bar's frames (none without a maximum).
+TEST(CharacterBars, TheModeChargeBarShowsTheChargesShareOfItsMaximum) {
+    const struct {
+        int32_t frames, charge, maximum, frame;
+    } cases[] = {{20, 0, 10, 0}, {20, 10, 10, 19}, {20, 5, 10, 9}, {20, 14, 10, 19}, {20, -2, 10, 0},
+                 {20, 3, 0, 0}, {1, 5, 10, 0}, {0, 5, 10, 0}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(CharacterVisual::modeChargeFrame(k.frames, k.charge, k.maximum), k.frame)
+            << k.charge << " of " << k.maximum << " over " << k.frames;
+    }
+}
+
+// In game mode 0 the controlled character's bar carries the charge bar (no other bar does): a rise of the
+// local player's charge plays the bar up to its frame from the one shown, a fall shows the lower frame at
+// once.
+TEST_F(CharacterBarsInBattle, TheControlledCharactersChargeBarFollowsTheLocalPlayersModeCharge) {
+    untilCharactersShow(mode);
+    ASSERT_EQ(state->gameMode, 0) << "the fixture's battle is of game mode 0";
+    CharacterVisual* own = nullptr;
+    for (CharacterVisual* v : barredVisuals(mode)) {
+        EXPECT_EQ(v->chargeBarClip != nullptr, v->isControlled);
+        if (v->isControlled) own = v;
+    }
+    ASSERT_NE(own, nullptr);
+    MovieClip& bar = *own->chargeBarClip;
+    const int32_t last = bar.getFrameCount() - 1;
+    ASSERT_GT(last, 0);
+    BattlePlayerEntry* local = state->player(state->getLocalPlayerIndex());
+    ASSERT_NE(local, nullptr);
+    const ClientBattleObject& object = *own->object();
+    bar.gotoAndStop(0);
+    own->shown.chargeBarFrame = 0;
+    const struct {
+        int32_t charge, maximum;
+        int32_t frame;   // where the bar stands after the frame
+        bool playing;    // then it is played (as the clip plays itself) to its target
+    } steps[] = {{0, 10, 0, false}, {5, 10, 0, true}, {5, 10, last / 2, false}, {2, 10, last * 2 / 10, false}, {0, 0, 0, false}};
+    for (const auto& k : steps) {
+        SCOPED_TRACE(testing::Message() << k.charge << " of " << k.maximum);
+        local->modeCharge = k.charge;
+        local->modeChargeMax = k.maximum;
+        const int32_t rises = CharacterVisual::activity().modeChargeBarRises;
+        const bool rising = CharacterVisual::modeChargeFrame(bar.getFrameCount(), k.charge, k.maximum) > own->shown.chargeBarFrame;
+        own->update(object, 0.01f);
+        EXPECT_EQ(bar.getCurrentFrame(), k.frame);
+        EXPECT_EQ(bar.getPlayState() == MovieClip::kPlayingToEnd, k.playing);
+        EXPECT_EQ(CharacterVisual::activity().modeChargeBarRises - rises, rising ? 1 : 0) << "a rise plays once";
+        EXPECT_TRUE(bar.isVisible());
+        if (k.playing) bar.gotoAndStop(own->shown.chargeBarFrame);
+    }
+}
+
+// In a guided battle the guide decides whether the charge bar shows: not before its attack step has
+// started, always without a guide or outside a guided battle.
+TEST_F(CharacterBarsInBattle, AGuidedBattleShowsTheChargeBarOnceItsGuideOpensTheAttack) {
+    untilCharactersShow(mode);
+    CharacterVisual* own = nullptr;
+    for (CharacterVisual* v : barredVisuals(mode)) {
+        if (v->isControlled) own = v;
+    }
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->chargeBarClip, nullptr);
+    const int32_t type = state->battleType;
+    const struct {
+        int32_t battleType;
+        int32_t guide; // -1 none, else the state of its one attack step
+        bool shown;
+    } cases[] = {{5, GuideStep::kWaiting, false}, {5, GuideStep::kRunning, true}, {5, -1, true},
+                 {0, GuideStep::kWaiting, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "battle type " << k.battleType << ", guide " << k.guide);
+        state->battleType = k.battleType;
+        manager->battleGuide.reset();
+        if (k.guide >= 0) {
+            std::vector<GuideStep> steps(1);
+            steps[0].opensAttack = true;
+            steps[0].state = k.guide;
+            manager->battleGuide = std::make_unique<BattleGuide>(std::move(steps));
+        }
+        own->update(*own->object(), 0.01f);
+        EXPECT_EQ(own->chargeBarClip->isVisible(), k.shown);
+    }
+    manager->battleGuide.reset();
+    state->battleType = type;
+}
+
+// Rows of another category keep no upgrade counter.
+TEST_F(CharacterBarsInBattle, OnlyAPlayersCharacterKeepsTheUpgradeCounter) {
+    untilCharactersShow(mode);
+    BattleCharacter c(sampleCharacter("archer"), 82, state->getLocalPlayerIndex(), 0);
+    c.row.kind = 2;
+    c.hero.upgradeCount = 3;
+    ASSERT_TRUE(c.show());
+    EXPECT_EQ(c.visual->upgradeClip, nullptr);
+    EXPECT_EQ(c.visual->barClip->findMovieClip("upgrade"), nullptr);
 }
 
 // In the team-bar modes the bar of the owner's side counts what the character carries: the first bar,

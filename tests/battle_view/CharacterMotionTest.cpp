@@ -8,6 +8,7 @@
 
 #include "SampleDataTest.h"
 #include "battle/ObjectRow.h"
+#include "data/rows/Table24Data.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/state/BattleMode.h"
@@ -1048,6 +1049,121 @@ TEST_F(CharacterMotionData, TheOwnGadgetInputLeavesItsDirectionWithThePlayer) {
         EXPECT_NEAR(entry->specialDirection, facing, 1) << facing;
     }
     mode.leave();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The archer's skin names an ammunition effect and its idle animation row asks for it (AnimationFlags bit
+// 8): the effect is held, once, while the archer stands with its main attack full, and goes as the charge
+// falls short or the animation shown does not ask for it.
+TEST_F(CharacterMotionData, TheSkinsAmmunitionEffectIsHeldWhileTheIdleAnimationAsksAndTheAttackIsFull) {
+    AbilityRowInfo main;
+    main.globalId = 78;
+    main.uses = 3;
+    MovingArcher a(character("archer"));
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->currentAnimation(), 0);
+    ASSERT_EQ(model->animationFlags() & CharacterModel::kAmmunitionAnimationFlag, CharacterModel::kAmmunitionAnimationFlag)
+        << "the sample's idle row carries the flag";
+    ClientAbilitySlot slot(&main);
+    a.hero.abilitySlots.push_back(slot);
+    const struct {
+        const char* what;
+        int32_t charge;
+        bool flagged;
+        bool held;
+        int32_t started;
+    } steps[] = {
+        {"full: the effect starts", 3000, true, true, 1},
+        {"still full: it is kept, not started again", 3000, true, true, 0},
+        {"one use spent", 2000, true, false, 0},
+        {"a part of a use short", 2999, true, false, 0},
+        {"full again", 3000, true, true, 1},
+        {"full, but the animation does not ask for it", 3000, false, false, 0},
+        {"asked again", 3000, true, true, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        a.hero.abilitySlots[0].charge = step.charge;
+        model->animationRowFlags[0] = step.flagged ? CharacterModel::kAmmunitionAnimationFlag : 0;
+        const int32_t before = CharacterVisual::activity().ammunitionHeldEffects;
+        a.frames(1, 0.05f);
+        EXPECT_EQ(a.visual->statusActive(CharacterVisual::kAmmunitionSlot), step.held);
+        EXPECT_EQ(CharacterVisual::activity().ammunitionHeldEffects - before, step.started);
+    }
+}
+
+// A tower row with an ammunition display (category 4): each use its main attack spends starts the loading
+// pose again (the loaded pose takes over at once while the loading one shows, else it comes in from its
+// start), and the rest of the frame plays 50 ms for every stored use (nothing with none). Other rows, and
+// a tower without the display, keep the frame's own step.
+TEST_F(CharacterMotionData, ATowersAmmunitionPacesItsFrameAndRestartsItsLoadingPose) {
+    CharacterData* tower = character("tower");
+    ASSERT_NE(tower, nullptr);
+    ASSERT_TRUE(tower->getAmmoDisplay()) << "the sample's tower shows its ammunition";
+    AbilityRowInfo main;
+    main.globalId = 78;
+    main.uses = 3;
+    MovingArcher a(character("archer"));
+    ASSERT_NE(a.visual, nullptr);
+    CharacterModel* model = a.visual->characterModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->mixer(), nullptr);
+    model->addAnimation(findInTable24(String("idle"), nullptr), 11);
+    model->addAnimation(findInTable24(String("attack"), nullptr), 12);
+    AnimationLayer* loading = model->mixer()->findLayer(11);
+    AnimationLayer* loaded = model->mixer()->findLayer(12);
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    ObjectRow row;
+    row.kind = 4;
+    a.hero.objectRow = &row;
+    a.hero.abilitySlots.push_back(ClientAbilitySlot(&main));
+    model->characterRow = tower;
+
+    const struct {
+        const char* what;
+        int32_t charge;
+        float loadingWeight;
+        float step;
+        bool posed;
+        int32_t current; // the mixer's current animation after it (-1: as it was)
+    } steps[] = {
+        {"the first frame: the loaded pose is queued", 3000, 0.0f, 0.15f, true, -1},
+        {"nothing spent", 3000, 0.0f, 0.15f, false, -1},
+        {"a use spent while the loading pose shows", 2000, 1.0f, 0.10f, true, 12},
+        {"a part of a use back", 2500, 1.0f, 0.10f, false, -1},
+        {"the last use spent", 400, 0.0f, 0.0f, true, -1},
+        {"reloading", 1000, 0.0f, 0.05f, false, -1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        a.hero.abilitySlots[0].charge = step.charge;
+        loading->setWeight(step.loadingWeight);
+        loading->currentFrame = loading->startFrame + 5.0f;
+        const int32_t currentBefore = model->currentAnimation();
+        const int64_t before = CharacterModel::ammunitionPosesMade();
+        EXPECT_NEAR(model->showAmmunition(a.hero, 0.033f), step.step, 1e-6f);
+        EXPECT_EQ(CharacterModel::ammunitionPosesMade() - before, step.posed ? 1 : 0);
+        EXPECT_FLOAT_EQ(loading->currentFrame, step.posed ? loading->startFrame : loading->startFrame + 5.0f);
+        EXPECT_EQ(model->currentAnimation(), step.current >= 0 ? step.current : currentBefore);
+    }
+    EXPECT_EQ(model->lastAmmo, 1);
+    // Without the display, or for another category, the frame keeps its step and nothing restarts.
+    for (const bool display : {false, true}) {
+        row.kind = display ? 0 : 4;
+        model->characterRow = display ? tower : character("archer");
+        const int64_t before = CharacterModel::ammunitionPosesMade();
+        a.hero.abilitySlots[0].charge = 0;
+        EXPECT_FLOAT_EQ(model->showAmmunition(a.hero, 0.033f), 0.033f);
+        EXPECT_EQ(CharacterModel::ammunitionPosesMade(), before);
+    }
 }
 
 } // namespace

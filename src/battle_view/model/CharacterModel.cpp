@@ -532,8 +532,14 @@ int32_t CharacterModel::currentAnimation() const {
     return pose_->mixer != nullptr ? pose_->mixer->currentAnimationId : -1;
 }
 
+int32_t CharacterModel::animationFlags() const {
+    const int32_t id = currentAnimation();
+    return id >= 0 && id < kAnimationIds ? animationRowFlags[static_cast<size_t>(id)] : 0;
+}
+
 void CharacterModel::addAnimation(const Table24Data* row, int32_t id) {
     if (row == nullptr || pose_->mixer == nullptr) return;
+    if (id >= 0 && id < kAnimationIds) animationRowFlags[static_cast<size_t>(id)] = row->animationFlags;
     AssembledModel& model = pose_->model;
     const float start = static_cast<float>(row->start);
     const float end = static_cast<float>(std::max(row->start, row->end));
@@ -685,7 +691,7 @@ void CharacterModel::updateMotion(float dt) {
     if (!finishPose()) return; // still late: this frame keeps the last pose
     // The second model's named parts take the pose just joined (the special's animations among it).
     followWithSecondModel();
-    stepMotion(dt);
+    const float played = stepMotion(dt);
     // The job's number comes from one counter of the process (only the main thread counts).
     poseJobNumber = ++gCharacterPoseJobNumber;
     givePoseInputs();
@@ -697,7 +703,7 @@ void CharacterModel::updateMotion(float dt) {
             base * Matrix4::rotationDegrees(Vector3{0, 0, 1}, characterWrapDegrees(motion.facingYaw - motion.bodyYaw)));
     }
     std::shared_ptr<PoseState> state = pose_;
-    const float frame = dt;
+    const float frame = played;
     poseResult_ = postPoseJob([state, frame] { state->run(frame); });
     gCharacterPosesQueued.fetch_add(1, std::memory_order_relaxed);
     // The carried model (the first of the three there is) moves on with the character while it shows and

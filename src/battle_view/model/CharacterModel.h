@@ -184,6 +184,19 @@ public:
     AnimationMixer* mixer() const;
     bool hasAnimations() const;
     int32_t currentAnimation() const;
+    // The model's animation flags: the AnimationFlags of the table-24 row bound to the animation the mixer
+    // plays now (0 without one). Bit 8 (kAmmunitionAnimationFlag) lets the character hold its skin's
+    // ammunition effect while its main attack is full.
+    int32_t animationFlags() const;
+    static constexpr int32_t kAmmunitionAnimationFlag = 1 << 8;
+    // The ammunition display of a tower row (category 4): the loading pose (11) starts again, or the
+    // loaded one (12) takes over, as the main attack spends a use; the frame plays at 50 ms a stored use.
+    // Gives the step the rest of the update uses.
+    float showAmmunition(const ClientCharacterObject& character, float step);
+    static int64_t ammunitionPosesMade();
+    // The rows' flags by battle animation id (kept as addAnimation binds each row).
+    static constexpr int32_t kAnimationIds = 31;
+    std::array<int32_t, kAnimationIds> animationRowFlags{};
 
     float modelUnitScale = kModelUnitScale;
     CharacterVisual* visual = nullptr;
@@ -420,7 +433,8 @@ public:
 
 private:
     // The motion update's steps before the pose job (main thread, the previous job joined).
-    void stepMotion(float dt);
+    // The motion of the frame; gives the step the rest of the frame's update (the pose job) plays with.
+    float stepMotion(float dt);
     // The assembled parts the motion update shows and hides (main thread, the pose job joined).
     AssembledModel* modelForMotion();
     void startAttackAnimation(int32_t id);

@@ -37,6 +37,7 @@ int64_t gCharacterMotionAttackAnimations = 0;
 int64_t gCharacterMotionEndPoses = 0;
 int64_t gCharacterMotionSpecialUses = 0;
 int64_t gCharacterMotionSpecialIdles = 0;
+int64_t gCharacterMotionAmmunitionPoses = 0;
 int64_t gCharacterMotionSetChanges = 0;
 int64_t gCharacterMotionCompanionTurns = 0;
 int64_t gCharacterMotionLevelChoices = 0;
@@ -368,11 +369,42 @@ void CharacterModel::showExtraView(AnimatedModelView* view) {
 int64_t CharacterModel::attackTrailTurnsMade() { return gCharacterMotionTrailTurns; }
 int64_t CharacterModel::bodyTurnsMade() { return gCharacterMotionBodyTurns; }
 
-void CharacterModel::stepMotion(float dt) {
+float CharacterModel::showAmmunition(const ClientCharacterObject& character, float step) {
+    if (characterRow == nullptr || character.rowKind() != 4 || !characterRow->getAmmoDisplay() ||
+        character.abilitySlots.empty()) {
+        return step;
+    }
+    // The stored uses of the main attack (its charge counts thousandths of a use).
+    const int32_t uses = std::max(character.abilitySlots.front().charge, 0) / 1000;
+    if (lastAmmo == -1 || uses < lastAmmo) {
+        AnimationMixer* m = mixer();
+        AnimationLayer* loading = m != nullptr ? m->findLayer(11) : nullptr;
+        if (loading != nullptr) loading->rewind();
+        if (m != nullptr && m->findLayer(12) != nullptr) {
+            if (loading != nullptr && loading->weight > 0.0f) {
+                // The loading pose shows: the loaded one takes over at once.
+                m->crossFadeTo(12, 0.0f);
+                m->currentAnimationId = 12;
+            } else if (AnimationLayer* loaded = m->findLayer(12)) {
+                // Queued: it comes in from its start.
+                loaded->rewind();
+                loaded->fadeIn(kCharacterMotionStateFade);
+            }
+            ++gCharacterMotionAmmunitionPoses;
+        }
+    }
+    lastAmmo = uses;
+    return static_cast<float>(uses) * 50.0f / 1000.0f;
+}
+
+int64_t CharacterModel::ammunitionPosesMade() { return gCharacterMotionAmmunitionPoses; }
+
+float CharacterModel::stepMotion(float dt) {
     const ClientBattleObject* object = visual != nullptr ? visual->object() : nullptr;
     const auto* character = dynamic_cast<const ClientCharacterObject*>(object);
-    if (character == nullptr) return;
-    const float step = std::isfinite(dt) ? std::clamp(dt, 0.0f, 0.25f) : 0.0f;
+    const float frame = std::isfinite(dt) ? std::clamp(dt, 0.0f, 0.25f) : 0.0f;
+    if (character == nullptr) return frame;
+    float step = frame;
     // 1. Timers.
     stateHoldTime -= step;
     lifeTime += step;
@@ -676,6 +708,8 @@ void CharacterModel::stepMotion(float dt) {
             h = (ownTeam && won) || (!ownTeam && lost) ? 11 : 13;
         }
     }
+    // A tower's ammunition paces the rest of the frame.
+    step = showAmmunition(*character, step);
     // 14. The body animation follows the state.
     if (h != stateAnimation) {
         switchState(static_cast<int32_t>(stateAnimation), static_cast<int32_t>(h), fromAction ? character->actionTimeMs() : 0, 0);
@@ -782,6 +816,7 @@ void CharacterModel::stepMotion(float dt) {
     motion.aimYaw = aimYaw;
     motion.trackedAim = tracked.trackedAim;
     motion.moveBlend = moveBlend;
+    return step;
 }
 
 void CharacterVisual::setTargetAngle(int32_t angle) {

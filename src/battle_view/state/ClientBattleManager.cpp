@@ -1458,6 +1458,7 @@ void ClientBattleManager::stopEffectSounds() {
 
 bool ClientBattleManager::guideAllowsAttack() const { return battleGuide == nullptr || battleGuide->isAttackOpen(); }
 bool ClientBattleManager::guideAllowsSuper() const { return battleGuide == nullptr || battleGuide->isSuperOpen(); }
+bool ClientBattleManager::guideShowsModeChargeBar() const { return guideAllowsAttack(); }
 
 void ClientBattleManager::performGuideStepAction(const GuideStep& step) {
     if (!step.autoClosePopup) {

@@ -177,6 +177,9 @@ public:
     // guide).
     bool guideAllowsAttack() const;
     bool guideAllowsSuper() const;
+    // Whether the own character's game-mode charge bar shows in a guided battle: once the guide has opened
+    // the attack (what the bar charges is out of reach before), and always once the guide is gone.
+    bool guideShowsModeChargeBar() const;
     // An input the player made (a move, an attack, the super): the guide's step may be done.
     void onPlayerInput(int32_t inputKind);
     // The guide's step action, while a step's hint popup is up: a step whose popup closes by its timer

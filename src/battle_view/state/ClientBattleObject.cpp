@@ -157,7 +157,7 @@ void ClientCharacterObject::release() {
     specialMoveStartLife = -1;
     level = 0;
     altSetAllowed = true;
-    attackLock = markX = markY = carriedSerial = shownScore = lastHitAngle = 0;
+    attackLock = markX = markY = carriedSerial = shownScore = lastHitAngle = upgradeCount = 0;
     hitMarkers[0] = hitMarkers[1] = 0;
     statusBytes.fill(0);
     statusFSource = -1;
@@ -280,6 +280,7 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     chargeSide = c.chargeSide;
     auraLevel = std::max(c.boostEffects, 0);
     lastHitAngle = ((c.lastHitAngle % 360) + 360) % 360;
+    upgradeCount = std::clamp(c.upgradeCount, 0, 127);
     damageEvents.assign(c.healthNumbers.begin(),
                         c.healthNumbers.begin() + std::min(c.healthNumbers.size(), kMaxDamageEvents));
     modifiers.clear();

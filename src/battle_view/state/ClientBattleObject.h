@@ -254,6 +254,7 @@ public:
     // The character's aura: how many damage boosts run on it (0 none).
     int32_t auraLevel = 0;
     int32_t lastHitAngle = 0;         // 0..359, the way the last hit came from
+    int32_t upgradeCount = 0;         // a player character's boosts taken this life (0..127)
     // What the character picked up (its held points: the score pickups it carries and the items taken
     // from the characters it defeated, in the modes whose records show them), and the kind of the last one
     // (kPickupHeldPoint; -1 none).

@@ -462,6 +462,8 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
                 entry->noRespawn = record.noRespawn;
                 entry->hitLevel = record.hasHit ? record.hitLevel : 0;
                 entry->hitTick = record.hasHit ? record.hitTick : 0;
+                entry->modeCharge = record.modeCharge;
+                entry->modeChargeMax = record.modeChargeMax;
             }
         }
     }

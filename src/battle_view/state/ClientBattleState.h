@@ -85,6 +85,10 @@ struct BattlePlayerEntry {
     bool noRespawn = false;
     int32_t hitLevel = 0;
     int32_t hitTick = 0;
+    // The local player's charge toward the game mode's objective and its maximum (game mode 0: the
+    // pickups its character holds, and the score a team must reach; 0 elsewhere).
+    int32_t modeCharge = 0;
+    int32_t modeChargeMax = 0;
     // The player's stats that the view reads (perk values by stat id; absent: -1), the items of its
     // current character (at most two) and the charge and range values of its loadout (-1: none).
     std::vector<std::pair<int32_t, int32_t>> stats;

@@ -218,6 +218,15 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
             levelBar->setY(levelBar->getY() + 17.0f);
         }
     }
+    // The controlled character's game-mode charge bar, in the modes that charge one.
+    if (isControlled && hasModeChargeBar(state.gameMode)) {
+        chargeBarClip = childClip(barClip.get(), "charge_bar");
+        stopAt(chargeBarClip, 0);
+        hide(chargeBarClip);
+        shown.chargeBarFrame = 0;
+    } else {
+        deleteChild(barClip.get(), "charge_bar");
+    }
     if (state.gameMode == 28) {
         modeClip = childClip(barClip.get(), "mode_clip");
     } else {
@@ -238,7 +247,9 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
     }
     if (category == 0) {
         upgradeClip = childClip(barClip.get(), "upgrade");
-        hide(upgradeClip); // no record carries an upgrade count
+        // Shown once the character has taken an upgrade (the frame's counter plays it in).
+        stopAt(upgradeClip, 0);
+        if (upgradeClip != nullptr) upgradeClip->setVisible(character->upgradeCount > 0);
     } else {
         deleteChild(barClip.get(), "upgrade");
     }

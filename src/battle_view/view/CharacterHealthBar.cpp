@@ -19,7 +19,9 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table04Data.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -145,6 +147,7 @@ void CharacterVisual::updateHealthBar(float dt) {
             }
         }
     }
+    updateModeChargeBar(state);
     if (!character->isAlive()) {
         look.barShown = false;
         look.statusShown = false;
@@ -220,6 +223,7 @@ void CharacterVisual::updateHealthBar(float dt) {
         ++look.chargeFlashFrame;
     }
     shown.lastChargeFlag = locked;
+    updateUpgradeCounter(*character);
     // The controlled character's super becoming ready plays its effect.
     if (isControlled) {
         const BattlePlayerEntry* owner =
@@ -239,6 +243,73 @@ void CharacterVisual::updateHealthBar(float dt) {
     if (!firstFrame && (frame != fillBefore || look.trailFrame != trailBefore)) {
         ++characterVisualActivity().healthBarChanges;
     }
+}
+
+int32_t CharacterVisual::modeChargeFrame(int32_t frames, int32_t charge, int32_t maximum) {
+    const int32_t last = std::max(frames - 1, 0);
+    if (maximum <= 0) return 0;
+    return static_cast<int32_t>(int64_t{last} * std::clamp(charge, 0, maximum) / maximum);
+}
+
+void CharacterVisual::updateModeChargeBar(const ClientBattleState* state) {
+    MovieClip* bar = chargeBarClip;
+    if (bar == nullptr || state == nullptr) return;
+    const BattlePlayerEntry* local = state->player(state->getLocalPlayerIndex());
+    const int32_t frame = local != nullptr ? modeChargeFrame(bar->getFrameCount(), local->modeCharge, local->modeChargeMax) : 0;
+    const int32_t now = bar->getCurrentFrame();
+    if (frame < now) {
+        bar->gotoAndStop(frame);
+    } else if (frame > now && frame != shown.chargeBarFrame) {
+        bar->playRangeOnce(now, frame);
+        ++characterVisualActivity().modeChargeBarRises;
+    }
+    shown.chargeBarFrame = frame;
+    // In a guided battle the manager's guide decides whether the bar shows yet.
+    const ClientBattleManager* manager = getClientBattleManager();
+    bar->setVisible(state->battleType != 5 || manager == nullptr || manager->guideShowsModeChargeBar());
+    ++characterVisualActivity().modeChargeBarFrames;
+}
+
+int32_t CharacterVisual::upgradeFrame(int32_t c, int32_t m, int32_t a, int32_t b) {
+    // k: the thousandths the count lacks of the maximum (none without a maximum: the counter shows full).
+    const int64_t k = m > 0 ? 1000 - int64_t{std::clamp(c, 0, m)} * 1000 / m : 0;
+    return static_cast<int32_t>(((int64_t{b} - 1) * k + (1000 - k) * a) / 1000);
+}
+
+void CharacterVisual::updateUpgradeCounter(const ClientCharacterObject& character) {
+    MovieClip* clip = upgradeClip;
+    if (clip == nullptr) return;
+    const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+    const int32_t c = character.upgradeCount;
+    const int32_t m = row != nullptr ? row->getUpgradeMaximum() : 0;
+    const int32_t a = std::max(clip->getFrameIndexByLabel(kUpgradeLevelsLabel), 0);
+    const int32_t b = std::max(clip->getFrameIndexByLabel(kUpgradeOutLabel), a + 1);
+    const int32_t last = std::max(clip->getFrameCount() - 1, 0);
+    const int32_t now = clip->getCurrentFrame();
+    // Playing in (before the levels) or out (from the out label to the end).
+    bool animating = now < a || (now >= b && now < last);
+    if (c > shown.lastUpgrades) {
+        clip->setVisible(true);
+        clip->playRangeOnce(std::max(clip->getFrameIndexByLabel(kUpgradeInLabel), 0), a);
+        animating = true;
+        ++characterVisualActivity().upgradeCounterRises;
+    } else if (c < 1 && c < shown.lastUpgrades && clip->isVisible()) {
+        clip->playRangeOnce(b, last);
+        animating = true;
+        ++characterVisualActivity().upgradeCounterFalls;
+    }
+    TextField* text = clip->findTextField(kUpgradeTextField);
+    if (text != nullptr) text->setVisible(!animating);
+    if (!animating) {
+        if (c < 1) {
+            clip->gotoAndStop(0);
+            clip->setVisible(false);
+        } else {
+            clip->gotoAndStop(std::clamp(upgradeFrame(c, m, a, b), 0, last));
+            if (text != nullptr) text->setText(String::format(kUpgradeTextFormat, c));
+        }
+    }
+    shown.lastUpgrades = c;
 }
 
 bool CharacterVisual::ammoWarns(const ClientCharacterObject& character, int32_t a, int32_t m,

@@ -1085,6 +1085,7 @@ void CharacterVisual::preUpdate(float dt) {
     }
     updateAttackEffects(*character, locked);
     updateModifierEffect(*character);
+    updateAmmunitionEffect(*character);
     // The attack pose, once per attack action (a burst repeats it below).
     const AbilityRowInfo* a = character->activeAttack();
     const Table07Data* secondRow = nullptr;
@@ -1297,6 +1298,32 @@ void CharacterVisual::updateModifierEffect(const ClientCharacterObject& characte
     } else if (statusActive(kModifierSlot)) {
         stopStatus(kModifierSlot, false);
     }
+}
+
+void CharacterVisual::updateAmmunitionEffect(const ClientCharacterObject& character) {
+    const Table07Data* effect = skinEffect(SkinEffect::kAmmunition);
+    if (model_ == nullptr || effect == nullptr) return;
+    // The main attack's slot is full when its charge reaches what the row lets it store.
+    const ClientAbilitySlot* slot = character.abilitySlots.empty() ? nullptr : &character.abilitySlots.front();
+    const bool full = slot != nullptr && slot->row != nullptr && slot->charge >= ClientAbilitySlot(slot->row).charge;
+    const bool asked = (model_->animationFlags() & CharacterModel::kAmmunitionAnimationFlag) != 0;
+    if (!(asked && full)) {
+        stopStatus(kAmmunitionSlot, false);
+        return;
+    }
+    if (statusActive(kAmmunitionSlot)) return;
+    BattleEffectList* effects = effectList();
+    if (effects == nullptr || !canShowEffect(effect)) return;
+    // Attached to the character, so the effect follows the model; mirrored for the other team.
+    if (effects->spawnLooping(effect, character.x, character.y, character.z, !isOwnTeam(), isLocalPlayersObject(), this, 1u) ==
+        nullptr) {
+        return;
+    }
+    StatusEffectSlot& entry = statusEffects[static_cast<size_t>(kAmmunitionSlot)];
+    entry.effectId = effects->lastSpawnedId();
+    entry.stopMode = 1;
+    entry.altStopMode = 0;
+    ++gCharacterVisualActivity.ammunitionHeldEffects;
 }
 
 void CharacterVisual::updateBurst(const ClientCharacterObject& character, const Table07Data* secondRow, float dt) {

@@ -256,6 +256,15 @@ public:
         // The owner's gadget on its character: effects shown for a use spent, and held while it runs.
         int32_t modifierUseEffects = 0;
         int32_t modifierHeldEffects = 0;
+        // Upgrade counters that played in as a character's upgrade count rose, and played out as it fell.
+        int32_t upgradeCounterRises = 0;
+        int32_t upgradeCounterFalls = 0;
+        // Frames the game-mode charge bar showed, and the rises it played up to.
+        int32_t modeChargeBarFrames = 0;
+        int32_t modeChargeBarRises = 0;
+        // The skin's ammunition effect held on a model whose animation asks for it while the main attack is
+        // full (started into its slot).
+        int32_t ammunitionHeldEffects = 0;
         // Marks set on characters (each showing its marker effect).
         int32_t markers = 0;
         // Frames a body-row character showed its body state's effects, and the effects of its body event.
@@ -655,7 +664,7 @@ public:
         int32_t count = 0; // 3 or 4 segments, 1 the single bar, 0 none
     };
     AmmoSegments ammoSegments;
-    // The game-mode charge bar (no mode of ours shows one: it stays null).
+    // The game-mode charge bar of the controlled character (in the modes that have one), and its fill.
     MovieClip* chargeBarClip = nullptr;
     MovieClip* chargeBarFill = nullptr;
     TextField* hpTextField = nullptr;
@@ -691,6 +700,8 @@ public:
     int32_t modifierCounter = -1;
     // The slot that holds the gadget's effect on its owner's character while the gadget runs.
     static constexpr int32_t kModifierSlot = 19;
+    // The slot that holds the skin's ammunition effect on the model.
+    static constexpr int32_t kAmmunitionSlot = 18;
     static constexpr float kBurstIntervalSeconds = 0.1f;
     int32_t animationState = 2;
     bool attackPoseRequested = false;
@@ -754,6 +765,9 @@ private:
     // The owner player's gadget on the character: its effect once for every use spent, and held in the
     // modifier slot while the gadget runs.
     void updateModifierEffect(const ClientCharacterObject& character);
+    // The skin's ammunition effect, attached to the model and looping, while the model's animation flags
+    // hold the ammunition bit and the main attack's charge is full; stopped otherwise.
+    void updateAmmunitionEffect(const ClientCharacterObject& character);
     // Places an attack effect at the object (mirrored for the other team, turned with the facing) and
     // gives its id (-1 none); attached: it follows the visual.
     int32_t placeAttackEffect(const Table07Data* row, const ClientCharacterObject& character, bool attached);
@@ -763,6 +777,26 @@ private:
     void updateBarLook();
     // The ammunition bar of the frame: the super pulse, the segments and their effects.
     void updateAmmunition(const ClientCharacterObject& character, float dt);
+public:
+    // The upgrade counter on a player character's bar (category 0): it plays in from kUpgradeInLabel to
+    // kUpgradeLevelsLabel as the character's upgrade count rises, out from kUpgradeOutLabel to its end as
+    // the count falls to 0; standing, it shows the count's share of the row's UpgradeMaximum between the
+    // levels label (full) and the frame before the out label, and the count in kUpgradeTextFormat.
+    static constexpr const char* kUpgradeInLabel = "upgrade_in";
+    static constexpr const char* kUpgradeLevelsLabel = "upgrade_levels";
+    static constexpr const char* kUpgradeOutLabel = "upgrade_out";
+    static constexpr const char* kUpgradeTextField = "upgrade_text";
+    static constexpr const char* kUpgradeTextFormat = "+%d";
+    // The frame the standing counter shows for count c of maximum m between the labels' frames a and b.
+    static int32_t upgradeFrame(int32_t c, int32_t m, int32_t a, int32_t b);
+    void updateUpgradeCounter(const ClientCharacterObject& character);
+    // The game-mode charge bar over the controlled character (game mode 0): frame (n - 1) x a / b of its n
+    // frames for the local player's mode charge a of b; a lower frame shows at once, a higher one is
+    // played to from the frame shown.
+    static int32_t modeChargeFrame(int32_t frames, int32_t charge, int32_t maximum);
+    void updateModeChargeBar(const ClientBattleState* state);
+    static bool hasModeChargeBar(int32_t gameMode) { return gameMode == 0; }
+private:
 
     std::unique_ptr<VisualHolder> overlay_;
     std::unique_ptr<VisualHolder> barHolder_;

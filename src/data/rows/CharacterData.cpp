@@ -241,6 +241,10 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     // on the ground), and the highlight the screens mark the character with (optional, 0: none).
     Def::cell(kPlacementHeight, CsvColumnType::Int).unchecked(),
     Def::cell(kHighlight, CsvColumnType::Int).unchecked(),
+    // Whether a tower's model shows its ammunition (its loading pose paced by the main attack's uses), and
+    // the boosts a player's character counts up to on its bar's upgrade counter: optional, clear and 0.
+    Def::cell(kAmmoDisplay, CsvColumnType::Bool).unchecked(),
+    Def::cell(kUpgradeMaximum, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

@@ -243,6 +243,10 @@ public:
     // shows its mark and the home counts the player's highlighted characters on its character badge.
     int32_t getHighlight() const { return cellInt(character_texts::kHighlight); }
     bool isHighlighted() const { return getHighlight() > 0; }
+    // A tower row's model shows its ammunition: the loading pose restarts as the main attack spends a use.
+    bool getAmmoDisplay() const { return cellBool(character_texts::kAmmoDisplay); }
+    // The upgrades the bar's upgrade counter fills up to (0: it shows full from the first one).
+    int32_t getUpgradeMaximum() const { return cellInt(character_texts::kUpgradeMaximum); }
     // The charge time of rows of kind 5 (the model shrinks while it charges).
     int32_t getChargeTime() const { return cellInt(character_texts::kChargeTime); }
     // The walk's steps: the time between two steps (ms), how far a foot lands beside the middle (logic

@@ -53,11 +53,12 @@ namespace ql::character_texts {
     X(DeathSound, "DeathSound") X(SideMode, "SideMode") X(AltDeathEffect, "AltDeathEffect") X(SideKind, "SideKind")   \
     X(SecondaryTarget, "SecondaryTarget") X(SightFlag1, "SightFlag1") X(SightFlag2, "SightFlag2")                     \
     X(NoGadgetEffect, "NoGadgetEffect") X(RunFactor, "RunFactor") X(ForcedLocomotion, "ForcedLocomotion")  \
-    X(SkinChoice, "SkinChoice") X(PlacementHeight, "PlacementHeight") X(Highlight, "Highlight")
+    X(SkinChoice, "SkinChoice") X(PlacementHeight, "PlacementHeight") X(Highlight, "Highlight") \
+    X(AmmoDisplay, "AmmoDisplay") X(UpgradeMaximum, "UpgradeMaximum")
 
 enum Column : int { QL_CHARACTER_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_CHARACTER_COLUMNS(QL_COLUMN_TEXT)};
-static_assert(kColumnCount == 161);
+static_assert(kColumnCount == 163);
 
 // TypeKeyword (exact comparison): an unknown or empty keyword is reported and gives 0.
 inline constexpr KeywordEntry kTypeWords[] = {

@@ -48,6 +48,7 @@ void Table24Data::resetMembers() {
     time3 = 0;
     flag1 = false;
     markers.clearToEmpty();
+    animationFlags = 0;
 }
 
 void Table24Data::reset() {
@@ -77,6 +78,7 @@ void Table24Data::createReferences() {
         time3 = record->getIntByName(kTime3);
         flag1 = record->getBoolByName(kFlag1);
         markers = record->getStringByName(kMarkers);
+        animationFlags = record->getIntByName(kAnimationFlags);
     }
     notifyListeners();
 }

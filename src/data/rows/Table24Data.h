@@ -100,6 +100,9 @@ public:
     int32_t time3 = 0;
     bool flag1 = false;
     String markers;
+    // The flags a model playing the clip shows (AnimationFlags: a bit set, 0 by default; bit 8 lets the
+    // battle view hold the skin's ammunition effect on a character whose main attack is full).
+    int32_t animationFlags = 0;
     Array<Table24Listener*> listeners;
 
 private:

@@ -15,6 +15,8 @@ inline constexpr const char kTime2[] = "Time2";
 inline constexpr const char kTime3[] = "Time3";
 inline constexpr const char kFlag1[] = "Flag1";
 inline constexpr const char kMarkers[] = "Markers";
+// The flags a model takes from the animation it plays (a bit set; read by the battle view).
+inline constexpr const char kAnimationFlags[] = "AnimationFlags";
 
 // Markers: entries separated by kMarkerSeparator; an entry is a decimal number, or a name, then
 // kMarkerNameSeparator and a decimal number ("12;hit:30;40"). The clip players parse them.
