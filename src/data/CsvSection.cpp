@@ -242,24 +242,28 @@ struct ColumnSink {
     }
 };
 
-// The cells of a block's typed columns, column by column (the cell of column c on line l at c * stride + l),
-// where only the columns that hold a non-empty cell are written: a column's places are set to empty cells
-// when its first non-empty cell comes (written[c] then set), and a column never written holds no cell on
-// any line of the block. Wide tables are mostly empty columns: they cost neither the setting of their
-// places nor, when the block is stored, a look at each of them.
+// The non-empty cells of a block's typed columns, listed column by column: column c's k-th filled cell at
+// c * stride + k, its line at the same place of `lineOf`, counts[c] of them, in line order. Wide tables are
+// mostly empty columns and empty cells: neither costs a place, nor, when the block is stored, a look.
 struct BlockColumns {
     CsvCellRef* cells;
+    uint16_t* lineOf;
     size_t stride;
-    uint8_t* written;
+    int* counts;
 
     void put(int column, int line, CsvCellRef cell) {
-        CsvCellRef* values = cells + static_cast<size_t>(column) * stride;
-        if (written[column] == 0) {
-            written[column] = 1;
-            // Zero bytes are an empty cell (length 0) to every reader of the places: one clear of memory.
-            std::memset(static_cast<void*>(values), 0, stride * sizeof(CsvCellRef));
+        const size_t at = static_cast<size_t>(column) * stride + static_cast<size_t>(counts[column]++);
+        cells[at] = cell;
+        lineOf[at] = static_cast<uint16_t>(line);
+    }
+    // Takes back the cells stored for `line` (the last line put) in the first `columns` columns.
+    void dropLine(int columns, int line) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t base = static_cast<size_t>(c) * stride;
+            while (counts[c] > 0 && lineOf[base + static_cast<size_t>(counts[c]) - 1] == line) {
+                --counts[c];
+            }
         }
-        values[line] = cell;
     }
 };
 
@@ -428,7 +432,8 @@ bool isEndMarker(const CsvLineSlice& line) {
 }
 
 // The typed cells of a stretch of data lines, column by column (the cell of column c on line l at
-// c * stride + l), so that one column's cells are read in a row when the column is filled.
+// c * stride + l; in a listed block the k-th filled cell of column c), so that one column's cells are read
+// in a row when the column is filled.
 struct DataBlock {
     std::unique_ptr<CsvCellRef[]> cells;
     size_t cellRoom = 0;
@@ -443,6 +448,12 @@ struct DataBlock {
     const char* low = nullptr;      // the lines found lie inside [low, high)
     const char* high = nullptr;
     int split = 0;                  // columns split; the later ones' cells stay in unsplit lines
+    // The typed columns hold lists of their filled cells (BlockColumns: `cells`, `lineOf`, `filled`)
+    // instead of a place per line.
+    bool listed = false;
+    std::unique_ptr<uint16_t[]> lineOf;
+    size_t lineOfRoom = 0;
+    std::vector<int> filled;        // per typed column of a listed block: its filled cells
     bool needsSplit = false;        // a line needs every column split: split the block whole
     int unsplitFrom = 0;            // the block's first line in the unsplit lines
 };
@@ -467,6 +478,14 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     }
     block.startsRow.resize(block.stride);
     block.stopped = false;
+    // Lines of a table at the first cell whose columns are all split list only their non-empty cells
+    // (scanFilledCells), in the columns that hold one; any other block writes every column of every line.
+    const bool sparse = firstCol == 0 && typed > 0 && split == typed && block.stride <= 65536;
+    block.listed = sparse;
+    if (sparse && block.lineOfRoom < room) {
+        block.lineOf.reset(new uint16_t[room]);
+        block.lineOfRoom = room;
+    }
     // The block's state is kept in locals while the lines are split (the cells written through `out`
     // could alias the block's fields) and stored once at the end.
     const size_t stride = block.stride;
@@ -475,11 +494,9 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     // The source's bytes as addresses (0 to 0 without a source: no line lies in them).
     const uintptr_t sourceBegin = source != nullptr ? reinterpret_cast<uintptr_t>(source->data()) : 0;
     const uintptr_t sourceEnd = source != nullptr ? sourceBegin + source->length() : 0;
-    // Lines of a table at the first cell whose columns are all split store only their non-empty cells
-    // (scanFilledCells), in the columns that hold one; any other block writes every column of every line.
-    const bool sparse = firstCol == 0 && typed > 0 && split == typed;
     block.written.assign(static_cast<size_t>(std::max(typed, 0)), sparse ? 0 : 1);
-    BlockColumns columns{blockCells, stride, block.written.data()};
+    block.filled.assign(static_cast<size_t>(std::max(typed, 0)), 0);
+    BlockColumns columns{blockCells, sparse ? block.lineOf.get() : nullptr, stride, block.filled.data()};
     uint8_t* const startsRow = block.startsRow.data();
     int found = 0;
     int lastFirstCell = -1;
@@ -534,7 +551,11 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
                 noteLine(line);
                 continue;
             }
-            // A quoted cell, or no non-empty cell among the typed ones: the full split below.
+            // A quoted cell, or no non-empty cell among the typed ones: the full split below, without the
+            // cells the scan stored before it stopped.
+            if (firstFilled < 0) {
+                columns.dropLine(typed, l);
+            }
         }
         scratch.split(line.data, line.length);
         const int cellCount = scratch.size();
@@ -553,14 +574,11 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         startsRow[l] = firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0;
         const int present = std::clamp(std::min(lastCol, cellCount - 1) - firstCol + 1, 0, typed);
         if (sparse) {
-            // The non-empty cells go to their columns; an empty one only to a column already written.
-            for (int c = 0; c < typed; ++c) {
-                const CsvCellRef cell = c < present ? CsvCellRef{cells[firstCol + c].start, cells[firstCol + c].length}
-                                                    : CsvCellRef{-1, 0};
+            // The non-empty cells go to their columns' lists.
+            for (int c = 0; c < present; ++c) {
+                const CellSlice& cell = cells[firstCol + c];
                 if (cell.length > 0) {
-                    columns.put(c, l, cell);
-                } else if (block.written[static_cast<size_t>(c)] != 0) {
-                    blockCells[static_cast<size_t>(c) * stride + static_cast<size_t>(l)] = cell;
+                    columns.put(c, l, CsvCellRef{cell.start, cell.length});
                 }
             }
             noteLine(line);
@@ -575,6 +593,11 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
             *out = CsvCellRef{-1, 0};
         }
         noteLine(line);
+    }
+    if (sparse) {
+        for (int c = 0; c < typed; ++c) {
+            block.written[static_cast<size_t>(c)] = block.filled[static_cast<size_t>(c)] != 0 ? 1 : 0;
+        }
     }
     block.lines = found;
     block.stopped = stopped;
@@ -609,8 +632,13 @@ void fillTextColumn(CsvColumn& column, const CsvLineSlice* lines, const DataBloc
         column.appendEmptyRun(block.lines);
         return;
     }
-    column.appendParsedTexts(lines + block.firstLine, block.cells.get() + static_cast<size_t>(c) * block.stride, block.lines,
-                             block.low, block.high);
+    const size_t at = static_cast<size_t>(c) * block.stride;
+    if (block.listed) {
+        column.appendListedTexts(lines + block.firstLine, block.cells.get() + at, block.lineOf.get() + at,
+                                 block.filled[static_cast<size_t>(c)], block.lines, block.low, block.high);
+        return;
+    }
+    column.appendParsedTexts(lines + block.firstLine, block.cells.get() + at, block.lines, block.low, block.high);
 }
 
 // Stores a split block's lines in the table: the rows, then each column (skipping those with skip[c]
@@ -641,7 +669,18 @@ void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& 
             column.appendEmptyRun(count);
             continue;
         }
-        const CsvCellRef* cells = block.cells.get() + static_cast<size_t>(c) * block.stride;
+        const size_t at = static_cast<size_t>(c) * block.stride;
+        const CsvCellRef* cells = block.cells.get() + at;
+        if (block.listed) {
+            const uint16_t* lineOf = block.lineOf.get() + at;
+            const int filled = block.filled[static_cast<size_t>(c)];
+            if (!column.appendListedInts(blockLines, cells, lineOf, filled, count) &&
+                !column.appendListedBools(blockLines, cells, lineOf, filled, count) &&
+                !column.appendListedFloats(blockLines, cells, lineOf, filled, count)) {
+                lineByLine.push_back(c);
+            }
+            continue;
+        }
         if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count) &&
             !column.appendParsedFloats(blockLines, cells, count)) {
             lineByLine.push_back(c);
@@ -650,9 +689,23 @@ void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& 
     if (lineByLine.empty()) {
         return;
     }
+    // A listed block's columns taken line by line get a place per line first.
+    std::vector<CsvCellRef> places;
+    if (block.listed) {
+        places.assign(lineByLine.size() * static_cast<size_t>(count), CsvCellRef{-1, 0});
+        for (size_t j = 0; j < lineByLine.size(); ++j) {
+            const size_t at = static_cast<size_t>(lineByLine[j]) * block.stride;
+            const int filled = block.filled[static_cast<size_t>(lineByLine[j])];
+            for (int k = 0; k < filled; ++k) {
+                places[j * static_cast<size_t>(count) + block.lineOf[at + static_cast<size_t>(k)]] = block.cells[at + static_cast<size_t>(k)];
+            }
+        }
+    }
     for (int l = 0; l < count; ++l) {
-        for (const int c : lineByLine) {
-            const CsvCellRef cell = block.cells[static_cast<size_t>(c) * block.stride + static_cast<size_t>(l)];
+        for (size_t j = 0; j < lineByLine.size(); ++j) {
+            const int c = lineByLine[j];
+            const CsvCellRef cell = block.listed ? places[j * static_cast<size_t>(count) + static_cast<size_t>(l)]
+                                                 : block.cells[static_cast<size_t>(c) * block.stride + static_cast<size_t>(l)];
             if (cell.start >= 0 && cell.length > 0) {
                 table.appendCell(blockLines[l].data + cell.start, cell.length, c);
             } else {
