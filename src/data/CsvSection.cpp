@@ -297,6 +297,21 @@ template <typename CommaMask>
     int first = INT_MAX;
     int commasBefore = 0;  // commas before the window
     uint64_t afterFilled = 0; // 1 when the byte before the window is no comma (a cell runs on into it)
+    // A cell that runs past its window ends at the first comma of a later window (or at the line's end).
+    int pendingIndex = -1;
+    int pendingStart = 0;
+    const auto endPending = [&](int end) {
+        out.put(pendingIndex, line, CsvCellRef{pendingStart, end - pendingStart});
+        pendingIndex = -1;
+    };
+    // Before a return inside the line: a cell still open ends at the next comma (none is open there: a
+    // window without a comma after the cell's start holds no later start, and its commas all lie before it).
+    const auto endPendingAtNextComma = [&](int from) {
+        if (pendingIndex >= 0) {
+            const void* comma = from < length ? std::memchr(data + from, ',', static_cast<size_t>(length - from)) : nullptr;
+            endPending(comma != nullptr ? static_cast<int>(static_cast<const char*>(comma) - data) : length);
+        }
+    };
     for (int base = 0; base < length;) {
         const int width = std::min(64, length - base);
         const uint64_t inside = width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
@@ -308,6 +323,9 @@ template <typename CommaMask>
         } else {
             commas = CommaMask::of(data + length - 64) >> (64 - width);
         }
+        if (pendingIndex >= 0 && commas != 0) {
+            endPending(base + __builtin_ctzll(commas));
+        }
         const uint64_t filled = ~commas & inside;
         uint64_t starts = filled & ~((filled << 1) | afterFilled);
         while (starts != 0) {
@@ -315,30 +333,34 @@ template <typename CommaMask>
             starts &= starts - 1;
             const int index = commasBefore + __builtin_popcountll(commas & ((uint64_t{1} << bit) - 1));
             if (index >= limit) {
+                endPendingAtNextComma(base);
                 return first;
             }
             const int start = base + bit;
             if (data[start] == '"') {
                 return -1;
             }
-            const uint64_t later = commas & (~uint64_t{0} << bit);
-            int end;
-            if (later != 0) {
-                end = base + __builtin_ctzll(later);
-            } else {
-                const int from = base + width;
-                const void* comma = from < length ? std::memchr(data + from, ',', static_cast<size_t>(length - from)) : nullptr;
-                end = comma != nullptr ? static_cast<int>(static_cast<const char*>(comma) - data) : length;
+            if (first == INT_MAX) {
+                first = index; // the cells come in index order
             }
-            out.put(index, line, CsvCellRef{start, end - start});
-            first = std::min(first, index);
+            const uint64_t later = commas & (~uint64_t{0} << bit);
+            if (later != 0) {
+                out.put(index, line, CsvCellRef{start, base + __builtin_ctzll(later) - start});
+            } else {
+                pendingIndex = index;
+                pendingStart = start;
+            }
         }
         commasBefore += __builtin_popcountll(commas);
         if (commasBefore >= limit) {
+            endPendingAtNextComma(base + width);
             return first;
         }
         afterFilled = (filled >> (width - 1)) & 1;
         base += width;
+    }
+    if (pendingIndex >= 0) {
+        endPending(length);
     }
     return first;
 }
@@ -493,7 +515,10 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     const CsvSourceBytesScope* source = CsvSourceBytesScope::current();
     // The source's bytes as addresses (0 to 0 without a source: no line lies in them).
     const uintptr_t sourceBegin = source != nullptr ? reinterpret_cast<uintptr_t>(source->data()) : 0;
-    const uintptr_t sourceEnd = source != nullptr ? sourceBegin + source->length() : 0;
+    // A line starting at most this far into the source has 64 source bytes from its start (none without
+    // 64 bytes of source: the unsigned distance of any line is larger).
+    const uintptr_t lastWindowStart = source != nullptr && source->length() >= 64 ? source->length() - 64 : UINTPTR_MAX;
+    const bool anyWindowReadable = lastWindowStart != UINTPTR_MAX;
     block.written.assign(static_cast<size_t>(std::max(typed, 0)), sparse ? 0 : 1);
     block.filled.assign(static_cast<size_t>(std::max(typed, 0)), 0);
     BlockColumns columns{blockCells, sparse ? block.lineOf.get() : nullptr, stride, block.filled.data()};
@@ -543,7 +568,7 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
             // The places were set to "no cell" for the block; the line's non-empty cells fill theirs.
             // A short line inside the parse's source bytes is read as the 64 bytes from its start.
             const uintptr_t at = reinterpret_cast<uintptr_t>(line.data);
-            const bool windowReadable = at >= sourceBegin && at < sourceEnd && sourceEnd - at >= 64;
+            const bool windowReadable = anyWindowReadable && at - sourceBegin <= lastWindowStart;
             const int firstFilled = scanFilledCells(line.data, line.length, typed, columns, l, windowReadable);
             if (firstFilled >= 0 && firstFilled < typed) {
                 lastFirstCell = firstFilled;

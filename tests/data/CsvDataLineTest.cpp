@@ -673,5 +673,81 @@ TEST(CsvDataLineTest, WideLinesOfMostlyEmptyCellsAsLineByLine) {
     }
 }
 
+// Lines of a mixed table whose filled cells run across one, two or three 64-byte windows, end at a window's
+// last byte or at the line's end, are followed by a quoted cell (the line is split again whole) or by
+// cells past the table's last column, and carry cells the column fill refuses: each line between two plain
+// ones, with a first cell of every width from 1 to 70 bytes, against the same cells appended one by one.
+TEST(CsvDataLineTest, FilledCellsAcrossWindowsAsCellByCell) {
+    const std::string wide(150, 'w');
+    struct Case {
+        const char* name;
+        std::string rest;               // the line after its first cell
+        std::vector<std::string> cells; // Name, Count, Flag, Scale, Note
+    };
+    const std::vector<Case> cases = {
+        {"a text over two windows", "," + wide + ",12,true,1.5,n", {wide, "12", "true", "1.5", "n"}},
+        {"a text over three windows then empty cells", "," + wide + wide + ",,,,", {wide + wide, "", "", "", ""}},
+        {"a text to the line's end", ",,,,," + wide, {"", "", "", "", wide}},
+        {"a text ending at a window's edge", "," + std::string(62, 'e') + ",7", {std::string(62, 'e'), "7", "", "", ""}},
+        {"a quoted cell after filled ones", ",x,5,false,2.25,\"q," + wide + "\"", {"x", "5", "false", "2.25", "q," + wide}},
+        {"a quoted cell after a long one", "," + wide + ",\"3\",,,z", {wide, "3", "", "", "z"}},
+        {"cells past the last column", ",x,1,true,0.5,n," + wide + ",\"p,q\"", {"x", "1", "true", "0.5", "n"}},
+        {"bad cells after a long text", "," + wide + ",12x,maybe,1.5.2,n", {wide, "12x", "maybe", "1.5.2", "n"}},
+        {"a number that reads as empty", ",,,,0,n", {"", "", "", "0", "n"}},
+        {"an array line", ",," + wide + ",,,", {"", wide, "", "", ""}},
+    };
+    const CsvColumnType types[] = {CsvColumnType::Text, CsvColumnType::Text, CsvColumnType::Int,
+                                   CsvColumnType::Bool, CsvColumnType::Float, CsvColumnType::Text};
+    const char* const names[] = {"Key", "Name", "Count", "Flag", "Scale", "Note"};
+    for (const Case& lineCase : cases) {
+        for (int width = 1; width <= 70; ++width) {
+            const std::string where = std::string(lineCase.name) + ", first cell of " + std::to_string(width);
+            const std::vector<std::vector<std::string>> lines = {
+                {"k0", "a", "1", "true", "1", "b"},
+                {std::string(static_cast<size_t>(width), 'k'), lineCase.cells[0], lineCase.cells[1], lineCase.cells[2],
+                 lineCase.cells[3], lineCase.cells[4]},
+                {"", "c", "2", "false", "2", "d"},
+            };
+            const std::string text = "Key,Name,Count,Flag,Scale,Note\nString,String,Int,Boolean,Float,String\nk0,a,1,true,1,b\n" +
+                                     lines[1][0] + lineCase.rest + "\n,c,2,false,2,d\n";
+            for (const bool keepPlaces : {true, false}) {
+                const ParsedFile parsed = parseText(text, keepPlaces);
+                const CsvTable* table = parsed.root->getTable();
+                ASSERT_NE(table, nullptr) << where;
+
+                CsvLogCapture log;
+                CsvTable expected(nullptr, 0);
+                for (int c = 0; c < 6; ++c) {
+                    expected.addColumnName(String(names[c]));
+                    expected.addTypedColumn(types[c], 0);
+                }
+                for (const std::vector<std::string>& cells : lines) {
+                    if (!cells[0].empty()) {
+                        expected.addRow();
+                    }
+                    for (size_t c = 0; c < cells.size(); ++c) {
+                        expected.appendCell(cells[c].data(), static_cast<int>(cells[c].size()), static_cast<int>(c));
+                    }
+                }
+                EXPECT_TRUE(table->equals(&expected)) << where;
+                EXPECT_EQ(str(table->getString(1, 1)), lineCase.cells[0]) << where;
+                EXPECT_EQ(str(table->getString(5, 1)), lineCase.cells[4]) << where;
+                ASSERT_EQ(table->getRowCount(), 2) << where;
+                EXPECT_EQ(table->getRow(1)->getFirstLine(), 0 + 1) << where;
+                // The free table's reports name no file.
+                std::vector<std::string> errors = parsed.errors;
+                for (std::string& error : errors) {
+                    const size_t at = error.rfind("lines.csv");
+                    if (at != std::string::npos) {
+                        error.erase(at);
+                    }
+                }
+                EXPECT_EQ(errors, log.errors) << where;
+                EXPECT_EQ(parsed.debugLines, log.debugLines) << where;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace ql
