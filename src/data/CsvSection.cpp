@@ -277,7 +277,7 @@ struct BlockColumns {
 // [data, data + 64) for a line shorter than that when `windowReadable` says those bytes may be read (the
 // line lies in a larger buffer: the bytes past its end are masked off).
 // (The body, inlined into a plain copy and into one built for the processor's bit count instruction,
-// which scanFilledCells picks at run time: without it every count is a library call.)
+// which scanFilledLines picks at run time: without it every count is a library call.)
 // CommaMask gives the comma positions of 64 bytes (commaMask64, or its 32-byte-compare form).
 struct PlainCommaMask {
     static uint64_t of(const char* bytes) { return commaMask64(bytes); }
@@ -365,11 +365,74 @@ template <typename CommaMask>
     return first;
 }
 
+bool isEndMarker(const CsvLineSlice& line);
+
+// What the scan of a block's lines keeps from line to line (the block's lines found so far, the first
+// filled cell of the last of them, the bytes they lie in).
+struct FilledLinesScan {
+    BlockColumns columns;
+    uint8_t* startsRow;
+    int typed;
+    uintptr_t sourceBegin;     // the parse's source bytes (0 without)
+    uintptr_t lastWindowStart; // a line starting at most this far into them has 64 bytes from its start
+    bool anyWindowReadable;    // the source holds 64 bytes
+    int found;
+    int lastFirstCell;
+    const char* low;
+    const char* high;
+};
+
+// Scans lines [from, to) of a table at the first cell (scanFilledCellsBody) into the block's lists, up to
+// the first line the scan does not settle: an end marker, a line with a quoted cell (its cells stored so far
+// taken back) or one without a filled typed cell. Returns that line's index, or `to`.
+template <typename CommaMask>
+[[gnu::always_inline]] inline int scanFilledLinesBody(const CsvLineSlice* lines, int from, int to, FilledLinesScan& scan) {
+    BlockColumns columns = scan.columns;
+    uint8_t* const startsRow = scan.startsRow;
+    const int typed = scan.typed;
+    const uintptr_t sourceBegin = scan.sourceBegin;
+    const uintptr_t lastWindowStart = scan.lastWindowStart;
+    const bool anyWindowReadable = scan.anyWindowReadable;
+    int found = scan.found;
+    int lastFirstCell = scan.lastFirstCell;
+    const char* low = scan.low;
+    const char* high = scan.high;
+    int i = from;
+    for (; i < to; ++i) {
+        const CsvLineSlice& line = lines[i];
+        if (isEndMarker(line)) {
+            break;
+        }
+        // A short line inside the parse's source bytes is read as the 64 bytes from its start.
+        const bool windowReadable = anyWindowReadable && reinterpret_cast<uintptr_t>(line.data) - sourceBegin <= lastWindowStart;
+        const int firstFilled = scanFilledCellsBody<CommaMask>(line.data, line.length, typed, columns, found, windowReadable);
+        if (firstFilled < 0 || firstFilled >= typed) {
+            if (firstFilled < 0) {
+                columns.dropLine(typed, found);
+            }
+            break;
+        }
+        lastFirstCell = firstFilled;
+        startsRow[found] = firstFilled == 0 ? 1 : 0;
+        if (low == nullptr || line.data < low) {
+            low = line.data;
+        }
+        if (high == nullptr || line.data + line.length > high) {
+            high = line.data + line.length;
+        }
+        ++found;
+    }
+    scan.found = found;
+    scan.lastFirstCell = lastFirstCell;
+    scan.low = low;
+    scan.high = high;
+    return i;
+}
+
 #if QL_CSV_LINES_AVX2
-[[gnu::noinline]] __attribute__((target("popcnt"))) int scanFilledCellsPopcnt(const char* data, int length, int limit,
-                                                                            BlockColumns& out, int line,
-                                                                            bool windowReadable) {
-    return scanFilledCellsBody<PlainCommaMask>(data, length, limit, out, line, windowReadable);
+[[gnu::noinline]] __attribute__((target("popcnt"))) int scanFilledLinesPopcnt(const CsvLineSlice* lines, int from, int to,
+                                                                            FilledLinesScan& scan) {
+    return scanFilledLinesBody<PlainCommaMask>(lines, from, to, scan);
 }
 
 // The comma positions of 64 bytes from two 32-byte compares (only called where the processor has them).
@@ -383,14 +446,14 @@ struct WideCommaMask {
     }
 };
 
-[[gnu::noinline]] __attribute__((target("avx2,popcnt,bmi,bmi2"))) int scanFilledCellsAvx2(const char* data, int length,
-                                                                                         int limit, BlockColumns& out,
-                                                                                         int line, bool windowReadable) {
-    return scanFilledCellsBody<WideCommaMask>(data, length, limit, out, line, windowReadable);
+[[gnu::noinline]] __attribute__((target("avx2,popcnt,bmi,bmi2"))) int scanFilledLinesAvx2(const CsvLineSlice* lines, int from,
+                                                                                         int to, FilledLinesScan& scan) {
+    return scanFilledLinesBody<WideCommaMask>(lines, from, to, scan);
 }
 #endif
 
-int scanFilledCells(const char* data, int length, int limit, BlockColumns& out, int line, bool windowReadable) {
+// scanFilledLinesBody in the form the processor runs best, chosen once.
+int scanFilledLines(const CsvLineSlice* lines, int from, int to, FilledLinesScan& scan) {
 #if QL_CSV_LINES_AVX2
     static const int kind = [] {
         __builtin_cpu_init();
@@ -401,13 +464,13 @@ int scanFilledCells(const char* data, int length, int limit, BlockColumns& out, 
         return __builtin_cpu_supports("popcnt") ? 1 : 0;
     }();
     if (kind == 2) {
-        return scanFilledCellsAvx2(data, length, limit, out, line, windowReadable);
+        return scanFilledLinesAvx2(lines, from, to, scan);
     }
     if (kind == 1) {
-        return scanFilledCellsPopcnt(data, length, limit, out, line, windowReadable);
+        return scanFilledLinesPopcnt(lines, from, to, scan);
     }
 #endif
-    return scanFilledCellsBody<PlainCommaMask>(data, length, limit, out, line, windowReadable);
+    return scanFilledLinesBody<PlainCommaMask>(lines, from, to, scan);
 }
 
 int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
@@ -501,7 +564,7 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     block.startsRow.resize(block.stride);
     block.stopped = false;
     // Lines of a table at the first cell whose columns are all split list only their non-empty cells
-    // (scanFilledCells), in the columns that hold one; any other block writes every column of every line.
+    // (scanFilledLines), in the columns that hold one; any other block writes every column of every line.
     const bool sparse = firstCol == 0 && typed > 0 && split == typed && block.stride <= 65536;
     block.listed = sparse;
     if (sparse && block.lineOfRoom < room) {
@@ -517,8 +580,8 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     const uintptr_t sourceBegin = source != nullptr ? reinterpret_cast<uintptr_t>(source->data()) : 0;
     // A line starting at most this far into the source has 64 source bytes from its start (none without
     // 64 bytes of source: the unsigned distance of any line is larger).
-    const uintptr_t lastWindowStart = source != nullptr && source->length() >= 64 ? source->length() - 64 : UINTPTR_MAX;
-    const bool anyWindowReadable = lastWindowStart != UINTPTR_MAX;
+    const bool anyWindowReadable = source != nullptr && source->length() >= 64;
+    const uintptr_t lastWindowStart = anyWindowReadable ? source->length() - 64 : 0;
     block.written.assign(static_cast<size_t>(std::max(typed, 0)), sparse ? 0 : 1);
     block.filled.assign(static_cast<size_t>(std::max(typed, 0)), 0);
     BlockColumns columns{blockCells, sparse ? block.lineOf.get() : nullptr, stride, block.filled.data()};
@@ -538,7 +601,23 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         }
         ++found;
     };
+    FilledLinesScan scan{columns, startsRow, typed, sourceBegin, lastWindowStart, anyWindowReadable, 0, -1, nullptr, nullptr};
     for (int i = from; i < to; ++i) {
+        if (sparse) {
+            // The lines the scan settles; the one it stops at (if any) takes the way below.
+            scan.found = found;
+            scan.lastFirstCell = lastFirstCell;
+            scan.low = low;
+            scan.high = high;
+            i = scanFilledLines(lines, i, to, scan);
+            found = scan.found;
+            lastFirstCell = scan.lastFirstCell;
+            low = scan.low;
+            high = scan.high;
+            if (i >= to) {
+                break;
+            }
+        }
         const CsvLineSlice& line = lines[i];
         if (isEndMarker(line)) {
             stopped = true;
@@ -546,41 +625,23 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         }
         const int l = found;
         CsvCellRef* out = blockCells + l;
-        if (firstCol == 0 && typed > 0) {
-            // A table that starts at the first cell needs only the line's first `typed` cells: they go
-            // straight into the block. A line whose cells there are all empty takes the full split below
-            // (its first non-empty cell may lie further on).
-            if (split < typed) {
-                ColumnSink sink{out, stride};
-                const int present = scanCells(line.data, line.length, split, sink);
-                if (present < 1 || out->length == 0) {
-                    needsSplit = true;
-                    break;
-                }
-                for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(split) * stride; missing += stride) {
-                    *missing = CsvCellRef{-1, 0};
-                }
-                lastFirstCell = 0;
-                startsRow[l] = 1;
-                noteLine(line);
-                continue;
+        if (firstCol == 0 && typed > 0 && split < typed) {
+            // A table that starts at the first cell whose later columns stay unsplit: the line's first
+            // `split` cells go straight into the block. A line whose cells there are all empty takes the
+            // full split (its first non-empty cell may lie further on).
+            ColumnSink sink{out, stride};
+            const int present = scanCells(line.data, line.length, split, sink);
+            if (present < 1 || out->length == 0) {
+                needsSplit = true;
+                break;
             }
-            // The places were set to "no cell" for the block; the line's non-empty cells fill theirs.
-            // A short line inside the parse's source bytes is read as the 64 bytes from its start.
-            const uintptr_t at = reinterpret_cast<uintptr_t>(line.data);
-            const bool windowReadable = anyWindowReadable && at - sourceBegin <= lastWindowStart;
-            const int firstFilled = scanFilledCells(line.data, line.length, typed, columns, l, windowReadable);
-            if (firstFilled >= 0 && firstFilled < typed) {
-                lastFirstCell = firstFilled;
-                startsRow[l] = firstFilled == 0 ? 1 : 0;
-                noteLine(line);
-                continue;
+            for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(split) * stride; missing += stride) {
+                *missing = CsvCellRef{-1, 0};
             }
-            // A quoted cell, or no non-empty cell among the typed ones: the full split below, without the
-            // cells the scan stored before it stopped.
-            if (firstFilled < 0) {
-                columns.dropLine(typed, l);
-            }
+            lastFirstCell = 0;
+            startsRow[l] = 1;
+            noteLine(line);
+            continue;
         }
         scratch.split(line.data, line.length);
         const int cellCount = scratch.size();
