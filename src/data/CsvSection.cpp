@@ -243,16 +243,17 @@ struct ColumnSink {
 };
 
 // The non-empty cells of a block's typed columns, listed column by column: column c's k-th filled cell at
-// c * stride + k, its line at the same place of `lineOf`, counts[c] of them, in line order. Wide tables are
-// mostly empty columns and empty cells: neither costs a place, nor, when the block is stored, a look.
+// c * stride + k, its line at the same place of `lineOf`, in line order; ends[c] is where the next one
+// goes (c * stride while there is none). Wide tables are mostly empty columns and empty cells: neither
+// costs a place, nor, when the block is stored, a look.
 struct BlockColumns {
     CsvCellRef* cells;
     uint16_t* lineOf;
     size_t stride;
-    int* counts;
+    size_t* ends;
 
     void put(int column, int line, CsvCellRef cell) {
-        const size_t at = static_cast<size_t>(column) * stride + static_cast<size_t>(counts[column]++);
+        const size_t at = ends[column]++;
         cells[at] = cell;
         lineOf[at] = static_cast<uint16_t>(line);
     }
@@ -260,8 +261,8 @@ struct BlockColumns {
     void dropLine(int columns, int line) {
         for (int c = 0; c < columns; ++c) {
             const size_t base = static_cast<size_t>(c) * stride;
-            while (counts[c] > 0 && lineOf[base + static_cast<size_t>(counts[c]) - 1] == line) {
-                --counts[c];
+            while (ends[c] > base && lineOf[ends[c] - 1] == line) {
+                --ends[c];
             }
         }
     }
@@ -397,6 +398,9 @@ template <typename CommaMask>
     int lastFirstCell = scan.lastFirstCell;
     const char* low = scan.low;
     const char* high = scan.high;
+    // The bytes of the lines found here, as addresses (folded into low and high at the end).
+    uintptr_t lowAt = UINTPTR_MAX;
+    uintptr_t highAt = 0;
     int i = from;
     for (; i < to; ++i) {
         const CsvLineSlice& line = lines[i];
@@ -414,13 +418,13 @@ template <typename CommaMask>
         }
         lastFirstCell = firstFilled;
         startsRow[found] = firstFilled == 0 ? 1 : 0;
-        if (low == nullptr || line.data < low) {
-            low = line.data;
-        }
-        if (high == nullptr || line.data + line.length > high) {
-            high = line.data + line.length;
-        }
+        lowAt = std::min(lowAt, reinterpret_cast<uintptr_t>(line.data));
+        highAt = std::max(highAt, reinterpret_cast<uintptr_t>(line.data + line.length));
         ++found;
+    }
+    if (found > scan.found) {
+        low = low == nullptr || lowAt < reinterpret_cast<uintptr_t>(low) ? reinterpret_cast<const char*>(lowAt) : low;
+        high = high == nullptr || highAt > reinterpret_cast<uintptr_t>(high) ? reinterpret_cast<const char*>(highAt) : high;
     }
     scan.found = found;
     scan.lastFirstCell = lastFirstCell;
@@ -539,6 +543,7 @@ struct DataBlock {
     std::unique_ptr<uint16_t[]> lineOf;
     size_t lineOfRoom = 0;
     std::vector<int> filled;        // per typed column of a listed block: its filled cells
+    std::vector<size_t> ends;       // the lists' ends while the block is split (BlockColumns)
     bool needsSplit = false;        // a line needs every column split: split the block whole
     int unsplitFrom = 0;            // the block's first line in the unsplit lines
 };
@@ -584,7 +589,11 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     const uintptr_t lastWindowStart = anyWindowReadable ? source->length() - 64 : 0;
     block.written.assign(static_cast<size_t>(std::max(typed, 0)), sparse ? 0 : 1);
     block.filled.assign(static_cast<size_t>(std::max(typed, 0)), 0);
-    BlockColumns columns{blockCells, sparse ? block.lineOf.get() : nullptr, stride, block.filled.data()};
+    block.ends.resize(static_cast<size_t>(std::max(typed, 0)));
+    for (size_t c = 0; c < block.ends.size(); ++c) {
+        block.ends[c] = c * stride;
+    }
+    BlockColumns columns{blockCells, sparse ? block.lineOf.get() : nullptr, stride, block.ends.data()};
     uint8_t* const startsRow = block.startsRow.data();
     int found = 0;
     int lastFirstCell = -1;
@@ -681,8 +690,9 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         noteLine(line);
     }
     if (sparse) {
-        for (int c = 0; c < typed; ++c) {
-            block.written[static_cast<size_t>(c)] = block.filled[static_cast<size_t>(c)] != 0 ? 1 : 0;
+        for (size_t c = 0; c < static_cast<size_t>(typed); ++c) {
+            block.filled[c] = static_cast<int>(block.ends[c] - c * stride);
+            block.written[c] = block.filled[c] != 0 ? 1 : 0;
         }
     }
     block.lines = found;
