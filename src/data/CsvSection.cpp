@@ -366,6 +366,37 @@ template <typename CommaMask>
     return first;
 }
 
+// scanFilledCellsBody for a line of at most 64 bytes whose 64 bytes from its start may be read (the bytes
+// past its end are masked off): one window, no cell running on past it.
+template <typename CommaMask>
+[[gnu::always_inline]] inline int scanFilledWindow(const char* data, int length, int limit, BlockColumns& out, int line) {
+    const uint64_t inside = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+    const uint64_t commas = CommaMask::of(data) & inside;
+    const uint64_t filled = ~commas & inside;
+    uint64_t starts = filled & ~(filled << 1);
+    if (starts == 0) {
+        return INT_MAX;
+    }
+    const int first = __builtin_popcountll(commas & ((starts & (~starts + 1)) - 1));
+    if (first >= limit) {
+        return INT_MAX;
+    }
+    do {
+        const int bit = __builtin_ctzll(starts);
+        starts &= starts - 1;
+        const int index = __builtin_popcountll(commas & ((uint64_t{1} << bit) - 1));
+        if (index >= limit) {
+            break;
+        }
+        if (data[bit] == '"') {
+            return -1;
+        }
+        const uint64_t later = commas & (~uint64_t{0} << bit);
+        out.put(index, line, CsvCellRef{bit, (later != 0 ? __builtin_ctzll(later) : length) - bit});
+    } while (starts != 0);
+    return first;
+}
+
 bool isEndMarker(const CsvLineSlice& line);
 
 // What the scan of a block's lines keeps from line to line (the block's lines found so far, the first
@@ -409,7 +440,9 @@ template <typename CommaMask>
         }
         // A short line inside the parse's source bytes is read as the 64 bytes from its start.
         const bool windowReadable = anyWindowReadable && reinterpret_cast<uintptr_t>(line.data) - sourceBegin <= lastWindowStart;
-        const int firstFilled = scanFilledCellsBody<CommaMask>(line.data, line.length, typed, columns, found, windowReadable);
+        const int firstFilled = line.length <= 64 && line.length > 0 && (windowReadable || line.length == 64)
+                                    ? scanFilledWindow<CommaMask>(line.data, line.length, typed, columns, found)
+                                    : scanFilledCellsBody<CommaMask>(line.data, line.length, typed, columns, found, windowReadable);
         if (firstFilled < 0 || firstFilled >= typed) {
             if (firstFilled < 0) {
                 columns.dropLine(typed, found);

@@ -695,6 +695,12 @@ TEST(CsvDataLineTest, FilledCellsAcrossWindowsAsCellByCell) {
         {"bad cells after a long text", "," + wide + ",12x,maybe,1.5.2,n", {wide, "12x", "maybe", "1.5.2", "n"}},
         {"a number that reads as empty", ",,,,0,n", {"", "", "", "0", "n"}},
         {"an array line", ",," + wide + ",,,", {"", wide, "", "", ""}},
+        // Short lines: with the first cell's widths below they fit in one window, fill it, or run past it.
+        {"short filled cells", ",x,5,false,2.25,n", {"x", "5", "false", "2.25", "n"}},
+        {"a short quoted cell", ",\"q,r\",5,,,", {"q,r", "5", "", "", ""}},
+        {"short cells past the last column", ",x,1,true,0.5,n,\"p,q\",e", {"x", "1", "true", "0.5", "n"}},
+        {"a short line with its last cell only", ",,,,,z", {"", "", "", "", "z"}},
+        {"short bad cells", ",a,12x,maybe,1.5.2,n", {"a", "12x", "maybe", "1.5.2", "n"}},
     };
     const CsvColumnType types[] = {CsvColumnType::Text, CsvColumnType::Text, CsvColumnType::Int,
                                    CsvColumnType::Bool, CsvColumnType::Float, CsvColumnType::Text};
