@@ -565,6 +565,19 @@ bool makeRoom(Array<T>& values, int more) {
 // A whole text as an int32, as parseDecimalInt32 reads it; up to nine digits after an optional minus
 // sign inline (they cannot leave the range).
 inline bool readCellInt(const char* text, int length, int32_t& out) {
+    // Most cells hold one or two digits.
+    const uint32_t lead = static_cast<uint32_t>(static_cast<unsigned char>(text[0])) - '0';
+    if (length <= 2 && lead <= 9) {
+        if (length == 1) {
+            out = static_cast<int32_t>(lead);
+            return true;
+        }
+        const uint32_t next = static_cast<uint32_t>(static_cast<unsigned char>(text[1])) - '0';
+        if (next <= 9) {
+            out = static_cast<int32_t>(lead * 10 + next);
+            return true;
+        }
+    }
     const bool negative = text[0] == '-';
     const int first = negative ? 1 : 0;
     if (length - first <= 9 && length > first) {

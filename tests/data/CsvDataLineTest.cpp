@@ -755,5 +755,66 @@ TEST(CsvDataLineTest, FilledCellsAcrossWindowsAsCellByCell) {
     }
 }
 
+// Int cells of one and two bytes (the common case, read without the general loop) and their near misses,
+// each alone among good cells of other widths (a bad cell sends its whole block the slow way): the same
+// values, emptiness and reports as the cells appended one by one.
+TEST(CsvDataLineTest, ShortIntCellsAsCellByCell) {
+    struct IntCase {
+        const char* cell;
+        bool known; // the value below is what the cell holds
+        int value;
+    };
+    const IntCase cases[] = {
+        {"0", true, 0},     {"7", true, 7},   {"42", true, 42}, {"09", true, 9}, {"99", true, 99}, {"-5", true, -5},
+        {"123", true, 123}, {"-", false, 0},  {"4x", false, 0}, {"x4", false, 0}, {"+1", false, 0}, {" 3", false, 0},
+        {"3 ", false, 0},   {":", false, 0},  {"/", false, 0},  {"9:", false, 0}, {":9", false, 0},
+    };
+    constexpr int kLines = 24;
+    constexpr int kAt = 9; // the line of the case's cell
+    for (const IntCase& c : cases) {
+        std::string text = "Key,Count\nString,Int\n";
+        std::vector<std::string> cells;
+        for (int i = 0; i < kLines; ++i) {
+            cells.push_back(i == kAt ? std::string(c.cell) : i % 3 == 2 ? std::string() : std::to_string(i * 37 - 200));
+            text += "k" + std::to_string(i) + "," + cells.back() + "\n";
+        }
+        for (const bool keepPlaces : {true, false}) {
+            const std::string where = std::string("'") + c.cell + "', kept places " + (keepPlaces ? "on" : "off");
+            const ParsedFile parsed = parseText(text, keepPlaces);
+            const CsvTable* table = parsed.root->getTable();
+            ASSERT_NE(table, nullptr) << where;
+            CsvLogCapture log;
+            CsvTable expected(nullptr, 0);
+            expected.addColumnName(String("Key"));
+            expected.addTypedColumn(CsvColumnType::Text, 0);
+            expected.addColumnName(String("Count"));
+            expected.addTypedColumn(CsvColumnType::Int, 0);
+            for (int i = 0; i < kLines; ++i) {
+                const std::string key = "k" + std::to_string(i);
+                expected.addRow();
+                expected.appendCell(key.data(), static_cast<int>(key.size()), 0);
+                expected.appendCell(cells[static_cast<size_t>(i)].data(), static_cast<int>(cells[static_cast<size_t>(i)].size()), 1);
+            }
+            EXPECT_TRUE(table->equals(&expected)) << where;
+            for (int i = 0; i < kLines; ++i) {
+                EXPECT_EQ(table->isEmptyAt(1, i), cells[static_cast<size_t>(i)].empty()) << where << ", line " << i;
+                EXPECT_EQ(table->getInt(1, i), expected.getInt(1, i)) << where << ", line " << i;
+            }
+            if (c.known) {
+                EXPECT_EQ(table->getInt(1, kAt), c.value) << where;
+            }
+            std::vector<std::string> errors = parsed.errors;
+            for (std::string& error : errors) {
+                const size_t at = error.rfind("lines.csv");
+                if (at != std::string::npos) {
+                    error.erase(at);
+                }
+            }
+            EXPECT_EQ(errors, log.errors) << where;
+            EXPECT_EQ(parsed.debugLines, log.debugLines) << where;
+        }
+    }
+}
+
 } // namespace
 } // namespace ql
