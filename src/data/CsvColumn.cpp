@@ -486,6 +486,69 @@ void CsvColumn::appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* c
     version_ += static_cast<uint32_t>(count);
 }
 
+void CsvColumn::appendListedTexts(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled,
+                                  int count, const char* low, const char* high) {
+    if (count <= 0) {
+        return;
+    }
+    if (deferred_ == nullptr || !hasStorage_ || !isText(type_)) {
+        int k = 0;
+        for (int l = 0; l < count; ++l) {
+            if (k < filled && lineOf[k] == l) {
+                appendParsedText(lines[l].data + cells[k].start, cells[k].length);
+                ++k;
+            } else {
+                appendEmpty();
+            }
+        }
+        return;
+    }
+    unpublishKeptTexts();
+    DeferredTexts& deferred = *deferred_;
+    if (deferred.unsplitCount > 0) {
+        splitPendingTexts();
+    }
+    if (deferred.source == nullptr) {
+        deferred.takeSource();
+    }
+    const size_t first = deferred.spans.size();
+    deferred.spans.resize(first + static_cast<size_t>(count));
+    DeferredTexts::Span* out = deferred.spans.data() + first;
+    // Spans of {0, 0} are the empty text: every place cleared as one block, then the filled ones set.
+    std::memset(static_cast<void*>(out), 0, static_cast<size_t>(count) * sizeof(DeferredTexts::Span));
+    const uintptr_t source = reinterpret_cast<uintptr_t>(deferred.source);
+    const size_t sourceLength = deferred.source != nullptr ? deferred.sourceLength : 0;
+    if (low != nullptr && low <= high && reinterpret_cast<uintptr_t>(low) - source <= sourceLength &&
+        static_cast<size_t>(high - low) <= sourceLength - (reinterpret_cast<uintptr_t>(low) - source)) {
+        // Every line lies in the source bytes.
+        for (int k = 0; k < filled; ++k) {
+            const CsvCellRef cell = cells[k];
+            const int l = lineOf[k];
+            const uintptr_t offset = reinterpret_cast<uintptr_t>(lines[l].data) - source + static_cast<uintptr_t>(cell.start);
+            out[l] = cell.length > 0 ? DeferredTexts::Span{static_cast<uint32_t>(offset), ~cell.length} : DeferredTexts::Span{0, 0};
+        }
+    } else {
+        for (int k = 0; k < filled; ++k) {
+            const CsvCellRef cell = cells[k];
+            const int l = lineOf[k];
+            if (cell.start < 0 || cell.length <= 0) {
+                continue;
+            }
+            const char* text = lines[l].data + cell.start;
+            const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - source;
+            if (offset < sourceLength && static_cast<size_t>(cell.length) <= sourceLength - offset) {
+                out[l] = DeferredTexts::Span{static_cast<uint32_t>(offset), ~cell.length};
+            } else {
+                out[l] = DeferredTexts::Span{static_cast<uint32_t>(deferred.bytes.size()), cell.length};
+                deferred.bytes.append(text, static_cast<size_t>(cell.length));
+            }
+        }
+    }
+    hasDeferredTexts_.store(true, std::memory_order_relaxed);
+    count_ += count;
+    version_ += static_cast<uint32_t>(count);
+}
+
 namespace {
 
 // Room for `more` values after the count, growing the capacity by at least half (blocks of lines append
@@ -502,6 +565,19 @@ bool makeRoom(Array<T>& values, int more) {
 // A whole text as an int32, as parseDecimalInt32 reads it; up to nine digits after an optional minus
 // sign inline (they cannot leave the range).
 inline bool readCellInt(const char* text, int length, int32_t& out) {
+    // Most cells hold one or two digits.
+    const uint32_t lead = static_cast<uint32_t>(static_cast<unsigned char>(text[0])) - '0';
+    if (length <= 2 && lead <= 9) {
+        if (length == 1) {
+            out = static_cast<int32_t>(lead);
+            return true;
+        }
+        const uint32_t next = static_cast<uint32_t>(static_cast<unsigned char>(text[1])) - '0';
+        if (next <= 9) {
+            out = static_cast<int32_t>(lead * 10 + next);
+            return true;
+        }
+    }
     const bool negative = text[0] == '-';
     const int first = negative ? 1 : 0;
     if (length - first <= 9 && length > first) {
@@ -656,7 +732,69 @@ bool appendConvertedCells(Array<T>& values, T empty, const CsvLineSlice* lines, 
     return true;
 }
 
+// The same for a block given as its filled cells (cell k on line lineOf[k]).
+template <typename T, typename Read>
+bool appendConvertedList(Array<T>& values, T empty, const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf,
+                         int filled, int count, Read read) {
+    if (count < 0 || filled < 0 || !makeRoom(values, count)) {
+        return false;
+    }
+    const int first = values.count();
+    values.resize(first + count, empty);
+    T* out = values.data() + first;
+    for (int k = 0; k < filled; ++k) {
+        const CsvCellRef cell = cells[k];
+        const int l = lineOf[k];
+        if (cell.start >= 0 && cell.length > 0 && !read(lines[l].data + cell.start, cell.length, out[l])) {
+            values.resize(first);
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool readBoolCell(const char* text, int length, uint8_t& out) {
+    const int value = readCellBool(text, length);
+    out = static_cast<uint8_t>(value);
+    return value >= 0;
+}
+
+// A value that reads as the empty value is reported by the cell-by-cell append: refused here.
+inline bool readFloatCell(const char* text, int length, float& out) {
+    return csv_detail::parseCsvFloat(text, length, out) && out != kCsvEmptyFloat;
+}
+
 } // namespace
+
+bool CsvColumn::appendListedInts(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count) {
+    if (type_ != CsvColumnType::Int || !hasStorage_ ||
+        !appendConvertedList(ints_, kCsvEmptyInt, lines, cells, lineOf, filled, count, readCellInt)) {
+        return false;
+    }
+    count_ += count;
+    version_ += static_cast<uint32_t>(count);
+    return true;
+}
+
+bool CsvColumn::appendListedBools(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count) {
+    if (type_ != CsvColumnType::Bool || !hasStorage_ ||
+        !appendConvertedList(bools_, kCsvEmptyBool, lines, cells, lineOf, filled, count, readBoolCell)) {
+        return false;
+    }
+    count_ += count;
+    version_ += static_cast<uint32_t>(count);
+    return true;
+}
+
+bool CsvColumn::appendListedFloats(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count) {
+    if (type_ != CsvColumnType::Float || !hasStorage_ ||
+        !appendConvertedList(floats_, kCsvEmptyFloat, lines, cells, lineOf, filled, count, readFloatCell)) {
+        return false;
+    }
+    count_ += count;
+    version_ += static_cast<uint32_t>(count);
+    return true;
+}
 
 bool CsvColumn::appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
     if (type_ != CsvColumnType::Int || !hasStorage_ || !appendConvertedCells(ints_, kCsvEmptyInt, lines, cells, count, readCellInt)) {

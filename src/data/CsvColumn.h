@@ -148,6 +148,13 @@ public:
     bool appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
     bool appendParsedBools(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
     bool appendParsedFloats(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
+    // The same appends of `count` parsed lines given only their non-empty cells: `filled` of them, cell k
+    // (length > 0) on line lineOf[k] (ascending, below count), every other line's cell empty.
+    void appendListedTexts(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count,
+                           const char* low = nullptr, const char* high = nullptr);
+    bool appendListedInts(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count);
+    bool appendListedBools(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count);
+    bool appendListedFloats(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count);
     void appendInt(int32_t value);
     void appendBool(bool value);
     void appendFloat(float value);

@@ -242,24 +242,29 @@ struct ColumnSink {
     }
 };
 
-// The cells of a block's typed columns, column by column (the cell of column c on line l at c * stride + l),
-// where only the columns that hold a non-empty cell are written: a column's places are set to empty cells
-// when its first non-empty cell comes (written[c] then set), and a column never written holds no cell on
-// any line of the block. Wide tables are mostly empty columns: they cost neither the setting of their
-// places nor, when the block is stored, a look at each of them.
+// The non-empty cells of a block's typed columns, listed column by column: column c's k-th filled cell at
+// c * stride + k, its line at the same place of `lineOf`, in line order; ends[c] is where the next one
+// goes (c * stride while there is none). Wide tables are mostly empty columns and empty cells: neither
+// costs a place, nor, when the block is stored, a look.
 struct BlockColumns {
     CsvCellRef* cells;
+    uint16_t* lineOf;
     size_t stride;
-    uint8_t* written;
+    size_t* ends;
 
     void put(int column, int line, CsvCellRef cell) {
-        CsvCellRef* values = cells + static_cast<size_t>(column) * stride;
-        if (written[column] == 0) {
-            written[column] = 1;
-            // Zero bytes are an empty cell (length 0) to every reader of the places: one clear of memory.
-            std::memset(static_cast<void*>(values), 0, stride * sizeof(CsvCellRef));
+        const size_t at = ends[column]++;
+        cells[at] = cell;
+        lineOf[at] = static_cast<uint16_t>(line);
+    }
+    // Takes back the cells stored for `line` (the last line put) in the first `columns` columns.
+    void dropLine(int columns, int line) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t base = static_cast<size_t>(c) * stride;
+            while (ends[c] > base && lineOf[ends[c] - 1] == line) {
+                --ends[c];
+            }
         }
-        values[line] = cell;
     }
 };
 
@@ -273,7 +278,7 @@ struct BlockColumns {
 // [data, data + 64) for a line shorter than that when `windowReadable` says those bytes may be read (the
 // line lies in a larger buffer: the bytes past its end are masked off).
 // (The body, inlined into a plain copy and into one built for the processor's bit count instruction,
-// which scanFilledCells picks at run time: without it every count is a library call.)
+// which scanFilledLines picks at run time: without it every count is a library call.)
 // CommaMask gives the comma positions of 64 bytes (commaMask64, or its 32-byte-compare form).
 struct PlainCommaMask {
     static uint64_t of(const char* bytes) { return commaMask64(bytes); }
@@ -293,6 +298,21 @@ template <typename CommaMask>
     int first = INT_MAX;
     int commasBefore = 0;  // commas before the window
     uint64_t afterFilled = 0; // 1 when the byte before the window is no comma (a cell runs on into it)
+    // A cell that runs past its window ends at the first comma of a later window (or at the line's end).
+    int pendingIndex = -1;
+    int pendingStart = 0;
+    const auto endPending = [&](int end) {
+        out.put(pendingIndex, line, CsvCellRef{pendingStart, end - pendingStart});
+        pendingIndex = -1;
+    };
+    // Before a return inside the line: a cell still open ends at the next comma (none is open there: a
+    // window without a comma after the cell's start holds no later start, and its commas all lie before it).
+    const auto endPendingAtNextComma = [&](int from) {
+        if (pendingIndex >= 0) {
+            const void* comma = from < length ? std::memchr(data + from, ',', static_cast<size_t>(length - from)) : nullptr;
+            endPending(comma != nullptr ? static_cast<int>(static_cast<const char*>(comma) - data) : length);
+        }
+    };
     for (int base = 0; base < length;) {
         const int width = std::min(64, length - base);
         const uint64_t inside = width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
@@ -304,6 +324,9 @@ template <typename CommaMask>
         } else {
             commas = CommaMask::of(data + length - 64) >> (64 - width);
         }
+        if (pendingIndex >= 0 && commas != 0) {
+            endPending(base + __builtin_ctzll(commas));
+        }
         const uint64_t filled = ~commas & inside;
         uint64_t starts = filled & ~((filled << 1) | afterFilled);
         while (starts != 0) {
@@ -311,39 +334,142 @@ template <typename CommaMask>
             starts &= starts - 1;
             const int index = commasBefore + __builtin_popcountll(commas & ((uint64_t{1} << bit) - 1));
             if (index >= limit) {
+                endPendingAtNextComma(base);
                 return first;
             }
             const int start = base + bit;
             if (data[start] == '"') {
                 return -1;
             }
-            const uint64_t later = commas & (~uint64_t{0} << bit);
-            int end;
-            if (later != 0) {
-                end = base + __builtin_ctzll(later);
-            } else {
-                const int from = base + width;
-                const void* comma = from < length ? std::memchr(data + from, ',', static_cast<size_t>(length - from)) : nullptr;
-                end = comma != nullptr ? static_cast<int>(static_cast<const char*>(comma) - data) : length;
+            if (first == INT_MAX) {
+                first = index; // the cells come in index order
             }
-            out.put(index, line, CsvCellRef{start, end - start});
-            first = std::min(first, index);
+            const uint64_t later = commas & (~uint64_t{0} << bit);
+            if (later != 0) {
+                out.put(index, line, CsvCellRef{start, base + __builtin_ctzll(later) - start});
+            } else {
+                pendingIndex = index;
+                pendingStart = start;
+            }
         }
         commasBefore += __builtin_popcountll(commas);
         if (commasBefore >= limit) {
+            endPendingAtNextComma(base + width);
             return first;
         }
         afterFilled = (filled >> (width - 1)) & 1;
         base += width;
     }
+    if (pendingIndex >= 0) {
+        endPending(length);
+    }
     return first;
 }
 
+// scanFilledCellsBody for a line of at most 64 bytes whose 64 bytes from its start may be read (the bytes
+// past its end are masked off): one window, no cell running on past it.
+template <typename CommaMask>
+[[gnu::always_inline]] inline int scanFilledWindow(const char* data, int length, int limit, BlockColumns& out, int line) {
+    const uint64_t inside = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+    const uint64_t commas = CommaMask::of(data) & inside;
+    const uint64_t filled = ~commas & inside;
+    uint64_t starts = filled & ~(filled << 1);
+    if (starts == 0) {
+        return INT_MAX;
+    }
+    const int first = __builtin_popcountll(commas & ((starts & (~starts + 1)) - 1));
+    if (first >= limit) {
+        return INT_MAX;
+    }
+    do {
+        const int bit = __builtin_ctzll(starts);
+        starts &= starts - 1;
+        const int index = __builtin_popcountll(commas & ((uint64_t{1} << bit) - 1));
+        if (index >= limit) {
+            break;
+        }
+        if (data[bit] == '"') {
+            return -1;
+        }
+        const uint64_t later = commas & (~uint64_t{0} << bit);
+        out.put(index, line, CsvCellRef{bit, (later != 0 ? __builtin_ctzll(later) : length) - bit});
+    } while (starts != 0);
+    return first;
+}
+
+bool isEndMarker(const CsvLineSlice& line);
+
+// What the scan of a block's lines keeps from line to line (the block's lines found so far, the first
+// filled cell of the last of them, the bytes they lie in).
+struct FilledLinesScan {
+    BlockColumns columns;
+    uint8_t* startsRow;
+    int typed;
+    uintptr_t sourceBegin;     // the parse's source bytes (0 without)
+    uintptr_t lastWindowStart; // a line starting at most this far into them has 64 bytes from its start
+    bool anyWindowReadable;    // the source holds 64 bytes
+    int found;
+    int lastFirstCell;
+    const char* low;
+    const char* high;
+};
+
+// Scans lines [from, to) of a table at the first cell (scanFilledCellsBody) into the block's lists, up to
+// the first line the scan does not settle: an end marker, a line with a quoted cell (its cells stored so far
+// taken back) or one without a filled typed cell. Returns that line's index, or `to`.
+template <typename CommaMask>
+[[gnu::always_inline]] inline int scanFilledLinesBody(const CsvLineSlice* lines, int from, int to, FilledLinesScan& scan) {
+    BlockColumns columns = scan.columns;
+    uint8_t* const startsRow = scan.startsRow;
+    const int typed = scan.typed;
+    const uintptr_t sourceBegin = scan.sourceBegin;
+    const uintptr_t lastWindowStart = scan.lastWindowStart;
+    const bool anyWindowReadable = scan.anyWindowReadable;
+    int found = scan.found;
+    int lastFirstCell = scan.lastFirstCell;
+    const char* low = scan.low;
+    const char* high = scan.high;
+    // The bytes of the lines found here, as addresses (folded into low and high at the end).
+    uintptr_t lowAt = UINTPTR_MAX;
+    uintptr_t highAt = 0;
+    int i = from;
+    for (; i < to; ++i) {
+        const CsvLineSlice& line = lines[i];
+        if (isEndMarker(line)) {
+            break;
+        }
+        // A short line inside the parse's source bytes is read as the 64 bytes from its start.
+        const bool windowReadable = anyWindowReadable && reinterpret_cast<uintptr_t>(line.data) - sourceBegin <= lastWindowStart;
+        const int firstFilled = line.length <= 64 && line.length > 0 && (windowReadable || line.length == 64)
+                                    ? scanFilledWindow<CommaMask>(line.data, line.length, typed, columns, found)
+                                    : scanFilledCellsBody<CommaMask>(line.data, line.length, typed, columns, found, windowReadable);
+        if (firstFilled < 0 || firstFilled >= typed) {
+            if (firstFilled < 0) {
+                columns.dropLine(typed, found);
+            }
+            break;
+        }
+        lastFirstCell = firstFilled;
+        startsRow[found] = firstFilled == 0 ? 1 : 0;
+        lowAt = std::min(lowAt, reinterpret_cast<uintptr_t>(line.data));
+        highAt = std::max(highAt, reinterpret_cast<uintptr_t>(line.data + line.length));
+        ++found;
+    }
+    if (found > scan.found) {
+        low = low == nullptr || lowAt < reinterpret_cast<uintptr_t>(low) ? reinterpret_cast<const char*>(lowAt) : low;
+        high = high == nullptr || highAt > reinterpret_cast<uintptr_t>(high) ? reinterpret_cast<const char*>(highAt) : high;
+    }
+    scan.found = found;
+    scan.lastFirstCell = lastFirstCell;
+    scan.low = low;
+    scan.high = high;
+    return i;
+}
+
 #if QL_CSV_LINES_AVX2
-[[gnu::noinline]] __attribute__((target("popcnt"))) int scanFilledCellsPopcnt(const char* data, int length, int limit,
-                                                                            BlockColumns& out, int line,
-                                                                            bool windowReadable) {
-    return scanFilledCellsBody<PlainCommaMask>(data, length, limit, out, line, windowReadable);
+[[gnu::noinline]] __attribute__((target("popcnt"))) int scanFilledLinesPopcnt(const CsvLineSlice* lines, int from, int to,
+                                                                            FilledLinesScan& scan) {
+    return scanFilledLinesBody<PlainCommaMask>(lines, from, to, scan);
 }
 
 // The comma positions of 64 bytes from two 32-byte compares (only called where the processor has them).
@@ -357,14 +483,14 @@ struct WideCommaMask {
     }
 };
 
-[[gnu::noinline]] __attribute__((target("avx2,popcnt,bmi,bmi2"))) int scanFilledCellsAvx2(const char* data, int length,
-                                                                                         int limit, BlockColumns& out,
-                                                                                         int line, bool windowReadable) {
-    return scanFilledCellsBody<WideCommaMask>(data, length, limit, out, line, windowReadable);
+[[gnu::noinline]] __attribute__((target("avx2,popcnt,bmi,bmi2"))) int scanFilledLinesAvx2(const CsvLineSlice* lines, int from,
+                                                                                         int to, FilledLinesScan& scan) {
+    return scanFilledLinesBody<WideCommaMask>(lines, from, to, scan);
 }
 #endif
 
-int scanFilledCells(const char* data, int length, int limit, BlockColumns& out, int line, bool windowReadable) {
+// scanFilledLinesBody in the form the processor runs best, chosen once.
+int scanFilledLines(const CsvLineSlice* lines, int from, int to, FilledLinesScan& scan) {
 #if QL_CSV_LINES_AVX2
     static const int kind = [] {
         __builtin_cpu_init();
@@ -375,13 +501,13 @@ int scanFilledCells(const char* data, int length, int limit, BlockColumns& out, 
         return __builtin_cpu_supports("popcnt") ? 1 : 0;
     }();
     if (kind == 2) {
-        return scanFilledCellsAvx2(data, length, limit, out, line, windowReadable);
+        return scanFilledLinesAvx2(lines, from, to, scan);
     }
     if (kind == 1) {
-        return scanFilledCellsPopcnt(data, length, limit, out, line, windowReadable);
+        return scanFilledLinesPopcnt(lines, from, to, scan);
     }
 #endif
-    return scanFilledCellsBody<PlainCommaMask>(data, length, limit, out, line, windowReadable);
+    return scanFilledLinesBody<PlainCommaMask>(lines, from, to, scan);
 }
 
 int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
@@ -428,7 +554,8 @@ bool isEndMarker(const CsvLineSlice& line) {
 }
 
 // The typed cells of a stretch of data lines, column by column (the cell of column c on line l at
-// c * stride + l), so that one column's cells are read in a row when the column is filled.
+// c * stride + l; in a listed block the k-th filled cell of column c), so that one column's cells are read
+// in a row when the column is filled.
 struct DataBlock {
     std::unique_ptr<CsvCellRef[]> cells;
     size_t cellRoom = 0;
@@ -443,6 +570,13 @@ struct DataBlock {
     const char* low = nullptr;      // the lines found lie inside [low, high)
     const char* high = nullptr;
     int split = 0;                  // columns split; the later ones' cells stay in unsplit lines
+    // The typed columns hold lists of their filled cells (BlockColumns: `cells`, `lineOf`, `filled`)
+    // instead of a place per line.
+    bool listed = false;
+    std::unique_ptr<uint16_t[]> lineOf;
+    size_t lineOfRoom = 0;
+    std::vector<int> filled;        // per typed column of a listed block: its filled cells
+    std::vector<size_t> ends;       // the lists' ends while the block is split (BlockColumns)
     bool needsSplit = false;        // a line needs every column split: split the block whole
     int unsplitFrom = 0;            // the block's first line in the unsplit lines
 };
@@ -467,6 +601,14 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     }
     block.startsRow.resize(block.stride);
     block.stopped = false;
+    // Lines of a table at the first cell whose columns are all split list only their non-empty cells
+    // (scanFilledLines), in the columns that hold one; any other block writes every column of every line.
+    const bool sparse = firstCol == 0 && typed > 0 && split == typed && block.stride <= 65536;
+    block.listed = sparse;
+    if (sparse && block.lineOfRoom < room) {
+        block.lineOf.reset(new uint16_t[room]);
+        block.lineOfRoom = room;
+    }
     // The block's state is kept in locals while the lines are split (the cells written through `out`
     // could alias the block's fields) and stored once at the end.
     const size_t stride = block.stride;
@@ -474,12 +616,17 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     const CsvSourceBytesScope* source = CsvSourceBytesScope::current();
     // The source's bytes as addresses (0 to 0 without a source: no line lies in them).
     const uintptr_t sourceBegin = source != nullptr ? reinterpret_cast<uintptr_t>(source->data()) : 0;
-    const uintptr_t sourceEnd = source != nullptr ? sourceBegin + source->length() : 0;
-    // Lines of a table at the first cell whose columns are all split store only their non-empty cells
-    // (scanFilledCells), in the columns that hold one; any other block writes every column of every line.
-    const bool sparse = firstCol == 0 && typed > 0 && split == typed;
+    // A line starting at most this far into the source has 64 source bytes from its start (none without
+    // 64 bytes of source: the unsigned distance of any line is larger).
+    const bool anyWindowReadable = source != nullptr && source->length() >= 64;
+    const uintptr_t lastWindowStart = anyWindowReadable ? source->length() - 64 : 0;
     block.written.assign(static_cast<size_t>(std::max(typed, 0)), sparse ? 0 : 1);
-    BlockColumns columns{blockCells, stride, block.written.data()};
+    block.filled.assign(static_cast<size_t>(std::max(typed, 0)), 0);
+    block.ends.resize(static_cast<size_t>(std::max(typed, 0)));
+    for (size_t c = 0; c < block.ends.size(); ++c) {
+        block.ends[c] = c * stride;
+    }
+    BlockColumns columns{blockCells, sparse ? block.lineOf.get() : nullptr, stride, block.ends.data()};
     uint8_t* const startsRow = block.startsRow.data();
     int found = 0;
     int lastFirstCell = -1;
@@ -496,7 +643,23 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         }
         ++found;
     };
+    FilledLinesScan scan{columns, startsRow, typed, sourceBegin, lastWindowStart, anyWindowReadable, 0, -1, nullptr, nullptr};
     for (int i = from; i < to; ++i) {
+        if (sparse) {
+            // The lines the scan settles; the one it stops at (if any) takes the way below.
+            scan.found = found;
+            scan.lastFirstCell = lastFirstCell;
+            scan.low = low;
+            scan.high = high;
+            i = scanFilledLines(lines, i, to, scan);
+            found = scan.found;
+            lastFirstCell = scan.lastFirstCell;
+            low = scan.low;
+            high = scan.high;
+            if (i >= to) {
+                break;
+            }
+        }
         const CsvLineSlice& line = lines[i];
         if (isEndMarker(line)) {
             stopped = true;
@@ -504,37 +667,23 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         }
         const int l = found;
         CsvCellRef* out = blockCells + l;
-        if (firstCol == 0 && typed > 0) {
-            // A table that starts at the first cell needs only the line's first `typed` cells: they go
-            // straight into the block. A line whose cells there are all empty takes the full split below
-            // (its first non-empty cell may lie further on).
-            if (split < typed) {
-                ColumnSink sink{out, stride};
-                const int present = scanCells(line.data, line.length, split, sink);
-                if (present < 1 || out->length == 0) {
-                    needsSplit = true;
-                    break;
-                }
-                for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(split) * stride; missing += stride) {
-                    *missing = CsvCellRef{-1, 0};
-                }
-                lastFirstCell = 0;
-                startsRow[l] = 1;
-                noteLine(line);
-                continue;
+        if (firstCol == 0 && typed > 0 && split < typed) {
+            // A table that starts at the first cell whose later columns stay unsplit: the line's first
+            // `split` cells go straight into the block. A line whose cells there are all empty takes the
+            // full split (its first non-empty cell may lie further on).
+            ColumnSink sink{out, stride};
+            const int present = scanCells(line.data, line.length, split, sink);
+            if (present < 1 || out->length == 0) {
+                needsSplit = true;
+                break;
             }
-            // The places were set to "no cell" for the block; the line's non-empty cells fill theirs.
-            // A short line inside the parse's source bytes is read as the 64 bytes from its start.
-            const uintptr_t at = reinterpret_cast<uintptr_t>(line.data);
-            const bool windowReadable = at >= sourceBegin && at < sourceEnd && sourceEnd - at >= 64;
-            const int firstFilled = scanFilledCells(line.data, line.length, typed, columns, l, windowReadable);
-            if (firstFilled >= 0 && firstFilled < typed) {
-                lastFirstCell = firstFilled;
-                startsRow[l] = firstFilled == 0 ? 1 : 0;
-                noteLine(line);
-                continue;
+            for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(split) * stride; missing += stride) {
+                *missing = CsvCellRef{-1, 0};
             }
-            // A quoted cell, or no non-empty cell among the typed ones: the full split below.
+            lastFirstCell = 0;
+            startsRow[l] = 1;
+            noteLine(line);
+            continue;
         }
         scratch.split(line.data, line.length);
         const int cellCount = scratch.size();
@@ -553,14 +702,11 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         startsRow[l] = firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0;
         const int present = std::clamp(std::min(lastCol, cellCount - 1) - firstCol + 1, 0, typed);
         if (sparse) {
-            // The non-empty cells go to their columns; an empty one only to a column already written.
-            for (int c = 0; c < typed; ++c) {
-                const CsvCellRef cell = c < present ? CsvCellRef{cells[firstCol + c].start, cells[firstCol + c].length}
-                                                    : CsvCellRef{-1, 0};
+            // The non-empty cells go to their columns' lists.
+            for (int c = 0; c < present; ++c) {
+                const CellSlice& cell = cells[firstCol + c];
                 if (cell.length > 0) {
-                    columns.put(c, l, cell);
-                } else if (block.written[static_cast<size_t>(c)] != 0) {
-                    blockCells[static_cast<size_t>(c) * stride + static_cast<size_t>(l)] = cell;
+                    columns.put(c, l, CsvCellRef{cell.start, cell.length});
                 }
             }
             noteLine(line);
@@ -575,6 +721,12 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
             *out = CsvCellRef{-1, 0};
         }
         noteLine(line);
+    }
+    if (sparse) {
+        for (size_t c = 0; c < static_cast<size_t>(typed); ++c) {
+            block.filled[c] = static_cast<int>(block.ends[c] - c * stride);
+            block.written[c] = block.filled[c] != 0 ? 1 : 0;
+        }
     }
     block.lines = found;
     block.stopped = stopped;
@@ -609,8 +761,13 @@ void fillTextColumn(CsvColumn& column, const CsvLineSlice* lines, const DataBloc
         column.appendEmptyRun(block.lines);
         return;
     }
-    column.appendParsedTexts(lines + block.firstLine, block.cells.get() + static_cast<size_t>(c) * block.stride, block.lines,
-                             block.low, block.high);
+    const size_t at = static_cast<size_t>(c) * block.stride;
+    if (block.listed) {
+        column.appendListedTexts(lines + block.firstLine, block.cells.get() + at, block.lineOf.get() + at,
+                                 block.filled[static_cast<size_t>(c)], block.lines, block.low, block.high);
+        return;
+    }
+    column.appendParsedTexts(lines + block.firstLine, block.cells.get() + at, block.lines, block.low, block.high);
 }
 
 // Stores a split block's lines in the table: the rows, then each column (skipping those with skip[c]
@@ -641,7 +798,18 @@ void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& 
             column.appendEmptyRun(count);
             continue;
         }
-        const CsvCellRef* cells = block.cells.get() + static_cast<size_t>(c) * block.stride;
+        const size_t at = static_cast<size_t>(c) * block.stride;
+        const CsvCellRef* cells = block.cells.get() + at;
+        if (block.listed) {
+            const uint16_t* lineOf = block.lineOf.get() + at;
+            const int filled = block.filled[static_cast<size_t>(c)];
+            if (!column.appendListedInts(blockLines, cells, lineOf, filled, count) &&
+                !column.appendListedBools(blockLines, cells, lineOf, filled, count) &&
+                !column.appendListedFloats(blockLines, cells, lineOf, filled, count)) {
+                lineByLine.push_back(c);
+            }
+            continue;
+        }
         if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count) &&
             !column.appendParsedFloats(blockLines, cells, count)) {
             lineByLine.push_back(c);
@@ -650,9 +818,23 @@ void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& 
     if (lineByLine.empty()) {
         return;
     }
+    // A listed block's columns taken line by line get a place per line first.
+    std::vector<CsvCellRef> places;
+    if (block.listed) {
+        places.assign(lineByLine.size() * static_cast<size_t>(count), CsvCellRef{-1, 0});
+        for (size_t j = 0; j < lineByLine.size(); ++j) {
+            const size_t at = static_cast<size_t>(lineByLine[j]) * block.stride;
+            const int filled = block.filled[static_cast<size_t>(lineByLine[j])];
+            for (int k = 0; k < filled; ++k) {
+                places[j * static_cast<size_t>(count) + block.lineOf[at + static_cast<size_t>(k)]] = block.cells[at + static_cast<size_t>(k)];
+            }
+        }
+    }
     for (int l = 0; l < count; ++l) {
-        for (const int c : lineByLine) {
-            const CsvCellRef cell = block.cells[static_cast<size_t>(c) * block.stride + static_cast<size_t>(l)];
+        for (size_t j = 0; j < lineByLine.size(); ++j) {
+            const int c = lineByLine[j];
+            const CsvCellRef cell = block.listed ? places[j * static_cast<size_t>(count) + static_cast<size_t>(l)]
+                                                 : block.cells[static_cast<size_t>(c) * block.stride + static_cast<size_t>(l)];
             if (cell.start >= 0 && cell.length > 0) {
                 table.appendCell(blockLines[l].data + cell.start, cell.length, c);
             } else {

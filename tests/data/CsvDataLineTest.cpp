@@ -673,5 +673,148 @@ TEST(CsvDataLineTest, WideLinesOfMostlyEmptyCellsAsLineByLine) {
     }
 }
 
+// Lines of a mixed table whose filled cells run across one, two or three 64-byte windows, end at a window's
+// last byte or at the line's end, are followed by a quoted cell (the line is split again whole) or by
+// cells past the table's last column, and carry cells the column fill refuses: each line between two plain
+// ones, with a first cell of every width from 1 to 70 bytes, against the same cells appended one by one.
+TEST(CsvDataLineTest, FilledCellsAcrossWindowsAsCellByCell) {
+    const std::string wide(150, 'w');
+    struct Case {
+        const char* name;
+        std::string rest;               // the line after its first cell
+        std::vector<std::string> cells; // Name, Count, Flag, Scale, Note
+    };
+    const std::vector<Case> cases = {
+        {"a text over two windows", "," + wide + ",12,true,1.5,n", {wide, "12", "true", "1.5", "n"}},
+        {"a text over three windows then empty cells", "," + wide + wide + ",,,,", {wide + wide, "", "", "", ""}},
+        {"a text to the line's end", ",,,,," + wide, {"", "", "", "", wide}},
+        {"a text ending at a window's edge", "," + std::string(62, 'e') + ",7", {std::string(62, 'e'), "7", "", "", ""}},
+        {"a quoted cell after filled ones", ",x,5,false,2.25,\"q," + wide + "\"", {"x", "5", "false", "2.25", "q," + wide}},
+        {"a quoted cell after a long one", "," + wide + ",\"3\",,,z", {wide, "3", "", "", "z"}},
+        {"cells past the last column", ",x,1,true,0.5,n," + wide + ",\"p,q\"", {"x", "1", "true", "0.5", "n"}},
+        {"bad cells after a long text", "," + wide + ",12x,maybe,1.5.2,n", {wide, "12x", "maybe", "1.5.2", "n"}},
+        {"a number that reads as empty", ",,,,0,n", {"", "", "", "0", "n"}},
+        {"an array line", ",," + wide + ",,,", {"", wide, "", "", ""}},
+        // Short lines: with the first cell's widths below they fit in one window, fill it, or run past it.
+        {"short filled cells", ",x,5,false,2.25,n", {"x", "5", "false", "2.25", "n"}},
+        {"a short quoted cell", ",\"q,r\",5,,,", {"q,r", "5", "", "", ""}},
+        {"short cells past the last column", ",x,1,true,0.5,n,\"p,q\",e", {"x", "1", "true", "0.5", "n"}},
+        {"a short line with its last cell only", ",,,,,z", {"", "", "", "", "z"}},
+        {"short bad cells", ",a,12x,maybe,1.5.2,n", {"a", "12x", "maybe", "1.5.2", "n"}},
+    };
+    const CsvColumnType types[] = {CsvColumnType::Text, CsvColumnType::Text, CsvColumnType::Int,
+                                   CsvColumnType::Bool, CsvColumnType::Float, CsvColumnType::Text};
+    const char* const names[] = {"Key", "Name", "Count", "Flag", "Scale", "Note"};
+    for (const Case& lineCase : cases) {
+        for (int width = 1; width <= 70; ++width) {
+            const std::string where = std::string(lineCase.name) + ", first cell of " + std::to_string(width);
+            const std::vector<std::vector<std::string>> lines = {
+                {"k0", "a", "1", "true", "1", "b"},
+                {std::string(static_cast<size_t>(width), 'k'), lineCase.cells[0], lineCase.cells[1], lineCase.cells[2],
+                 lineCase.cells[3], lineCase.cells[4]},
+                {"", "c", "2", "false", "2", "d"},
+            };
+            const std::string text = "Key,Name,Count,Flag,Scale,Note\nString,String,Int,Boolean,Float,String\nk0,a,1,true,1,b\n" +
+                                     lines[1][0] + lineCase.rest + "\n,c,2,false,2,d\n";
+            for (const bool keepPlaces : {true, false}) {
+                const ParsedFile parsed = parseText(text, keepPlaces);
+                const CsvTable* table = parsed.root->getTable();
+                ASSERT_NE(table, nullptr) << where;
+
+                CsvLogCapture log;
+                CsvTable expected(nullptr, 0);
+                for (int c = 0; c < 6; ++c) {
+                    expected.addColumnName(String(names[c]));
+                    expected.addTypedColumn(types[c], 0);
+                }
+                for (const std::vector<std::string>& cells : lines) {
+                    if (!cells[0].empty()) {
+                        expected.addRow();
+                    }
+                    for (size_t c = 0; c < cells.size(); ++c) {
+                        expected.appendCell(cells[c].data(), static_cast<int>(cells[c].size()), static_cast<int>(c));
+                    }
+                }
+                EXPECT_TRUE(table->equals(&expected)) << where;
+                EXPECT_EQ(str(table->getString(1, 1)), lineCase.cells[0]) << where;
+                EXPECT_EQ(str(table->getString(5, 1)), lineCase.cells[4]) << where;
+                ASSERT_EQ(table->getRowCount(), 2) << where;
+                EXPECT_EQ(table->getRow(1)->getFirstLine(), 0 + 1) << where;
+                // The free table's reports name no file.
+                std::vector<std::string> errors = parsed.errors;
+                for (std::string& error : errors) {
+                    const size_t at = error.rfind("lines.csv");
+                    if (at != std::string::npos) {
+                        error.erase(at);
+                    }
+                }
+                EXPECT_EQ(errors, log.errors) << where;
+                EXPECT_EQ(parsed.debugLines, log.debugLines) << where;
+            }
+        }
+    }
+}
+
+// Int cells of one and two bytes (the common case, read without the general loop) and their near misses,
+// each alone among good cells of other widths (a bad cell sends its whole block the slow way): the same
+// values, emptiness and reports as the cells appended one by one.
+TEST(CsvDataLineTest, ShortIntCellsAsCellByCell) {
+    struct IntCase {
+        const char* cell;
+        bool known; // the value below is what the cell holds
+        int value;
+    };
+    const IntCase cases[] = {
+        {"0", true, 0},     {"7", true, 7},   {"42", true, 42}, {"09", true, 9}, {"99", true, 99}, {"-5", true, -5},
+        {"123", true, 123}, {"-", false, 0},  {"4x", false, 0}, {"x4", false, 0}, {"+1", false, 0}, {" 3", false, 0},
+        {"3 ", false, 0},   {":", false, 0},  {"/", false, 0},  {"9:", false, 0}, {":9", false, 0},
+    };
+    constexpr int kLines = 24;
+    constexpr int kAt = 9; // the line of the case's cell
+    for (const IntCase& c : cases) {
+        std::string text = "Key,Count\nString,Int\n";
+        std::vector<std::string> cells;
+        for (int i = 0; i < kLines; ++i) {
+            cells.push_back(i == kAt ? std::string(c.cell) : i % 3 == 2 ? std::string() : std::to_string(i * 37 - 200));
+            text += "k" + std::to_string(i) + "," + cells.back() + "\n";
+        }
+        for (const bool keepPlaces : {true, false}) {
+            const std::string where = std::string("'") + c.cell + "', kept places " + (keepPlaces ? "on" : "off");
+            const ParsedFile parsed = parseText(text, keepPlaces);
+            const CsvTable* table = parsed.root->getTable();
+            ASSERT_NE(table, nullptr) << where;
+            CsvLogCapture log;
+            CsvTable expected(nullptr, 0);
+            expected.addColumnName(String("Key"));
+            expected.addTypedColumn(CsvColumnType::Text, 0);
+            expected.addColumnName(String("Count"));
+            expected.addTypedColumn(CsvColumnType::Int, 0);
+            for (int i = 0; i < kLines; ++i) {
+                const std::string key = "k" + std::to_string(i);
+                expected.addRow();
+                expected.appendCell(key.data(), static_cast<int>(key.size()), 0);
+                expected.appendCell(cells[static_cast<size_t>(i)].data(), static_cast<int>(cells[static_cast<size_t>(i)].size()), 1);
+            }
+            EXPECT_TRUE(table->equals(&expected)) << where;
+            for (int i = 0; i < kLines; ++i) {
+                EXPECT_EQ(table->isEmptyAt(1, i), cells[static_cast<size_t>(i)].empty()) << where << ", line " << i;
+                EXPECT_EQ(table->getInt(1, i), expected.getInt(1, i)) << where << ", line " << i;
+            }
+            if (c.known) {
+                EXPECT_EQ(table->getInt(1, kAt), c.value) << where;
+            }
+            std::vector<std::string> errors = parsed.errors;
+            for (std::string& error : errors) {
+                const size_t at = error.rfind("lines.csv");
+                if (at != std::string::npos) {
+                    error.erase(at);
+                }
+            }
+            EXPECT_EQ(errors, log.errors) << where;
+            EXPECT_EQ(parsed.debugLines, log.debugLines) << where;
+        }
+    }
+}
+
 } // namespace
 } // namespace ql
