@@ -274,8 +274,9 @@ enum class EmptyRead : uint8_t {
 
 // How readMembers may read a member without its definition's read function, straight from the column
 // (set by the factories from the member's type; the rest always take the call). Only the common cells take
-// this way: a number of the column's type, and an empty text, keyword or reference cell; anything else
-// (a filled text, a converted number, arrays) is read through the definition.
+// this way: a number of the column's type, a text, a keyword the list holds and an empty reference;
+// anything else (a converted number, arrays, a keyword miss, a filled reference) is read through the
+// definition.
 enum class MemberRead : uint8_t {
     Call,      // always through the definition's read function
     Int,       // int32_t member of a valueColumn
@@ -283,8 +284,8 @@ enum class MemberRead : uint8_t {
     Bool,      // bool member of a valueColumn
     Float,     // float member of a valueColumn (a Float column; an Int column is converted by the call)
     Text,      // String member of a valueColumn
-    Keyword,   // int32_t member of a keywordColumn: an empty cell gives the reset value when that is what
-               // the list gives it without a report
+    Keyword,   // int32_t member of a keywordColumn: a word of the list gives its code; an empty cell gives
+               // the reset value when that is what the list gives it without a report
     Reference, // RowRef member of a referenceColumn: an empty cell names no row
 };
 
@@ -554,13 +555,14 @@ public:
                 }
             }
             // How the rows of this file read the member: straight from its column where the definition
-            // allows it, else through the definition (a missing column that is not read as empty, an
-            // empty keyword that the list reports or finds).
+            // allows it, else through the definition (a missing column that is not read as empty; for a
+            // keyword, an empty cell that the list reports or finds, and a word the list lacks).
             MemberRead direct = defs_[i].offsetOf != nullptr ? defs_[i].direct : MemberRead::Call;
-            if ((index_[i] < 0 && !resetOnly_[i]) || (direct == MemberRead::Keyword && !emptyIsReset)) {
+            if (index_[i] < 0 && !resetOnly_[i]) {
                 direct = MemberRead::Call;
             }
             direct_[i] = direct;
+            emptyByCall_[i] = direct == MemberRead::Keyword && !emptyIsReset;
         }
         planDirectReads(table);
     }
@@ -655,7 +657,7 @@ private:
         const uint32_t line = static_cast<uint32_t>(own.line);
         int span = -1; // the record's lines, counted for its first Float member
         for (int k = 0; k < readCount_; ++k) {
-            const DirectRead& plan = reads_[k];
+            DirectRead& plan = reads_[k];
             const int i = plan.id;
             if (plan.how != MemberRead::Call) {
                 const CsvColumn* values = columns[plan.column];
@@ -698,6 +700,12 @@ private:
         int16_t id = 0;
         MemberRead how = MemberRead::Call;
         bool resetOnly = false;
+        bool emptyByCall = false; // keywords: an empty cell is read through the definition
+        // Keywords: the bytes of the last cell whose word the list found (they stay where they are while
+        // the column is at the version planned) and its code.
+        const char* foundWord = nullptr;
+        size_t foundSize = 0;
+        int32_t foundCode = 0;
     };
 
     // The plan of every member column for the file loadColumns looked at.
@@ -720,6 +728,7 @@ private:
             }
             plan.how = direct_[i];
             plan.resetOnly = resetOnly_[i];
+            plan.emptyByCall = emptyByCall_[i];
             plan.column = index_[i];
             if (plan.how != MemberRead::Call && plan.column >= 0) {
                 const CsvColumn* values = columns[plan.column];
@@ -762,7 +771,7 @@ private:
     // The member at `member` given what the definition's read gives for the cell on the row's first line
     // (inside the column's values), when that needs no call; false (nothing written) when the definition
     // must read it.
-    bool readDirect(char* member, const DirectRead& plan, uint32_t line, const RowCells& own, int& span) const {
+    bool readDirect(char* member, DirectRead& plan, uint32_t line, const RowCells& own, int& span) const {
         const uint32_t ahead = std::min(line + kLinesAhead, plan.lines - 1);
         switch (plan.how) {
         case MemberRead::Int:
@@ -808,20 +817,54 @@ private:
         case MemberRead::Call:
             return false;
         }
-        // A text cell: only an empty one is read here.
+        // A text cell: empty or filled (readFilledText).
         if (!plan.values->isTextEmptyAt(static_cast<int>(line), static_cast<int>(ahead))) {
-            return false;
+            return readFilledText(member, plan, line);
         }
         switch (plan.how) {
         case MemberRead::Text:
             reinterpret_cast<String*>(member)->clearToEmpty();
             return true;
         case MemberRead::Keyword:
+            if (plan.emptyByCall) {
+                return false;
+            }
             *reinterpret_cast<int32_t*>(member) = defs_[plan.id].info.resetInt;
             return true;
         case MemberRead::Reference:
             reinterpret_cast<RowRefBase*>(member)->clear();
             return true;
+        default:
+            return false;
+        }
+    }
+
+    // The member of a filled text cell (inside the column's values) as readDirect reads it: a text member
+    // made from the cell's bytes, a keyword member given the code of the word the cell holds; false
+    // (nothing written) for anything else (a keyword the list lacks, a name to look up).
+    bool readFilledText(char* member, DirectRead& plan, uint32_t line) const {
+        switch (plan.how) {
+        case MemberRead::Text:
+            row_columns::assignCellText(*reinterpret_cast<String*>(member),
+                                        plan.values->getTextView(static_cast<int>(line)));
+            return true;
+        case MemberRead::Keyword: {
+            // Neighbouring rows mostly hold the same word: the last word found is compared first.
+            const std::string_view text = plan.values->getTextView(static_cast<int>(line));
+            int32_t code = plan.foundCode;
+            if (plan.foundWord == nullptr || text.size() != plan.foundSize ||
+                std::memcmp(text.data(), plan.foundWord, text.size()) != 0) {
+                const KeywordList* list = defs_[plan.id].info.keywords;
+                if (list == nullptr || !list->find(text, code)) {
+                    return false;
+                }
+                plan.foundWord = text.data();
+                plan.foundSize = text.size();
+                plan.foundCode = code;
+            }
+            *reinterpret_cast<int32_t*>(member) = code;
+            return true;
+        }
         default:
             return false;
         }
@@ -901,6 +944,7 @@ private:
     bool resetOnly_[N] = {};
     // How each member is read from the columns of that file (loadColumns), and where it lies in the row.
     MemberRead direct_[N] = {};
+    bool emptyByCall_[N] = {}; // keywords: an empty cell is read through the definition
     mutable DirectRead resets_[N] = {};
     mutable DirectRead reads_[N] = {};
     int resetCount_ = 0;

@@ -572,6 +572,34 @@ TEST_F(RowColumnsTest, EveryMemberGetsWhatItsCellGives) {
     }
 }
 
+// Keyword cells of neighbouring rows, the same word or another, one differing from the last only in case,
+// an empty cell the list reports and an unknown word: each row gets its own cell's code, and each miss is
+// reported on its own row.
+TEST_F(RowColumnsTest, EachKeywordCellGivesItsOwnWordsCode) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"k0", "Siege", 7}, {"k1", "Siege", 7}, {"k2", "Melee", 1}, {"k3", "Ranged", 2}, {"k4", "Melee", 1},
+        {"k5", "", -1},     {"k6", "Siege", 7}, {"k7", "siege", -1}, {"k8", "Bogus", -1}, {"k9", "Ranged", 2},
+    };
+    std::string sample = kHeader;
+    for (const Case& c : cases) {
+        sample += std::string(c.name) + ",,,,,,," + c.kind + ",,,,,,,,,,,,\n";
+    }
+    ErrorCounter errors;
+    loadSample<WholeRow>(sample);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeRow* r = row<WholeRow>(c.name);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->kind, c.want);
+    }
+    EXPECT_EQ(errors.count(), 3); // the empty cell, "siege" and "Bogus"
+}
+
 TEST(KeywordListTest, FindsTheFirstMatchAsTheListCompares) {
     int32_t code = 99;
     EXPECT_TRUE(kKinds.find("Siege", code));
