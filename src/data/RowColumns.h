@@ -181,6 +181,8 @@ public:
             typed_ = typed;
         }
     }
+    // Room for n elements, made before they are added one by one.
+    void reserve(int n) { rows_.reserveUnset(n); }
     // Empties the list, keeping its capacity.
     void clear() {
         row_columns::truncate(rows_);
@@ -592,7 +594,9 @@ public:
         }
         if (templateRow == nullptr) {
             if (seenFile(own)) {
-                readOwnCells(row, own);
+                if (!readPlanned<false>(row, own, nullptr)) {
+                    readThroughDefinitions(row, own);
+                }
                 return;
             }
             for (int k = 0; k < memberCount_; ++k) {
@@ -604,6 +608,9 @@ public:
         const RowCells inherited = RowCells::of(templateRow);
         const bool ownKnown = seenFile(own);
         const bool inheritedKnown = seenFile(inherited);
+        if (ownKnown && inheritedKnown && readPlanned<true>(row, own, &inherited)) {
+            return;
+        }
         for (int k = 0; k < memberCount_; ++k) {
             const int i = memberIds_[k];
             const ColumnDef<Row>& s = defs_[i];
@@ -629,55 +636,70 @@ public:
     const String& cellText(const GameData& row, int id) const { return row_columns::readText(row, (*this)[id]); }
 
 private:
-    // readMembers for a row without a template whose cells lie in the columns loadColumns looked at: one
-    // pass over the member columns in the order of their definitions. A member planned by loadColumns
-    // (planDirectReads) is written straight from the values it saw, while its column is the one it saw at
-    // the version it saw; any other member, or one whose column changed since, is read or reset through its
-    // definition as before. What each member gets is what its definition's read or reset gives it.
-    void readOwnCells(Row& row, const RowCells& own) const {
+    // readMembers for a row whose cells, and its template's (`inherited`, null for a row without one), lie
+    // in the columns loadColumns looked at: one pass over the member columns in the order of their
+    // definitions, each read from the row or its template as readMembers chooses. A member planned by
+    // loadColumns (planDirectReads) is written straight from the values it saw, while its column is the
+    // one it saw at the version it saw; any other member, or one whose column changed since, is read or
+    // reset through its definition as before. What each member gets is what its definition's read or
+    // reset gives it. False, before any member is read, when a column without a value changed since the
+    // plan: then the caller reads the row through the definitions. (A row without a template is read by
+    // its own copy, without the choice of source per member.)
+    template <bool WithTemplate>
+    [[gnu::noinline]] bool readPlanned(Row& row, const RowCells& own, const RowCells* inherited) const {
         if (!planOffsetsKnown_) {
             learnOffsets(row);
         }
         char* const base = reinterpret_cast<char*>(&row);
-        CsvColumn* const* const columns = own.columns;
+        CsvColumn* const* const columns = own.columns; // the template's too: the same file
         // The members whose columns hold no value first: they only take their reset values, which no
-        // other member's read depends on. A column changed since the plan leaves the row to the ordered
-        // pass through the definitions.
+        // other member's read depends on (from the row or its template alike: the column holds none).
         for (int k = 0; k < resetCount_; ++k) {
             const DirectRead& plan = resets_[k];
             if (plan.column >= 0) {
                 const CsvColumn* values = columns[plan.column];
                 if (values != plan.values || values->getVersion() != plan.version) {
-                    readThroughDefinitions(row, own);
-                    return;
+                    return false;
                 }
             }
             resetPlanned(base + plan.offset, plan);
         }
-        const uint32_t line = static_cast<uint32_t>(own.line);
-        int span = -1; // the record's lines, counted for its first Float member
+        const uint32_t ownLine = static_cast<uint32_t>(own.line);
+        const uint32_t inheritedLine = inherited != nullptr ? static_cast<uint32_t>(inherited->line) : 0;
+        int ownSpan = -1; // the records' lines, counted for their first Float member
+        int inheritedSpan = -1;
         for (int k = 0; k < readCount_; ++k) {
             DirectRead& plan = reads_[k];
             const int i = plan.id;
+            const RowCells* source = &own;
+            uint32_t line = ownLine;
+            int* span = &ownSpan;
+            if (WithTemplate && defs_[i].info.source == CellSource::Template &&
+                (mode_ == TemplateMode::WholeValue || row_columns::isCellEmpty(row, index_[i]))) {
+                source = inherited;
+                line = inheritedLine;
+                span = &inheritedSpan;
+            }
             if (plan.how != MemberRead::Call) {
                 const CsvColumn* values = columns[plan.column];
                 if (values == plan.values && values->getVersion() == plan.version && line < plan.lines &&
-                    readDirect(base + plan.offset, plan, line, own, span)) {
+                    readDirect(base + plan.offset, plan, line, *source, *span)) {
                     continue;
                 }
             }
-            readThroughDefinition(row, own, i);
+            readThroughDefinition(row, *source, i);
         }
+        return true;
     }
 
     // Member column i read or reset through its definition, as readMembers reads a row of the file it
-    // looked at.
-    void readThroughDefinition(Row& row, const RowCells& own, int i) const {
+    // looked at from `source` (the row's cells or its template's).
+    void readThroughDefinition(Row& row, const RowCells& source, int i) const {
         const ColumnDef<Row>& def = defs_[i];
-        if (holdsNoValue(own, i)) {
+        if (holdsNoValue(source, i)) {
             def.reset(row, def.info);
         } else {
-            def.read(row, CellReader(row, own, index_[i], names_[i], def.info));
+            def.read(row, CellReader(row, source, index_[i], names_[i], def.info));
         }
     }
     void readThroughDefinitions(Row& row, const RowCells& own) const {
@@ -771,7 +793,7 @@ private:
     // The member at `member` given what the definition's read gives for the cell on the row's first line
     // (inside the column's values), when that needs no call; false (nothing written) when the definition
     // must read it.
-    bool readDirect(char* member, DirectRead& plan, uint32_t line, const RowCells& own, int& span) const {
+    [[gnu::always_inline]] bool readDirect(char* member, DirectRead& plan, uint32_t line, const RowCells& own, int& span) const {
         const uint32_t ahead = std::min(line + kLinesAhead, plan.lines - 1);
         switch (plan.how) {
         case MemberRead::Int:
