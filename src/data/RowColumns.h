@@ -181,6 +181,8 @@ public:
             typed_ = typed;
         }
     }
+    // Room for n elements, made before they are added one by one.
+    void reserve(int n) { rows_.reserveUnset(n); }
     // Empties the list, keeping its capacity.
     void clear() {
         row_columns::truncate(rows_);
@@ -274,8 +276,9 @@ enum class EmptyRead : uint8_t {
 
 // How readMembers may read a member without its definition's read function, straight from the column
 // (set by the factories from the member's type; the rest always take the call). Only the common cells take
-// this way: a number of the column's type, and an empty text, keyword or reference cell; anything else
-// (a filled text, a converted number, arrays) is read through the definition.
+// this way: a number of the column's type, a text, a keyword the list holds and an empty reference;
+// anything else (a converted number, arrays, a keyword miss, a filled reference) is read through the
+// definition.
 enum class MemberRead : uint8_t {
     Call,      // always through the definition's read function
     Int,       // int32_t member of a valueColumn
@@ -283,8 +286,8 @@ enum class MemberRead : uint8_t {
     Bool,      // bool member of a valueColumn
     Float,     // float member of a valueColumn (a Float column; an Int column is converted by the call)
     Text,      // String member of a valueColumn
-    Keyword,   // int32_t member of a keywordColumn: an empty cell gives the reset value when that is what
-               // the list gives it without a report
+    Keyword,   // int32_t member of a keywordColumn: a word of the list gives its code; an empty cell gives
+               // the reset value when that is what the list gives it without a report
     Reference, // RowRef member of a referenceColumn: an empty cell names no row
 };
 
@@ -554,13 +557,14 @@ public:
                 }
             }
             // How the rows of this file read the member: straight from its column where the definition
-            // allows it, else through the definition (a missing column that is not read as empty, an
-            // empty keyword that the list reports or finds).
+            // allows it, else through the definition (a missing column that is not read as empty; for a
+            // keyword, an empty cell that the list reports or finds, and a word the list lacks).
             MemberRead direct = defs_[i].offsetOf != nullptr ? defs_[i].direct : MemberRead::Call;
-            if ((index_[i] < 0 && !resetOnly_[i]) || (direct == MemberRead::Keyword && !emptyIsReset)) {
+            if (index_[i] < 0 && !resetOnly_[i]) {
                 direct = MemberRead::Call;
             }
             direct_[i] = direct;
+            emptyByCall_[i] = direct == MemberRead::Keyword && !emptyIsReset;
         }
         planDirectReads(table);
     }
@@ -590,7 +594,9 @@ public:
         }
         if (templateRow == nullptr) {
             if (seenFile(own)) {
-                readOwnCells(row, own);
+                if (!readPlanned<false>(row, own, nullptr)) {
+                    readThroughDefinitions(row, own);
+                }
                 return;
             }
             for (int k = 0; k < memberCount_; ++k) {
@@ -602,6 +608,9 @@ public:
         const RowCells inherited = RowCells::of(templateRow);
         const bool ownKnown = seenFile(own);
         const bool inheritedKnown = seenFile(inherited);
+        if (ownKnown && inheritedKnown && readPlanned<true>(row, own, &inherited)) {
+            return;
+        }
         for (int k = 0; k < memberCount_; ++k) {
             const int i = memberIds_[k];
             const ColumnDef<Row>& s = defs_[i];
@@ -627,55 +636,70 @@ public:
     const String& cellText(const GameData& row, int id) const { return row_columns::readText(row, (*this)[id]); }
 
 private:
-    // readMembers for a row without a template whose cells lie in the columns loadColumns looked at: one
-    // pass over the member columns in the order of their definitions. A member planned by loadColumns
-    // (planDirectReads) is written straight from the values it saw, while its column is the one it saw at
-    // the version it saw; any other member, or one whose column changed since, is read or reset through its
-    // definition as before. What each member gets is what its definition's read or reset gives it.
-    void readOwnCells(Row& row, const RowCells& own) const {
+    // readMembers for a row whose cells, and its template's (`inherited`, null for a row without one), lie
+    // in the columns loadColumns looked at: one pass over the member columns in the order of their
+    // definitions, each read from the row or its template as readMembers chooses. A member planned by
+    // loadColumns (planDirectReads) is written straight from the values it saw, while its column is the
+    // one it saw at the version it saw; any other member, or one whose column changed since, is read or
+    // reset through its definition as before. What each member gets is what its definition's read or
+    // reset gives it. False, before any member is read, when a column without a value changed since the
+    // plan: then the caller reads the row through the definitions. (A row without a template is read by
+    // its own copy, without the choice of source per member.)
+    template <bool WithTemplate>
+    [[gnu::noinline]] bool readPlanned(Row& row, const RowCells& own, const RowCells* inherited) const {
         if (!planOffsetsKnown_) {
             learnOffsets(row);
         }
         char* const base = reinterpret_cast<char*>(&row);
-        CsvColumn* const* const columns = own.columns;
+        CsvColumn* const* const columns = own.columns; // the template's too: the same file
         // The members whose columns hold no value first: they only take their reset values, which no
-        // other member's read depends on. A column changed since the plan leaves the row to the ordered
-        // pass through the definitions.
+        // other member's read depends on (from the row or its template alike: the column holds none).
         for (int k = 0; k < resetCount_; ++k) {
             const DirectRead& plan = resets_[k];
             if (plan.column >= 0) {
                 const CsvColumn* values = columns[plan.column];
                 if (values != plan.values || values->getVersion() != plan.version) {
-                    readThroughDefinitions(row, own);
-                    return;
+                    return false;
                 }
             }
             resetPlanned(base + plan.offset, plan);
         }
-        const uint32_t line = static_cast<uint32_t>(own.line);
-        int span = -1; // the record's lines, counted for its first Float member
+        const uint32_t ownLine = static_cast<uint32_t>(own.line);
+        const uint32_t inheritedLine = inherited != nullptr ? static_cast<uint32_t>(inherited->line) : 0;
+        int ownSpan = -1; // the records' lines, counted for their first Float member
+        int inheritedSpan = -1;
         for (int k = 0; k < readCount_; ++k) {
-            const DirectRead& plan = reads_[k];
+            DirectRead& plan = reads_[k];
             const int i = plan.id;
+            const RowCells* source = &own;
+            uint32_t line = ownLine;
+            int* span = &ownSpan;
+            if (WithTemplate && defs_[i].info.source == CellSource::Template &&
+                (mode_ == TemplateMode::WholeValue || row_columns::isCellEmpty(row, index_[i]))) {
+                source = inherited;
+                line = inheritedLine;
+                span = &inheritedSpan;
+            }
             if (plan.how != MemberRead::Call) {
                 const CsvColumn* values = columns[plan.column];
                 if (values == plan.values && values->getVersion() == plan.version && line < plan.lines &&
-                    readDirect(base + plan.offset, plan, line, own, span)) {
+                    readDirect(base + plan.offset, plan, line, *source, *span)) {
                     continue;
                 }
             }
-            readThroughDefinition(row, own, i);
+            readThroughDefinition(row, *source, i);
         }
+        return true;
     }
 
     // Member column i read or reset through its definition, as readMembers reads a row of the file it
-    // looked at.
-    void readThroughDefinition(Row& row, const RowCells& own, int i) const {
+    // looked at from `source` (the row's cells or its template's).
+    void readThroughDefinition(Row& row, const RowCells& source, int i) const {
         const ColumnDef<Row>& def = defs_[i];
-        if (holdsNoValue(own, i)) {
+        if (holdsNoValue(source, i)) {
             def.reset(row, def.info);
         } else {
-            def.read(row, CellReader(row, own, index_[i], names_[i], def.info));
+            def.read(row, CellReader(row, source, index_[i], names_[i], def.info));
         }
     }
     void readThroughDefinitions(Row& row, const RowCells& own) const {
@@ -698,6 +722,12 @@ private:
         int16_t id = 0;
         MemberRead how = MemberRead::Call;
         bool resetOnly = false;
+        bool emptyByCall = false; // keywords: an empty cell is read through the definition
+        // Keywords: the bytes of the last cell whose word the list found (they stay where they are while
+        // the column is at the version planned) and its code.
+        const char* foundWord = nullptr;
+        size_t foundSize = 0;
+        int32_t foundCode = 0;
     };
 
     // The plan of every member column for the file loadColumns looked at.
@@ -720,6 +750,7 @@ private:
             }
             plan.how = direct_[i];
             plan.resetOnly = resetOnly_[i];
+            plan.emptyByCall = emptyByCall_[i];
             plan.column = index_[i];
             if (plan.how != MemberRead::Call && plan.column >= 0) {
                 const CsvColumn* values = columns[plan.column];
@@ -762,7 +793,7 @@ private:
     // The member at `member` given what the definition's read gives for the cell on the row's first line
     // (inside the column's values), when that needs no call; false (nothing written) when the definition
     // must read it.
-    bool readDirect(char* member, const DirectRead& plan, uint32_t line, const RowCells& own, int& span) const {
+    [[gnu::always_inline]] bool readDirect(char* member, DirectRead& plan, uint32_t line, const RowCells& own, int& span) const {
         const uint32_t ahead = std::min(line + kLinesAhead, plan.lines - 1);
         switch (plan.how) {
         case MemberRead::Int:
@@ -808,20 +839,54 @@ private:
         case MemberRead::Call:
             return false;
         }
-        // A text cell: only an empty one is read here.
+        // A text cell: empty or filled (readFilledText).
         if (!plan.values->isTextEmptyAt(static_cast<int>(line), static_cast<int>(ahead))) {
-            return false;
+            return readFilledText(member, plan, line);
         }
         switch (plan.how) {
         case MemberRead::Text:
             reinterpret_cast<String*>(member)->clearToEmpty();
             return true;
         case MemberRead::Keyword:
+            if (plan.emptyByCall) {
+                return false;
+            }
             *reinterpret_cast<int32_t*>(member) = defs_[plan.id].info.resetInt;
             return true;
         case MemberRead::Reference:
             reinterpret_cast<RowRefBase*>(member)->clear();
             return true;
+        default:
+            return false;
+        }
+    }
+
+    // The member of a filled text cell (inside the column's values) as readDirect reads it: a text member
+    // made from the cell's bytes, a keyword member given the code of the word the cell holds; false
+    // (nothing written) for anything else (a keyword the list lacks, a name to look up).
+    bool readFilledText(char* member, DirectRead& plan, uint32_t line) const {
+        switch (plan.how) {
+        case MemberRead::Text:
+            row_columns::assignCellText(*reinterpret_cast<String*>(member),
+                                        plan.values->getTextView(static_cast<int>(line)));
+            return true;
+        case MemberRead::Keyword: {
+            // Neighbouring rows mostly hold the same word: the last word found is compared first.
+            const std::string_view text = plan.values->getTextView(static_cast<int>(line));
+            int32_t code = plan.foundCode;
+            if (plan.foundWord == nullptr || text.size() != plan.foundSize ||
+                std::memcmp(text.data(), plan.foundWord, text.size()) != 0) {
+                const KeywordList* list = defs_[plan.id].info.keywords;
+                if (list == nullptr || !list->find(text, code)) {
+                    return false;
+                }
+                plan.foundWord = text.data();
+                plan.foundSize = text.size();
+                plan.foundCode = code;
+            }
+            *reinterpret_cast<int32_t*>(member) = code;
+            return true;
+        }
         default:
             return false;
         }
@@ -901,6 +966,7 @@ private:
     bool resetOnly_[N] = {};
     // How each member is read from the columns of that file (loadColumns), and where it lies in the row.
     MemberRead direct_[N] = {};
+    bool emptyByCall_[N] = {}; // keywords: an empty cell is read through the definition
     mutable DirectRead resets_[N] = {};
     mutable DirectRead reads_[N] = {};
     int resetCount_ = 0;

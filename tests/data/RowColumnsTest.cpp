@@ -232,6 +232,70 @@ TEST_F(RowColumnsTest, TemplateRowCanFillOnlyTheEmptyCells) {
     EXPECT_EQ(copy->delayTicks, -2); // its own -125 ms, truncated toward zero
 }
 
+// Inherited members of rows whose template lies before or after them in the file, in both template modes:
+// each member from the row or its template as the mode says, the members not inherited always from the
+// row. Then the template's cells are changed and a row read again: the new cells are read.
+template <class Row>
+void expectInheritedMembers(TemplateMode mode) {
+    struct Want {
+        const char* name;
+        int32_t count;
+        bool active;
+        float scale;
+        const char* label;
+        int32_t delayTicks;
+        int32_t kind;
+    };
+    const bool whole = mode == TemplateMode::WholeValue;
+    const Want wants[] = {
+        // child names parent, which comes after it; its own cells are ignored in whole-value mode.
+        {"child", whole ? 8 : 3, true, 4.5f, whole ? "par" : "own", whole ? 10 : 5, whole ? 7 : 1},
+        {"parent", 8, true, 1.5f, "par", 10, 7},
+        // bare names parent and has no cells of its own.
+        {"bare", 8, true, 0.0f, "par", 10, 7},
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.name);
+        Row* r = DataTables::findInTableAs<Row>(String(w.name), 6, nullptr);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->count, w.count);
+        EXPECT_EQ(r->active, w.active);
+        EXPECT_FLOAT_EQ(r->scale, w.scale);
+        EXPECT_EQ(r->label, w.label);
+        EXPECT_EQ(r->delayTicks, w.delayTicks);
+        EXPECT_EQ(r->kind, w.kind);
+    }
+    Row* parent = DataTables::findInTableAs<Row>(String("parent"), 6, nullptr);
+    Row* bare = DataTables::findInTableAs<Row>(String("bare"), 6, nullptr);
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(bare, nullptr);
+    CsvTable* table = DataTables::getTable(6)->getCsvTable();
+    parent->getCsvRow()->setInt(table->getColumnIndex("Count"), 11);
+    parent->getCsvRow()->setString(table->getColumnIndex("Label"), String("later"));
+    parent->getCsvRow()->setString(table->getColumnIndex("Kind"), String("Melee"));
+    bare->createReferences();
+    EXPECT_EQ(bare->count, 11);
+    EXPECT_EQ(bare->label, "later");
+    EXPECT_EQ(bare->kind, 1);
+    EXPECT_EQ(bare->delayTicks, 10);
+}
+
+TEST_F(RowColumnsTest, InheritedMembersComeFromTheTemplateWhereverItLies) {
+    const std::string sample = std::string(kHeader) + "child,3,,4.5,,own,250,Melee,,,,parent,,,,,,,,\n" +
+                               "parent,8,TRUE,1.5,,par,500,Siege,,,,,,,,,,,,\n" + "bare,,,,,,,,,,,parent,,,,,,,,\n";
+    {
+        SCOPED_TRACE("whole value");
+        loadSample<WholeRow>(sample);
+        expectInheritedMembers<WholeRow>(TemplateMode::WholeValue);
+    }
+    resetAll();
+    {
+        SCOPED_TRACE("empty cells");
+        loadSample<FillRow>(sample);
+        expectInheritedMembers<FillRow>(TemplateMode::EmptyCells);
+    }
+}
+
 TEST_F(RowColumnsTest, MissingAndMistypedColumnsAreReportedOncePerLoad) {
     // Count is Text instead of Int, Tags (presence only) is missing, Note (unchecked) is missing; the other
     // checked columns are missing too.
@@ -570,6 +634,34 @@ TEST_F(RowColumnsTest, EveryMemberGetsWhatItsCellGives) {
         SCOPED_TRACE("three, changed");
         expectPlainValues(*three, {0, 250.0f, false, -1, "", -1, nullptr});
     }
+}
+
+// Keyword cells of neighbouring rows, the same word or another, one differing from the last only in case,
+// an empty cell the list reports and an unknown word: each row gets its own cell's code, and each miss is
+// reported on its own row.
+TEST_F(RowColumnsTest, EachKeywordCellGivesItsOwnWordsCode) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"k0", "Siege", 7}, {"k1", "Siege", 7}, {"k2", "Melee", 1}, {"k3", "Ranged", 2}, {"k4", "Melee", 1},
+        {"k5", "", -1},     {"k6", "Siege", 7}, {"k7", "siege", -1}, {"k8", "Bogus", -1}, {"k9", "Ranged", 2},
+    };
+    std::string sample = kHeader;
+    for (const Case& c : cases) {
+        sample += std::string(c.name) + ",,,,,,," + c.kind + ",,,,,,,,,,,,\n";
+    }
+    ErrorCounter errors;
+    loadSample<WholeRow>(sample);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeRow* r = row<WholeRow>(c.name);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->kind, c.want);
+    }
+    EXPECT_EQ(errors.count(), 3); // the empty cell, "siege" and "Bogus"
 }
 
 TEST(KeywordListTest, FindsTheFirstMatchAsTheListCompares) {

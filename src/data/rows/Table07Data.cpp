@@ -25,6 +25,10 @@ constexpr ColumnInfo kEffectLookup = lookupIn(7);
 // class Target.
 template <class Target>
 GameData* findNamedRow(Table07Data& row, std::string_view name, const ColumnInfo& lookup, int id, bool& typed) {
+    typed = false;
+    if (name.empty()) {
+        return nullptr; // names no row (most children name no sound)
+    }
     const CellReader reader(row, &row, Table07Data::sColumns[id], Table07Data::sColumns.name(id), lookup);
     return reader.findRow(name, rowClassId<Target>(), typed);
 }
@@ -97,9 +101,11 @@ void Table07Data::createReferences() {
     childSounds.clear();
     childEffects.clear();
     const int count = row_cells::arraySize(*this, sColumns[kChildKind]);
-    childLayers.reserve(count);
-    childKinds.reserve(count);
-    childScales.reserve(count);
+    childLayers.reserveUnset(count);
+    childKinds.reserveUnset(count);
+    childScales.reserveUnset(count);
+    childSounds.reserve(count);
+    childEffects.reserve(count);
     for (int i = 0; i < count; ++i) {
         childLayers.add(parseEffectLayer(getTextViewAtColumn(sColumns[kChildLayer], i), *this));
 
