@@ -766,71 +766,44 @@ inline bool readFloatCell(const char* text, int length, float& out) {
 
 } // namespace
 
-bool CsvColumn::appendListedInts(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count) {
-    if (type_ != CsvColumnType::Int || !hasStorage_ ||
-        !appendConvertedList(ints_, kCsvEmptyInt, lines, cells, lineOf, filled, count, readCellInt)) {
+bool CsvColumn::countAppended(bool appended, int count) {
+    if (!appended) {
         return false;
     }
     count_ += count;
     version_ += static_cast<uint32_t>(count);
     return true;
+}
+
+bool CsvColumn::appendListedInts(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count) {
+    return type_ == CsvColumnType::Int && hasStorage_ &&
+           countAppended(appendConvertedList(ints_, kCsvEmptyInt, lines, cells, lineOf, filled, count, readCellInt), count);
 }
 
 bool CsvColumn::appendListedBools(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count) {
-    if (type_ != CsvColumnType::Bool || !hasStorage_ ||
-        !appendConvertedList(bools_, kCsvEmptyBool, lines, cells, lineOf, filled, count, readBoolCell)) {
-        return false;
-    }
-    count_ += count;
-    version_ += static_cast<uint32_t>(count);
-    return true;
+    return type_ == CsvColumnType::Bool && hasStorage_ &&
+           countAppended(appendConvertedList(bools_, kCsvEmptyBool, lines, cells, lineOf, filled, count, readBoolCell), count);
 }
 
 bool CsvColumn::appendListedFloats(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count) {
-    if (type_ != CsvColumnType::Float || !hasStorage_ ||
-        !appendConvertedList(floats_, kCsvEmptyFloat, lines, cells, lineOf, filled, count, readFloatCell)) {
-        return false;
-    }
-    count_ += count;
-    version_ += static_cast<uint32_t>(count);
-    return true;
+    return type_ == CsvColumnType::Float && hasStorage_ &&
+           countAppended(appendConvertedList(floats_, kCsvEmptyFloat, lines, cells, lineOf, filled, count, readFloatCell),
+                         count);
 }
 
 bool CsvColumn::appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
-    if (type_ != CsvColumnType::Int || !hasStorage_ || !appendConvertedCells(ints_, kCsvEmptyInt, lines, cells, count, readCellInt)) {
-        return false;
-    }
-    count_ += count;
-    version_ += static_cast<uint32_t>(count);
-    return true;
+    return type_ == CsvColumnType::Int && hasStorage_ &&
+           countAppended(appendConvertedCells(ints_, kCsvEmptyInt, lines, cells, count, readCellInt), count);
 }
 
 bool CsvColumn::appendParsedBools(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
-    const auto readBool = [](const char* text, int length, uint8_t& out) {
-        const int value = readCellBool(text, length);
-        out = static_cast<uint8_t>(value);
-        return value >= 0;
-    };
-    if (type_ != CsvColumnType::Bool || !hasStorage_ || !appendConvertedCells(bools_, kCsvEmptyBool, lines, cells, count, readBool)) {
-        return false;
-    }
-    count_ += count;
-    version_ += static_cast<uint32_t>(count);
-    return true;
+    return type_ == CsvColumnType::Bool && hasStorage_ &&
+           countAppended(appendConvertedCells(bools_, kCsvEmptyBool, lines, cells, count, readBoolCell), count);
 }
 
 bool CsvColumn::appendParsedFloats(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
-    // A value that reads as the empty value is reported by the cell-by-cell append: refused here.
-    const auto readFloat = [](const char* text, int length, float& out) {
-        return csv_detail::parseCsvFloat(text, length, out) && out != kCsvEmptyFloat;
-    };
-    if (type_ != CsvColumnType::Float || !hasStorage_ ||
-        !appendConvertedCells(floats_, kCsvEmptyFloat, lines, cells, count, readFloat)) {
-        return false;
-    }
-    count_ += count;
-    version_ += static_cast<uint32_t>(count);
-    return true;
+    return type_ == CsvColumnType::Float && hasStorage_ &&
+           countAppended(appendConvertedCells(floats_, kCsvEmptyFloat, lines, cells, count, readFloatCell), count);
 }
 
 bool CsvColumn::canKeepUnsplitTexts(const char* low, const char* high) {

@@ -298,6 +298,8 @@ public:
     CsvColumn* clone() const;
 
 private:
+    // Counts `count` cells a typed append has added (false, nothing counted, when it refused them).
+    bool countAppended(bool appended, int count);
     bool isLineInside(int line) const { return static_cast<unsigned>(line) < static_cast<unsigned>(count_); }
     // Reports a line outside the values (the check itself is inline: every cell read makes it).
     bool checkLine(int line) const { return isLineInside(line) || reportLineOutside(line); }
