@@ -3039,7 +3039,9 @@ def battle_screen_clips():
 # anchors, the modifier strip (strip_back, strip_label) with its caption and a hidden hint text. Portraits
 # are "intro_portrait_" + a character row's name from its eleventh character on (the sample rows' short
 # names give the bare "intro_portrait_"); modifier icons are "intro_modifier_<id>" (ids 1..14 and 16..20:
-# 15 has none, its entry stays empty). Ids 760..799.
+# 15 has none, its entry stays empty). Two ribbons, region_banner and region_footer, each hold the three
+# variants variant_a, variant_b and variant_other of which the screen shows one by the selected language
+# row. Ids 760..799.
 text("TID_INTRO_CAPTION_SOLO", "Every player for themselves", "Jeder für sich", "Chacun pour soi")
 text("TID_INTRO_CAPTION_SIEGE", "Defend the base", "Verteidigt die Basis", "Défendez la base")
 text("TID_INTRO_CAPTION_LAST_STAND", "Last stand", "Letztes Gefecht", "Dernier combat")
@@ -3074,7 +3076,8 @@ def battle_intro_clips(clip):
               {"id": 764, "rects": [[-140, -34, 140, 34, "#20283880"]]},    # modifier strip back
               {"id": 765, "rects": [[-28, -28, 28, 28, "#c08040ff"]]},      # a character's portrait
               {"id": 766, "rects": [[-30, -30, 30, 30, "#60c0f0ff"]]},      # a modifier icon
-              {"id": 767, "rects": [[-3, -3, 3, 3, "#ffffff40"]]}]          # anchor dot
+              {"id": 767, "rects": [[-3, -3, 3, 3, "#ffffff40"]]},          # anchor dot
+              {"id": 796, "rects": [[-60, -12, 60, 12, "#f0f0f060"]]}]      # a variant's ribbon
     fields = [{"id": 770 + i, "text": ""} for i in range(5)]
     slots = []
     for n in (1, 2, 3):
@@ -3091,6 +3094,9 @@ def battle_intro_clips(clip):
         clip(786, [{"id": 767}, {"id": 774, "name": "text", "x": -100}]),
         clip(787, [{"id": 767}, {"id": 774, "name": "text", "x": -40}]),
         clip(789, [{"id": 764}]), clip(790, [{"id": 767}]), clip(792, [{"id": 763}]),
+        clip(798, [{"id": 796}]),
+        clip(797, [{"id": 798, "name": "variant_a"}, {"id": 798, "name": "variant_b"},
+                   {"id": 798, "name": "variant_other"}]),
         clip(788, [{"id": 789, "name": "strip_back"}, {"id": 774, "name": "strip_label", "x": -60, "y": -30}]),
         clip(791, [{"id": 760}, {"id": 784, "name": "side_a", "x": -160}, {"id": 785, "name": "side_b", "x": 160},
                    {"id": 792, "name": "separator"}, {"id": 771, "name": "title_text", "x": -150, "y": -160},
@@ -3103,7 +3109,9 @@ def battle_intro_clips(clip):
                    {"id": 790, "name": "effect_anchor_2", "x": 160, "y": -100},
                    {"id": 788, "name": "modifier_strip", "y": 150},
                    {"id": 773, "name": "modifier_caption", "x": -60, "y": 125},
-                   {"id": 774, "name": "mode_hint_text", "x": -60, "y": 170}]),
+                   {"id": 774, "name": "mode_hint_text", "x": -60, "y": 170},
+                   {"id": 797, "name": "region_banner", "y": -190},
+                   {"id": 797, "name": "region_footer", "y": 190}]),
         clip(793, [{"id": 765}]), clip(794, [{"id": 766}]),
     ]
     # The alternative intro (battle_intro_sequence): 111 frames played over 9.2 s, the swish at frame 30 and

@@ -56,6 +56,8 @@
 #include "data/rows/Table03Data.h"
 #include "data/KeychainFlags.h"
 #include "data/LanguageSelection.h"
+#include "data/GameData.h"
+#include "data/SelectedGameData.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
@@ -410,6 +412,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (view.spectate) {
         battleMode->battleState->viewerKind = 1;
     }
+    ql::setIntroEnabled(!view.noIntro);
     if (view.alternativeIntro) {
         // The settings row of the data set, as a server's settings would switch it on.
         ql::DataTable09* settings = ql::DataTable09::getRegistered();
@@ -647,6 +650,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                 std::printf("text warm-up: %d HUD texts laid out before the first frame\n",
                             battleMode->controller->battleScreen->textsPrewarmed);
                 std::printf("intro panel: %s\n", battleMode->controller->battleScreen->describeIntroClip().c_str());
+                const ql::BattleScreen& built = *battleMode->controller->battleScreen;
+                const ql::GameData* selected = ql::getSelectedGameData();
+                std::printf("intro variants: selected row %s, region_banner %s, region_footer %s\n",
+                            selected != nullptr ? selected->getName().c_str() : "none",
+                            built.introVariants[0].c_str(), built.introVariants[1].c_str());
                 std::printf("team portraits: %s\n", battleMode->controller->battleScreen->describeTeamPortraits().c_str());
             }
         }

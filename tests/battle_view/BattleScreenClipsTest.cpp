@@ -23,6 +23,8 @@
 #include "core/LocalizedText.h"
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
+#include "data/SelectedGameData.h"
+#include "data/rows/Table01Data.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "data/rows/Table07Data.h"
@@ -362,6 +364,104 @@ TEST_F(BattleScreenClipsTest, TheIntroPlaysItsSoundsInOrderSchedulesTheVoiceAndT
     EXPECT_EQ(s.introClip, nullptr);
     EXPECT_GT(s.introClipsRemoved, 0);
     SoundManager::instance().stopAll();
+}
+
+// The visible variants of a ribbon, by name.
+std::string shownVariants(const MovieClip& ribbon) {
+    std::string shown;
+    for (const char* child : {"variant_a", "variant_b", "variant_other"}) {
+        const DisplayObject* object = ribbon.getChildByName(child);
+        if (object != nullptr && object->isVisible()) {
+            shown += shown.empty() ? child : std::string(" ") + child;
+        }
+    }
+    return shown;
+}
+
+TEST_F(BattleScreenClipsTest, TheRibbonShowsTheVariantOfTheSelectedRowUnlessTheFlagIsSet) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.introClip, nullptr);
+    MovieClip* ribbon = s.introClip->findMovieClip("region_banner");
+    ASSERT_NE(ribbon, nullptr);
+    const GameData* before = getSelectedGameData();
+    struct Case {
+        const char* row; // a language row's name, or null for no selected row
+        bool flag;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {BattleScreen::kRowVariantNameA, false, "variant_a"},
+        {BattleScreen::kRowVariantNameB, false, "variant_b"},
+        {"EN", false, "variant_other"},
+        {nullptr, false, "variant_other"},
+        {BattleScreen::kRowVariantNameA, true, "variant_other"},
+        {BattleScreen::kRowVariantNameB, true, "variant_other"},
+    };
+    for (const Case& c : cases) {
+        const Table01Data* row = c.row != nullptr ? findLanguage(String(c.row)) : nullptr;
+        ASSERT_EQ(row == nullptr, c.row == nullptr) << c.row;
+        setSelectedGameData(row);
+        // Start from the opposite of the expected state, so that every child is set each time.
+        for (const char* child : {"variant_a", "variant_b", "variant_other"}) {
+            ribbon->getChildByName(child)->setVisible(std::string(child) != c.shown);
+        }
+        BattleScreen::chooseRowVariant(ribbon, c.flag);
+        EXPECT_EQ(shownVariants(*ribbon), c.shown) << (c.row != nullptr ? c.row : "no row") << " flag " << c.flag;
+    }
+    setSelectedGameData(before);
+    BattleScreen::chooseRowVariant(nullptr, false); // nothing to choose
+    // A clip without the variants is left as it is.
+    MovieClip* portrait = s.introClip->findMovieClip("side_a");
+    ASSERT_NE(portrait, nullptr);
+    BattleScreen::chooseRowVariant(portrait, false);
+    EXPECT_TRUE(portrait->isVisible());
+    SoundManager::instance().stopAll();
+}
+
+TEST_F(BattleScreenClipsTest, TheIntroRibbonsTakeTheirVariantsWhenThePanelIsBuilt) {
+    const GameData* before = getSelectedGameData();
+    setSelectedGameData(findLanguage(String(BattleScreen::kRowVariantNameB)));
+    BattleScreen& s = build();
+    setSelectedGameData(before);
+    ASSERT_NE(s.introClip, nullptr);
+    EXPECT_EQ(s.introVariants[0], String("variant_b"));
+    EXPECT_EQ(s.introVariants[1], String("variant_other")); // the footer takes the flag: never a row's own
+    EXPECT_EQ(shownVariants(*s.introClip->findMovieClip("region_banner")), "variant_b");
+    EXPECT_FALSE(s.introClip->isInteractive()); // the panel lies over the controls without taking touches
+    EXPECT_TRUE(s.layer.isInteractive());
+    EXPECT_FALSE(s.introSounds.empty());
+    SoundManager::instance().stopAll();
+}
+
+TEST_F(BattleScreenClipsTest, WithoutTheIntroFlagTheBattleStartsWithItsIntroOver) {
+    setIntroEnabled(false);
+    BattleScreen& s = build();
+    setIntroEnabled(true);
+    EXPECT_EQ(s.introClip, nullptr);
+    EXPECT_EQ(s.introSequence, nullptr);
+    EXPECT_TRUE(s.introDone);
+    EXPECT_TRUE(s.introSounds.empty());
+    EXPECT_EQ(s.introSoundId, -1);
+    EXPECT_EQ(s.introTimeLeft(), 0.0f);
+    EXPECT_EQ(s.describeIntroClip(), String("none, 0 portraits placed, 0 of 0 modifier icons, 0 effects"));
+}
+
+TEST_F(BattleScreenClipsTest, WithoutTheIntroFlagATrainingBattleShowsTheBareClipWithItsVariants) {
+    state->setBattleType(8);
+    setIntroEnabled(false);
+    BattleScreen& s = build();
+    setIntroEnabled(true);
+    ASSERT_NE(s.introClip, nullptr);
+    EXPECT_EQ(s.introClip->getParent(), &s.layer);
+    EXPECT_FALSE(s.introClip->isInteractive());
+    EXPECT_TRUE(s.introDone);
+    EXPECT_EQ(s.introPortraitsPlaced, 0); // not filled
+    EXPECT_TRUE(s.introSounds.empty());   // and silent
+    EXPECT_EQ(s.introSoundId, -1);
+    EXPECT_NE(s.introVariants[0], String("none"));
+    EXPECT_EQ(s.introVariants[1], String("variant_other"));
+    s.update(0.05f);
+    EXPECT_NE(s.introClip, nullptr) << "a training battle keeps the clip up";
 }
 
 TEST_F(BattleScreenClipsTest, TheIntroHasAnIconEntryPerActiveModifierAndGoesWhenTheIntroEnds) {

@@ -46,6 +46,12 @@ struct ControlsLayout;
 struct ObjectRow;
 struct BattlePlayerEntry;
 
+// Whether battles open with their intro (the panel or the alternative sequence); on by default, one flag
+// for the process. Cleared, a battle starts with its intro over; a training battle still shows the
+// intro's clip (not filled, silent, not touch-enabled).
+bool introEnabled();
+void setIntroEnabled(bool enabled);
+
 class BattleScreen {
 public:
     static constexpr float kIntroSeconds = 3.0f;
@@ -366,6 +372,17 @@ public:
     // Shows the intro clip while the intro runs; hides and deletes it when the intro is over.
     void updateIntroClip();
     String describeIntroClip() const;
+    // The selected data row's variant of a clip: of its children variant_a, variant_b and variant_other,
+    // variant_a shows when the selected row (getSelectedGameData) is named kRowVariantNameA and `flag` is
+    // clear, variant_b when it is named kRowVariantNameB and `flag` is clear, variant_other when neither
+    // shows. A missing child is skipped; nothing for a null clip.
+    static constexpr const char* kRowVariantNameA = "DE";
+    static constexpr const char* kRowVariantNameB = "FR";
+    static void chooseRowVariant(MovieClip* clip, bool flag);
+    // The intro's two ribbons take their variants: region_banner with the flag clear, region_footer with it
+    // set. Kept for the run's report: the variant each ribbon shows ("variant_a", ...; "none" without it).
+    void chooseIntroVariants();
+    String introVariants[2] = {String("none"), String("none")};
     // The settings row that asks for the alternative intro (table 9; absent: the standard intro).
     static bool alternativeIntroEnabled();
     // The alternative intro's time left, and its length (5.416666 s in modes 12 and 13, else 9.216666 s).

@@ -308,6 +308,9 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     if (seekProgressPanel != nullptr) {
         seekProgressPanel->setInteractive(false); // the progress bar takes no touches
     }
+    if (introClip != nullptr) {
+        introClip->setInteractive(false); // the intro takes no touches either
+    }
     return true;
 }
 

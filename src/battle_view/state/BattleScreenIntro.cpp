@@ -13,6 +13,8 @@
 #include "battle_view/state/IntroSequence.h"
 #include "core/LocalizedText.h"
 #include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/SelectedGameData.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/DataTable09.h"
@@ -58,7 +60,45 @@ TextField* introSetLocalized(MovieClip* parent, const char* field, const char* k
     return text;
 }
 
+bool gIntroEnabled = true;
+
+const char* const kRowVariantChildren[] = {"variant_a", "variant_b", "variant_other"};
+
 } // namespace
+
+bool introEnabled() { return gIntroEnabled; }
+
+void setIntroEnabled(bool enabled) { gIntroEnabled = enabled; }
+
+void BattleScreen::chooseRowVariant(MovieClip* clip, bool flag) {
+    if (clip == nullptr) {
+        return;
+    }
+    const GameData* selected = getSelectedGameData();
+    const String name = selected != nullptr ? selected->getName() : String();
+    const bool first = !flag && name == String(kRowVariantNameA);
+    const bool second = !flag && name == String(kRowVariantNameB);
+    const bool shown[] = {first, second, !first && !second};
+    for (int i = 0; i < 3; ++i) {
+        introSetVisible(clip->getChildByName(kRowVariantChildren[i]), shown[i]);
+    }
+}
+
+void BattleScreen::chooseIntroVariants() {
+    const char* const ribbons[] = {"region_banner", "region_footer"};
+    for (int i = 0; i < 2; ++i) {
+        MovieClip* ribbon = introClip != nullptr ? introClip->findMovieClip(ribbons[i]) : nullptr;
+        chooseRowVariant(ribbon, i == 1);
+        introVariants[i] = String("none");
+        for (const char* child : kRowVariantChildren) {
+            const DisplayObject* shown = ribbon != nullptr ? ribbon->getChildByName(child) : nullptr;
+            if (shown != nullptr && shown->isVisible()) {
+                introVariants[i] = String(child);
+                break;
+            }
+        }
+    }
+}
 
 bool BattleScreen::alternativeIntroEnabled() {
     DataTable09* settings = DataTable09::getRegistered();
@@ -102,6 +142,26 @@ void BattleScreen::buildIntroClip() {
     if (layoutFile_ == nullptr || introClip != nullptr || introDone) {
         return;
     }
+    if (!introEnabled()) {
+        // No intro: the battle starts with it over. A training battle still shows the intro's clip with its
+        // variants, neither filled nor heard, and it takes no touches.
+        introDone = true;
+        if (isTrainingBattle()) {
+            const bool sequence = alternativeIntroEnabled() && layoutFile_->hasExport(String(IntroSequence::kExport));
+            const String exportName(sequence ? IntroSequence::kExport : kIntroClipExport);
+            introClip = layoutFile_->hasExport(exportName) ? layoutFile_->instantiateExport(exportName) : nullptr;
+            if (introClip != nullptr) {
+                introClip->setPosition(sequence ? usableWidth * 0.5f : centreX, usableHeight * 0.5f);
+                if (!sequence) {
+                    chooseIntroVariants();
+                }
+                layer.addChild(introClip.get());
+                introClip->gotoAndStop(0);
+                introClip->setInteractive(false);
+            }
+        }
+        return;
+    }
     // The alternative intro: the sequence's clip over the screen, its glow in the effect layer; the
     // controls wait for its end. It has no portraits to fill and no start sound.
     if (alternativeIntroEnabled() && layoutFile_->hasExport(String(IntroSequence::kExport))) {
@@ -125,8 +185,10 @@ void BattleScreen::buildIntroClip() {
         return;
     }
     introClip->setPosition(centreX, usableHeight * 0.5f);
+    chooseIntroVariants();
     layer.addChild(introClip.get());
     fillIntroPanel();
+    introClip->setInteractive(false);
     startIntroSounds();
 }
 
