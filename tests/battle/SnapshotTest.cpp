@@ -676,7 +676,7 @@ TEST_F(CharacterRecordTest, AChargingRowFillsStandingRunsDownWalkingAndSendsItsC
         character->chargeStep();
         EXPECT_EQ(character->chargeProgress, steps[i].progress);
         EXPECT_EQ(character->chargeSide, steps[i].side);
-        const CharacterRecord& r = ownRecord(encodeAndRead());
+        const CharacterRecord r = ownRecord(encodeAndRead());
         EXPECT_EQ(r.chargeProgress, steps[i].progress);
         EXPECT_EQ(r.chargeSide, steps[i].side);
     }
@@ -703,7 +703,7 @@ TEST_F(CharacterRecordTest, TheRunningBoostsTravelForRowsWhoseAbilitiesBoost) {
         start(0, row);
         for (int32_t i = 0; i < k.boosts; ++i) character->timedEffects.push_back({2, 40});
         character->timedEffects.push_back({9, 40}); // a heal is no boost
-        const CharacterRecord& r = ownRecord(encodeAndRead());
+        const CharacterRecord r = ownRecord(encodeAndRead());
         EXPECT_EQ(r.boostEffects, k.sent);
         EXPECT_EQ(r.healingEffects, 1);
     }
