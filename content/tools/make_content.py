@@ -1675,6 +1675,12 @@ table(23, [
                        "GadgetMode": 16, "GadgetValue": 1, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100,
                        "IconFile": "ui/battle.qc", "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1,
                        "GadgetRadius": 900, "TextKey": "TID_ENTRY_SPARK"}),
+    # The knight's second gadget, an overdrive of GadgetMode 14: its ordinary attacks spread over
+    # GadgetValue degrees while it runs (a loadout that picks it; the knight carries its spark by default).
+    ("knight_overdrive", {"Character": "knight", "Kind": "Kind023", "Keyword1": "Common", "GadgetType": "overdrive",
+                          "GadgetMode": 14, "GadgetValue": 60, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100,
+                          "IconFile": "ui/battle.qc", "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1,
+                          "GadgetRadius": 900, "TextKey": "TID_ENTRY_SPARK"}),
     ("duelist_gadget", {"Character": "duelist", "Kind": "Kind012", "Keyword1": "Common", "GadgetType": "lookout",
                       "GadgetMode": 0, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,

@@ -164,6 +164,55 @@ TEST_F(AimStripsTest, AnAreaAttackShowsTheSectorTowardTheAim) {
     EXPECT_NEAR(std::remainder(shown.sector.rotation, 2.0f * 3.14159265f), 0.0f, 1e-4f);
 }
 
+// The aim reaches past the aimed point by the row's extra length; the sector's opening shows the spread that a
+// charge narrows, a volley cycle widens and the owner's overdrive replaces.
+TEST_F(AimStripsTest, ThePathTakesTheRowsLengthAndTheSpreadOfThisMoment) {
+    // The sector reaches 48 world units farther for 300 logic units of extra length.
+    AimRules area{.kind = 0, .rangeUnits = 10, .spread = 90};
+    aim(area);
+    const float plain = manager->aimIndicators.sector.radius;
+    area.extraLength = 300;
+    aim(area);
+    EXPECT_NEAR(manager->aimIndicators.sector.radius - plain, 48.0f, 0.01f);
+
+    const ClientBattleState* state = manager->state();
+    BattlePlayerEntry* entry = const_cast<ClientBattleState*>(state)->player(shooter.ownerIndex);
+    ASSERT_NE(entry, nullptr);
+    struct Case {
+        const char* name;
+        int32_t patternKind;
+        float chargeTime;
+        int32_t spreadCounter;
+        const char* gadget; // the owner's gadget row (null: none)
+        bool superAttack;
+        int32_t spread;     // the spread the sector opens over
+    };
+    const Case cases[] = {
+        {"the attack's own spread", 0, 0.0f, 0, nullptr, false, 90},
+        {"half a charge narrows it by 65", 13, 6.5f, 0, nullptr, false, 25},
+        {"a full charge closes it", 13, 13.0f, 0, nullptr, false, 0},
+        {"the third volley of a cycle: twice the spread", 14, 0.0f, 2, nullptr, false, 180},
+        {"the first volley of a cycle: none", 14, 0.0f, 0, nullptr, false, 0},
+        {"the owner's overdrive replaces it", 0, 0.0f, 0, "knight_overdrive", false, 60},
+        {"but not the super's", 0, 0.0f, 0, "knight_overdrive", true, 90},
+    };
+    const GameData* savedRow = entry->gadgetRow;
+    const int32_t savedKind = entry->gadgetKind;
+    for (const Case& c : cases) {
+        shooter.chargeTime = c.chargeTime;
+        shooter.spreadCounter = c.spreadCounter;
+        entry->gadgetRow = c.gadget != nullptr ? DataTables::findInTable(String(c.gadget), 23, nullptr) : nullptr;
+        entry->gadgetKind = c.gadget != nullptr ? kOverdriveGadgetKind : 0;
+        AimRules area{.kind = 0, .rangeUnits = 10, .spread = 90, .patternKind = c.patternKind};
+        area.superAttack = c.superAttack;
+        aim(area);
+        EXPECT_TRUE(manager->aimIndicators.sectorShown) << c.name;
+        EXPECT_NEAR(manager->aimIndicators.sector.opening, static_cast<float>(c.spread) * 0.008f, 1e-5f) << c.name;
+    }
+    entry->gadgetRow = savedRow;
+    entry->gadgetKind = savedKind;
+}
+
 // A charged main attack held out of the dead zone: what the manager asks of the battle frame by frame and how
 // its charge time runs.
 TEST_F(AimStripsTest, AChargedAimAsksTheBattleToChargeAndLetsItGo) {

@@ -110,6 +110,7 @@ TEST_F(AutoAimRowsTest, AnOverdriveChangesTheShotOrWallsOfOrdinaryAttacksOnly) {
         bool active, superAttack;
         const char* shot; // the projectile that replaces the attack's (null: none)
         bool passesWalls;
+        int32_t spread = 0; // the spread that replaces the attack's (0: none)
     };
     const Case cases[] = {
         {"the mage's overdrive fires the bolt", "mage_gadget", 23, true, false, "bolt", false},
@@ -118,6 +119,8 @@ TEST_F(AutoAimRowsTest, AnOverdriveChangesTheShotOrWallsOfOrdinaryAttacksOnly) {
         {"nor under another gadget kind", "mage_gadget", 21, true, false, nullptr, false},
         {"the warden's overdrive passes walls", "warden_gadget", 23, true, false, nullptr, true},
         {"a spark changes no attack", "archer_gadget", 21, true, false, nullptr, false},
+        {"the knight's overdrive spreads the shots", "knight_overdrive", 23, true, false, nullptr, false, 60},
+        {"but not the super's", "knight_overdrive", 23, true, true, nullptr, false, 0},
         {"no gadget row", nullptr, 23, true, false, nullptr, false},
     };
     for (const Case& c : cases) {
@@ -138,6 +141,7 @@ TEST_F(AutoAimRowsTest, AnOverdriveChangesTheShotOrWallsOfOrdinaryAttacksOnly) {
             EXPECT_EQ(modifier.projectile->objectType(), 1) << c.name;
         }
         EXPECT_EQ(modifier.passesWalls, c.passesWalls) << c.name;
+        EXPECT_EQ(modifier.spread, c.spread) << c.name;
     }
     EXPECT_EQ(entryAttackModifier(nullptr, false, &rows).projectile, nullptr);
 }

@@ -82,16 +82,21 @@ AimRules AimRules::fromRows(const AbilityRowInfo* row, const ObjectRow* projecti
     rules.patternKind = row->kind;
     rules.shotCount = row->shots;
     rules.hasProjectile = row->projectileId != 0;
-    if (projectile != nullptr) {
-        rules.hasProjectile = true;
-        rules.flightKind = projectile->directionMode;
-        rules.spread = std::clamp(projectile->arc, 0, 360);
-        rules.projectileWidth = std::clamp(projectile->hitRadius, 0, 10000);
-        rules.projectileSpeed = std::clamp(projectile->flightSpeed, 0, 100000);
-        rules.passesWalls = rules.passesWalls || projectile->fliesOverWalls;
-    }
+    rules.takeProjectile(projectile);
     rules.addAimColumns(dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(row->globalId)));
     return rules;
+}
+
+void AimRules::takeProjectile(const ObjectRow* projectile) {
+    if (projectile == nullptr) {
+        return;
+    }
+    hasProjectile = true;
+    flightKind = projectile->directionMode;
+    spread = std::clamp(projectile->arc, 0, 360);
+    projectileWidth = std::clamp(projectile->hitRadius, 0, 10000);
+    projectileSpeed = std::clamp(projectile->flightSpeed, 0, 100000);
+    passesWalls = passesWalls || projectile->fliesOverWalls;
 }
 
 void AimRules::addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows) {
@@ -117,6 +122,7 @@ void AimRules::addAimColumns(const Table20Data* ability) {
         areaRadiusUnits = std::clamp(r, 0, 100000);
     }
     throwSpeed = std::clamp(ability->getThrowSpeed(), 0, 100000);
+    extraLength = std::clamp(ability->projectileValue(), 0, 100000);
     placementMode = std::clamp(ability->getPlacementMode(), 0, 99);
     hasAimIndicator = ability->hasAimIndicator();
     aimsAlongMovement = ability->aimsAlongMovement();
@@ -627,6 +633,8 @@ EntryAttackModifier entryAttackModifier(const BattlePlayerEntry* entry, bool sup
     if (mode == 2 && rows != nullptr && !gadget->getGadgetShot().isEmpty()) {
         const ObjectRow* shot = rows->findByName(6, gadget->getGadgetShot().c_str());
         modifier.projectile = shot != nullptr && shot->objectType() == 1 ? shot : nullptr;
+    } else if (mode == 14) {
+        modifier.spread = gadget->getGadgetValue() >= 1 ? std::min(gadget->getGadgetValue(), 360) : 0;
     } else if (mode == 16) {
         modifier.passesWalls = gadget->getGadgetValue() > 0;
     }

@@ -60,6 +60,14 @@ struct AimRules {
     bool flatFlight = false;        // the projectile flies without losing range (its FlatFlight column)
     int32_t areaGrowth = 0;         // the growth of the projectile's area row (its Growth column)
     int32_t minDistance = 0;        // the projectile's minimum distance (its MinDistance column)
+    // How far the drawn path runs past the aimed point (logic units): the table-20 row's projectileValue
+    // (its projectile's size by its length percent; 300 for the placing kinds without one). -1: no table-20
+    // row, the path takes the placing kinds' 300 alone.
+    int32_t extraLength = -1;
+    bool superAttack = false;       // the character's super (its gadget row changes nothing of it)
+    // The projectile's columns over these rules: its flight kind, fan arc as the spread, hit radius, speed
+    // and wall flag.
+    void takeProjectile(const ObjectRow* projectile);
     // The area row of the projectile (its first area) decides areaOnShooter (null rows: unchanged).
     void addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows);
     // The columns of an ability row (a row without ability gives the defaults).
@@ -214,12 +222,13 @@ bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache*
 
 // What the player's overdrive gadget (its entry's table-23 gadget row, the modifier the entry carries, of
 // gadget kind 23) does to the aim of an ordinary attack: mode 2 replaces the attack's projectile by the shot the row names (a table-6 row that
-// makes a projectile; null: the attack keeps its own), mode 16 with a positive GadgetValue lets the attack
-// pass walls. A super attack, and an entry without such a row, keep everything.
+// makes a projectile; null: the attack keeps its own), mode 14 with a GadgetValue of 1 or more replaces its
+// spread by that value, mode 16 with a positive GadgetValue lets the attack pass walls. A super attack, and an entry without such a row, keep everything.
 inline constexpr int32_t kOverdriveGadgetKind = 23;
 struct EntryAttackModifier {
     const ObjectRow* projectile = nullptr;
     bool passesWalls = false;
+    int32_t spread = 0; // mode 14: the spread the attack takes instead of its own (0: its own)
 };
 EntryAttackModifier entryAttackModifier(const BattlePlayerEntry* entry, bool superAttack, ObjectRowCache* rows);
 

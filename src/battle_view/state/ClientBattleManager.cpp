@@ -1569,6 +1569,7 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
     }
     if (superSlot != nullptr && superSlot->row != nullptr && superSlot->row->present()) {
         frame.superRules = AimRules::fromRows(superSlot->row, projectileOf(superSlot->row));
+        frame.superRules.superAttack = true;
         frame.superReady = own->isAttackReady(superSlot->row);
     }
     frame.viewScale = viewScale;

@@ -280,7 +280,6 @@ IntPoint aimScaled(double dx, double dy, double length) {
 
 std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleObject& object, const AimRules& attack,
                                                             int32_t side, AimPathPoint start, AimPathPoint end) {
-    (void)object;
     std::vector<AimPathPoint> out;
     const auto unit = [](const AimPathPoint& a, const AimPathPoint& b, float& ux, float& uy, float& uz) {
         const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
@@ -303,58 +302,79 @@ std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleOb
             p->z += s * w * uz;
         }
     }
-    // 2. The extra length past the aimed point (the placing kinds 2 and 8 of flight 1, 4 or 7 without a shot).
+    // 2. The extra length past the aimed point: the row's projectile length, or the placing kinds' 300
+    // (kinds 2 and 8 of flight 1, 4 or 7 without a shot).
     unit(start, end, ux, uy, uz);
     const bool placing = !attack.hasProjectile && (attack.kind == 2 || attack.kind == 8) &&
                          (attack.flightKind == 1 || attack.flightKind == 4 || attack.flightKind == 7);
-    const float extra = placing ? 300.0f : 0.0f;
+    const float extra = attack.extraLength >= 0 ? static_cast<float>(attack.extraLength) : (placing ? 300.0f : 0.0f);
     end.x += extra * ux;
     end.y += extra * uy;
     end.z += extra * uz;
-    // 5. The reach bonus: the player's range bonus in range units.
     const ClientBattleState* s = state();
-    const BattlePlayerEntry* entry = s != nullptr ? s->player(s->localPlayerIndex) : nullptr;
-    const int32_t bonus = entry != nullptr ? std::max(entry->rangeBonus, 0) * 100 : 0;
-    const bool straightKind = attack.kind == 2 && attack.flightKind == 7;
+    const BattlePlayerEntry* entry = s != nullptr ? s->player(object.ownerIndex) : nullptr;
+    // 3. The owner's gadget row changes an ordinary attack: another shot, another spread, or walls passed.
+    AimRules shown = attack;
+    const EntryAttackModifier modifier = entryAttackModifier(entry, attack.superAttack, mode_.decodeRows());
+    if (modifier.projectile != nullptr) {
+        shown.takeProjectile(modifier.projectile);
+    }
+    if (modifier.spread >= 1) {
+        shown.spread = modifier.spread;
+    }
+    shown.passesWalls = shown.passesWalls || modifier.passesWalls;
+    // 4. A charging attack narrows while it charges; a cycling one widens with each volley of its cycle.
+    const ClientCharacterObject* character = asCharacter(&object);
+    int32_t chargeBonus = 0;
+    if (character != nullptr && shown.patternKind == 13) {
+        chargeBonus = chargeReachBonus(*character);
+        const float time = std::isfinite(character->chargeTime) ? std::clamp(character->chargeTime, 0.0f, 1.0e6f) : 0.0f;
+        shown.spread = std::max(0, shown.spread - static_cast<int32_t>(time * 130.0f / ClientCharacterObject::kChargeLimit));
+    } else if (character != nullptr && shown.patternKind == 14) {
+        shown.spread = std::clamp(shown.spread * std::max(0, character->spreadCounter), 0, 360);
+    }
+    // 5. The reach bonus: the rest of the charge below 100 and the owner's range bonus in range units.
+    const int32_t bonus = (chargeBonus % 100) + (entry != nullptr ? std::clamp(entry->rangeBonus, 0, 1000) * 100 : 0);
+    const bool straightKind = shown.kind == 2 && shown.flightKind == 7;
     // 6. The shape.
     AimPathRules rules;
-    rules.rangeUnits = attack.rangeUnits > 0 ? attack.rangeUnits : 20;
+    rules.rangeUnits = shown.rangeUnits > 0 ? shown.rangeUnits : 20;
     rules.bonus = bonus;
-    rules.bounces = attack.bounces;
-    rules.passesWalls = attack.passesWalls && !straightKind;
-    rules.twinShots = attack.patternKind == 7;
+    rules.bounces = shown.bounces;
+    rules.passesWalls = shown.passesWalls && !straightKind;
+    rules.twinShots = shown.patternKind == 7;
     rules.side = side;
-    rules.spread = attack.spread;
-    rules.throwSpeed = attack.throwSpeed > 0 ? attack.throwSpeed : kAimArcThrowSpeed;
-    if (attack.hasProjectile) {
-        if (attack.lobbed && attack.kind != 14 && !straightKind) {
+    rules.spread = shown.spread;
+    rules.throwSpeed = shown.throwSpeed > 0 ? shown.throwSpeed : kAimArcThrowSpeed;
+    if (shown.hasProjectile) {
+        if (shown.lobbed && shown.kind != 14 && !straightKind) {
             rules.shape = AimPathRules::Shape::kArc;
-        } else if (attack.spread < 26 || attack.bounces || straightKind) {
+        } else if (shown.spread < 26 || shown.bounces || straightKind) {
             rules.shape = AimPathRules::Shape::kStraight;
-        } else if (attack.flightKind == 6) {
+        } else if (shown.flightKind == 6) {
             rules.shape = AimPathRules::Shape::kCurved;
         } else {
             rules.shape = AimPathRules::Shape::kSector;
         }
     } else if (straightKind) {
         rules.shape = AimPathRules::Shape::kStraight;
-    } else if (attack.kind == 0 || attack.kind == 14) {
+    } else if (shown.kind == 0 || shown.kind == 14) {
         rules.shape = AimPathRules::Shape::kSector;
     } else {
         rules.shape = AimPathRules::Shape::kArc;
     }
     if (rules.shape == AimPathRules::Shape::kArc) {
         // Only thrown shots and the placing kinds that arc show a rising path; others a line to the end.
-        const bool arcs = (attack.hasProjectile && attack.lobbed) ||
-                          (attack.kind == 2 && isArcFlightKind(attack.flightKind)) || attack.kind == 16;
+        const bool arcs = (shown.hasProjectile && shown.lobbed) ||
+                          (shown.kind == 2 && isArcFlightKind(shown.flightKind)) || shown.kind == 16;
         if (!arcs) {
             unit(start, end, ux, uy, uz);
             out.push_back({start.x + 150.0f * ux, start.y + 150.0f * uy, start.z});
             out.push_back(end);
             return out;
         }
-        if (!attack.hasProjectile && attack.kind == 2) {
-            switch (attack.flightKind) {
+        if (!shown.hasProjectile && shown.kind == 2) {
+            switch (shown.flightKind) {
             case 3: rules.gravity = 20; break;
             case 2: rules.gravity = 100; break;
             case 11: rules.gravity = 50; break;
@@ -373,11 +393,11 @@ std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleOb
         AimSectorShape& sector = aimIndicators.sector;
         const float half = std::numbers::pi_v<float> / 2.0f;
         sector.rotation = std::atan2(ux, -uy) + std::numbers::pi_v<float> + (mirroredView ? -half : half);
-        const int32_t m = attack.areaRadiusUnits > 0 ? attack.areaRadiusUnits / 100 : attack.rangeUnits;
+        const int32_t m = shown.areaRadiusUnits > 0 ? shown.areaRadiusUnits / 100 : shown.rangeUnits;
         sector.radius = (static_cast<float>(bonus) + static_cast<float>(m) * 100.0f) * 0.16f + extra * 48.0f / 3.0f / 100.0f;
         sector.innerRadius = 24.0f;
         sector.flag = 1;
-        sector.opening = static_cast<float>(attack.spread) * 0.008f;
+        sector.opening = static_cast<float>(shown.spread) * 0.008f;
         sector.detail = 32;
         // A guided battle hides it at a step with the alternative hint, and at a step that waits for the
         // super while another attack is aimed.

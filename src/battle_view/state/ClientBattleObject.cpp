@@ -148,6 +148,7 @@ void ClientCharacterObject::release() {
     gaugeSetUp = false;
     chargeRateBonus = 0;
     chargeCounter = 0;
+    spreadCounter = 0;
     chargeTime = 0.0f;
     pathPoints.clear();
     pathValues.clear();
@@ -245,6 +246,7 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     }
     chargeRateBonus = std::max(c.chargeLevel, 0);
     chargeCounter = std::clamp(c.chargeLevel, 0, kChargeLimit);
+    spreadCounter = std::clamp(c.shotCycle, 0, 7);
     linked = c.steeredLink;
     linkValue = c.steeredLink ? c.linkSourceIndex : -1;
     kind13Flag = c.presentationFlag;

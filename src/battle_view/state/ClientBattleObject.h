@@ -227,6 +227,9 @@ public:
     static constexpr int32_t kChargeLimit = 13;
     int32_t chargeCounter = 0;
     float chargeTime = 0.0f;
+    // The step of a cycling main attack's volleys (pattern 14: 0, 1, 2, ... then over again); its aim
+    // widens by the attack's spread per step.
+    int32_t spreadCounter = 0;
     std::vector<IntPoint> pathPoints;
     std::vector<int32_t> pathValues;
     std::vector<EquippedItem> items;
