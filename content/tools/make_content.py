@@ -1069,6 +1069,8 @@ SOUNDS += [draft_sound("grade_common", (60, 70), 100, 2, 1), draft_sound("grade_
 SOUNDS += [draft_sound("popup_button", (80, 100), 100, 1, 2)]
 # The battle's start overlay.
 SOUNDS += [draft_sound("battle_countdown", (80, 100), 100, 1, 1)]
+# The final countdown's voices, one for each of its last sixteen seconds ("countdown_0" .. "countdown_15").
+SOUNDS += [draft_sound(f"countdown_{i}", (80, 100), 100, 1, 1) for i in range(16)]
 # The reveal popup's opening.
 SOUNDS += [draft_sound("reveal_open", (80, 100), 100, 1, 1)]
 # A value slider's tick as a drag changes its value.

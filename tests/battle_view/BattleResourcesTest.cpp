@@ -217,7 +217,7 @@ TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
         EXPECT_EQ(preloadBattleCommon(batch, &found, c.mode), static_cast<int>(c.paths.size())) << c.mode;
         EXPECT_EQ(pathsOf(batch), c.paths) << c.mode;
         // The music does not count among the rows played by name.
-        EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) +
+        EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) + battle_resources::kCountdownVoiceCount +
                                               std::size(battle_resources::kCommonEffectRows)));
         for (const ResourcePathRecord& record : batch.getPaths()) {
             if (record.path == "sounds/theme.ogg") {
@@ -286,11 +286,12 @@ TEST_F(BattleResourcesTest, AnAltarObjectAlsoQueuesTheAltarsFlame) {
 }
 
 TEST_F(BattleResourcesTest, TheRowsEveryBattlePlaysByNameAreQueuedOnceAndMissingOnesSkipped) {
-    // Every named sound row of the shipped data plays sounds/click.wav; the two effect rows hold no file.
+    // Every named sound row of the shipped data (the countdown's sixteen voices too) plays sounds/click.wav;
+    // the two effect rows hold no file.
     ResourceLoadBatch batch;
     int32_t found = -1;
     EXPECT_EQ(preloadBattleCommon(batch, &found), 1);
-    EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) +
+    EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) + battle_resources::kCountdownVoiceCount +
                                           std::size(battle_resources::kCommonEffectRows)));
     EXPECT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav"}));
     EXPECT_EQ(preloadBattleCommon(batch), 0) << "a second pass adds nothing";
@@ -356,13 +357,14 @@ TEST_F(BattleResourcesTest, AnAppearanceQueuesItsModelAndItsCharactersAttackFile
     const Table29Data* appearance = archer->getDefaultAppearance();
     ASSERT_NE(appearance, nullptr);
     // The duelist's only way to sounds/click.wav is its super "charge", whose effect spawn_glow plays it; the
-    // character's effect rows include the hit spark, whose sprite names the battle screen's clip file.
+    // effect rows, queued before the attacks, include the hit spark, whose sprite names the battle screen's
+    // clip file.
     const struct {
         const CharacterData* owner;
         std::vector<std::string> paths;
     } cases[] = {
         {nullptr, {"models/character.qlm", "clips/loading.clip", "ui/battle.qc"}},
-        {duelist, {"models/character.qlm", "clips/loading.clip", "sounds/click.wav", "ui/battle.qc"}},
+        {duelist, {"models/character.qlm", "clips/loading.clip", "ui/battle.qc", "sounds/click.wav"}},
     };
     for (const auto& c : cases) {
         ResourceLoadBatch batch;

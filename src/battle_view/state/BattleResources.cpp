@@ -139,6 +139,11 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t mo
         found += row != nullptr ? 1 : 0;
         added += preloadSoundRow(batch, row);
     }
+    for (int i = 0; i < battle_resources::kCountdownVoiceCount; ++i) {
+        const Table04Data* row = findInTable4(String::format(battle_resources::kCountdownVoiceFormat, i), nullptr);
+        found += row != nullptr ? 1 : 0;
+        added += preloadSoundRow(batch, row);
+    }
     for (const char* name : battle_resources::kCommonEffectRows) {
         const Table07Data* row = findInTable7(String(name), nullptr);
         found += row != nullptr ? 1 : 0;
@@ -246,26 +251,14 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
             added += batch.addPath(path, -1, -1, -1, -1, flags) ? 1 : 0;
         }
     }
-    if (const CharacterData* character = definition->character.get() != nullptr ? definition->character.get() : owner) {
+    // The effects: the character row's, its trails, then the model definition's own.
+    const CharacterData* character = definition->character.get() != nullptr ? definition->character.get() : owner;
+    if (character != nullptr) {
         for (const int n : {1, 3, 2, 5, 6, 4, 8, 9, 10, 11, 7}) {
             added += preloadEffect(batch, character->getEffectRef(n), flags);
         }
         for (int n = 1; n <= 4; ++n) {
             added += preloadEffect(batch, character->getTrailEffect(n, appearance), flags);
-        }
-        for (int n = 1; n <= 7; ++n) {
-            added += preloadSoundRow(batch, character->getSound(n, appearance), flags);
-        }
-        added += preloadObject(batch, character->getTable17Row1(), flags);
-        added += preloadObject(batch, character->getTable17Row2(), flags);
-        // The main attack and the super, each with the up to four attack rows it links to.
-        for (const Table20Data* attack : {character->getTable20Row1().get(), character->getTable20Row2().get()}) {
-            added += preloadAttack(batch, attack, flags);
-            if (attack == nullptr) continue;
-            for (const RowRef<Table20Data>* link :
-                 {&attack->refTable20Row1, &attack->refTable20Row2, &attack->refTable20Row3, &attack->refTable20Row4}) {
-                if (link->get() != attack) added += preloadAttack(batch, link->get(), flags);
-            }
         }
     }
     const RowRef<Table07Data>* const ownEffects[] = {
@@ -277,6 +270,24 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         &definition->refTable07Row28};
     for (const RowRef<Table07Data>* effect : ownEffects) {
         added += preloadEffect(batch, effect->get(), flags);
+    }
+    if (character == nullptr) {
+        return added;
+    }
+    // Then the character's objects, its sounds, and its main attack and super, each with the up to four
+    // attack rows it links to.
+    added += preloadObject(batch, character->getTable17Row1(), flags);
+    added += preloadObject(batch, character->getTable17Row2(), flags);
+    for (int n = 1; n <= 7; ++n) {
+        added += preloadSoundRow(batch, character->getSound(n, appearance), flags);
+    }
+    for (const Table20Data* attack : {character->getTable20Row1().get(), character->getTable20Row2().get()}) {
+        added += preloadAttack(batch, attack, flags);
+        if (attack == nullptr) continue;
+        for (const RowRef<Table20Data>* link :
+             {&attack->refTable20Row1, &attack->refTable20Row2, &attack->refTable20Row3, &attack->refTable20Row4}) {
+            if (link->get() != attack) added += preloadAttack(batch, link->get(), flags);
+        }
     }
     return added;
 }

@@ -38,11 +38,15 @@ inline constexpr int32_t kMusicTrackOption = 101;
 inline constexpr const char* const kBattleMusicRows[] = {"battle_overtime", "battle_location", "battle_leading",
                                                          "battle_trailing", "battle_victory",  "battle_draw",
                                                          "battle_defeat"};
-// The sound rows the battle screen plays by name (the countdown and the timer sounds) and the effect rows
-// it plays by name (the countdown's flash, the full super meter's glow): queued with every battle.
-inline constexpr const char* const kCommonSoundRows[] = {"battle_countdown",      "battle_thirty_seconds",
-                                                         "battle_timer_tick",     "battle_overtime_start",
-                                                         "battle_overtime_voice"};
+// The sound rows the battle screen plays by name (the countdown, the timer sounds, the intro's sounds and a
+// new aim's sound), then the final countdown's sixteen voices (kCountdownVoiceFormat of 0 to 15), and the
+// effect rows it plays by name (the countdown's flash, the full super meter's glow): queued with every battle.
+inline constexpr const char* const kCommonSoundRows[] = {
+    "battle_countdown",      "battle_thirty_seconds", "battle_timer_tick",  "battle_overtime_start",
+    "battle_overtime_voice", "battle_intro_start",    "battle_intro_swish", "battle_intro_fight",
+    "aim_start"};
+inline constexpr const char* const kCountdownVoiceFormat = "countdown_%d";
+inline constexpr int kCountdownVoiceCount = 16;
 inline constexpr const char* const kCommonEffectRows[] = {"countdown_flash", "glow"};
 // The cached music rows every battle queues, and the one the modes of the fifth set add.
 inline constexpr int kCommonMusicCachedRows[] = {59, 60, 61};
