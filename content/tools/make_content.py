@@ -1591,7 +1591,10 @@ table(20, [
     ("linked_rule_super", {"Kind": "Kind1", "Projectile": "arrow_volley", "Int1": 3, "Int2": 1000, "Int4": 12}),
     # The duelist's super: a shield (Kind14) held up for three seconds (Int3); its player's characters show
     # the shield's effect while it is up.
-    ("duelist_guard", {"Kind": "Kind14", "Character": "duelist", "Int3": 3000}),
+    # Its chain (the row's second line) is one entry: the glow and the spring theme's clip file, which the
+    # battle preloads with the attack.
+    ("duelist_guard", {"Kind": "Kind14", "Character": "duelist", "Int3": 3000, "Effect5": ["", "glow"],
+                       "Text2": ["", "clips/theme_spring.qc"]}),
 ], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I),
           # The aim's columns: the spread and area radius its circle shows, the throw speed of its path, the
           # placement mode of its landing point (0: from the flight kind, 99: none) and NoAimIndicator (no

@@ -356,7 +356,7 @@ TEST_F(BattleResourcesTest, AnAppearanceQueuesItsModelAndItsCharactersAttackFile
     ASSERT_NE(duelist, nullptr);
     const Table29Data* appearance = archer->getDefaultAppearance();
     ASSERT_NE(appearance, nullptr);
-    // The duelist's only way to sounds/click.wav is its super "charge", whose effect spawn_glow plays it; the
+    // The duelist's rows play sounds/click.wav, and its super's chain names the spring theme's clip file; the
     // effect rows, queued before the attacks, include the hit spark, whose sprite names the battle screen's
     // clip file.
     const struct {
@@ -364,7 +364,8 @@ TEST_F(BattleResourcesTest, AnAppearanceQueuesItsModelAndItsCharactersAttackFile
         std::vector<std::string> paths;
     } cases[] = {
         {nullptr, {"models/character.qlm", "clips/loading.clip", "ui/battle.qc"}},
-        {duelist, {"models/character.qlm", "clips/loading.clip", "ui/battle.qc", "sounds/click.wav"}},
+        {duelist, {"models/character.qlm", "clips/loading.clip", "ui/battle.qc", "sounds/click.wav",
+                   "clips/theme_spring.qc"}},
     };
     for (const auto& c : cases) {
         ResourceLoadBatch batch;

@@ -207,7 +207,33 @@ int preloadAttack(ResourceLoadBatch& batch, const Table20Data* attack, uint8_t f
          {attack->getEffect1(), attack->getEffect2(), attack->getEffect3(), attack->getEffect4(), attack->getEffect5()}) {
         added += preloadEffect(batch, effect, flags);
     }
-    return added + preloadObject(batch, attack->getTable17Row1(), flags) + preloadObject(batch, attack->getTable17Row2(), flags);
+    added += preloadObject(batch, attack->getTable17Row1(), flags) + preloadObject(batch, attack->getTable17Row2(), flags);
+    // The row's chain: each further line of the row is an entry with its own five effects, two objects and
+    // two files (empty cells name none; a name the data lacks is reported by the lookup and skipped).
+    static const char* const kEffectColumns[] = {"Effect1", "Effect2", "Effect3", "Effect4", "Effect5"};
+    static const char* const kObjectColumns[] = {"Table17Row1", "Table17Row2"};
+    static const char* const kFileColumns[] = {"Text1", "Text2"};
+    for (int line = 1; line < attack->getLineSpan(); ++line) {
+        for (const char* column : kEffectColumns) {
+            const String& name = attack->getStringAtByColumnName(String(column), line);
+            if (!name.isEmpty()) {
+                added += preloadEffect(batch, DataTables::findInTableAs<Table07Data>(name, 7, attack), flags);
+            }
+        }
+        for (const char* column : kObjectColumns) {
+            const String& name = attack->getStringAtByColumnName(String(column), line);
+            if (!name.isEmpty()) {
+                added += preloadObject(batch, DataTables::findInTableAs<Table17Data>(name, 17, attack), flags);
+            }
+        }
+        for (const char* column : kFileColumns) {
+            const String& file = attack->getStringAtByColumnName(String(column), line);
+            if (!file.isEmpty()) {
+                added += batch.addPath(file, -1, -1, -1, -1, flags) ? 1 : 0;
+            }
+        }
+    }
+    return added;
 }
 
 } // namespace
