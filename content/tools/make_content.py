@@ -1526,8 +1526,9 @@ table(18, [
     ("Banner", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int1": 10, "Int2": 200, "Int3": 2,
                 "Text6": "prop"}),
     # A healing spot (kind 32): its warning takes the second look (AltWarning); no sample battle places it.
-    # Its main clip starts stopped at a random frame (StartFrameMode 2).
-    ("Healer", {"Text1": "mine", "Keyword": "Ground", "AltWarning": True, "StartFrameMode": 2,
+    # Its main clip, the nine-frame "volley" export of the main clip file, starts stopped at a random frame
+    # (StartFrameMode 2).
+    ("Healer", {"Text1": "volley", "Text3": MAIN_CLIP, "Keyword": "Ground", "AltWarning": True, "StartFrameMode": 2,
                 "Table07RowB": "glow"}),
 ], extra=[("StartFrameMode", I), ("AltWarning", B)])
 

@@ -1655,5 +1655,33 @@ TEST_F(ObjectVisualsTest, AnAreaOfAPlayerWithTheValueSpawnsWithItsLooksEffect) {
     }
 }
 
+// A table-18 object's main clip starts as its row's start-frame mode says: the healing spot's (mode 2)
+// stands stopped at a frame of its clip, not at its first frame playing.
+TEST_F(ObjectModelsTest, AnObjectsMainClipStartsByItsRowsStartFrameMode) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    const auto* data = dynamic_cast<const Table18Data*>(row(GameObjectType3Visual::kHealerSettingRow));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->getStartFrameMode(), 2);
+    const ObjectRow healerRow = objectRowFromData(*data);
+    int32_t notFirst = 0;
+    for (int i = 0; i < 12; ++i) {
+        BattleEffectList list;
+        ClientGameObjectType3 item(data);
+        item.objectRow = &healerRow;
+        item.setPosition(600, 900, 0);
+        GameObjectType3Visual visual(item, &scene, &list, &models);
+        const auto* clip = dynamic_cast<const MovieClip*>(visual.mainHolder().content());
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(clip->getFrameCount(), 9);
+        EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
+        EXPECT_GE(clip->getCurrentFrame(), 0);
+        EXPECT_LT(clip->getCurrentFrame(), 9);
+        notFirst += clip->getCurrentFrame() != 0 ? 1 : 0;
+        visual.release();
+    }
+    EXPECT_GT(notFirst, 0) << "the frames are drawn at random";
+}
+
 } // namespace
 } // namespace ql::test
