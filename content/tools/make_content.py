@@ -1159,6 +1159,9 @@ table(6, [
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
     # A thorn whose shooter sees through every tile (SightThrough); its template gives the hiding test.
     ("thorn_seer", {"Template": "thorn", "Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True}),
+    # A shot of kind 7 (KindCode) that no shipping character fires: ended with its flagB it shows no end
+    # effect of its own.
+    ("push_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark"}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),

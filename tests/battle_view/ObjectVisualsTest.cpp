@@ -1683,5 +1683,35 @@ TEST_F(ObjectModelsTest, AnObjectsMainClipStartsByItsRowsStartFrameMode) {
     EXPECT_GT(notFirst, 0) << "the frames are drawn at random";
 }
 
+// A shot of kind 7 that ends with its flagB shows no end effect, whether it arrived (state 1) or hit
+// something (state 2); without the flag it shows its row's end effect.
+TEST_F(ObjectVisualsTest, AKindSevenShotEndingWithItsFlagShowsNoEndEffect) {
+    const auto* data = dynamic_cast<const ProjectileData*>(row(6, "push_bolt"));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->getKindCode(), ProjectileVisual::kSilentEndKind);
+    const struct {
+        int32_t state;
+        bool flagB;
+        bool effect;
+    } cases[] = {{1, true, false}, {2, true, false}, {1, false, true}, {2, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << (c.flagB ? " flagged" : ""));
+        BattleEffectList list;
+        ClientProjectileObject shot(data);
+        shot.id = 5;
+        shot.setPosition(600, 450, 0);
+        ProjectileVisual visual(shot, &scene, &list, nullptr);
+        visual.update(shot, 0.05f);
+        shot.state = c.state;
+        shot.flagB = c.flagB;
+        for (int frame = 0; frame < 6 && !visual.endEffectDone; ++frame) visual.update(shot, 0.05f);
+        EXPECT_TRUE(visual.endEffectDone);
+        const BattleEffect* last = list.find(list.lastSpawnedId());
+        const bool ended = last != nullptr && last->row() == data->getTable07Row1().get();
+        EXPECT_EQ(ended, c.effect);
+        visual.release();
+    }
+}
+
 } // namespace
 } // namespace ql::test
