@@ -1713,5 +1713,60 @@ TEST_F(ObjectVisualsTest, AKindSevenShotEndingWithItsFlagShowsNoEndEffect) {
     }
 }
 
+// A shot that ends on a tile of the arena whose kind names an effect plays that effect at the shot and
+// breaks the tile (forced); a tile without an effect name, 0 (no tile named) or an index off the map
+// neither plays nor breaks.
+TEST_F(ObjectVisualsTest, AShotEndingOnANamedTilePlaysItsEffectAndBreaksIt) {
+    TileKindSet kinds = TileKindSet::fromTables();
+    const TileKind* crate = kinds.bySymbol('x');
+    ASSERT_NE(crate, nullptr);
+    const Table07Data* crateEffect = BattleVisualRegistry::debrisEffectRow(crate, nullptr);
+    ASSERT_NE(crateEffect, nullptr);
+    TileMap map;
+    map.initBlank(kinds, 4, 4);
+    map.getCell(1, 1)->setBaseTile(crate);
+    const struct {
+        const char* what;
+        int32_t hitTile;
+        int32_t effects, reactions;
+    } cases[] = {
+        {"the crate", 5, 1, 1},
+        {"an open cell", 6, 0, 0},
+        {"no tile named", 0, 0, 0},
+        {"off the map", 16, 0, 0},
+        {"below 0", -3, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        BattleVisualRegistry registry(set);
+        registry.scene = {4, 4};
+        registry.arenaMap = &map;
+        auto shot = arrow();
+        shot->setPosition(450, 450, 0);
+        ProjectileVisual visual(*shot, &registry.scene, &registry.playedEffects(), &registry);
+        visual.update(*shot, 0.05f);
+        // The flight over the crate made it react already (with debris): only the end's own reaction counts.
+        const auto crateEffects = [&registry, crateEffect] {
+            int32_t n = 0;
+            for (int32_t i = 0; i < registry.playedEffects().count(); ++i) {
+                n += registry.playedEffects().at(i)->row() == crateEffect ? 1 : 0;
+            }
+            return n;
+        };
+        const int32_t reactions = registry.tileReactions();
+        const int32_t played = crateEffects();
+        shot->state = 4;
+        shot->hitTile = c.hitTile;
+        visual.update(*shot, 0.05f);
+        ASSERT_TRUE(visual.endEffectDone);
+        EXPECT_EQ(visual.tileEffects, c.effects);
+        EXPECT_EQ(visual.tileHits, c.reactions);
+        EXPECT_EQ(registry.tileReactions() - reactions, c.reactions);
+        EXPECT_EQ(crateEffects() - played, c.effects);
+        visual.release();
+    }
+}
+
 } // namespace
 } // namespace ql::test

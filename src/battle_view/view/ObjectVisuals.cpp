@@ -19,6 +19,7 @@
 #include "data/rows/Table18Data.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table27Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "data/rows/Table68Data.h"
@@ -565,27 +566,29 @@ int32_t ProjectileVisual::motionAngle(float dx, float dy, bool mirrored) {
 
 namespace {
 
-// The data row of a tile of the map when it has a name (null: off the map, no kind, no row or no name).
-const GameData* objectVisualsNamedTile(const TileMap* map, int32_t tileIndex) {
+// The kind of a tile of the map when its data row names an effect (null: off the map, no kind, no row or no
+// effect name).
+const TileKind* objectVisualsNamedTile(const TileMap* map, int32_t tileIndex) {
     if (map == nullptr || map->width() <= 0 || tileIndex < 0 || tileIndex >= map->width() * map->height()) {
         return nullptr;
     }
     const TileCell* cell = map->getCell(tileIndex % map->width(), tileIndex / map->width());
     const TileKind* kind = cell != nullptr ? (cell->tile != nullptr ? cell->tile : cell->baseTile) : nullptr;
-    return kind != nullptr && kind->row != nullptr && !kind->row->getName().isEmpty() ? kind->row : nullptr;
+    const auto* row = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
+    return row != nullptr && !row->getEffectName().isEmpty() ? kind : nullptr;
 }
 
 } // namespace
 
 const Table07Data* ProjectileVisual::hitTileEffect(const TileMap* map, int32_t tileIndex, const Table47Data* location) {
-    const GameData* tile = objectVisualsNamedTile(map, tileIndex);
-    return tile != nullptr ? BattleVisualRegistry::tileEffectRow(tile->getName(), location) : nullptr;
+    const TileKind* kind = objectVisualsNamedTile(map, tileIndex);
+    return kind != nullptr ? BattleVisualRegistry::debrisEffectRow(kind, location) : nullptr;
 }
 
 void ProjectileVisual::hitTileReaction(const ClientProjectileObject& shot, float dx, float dy) {
     // The tile the shot hit (0: the snapshots named none) plays its effect at the shot, turned along the
-    // screen motion, and breaks. On the arena only a tile with a named kind does; without the arena's map
-    // every tile of the scene breaks.
+    // screen motion, and breaks. On the arena only a tile whose kind names an effect does; without the
+    // arena's map every tile of the scene breaks.
     if (registry_ == nullptr || shot.hitTile <= 0) {
         return;
     }

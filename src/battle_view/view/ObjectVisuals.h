@@ -114,8 +114,8 @@ public:
     // Turn effects played (a change of direction of more than about 11.5 degrees between two samples).
     int32_t turnEffects = 0;
     // A turn, and the end on a tile (state 4), make the tile the shot hit (its hitTile; 0: none) play its
-    // effect (the row of the tile's name behind the location's prefix, else alone) turned to the screen
-    // motion, and break it (forced, without debris): the tiles so reached and the effects played.
+    // effect (the row of its kind's effect name behind the location's prefix, else alone) turned to the
+    // screen motion, and break it (forced, without debris): the tiles so reached and the effects played.
     int32_t tileHits = 0;
     int32_t tileEffects = 0;
     static const Table07Data* hitTileEffect(const TileMap* map, int32_t tileIndex, const Table47Data* location);
