@@ -1096,7 +1096,7 @@ table(5, COUNTED)
 
 # ---- table 6: projectiles ----
 table(6, [
-    ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark", "ImpactEffect": "hit_spark",
+    ("arrow", {"StartOffset": True, "Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark", "ImpactEffect": "hit_spark",
                "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1,
                "Table07Row3": "shot_trail", "Int25": 8,
                # The arrow flies as the crate model (Model), the other teams' arrows as the prop (ModelEnemy).
@@ -1113,13 +1113,13 @@ table(6, [
                       # Its aim circle widens by its spread from 900 units out on (MinDistance).
                       "MinDistance": 900}),
     # A bolt that hits a character shows the glow on it (ImpactEffect).
-    ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "ImpactEffect": "glow",
+    ("bolt", {"StartOffset": True, "Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "ImpactEffect": "glow",
               "Percent1": 100, "Int18Ms": 50}),
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
     # The ember is drawn from the main clip file: its two halves (ChildClips) stop at random frames
     # (StartFrameMode 2), then follow the flight (ProgressFrames).
     # It flies as the prop model, its trail (ember_trail) at the model's camera node.
-    ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
+    ("ember", {"StartOffset": True, "Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
                "Percent1": 100, "Int5": 60, "Table07Row3": "ember_trail", "Model": "prop", "ModelEnemy": "prop",
                "Text3": MAIN_CLIP, "ChildClips": True, "StartFrameMode": 2, "ProgressFrames": True,
                # Tinted: a warmer glow (a little red added, green and blue toned down).
@@ -1161,6 +1161,9 @@ table(6, [
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
     # A thorn whose shooter sees through every tile (SightThrough); its template gives the hiding test.
     ("thorn_seer", {"Template": "thorn", "Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True}),
+    # A shot of kind 7 (KindCode) that no shipping character fires: ended with its flagB it shows no end
+    # effect of its own.
+    ("push_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark"}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),
@@ -1174,7 +1177,9 @@ table(6, [
           ("ChildClips", B), ("StartFrameMode", I), ("ProgressFrames", B),
           # A shot's tint: the flag and its add and multiply terms (0 to 255).
           ("PitchFrames", B), ("Tinted", B), ("TintAddRed", I), ("TintAddGreen", I), ("TintAddBlue", I), ("TintMultiplyRed", I),
-          ("TintMultiplyGreen", I), ("TintMultiplyBlue", I)])
+          ("TintMultiplyGreen", I), ("TintMultiplyBlue", I),
+          # The local player's shot starts off where its predicted character is drawn; the two trail variants.
+          ("StartOffset", B), ("TrailVariantA", B), ("TrailVariantB", B)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
@@ -1238,6 +1243,15 @@ EFFECTS += [("level_glow", {"Duration": 600, "Looping": True, "ChildKind": ["Eff
                             "ChildLayer": ["Over"], "ChildStartTime": [0]}),
             ("level_glow_high", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                                  "ChildLayer": ["Over"], "ChildScale": [120], "ChildStartTime": [0]})]
+# The warnings of a healing spot (table 18 kind 32), the plain and the second look, and the second trails of
+# a flagged shot (its progress-frames row, its second trail variant).
+EFFECTS += [(name, {"Duration": 400, "ChildKind": ["Effect"], "ChildEffect": ["glow"], "ChildLayer": ["Ground"],
+                    "ChildStartTime": [0]}) for name in ("heal_warning", "heal_warning_alt")]
+EFFECTS += [(name, {"Duration": 400, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                    "ChildLayer": ["Ground"], "ChildStartTime": [0]}) for name in ("shot_trail_second", "shot_trail_variant")]
+# The glow a one-shot activation object (table 18 kind 37) keeps while its palette is of the glowing type.
+EFFECTS += [("palette_glow", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                              "ChildLayer": ["Ground"], "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----
@@ -1516,7 +1530,12 @@ table(18, [
     # 10 per cent of damage (Int1) and 200 hit points (Int2), and counts one more upgrade.
     ("Banner", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int1": 10, "Int2": 200, "Int3": 2,
                 "Text6": "prop"}),
-])
+    # A healing spot (kind 32): its warning takes the second look (AltWarning); no sample battle places it.
+    # Its main clip, the nine-frame "volley" export of the main clip file, starts stopped at a random frame
+    # (StartFrameMode 2).
+    ("Healer", {"Text1": "volley", "Text3": MAIN_CLIP, "Keyword": "Ground", "AltWarning": True, "StartFrameMode": 2,
+                "Table07RowB": "glow"}),
+], extra=[("StartFrameMode", I), ("AltWarning", B)])
 
 # ---- table 20: abilities ----
 table(20, [
@@ -1818,7 +1837,9 @@ table(44, [
              "Table04Row1": "hit", "Int1": 1,
              # The partner's model files: the skinned character and the prop (content/models/).
              "Text4": "models/character.qlm", "Text5": "models/prop.qlm"}),
-    ("sword", {"Text1": "sword", "Keyword": "Secondary", "Int1": 2}),
+    # effect1 and effect2 (Text56, Text57): the looks a kind-1 area of its wearer spawns with, by the
+    # player's value 39.
+    ("sword", {"Text1": "sword", "Keyword": "Secondary", "Int1": 2, "Text56": "glow", "Text57": "hit_spark"}),
     # The characters' own appearances (table 16 Table29Row): the 3-D model of the battle (Text4) and its
     # animation rows anim01 (Text6) and anim02 (Text7) of table 24. No Character: the sample model lacks
     # the attack part and the portrait file the checker asks of a playable character's own item.

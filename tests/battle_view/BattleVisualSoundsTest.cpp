@@ -63,16 +63,16 @@ TEST_F(BattleVisualSoundsTest, HitEffectsPlayTheHitRowAndStopWhatTheyStarted) {
     }
     const int32_t hitId = findInTable4(String(BattleVisualRegistry::kHitSoundRow), nullptr)->getGlobalId();
     EXPECT_EQ(SoundManager::instance().entries().front()->soundId, hitId);
-    // A tile's change shows an effect without a sound.
+    // A tile's change of kind only shows the new kind: no hit effect, no sound.
     visuals.tileKindChanged(0, 1, 1);
-    EXPECT_EQ(visuals.runningEffects(), 3);
+    EXPECT_EQ(visuals.runningEffects(), 2);
     EXPECT_EQ(channelsPlaying(), 2);
 
     visuals.stopEffectSounds();
     EXPECT_EQ(visuals.effectSoundsPlaying(), 0);
     EXPECT_TRUE(SoundManager::instance().entries().empty());
     EXPECT_EQ(channelsPlaying(), 0);
-    EXPECT_EQ(visuals.runningEffects(), 3) << "the effects themselves run on";
+    EXPECT_EQ(visuals.runningEffects(), 2) << "the effects themselves run on";
 }
 
 // The controlled character's heal plays the heal sound row; a loss, and a heal of a character the viewer

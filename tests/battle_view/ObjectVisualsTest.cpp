@@ -22,6 +22,7 @@
 #include "data/rows/ProjectileData.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/Table07Data.h"
+#include "data/rows/Table18Data.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 
@@ -1140,6 +1141,7 @@ TEST(ObjectKindTintTest, TheRedAndBlueKindsTintTheirClipAndADarkerBlueShadow) {
         {0, false, 240, 0, 255, 100, 100}, {0, true, 240, 0, 255, 100, 100},
         {1, false, 0, 255, 100, 100, 255}, {1, true, 0, 255, 70, 70, 255},
         {2, false, 0, 0, 255, 255, 255},   {46, true, 0, 0, 255, 255, 255},
+        {4, false, 150, 150, 255, 130, 255}, {4, true, 150, 150, 255, 130, 255},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.under ? " under" : " main"));
@@ -1387,6 +1389,382 @@ TEST_F(SceneNodePointsTest, AShotsEffectPointsAreTheNodesOfItsModel) {
         }
         visual->release();
         EXPECT_FALSE(visual->findAttachmentPoint(String("portrait_view"), px, py, h, s)) << "no model after the release";
+    }
+}
+
+// A trap shows its mark only in a battle the local player plays, while the player's value 25 is 0 or more.
+TEST(ObjectKindTintTest, ATrapShowsItsMarkOnlyForAPlayingViewerWithTheValue) {
+    EXPECT_FALSE(GameObjectType3Visual::trapMarkShown(nullptr)) << "no battle";
+    const struct {
+        const char* what;
+        int32_t viewerKind;
+        int32_t localIndex;
+        std::vector<std::pair<int32_t, int32_t>> stats;
+        bool shown;
+    } cases[] = {
+        {"the value at 0", 0, 0, {{25, 0}}, true},
+        {"the value above 0", 0, 0, {{3, 9}, {25, 4}}, true},
+        {"the value at -1", 0, 0, {{25, -1}}, false},
+        {"no such value", 0, 0, {{24, 5}}, false},
+        {"a watched battle", 1, 0, {{25, 0}}, false},
+        {"a replay", 2, 0, {{25, 0}}, false},
+        {"no local entry", 0, 3, {{25, 0}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        state.viewerKind = c.viewerKind;
+        state.localPlayerIndex = c.localIndex;
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = 0;
+        entry->stats = c.stats;
+        state.players.push_back(std::move(entry));
+        EXPECT_EQ(GameObjectType3Visual::trapMarkShown(&state), c.shown);
+    }
+}
+
+// The under holder's draw layer and flag by the visual: a shot's landing marker and an object's under export
+// in layer 1 with the flag, a pair's base in layer 3 without it; a plain shadow or no under export: none.
+TEST_F(ObjectModelsTest, EachUnderHolderNamesItsDrawLayerAndFlag) {
+    const struct {
+        const char* what;
+        int table;
+        const char* rowName;
+        int32_t kind; // table 18: the row kind the object is given
+        int32_t layer, flag;
+    } cases[] = {
+        {"a shot with a landing marker", 6, "arrow_volley", 0, 1, 1},
+        {"a shot with a shadow", 6, "arrow", 0, -1, 0},
+        {"a pair's base", 18, "Throne", 49, 3, 0},
+        {"an object without an under export", 18, "Mine", 5, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataTable* table = DataTables::getTable(c.table);
+        const GameData* data = table != nullptr ? table->findByNameSilent(String(c.rowName)) : nullptr;
+        ASSERT_NE(data, nullptr);
+        if (c.table == 6) {
+            ClientProjectileObject shot(data);
+            shot.setPosition(600, 450, 0);
+            ProjectileVisual visual(shot, &scene, &effects, nullptr);
+            EXPECT_EQ(visual.underHolderLayer(), c.layer);
+            EXPECT_EQ(visual.underHolderFlag(), c.flag);
+            visual.release();
+            EXPECT_EQ(visual.underHolderLayer(), -1) << "the release takes the marker away";
+            continue;
+        }
+        ObjectRow objectRow = objectRowFromData(*data);
+        objectRow.kind = c.kind;
+        ClientGameObjectType3 item(data);
+        item.objectRow = &objectRow;
+        item.setPosition(600, 900, 0);
+        GameObjectType3Visual visual(item, &scene, &effects, &models);
+        EXPECT_EQ(visual.underHolderLayer(), c.layer);
+        EXPECT_EQ(visual.underHolderFlag(), c.flag);
+        visual.release();
+        EXPECT_EQ(visual.underHolderLayer(), -1);
+    }
+}
+
+// A timed charge takes the lamps of its side at the end of their idle range (30 to 60), not looping.
+TEST_F(ObjectModelsTest, AChargesLampsStartAtTheEndOfTheirIdleRange) {
+    const GameData* data = row("Mine");
+    ASSERT_NE(data, nullptr);
+    ObjectRow chargeRow = objectRowFromData(*data);
+    chargeRow.kind = 24;
+    BattleSceneNode* lamps[2] = {models.createNode(String(GameObjectType3Visual::kIndicatorModelsLeft[0]), 0, false, 0, 0, 0, 0),
+                                 models.createNode(String(GameObjectType3Visual::kIndicatorModelsLeft[1]), 0, false, 0, 0, 0, 0)};
+    BattleSceneNode* other = models.createNode(String(GameObjectType3Visual::kIndicatorModelsRight[0]), 0, false, 0, 0, 0, 0);
+    ClientGameObjectType3 item(data);
+    item.objectRow = &chargeRow;
+    item.setPosition(600, 900, 0); // the left half of the 10-tile map, not mirrored
+    GameObjectType3Visual visual(item, &scene, &effects, &models);
+    EXPECT_EQ(visual.indicatorA, lamps[0]);
+    EXPECT_EQ(visual.indicatorB, lamps[1]);
+    for (const BattleSceneNode* lamp : lamps) {
+        EXPECT_FALSE(lamp->looping);
+        EXPECT_FLOAT_EQ(lamp->rangeStart, 30.0f);
+        EXPECT_FLOAT_EQ(lamp->rangeEnd, 60.0f);
+        EXPECT_FLOAT_EQ(lamp->time, 60.0f);
+    }
+    EXPECT_TRUE(other->looping) << "the other side's lamps are left alone";
+    EXPECT_FLOAT_EQ(other->time, 0.0f);
+    visual.release();
+}
+
+// A healing spot warns with the look its setting row picks, and with its flagB plays its move effect too.
+TEST_F(ObjectModelsTest, AHealingSpotWarnsWithTheLookOfItsSettingRow) {
+    const GameData* data = row(GameObjectType3Visual::kHealerSettingRow);
+    ASSERT_NE(data, nullptr);
+    const ObjectRow healerRow = objectRowFromData(*data);
+    ASSERT_EQ(healerRow.kind, 32);
+    for (const bool flagB : {false, true}) {
+        SCOPED_TRACE(flagB ? "with flagB" : "without flagB");
+        BattleEffectList list;
+        ClientGameObjectType3 item(data);
+        item.objectRow = &healerRow;
+        item.flagB = flagB;
+        item.setPosition(600, 900, 0);
+        GameObjectType3Visual visual(item, &scene, &list, &models);
+        const BattleEffect* warning = list.find(visual.warningEffectId);
+        ASSERT_NE(warning, nullptr);
+        ASSERT_NE(warning->row(), nullptr);
+        EXPECT_EQ(warning->row()->getName(), String(GameObjectType3Visual::kHealerAltWarningEffect))
+            << "the sample's setting row has its AltWarning set";
+        const BattleEffect* last = list.find(list.lastSpawnedId());
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last == warning, !flagB);
+        if (flagB) {
+            EXPECT_EQ(last->row(), dynamic_cast<const Table18Data*>(data)->getTable07RowB().get());
+        }
+        visual.release();
+        EXPECT_EQ(list.find(visual.warningEffectId), nullptr);
+    }
+}
+
+// The direction of a screen motion: the fixed-point arctangent, turned half round unless mirrored.
+TEST(ProjectileVisualMotionAngle, TheAngleFollowsTheMotionAndTheMirror) {
+    const struct {
+        float dx, dy;
+        bool mirrored;
+        int32_t angle;
+    } cases[] = {
+        {1.0f, 0.0f, true, 0}, {1.0f, 0.0f, false, 180}, {0.0f, 2.0f, true, 90}, {0.0f, 2.0f, false, 270},
+        {-3.0f, 0.0f, true, 180}, {-3.0f, 0.0f, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << (c.mirrored ? " mirrored" : ""));
+        EXPECT_EQ(ProjectileVisual::motionAngle(c.dx, c.dy, c.mirrored), c.angle);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const int32_t still = ProjectileVisual::motionAngle(0.0f, 0.0f, true);
+    EXPECT_EQ(ProjectileVisual::motionAngle(nan, nan, true), still) << "a motion that is not a number is none";
+    EXPECT_EQ(ProjectileVisual::motionAngle(1.0e30f, 0.0f, true), 0);
+}
+
+// A flagged shot of a progress-frames row draws the second trail; once the shot hides both trails stop
+// looping and fade, neither is taken away at once.
+TEST_F(ObjectVisualsTest, AFlaggedShotsSecondTrailFadesWithTheShot) {
+    const GameData* data = row(6, "ember");
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(dynamic_cast<const ProjectileData*>(data)->hasProgressFrames());
+    for (const bool flagA : {false, true}) {
+        SCOPED_TRACE(flagA ? "flagged" : "not flagged");
+        BattleEffectList list;
+        ClientProjectileObject shot(data);
+        shot.id = 9;
+        shot.team = 0;
+        shot.flagA = flagA;
+        shot.setPosition(600, 450, 0);
+        ProjectileVisual visual(shot, &scene, &list, nullptr);
+        visual.update(shot, 0.05f);
+        if (!flagA) {
+            EXPECT_EQ(visual.trailEffect2Id, BattleEffectList::kNoEffect);
+            continue;
+        }
+        const int32_t second = visual.trailEffect2Id;
+        const BattleEffect* trail = list.find(second);
+        ASSERT_NE(trail, nullptr);
+        EXPECT_EQ(trail->row()->getName(), String(ProjectileVisual::kSecondTrailEffect));
+        EXPECT_TRUE(trail->isLooping());
+        shot.state = 2;
+        for (int frame = 0; frame < 3; ++frame) visual.update(shot, 0.05f);
+        ASSERT_TRUE(visual.hidden);
+        EXPECT_EQ(visual.trailEffect2Id, BattleEffectList::kNoEffect);
+        ASSERT_NE(list.find(second), nullptr) << "the second trail fades out by itself";
+        EXPECT_FALSE(list.find(second)->isLooping());
+        visual.release();
+    }
+}
+
+// A one-shot activation object whose palette (table 68, by index) is of the glowing type keeps the glow as
+// its idle effect; another palette, or an index outside the table, gives none.
+TEST_F(ObjectModelsTest, AnActivationObjectGlowsOnlyWithAGlowingPalette) {
+    const GameData* data = row("Totem"); // a model (prop), so the object's model steps run
+    ASSERT_NE(data, nullptr);
+    ObjectRow activationRow = objectRowFromData(*data);
+    activationRow.kind = 37;
+    const struct {
+        int32_t palette;
+        bool glows;
+    } cases[] = {{2, true}, {0, false}, {1, false}, {-1, false}, {1 << 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette);
+        BattleEffectList list;
+        ClientGameObjectType3 item(data);
+        item.objectRow = &activationRow;
+        item.paletteRow = c.palette;
+        item.setPosition(600, 900, 0);
+        GameObjectType3Visual visual(item, &scene, &list, &models);
+        ASSERT_NE(visual.model, nullptr);
+        const BattleEffect* glow = list.find(visual.idleEffectId);
+        ASSERT_EQ(glow != nullptr, c.glows);
+        if (!c.glows) {
+            continue;
+        }
+        EXPECT_EQ(glow->row()->getName(), String(GameObjectType3Visual::kPaletteGlowEffect));
+        const int32_t id = visual.idleEffectId;
+        visual.release();
+        ASSERT_NE(list.find(id), nullptr) << "the release lets the glow fade";
+        EXPECT_FALSE(list.find(id)->isLooping());
+    }
+}
+
+// A kind-1 area of a player whose value 39 is set spawns with an effect of that player's look: the look's
+// second effect from 1 on, its first at 0; without the value (or the player) the row's own effect plays.
+TEST_F(ObjectVisualsTest, AnAreaOfAPlayerWithTheValueSpawnsWithItsLooksEffect) {
+    DataTable* items = DataTables::getTable(29);
+    ASSERT_NE(items, nullptr);
+    const GameData* sword = items->findByNameSilent(String("sword")); // its look names glow, then hit_spark
+    ASSERT_NE(sword, nullptr);
+    bool asked = true;
+    EXPECT_EQ(GameObjectType2Visual::ownerLookEffect(nullptr, 0, &asked), nullptr);
+    EXPECT_FALSE(asked);
+    const struct {
+        const char* what;
+        int32_t owner;
+        std::vector<std::pair<int32_t, int32_t>> stats;
+        bool skin;
+        const char* effect; // null: none
+        bool asked;
+    } cases[] = {
+        {"the value at 0: the first effect", 0, {{39, 0}}, true, "glow", true},
+        {"the value above 0: the second", 0, {{39, 2}}, true, "hit_spark", true},
+        {"no value", 0, {{38, 1}}, true, nullptr, false},
+        {"the value at -1", 0, {{39, -1}}, true, nullptr, false},
+        {"no look", 0, {{39, 1}}, false, nullptr, true},
+        {"no such player", 4, {{39, 1}}, true, nullptr, false},
+        {"an owner index below 0", -1, {{39, 1}}, true, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = 0;
+        entry->stats = c.stats;
+        if (c.skin) entry->characterSkins = {sword};
+        state.players.push_back(std::move(entry));
+        const Table07Data* effect = GameObjectType2Visual::ownerLookEffect(&state, c.owner, &asked);
+        EXPECT_EQ(asked, c.asked);
+        if (c.effect == nullptr) {
+            EXPECT_EQ(effect, nullptr);
+        } else {
+            ASSERT_NE(effect, nullptr);
+            EXPECT_EQ(effect->getName(), String(c.effect));
+        }
+    }
+}
+
+// A table-18 object's main clip starts as its row's start-frame mode says: the healing spot's (mode 2)
+// stands stopped at a frame of its clip, not at its first frame playing.
+TEST_F(ObjectModelsTest, AnObjectsMainClipStartsByItsRowsStartFrameMode) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    const auto* data = dynamic_cast<const Table18Data*>(row(GameObjectType3Visual::kHealerSettingRow));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->getStartFrameMode(), 2);
+    const ObjectRow healerRow = objectRowFromData(*data);
+    int32_t notFirst = 0;
+    for (int i = 0; i < 12; ++i) {
+        BattleEffectList list;
+        ClientGameObjectType3 item(data);
+        item.objectRow = &healerRow;
+        item.setPosition(600, 900, 0);
+        GameObjectType3Visual visual(item, &scene, &list, &models);
+        const auto* clip = dynamic_cast<const MovieClip*>(visual.mainHolder().content());
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(clip->getFrameCount(), 9);
+        EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
+        EXPECT_GE(clip->getCurrentFrame(), 0);
+        EXPECT_LT(clip->getCurrentFrame(), 9);
+        notFirst += clip->getCurrentFrame() != 0 ? 1 : 0;
+        visual.release();
+    }
+    EXPECT_GT(notFirst, 0) << "the frames are drawn at random";
+}
+
+// A shot of kind 7 that ends with its flagB shows no end effect, whether it arrived (state 1) or hit
+// something (state 2); without the flag it shows its row's end effect.
+TEST_F(ObjectVisualsTest, AKindSevenShotEndingWithItsFlagShowsNoEndEffect) {
+    const auto* data = dynamic_cast<const ProjectileData*>(row(6, "push_bolt"));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->getKindCode(), ProjectileVisual::kSilentEndKind);
+    const struct {
+        int32_t state;
+        bool flagB;
+        bool effect;
+    } cases[] = {{1, true, false}, {2, true, false}, {1, false, true}, {2, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << (c.flagB ? " flagged" : ""));
+        BattleEffectList list;
+        ClientProjectileObject shot(data);
+        shot.id = 5;
+        shot.setPosition(600, 450, 0);
+        ProjectileVisual visual(shot, &scene, &list, nullptr);
+        visual.update(shot, 0.05f);
+        shot.state = c.state;
+        shot.flagB = c.flagB;
+        for (int frame = 0; frame < 6 && !visual.endEffectDone; ++frame) visual.update(shot, 0.05f);
+        EXPECT_TRUE(visual.endEffectDone);
+        const BattleEffect* last = list.find(list.lastSpawnedId());
+        const bool ended = last != nullptr && last->row() == data->getTable07Row1().get();
+        EXPECT_EQ(ended, c.effect);
+        visual.release();
+    }
+}
+
+// A shot that ends on a tile of the arena whose kind names an effect plays that effect at the shot and
+// breaks the tile (forced); a tile without an effect name, 0 (no tile named) or an index off the map
+// neither plays nor breaks.
+TEST_F(ObjectVisualsTest, AShotEndingOnANamedTilePlaysItsEffectAndBreaksIt) {
+    TileKindSet kinds = TileKindSet::fromTables();
+    const TileKind* crate = kinds.bySymbol('x');
+    ASSERT_NE(crate, nullptr);
+    const Table07Data* crateEffect = BattleVisualRegistry::debrisEffectRow(crate, nullptr);
+    ASSERT_NE(crateEffect, nullptr);
+    TileMap map;
+    map.initBlank(kinds, 4, 4);
+    map.getCell(1, 1)->setBaseTile(crate);
+    const struct {
+        const char* what;
+        int32_t hitTile;
+        int32_t effects, reactions;
+    } cases[] = {
+        {"the crate", 5, 1, 1},
+        {"an open cell", 6, 0, 0},
+        {"no tile named", 0, 0, 0},
+        {"off the map", 16, 0, 0},
+        {"below 0", -3, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        BattleVisualRegistry registry(set);
+        registry.scene = {4, 4};
+        registry.arenaMap = &map;
+        auto shot = arrow();
+        shot->setPosition(450, 450, 0);
+        ProjectileVisual visual(*shot, &registry.scene, &registry.playedEffects(), &registry);
+        visual.update(*shot, 0.05f);
+        // The flight over the crate made it react already (with debris): only the end's own reaction counts.
+        const auto crateEffects = [&registry, crateEffect] {
+            int32_t n = 0;
+            for (int32_t i = 0; i < registry.playedEffects().count(); ++i) {
+                n += registry.playedEffects().at(i)->row() == crateEffect ? 1 : 0;
+            }
+            return n;
+        };
+        const int32_t reactions = registry.tileReactions();
+        const int32_t played = crateEffects();
+        shot->state = 4;
+        shot->hitTile = c.hitTile;
+        visual.update(*shot, 0.05f);
+        ASSERT_TRUE(visual.endEffectDone);
+        EXPECT_EQ(visual.tileEffects, c.effects);
+        EXPECT_EQ(visual.tileHits, c.reactions);
+        EXPECT_EQ(registry.tileReactions() - reactions, c.reactions);
+        EXPECT_EQ(crateEffects() - played, c.effects);
+        visual.release();
     }
 }
 

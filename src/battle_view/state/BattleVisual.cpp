@@ -364,9 +364,8 @@ void BattleVisualRegistry::tileSpecial(int32_t column, int32_t row) {
 
 void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row) {
     ++tileChanges_;
-    // The battle's own map took the kind already: the view shows it.
+    // The battle's own map took the kind already: the view shows it, nothing more (a placed tile is no hit).
     redrawTile(column, row);
-    startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
 }
 
 const Table07Data* BattleVisualRegistry::debrisEffectRow(const TileKind* kind, const Table47Data* location) {

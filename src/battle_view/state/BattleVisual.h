@@ -57,6 +57,9 @@ public:
     // The scene layer of the main holder and its flag.
     virtual int32_t layer() const { return 4; }
     virtual int32_t layerFlag() const { return 0; }
+    // The draw layer of the under holder and its flag; -1: the visual's kind draws no under holder.
+    virtual int32_t underHolderLayer() const { return -1; }
+    virtual int32_t underHolderFlag() const { return 0; }
     virtual bool isCharacter() const { return false; }
     // How far, in tiles of view depth, the holders' draw-order key is moved: shots over the ground (1.5
     // when they fly high, else 0.8), tall items (1.5), characters standing on a linked row (-0.55).

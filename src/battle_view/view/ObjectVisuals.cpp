@@ -5,6 +5,9 @@
 
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle/TileCell.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
 #include "battle_view/view/BattleScene.h"
 #include "core/BattleRandom.h"
 #include "app/SoundManager.h"
@@ -14,7 +17,13 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table27Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
+#include "data/rows/Table68Data.h"
+#include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -279,9 +288,9 @@ void ProjectileVisual::release() {
     }
     model = nullptr;
     if (BattleEffectList* list = effectList()) {
-        // The trail fades out by itself (it stops looping); the second trail goes at once.
+        // Both trails fade out by themselves (they stop looping).
         list->stop(trailEffectId);
-        list->remove(trailEffect2Id);
+        list->stop(trailEffect2Id);
     }
     takeClips();
     if (overlay_ != nullptr) {
@@ -308,11 +317,14 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     // The local player's own shot starts off by as much as its predicted character is drawn ahead of the
     // snapshots' position, and slides onto the object.
     const ClientBattleState* state = objectVisualsState();
-    if (!initialised && state != nullptr && OwnCharacterObject::movementPredictionEnabled &&
-        shot->ownerIndex == state->getLocalPlayerIndex()) {
-        const OwnCharacterObject& own = state->ownCharacter;
-        startOffsetX = std::clamp(own.x - own.serverX, -3000, 3000);
-        startOffsetY = std::clamp(own.y - own.serverY, -3000, 3000);
+    if (!initialised && state != nullptr && OwnCharacterObject::movementPredictionEnabled && data != nullptr &&
+        data->startsOffset() && shot->ownerIndex == state->getLocalPlayerIndex() && state->currentSet != nullptr) {
+        // The own character as the set shows it, against the authoritative point the prediction keeps.
+        const ClientBattleObject* own = state->currentSet->find(state->ownObjectId);
+        if (own != nullptr && own->x != ClientBattleObject::kNotPlaced) {
+            startOffsetX = std::clamp(own->x - state->ownCharacter.serverX, -3000, 3000);
+            startOffsetY = std::clamp(own->y - state->ownCharacter.serverY, -3000, 3000);
+        }
     }
     initialised = true;
 
@@ -461,10 +473,10 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     if (!trailStarted_ && !hidden && angleValid) {
         startTrail(*shot);
     }
-    if (hidden && trailEffectId != BattleEffectList::kNoEffect) {
+    if (hidden && (trailEffectId != BattleEffectList::kNoEffect || trailEffect2Id != BattleEffectList::kNoEffect)) {
         if (BattleEffectList* list = effectList()) {
             list->stop(trailEffectId);
-            list->remove(trailEffect2Id);
+            list->stop(trailEffect2Id);
         }
         trailEffectId = trailEffect2Id = BattleEffectList::kNoEffect;
     }
@@ -503,6 +515,7 @@ void ProjectileVisual::sampleMotion(const ClientProjectileObject& shot, float vi
         if (l > 0.3f && o > 0.3f && (dx * lastDx + dy * lastDy) / (l * o) < 0.98f) {
             spawnEffectUnturned(data->getTable07Row2().get(), screenAngle);
             ++turnEffects;
+            hitTileReaction(shot, dx, dy);
         }
     }
     lastDx = dx;
@@ -517,6 +530,8 @@ void ProjectileVisual::playEndEffect(const ClientProjectileObject& shot) {
         return;
     }
     const Table07Data* effect = nullptr;
+    // A shot of motion kind 7 that ends with its flagB shows no end effect of its own.
+    const bool silent = data->getKindCode() == kSilentEndKind && shot.flagB;
     switch (shot.state) {
     case 5:
     case 3:
@@ -526,17 +541,70 @@ void ProjectileVisual::playEndEffect(const ClientProjectileObject& shot) {
         }
         effect = shot.state == 5 ? data->getTable07Row5().get()
                  : shot.state == 3 ? data->getTable07Row4().get()
+                 : silent          ? nullptr
                                    : data->getTable07Row1().get();
         break;
     default:
-        effect = data->getTable07Row2().get() != nullptr ? data->getTable07Row2().get() : data->getTable07Row1().get();
+        effect = silent                                ? nullptr
+                 : data->getTable07Row2().get() != nullptr ? data->getTable07Row2().get()
+                                                       : data->getTable07Row1().get();
         if (shot.state == 4) {
-            reactTile(shot, shot.hitTile, true);
+            hitTileReaction(shot, lastDx < kNoMotion - 1.0f ? lastDx : 0.0f, lastDx < kNoMotion - 1.0f ? lastDy : 0.0f);
         }
         break;
     }
     endEffectDone = true;
     spawnEffectUnturned(effect, screenAngle);
+}
+
+int32_t ProjectileVisual::motionAngle(float dx, float dy, bool mirrored) {
+    const auto ix = static_cast<int32_t>(std::clamp(std::isfinite(dx) ? dx * 100.0f : 0.0f, -1.0e6f, 1.0e6f));
+    const auto iy = static_cast<int32_t>(std::clamp(std::isfinite(dy) ? dy * 100.0f : 0.0f, -1.0e6f, 1.0e6f));
+    const int32_t a = fixedAtan2(ix, iy);
+    return mirrored ? a : (a + 180) % 360;
+}
+
+namespace {
+
+// The kind of a tile of the map when its data row names an effect (null: off the map, no kind, no row or no
+// effect name).
+const TileKind* objectVisualsNamedTile(const TileMap* map, int32_t tileIndex) {
+    if (map == nullptr || map->width() <= 0 || tileIndex < 0 || tileIndex >= map->width() * map->height()) {
+        return nullptr;
+    }
+    const TileCell* cell = map->getCell(tileIndex % map->width(), tileIndex / map->width());
+    const TileKind* kind = cell != nullptr ? (cell->tile != nullptr ? cell->tile : cell->baseTile) : nullptr;
+    const auto* row = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
+    return row != nullptr && !row->getEffectName().isEmpty() ? kind : nullptr;
+}
+
+} // namespace
+
+const Table07Data* ProjectileVisual::hitTileEffect(const TileMap* map, int32_t tileIndex, const Table47Data* location) {
+    const TileKind* kind = objectVisualsNamedTile(map, tileIndex);
+    return kind != nullptr ? BattleVisualRegistry::debrisEffectRow(kind, location) : nullptr;
+}
+
+void ProjectileVisual::hitTileReaction(const ClientProjectileObject& shot, float dx, float dy) {
+    // The tile the shot hit (0: the snapshots named none) plays its effect at the shot, turned along the
+    // screen motion, and breaks. On the arena only a tile whose kind names an effect does; without the
+    // arena's map every tile of the scene breaks.
+    if (registry_ == nullptr || shot.hitTile <= 0) {
+        return;
+    }
+    if (const TileMap* map = registry_->arenaMap) {
+        if (objectVisualsNamedTile(map, shot.hitTile) == nullptr) {
+            return;
+        }
+        const ClientBattleState* state = objectVisualsState();
+        const auto* location = state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr;
+        if (const Table07Data* effect = hitTileEffect(map, shot.hitTile, location)) {
+            spawnEffect(effect, motionAngle(dx, dy, BattleEffect::isViewMirrored()));
+            ++tileEffects;
+        }
+    }
+    ++tileHits;
+    reactTile(shot, shot.hitTile, true);
 }
 
 void ProjectileVisual::reactTile(const ClientProjectileObject& shot, int32_t tileIndex, bool fromHit) {
@@ -566,16 +634,33 @@ void ProjectileVisual::startTrail(const ClientProjectileObject& shot) {
     trailStarted_ = true;
     const ProjectileData* data = row();
     BattleEffectList* list = effectList();
-    const Table07Data* trail = data != nullptr ? data->getTable07Row3().get() : nullptr;
-    if (list == nullptr || trail == nullptr || !canShowEffect(trail)) {
+    if (list == nullptr || data == nullptr) {
         return;
     }
     const int32_t angle = BattleEffect::isViewMirrored() ? (screenAngle + 180) % 360 : screenAngle;
     const uint64_t flags = (static_cast<uint64_t>(static_cast<uint32_t>(angle)) << 32) | 1u;
-    if (BattleEffect* effect = list->spawnLooping(trail, shot.x, shot.y, shot.z, !isOwnTeam(), isLocalPlayersObject(),
-                                                  this, flags)) {
-        trailEffectId = effect->value();
-        ++gObjectVisualsTrailsStarted;
+    const Table07Data* trail = data->getTable07Row3().get();
+    if (trail != nullptr && canShowEffect(trail)) {
+        if (BattleEffect* effect = list->spawnLooping(trail, shot.x, shot.y, shot.z, !isOwnTeam(), isLocalPlayersObject(),
+                                                      this, flags)) {
+            trailEffectId = effect->value();
+            ++gObjectVisualsTrailsStarted;
+        }
+    }
+    // A flagged shot of a progress-frames row draws a second trail; a row of the second trail variant a
+    // trail of its own instead.
+    const auto second = [&](const char* name) {
+        const Table07Data* row = objectVisualsEffect(name);
+        if (row == nullptr || !canShowEffect(row)) return;
+        if (BattleEffect* effect = list->spawnLooping(row, shot.x, shot.y, shot.z, !isOwnTeam(), isLocalPlayersObject(), this, flags)) {
+            trailEffect2Id = effect->value();
+        }
+    };
+    if (shot.flagA && data->hasProgressFrames()) {
+        second(kSecondTrailEffect);
+    }
+    if (shot.flagA && !data->getTrailVariantA() && data->getTrailVariantB()) {
+        second(kTrailVariantEffect);
     }
 }
 
@@ -598,6 +683,8 @@ GameObjectType2Visual::GameObjectType2Visual(const ClientBattleObject& object, c
         if (underClip_ != nullptr) {
             underClip_->setScale(objectVisualsPercent(data->getInt10()));
             underHolder().setContent(underClip_.get());
+            underHolder().setVisible(false);
+            underLayer_ = under.isEmpty() ? 4 : 6;
         }
     }
     // The clips' animation by the row's mode (Int11): 1 plays once through, 3 resumes from where it is, 0, 2
@@ -656,6 +743,34 @@ void GameObjectType2Visual::chooseClips(const ClientBattleObject& object) {
 
 int32_t GameObjectType2Visual::visualsMade() { return gObjectVisualsType2Made; }
 
+const Table07Data* GameObjectType2Visual::ownerLookEffect(const ClientBattleState* state, int32_t ownerIndex, bool* asked) {
+    if (asked != nullptr) *asked = false;
+    if (state == nullptr || ownerIndex < 0 || static_cast<size_t>(ownerIndex) >= state->players.size() ||
+        state->players[static_cast<size_t>(ownerIndex)] == nullptr) {
+        return nullptr;
+    }
+    const BattlePlayerEntry& entry = *state->players[static_cast<size_t>(ownerIndex)];
+    const int32_t answer = entry.stat(kOwnerLookValue);
+    if (answer == -1) {
+        return nullptr;
+    }
+    if (asked != nullptr) *asked = true;
+    // The player's current look: its skin, else its character's default appearance; the look's model
+    // definition names the two effects.
+    const auto* skin = dynamic_cast<const Table29Data*>(entry.currentCharacterSkin());
+    if (skin == nullptr) {
+        if (const auto* character = dynamic_cast<const CharacterData*>(entry.currentCharacterRow())) {
+            skin = character->getDefaultAppearance();
+        }
+    }
+    const Table44Data* look = skin != nullptr ? skin->getPartner().get() : nullptr;
+    if (look == nullptr) {
+        return nullptr;
+    }
+    const String& name = look->getEffectText(answer >= 1 ? 2 : 1);
+    return name.isEmpty() ? nullptr : findInTable7(name, nullptr);
+}
+
 const Table17Data* GameObjectType2Visual::row() const { return dynamic_cast<const Table17Data*>(dataRow()); }
 
 void GameObjectType2Visual::startStep(const ClientBattleObject& object) {
@@ -665,7 +780,13 @@ void GameObjectType2Visual::startStep(const ClientBattleObject& object) {
         return;
     }
     const auto& area = static_cast<const ClientGameObjectType2&>(object);
-    if (BattleEffect* effect = spawnEffectFixed(data->getTable07RowA().get())) {
+    const Table07Data* spawnRow = data->getTable07RowA().get();
+    if (object.rowKind() == 1) {
+        if (const Table07Data* own = ownerLookEffect(objectVisualsState(), object.ownerIndex, nullptr); own != nullptr) {
+            spawnRow = own;
+        }
+    }
+    if (BattleEffect* effect = spawnEffectFixed(spawnRow)) {
         spawnEffectId = effect->value();
         // An object first seen late shows its effect at the point its progress has reached.
         const int64_t duration = std::clamp(data->getInt2(), 0, 600000);
@@ -774,6 +895,7 @@ void GameObjectType2Visual::release() {
     shownExport_ = String();
     started = false;
     layerIndex = 0;
+    underLayer_ = -1;
     loopEffectId = spawnEffectId = BattleEffectList::kNoEffect;
     shownTeam = -1;
     touchedTiles.clear();
@@ -799,9 +921,12 @@ GameObjectType3Visual::GameObjectType3Visual(const ClientBattleObject& object, c
             variant = pairVariant(objectVisualsState(), object.ownerIndex);
             underClip_ = objectVisualsClip(data->getText3(), String(kPairUnderExports[variant][own ? 0 : 1]));
             underHolder().setContent(underClip_.get());
+            underLayer_ = 3;
+            underFlag_ = 0;
         }
         const String& mainExport = own || data->getText2().isEmpty() ? data->getText1() : data->getText2();
         mainClip_ = objectVisualsClip(data->getText3(), pair && variant == 1 && !mainExport.isEmpty() ? String(kPairAltExport) : mainExport);
+        objectVisualsStartFrame(mainClip_.get(), data->getStartFrameMode());
         setMainContent(mainClip_.get());
         if (!data->getText5().isEmpty()) {
             overlay_ = std::make_unique<VisualHolder>(scene, this);
@@ -811,17 +936,26 @@ GameObjectType3Visual::GameObjectType3Visual(const ClientBattleObject& object, c
             underHolder().takeContent();
             underClip_ = objectVisualsClip(data->getText3(), data->getText4());
             underHolder().setContent(underClip_.get());
+            underLayer_ = 1;
+            underFlag_ = 1;
         }
         applyKindTint(object.rowKind());
+        if (object.rowKind() == 32) {
+            healerStep(object, *data);
+        }
         makeModels(object, *data);
     }
     ++gObjectVisualsType3Made;
 }
 
-// Kind 0 shows red, kind 1 blue: the main clip and its shadow tinted alike, the blue shadow darker.
+// Kind 0 shows red, kind 1 blue: the main clip and its shadow tinted alike, the blue shadow darker. A
+// marked trap (kind 4) shows purple.
 ColorTransform GameObjectType3Visual::kindTint(int32_t kind, bool under) {
     ColorTransform colour;
-    if (kind == 0) {
+    if (kind == 4) {
+        colour.addRed = colour.addBlue = 150;
+        colour.multiplyGreen = 130;
+    } else if (kind == 0) {
         colour.addRed = 240;
         colour.multiplyGreen = colour.multiplyBlue = 100;
     } else if (kind == 1) {
@@ -831,8 +965,31 @@ ColorTransform GameObjectType3Visual::kindTint(int32_t kind, bool under) {
     return colour;
 }
 
+bool GameObjectType3Visual::trapMarkShown(const ClientBattleState* state) {
+    if (state == nullptr || state->viewerKind == 1 || state->viewerKind == 2) {
+        return false;
+    }
+    const BattlePlayerEntry* local = state->player(state->getLocalPlayerIndex());
+    return local != nullptr && local->stat(kTrapMarkValue) >= 0;
+}
+
+void GameObjectType3Visual::healerStep(const ClientBattleObject& object, const Table18Data& data) {
+    // The warning of a healing spot: its look by the setting row's AltWarning column.
+    DataTable* items = DataTables::getTable(18);
+    const GameData* setting = items != nullptr ? items->findByNameSilent(String(kHealerSettingRow)) : nullptr;
+    const int column = setting != nullptr ? setting->findColumn(String(kHealerAltColumn)) : -1;
+    const bool alt = column >= 0 && setting->getBoolColumn(column);
+    if (BattleEffect* warning = spawnEffect(objectVisualsEffect(alt ? kHealerAltWarningEffect : kHealerWarningEffect), 0)) {
+        warningEffectId = warning->value();
+    }
+    const auto* item = object.kind() == ClientBattleObject::kItem ? static_cast<const ClientGameObjectType3*>(&object) : nullptr;
+    if (item != nullptr && item->flagB) {
+        spawnEffectUnturned(data.getTable07RowB().get(), 0);
+    }
+}
+
 void GameObjectType3Visual::applyKindTint(int32_t kind) {
-    if (kind != 0 && kind != 1) {
+    if (kind != 0 && kind != 1 && !(kind == 4 && trapMarkShown(objectVisualsState()))) {
         return;
     }
     for (const bool under : {false, true}) {
@@ -851,6 +1008,14 @@ int32_t GameObjectType3Visual::pairVariant(const ClientBattleState* state, int32
     const ClientCharacterObject* character = entry.characterId != 0 ? asCharacter(state->currentSet->find(entry.characterId)) : nullptr;
     const GameData* data = character != nullptr ? character->getData() : nullptr;
     return data != nullptr && data->getName().equals(kPairAltCharacter) ? 1 : 0;
+}
+
+const Table68Data* GameObjectType3Visual::paletteRow(int32_t index) {
+    DataTable* palettes = DataTables::getTable(68);
+    if (palettes == nullptr || index < 0 || index >= palettes->rowCount()) {
+        return nullptr;
+    }
+    return dynamic_cast<const Table68Data*>(palettes->rowAt(index));
 }
 
 String GameObjectType3Visual::lampPart(const char* prefix, int32_t number) { return String::format("%s%d", prefix, number); }
@@ -881,7 +1046,7 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
             if (indicator != nullptr) {
                 indicator->looping = false;
                 indicator->setPlayRange(30.0f, 60.0f);
-                indicator->setTime(30.0f);
+                indicator->setTime(60.0f);
             }
         }
     }
@@ -907,6 +1072,14 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
     } else if (kind == 37) {
         model->looping = false;
         model->stopAtStart();
+        // A palette of the glowing type keeps its glow on the object while it stands.
+        const auto* item = object.kind() == ClientBattleObject::kItem ? static_cast<const ClientGameObjectType3*>(&object) : nullptr;
+        const Table68Data* palette = item != nullptr ? paletteRow(item->paletteRow) : nullptr;
+        if (palette != nullptr && palette->keyword1Code == kGlowingPaletteType) {
+            if (BattleEffect* glow = spawnEffectRaw(objectVisualsEffect(kPaletteGlowEffect))) {
+                idleEffectId = glow->value();
+            }
+        }
     } else if (kind == 39) {
         model->looping = false;
     } else if (kind == 42) {
@@ -1130,7 +1303,7 @@ void GameObjectType3Visual::indicatorStep(BattleSceneNode* indicator, int32_t en
         }
     } else if (tick > readyTick && indicator->rangeStart != 30.0f) {
         indicator->setPlayRange(30.0f, 60.0f);
-        indicator->setTime(0.0f);
+        indicator->setTime(30.0f);
     }
 }
 
@@ -1456,6 +1629,8 @@ void GameObjectType3Visual::release() {
     BattleVisual::release();
     idleEffectId = warningEffectId = loopEffectId = armedEffectId = firedEffectId = ownerEffectId =
         BattleEffectList::kNoEffect;
+    underLayer_ = -1;
+    underFlag_ = 0;
     ownerEffectDone = false;
     popIn = -1.0f;
     revealed = finalWarningDone = false;

@@ -22,6 +22,9 @@ class ProjectileData;
 class Table17Data;
 class Table18Data;
 class Table23Data;
+class Table47Data;
+class Table68Data;
+class TileMap;
 class ClientBattleState;
 
 // The visual of a shot. It samples its own motion on the screen once a frame (a frame without time is not
@@ -39,6 +42,9 @@ public:
     VisualHolder* overlayHolder() const override { return overlay_.get(); }
     int32_t layer() const override { return 5; }
     int32_t layerFlag() const override { return layerFlagValue; }
+    // A landing marker draws in layer 1 with the flag; a shadow is drawn by no layer of its own (-1).
+    int32_t underHolderLayer() const override { return markerMode ? 1 : -1; }
+    int32_t underHolderFlag() const override { return markerMode ? 1 : 0; }
     // The direction of flight as shown (degrees).
     int32_t effectDirection() const override { return displayAngle_; }
     // A named node of the shot's model as the model's scene node places it (logic units) and its scale; false
@@ -107,6 +113,20 @@ public:
     int32_t pitchFrame = -1;
     // Turn effects played (a change of direction of more than about 11.5 degrees between two samples).
     int32_t turnEffects = 0;
+    // A turn, and the end on a tile (state 4), make the tile the shot hit (its hitTile; 0: none) play its
+    // effect (the row of its kind's effect name behind the location's prefix, else alone) turned to the
+    // screen motion, and break it (forced, without debris): the tiles so reached and the effects played.
+    int32_t tileHits = 0;
+    int32_t tileEffects = 0;
+    static const Table07Data* hitTileEffect(const TileMap* map, int32_t tileIndex, const Table47Data* location);
+    // The direction of a screen motion (degrees): the fixed-point arctangent of (100 dx, 100 dy), turned half
+    // round unless the view is mirrored.
+    static int32_t motionAngle(float dx, float dy, bool mirrored);
+    // A shot of this motion kind ending with its flagB plays no end effect.
+    static constexpr int32_t kSilentEndKind = 7;
+    // The second trail of a flagged shot of a progress-frames row, and the trail of the second trail variant.
+    static constexpr const char* kSecondTrailEffect = "shot_trail_second";
+    static constexpr const char* kTrailVariantEffect = "shot_trail_variant";
     std::vector<int32_t> touchedTiles;
     // The shot's 3D model in the battle scene (null: the row names none).
     BattleSceneNode* model = nullptr;
@@ -126,6 +146,7 @@ private:
     void sampleMotion(const ClientProjectileObject& shot, float viewX, float viewY, float lift);
     void playEndEffect(const ClientProjectileObject& shot);
     void reactTile(const ClientProjectileObject& shot, int32_t tileIndex, bool fromHit);
+    void hitTileReaction(const ClientProjectileObject& shot, float dx, float dy);
     void touchTiles(const ClientProjectileObject& shot);
     void startTrail(const ClientProjectileObject& shot);
     void resetShown();
@@ -156,12 +177,23 @@ public:
     void update(const ClientBattleObject& object, float dt) override;
     int32_t layer() const override { return layerIndex; }
     int32_t layerFlag() const override { return 1; }
+    // The under export draws in layer 6, the second under export in layer 4, neither with the flag; -1
+    // without an under clip.
+    int32_t underHolderLayer() const override { return underLayer_; }
+    int32_t underHolderFlag() const override { return 0; }
 
     static int32_t visualsMade();
     // The export the main holder shows for the object's owner and team (the row's Text2 for the local
     // player's object, Text3 for the own team's, Text4 for an object of no team, Text5 otherwise).
     static const String& mainExportFor(const Table17Data& row, bool localPlayers, bool ownTeam, int32_t team);
     const String& shownExport() const { return shownExport_; }
+    // A kind-1 area of a player whose value kOwnerLookValue is not -1 spawns with an effect of that
+    // player's look (its current skin, else its character's default appearance): the look's second effect
+    // when the value is 1 or more, its first at 0. Null when the value is -1, there is no such entry or the
+    // look names no such effect (the row's own spawn effect then plays); `asked` tells whether the value
+    // was other than -1.
+    static constexpr int32_t kOwnerLookValue = 39;
+    static const Table07Data* ownerLookEffect(const ClientBattleState* state, int32_t ownerIndex, bool* asked);
 
     bool started = false;
     int32_t layerIndex = 0;
@@ -181,6 +213,7 @@ private:
     std::unique_ptr<MovieClip> mainClip_;
     std::unique_ptr<MovieClip> underClip_;
     String shownExport_;
+    int32_t underLayer_ = -1;
 };
 
 // The visual of a table-18 object: drawn with the object's visibility, a one-shot effect when it first
@@ -200,6 +233,10 @@ public:
     // The row's layer column (0..6; another value is reported and draws in layer 0).
     int32_t layer() const override { return layerIndex_; }
     int32_t layerFlag() const override { return 0; }
+    // The row's under export draws in layer 1 with the flag; a pair's base (kind 49) in layer 3 without it;
+    // -1 without an under export.
+    int32_t underHolderLayer() const override { return underLayer_; }
+    int32_t underHolderFlag() const override { return underFlag_; }
 
     // The model scene is going: the nodes go with it and are not touched again.
     void forgetModels();
@@ -256,6 +293,21 @@ public:
     // The colours of the red (0) and blue (1) kinds for the main clip and the shadow under it; other
     // kinds keep their colours (an identity transform).
     static ColorTransform kindTint(int32_t kind, bool under);
+    // A trap (kind 4) shows its mark tint in a battle the local player plays (not watched or replayed)
+    // while the player's value kTrapMarkValue is 0 or more.
+    static constexpr int32_t kTrapMarkValue = 25;
+    static bool trapMarkShown(const ClientBattleState* state);
+    // A healing spot (kind 32) warns with one of two effects, the second when the setting row of table 18
+    // has its AltWarning column set; with its flagB it also plays its row's move effect, unturned.
+    static constexpr const char* kHealerSettingRow = "Healer";
+    static constexpr const char* kHealerAltColumn = "AltWarning";
+    static constexpr const char* kHealerWarningEffect = "heal_warning";
+    static constexpr const char* kHealerAltWarningEffect = "heal_warning_alt";
+    // A kind-37 object's palette: the row of table 68 at its palette index (null outside the table); a palette
+    // whose type (Keyword1) is kGlowingPaletteType keeps the glow effect on the object as its idle effect.
+    static const Table68Data* paletteRow(int32_t index);
+    static constexpr int32_t kGlowingPaletteType = 4;
+    static constexpr const char* kPaletteGlowEffect = "palette_glow";
     // The scene layer of each of the row's seven layer indices.
     static constexpr int32_t kNodeLayers[7] = {2, 1, 0, 3, 4, 2, 3};
     // A kind-27 counter: the count one unit of its model stands for (the mode's target, in mode 17 cut
@@ -329,10 +381,13 @@ private:
     void indicatorStep(BattleSceneNode* indicator, int32_t endTick, int32_t& readyTick, int32_t tick);
     void applyPopIn(float t);
     void applyKindTint(int32_t kind);
+    void healerStep(const ClientBattleObject& object, const Table18Data& data);
     void kindStep(const ClientGameObjectType3& item);
     void takeClips();
 
     int32_t layerIndex_ = 0;
+    int32_t underLayer_ = -1;
+    int32_t underFlag_ = 0;
     BattleScene* models_ = nullptr;
     std::unique_ptr<VisualHolder> overlay_;
     std::unique_ptr<MovieClip> mainClip_;

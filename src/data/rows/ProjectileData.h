@@ -78,6 +78,12 @@ public:
     bool hasChildClips() const { return getBoolByColumnName(String("ChildClips")); }
     int32_t getStartFrameMode() const { return getIntByColumnName(String("StartFrameMode")); }
     bool hasProgressFrames() const { return getBoolByColumnName(String("ProgressFrames")); }
+    // StartOffset: the local player's own shot starts off by as much as its predicted character is drawn
+    // ahead of the snapshots' position. TrailVariantA / TrailVariantB: a flagged shot of the second variant
+    // alone draws the variant's own second trail.
+    bool startsOffset() const { return getBoolByColumnName(String("StartOffset")); }
+    bool getTrailVariantA() const { return getBoolByColumnName(String("TrailVariantA")); }
+    bool getTrailVariantB() const { return getBoolByColumnName(String("TrailVariantB")); }
     // Tinted: the shot's clip takes the row's tint, TintAddRed / Green / Blue and TintMultiplyRed / Green /
     // Blue (0 to 255).
     bool isTinted() const { return getBoolByColumnName(String("Tinted")); }

@@ -39,6 +39,9 @@ public:
     const String& getText8() const { return cellText(table18_texts::kText8); }
     int32_t getInt5() const { return sColumns.cellInt(*this, table18_texts::kInt5); }
     bool getFlag3() const { return sColumns.cellBool(*this, table18_texts::kFlag3); }
+    // How the main clip starts (StartFrameMode): 1 plays once from a random frame to its end, 2 stops at a
+    // random frame, anything else shows it from its first frame.
+    int32_t getStartFrameMode() const { return getIntByColumnName(String("StartFrameMode")); }
 
     // ---- members ----
     int32_t getTypeCode() const { return typeCode_; }
