@@ -942,6 +942,8 @@ def setting_rows():
     rows.append(("NoticeLineSeconds", {"IntValue": 4}))
     # The battle screen's alternative intro (the intro sequence over the timeline intro): off.
     rows.append(("ALTERNATIVE_BATTLE_INTRO", {"BoolValue": False}))
+    # The revision of the on-screen controls' default layout, kept with the layout's reference size.
+    rows.append(("ControlLayoutRevision", {"IntValue": 1}))
     # The goal distance of the goal modes (5 and 16) in logic units: a linked character's auto-aim goes 7/8
     # of it in from the map's end.
     rows.append(("GoalAimDistance", {"IntValue": 2400}))

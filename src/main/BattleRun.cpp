@@ -656,6 +656,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             selected != nullptr ? selected->getName().c_str() : "none",
                             built.introVariants[0].c_str(), built.introVariants[1].c_str());
                 std::printf("team portraits: %s\n", battleMode->controller->battleScreen->describeTeamPortraits().c_str());
+                std::printf("screen area: %s\n", built.describeScreenArea().c_str());
             }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {
@@ -1288,6 +1289,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen.editMarker != nullptr ? screen.editMarker->getAlpha() : 0.0f,
                         screen.editTitleText != nullptr ? screen.editTitleText->getText().c_str() : "");
         }
+        std::printf("layout ghosts: %d refused move(s) showed the control's ghost marks at the asked point, the size "
+                    "indicator at %d%%\n",
+                    screen.ghostMarksShown, screen.sizeIndicatorPercent);
         if (screen.layoutEditPanel != nullptr && screen.mirrorButton != nullptr) {
             // A tap on the editing panel's mirror button, where the screen's button test finds it (from the
             // default layout, whatever the walk before left).

@@ -1,5 +1,6 @@
 #include "render/ScreenMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ql {
@@ -76,5 +77,35 @@ int screenHeightPerMille(int width, int height) {
 bool isTallScreen(int width, int height) { return screenHeightPerMille(width, height) > 1333; }
 bool isTallScreen() { return isTallScreen(gScreenWidth, gScreenHeight); }
 bool isNotTallScreen() { return !isTallScreen(); }
+
+float ViewMetrics::usableWidth() const {
+    const float insets = (insetLeft + insetRight) / safeScale();
+    return static_cast<float>(width) - (std::isfinite(insets) ? std::trunc(std::min(insets, 1.0e9f)) : 0.0f);
+}
+
+float ViewMetrics::usableHeight() const {
+    const float insets = (insetTop + insetBottom) / safeScale();
+    return static_cast<float>(height) - (std::isfinite(insets) ? std::trunc(std::min(insets, 1.0e9f)) : 0.0f);
+}
+
+ViewMetrics viewMetricsFor(int widthPixels, int heightPixels, const SafeAreaInsets& insets) {
+    ViewMetrics m;
+    if (widthPixels <= 0 || heightPixels <= 0) {
+        widthPixels = 1024;
+        heightPixels = 576;
+    }
+    m.screenHeightPixels = heightPixels;
+    m.insetLeft = static_cast<float>(insets.left);
+    m.insetRight = static_cast<float>(insets.right);
+    m.insetTop = static_cast<float>(insets.top);
+    m.insetBottom = static_cast<float>(insets.bottom);
+    m.scale = computeUiScale(static_cast<uint32_t>(widthPixels), static_cast<uint32_t>(heightPixels), insets.left,
+                             insets.right);
+    m.width = stageUnits(widthPixels, m.scale);
+    m.height = stageUnits(heightPixels, m.scale);
+    return m;
+}
+
+ViewMetrics stageViewMetrics() { return viewMetricsFor(gScreenWidth, gScreenHeight, safeAreaInsets()); }
 
 } // namespace ql

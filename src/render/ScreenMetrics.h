@@ -58,4 +58,24 @@ bool isTallScreen(int width, int height);
 bool isTallScreen();
 bool isNotTallScreen();
 
+// The 2D stage's view metrics: the layout size W x H (design units, the stage's whole screen), the
+// safe-area insets (pixels) and the content scale s (pixels per design unit), as the stage is laid out
+// for the current screen (getScreenWidth x getScreenHeight, safeAreaInsets, computeUiScale). Before any
+// screen was laid out (a headless run) the screen is taken as 1024 x 576 pixels. `screenHeightPixels` is
+// that screen's height.
+struct ViewMetrics {
+    int width = 1024;
+    int height = 576;
+    float insetLeft = 0.0f, insetRight = 0.0f, insetTop = 0.0f, insetBottom = 0.0f;
+    float scale = 1.0f;
+    int screenHeightPixels = 576;
+    // The scale that divides the insets: 0 (or not a number) counts as 0.1.
+    float safeScale() const { return scale > 0.0f ? scale : 0.1f; }
+    // The layout size less the insets: W - int((L + R) / s'), H - int((T + B) / s').
+    float usableWidth() const;
+    float usableHeight() const;
+};
+ViewMetrics viewMetricsFor(int widthPixels, int heightPixels, const SafeAreaInsets& insets);
+ViewMetrics stageViewMetrics();
+
 } // namespace ql

@@ -421,5 +421,80 @@ TEST(BattleControlsTest, TheSticksShowTheirPressedFramesAndALetGoSuperIsDisarmed
     }
 }
 
+// The sides split at half the safe width (the screen less its insets over the content scale, 0 counting as
+// 0.1), and the movement centre stays clear of the bottom inset.
+TEST(BattleControlsTest, TheSafeAreaSplitsTheSidesAndBoundsTheMovementCentre) {
+    struct Case {
+        float width, left, right, scale;
+        bool mirrored;
+        float x;
+        bool moveSide;
+    } const cases[] = {
+        {1024, 0, 0, 1, false, 500, true},
+        {1024, 0, 0, 1, false, 540, false},
+        {1160, 60, 60, 0.8828125f, false, 540, false}, // half of the whole width would be 580
+        {1160, 60, 60, 0.8828125f, false, 500, true},
+        {1160, 60, 60, 0.8828125f, true, 540, true},
+        {1024, 10, 10, 0.0f, false, 450, false}, // a scale of 0: the safe width is 1024 - 200
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " insets " << c.left << "," << c.right << " x " << c.x);
+        ControlsLayout layout;
+        layout.screenWidth = c.width;
+        layout.insets[0] = c.left;
+        layout.insets[1] = c.right;
+        layout.contentScale = c.scale;
+        layout.layoutMirrored = c.mirrored;
+        BattleControls controls(0, layout);
+        ControlsFrame frame;
+        frame.hasOwnObject = true;
+        controls.touchBegan(1, c.x, 300.0f, frame);
+        EXPECT_EQ(controls.stickTouchId == 1, c.moveSide);
+        EXPECT_EQ(controls.secondTouchId == 1, !c.moveSide);
+    }
+    // The centre is lowered to at most the safe height less the stick's radius (135.8) plus 30.
+    for (const float bottom : {0.0f, 40.0f}) {
+        ControlsLayout layout;
+        layout.insets[3] = bottom;
+        BattleControls controls(0, layout);
+        controls.touchBegan(1, 200.0f, 570.0f, ControlsFrame());
+        EXPECT_NEAR(controls.stickAnchor[1], 576.0f - bottom - 105.8f, 1e-3f) << bottom;
+    }
+}
+
+// A touch of layout editing that picks no control makes the screen forget the control it was moving; the
+// attack side of a guided battle takes no touch while its guide keeps the attack closed.
+TEST(BattleControlsTest, AMissedEditingTouchClearsTheDraggedControlAndAClosedAttackTakesNoTouch) {
+    struct Case {
+        float x, y;
+        bool cleared;
+    } const cases[] = {
+        {170.0f, 420.0f, false}, // on the movement stick
+        {400.0f, 150.0f, true},  // the movement side, off the stick
+        {880.0f, 420.0f, false}, // on the attack stick
+        {620.0f, 100.0f, true},  // the attack side, on no control
+    };
+    for (const Case& c : cases) {
+        ControlsLayout layout;
+        layout.layoutEditing = true;
+        BattleControls controls(0, layout);
+        int cleared = 0;
+        controls.draggedControlCleared = [&cleared] { ++cleared; };
+        controls.touchBegan(1, c.x, c.y, ControlsFrame());
+        EXPECT_EQ(cleared, c.cleared ? 1 : 0) << c.x << "," << c.y;
+    }
+    for (const bool open : {true, false}) {
+        BattleControls controls;
+        controls.attackSideOpen = [open] { return open; };
+        ControlsFrame frame;
+        frame.hasOwnObject = true;
+        controls.touchBegan(1, 880.0f, 420.0f, frame);
+        controls.touchBegan(2, 170.0f, 420.0f, frame);
+        EXPECT_EQ(controls.secondTouchId, open ? 1 : -1);
+        EXPECT_EQ(controls.aimingActive, open);
+        EXPECT_EQ(controls.stickTouchId, 2) << "the movement side is not the guide's to close";
+    }
+}
+
 } // namespace
 } // namespace ql::test

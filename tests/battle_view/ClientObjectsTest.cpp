@@ -540,6 +540,11 @@ TEST_F(ClientObjectsTest, ArmingTheSuperTellsTheBattleAndMarksTheOwnCharacter) {
     };
     ASSERT_NE(mode.battleState->getLocalCharacter(), nullptr);
     EXPECT_FALSE(armedShown());
+    // Nothing is armed while the meter is not full.
+    manager->battleScreen->superMeterFull = false;
+    EXPECT_FALSE(manager->battleScreen->setSuperArmed(true));
+    EXPECT_TRUE(mode.inputSender->pendingList().empty());
+    manager->battleScreen->superMeterFull = true;
     EXPECT_TRUE(manager->battleScreen->setSuperArmed(true));
     EXPECT_TRUE(manager->battleScreen->setSuperArmed(true)); // no change: nothing sent
     ASSERT_EQ(mode.inputSender->pendingList().size(), 1u);
@@ -548,6 +553,7 @@ TEST_F(ClientObjectsTest, ArmingTheSuperTellsTheBattleAndMarksTheOwnCharacter) {
     // The mark stays on the own character across the following snapshots.
     frames(10);
     EXPECT_TRUE(armedShown());
+    manager->battleScreen->superMeterFull = true;
     EXPECT_TRUE(manager->battleScreen->setSuperArmed(false));
     EXPECT_FALSE(manager->battleScreen->isSuperArmed());
     // The battle's snapshots carry the armed flag too: the mark goes once they show the disarming.

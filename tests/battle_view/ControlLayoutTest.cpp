@@ -20,6 +20,10 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "render/ScreenMetrics.h"
+#include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/TileMapView.h"
+#include "battle_view/view/VisualAnchor.h"
 #include "ui/WidgetSprites.h"
 #include "battle_view/state/ControlLayout.h"
 #include "data/DataClasses.h"
@@ -422,6 +426,11 @@ TEST_F(BattleScreenControlsTest, TheSuperIsArmedOnlyWithAnOwnCharacter) {
     }
     ASSERT_NE(state->getLocalCharacter(), nullptr);
     const size_t before = pending.size();
+    // A meter short of full arms nothing either.
+    s->superMeterFull = false;
+    EXPECT_FALSE(s->setSuperArmed(true));
+    EXPECT_EQ(pending.size(), before);
+    s->superMeterFull = true;
     EXPECT_TRUE(s->setSuperArmed(true));
     EXPECT_TRUE(s->superHoldAllowed);
     ASSERT_EQ(pending.size(), before + 1);
@@ -1025,6 +1034,191 @@ TEST_F(BattleScreenControlsTest, AHeldStickKnobStopsAtTheReachOfItsBase) {
         EXPECT_FLOAT_EQ(s.moveStickBase->getX(), bx); // the base stays put
     }
     controls.moveActive = false;
+}
+
+// The screen takes its usable area, insets and side margin from the stage's view metrics; the default
+// sticks keep clear of the insets and move in by the wide shift on a screen with a side margin.
+TEST_F(BattleScreenControlsTest, TheViewMetricsGiveTheUsableAreaTheInsetsAndTheWideShift) {
+    MemoryStore memory;
+    struct Case {
+        int width, height;
+        SafeAreaInsets insets; // top, right, bottom, left (pixels)
+        bool sideMargin;
+    } const cases[] = {
+        {1024, 576, {}, false},
+        {1024, 576, {0, 60, 0, 60}, true},      // a stage of 1160: a side margin of 68
+        {2436, 1125, {0, 132, 63, 132}, true},  // notch and home bar: a stage of 1248
+        {2048, 1536, {}, false},                // a tablet: a stage of 1024 x 768
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " insets " << c.insets.left);
+        const ViewMetrics m = viewMetricsFor(c.width, c.height, c.insets);
+        BattleScreen s(*manager);
+        s.applyViewMetrics(m);
+        ASSERT_TRUE(s.buildControls(static_cast<uint32_t>(m.screenHeightPixels), 160, memory.store()));
+        const float u = m.usableWidth(), v = m.usableHeight();
+        const float left = static_cast<float>(c.insets.left) / m.scale;
+        const float right = static_cast<float>(c.insets.right) / m.scale;
+        EXPECT_FLOAT_EQ(s.usableWidth, u);
+        EXPECT_FLOAT_EQ(s.usableHeight, v);
+        EXPECT_FLOAT_EQ(s.leftInsetUnits, left);
+        EXPECT_FLOAT_EQ(s.rightInsetUnits, right);
+        EXPECT_FLOAT_EQ(s.centreX, u * 0.5f);
+        EXPECT_EQ(s.hasSideMargin, c.sideMargin);
+        EXPECT_NEAR(s.sizes.controlScale, 2.1f / (static_cast<float>(c.height) / 160.0f + 1.0f), 1e-5f);
+        const float shift = c.sideMargin ? 50.0f : 0.0f;
+        const float r = ControlSizes::radius(s.sizes.controlScale);
+        const ControlPlacement& move = s.controlLayout.at(ControlSlot::kMove);
+        EXPECT_NEAR(move.x, r + r / 1.6f - left + shift, 1e-3f);
+        EXPECT_NEAR(move.y, v - 1.2f * r - r / 2.5f, 1e-3f);
+        EXPECT_NEAR(s.controlLayout.at(ControlSlot::kAttack).x, right + u - r - r / 3.5f - shift - r / 2.0f, 1e-3f);
+        EXPECT_NEAR(s.superStickOffset[0], 3.7f * r - right + shift, 1e-3f);
+        EXPECT_NEAR(s.controlLayout.at(ControlSlot::kSuper).x, u - s.superStickOffset[0], 1e-3f);
+        // The reference size the layout is saved with: the usable area and the settings' layout revision.
+        EXPECT_FLOAT_EQ(s.layoutReferenceSize[0], u);
+        EXPECT_FLOAT_EQ(s.layoutReferenceSize[1], v);
+        EXPECT_FLOAT_EQ(s.layoutReferenceSize[2], 1.0f);
+    }
+}
+
+// The meter's frames are its fill clip's; arming shows the held frame (2) and disarming the full one (1).
+TEST_F(BattleScreenControlsTest, TheMeterCountsTheFramesOfItsFillAndShowsTheArmedFrame) {
+    ASSERT_TRUE(loadLayoutFile());
+    MemoryStore memory;
+    BattleScreen drawn(*manager);
+    ASSERT_TRUE(buildDrawn(drawn, memory.store()));
+    ASSERT_NE(drawn.superMeterClips[0], nullptr);
+    ASSERT_NE(drawn.superMeter, nullptr);
+    const int32_t n = drawn.superMeterClips[0]->getFrameCount();
+    EXPECT_EQ(drawn.superMeterFrameCount(), n);
+    float time = 0.0f;
+    for (int i = 0; i < 20 && state->getLocalCharacter() == nullptr; ++i) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    struct Case {
+        int32_t charge, chargeMax, frame;
+    } const cases[] = {{3, 6, 3 * (n - 1) / 6}, {6, 6, n - 1}, {5, 0, 0}, {0, 6, 0}};
+    for (const Case& c : cases) {
+        drawn.updateSuperMeterFrames(c.charge, c.chargeMax);
+        EXPECT_EQ(drawn.superMeterFrame, c.frame) << c.charge << "/" << c.chargeMax;
+        EXPECT_EQ(drawn.superMeterClips[0]->getCurrentFrame(), c.frame) << c.charge << "/" << c.chargeMax;
+        ASSERT_NE(drawn.superMeterClips[1], nullptr);
+        EXPECT_EQ(drawn.superMeterClips[1]->getCurrentFrame(),
+                  std::min(c.frame, drawn.superMeterClips[1]->getFrameCount() - 1));
+    }
+    drawn.superMeterFull = true;
+    ASSERT_TRUE(drawn.setSuperArmed(true));
+    EXPECT_EQ(drawn.superMeter->getCurrentFrame(), 2);
+    ASSERT_TRUE(drawn.setSuperArmed(false));
+    EXPECT_EQ(drawn.superMeter->getCurrentFrame(), 1);
+}
+
+// The emote panel is laid out by the toggle's shown size, measured from its clip.
+TEST_F(BattleScreenControlsTest, TheEmotePanelSpacingIsTheMeasuredToggle) {
+    ASSERT_TRUE(loadLayoutFile());
+    MemoryStore memory;
+    BattleScreen drawn(*manager);
+    ASSERT_TRUE(buildDrawn(drawn, memory.store()));
+    ASSERT_NE(drawn.emoteToggleButton, nullptr);
+    const QuadRect box = drawn.emoteToggleButton->getBoundsIn(drawn.emoteToggleButton->getParent());
+    float w = 0.0f, h = 0.0f;
+    ASSERT_TRUE(drawn.emoteToggleSize(w, h));
+    EXPECT_FLOAT_EQ(w, box.right - box.left);
+    EXPECT_FLOAT_EQ(h, box.bottom - box.top);
+    EXPECT_GT(w, 0.0f);
+    EXPECT_NE(w, BattleScreen::kEmoteToggleWidth * drawn.emoteToggleButton->getScaleX());
+    EXPECT_FLOAT_EQ(drawn.emoteTouchWidth(), 3.5f * w);
+    EXPECT_FLOAT_EQ(drawn.emoteTouchHeight(), 2.5f * h);
+    drawn.layoutEmotePanel();
+    const float tx = drawn.emoteToggleButton->getX();
+    for (const BattleScreen::PanelButton& button : drawn.emoteButtons) {
+        const int32_t i = button.tag - BattleScreen::kFirstEmoteButton;
+        if (i >= 0 && i < 5) {
+            const float column = tx - 1.1f * w * static_cast<float>(2 - i % 3);
+            EXPECT_NEAR(button.sprite->getX(), column, 1e-3f) << button.tag;
+        }
+    }
+}
+
+// A refused layout move shows the control's ghost marks at the asked point, in the marks' look; a move that
+// stands hides them. The first move of a control shows its size percent on the slider's label.
+TEST_F(BattleScreenControlsTest, ARefusedLayoutMoveShowsTheGhostMarksAtTheAskedPoint) {
+    ASSERT_TRUE(loadLayoutFile());
+    MemoryStore memory;
+    mode.battleState->setBattleType(8);
+    BattleScreen drawn(*manager);
+    drawn.usableWidth = 1024.0f;
+    drawn.usableHeight = 576.0f;
+    ASSERT_TRUE(buildDrawn(drawn, memory.store()));
+    ASSERT_EQ(drawn.editingCopies.size(), 6u);
+    drawn.setLayoutEditing(true);
+    BattleControls& controls = manager->controls;
+    controls.secondTouchId = 4;
+    controls.superTouch = controls.gadgetTouch = controls.emoteTouch = false;
+    const ControlPlacement super = drawn.controlLayout.at(ControlSlot::kSuper);
+    const ControlPlacement attack = drawn.controlLayout.at(ControlSlot::kAttack);
+    const auto dragTo = [&](float x, float y) {
+        controls.secondTouchPosition[0] = x;
+        controls.secondTouchPosition[1] = y;
+        drawn.updateControls(0.05f);
+    };
+    dragTo(super.x, super.y); // onto the super stick: refused
+    ASSERT_TRUE(drawn.lastControlMove.refused);
+    EXPECT_EQ(drawn.sizeIndicatorPercent, static_cast<int32_t>(std::floor(attack.scale * 100.0 + 1e-4)));
+    MovieClip* label = drawn.layoutScaleSliderClip != nullptr ? drawn.layoutScaleSliderClip->findMovieClip("label") : nullptr;
+    if (TextField* text = label != nullptr ? label->findTextField("value_text") : nullptr) {
+        EXPECT_EQ(text->getText(), String::valueOf(drawn.sizeIndicatorPercent));
+    }
+    for (size_t i = 0; i < drawn.editingCopies.size(); ++i) {
+        const MovieClip* copy = drawn.editingCopies[i].get();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->isVisible(), i < 2) << i; // the attack stick's base and knob
+        if (i < 2) {
+            EXPECT_FLOAT_EQ(copy->getX(), super.x);
+            EXPECT_FLOAT_EQ(copy->getY(), super.y);
+            EXPECT_FLOAT_EQ(copy->getScaleX(), attack.scale);
+            EXPECT_FLOAT_EQ(copy->getAlpha(), attack.alpha);
+        }
+    }
+    EXPECT_EQ(drawn.ghostMarksShown, 1);
+    dragTo(4.0f * drawn.usableWidth, -drawn.usableHeight); // past the top right corner: free ground, the move stands
+    EXPECT_FALSE(drawn.lastControlMove.refused);
+    for (const std::unique_ptr<MovieClip>& copy : drawn.editingCopies) {
+        EXPECT_FALSE(copy->isVisible());
+    }
+    controls.secondTouchId = -1;
+    drawn.setLayoutEditing(false);
+    mode.battleState->setBattleType(0);
+}
+
+// The move stick's aim marker is a holder over the arena's tile-map view, on its top, showing the marker clip.
+TEST_F(BattleScreenControlsTest, TheAimMarkerIsAnchoredOverTheArenaView) {
+    ASSERT_TRUE(loadLayoutFile());
+    MemoryStore memory;
+    BattleScreen drawn(*manager);
+    ASSERT_TRUE(buildDrawn(drawn, memory.store()));
+    ASSERT_NE(drawn.aimMarkerClip, nullptr);
+    ASSERT_NE(manager->view, nullptr);
+    TileMapView& arena = manager->view->tileMapView;
+    EXPECT_TRUE(drawn.describeControlClips().contains("no aim marker in the arena"));
+    for (int i = 0; i < 2; ++i) { // attached twice: still one holder, on top
+        drawn.attachAimMarker(arena, nullptr);
+        ASSERT_NE(drawn.aimMarker, nullptr);
+        EXPECT_EQ(drawn.aimMarker->getParent(), &arena);
+        EXPECT_EQ(arena.getChildAt(arena.getNumChildren() - 1), drawn.aimMarker.get());
+        EXPECT_EQ(drawn.aimMarker->content(), drawn.aimMarkerClip.get());
+        EXPECT_EQ(drawn.aimMarkerClip->getParent(), drawn.aimMarker.get());
+    }
+    EXPECT_FALSE(drawn.aimMarkerClip->isVisible());
+    EXPECT_TRUE(drawn.describeControlClips().contains("aim marker anchored over the arena view"));
+    // The battle's own screen made its marker there when it entered.
+    ASSERT_NE(manager->battleScreen, nullptr);
+    if (manager->battleScreen->aimMarkerClip != nullptr) {
+        ASSERT_NE(manager->battleScreen->aimMarker, nullptr);
+        EXPECT_EQ(manager->battleScreen->aimMarker->getParent(), &arena);
+    }
 }
 
 TEST(GuideStepStartTest, APlacedStepWaitsForTheOwnObjectToComeNear) {

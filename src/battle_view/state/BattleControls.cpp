@@ -48,8 +48,21 @@ void BattleControls::takeMoveLogicPoint(float x, float y) {
     stickWorldPosition[1] = whole(y);
 }
 
+namespace {
+
+float controlsSafeLength(float length, float insetA, float insetB, float contentScale) {
+    const float scale = contentScale > 0.0f ? contentScale : 0.1f;
+    const float insets = (insetA + insetB) / scale;
+    return std::isfinite(insets) ? length - insets : length;
+}
+
+} // namespace
+
+float ControlsLayout::safeWidth() const { return controlsSafeLength(screenWidth, insets[0], insets[1], contentScale); }
+float ControlsLayout::safeHeight() const { return controlsSafeLength(screenHeight, insets[2], insets[3], contentScale); }
+
 bool BattleControls::onMoveSide(float x) const {
-    const bool left = x < layout.screenWidth * 0.5f;
+    const bool left = x < layout.safeWidth() * 0.5f;
     return layout.layoutMirrored ? !left : left;
 }
 
@@ -77,6 +90,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         }
         if (layout.layoutEditing &&
             distance(x, y, layout.moveStick[0], layout.moveStick[1]) > stick * layout.moveScale) {
+            if (draggedControlCleared) {
+                draggedControlCleared();
+            }
             return;
         }
         stickPosition[0] = stickAnchor[0] = x;
@@ -84,7 +100,7 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         // The centre keeps the whole stick on the screen.
         const float margin = stick * layout.controlScale - 30.0f;
         stickAnchor[0] = std::max(stickAnchor[0], margin);
-        stickAnchor[1] = std::min(stickAnchor[1], layout.screenHeight - margin);
+        stickAnchor[1] = std::min(stickAnchor[1], layout.safeHeight() - margin);
         moveGraphicOffset[0] = layout.moveStick[0] - x;
         moveGraphicOffset[1] = layout.moveStick[1] - y;
         moveActive = true;
@@ -96,7 +112,7 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         }
         return;
     }
-    if (secondTouchId != -1 || frame.steeringProjectile) {
+    if (secondTouchId != -1 || frame.steeringProjectile || (attackSideOpen && !attackSideOpen())) {
         return;
     }
     superTouch = gadgetTouch = emoteTouch = false;
@@ -135,6 +151,9 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
     }
     if (layout.layoutEditing &&
         distance(x, y, layout.attackStick[0], layout.attackStick[1]) > stick * layout.attackScale) {
+        if (draggedControlCleared) {
+            draggedControlCleared();
+        }
         return; // the touch picked no control
     }
     aimingActive = aimStarted = attackArmed = true;

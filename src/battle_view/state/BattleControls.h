@@ -17,8 +17,14 @@ namespace ql {
 
 // Where the controls sit and what the screen allows this moment (the battle screen's values).
 struct ControlsLayout {
-    float screenWidth = 1024.0f;
-    float screenHeight = 576.0f;
+    float screenWidth = 1024.0f;  // the layout's whole width W (layout units)
+    float screenHeight = 576.0f;  // and height H
+    // The screen's safe-area insets (pixels: left, right, top, bottom) and its content scale (pixels per
+    // layout unit; 0 counts as 0.1): the safe size is the screen less the insets over the scale.
+    float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float contentScale = 1.0f;
+    float safeWidth() const;
+    float safeHeight() const;
     float controlSize = 271.6f; // a stick's size at scale 1
     float controlScale = 1.0f;
     float moveScale = 1.0f, attackScale = 1.0f, superScale = 1.0f; // each control's layout scale
@@ -144,6 +150,11 @@ public:
     std::function<void()> superDisarmed;
     // The super stick taken while the meter is full: the super is armed (the screen queues its input).
     std::function<void()> superArmed;
+    // A touch of layout editing that picked no control: the screen forgets the control it was moving.
+    std::function<void()> draggedControlCleared;
+    // Whether the attack side takes a new touch (the guide of a guided battle may keep the attack closed);
+    // unset: it does.
+    std::function<bool()> attackSideOpen;
     int32_t buttonTouchId = -1;
     int32_t buttonTag = 0;
     int32_t buttonsPressed = 0;

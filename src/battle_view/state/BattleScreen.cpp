@@ -16,6 +16,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/VisualAnchor.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
@@ -227,8 +228,10 @@ void BattleScreen::keepLocalResult() {
 
 bool BattleScreen::setSuperArmed(bool armed) {
     // A viewer without an own character has no super to arm: nothing is sent.
+    // Nor is there one while the meter is not full (a super that was fired left nothing armed).
     ClientCharacterObject* own = manager_.state() != nullptr ? manager_.state()->getLocalCharacter() : nullptr;
-    if (own == nullptr) {
+    if (own == nullptr || !superMeterFull) {
+        superArmed_ = false;
         return false;
     }
     if (armed == superArmed_) {
@@ -243,6 +246,10 @@ bool BattleScreen::setSuperArmed(bool armed) {
     superHoldAllowed = armed;
     // The shown own character knows at once; its object lives on while the snapshots show it.
     own->setSuperSelected(armed);
+    // The meter shows its held frame while armed, its full frame otherwise.
+    if (superMeter != nullptr) {
+        superMeter->gotoAndStop(std::min(armed ? 2 : 1, std::max(superMeter->getFrameCount() - 1, 0)));
+    }
     return true;
 }
 

@@ -43,6 +43,10 @@ struct TouchEvent;
 class ClientCharacterObject;
 class TileMap;
 struct ControlsLayout;
+struct ViewMetrics;
+class TileMapView;
+class VisualHolder;
+struct VisualScene;
 struct ObjectRow;
 struct BattlePlayerEntry;
 
@@ -127,12 +131,19 @@ public:
     float rightInsetUnits = 0.0f;
     bool hasSideMargin = false;
     static constexpr float kWideShift = 50.0f;
+    // Takes the usable area, the insets in layout units, the centre, the layout width and the side margin
+    // from the stage's view metrics (the insets over the content scale, 0 counting as 0.1).
+    void applyViewMetrics(const ViewMetrics& metrics);
+    // One line of the usable area, the insets and the side margin (the headless client's report).
+    String describeScreenArea() const;
     // The gadget button's and the emote toggle's size at scale 1.
     static constexpr float kGadgetButtonSize = 80.0f;
     static constexpr float kEmoteToggleWidth = 64.0f;
     static constexpr float kEmoteToggleHeight = 48.0f;
     // The super meter's frames (empty .. full); frame n - 1 is the full meter.
     static constexpr int32_t kSuperMeterFrames = 16;
+    // The frames of the drawn meter's fill (its first clip); kSuperMeterFrames without the drawn meter.
+    int32_t superMeterFrameCount() const;
 
     // Builds the controls of a player (not for watched battles, viewer kinds 1 and 2): the sizes for the
     // screen height and dpi class, the default layout, then the saved one from the store. False when the
@@ -197,6 +208,9 @@ public:
     DisplayObject* getEmoteToggle() const { return emoteToggleButton.get(); }
     float emoteTouchWidth() const;
     float emoteTouchHeight() const;
+    // The emote toggle's shown width and height (its bounds in its parent, so at its scale); a toggle that
+    // shows no clip measures kEmoteToggleWidth x kEmoteToggleHeight at its scale. False without the toggle.
+    bool emoteToggleSize(float& width, float& height) const;
     void clearDraggedControl() { draggedControl = nullptr; }
     void resetSeekPanelIdle();
     // Copies the placed controls to the touch handling's layout.
@@ -214,6 +228,14 @@ public:
     ControlMove lastControlMove;
     int32_t controlMoves = 0;
     int32_t controlMovesRefused = 0;
+    // The ghost marks of a layout move: while a move is refused the control's editing copies (two for a
+    // stick: its base and knob; the gadget's copy with its clip; the emote toggle's copy) show at the asked
+    // point with the move's mark scale and alpha; a move that stands hides them. A move of a newly placed
+    // control shows its size percent on the size indicator (the scale slider and its label).
+    void showControlMoveMarks(ControlSlot slot, const ControlMove& move);
+    void hideControlMoveMarks();
+    int32_t ghostMarksShown = 0;      // refused moves whose ghost marks were shown
+    int32_t sizeIndicatorPercent = -1; // the percent the size indicator last showed (-1 none yet)
     float superStickOffset[2] = {0.0f, 0.0f};
     float layoutReferenceSize[3] = {0.0f, 0.0f, 0.0f}; // width, height, the settings value
     bool savedLayoutUsed = false;
@@ -512,6 +534,11 @@ public:
     MovieClip* layoutScaleSliderClip = nullptr;
     // The move stick's aim marker (hidden with the move stick when it cannot act or goes back to rest).
     std::unique_ptr<MovieClip> aimMarkerClip;
+    // The world-anchored holder that shows aimMarkerClip over the arena: drawn on the tile-map view's top
+    // layer (6), placed by world points of the view's scene (null until attached; null without the clip).
+    static constexpr int32_t kAimMarkerLayer = 6;
+    std::unique_ptr<VisualHolder> aimMarker;
+    void attachAimMarker(TileMapView& view, const VisualScene* scene);
     int32_t layoutScaleValue = -1;           // the slider's value (-1: no control selected yet)
     DisplayObject* sliderControl = nullptr;  // the control the slider was last set for
     int32_t sliderScaleChanges = 0;          // scales the slider gave a control

@@ -85,12 +85,14 @@ void BattleScreen::updateControls(float dt) {
     // A control dragged in layout editing goes where the layout's move rule lets it: its half of the
     // screen, away from the edges and from the other controls; a refused place keeps it, faded.
     const ControlStage stage = controlStage();
+    int32_t movedSlot = -1;
     auto dragTo = [&](ControlSlot slot, float x, float y) {
         const ControlMove m = placeControl(controlLayout, slot, x, y, stage);
         lastControlMove = m;
         ++controlMoves;
         controlMovesRefused += m.refused ? 1 : 0;
         moved = true;
+        movedSlot = static_cast<int32_t>(slot);
         return m;
     };
     // A button dragged in layout editing: it follows the attack-side finger.
@@ -224,6 +226,13 @@ void BattleScreen::updateControls(float dt) {
     }
     const int32_t sliderChangesBefore = sliderScaleChanges;
     updateEditMarks(dt, anyTouched);
+    // The ghost marks of the frame's move (after the emote toggle's copy and the slider took their place);
+    // none without one.
+    if (movedSlot >= 0) {
+        showControlMoveMarks(static_cast<ControlSlot>(movedSlot), lastControlMove);
+    } else {
+        hideControlMoveMarks();
+    }
     // A control let go after a drag: the touch handling takes its new place.
     bool released = false;
     for (int32_t i = 0; i < kControlSlotCount; ++i) {

@@ -184,6 +184,59 @@ void BattleScreen::toggleControlOption() {
     }
 }
 
+void BattleScreen::showControlMoveMarks(ControlSlot slot, const ControlMove& move) {
+    if (move.sizePercent >= 0) {
+        // The slider's value label: the new control's scale over its base scale, in whole percent.
+        sizeIndicatorPercent = move.sizePercent;
+        MovieClip* label = layoutScaleSliderClip != nullptr ? layoutScaleSliderClip->findMovieClip("label") : nullptr;
+        if (TextField* text = label != nullptr ? label->findTextField("value_text") : nullptr) {
+            text->setText(String::valueOf(move.sizePercent));
+        }
+    }
+    hideControlMoveMarks();
+    if (!move.refused) {
+        return;
+    }
+    DisplayObject* marks[2] = {nullptr, nullptr};
+    auto copy = [this](size_t i) -> DisplayObject* { return i < editingCopies.size() ? editingCopies[i].get() : nullptr; };
+    switch (slot) {
+    case ControlSlot::kAttack: marks[0] = copy(0); marks[1] = copy(1); break;
+    case ControlSlot::kSuper: marks[0] = copy(2); marks[1] = copy(3); break;
+    case ControlSlot::kMove: marks[0] = copy(4); marks[1] = copy(5); break;
+    case ControlSlot::kGadget:
+        // The gadget's copy and, inside it, its clip.
+        marks[0] = editGhostGadget.get();
+        marks[1] = editGhostGadgetClip.get();
+        break;
+    case ControlSlot::kEmote: marks[0] = editGhostEmoteToggle.get(); break;
+    }
+    bool shown = false;
+    for (DisplayObject* mark : marks) {
+        if (mark == nullptr) {
+            continue;
+        }
+        mark->setVisible(true);
+        if (mark != editGhostGadgetClip.get()) { // the clip stands where its copy stands
+            mark->setPosition(move.markerX, move.markerY);
+            mark->setScale(move.markerScale);
+            mark->setAlpha(move.markerAlpha);
+        }
+        shown = true;
+    }
+    ghostMarksShown += shown ? 1 : 0;
+}
+
+void BattleScreen::hideControlMoveMarks() {
+    for (const std::unique_ptr<MovieClip>& copy : editingCopies) {
+        if (copy != nullptr) {
+            copy->setVisible(false);
+        }
+    }
+    if (editGhostGadget != nullptr) {
+        editGhostGadget->setVisible(false);
+    }
+}
+
 String BattleScreen::describeEditPanel() const {
     if (layoutEditPanel == nullptr) {
         return String("none");

@@ -277,9 +277,8 @@ bool BattleScreen::layoutEmotePanel() {
     if (emoteToggleButton == nullptr) {
         return false;
     }
-    const float toggleScale = emoteToggleButton->getScaleX();
-    const float w = kEmoteToggleWidth * toggleScale;
-    const float h = kEmoteToggleHeight * toggleScale;
+    float w = 0.0f, h = 0.0f;
+    emoteToggleSize(w, h);
     float b = 0.9f * h;
     const float g = 1.1f * w;
     const int32_t rows = (static_cast<int32_t>(emoteButtons.size()) + 4) / 3;

@@ -2,12 +2,17 @@
 // layout, mirroring and resetting it, the super meter's frame and the queries of the touch handling.
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle_view/state/BattleControls.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/hud/HudEffectLayer.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "render/ScreenMetrics.h"
+#include "battle_view/view/VisualAnchor.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 
@@ -38,6 +43,16 @@ MovieClip* stopAtStart(MovieClip* clip) {
     return clip;
 }
 
+// The revision of the default layout from the global settings (table 9; 0 without the row).
+constexpr const char* kControlLayoutRevisionSetting = "ControlLayoutRevision";
+
+int32_t controlLayoutRevision() {
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row =
+        settings != nullptr ? settings->findSetting(String(kControlLayoutRevisionSetting), false) : nullptr;
+    return row != nullptr ? row->intValue : 0;
+}
+
 } // namespace
 
 void applyControlLayout(DisplayObject* base, DisplayObject* knob, float x, float y, float alpha, float scale) {
@@ -48,6 +63,23 @@ void applyControlLayout(DisplayObject* base, DisplayObject* knob, float x, float
             part->setScale(scale);
         }
     }
+}
+
+void BattleScreen::applyViewMetrics(const ViewMetrics& metrics) {
+    const float s = metrics.safeScale();
+    usableWidth = metrics.usableWidth();
+    usableHeight = metrics.usableHeight();
+    leftInsetUnits = metrics.insetLeft / s;
+    rightInsetUnits = metrics.insetRight / s;
+    centreX = usableWidth * 0.5f;
+    layoutWidth = static_cast<float>(metrics.width);
+    hasSideMargin = sideMargin() > 0.01f;
+}
+
+String BattleScreen::describeScreenArea() const {
+    return String::format("usable %.0fx%.0f of a %.0f wide layout, insets %.1f left and %.1f right, %s", usableWidth,
+                          usableHeight, layoutWidth, leftInsetUnits, rightInsetUnits,
+                          hasSideMargin ? "a side margin: the sticks shift 50 inwards" : "no side margin");
 }
 
 void BattleScreen::computeControlSizes(uint32_t screenHeight, uint32_t dpiClass) {
@@ -150,7 +182,7 @@ void BattleScreen::applySlot(ControlSlot slot, Sprite* base, Sprite* knob) {
 void BattleScreen::layoutControls(bool move, bool attack, bool super, bool useDefaults) {
     layoutReferenceSize[0] = usableWidth;
     layoutReferenceSize[1] = usableHeight;
-    layoutReferenceSize[2] = 0.0f;
+    layoutReferenceSize[2] = static_cast<float>(controlLayoutRevision());
     const float r = ControlSizes::radius(sizes.controlScale);
     const float u = usableWidth;
     const float v = usableHeight;
@@ -194,8 +226,11 @@ void BattleScreen::placeEmoteToggleDefault() {
     const float ra = ControlSizes::radius(attackKnob.scale);
     const float r = ControlSizes::radius(sizes.controlScale);
     toggle.y = std::min(usableHeight * 0.5f, attackKnob.y - 1.5f * r);
-    toggle.x = attackKnob.x + ra - kEmoteToggleWidth * shownScale / 2.0f;
     toggle.alpha = 0.4f;
+    emoteToggleButton->setScale(shownScale); // measured at the scale it is shown at
+    float w = 0.0f, h = 0.0f;
+    emoteToggleSize(w, h);
+    toggle.x = attackKnob.x + ra - w / 2.0f;
     applyControlLayout(emoteToggleButton.get(), nullptr, toggle.x, toggle.y, toggle.alpha, shownScale);
     layoutEmotePanel();
 }
@@ -304,11 +339,22 @@ void BattleScreen::updateSuperMeterFrames(int32_t charge, int32_t chargeMax) {
     if (state == nullptr || state->getLocalCharacter() == nullptr) {
         return;
     }
-    const int32_t frame = superMeterFrameFor(charge, chargeMax, kSuperMeterFrames);
+    const int32_t frame = superMeterFrameFor(charge, chargeMax, superMeterFrameCount());
+    // The fill and its glow start at the charge's frame.
+    for (MovieClip* clip : {superMeterClips[0], superMeterClips[1]}) {
+        if (clip != nullptr) {
+            clip->gotoAndStop(std::clamp(frame, 0, std::max(clip->getFrameCount() - 1, 0)));
+        }
+    }
     superMeterFrameChanged = frame != superMeterFrame;
     superMeterFrame = frame;
     lastSuperCharge = charge;
     superMeterInitialised = true;
+}
+
+int32_t BattleScreen::superMeterFrameCount() const {
+    const MovieClip* fill = superMeterClips[0];
+    return fill != nullptr && fill->getFrameCount() > 0 ? fill->getFrameCount() : kSuperMeterFrames;
 }
 
 float BattleScreen::gadgetX() const { return gadgetButton != nullptr ? gadgetButton->getX() : 0.0f; }
@@ -318,11 +364,27 @@ float BattleScreen::gadgetTouchRadius() const {
 }
 float BattleScreen::emoteToggleX() const { return emoteToggleButton != nullptr ? emoteToggleButton->getX() : 0.0f; }
 float BattleScreen::emoteToggleY() const { return emoteToggleButton != nullptr ? emoteToggleButton->getY() : 0.0f; }
+bool BattleScreen::emoteToggleSize(float& width, float& height) const {
+    width = height = 0.0f;
+    if (emoteToggleButton == nullptr) {
+        return false;
+    }
+    const QuadRect box = emoteToggleButton->getBoundsIn(emoteToggleButton->getParent());
+    width = box.right - box.left;
+    height = box.bottom - box.top;
+    if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) || !std::isfinite(height)) {
+        width = kEmoteToggleWidth * emoteToggleButton->getScaleX();
+        height = kEmoteToggleHeight * emoteToggleButton->getScaleY();
+    }
+    return true;
+}
 float BattleScreen::emoteTouchWidth() const {
-    return emoteToggleButton != nullptr ? kEmoteToggleWidth * emoteToggleButton->getScaleX() * 3.5f : 0.0f;
+    float w = 0.0f, h = 0.0f;
+    return emoteToggleSize(w, h) ? w * 3.5f : 0.0f;
 }
 float BattleScreen::emoteTouchHeight() const {
-    return emoteToggleButton != nullptr ? kEmoteToggleHeight * emoteToggleButton->getScaleX() * 2.5f : 0.0f;
+    float w = 0.0f, h = 0.0f;
+    return emoteToggleSize(w, h) ? h * 2.5f : 0.0f;
 }
 
 void BattleScreen::resetSeekPanelIdle() {
@@ -404,7 +466,10 @@ String BattleScreen::describeControlClips() const {
                 : String::format(", super meter \"%s\" with its fill at frame %d, %s", superMeterShownLabel.c_str(),
                                  superMeterClips[0] != nullptr ? superMeterClips[0]->getCurrentFrame() : -1,
                                  superMeterPanel != 0 ? String::format("the kind %d panel", superMeterPanel).c_str()
-                                                      : "no kind panel"));
+                                                      : "no kind panel")) +
+           (aimMarker != nullptr && aimMarker->getParent() != nullptr && aimMarker->content() == aimMarkerClip.get()
+                ? String(", aim marker anchored over the arena view")
+                : String(", no aim marker in the arena"));
 }
 
 } // namespace ql

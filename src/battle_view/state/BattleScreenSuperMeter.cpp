@@ -25,6 +25,8 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/TileMapView.h"
+#include "battle_view/view/VisualAnchor.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table07Data.h"
 
@@ -65,7 +67,7 @@ void BattleScreen::updateSuperMeter(float dt) {
     ClientCharacterObject* own = state != nullptr ? state->getLocalCharacter() : nullptr;
     // 5. Full: the frame the meter shows since the last fill is its last one.
     const bool wasFull = superMeterFull;
-    superMeterFull = superMeterInitialised && superMeterFrame == kSuperMeterFrames - 1;
+    superMeterFull = superMeterInitialised && superMeterFrame == superMeterFrameCount() - 1;
     if (superMeterFull && !wasFull) {
         ++superFullTurns;
         if (introDone || !hasIntroClip) {
@@ -117,7 +119,7 @@ void BattleScreen::updateSuperMeter(float dt) {
     // 3. The fill; a large gain that did not take the meter down starts the glow.
     int32_t charge = 0, chargeMax = 0;
     localSuperCharge(charge, chargeMax);
-    const int32_t frame = superMeterFrameFor(charge, chargeMax, kSuperMeterFrames);
+    const int32_t frame = superMeterFrameFor(charge, chargeMax, superMeterFrameCount());
     superMeterFrameChanged = frame != superMeterFrame;
     const int64_t gain = static_cast<int64_t>(charge) - lastSuperCharge;
     if (frame >= superMeterFrame && gain > kSuperGlowGain && superGlowThresholdOf(row) < gain) {
@@ -308,6 +310,19 @@ void BattleScreen::buildEditMarks() {
     // The scale slider and the title are the editing panel's (made with it in editable training battles).
 }
 
+void BattleScreen::attachAimMarker(TileMapView& view, const VisualScene* scene) {
+    if (aimMarkerClip == nullptr) {
+        return;
+    }
+    if (aimMarker == nullptr) {
+        aimMarker = std::make_unique<VisualHolder>(scene);
+    }
+    aimMarker->setContent(aimMarkerClip.get()); // out of the screen's controls, into the world
+    aimMarker->removeFromParent();
+    // The view's top layer: the holder goes above the tiles and everything the view drew before it.
+    view.addChild(aimMarker.get());
+}
+
 int32_t BattleScreen::controlSlotOf(const DisplayObject* control) const {
     const DisplayObject* parts[kControlSlotCount] = {moveStickBase.get(), attackStickBase.get(), superStickBase.get(),
                                                      gadgetButton.get(), emoteToggleButton.get()};
@@ -417,8 +432,8 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
         if (draggedControl == emoteToggleButton.get()) {
             // Beside the toggle, on the side its panel opens to.
             const bool downwards = layoutEmotePanel();
-            const float w = kEmoteToggleWidth * emoteToggleButton->getScaleX();
-            const float h = kEmoteToggleHeight * emoteToggleButton->getScaleY();
+            float w = 0.0f, h = 0.0f;
+            emoteToggleSize(w, h);
             editMarkerX = emoteToggleButton->getX() - w;
             editMarkerY = emoteToggleButton->getY() + (downwards ? h * 0.5f : -h * 0.5f);
         }

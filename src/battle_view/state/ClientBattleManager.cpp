@@ -29,6 +29,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle/ObjectRow.h"
 #include "render/ScreenMetrics.h"
+#include "shell/ShellScreen.h"
 #include "battle_view/view/AimIndicators.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "battle_view/model/ControlModel.h"
@@ -131,12 +132,22 @@ void ClientBattleManager::enter() {
         playerHasGadget = loadout != nullptr && loadout->perk.gadgetKind != 0;
     }
     battleScreen = std::make_unique<BattleScreen>(*this);
-    battleScreen->usableWidth = controls.layout.screenWidth;
-    battleScreen->usableHeight = controls.layout.screenHeight;
-    battleScreen->centreX = battleScreen->usableWidth * 0.5f;
+    // The screen's size, insets and content scale as the stage lays itself out; the controls are sized by
+    // the screen's height in pixels and the shell's density class.
+    const ViewMetrics metrics = stageViewMetrics();
+    battleScreen->applyViewMetrics(metrics);
+    controls.layout.screenWidth = static_cast<float>(metrics.width);
+    controls.layout.screenHeight = static_cast<float>(metrics.height);
+    controls.layout.insets[0] = metrics.insetLeft;
+    controls.layout.insets[1] = metrics.insetRight;
+    controls.layout.insets[2] = metrics.insetTop;
+    controls.layout.insets[3] = metrics.insetBottom;
+    controls.layout.contentScale = metrics.scale;
+    controls.layout.dpiClass = ShellScreen::instance().dpiClass();
+    stageContentScale = metrics.scale;
     // The drawn screen from the battle's layout file (loaded with the battle's fixed files).
     battleScreen->buildLayoutFromLoadedFiles();
-    if (battleScreen->buildControls(static_cast<uint32_t>(controls.layout.screenHeight), controls.layout.dpiClass,
+    if (battleScreen->buildControls(static_cast<uint32_t>(metrics.screenHeightPixels), controls.layout.dpiClass,
                                     SavedLayoutStore::keychain())) {
         battleScreen->copyToControls(controls.layout);
         controls.buttonAt = [this](float x, float y) { return battleScreen != nullptr ? battleScreen->buttonAt(x, y) : 0; };
@@ -166,6 +177,16 @@ void ClientBattleManager::enter() {
             if (battleScreen != nullptr && controls.layout.superMeterFull && battleScreen->setSuperArmed(true)) {
                 ++superArms;
             }
+        };
+        controls.draggedControlCleared = [this] {
+            if (battleScreen != nullptr) {
+                battleScreen->clearDraggedControl();
+            }
+        };
+        // A guided battle's attack side waits for the guide to open the attack.
+        controls.attackSideOpen = [this] {
+            return !BattleScreen::isGuidedBattleOf(*this) ||
+                   (controlsEnabled && !ownObjectBusy && !ownObjectLocked && guideAllowsAttack());
         };
         controls.superDisarmed = [this] {
             if (battleScreen != nullptr && battleScreen->setSuperArmed(false)) {
@@ -308,6 +329,10 @@ void ClientBattleManager::enter() {
         }
     }
     view->setMap(map, s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr);
+    // The move stick's aim marker is anchored in the arena, over the tile-map view.
+    if (battleScreen != nullptr) {
+        battleScreen->attachAimMarker(view->tileMapView, visualRegistry != nullptr ? &visualRegistry->scene : nullptr);
+    }
     if (GameInstance* game = GameInstance::current()) {
         game->setClearColor(arenaClearColour(s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr));
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -35,10 +36,31 @@ struct ControlPlacement {
     float scale = 1.0f, alpha = 1.0f;
 };
 
+// A flag kept in one byte whose every write is a sequentially consistent atomic store (and every read an
+// atomic load); copying it copies the value.
+class AtomicByteFlag {
+public:
+    AtomicByteFlag(bool value = false) : byte_(value ? 1 : 0) {}
+    AtomicByteFlag(const AtomicByteFlag& other) : byte_(other.byte_.load()) {}
+    AtomicByteFlag& operator=(const AtomicByteFlag& other) {
+        byte_.store(other.byte_.load());
+        return *this;
+    }
+    AtomicByteFlag& operator=(bool value) {
+        byte_.store(value ? 1 : 0);
+        return *this;
+    }
+    operator bool() const { return byte_.load() != 0; }
+
+private:
+    std::atomic<uint8_t> byte_;
+};
+static_assert(sizeof(AtomicByteFlag) == 1);
+
 // The layout of the five controls, indexed by ControlSlot.
 struct ControlLayoutState {
     ControlPlacement slots[kControlSlotCount];
-    bool mirrored = false;
+    AtomicByteFlag mirrored = false; // the layout's mirrored flag (layoutMirrored)
     ControlPlacement& at(ControlSlot slot) { return slots[static_cast<int32_t>(slot)]; }
     const ControlPlacement& at(ControlSlot slot) const { return slots[static_cast<int32_t>(slot)]; }
     // The control the last layout move placed (-1 none yet).

@@ -75,5 +75,55 @@ TEST(ScreenShape, TheRectAndTestsFollowTheLastSizeSet) {
     setScreenSize(0, 0);
 }
 
+TEST(ViewMetrics, TheStageSizeInsetsAndScaleGiveTheUsableArea) {
+    struct Case {
+        int width, height;
+        SafeAreaInsets insets; // top, right, bottom, left
+        int layoutWidth, layoutHeight;
+        float scale, usableWidth, usableHeight;
+        int screenHeight;
+    } const cases[] = {
+        {0, 0, {}, 1024, 576, 1.0f, 1024.0f, 576.0f, 576},                 // no screen laid out yet
+        {1024, 576, {}, 1024, 576, 1.0f, 1024.0f, 576.0f, 576},
+        {2436, 1125, {0, 132, 63, 132}, 1248, 576, 1.953125f, 1113.0f, 544.0f, 1125}, // notch and home bar
+        {1024, 576, {0, 60, 0, 60}, 1160, 653, 0.8828125f, 1025.0f, 653.0f, 576},    // side insets: a wide stage
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " left " << c.insets.left);
+        const ViewMetrics m = viewMetricsFor(c.width, c.height, c.insets);
+        EXPECT_EQ(m.width, c.layoutWidth);
+        EXPECT_EQ(m.height, c.layoutHeight);
+        EXPECT_FLOAT_EQ(m.scale, c.scale);
+        EXPECT_FLOAT_EQ(m.usableWidth(), c.usableWidth);
+        EXPECT_FLOAT_EQ(m.usableHeight(), c.usableHeight);
+        EXPECT_EQ(m.screenHeightPixels, c.screenHeight);
+        EXPECT_FLOAT_EQ(m.insetLeft, static_cast<float>(c.insets.left));
+        EXPECT_FLOAT_EQ(m.insetBottom, static_cast<float>(c.insets.bottom));
+    }
+    // A scale of 0 divides the insets as 0.1.
+    ViewMetrics zero;
+    zero.scale = 0.0f;
+    zero.insetLeft = 10.0f;
+    zero.insetTop = 3.0f;
+    EXPECT_FLOAT_EQ(zero.usableWidth(), 1024.0f - 100.0f);
+    EXPECT_FLOAT_EQ(zero.usableHeight(), 576.0f - 30.0f);
+}
+
+TEST(ViewMetrics, TheStageMetricsFollowTheScreenAndTheInsetOverrides) {
+    setScreenSize(2436, 1125);
+    setSafeAreaLeftOverride(132);
+    setSafeAreaRightOverride(132);
+    const ViewMetrics m = stageViewMetrics();
+    setSafeAreaLeftOverride(-1);
+    setSafeAreaRightOverride(-1);
+    setScreenSize(0, 0);
+    EXPECT_EQ(m.width, 1248);
+    EXPECT_FLOAT_EQ(m.insetRight, 132.0f);
+    EXPECT_FLOAT_EQ(m.usableWidth(), 1113.0f);
+    const ViewMetrics headless = stageViewMetrics();
+    EXPECT_EQ(headless.width, 1024);
+    EXPECT_FLOAT_EQ(headless.insetLeft, 0.0f);
+}
+
 } // namespace
 } // namespace ql
