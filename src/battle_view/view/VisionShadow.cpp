@@ -220,7 +220,7 @@ void VisionShadow::emitTriangle(const VisionSegment* segment, float startAngle, 
 
 bool VisionShadow::rebuild(const Viewer& viewer, float z) {
     if (viewer.state == nullptr || viewer.map == nullptr || viewer.view == nullptr ||
-        !buildForFollowed(*viewer.state, *viewer.map, *viewer.view)) {
+        !buildForFollowed(*viewer.state, *viewer.map, *viewer.view, viewer.mirrored)) {
         return false;
     }
     sweep(z);
@@ -337,7 +337,8 @@ void visionSightFromShot(const ProjectileData* shot, VisionSight& sight) {
                                                                             shot->getTemplateRow()->sightByHidingTiles()));
 }
 
-bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view) {
+bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view,
+                                    bool mirrored) {
     clear();
     if (state.currentSet == nullptr) {
         return false;
@@ -350,6 +351,10 @@ bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMa
     VisionSight sight;
     sight.x = object->getX();
     sight.y = object->getY();
+    sight.left = map.viewExtentLeft(sight.x);
+    sight.right = map.viewExtentRight(sight.x);
+    sight.up = map.viewExtentTop(sight.y, mirrored);
+    sight.down = map.viewExtentBottom(sight.y, mirrored);
     // The sight rules come from the attack the character fires: a followed character's first slot, the
     // own character's main attack.
     if (const ClientCharacterObject* character = asCharacter(object); character != nullptr) {
@@ -361,6 +366,7 @@ bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMa
             visionSightFromShot(attack != nullptr ? attack->getProjectile() : nullptr, sight);
         }
     }
+    lastSight_ = sight;
     build(
         sight, map,
         [&view](float x, float y, float z, float& sx, float& sy) {
