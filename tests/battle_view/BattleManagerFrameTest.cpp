@@ -6,6 +6,7 @@
 #include "SampleDataTest.h"
 
 #include "battle/TileMap.h"
+#include "battle_view/state/BattleAim.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -16,6 +17,8 @@
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/TileMapView.h"
 #include "battle_view/view/VisionShadow.h"
+#include "data/DataTables.h"
+#include "data/rows/ProjectileData.h"
 #include "render/ScreenMetrics.h"
 
 // The manager's frame in a played device battle: the frame time the presentation runs on, the own
@@ -338,6 +341,43 @@ TEST_F(BattleManagerFrameTest, TheSetsRollTurnsTheCameraOver50MsOfThePlaybackClo
     state->playbackMs = 12010;
     manager->updateViewMatrices();
     EXPECT_NEAR(manager->viewCamera.roll, 24.0f, 1e-3f);
+}
+
+TEST_F(BattleManagerFrameTest, TheLocalPlayersOverdriveChangesWhatTheSightSeesThrough) {
+    const TileMap* map = mode.arenaMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(manager->view, nullptr);
+    const TileMapView& tiles = manager->view->tileMapView;
+    VisionShadow plain;
+    ASSERT_TRUE(plain.buildForFollowed(*state, *map, tiles));
+    ASSERT_FALSE(plain.lastSight().seeThrough); // the sample's own attack is stopped by walls
+    // An overdrive that passes walls sees through every tile; one firing another shot takes its flags.
+    const auto* bolt = dynamic_cast<const ProjectileData*>(DataTables::findInTable(String("bolt"), 6, nullptr));
+    ASSERT_NE(bolt, nullptr);
+    VisionSight boltSight;
+    visionSightFromShot(bolt, boltSight);
+    VisionShadow walls, shot;
+    ASSERT_TRUE(walls.buildForFollowed(*state, *map, tiles, false, nullptr, true));
+    EXPECT_TRUE(walls.lastSight().seeThrough);
+    ASSERT_TRUE(shot.buildForFollowed(*state, *map, tiles, false, bolt, false));
+    EXPECT_EQ(shot.lastSight().seeThrough, boltSight.seeThrough);
+    EXPECT_EQ(shot.lastSight().hidingTiles, boltSight.hidingTiles);
+    // The battle's frame looks the overdrive up from the local player's gadget: the warden's passes walls.
+    BattlePlayerEntry* entry = nullptr;
+    for (auto& e : state->players) {
+        if (e != nullptr && e->index == state->localPlayerIndex) {
+            entry = e.get();
+        }
+    }
+    ASSERT_NE(entry, nullptr);
+    entry->gadgetRow = DataTables::findInTable(String("warden_gadget"), 23, nullptr);
+    ASSERT_NE(entry->gadgetRow, nullptr);
+    entry->gadgetKind = kOverdriveGadgetKind;
+    manager->update(0.016f, 0.016f);
+    EXPECT_TRUE(manager->view->visionShadow.lastSight().seeThrough);
+    entry->gadgetKind = 0;
+    manager->update(0.016f, 0.016f);
+    EXPECT_FALSE(manager->view->visionShadow.lastSight().seeThrough);
 }
 
 TEST(WatchDirectorHistoryTest, TheHistoryStartsAboveThePlayersFirstMainCharacter) {

@@ -758,7 +758,13 @@ void ClientBattleManager::update(float dt, float dt2) {
         const ClientBattleState* seen = state();
         const TileMap* arena = mode_.arenaMap();
         if (seen != nullptr && arena != nullptr) {
-            const VisionShadow::Viewer viewer{seen, arena, &view->tileMapView, mirroredView};
+            // The local player's overdrive, looked up here (the sight may be made on a worker).
+            const EntryAttackModifier overdrive =
+                entryAttackModifier(seen->player(seen->localPlayerIndex), false, mode_.decodeRows());
+            const VisionShadow::Viewer viewer{
+                seen, arena, &view->tileMapView, mirroredView,
+                overdrive.projectile != nullptr ? dynamic_cast<const ProjectileData*>(overdrive.projectile->data) : nullptr,
+                overdrive.passesWalls};
             if (!drawnSince) {
                 view->visionShadow.upload(&viewer, nullptr);
             }

@@ -220,7 +220,8 @@ void VisionShadow::emitTriangle(const VisionSegment* segment, float startAngle, 
 
 bool VisionShadow::rebuild(const Viewer& viewer, float z) {
     if (viewer.state == nullptr || viewer.map == nullptr || viewer.view == nullptr ||
-        !buildForFollowed(*viewer.state, *viewer.map, *viewer.view, viewer.mirrored)) {
+        !buildForFollowed(*viewer.state, *viewer.map, *viewer.view, viewer.mirrored, viewer.overdriveShot,
+                          viewer.overdriveSeesThrough)) {
         return false;
     }
     sweep(z);
@@ -338,7 +339,7 @@ void visionSightFromShot(const ProjectileData* shot, VisionSight& sight) {
 }
 
 bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view,
-                                    bool mirrored) {
+                                    bool mirrored, const ProjectileData* overdriveShot, bool overdriveSeesThrough) {
     clear();
     if (state.currentSet == nullptr) {
         return false;
@@ -361,10 +362,13 @@ bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMa
         const ClientAbilitySlot* slot = state.followedObjectId != 0
                                             ? (character->abilitySlots.empty() ? nullptr : &character->abilitySlots[0])
                                             : character->mainAttackSlot(false);
-        if (slot != nullptr && slot->row != nullptr && slot->row->globalId != 0) {
+        if (overdriveShot != nullptr) {
+            visionSightFromShot(overdriveShot, sight);
+        } else if (slot != nullptr && slot->row != nullptr && slot->row->globalId != 0) {
             const auto* attack = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(slot->row->globalId));
             visionSightFromShot(attack != nullptr ? attack->getProjectile() : nullptr, sight);
         }
+        sight.seeThrough = sight.seeThrough || overdriveSeesThrough;
     }
     lastSight_ = sight;
     build(

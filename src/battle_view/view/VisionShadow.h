@@ -23,6 +23,7 @@ namespace ql {
 class TileMap;
 class TileMapView;
 class ClientBattleState;
+class ProjectileData;
 class GpuBuffer;
 class UploadBufferPool;
 
@@ -102,8 +103,12 @@ public:
     // state's map, projected through the view's camera; false (and no segments) without one of them.
     // The sight's four extents are the map's view window around the object (up and down as the mirrored
     // side sees them).
+    // The local player's overdrive (its kind-23 gadget, entryAttackModifier, resolved by the caller) takes
+    // part: one that passes walls sees through every tile (overdriveSeesThrough), one that fires another
+    // shot gives that shot's sight flags (overdriveShot; null: the attack's own shot).
     bool buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view,
-                          bool mirrored = false);
+                          bool mirrored = false, const ProjectileData* overdriveShot = nullptr,
+                          bool overdriveSeesThrough = false);
 
     void clear();
     void addSegment(float x1, float y1, float x2, float y2);
@@ -118,6 +123,9 @@ public:
         const TileMap* map = nullptr;
         const TileMapView* view = nullptr;
         bool mirrored = false; // the local team plays from the far end
+        // The local player's overdrive as the frame found it (see buildForFollowed).
+        const ProjectileData* overdriveShot = nullptr;
+        bool overdriveSeesThrough = false;
     };
     // Sorts the endpoints and appends the visibility triangles (every vertex at z) to the triangles.
     void sweep(float z);
