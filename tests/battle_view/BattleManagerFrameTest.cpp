@@ -73,8 +73,10 @@ TEST_F(BattleManagerFrameTest, APausedModeOrAHeldViewStopsThePresentationWhileTh
         manager->flashTimer = 0.3f;
         manager->indicatorFade = 0.0f;
         manager->setPulse(4.0f, 1.5f);
+        manager->controls.moveResendTimer = 1.0f;
         const float total = manager->totalTime;
         manager->update(0.1f, 0.1f);
+        EXPECT_NEAR(manager->controls.moveResendTimer, c.runs ? 0.9f : 1.0f, 1e-5f);
         EXPECT_FLOAT_EQ(manager->effectiveDt, c.runs ? 0.1f : 0.0f);
         EXPECT_NEAR(manager->totalTime - total, c.runs ? 0.1f : 0.0f, 1e-4f);
         EXPECT_NEAR(manager->flashTimer, c.runs ? 0.2f : 0.3f, 1e-5f);

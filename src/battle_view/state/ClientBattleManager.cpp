@@ -685,7 +685,7 @@ void ClientBattleManager::update(float dt, float dt2) {
     }
     updateAutoAimTarget(edt);
     if (s != nullptr && (s->viewerKind == 0)) {
-        controls.update(dt, controlsFrame());
+        controls.update(edt, controlsFrame()); // the hold time and the move resend run on the effective time
         syncControls();
         updateAiming(edt);
     }
