@@ -43,6 +43,7 @@
 #include "app/RewardViews.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
+#include "battle/TileMap.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/rows/Table47Data.h"
@@ -413,6 +414,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         battleMode->battleState->viewerKind = 1;
     }
     ql::setIntroEnabled(!view.noIntro);
+    ql::ClientBattleManager::overviewCamera = view.overview;
     if (view.alternativeIntro) {
         // The settings row of the data set, as a server's settings would switch it on.
         ql::DataTable09* settings = ql::DataTable09::getRegistered();
@@ -907,6 +909,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
         std::printf("camera: zoom %.2f toward %.2f, %s\n", manager->viewScale, manager->viewScaleTarget,
                     manager->freeCamera != nullptr ? "free camera ready" : "no free camera");
+        if (const ql::TileMap* arena = battleMode->arenaMap(); arena != nullptr && ql::ClientBattleManager::overviewCamera) {
+            const float dx = manager->cameraFocus[0] - static_cast<float>(arena->widthUnits()) * 0.16f / 2.0f;
+            const float dy = manager->cameraFocus[1] - static_cast<float>(arena->heightUnits()) * 0.12f / 2.0f;
+            std::printf("camera overview: the focus %s\n",
+                        std::hypot(dx, dy) < 0.5f ? "on the arena's centre" : "off the arena's centre");
+        }
+        std::printf("auto-aim marks: shown in %d frames\n", manager->autoAimMarkFrames);
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
         std::printf("battle frame: %d frames drew tethers (at most %d at once), mode-end index %d, %d frame times "

@@ -239,6 +239,7 @@ void printUsage() {
                 "                  with the seek panel's buttons);\n"
                 "                  --alternative-intro plays the long intro sequence the settings may ask for;\n"
                 "                  --no-intro starts the battle with its intro over (a training battle keeps its clip);\n"
+                "                  --overview keeps the camera on the arena's centre;\n"
                 "                  --stay-for-result runs the view on after the outcome until the result popup shows;\n"
                 "                  --skin NAME the skin (a row of table 29) the own player chose for its character\n"
                 "                  --placement-scheme N how the own player's aimed ground attacks are placed: 0 by\n"
@@ -948,6 +949,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--no-intro")) {
             battleView.noIntro = true; // with --scenario battle: the battle starts without its intro
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--overview")) {
+            battleView.overview = true; // with --scenario battle: the camera stays on the arena's centre
             continue;
         }
         if (!std::strcmp(argv[i], "--alternative-intro")) {

@@ -154,11 +154,16 @@ TEST_F(BattleViewMatricesTest, TheFieldOfViewWidensOnScreensTallerThanSixteenByN
 }
 
 TEST_F(BattleViewMatricesTest, ANewRollTurnsTheViewOverFiftyMilliseconds) {
-    manager->layerAngleTarget = 90.0f;
-    manager->update(0.01f, 0.01f); // the roll starts from the angle the layer had
+    // The shown set's roll, on the battle's playback clock.
+    ASSERT_NE(state->currentSet, nullptr);
+    state->currentSet->viewRoll = 90;
+    state->playbackMs = 5000;
+    manager->update(0.01f, 0.01f); // the roll starts from the angle the camera had
     EXPECT_NEAR(manager->viewCamera.roll, 0.0f, 0.5f);
+    state->playbackMs = 5025;
     manager->update(0.025f, 0.025f);
     EXPECT_NEAR(manager->viewCamera.roll, 45.0f, 1.0f);
+    state->playbackMs = 5075;
     manager->update(0.05f, 0.05f);
     EXPECT_FLOAT_EQ(manager->viewCamera.roll, 90.0f);
     EXPECT_TRUE(manager->viewCamera.valid);

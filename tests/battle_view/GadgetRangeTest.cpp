@@ -52,20 +52,23 @@ TEST_F(GadgetRangeTest, TheRingShowsWhileArmedWithAUseLeftAndTurnsRedWhileBusy) 
         bool armed;
         int32_t uses;
         bool busy;
+        bool recorded; // a snapshot brought the gadget's record
         float alpha; // what it returns (0.3: the given alpha, nothing shown)
         bool shown;
         int32_t redAdd, greenMultiply;
     };
     const Case cases[] = {
-        {"armed with uses, idle: the plain ring", true, 2, false, 0.9f, true, 0, 255},
-        {"armed while the gadget runs: dim and red", true, 1, true, 0.5f, true, 160, 70},
-        {"no use left hides it even while armed", true, 0, false, 0.3f, false, 0, 255},
-        {"not armed", false, 3, false, 0.3f, false, 0, 255},
+        {"armed with uses, idle: the plain ring", true, 2, false, true, 0.9f, true, 0, 255},
+        {"armed while the gadget runs: dim and red", true, 1, true, true, 0.5f, true, 160, 70},
+        {"no record of its state yet: dim and red as if busy", true, 2, false, false, 0.5f, true, 160, 70},
+        {"no use left hides it even while armed", true, 0, false, true, 0.3f, false, 0, 255},
+        {"not armed", false, 3, false, true, 0.3f, false, 0, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         own().gadgetUses = c.uses;
         own().gadgetActive = c.busy;
+        own().gadgetRecorded = c.recorded;
         f = BattleViewFrame{};
         EXPECT_FLOAT_EQ(manager->updateGadgetRange(c.armed, 0.3f, f), c.alpha);
         EXPECT_EQ(f.gadgetRange > 0, c.shown);
@@ -81,6 +84,7 @@ TEST_F(GadgetRangeTest, TheRingShowsWhileArmedWithAUseLeftAndTurnsRedWhileBusy) 
     // The view lays the ring at that anchor.
     own().gadgetUses = 1;
     own().gadgetActive = false;
+    own().gadgetRecorded = true;
     manager->controls.gadgetPressed = true;
     const BattleViewFrame shown = manager->viewFrame();
     EXPECT_EQ(shown.gadgetRange, ClientBattleManager::kGadgetRangeUnits);
@@ -89,6 +93,10 @@ TEST_F(GadgetRangeTest, TheRingShowsWhileArmedWithAUseLeftAndTurnsRedWhileBusy) 
     manager->view->update(shown);
     ASSERT_NE(manager->view->gadgetRangeShape, nullptr);
     EXPECT_TRUE(manager->view->gadgetRangeShape->isVisible());
+    // A filled disc of the range (16 world-layer units a range unit).
+    EXPECT_FLOAT_EQ(manager->view->gadgetRangeShape->getInnerRadius(), 0.0f);
+    EXPECT_FLOAT_EQ(manager->view->gadgetRangeShape->getOuterRadius(),
+                    static_cast<float>(ClientBattleManager::kGadgetRangeUnits) * 0.16f);
     EXPECT_EQ(manager->view->gadgetRangeAnchor.x, character->x);
     EXPECT_EQ(manager->view->gadgetRangeAnchor.y, character->y);
 }

@@ -529,10 +529,11 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
     f.targetX = frame.autoTargetX;
     f.targetY = frame.autoTargetY;
     if (const ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
-        for (int32_t id : autoAimMarks) {
-            if (const ClientBattleObject* marked = s->currentSet->find(id);
-                marked != nullptr && f.marks.size() < BattleViewLayers::kMaxMarks) {
-                f.marks.push_back({marked->x, marked->y});
+        f.markLooks.clear();
+        for (const AutoAimMark& mark : autoAimMarks) {
+            if (mark.visible && f.marks.size() < BattleViewLayers::kMaxMarks) {
+                f.marks.push_back({static_cast<int32_t>(mark.x), static_cast<int32_t>(mark.y)});
+                f.markLooks.push_back({mark.scale, mark.alpha});
             }
         }
         // The shown characters (the own one first), as far as the view has discs for them.
@@ -611,7 +612,11 @@ void ClientBattleManager::update(float dt, float dt2) {
     dt = heldDt;
     dt2 = heldDt2;
     ++frames;
-    totalTime += dt;
+    // Paused (the mode, the game) or held by the arena view, the presentation stands still; the pulse, the
+    // view effects and the camera's easing still run on the frame's time.
+    effectiveDt = frameHeld() ? 0.0f : dt;
+    const float edt = effectiveDt;
+    totalTime += edt;
     const bool hadOwn = hadOwnObject;
     if (pulseActive) {
         pulseValue -= pulseRate * dt;
@@ -626,6 +631,9 @@ void ClientBattleManager::update(float dt, float dt2) {
         followsOther = s->followedObjectId != 0 && s->followedObjectId != own;
         const ClientCharacterObject* character = s->getLocalCharacter();
         ownObjectBusy = character != nullptr && !followsOther && character->busy;
+        // The own character is locked while the view follows it and it is stunned: no control moves it,
+        // aims or fires.
+        ownObjectLocked = character != nullptr && !followsOther && character->stunned;
         // A shot of the own player that flies as kind 5 is steered: the attack and the super wait, and the
         // movement stick steers it from where the finger is.
         const bool steering = character != nullptr && character->findOwnersFlightKind5Object(*s) != nullptr;
@@ -635,7 +643,7 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
         // The idle time runs while the own character could be moved.
         if (character != nullptr && controlsEnabled) {
-            idleTime += dt;
+            idleTime += edt;
         }
         // The end of modes 5, 22 and 23: a character back on the map while it shows is marked for the camera.
         const bool modeEndNow = (s->gameMode == 5 || s->gameMode == 22 || s->gameMode == 23) &&
@@ -698,13 +706,13 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
     }
     if (battleScreen != nullptr) {
-        battleScreen->update(dt);
+        battleScreen->update(edt);
     }
-    updateAutoAimTarget(dt);
+    updateAutoAimTarget(edt);
     if (s != nullptr && (s->viewerKind == 0)) {
-        controls.update(dt, controlsFrame());
+        controls.update(edt, controlsFrame()); // the hold time and the move resend run on the effective time
         syncControls();
-        updateAiming(dt);
+        updateAiming(edt);
     }
     if (visualRegistry != nullptr && !hideView) {
         // The arena the visuals' tiles react on (asked every frame: the battle may have gone).
@@ -712,7 +720,7 @@ void ClientBattleManager::update(float dt, float dt2) {
         if (const TileMap* map = visualRegistry->arenaMap) {
             visualRegistry->scene = {map->width(), map->height()};
         }
-        visualRegistry->update(dt2);
+        visualRegistry->update(edt);
     }
     if (characterModels != nullptr && s != nullptr && s->currentSet != nullptr && !hideView) {
         characterModels->update(*s->currentSet, s->getLocalTeam(), dt2);
@@ -734,7 +742,19 @@ void ClientBattleManager::update(float dt, float dt2) {
     } else {
         lastOwnHitPoints = -1;
     }
-    advanceTimers(dt);
+    advanceTimers(edt);
+    updateHintBlink(edt);
+    if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+        own != nullptr && own->x != ClientBattleObject::kNotPlaced) {
+        updateAutoAimMarks(autoAimRingAlpha > 0.0f && autoAim.target.x >= 0, own->x, own->y, autoAim.target.x,
+                           autoAim.target.y, edt);
+        autoAimMarkFrames += std::any_of(autoAimMarks.begin(), autoAimMarks.end(),
+                                         [](const AutoAimMark& mark) { return mark.visible; })
+                                 ? 1
+                                 : 0;
+    } else {
+        clearAutoAim();
+    }
     if (s != nullptr) {
         waveIndex = s->gameMode == 10 || s->gameMode == 18 ? s->stageValue : 0;
     }
@@ -763,7 +783,13 @@ void ClientBattleManager::update(float dt, float dt2) {
         const ClientBattleState* seen = state();
         const TileMap* arena = mode_.arenaMap();
         if (seen != nullptr && arena != nullptr) {
-            const VisionShadow::Viewer viewer{seen, arena, &view->tileMapView};
+            // The local player's overdrive, looked up here (the sight may be made on a worker).
+            const EntryAttackModifier overdrive =
+                entryAttackModifier(seen->player(seen->localPlayerIndex), false, mode_.decodeRows());
+            const VisionShadow::Viewer viewer{
+                seen, arena, &view->tileMapView, mirroredView,
+                overdrive.projectile != nullptr ? dynamic_cast<const ProjectileData*>(overdrive.projectile->data) : nullptr,
+                overdrive.passesWalls};
             if (!drawnSince) {
                 view->visionShadow.upload(&viewer, nullptr);
             }
@@ -787,7 +813,7 @@ void ClientBattleManager::update(float dt, float dt2) {
                 dimmedWorldFrames += worldLit ? 0 : 1;
             }
             view->tileMapView.updateBattleTiles(worldLit, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
-                                                pulseActive ? pulseValue : 0.0f, dt2, &std::rand);
+                                                pulseActive ? pulseValue : 0.0f, edt, &std::rand);
             TileMapView::OverlaySight sight;
             sight.state = seen;
             sight.watched = seen->watchedCharacter();
@@ -796,8 +822,9 @@ void ClientBattleManager::update(float dt, float dt2) {
             sight.mirrored = mirroredView;
             sight.rows = mode_.decodeRows();
             view->tileMapView.tallScreen = controls.layout.screenHeight > 700.0f;
-            view->tileMapView.refreshOverlayTiles(sight, dt2);
-            view->tileMapView.updateParts(dt2);
+            view->tileMapView.refreshOverlayTiles(sight, edt);
+            view->tileMapView.updateParts(edt);
+            view->tileMapView.updateShake(edt, &std::rand);
         }
     }
     updateViewMatrices();
@@ -1213,6 +1240,32 @@ void collectTethers(const ObjectSet& set, std::vector<BattleViewTether>& out) {
     }
 }
 
+bool ClientBattleManager::frameHeld() const {
+    const GameInstance* game = GameInstance::current();
+    return mode_.logicStopped || (game != nullptr && game->isPaused()) ||
+           (view != nullptr && view->tileMapView.holdFrame);
+}
+
+bool ClientBattleManager::updateHintBlink(float dt) {
+    Sprite* mark = battleScreen != nullptr && battleScreen->hintArrowKind == BattleScreen::kSuperHint
+                       ? battleScreen->hintArrow.get()
+                       : nullptr;
+    if (superActive || mark == nullptr) {
+        hintBlinkTimer = 0.0f;
+        if (mark != nullptr) {
+            mark->setVisible(true); // the super's own aim shows the mark steadily
+        }
+        return false;
+    }
+    hintBlinkTimer += std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
+    if (hintBlinkTimer <= kHintBlinkPeriod) {
+        return false;
+    }
+    mark->setVisible(!mark->isVisible());
+    hintBlinkTimer = 0.0f;
+    return true;
+}
+
 void ClientBattleManager::advanceTimers(float dt) {
     const float step = std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
     const auto cycle = [step](float& timer, float period) { timer = std::fmod(timer + step, period); };
@@ -1220,13 +1273,17 @@ void ClientBattleManager::advanceTimers(float dt) {
     cycle(tileEffectTimerB, kTileEffectPeriodB);
     cycle(zoneEffectTimer, kZoneEffectPeriod);
     cycle(hitEffectTimer, kHitEffectPeriod);
-    cycle(hintBlinkTimer, kHintBlinkPeriod);
-    // A new roll target starts a roll from the last target (the view matrices turn it over 50 ms).
-    const int32_t target = static_cast<int32_t>(std::lround(std::clamp(layerAngleTarget, -360.0f, 360.0f)));
+    // The shown set's roll: a new one starts a roll from the last target at the playback clock's time (the
+    // view matrices turn it over 50 ms).
+    const ClientBattleState* s = state();
+    if (s == nullptr || s->currentSet == nullptr) {
+        return;
+    }
+    const int32_t target = std::clamp(s->currentSet->viewRoll, -360, 360);
     if (target != cameraRoll[0]) {
         cameraRoll[1] = cameraRoll[0];
         cameraRoll[0] = target;
-        cameraRoll[2] = static_cast<int32_t>(std::min(totalTime * 1000.0f, 2.0e9f));
+        cameraRoll[2] = s->playbackMs;
     }
 }
 
@@ -1300,7 +1357,7 @@ void ClientBattleManager::updateCameraFrame(float dt) {
         frameHistoryB[static_cast<size_t>(i)] = frameHistoryB[static_cast<size_t>(i - 1)];
     }
     smoothView(dt);
-    moveResendTimer -= dt;
+    moveResendTimer -= effectiveDt;
     const bool hasOwn = s->getLocalCharacter() != nullptr;
     if (!(watching && !followCamera)) {
         updateZoom(dt, hasOwn);
@@ -1327,8 +1384,11 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     if (directed) {
         // The director's newest focus; the first one fills the whole history.
         if (!historyFilled) {
-            frameHistoryA.fill(director.focus[0]);
-            frameHistoryB.fill(director.focus[1]);
+            // From above the proposed player's character (the focus only when it has none).
+            float startX = director.focus[0], startY = director.focus[1];
+            WatchDirector::historyStart(*s, s->localPlayerIndex, startX, startY);
+            frameHistoryA.fill(startX);
+            frameHistoryB.fill(startY);
             historyFilled = true;
         }
         frameHistoryA[0] = director.focus[0];
@@ -1362,8 +1422,8 @@ void ClientBattleManager::updateCameraFrame(float dt) {
         updateCamera(local, spectated, mode_.arenaMap(), directed, modeEndIndex(), dt, introLength);
     }
     hadOwnObject = hasOwn;
-    flashTimer = std::max(flashTimer - dt, 0.0f);
-    indicatorFade = std::min(indicatorFade + 4.0f * dt, 1.0f);
+    flashTimer = std::max(flashTimer - effectiveDt, 0.0f);
+    indicatorFade = std::min(indicatorFade + 4.0f * effectiveDt, 1.0f);
     frameTimer -= dt;
     if (hideView || (battleScreen != nullptr && battleScreen->isEndDisplayActive())) {
         idleTime = 0.0f;
@@ -1457,8 +1517,42 @@ bool ClientBattleManager::anyModeEndStateShown() const {
     return false;
 }
 
+void ClientBattleManager::updateAutoAimMarks(bool shown, int32_t x, int32_t y, int32_t tx, int32_t ty, float dt) {
+    if (!shown) {
+        autoAimMarks.clear();
+        autoAimMarkClock = autoAimLastMarkClock = 0.0f;
+        return;
+    }
+    const float step = std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
+    autoAimMarks.resize(kAutoAimMarkCount);
+    // The clocks only need to reach the end of the last phase: kept small, they never lose precision.
+    const float clockEnd = 0.2f * static_cast<float>(kAutoAimMarkCount) + 1.0f;
+    autoAimMarkClock = std::min(autoAimMarkClock + 5.0f * step, clockEnd);
+    autoAimLastMarkClock = std::clamp(autoAimLastMarkClock + 1.5f * step, 0.0f, 0.7f);
+    constexpr float kPi = 3.14159265f;
+    for (int32_t i = 0; i < kAutoAimMarkCount; ++i) {
+        AutoAimMark& mark = autoAimMarks[static_cast<size_t>(i)];
+        const bool last = i == kAutoAimMarkCount - 1;
+        const float along = static_cast<float>(i + 1) / static_cast<float>(kAutoAimMarkCount);
+        mark.x = static_cast<float>(x) + static_cast<float>(int64_t{tx} - x) * along;
+        mark.y = static_cast<float>(y) + static_cast<float>(int64_t{ty} - y) * along;
+        mark.phase = last ? autoAimLastMarkClock
+                          : std::clamp(autoAimMarkClock - 0.2f * static_cast<float>(i), 0.0f, 0.7f);
+        if (!mark.playing && mark.phase > 0.0f) {
+            mark.playing = true;
+            ++mark.starts;
+        }
+        mark.scale = (last ? 2.8f : 3.8f) * std::sin(mark.phase * kPi) * 0.7f;
+        // The fade near the object is measured on the world layer (0.16 and 0.12 units per logic unit).
+        const float distance = std::hypot((mark.x - static_cast<float>(x)) * 0.16f, (mark.y - static_cast<float>(y)) * 0.12f);
+        mark.alpha = distance < kMarkFadeDistance ? distance / kMarkFadeDistance : 1.0f;
+        mark.visible = mark.alpha >= 0.1f && mark.phase > 0.0f;
+    }
+}
+
 void ClientBattleManager::clearAutoAim() {
     autoAimMarks.clear();
+    autoAimMarkClock = autoAimLastMarkClock = 0.0f;
     autoAim.clear();
     autoAimRingAlpha = -1.0f;
     autoAimTargetId = 0;
@@ -1914,7 +2008,7 @@ float ClientBattleManager::updateGadgetRange(bool armed, float alpha, BattleView
         }
     }
     AimTint tint;
-    if (entry->gadgetActive) {
+    if (entry->gadgetActive || !entry->gadgetRecorded) { // busy, or its state not known yet
         tint.alpha = 0.5f;
         tint.multiply[1] = tint.multiply[2] = 70;
         tint.add[0] = 160;

@@ -351,8 +351,31 @@ public:
     std::unique_ptr<CharacterModelSet> characterModels;
     // The 3-D model of the on-screen controls, posed at the end of every frame (null: the file is missing).
     std::unique_ptr<ControlModel> controlModel;
-    // The auto-aim display: the marks (object ids), the ring's alpha (-1 none) and the target (0 none).
-    std::vector<int32_t> autoAimMarks;
+    // The auto-aim display: the marks, the ring's alpha (-1 none) and the target (0 none).
+    // The marks are a row of kAutoAimMarkCount dots from the controlled object to the auto-aim ring, the last
+    // on the ring's point, shown while the ring is. They pop up one after the other: the mark clock runs at
+    // 5 a second and mark i's phase is the clock - 0.2 i within [0, 0.7]; the last mark has its own clock at
+    // 1.5 a second. A mark's scale is its size factor (2.8 the last, 3.8 the others) x sin(phase x pi) x
+    // 0.7; within 105.6 world-layer units of the object it fades (distance / 105.6) and below 0.1 it is
+    // hidden. A stopped mark whose phase is above 0 starts playing again.
+    static constexpr int32_t kAutoAimMarkCount = 5;
+    static constexpr float kMarkFadeDistance = 105.6f;
+    struct AutoAimMark {
+        float x = 0.0f, y = 0.0f; // logic units
+        float phase = 0.0f;
+        float scale = 0.0f;
+        float alpha = 0.0f;
+        bool visible = false;
+        bool playing = false;
+        int32_t starts = 0; // times it started playing
+    };
+    std::vector<AutoAimMark> autoAimMarks;
+    int32_t autoAimMarkFrames = 0; // frames that showed at least one mark (for the reports)
+    float autoAimMarkClock = 0.0f;
+    float autoAimLastMarkClock = 0.0f;
+    // One frame of the marks at the controlled object's point (x, y; logic units) toward the ring's point
+    // (tx, ty); without a ring (`shown` clear) the display is cleared.
+    void updateAutoAimMarks(bool shown, int32_t x, int32_t y, int32_t tx, int32_t ty, float dt);
     float autoAimRingAlpha = -1.0f;
     int32_t autoAimTargetId = 0;
     // Supers fired, and the attack sounds they scheduled (playAttackSound).
@@ -557,6 +580,9 @@ public:
     float introZoomOffset = 0.2f;
     float introLength = kIntroLength;
     bool zoomedOut = false;
+    // The process-wide overview: every battle's camera stays on the arena's centre (the battle run's
+    // --overview).
+    static inline bool overviewCamera = false;
     float cameraFocus[2] = {-1.0f, -1.0f};
     bool followCamera = false;
     std::unique_ptr<FreeCameraView> freeCamera;
@@ -587,6 +613,10 @@ public:
     bool aimingActive = false;
     bool superActive = false;
     bool hideView = false;
+    // The frame time the presentation timers, the visuals and the arena view run on: the frame's time,
+    // none while the battle mode or the game is paused or the arena view holds its frame (frameHeld).
+    float effectiveDt = 0.0f;
+    bool frameHeld() const;
     bool localEndSent = false;
     bool leaveSent = false;
     float idleTime = 0.0f;
@@ -648,10 +678,12 @@ public:
     float zoneEffectTimer = 0.0f;
     float hitEffectTimer = 0.0f;
     float hintBlinkTimer = 0.0f;
-    // The hint blinks: shown in the first half of its period.
-    bool hintShown() const { return hintBlinkTimer < kHintBlinkPeriod * 0.5f; }
-    // The world layer's roll: the last target (whole degrees), the angle it started from and when (ms of
-    // the battle's running time).
+    // The hint blink: while the super control is idle and the battle screen marks the super stick, its mark
+    // is turned off and on again every kHintBlinkPeriod of the effective frame time; otherwise the timer
+    // rests at 0 and the mark stays shown. True when the mark was toggled this frame.
+    bool updateHintBlink(float dt);
+    // The battle camera's roll (the shown set's viewRoll): the last target (whole degrees), the angle it
+    // started from and when (the state's playbackMs).
     int32_t cameraRoll[3] = {0, 0, 0};
     // Game modes 10 and 18: the stage (wave) the battle is in, for the HUD.
     int32_t waveIndex = 0;

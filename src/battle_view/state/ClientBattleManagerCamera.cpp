@@ -226,7 +226,7 @@ bool ClientBattleManager::updateCamera(const ClientBattleObject* localObject, co
     cameraFocus[0] = camera.focus[0];
     cameraFocus[1] = camera.focus[1];
     // 9. The overview shows the whole arena around its centre.
-    if (zoomedOut) {
+    if (zoomedOut || overviewCamera) {
         cameraFocus[0] = arenaWidth / 2.0f;
         cameraFocus[1] = arenaHeight / 2.0f;
     }

@@ -21,6 +21,7 @@ constexpr float kLayerUnitsX = 0.16f; // world-layer units per logic unit across
 constexpr float kLayerUnitsY = 0.12f; // and down
 constexpr float kViewPi = 3.14159265f;
 constexpr float kRollSeconds = 0.05f;
+constexpr float kShakeUnits = 6.25f; // logic units per world-layer unit of the shake
 constexpr float kFreeCameraScrollSeconds = 0.1f;
 
 bool watchedByViewer(const ClientBattleState* s) { return s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2); }
@@ -109,10 +110,13 @@ void ClientBattleManager::updateViewMatrices() {
     const bool placed = cameraFocus[0] >= 0.0f || cameraFocus[1] >= 0.0f;
     const float px = placed ? -finiteOrElse(cameraFocus[0], 0.0f) : -mapW * 0.5f * kLayerUnitsX;
     const float py = placed ? -finiteOrElse(cameraFocus[1], 0.0f) : -mapH * 0.5f * kLayerUnitsY;
+    // The arena view's shake throws the point the camera looks at (world-layer units, 6.25 logic units each).
+    const float shakeX = view != nullptr ? finiteOrElse(view->tileMapView.shakeOffset[0], 0.0f) * kShakeUnits : 0.0f;
+    const float shakeY = view != nullptr ? finiteOrElse(view->tileMapView.shakeOffset[1], 0.0f) * kShakeUnits : 0.0f;
     if (mirroredView) {
-        c.target = {px / kLayerUnitsX + mapW, -mapH - py / kLayerUnitsY + 280.0f, 0.0f};
+        c.target = {px / kLayerUnitsX + mapW + shakeX, -mapH - py / kLayerUnitsY + 280.0f + shakeY, 0.0f};
     } else {
-        c.target = {-px / kLayerUnitsX, py / kLayerUnitsY - 280.0f, 0.0f};
+        c.target = {-px / kLayerUnitsX + shakeX, py / kLayerUnitsY - 280.0f + shakeY, 0.0f};
     }
     // 3. The eye: 36 degrees from the vertical, farther away the farther the view is zoomed out.
     const float zoom = finiteOrElse(viewScale, 1.0f);
@@ -123,7 +127,8 @@ void ClientBattleManager::updateViewMatrices() {
     c.projection = Matrix4::perspective(c.fieldOfView, w / h, 1000.0f, 30000.0f);
     c.view = Matrix4::lookAt(c.eye, c.target, {0.0f, 0.0f, 1.0f});
     // 5. The roll: the start value until its start time, then linearly to the target over 50 ms.
-    const float nowMs = totalTime * 1000.0f;
+    const ClientBattleState* shown = state();
+    const float nowMs = shown != nullptr ? static_cast<float>(shown->playbackMs) : 0.0f;
     c.roll = static_cast<float>(cameraRoll[0]);
     if (cameraRoll[2] > 0) {
         const float start = static_cast<float>(cameraRoll[2]);

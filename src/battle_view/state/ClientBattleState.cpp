@@ -445,6 +445,7 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             entry->gadgetUses = record.gadget.a;
             entry->gadgetState = record.gadget.b;
             entry->gadgetActive = record.gadget.active;
+            entry->gadgetRecorded = layout.slots[i].hasGadget;
             entry->gadgetProgress = record.gadget.tick;
             entry->gadgetFullValue = record.gadget.value;
             entry->killList = record.killList;

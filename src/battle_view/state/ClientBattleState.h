@@ -66,6 +66,7 @@ struct BattlePlayerEntry {
     int32_t gadgetUses = 0;
     int32_t gadgetState = 0;
     bool gadgetActive = false;
+    bool gadgetRecorded = false; // a snapshot brought the gadget's record (until then its state is unknown)
     // The gadget's use in progress and the value at which it is done (the record's third and fourth
     // values; 0 when it sends none).
     int32_t gadgetProgress = 0;

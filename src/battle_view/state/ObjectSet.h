@@ -105,6 +105,7 @@ public:
     int32_t mode29Countdown = 0;
     int32_t mode27Value = 0;
     int32_t flowDirection = 0; // signed horizontal flow of the arena (0 none)
+    int32_t viewRoll = 0;      // the roll of the battle camera, whole degrees (no record carries one yet: 0)
     bool running = true;
     // Game mode 11: the battle's final phase has begun (the third objective event).
     bool objectiveFlag = false;

@@ -32,6 +32,17 @@ float directorHealthLack(const ClientCharacterObject& c) {
 
 } // namespace
 
+bool WatchDirector::historyStart(const ClientBattleState& state, int32_t playerIndex, float& x, float& y) {
+    const ClientCharacterObject* c =
+        state.currentSet != nullptr && playerIndex >= 0 ? directorMainCharacter(*state.currentSet, playerIndex) : nullptr;
+    if (c == nullptr || c->x == ClientBattleObject::kNotPlaced) {
+        return false;
+    }
+    x = static_cast<float>(c->x) * 0.16f;
+    y = static_cast<float>(c->y) * 0.12f - kHistoryLift;
+    return true;
+}
+
 int WatchDirector::nextRandom() const { return std::abs(random ? random() : std::rand()); }
 
 int32_t WatchDirector::direct(const ClientBattleState& state, const Inputs& in) {

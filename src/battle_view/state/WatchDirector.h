@@ -25,6 +25,10 @@ public:
         float dt = 0.0f;
     };
     int32_t direct(const ClientBattleState& state, const Inputs& in);
+    // Where the focus history starts: the first main character of the player (world-layer units), lifted
+    // kHistoryLift above it; false (x and y unchanged) when the shown set has none.
+    static constexpr float kHistoryLift = 84.0f;
+    static bool historyStart(const ClientBattleState& state, int32_t playerIndex, float& x, float& y);
 
     float timer = 0.0f;              // until the next decision
     float focus[2] = {0.0f, 0.0f};   // world-layer units (small arenas)

@@ -92,13 +92,13 @@ BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
         shape->setVisible(false);
     }
     if (withGadgetRange) {
-        gadgetRangeShape = std::make_unique<ArcShape>(0.9f, 1.0f, aspect, 0.0f, 0.0f);
+        gadgetRangeShape = std::make_unique<ArcShape>(0.0f, 1.0f, aspect, 0.0f, 0.0f);
         gadgetRangeShape->setColour(kGadgetColour);
         gadgetRangeShape->setVisible(false);
     }
     worldLayer.addChild(&autoAimMarkLayer);
     for (ArcShape& mark : autoAimMarks) {
-        mark.setGeometry(8.0f, 11.0f, 1.0f, 0.0f, 0.0f);
+        mark.setGeometry(2.5f, 4.0f, 1.0f, 0.0f, 0.0f); // sized by its pop-up (up to 2.66 times)
         mark.setColour(kTargetColour);
         mark.setVisible(false);
         autoAimMarkLayer.addChild(&mark);
@@ -379,8 +379,9 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     if (gadgetRangeShape != nullptr) {
         gadgetRangeShape->setVisible(show && f.gadgetRange > 0);
         if (f.gadgetRange > 0) {
-            gadgetRangeShape->setGeometry(static_cast<float>(f.gadgetRange) * kUnitsX * 0.9f,
-                                          static_cast<float>(f.gadgetRange) * kUnitsX, kUnitsX / kUnitsY, 0.0f, 0.0f);
+            // A filled disc: the ring's inner radius is 0.
+            gadgetRangeShape->setGeometry(0.0f, static_cast<float>(f.gadgetRange) * kUnitsX, kUnitsX / kUnitsY, 0.0f,
+                                          0.0f);
             const AimTint& t = f.gadgetTint;
             std::array<float, 4> c{};
             for (size_t i = 0; i < 3; ++i) {
@@ -404,15 +405,16 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
             modeLine->setPoints({wx(f.ownX), wy(f.ownY), wx(f.modePointX), wy(f.modePointY)});
         }
     }
-    // The auto-aim marks pulse one after the other.
+    // The auto-aim marks, each at the size and alpha of its pop-up.
     for (size_t i = 0; i < autoAimMarks.size(); ++i) {
         ArcShape& mark = autoAimMarks[i];
         const bool used = show && i < f.marks.size();
         mark.setVisible(used);
         if (used) {
             place(mark, f.marks[i][0], f.marks[i][1]);
-            const float phase = std::fmod(std::clamp(f.markPulse, 0.0f, 1.0f) + static_cast<float>(i) * 0.25f, 1.0f);
-            mark.setScale(0.8f + 0.4f * phase);
+            const std::array<float, 2> look = i < f.markLooks.size() ? f.markLooks[i] : std::array<float, 2>{1.0f, 1.0f};
+            mark.setScale(std::isfinite(look[0]) ? std::clamp(look[0], 0.0f, 4.0f) : 0.0f);
+            mark.setAlpha(std::isfinite(look[1]) ? std::clamp(look[1], 0.0f, 1.0f) : 0.0f);
         }
     }
     // The overlay: the intro's countdown ring at the top centre, the flash over the whole screen.

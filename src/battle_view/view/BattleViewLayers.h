@@ -98,6 +98,7 @@ struct BattleViewFrame {
     bool hasTarget = false;
     int32_t targetX = 0, targetY = 0;
     std::vector<std::array<int32_t, 2>> marks;
+    std::vector<std::array<float, 2>> markLooks; // each mark's scale and alpha (a mark without one: 1, 1)
     // The gadget's range (0: none shown) around its centre, and its tint (red while the gadget is busy).
     int32_t gadgetRange = 0;
     int32_t gadgetRangeX = -1, gadgetRangeY = -1; // negative: the own character

@@ -422,6 +422,16 @@ public:
     void updateBattleTiles(bool playing, bool darkened, int32_t tick, float pulse, float dt, int (*random)());
     // The cycling tiles' phase at a battle tick.
     static int32_t cyclePhaseAt(int32_t tick);
+    // The screen shake: for `seconds` the view is thrown 18 x strength world-layer units along a fresh
+    // random direction every frame (updateShake, with the frame's time); then the offset is 0 again. A
+    // stronger or longer shake replaces a running one; non-finite or non-positive values start none.
+    void startShake(float strength, float seconds);
+    void updateShake(float dt, int (*random)());
+    float shakeTimer = 0.0f;
+    float shakeStrength = 0.0f;
+    float shakeOffset[2] = {0.0f, 0.0f};
+    // While set the view holds its frame: the battle's presentation timers stand still.
+    bool holdFrame = false;
     std::array<float, 3> layerAdd{0.0f, 0.0f, 0.0f};
     std::array<float, 3> layerMultiply{255.0f, 255.0f, 255.0f};
     float easeFrames = 40.0f;

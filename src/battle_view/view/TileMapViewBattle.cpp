@@ -47,6 +47,30 @@ int32_t TileMapView::cyclePhaseAt(int32_t tick) {
     return (t / 60) % 2 == 0 ? 2 : 0;
 }
 
+void TileMapView::startShake(float strength, float seconds) {
+    if (!std::isfinite(strength) || !std::isfinite(seconds) || !(strength > 0.0f) || !(seconds > 0.0f)) {
+        return;
+    }
+    shakeStrength = std::max(shakeTimer > 0.0f ? shakeStrength : 0.0f, std::min(strength, 10.0f));
+    shakeTimer = std::max(shakeTimer, std::min(seconds, 10.0f));
+}
+
+void TileMapView::updateShake(float dt, int (*random)()) {
+    const float step = std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
+    if (step <= 0.0f) {
+        return; // a held frame keeps its offset
+    }
+    shakeTimer = std::max(shakeTimer - step, 0.0f);
+    if (shakeTimer <= 0.0f || random == nullptr) {
+        shakeOffset[0] = shakeOffset[1] = 0.0f;
+        shakeTimer = 0.0f;
+        return;
+    }
+    const float angle = static_cast<float>(random() % 360) * 3.14159265f / 180.0f;
+    shakeOffset[0] = std::cos(angle) * 18.0f * shakeStrength;
+    shakeOffset[1] = std::sin(angle) * 18.0f * shakeStrength;
+}
+
 void TileMapView::updateBattleTiles(bool playing, bool darkened, int32_t tick, float pulse, float dt,
                                     int (*random)()) {
     const float step = std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;

@@ -220,7 +220,8 @@ void VisionShadow::emitTriangle(const VisionSegment* segment, float startAngle, 
 
 bool VisionShadow::rebuild(const Viewer& viewer, float z) {
     if (viewer.state == nullptr || viewer.map == nullptr || viewer.view == nullptr ||
-        !buildForFollowed(*viewer.state, *viewer.map, *viewer.view)) {
+        !buildForFollowed(*viewer.state, *viewer.map, *viewer.view, viewer.mirrored, viewer.overdriveShot,
+                          viewer.overdriveSeesThrough)) {
         return false;
     }
     sweep(z);
@@ -337,7 +338,8 @@ void visionSightFromShot(const ProjectileData* shot, VisionSight& sight) {
                                                                             shot->getTemplateRow()->sightByHidingTiles()));
 }
 
-bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view) {
+bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view,
+                                    bool mirrored, const ProjectileData* overdriveShot, bool overdriveSeesThrough) {
     clear();
     if (state.currentSet == nullptr) {
         return false;
@@ -350,17 +352,25 @@ bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMa
     VisionSight sight;
     sight.x = object->getX();
     sight.y = object->getY();
+    sight.left = map.viewExtentLeft(sight.x);
+    sight.right = map.viewExtentRight(sight.x);
+    sight.up = map.viewExtentTop(sight.y, mirrored);
+    sight.down = map.viewExtentBottom(sight.y, mirrored);
     // The sight rules come from the attack the character fires: a followed character's first slot, the
     // own character's main attack.
     if (const ClientCharacterObject* character = asCharacter(object); character != nullptr) {
         const ClientAbilitySlot* slot = state.followedObjectId != 0
                                             ? (character->abilitySlots.empty() ? nullptr : &character->abilitySlots[0])
                                             : character->mainAttackSlot(false);
-        if (slot != nullptr && slot->row != nullptr && slot->row->globalId != 0) {
+        if (overdriveShot != nullptr) {
+            visionSightFromShot(overdriveShot, sight);
+        } else if (slot != nullptr && slot->row != nullptr && slot->row->globalId != 0) {
             const auto* attack = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(slot->row->globalId));
             visionSightFromShot(attack != nullptr ? attack->getProjectile() : nullptr, sight);
         }
+        sight.seeThrough = sight.seeThrough || overdriveSeesThrough;
     }
+    lastSight_ = sight;
     build(
         sight, map,
         [&view](float x, float y, float z, float& sx, float& sy) {

@@ -23,6 +23,7 @@ namespace ql {
 class TileMap;
 class TileMapView;
 class ClientBattleState;
+class ProjectileData;
 class GpuBuffer;
 class UploadBufferPool;
 
@@ -77,7 +78,7 @@ struct VisionSight {
     int32_t y = 0;
     bool seeThrough = false;  // no tile blocks its sight
     bool hidingTiles = false; // the alternative tile test: hiding tiles block sight instead of walls
-    // The sight range in thirds of a tile around the character.
+    // The sight range in thirds of a tile around the character (buildForFollowed takes the map's).
     int32_t left = 30;
     int32_t right = 30;
     int32_t up = 18;
@@ -100,7 +101,14 @@ public:
                float screenHeight);
     // The renderer's entry: the state's followed object (its own object while none is followed) over the
     // state's map, projected through the view's camera; false (and no segments) without one of them.
-    bool buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view);
+    // The sight's four extents are the map's view window around the object (up and down as the mirrored
+    // side sees them).
+    // The local player's overdrive (its kind-23 gadget, entryAttackModifier, resolved by the caller) takes
+    // part: one that passes walls sees through every tile (overdriveSeesThrough), one that fires another
+    // shot gives that shot's sight flags (overdriveShot; null: the attack's own shot).
+    bool buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view,
+                          bool mirrored = false, const ProjectileData* overdriveShot = nullptr,
+                          bool overdriveSeesThrough = false);
 
     void clear();
     void addSegment(float x1, float y1, float x2, float y2);
@@ -114,6 +122,10 @@ public:
         const ClientBattleState* state = nullptr;
         const TileMap* map = nullptr;
         const TileMapView* view = nullptr;
+        bool mirrored = false; // the local team plays from the far end
+        // The local player's overdrive as the frame found it (see buildForFollowed).
+        const ProjectileData* overdriveShot = nullptr;
+        bool overdriveSeesThrough = false;
     };
     // Sorts the endpoints and appends the visibility triangles (every vertex at z) to the triangles.
     void sweep(float z);
@@ -136,6 +148,8 @@ public:
 
     const std::vector<std::unique_ptr<VisionSegment>>& segments() const { return segments_; }
     const std::vector<VisionEndPoint*>& endPoints() const { return endPoints_; }
+    // The sight the last buildForFollowed made (its defaults before any).
+    const VisionSight& lastSight() const { return lastSight_; }
     float centreX() const { return centreX_; }
     float centreY() const { return centreY_; }
 
@@ -147,6 +161,7 @@ private:
     std::vector<VisionSegment*> open_; // during a sweep, nearest first
     std::vector<VisionTriangle> triangles_;
     std::vector<VisionChunk> chunks_;
+    VisionSight lastSight_;
     float centreX_ = 0.0f;
     float centreY_ = 0.0f;
     float screenWidth_ = 0.0f;

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "SampleDataTest.h"
+
+#include "battle/TileMap.h"
+#include "battle_view/state/BattleAim.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/state/WatchDirector.h"
+#include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/TileMapView.h"
+#include "battle_view/view/VisionShadow.h"
+#include "data/DataTables.h"
+#include "data/rows/ProjectileData.h"
+#include "render/ScreenMetrics.h"
+
+// The manager's frame in a played device battle: the frame time the presentation runs on, the own
+// character's lock, the hint blink, the auto-aim marks, the shake of the view and the overview camera.
+
+namespace ql::test {
+namespace {
+
+// The screen size the platform reports, set for one test and put back after it.
+class FrameScreenSize {
+public:
+    FrameScreenSize(int width, int height) : width_(getScreenWidth()), height_(getScreenHeight()) {
+        setScreenSize(width, height);
+    }
+    ~FrameScreenSize() { setScreenSize(width_, height_); }
+
+private:
+    int width_, height_;
+};
+
+class BattleManagerFrameTest : public PlayerDeviceBattleTest {
+protected:
+    void SetUp() override {
+        PlayerDeviceBattleTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        float time = 0.0f;
+        for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+        ASSERT_NE(state->getLocalCharacter(), nullptr);
+    }
+};
+
+TEST_F(BattleManagerFrameTest, APausedModeOrAHeldViewStopsThePresentationWhileThePulseRuns) {
+    ASSERT_NE(manager->view, nullptr);
+    const struct {
+        const char* what;
+        bool logicStopped, viewHolds;
+        bool runs;
+    } cases[] = {
+        {"running", false, false, true},
+        {"the battle mode paused", true, false, false},
+        {"the arena view holds its frame", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mode.logicStopped = c.logicStopped;
+        manager->view->tileMapView.holdFrame = c.viewHolds;
+        manager->flashTimer = 0.3f;
+        manager->indicatorFade = 0.0f;
+        manager->setPulse(4.0f, 1.5f);
+        manager->controls.moveResendTimer = 1.0f;
+        const float total = manager->totalTime;
+        manager->update(0.1f, 0.1f);
+        EXPECT_NEAR(manager->controls.moveResendTimer, c.runs ? 0.9f : 1.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(manager->effectiveDt, c.runs ? 0.1f : 0.0f);
+        EXPECT_NEAR(manager->totalTime - total, c.runs ? 0.1f : 0.0f, 1e-4f);
+        EXPECT_NEAR(manager->flashTimer, c.runs ? 0.2f : 0.3f, 1e-5f);
+        EXPECT_NEAR(manager->indicatorFade, c.runs ? 0.4f : 0.0f, 1e-5f);
+        // The pulse runs on the frame's own time either way.
+        EXPECT_NEAR(manager->pulseValue, 4.0f - 0.15f, 1e-5f);
+    }
+    mode.logicStopped = false;
+    manager->view->tileMapView.holdFrame = false;
+}
+
+TEST_F(BattleManagerFrameTest, AStunnedOwnCharacterTheViewFollowsIsLockedOutOfTheControls) {
+    ClientCharacterObject* own = state->getLocalCharacter();
+    int32_t otherId = 0;
+    for (const auto& object : state->currentSet->objects) {
+        if (asCharacter(object.get()) != nullptr && object->id != own->id) {
+            otherId = object->id;
+            break;
+        }
+    }
+    ASSERT_NE(otherId, 0);
+    manager->playerHasGadget = true;
+    const struct {
+        const char* what;
+        bool stunned;
+        int32_t followed; // -1: the own character's id
+        bool locked;
+    } cases[] = {
+        {"stunned, nothing else followed", true, 0, true},
+        {"stunned and followed by id", true, -1, true},
+        {"free to act", false, 0, false},
+        {"stunned while the player steers another object", true, otherId, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        own->stunned = c.stunned;
+        state->followedObjectId = c.followed == -1 ? own->id : c.followed;
+        manager->update(0.016f, 0.016f);
+        EXPECT_EQ(manager->ownObjectLocked, c.locked);
+        if (c.followed != otherId) {
+            EXPECT_EQ(manager->canUseGadgetControl(), !c.locked && !manager->ownObjectBusy);
+        }
+    }
+    own->stunned = false;
+    state->followedObjectId = 0;
+}
+
+TEST_F(BattleManagerFrameTest, TheSuperStickMarkBlinksEveryHalfSecondWhileTheSuperIsIdle) {
+    BattleScreen* screen = manager->battleScreen.get();
+    ASSERT_NE(screen, nullptr);
+    screen->showHintArrow(false, true);
+    Sprite* mark = screen->hintArrow.get();
+    ASSERT_NE(mark, nullptr);
+    manager->superActive = false;
+    // 0.3 s steps: the mark turns off and on again every time the timer passes 0.5 s.
+    const struct {
+        float dt;
+        bool toggled, visible;
+    } steps[] = {{0.3f, false, true}, {0.3f, true, false}, {0.3f, false, false}, {0.3f, true, true}, {0.0f, false, true}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(manager->updateHintBlink(step.dt), step.toggled);
+        EXPECT_EQ(mark->isVisible(), step.visible);
+    }
+    manager->updateHintBlink(0.4f);
+    manager->updateHintBlink(0.4f);
+    EXPECT_FALSE(mark->isVisible());
+    // The super's own aim shows the mark steadily and the timer rests.
+    manager->superActive = true;
+    EXPECT_FALSE(manager->updateHintBlink(0.6f));
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_FLOAT_EQ(manager->hintBlinkTimer, 0.0f);
+    // A mark on the attack stick does not blink.
+    manager->superActive = false;
+    screen->showHintArrow(false, false);
+    EXPECT_FALSE(manager->updateHintBlink(0.6f));
+    EXPECT_FALSE(manager->updateHintBlink(0.6f));
+    EXPECT_TRUE(screen->hintArrow->isVisible());
+    // The battle's frame runs it: the super mark goes dark after two frames of 0.3 s.
+    screen->showHintArrow(false, true);
+    manager->hintBlinkTimer = 0.0f;
+    manager->update(0.3f, 0.3f);
+    manager->update(0.3f, 0.3f);
+    ASSERT_NE(screen->hintArrow, nullptr);
+    EXPECT_FALSE(screen->hintArrow->isVisible());
+}
+
+TEST_F(BattleManagerFrameTest, TheAutoAimMarksPopUpOneAfterTheOtherAndFadeNearTheObject) {
+    // Five marks from (3000, 3000) to the ring 1500 units to the right: 48, 96, 144, 192 and 240 world-layer
+    // units from the object.
+    manager->updateAutoAimMarks(true, 3000, 3000, 4500, 3000, 0.1f);
+    ASSERT_EQ(manager->autoAimMarks.size(), static_cast<size_t>(ClientBattleManager::kAutoAimMarkCount));
+    const float kPi = 3.14159265f;
+    const struct {
+        float phase, alpha;
+        bool visible;
+    } first[] = {
+        {0.5f, 48.0f / 105.6f, true}, {0.3f, 96.0f / 105.6f, true}, {0.1f, 1.0f, true}, {0.0f, 1.0f, false},
+        {0.15f, 1.0f, true}, // the last mark: its own clock at 1.5 a second
+    };
+    for (size_t i = 0; i < std::size(first); ++i) {
+        SCOPED_TRACE(i);
+        const ClientBattleManager::AutoAimMark& m = manager->autoAimMarks[i];
+        const float factor = i + 1 == std::size(first) ? 2.8f : 3.8f;
+        EXPECT_NEAR(m.x, 3000.0f + 300.0f * static_cast<float>(i + 1), 1e-3f);
+        EXPECT_NEAR(m.phase, first[i].phase, 1e-5f);
+        EXPECT_NEAR(m.scale, factor * std::sin(first[i].phase * kPi) * 0.7f, 1e-4f);
+        EXPECT_NEAR(m.alpha, first[i].alpha, 1e-4f);
+        EXPECT_EQ(m.visible, first[i].visible);
+        EXPECT_EQ(m.starts, first[i].visible ? 1 : 0);
+    }
+    // Two seconds on every phase has stopped at 0.7; no mark started twice.
+    for (int frame = 0; frame < 20; ++frame) {
+        manager->updateAutoAimMarks(true, 3000, 3000, 4500, 3000, 0.1f);
+    }
+    for (const ClientBattleManager::AutoAimMark& m : manager->autoAimMarks) {
+        EXPECT_NEAR(m.phase, 0.7f, 1e-5f);
+        EXPECT_EQ(m.starts, 1);
+    }
+    EXPECT_NEAR(manager->autoAimMarks.back().scale, 2.8f * std::sin(0.7f * kPi) * 0.7f, 1e-4f);
+    // A ring close by: the first mark hides below alpha 0.1 (9.6 units away), one 12.8 units away stays.
+    const struct {
+        int32_t ringDistance;
+        bool firstVisible;
+    } near[] = {{300, false}, {400, true}};
+    for (const auto& c : near) {
+        SCOPED_TRACE(c.ringDistance);
+        manager->updateAutoAimMarks(true, 3000, 3000, 3000 + c.ringDistance, 3000, 0.1f);
+        EXPECT_EQ(manager->autoAimMarks.front().visible, c.firstVisible);
+    }
+    // Without the ring the display is cleared and starts over.
+    manager->updateAutoAimMarks(false, 3000, 3000, 4500, 3000, 0.1f);
+    EXPECT_TRUE(manager->autoAimMarks.empty());
+    EXPECT_FLOAT_EQ(manager->autoAimMarkClock, 0.0f);
+    EXPECT_FLOAT_EQ(manager->autoAimLastMarkClock, 0.0f);
+    // The view draws the visible marks at their size and alpha.
+    manager->updateAutoAimMarks(true, 3000, 3000, 4500, 3000, 0.1f);
+    BattleViewFrame f = manager->viewFrame();
+    ASSERT_EQ(f.marks.size(), 4u); // the fourth is not up yet
+    ASSERT_EQ(f.markLooks.size(), 4u);
+    EXPECT_NEAR(f.markLooks[0][0], 3.8f * 0.7f, 1e-4f);
+    EXPECT_NEAR(f.markLooks[0][1], 48.0f / 105.6f, 1e-4f);
+    EXPECT_EQ(f.marks[3][0], 4500);
+}
+
+TEST_F(BattleManagerFrameTest, TheShakeThrowsTheCameraTargetAndDiesDown) {
+    const FrameScreenSize screen(1024, 576);
+    ASSERT_NE(manager->view, nullptr);
+    TileMapView& tiles = manager->view->tileMapView;
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored);
+        manager->mirroredView = mirrored;
+        tiles.shakeOffset[0] = tiles.shakeOffset[1] = 0.0f;
+        manager->updateViewMatrices();
+        const Vector3 still = manager->viewCamera.target;
+        tiles.shakeOffset[0] = 4.0f;
+        tiles.shakeOffset[1] = -2.0f;
+        manager->updateViewMatrices();
+        EXPECT_NEAR(manager->viewCamera.target.x - still.x, 25.0f, 1e-2f);
+        EXPECT_NEAR(manager->viewCamera.target.y - still.y, -12.5f, 1e-2f);
+    }
+    manager->mirroredView = false;
+    tiles.shakeOffset[0] = tiles.shakeOffset[1] = 0.0f;
+    // A shake of strength 0.5 throws the view 9 units each frame for its 0.2 s, a held frame keeps the offset.
+    tiles.startShake(0.5f, 0.2f);
+    tiles.updateShake(0.05f, &std::rand);
+    EXPECT_NEAR(std::hypot(tiles.shakeOffset[0], tiles.shakeOffset[1]), 9.0f, 1e-3f);
+    const float heldX = tiles.shakeOffset[0];
+    tiles.updateShake(0.0f, &std::rand);
+    EXPECT_FLOAT_EQ(tiles.shakeOffset[0], heldX);
+    tiles.updateShake(0.2f, &std::rand);
+    EXPECT_FLOAT_EQ(tiles.shakeOffset[0], 0.0f);
+    EXPECT_FLOAT_EQ(tiles.shakeOffset[1], 0.0f);
+    // Bad values start nothing.
+    tiles.startShake(std::nanf(""), 1.0f);
+    tiles.startShake(1.0f, -1.0f);
+    EXPECT_FLOAT_EQ(tiles.shakeTimer, 0.0f);
+}
+
+TEST_F(BattleManagerFrameTest, TheOverviewKeepsTheCameraOnTheArenasCentre) {
+    const TileMap* map = mode.arenaMap();
+    ASSERT_NE(map, nullptr);
+    // The camera settles on the own character (the battle itself stands still between manager frames).
+    for (int frame = 0; frame < 300; ++frame) {
+        manager->update(0.016f, 0.016f);
+    }
+    const float settled[2] = {manager->cameraFocus[0], manager->cameraFocus[1]};
+    const float centre[2] = {static_cast<float>(map->widthUnits()) * 0.16f / 2.0f,
+                             static_cast<float>(map->heightUnits()) * 0.12f / 2.0f};
+    ASSERT_GT(std::hypot(settled[0] - centre[0], settled[1] - centre[1]), 5.0f);
+    ClientBattleManager::overviewCamera = true;
+    manager->update(0.016f, 0.016f);
+    ClientBattleManager::overviewCamera = false;
+    EXPECT_FLOAT_EQ(manager->cameraFocus[0], centre[0]);
+    EXPECT_FLOAT_EQ(manager->cameraFocus[1], centre[1]);
+    // Without it the camera eases back to where it was.
+    for (int frame = 0; frame < 600; ++frame) {
+        manager->update(0.016f, 0.016f);
+    }
+    EXPECT_NEAR(manager->cameraFocus[0], settled[0], 1.0f);
+    EXPECT_NEAR(manager->cameraFocus[1], settled[1], 1.0f);
+}
+
+TEST_F(BattleManagerFrameTest, TheSightReachesAsFarAsTheMapsViewWindowFromEitherEnd) {
+    const TileMap* map = mode.arenaMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(manager->view, nullptr);
+    ClientCharacterObject* own = state->getLocalCharacter();
+    const int32_t x = own->x, y = own->y;
+    // In the middle, near the top edge and near the left edge: the window shrinks toward a near edge, and
+    // the far end's player sees up and down the other way round.
+    const struct {
+        const char* what;
+        int32_t x, y;
+    } places[] = {{"mid-map", map->widthUnits() / 2, map->heightUnits() / 2}, {"at the top", map->widthUnits() / 2, 150},
+                  {"at the left", 150, map->heightUnits() / 2}};
+    for (const auto& place : places) {
+        for (const bool mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(place.what) + (mirrored ? ", mirrored" : ""));
+            own->setPosition(place.x, place.y, 0);
+            VisionShadow shadow;
+            ASSERT_TRUE(shadow.buildForFollowed(*state, *map, manager->view->tileMapView, mirrored));
+            const VisionSight& sight = shadow.lastSight();
+            EXPECT_EQ(sight.left, map->viewExtentLeft(place.x));
+            EXPECT_EQ(sight.right, map->viewExtentRight(place.x));
+            EXPECT_EQ(sight.up, map->viewExtentTop(place.y, mirrored));
+            EXPECT_EQ(sight.down, map->viewExtentBottom(place.y, mirrored));
+            EXPECT_GT(sight.left + sight.right, 0);
+            EXPECT_GT(sight.up + sight.down, 0);
+        }
+    }
+    // Near the top edge the window reaches less far up than down (not the fixed 18 and 18 either way).
+    own->setPosition(map->widthUnits() / 2, 150, 0);
+    VisionShadow nearTop;
+    ASSERT_TRUE(nearTop.buildForFollowed(*state, *map, manager->view->tileMapView, false));
+    EXPECT_LT(nearTop.lastSight().up, nearTop.lastSight().down);
+    own->setPosition(x, y, 0);
+}
+
+TEST_F(BattleManagerFrameTest, TheSetsRollTurnsTheCameraOver50MsOfThePlaybackClock) {
+    const FrameScreenSize screen(1024, 576);
+    ASSERT_NE(state->currentSet, nullptr);
+    state->playbackMs = 10000;
+    state->currentSet->viewRoll = 30;
+    manager->update(0.016f, 0.016f); // the new roll starts now, from 0
+    const Matrix4 unrolled = manager->viewCamera.view;
+    const struct {
+        int32_t playbackMs;
+        float roll;
+    } steps[] = {{9990, 0.0f}, {10000, 0.0f}, {10025, 15.0f}, {10050, 30.0f}, {10400, 30.0f}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.playbackMs);
+        state->playbackMs = step.playbackMs;
+        manager->updateViewMatrices();
+        EXPECT_NEAR(manager->viewCamera.roll, step.roll, 1e-3f);
+    }
+    // Rolled, the view matrix is turned about the view's up axis.
+    EXPECT_GT(std::fabs(manager->viewCamera.view.m[0] - unrolled.m[0]), 0.05f);
+    // Back to 0 from 30, starting at the clock's time then.
+    state->playbackMs = 12000;
+    state->currentSet->viewRoll = 0;
+    manager->update(0.016f, 0.016f);
+    EXPECT_EQ(manager->cameraRoll[1], 30);
+    EXPECT_EQ(manager->cameraRoll[2], 12000);
+    state->playbackMs = 12010;
+    manager->updateViewMatrices();
+    EXPECT_NEAR(manager->viewCamera.roll, 24.0f, 1e-3f);
+}
+
+TEST_F(BattleManagerFrameTest, TheLocalPlayersOverdriveChangesWhatTheSightSeesThrough) {
+    const TileMap* map = mode.arenaMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(manager->view, nullptr);
+    const TileMapView& tiles = manager->view->tileMapView;
+    VisionShadow plain;
+    ASSERT_TRUE(plain.buildForFollowed(*state, *map, tiles));
+    ASSERT_FALSE(plain.lastSight().seeThrough); // the sample's own attack is stopped by walls
+    // An overdrive that passes walls sees through every tile; one firing another shot takes its flags.
+    const auto* bolt = dynamic_cast<const ProjectileData*>(DataTables::findInTable(String("bolt"), 6, nullptr));
+    ASSERT_NE(bolt, nullptr);
+    VisionSight boltSight;
+    visionSightFromShot(bolt, boltSight);
+    VisionShadow walls, shot;
+    ASSERT_TRUE(walls.buildForFollowed(*state, *map, tiles, false, nullptr, true));
+    EXPECT_TRUE(walls.lastSight().seeThrough);
+    ASSERT_TRUE(shot.buildForFollowed(*state, *map, tiles, false, bolt, false));
+    EXPECT_EQ(shot.lastSight().seeThrough, boltSight.seeThrough);
+    EXPECT_EQ(shot.lastSight().hidingTiles, boltSight.hidingTiles);
+    // The battle's frame looks the overdrive up from the local player's gadget: the warden's passes walls.
+    BattlePlayerEntry* entry = nullptr;
+    for (auto& e : state->players) {
+        if (e != nullptr && e->index == state->localPlayerIndex) {
+            entry = e.get();
+        }
+    }
+    ASSERT_NE(entry, nullptr);
+    entry->gadgetRow = DataTables::findInTable(String("warden_gadget"), 23, nullptr);
+    ASSERT_NE(entry->gadgetRow, nullptr);
+    entry->gadgetKind = kOverdriveGadgetKind;
+    manager->update(0.016f, 0.016f);
+    EXPECT_TRUE(manager->view->visionShadow.lastSight().seeThrough);
+    entry->gadgetKind = 0;
+    manager->update(0.016f, 0.016f);
+    EXPECT_FALSE(manager->view->visionShadow.lastSight().seeThrough);
+}
+
+TEST(WatchDirectorHistoryTest, TheHistoryStartsAboveThePlayersFirstMainCharacter) {
+    ObjectRow mainRow; // kind 0: a player's main character
+    ObjectRow companionRow;
+    companionRow.kind = 4;
+    ClientBattleState state;
+    state.currentSet = std::make_unique<ObjectSet>();
+    const auto add = [&](int32_t id, int32_t owner, const ObjectRow* row, int32_t x, int32_t y) {
+        auto c = std::make_unique<ClientCharacterObject>();
+        c->id = id;
+        c->ownerIndex = owner;
+        c->objectRow = row;
+        c->setPosition(x, y, 0);
+        state.currentSet->objects.push_back(std::move(c));
+    };
+    add(1, 0, &mainRow, 900, 1200);
+    add(2, 1, &companionRow, 3000, 3000);
+    add(3, 1, &mainRow, 1500, 2400);
+    const struct {
+        const char* what;
+        int32_t player;
+        bool found;
+        float x, y;
+    } cases[] = {
+        {"player 0's character", 0, true, 900 * 0.16f, 1200 * 0.12f - 84.0f},
+        {"player 1's main character, not its companion", 1, true, 1500 * 0.16f, 2400 * 0.12f - 84.0f},
+        {"a player without one keeps the focus", 2, false, -5.0f, -6.0f},
+        {"no player", -1, false, -5.0f, -6.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        float x = -5.0f, y = -6.0f;
+        EXPECT_EQ(WatchDirector::historyStart(state, c.player, x, y), c.found);
+        EXPECT_NEAR(x, c.x, 1e-3f);
+        EXPECT_NEAR(y, c.y, 1e-3f);
+    }
+}
+
+} // namespace
+} // namespace ql::test
