@@ -256,7 +256,9 @@ TEST(BattleHudTest, AnnouncementsRunOneAtATimeAndAnEmptyOneEndsAtOnce) {
     other.update(quiet, frame, 0.05f);
     EXPECT_TRUE(other.scoreEvents.empty());
     EXPECT_EQ(other.scoreEventHistory.size(), 1u);
-    EXPECT_EQ(other.centreMessage, String("100"));
+    // The same frame shows the centre as without an announcement: with 100 s left, nothing.
+    EXPECT_FALSE(other.centreVisible);
+    EXPECT_TRUE(other.centreMessage.isEmpty());
 }
 
 TEST(BattleHudTest, ScorePanelsShowTheTeamValuesLeadAndPulse) {
