@@ -256,7 +256,11 @@ TEST(BattleHudCentreTest, TheFinalCountdownSpeaksFromFifteenPulsesAtSixteenAndIs
         hud.updatePanels(state, {}, 0.0f);
         EXPECT_EQ(hud.countdownVoices, c.speaks ? 1 : 0) << "ms " << ms;
         if (c.speaks) {
-            EXPECT_EQ(hud.soundsPlayed.back(), String(c.voice));
+            ASSERT_EQ(hud.soundsPlayed.size(), 2u);
+            EXPECT_EQ(hud.soundsPlayed[0], String(c.voice));
+            EXPECT_EQ(hud.soundsPlayed[1], String("battle_timer_tick"));
+        } else {
+            EXPECT_TRUE(hud.soundsPlayed.empty());
         }
         EXPECT_FLOAT_EQ(hud.finalPulse, 1.0f); // every new second pulses
         EXPECT_TRUE(hud.finalCountdownVoiced);

@@ -403,6 +403,7 @@ void BattleHud::updateFinalCountdown(const ClientBattleState& state, int32_t mod
         if (ms >= 1000 && ms < 16000) {
             const int32_t spoken = std::clamp(ms / 1000, 0, 15);
             emitSound(String::format("countdown_%d", spoken).c_str());
+            emitSound("battle_timer_tick"); // the timer's tick follows each number
             ++countdownVoices;
         }
         finalPulse = 1.0f;
