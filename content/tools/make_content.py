@@ -224,6 +224,14 @@ text("TID_HUD_NEXT_EVENT_18", "The arena closes", "Die Arena schließt sich", "L
 text("TID_HUD_FINAL_COUNTDOWN_TITLE", "Final countdown", "Letzter Countdown", "Compte à rebours final")
 text("TID_HUD_SIDE_OWN", "Your team", "Dein Team", "Ton équipe")
 text("TID_HUD_SIDE_OTHER", "Enemy team", "Gegnerisches Team", "Équipe ennemie")
+# The centre message of the round modes and the overtime (the mode row's OvertimeText names its key).
+text("TID_HUD_ROUND_RUNNING", "Round over", "Runde vorbei", "Manche terminée")
+text("TID_HUD_ROUND_WON", "Round won!", "Runde gewonnen!", "Manche gagnée !")
+text("TID_HUD_ROUND_LOST", "Round lost", "Runde verloren", "Manche perdue")
+text("TID_HUD_LAST_ROUND_WON", "The last round is yours!", "Die letzte Runde gehört dir!", "La dernière manche est à toi !")
+text("TID_HUD_LAST_ROUND_LOST", "The last round went to the enemy", "Die letzte Runde ging an die Gegner",
+     "La dernière manche est pour l'ennemi")
+text("TID_HUD_OVERTIME", "Overtime!", "Verlängerung!", "Prolongation !")
 text("TID_HUD_BANNER_AREA_FIRST", "The arena starts to close!", "Die Arena beginnt sich zu schließen!", "L'arène commence à se refermer !")
 text("TID_HUD_BANNER_AREA_MORE", "The arena closes further!", "Die Arena schließt sich weiter!", "L'arène se referme encore !")
 text("TID_HUD_BANNER_WAVE_OWN", "Your team took <N>!", "Dein Team holte <N>!", "Ton équipe en a pris <N> !")
@@ -2086,14 +2094,15 @@ table(47, [
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----
 # Text14 and Text15: the music rows (table 12) a mode plays, by name.
+# OvertimeText: the key of the centre message while the overtime's banner runs.
 table(48, [
-    ("duel", {"Index": 0, "Text14": "theme", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2,
+    ("duel", {"Index": 0, "Text14": "theme", "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2,
               "ClipFile": MAIN_CLIP, "ExportName": "mode_duel"}),
-    ("team_battle", {"Index": 1, "ModeName": "Team Battle", "Description": "Hold the gate until the time runs out.", "AltDescription": "Take the gate before the time runs out.", "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1, "Int2": 1}),
+    ("team_battle", {"Index": 1, "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Team Battle", "Description": "Hold the gate until the time runs out.", "AltDescription": "Take the gate before the time runs out.", "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1, "Int2": 1}),
     ("showdown", {"Index": 2, "ModeName": "Showdown", "Description": "Every player for themselves.", "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6, "Int2": 3}),
     ("duo_showdown", {"Index": 3, "ModeName": "Duo Showdown", "Description": "Two by two, the last pair stands.", "Text1": export("mode_team"), "Text2": "duo", "Text3": "duo showdown", "Ref1": "standard_pairing", "Int1": 9, "Int2": 4}),
-    ("bounty", {"Index": 4, "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5}),
-    ("knockout", {"Index": 5, "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6}),
+    ("bounty", {"Index": 4, "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5}),
+    ("knockout", {"Index": 5, "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6}),
     ("duel_rounds", {"Index": 6, "ModeName": "Duel Rounds", "Description": "Five rounds, three characters a side: win the most.", "Text1": export("mode_team"), "Text2": "duel_rounds", "Text3": "duel rounds", "Ref1": "standard_pairing", "Int1": 24, "Int2": 7}),
     # Game mode 28: every player for themselves, a point a kill; the bars mark the players level with you.
     ("frenzy", {"Index": 7, "ModeName": "Frenzy", "Description": "A point a takedown: the most points wins.", "Text1": export("mode_team"), "Text2": "frenzy", "Text3": "frenzy", "Ref1": "standard_pairing", "Int1": 28, "Int2": 8}),
@@ -2874,14 +2883,25 @@ def battle_screen_clips():
               {"id": 869, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]},      # super meter: the "hold to aim" hint
               {"id": 871, "rects": [[-20, -20, 20, 20, "#ffffff60"]]},     # the move stick's aim marker
               {"id": 961, "rects": [[0, 0, 80, 4, "#ffffffff"]]},           # kill banner: a side's colour strip
+              {"id": 1860, "rects": [[0, 0, 220, 4, "#ffe040ff"]]},         # team panel: the lead marker
+              {"id": 1861, "rects": [[0, 0, 56, 30, "#10182890"]]},         # team panel: the value box
+              {"id": 1862, "rects": [[0, 0, 12, 12, "#ffd040ff"]]},         # team panel: the flag marker
+              {"id": 1863, "rects": [[0, 0, 140, 6, "#40e0a0ff"]]},         # team panel: the score bar
               {"id": 963, "rects": [[0, 0, 12, 12, "#ffffffff"]]},          # kill banner: a team badge
               *[{"id": 980 + i, "rects": [[0, 0, 16, 16, colour]]}             # kill banner: a character's icon
                 for i, colour in enumerate(("#4080e0ff", "#c0c0d0ff", "#c040e0ff", "#40c080ff", "#e0a040ff"))]]
     fields = [{"id": 620 + i, "text": ""} for i in range(10)] + [{"id": 619, "text": ""}] + \
-             [{"id": 700 + i, "text": ""} for i in range(4)] + [{"id": 706, "text": ""}, {"id": 707, "text": ""}]
+             [{"id": 700 + i, "text": ""} for i in range(4)] + [{"id": 706, "text": ""}, {"id": 707, "text": ""}] + \
+             [{"id": 1864 + i, "text": ""} for i in range(3)]  # the panels' value text, the message's title and side
     timelines = [
         clip(630, [{"id": 600}, {"id": 620, "name": "timer_text", "x": -40, "y": 8}]),          # timer_panel
-        clip(631, [{"id": 601}, {"id": 621, "name": "text", "x": -140, "y": 4}]),               # score message
+        # the score message: its title, message and side clips, each with a "text" field; 8 frames played
+        # once from the first for a new final countdown, else held at the last
+        clip(1875, [{"id": 1865, "name": "text", "x": -140, "y": -24}]),
+        clip(1876, [{"id": 621, "name": "text", "x": -140, "y": 4}]),
+        clip(1877, [{"id": 1866, "name": "text", "x": -140, "y": 32}]),
+        clip(631, [{"id": 601}, {"id": 1875, "name": "title"}, {"id": 1876, "name": "message"},
+                   {"id": 1877, "name": "side"}], frames=8),                                     # score message
         clip(632, [{"id": 602}], frames=6),                                                      # connection
         # the kill banner: both sides' names on their colour strips, the value with its two markers, the two
         # team badges of game mode 9 (a badge clip and its child, a frame per team relation); 6 frames of
@@ -2912,8 +2932,22 @@ def battle_screen_clips():
         # the team panels' header: its mode icon, a frame per game-mode look (0 plain, 1 mode 5, 2 mode 16,
         # 3 mode 17, 4 mode 23, 5 mode 22)
         clip(966, [{"id": 693}], frames=6), clip(967, [{"id": 966, "name": "mode_icon", "x": 4, "y": 4}]),
-        clip(634, [{"id": 603}, {"id": 967, "name": "header"}, {"id": 633, "name": "kill_banner", "y": 60}]),  # left team panel
-        clip(635, [{"id": 604}, {"id": 967, "name": "header", "x": -20}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60}]),  # right team panel
+        # the team panels' score parts: the lead marker, the value box with its value text, the state clip of
+        # game modes 3, 5, 15, 16, 22 and 23 (frames normal, leading, leading in the last 15 s) holding a
+        # value box and the flag marker, and the score bar of 11 frames (empty .. full)
+        clip(1870, [{"id": 1860}]), clip(1871, [{"id": 1861}, {"id": 1864, "name": "value_text", "x": 4, "y": 4}]),
+        clip(1872, [{"id": 1862}]),
+        clip(1873, [{"id": 1871, "name": "value_box"}, {"id": 1872, "name": "flag_marker", "x": 60, "y": 8}],
+             frames=3, labels=["normal", "leading", "closing"]),
+        clip(1874, [{"id": 1863}], frames=11),
+        clip(634, [{"id": 603}, {"id": 967, "name": "header"}, {"id": 633, "name": "kill_banner", "y": 60},
+                   {"id": 1870, "name": "lead_marker", "y": 52}, {"id": 1871, "name": "value_box", "x": 150, "y": 10},
+                   {"id": 1873, "name": "state_box", "x": 150, "y": 10},
+                   {"id": 1874, "name": "score_bar", "x": 40, "y": 44}]),                          # left team panel
+        clip(635, [{"id": 604}, {"id": 967, "name": "header", "x": -20}, {"id": 633, "name": "kill_banner", "x": -160, "y": 60},
+                   {"id": 1870, "name": "lead_marker", "x": -220, "y": 52}, {"id": 1871, "name": "value_box", "x": -206, "y": 10},
+                   {"id": 1873, "name": "state_box", "x": -206, "y": 10},
+                   {"id": 1874, "name": "score_bar", "x": -180, "y": 44}]),                        # right team panel
         clip(636, [{"id": 607}], frames=8),                                                      # reward flash
         clip(637, [{"id": 606}, {"id": 622, "name": "text", "x": 6, "y": 4},
                    {"id": 636, "name": "flash", "x": 110}]),                                     # reward counter

@@ -1204,6 +1204,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shownHud.centreMarkup ? "on" : "off", shownHud.panels[0].scoreBarFrame,
                     shownHud.panels[1].scoreBarFrame);
         const ql::BattleScreen& screen = *manager->battleScreen;
+        std::printf("%s\n", screen.describeTeamPanels().c_str());
         std::printf("screen timers: %s\n", screen.describeTimers().c_str());
         std::printf("panel slide: %s\n", screen.describePanelSlide().c_str());
         std::printf("battle screen: %s\n", screen.describeLayout().c_str());

@@ -256,7 +256,9 @@ TEST(BattleHudTest, AnnouncementsRunOneAtATimeAndAnEmptyOneEndsAtOnce) {
     other.update(quiet, frame, 0.05f);
     EXPECT_TRUE(other.scoreEvents.empty());
     EXPECT_EQ(other.scoreEventHistory.size(), 1u);
-    EXPECT_EQ(other.centreMessage, String("100"));
+    // The same frame shows the centre as without an announcement: with 100 s left, nothing.
+    EXPECT_FALSE(other.centreVisible);
+    EXPECT_TRUE(other.centreMessage.isEmpty());
 }
 
 TEST(BattleHudTest, ScorePanelsShowTheTeamValuesLeadAndPulse) {
@@ -443,9 +445,12 @@ TEST(BattleHudTest, TheFinalCountdownSpeaksEachSecondFromFifteenAndEnds) {
         EXPECT_TRUE(hud.panels[0].leadMarker); // the local team leads: its panel goes on
         EXPECT_FALSE(hud.panels[1].leadMarker);
     }
-    ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.front(), String("countdown_15"));
-    EXPECT_EQ(heard.back(), String("countdown_1"));
+    // Each number, then the timer's tick.
+    ASSERT_EQ(heard.size(), 30u);
+    EXPECT_EQ(heard[0], String("countdown_15"));
+    EXPECT_EQ(heard[1], String("battle_timer_tick"));
+    EXPECT_EQ(heard[28], String("countdown_1"));
+    EXPECT_EQ(heard[29], String("battle_timer_tick"));
 }
 
 } // namespace

@@ -36,6 +36,9 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     EXPECT_EQ(entry->getDescription(), "Last one standing wins.");
     EXPECT_EQ(entry->getAltDescription(), "Last team standing wins.");
     EXPECT_EQ(getTable48Row(1)->getModeName(), "");
+    // The centre message's key while the overtime's banner runs; a row may name none.
+    EXPECT_EQ(entry->getOvertimeText(), "TID_OVERTIME");
+    EXPECT_EQ(getTable48Row(1)->getOvertimeText(), "");
     EXPECT_TRUE(entry->hasClip());
     EXPECT_TRUE(entry->hasClip2());
     EXPECT_EQ(entry->getClipExport2(), "mode_0_alt");
@@ -70,7 +73,7 @@ TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
     std::string text = readFile(entryFixture(48));
     const size_t last = text.find("entry_2,2,");
     text.replace(last, 10, "entry_2,3,");
-    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after Flag2 and Int3
+    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after Flag2 and Int3
     loadFixtures({51, 54});
     loadText(48, text);
     ErrorCounter errors;

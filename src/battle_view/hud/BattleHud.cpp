@@ -12,6 +12,7 @@
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table48Data.h"
 
 namespace ql {
 
@@ -23,6 +24,13 @@ constexpr int32_t kHudUnseenScore = INT32_MIN;
 // The localized message with <NAME> and <N> replaced.
 String hudMessage(const char* key, const String& name, int32_t number) {
     return battleHudText(key).replace(String("<NAME>"), name).replace(String("<N>"), String::valueOf(number));
+}
+
+// The one-second pulse shape the battle timer uses (BattleScreen::pulseOf): 0 for its first half, then an
+// exponential rise to 1.
+float pulseOf(float x) {
+    const float held = std::min(std::max(1.0f - x, 0.0f), 0.5f);
+    return easing(EasingKind::Exponential).easeIn((0.5f - held) * 2.0f, 0.0f, 1.0f, 1.0f);
 }
 
 bool hudHasStateClip(int32_t mode) {
@@ -366,65 +374,87 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
         areaBarFrame = static_cast<int32_t>(std::clamp<int64_t>(100 - share / frame.tileCount, 0, kAreaBarFrames - 1));
     }
 
-    // The centre message: the final countdown of mode 0, else the running announcement, else the time left
-    // or the end of the battle.
+    // The centre message: the final countdown of mode 0, else the running announcement, else the objective
+    // banner, the time left or the end of the battle.
     centreVisible = true;
     centreColour = 0x99000000u;
     const int32_t modeCounter = mode == 0 ? state.leadDeadlineTick : 0;
+    centreCountdown = modeCounter != 0;
     if (modeCounter != 0) {
-        const int64_t left = (static_cast<int64_t>(modeCounter) - state.getTick()) * 50 - 100;
-        const int32_t ms = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
-        const int32_t tenths = (ms / 100) % 10;
-        const int32_t s = ms / 1000 + (tenths > 0 ? 1 : 0);
-        // Each whole second from 16 down speaks once (a voice for 15 .. 1) and pulses.
-        if (s == lastFinalSeconds - 1 && s <= state.modeTuningB - 2) {
-            if (ms >= 1000 && ms < 16000) {
-                const int32_t spoken = std::clamp(ms / 1000, 0, 15);
-                emitSound(String::format("countdown_%d", spoken).c_str());
-                ++countdownVoices;
-            }
-            finalPulse = 1.0f;
-            finalCountdownVoiced = true;
-        }
-        lastFinalSeconds = s;
-        finalPulse = std::max(finalPulse - dt, 0.0f);
-        panels[own > enemy ? 1 : 0].leadMarker = false; // only the leading side's panel goes on
-        panels[own > enemy ? 0 : 1].leadMarker = true;
-        centreMessage = !finalCountdownVoiced ? String()
-                      : s == 0              ? battleHudText("TID_HUD_ENDED")
-                      : s < 16 ? battleHudText("TID_HUD_FINAL_COUNTDOWN")
-                                     .replace(String("<S>"), String::valueOf(s))
-                                     .replace(String("<T>"), String::valueOf(tenths))
-                               : String();
-        centreScale = 1.0f + finalPulse + (s == 0 ? 0.18f : 0.38f);
-        centreMarkup = true;
-        centreTitle = localizedTextOr("TID_HUD_FINAL_COUNTDOWN_TITLE", "Final countdown");
-        if (own != enemy) {
-            // The leading side's panel writes the side line in its colour.
-            const bool ownLeads = own > enemy;
-            centreSideText = ownLeads ? localizedTextOr("TID_HUD_SIDE_OWN", "Your team")
-                                      : localizedTextOr("TID_HUD_SIDE_OTHER", "Enemy team");
-            const int32_t ownTint[3] = {55, 227, 247};
-            const int32_t otherTint[3] = {255, 0, 0};
-            std::copy(ownLeads ? ownTint : otherTint, (ownLeads ? ownTint : otherTint) + 3, centreSideTint);
-        }
-        if (modeCounter != lastFinalTick) {
-            ++messagePanelRestarts; // a new countdown: the panel plays once from its first frame
-            lastFinalTick = modeCounter;
-        }
+        updateFinalCountdown(state, modeCounter, own, enemy, dt);
         return;
     }
     finalCountdownVoiced = false;
+    centreTitle = String();
+    centreSideText = String();
     centreMarkup = true;
     centreFontSize = 0;
-    const bool announcing = announcementTime > 0.0f && announcementTime < kAnnouncementSeconds;
-    if (announcing) {
+    updateCentreMessage(state, frame);
+}
+
+void BattleHud::updateFinalCountdown(const ClientBattleState& state, int32_t modeCounter, int32_t own, int32_t enemy,
+                                     float dt) {
+    const int64_t left = (static_cast<int64_t>(modeCounter) - state.getTick()) * 50 - 100;
+    const int32_t ms = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
+    const int32_t tenths = (ms / 100) % 10;
+    const int32_t s = ms / 1000 + (tenths > 0 ? 1 : 0);
+    // Each whole second from 16 down pulses once, and from 15 to 1 speaks its number.
+    if (s == lastFinalSeconds - 1 && s <= state.modeTuningB - 2) {
+        if (ms >= 1000 && ms < 16000) {
+            const int32_t spoken = std::clamp(ms / 1000, 0, 15);
+            emitSound(String::format("countdown_%d", spoken).c_str());
+            emitSound("battle_timer_tick"); // the timer's tick follows each number
+            ++countdownVoices;
+        }
+        finalPulse = 1.0f;
+        finalCountdownVoiced = true;
+    }
+    lastFinalSeconds = s;
+    finalPulse = std::max(finalPulse - dt, 0.0f);
+    // Only the leading side's panel goes on; the other hides its lead marker (both at a tie).
+    const int32_t leading = own > enemy ? 0 : enemy > own ? 1 : -1;
+    for (int32_t side = 0; side < 2; ++side) {
+        panels[side].leadMarker = side == leading;
+    }
+    if (modeCounter != lastFinalTick) {
+        ++messagePanelRestarts; // a new countdown: the panel plays once from its first frame
+        lastFinalTick = modeCounter;
+    }
+    if (leading < 0) {
+        return;
+    }
+    centreMessage = !finalCountdownVoiced ? String()
+                  : s == 0              ? battleHudText("TID_HUD_ENDED")
+                  : s < 16 ? battleHudText("TID_HUD_FINAL_COUNTDOWN")
+                                 .replace(String("<S>"), String::valueOf(s))
+                                 .replace(String("<T>"), String::valueOf(tenths))
+                           : String();
+    centreScale = 1.0f + pulseOf(finalPulse) + (s == 0 ? 0.18f : 0.38f);
+    centreMarkup = true;
+    centreFontSize = 0;
+    centreTitle = localizedTextOr("TID_HUD_FINAL_COUNTDOWN_TITLE", "Final countdown");
+    // The leading side's panel writes the side line, and tints it and the title in its colour.
+    centreSideText = leading == 0 ? localizedTextOr("TID_HUD_SIDE_OWN", "Your team")
+                                  : localizedTextOr("TID_HUD_SIDE_OTHER", "Enemy team");
+    static constexpr int32_t kOwnTint[3] = {55, 227, 247};
+    static constexpr int32_t kOtherTint[3] = {255, 0, 0};
+    const int32_t* tint = leading == 0 ? kOwnTint : kOtherTint;
+    std::copy(tint, tint + 3, centreSideTint);
+}
+
+void BattleHud::updateCentreMessage(const ClientBattleState& state, const BattleHudFrame& frame) {
+    const int32_t mode = state.gameMode;
+    // An unknown time left counts as plenty.
+    const int32_t remaining = frame.remainingSeconds >= 0 ? frame.remainingSeconds : INT32_MAX;
+    const bool banner = frame.bannerTime > 0.0f;
+    const bool roundOver = state.roundOver();
+    const bool running = state.battleOutcome == -1;
+    const bool a = frame.overtimeStart || frame.endedByScore || announcementTime <= 0.0f || banner;
+    if (!a) {
+        // A score announcement runs; its message (the summary once the battle has ended) in its colour.
         const int32_t kind = frame.modeKind >= 0 ? frame.modeKind : mode;
-        String text = buildAnnouncementText(state, kind, frame.targetScore, state.battleOutcome != -1, centreColour);
-        if (text.length() == 0) {
-            announcementTime = 999.0f; // nothing to say: the announcement ends
-            runAnnouncement(0.0f);
-        } else {
+        String text = buildAnnouncementText(state, kind, frame.targetScore, !running, centreColour);
+        if (text.length() != 0) {
             const float t = announcementTime;
             const float b = timerTextScale + 0.18f;
             const Easing& back = easing(EasingKind::Back);
@@ -433,39 +463,79 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
                                       : b * back.easeOut(3.0f * (kAnnouncementSeconds - t), 0.0f, 1.0f, 1.0f);
             centreMessage = text;
             centreMarkup = false;
-            centreFontSize = 0;
             panels[0].leadMarker = true;
             return;
         }
+        // Nothing to say: the announcement ends, and this frame shows what the centre shows without one.
+        announcementTime = 999.0f;
+        runAnnouncement(0.0f);
+        centreColour = 0x99000000u;
     }
     for (TeamScorePanel& panel : panels) {
         panel.leadMarker = panel.leads;
     }
-    const bool ended = state.battleOutcome != -1 || remaining == 0;
-    if (!ended && (remaining < 0 || remaining > 15) && objectiveBannerTime > 0.001f && objectiveBannerTime <= 5.0f) {
-        // The objective banner pops in, holds and pops out over its 5 s.
-        const float t = objectiveBannerTime;
-        const Easing& back = easing(EasingKind::Back);
-        const float k = t < 0.333f ? back.easeOut(3.0f * t, 0.0f, 1.0f, 1.0f)
-                      : t < 4.666f ? 1.0f
-                                   : back.easeOut(3.0f * (5.0f - t), 0.0f, 1.0f, 1.0f);
-        centreMessage = objectiveBannerText(mode, frame.waveIndex);
-        centreMarkup = true;
-        centreFontSize = mode == 11 ? 30 : 0;
-        centreScale = (timerTextScale + 0.18f) * k;
-        panels[0].leadMarker = true;
+    if (!frame.endedByScore && remaining > 15 && !banner && !roundOver) {
+        if (objectiveBannerTime > 0.001f && objectiveBannerTime <= 5.0f) {
+            // The objective banner pops in, holds and pops out over its 5 s.
+            const float t = objectiveBannerTime;
+            const Easing& back = easing(EasingKind::Back);
+            const float k = t < 0.333f ? back.easeOut(3.0f * t, 0.0f, 1.0f, 1.0f)
+                          : t < 4.666f ? 1.0f
+                                       : back.easeOut(3.0f * (5.0f - t), 0.0f, 1.0f, 1.0f);
+            centreMessage = objectiveBannerText(mode, frame.waveIndex);
+            centreFontSize = mode == 11 ? 30 : 0;
+            centreScale = (timerTextScale + 0.18f) * k;
+            panels[0].leadMarker = true;
+            return;
+        }
+        // Nothing to say in the centre.
+        centreVisible = false;
+        panels[0].leadMarker = panels[1].leadMarker = false;
         return;
     }
-    if (ended) {
-        const bool silentMode = mode == 8 || mode == 10 || mode == 18 || mode == 29;
-        centreMessage = silentMode ? String()
-                      : mode == 6  ? battleHudText("TID_HUD_SHOWDOWN_OVER")
-                      : state.battleOutcome != -1 ? battleHudText("TID_HUD_ENDED")
-                                                  : String();
+    float factor = 1.0f;
+    if (frame.endedByScore || remaining == 0 || banner || roundOver) {
+        if (mode == 8 || mode == 10 || mode == 18 || mode == 29) {
+            centreMessage = String();
+        } else if (mode == 6) {
+            centreMessage = battleHudText("TID_HUD_SHOWDOWN_OVER");
+        } else if (frame.overtimeStart || banner) {
+            centreMessage = overtimeMessage(mode);
+        } else if (state.roundResults.size() <= 1 || !roundOver) {
+            centreMessage = !running ? battleHudText("TID_HUD_ENDED") : String();
+            if (frame.endedByScore && announcementTime > 0.0f) {
+                // The last score's summary while its announcement still runs.
+                const int32_t kind = frame.modeKind >= 0 ? frame.modeKind : mode;
+                String summary = buildAnnouncementText(state, kind, frame.targetScore, true, centreColour);
+                if (summary.length() != 0) {
+                    centreMessage = summary;
+                    centreMarkup = false;
+                }
+            }
+        } else if (!state.roundResultShown()) {
+            centreMessage = battleHudText(running ? "TID_HUD_ROUND_RUNNING" : "TID_HUD_ENDED");
+        } else {
+            int32_t last = -1;
+            for (const int32_t r : state.roundResults) {
+                last = r >= 0 ? r : last;
+            }
+            const int32_t local = state.getLocalTeam() >= 0 ? state.getLocalTeam() : 0;
+            const bool won = last == local;
+            centreMessage = running ? battleHudText(won ? "TID_HUD_ROUND_WON" : "TID_HUD_ROUND_LOST")
+                                    : battleHudText(won ? "TID_HUD_LAST_ROUND_WON" : "TID_HUD_LAST_ROUND_LOST");
+            factor = 0.7f;
+        }
     } else {
-        centreMessage = remaining > 0 ? String::valueOf(remaining) : String();
+        centreMessage = String::valueOf(remaining);
     }
-    centreScale = timerTextScale + 0.38f;
+    const bool settled = frame.overtimeStart || frame.endedByScore || remaining == 0 || banner;
+    centreScale = factor * (frame.timerPanelScale + (settled ? 0.18f : 0.38f));
+}
+
+String BattleHud::overtimeMessage(int32_t mode) {
+    const Table48Data* row = findTable48ByGameMode(mode);
+    const String& key = row != nullptr ? row->getOvertimeText() : String();
+    return key.isEmpty() ? localizedTextOr("TID_HUD_OVERTIME", "Overtime!") : *localize(key);
 }
 
 String BattleHud::objectiveBannerText(int32_t mode, int32_t waveIndex) const {

@@ -154,6 +154,13 @@ struct BattleHudFrame {
     int32_t tileCount = 0;         // the arena's tiles (game mode 18's area still to take is a share of them)
     int32_t mapHeightUnits = 0;    // the arena's height in logic units (game mode 23's halves)
     int32_t proximityRadius = 1050; // game mode 17: an objective this near (logic units) ends the opening hint
+    // The battle screen's timer values the centre message reads: the overtime starts this frame, the
+    // battle ended by reaching its score, the centre banner's time left (it runs while above 0) and the
+    // timer panel's current scale.
+    bool overtimeStart = false;
+    bool endedByScore = false;
+    float bannerTime = 0.0f;
+    float timerPanelScale = 1.0f;
     // The values the client state gives: the seconds to the battle's end tick, when one is known.
     static BattleHudFrame of(const ClientBattleState& state, bool introDone = true);
 };
@@ -289,6 +296,9 @@ public:
     uint32_t centreColour = 0x99000000u;
     float centreScale = 1.0f;
     bool centreVisible = false;
+    // The final countdown fills the message panel (it plays from its first frame at a new countdown);
+    // every other centre message holds the panel at its last frame.
+    bool centreCountdown = false;
     float timerTextScale = 1.0f;
     // The final countdown of game mode 0.
     int32_t lastFinalSeconds = 0;
@@ -338,6 +348,12 @@ public:
 
 private:
     void runAnnouncement(float dt);
+    // The centre message of game mode 0's final countdown (modeCounter: its lead deadline tick), and the
+    // one of every other frame: the running announcement, the objective banner, the time left or the end.
+    void updateFinalCountdown(const ClientBattleState& state, int32_t modeCounter, int32_t own, int32_t enemy, float dt);
+    void updateCentreMessage(const ClientBattleState& state, const BattleHudFrame& frame);
+    // The localized overtime message the mode's row names.
+    static String overtimeMessage(int32_t mode);
     // The objective banner starts of game modes 10, 18 (waves) and 11 (objective counters), then its run.
     void updateObjectiveBanner(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
     void startMusic(const char* name);

@@ -114,8 +114,8 @@ void BattleScreen::updateCountdownOverlay() {
 
 // The text warm-up: every text the HUD may show in the battle's mode is laid out once, on the fields that
 // will show them when the drawn screen has them (the first hint line, the score message's field), else on
-// a field of the HUD's font. Each field gets its text back; the score message's field keeps the colour of
-// its last texts.
+// a field of the HUD's font. Each field gets its text back; the score message's field keeps the background
+// colour of its last texts.
 void BattleScreen::prewarmTexts(bool hintsEnabled) {
     const int64_t start = getTimeTicks();
     const ClientBattleState* state = manager_.state();
@@ -124,7 +124,8 @@ void BattleScreen::prewarmTexts(bool hintsEnabled) {
     spare.setFont(FontManager::firstFont());
     spare.setText(hud.hintLines[0]);
     TextField* hintField = hintLineFields[0] != nullptr ? hintLineFields[0] : &spare;
-    TextField* messageField = scoreMessagePanel != nullptr ? scoreMessagePanel->findTextField("text") : nullptr;
+    MovieClip* messageClip = scoreMessagePanel != nullptr ? scoreMessagePanel->findMovieClip("message") : nullptr;
+    TextField* messageField = messageClip != nullptr ? messageClip->findTextField("text") : nullptr;
     if (messageField == nullptr) {
         messageField = &spare;
     }
@@ -139,7 +140,7 @@ void BattleScreen::prewarmTexts(bool hintsEnabled) {
     };
     auto colour = [&](uint32_t argb) {
         if (messageField != &spare) {
-            messageField->setTextColour(argbColourOf(argb));
+            messageField->setBackground(argbColourOf(argb)); // the message's colour is its background's
         }
     };
     if (hintsEnabled) {
@@ -323,6 +324,12 @@ void BattleScreen::update(float dt) {
             frame.tileCount = arena->width() * arena->height();
             frame.mapHeightUnits = arena->heightUnits();
         }
+        // The centre message reads the timer's flags as they stand and the timer text's built scale.
+        frame.overtimeStart = overtimeStart;
+        frame.endedByScore = endedByScore;
+        frame.bannerTime = bannerTime;
+        frame.timerPanelScale = timerPanel.scale;
+        hud.timerTextScale = timerTextScale;
         hud.update(*state, frame, dt);
         if (!fillerBarsPlaced) {
             const TileMap* arena = manager_.mode().arenaMap();

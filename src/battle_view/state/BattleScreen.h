@@ -971,6 +971,16 @@ public:
     MovieClip* spectateNameLabel = nullptr;
     MovieClip* teamPanelClips[2] = {nullptr, nullptr}; // the left and right team panels
     float teamPanelY[2] = {0.0f, 0.0f};
+    // The team panels' score parts and the score message panel as the HUD's panels and centre message set
+    // them, once a frame (BattleScreenHudPanels.cpp): the frame each score bar last went to, the message
+    // panel's countdown starts taken and whether its text runs at a font size of its own.
+    int32_t scoreBarFrame[2] = {0, 0};
+    int32_t messagePanelStarts = 0;
+    bool messageFontSized = false;
+    void drawTeamPanels(const ClientBattleState& state);
+    void drawScoreMessage();
+    // "left panel "3" leading, …; centre "…" shown" (the headless client's report).
+    String describeTeamPanels() const;
     // The kill feeds' banners (the team panels' kill_banner children) and their x in the layout: the
     // team kill feed's in the left panel, the own deaths' in the right one.
     MovieClip* killBannerClips[2] = {nullptr, nullptr};

@@ -453,6 +453,7 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
             teamPanelClips[side]->setY(teamPanelY[side] - slide);
         }
     }
+    drawTeamPanels(state);
     for (int32_t line = 0; line < 2; ++line) {
         if (TextField* field = hintLineFields[line]) {
             field->setVisible(hud.hintLineVisible[line]);

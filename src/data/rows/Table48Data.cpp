@@ -51,6 +51,7 @@ const ColumnDef<Table48Data> Table48Data::kColumnDefs[] = {
     Def::cell(kModeName, CsvColumnType::Text),
     Def::cell(kDescription, CsvColumnType::Text),
     Def::cell(kAltDescription, CsvColumnType::Text),
+    Def::cell(kOvertimeText, CsvColumnType::Text),
     Def::cell(kFlag2, CsvColumnType::Bool),
     Def::cell(kInt3, CsvColumnType::Int),
     referenceColumn<&Table48Data::ref2>(kRef2, kTable51).unchecked(),

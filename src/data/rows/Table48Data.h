@@ -38,6 +38,8 @@ public:
     const String& getModeName() const { return cellText(table48_texts::kModeName); }
     const String& getDescription() const { return cellText(table48_texts::kDescription); }
     const String& getAltDescription() const { return cellText(table48_texts::kAltDescription); }
+    // The key of the centre message while the overtime's banner runs (empty: the HUD's own overtime text).
+    const String& getOvertimeText() const { return cellText(table48_texts::kOvertimeText); }
     const String& getClipFile() const { return cellText(table48_texts::kClipFile); }
     const String& getClipExport() const { return cellText(table48_texts::kClipExport); }
     const String& getClipFile2() const { return cellText(table48_texts::kClipFile2); }
