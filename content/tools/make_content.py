@@ -2184,6 +2184,8 @@ text("TID_NAME_PANEL_TITLE", "Player", "Spieler", "Joueur")
 text("TID_NAME_HIDDEN", "Unnamed player", "Unbenannter Spieler", "Joueur sans nom")
 text("TID_GUIDE_TITLE", "Guide", "Anleitung", "Guide")
 text("TID_GUIDE_STEP", "%s steps", "%s Schritte", "%s étapes")
+text("TID_GUIDE_HINT_MARK", "Drag to aim", "Ziehen zum Zielen", "Glissez pour viser")
+text("TID_GUIDE_HINT_MARK_ALTERNATIVE", "Tap to fire", "Tippen zum Feuern", "Touchez pour tirer")
 text("TID_SHORT_ENTRY_TITLE", "Choose a name", "Wähle einen Namen", "Choisis un nom")
 text("TID_SHORT_ENTRY_CONFIRM", "Confirm", "Bestätigen", "Confirmer")
 text("TID_SHORT_ENTRY_CLOSE", "Cancel", "Abbrechen", "Annuler")
@@ -2795,7 +2797,8 @@ def write_theme_clip_file():
 # ui/battle.qc: the screen-anchored parts of base "battle_hud" (a2 top centre: the timer panel with its
 # text, the score message panel and the connection indicator of frames 0..5 bars; a7 top left: the left
 # team panel with its kill banner and the reward counter's holder; a8 top right: the right team panel;
-# a3 bottom centre: the hint panel's two lines, the info text and the two bottom buttons (edit layout, exit); a4 bottom right: the spectate label),
+# a3 bottom centre: the hint panel's two lines, the info text and the two bottom buttons (edit layout, exit)),
+# the bottom-right part of the second base "battle_hud_corner" (a4: the spectate label and the account panel),
 # the game modes' panels (a2: the mode counter, the score race candidates of modes 25, 27, 28 and mode 28's
 # text, the area, survivor, objective-health and wave panels; a7 / a8: the team bars of modes 17, 21, 26,
 # the objective bars of the other modes, mode 29's second bar and the target panel),
@@ -2879,6 +2882,10 @@ def battle_screen_clips():
               {"id": 735, "rects": [[-60, -28, 60, 0, "#404860e0"]]},       # a bottom button
               {"id": 737, "rects": [[-12, -24, 12, 0, "#ffe040ff"]]},       # objective pointer (tip up)
               {"id": 738, "rects": [[-12, -24, 12, 0, "#40e0ffff"]]},       # the second objective pointer
+              {"id": 1830, "rects": [[0, 0, 160, 40, "#305080d0"]]},        # the left solo panel
+              {"id": 1831, "rects": [[0, 0, 200, 40, "#3060c0d0"]]},        # a duel panel (left)
+              {"id": 1838, "rects": [[-200, 0, 0, 40, "#c03030d0"]]},       # a duel panel (right)
+              {"id": 1832, "rects": [[0, 0, 60, 26, "#10182890"]]},         # a counter
               {"id": 860, "rects": [[-150, -150, 150, 150, "#ffffff40"]]},  # layout editing: the selected control's mark
               {"id": 869, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]},      # super meter: the "hold to aim" hint
               {"id": 871, "rects": [[-20, -20, 20, 20, "#ffffff60"]]},     # the move stick's aim marker
@@ -3003,6 +3010,14 @@ def battle_screen_clips():
              frames=2, labels=["plain", "portraits"]),
         clip(1624, [{"id": 1623, "name": "inner"}]),
         clip(1625, [{"id": 765}]), clip(1626, [{"id": 766}]),
+        # the side panels' stand-ins outside the team-panel modes (the solo panel, the duel panels of game
+        # mode 0, each with an icon of 2 frames), the two objective counters of game mode 11 and the extra
+        # counter panel. Ids 1830..1839.
+        clip(1833, [{"id": 693}], frames=2),
+        clip(1834, [{"id": 1830}, {"id": 1833, "name": "icon", "x": 8, "y": 8}]),
+        clip(1835, [{"id": 1831}, {"id": 1833, "name": "icon", "x": 8, "y": 8}]),
+        clip(1836, [{"id": 1838}, {"id": 1833, "name": "icon", "x": -18, "y": 8}]),
+        clip(1837, [{"id": 1832}, {"id": 700, "name": "text", "x": 4, "y": 2}]),
         clip(641, [{"id": 630, "name": "timer_panel"}, {"id": 631, "name": "score_message_panel", "y": 120},
                    {"id": 632, "name": "connection_indicator", "x": 80, "y": 12},
                    {"id": 725, "name": "mode_counter_panel", "x": 190, "y": 8},
@@ -3015,23 +3030,29 @@ def battle_screen_clips():
                    {"id": 1624, "name": "team_portraits_own", "x": -200, "y": 120},
                    {"id": 1624, "name": "team_portraits_other", "x": 200, "y": 120},
                    {"id": 1804, "name": "round_side_local", "x": -120, "y": 48},
-                   {"id": 1804, "name": "round_side_other", "x": 80, "y": 48}]),                              # battle_hud_a2
+                   {"id": 1804, "name": "round_side_other", "x": 80, "y": 48},
+                   {"id": 1837, "name": "extra_counter_panel", "x": 140}]),                              # battle_hud_a2
         clip(642, [{"id": 634, "name": "left_team_panel", "x": 8, "y": 8},
                    {"id": 638, "name": "reward_holder", "x": 8, "y": 100},
                    {"id": 723, "name": "team_bar_left", "x": 8, "y": 140},
-                   {"id": 724, "name": "objective_bar_left", "x": 8, "y": 140}]),                # battle_hud_a7
+                   {"id": 724, "name": "objective_bar_left", "x": 8, "y": 140},
+                   {"id": 1834, "name": "left_solo_panel", "x": 8, "y": 8},
+                   {"id": 1835, "name": "left_duel_panel", "x": 8, "y": 8},
+                   {"id": 1837, "name": "objective_counter_left", "x": 8, "y": 0}]),             # battle_hud_a7
         clip(643, [{"id": 635, "name": "right_team_panel", "x": -8, "y": 8},
                    {"id": 723, "name": "team_bar_right", "x": -208, "y": 140},
                    {"id": 724, "name": "objective_bar_right", "x": -208, "y": 140},
                    {"id": 724, "name": "target_bar_right", "x": -208, "y": 140},
-                   {"id": 734, "name": "target_panel", "x": -8, "y": 172}]),                     # battle_hud_a8
+                   {"id": 734, "name": "target_panel", "x": -8, "y": 172},
+                   {"id": 1836, "name": "right_duel_panel", "x": -8, "y": 8},
+                   {"id": 1837, "name": "objective_counter_right", "x": -68, "y": 0}]),          # battle_hud_a8
         clip(644, [{"id": 639, "name": "hint_panel", "y": -40},
                    {"id": 624, "name": "hint_text_2", "x": -190, "y": -124},
                    {"id": 626, "name": "info_text", "x": -190, "y": -20},
                    {"id": 736, "name": "edit_layout_button", "x": -70}, {"id": 736, "name": "exit_button", "x": 70}]),  # battle_hud_a3
         clip(759, [{"id": 706, "name": "text", "x": -180, "y": -60}, {"id": 736, "name": "account_button", "x": -120}]),
         clip(645, [{"id": 640, "name": "spectate_label", "x": -8, "y": -8},
-                   {"id": 759, "name": "account_panel", "x": -8, "y": -48}]),                  # battle_hud_a4
+                   {"id": 759, "name": "account_panel", "x": -8, "y": -48}]),                  # battle_hud_corner_a4
         clip(646, [{"id": 610}, {"id": 627, "name": "text", "x": -150, "y": -14}]),             # status panel
         clip(647, [{"id": 611}, {"id": 628, "name": "text", "x": -220, "y": -16}],
              frames=3, labels=["victory", "defeat", "draw"]),                                    # result banner
@@ -3058,7 +3079,7 @@ def battle_screen_clips():
         clip(1653, [{"id": 1651}]),                                                              # gadget icon place
     ]
     exports = [("battle_hud_a2", 641), ("battle_hud_a7", 642), ("battle_hud_a8", 643), ("battle_hud_a3", 644),
-               ("battle_hud_a4", 645), ("battle_status_panel", 646), ("battle_result_banner", 647),
+               ("battle_hud_corner_a4", 645), ("battle_status_panel", 646), ("battle_result_banner", 647),
                ("battle_charge_gauge", 650), ("battle_alert", 651), ("battle_charge_full", 652),
                ("battle_local_flag", 653), ("battle_filler_bar", 654),
                ("battle_move_stick_base", 680), ("battle_move_stick_knob", 681),

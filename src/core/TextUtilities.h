@@ -27,6 +27,10 @@ String removeTextMarkupBody(const String& text, bool keepSpacing);
 // occurrence of a tag's exact text being removed. A text without '<' comes back unchanged.
 String stripTagMarkup(const String& text);
 
+// The text without the five bidirectional embedding and override controls (U+202A to U+202E) written one
+// after the other: a name may not turn the texts it is shown in around.
+String stripBlockedCodePointSequence(const String& text);
+
 // The localized range text with its two placeholders replaced by formatNumber (first, grouped) and
 // formatNumber (second, grouped); grouped numbers get a padding after the first and before the second.
 String formatNumberRange(int first, int second, bool grouped);

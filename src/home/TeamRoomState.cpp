@@ -766,25 +766,6 @@ void destroyTeamRoom() { teamRoomSlot().reset(); }
 
 bool hasTeamRoom() { return teamRoomSlot() != nullptr; }
 
-String stripBlockedCodePointSequence(const String& text) {
-    // U+202A..U+202E in UTF-8: E2 80 AA .. E2 80 AE.
-    static constexpr char kBlocked[] = "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE";
-    const std::string_view blocked(kBlocked, sizeof(kBlocked) - 1);
-    const std::string_view in(text.c_str(), static_cast<size_t>(text.length()));
-    if (in.find(blocked) == std::string_view::npos) {
-        return text;
-    }
-    std::string out;
-    out.reserve(in.size());
-    size_t at = 0;
-    for (size_t hit = in.find(blocked); hit != std::string_view::npos; hit = in.find(blocked, at)) {
-        out.append(in.substr(at, hit - at));
-        at = hit + blocked.size();
-    }
-    out.append(in.substr(at));
-    return String(out.c_str(), static_cast<int>(out.size()));
-}
-
 String memberDisplayName(const TeamRoomMember& member) {
     const String name = stripBlockedCodePointSequence(member.name);
     if (!name.isEmpty()) {

@@ -8,6 +8,7 @@
 
 #include "core/LongId.h"
 #include "core/String.h"
+#include "core/TextUtilities.h"
 
 namespace ql {
 
@@ -363,9 +364,6 @@ TeamRoomState& getTeamRoom();
 void destroyTeamRoom();
 bool hasTeamRoom();
 
-// The text without the five bidirectional embedding and override controls (U+202A to U+202E) written one
-// after the other: a name may not turn the texts it is shown in around.
-String stripBlockedCodePointSequence(const String& text);
 // A member's name as the screens show it: the profile name stripped as above, or "Player N" (N the seat
 // plus 1) when it is empty.
 String memberDisplayName(const TeamRoomMember& member);

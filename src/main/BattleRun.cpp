@@ -415,6 +415,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     ql::setIntroEnabled(!view.noIntro);
     ql::ClientBattleManager::overviewCamera = view.overview;
+    ql::setHintsEnabled(!view.noHints);
     if (view.alternativeIntro) {
         // The settings row of the data set, as a server's settings would switch it on.
         ql::DataTable09* settings = ql::DataTable09::getRegistered();
@@ -1222,6 +1223,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         screen.describeRoundMarkers().c_str());
         }
         std::printf("bottom buttons: %s\n", screen.describeBottomButtons().c_str());
+        std::printf("side panels: %s\n", screen.describeSidePanels().c_str());
         std::printf("drawn controls: %s\n", screen.describeControlClips().c_str());
         {
             // The gadget the local player carries: its row, the icon placed in the button and its editing copy.

@@ -24,6 +24,7 @@ struct BattleViewOptions {
     bool drawOnGl = false; // the battle view is drawn on the OpenGL ES device (without a window)
     bool noIntro = false; // battles open without their intro (the process-wide intro flag is cleared)
     bool overview = false; // the camera stays on the arena's centre (ClientBattleManager::overviewCamera)
+    bool noHints = false; // the game modes' hint texts are off (the process-wide hints flag is cleared)
     bool alternativeIntro = false; // the settings' alternative intro (the long intro sequence) is switched on
     bool stayForResult = false; // after the outcome the view runs on until the result popup takes the screen
     // The steered player's choice for its character (with --play): emote rows and pin rows of table 53 by

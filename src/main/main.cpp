@@ -240,6 +240,7 @@ void printUsage() {
                 "                  --alternative-intro plays the long intro sequence the settings may ask for;\n"
                 "                  --no-intro starts the battle with its intro over (a training battle keeps its clip);\n"
                 "                  --overview keeps the camera on the arena's centre;\n"
+                "                  --no-hints turns the game mode's hint texts off (none is laid out in advance);\n"
                 "                  --stay-for-result runs the view on after the outcome until the result popup shows;\n"
                 "                  --skin NAME the skin (a row of table 29) the own player chose for its character\n"
                 "                  --placement-scheme N how the own player's aimed ground attacks are placed: 0 by\n"
@@ -945,6 +946,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--stay-for-result")) {
             battleView.stayForResult = true; // with --scenario battle: the end rule and the result popup
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--no-hints")) {
+            battleView.noHints = true; // with --scenario battle: the game mode's hint texts are off
             continue;
         }
         if (!std::strcmp(argv[i], "--no-intro")) {

@@ -925,8 +925,10 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
         state->battleType = c.battleType;
         BattleScreen& s = build();
         // Every battle has the account button; the editing panel's buttons stay the panel's own clips; a
-        // replay adds its four seek buttons.
-        ASSERT_EQ(s.taggedParts.size(), c.viewerKind == 2 ? 8u : 4u);
+        // replay adds its four seek buttons; outside training this mode-0 battle holds its two duel panels
+        // in buttons.
+        ASSERT_EQ(state->gameMode, 0);
+        ASSERT_EQ(s.taggedParts.size(), c.battleType == 8 ? 4u : c.viewerKind == 2 ? 10u : 6u);
         BattleScreen::ScreenButton* exit = s.screenButton(BattleScreen::kExitButton);
         BattleScreen::ScreenButton* edit = s.screenButton(BattleScreen::kEditLayoutButton);
         ASSERT_NE(exit, nullptr);

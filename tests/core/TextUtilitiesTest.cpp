@@ -217,5 +217,23 @@ TEST(TextUtilitiesTest, BracedCharList) {
     EXPECT_EQ(utilitiesText(bracedCharList(list)), "chars{ a €}");
 }
 
+TEST(TextUtilitiesTest, TheBlockedSequenceOfDirectionControlsIsRemovedWhereverItStands) {
+    const std::string seq = "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE";
+    struct Case {
+        std::string in, out;
+    } cases[] = {{"plain", "plain"},
+                 {"", ""},
+                 {seq, ""},
+                 {"a" + seq + "b" + seq, "ab"},
+                 {seq + seq + "x", "x"},
+                 // The controls one at a time, or cut short, are kept.
+                 {"a\xE2\x80\xAE" "b", "a\xE2\x80\xAE" "b"},
+                 {seq.substr(0, 12) + "z", seq.substr(0, 12) + "z"}};
+    for (const Case& c : cases) {
+        const String out = stripBlockedCodePointSequence(String(c.in.c_str(), static_cast<int>(c.in.size())));
+        EXPECT_EQ(utilitiesText(out), c.out) << c.in;
+    }
+}
+
 } // namespace
 } // namespace ql

@@ -70,6 +70,16 @@ std::shared_ptr<ClipFile> countdownMakeFile() {
     w.addShape(7, {{-12, -30, 12, -6, 255, 210, 60, 255}, {-20, -6, 20, 0, 255, 210, 60, 255}});
     w.addTimelineFrames(32, {{7, "arrow"}}, {frame({{0, at(0, -40)}}), frame({{0, at(0, -48)}})});
     w.addExport(String(co::kHintArrowExport), 32);
+    // The marks over the attack and super sticks and the alternative mark: the arrow with its text.
+    w.addShape(8, {{-12, -30, 12, -6, 120, 220, 255, 255}, {-20, -6, 20, 0, 120, 220, 255, 255}});
+    w.addTextField(15, String(), {-90, -70, 90, -40});
+    w.addTimelineFrames(33, {{7, "arrow"}, {15, co::kHintTextField}}, {frame({{0, at(0, -40)}, {1, at(0, -40)}}),
+                                                                     frame({{0, at(0, -48)}, {1, at(0, -48)}})});
+    w.addTimelineFrames(34, {{8, "arrow"}, {15, co::kHintTextField}}, {frame({{0, at(0, -40)}, {1, at(0, -40)}}),
+                                                                     frame({{0, at(0, -48)}, {1, at(0, -48)}})});
+    w.addExport(String(co::kHintArrowAttackExport), 33);
+    w.addExport(String(co::kHintArrowSuperExport), 33);
+    w.addExport(String(co::kHintArrowAlternativeExport), 34);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(co::kClipFile)));
 }

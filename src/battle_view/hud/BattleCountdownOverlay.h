@@ -43,6 +43,15 @@ inline constexpr const char* kCountChildren[5] = {"count_1", "count_2", "count_3
 inline constexpr const char kNumberField[] = "number";
 // The guided battle's hint mark over a control, in the same file.
 inline constexpr const char kHintArrowExport[] = "hint_arrow";
+// The marks over the attack stick, the super stick and the alternative mark, each with its text field.
+inline constexpr const char kHintArrowAttackExport[] = "hint_arrow_attack";
+inline constexpr const char kHintArrowSuperExport[] = "hint_arrow_super";
+inline constexpr const char kHintArrowAlternativeExport[] = "hint_arrow_alternative";
+inline constexpr const char kHintTextField[] = "text";
+inline constexpr const char kHintTextKey[] = "TID_GUIDE_HINT_MARK";
+inline constexpr const char kHintAlternativeTextKey[] = "TID_GUIDE_HINT_MARK_ALTERNATIVE";
+// The marks' text: centred on both axes.
+inline constexpr uint8_t kHintTextAlignFlags = 34;
 } // namespace countdown_overlay
 
 class ClipFile;

@@ -35,25 +35,75 @@
 
 namespace ql {
 
+namespace {
+bool gHintsEnabled = true;
+} // namespace
+
+bool hintsEnabled() { return gHintsEnabled; }
+
+void setHintsEnabled(bool enabled) { gHintsEnabled = enabled; }
+
+const String battleScreenName("BattleScreen");
+
+const String& BattleScreen::getListenerName() const { return battleScreenName; }
+
 BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
+    resetMembers();
     hapticFeedback = std::make_unique<Haptic>(kHapticImpactMedium);
     hapticFeedback->prepare();
     if (const ClientBattleState* state = manager_.state()) {
         introPanel = ql::fillIntroPanel(*state, manager_.mirroredView, 0.0f, manager_.mode().deviceBattleKind);
+        // A player of a solo-survival battle on a wide arena waits for the result before it takes the screen.
+        const TileMap* arena = manager_.mode().arenaMap();
+        if (arena != nullptr && arena->width() >= 22 && state->gameMode == 6 && !isSpectating(*state)) {
+            resultWaitDone = false;
+        }
     }
     // With the battle's layout file the warm-up waits for the drawn screen's fields (buildLayout).
     if (!isClipFileRegistered(String(kLayoutFile))) {
-        prewarmTexts(true);
+        prewarmTexts(hintsEnabled());
     }
+}
+
+void BattleScreen::resetMembers() {
+    endBannerDuration = kEndBannerDuration;
+    endTimer = -1.0f;
+    pausedTicks = 0;
+    lastPauseTick = -1;
+    lastTimerSeconds = -1;
+    hud.lastFinalSeconds = -1;
+    bannerTime = -1.0f;
+    bannerDuration = kBannerDuration;
+    hintArrowTarget = -1;
+    introSoundId = -1;
+    resultWaitDone = true;
+    hud.lastBarValues[0] = hud.lastBarValues[1] = 100;
+    pinsAllowed = true;
+    sizes.controlScale = 1.0f;
+    sizes.maxControlScale = 1.5f;
+    sizes.minControlScale = 0.5f;
+    survivorTimer.store(-1.0f);
+    survivorState.store(0);
+    // The update's marks of "nothing yet".
+    chargeTicksLeft = -1;
+    lastSeekTarget = -1;
 }
 
 BattleScreen::~BattleScreen() {
     introSequence.reset();
     effectsLayer.reset(); // its effects follow clips of the screen: they go first
+    idleWarningClip.reset();
     if (introSoundId != -1) {
         SoundManager::instance().stopSound(introSoundId);
         introSoundId = -1;
     }
+    hintFitter.reset();
+    removeHintArrow();
+    editMarker.reset();
+    introExtraClips.clear();
+    introClip.reset();
+    topEdgeBar.reset(), bottomEdgeBar.reset(), leftSideBar.reset(), rightSideBar.reset();
+    alertClip.reset(), chargeGaugeFull.reset(), localFlagClip.reset();
     // The emote views and the pins' icons leave the buttons' clips before the buttons go.
     for (const std::unique_ptr<ClipPair>& pair : emoteViews) {
         pair->clear();
@@ -63,6 +113,14 @@ BattleScreen::~BattleScreen() {
         icon->removeFromParent();
     }
     emoteExtraClips.clear();
+    taggedParts.clear();
+    statusPanelClip.reset(), resultBannerClip.reset();
+    objectivePointerClips[0].reset(), objectivePointerClips[1].reset();
+    seekForwardPanel.reset(), seekBackPanel.reset(), seekProgressPanel.reset();
+    hapticFeedback.reset();
+    anchoredParts.clear();
+    replacedAnchoredParts.clear();
+    resetMembers();
 }
 
 void BattleScreen::showCountdownOverlay(Sprite& layer) {

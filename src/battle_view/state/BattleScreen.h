@@ -56,6 +56,14 @@ struct BattlePlayerEntry;
 bool introEnabled();
 void setIntroEnabled(bool enabled);
 
+// Whether the game mode's hint texts are on for battles (on by default, one flag for the process): only
+// then does the screen lay them out before the first frame.
+bool hintsEnabled();
+void setHintsEnabled(bool enabled);
+
+// The battle screen's name as a button listener: one text for the process, made at start-up.
+extern const String battleScreenName;
+
 class BattleScreen {
 public:
     static constexpr float kIntroSeconds = 3.0f;
@@ -64,6 +72,12 @@ public:
 
     explicit BattleScreen(ClientBattleManager& manager);
     ~BattleScreen();
+    // Gives the members their start values (the timers and marks that mean "none yet" start at -1, the
+    // result wait done, the pins allowed, the control scales at 1, 1.5 and 0.5); run by the constructor
+    // before anything is built and by the destructor once everything is gone.
+    void resetMembers();
+    // The name the screen gives as the listener of its buttons (`battleScreenName`).
+    const String& getListenerName() const;
 
     void update(float dt);
     // The outcome is known (called every frame from then on): the first call starts the end timer and,
@@ -171,6 +185,11 @@ public:
     MovieClip* resetLayoutButton = nullptr;
     TextField* editTitleText = nullptr;
     std::vector<std::unique_ptr<MovieClip>> editingCopies;
+    // The eight editing ghosts: the six copies above, then the gadget's and the emote toggle's (null where
+    // not made). A training battle that the player takes part in keeps them hidden every frame.
+    static constexpr size_t kEditingCopyCount = 6;
+    std::vector<DisplayObject*> editGhosts() const;
+    void hideEditGhosts();
     // The panel's toggle of the persistent control option (the movement stick's centre stays where the
     // finger landed): state 1 while the option is set, 2 while it is clear; found by the screen's button
     // test under kLayoutSettingsToggle. The option is kept in the layout's store.
@@ -571,7 +590,11 @@ public:
     void onMainAttackFired();
     int32_t mainAttackFeedbacks = 0;
     std::unique_ptr<Sprite> hintArrow;
-    static std::unique_ptr<Sprite> makeHintArrow();
+    // A mark of the screen parts' export: the move stick's plain arrow, or the attack, super or alternative
+    // mark, whose text field shows the mark's localized text, centred.
+    static std::unique_ptr<Sprite> makeHintArrow(const char* exportName);
+    static std::unique_ptr<Sprite> makeHintArrow(); // the plain arrow
+    String hintArrowExport, hintArrowText; // what the mark last shown was made from and says
     int32_t hintArrowTarget = -1; // 0 move stick, 1 attack stick, 2 super stick, -1 none
     int32_t hintArrowKind = kNoHint;
     int32_t hintMarksShown = 0;
@@ -610,6 +633,7 @@ public:
     // The listener of the screen's game buttons: a press becomes onButtonPressed with the button's tag.
     struct ButtonListener : IButtonListener {
         explicit ButtonListener(BattleScreen& owner) : screen(owner) {}
+        const String& listenerText() const override { return screen.getListenerName(); }
         void onButtonPressed(Button& button) override;
         BattleScreen& screen;
     };
@@ -726,8 +750,23 @@ public:
     };
     std::vector<ScreenButton> taggedParts;
     // Takes a clip of the layout out of its parent's timeline into a button of the screen at (x, y), appended
-    // to `taggedParts`; null when the clip is no timeline instance.
-    Sprite* makeScreenButton(int32_t tag, MovieClip* clip, float x, float y);
+    // to `taggedParts` (the clip at the button's origin, or at its own x with keepClipX); null when the clip
+    // is no timeline instance.
+    Sprite* makeScreenButton(int32_t tag, MovieClip* clip, float x, float y, bool keepClipX = false);
+    // The side panels' buttons (tags 3002 and 3003): the left panel P (the left team panel in the team-panel
+    // modes, else the duel stand-in in game mode 0 or the solo stand-in) and the right panel Q (the right
+    // team panel in the right-panel modes, the duel stand-in in mode 0, else none), each held by its button
+    // at the screen's edge; the stand-ins not taken are deleted, and outside its modes a team panel keeps
+    // only its kill banner, moved to the screen's edge.
+    static constexpr const char* kSoloPanelName = "left_solo_panel";
+    static constexpr const char* kDuelPanelName = "left_duel_panel";
+    static constexpr const char* kRightDuelPanelName = "right_duel_panel";
+    static constexpr const char* kTeamPanelHeaderName = "header";
+    static constexpr const char* kSidePanelIconName = "icon";
+    void buildSidePanelButtons(int32_t gameMode, int32_t battleType);
+    String sidePanelNames[2]; // the names of the clips the left and right panel buttons hold (empty: none)
+    String describeSidePanels() const;
+    int32_t sidePanelsDeleted = 0; // the stand-ins let go
     // The account button (tag 6001) of the bottom-right part: a guided battle's way to the account window,
     // shown only while the account service lets its window open.
     void buildAccountButton();
@@ -861,6 +900,11 @@ public:
     float leftSideBarX = 0.0f, rightSideBarX = 0.0f, edgeBarX = 0.0f;
     float layoutWidth = 1024.0f;
     bool hasFillerBars = false, fillerBarsPlaced = false;
+    // Makes the placed filler bars from the layout's export: alpha 1 and blend mode 4 (opaque); the top and
+    // bottom bars stretched across the screen, the side bars turned 90 degrees over the side margins.
+    static constexpr const char* kFillerBarExport = "battle_filler_bar";
+    static constexpr uint32_t kFillerBarBlendMode = 4;
+    void makeFillerBars();
     float bottomBarOffset = 0.0f, topBarHeight = 0.0f, sideBarOffset = 0.0f;
     float sideMargin() const { return layoutWidth > 1024.0f ? (layoutWidth - 1024.0f) * 0.5f : 0.0f; }
     int32_t totalSeconds = 0;
@@ -906,6 +950,9 @@ public:
     static constexpr const char* kLayoutFile = "ui/battle.qc";
     static constexpr const char* kWarningFile = "ui/battle_warning.qc";
     static constexpr const char* kAnchoredBaseName = "battle_hud";
+    // The second base name: its bottom-right part takes index 4 of the anchored parts.
+    static constexpr const char* kCornerBaseName = "battle_hud_corner";
+    static constexpr int32_t kCornerAnchorKind = 4;
     static constexpr int32_t kAnchorKinds = 10;
     // The gauge of the charge rule (modifier 16): full at 200 ticks, then counting down 140 more.
     static constexpr int32_t kChargeModifier = 16;
@@ -928,7 +975,7 @@ public:
     MovieClip* findAnchoredClip(const String& name) const;
     TextField* findAnchoredTextField(const String& name) const;
     // Makes the one anchored part of that kind for the base name and stores it at its index (null: the
-    // layout has no such part, and the entry stays as it was).
+    // layout has no such part, and the entry stays as it was); a part it replaces stays on the layer.
     MovieClip* addAnchoredPart(const String& baseName, int32_t kind);
     // Stretches a clip over the whole screen (from the physical left edge), hidden, as a child of the layer.
     void addStretchedOverlay(MovieClip* clip);
@@ -954,6 +1001,8 @@ public:
     String describeLayout() const;
 
     std::vector<std::unique_ptr<MovieClip>> anchoredParts;
+    // Parts that a later part of the same kind replaced: they stay children of the layer until the screen goes.
+    std::vector<std::unique_ptr<MovieClip>> replacedAnchoredParts;
     std::unique_ptr<MovieClip> statusPanelClip, resultBannerClip, idleWarningClip, chargeGauge;
     std::unique_ptr<MovieClip> alertClip, chargeGaugeFull, localFlagClip;
     std::unique_ptr<MovieClip> topEdgeBar, bottomEdgeBar, leftSideBar, rightSideBar;
@@ -1031,6 +1080,8 @@ public:
         MovieClip* mode13Counter = nullptr;  // mode 13: the target panel
         MovieClip* rankPanel = nullptr;      // modes 14, 15: the target panel
         TextField* rankText = nullptr;
+        MovieClip* objectiveCounters[2] = {nullptr, nullptr}; // mode 11: the left and right counters
+        MovieClip* extraCounter = nullptr;   // hidden until the HUD counts
     };
     ModeTextPanels modeTextPanels;
     MovieClip* modeCounterPanel = nullptr;

@@ -19,6 +19,7 @@
 #include "app/ListUpdateState.h"
 #include "app/QLIDManager.h"
 #include "battle_view/hud/BattleHud.h"
+#include "core/TextUtilities.h"
 #include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -67,7 +68,7 @@ BattleScreen::ScreenButton* BattleScreen::screenButton(int32_t tag) {
     return nullptr;
 }
 
-Sprite* BattleScreen::makeScreenButton(int32_t tag, MovieClip* clip, float x, float y) {
+Sprite* BattleScreen::makeScreenButton(int32_t tag, MovieClip* clip, float x, float y, bool keepClipX) {
     MovieClip* part = clip != nullptr ? dynamic_cast<MovieClip*>(clip->getParent()) : nullptr;
     std::unique_ptr<DisplayObject> taken = part != nullptr ? part->removeChildInstance(clip) : nullptr;
     if (taken == nullptr) {
@@ -77,7 +78,9 @@ Sprite* BattleScreen::makeScreenButton(int32_t tag, MovieClip* clip, float x, fl
     button.tag = tag;
     button.sprite = std::make_unique<Sprite>();
     button.sprite->setPosition(x, y);
-    taken->setX(0.0f);
+    if (!keepClipX) {
+        taken->setX(0.0f);
+    }
     button.sprite->addChild(taken.get());
     button.clip = std::move(taken);
     layer.addChild(button.sprite.get());
@@ -124,6 +127,10 @@ void BattleScreen::buildBottomButtons() {
         if (nextPlayerButton != nullptr) {
             spectateNameLabel->setY(0.0f);
             nextPlayerButton->setVisible(watching && !listWatchHidesButtons());
+        }
+        // A watcher sees whom it watches from the first frame on.
+        if (spectatingTest(*state)) {
+            showSpectatedName();
         }
     }
 }
@@ -178,6 +185,9 @@ String BattleScreen::describeBottomButtons() const {
     }
     String line;
     for (const ScreenButton& button : taggedParts) {
+        if (button.tag == kLeftTeamPanel || button.tag == kRightTeamPanel) {
+            continue; // the side panels (describeSidePanels)
+        }
         const char* name = button.tag == kExitButton         ? "exit"
                            : button.tag == kEditLayoutButton ? "edit layout"
                            : button.tag == kNextWatchedButton ? "next player"
@@ -188,6 +198,27 @@ String BattleScreen::describeBottomButtons() const {
                                                               : "button";
         line += String::format("%s%s at %.0f,%.0f %s", line.isEmpty() ? "" : ", ", name, button.sprite->getX(),
                                button.sprite->getY(), button.sprite->isVisible() ? "shown" : "hidden");
+    }
+    return line;
+}
+
+String BattleScreen::describeSidePanels() const {
+    String line;
+    for (int32_t side = 0; side < 2; ++side) {
+        const int32_t tag = side == 0 ? kLeftTeamPanel : kRightTeamPanel;
+        const ScreenButton* held = nullptr;
+        for (const ScreenButton& button : taggedParts) {
+            held = button.tag == tag ? &button : held;
+        }
+        line += String(side == 0 ? "left " : ", right ");
+        if (held == nullptr || held->clip == nullptr) {
+            line += String("none");
+            continue;
+        }
+        // Where the panel's origin lands: the button's place plus the panel's own x.
+        line += String::format("%s at %.0f,%.0f %s", sidePanelNames[side].c_str(),
+                               held->sprite->getX() + held->clip->getX(), held->sprite->getY(),
+                               held->clip->isVisible() ? "shown" : "hidden");
     }
     return line;
 }
@@ -376,11 +407,18 @@ void BattleScreen::showSpectatedName() {
     }
     spectatedColour = 0xff000000u;
     const BattlePlayerEntry* entry = state->player(index);
-    spectatedName = entry == nullptr                       ? String()
-                    : isLocalizationKeyName(entry->name) ? formatPlayerName(*localize(entry->name))
-                                                         : entry->name;
+    // A key name shows its localized text; a player's own name loses the blocked sequence (it may not
+    // turn the label's text around) and is fitted to the label.
+    const bool keyName = entry != nullptr && isLocalizationKeyName(entry->name);
+    spectatedName = entry == nullptr ? String()
+                    : keyName        ? formatPlayerName(*localize(entry->name))
+                                     : formatPlayerName(stripBlockedCodePointSequence(entry->name));
     if (label != nullptr) {
-        label->setText(spectatedName);
+        if (keyName) {
+            label->setText(spectatedName);
+        } else {
+            label->setTextFitted(spectatedName);
+        }
         label->setTextColour(argbColourOf(spectatedColour));
     }
 }
@@ -406,6 +444,11 @@ void BattleScreen::setLayoutEditing(bool editing) {
     }
     if (layoutEditPanel != nullptr) {
         layoutEditPanel->setVisible(editing);
+    }
+    // A training battle's intro clip stays up at its first frame behind the controls being placed.
+    if (introClip != nullptr && introSequence == nullptr) {
+        introClip->gotoAndStop(0);
+        introClip->setVisible(editing);
     }
     if (gadgetButton != nullptr) {
         gadgetButton->setVisible(editing || manager_.playerHasGadget);

@@ -8,6 +8,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle/TileMap.h"
 #include "core/Easing.h"
 #include "data/DataTables.h"
 #include "ui/ClipFile.h"
@@ -64,8 +65,12 @@ MovieClip* BattleScreen::addAnchoredPart(const String& baseName, int32_t kind) {
     if (anchoredParts.size() < static_cast<size_t>(kAnchorKinds)) {
         anchoredParts.resize(kAnchorKinds);
     }
-    // The part it replaces is let go of with its clip (it leaves the layer as it goes).
-    anchoredParts[static_cast<size_t>(kind)] = std::move(part);
+    // The part it replaces stays a child of the layer, no longer searched.
+    std::unique_ptr<MovieClip>& entry = anchoredParts[static_cast<size_t>(kind)];
+    if (entry != nullptr) {
+        replacedAnchoredParts.push_back(std::move(entry));
+    }
+    entry = std::move(part);
     return anchoredParts[static_cast<size_t>(kind)].get();
 }
 
@@ -124,6 +129,155 @@ void BattleScreen::createChargeGauge() {
     chargeGauge->setVisible(false);
 }
 
+void BattleScreen::makeFillerBars() {
+    if (layoutFile_ == nullptr) {
+        return;
+    }
+    // Drawn opaque (blend mode 4) at full alpha over the world's edges.
+    auto bar = [this](std::unique_ptr<MovieClip>& clip) {
+        clip = makeExport(*layoutFile_, kFillerBarExport);
+        if (clip != nullptr) {
+            clip->setAlpha(1.0f);
+            clip->setBlendMode(kFillerBarBlendMode);
+            layer.addChild(clip.get());
+        }
+        return clip.get();
+    };
+    const float fullWidth = usableWidth + leftInsetUnits + rightInsetUnits;
+    if (hasEdgeBars) {
+        const float e = topBarHeight;
+        for (MovieClip* clip : {bar(bottomEdgeBar), bar(topEdgeBar)}) {
+            if (clip != nullptr && clip->getHeight() > 0.0f && clip->getWidth() > 0.0f) {
+                clip->setScale(fullWidth / clip->getWidth(), e / clip->getHeight());
+            }
+        }
+        if (bottomEdgeBar != nullptr) {
+            bottomEdgeBar->setPosition(-leftInsetUnits, usableHeight - e);
+        }
+        if (topEdgeBar != nullptr) {
+            topEdgeBar->setPosition(-leftInsetUnits, 0.0f);
+        }
+    }
+    if (hasSideBars) {
+        // Turned 90 degrees: the bar's height lies across the side margin m, its width along the usable height.
+        const float m = sideMargin();
+        for (MovieClip* clip : {bar(leftSideBar), bar(rightSideBar)}) {
+            if (clip == nullptr || clip->getWidth() <= 0.0f || clip->getHeight() <= 0.0f) {
+                continue;
+            }
+            Matrix2x3 turned = clip->getMatrix();
+            const float along = usableHeight / clip->getWidth();
+            const float across = m / clip->getHeight();
+            turned.a = 0.0f, turned.b = along;
+            turned.c = -across, turned.d = 0.0f;
+            clip->setMatrix(turned);
+        }
+        if (leftSideBar != nullptr) {
+            leftSideBar->setPosition(m - leftInsetUnits, 0.0f);
+        }
+        if (rightSideBar != nullptr) {
+            rightSideBar->setPosition(usableWidth + rightInsetUnits, 0.0f);
+        }
+    }
+}
+
+void BattleScreen::buildSidePanelButtons(int32_t mode, int32_t battleType) {
+    // The stand-ins let go are counted apart from the mode panels' candidates.
+    auto drop = [this](const char* name) {
+        MovieClip* clip = findAnchoredClip(String(name));
+        if (deleteLayoutClip(clip)) {
+            --layoutClipsDeleted;
+            ++sidePanelsDeleted;
+        }
+    };
+    auto hideChild = [](MovieClip* panel, const char* name) {
+        if (DisplayObject* child = panel != nullptr ? panel->getChildByName(name) : nullptr) {
+            child->setVisible(false);
+        }
+    };
+    auto stopChild = [](MovieClip* panel, const char* name) {
+        if (MovieClip* child = panel != nullptr ? panel->findMovieClip(name) : nullptr) {
+            child->gotoAndStop(0);
+        }
+    };
+    if (battleType == 5 || battleType == 8) {
+        // Guided and training battles have no team panels: their stand-ins go too.
+        for (const char* name : {kSoloPanelName, kDuelPanelName, kRightDuelPanelName}) {
+            drop(name);
+        }
+        return;
+    }
+    MovieClip* a = teamPanelClips[0];
+    MovieClip* b = teamPanelClips[1];
+    // The left panel: the team panel in the team-panel modes, else one of its two stand-ins (the duel's in
+    // mode 0, the solo one otherwise) while the team panel keeps only its kill banner at the screen's edge.
+    MovieClip* p = nullptr;
+    sidePanelNames[0] = sidePanelNames[1] = String();
+    if (isTeamPanelMode(mode)) {
+        p = a;
+        sidePanelNames[0] = String("left_team_panel");
+        drop(kSoloPanelName);
+        drop(kDuelPanelName);
+    } else {
+        sidePanelNames[0] = String(mode == 0 ? kDuelPanelName : kSoloPanelName);
+        p = findAnchoredClip(sidePanelNames[0]);
+        drop(mode == 0 ? kSoloPanelName : kDuelPanelName);
+        hideChild(a, kTeamPanelHeaderName);
+        if (a != nullptr) {
+            a->setX(-leftInsetUnits);
+        }
+        if (mode == 0) {
+            stopChild(p, kSidePanelIconName);
+        } else if (p != nullptr && mode != 6 && mode != 9 && mode != 18) {
+            p->setVisible(false);
+        }
+    }
+    if (p != nullptr) {
+        // The button holds the panel where the layout put it; the panel's own x is taken back so that it
+        // starts at the screen's left edge.
+        float x = -p->getX() - leftInsetUnits;
+        float y = 0.0f;
+        if (mode == 15 && leftSideBar != nullptr) {
+            x += sideMargin();
+        }
+        if (mode == 18) {
+            x += sideMargin();
+            y = 100.0f;
+        }
+        if (Sprite* button = makeScreenButton(kLeftTeamPanel, p, x, y, true)) {
+            button->setInteractive(false);
+        }
+    } else {
+        sidePanelNames[0] = String();
+    }
+    // The right panel: the team panel in the right-panel modes, the duel's stand-in in mode 0, else none.
+    MovieClip* q = nullptr;
+    if (isRightTeamPanelMode(mode)) {
+        q = b;
+        sidePanelNames[1] = String("right_team_panel");
+        drop(kRightDuelPanelName);
+    } else {
+        if (mode == 0) {
+            q = findAnchoredClip(String(kRightDuelPanelName));
+            sidePanelNames[1] = String(kRightDuelPanelName);
+            stopChild(q, kSidePanelIconName);
+        } else {
+            drop(kRightDuelPanelName);
+        }
+        hideChild(b, kTeamPanelHeaderName);
+        if (b != nullptr) {
+            b->setX(rightInsetUnits);
+        }
+    }
+    if (q != nullptr) {
+        if (Sprite* button = makeScreenButton(kRightTeamPanel, q, usableWidth - q->getX() + rightInsetUnits, 0.0f, true)) {
+            button->setInteractive(false);
+        }
+    } else {
+        sidePanelNames[1] = String();
+    }
+}
+
 int32_t BattleScreen::teamPanelModeFrame(int32_t gameMode) {
     switch (gameMode) {
     case 5: return 1;
@@ -147,6 +301,14 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     const bool watching = state != nullptr && isSpectating(*state);
     const int32_t battleType = state != nullptr ? state->battleType : 0;
 
+    // The filler bars over the screen's edges, when the arena is known already (else the first frame
+    // places them).
+    if (const TileMap* arena = manager_.mode().arenaMap(); arena != nullptr && state != nullptr) {
+        layoutWidth = usableWidth + leftInsetUnits + rightInsetUnits;
+        placeFillerBars(arena->width());
+        placeBanners(mode);
+        makeFillerBars();
+    }
     buildSeekPanels(); // a watched replay's seek panels, under the anchored parts
     // The anchored parts, index = anchor kind.
     anchoredParts.clear();
@@ -154,6 +316,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     for (int32_t kind = 0; kind < kAnchorKinds; ++kind) {
         addAnchoredPart(String(kAnchoredBaseName), kind);
     }
+    addAnchoredPart(String(kCornerBaseName), kCornerAnchorKind);
     // A guided battle shows only the bottom-right part. The parts come in shown and hiding is deep, so
     // this goes before the hidden children below.
     for (int32_t kind = 0; kind < kAnchorKinds; ++kind) {
@@ -237,6 +400,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
             killBannerClips[side]->setVisible(false);
         }
     }
+    buildSidePanelButtons(mode, battleType);
     spectateNameLabel = findAnchoredClip(String("spectate_label"));
     if (spectateNameLabel != nullptr) {
         spectateNameLabel->setVisible(watching);
@@ -302,7 +466,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     // The intro panel over the rest, while the intro runs.
     buildIntroClip();
     // The texts of the mode laid out once on the fields that show them.
-    prewarmTexts(true);
+    prewarmTexts(hintsEnabled());
     layer.addChild(effectsLayer.get());
     layer.setInteractive(true);
     if (seekProgressPanel != nullptr) {
@@ -525,40 +689,14 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
             resultBannerClip->setTextFieldText("text", battleHudText(kKeys[resultBannerFrame]));
         }
     }
-    // The filler bars, made once their places are known.
+    // The filler bars, made once their places are known (at construction when the arena was known then).
     if (fillerBarsPlaced && hasFillerBars && leftSideBar == nullptr && topEdgeBar == nullptr) {
-        auto bar = [this](std::unique_ptr<MovieClip>& clip) {
-            clip = makeExport(*layoutFile_, "battle_filler_bar");
-            if (clip != nullptr) {
-                clip->setAlpha(1.0f);
-                layer.addChild(clip.get());
-            }
-        };
-        if (hasEdgeBars) {
-            bar(bottomEdgeBar);
-            bar(topEdgeBar);
-            const float e = topBarHeight;
-            for (MovieClip* clip : {bottomEdgeBar.get(), topEdgeBar.get()}) {
-                if (clip != nullptr && clip->getHeight() > 0.0f && clip->getWidth() > 0.0f) {
-                    clip->setScale((usableWidth + leftInsetUnits + rightInsetUnits) / clip->getWidth(),
-                                   e / clip->getHeight());
-                }
-            }
-        }
-        if (hasSideBars) {
-            bar(leftSideBar);
-            bar(rightSideBar);
-            const float m = sideMargin();
-            for (MovieClip* clip : {leftSideBar.get(), rightSideBar.get()}) {
-                if (clip != nullptr && clip->getWidth() > 0.0f && clip->getHeight() > 0.0f) {
-                    clip->setScale(m / clip->getWidth(), usableHeight / clip->getHeight());
-                }
-            }
-        }
+        makeFillerBars();
     }
     shiftModePanelsForSideBars();
+    // Turned a quarter round, a side bar's origin is its inner edge: it reaches out to the screen's edge.
     if (leftSideBar != nullptr) {
-        leftSideBar->setX(leftSideBarX - sideMargin());
+        leftSideBar->setX(leftSideBarX);
     }
     if (rightSideBar != nullptr) {
         rightSideBar->setX(rightSideBarX);
@@ -585,11 +723,33 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
             }
         }
     }
+    hideEditGhosts();
     updateModePanels(state);
     updateSuperMeterClips();
     updateBottomButtons();
     updateChargeGauge(state, dt);
     updateRewardCounter(state);
+}
+
+std::vector<DisplayObject*> BattleScreen::editGhosts() const {
+    std::vector<DisplayObject*> ghosts(kEditingCopyCount, nullptr);
+    for (size_t i = 0; i < editingCopies.size() && i < ghosts.size(); ++i) {
+        ghosts[i] = editingCopies[i].get();
+    }
+    ghosts.push_back(editGhostGadget.get());
+    ghosts.push_back(editGhostEmoteToggle.get());
+    return ghosts;
+}
+
+void BattleScreen::hideEditGhosts() {
+    if (!isEditableTrainingBattle()) {
+        return;
+    }
+    for (DisplayObject* ghost : editGhosts()) {
+        if (ghost != nullptr) {
+            ghost->setVisible(false);
+        }
+    }
 }
 
 void BattleScreen::showKillBanner(MovieClip* clip, float layoutX, const KillFeed& feed) {

@@ -391,6 +391,9 @@ int32_t BattleScreen::buttonAt(float x, float y) const {
     }
     // The bottom buttons answer inside the box their clip draws.
     for (const ScreenButton& button : taggedParts) {
+        if (button.tag == kLeftTeamPanel || button.tag == kRightTeamPanel) {
+            continue; // the side panels take no touches
+        }
         // A button inside a panel (the seek buttons) answers only while its panel shows, in the screen's space.
         const Sprite* panel = button.sprite->getParent();
         const bool inPanel = panel != nullptr && panel != &layer;

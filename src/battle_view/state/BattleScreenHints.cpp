@@ -2,17 +2,23 @@
 
 #include "battle_view/state/BattleScreen.h"
 
+#include <algorithm>
+
 #include "battle_view/hud/BattleCountdownOverlay.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 #include "ui/WidgetSprites.h"
 
 namespace ql {
 
-std::unique_ptr<Sprite> BattleScreen::makeHintArrow() {
+std::unique_ptr<Sprite> BattleScreen::makeHintArrow(const char* exportName) {
     // The mark waits hidden in its holder and shows, bobbing, as soon as it is placed on its control.
-    auto holder = std::make_unique<AnimatedClipHolder>(battleScreenPartsFile(), String(countdown_overlay::kHintArrowExport));
+    auto holder = std::make_unique<AnimatedClipHolder>(battleScreenPartsFile(), String(exportName));
     holder->showClip(true);
     return holder;
 }
+
+std::unique_ptr<Sprite> BattleScreen::makeHintArrow() { return makeHintArrow(countdown_overlay::kHintArrowExport); }
 
 void BattleScreen::removeHintArrow() {
     if (hintArrow != nullptr) {
@@ -23,9 +29,22 @@ void BattleScreen::removeHintArrow() {
 }
 
 void BattleScreen::showHintArrow(bool alternative, bool onSuper) {
+    namespace co = countdown_overlay;
     removeHintArrow();
     Sprite* base = onSuper ? superStickBase.get() : attackStickBase.get();
-    hintArrow = makeHintArrow();
+    const char* exportName = alternative ? co::kHintArrowAlternativeExport
+                             : onSuper   ? co::kHintArrowSuperExport
+                                         : co::kHintArrowAttackExport;
+    std::unique_ptr<Sprite> arrow = makeHintArrow(exportName);
+    hintArrowText = battleHudText(alternative ? co::kHintAlternativeTextKey : co::kHintTextKey);
+    if (auto* holder = dynamic_cast<AnimatedClipHolder*>(arrow.get()); holder != nullptr && holder->getClip() != nullptr) {
+        if (TextField* text = holder->getClip()->findTextField(co::kHintTextField)) {
+            text->setText(hintArrowText);
+            text->setAlignFlags(co::kHintTextAlignFlags);
+        }
+    }
+    hintArrow = std::move(arrow);
+    hintArrowExport = String(exportName);
     hintArrowKind = alternative ? kAlternativeHint : onSuper ? kSuperHint : kAttackHint;
     hintArrowTarget = onSuper ? 2 : 1;
     if (base != nullptr) {
@@ -36,7 +55,9 @@ void BattleScreen::showHintArrow(bool alternative, bool onSuper) {
 
 void BattleScreen::showMoveHintArrow() {
     removeHintArrow();
-    hintArrow = makeHintArrow();
+    hintArrow = makeHintArrow(countdown_overlay::kHintArrowExport);
+    hintArrowExport = String(countdown_overlay::kHintArrowExport);
+    hintArrowText = String();
     hintArrowKind = kMoveHint;
     hintArrowTarget = 0;
     if (moveStickBase != nullptr) {
@@ -45,8 +66,21 @@ void BattleScreen::showMoveHintArrow() {
     ++hintMarksShown;
 }
 
+namespace {
+
+// A stick's clip at the touch handling's frame (0 at rest, 1 held), kept to the clip's frames.
+void stopStickClip(MovieClip* clip, int32_t frame) {
+    if (clip != nullptr && clip->getFrameCount() > 0) {
+        clip->gotoAndStop(std::clamp(frame, 0, clip->getFrameCount() - 1));
+    }
+}
+
+} // namespace
+
 void BattleScreen::setMoveStickFrame(int32_t frame) {
     moveStickFrame = frame;
+    stopStickClip(moveStickBaseClip.get(), frame);
+    stopStickClip(moveStickKnobClip.get(), frame);
     if (hintArrow != nullptr && hintArrowTarget == 0 && moveStickBase != nullptr) {
         moveStickBase->addChild(hintArrow.get()); // to the top again
     }
@@ -54,6 +88,8 @@ void BattleScreen::setMoveStickFrame(int32_t frame) {
 
 void BattleScreen::setAttackStickFrame(int32_t frame) {
     attackStickFrame = frame;
+    stopStickClip(attackStickBaseClip.get(), frame);
+    stopStickClip(attackStickKnobClip.get(), frame);
     if (hintArrow != nullptr && hintArrowTarget == 1 && attackStickBase != nullptr) {
         attackStickBase->addChild(hintArrow.get());
     }

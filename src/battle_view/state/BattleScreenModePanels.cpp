@@ -300,6 +300,18 @@ void BattleScreen::buildModePanels(int32_t mode, int32_t battleType) {
     if (mode != 11) {
         drop("wave_countdown_panel");
     }
+    // The two objective counters at the screen's sides (mode 11) and the extra counter panel.
+    for (int32_t side = 0; side < 2; ++side) {
+        MovieClip* counter = find(side == 0 ? "objective_counter_left" : "objective_counter_right");
+        modeTextPanels.objectiveCounters[side] = counter;
+        if (mode == 11) {
+            moveBy(counter, side == 0 ? -leftInsetUnits : rightInsetUnits);
+        } else {
+            hide(counter);
+        }
+    }
+    modeTextPanels.extraCounter = find("extra_counter_panel");
+    hide(modeTextPanels.extraCounter);
 }
 
 const char* BattleScreen::objectivePointerExport(int32_t gameMode) {
@@ -392,12 +404,20 @@ void BattleScreen::shiftModePanelsForSideBars() {
             killBannerX[0] += m;
         }
         killBannerX[1] -= m;
+        if (MovieClip* counter = modeTextPanels.objectiveCounters[0]; counter != nullptr && state != nullptr &&
+                                                                       state->gameMode == 11) {
+            counter->setX(counter->getX() + m);
+        }
     }
     if (rightSideBar == nullptr) {
         return;
     }
     if (teamBars[1] != nullptr) {
         teamBars[1]->setX(teamBars[1]->getX() - m);
+    }
+    if (MovieClip* counter = modeTextPanels.objectiveCounters[1]; counter != nullptr && manager_.state() != nullptr &&
+                                                                   manager_.state()->gameMode == 11) {
+        counter->setX(counter->getX() - m);
     }
     MovieClip* stored = modeTextPanels.mode13Counter != nullptr ? modeTextPanels.mode13Counter : modeTextPanels.rankPanel;
     if (stored != nullptr) {
@@ -551,6 +571,18 @@ void BattleScreen::updateModePanels(const ClientBattleState& state) {
                 text->setTextIfChanged(panel.label + String(" ") + panel.value);
             }
         }
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+        if (MovieClip* counter = modeTextPanels.objectiveCounters[side]; counter != nullptr && state.gameMode == 11) {
+            counter->setVisible(!hud.objectiveCounters[side].isEmpty());
+            counter->setY(hud.objectiveCountersY);
+            setFieldText(counter, "text", hud.objectiveCounters[side]);
+        }
+    }
+    if (MovieClip* extra = modeTextPanels.extraCounter) {
+        extra->setVisible(hud.extraCounterShown);
+        extra->setY(hud.extraCounterY);
+        setFieldText(extra, "text", hud.extraCounterText);
     }
     if (MovieClip* rank = modeTextPanels.rankPanel) {
         rank->setVisible(hud.rankShown);
