@@ -12,6 +12,10 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "data/rows/Table03Data.h"
+#include "data/rows/Table12Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
 #include "net/BattleInputSender.h"
 #include "ui/PopupManager.h"
 
@@ -466,6 +470,103 @@ TEST_F(BattleScreenTimersTest, TheTopWidgetsSlideInWithTheIntroAndSettleAtTheirP
     EXPECT_FLOAT_EQ(s.nextPlayerButtonY, s.usableHeight - 16.0f);
     s.update(0.01f);
     EXPECT_EQ(s.slidePlacements, during + 1);
+}
+
+// A mode without a target score counts as ended by score once the camera's mode rules hold a focus
+// point; before that, and while the battle runs, the timer shows the plain elapsed time.
+TEST_F(BattleScreenTimersTest, AModeWithoutATargetEndsByScoreOnceItsRulesHoldAFocus) {
+    state->gameMode = 7;
+    ASSERT_LT(BattleHudFrame::of(*state, true).targetScore, 1);
+    ASSERT_EQ(state->getTeamScore(0), state->getTeamScore(1));
+    struct Case {
+        int32_t outcome;
+        float focusX;
+        bool ended;
+    } cases[] = {{0, -1.0f, false}, {0, -0.1f, false}, {0, 0.0f, true}, {1, 240.0f, true}, {-1, 240.0f, false}};
+    const float kept = manager->modeFocus[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focusX);
+        BattleScreen s(*manager);
+        state->battleOutcome = c.outcome;
+        manager->modeFocus[0] = c.focusX;
+        s.updateTimerValues(*state);
+        EXPECT_EQ(s.endedByScore, c.ended) << c.outcome;
+    }
+    manager->modeFocus[0] = kept;
+    state->battleOutcome = -1;
+}
+
+// The end music of the modes whose last phase has a side about to win comes from the mode row: its first
+// column while the own side holds the flag, its second while the other side does; the battle's own music
+// comes back once neither does.
+TEST_F(BattleScreenTimersTest, TheEndMusicComesFromTheModeRowBySide) {
+    const Table48Data* row = getTable48Row(5);
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->getText14().isEmpty());
+    ASSERT_NE(row->getText14(), row->getText15());
+    state->gameMode = 5;
+    state->battleOutcome = -1;
+    const int32_t team = std::max(state->getLocalTeam(), 0);
+    struct Case {
+        bool flagA, flagB;
+        String music;
+    } cases[] = {{team == 0, team == 1, row->getText14()}, {team == 1, team == 0, row->getText15()}};
+    for (const Case& c : cases) {
+        BattleScreen s(*manager);
+        s.musicStarted = true;
+        s.battleMusicRow = BattleScreen::battleMusicFor(*state);
+        s.updateStatusAndMusic(*state, 0.1f); // neither flag: the battle's music, then the flags are watched
+        EXPECT_TRUE(s.endMusicPending);
+        s.hud.teamFlagA = c.flagA;
+        s.hud.teamFlagB = c.flagB;
+        s.updateStatusAndMusic(*state, 0.1f);
+        EXPECT_EQ(s.resultMusic, c.music);
+        EXPECT_FALSE(s.endMusicPending);
+        s.hud.teamFlagA = s.hud.teamFlagB = false;
+        s.updateStatusAndMusic(*state, 0.1f);
+        EXPECT_EQ(s.resultMusic, s.battleMusicRow != nullptr ? s.battleMusicRow->getName() : String());
+    }
+}
+
+// The battle music: the event music on its location while the global event setting is 1, else the mode
+// row's battle music, else the location's own music.
+TEST_F(BattleScreenTimersTest, TheBattleMusicIsTheEventsThenTheModesThenTheLocations) {
+    auto* event = const_cast<Table03Data*>(Table03Data::findInTable3(BattleScreen::kEventMusicSetting));
+    ASSERT_NE(event, nullptr);
+    const Table47Data* night = findInTable47(String(BattleScreen::kEventMusicLocation), nullptr);
+    const Table47Data* meadow = findInTable47(String("meadow"), nullptr);
+    ASSERT_NE(night, nullptr);
+    ASSERT_NE(meadow, nullptr);
+    ASSERT_NE(night->music.get(), nullptr);
+    const Table48Data* duel = getTable48Row(0);
+    ASSERT_NE(duel, nullptr);
+    ASSERT_FALSE(duel->getBattleMusic().isEmpty());
+    const int32_t shipped = event->intValue;
+    struct Case {
+        const Table47Data* location;
+        int32_t setting, gameMode;
+        String music;
+    } cases[] = {
+        {night, 1, 0, String(BattleScreen::kEventMusicRow)},
+        {night, 0, 0, duel->getBattleMusic()},
+        {meadow, 1, 0, duel->getBattleMusic()},
+        {night, 0, 30, night->music.get()->getName()}, // a mode without a row
+        {night, 2, 30, night->music.get()->getName()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.music.c_str());
+        ClientBattleState shown;
+        shown.locationRow = c.location;
+        shown.gameMode = c.gameMode;
+        event->intValue = c.setting;
+        const GameData* music = BattleScreen::battleMusicFor(shown);
+        ASSERT_NE(music, nullptr);
+        EXPECT_EQ(music->getName(), c.music);
+    }
+    event->intValue = shipped;
+    ClientBattleState bare;
+    bare.gameMode = 30;
+    EXPECT_EQ(BattleScreen::battleMusicFor(bare), nullptr);
 }
 
 } // namespace
