@@ -17,6 +17,7 @@
 #include "battle_view/state/ObjectSet.h"
 #include "core/Easing.h"
 #include "data/DataTables.h"
+#include "data/GameData.h"
 #include "data/rows/Table48Data.h"
 #include "net/BattleInputSender.h"
 #include "ui/MovieClip.h"
@@ -519,11 +520,12 @@ void BattleScreen::updateFinalCountdownStart(const ClientBattleState& state, flo
 String BattleScreen::describeTimers() const {
     return String::format("timer %s (%s), %d countdown voices, %d flash frames, last %d s left; result banner %s, "
                           "result music %s; respawn countdown shown in %d frames (\"%s\"); connection %d bars, stall max %.2f s, %d connection popups, %d paused ticks; "
-                          "%d final countdown starts",
+                          "%d final countdown starts; battle music %s",
                           timerPanel.shown ? "shown" : "hidden", timerPanel.text.c_str(), countdownVoices,
                           timerFlashFrames, remainingSeconds, resultBannerShown ? "up" : "down",
                           resultMusic.isEmpty() ? "-" : resultMusic.c_str(), respawnCountdownFrames, respawnCountdownText.c_str(), connectionFrame, stallTimeMax,
-                          connectionPopups, pausedTicks, finalCountdownStarts);
+                          connectionPopups, pausedTicks, finalCountdownStarts,
+                          battleMusicRow != nullptr ? battleMusicRow->getName().c_str() : (musicStarted ? "none" : "-"));
 }
 
 } // namespace ql
