@@ -10,6 +10,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "data/rows/Table03Data.h"
@@ -567,6 +568,49 @@ TEST_F(BattleScreenTimersTest, TheBattleMusicIsTheEventsThenTheModesThenTheLocat
     ClientBattleState bare;
     bare.gameMode = 30;
     EXPECT_EQ(BattleScreen::battleMusicFor(bare), nullptr);
+}
+
+// In the game modes whose sets start and stop, once no intro is left, the frame opens the manager's
+// controls exactly while the own character is in a running set and not appearing; other modes leave them.
+// Without an own character the manager's aim ids are reset.
+TEST_F(BattleScreenTimersTest, InTheModesWithSetsTheControlsFollowTheOwnCharacter) {
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientCharacterObject* own = state->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(state->currentSet, nullptr);
+    ASSERT_EQ(screen->introClip, nullptr);
+    const int32_t gameMode = state->gameMode, ownId = state->ownObjectId, moveState = own->moveState;
+    struct Case {
+        int32_t gameMode;
+        bool running;
+        int32_t moveState;
+        bool present, controls;
+    } cases[] = {
+        {5, true, 0, true, true},   {5, false, 0, true, false}, {22, true, 4, true, false},
+        {23, true, 1, true, true},  {23, true, 0, false, false},
+        {1, false, 4, true, true}, // another mode: left as it was (open)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameMode * 100 + c.moveState * 10 + (c.running ? 1 : 0));
+        state->gameMode = c.gameMode;
+        state->currentSet->running = c.running;
+        own->moveState = c.moveState;
+        state->ownObjectId = c.present ? ownId : -1;
+        manager->controlsEnabled = true;
+        manager->aimTouchId = 5;
+        screen->update(0.05f);
+        EXPECT_EQ(manager->controlsEnabled, c.controls);
+        EXPECT_EQ(manager->aimTouchId, c.present ? 5 : -1);
+    }
+    state->gameMode = gameMode;
+    state->currentSet->running = true;
+    state->ownObjectId = ownId;
+    own->moveState = moveState;
+    manager->controlsEnabled = true;
 }
 
 } // namespace

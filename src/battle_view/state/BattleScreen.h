@@ -80,6 +80,9 @@ public:
     bool isSuperArmed() const { return superArmed_; }
     // The intro plays while its clip exists and has not finished.
     bool isIntroPlaying() const { return hasIntroClip && !introDone; }
+    // In the game modes 5, 22 and 23, once no intro is left, the manager's controls follow the own
+    // character: open while it is in a running set and not appearing.
+    void updateModeControls(const ClientBattleState& state);
     // The result banner is up (or was skipped through).
     bool isEndDisplayActive() const;
     // The end rule ran (once, after the banner).
@@ -1062,9 +1065,6 @@ private:
     void pressExit();
     void applySlot(ControlSlot slot, Sprite* base, Sprite* knob);
     void runEndRule();
-    // In the game modes 5, 22 and 23, once no intro is left, the manager's controls follow the own
-    // character: open while it is in a running set and not appearing.
-    void updateModeControls(const ClientBattleState& state);
     // A battle run on the device: its result, built here, becomes the manager's current result.
     void keepLocalResult();
 
