@@ -164,6 +164,9 @@ text("TID_GAME_MODE_11", "Bounty", "Kopfgeld", "Prime")
 # The battle view's zero damage number and the spectator button's name when nobody is watched.
 text("TID_DAMAGE_NONE", "No damage", "Kein Schaden", "Aucun dégât")
 text("TID_SPECTATE_NOBODY", "Free view", "Freie Sicht", "Vue libre")
+# The spectate label's view line: the camera follows the battle, or the spectator moves it by hand.
+text("TID_SPECTATE_FOLLOWING", "Following the battle", "Folgt dem Kampf", "Suit le combat")
+text("TID_SPECTATE_FREE_CAMERA", "Free camera", "Freie Kamera", "Caméra libre")
 # The battle HUD's score announcements and centre message (<NAME> the scorer, <N> the points; <S> and <T>
 # the seconds and tenths of the final countdown).
 text("TID_HUD_ANNOUNCE_OWN", "<NAME> scores <N>!", "<NAME> punktet <N>!", "<NAME> marque <N> !")
@@ -891,6 +894,10 @@ CONSTANTS.append(("EntryMaxLength", {"IntValue": 64}))
 CONSTANTS.append(("CodeLength", {"IntValue": 12}))
 # The visual levels of the ranks 1 to 5 (a battle's rank stars: a star stands at level / 4 of its size).
 CONSTANTS.append(("RankVisualLevels", {"IntValues": [3, 3, 4, 5, 6]}))
+# The seconds without input after which a player is taken out of an online battle (warned 3 s before).
+CONSTANTS.append(("BATTLE_IDLE_LIMIT_SECONDS", {"IntValue": 60}))
+# The event music of the night meadow's battles: 1 on, 0 off.
+CONSTANTS.append(("BATTLE_EVENT_MUSIC", {"IntValue": 0}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----
@@ -1319,6 +1326,10 @@ MUSIC_FILE = "sounds/theme.ogg"  # made by make_sounds.py
 # Per-track cells: each track line carries its own volume, loop flag and fade-out.
 MUSIC += [("theme", {"TrackFiles": [MUSIC_FILE, MUSIC_FILE], "OptionalTrack": [False, False], "VolumePercent": [80, 80],
                      "Loop": [True, True], "FadeSeconds": [2, 2]})]
+# The event music (played in battles on the night meadow while the global BATTLE_EVENT_MUSIC is 1), the
+# duel's battle music and the end music of a side about to win or lose (the knockout row's Text14 and Text15).
+MUSIC += [(name, {"TrackFiles": [MUSIC_FILE], "OptionalTrack": [False], "VolumePercent": [80], "Loop": [True],
+                  "FadeSeconds": [2]}) for name in ("battle_event", "duel_battle", "mode_leading", "mode_trailing")]
 table(12, MUSIC)
 
 # ---- table 14, 25, 46, 58, 64, 71, 75: value members ----
@@ -2096,13 +2107,13 @@ table(47, [
 # Text14 and Text15: the music rows (table 12) a mode plays, by name.
 # OvertimeText: the key of the centre message while the overtime's banner runs.
 table(48, [
-    ("duel", {"Index": 0, "Text14": "theme", "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2,
+    ("duel", {"Index": 0, "Text14": "theme", "BattleMusic": "duel_battle", "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2,
               "ClipFile": MAIN_CLIP, "ExportName": "mode_duel"}),
     ("team_battle", {"Index": 1, "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Team Battle", "Description": "Hold the gate until the time runs out.", "AltDescription": "Take the gate before the time runs out.", "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1, "Int2": 1}),
     ("showdown", {"Index": 2, "ModeName": "Showdown", "Description": "Every player for themselves.", "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6, "Int2": 3}),
     ("duo_showdown", {"Index": 3, "ModeName": "Duo Showdown", "Description": "Two by two, the last pair stands.", "Text1": export("mode_team"), "Text2": "duo", "Text3": "duo showdown", "Ref1": "standard_pairing", "Int1": 9, "Int2": 4}),
     ("bounty", {"Index": 4, "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5}),
-    ("knockout", {"Index": 5, "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6}),
+    ("knockout", {"Index": 5, "Text14": "mode_leading", "Text15": "mode_trailing", "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6}),
     ("duel_rounds", {"Index": 6, "ModeName": "Duel Rounds", "Description": "Five rounds, three characters a side: win the most.", "Text1": export("mode_team"), "Text2": "duel_rounds", "Text3": "duel rounds", "Ref1": "standard_pairing", "Int1": 24, "Int2": 7}),
     # Game mode 28: every player for themselves, a point a kill; the bars mark the players level with you.
     ("frenzy", {"Index": 7, "ModeName": "Frenzy", "Description": "A point a takedown: the most points wins.", "Text1": export("mode_team"), "Text2": "frenzy", "Text3": "frenzy", "Ref1": "standard_pairing", "Int1": 28, "Int2": 8}),
@@ -2960,7 +2971,8 @@ def battle_screen_clips():
                    {"id": 636, "name": "flash", "x": 110}]),                                     # reward counter
         clip(638, [{"id": 637, "name": "reward_counter"}]),                                      # reward holder
         clip(639, [{"id": 608}, {"id": 623, "name": "hint_text", "x": -190, "y": -56}]),        # hint panel
-        clip(640, [{"id": 609}, {"id": 625, "name": "text", "x": 10, "y": -22}]),               # spectate label
+        clip(640, [{"id": 609}, {"id": 625, "name": "text", "x": 10, "y": -22},                 # spectate label
+                   {"id": 625, "name": "view_text", "x": 10, "y": -46}]),                        # and its view line
         # the game modes' panels: bars of two fills (local and other colour), the mode counter, the score
         # race, the area, survivor, objective-health, target and wave panels
         clip(720, [{"id": 691}], frames=20), clip(721, [{"id": 692}], frames=20), clip(722, [{"id": 693}]),
@@ -3187,7 +3199,8 @@ def battle_intro_clips(clip):
         clip(797, [{"id": 798, "name": "variant_a"}, {"id": 798, "name": "variant_b"},
                    {"id": 798, "name": "variant_other"}]),
         clip(788, [{"id": 789, "name": "strip_back"}, {"id": 774, "name": "strip_label", "x": -60, "y": -30}]),
-        clip(791, [{"id": 760}, {"id": 784, "name": "side_a", "x": -160}, {"id": 785, "name": "side_b", "x": 160},
+        # The intro panel: 144 frames over the intro's 6 s, the fight call at the "fight" label.
+        clip(791, frames=144, labels=[""] * 120 + ["fight"], children=[{"id": 760}, {"id": 784, "name": "side_a", "x": -160}, {"id": 785, "name": "side_b", "x": 160},
                    {"id": 792, "name": "separator"}, {"id": 771, "name": "title_text", "x": -150, "y": -160},
                    {"id": 772, "name": "description_text", "x": -150, "y": -130},
                    {"id": 786, "name": "notes", "y": 110}, {"id": 790, "name": "notes_marker", "x": -120, "y": 110},

@@ -434,7 +434,8 @@ void checkMusicFiles(DataChecker& checker) {
         bool named = used[static_cast<size_t>(j)];
         for (int i = 0; i < count48 && !named; ++i) {
             const Table48Data* mode = typedRowAt<Table48Data>(*table48, i);
-            named = mode != nullptr && (mode->getText14() == music->getName() || mode->getText15() == music->getName());
+            named = mode != nullptr && (mode->getText14() == music->getName() || mode->getText15() == music->getName() ||
+                                        mode->getBattleMusic() == music->getName());
         }
         const int files = music->getTrackCount();
         if (named) {

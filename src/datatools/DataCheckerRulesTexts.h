@@ -462,8 +462,9 @@ inline constexpr const char kBadLevelRewardFormat[] = "Level reward: slot kind %
 
 // ---- Music usage (checkMusicUsage) ----
 
-// Music rows that are used without any row naming them (besides the cached music rows).
-inline constexpr const char* const kFixedMusicNames[2] = {"music_menu", "music_loading"};
+// Music rows that are used without any row naming them (besides the cached music rows); the last is the
+// battle's event music (BattleScreen::kEventMusicRow).
+inline constexpr const char* const kFixedMusicNames[3] = {"music_menu", "music_loading", "battle_event"};
 // The first and last cached row numbers of music rows.
 inline constexpr int kFirstCachedMusicRow = 59;
 inline constexpr int kLastCachedMusicRow = 64;

@@ -5,6 +5,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "data/rows/Table03Data.h"
 #include "ui/TouchDispatcher.h"
 
 namespace ql::test {
@@ -130,6 +131,88 @@ TEST_F(PlayerDeviceBattleTest, AChangedSpeedSendsTheWalkAgainAtOnce) {
     manager->update(0.016f, 0.016f);
     EXPECT_EQ(manager->controls.movesSent, sent + 1);
     mode.onTouchEndedAt(event);
+}
+
+// A guided battle opens the move control only 4.5 s after its start countdown ran out (and never without
+// the countdown); other battles open it whenever the control is active.
+TEST_F(BattleManagerIntroTest, AGuidedBattleOpensTheMoveControlFourAndAHalfSecondsAfterTheCountdown) {
+    const int32_t type = state->battleType;
+    manager->introLength = 3.0f;
+    manager->controlsEnabled = true;
+    manager->ownObjectBusy = manager->ownObjectLocked = false;
+    struct Case {
+        int32_t battleType;
+        bool countdown, active;
+        int32_t playbackMs;
+        bool open;
+    } cases[] = {
+        {0, false, true, 0, true},     {0, true, true, 1000, true},  {0, false, false, 9000, false},
+        {5, false, true, 9000, false}, {5, true, true, 7400, false}, {5, true, true, 7450, false},
+        {5, true, true, 7600, true},   {5, true, false, 9000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.battleType * 100000 + c.playbackMs);
+        state->battleType = c.battleType;
+        manager->introCountdownEnabled = c.countdown;
+        manager->moveActive = c.active;
+        state->playbackMs = c.playbackMs;
+        EXPECT_EQ(manager->canUseMoveControl(), c.open);
+    }
+    manager->controlsEnabled = false;
+    EXPECT_FALSE(manager->canUseMoveControl());
+    state->battleType = type;
+    manager->introCountdownEnabled = false;
+    manager->controlsEnabled = true;
+}
+
+// The idle warning comes 3 s before the global settings' idle limit; a data set without the setting (or
+// with no positive value) keeps the minute.
+TEST_F(BattleManagerIntroTest, TheIdleWarningFollowsTheConfiguredLimit) {
+    auto* limit = const_cast<Table03Data*>(Table03Data::findInTable3(ClientBattleManager::kIdleLimitSetting));
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->intValue, 60); // the sample data's limit
+    const int32_t shipped = limit->intValue;
+    const bool local = state->isLocalBattle;
+    const int32_t type = state->battleType, gameMode = state->gameMode;
+    state->isLocalBattle = false; // an online battle
+    state->battleType = 0;
+    state->gameMode = 0;
+    struct Case {
+        int32_t setting;
+        float idle;
+        bool due;
+    } cases[] = {{20, 16.9f, false}, {20, 17.0f, true}, {0, 17.0f, false}, {0, 56.9f, false},
+                 {0, 57.0f, true},   {-5, 57.0f, true}, {90, 57.0f, false}, {90, 87.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        limit->intValue = c.setting;
+        manager->idleTime = c.idle;
+        EXPECT_EQ(manager->idleWarningDue(), c.due) << c.idle;
+    }
+    limit->intValue = shipped;
+    manager->idleTime = 0.0f;
+    state->isLocalBattle = local;
+    state->battleType = type;
+    state->gameMode = gameMode;
+}
+
+// The effects' pulse is a tenth of the pulse value, or 0.035 of it on the soft scale; the value itself
+// comes along.
+TEST_F(BattleManagerIntroTest, TheEffectPulseScalesThePulseValue) {
+    struct Case {
+        float value;
+        bool soft;
+        float pulse;
+    } cases[] = {{4.0f, false, 0.4f}, {4.0f, true, 0.14f}, {0.0f, true, 0.0f}, {1.5f, false, 0.15f}};
+    for (const Case& c : cases) {
+        manager->pulseValue = c.value;
+        manager->softPulseScale = c.soft;
+        float value = -1.0f;
+        EXPECT_NEAR(manager->effectPulse(&value), c.pulse, 1e-5f);
+        EXPECT_FLOAT_EQ(value, c.value);
+    }
+    manager->softPulseScale = false;
+    manager->pulseValue = 0.0f;
 }
 
 } // namespace

@@ -199,15 +199,16 @@ TEST_F(BattleResourcesTest, AMusicRowQueuesItsTrackFilesAsMusicAndTheBattleMusic
 }
 
 TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
-    // The duel's row (index 0) names the theme as its music; the team battle's names none; modes without a
-    // row, or of the fifth set (whose cached row has no tracks in the shipped data), add nothing more.
+    // The duel's row (index 0) names the theme as its music, and so does row 5 as its end music (of the
+    // fifth set, whose cached row has no tracks in the shipped data); the team battle's names none; modes
+    // without a row add nothing more.
     struct Case {
         int32_t mode;
         std::vector<std::string> paths;
     } cases[] = {
         {0, {"sounds/click.wav", "sounds/theme.ogg"}},
         {1, {"sounds/click.wav"}},
-        {5, {"sounds/click.wav"}},
+        {5, {"sounds/click.wav", "sounds/theme.ogg"}},
         {-1, {"sounds/click.wav"}},
         {1000, {"sounds/click.wav"}},
     };

@@ -115,7 +115,7 @@ TEST_F(BattleScreenClipsTest, TheBattleBuildsItsScreenFromTheLayoutAndTheFrameWr
     EXPECT_EQ(shown.layer.getParent() == nullptr, true); // no game stage in a test: the layer waits for a parent
 
     float time = 0.0f;
-    for (int frame = 0; frame < 100; ++frame) { // past the intro
+    for (int frame = 0; frame < 140; ++frame) { // past the intro's 6 s
         time += 0.05f;
         mode.update(time, 0.05f);
     }
@@ -341,8 +341,9 @@ TEST_F(BattleScreenClipsTest, TheIntroPlaysItsSoundsInOrderSchedulesTheVoiceAndT
     EXPECT_EQ(s.introSounds[0], String(BattleScreen::kIntroStartSound));
     ASSERT_NE(state->getLocalCharacter(), nullptr);
     int32_t swishFrame = -1, fightFrame = -1;
-    for (int i = 0; i < 200 && !s.introDone; ++i) {
+    for (int i = 0; i < 400 && !s.introDone; ++i) {
         const size_t before = s.introSounds.size();
+        state->playbackMs += 20; // the battle's clock runs the intro
         s.update(0.02f);
         if (s.introSounds.size() > before && s.introSounds.back() == String(BattleScreen::kIntroSwishSound)) {
             swishFrame = s.introFrame;
@@ -480,6 +481,7 @@ TEST_F(BattleScreenClipsTest, TheIntroHasAnIconEntryPerActiveModifierAndGoesWhen
         }
         EXPECT_EQ(icons, c.icons);
         for (int i = 0; i < 200 && !s.introDone; ++i) {
+            state->playbackMs += 50; // the battle's clock runs the intro
             s.update(0.05f);
         }
         EXPECT_EQ(s.introClip, nullptr) << "the panel goes when the intro ends";
@@ -511,6 +513,7 @@ TEST_F(BattleScreenClipsTest, ATrainingBattleKeepsItsIntroClipUpAtItsLastFrame) 
     BattleScreen& s = build();
     ASSERT_NE(s.introClip, nullptr);
     for (int i = 0; i < 200 && !s.introDone; ++i) {
+        state->playbackMs += 50; // the battle's clock runs the intro
         s.update(0.05f);
     }
     EXPECT_TRUE(s.introDone);
@@ -1477,6 +1480,132 @@ TEST_F(BattleScreenClipsTest, TheTrainingBattlesEditPanelMirrorsResetsAndFinishe
     }
 }
 
+// The intro panel's frame follows the battle's clock over the intro's 6 s, through the clip's own frames;
+// its last frame ends the intro: the panel goes, the controls open and the start sound stops.
+TEST_F(BattleScreenClipsTest, TheIntroClipsFrameFollowsTheBattleClockToItsLastFrame) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.introClip, nullptr);
+    const int32_t n = s.introClip->getFrameCount();
+    ASSERT_EQ(n, 144); // the sample panel's frames
+    manager->controlsEnabled = false;
+    struct Case {
+        int32_t playbackMs, frame;
+    } cases[] = {{0, 0}, {1000, 24}, {3000, 72}, {4500, 108}, {5900, 141}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playbackMs);
+        state->playbackMs = c.playbackMs;
+        s.update(0.02f);
+        ASSERT_NE(s.introClip, nullptr);
+        EXPECT_FALSE(s.introDone);
+        EXPECT_EQ(s.introClip->getCurrentFrame(), c.frame);
+        EXPECT_FALSE(manager->controlsEnabled);
+    }
+    state->playbackMs = 6000; // the last frame
+    s.update(0.02f);
+    EXPECT_TRUE(s.introDone);
+    EXPECT_EQ(s.introClip, nullptr);
+    EXPECT_FLOAT_EQ(s.slideOffset, 0.0f);
+    EXPECT_TRUE(manager->controlsEnabled);
+    EXPECT_EQ(s.introSoundId, -1);
+}
+
+// After the result banner the end rule waits for the result wait, looks again every frame, and acts once:
+// the result takes the screen and the battle is no longer open on it.
+TEST_F(BattleScreenClipsTest, TheEndRuleWaitsForTheResultWaitAndActsOnce) {
+    const int32_t gameMode = state->gameMode;
+    state->gameMode = 0; // no result wait of its own
+    manager->hideView = false;
+    manager->leaveSent = false;
+    BattleScreen& s = build();
+    s.update(0.05f);
+    EXPECT_TRUE(battleViewOpen());
+    state->battleOutcome = 0;
+    s.onBattleEnded();
+    ASSERT_NE(manager->keptMessage(), nullptr);
+    s.resultWaitDone = false;
+    for (int i = 0; i < 80; ++i) {
+        s.update(0.05f);
+    }
+    EXPECT_GT(s.endTimer, s.endBannerDuration);
+    EXPECT_FALSE(s.endRuleDone());
+    EXPECT_EQ(s.resultPopup, nullptr);
+    EXPECT_FALSE(manager->hideView);
+    EXPECT_TRUE(battleViewOpen());
+    s.resultWaitDone = true;
+    s.update(0.05f);
+    EXPECT_TRUE(s.endRuleDone());
+    EXPECT_NE(s.resultPopup, nullptr);
+    EXPECT_TRUE(manager->hideView);
+    EXPECT_FALSE(battleViewOpen());
+    s.update(0.05f);
+    EXPECT_EQ(s.resultPopupsShown, 1);
+    state->gameMode = gameMode;
+    state->battleOutcome = -1;
+}
+
+// An idle warning asked for plays once through and is hidden at its end; asked again while it plays it is
+// not restarted; a dismissal sends a warning in its middle to its exit frames.
+TEST_F(BattleScreenClipsTest, TheIdleWarningPlaysOnceAndIsHiddenAtItsEnd) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.idleWarningClip, nullptr);
+    MovieClip& clip = *s.idleWarningClip;
+    const int32_t n = clip.getFrameCount();
+    ASSERT_GT(n, 20);
+    s.showIdleWarning(0.0f);
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_TRUE(clip.isVisible());
+    EXPECT_FALSE(s.idleWarningPending);
+    EXPECT_EQ(s.idleWarningsPlayed, 1);
+    s.showIdleWarning(0.0f);
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_EQ(s.idleWarningsPlayed, 1);
+    EXPECT_TRUE(s.idleWarningPending);
+    clip.gotoAndStop(5);
+    s.dismissIdleWarning();
+    EXPECT_FALSE(s.idleWarningPending);
+    EXPECT_EQ(clip.getCurrentFrame(), n - 19);
+    clip.gotoAndStop(n - 10);
+    s.dismissIdleWarning(); // already in its exit: left alone
+    EXPECT_EQ(clip.getCurrentFrame(), n - 10);
+    clip.gotoAndStop(n - 1);
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(clip.isVisible());
+}
+
+// The spectate label's view line tells a spectator whether the camera follows the battle or is theirs to
+// move; a player who is not spectating gets none.
+TEST_F(BattleScreenClipsTest, TheSpectateLabelsViewLineFollowsTheCameraChoice) {
+    BattleScreen& s = build();
+    ASSERT_NE(s.spectateNameLabel, nullptr);
+    const TextField* line = s.spectateNameLabel->findTextField("view_text");
+    ASSERT_NE(line, nullptr);
+    const int32_t viewer = state->viewerKind;
+    const bool follow = manager->followCamera;
+    struct Case {
+        int32_t viewerKind;
+        bool follow;
+        const char* key;
+    } cases[] = {{1, true, BattleScreen::kSpectateFollowingKey},
+                 {1, false, BattleScreen::kSpectateFreeCameraKey},
+                 {2, true, BattleScreen::kSpectateFollowingKey},
+                 {0, false, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewerKind * 10 + (c.follow ? 1 : 0));
+        s.spectateViewKey = nullptr;
+        state->viewerKind = c.viewerKind;
+        manager->followCamera = c.follow;
+        s.updateSpectateViewLine(*state);
+        if (c.key == nullptr) {
+            EXPECT_EQ(s.spectateViewKey, nullptr);
+            continue;
+        }
+        EXPECT_STREQ(s.spectateViewKey, c.key);
+        EXPECT_EQ(line->getText(), *localize(String(c.key)));
+    }
+    state->viewerKind = viewer;
+    manager->followCamera = follow;
+}
+
 // The spectate label shows the watched player's name in black, nothing for an index past the entries,
 // and the fitted "nobody" text in its red when the view follows nobody.
 TEST_F(BattleScreenClipsTest, TheSpectateLabelShowsTheWatchedName) {
@@ -1543,6 +1672,7 @@ TEST_F(BattleScreenClipsTest, TheIntroGlowsPlayInTheScreensEffectLayerAndLeaveWi
     ASSERT_NE(s.effectsLayer->effectAt(0)->anchor(), nullptr);
     EXPECT_TRUE(s.effectsLayer->effectAt(0)->isFollowing());
     for (int i = 0; i < 400 && s.introClip != nullptr; ++i) {
+        state->playbackMs += 50; // the battle's clock runs the intro
         s.update(0.05f);
     }
     EXPECT_EQ(s.introClip, nullptr);

@@ -10,8 +10,13 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "data/rows/Table03Data.h"
+#include "data/rows/Table12Data.h"
+#include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
 #include "net/BattleInputSender.h"
 #include "ui/PopupManager.h"
 
@@ -466,6 +471,146 @@ TEST_F(BattleScreenTimersTest, TheTopWidgetsSlideInWithTheIntroAndSettleAtTheirP
     EXPECT_FLOAT_EQ(s.nextPlayerButtonY, s.usableHeight - 16.0f);
     s.update(0.01f);
     EXPECT_EQ(s.slidePlacements, during + 1);
+}
+
+// A mode without a target score counts as ended by score once the camera's mode rules hold a focus
+// point; before that, and while the battle runs, the timer shows the plain elapsed time.
+TEST_F(BattleScreenTimersTest, AModeWithoutATargetEndsByScoreOnceItsRulesHoldAFocus) {
+    state->gameMode = 7;
+    ASSERT_LT(BattleHudFrame::of(*state, true).targetScore, 1);
+    ASSERT_EQ(state->getTeamScore(0), state->getTeamScore(1));
+    struct Case {
+        int32_t outcome;
+        float focusX;
+        bool ended;
+    } cases[] = {{0, -1.0f, false}, {0, -0.1f, false}, {0, 0.0f, true}, {1, 240.0f, true}, {-1, 240.0f, false}};
+    const float kept = manager->modeFocus[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focusX);
+        BattleScreen s(*manager);
+        state->battleOutcome = c.outcome;
+        manager->modeFocus[0] = c.focusX;
+        s.updateTimerValues(*state);
+        EXPECT_EQ(s.endedByScore, c.ended) << c.outcome;
+    }
+    manager->modeFocus[0] = kept;
+    state->battleOutcome = -1;
+}
+
+// The end music of the modes whose last phase has a side about to win comes from the mode row: its first
+// column while the own side holds the flag, its second while the other side does; the battle's own music
+// comes back once neither does.
+TEST_F(BattleScreenTimersTest, TheEndMusicComesFromTheModeRowBySide) {
+    const Table48Data* row = getTable48Row(5);
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->getText14().isEmpty());
+    ASSERT_NE(row->getText14(), row->getText15());
+    state->gameMode = 5;
+    state->battleOutcome = -1;
+    const int32_t team = std::max(state->getLocalTeam(), 0);
+    struct Case {
+        bool flagA, flagB;
+        String music;
+    } cases[] = {{team == 0, team == 1, row->getText14()}, {team == 1, team == 0, row->getText15()}};
+    for (const Case& c : cases) {
+        BattleScreen s(*manager);
+        s.musicStarted = true;
+        s.battleMusicRow = BattleScreen::battleMusicFor(*state);
+        s.updateStatusAndMusic(*state, 0.1f); // neither flag: the battle's music, then the flags are watched
+        EXPECT_TRUE(s.endMusicPending);
+        s.hud.teamFlagA = c.flagA;
+        s.hud.teamFlagB = c.flagB;
+        s.updateStatusAndMusic(*state, 0.1f);
+        EXPECT_EQ(s.resultMusic, c.music);
+        EXPECT_FALSE(s.endMusicPending);
+        s.hud.teamFlagA = s.hud.teamFlagB = false;
+        s.updateStatusAndMusic(*state, 0.1f);
+        EXPECT_EQ(s.resultMusic, s.battleMusicRow != nullptr ? s.battleMusicRow->getName() : String());
+    }
+}
+
+// The battle music: the event music on its location while the global event setting is 1, else the mode
+// row's battle music, else the location's own music.
+TEST_F(BattleScreenTimersTest, TheBattleMusicIsTheEventsThenTheModesThenTheLocations) {
+    auto* event = const_cast<Table03Data*>(Table03Data::findInTable3(BattleScreen::kEventMusicSetting));
+    ASSERT_NE(event, nullptr);
+    const Table47Data* night = findInTable47(String(BattleScreen::kEventMusicLocation), nullptr);
+    const Table47Data* meadow = findInTable47(String("meadow"), nullptr);
+    ASSERT_NE(night, nullptr);
+    ASSERT_NE(meadow, nullptr);
+    ASSERT_NE(night->music.get(), nullptr);
+    const Table48Data* duel = getTable48Row(0);
+    ASSERT_NE(duel, nullptr);
+    ASSERT_FALSE(duel->getBattleMusic().isEmpty());
+    const int32_t shipped = event->intValue;
+    struct Case {
+        const Table47Data* location;
+        int32_t setting, gameMode;
+        String music;
+    } cases[] = {
+        {night, 1, 0, String(BattleScreen::kEventMusicRow)},
+        {night, 0, 0, duel->getBattleMusic()},
+        {meadow, 1, 0, duel->getBattleMusic()},
+        {night, 0, 30, night->music.get()->getName()}, // a mode without a row
+        {night, 2, 30, night->music.get()->getName()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.music.c_str());
+        ClientBattleState shown;
+        shown.locationRow = c.location;
+        shown.gameMode = c.gameMode;
+        event->intValue = c.setting;
+        const GameData* music = BattleScreen::battleMusicFor(shown);
+        ASSERT_NE(music, nullptr);
+        EXPECT_EQ(music->getName(), c.music);
+    }
+    event->intValue = shipped;
+    ClientBattleState bare;
+    bare.gameMode = 30;
+    EXPECT_EQ(BattleScreen::battleMusicFor(bare), nullptr);
+}
+
+// In the game modes whose sets start and stop, once no intro is left, the frame opens the manager's
+// controls exactly while the own character is in a running set and not appearing; other modes leave them.
+// Without an own character the manager's aim ids are reset.
+TEST_F(BattleScreenTimersTest, InTheModesWithSetsTheControlsFollowTheOwnCharacter) {
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ClientCharacterObject* own = state->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(state->currentSet, nullptr);
+    ASSERT_EQ(screen->introClip, nullptr);
+    const int32_t gameMode = state->gameMode, ownId = state->ownObjectId, moveState = own->moveState;
+    struct Case {
+        int32_t gameMode;
+        bool running;
+        int32_t moveState;
+        bool present, controls;
+    } cases[] = {
+        {5, true, 0, true, true},   {5, false, 0, true, false}, {22, true, 4, true, false},
+        {23, true, 1, true, true},  {23, true, 0, false, false},
+        {1, false, 4, true, true}, // another mode: left as it was (open)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameMode * 100 + c.moveState * 10 + (c.running ? 1 : 0));
+        state->gameMode = c.gameMode;
+        state->currentSet->running = c.running;
+        own->moveState = c.moveState;
+        state->ownObjectId = c.present ? ownId : -1;
+        manager->controlsEnabled = true;
+        manager->aimTouchId = 5;
+        screen->update(0.05f);
+        EXPECT_EQ(manager->controlsEnabled, c.controls);
+        EXPECT_EQ(manager->aimTouchId, c.present ? 5 : -1);
+    }
+    state->gameMode = gameMode;
+    state->currentSet->running = true;
+    state->ownObjectId = ownId;
+    own->moveState = moveState;
+    manager->controlsEnabled = true;
 }
 
 } // namespace

@@ -62,7 +62,7 @@ protected:
         ClientBattleManager& manager = *mode.controller;
         manager.controls.layout.screenWidth = kWidth;
         manager.controls.layout.screenHeight = kHeight;
-        for (int frame = 0; frame < 80; ++frame) {
+        for (int frame = 0; frame < 140; ++frame) { // past the intro's 6 s
             time += 0.05f;
             mode.update(time, 0.05f);
         }

@@ -366,7 +366,7 @@ TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     LocalBattleOptions options;
     options.mode = localBattleModes().front();
     options.seed = 4;
-    options.maxTicks = 120;
+    options.maxTicks = 200; // past the intro's 6 s
     BattleMode mode;
     mode.enter();
     ASSERT_TRUE(mode.createLocalBattle(options));
@@ -902,7 +902,7 @@ TEST_F(ClientObjectsTest, BadFrameTimesNeitherPoisonNorJumpTheBattleClocks) {
     LocalBattleOptions options;
     options.mode = localBattleModes().front();
     options.seed = 4;
-    options.maxTicks = 120;
+    options.maxTicks = 200; // past the intro's 6 s
     BattleMode mode;
     mode.enter();
     ASSERT_TRUE(mode.createLocalBattle(options));
@@ -1019,16 +1019,21 @@ TEST_F(ClientObjectsTest, TheGuideCuesTheScreenOverTheCountdownAndTellsTheBattle
     // A countdown that has just run out: the cue comes below -1.2 s and goes below -4 s.
     manager->introCountdownEnabled = true;
     manager->introLength = 0.0f;
+    // The cue plays the idle warning once; held in its middle, the dismissal sends it to its exit frames.
+    MovieClip* warning = manager->battleScreen->idleWarningClip.get();
+    ASSERT_NE(warning, nullptr);
+    const int32_t n = warning->getFrameCount();
     float time = 0.0f;
     bool cued = false, dismissedAfterCue = false;
     for (int i = 0; i < 120 && !dismissedAfterCue; ++i) {
         time += 0.05f;
         mode.update(time, 0.05f);
         const float t = manager->introTimeLeft();
-        if (manager->battleScreen->idleWarningPending) {
+        if (!cued && manager->battleScreen->idleWarningsPlayed > 0) {
             EXPECT_LT(t, -1.2f + 0.051f);
             cued = true;
-        } else if (cued) {
+            warning->gotoAndStop(1);
+        } else if (cued && warning->getCurrentFrame() >= n - 19) {
             EXPECT_LT(t, -4.0f + 0.051f);
             dismissedAfterCue = true;
         }

@@ -18,7 +18,8 @@ fi
 if [ "${4:-}" = replay ]; then
     peer_extra=(--battle-replay)
     client_extra=(--seek-replay)
-    ticks=300 peer_seconds=16 client_seconds=13
+    # The seek panel opens after the intro's 6 s, so the replay's seeks and its result come later.
+    ticks=300 peer_seconds=21 client_seconds=18
 fi
 # With "emotes" the peer sends the own player's chosen emotes and pins (and its mute flag) with the start.
 if [ "${4:-}" = emotes ]; then

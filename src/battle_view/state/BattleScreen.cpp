@@ -14,6 +14,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/VisualAnchor.h"
@@ -21,9 +22,13 @@
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
 #include "data/ResourceRegistry.h"
+#include "data/DataTables.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "data/rows/Table48Data.h"
 #include "net/BattleInputSender.h"
 #include "net/LocalBattleResult.h"
+#include "core/LocalizedText.h"
 #include "core/Time.h"
 #include "text/FontManager.h"
 #include "ui/ClipFile.h"
@@ -37,6 +42,10 @@ namespace ql {
 
 namespace {
 bool gHintsEnabled = true;
+
+// Set while a battle runs on the screen; the end rule clears it.
+bool gBattleViewOpen = false;
+
 } // namespace
 
 bool hintsEnabled() { return gHintsEnabled; }
@@ -374,6 +383,10 @@ bool BattleScreen::spectatingTest(const ClientBattleState& state) const {
 void BattleScreen::update(float dt) {
     if (ClientBattleState* shown = manager_.state()) {
         updateDisplayedScores(*shown);
+        updateModeControls(*shown);
+        if (shown->battleOutcome == -1) {
+            gBattleViewOpen = true;
+        }
     }
     if (const ClientBattleState* state = manager_.state()) {
         BattleHudFrame frame = BattleHudFrame::of(*state, introDone);
@@ -404,10 +417,10 @@ void BattleScreen::update(float dt) {
             placeSlidingPanels(state->gameMode, 0.0f);
         }
         if (panelsSettled && !musicStarted && state->battleOutcome == -1) {
-            // The battle music: the location's row.
             musicStarted = true;
-            if (const GameData* music = state->getLocationSubRow()) {
-                SoundManager::instance().playMusic(music);
+            battleMusicRow = battleMusicFor(*state);
+            if (battleMusicRow != nullptr) {
+                SoundManager::instance().playMusic(battleMusicRow);
             }
         }
         updateTimerValues(*state);
@@ -455,6 +468,7 @@ void BattleScreen::update(float dt) {
     leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;
     if (const ClientBattleState* state = manager_.state()) {
         updateTopButtons(*state);
+        updateSpectateViewLine(*state);
     }
     seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);
     if (const ClientBattleState* state = manager_.state()) {
@@ -465,8 +479,7 @@ void BattleScreen::update(float dt) {
         updateIntroSequence(dt); // the sequence says when the intro is done
     } else if (!introDone) {
         introTime += dt;
-        updateIntroSounds();
-        introDone = introTime >= kIntroSeconds;
+        updateTimelineIntro();
     }
     updateCountdownOverlay();
     updateIntroClip();
@@ -476,14 +489,62 @@ void BattleScreen::update(float dt) {
     if (const ClientBattleState* state = manager_.state()) {
         updateLayoutClips(*state, dt);
     }
+    if (const ClientBattleState* state = manager_.state(); state != nullptr && state->getLocalCharacter() == nullptr) {
+        manager_.resetAimIds(); // no own character aims
+    }
     if (endTimer < 0.0f) {
         return;
     }
     endTimer += dt;
-    if (!endRuleDone_ && (endTimer >= endBannerDuration || endSkip)) {
+    // After the banner the end rule is looked at every frame: a result that comes later still takes the
+    // screen, and the hidden view keeps it from acting twice.
+    if ((endTimer > endBannerDuration || (endTimer > 0.0f && endSkip)) && resultWaitDone) {
         runEndRule();
     }
 }
+
+void BattleScreen::updateSpectateViewLine(const ClientBattleState& state) {
+    if (!spectatingTest(state)) {
+        return;
+    }
+    spectateViewKey = manager_.followCamera ? kSpectateFollowingKey : kSpectateFreeCameraKey;
+    if (TextField* line = spectateNameLabel != nullptr ? spectateNameLabel->findTextField("view_text") : nullptr) {
+        line->setTextIfChanged(*localize(String(spectateViewKey)));
+    }
+}
+
+void BattleScreen::updateModeControls(const ClientBattleState& state) {
+    const int32_t mode = state.gameMode;
+    if ((mode != 5 && mode != 22 && mode != 23) || introClip != nullptr || introSequence != nullptr) {
+        return;
+    }
+    // The modes whose sets start and stop: the controls are open while the own character is in a running
+    // set and not appearing.
+    const ClientCharacterObject* own = state.getLocalCharacter();
+    manager_.controlsEnabled =
+        own != nullptr && state.currentSet != nullptr && state.currentSet->running && own->moveState != 4;
+}
+
+const GameData* BattleScreen::battleMusicFor(const ClientBattleState& state) {
+    // The event music: on its location while the global event setting is 1.
+    const GameData* location = state.getLocationRow();
+    const Table03Data* event = Table03Data::findInTable3(kEventMusicSetting);
+    if (location != nullptr && location->getName() == String(kEventMusicLocation) && event != nullptr &&
+        event->intValue == 1) {
+        if (const GameData* row = DataTables::findInTable(String(kEventMusicRow), 12, nullptr)) {
+            return row;
+        }
+    }
+    // The mode's own battle music, else the location's.
+    if (const Table48Data* modeRow = getTable48Row(state.gameMode)) {
+        if (const GameData* row = DataTables::findInTable(modeRow->getBattleMusic(), 12, nullptr)) {
+            return row;
+        }
+    }
+    return state.getLocationSubRow();
+}
+
+bool battleViewOpen() { return gBattleViewOpen; }
 
 void BattleScreen::showResultPopup() {
     const Message* kept = manager_.keptMessage();
@@ -538,10 +599,10 @@ String BattleScreen::describeResultPopup() const {
 }
 
 void BattleScreen::runEndRule() {
-    endRuleDone_ = true;
     if (manager_.hideView) {
         return;
     }
+    endRuleDone_ = true;
     if (manager_.keptMessage() != nullptr) {
         // The result arrived: the view stops and the result takes the screen.
         showResultPopup();
@@ -556,6 +617,7 @@ void BattleScreen::runEndRule() {
         manager_.hideView = true;
         addAppCodedBreadcrumb(kDeviceBattleLeftBreadcrumb);
     }
+    gBattleViewOpen = false;
 }
 
 } // namespace ql

@@ -55,6 +55,9 @@ struct BattlePlayerEntry;
 // intro's clip (not filled, silent, not touch-enabled).
 bool introEnabled();
 void setIntroEnabled(bool enabled);
+// A battle is running on the screen: set by the battle screen's update while the battle runs, cleared by
+// its end rule.
+bool battleViewOpen();
 
 // Whether the game mode's hint texts are on for battles (on by default, one flag for the process): only
 // then does the screen lay them out before the first frame.
@@ -66,6 +69,7 @@ extern const String battleScreenName;
 
 class BattleScreen {
 public:
+    // The start overlay's count-down (the manager's start countdown).
     static constexpr float kIntroSeconds = 3.0f;
     // The end timer starts at 1 and counts up; the banner shows until it reaches this value.
     static constexpr float kEndBannerDuration = 4.0f;
@@ -94,6 +98,9 @@ public:
     bool isSuperArmed() const { return superArmed_; }
     // The intro plays while its clip exists and has not finished.
     bool isIntroPlaying() const { return hasIntroClip && !introDone; }
+    // In the game modes 5, 22 and 23, once no intro is left, the manager's controls follow the own
+    // character: open while it is in a running set and not appearing.
+    void updateModeControls(const ClientBattleState& state);
     // The result banner is up (or was skipped through).
     bool isEndDisplayActive() const;
     // The end rule ran (once, after the banner).
@@ -431,7 +438,7 @@ public:
     static std::array<float, 4> argbColourOf(uint32_t argb);
     int32_t textsPrewarmed = 0;
 
-    // The intro's sounds, stepped over the intro's time as over a clip of kIntroSoundFrames frames: the
+    // The intro's sounds, stepped over the intro clip's frames (kIntroSoundFrames without a clip): the
     // start sound from the moment the intro panel is made, a swish in frames 100 to 110, the fight call at
     // frame 120 (or the panel's "fight" label), and with it the own character's intro voice scheduled 400
     // to 700 ms later while the start sound is stopped.
@@ -444,7 +451,12 @@ public:
     static constexpr int32_t kIntroVoiceMinMs = 400, kIntroVoiceMaxMs = 700;
     static constexpr int kIntroVoiceSound = 2; // the character's second sound row
     void startIntroSounds();
-    void updateIntroSounds();
+    // The timeline intro's frame: the intro clip stops at the frame of the intro's time (introDuration -
+    // slideOffset) among its frames and the intro's sounds follow it; the last frame ends the intro.
+    void updateTimelineIntro();
+    // The timeline intro's end: its effects and (outside training battles) its clip go, the controls open
+    // and the start sound stops.
+    void finishTimelineIntro();
     // The intro's sound frame for the intro's time (clamped to the frames).
     static int32_t introFrameFor(float introTime, float introSeconds, int32_t frameCount);
     bool introSound1Played = false, introSound2Played = false;
@@ -674,6 +686,13 @@ public:
     float seekProgress = 0.0f;
     // The watched player's name into the spectate label (`spectatedName`, `spectatedColour`).
     void showSpectatedName();
+    // The spectate label's view line (its "view_text" field), every frame while the spectating test holds:
+    // kSpectateFollowingKey while the camera follows the battle, kSpectateFreeCameraKey while the spectator
+    // moves it. spectateViewKey keeps the key shown (null before the first such frame).
+    static constexpr const char* kSpectateFollowingKey = "TID_SPECTATE_FOLLOWING";
+    static constexpr const char* kSpectateFreeCameraKey = "TID_SPECTATE_FREE_CAMERA";
+    void updateSpectateViewLine(const ClientBattleState& state);
+    const char* spectateViewKey = nullptr;
     // Layout editing: touches drag the controls; ending it saves the layout to `layoutStore`.
     void setLayoutEditing(bool editing);
     bool isLayoutEditing() const { return layoutEditing_; }
@@ -799,7 +818,7 @@ public:
     static constexpr const char* kLayoutEditEvent = "battle_controls_layout";
     int32_t layoutEventsMade = 0, layoutEventsSent = 0;
     String lastLayoutEventText;
-    bool resultWaitDone = false;
+    bool resultWaitDone = true; // set from the start; the game mode 6 result wait may clear it
     String spectatedName;
     uint32_t spectatedColour = 0xff000000u;
     // What the buttons did (the headless client's report).
@@ -920,6 +939,14 @@ public:
     float bannerTime = 0.0f;
     float bannerDuration = kBannerDuration;
     bool musicStarted = false;
+    // The battle music: the event music (kEventMusicRow of table 12) on the location kEventMusicLocation
+    // while the global setting kEventMusicSetting (table 3) is 1; else the mode row's battle music; else
+    // the location's music row. Null when there is none.
+    static constexpr const char* kEventMusicSetting = "BATTLE_EVENT_MUSIC";
+    static constexpr const char* kEventMusicLocation = "meadow_night";
+    static constexpr const char* kEventMusicRow = "battle_event";
+    static const GameData* battleMusicFor(const ClientBattleState& state);
+    const GameData* battleMusicRow = nullptr; // what the battle music started with
     bool panelsSettled = false;
     float resultWaitTimer = 0.0f;
     bool endMusicPlayed = false, endMusicPending = false;

@@ -13,6 +13,7 @@
 #include "data/DataTables.h"
 #include "ui/ClipFile.h"
 #include "ui/ColorTransform.h"
+#include "app/GameInstance.h"
 #include "ui/MovieClip.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/TextField.h"
@@ -707,20 +708,20 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
     if (topEdgeBar != nullptr) {
         topEdgeBar->setPosition(edgeBarX, -slide);
     }
-    // The idle warning plays while it is asked for; once dismissed it jumps to its last frames.
+    // The idle warning asked for plays once through, unless another screen is on its way or the game is
+    // held (it waits for them); a warning that has played out is hidden.
     if (idleWarningClip != nullptr) {
         const int32_t last = idleWarningClip->getFrameCount() - 1;
-        if (idleWarningPending && !idleWarningClip->isVisible()) {
+        const GameInstance* game = GameInstance::current();
+        const bool screenFree = game == nullptr || (!game->hasPendingScreen() && !game->isPaused());
+        if (idleWarningPending && screenFree && !idleWarningClip->isVisible()) {
             idleWarningClip->setVisible(true);
             idleWarningClip->setY(usableHeight * 0.5f + idleWarningY);
             idleWarningClip->playRangeOnce(0, last);
+            idleWarningPending = false;
             ++idleWarningsPlayed;
-        } else if (!idleWarningPending && idleWarningClip->isVisible()) {
-            if (idleWarningClip->getCurrentFrame() >= last) {
-                idleWarningClip->setVisible(false);
-            } else if (idleWarningClip->getCurrentFrame() < last - 19) {
-                idleWarningClip->playRangeOnce(std::max(last - 18, 0), last);
-            }
+        } else if (idleWarningClip->isVisible() && idleWarningClip->getCurrentFrame() >= last) {
+            idleWarningClip->setVisible(false);
         }
     }
     hideEditGhosts();

@@ -116,7 +116,16 @@ void BattleScreen::showIdleWarning(float dy) {
     idleWarningY += dy;
 }
 
-void BattleScreen::dismissIdleWarning() { idleWarningPending = false; }
+void BattleScreen::dismissIdleWarning() {
+    idleWarningPending = false;
+    // A warning on the screen jumps to its exit (its last 19 frames) unless it is already in its last 20.
+    if (idleWarningClip != nullptr && idleWarningClip->isVisible()) {
+        const int32_t n = idleWarningClip->getFrameCount();
+        if (idleWarningClip->getCurrentFrame() < n - 20) {
+            idleWarningClip->playRangeOnce(std::max(n - 19, 0), n - 1);
+        }
+    }
+}
 
 void BattleScreen::onMainAttackFired() {
     ++mainAttackFeedbacks;

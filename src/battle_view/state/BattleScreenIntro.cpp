@@ -424,7 +424,7 @@ void BattleScreen::updateIntroClip() {
         return; // the sequence drives its own clip
     }
     startIntroEffects();
-    if (!introDone && introTimeLeft() > 0.0f) {
+    if (!introDone) {
         introClip->setVisible(true);
         return;
     }
@@ -478,7 +478,7 @@ void BattleScreen::startIntroSounds() {
     introFightFrame = kIntroDefaultFightFrame;
     if (introClip != nullptr) {
         const int32_t labelled = introClip->getFrameIndexByLabel(kIntroFightLabel);
-        if (labelled >= 0 && labelled < kIntroSoundFrames) {
+        if (labelled >= 0 && labelled < std::max(introClip->getFrameCount(), 1)) {
             introFightFrame = labelled;
         }
     }
@@ -490,11 +490,26 @@ void BattleScreen::startIntroSounds() {
     }
 }
 
-void BattleScreen::updateIntroSounds() {
-    if (introFrame < 0) {
+void BattleScreen::updateTimelineIntro() {
+    if (introDone || introSequence != nullptr) {
         return;
     }
-    introFrame = introFrameFor(introTime, kIntroSeconds, kIntroSoundFrames);
+    // One clock: the intro clip's frame follows the intro's time left (slideOffset) over introDuration,
+    // through the clip's own frames (a screen without the clip steps kIntroSoundFrames of its own).
+    const int32_t frames =
+        introClip != nullptr && introClip->getFrameCount() > 0 ? introClip->getFrameCount() : kIntroSoundFrames;
+    const int32_t frame = introFrameFor(introDuration - slideOffset, introDuration, frames);
+    if (introClip != nullptr) {
+        introClip->gotoAndStop(frame);
+    }
+    if (frame >= frames - 1) {
+        finishTimelineIntro();
+        return;
+    }
+    if (introFrame < 0) {
+        return; // no intro panel: no intro sounds
+    }
+    introFrame = frame;
     if (!introSound1Played && introFrame >= kIntroSwishFirstFrame && introFrame <= kIntroSwishLastFrame) {
         introSound1Played = true;
         introSounds.push_back(String(kIntroSwishSound));
@@ -502,6 +517,30 @@ void BattleScreen::updateIntroSounds() {
     } else if (!introSound2Played && introFrame >= introFightFrame) {
         introSound2Played = true;
         playIntroFightCall();
+    }
+}
+
+void BattleScreen::finishTimelineIntro() {
+    if (introFrame >= 0) {
+        introFrame = std::max(introFrame, introClip != nullptr ? introClip->getFrameCount() - 1 : kIntroSoundFrames - 1);
+    }
+    const bool training = manager_.state() != nullptr && manager_.state()->battleType == 8;
+    if (introClip != nullptr) {
+        removeIntroEffects();
+        if (!training) {
+            // The panel goes with its modifier icons; a training battle keeps it up.
+            introExtraClips.clear();
+            introClip->setVisible(false);
+            introClip.reset();
+            ++introClipsRemoved;
+        }
+    }
+    introDone = true;
+    slideOffset = 0.0f;
+    manager_.controlsEnabled = true;
+    if (introSoundId != -1) {
+        SoundManager::instance().stopSound(introSoundId);
+        introSoundId = -1;
     }
 }
 

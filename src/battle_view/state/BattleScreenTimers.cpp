@@ -17,6 +17,8 @@
 #include "battle_view/state/ObjectSet.h"
 #include "core/Easing.h"
 #include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/rows/Table48Data.h"
 #include "net/BattleInputSender.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -198,7 +200,10 @@ void BattleScreen::updateTimerValues(const ClientBattleState& state) {
     if (timerEndsByScore(mode)) {
         // The mode's target score (0: the mode has none).
         const int32_t target = BattleHudFrame::of(state, introDone).targetScore;
-        if (!running && ((target >= 1 && (own >= target || enemy >= target)) || (own != enemy && tieFlag))) {
+        // A mode without a target score ends by score once its rules hold a focus point (the camera's mode
+        // focus: the object or place the battle was decided at).
+        const bool decided = target < 1 && manager_.modeFocus[0] > -0.1f;
+        if (!running && (decided || (target >= 1 && (own >= target || enemy >= target)) || (own != enemy && tieFlag))) {
             endedByScore = true;
             const int32_t modeValue = state.modeTimer;
             if (modeValue > 0) {
@@ -409,11 +414,22 @@ void BattleScreen::updateStatusAndMusic(const ClientBattleState& state, float dt
     // The end music of the modes whose last phase has a side about to win.
     if (timerModeIn(mode, {5, 16, 22, 23}) && endTimer < 0.0f) {
         if (!endMusicPending && !teamFlag && musicStarted) {
-            playResultMusic(tieFlag ? "battle_overtime" : "battle_location");
+            if (tieFlag) {
+                playResultMusic("battle_overtime");
+            } else {
+                // The battle's own music again.
+                resultMusic = battleMusicRow != nullptr ? battleMusicRow->getName() : String();
+                if (battleMusicRow != nullptr) {
+                    SoundManager::instance().playMusic(battleMusicRow);
+                }
+            }
             endMusicPending = true;
         } else if (endMusicPending && teamFlag) {
+            // The mode row's end music: its first column for the own side's flag, the second otherwise.
             const bool ownFlag = state.getLocalTeam() == 1 ? hud.teamFlagB : hud.teamFlagA;
-            playResultMusic(ownFlag ? "battle_leading" : "battle_trailing");
+            const Table48Data* modeRow = getTable48Row(mode);
+            const String name = modeRow == nullptr ? String() : ownFlag ? modeRow->getText14() : modeRow->getText15();
+            playResultMusic(name.c_str());
             endMusicPending = false;
         }
         updateCarrierClip(state);
@@ -504,11 +520,12 @@ void BattleScreen::updateFinalCountdownStart(const ClientBattleState& state, flo
 String BattleScreen::describeTimers() const {
     return String::format("timer %s (%s), %d countdown voices, %d flash frames, last %d s left; result banner %s, "
                           "result music %s; respawn countdown shown in %d frames (\"%s\"); connection %d bars, stall max %.2f s, %d connection popups, %d paused ticks; "
-                          "%d final countdown starts",
+                          "%d final countdown starts; battle music %s",
                           timerPanel.shown ? "shown" : "hidden", timerPanel.text.c_str(), countdownVoices,
                           timerFlashFrames, remainingSeconds, resultBannerShown ? "up" : "down",
                           resultMusic.isEmpty() ? "-" : resultMusic.c_str(), respawnCountdownFrames, respawnCountdownText.c_str(), connectionFrame, stallTimeMax,
-                          connectionPopups, pausedTicks, finalCountdownStarts);
+                          connectionPopups, pausedTicks, finalCountdownStarts,
+                          battleMusicRow != nullptr ? battleMusicRow->getName().c_str() : (musicStarted ? "none" : "-"));
 }
 
 } // namespace ql

@@ -44,6 +44,7 @@
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table07Data.h"
+#include "data/rows/Table03Data.h"
 #include "data/rows/Table47Data.h"
 #include "core/BattleRandom.h"
 #include "data/DataTables.h"
@@ -1925,10 +1926,15 @@ void ClientBattleManager::leaveDeviceBattle() {
 }
 
 bool ClientBattleManager::canUseMoveControl() const {
-    if (!controlsEnabled || ownObjectBusy || ownObjectLocked) {
+    if (!controlsEnabled || ownObjectBusy || ownObjectLocked || !moveActive) {
         return false;
     }
-    return moveActive;
+    // A guided battle lets its player walk only once the start countdown is 4.5 s behind.
+    const ClientBattleState* s = state();
+    if (s != nullptr && s->battleType == 5) {
+        return introCountdownEnabled && introTimeLeft() < kGuidedMoveAfterCountdown;
+    }
+    return true;
 }
 
 bool ClientBattleManager::canUseAttackControl() const {
@@ -2041,8 +2047,14 @@ bool ClientBattleManager::idleWarningDue() const {
     }
     switch (s->gameMode) {
     case 6: case 13: case 14: case 15: case 24: case 28: return false;
-    default: return idleTime >= kIdleLimitSeconds - 3.0f;
+    default: return idleTime >= idleLimitSeconds() - 3.0f;
     }
+}
+
+float ClientBattleManager::idleLimitSeconds() {
+    // The global settings' idle limit; a data set without it keeps the usual minute.
+    const Table03Data* row = Table03Data::findInTable3(kIdleLimitSetting);
+    return row != nullptr && row->intValue > 0 ? static_cast<float>(row->intValue) : kIdleLimitSeconds;
 }
 
 float ClientBattleManager::introTimeLeft() const {

@@ -96,6 +96,12 @@ public:
     static constexpr int32_t kGuideHighlightPeriodTicks = 16;
     static constexpr float kIntroLength = 3.0f;
     static constexpr float kIdleLimitSeconds = 60.0f;
+    // The global setting (table 3, whole seconds) that overrides kIdleLimitSeconds.
+    static constexpr const char* kIdleLimitSetting = "BATTLE_IDLE_LIMIT_SECONDS";
+    // In a guided battle the move control opens this long after the start countdown ran out (negative: past it).
+    static constexpr float kGuidedMoveAfterCountdown = -4.5f;
+    // The soft (alternate) and the usual scale of effectPulse.
+    static constexpr float kEffectPulseScale = 0.1f, kEffectPulseSoftScale = 0.035f;
     static constexpr float kMaxFrameSeconds = 0.25f; // the longest frame time the frame steps take
     static constexpr int32_t kResultMessageType = 23456;
 
@@ -338,7 +344,17 @@ public:
     float introTimeLeft() const;
     bool isInIntroWindow() const;
     void setPulse(float value, float rate);
-    float effectPulse() const { return pulseValue * 0.1f; }
+    // The idle limit in seconds: the global setting when the data has it, else kIdleLimitSeconds.
+    static float idleLimitSeconds();
+    // The pulse as the effects take it: pulseValue x 0.1, or x 0.035 while softPulseScale is set; `value`,
+    // when given, receives pulseValue itself.
+    float effectPulse(float* value = nullptr) const {
+        if (value != nullptr) {
+            *value = pulseValue;
+        }
+        return pulseValue * (softPulseScale ? kEffectPulseSoftScale : kEffectPulseScale);
+    }
+    bool softPulseScale = false;
 
     // The battle view's parts: the screen's state, the visuals of the shown set, the guide of a guided
     // battle (battle type 5).

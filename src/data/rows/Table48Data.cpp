@@ -54,6 +54,7 @@ const ColumnDef<Table48Data> Table48Data::kColumnDefs[] = {
     Def::cell(kOvertimeText, CsvColumnType::Text),
     Def::cell(kFlag2, CsvColumnType::Bool),
     Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kBattleMusic, CsvColumnType::Text),
     referenceColumn<&Table48Data::ref2>(kRef2, kTable51).unchecked(),
     referenceColumn<&Table48Data::ref3>(kRef3, kTable51).unchecked(),
 };

@@ -57,7 +57,10 @@ public:
     const String& getText11() const { return cellText(table48_texts::kText11); }
     const String& getText12() const { return cellText(table48_texts::kText12); }
     const String& getText13() const { return cellText(table48_texts::kText13); }
-    // The two music rows (table 12) the mode plays, by name (Text14 and Text15; empty: none).
+    // The music row (table 12) the mode's battles play, by name (empty: the location's music).
+    const String& getBattleMusic() const { return cellText(table48_texts::kBattleMusic); }
+    // The two end-music rows (table 12) of the modes whose last phase has a side about to win, by name:
+    // Text14 for the own side's flag, Text15 for the other's (empty: none).
     const String& getText14() const { return cellText(table48_texts::kText14); }
     const String& getText15() const { return cellText(table48_texts::kText15); }
     const String& getText17() const { return cellText(table48_texts::kText17); }

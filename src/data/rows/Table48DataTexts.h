@@ -16,7 +16,7 @@
     X(Text16, "Text16") X(Text17, "Text17") X(Text18, "Text18") X(Text19, "Text19") X(Text20, "Text20")         \
     X(Text21, "Text21") X(Ref1, "Ref1") X(Text22, "Text22") X(Text23, "Text23") X(Text24, "Text24")             \
     X(ModeName, "ModeName") X(Description, "Description") X(AltDescription, "AltDescription")               \
-    X(OvertimeText, "OvertimeText") X(Flag2, "Flag2") X(Int3, "Int3") X(Ref2, "Ref2") X(Ref3, "Ref3")
+    X(OvertimeText, "OvertimeText") X(Flag2, "Flag2") X(Int3, "Int3") X(BattleMusic, "BattleMusic") X(Ref2, "Ref2") X(Ref3, "Ref3")
 
 namespace ql::table48_texts {
 
