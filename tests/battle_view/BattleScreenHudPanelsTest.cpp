@@ -218,7 +218,7 @@ TEST_F(BattleScreenHudPanelsTest, APlayedBattleShowsItsScoresAndCentreMessageInT
     BattleScreen& shown = *manager->battleScreen;
     ASSERT_TRUE(shown.layoutBuilt());
     float time = 0.0f;
-    for (int frame = 0; frame < 100; ++frame) { // past the intro
+    for (int frame = 0; frame < 140; ++frame) { // past the intro (6 s)
         time += 0.05f;
         mode.update(time, 0.05f);
     }

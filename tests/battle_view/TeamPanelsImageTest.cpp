@@ -69,7 +69,7 @@ TEST_F(TeamPanelsImageTest, TheLeadMarkerShowsWhileThePanelLeadsAndThePulseBrigh
     manager.controls.layout.screenWidth = kWidth;
     manager.controls.layout.screenHeight = kHeight;
     float time = 0.0f;
-    for (int frame = 0; frame < 80; ++frame) { // past the intro: the panels have settled
+    for (int frame = 0; frame < 140; ++frame) { // past the intro (6 s): the panels have settled
         time += 0.05f;
         mode.update(time, 0.05f);
     }
@@ -80,6 +80,13 @@ TEST_F(TeamPanelsImageTest, TheLeadMarkerShowsWhileThePanelLeadsAndThePulseBrigh
     const ClientBattleState& state = *manager.state();
     Stage stage;
     manager.showScreenIn(stage.root(), kScale);
+    // Outside the team modes the side panel's button holds a stand-in over the team panel's value box: hide
+    // it to see the box.
+    for (const BattleScreen::ScreenButton& button : screen.taggedParts) {
+        if (button.tag == BattleScreen::kLeftTeamPanel && button.clip.get() != left && button.sprite != nullptr) {
+            button.sprite->setVisible(false);
+        }
+    }
 
     // Where the layout puts them in the panel: the lead marker's strip 52 units down, the value box 150
     // units across and 10 down.
