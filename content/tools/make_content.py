@@ -883,6 +883,9 @@ CONSTANTS.append(("EntryMaxLength", {"IntValue": 64}))
 CONSTANTS.append(("CodeLength", {"IntValue": 12}))
 # The visual levels of the ranks 1 to 5 (a battle's rank stars: a star stands at level / 4 of its size).
 CONSTANTS.append(("RankVisualLevels", {"IntValues": [3, 3, 4, 5, 6]}))
+# How the characters take their hits: 2 makes every fall of hit points a heavy hit (the strong flash and
+# shake); the sample keeps 1, where only falls of 151 or more are heavy.
+CONSTANTS.append(("HitFeedbackLevel", {"IntValue": 1}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----
@@ -1382,7 +1385,10 @@ table(16, [
     ("tower", {**CHARGE_RATES, "AmmoDisplay": True, "SightFlag2": True, "SecondaryTarget": True, "NoGadgetEffect": True, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
                "Table20Row1": "aimed_bolt",
                "Text1": "tower", "Flag2": True, "ShadowScaleX": 1.0, "ShadowScaleY": 0.5, "ShadowX": 0.0,
-               "ShadowY": 20.0, "ShadowSkew": 0.25}),
+               "ShadowY": 20.0, "ShadowSkew": 0.25,
+               # Its flat body: the main clip file's tower exports, blue for its own team and red for the
+               # other (the shadow shows the body's export).
+               "BodyClip": MAIN_CLIP, "BodyExport": "tower_body_own", "BodyEnemyExport": "tower_body_enemy"}),
     # The mage fires rings (Text6 Ring: Int7 shots around the aim, Int8 their distance from it); its ring
     # shots carry its secondary attack: Table17Row2 the area they leave where they end, Int21 that area's
     # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
@@ -2558,7 +2564,7 @@ def theme_clips():
 # and the three ammunition variants (three and four segments of 30 frames with their fills, one bar), the
 # controlled character's two arrows and its two super rings; the status clips (team marker, own marker,
 # two badges with their frame clips and labels, two state clips; an enemy's team colour) in four exports
-# (self, ally, the marked ally of a row's BarStatusFlag, enemy) and the ground overlay. Ids from 600 to 679.
+# (self, ally, the marked ally of a row's BarStatusFlag, enemy) the ground overlay and the flat tower body (own team, enemy). Ids from 600 to 679.
 def character_bar_clips():
     def clip(id_, children, frames=1, labels=None):
         t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
@@ -2572,7 +2578,9 @@ def character_bar_clips():
               {"id": 604, "rects": [[-10, -10, 10, 10, "#4080f0ff"]]},
               {"id": 605, "rects": [[0, -3, 18, 3, "#f0c040ff"]]},
               {"id": 606, "rects": [[-30, -12, 30, 12, "#00000060"]]},
-              {"id": 607, "rects": [[-40, -5, 40, 5, "#d04040ff"]]}]
+              {"id": 607, "rects": [[-40, -5, 40, 5, "#d04040ff"]]},
+              {"id": 608, "rects": [[-20, -60, 20, 0, "#3870d8ff"]]},
+              {"id": 609, "rects": [[-20, -60, 20, 0, "#d83838ff"]]}]
     fields = [{"id": 610 + i, "text": ""} for i in range(10)]
     other = lambda side: side != "self"
     timelines = [
@@ -2631,10 +2639,12 @@ def character_bar_clips():
             children.append({"id": 633, "name": "team_colour"})
         return clip(id_, children)
     timelines += [bar(640, "self"), bar(641, "ally"), bar(642, "enemy"), status(643, "self"), status(644, "ally"),
-                  status(645, "ally"), status(646, "enemy"), clip(647, [{"id": 606}])]
+                  status(645, "ally"), status(646, "enemy"), clip(647, [{"id": 606}]),
+                  clip(650, [{"id": 608}]), clip(651, [{"id": 609}])]
     exports = [("character_bar_self", 640), ("character_bar_ally", 641), ("character_bar_enemy", 642),
                ("character_status_self", 643), ("character_status_ally", 644), ("character_status_marked", 645),
-               ("character_status_enemy", 646), ("character_overlay", 647)]
+               ("character_status_enemy", 646), ("character_overlay", 647),
+               ("tower_body_own", 650), ("tower_body_enemy", 651)]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines,
             "exports": [{"name": name, "id": i} for name, i in exports]}
 

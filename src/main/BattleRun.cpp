@@ -268,6 +268,7 @@ public:
                 shownPixels_ += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
             }
             checkModelPixels(manager, pixels);
+            checkBarPixels(manager, pixels);
         }
     }
     void report() const {
@@ -278,6 +279,7 @@ public:
         std::printf("view: character models seen at %d of %d screen places in the last frame with models "
                     "(%d pixels they changed)\n",
                     modelsSeen_, modelPlaces_, modelPixels_);
+        std::printf("view: the characters' bars drawn over the arena in %d pixels of the last frame\n", barPixels_);
     }
 
 private:
@@ -336,6 +338,24 @@ private:
         }
     }
 
+    // The same frame drawn again without the arena view's bar layer: the pixels that differ are the bars'.
+    void checkBarPixels(ql::ClientBattleManager& manager, const std::vector<uint8_t>& withBars) {
+        if (manager.view == nullptr) return;
+        ql::Sprite& bars = manager.view->tileMapView.drawLayer(6, ql::TileMapView::kDepthSorted);
+        bars.setVisible(false);
+        renderStage(0.0f);
+        bars.setVisible(true);
+        std::vector<uint8_t> without;
+        if (!readFrame(without)) return;
+        barPixels_ = 0;
+        for (size_t i = 0; i + 3 < without.size(); i += 4) {
+            barPixels_ += std::equal(withBars.begin() + static_cast<long>(i), withBars.begin() + static_cast<long>(i) + 3,
+                                     without.begin() + static_cast<long>(i))
+                              ? 0
+                              : 1;
+        }
+    }
+
     std::shared_ptr<ql::ql3dContext> device_;
     std::unique_ptr<ql::StageRenderer> renderer_;
     std::shared_ptr<ql::ql3dFramebuffer> target_;
@@ -343,6 +363,7 @@ private:
     bool shown_ = false;
     int frames_ = 0;
     int aimFrames_ = 0;
+    int barPixels_ = 0;
     int groundDraws_ = 0;
     int shownPixels_ = 0;
     int modelPlaces_ = 0;
@@ -707,6 +728,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("visuals: %d made, %d dropped, %d shown (%d characters), %d tile changes\n", visuals.visualsMade(),
                     visuals.visualsDropped(), visuals.liveVisuals(), visuals.liveVisuals(ql::ClientBattleObject::kCharacter),
                     visuals.tileChanges());
+        std::printf("drawn holders: %d holders of the visuals put in the arena view's draw layers, %d stand there now\n",
+                    visuals.holdersAttached(), visuals.holdersInLayers());
         std::printf("effects: %d effect rows played, %d running, %d particle players (%d of them a "
                     "child's alternative definition)\n",
                     visuals.playedEffects().groupsStarted(), visuals.playedEffects().count(),
@@ -765,8 +788,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "footstep effects, %d locked-state effects, %d marks\n",
                     shown.attackPoses, shown.lockPoses, shown.burstPoses, shown.attackEffects, shown.footstepEffects,
                     shown.lockedStateEffects, shown.markers);
-        std::printf("character bodies: %d flat bodies with their shadow and silhouette, %d models tinted by their row\n",
-                    shown.flatBodies, shown.tintedModels);
+        std::printf("character bodies: %d flat bodies with their shadow and silhouette, %d models tinted by their row "
+                    "(%d by the battle's kept-colour option); %d flat bodies shown by their row's body clips, %d named "
+                    "model points found by anchored effects\n",
+                    shown.flatBodies, shown.tintedModels, shown.keptColourTints, shown.flatBodyClips,
+                    shown.namedPointsFound);
         std::printf("model files: %lld character models sized by their model file's items\n",
                     static_cast<long long>(ql::modelsSizedByItems()));
         std::printf("bar effects: %d charge flashes, %d ammunition empty, %d ammunition full, %d super-ready effects, "

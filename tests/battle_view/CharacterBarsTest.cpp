@@ -9,6 +9,7 @@
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
+#include "battle_view/model/CharacterModel.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
@@ -59,6 +60,23 @@ TEST(CharacterBars, TheSideChoosesTheExportsAndTheChargesTheAmmunition) {
     EXPECT_EQ(CharacterVisual::barOffset(90, 3, 1), 90);
 }
 
+TEST(CharacterBars, TheBarRisesOverAGrownModelByTheRowsStep) {
+    const struct {
+        int32_t sideMode, rowKind;
+        float scale, baseScale, y;
+    } cases[] = {{0, 0, 1.0f, 1.0f, -90.0f},   // the model at its base scale: the base
+                 {0, 0, 1.5f, 1.0f, -135.0f},  // half again as large: 90 x 0.5 higher
+                 {1, 0, 1.5f, 1.0f, -95.0f},   // a side-mode row stays low: 10 x 0.5
+                 {1, 5, 2.0f, 1.0f, -100.0f},  // the side mode wins over kind 5
+                 {0, 5, 2.0f, 1.0f, -90.0f},   // kind 5 keeps its bar where it is
+                 {0, 0, 0.5f, 1.0f, -45.0f},   // a shrunk model lowers it
+                 {0, 0, 2.0f, 0.0f, -90.0f}};  // no base scale: the base
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(CharacterVisual::barYOverModel(-90.0f, c.sideMode, c.rowKind, c.scale, c.baseScale), c.y)
+            << "side mode " << c.sideMode << ", kind " << c.rowKind << ", scale " << c.scale;
+    }
+}
+
 // The battle's fixed clip file is loaded before the battle shows its first characters.
 class CharacterBarsInBattle : public PlayerDeviceBattleTest {
 protected:
@@ -105,7 +123,13 @@ TEST_F(CharacterBarsInBattle, EachCharacterCarriesTheBarsOfItsSideWithItsFillAnd
         EXPECT_EQ(v->barHolder().content(), v->barClip.get()) << "a living character shows its bar";
         EXPECT_EQ(v->statusHolder().content(), v->statusClip.get());
         EXPECT_EQ(v->overlayHolder()->content(), v->overlayClip.get());
-        EXPECT_FLOAT_EQ(v->barClip->getY(), static_cast<float>(-row->getBarHeight()) + v->look.barY);
+        // The bar stands at its y once: the row's bar height over the body (raised only by a grown model).
+        EXPECT_FLOAT_EQ(v->barClip->getY(), v->look.barY);
+        const float base = static_cast<float>(-row->getBarHeight());
+        const CharacterModel* model = v->characterModel();
+        EXPECT_FLOAT_EQ(v->look.barY, model == nullptr ? base
+                                                       : CharacterVisual::barYOverModel(base, row->getSideMode(), o->rowKind(),
+                                                                                        model->scale, model->baseScale));
         // The body's fills, the shield's pieces gone (no character of this battle starts with a shield).
         ASSERT_NE(v->barBody, nullptr);
         ASSERT_NE(v->hpFill, nullptr);
