@@ -252,8 +252,10 @@ TEST_F(BattleViewImageTest, TheOwnCharactersBarIsDrawnAboveIt) {
     // An effect anchored to a named point of the character finds the bone of its model where the model
     // stands (the scene's x and -y of the character, a little above its feet); an unknown name finds nothing.
     for (int frame = 0; frame < 3; ++frame) mode.update(time += 0.05f, 0.05f);
-    if (visual->characterModel() != nullptr && visual->characterModel()->draw != nullptr &&
-        visual->characterModel()->draw->worldNode() != nullptr) {
+    ASSERT_NE(visual->characterModel(), nullptr);
+    ASSERT_NE(visual->characterModel()->draw, nullptr);
+    ASSERT_NE(visual->characterModel()->draw->worldNode(), nullptr);
+    {
         float px = 0.0f, py = 0.0f, h = 0.0f, s = 0.0f;
         ASSERT_TRUE(visual->resolveEffectPoint(String("upper"), px, py, h, s));
         EXPECT_NEAR(px, static_cast<float>(own->x), 300.0f);
