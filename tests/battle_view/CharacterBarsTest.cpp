@@ -77,6 +77,71 @@ TEST(CharacterBars, TheBarRisesOverAGrownModelByTheRowsStep) {
     }
 }
 
+// A character without a model shows its row's flat body: the body clip file's export for its side in the
+// main holder, the shadow (turned upside down by the row's shadow columns) in the overlay, and a black copy
+// 1.06 times as large in the under holder, drawn in layer 4 without flag. Outside a battle the near half of
+// the arena is the own team's.
+class FlatBodyClips : public SampleDataTest {
+protected:
+    void SetUp() override {
+        registerClipFileKind();
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    }
+};
+
+TEST_F(FlatBodyClips, TheTowerShowsTheBodyOfItsSideWithItsShadowAndSilhouette) {
+    const auto* tower = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("tower"), 16, nullptr));
+    ASSERT_NE(tower, nullptr);
+    const struct {
+        int32_t y;
+        const char* body;
+    } sides[] = {{6000, "tower_body_own"}, {900, "tower_body_enemy"}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.body);
+        ObjectSet set;
+        BattleVisualRegistry visuals{set};
+        ClientCharacterObject body(tower);
+        body.id = 3;
+        body.hitPoints = body.maxHitPoints = 5000;
+        body.setPosition(900, side.y, 0);
+        visuals.objectAdded(body);
+        auto* v = dynamic_cast<CharacterVisual*>(body.getVisual());
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->characterModel(), nullptr);
+        v->update(body, 0.05f);
+        ASSERT_NE(v->bodyContent, nullptr);
+        EXPECT_STREQ(v->bodyContent->getExportName().c_str(), side.body);
+        EXPECT_EQ(v->mainHolder().content(), v->bodyContent.get());
+        // The shadow shows the body's export (the row names no shadow export), upside down and skewed.
+        ASSERT_NE(v->shadowContent, nullptr);
+        EXPECT_STREQ(v->shadowContent->getExportName().c_str(), side.body);
+        EXPECT_EQ(v->overlayHolder()->content(), v->shadowContent.get());
+        const float scale = v->bodyClip.scaleX;
+        EXPECT_FLOAT_EQ(v->shadowContent->getMatrix().a, scale * tower->getShadowShape(0));
+        EXPECT_FLOAT_EQ(v->shadowContent->getMatrix().d, -std::fabs(scale * tower->getShadowShape(1)));
+        EXPECT_FLOAT_EQ(v->shadowContent->getMatrix().ty, tower->getShadowShape(3));
+        EXPECT_NE(v->shadowContent->getMatrix().c, 0.0f);
+        // The silhouette: black, a little larger, in the under holder of layer 4 without flag.
+        ASSERT_NE(v->silhouetteContent, nullptr);
+        EXPECT_EQ(v->underHolder().content(), v->silhouetteContent.get());
+        EXPECT_FLOAT_EQ(v->silhouetteContent->getMatrix().a, scale * 1.06f);
+        const ColorTransform black = v->silhouetteContent->getColorTransform();
+        EXPECT_EQ(black.multiplyRed + black.multiplyGreen + black.multiplyBlue, 0);
+        EXPECT_EQ(v->underHolderLayer(), 4);
+        EXPECT_EQ(v->underHolderFlag(), 0);
+        std::vector<BattleVisual::DrawnHolder> drawn;
+        v->drawnHolders(drawn);
+        int32_t under = 0;
+        for (const BattleVisual::DrawnHolder& d : drawn) under += d.holder == &v->underHolder() && d.layer == 4 && d.flag == 0 ? 1 : 0;
+        EXPECT_EQ(under, 1);
+        visuals.objectRemoved(body, body.id);
+    }
+    // A row that names no body clip keeps its flat body as shapes only.
+    const auto* knight = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("knight"), 16, nullptr));
+    ASSERT_NE(knight, nullptr);
+    EXPECT_TRUE(knight->getBodyClip().isEmpty());
+}
+
 // The battle's fixed clip file is loaded before the battle shows its first characters.
 class CharacterBarsInBattle : public PlayerDeviceBattleTest {
 protected:
