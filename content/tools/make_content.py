@@ -2557,14 +2557,15 @@ def theme_clips():
 
 
 # The characters' bars in battle (battle_view/view/CharacterVisual.h): the bar of the controlled character,
-# of an ally and of an enemy, each with its body (the hit-point fill and trail of 100 frames, frame 0 full,
-# three alternative fills, the shield's segment fill and ticks), the charge ring (115 frames) and its flash
+# of an ally and of an enemy, each with its body (the hit-point trail under the fill, both of 100 frames,
+# frame 0 full; three alternative fills, the shield's segment fill and ticks), the charge ring (115 frames) and its flash
 # (20 frames), four name fields, the hit-point number, the mode children (team bar with three slots and its
 # number, mode bars, mode clip, stage clip, level bar with its number, the level clips, the upgrade mark)
 # and the three ammunition variants (three and four segments of 30 frames with their fills, one bar), the
 # controlled character's two arrows and its two super rings; the status clips (team marker, own marker,
 # two badges with their frame clips and labels, two state clips; an enemy's team colour) in four exports
-# (self, ally, the marked ally of a row's BarStatusFlag, enemy) the ground overlay and the flat tower body (own team, enemy). Ids from 600 to 679.
+# (self, ally, the marked ally of a row's BarStatusFlag, enemy), the ground overlay and the flat tower body
+# (own team, enemy). Ids from 600 to 679.
 def character_bar_clips():
     def clip(id_, children, frames=1, labels=None):
         t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
@@ -2587,7 +2588,7 @@ def character_bar_clips():
         clip(620, [{"id": 601}], frames=100),                                   # hit-point fill
         clip(621, [{"id": 602}], frames=100),                                   # its trail
         clip(622, [{"id": 601}]),                                               # segment fill, ticks
-        clip(623, [{"id": 600}, {"id": 620, "name": "hp_fill"}, {"id": 621, "name": "hp_trail"},
+        clip(623, [{"id": 600}, {"id": 621, "name": "hp_trail"}, {"id": 620, "name": "hp_fill"},
                    {"id": 620, "name": "alt_fill_a"}, {"id": 620, "name": "alt_fill_b"}, {"id": 620, "name": "alt_fill_c"},
                    {"id": 622, "name": "segment_fill"}, {"id": 622, "name": "segment_ticks"}]),    # bar body
         clip(624, [{"id": 604}], frames=115),                                   # charge ring

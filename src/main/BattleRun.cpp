@@ -72,6 +72,7 @@
 #include "models/ModelPayload.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
+#include "shell/Screenshot.h"
 #include "render/device/ql3dContext.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
@@ -263,6 +264,7 @@ public:
         groundDraws_ = manager.view != nullptr ? manager.view->groundIndicatorsDrawn : 0;
         std::vector<uint8_t> pixels;
         if (readFrame(pixels)) {
+            lastFrame_ = pixels;
             shownPixels_ = 0;
             for (size_t i = 0; i < pixels.size(); i += 4) {
                 shownPixels_ += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
@@ -338,6 +340,18 @@ private:
         }
     }
 
+public:
+    // Writes the last frame read back as PNG; false (with the reason) without one or when writing fails.
+    bool writeLastFrame(const std::string& path, std::string& error) const {
+        if (lastFrame_.empty()) {
+            error = "no frame was drawn";
+            return false;
+        }
+        return ql::writePngFile(path, lastFrame_, kWidth, kHeight, error);
+    }
+
+private:
+    std::vector<uint8_t> lastFrame_;
     // The same frame drawn again without the arena view's bar layer: the pixels that differ are the bars'.
     void checkBarPixels(ql::ClientBattleManager& manager, const std::vector<uint8_t>& withBars) {
         if (manager.view == nullptr) return;
@@ -1141,6 +1155,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     if (drawing != nullptr) {
         drawing->report();
+        if (!view.screenshot.empty()) {
+            std::string error;
+            if (drawing->writeLastFrame(view.screenshot, error)) {
+                std::printf("view: the last drawn frame written to %s\n", view.screenshot.c_str());
+            } else {
+                std::printf("view: the last drawn frame was not written (%s)\n", error.c_str());
+            }
+        }
         if (const ql::ClientBattleManager* manager = battleMode->controller.get();
             manager != nullptr && manager->view != nullptr && manager->view->sceneView != nullptr) {
             const ql::BattleSceneView& world = *manager->view->sceneView;
