@@ -898,6 +898,9 @@ CONSTANTS.append(("RankVisualLevels", {"IntValues": [3, 3, 4, 5, 6]}))
 CONSTANTS.append(("BATTLE_IDLE_LIMIT_SECONDS", {"IntValue": 60}))
 # The event music of the night meadow's battles: 1 on, 0 off.
 CONSTANTS.append(("BATTLE_EVENT_MUSIC", {"IntValue": 0}))
+# How the characters take their hits: 2 makes every fall of hit points a heavy hit (the strong flash and
+# shake); the sample keeps 1, where only falls of 151 or more are heavy.
+CONSTANTS.append(("HitFeedbackLevel", {"IntValue": 1}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----
@@ -1419,7 +1422,10 @@ table(16, [
     ("tower", {**CHARGE_RATES, "AmmoDisplay": True, "SightFlag2": True, "SecondaryTarget": True, "NoGadgetEffect": True, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
                "Table20Row1": "aimed_bolt",
                "Text1": "tower", "Flag2": True, "ShadowScaleX": 1.0, "ShadowScaleY": 0.5, "ShadowX": 0.0,
-               "ShadowY": 20.0, "ShadowSkew": 0.25}),
+               "ShadowY": 20.0, "ShadowSkew": 0.25,
+               # Its flat body: the main clip file's tower exports, blue for its own team and red for the
+               # other (the shadow shows the body's export).
+               "BodyClip": MAIN_CLIP, "BodyExport": "tower_body_own", "BodyEnemyExport": "tower_body_enemy"}),
     # The mage fires rings (Text6 Ring: Int7 shots around the aim, Int8 their distance from it); its ring
     # shots carry its secondary attack: Table17Row2 the area they leave where they end, Int21 that area's
     # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
@@ -2607,14 +2613,15 @@ def theme_clips():
 
 
 # The characters' bars in battle (battle_view/view/CharacterVisual.h): the bar of the controlled character,
-# of an ally and of an enemy, each with its body (the hit-point fill and trail of 100 frames, frame 0 full,
-# three alternative fills, the shield's segment fill and ticks), the charge ring (115 frames) and its flash
+# of an ally and of an enemy, each with its body (the hit-point trail under the fill, both of 100 frames,
+# frame 0 full; three alternative fills, the shield's segment fill and ticks), the charge ring (115 frames) and its flash
 # (20 frames), four name fields, the hit-point number, the mode children (team bar with three slots and its
 # number, mode bars, mode clip, stage clip, level bar with its number, the level clips, the upgrade mark)
 # and the three ammunition variants (three and four segments of 30 frames with their fills, one bar), the
 # controlled character's two arrows and its two super rings; the status clips (team marker, own marker,
 # two badges with their frame clips and labels, two state clips; an enemy's team colour) in four exports
-# (self, ally, the marked ally of a row's BarStatusFlag, enemy) and the ground overlay. Ids from 600 to 679.
+# (self, ally, the marked ally of a row's BarStatusFlag, enemy), the ground overlay and the flat tower body
+# (own team, enemy). Ids from 600 to 679.
 def character_bar_clips():
     def clip(id_, children, frames=1, labels=None):
         t = {"id": id_, "frames": frames, "frameRate": 24, "children": children}
@@ -2628,14 +2635,16 @@ def character_bar_clips():
               {"id": 604, "rects": [[-10, -10, 10, 10, "#4080f0ff"]]},
               {"id": 605, "rects": [[0, -3, 18, 3, "#f0c040ff"]]},
               {"id": 606, "rects": [[-30, -12, 30, 12, "#00000060"]]},
-              {"id": 607, "rects": [[-40, -5, 40, 5, "#d04040ff"]]}]
+              {"id": 607, "rects": [[-40, -5, 40, 5, "#d04040ff"]]},
+              {"id": 608, "rects": [[-20, -60, 20, 0, "#3870d8ff"]]},
+              {"id": 609, "rects": [[-20, -60, 20, 0, "#d83838ff"]]}]
     fields = [{"id": 610 + i, "text": ""} for i in range(10)]
     other = lambda side: side != "self"
     timelines = [
         clip(620, [{"id": 601}], frames=100),                                   # hit-point fill
         clip(621, [{"id": 602}], frames=100),                                   # its trail
         clip(622, [{"id": 601}]),                                               # segment fill, ticks
-        clip(623, [{"id": 600}, {"id": 620, "name": "hp_fill"}, {"id": 621, "name": "hp_trail"},
+        clip(623, [{"id": 600}, {"id": 621, "name": "hp_trail"}, {"id": 620, "name": "hp_fill"},
                    {"id": 620, "name": "alt_fill_a"}, {"id": 620, "name": "alt_fill_b"}, {"id": 620, "name": "alt_fill_c"},
                    {"id": 622, "name": "segment_fill"}, {"id": 622, "name": "segment_ticks"}]),    # bar body
         clip(624, [{"id": 604}], frames=115),                                   # charge ring
@@ -2687,10 +2696,12 @@ def character_bar_clips():
             children.append({"id": 633, "name": "team_colour"})
         return clip(id_, children)
     timelines += [bar(640, "self"), bar(641, "ally"), bar(642, "enemy"), status(643, "self"), status(644, "ally"),
-                  status(645, "ally"), status(646, "enemy"), clip(647, [{"id": 606}])]
+                  status(645, "ally"), status(646, "enemy"), clip(647, [{"id": 606}]),
+                  clip(650, [{"id": 608}]), clip(651, [{"id": 609}])]
     exports = [("character_bar_self", 640), ("character_bar_ally", 641), ("character_bar_enemy", 642),
                ("character_status_self", 643), ("character_status_ally", 644), ("character_status_marked", 645),
-               ("character_status_enemy", 646), ("character_overlay", 647)]
+               ("character_status_enemy", 646), ("character_overlay", 647),
+               ("tower_body_own", 650), ("tower_body_enemy", 651)]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines,
             "exports": [{"name": name, "id": i} for name, i in exports]}
 

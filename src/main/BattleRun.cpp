@@ -73,6 +73,7 @@
 #include "models/ModelPayload.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
+#include "shell/Screenshot.h"
 #include "render/device/ql3dContext.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
@@ -264,11 +265,13 @@ public:
         groundDraws_ = manager.view != nullptr ? manager.view->groundIndicatorsDrawn : 0;
         std::vector<uint8_t> pixels;
         if (readFrame(pixels)) {
+            lastFrame_ = pixels;
             shownPixels_ = 0;
             for (size_t i = 0; i < pixels.size(); i += 4) {
                 shownPixels_ += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
             }
             checkModelPixels(manager, pixels);
+            checkBarPixels(manager, pixels);
         }
     }
     void report() const {
@@ -279,6 +282,7 @@ public:
         std::printf("view: character models seen at %d of %d screen places in the last frame with models "
                     "(%d pixels they changed)\n",
                     modelsSeen_, modelPlaces_, modelPixels_);
+        std::printf("view: the characters' bars drawn over the arena in %d pixels of the last frame\n", barPixels_);
     }
 
 private:
@@ -337,6 +341,36 @@ private:
         }
     }
 
+public:
+    // Writes the last frame read back as PNG; false (with the reason) without one or when writing fails.
+    bool writeLastFrame(const std::string& path, std::string& error) const {
+        if (lastFrame_.empty()) {
+            error = "no frame was drawn";
+            return false;
+        }
+        return ql::writePngFile(path, lastFrame_, kWidth, kHeight, error);
+    }
+
+private:
+    std::vector<uint8_t> lastFrame_;
+    // The same frame drawn again without the arena view's bar layer: the pixels that differ are the bars'.
+    void checkBarPixels(ql::ClientBattleManager& manager, const std::vector<uint8_t>& withBars) {
+        if (manager.view == nullptr) return;
+        ql::Sprite& bars = manager.view->tileMapView.drawLayer(6, ql::TileMapView::kDepthSorted);
+        bars.setVisible(false);
+        renderStage(0.0f);
+        bars.setVisible(true);
+        std::vector<uint8_t> without;
+        if (!readFrame(without)) return;
+        barPixels_ = 0;
+        for (size_t i = 0; i + 3 < without.size(); i += 4) {
+            barPixels_ += std::equal(withBars.begin() + static_cast<long>(i), withBars.begin() + static_cast<long>(i) + 3,
+                                     without.begin() + static_cast<long>(i))
+                              ? 0
+                              : 1;
+        }
+    }
+
     std::shared_ptr<ql::ql3dContext> device_;
     std::unique_ptr<ql::StageRenderer> renderer_;
     std::shared_ptr<ql::ql3dFramebuffer> target_;
@@ -344,6 +378,7 @@ private:
     bool shown_ = false;
     int frames_ = 0;
     int aimFrames_ = 0;
+    int barPixels_ = 0;
     int groundDraws_ = 0;
     int shownPixels_ = 0;
     int modelPlaces_ = 0;
@@ -711,6 +746,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("visuals: %d made, %d dropped, %d shown (%d characters), %d tile changes\n", visuals.visualsMade(),
                     visuals.visualsDropped(), visuals.liveVisuals(), visuals.liveVisuals(ql::ClientBattleObject::kCharacter),
                     visuals.tileChanges());
+        std::printf("drawn holders: %d holders of the visuals put in the arena view's draw layers, %d stand there now\n",
+                    visuals.holdersAttached(), visuals.holdersInLayers());
         std::printf("effects: %d effect rows played, %d running, %d particle players (%d of them a "
                     "child's alternative definition)\n",
                     visuals.playedEffects().groupsStarted(), visuals.playedEffects().count(),
@@ -769,8 +806,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "footstep effects, %d locked-state effects, %d marks\n",
                     shown.attackPoses, shown.lockPoses, shown.burstPoses, shown.attackEffects, shown.footstepEffects,
                     shown.lockedStateEffects, shown.markers);
-        std::printf("character bodies: %d flat bodies with their shadow and silhouette, %d models tinted by their row\n",
-                    shown.flatBodies, shown.tintedModels);
+        std::printf("character bodies: %d flat bodies with their shadow and silhouette, %d models tinted by their row "
+                    "(%d by the battle's kept-colour option); %d flat bodies shown by their row's body clips, %d named "
+                    "model points found by anchored effects\n",
+                    shown.flatBodies, shown.tintedModels, shown.keptColourTints, shown.flatBodyClips,
+                    shown.namedPointsFound);
         std::printf("model files: %lld character models sized by their model file's items\n",
                     static_cast<long long>(ql::modelsSizedByItems()));
         std::printf("bar effects: %d charge flashes, %d ammunition empty, %d ammunition full, %d super-ready effects, "
@@ -1126,6 +1166,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     if (drawing != nullptr) {
         drawing->report();
+        if (!view.screenshot.empty()) {
+            std::string error;
+            if (drawing->writeLastFrame(view.screenshot, error)) {
+                std::printf("view: the last drawn frame written to %s\n", view.screenshot.c_str());
+            } else {
+                std::printf("view: the last drawn frame was not written (%s)\n", error.c_str());
+            }
+        }
         if (const ql::ClientBattleManager* manager = battleMode->controller.get();
             manager != nullptr && manager->view != nullptr && manager->view->sceneView != nullptr) {
             const ql::BattleSceneView& world = *manager->view->sceneView;

@@ -38,6 +38,8 @@ struct BattleViewOptions {
     int32_t placementScheme = 0;
     // The battle's presentation options (`--battle-option N`, repeatable; ClientBattleState::battleOptions).
     std::vector<int32_t> battleOptions;
+    // Where the view's last drawn frame goes as PNG (`--screenshot FILE` with `--device gl`; empty: nowhere).
+    std::string screenshot;
 };
 int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,
               const BattleViewOptions& view = BattleViewOptions());

@@ -204,7 +204,8 @@ void printUsage() {
                 "                  frames are drawn through the window's own OpenGL ES context\n"
                 "  --size WxH      the view's (window's) size in pixels, 1 to 16384 a side (default 1136x640)\n"
                 "  --screenshot FILE  writes the last frame as PNG at the end of the run (the OpenGL ES device's\n"
-                "                  read-back; the null and Metal devices hold no pixels: a black frame)\n"
+                "                  read-back; the null and Metal devices hold no pixels: a black frame); with\n"
+                "                  --scenario battle --device gl: the battle view's last drawn frame\n"
                 "  --frames N      stops after N frames (frames run on the null render device)\n"
                 "  --audio-out FILE  mixes every sound the game plays into FILE (a 48 kHz stereo WAV file, in\n"
                 "                  game time); without it the sound goes to the null sink\n"
@@ -1120,6 +1121,7 @@ int main(int argc, char** argv) {
     }
     if (battle) {
         battleView.drawOnGl = openGl;
+        battleView.screenshot = run.screenshot; // with --device gl: the last drawn frame of the view
         if (battleOptions.humanPlayer >= 0) {
             battleOptions.humanPlayer = battleOptions.localPlayer; // --play steers the device's own player
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -10,7 +11,16 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelDraw.h"
+#include "data/ResourceRegistry.h"
+#include "ui/ClipFile.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -190,6 +200,82 @@ TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick)
     manager.view->update(manager.viewFrame());
     EXPECT_FALSE(manager.view->aimSector.isVisible());
     EXPECT_FALSE(manager.view->aimPathStrips[0].isVisible());
+}
+
+// The characters' holders stand in the arena view's draw layers and are drawn with it: the own character's
+// bar shows above the character, where the frame without the bar layer shows the arena.
+TEST_F(BattleViewImageTest, TheOwnCharactersBarIsDrawnAboveIt) {
+    QL_REQUIRE_GL(device_);
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    BattleMode mode;
+    float time = 0.0f;
+    ClientBattleManager* started = playPastTheIntro(mode, time);
+    ASSERT_NE(started, nullptr);
+    ClientBattleManager& manager = *started;
+    ASSERT_NE(manager.view, nullptr);
+    ASSERT_NE(manager.visualRegistry, nullptr);
+    const ClientCharacterObject* own = mode.battleState->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    auto* visual = dynamic_cast<CharacterVisual*>(own->getVisual());
+    ASSERT_NE(visual, nullptr);
+    ASSERT_NE(visual->barClip, nullptr);
+    TileMapView& tiles = manager.view->tileMapView;
+    // Every holder a visual draws stands in its layer: the bar in 6, the status clip in its layer with flag 1.
+    EXPECT_EQ(visual->barHolder().getParent(), &tiles.drawLayer(6, TileMapView::kDepthSorted));
+    EXPECT_EQ(visual->statusHolder().getParent(), &tiles.drawLayer(visual->statusLayer, TileMapView::kInCallOrder));
+    EXPECT_EQ(visual->mainHolder().getParent(), &tiles.drawLayer(visual->layer(), TileMapView::kDepthSorted));
+    EXPECT_GE(manager.visualRegistry->holdersInLayers(), 3 * manager.visualRegistry->liveVisuals(ClientBattleObject::kCharacter));
+
+    Stage stage;
+    manager.showViewIn(stage.root());
+    const RgbaImage withBars = draw(stage);
+    Sprite& bars = tiles.drawLayer(6, TileMapView::kDepthSorted);
+    bars.setVisible(false);
+    const RgbaImage withoutBars = draw(stage);
+    bars.setVisible(true);
+    float ox = 0.0f, oy = 0.0f;
+    toScreen(*manager.view, own->x, own->y, ox, oy);
+    // The pixels the bar layer changed within the bar's half width (42 view units at the camera's zoom) of
+    // the character, over its feet.
+    int above = 0;
+    const float halfWidth = 42.0f * manager.viewFrame().viewScale + 2.0f;
+    for (uint32_t y = 0; y < kHeight && static_cast<float>(y) < oy - 2.0f; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            above += std::fabs(fx - ox) <= halfWidth && pixel(withBars, fx, fy) != pixel(withoutBars, fx, fy) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(above, 20) << "the bar's pixels over the character";
+    EXPECT_EQ(pixel(withBars, ox, oy), pixel(withoutBars, ox, oy)) << "the bar does not stand on the feet";
+
+    // An effect anchored to a named point of the character finds the bone of its model where the model
+    // stands (the scene's x and -y of the character, a little above its feet); an unknown name finds nothing.
+    for (int frame = 0; frame < 3; ++frame) mode.update(time += 0.05f, 0.05f);
+    ASSERT_NE(visual->characterModel(), nullptr);
+    ASSERT_NE(visual->characterModel()->draw, nullptr);
+    ASSERT_NE(visual->characterModel()->draw->worldNode(), nullptr);
+    {
+        float px = 0.0f, py = 0.0f, h = 0.0f, s = 0.0f;
+        ASSERT_TRUE(visual->resolveEffectPoint(String("upper"), px, py, h, s));
+        EXPECT_NEAR(px, static_cast<float>(own->x), 300.0f);
+        EXPECT_NEAR(py, -static_cast<float>(own->y), 300.0f);
+        EXPECT_GT(s, 0.0f);
+        float u = 7.0f, v = 7.0f, w = 7.0f, t = 7.0f;
+        EXPECT_FALSE(visual->resolveEffectPoint(String("no_such_bone"), u, v, w, t));
+        EXPECT_EQ(u, 7.0f);
+        EXPECT_EQ(t, 7.0f);
+    }
+
+    // The character goes: its holders leave the layers with its visual.
+    const int32_t inLayers = manager.visualRegistry->holdersInLayers();
+    std::vector<BattleVisual::DrawnHolder> drawn;
+    visual->drawnHolders(drawn);
+    manager.visualRegistry->detachHolders(*visual);
+    EXPECT_EQ(visual->barHolder().getParent(), nullptr);
+    EXPECT_EQ(manager.visualRegistry->holdersInLayers(), inLayers - static_cast<int32_t>(drawn.size()));
+    manager.visualRegistry->attachHolders(*visual);
+    EXPECT_EQ(manager.visualRegistry->holdersInLayers(), inLayers);
 }
 
 TEST_F(BattleViewImageTest, TheBattleScreenDrawsItsPanelsAndTheResultBannerAboveTheView) {

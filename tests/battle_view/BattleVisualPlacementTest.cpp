@@ -10,6 +10,9 @@
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "battle_view/view/VisualAnchor.h"
+#include "battle_view/view/TileMapView.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
 
 // Where the visuals stand: the placement step puts an object's holders at its logic position in tiles,
 // the projection turns that into the view point and the draw-order key, and the registry makes a
@@ -163,6 +166,68 @@ TEST(BattleVisualPlacement, TheRegistryMakesCharacterVisualsAndDetachesTheirEffe
     EXPECT_EQ(visuals.layerEntries()[0].objectId, 8);
     visuals.addToLayer(9, 7, 0, false); // reported, still entered
     EXPECT_EQ(visuals.layerEntries().size(), 2u);
+}
+
+// The arena view draws the holders: a view set after the visuals were made takes them into its layers
+// (main holders in layer 4 sorted by their draw-order key, a 2-D character's overlay in layer 1 in call
+// order), the mirrored view places them from the arena's far edges, and a visual that goes takes its
+// holders with it.
+TEST(BattleVisualPlacement, TheArenaViewsLayersDrawTheHoldersWhereTheObjectsStand) {
+    TileKindSet kinds;
+    TileKind wall;
+    wall.symbol = '#';
+    wall.blocksMovement = true;
+    kinds.add(wall);
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "#...\n....\n....\n....\n....\n....\n", {}, 0));
+    TileMapView view;
+    view.buildForBattle(&map, nullptr, false);
+    ASSERT_EQ(view.width(), 4);
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    set.objects.push_back(std::make_unique<ClientCharacterObject>());
+    set.objects.push_back(std::make_unique<ClientCharacterObject>());
+    ClientBattleObject& near = *set.objects[0];
+    ClientBattleObject& far = *set.objects[1];
+    near.id = 1;
+    near.setPosition(300, 1500, 0);
+    far.id = 2;
+    far.setPosition(600, 600, 0);
+    visuals.objectAdded(near);
+    visuals.objectAdded(far);
+    EXPECT_EQ(view.drawLayerObjects(), 0) << "no view yet";
+    visuals.setTileMapView(&view);
+    Sprite& bodies = view.drawLayer(4, TileMapView::kDepthSorted);
+    Sprite& ground = view.drawLayer(1, TileMapView::kInCallOrder);
+    EXPECT_EQ(near.getVisual()->mainHolder().getParent(), &bodies);
+    EXPECT_EQ(ground.getNumChildren(), 2) << "the 2-D characters' overlays";
+    const int32_t twoCharacters = view.drawLayerObjects();
+    EXPECT_EQ(visuals.holdersInLayers(), twoCharacters);
+    visuals.update(0.05f);
+    // The farther character (smaller key) is drawn first, the nearer one over it.
+    EXPECT_EQ(bodies.getChildIndex(&far.getVisual()->mainHolder()) < bodies.getChildIndex(&near.getVisual()->mainHolder()),
+              true);
+    EXPECT_FLOAT_EQ(near.getVisual()->mainHolder().getX(), 1.0f * VisualHolder::kViewPerTileX);
+    // Seen from the far end the arena turns round its own size (4 x 6 tiles).
+    BattleEffect::setViewMirrored(true);
+    visuals.update(0.05f);
+    EXPECT_FLOAT_EQ(near.getVisual()->mainHolder().getX(), (4.0f - 1.0f) * VisualHolder::kViewPerTileX);
+    EXPECT_FLOAT_EQ(near.getVisual()->mainHolder().getY(), (6.0f - 5.0f) * VisualHolder::kViewPerTileY);
+    EXPECT_EQ(bodies.getChildIndex(&near.getVisual()->mainHolder()) < bodies.getChildIndex(&far.getVisual()->mainHolder()),
+              true) << "the far end sees the other one nearer";
+    BattleEffect::setViewMirrored(false);
+    // A layer outside 0..6 is reported and the object stands in the nearest one.
+    Sprite stray;
+    view.addToLayer(&stray, 9, 0);
+    EXPECT_EQ(stray.getParent(), &view.drawLayer(6, TileMapView::kDepthSorted));
+    EXPECT_TRUE(view.removeFromLayers(&stray));
+    EXPECT_FALSE(view.removeFromLayers(&stray));
+    // The near character goes: its holders leave the layers.
+    visuals.objectRemoved(near, near.id);
+    EXPECT_LT(view.drawLayerObjects(), twoCharacters);
+    EXPECT_EQ(ground.getNumChildren(), 1);
+    visuals.setTileMapView(nullptr);
+    EXPECT_EQ(view.drawLayerObjects(), 0) << "a view let go of lets go of the holders";
 }
 
 // A holder shows one content child: setting it again changes nothing, another one replaces it.

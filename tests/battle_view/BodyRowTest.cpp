@@ -112,6 +112,29 @@ TEST_F(BodyRowData, TheDuelistsBodyRowGivesItsHeightScalesAndTurn) {
     EXPECT_EQ(character("archer")->getBodyRow(), nullptr);
 }
 
+// A body-row character's bar shows no number and no trail, and its body only while hit points are missing;
+// another character shows all three.
+TEST_F(BodyRowData, ABodyRowsBarShowsItsBodyOnlyWhileHurtAndNeitherNumberNorTrail) {
+    const struct {
+        const char* row;
+        int32_t hp;
+        bool number, trail, barBody;
+    } cases[] = {{"duelist", 2000, false, false, false},
+                 {"duelist", 1500, false, false, true},
+                 {"duelist", 1, false, false, true},
+                 {"knight", 2000, true, true, true},
+                 {"knight", 1500, true, true, true}};
+    for (const auto& c : cases) {
+        ShownBody b(character(c.row), 900);
+        ASSERT_NE(b.visual, nullptr) << c.row;
+        b.body.hitPoints = c.hp;
+        b.frames(2, 0.05f);
+        EXPECT_EQ(b.visual->look.numberShown, c.number) << c.row << " at " << c.hp;
+        EXPECT_EQ(b.visual->look.trailShown, c.trail) << c.row << " at " << c.hp;
+        EXPECT_EQ(b.visual->look.barBodyShown, c.barBody) << c.row << " at " << c.hp;
+    }
+}
+
 TEST_F(BodyRowData, TheOverlayFollowsTheBodysHeight) {
     ShownBody b(duelist(), 900);
     ASSERT_NE(b.visual, nullptr);

@@ -9,6 +9,7 @@
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
+#include "battle_view/model/CharacterModel.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
@@ -59,6 +60,88 @@ TEST(CharacterBars, TheSideChoosesTheExportsAndTheChargesTheAmmunition) {
     EXPECT_EQ(CharacterVisual::barOffset(90, 3, 1), 90);
 }
 
+TEST(CharacterBars, TheBarRisesOverAGrownModelByTheRowsStep) {
+    const struct {
+        int32_t sideMode, rowKind;
+        float scale, baseScale, y;
+    } cases[] = {{0, 0, 1.0f, 1.0f, -90.0f},   // the model at its base scale: the base
+                 {0, 0, 1.5f, 1.0f, -135.0f},  // half again as large: 90 x 0.5 higher
+                 {1, 0, 1.5f, 1.0f, -95.0f},   // a side-mode row stays low: 10 x 0.5
+                 {1, 5, 2.0f, 1.0f, -100.0f},  // the side mode wins over kind 5
+                 {0, 5, 2.0f, 1.0f, -90.0f},   // kind 5 keeps its bar where it is
+                 {0, 0, 0.5f, 1.0f, -45.0f},   // a shrunk model lowers it
+                 {0, 0, 2.0f, 0.0f, -90.0f}};  // no base scale: the base
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(CharacterVisual::barYOverModel(-90.0f, c.sideMode, c.rowKind, c.scale, c.baseScale), c.y)
+            << "side mode " << c.sideMode << ", kind " << c.rowKind << ", scale " << c.scale;
+    }
+}
+
+// A character without a model shows its row's flat body: the body clip file's export for its side in the
+// main holder, the shadow (turned upside down by the row's shadow columns) in the overlay, and a black copy
+// 1.06 times as large in the under holder, drawn in layer 4 without flag. Outside a battle the near half of
+// the arena is the own team's.
+class FlatBodyClips : public SampleDataTest {
+protected:
+    void SetUp() override {
+        registerClipFileKind();
+        ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    }
+};
+
+TEST_F(FlatBodyClips, TheTowerShowsTheBodyOfItsSideWithItsShadowAndSilhouette) {
+    const auto* tower = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("tower"), 16, nullptr));
+    ASSERT_NE(tower, nullptr);
+    const struct {
+        int32_t y;
+        const char* body;
+    } sides[] = {{6000, "tower_body_own"}, {900, "tower_body_enemy"}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.body);
+        ObjectSet set;
+        BattleVisualRegistry visuals{set};
+        ClientCharacterObject body(tower);
+        body.id = 3;
+        body.hitPoints = body.maxHitPoints = 5000;
+        body.setPosition(900, side.y, 0);
+        visuals.objectAdded(body);
+        auto* v = dynamic_cast<CharacterVisual*>(body.getVisual());
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->characterModel(), nullptr);
+        v->update(body, 0.05f);
+        ASSERT_NE(v->bodyContent, nullptr);
+        EXPECT_STREQ(v->bodyContent->getExportName().c_str(), side.body);
+        EXPECT_EQ(v->mainHolder().content(), v->bodyContent.get());
+        // The shadow shows the body's export (the row names no shadow export), upside down and skewed.
+        ASSERT_NE(v->shadowContent, nullptr);
+        EXPECT_STREQ(v->shadowContent->getExportName().c_str(), side.body);
+        EXPECT_EQ(v->overlayHolder()->content(), v->shadowContent.get());
+        const float scale = v->bodyClip.scaleX;
+        EXPECT_FLOAT_EQ(v->shadowContent->getMatrix().a, scale * tower->getShadowShape(0));
+        EXPECT_FLOAT_EQ(v->shadowContent->getMatrix().d, -std::fabs(scale * tower->getShadowShape(1)));
+        EXPECT_FLOAT_EQ(v->shadowContent->getMatrix().ty, tower->getShadowShape(3));
+        EXPECT_NE(v->shadowContent->getMatrix().c, 0.0f);
+        // The silhouette: black, a little larger, in the under holder of layer 4 without flag.
+        ASSERT_NE(v->silhouetteContent, nullptr);
+        EXPECT_EQ(v->underHolder().content(), v->silhouetteContent.get());
+        EXPECT_FLOAT_EQ(v->silhouetteContent->getMatrix().a, scale * 1.06f);
+        const ColorTransform black = v->silhouetteContent->getColorTransform();
+        EXPECT_EQ(black.multiplyRed + black.multiplyGreen + black.multiplyBlue, 0);
+        EXPECT_EQ(v->underHolderLayer(), 4);
+        EXPECT_EQ(v->underHolderFlag(), 0);
+        std::vector<BattleVisual::DrawnHolder> drawn;
+        v->drawnHolders(drawn);
+        int32_t under = 0;
+        for (const BattleVisual::DrawnHolder& d : drawn) under += d.holder == &v->underHolder() && d.layer == 4 && d.flag == 0 ? 1 : 0;
+        EXPECT_EQ(under, 1);
+        visuals.objectRemoved(body, body.id);
+    }
+    // A row that names no body clip keeps its flat body as shapes only.
+    const auto* knight = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("knight"), 16, nullptr));
+    ASSERT_NE(knight, nullptr);
+    EXPECT_TRUE(knight->getBodyClip().isEmpty());
+}
+
 // The battle's fixed clip file is loaded before the battle shows its first characters.
 class CharacterBarsInBattle : public PlayerDeviceBattleTest {
 protected:
@@ -105,7 +188,13 @@ TEST_F(CharacterBarsInBattle, EachCharacterCarriesTheBarsOfItsSideWithItsFillAnd
         EXPECT_EQ(v->barHolder().content(), v->barClip.get()) << "a living character shows its bar";
         EXPECT_EQ(v->statusHolder().content(), v->statusClip.get());
         EXPECT_EQ(v->overlayHolder()->content(), v->overlayClip.get());
-        EXPECT_FLOAT_EQ(v->barClip->getY(), static_cast<float>(-row->getBarHeight()) + v->look.barY);
+        // The bar stands at its y once: the row's bar height over the body (raised only by a grown model).
+        EXPECT_FLOAT_EQ(v->barClip->getY(), v->look.barY);
+        const float base = static_cast<float>(-row->getBarHeight());
+        const CharacterModel* model = v->characterModel();
+        EXPECT_FLOAT_EQ(v->look.barY, model == nullptr ? base
+                                                       : CharacterVisual::barYOverModel(base, row->getSideMode(), o->rowKind(),
+                                                                                        model->scale, model->baseScale));
         // The body's fills, the shield's pieces gone (no character of this battle starts with a shield).
         ASSERT_NE(v->barBody, nullptr);
         ASSERT_NE(v->hpFill, nullptr);

@@ -190,6 +190,10 @@ TEST(CharacterVisualFrame, TheRowsOwnPoisonAndDecayAreNoHeavyHits) {
     for (const auto& k : cases) {
         EXPECT_EQ(CharacterVisual::isQuietLoss(k.row, k.loss), k.quiet) << k.loss << " of " << k.maxHp;
         EXPECT_EQ(CharacterVisual::isHeavyLoss(k.row, k.loss, k.maxHp), k.heavy) << k.loss << " of " << k.maxHp;
+        // The hit feedback level 2 makes every fall heavy, the row's own decay too; other levels change nothing.
+        EXPECT_TRUE(CharacterVisual::isHeavyLoss(k.row, k.loss, k.maxHp, CharacterVisual::kEveryHitHeavy)) << k.loss;
+        EXPECT_EQ(CharacterVisual::isHeavyLoss(k.row, k.loss, k.maxHp, 1), k.heavy) << k.loss;
+        EXPECT_EQ(CharacterVisual::isHeavyLoss(k.row, k.loss, k.maxHp, 3), k.heavy) << k.loss;
     }
     // On the visual: a poison step of 400 flashes nothing and still becomes the last hit points seen.
     ObjectRow strongPoison;

@@ -206,6 +206,12 @@ void BattleVisual::place(const ClientBattleObject& object) {
     }
 }
 
+void BattleVisual::drawnHolders(std::vector<DrawnHolder>& out) const {
+    out.push_back({mainHolder_.get(), layer(), static_cast<uint8_t>(layerFlag())});
+    if (VisualHolder* overlay = overlayHolder()) out.push_back({overlay, 1, 1});
+    if (underHolderLayer() >= 0) out.push_back({underHolder_.get(), underHolderLayer(), static_cast<uint8_t>(underHolderFlag())});
+}
+
 int32_t BattleVisual::screenAngleTo(int32_t x, int32_t y) const {
     constexpr auto tile = static_cast<float>(BattleEffectList::kLogicPerTile);
     float pointX = 0.0f;
@@ -256,6 +262,7 @@ BattleVisualRegistry::~BattleVisualRegistry() {
     // The visuals outlive the registry's effect list in the set's objects: they must not reach it again.
     for (const auto& object : set_->objects) {
         if (BattleVisual* visual = object->getVisual(); visual != nullptr && visual != BattleVisual::placeholder()) {
+            detachHolders(*visual); // the view draws them no more
             visual->forgetEffectList();
             visual->forgetScene();
             // Nor the model scene, which goes with the registry.
@@ -273,6 +280,7 @@ void BattleVisualRegistry::detach() {
     if (set_ != nullptr && set_->getListener() == this) {
         set_->setListener(nullptr);
     }
+    // The visuals went with the set's objects, and their holders with them.
     set_ = nullptr;
     tileMapView_ = nullptr;
 }
@@ -286,6 +294,45 @@ void BattleVisualRegistry::redrawTile(int32_t column, int32_t row) {
         ++tilesRedrawn_;
     }
 }
+
+void BattleVisualRegistry::setTileMapView(TileMapView* view) {
+    if (view == tileMapView_) return;
+    const std::vector<ClientBattleObject*> shown = shownObjects();
+    for (ClientBattleObject* object : shown) {
+        if (BattleVisual* visual = object->getVisual(); visual != nullptr && visual != BattleVisual::placeholder()) {
+            detachHolders(*visual);
+        }
+    }
+    tileMapView_ = view;
+    for (ClientBattleObject* object : shown) {
+        if (BattleVisual* visual = object->getVisual(); visual != nullptr && visual != BattleVisual::placeholder()) {
+            attachHolders(*visual);
+        }
+    }
+}
+
+void BattleVisualRegistry::attachHolders(BattleVisual& visual) {
+    if (tileMapView_ == nullptr) return;
+    std::vector<BattleVisual::DrawnHolder> holders;
+    visual.drawnHolders(holders);
+    for (const BattleVisual::DrawnHolder& drawn : holders) {
+        if (drawn.holder == nullptr || drawn.holder->getParent() != nullptr) continue;
+        tileMapView_->addToLayer(drawn.holder, drawn.layer, drawn.flag);
+        ++holdersAttached_;
+    }
+}
+
+void BattleVisualRegistry::detachHolders(BattleVisual& visual) {
+    // A holder stands in no other display tree than the draw layers; a view that went took its layers with
+    // it (they let go of their children), so the view itself is not asked.
+    std::vector<BattleVisual::DrawnHolder> holders;
+    visual.drawnHolders(holders);
+    for (const BattleVisual::DrawnHolder& drawn : holders) {
+        if (drawn.holder != nullptr) drawn.holder->removeFromParent();
+    }
+}
+
+int32_t BattleVisualRegistry::holdersInLayers() const { return tileMapView_ != nullptr ? tileMapView_->drawLayerObjects() : 0; }
 
 void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
     switch (object.kind()) {
@@ -312,6 +359,7 @@ void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
         addToLayer(object.id, 1, 1, true);
     }
     object.getVisual()->update(object, 0.0f);
+    attachHolders(*object.getVisual());
     ++made_;
 }
 
@@ -340,6 +388,7 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id)
         // Effects that follow the visual, or were started for the object, let go of it before it goes (its
         // release lets go of those it knows; the id is the one the set reports).
         playedEffects_.detachAnchor(visual, id);
+        detachHolders(*visual);
         const int32_t shownId = visual->objectId();
         layerEntries_.erase(std::remove_if(layerEntries_.begin(), layerEntries_.end(),
                                            [shownId](const LayerEntry& e) { return e.objectId == shownId; }),
@@ -535,6 +584,11 @@ void BattleVisualRegistry::update(float dt) {
     if (set_ == nullptr) {
         return;
     }
+    if (tileMapView_ != nullptr && tileMapView_->width() > 0) {
+        // The projection turns the mirrored view round the arena's tiles.
+        scene.mapWidth = tileMapView_->width();
+        scene.mapHeight = tileMapView_->height();
+    }
     for (const auto& object : set_->objects) {
         if (object->getVisual() == BattleVisual::placeholder()) {
             objectAdded(*object);
@@ -542,8 +596,12 @@ void BattleVisualRegistry::update(float dt) {
         BattleVisual* visual = object->getVisual();
         if (visual != nullptr && visual != BattleVisual::placeholder()) {
             visual->update(*object, dt);
+            attachHolders(*visual); // a holder the visual began to draw since
             ++placements_;
         }
+    }
+    if (tileMapView_ != nullptr) {
+        tileMapView_->sortDrawLayers(); // the nearer holders over the farther ones
     }
     for (Effect& effect : effects_) {
         effect.timeLeft -= dt;

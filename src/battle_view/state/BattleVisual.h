@@ -60,6 +60,16 @@ public:
     // The draw layer of the under holder and its flag; -1: the visual's kind draws no under holder.
     virtual int32_t underHolderLayer() const { return -1; }
     virtual int32_t underHolderFlag() const { return 0; }
+    // A holder the visual draws, with its draw layer (0..6) and flag (TileMapView::addToLayer).
+    struct DrawnHolder {
+        VisualHolder* holder = nullptr;
+        int32_t layer = 0;
+        uint8_t flag = 0;
+    };
+    // Every holder the visual draws: the main holder in its layer; the overlay holder (when there is one)
+    // in layer 1 with flag 1; the under holder in its layer when the kind draws one. A kind with holders of
+    // its own adds them.
+    virtual void drawnHolders(std::vector<DrawnHolder>& out) const;
     virtual bool isCharacter() const { return false; }
     // How far, in tiles of view depth, the holders' draw-order key is moved: shots over the ground (1.5
     // when they fly high, else 0.8), tall items (1.5), characters standing on a linked row (-0.55).
@@ -194,6 +204,14 @@ public:
     static constexpr int32_t kLayerCount = 7;
     void addToLayer(int32_t objectId, int32_t layer, uint8_t flag, bool overlay);
     const std::vector<LayerEntry>& layerEntries() const { return layerEntries_; }
+    // Puts every holder the visual draws (drawnHolders) into the tile-map view's draw layers (one already
+    // standing in a layer stays), so that the battle frame draws them over the tiles; without a view,
+    // nothing. The holders put in so far, and those that stand in the layers now.
+    void attachHolders(BattleVisual& visual);
+    // Takes the visual's holders out of the view's draw layers.
+    void detachHolders(BattleVisual& visual);
+    int32_t holdersAttached() const { return holdersAttached_; }
+    int32_t holdersInLayers() const;
     // A tile a shot or a blast passed over reacts (column, row in tiles, clamped to the map; hit from the
     // logic point x, y). On the arena map only a destructible tile (or one already broken) reacts; one
     // already broken is only redrawn when that is asked. With debris, a hit effect starts at a random point
@@ -271,7 +289,8 @@ public:
     int32_t tileChanges() const { return tileChanges_; }
     // The arena's tile view the tile callbacks redraw (not owned; null: they are only counted), and the
     // cells they redrew.
-    void setTileMapView(TileMapView* view) { tileMapView_ = view; }
+    // A new view takes the holders of every shown visual; the old one lets go of them.
+    void setTileMapView(TileMapView* view);
     TileMapView* tileMapView() const { return tileMapView_; }
     int32_t tilesRedrawn() const { return tilesRedrawn_; }
     // Visuals placed at their objects, summed over the frames.
@@ -339,6 +358,7 @@ private:
     int32_t debrisEffects_ = 0;
     int32_t placements_ = 0;
     std::vector<LayerEntry> layerEntries_;
+    int32_t holdersAttached_ = 0;
     std::vector<Effect> effects_;
     // The battle world the played effects' sprites and particles stand in (before the list: it outlives
     // every player placed in it).

@@ -342,11 +342,13 @@ void CharacterVisual::showBarClips() {
     if (barClip == nullptr) return;
     // Shown or not by the holders' content: a clip's own visibility would reach every child of it.
     barHolder_->setContent(look.barShown ? barClip.get() : nullptr);
-    barClip->setY(shown.barBaseY + look.barY);
+    barClip->setY(look.barY); // the base and the model's lift, counted once
     // The bar and the status clip fade with the character's visibility.
     barClip->setAlpha(look.barAlpha);
     if (statusClip != nullptr) statusClip->setAlpha(look.barAlpha);
     if (statusClip != nullptr) statusHolder_->setContent(look.statusShown ? statusClip.get() : nullptr);
+    // Before its children are shown or hidden below: a sprite's visibility reaches all of its children.
+    if (barBody != nullptr && barBody->isVisible() != look.barBodyShown) barBody->setVisible(look.barBodyShown);
     if (hpFill != nullptr) stopAt(hpFill, frameIn(hpFill, look.fillFrame));
     if (hpTrail != nullptr) stopAt(hpTrail, frameIn(hpTrail, look.trailFrame));
     if (segmentFill != nullptr) stopAt(segmentFill, frameIn(segmentFill, look.shieldFrame));
@@ -360,7 +362,7 @@ void CharacterVisual::showBarClips() {
         stopAt(fill, frameIn(fill, look.fillFrame));
     }
     if (hpFill != nullptr) hpFill->setVisible(look.alternativeFill == 0);
-    if (hpTrail != nullptr) hpTrail->setVisible(look.alternativeFill == 0);
+    if (hpTrail != nullptr) hpTrail->setVisible(look.alternativeFill == 0 && look.trailShown);
     if (hpFill != nullptr) {
         ColorTransform c = hpFill->getColorTransform();
         c.addRed = static_cast<uint8_t>(std::clamp(look.fillAddRed, 0, 255));
@@ -383,7 +385,10 @@ void CharacterVisual::showBarClips() {
         chargeFlash->setVisible(look.chargeFlashShown);
         stopAt(chargeFlash, look.chargeFlashFrame);
     }
-    if (hpTextField != nullptr) hpTextField->setText(String::format("%d", look.hpText));
+    if (hpTextField != nullptr) {
+        hpTextField->setText(String::format("%d", look.hpText));
+        hpTextField->setVisible(look.numberShown);
+    }
     if (superBar != nullptr) {
         superBar->setVisible(look.superBarShown);
         // The pulse's scale and x are whole values (the bases included).

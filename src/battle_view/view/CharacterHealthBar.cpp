@@ -17,6 +17,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table03Data.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table04Data.h"
 #include "ui/MovieClip.h"
@@ -156,6 +157,12 @@ void CharacterVisual::updateHealthBar(float dt) {
     look.barShown = true;
     // The status clip on the ground hides while the local side cannot see the character.
     look.statusShown = character->visibility > 0;
+    // A character with a body row shows no number and no trail, and its bar body only while it misses hit
+    // points.
+    const bool bodyRow = hasBodyRow();
+    look.numberShown = !bodyRow;
+    look.trailShown = !bodyRow;
+    look.barBodyShown = !bodyRow || hp != maxHp;
     // The number: the hit points with the last shield on top.
     const int32_t shield = character->shieldValue();
     look.hpText = hp + shield;
@@ -416,7 +423,17 @@ bool CharacterVisual::isQuietLoss(const ObjectRow* row, int32_t loss) {
     return countsHitPoints && row->regeneration < 0 && loss == -row->regeneration;
 }
 
+int32_t CharacterVisual::hitFeedbackLevel() {
+    const Table03Data* level = Table03Data::findInTable3(kHitFeedbackLevelRow);
+    return level != nullptr ? level->intValue : 0;
+}
+
 bool CharacterVisual::isHeavyLoss(const ObjectRow* row, int32_t loss, int32_t maxHp) {
+    return isHeavyLoss(row, loss, maxHp, hitFeedbackLevel());
+}
+
+bool CharacterVisual::isHeavyLoss(const ObjectRow* row, int32_t loss, int32_t maxHp, int32_t feedbackLevel) {
+    if (feedbackLevel == kEveryHitHeavy) return true;
     if (loss < 151) return false;
     // A decaying row's own loss each second is never a heavy hit.
     if (row != nullptr && row->decay > 0 && loss == static_cast<int32_t>(int64_t{maxHp} * row->decay / 1000)) return false;

@@ -5,12 +5,15 @@
 
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelDraw.h"
+#include "scene3d/ModelHolder.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/TileMapView.h"
+#include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 #include "ui/WidgetScreens.h"
@@ -172,9 +175,10 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
         // A team's object is named by what its team has.
         name = teamObjectName(*state, object.team);
     }
-    // The model's tint (the battle state carries no option 4: A stays clear).
+    // The model's tint: the battle's kept-colour option (kKeptColourOption) gives flag A.
     TintInputs inputs;
     inputs.battle = state != nullptr;
+    inputs.tintOption = state != nullptr && state->hasBattleOption(kKeptColourOption);
     inputs.category = category;
     inputs.hasBodyRow = row != nullptr && row->getBodyRow() != nullptr;
     inputs.rowTintFlag = row != nullptr && row->getTintFlag();
@@ -191,9 +195,11 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     if (model_ == nullptr && row != nullptr) {
         const float rowScale = row->getScaleFactor1();
         shapeFlatBody(*row, std::isfinite(rowScale) && rowScale > 0.0f ? rowScale : 1.0f);
+        makeFlatBodyClips(*row);
         ++gCharacterVisualActivity.flatBodies;
     }
     if (model_ != nullptr && (flagA || flagB || inputs.rowCustomTint)) ++gCharacterVisualActivity.tintedModels;
+    if (model_ != nullptr && flagA) ++gCharacterVisualActivity.keptColourTints;
     // In a battle, a character whose row has a bar row carries its bars, status clip and ground overlay.
     if (state != nullptr && row != nullptr && row->hasBarRow()) buildBars(object, *row, *state);
     // A player's main character carries its owner's rank row.
@@ -295,6 +301,22 @@ CharacterVisual::Tint CharacterVisual::chooseTint(const TintInputs& in) const {
     return in.ownTeamControlled ? ownTint : otherTint;
 }
 
+bool CharacterVisual::resolveEffectPoint(const String& name, float& px, float& py, float& h, float& s) const {
+    const SceneNode* node = model_ != nullptr && model_->draw != nullptr ? model_->draw->worldNode() : nullptr;
+    if (node == nullptr || name.isEmpty()) return false;
+    if (!model_->findAttachmentPoint(name, node->worldMatrix, px, py, h, s)) return false;
+    ++gCharacterVisualActivity.namedPointsFound;
+    return true;
+}
+
+void CharacterVisual::drawnHolders(std::vector<DrawnHolder>& out) const {
+    out.push_back({&mainHolder(), layer(), static_cast<uint8_t>(layerFlag())});
+    if (model_ == nullptr || overlayClip != nullptr) out.push_back({overlay_.get(), 1, 1});
+    if (underHolderLayer() >= 0) out.push_back({&underHolder(), underHolderLayer(), static_cast<uint8_t>(underHolderFlag())});
+    if (barClip != nullptr) out.push_back({barHolder_.get(), 6, 0});
+    if (statusClip != nullptr) out.push_back({statusHolder_.get(), statusLayer, 1});
+}
+
 void CharacterVisual::shapeFlatBody(const CharacterData& row, float scale) {
     bodyClip = ClipShape{};
     bodyClip.present = true;
@@ -317,6 +339,51 @@ void CharacterVisual::shapeFlatBody(const CharacterData& row, float scale) {
     silhouetteClip.flag = 0;
 }
 
+void CharacterVisual::makeFlatBodyClips(const CharacterData& row) {
+    const String& file = row.getBodyClip();
+    if (file.isEmpty() || !isClipFileRegistered(file)) return;
+    const bool own = isOwnTeam();
+    bodyContent = createExportedClip(file, row.getBodyExport(own));
+    if (bodyContent == nullptr) return;
+    shadowContent = createExportedClip(file, row.getBodyShadowExport(own));
+    silhouetteContent = createExportedClip(file, row.getBodyExport(own));
+    mainHolder().setContent(bodyContent.get());
+    if (shadowContent != nullptr) overlay_->setContent(shadowContent.get());
+    if (silhouetteContent != nullptr) underHolder().setContent(silhouetteContent.get());
+    ++gCharacterVisualActivity.flatBodyClips;
+    showFlatBody();
+}
+
+namespace {
+// A clip takes its shape: place, scale, skew (x moves by skew x y) and colour.
+void shapeClip(MovieClip* clip, const CharacterVisual::ClipShape& shape, const CharacterVisual::ColourTransform& colour) {
+    if (clip == nullptr) return;
+    Matrix2x3 m;
+    m.a = shape.scaleX;
+    m.d = shape.scaleY;
+    m.c = shape.skew * shape.scaleY;
+    m.tx = shape.x;
+    m.ty = shape.y;
+    clip->setMatrix(m);
+    ColorTransform c;
+    const auto byte = [](int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
+    c.multiplyRed = byte(colour.mulR);
+    c.multiplyGreen = byte(colour.mulG);
+    c.multiplyBlue = byte(colour.mulB);
+    c.addRed = byte(colour.addR);
+    c.addGreen = byte(colour.addG);
+    c.addBlue = byte(colour.addB);
+    c.setAlpha(std::clamp(shape.alpha, 0.0f, 1.0f));
+    clip->setColorTransform(c);
+}
+} // namespace
+
+void CharacterVisual::showFlatBody() {
+    shapeClip(bodyContent.get(), bodyClip, bodyColour);
+    shapeClip(shadowContent.get(), shadowClip, shadowClip.colour);
+    shapeClip(silhouetteContent.get(), silhouetteClip, silhouetteClip.colour);
+}
+
 void CharacterVisual::release() {
     // Each status effect stops by its alternative stop mode.
     for (int32_t slot = 0; slot < kStatusEffectSlots; ++slot) stopStatus(slot, true);
@@ -334,6 +401,9 @@ void CharacterVisual::release() {
     barHolder_->takeContent();
     statusHolder_->takeContent();
     releaseBars();
+    bodyContent.reset();
+    shadowContent.reset();
+    silhouetteContent.reset();
     model_.reset();
     BattleVisual::release();
     resetToConstructionDefaults();
@@ -475,6 +545,7 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
         if (ClientBattleManager* manager = getClientBattleManager()) manager->clearAutoAim();
     }
     placeShakenBody();
+    showFlatBody();
     updateBarLook();
     updateHitReactions(step);
     showBarClips();
@@ -504,12 +575,20 @@ void CharacterVisual::updateModelColours(float flashGreen) {
     modelFlash.alpha = modelTint.alpha;
 }
 
+float CharacterVisual::barYOverModel(float barBaseY, int32_t sideMode, int32_t rowKind, float modelScale, float baseScale) {
+    if (!(baseScale > 0.0f) || !std::isfinite(modelScale)) return barBaseY;
+    const float k = sideMode == 1 ? 10.0f : rowKind == 5 ? 0.0f : 90.0f;
+    return barBaseY - k * (modelScale / baseScale - 1.0f);
+}
+
 void CharacterVisual::updateBarLook() {
-    // The bar rides higher as the model grows (a model without a base scale keeps the bar's base).
-    if (model_ != nullptr && model_->baseScale > 0.0f) {
+    // The bar's y: its base, raised as the model grows (a model without a base scale keeps the base); a
+    // side-mode row's bar stays low over its model, a row of kind 5 keeps it where it is.
+    if (model_ != nullptr) {
         const int32_t rowKind = object() != nullptr ? object()->rowKind() : -1;
-        const float k = rowKind == 5 ? 0.0f : 90.0f;
-        look.barY = shown.barBaseY - k * (model_->scale / model_->baseScale - 1.0f);
+        const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+        look.barY = barYOverModel(shown.barBaseY, row != nullptr ? row->getSideMode() : 0, rowKind, model_->scale,
+                                  model_->baseScale);
     } else {
         look.barY = shown.barBaseY;
     }

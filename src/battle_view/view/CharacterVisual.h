@@ -50,7 +50,17 @@ public:
     bool isCharacter() const override { return true; }
     int32_t layer() const override { return layerNumber; }
     VisualHolder* overlayHolder() const override { return overlay_.get(); }
+    // The silhouette's layer and flag while the 2-D body has one (-1 without).
+    int32_t underHolderLayer() const override { return silhouetteClip.present ? silhouetteClip.layer : -1; }
+    int32_t underHolderFlag() const override { return silhouetteClip.flag; }
+    // The main holder, the overlay in layer 1 with flag 1 (a 3-D character's only when it carries the ground
+    // overlay clip), the silhouette, the bar in layer 6 and the status clip in its layer with flag 1.
+    void drawnHolders(std::vector<DrawnHolder>& out) const override;
     bool hasModelHealthBar() const { return true; }
+    // An effect anchored to a named point of the character follows that node of its model's skeleton,
+    // as the model's scene node places it (the battle scene's units), with its scale; false without a
+    // model, before the model stands in the scene, or without such a node.
+    bool resolveEffectPoint(const String& name, float& px, float& py, float& h, float& s) const override;
     // The character's work of the frame before its bars and colours: the animation state, footsteps and
     // footprints, the attack pose and the attack clock.
     virtual void preUpdate(float dt);
@@ -82,7 +92,14 @@ public:
     static bool isCoverTile(const TileMap* map, int32_t x, int32_t y);
     // The enemy mark on the fill (the local player's value 2), after the low-health colours.
     void markEnemyFill(const ClientCharacterObject& character, const ClientBattleState* state);
+    // A heavy loss: 151 or more that is not the row's own decay of the second, or any loss while the hit
+    // feedback level (the settings row kHitFeedbackLevelRow of table 3, its IntValue; 0 without it) is
+    // kEveryHitHeavy.
+    static constexpr const char* kHitFeedbackLevelRow = "HitFeedbackLevel";
+    static constexpr int32_t kEveryHitHeavy = 2;
+    static int32_t hitFeedbackLevel();
     static bool isHeavyLoss(const ObjectRow* row, int32_t loss, int32_t maxHp);
+    static bool isHeavyLoss(const ObjectRow* row, int32_t loss, int32_t maxHp, int32_t feedbackLevel);
     // The flash, shake, push and camera pulse of a loss of d hit points.
     void reactToHitPointLoss(const ClientCharacterObject& character, int32_t d);
     void playHitSound(const ClientCharacterObject& character);
@@ -203,6 +220,10 @@ public:
     static int32_t ammoVariant(int32_t charges, bool bonusCharges);
     // The bar's height over the body: the row's bar height, 20 less for team 1 in game mode 7.
     static int32_t barOffset(int32_t barHeight, int32_t gameMode, int32_t team);
+    // The bar's y over a model of `modelScale` (its base scale `baseScale`): the base raised by k for each
+    // scale step above the base, k 10 for a side-mode row (mode 1), 0 for row kind 5, else 90; the base as
+    // it is without a base scale.
+    static float barYOverModel(float barBaseY, int32_t sideMode, int32_t rowKind, float modelScale, float baseScale);
     // The process-wide phase counter starts again at 0 (a new battle run).
     static void resetPhaseOffset();
 
@@ -274,6 +295,12 @@ public:
         // flags (A, B or the custom tint).
         int32_t flatBodies = 0;
         int32_t tintedModels = 0;
+        // Flat bodies shown by clips of their rows' body clip files; models tinted by flag A (the battle's
+        // kept-colour option).
+        int32_t flatBodyClips = 0;
+        int32_t keptColourTints = 0;
+        // Named points of the characters' models that anchored effects found.
+        int32_t namedPointsFound = 0;
         // The bar's own effects: charge flashes started (the attack lock rose), ammunition running dry and
         // a segment filling up, super-ready effects.
         int32_t chargeFlashes = 0;
@@ -456,6 +483,13 @@ public:
     ClipShape bodyClip;
     ClipShape shadowClip;
     ClipShape silhouetteClip;
+    // The clips that show them: the row's body clip file's export for the visual's side (BodyClip,
+    // BodyExport or BodyEnemyExport) in the main holder, its shadow export in the overlay and the body's
+    // export again, black, in the under holder; null when the row names no body clip or the file lacks the
+    // export. Each frame they take their shape's place, scale, skew and colour (showFlatBody).
+    std::unique_ptr<MovieClip> bodyContent;
+    std::unique_ptr<MovieClip> shadowContent;
+    std::unique_ptr<MovieClip> silhouetteContent;
     // Where the row places the shadow before a shake moves it.
     float shadowBaseX = 0.0f;
     float shadowBaseY = 0.0f;
@@ -497,6 +531,8 @@ public:
         int32_t environment = 0;
     };
     static constexpr int32_t kEventSkinOption = 17;
+    // The battle option that tints the characters that keep no colours of their own (flag A, 0.7 red).
+    static constexpr int32_t kKeptColourOption = 4;
     static constexpr const char kEventSkinCharacter[] = "archer";
     static constexpr const char kEventSkinName[] = "archer_ranger";
     static constexpr int32_t kSkinCategoryEnvironment = 10;
@@ -540,6 +576,10 @@ public:
         int32_t fillMulBlue = 255;
         int32_t fillAddBlue = 0;
         bool barShown = true;
+        // A body-row character's bar: no number, no trail, and its body only while hit points are missing.
+        bool numberShown = true;
+        bool barBodyShown = true;
+        bool trailShown = true;
         bool chargeRingShown = false;
         int32_t chargeRingFrame = 0;
         float chargeRingScaleNow = 1.0f;
@@ -747,6 +787,9 @@ private:
     void updateStatusMarkers(const ClientCharacterObject& character);
     // The shake's offsets put on the 2-D body, its silhouette and the overlay's content.
     void placeShakenBody();
+    // Makes the flat body's clips from the row and puts them in their holders; the clips take the shapes.
+    void makeFlatBodyClips(const CharacterData& row);
+    void showFlatBody();
     void updateBodyColour(const ClientCharacterObject& character, float dt);
     void updateShakes(float hitFlashBefore, float greenFlashBefore, float dt);
     void updateEvents(const ClientCharacterObject& character);

@@ -13,6 +13,8 @@
 #include "battle_view/view/BattleViewShapes.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "battle_view/view/TileCellShapes.h"
+#include "battle_view/view/VisualAnchor.h"
+#include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -1431,6 +1433,58 @@ void TileMapView::worldToBatchScreen(int32_t x, int32_t y, int32_t z, float& px,
     const float scale = batch.scale() != 0.0f ? batch.scale() : 1.0f;
     px = (ndc.x + 1.0f) * 0.5f * static_cast<float>(batch.width()) - batch.insetLeft() / scale;
     py = (1.0f - ndc.y) * 0.5f * static_cast<float>(batch.height()) - batch.insetTop() / scale;
+}
+
+Sprite& TileMapView::drawLayer(int32_t layer, uint8_t flag) {
+    const int32_t shown = std::clamp(layer, 0, kDrawLayers - 1);
+    if (!drawLayersAttached_) {
+        // The layers go over the tiles once something is to be drawn in them, lowest first; in each layer
+        // the call-order group lies under the sorted one.
+        for (DrawLayerGroup& group : drawLayers_) addChild(&group);
+        drawLayersAttached_ = true;
+    }
+    return drawLayers_[static_cast<size_t>(shown * 2 + (flag == kDepthSorted ? 1 : 0))];
+}
+
+void TileMapView::addToLayer(DisplayObject* object, int32_t layer, uint8_t flag) {
+    if (layer < 0 || layer >= kDrawLayers) {
+        reportError(String::format("tile map view: no draw layer %d", layer));
+    }
+    if (object == nullptr) return;
+    drawLayer(layer, flag).addChild(object);
+}
+
+bool TileMapView::removeFromLayers(DisplayObject* object) {
+    if (object == nullptr) return false;
+    for (DrawLayerGroup& group : drawLayers_) {
+        if (object->getParent() == &group) {
+            group.removeChild(object);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TileMapView::sortDrawLayers() {
+    std::vector<std::pair<float, DisplayObject*>> order;
+    for (int32_t layer = 0; layer < kDrawLayers && drawLayersAttached_; ++layer) {
+        DrawLayerGroup& group = drawLayers_[static_cast<size_t>(layer * 2 + 1)];
+        order.clear();
+        for (int i = 0; i < group.getNumChildren(); ++i) {
+            DisplayObject* child = group.getChildAt(i);
+            const auto* holder = dynamic_cast<const VisualHolder*>(child);
+            order.emplace_back(holder != nullptr ? holder->sortKey() : 0.0f, child);
+        }
+        // The farther one (smaller key) first; equal keys keep their order.
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < order.size(); ++i) group.moveChildToIndex(order[i].second, static_cast<int>(i));
+    }
+}
+
+int32_t TileMapView::drawLayerObjects() const {
+    int32_t n = 0;
+    for (const DrawLayerGroup& group : drawLayers_) n += group.getNumChildren();
+    return n;
 }
 
 } // namespace ql

@@ -492,7 +492,34 @@ public:
     int32_t overlayTilesLit = 0;        // and revealed by a sight source
     int64_t overlayReveals = 0;         // reveals since the build (for the status lines)
 
+    // ---- the battle's draw layers: what the battle's visuals show over the tiles ----
+    // Seven layers drawn over the tiles in their order (0 lowest, 6 on top), in the tiles' units (48 a tile
+    // across, 36 down: the visual holders' view points). Each layer has two groups: flag 0 (kDepthSorted)
+    // objects are ordered by their holders' draw-order key once a frame (sortDrawLayers), the nearer one
+    // over the farther; flag 1 (kInCallOrder) objects keep the order they were added in and lie under the
+    // layer's sorted group (ground marks, status rings). A layer outside 0..6 is reported and the object goes
+    // to the nearest layer; an object added again moves to its new place.
+    static constexpr int32_t kDrawLayers = 7;
+    static constexpr uint8_t kDepthSorted = 0;
+    static constexpr uint8_t kInCallOrder = 1;
+    void addToLayer(DisplayObject* object, int32_t layer, uint8_t flag);
+    // Takes the object out of the draw layers; false when it stood in none.
+    bool removeFromLayers(DisplayObject* object);
+    void sortDrawLayers();
+    // The group a layer's objects of that flag stand in (layer clamped to 0..6, a flag other than 0 is 1).
+    Sprite& drawLayer(int32_t layer, uint8_t flag);
+    // The objects the draw layers hold.
+    int32_t drawLayerObjects() const;
+
 private:
+    // A draw layer's group: showing or hiding it (the world layer does each frame) reaches no further than
+    // itself, so that what the visuals hide inside their holders stays hidden.
+    class DrawLayerGroup final : public Sprite {
+    public:
+        void setVisible(bool visible) override { DisplayObject::setVisible(visible); }
+    };
+    std::array<DrawLayerGroup, kDrawLayers * 2> drawLayers_;
+    bool drawLayersAttached_ = false;
     Vector2 cameraNdc(int32_t x, int32_t y, int32_t z) const;
     void beginBuild(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly);
     void visitCells(bool editor, int32_t gameMode);

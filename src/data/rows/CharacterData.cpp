@@ -245,6 +245,12 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     // the boosts a player's character counts up to on its bar's upgrade counter: optional, clear and 0.
     Def::cell(kAmmoDisplay, CsvColumnType::Bool).unchecked(),
     Def::cell(kUpgradeMaximum, CsvColumnType::Int).unchecked(),
+    // The flat body of a character without a model: the clip file and its exports (the own team's, the
+    // enemy's, and the shadow's); optional, a character without them shows no flat body.
+    Def::cell(kBodyClip, CsvColumnType::Text).unchecked(),
+    Def::cell(kBodyExport, CsvColumnType::Text).unchecked(),
+    Def::cell(kBodyEnemyExport, CsvColumnType::Text).unchecked(),
+    Def::cell(kBodyShadowExport, CsvColumnType::Text).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

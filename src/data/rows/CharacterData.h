@@ -284,6 +284,17 @@ public:
     // bar's height over the body, the flag that gives allies the marked status clip and the size that
     // scales the status clip and the ground overlay.
     const String& getBarClip() const { return sColumns.cellText(*this, character_texts::kBarClip); }
+    // The flat body's clip file and the export shown for the own team or for an enemy (an empty enemy
+    // export: the own team's), and the shadow's export (empty: the body's).
+    const String& getBodyClip() const { return sColumns.cellText(*this, character_texts::kBodyClip); }
+    const String& getBodyExport(bool ownTeam) const {
+        const String& enemy = sColumns.cellText(*this, character_texts::kBodyEnemyExport);
+        return ownTeam || enemy.isEmpty() ? sColumns.cellText(*this, character_texts::kBodyExport) : enemy;
+    }
+    const String& getBodyShadowExport(bool ownTeam) const {
+        const String& shadow = sColumns.cellText(*this, character_texts::kBodyShadowExport);
+        return shadow.isEmpty() ? getBodyExport(ownTeam) : shadow;
+    }
     bool hasBarRow() const { return !getBarClip().isEmpty(); }
     int32_t getBarHeight() const { return cellInt(character_texts::kBarHeight); }
     bool getBarStatusFlag() const { return cellBool(character_texts::kBarStatusFlag); }

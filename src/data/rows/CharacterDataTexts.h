@@ -54,11 +54,12 @@ namespace ql::character_texts {
     X(SecondaryTarget, "SecondaryTarget") X(SightFlag1, "SightFlag1") X(SightFlag2, "SightFlag2")                     \
     X(NoGadgetEffect, "NoGadgetEffect") X(RunFactor, "RunFactor") X(ForcedLocomotion, "ForcedLocomotion")  \
     X(SkinChoice, "SkinChoice") X(PlacementHeight, "PlacementHeight") X(Highlight, "Highlight") \
-    X(AmmoDisplay, "AmmoDisplay") X(UpgradeMaximum, "UpgradeMaximum")
+    X(AmmoDisplay, "AmmoDisplay") X(UpgradeMaximum, "UpgradeMaximum") X(BodyClip, "BodyClip")              \
+    X(BodyExport, "BodyExport") X(BodyEnemyExport, "BodyEnemyExport") X(BodyShadowExport, "BodyShadowExport")
 
 enum Column : int { QL_CHARACTER_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_CHARACTER_COLUMNS(QL_COLUMN_TEXT)};
-static_assert(kColumnCount == 163);
+static_assert(kColumnCount == 167);
 
 // TypeKeyword (exact comparison): an unknown or empty keyword is reported and gives 0.
 inline constexpr KeywordEntry kTypeWords[] = {
