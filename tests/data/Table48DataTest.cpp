@@ -44,6 +44,11 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     EXPECT_EQ(entry->getGameMode(), 5);
     EXPECT_EQ(entry->getInt3(), 12) << "the count the mode's teams play to";
     EXPECT_EQ(getTable48Row(1)->getInt3(), 0) << "an empty target";
+    EXPECT_EQ(entry->getOwnScoreSound(), "own_sound");
+    EXPECT_EQ(entry->getOtherScoreSound(), "other_sound");
+    EXPECT_EQ(entry->getVictorySound(), "won_sound");
+    EXPECT_EQ(entry->getDefeatSound(), "lost_sound");
+    EXPECT_TRUE(getTable48Row(1)->getVictorySound().isEmpty()) << "an empty cell: no sound";
     EXPECT_EQ(findTable48ByGameMode(5), entry);
     EXPECT_EQ(findTable48ByGameMode(0), getTable48Row(1)) << "the first row offering the mode (an empty Int1)";
     EXPECT_EQ(findTable48ByGameMode(17), nullptr);
@@ -70,7 +75,7 @@ TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
     std::string text = readFile(entryFixture(48));
     const size_t last = text.find("entry_2,2,");
     text.replace(last, 10, "entry_2,3,");
-    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after Flag2 and Int3
+    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after Int3 and the four sounds
     loadFixtures({51, 54});
     loadText(48, text);
     ErrorCounter errors;

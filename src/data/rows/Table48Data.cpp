@@ -53,6 +53,10 @@ const ColumnDef<Table48Data> Table48Data::kColumnDefs[] = {
     Def::cell(kAltDescription, CsvColumnType::Text),
     Def::cell(kFlag2, CsvColumnType::Bool),
     Def::cell(kInt3, CsvColumnType::Int),
+    Def::cell(kOwnScoreSound, CsvColumnType::Text),
+    Def::cell(kOtherScoreSound, CsvColumnType::Text),
+    Def::cell(kVictorySound, CsvColumnType::Text),
+    Def::cell(kDefeatSound, CsvColumnType::Text),
     referenceColumn<&Table48Data::ref2>(kRef2, kTable51).unchecked(),
     referenceColumn<&Table48Data::ref3>(kRef3, kTable51).unchecked(),
 };
