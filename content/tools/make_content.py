@@ -172,6 +172,14 @@ text("TID_HUD_ANNOUNCE_OTHER", "<NAME> scores <N> for the enemy!", "<NAME> punkt
 text("TID_HUD_ANNOUNCE_OWN_FINAL", "<NAME> scored the last <N>!", "<NAME> holte die letzten <N>!", "<NAME> a marqué les <N> derniers !")
 text("TID_HUD_ANNOUNCE_OTHER_FINAL", "<NAME> scored the last <N> for the enemy!", "<NAME> holte die letzten <N> für die Gegner!",
      "<NAME> a marqué les <N> derniers pour l'ennemi !")
+# The mode rows' own announcement messages (OwnScoreText … DefeatText of table 48).
+text("TID_MODE_SCORE_OWN", "<NAME> scores <N> for your team!", "<NAME> punktet <N> für dein Team!",
+     "<NAME> marque <N> pour ton équipe !")
+text("TID_MODE_SCORE_OTHER", "<NAME> scores <N> against you!", "<NAME> punktet <N> gegen dich!",
+     "<NAME> marque <N> contre toi !")
+text("TID_MODE_SCORE_VICTORY", "<NAME> wins it with <N>!", "<NAME> entscheidet es mit <N>!", "<NAME> l'emporte avec <N> !")
+text("TID_MODE_SCORE_DEFEAT", "<NAME> takes it from you with <N>!", "<NAME> nimmt es dir mit <N>!",
+     "<NAME> te l'arrache avec <N> !")
 text("TID_HUD_ANNOUNCE_OWN_TEAM", "Your team scores!", "Dein Team punktet!", "Ton équipe marque !")
 text("TID_HUD_ANNOUNCE_OTHER_TEAM", "The enemy scores!", "Die Gegner punkten!", "L'ennemi marque !")
 text("TID_HUD_ANNOUNCE_LEADING", "Your team leads!", "Dein Team führt!", "Ton équipe mène !")
@@ -2070,21 +2078,24 @@ table(47, [
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----
 # Text14 and Text15: the music rows (table 12) a mode plays, by name; the four sound columns the table-4 rows of
-# the battle HUD's score announcements (every mode here has the same ones).
-MODE_SCORE_SOUNDS = {"OwnScoreSound": "score_own", "OtherScoreSound": "score_other", "VictorySound": "score_victory",
-                     "DefeatSound": "score_defeat"}
+# the battle HUD's score announcements and the four text columns their messages (every mode here has the same
+# ones).
+MODE_SCORE_CELLS = {"OwnScoreSound": "score_own", "OtherScoreSound": "score_other", "VictorySound": "score_victory",
+                    "DefeatSound": "score_defeat", "OwnScoreText": "TID_MODE_SCORE_OWN",
+                    "OtherScoreText": "TID_MODE_SCORE_OTHER", "VictoryText": "TID_MODE_SCORE_VICTORY",
+                    "DefeatText": "TID_MODE_SCORE_DEFEAT"}
 table(48, [
-    ("duel", {"Index": 0, "Text14": "theme", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2, **MODE_SCORE_SOUNDS,
+    ("duel", {"Index": 0, "Text14": "theme", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2, **MODE_SCORE_CELLS,
               "ClipFile": MAIN_CLIP, "ExportName": "mode_duel"}),
-    ("team_battle", {"Index": 1, "ModeName": "Team Battle", "Description": "Hold the gate until the time runs out.", "AltDescription": "Take the gate before the time runs out.", "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1, "Int2": 1, **MODE_SCORE_SOUNDS}),
-    ("showdown", {"Index": 2, "ModeName": "Showdown", "Description": "Every player for themselves.", "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6, "Int2": 3, **MODE_SCORE_SOUNDS}),
-    ("duo_showdown", {"Index": 3, "ModeName": "Duo Showdown", "Description": "Two by two, the last pair stands.", "Text1": export("mode_team"), "Text2": "duo", "Text3": "duo showdown", "Ref1": "standard_pairing", "Int1": 9, "Int2": 4, **MODE_SCORE_SOUNDS}),
-    ("bounty", {"Index": 4, "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5, **MODE_SCORE_SOUNDS}),
-    ("knockout", {"Index": 5, "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6, **MODE_SCORE_SOUNDS}),
-    ("duel_rounds", {"Index": 6, "ModeName": "Duel Rounds", "Description": "Five rounds, three characters a side: win the most.", "Text1": export("mode_team"), "Text2": "duel_rounds", "Text3": "duel rounds", "Ref1": "standard_pairing", "Int1": 24, "Int2": 7, **MODE_SCORE_SOUNDS}),
+    ("team_battle", {"Index": 1, "ModeName": "Team Battle", "Description": "Hold the gate until the time runs out.", "AltDescription": "Take the gate before the time runs out.", "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1, "Int2": 1, **MODE_SCORE_CELLS}),
+    ("showdown", {"Index": 2, "ModeName": "Showdown", "Description": "Every player for themselves.", "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6, "Int2": 3, **MODE_SCORE_CELLS}),
+    ("duo_showdown", {"Index": 3, "ModeName": "Duo Showdown", "Description": "Two by two, the last pair stands.", "Text1": export("mode_team"), "Text2": "duo", "Text3": "duo showdown", "Ref1": "standard_pairing", "Int1": 9, "Int2": 4, **MODE_SCORE_CELLS}),
+    ("bounty", {"Index": 4, "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5, **MODE_SCORE_CELLS}),
+    ("knockout", {"Index": 5, "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6, **MODE_SCORE_CELLS}),
+    ("duel_rounds", {"Index": 6, "ModeName": "Duel Rounds", "Description": "Five rounds, three characters a side: win the most.", "Text1": export("mode_team"), "Text2": "duel_rounds", "Text3": "duel rounds", "Ref1": "standard_pairing", "Int1": 24, "Int2": 7, **MODE_SCORE_CELLS}),
     # Game mode 28: every player for themselves, a point a kill; the bars mark the players level with you.
     # Int3: the score the HUD's race counts towards.
-    ("frenzy", {"Index": 7, "Int3": 15, "ModeName": "Frenzy", "Description": "A point a takedown: the most points wins.", "Text1": export("mode_team"), "Text2": "frenzy", "Text3": "frenzy", "Ref1": "standard_pairing", "Int1": 28, "Int2": 8, **MODE_SCORE_SOUNDS}),
+    ("frenzy", {"Index": 7, "Int3": 15, "ModeName": "Frenzy", "Description": "A point a takedown: the most points wins.", "Text1": export("mode_team"), "Text2": "frenzy", "Text3": "frenzy", "Ref1": "standard_pairing", "Int1": 28, "Int2": 8, **MODE_SCORE_CELLS}),
 ], extra=[("ExportName", S)])  # the clip a screen shows for the mode (the row's clip file and this export)
 table(54, [
     ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty", "knockout", "duel_rounds", "frenzy"],

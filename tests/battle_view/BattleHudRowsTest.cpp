@@ -125,6 +125,28 @@ TEST_F(BattleHudRowsTest, TheScoreAndSummarySoundsAreTheModeRowsOwn) {
             EXPECT_EQ(hud.soundsPlayed[0], String(c.sound));
         }
     }
+    // The messages of game mode 11 are the mode row's too.
+    const struct {
+        int32_t team;
+        bool summary;
+        const char* key;
+    } messages[] = {
+        {0, false, "TID_MODE_SCORE_OWN"},
+        {1, false, "TID_MODE_SCORE_OTHER"},
+        {0, true, "TID_MODE_SCORE_VICTORY"},
+        {1, true, "TID_MODE_SCORE_DEFEAT"},
+    };
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.key);
+        ClientBattleState state;
+        players(state, 11);
+        const BattleHudFrame frame = BattleHudFrame::of(state);
+        BattleHud hud;
+        hud.scoreEvents.push_back({String("100"), m.team, 2, 0, m.team == 0 ? 0 : 2});
+        uint32_t colour = 0;
+        EXPECT_EQ(hud.buildAnnouncementText(state, frame.modeKind, frame.targetScore, m.summary, colour, frame.modeRow),
+                  battleHudText(m.key).replace(String("<NAME>"), String("100")).replace(String("<N>"), String("2")));
+    }
     // Without a mode row the score plays nothing.
     ClientBattleState state;
     players(state, 3, {1, 0, 0, 0});

@@ -49,6 +49,10 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     EXPECT_EQ(entry->getVictorySound(), "won_sound");
     EXPECT_EQ(entry->getDefeatSound(), "lost_sound");
     EXPECT_TRUE(getTable48Row(1)->getVictorySound().isEmpty()) << "an empty cell: no sound";
+    EXPECT_EQ(entry->getOwnScoreText(), "own_text");
+    EXPECT_EQ(entry->getOtherScoreText(), "other_text");
+    EXPECT_EQ(entry->getVictoryText(), "won_text");
+    EXPECT_EQ(entry->getDefeatText(), "lost_text");
     EXPECT_EQ(findTable48ByGameMode(5), entry);
     EXPECT_EQ(findTable48ByGameMode(0), getTable48Row(1)) << "the first row offering the mode (an empty Int1)";
     EXPECT_EQ(findTable48ByGameMode(17), nullptr);
@@ -75,7 +79,7 @@ TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
     std::string text = readFile(entryFixture(48));
     const size_t last = text.find("entry_2,2,");
     text.replace(last, 10, "entry_2,3,");
-    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after Int3 and the four sounds
+    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after Int3, the sounds and texts
     loadFixtures({51, 54});
     loadText(48, text);
     ErrorCounter errors;

@@ -267,6 +267,14 @@ String BattleHud::buildAnnouncementText(const ClientBattleState& state, int32_t 
     colour = 0x99000000u;
     const char* key = ownEntry ? (summary ? "TID_HUD_ANNOUNCE_OWN_FINAL" : "TID_HUD_ANNOUNCE_OWN")
                                : (summary ? "TID_HUD_ANNOUNCE_OTHER_FINAL" : "TID_HUD_ANNOUNCE_OTHER");
+    // The mode row's message of the case, when it gives one.
+    if (modeRow != nullptr) {
+        const String& rowKey = ownEntry ? (summary ? modeRow->getVictoryText() : modeRow->getOwnScoreText())
+                                        : (summary ? modeRow->getDefeatText() : modeRow->getOtherScoreText());
+        if (!rowKey.isEmpty()) {
+            key = rowKey.c_str();
+        }
+    }
     if (summary) {
         rowSound(ownEntry ? &Table48Data::getVictorySound : &Table48Data::getDefeatSound, 2);
     } else {

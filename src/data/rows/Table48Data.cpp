@@ -57,6 +57,10 @@ const ColumnDef<Table48Data> Table48Data::kColumnDefs[] = {
     Def::cell(kOtherScoreSound, CsvColumnType::Text),
     Def::cell(kVictorySound, CsvColumnType::Text),
     Def::cell(kDefeatSound, CsvColumnType::Text),
+    Def::cell(kOwnScoreText, CsvColumnType::Text),
+    Def::cell(kOtherScoreText, CsvColumnType::Text),
+    Def::cell(kVictoryText, CsvColumnType::Text),
+    Def::cell(kDefeatText, CsvColumnType::Text),
     referenceColumn<&Table48Data::ref2>(kRef2, kTable51).unchecked(),
     referenceColumn<&Table48Data::ref3>(kRef3, kTable51).unchecked(),
 };

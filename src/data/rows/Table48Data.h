@@ -75,6 +75,11 @@ public:
     const String& getOtherScoreSound() const { return cellText(table48_texts::kOtherScoreSound); }
     const String& getVictorySound() const { return cellText(table48_texts::kVictorySound); }
     const String& getDefeatSound() const { return cellText(table48_texts::kDefeatSound); }
+    // The message keys (with <NAME> and <N>) of the same four announcements (empty: the HUD's own).
+    const String& getOwnScoreText() const { return cellText(table48_texts::kOwnScoreText); }
+    const String& getOtherScoreText() const { return cellText(table48_texts::kOtherScoreText); }
+    const String& getVictoryText() const { return cellText(table48_texts::kVictoryText); }
+    const String& getDefeatText() const { return cellText(table48_texts::kDefeatText); }
 
     // Any loader column by its id (table48_texts::Column); the defaults for another id.
     const String& cellText(int column) const { return sColumns.cellText(*this, column); }

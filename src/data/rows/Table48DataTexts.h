@@ -4,8 +4,8 @@
 
 // The stored texts of the table-48 rows (Table48Data.h): the column names (Ref2 and Ref3 last: they are
 // looked up without a check; ModeName, Description and AltDescription are the texts the battle-mode panel
-// shows; the four sound columns name the table-4 rows of the battle HUD's score announcements), the index
-// message and the default export name.
+// shows; the four sound columns name the table-4 rows of the battle HUD's score announcements and the four
+// text columns their message keys), the index message and the default export name.
 
 #define QL_TABLE48_COLUMNS(X) \
     X(Index, "Index") X(Flag1, "Flag1") X(Text1, "Text1") X(Text2, "Text2") X(Text3, "Text3")                   \
@@ -17,7 +17,9 @@
     X(Text21, "Text21") X(Ref1, "Ref1") X(Text22, "Text22") X(Text23, "Text23") X(Text24, "Text24")             \
     X(ModeName, "ModeName") X(Description, "Description") X(AltDescription, "AltDescription")               \
     X(Flag2, "Flag2") X(Int3, "Int3") X(OwnScoreSound, "OwnScoreSound") X(OtherScoreSound, "OtherScoreSound") \
-    X(VictorySound, "VictorySound") X(DefeatSound, "DefeatSound") X(Ref2, "Ref2") X(Ref3, "Ref3")
+    X(VictorySound, "VictorySound") X(DefeatSound, "DefeatSound") X(OwnScoreText, "OwnScoreText")           \
+    X(OtherScoreText, "OtherScoreText") X(VictoryText, "VictoryText") X(DefeatText, "DefeatText")             \
+    X(Ref2, "Ref2") X(Ref3, "Ref3")
 
 namespace ql::table48_texts {
 
