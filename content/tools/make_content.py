@@ -175,6 +175,14 @@ text("TID_HUD_ANNOUNCE_OTHER", "<NAME> scores <N> for the enemy!", "<NAME> punkt
 text("TID_HUD_ANNOUNCE_OWN_FINAL", "<NAME> scored the last <N>!", "<NAME> holte die letzten <N>!", "<NAME> a marqué les <N> derniers !")
 text("TID_HUD_ANNOUNCE_OTHER_FINAL", "<NAME> scored the last <N> for the enemy!", "<NAME> holte die letzten <N> für die Gegner!",
      "<NAME> a marqué les <N> derniers pour l'ennemi !")
+# The mode rows' own announcement messages (OwnScoreText … DefeatText of table 48).
+text("TID_MODE_SCORE_OWN", "<NAME> scores <N> for your team!", "<NAME> punktet <N> für dein Team!",
+     "<NAME> marque <N> pour ton équipe !")
+text("TID_MODE_SCORE_OTHER", "<NAME> scores <N> against you!", "<NAME> punktet <N> gegen dich!",
+     "<NAME> marque <N> contre toi !")
+text("TID_MODE_SCORE_VICTORY", "<NAME> wins it with <N>!", "<NAME> entscheidet es mit <N>!", "<NAME> l'emporte avec <N> !")
+text("TID_MODE_SCORE_DEFEAT", "<NAME> takes it from you with <N>!", "<NAME> nimmt es dir mit <N>!",
+     "<NAME> te l'arrache avec <N> !")
 text("TID_HUD_ANNOUNCE_OWN_TEAM", "Your team scores!", "Dein Team punktet!", "Ton équipe marque !")
 text("TID_HUD_ANNOUNCE_OTHER_TEAM", "The enemy scores!", "Die Gegner punkten!", "L'ennemi marque !")
 text("TID_HUD_ANNOUNCE_LEADING", "Your team leads!", "Dein Team führt!", "Ton équipe mène !")
@@ -260,6 +268,7 @@ text("TID_HUD_HINT_OPENING_9", "Be the last team standing!", "Sei das letzte Tea
 text("TID_HUD_HINT_SURVIVE", "Power cubes make you stronger!", "Kraftwürfel machen dich stärker!", "Les cubes de puissance te renforcent !")
 text("TID_HUD_HINT_SUPER", "Your super is ready!", "Dein Super ist bereit!", "Ton super est prêt !")
 text("TID_HUD_HINT_REVIVE", "Back in <N>", "Zurück in <N>", "De retour dans <N>")
+text("TID_KILL_FEED_SYMBOL_NAME", "[<NAME>]", "[<NAME>]", "[<NAME>]")
 text("TID_HUD_HINT_ONE_TEAMMATE", "One teammate left: stay together!", "Ein Teamkamerad übrig: bleibt zusammen!", "Un coéquipier restant : restez ensemble !")
 text("TID_HUD_HINT_ALONE", "You are on your own!", "Du bist auf dich allein gestellt!", "Tu es seul !")
 text("TID_HUD_HINT_COUNTER", "<N> collected: keep going!", "<N> gesammelt: weiter so!", "<N> ramassés : continue !")
@@ -1089,8 +1098,6 @@ SOUNDS += [draft_sound("grade_common", (60, 70), 100, 2, 1), draft_sound("grade_
 SOUNDS += [draft_sound("popup_button", (80, 100), 100, 1, 2)]
 # The battle's start overlay.
 SOUNDS += [draft_sound("battle_countdown", (80, 100), 100, 1, 1)]
-# The final countdown's voices, one for each of its last sixteen seconds ("countdown_0" .. "countdown_15").
-SOUNDS += [draft_sound(f"countdown_{i}", (80, 100), 100, 1, 1) for i in range(16)]
 # The reveal popup's opening.
 SOUNDS += [draft_sound("reveal_open", (80, 100), 100, 1, 1)]
 # A value slider's tick as a drag changes its value.
@@ -1101,6 +1108,21 @@ SOUNDS += [draft_sound("guide_hint", (80, 100), 100, 1, 1)]
 SOUNDS += [draft_sound("aim_start", (50, 60), 110, 2, 1)]
 # The own character healed (its hit points rose).
 SOUNDS += [draft_sound("character_heal", (60, 70), 120, 2, 1)]
+# The battle HUD's sounds: the overtime call of the last two players and of the third wave, a new wave, the
+# rises of the carried counter (with its flag) and its start, an objective taken by each side, a kill shown in
+# the feeds (by the other team, by the own team), the score streaks and the score race's calls (first score,
+# four and one from the target); the mode rows' score sounds (own and other team) and their summary calls.
+SOUNDS += [draft_sound(name, (80, 100), 100, 1, 1)
+           for name in ("overtime", "wave_start", "counter_rise", "counter_rise_flag", "counter_start",
+                        "objective_own", "objective_other", "kill_enemy", "kill_ally", "streak_two", "streak_three",
+                        "streak_four", "first_score", "near_target", "match_point", "score_own", "score_other",
+                        "score_victory", "score_defeat")]
+# The voice of game mode 0's final countdown, one row a second from 15 down (and "countdown_0", which the
+# battle preloads with the others).
+SOUNDS += [draft_sound(f"countdown_{n}", (90, 100), 100, 1, 1) for n in range(16)]
+# A character's voice after its player's kill and its second voice (the character rows' third and fourth
+# sounds).
+SOUNDS += [draft_sound("kill_voice", (80, 100), 100, 1, 1), draft_sound("second_voice", (80, 100), 100, 1, 1)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -1333,6 +1355,9 @@ MUSIC += [("theme", {"TrackFiles": [MUSIC_FILE, MUSIC_FILE], "OptionalTrack": [F
 # duel's battle music and the end music of a side about to win or lose (the knockout row's Text14 and Text15).
 MUSIC += [(name, {"TrackFiles": [MUSIC_FILE], "OptionalTrack": [False], "VolumePercent": [80], "Loop": [True],
                   "FadeSeconds": [2]}) for name in ("battle_event", "duel_battle", "mode_leading", "mode_trailing")]
+# The overtime music the battle HUD starts when two players are left or the third wave comes.
+MUSIC += [("battle_overtime", {"TrackFiles": [MUSIC_FILE], "OptionalTrack": [False], "VolumePercent": [90],
+                               "Loop": [True], "FadeSeconds": [1]})]
 table(12, MUSIC)
 
 # ---- table 14, 25, 46, 58, 64, 71, 75: value members ----
@@ -1385,7 +1410,7 @@ BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90, "UpgradeMaximum": 5}
 table(16, [
     # Highlight 1: the archer is the player's highlighted character (its mark, the home's character badge).
     ("archer", {**CHARGE_RATES, "Highlight": 1, "SightFlag1": True, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
-                "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
+                "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
                 # The archer appears in a glow with its voice, and its player hears it fall.
@@ -1396,7 +1421,7 @@ table(16, [
     # The knight's super meter lights up only for gains above 120 charge (Int36), and its own effect
     # (Table07Row15) plays on the knight as it does.
     ("knight", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
-                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 300,
+                "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall", "Int50": 25,
@@ -1432,7 +1457,7 @@ table(16, [
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
     ("mage", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, **BARS, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
-              "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
+              "Table20Row1": "recall", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
               # SideKind 2: with its ember area (Table17Row2), the mage's body pulses red at its last hit point.
@@ -1466,7 +1491,7 @@ table(16, [
     # alternative effect in a score battle without a goal.
     ("duelist", {**CHARGE_RATES, **BARS, "SightFlag1": True, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
                  "AltDeathEffect": "hit_spark", "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
-                 "Table20Row1": "duelist_shot", "Table20Row2": "duelist_guard", "Table04Row2": "intro_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
+                 "Table20Row1": "duelist_shot", "Table20Row2": "duelist_guard", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,
                  # Its appearance: the character model, a blade of that model at its side.
                  "Table29Row": "duelist_signature"}),
@@ -2110,19 +2135,26 @@ table(47, [
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----
-# Text14 and Text15: the music rows (table 12) a mode plays, by name.
-# OvertimeText: the key of the centre message while the overtime's banner runs.
+# Text14 and Text15: the music rows (table 12) a mode plays, by name; BattleMusic the music its battles
+# play; OvertimeText the key of the centre message while the overtime's banner runs; the four sound columns the table-4 rows of
+# the battle HUD's score announcements and the four text columns their messages (every mode here has the same
+# ones).
+MODE_SCORE_CELLS = {"OwnScoreSound": "score_own", "OtherScoreSound": "score_other", "VictorySound": "score_victory",
+                    "DefeatSound": "score_defeat", "OwnScoreText": "TID_MODE_SCORE_OWN",
+                    "OtherScoreText": "TID_MODE_SCORE_OTHER", "VictoryText": "TID_MODE_SCORE_VICTORY",
+                    "DefeatText": "TID_MODE_SCORE_DEFEAT"}
 table(48, [
-    ("duel", {"Index": 0, "Text14": "theme", "BattleMusic": "duel_battle", "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2,
+    ("duel", {"Index": 0, "Text14": "theme", "BattleMusic": "duel_battle", "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Duel", "Description": "Last one standing wins.", "Text1": export("mode_duel"), "Text2": "duel", "Text3": "duel mode", "Ref1": "standard_pairing", "Int1": 0, "Int2": 2, **MODE_SCORE_CELLS,
               "ClipFile": MAIN_CLIP, "ExportName": "mode_duel"}),
-    ("team_battle", {"Index": 1, "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Team Battle", "Description": "Hold the gate until the time runs out.", "AltDescription": "Take the gate before the time runs out.", "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1, "Int2": 1}),
-    ("showdown", {"Index": 2, "ModeName": "Showdown", "Description": "Every player for themselves.", "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6, "Int2": 3}),
-    ("duo_showdown", {"Index": 3, "ModeName": "Duo Showdown", "Description": "Two by two, the last pair stands.", "Text1": export("mode_team"), "Text2": "duo", "Text3": "duo showdown", "Ref1": "standard_pairing", "Int1": 9, "Int2": 4}),
-    ("bounty", {"Index": 4, "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5}),
-    ("knockout", {"Index": 5, "Text14": "mode_leading", "Text15": "mode_trailing", "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6}),
-    ("duel_rounds", {"Index": 6, "ModeName": "Duel Rounds", "Description": "Five rounds, three characters a side: win the most.", "Text1": export("mode_team"), "Text2": "duel_rounds", "Text3": "duel rounds", "Ref1": "standard_pairing", "Int1": 24, "Int2": 7}),
+    ("team_battle", {"Index": 1, "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Team Battle", "Description": "Hold the gate until the time runs out.", "AltDescription": "Take the gate before the time runs out.", "Text1": export("mode_team"), "Text2": "team", "Text3": "team battle", "Ref1": "standard_pairing", "Int1": 1, "Int2": 1, **MODE_SCORE_CELLS}),
+    ("showdown", {"Index": 2, "ModeName": "Showdown", "Description": "Every player for themselves.", "Text1": export("mode_team"), "Text2": "showdown", "Text3": "showdown", "Ref1": "standard_pairing", "Int1": 6, "Int2": 3, **MODE_SCORE_CELLS}),
+    ("duo_showdown", {"Index": 3, "ModeName": "Duo Showdown", "Description": "Two by two, the last pair stands.", "Text1": export("mode_team"), "Text2": "duo", "Text3": "duo showdown", "Ref1": "standard_pairing", "Int1": 9, "Int2": 4, **MODE_SCORE_CELLS}),
+    ("bounty", {"Index": 4, "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Bounty", "Description": "Collect the most stars.", "AltDescription": "Keep the stars you hold.", "Text1": export("mode_team"), "Text2": "bounty", "Text3": "bounty", "Ref1": "standard_pairing", "Int1": 11, "Int2": 5, **MODE_SCORE_CELLS}),
+    ("knockout", {"Index": 5, "Text14": "mode_leading", "Text15": "mode_trailing", "OvertimeText": "TID_HUD_OVERTIME", "ModeName": "Knockout", "Description": "Best of three rounds: knock the other team out.", "Text1": export("mode_team"), "Text2": "knockout", "Text3": "knockout", "Ref1": "standard_pairing", "Int1": 20, "Int2": 6, **MODE_SCORE_CELLS}),
+    ("duel_rounds", {"Index": 6, "ModeName": "Duel Rounds", "Description": "Five rounds, three characters a side: win the most.", "Text1": export("mode_team"), "Text2": "duel_rounds", "Text3": "duel rounds", "Ref1": "standard_pairing", "Int1": 24, "Int2": 7, **MODE_SCORE_CELLS}),
     # Game mode 28: every player for themselves, a point a kill; the bars mark the players level with you.
-    ("frenzy", {"Index": 7, "ModeName": "Frenzy", "Description": "A point a takedown: the most points wins.", "Text1": export("mode_team"), "Text2": "frenzy", "Text3": "frenzy", "Ref1": "standard_pairing", "Int1": 28, "Int2": 8}),
+    # Int3: the score the HUD's race counts towards.
+    ("frenzy", {"Index": 7, "Int3": 15, "ModeName": "Frenzy", "Description": "A point a takedown: the most points wins.", "Text1": export("mode_team"), "Text2": "frenzy", "Text3": "frenzy", "Ref1": "standard_pairing", "Int1": 28, "Int2": 8, **MODE_SCORE_CELLS}),
 ], extra=[("ExportName", S)])  # the clip a screen shows for the mode (the row's clip file and this export)
 table(54, [
     ("standard_pairing", {"Flag1": False, "Table48Rows": ["duel", "team_battle", "showdown", "duo_showdown", "bounty", "knockout", "duel_rounds", "frenzy"],

@@ -167,6 +167,12 @@ PlayerSettings& PlayerSettings::instance() {
 void PlayerSettings::load() {
     soundEffects_ = !readKeychainEntry(String(kSoundEffectsEntry)).equals("0");
     music_ = !readKeychainEntry(String(kMusicEntry)).equals("0");
+    hints_ = !readKeychainEntry(String(kHintsEntry)).equals("0");
+}
+
+void PlayerSettings::setHintsOn(bool on) {
+    hints_ = on;
+    writeKeychainEntry(String(kHintsEntry), String(on ? "1" : "0"));
 }
 
 void PlayerSettings::setSoundEffectsOn(bool on) {

@@ -68,26 +68,32 @@ void destroyGameAudioEngine();
 class AudioMixerSuspension;
 AudioMixerSuspension& gameAudioSuspension();
 
-// The player's sound settings: the sound-effects switch and the music switch (both on until the player
-// turns one off). They outlive the run in the keychain store (an entry per switch holding "0" or "1"; a
-// missing or other value is on). The sound manager follows them at every frame.
+// The player's settings: the sound-effects switch, the music switch and the battle hints switch (all on
+// until the player turns one off). They outlive the run in the keychain store (an entry per switch holding
+// "0" or "1"; a missing or other value is on). The sound manager follows the first two at every frame; the
+// battle screen reads the hints switch every frame.
 class PlayerSettings {
 public:
     static constexpr const char kSoundEffectsEntry[] = "settings_sound_effects";
     static constexpr const char kMusicEntry[] = "settings_music";
+    // The battle hints switch (the per-mode opening hints of the battle HUD), stored the same way.
+    static constexpr const char kHintsEntry[] = "settings_hints";
 
     static PlayerSettings& instance();
     // Reads both switches from the store (the audio engine's start-up does this).
     void load();
     bool soundEffectsOn() const { return soundEffects_; }
     bool musicOn() const { return music_; }
+    bool hintsOn() const { return hints_; }
     // Changes a switch and stores it.
     void setSoundEffectsOn(bool on);
     void setMusicOn(bool on);
+    void setHintsOn(bool on);
 
 private:
     bool soundEffects_ = true;
     bool music_ = true;
+    bool hints_ = true;
 };
 
 struct SoundBlock {

@@ -1245,6 +1245,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("HUD: %s\n", manager->battleScreen->hud.statusLine().c_str());
         std::printf("objective widgets: %s\n", manager->battleScreen->hud.objectiveLine().c_str());
         std::printf("%s\n", manager->battleScreen->hud.killBannerLine().c_str());
+        std::printf("HUD sounds: %s. %d played through the sound manager, %d music starts, %d kill voices scheduled\n",
+                    manager->battleScreen->hud.soundLine().c_str(), manager->hudSoundsTaken, manager->hudMusicTaken,
+                    manager->hudVoicesScheduled);
         const ql::BattleHud& shownHud = manager->battleScreen->hud;
         std::printf("centre panel: title \"%s\", side \"%s\" tinted %d %d %d, %d countdowns started, markup %s; "
                     "score bars at frames %d and %d\n",

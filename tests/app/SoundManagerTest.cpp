@@ -483,6 +483,25 @@ TEST_F(SoundManagerTest, TheSwitchesComeFromThePlayersStoredSettings) {
     EXPECT_TRUE(PlayerSettings::instance().musicOn());
 }
 
+// The battle hints switch is stored the same way: off only for a stored "0".
+TEST_F(SoundManagerTest, TheHintsSwitchIsStoredWithTheOthers) {
+    const struct {
+        const char* stored;
+        bool on;
+    } cases[] = {{"", true}, {"0", false}, {"1", true}, {"off", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeKeychainEntry(String(PlayerSettings::kHintsEntry), String(c.stored));
+        PlayerSettings::instance().load();
+        EXPECT_EQ(PlayerSettings::instance().hintsOn(), c.on);
+    }
+    PlayerSettings::instance().setHintsOn(false);
+    EXPECT_EQ(readKeychainEntry(String(PlayerSettings::kHintsEntry)), String("0"));
+    PlayerSettings::instance().setHintsOn(true);
+    PlayerSettings::instance().load();
+    EXPECT_TRUE(PlayerSettings::instance().hintsOn());
+}
+
 TEST_F(SoundManagerTest, TheMixHoldsWhatPlaysAndTheSoundSwitchStopsIt) {
     ASSERT_NE(play("long5"), nullptr);
     manager().update(0.5f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -225,7 +226,7 @@ TEST(BattleHudTest, AnnouncementMessagesRecogniseStreaksAndTheFirstScore) {
 TEST(BattleHudTest, AnnouncementsRunOneAtATimeAndAnEmptyOneEndsAtOnce) {
     ClientBattleState state;
     hudPlayers(state);
-    state.gameMode = 1;
+    state.gameMode = 16; // a mode that announces scores
     BattleHud hud;
     BattleHudFrame frame;
     frame.remainingSeconds = 100;
@@ -904,6 +905,213 @@ TEST(BattleHudTest, Mode24SideMarkersCountTheOtherSidesWinsAndTheDraws) {
         }
         EXPECT_EQ(hud.roundSides[0].markers[0].playsOnce, c.plays0);
     }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHudTest, ScoreEventsAreTakenOnlyInTheScoringModesAgainstTheShownScores) {
+    const struct {
+        const char* what;
+        int32_t mode;
+        bool withSet;
+        bool playStarted;
+        size_t events;
+    } cases[] = {
+        {"mode 1 announces no scores", 1, true, false, 0},
+        {"mode 16 always", 16, false, false, 1},
+        {"mode 28 always", 28, false, false, 1},
+        {"mode 5 while the set is not running", 5, true, false, 1},
+        {"mode 5 while it runs", 5, true, true, 0},
+        {"mode 22 without a set", 22, false, false, 0},
+        {"mode 23 before the set runs", 23, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state);
+        state.gameMode = c.mode;
+        if (c.withSet) {
+            state.currentSet->playStarted = c.playStarted;
+        } else {
+            state.currentSet.reset();
+        }
+        BattleHud hud;
+        BattleHudFrame frame;
+        hud.update(state, frame, 0.05f); // the shown scores are set, no event
+        const_cast<BattlePlayerEntry*>(state.player(2))->score = 3;
+        hud.update(state, frame, 0.05f);
+        ASSERT_EQ(hud.scoreEvents.size(), c.events);
+        if (c.events > 0) {
+            EXPECT_EQ(hud.scoreEvents[0].points, 3);
+            EXPECT_EQ(hud.scoreEvents[0].playerIndex, 2);
+            EXPECT_EQ(state.player(2)->displayedScore, 3);
+        }
+    }
+    // The gain counts from the entry's shown score: one the state took over while the snapshots stalled
+    // is no event, an unset one (-1) only takes the score.
+    ClientBattleState state;
+    hudPlayers(state, {0, 0, 4, 0});
+    state.gameMode = 16;
+    BattleHud hud;
+    BattlePlayerEntry* scorer = const_cast<BattlePlayerEntry*>(state.player(2));
+    hud.collectScoreEvents(state);
+    EXPECT_TRUE(hud.scoreEvents.empty());
+    EXPECT_EQ(scorer->displayedScore, 4);
+    scorer->score = 6;
+    scorer->displayedScore = 5;
+    hud.collectScoreEvents(state);
+    ASSERT_EQ(hud.scoreEvents.size(), 1u);
+    EXPECT_EQ(hud.scoreEvents[0].points, 1);
+}
+
+TEST(BattleHintsTest, TheHintsSettingOffSkipsTheOpeningHints) {
+    const struct {
+        int32_t mode;
+        const char* opening;
+    } cases[] = {
+        {0, "TID_HUD_HINT_OPENING_0"},
+        {2, "TID_HUD_HINT_OPENING_2_TEAM0"},
+        {5, "TID_HUD_HINT_OPENING_5"},
+        {6, "TID_HUD_HINT_OPENING_6"},
+    };
+    for (const auto& c : cases) {
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << (on ? " hints on" : " hints off"));
+            ClientBattleState state;
+            hudPlayers(state);
+            state.gameMode = c.mode;
+            BattleHud hud;
+            BattleHudFrame frame;
+            frame.remainingSeconds = 100;
+            frame.hintsOn = on;
+            hud.updateHints(state, frame, 0.05f);
+            EXPECT_EQ(hud.hintLines[0], on ? String(c.opening) : String());
+        }
+    }
+}
+
+TEST(BattleHintsTest, TheSuperHintNeedsAReadySuperInADeviceBattleOfKind2) {
+    const struct {
+        bool ready;
+        int32_t deviceKind;
+        const char* first;
+    } cases[] = {
+        {true, 2, "TID_HUD_HINT_SUPER"},
+        {true, 1, ""},
+        {false, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ready << " kind " << c.deviceKind);
+        ClientBattleState state;
+        hudPlayers(state);
+        state.gameMode = 6;
+        state.currentSet = std::make_unique<ObjectSet>();
+        auto own = std::make_unique<ClientCharacterObject>();
+        own->id = 7;
+        own->ownerIndex = 0;
+        state.currentSet->objects.push_back(std::move(own));
+        state.ownObjectId = 7;
+        // Without a character row the player's ready byte decides.
+        const_cast<BattlePlayerEntry*>(state.player(0))->superReady = c.ready;
+        EXPECT_EQ(superReadyTest(state, *state.getLocalCharacter()), c.ready);
+        BattleHud hud;
+        hud.hintTime = 61.0f;
+        hud.hintLines[1] = String("second");
+        BattleHudFrame frame;
+        frame.superReady = superReadyTest(state, *state.getLocalCharacter());
+        frame.deviceBattleKind = c.deviceKind;
+        hud.updateHints(state, frame, 0.05f);
+        EXPECT_EQ(hud.hintLines[0], String(c.first));
+        EXPECT_TRUE(hud.hintLines[1].isEmpty());
+    }
+}
+
+TEST(BattleHudTest, TheLocalPlayersKillAsksForItsCharactersKillVoice) {
+    const struct {
+        const char* what;
+        bool withScheduler;
+        bool schedules;
+        int32_t counted;
+    } cases[] = {
+        {"no sound system: counted", false, false, 1},
+        {"scheduled", true, true, 1},
+        {"refused (no voice row, or one pending)", true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state);
+        state.tick = 10;
+        const_cast<BattlePlayerEntry*>(state.player(0))->killList = {{2, 1}, {3, -1}}; // the second has no killer
+        const_cast<BattlePlayerEntry*>(state.player(1))->killList = {{3, 1}};          // a teammate's kill
+        BattleHud hud;
+        std::vector<std::array<int32_t, 3>> asked;
+        if (c.withScheduler) {
+            hud.scheduleVoice = [&asked, &c](int32_t sound, int32_t minMs, int32_t maxMs) {
+                asked.push_back({sound, minMs, maxMs});
+                return c.schedules;
+            };
+        }
+        hud.updateKillFeed(state, 0.05f);
+        EXPECT_EQ(hud.killVoicesScheduled, c.counted);
+        if (c.withScheduler) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], (std::array<int32_t, 3>{BattleHud::kKillVoiceSound, 800, 1100}));
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(KillFeedTest, AFlaggedPlayersSymbolNameShowsInItsFormatOthersAreFitted) {
+    const struct {
+        const char* what;
+        const char* name;
+        bool flagged;
+        bool fitted;
+        bool wrapped;
+    } cases[] = {
+        {"a symbol on a flagged player", "\xEE\x80\x81", true, false, true}, // U+E001
+        {"the same symbol unflagged", "\xEE\x80\x81", false, true, false},
+        {"a symbol and a letter", "\xEE\x80\x81" "a", true, true, false},
+        {"a plain letter", "a", true, true, false},
+        {"a character outside the range", "\xE2\x98\x85", true, true, false}, // U+2605
+        {"the empty name", "", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state);
+        BattlePlayerEntry* killer = const_cast<BattlePlayerEntry*>(state.player(0));
+        killer->name = String(c.name);
+        killer->flagged = c.flagged;
+        KillFeed feed(true, 160.0f);
+        KillFeedEntry entry;
+        entry.killer = 0;
+        entry.victim = 2;
+        feed.add(entry);
+        KillFeedContext context;
+        context.state = &state;
+        feed.update(0.05f, context);
+        const KillFeedBanner& banner = feed.banner();
+        EXPECT_EQ(banner.killerNameFitted, c.fitted);
+        const String wrapped = localizedTextOr(kSymbolNameFormat, "<NAME>").replace(String("<NAME>"), String(c.name));
+        EXPECT_EQ(banner.killerName, c.wrapped ? wrapped : String(c.name));
+        EXPECT_TRUE(banner.victimNameFitted);
+        EXPECT_EQ(banner.victimName, String("102"));
+    }
+    // A missing player: an empty name.
+    bool fitted = false;
+    EXPECT_TRUE(killFeedName(nullptr, fitted).isEmpty());
+    EXPECT_TRUE(fitted);
 }
 
 } // namespace

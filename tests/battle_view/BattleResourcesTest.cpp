@@ -186,16 +186,17 @@ TEST_F(BattleResourcesTest, AMusicRowQueuesItsTrackFilesAsMusicAndTheBattleMusic
             EXPECT_EQ(record.flags, battle_resources::kEnemyPathFlag);
         }
     }
-    // The shipped data has none of the screen's named music rows: the location's music alone is queued, once;
-    // a location row that is not a music row adds nothing.
+    // Of the screen's named music rows the shipped data has the overtime music alone, on the theme's track: the
+    // location's music and it queue that file once; a location row that is not a music row adds nothing of
+    // its own, the overtime row still queues its track.
     ResourceLoadBatch batch;
     EXPECT_EQ(preloadBattleMusic(batch, theme), 1);
     EXPECT_EQ(preloadBattleMusic(batch, theme), 0);
     EXPECT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/theme.ogg"}));
     ResourceLoadBatch other;
-    EXPECT_EQ(preloadBattleMusic(other, DataTables::findInTable4(String("click"))), 0);
+    EXPECT_EQ(preloadBattleMusic(other, DataTables::findInTable4(String("click"))), 1);
     EXPECT_EQ(preloadBattleMusic(other, nullptr), 0);
-    EXPECT_EQ(other.getPathCount(), 0);
+    EXPECT_EQ(pathsOf(other), (std::vector<std::string>{"sounds/theme.ogg"}));
 }
 
 TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {

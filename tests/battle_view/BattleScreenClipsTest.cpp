@@ -296,6 +296,16 @@ TEST_F(BattleScreenClipsTest, HintLinesShowTheHudsHintsAndTheWatchedNameItsLabel
     s.hud.hintLineVisible[1] = false;
     s.updateLayoutClips(*state, 0.05f);
     EXPECT_FALSE(s.hintLineFields[1]->isVisible());
+    // The first line pops with the panel that holds it; the line itself keeps its own scale.
+    ASSERT_NE(s.hintPanel, nullptr);
+    const float lineScale = s.hintLineFields[0]->getMatrix().a;
+    s.hud.hintLines[0] = String("Hold the gate");
+    s.hud.hintLineVisible[0] = true;
+    s.hud.hintLineScale[0] = 1.5f;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_TRUE(s.hintLineFields[0]->isVisible());
+    EXPECT_FLOAT_EQ(s.hintPanel->getMatrix().a, 1.5f);
+    EXPECT_FLOAT_EQ(s.hintLineFields[0]->getMatrix().a, lineScale);
 }
 
 TEST_F(BattleScreenClipsTest, TheTopPanelsSlideInWithTheIntroAndSettle) {

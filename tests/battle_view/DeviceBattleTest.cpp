@@ -139,39 +139,56 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
 }
 
 TEST_F(DeviceBattleTest, AScriptedBattleFillsTheFeedsAndPanelsFromItsSnapshots) {
-    LocalBattleOptions options;
-    options.mode = localBattleModes().front();
-    options.seed = 4;
-    options.localKind = 2;
-    const LocalBattleResult expected = runLocalBattle(options);
-    ASSERT_TRUE(expected.ok) << expected.error;
-    int32_t kills = 0;
-    for (const LocalPlayerResult& player : expected.players) {
-        kills += player.kills;
-    }
-    ASSERT_GT(kills, 0);
+    // The first local mode (0) announces no scores; game mode 28 announces each score, playing the HUD's
+    // sounds through the sound manager.
+    const struct {
+        int32_t mode;
+        bool announces;
+    } cases[] = {{localBattleModes().front(), false}, {28, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        LocalBattleOptions options;
+        options.mode = c.mode;
+        options.seed = 4;
+        options.localKind = 2;
+        const LocalBattleResult expected = runLocalBattle(options);
+        ASSERT_TRUE(expected.ok) << expected.error;
+        int32_t kills = 0;
+        for (const LocalPlayerResult& player : expected.players) {
+            kills += player.kills;
+        }
+        ASSERT_GT(kills, 0);
 
-    BattleMode mode;
-    mode.enter();
-    ASSERT_TRUE(mode.createLocalBattle(options));
-    ASSERT_TRUE(mode.loadUntilReady());
-    float time = 0.0f;
-    for (int frame = 0; frame < 200000 && !mode.isFinished(); ++frame) {
-        time += 0.033f;
-        mode.update(time, 0.033f);
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        ASSERT_TRUE(mode.loadUntilReady());
+        float time = 0.0f;
+        for (int frame = 0; frame < 200000 && !mode.isFinished(); ++frame) {
+            time += 0.033f;
+            mode.update(time, 0.033f);
+        }
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(manager->battleScreen, nullptr);
+        const BattleHud& hud = manager->battleScreen->hud;
+        const ClientBattleState& state = *mode.battleState;
+        // Every kill of the battle reached a feed (counted against the battle's result in the first mode); the
+        // panels show the state's team scores.
+        if (c.announces) {
+            EXPECT_GT(hud.killEntriesAdded, 0);
+        } else {
+            EXPECT_EQ(hud.killEntriesAdded, kills);
+        }
+        EXPECT_GT(hud.teamKillFeed.shownCount() + hud.ownDeathFeed.shownCount(), 0);
+        EXPECT_EQ(hud.panels[0].value, state.getTeamScore(state.getLocalTeam()));
+        EXPECT_EQ(hud.panels[1].value, state.getTeamScore(1 - state.getLocalTeam()));
+        EXPECT_EQ(hud.announcementsShown > 0, c.announces);
+        // The kill banners' sounds (and any announcement's) have rows: each one asked went to the manager.
+        EXPECT_GT(hud.soundsPlayed.size(), 0u);
+        EXPECT_EQ(manager->hudSoundsTaken, static_cast<int32_t>(hud.soundsPlayed.size())) << hud.soundLine().c_str();
+        mode.leave();
     }
-    ClientBattleManager* manager = getClientBattleManager();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_NE(manager->battleScreen, nullptr);
-    const BattleHud& hud = manager->battleScreen->hud;
-    const ClientBattleState& state = *mode.battleState;
-    // Every kill of the battle reached a feed; the panels show the state's team scores.
-    EXPECT_EQ(hud.killEntriesAdded, kills);
-    EXPECT_GT(hud.teamKillFeed.shownCount() + hud.ownDeathFeed.shownCount(), 0);
-    EXPECT_EQ(hud.panels[0].value, state.getTeamScore(state.getLocalTeam()));
-    EXPECT_EQ(hud.panels[1].value, state.getTeamScore(1 - state.getLocalTeam()));
-    EXPECT_GT(hud.announcementsShown, 0);
-    mode.leave();
 }
 
 TEST_F(DeviceBattleTest, OneTickPerFrameFromTheFrameLoop) {

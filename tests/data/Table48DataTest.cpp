@@ -49,6 +49,15 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     EXPECT_EQ(getTable48Row(1)->getInt3(), 0) << "an empty target";
     EXPECT_EQ(entry->getBattleMusic(), "battle_theme") << "the music row the mode's battles play";
     EXPECT_EQ(getTable48Row(1)->getBattleMusic(), "") << "none: the location's music";
+    EXPECT_EQ(entry->getOwnScoreSound(), "own_sound");
+    EXPECT_EQ(entry->getOtherScoreSound(), "other_sound");
+    EXPECT_EQ(entry->getVictorySound(), "won_sound");
+    EXPECT_EQ(entry->getDefeatSound(), "lost_sound");
+    EXPECT_TRUE(getTable48Row(1)->getVictorySound().isEmpty()) << "an empty cell: no sound";
+    EXPECT_EQ(entry->getOwnScoreText(), "own_text");
+    EXPECT_EQ(entry->getOtherScoreText(), "other_text");
+    EXPECT_EQ(entry->getVictoryText(), "won_text");
+    EXPECT_EQ(entry->getDefeatText(), "lost_text");
     EXPECT_EQ(findTable48ByGameMode(5), entry);
     EXPECT_EQ(findTable48ByGameMode(0), getTable48Row(1)) << "the first row offering the mode (an empty Int1)";
     EXPECT_EQ(findTable48ByGameMode(17), nullptr);
@@ -75,7 +84,7 @@ TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
     std::string text = readFile(entryFixture(48));
     const size_t last = text.find("entry_2,2,");
     text.replace(last, 10, "entry_2,3,");
-    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after OvertimeText, Flag2, Int3 and BattleMusic
+    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after OvertimeText, Flag2, Int3, BattleMusic, the sounds and texts
     loadFixtures({51, 54});
     loadText(48, text);
     ErrorCounter errors;

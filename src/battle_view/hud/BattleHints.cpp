@@ -11,6 +11,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "data/GameData.h"
+#include "data/rows/CharacterData.h"
 
 namespace ql {
 
@@ -250,14 +251,19 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
                 clearHints();
             }
         } else if (mode == 9 || mode == 10 || mode == 18) {
-            // Teammates of other players still in (the set lists its characters first).
+            // Teammates of other players still in (the set lists its characters first): the players' own
+            // characters (a selectable row), not what they summon.
             int32_t n = 0;
             if (state.currentSet != nullptr) {
                 for (const auto& object : state.currentSet->objects) {
-                    if (object->kind() != ClientBattleObject::kCharacter) {
+                    if (object == nullptr || object->kind() != ClientBattleObject::kCharacter) {
                         break;
                     }
-                    n += object->ownerIndex != state.getLocalPlayerIndex() && object->team == local ? 1 : 0;
+                    const auto* row = dynamic_cast<const CharacterData*>(object->row);
+                    n += object->ownerIndex != state.getLocalPlayerIndex() && object->team == local && row != nullptr &&
+                                 row->isIntFieldZero()
+                             ? 1
+                             : 0;
                 }
             }
             if (mode == 9) {
@@ -319,7 +325,7 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
         if (twoLeftTime > 0.5f) {
             if (objectiveBannerTime <= 0.0f) {
                 playSoundOnce("overtime", 1);
-                startMusic("overtime");
+                startMusic(kOvertimeMusic);
             }
             objectiveBannerTime += dt;
         }
@@ -371,7 +377,7 @@ void BattleHud::updateObjectiveBanner(const ClientBattleState& state, const Batt
             if (objectiveBannerTime <= 0.0f) {
                 if (w == 3) {
                     emitSound("overtime");
-                    startMusic("overtime");
+                    startMusic(kOvertimeMusic);
                 } else if (w == 1 || w == 2) {
                     emitSound("wave_start");
                 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "battle/ObjectRow.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
@@ -11,6 +12,7 @@
 #include "core/Easing.h"
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table48Data.h"
 
@@ -19,7 +21,6 @@ namespace ql {
 namespace {
 
 constexpr float kHudPi = 3.14159265f;
-constexpr int32_t kHudUnseenScore = INT32_MIN;
 
 // The localized message with <NAME> and <N> replaced.
 String hudMessage(const char* key, const String& name, int32_t number) {
@@ -67,14 +68,41 @@ BattleHudFrame BattleHudFrame::of(const ClientBattleState& state, bool introDone
     const int64_t shownTick = state.decodedEarlierTick >= 0 ? state.decodedEarlierTick : state.getDisplayTick();
     frame.elapsedSeconds = static_cast<int32_t>(std::max<int64_t>(shownTick, 0) * ClientBattleState::kTickMs / 1000);
     frame.startOffsetTicks = state.gameMode == 12 || state.gameMode == 13 ? 108 : 182;
+    // The row offering the game mode: its kind tells the announcements apart, its Int3 is the target.
+    if (const Table48Data* row = findTable48ByGameMode(state.gameMode)) {
+        frame.modeRow = row;
+        frame.modeKind = row->getGameMode();
+        frame.targetScore = std::max(row->getInt3(), 0);
+    }
     return frame;
+}
+
+bool superReadyTest(const ClientBattleState& state, const ClientCharacterObject& character) {
+    const ObjectRow* row = character.objectRow;
+    const auto* data = row != nullptr ? dynamic_cast<const CharacterData*>(row->data) : nullptr;
+    if (data == nullptr || data->isIntFieldZero()) {
+        const BattlePlayerEntry* entry = state.player(character.ownerIndex);
+        return entry != nullptr && entry->superReady;
+    }
+    return row->abilities[1].present() && character.isAttackReady(&row->abilities[1]);
+}
+
+bool collectsScoreEvents(const ClientBattleState& state) {
+    switch (state.gameMode) {
+    case 16: case 17: case 25: case 28: return true;
+    case 5: case 22: case 23: return state.currentSet != nullptr && !state.currentSet->playStarted;
+    default: return false;
+    }
 }
 
 BattleHud::BattleHud() = default;
 
 void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& frame, float dt) {
     localTeam_ = state.getLocalTeam() >= 0 ? state.getLocalTeam() : 0;
-    collectScoreEvents(state);
+    modeRow_ = frame.modeRow;
+    if (collectsScoreEvents(state)) {
+        collectScoreEvents(state);
+    }
     runAnnouncement(dt);
     updateKillFeed(state, dt);
     updateHints(state, frame, dt);
@@ -104,19 +132,17 @@ void BattleHud::emitSound(const char* name) {
 }
 
 void BattleHud::collectScoreEvents(const ClientBattleState& state) {
+    // The entries' shown scores are the HUD's to move (the state only sets an unset one, and every one while
+    // the snapshots stall); a score first seen (a battle joined while running) is no event.
     for (const std::unique_ptr<BattlePlayerEntry>& player : state.players) {
         if (player == nullptr || player->index < 0 || player->index >= ClientBattleState::kMaxTeamSlots) {
             continue;
         }
-        if (static_cast<size_t>(player->index) >= lastScores_.size()) {
-            lastScores_.resize(static_cast<size_t>(player->index) + 1, kHudUnseenScore);
+        const int32_t shown = player->displayedScore;
+        if (shown >= 0 && shown < player->score) {
+            scoreEvents.push_back({player->name, player->team, player->score - shown, state.getDisplayTick(), player->index});
         }
-        // A player's score when first seen (a battle joined while running) is no event.
-        int32_t& last = lastScores_[static_cast<size_t>(player->index)];
-        if (last != kHudUnseenScore && player->score > last) {
-            scoreEvents.push_back({player->name, player->team, player->score - last, state.getDisplayTick(), player->index});
-        }
-        last = player->score;
+        player->displayedScore = player->score;
     }
 }
 
@@ -140,7 +166,16 @@ void BattleHud::runAnnouncement(float dt) {
 }
 
 String BattleHud::buildAnnouncementText(const ClientBattleState& state, int32_t modeKind, int32_t targetScore,
-                                        bool summary, uint32_t& colour) {
+                                        bool summary, uint32_t& colour, const Table48Data* modeRow) {
+    if (modeRow == nullptr) {
+        modeRow = modeRow_;
+    }
+    // A sound the mode row names (nothing for an empty cell or without a row).
+    const auto rowSound = [&](const String& (Table48Data::*column)() const, int32_t slot) {
+        if (modeRow != nullptr && !(modeRow->*column)().isEmpty()) {
+            playSoundOnce((modeRow->*column)().c_str(), slot);
+        }
+    };
     ScoreAnnouncement empty;
     empty.name = String();
     empty.team = 0;
@@ -185,12 +220,12 @@ String BattleHud::buildAnnouncementText(const ClientBattleState& state, int32_t 
             const int32_t mine = ownEntry ? e : f;
             const int32_t theirs = ownEntry ? f : e;
             if (mine > theirs) {
-                playSoundOnce("victory", 2);
+                rowSound(&Table48Data::getVictorySound, 2);
                 colour = 0x99000099u;
                 return battleHudText("TID_HUD_ANNOUNCE_LEADING");
             }
             if (mine < theirs) {
-                playSoundOnce("defeat", 2);
+                rowSound(&Table48Data::getDefeatSound, 2);
                 colour = 0x99990000u;
                 return battleHudText("TID_HUD_ANNOUNCE_TRAILING");
             }
@@ -239,10 +274,18 @@ String BattleHud::buildAnnouncementText(const ClientBattleState& state, int32_t 
     colour = 0x99000000u;
     const char* key = ownEntry ? (summary ? "TID_HUD_ANNOUNCE_OWN_FINAL" : "TID_HUD_ANNOUNCE_OWN")
                                : (summary ? "TID_HUD_ANNOUNCE_OTHER_FINAL" : "TID_HUD_ANNOUNCE_OTHER");
+    // The mode row's message of the case, when it gives one.
+    if (modeRow != nullptr) {
+        const String& rowKey = ownEntry ? (summary ? modeRow->getVictoryText() : modeRow->getOwnScoreText())
+                                        : (summary ? modeRow->getDefeatText() : modeRow->getOtherScoreText());
+        if (!rowKey.isEmpty()) {
+            key = rowKey.c_str();
+        }
+    }
     if (summary) {
-        playSoundOnce(ownEntry ? "victory" : "defeat", 2);
+        rowSound(ownEntry ? &Table48Data::getVictorySound : &Table48Data::getDefeatSound, 2);
     } else {
-        playSoundOnce(ownEntry ? "score_own" : "score_other", 0);
+        rowSound(ownEntry ? &Table48Data::getOwnScoreSound : &Table48Data::getOtherScoreSound, 0);
     }
     return hudMessage(key, entry.name, entry.points);
 }
@@ -263,8 +306,10 @@ void BattleHud::updateKillFeed(const ClientBattleState& state, float dt) {
                 const BattlePlayerEntry* victim = state.player(victimIndex);
                 (victim != nullptr && victim->team == local ? ownDeathFeed : teamKillFeed).add(entry);
                 ++killEntriesAdded;
-                if (entry.killer >= 0 && entry.killer == state.getLocalPlayerIndex() && player->present) {
-                    ++killVoicesScheduled; // the kill voice, after 800 to 1100 ms
+                // The local player's kill: its character's kill voice after 800 to 1100 ms.
+                if (entry.killer >= 0 && entry.killer == state.getLocalPlayerIndex() && player->present &&
+                    (!scheduleVoice || scheduleVoice(kKillVoiceSound, 800, 1100))) {
+                    ++killVoicesScheduled;
                 }
             }
         }
@@ -642,6 +687,26 @@ String BattleHud::killBannerLine() const {
                                    b.victimIcon.isEmpty() ? "-" : b.victimIcon.c_str());
         }
     }
+    return line;
+}
+
+String BattleHud::soundLine() const {
+    // Each name once, in the order first heard, with its count.
+    std::vector<std::pair<String, int32_t>> counts;
+    for (const String& name : soundsPlayed) {
+        auto it = std::find_if(counts.begin(), counts.end(), [&name](const auto& c) { return c.first == name; });
+        if (it == counts.end()) {
+            counts.emplace_back(name, 1);
+        } else {
+            ++it->second;
+        }
+    }
+    String line = String::format("%d asked", static_cast<int32_t>(soundsPlayed.size()));
+    for (size_t i = 0; i < counts.size(); ++i) {
+        line += String::format("%s%s x%d", i == 0 ? " (" : ", ", counts[i].first.c_str(), counts[i].second);
+    }
+    line += counts.empty() ? String() : String(")");
+    line += String::format(", music %s", musicStarted.empty() ? "none" : musicStarted.back().c_str());
     return line;
 }
 

@@ -16,6 +16,7 @@ namespace ql {
 
 class ClientBattleState;
 class ClientCharacterObject;
+class Table48Data;
 
 // The localized text of a HUD key (the key itself when no texts are loaded).
 String battleHudText(const char* key);
@@ -142,6 +143,7 @@ struct BattleHudFrame {
     int32_t remainingSeconds = -1; // -1 unknown
     int32_t targetScore = 0;       // the mode's target score, 0 none
     int32_t modeKind = -1;         // the mode row's kind (-1: the game mode)
+    const Table48Data* modeRow = nullptr; // the game mode's row (its score sounds), null none
     bool muted = false;
     bool introDone = true;         // hints wait for the start intro
     bool hintsOn = true;           // the hints setting: off, no per-mode opening hints
@@ -161,9 +163,17 @@ struct BattleHudFrame {
     bool endedByScore = false;
     float bannerTime = 0.0f;
     float timerPanelScale = 1.0f;
-    // The values the client state gives: the seconds to the battle's end tick, when one is known.
+    // The values the client state gives: the seconds to the battle's end tick, when one is known, and the
+    // game mode's row with its kind and target score.
     static BattleHudFrame of(const ClientBattleState& state, bool introDone = true);
 };
+
+// The super-ready test of a character: a selectable character's super is ready by its player entry's ready
+// byte, another's by its own super slot (false without a super).
+bool superReadyTest(const ClientBattleState& state, const ClientCharacterObject& character);
+// Whether the score rises of the players become score events this frame: game modes 16, 17, 25 and 28
+// always, 5, 22 and 23 while the current set's running flag is clear.
+bool collectsScoreEvents(const ClientBattleState& state);
 
 class BattleHud {
 public:
@@ -177,12 +187,14 @@ public:
 
     // Kill events of a new snapshot become feed entries; then both feeds run.
     void updateKillFeed(const ClientBattleState& state, float dt);
-    // Score rises of the players since the last frame become score events.
+    // Score rises of the players above their shown scores become score events (and the shown scores take
+    // the scores); a player whose shown score is unset (-1) only takes it.
     void collectScoreEvents(const ClientBattleState& state);
     // The message of the current announcement (the queue's head; its last entry with summary) and its
-    // background colour (ARGB). May play the message's sound once.
+    // background colour (ARGB). May play the message's sound once: the streak and target calls by their
+    // fixed names, the score and summary sounds by the mode row's columns (none without a row).
     String buildAnnouncementText(const ClientBattleState& state, int32_t modeKind, int32_t targetScore, bool summary,
-                                 uint32_t& colour);
+                                 uint32_t& colour, const Table48Data* modeRow = nullptr);
     // Plays a named sound while its slot is clear, then sets the slot (0 score event, 2 summary).
     void playSoundOnce(const char* name, int32_t slot);
     // The score race widget of game modes 25, 27 and 28 (after the intro).
@@ -222,6 +234,8 @@ public:
     bool settingsColours = false;
     // "kill banners: colours from the settings, …" (the headless client's report).
     String killBannerLine() const;
+    // "12 asked (kill_enemy x5, streak_two x1, …), music battle_overtime" (the headless client's report).
+    String soundLine() const;
     // The row name of each player's character as last seen (by player index): the kill banners' icons.
     std::vector<String> lastCharacterNames;
     KillFeed teamKillFeed{true, 160.0f};
@@ -342,9 +356,14 @@ public:
     int32_t objectiveBannersStarted = 0;
     // The sound player (null: the sounds are only counted).
     std::function<void(const char* name)> playSound;
-    // Starts a music row by role ("overtime"); null: only counted in musicStarted.
+    // Starts a music row (table 12) by name (kOvertimeMusic); null: only counted in musicStarted.
     std::function<void(const char* name)> playMusic;
     std::vector<String> musicStarted;
+    static constexpr const char* kOvertimeMusic = "battle_overtime";
+    // Schedules the local character's voice `sound` (its character row's sound number, the skin's when it
+    // has one) after minMs to maxMs; false when nothing was scheduled. Null: the voices are only counted.
+    std::function<bool(int32_t sound, int32_t minMs, int32_t maxMs)> scheduleVoice;
+    static constexpr int32_t kKillVoiceSound = 3; // the character rows' third sound
 
 private:
     void runAnnouncement(float dt);
@@ -360,8 +379,8 @@ private:
     // Records the sound and hands it to the player.
     void emitSound(const char* name);
 
-    std::vector<int32_t> lastScores_; // by player index
     int32_t localTeam_ = 0;
+    const Table48Data* modeRow_ = nullptr; // the last frame's mode row
 };
 
 } // namespace ql

@@ -4,6 +4,7 @@
 
 #include "battle_view/state/ClientBattleState.h"
 #include "core/Easing.h"
+#include "core/LocalizedText.h"
 
 namespace ql {
 
@@ -66,6 +67,24 @@ String killIconExport(const String& characterName) {
     return characterName.substring(0, length) + String(kKillIconSuffix);
 }
 
+bool isSymbolName(const String& name) {
+    int position = 0;
+    const int c = jsonNextCodePoint(name, position);
+    return c >= 0xE000 && c <= 0xF8FF && position == name.length();
+}
+
+String killFeedName(const BattlePlayerEntry* player, bool& fitted) {
+    fitted = true;
+    if (player == nullptr) {
+        return String();
+    }
+    if (player->flagged && isSymbolName(player->name)) {
+        fitted = false;
+        return localizedTextOr(kSymbolNameFormat, "<NAME>").replace(String("<NAME>"), player->name);
+    }
+    return player->name;
+}
+
 void KillFeed::update(float dt, const KillFeedContext& context) {
     if (!entries_.empty()) {
         KillFeedEntry& e = *entries_.front();
@@ -110,8 +129,8 @@ void KillFeed::fill(const KillFeedEntry& entry, const KillFeedContext& context) 
     ++shown_;
     const BattlePlayerEntry* killer = context.state != nullptr ? context.state->player(entry.killer) : nullptr;
     const BattlePlayerEntry* victim = context.state != nullptr ? context.state->player(entry.victim) : nullptr;
-    banner_.killerName = killer != nullptr ? killer->name : String();
-    banner_.victimName = victim != nullptr ? victim->name : String();
+    banner_.killerName = killFeedName(killer, banner_.killerNameFitted);
+    banner_.victimName = killFeedName(victim, banner_.victimNameFitted);
 
     banner_.valueHidden = context.gameMode == 9 && context.hideValuesInMode9;
     if (banner_.valueHidden) {

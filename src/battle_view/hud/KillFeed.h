@@ -16,6 +16,7 @@
 namespace ql {
 
 class ClientBattleState;
+struct BattlePlayerEntry;
 
 struct KillFeedEntry {
     static constexpr float kShowSeconds = 3.3f;
@@ -36,6 +37,9 @@ struct KillFeedBanner {
     bool timelinePlayed = false; // the banner's timeline was sent to its end
     String killerName;
     String victimName;
+    // Whether each name is set fitted to its field (false: a symbol name, set in its format as it is).
+    bool killerNameFitted = true;
+    bool victimNameFitted = true;
     String valueText;
     bool valueHidden = false;   // game mode 9 with the settings flag: badges instead of the value
     bool valueMarker = false;   // the value is shown (the other marker: it is not)
@@ -64,6 +68,14 @@ struct KillFeedContext {
 };
 
 inline constexpr const char* kKillIconSuffix = "_kill_icon";
+// The format a symbol name is shown in (its <NAME> the symbol): a flagged player whose name is a single
+// character of the icon font's private-use range.
+inline constexpr const char* kSymbolNameFormat = "TID_KILL_FEED_SYMBOL_NAME";
+// A name that is exactly one character of the private-use range (U+E000 to U+F8FF).
+bool isSymbolName(const String& name);
+// A player's name as a kill banner shows it: empty without a player; a flagged player's symbol name in the
+// localized kSymbolNameFormat (fitted false); otherwise the name, to be fitted to its field.
+String killFeedName(const BattlePlayerEntry* player, bool& fitted);
 // The icon export of a character row name: its first 10 characters and the suffix; empty for no name.
 String killIconExport(const String& characterName);
 

@@ -401,6 +401,11 @@ void BattleScreen::update(float dt) {
         frame.bannerTime = bannerTime;
         frame.timerPanelScale = timerPanel.scale;
         hud.timerTextScale = timerTextScale;
+        frame.hintsOn = PlayerSettings::instance().hintsOn();
+        frame.deviceBattleKind = manager_.mode().deviceBattleKind;
+        if (const ClientCharacterObject* own = state->getLocalCharacter()) {
+            frame.superReady = superReadyTest(*state, *own);
+        }
         hud.update(*state, frame, dt);
         if (!fillerBarsPlaced) {
             const TileMap* arena = manager_.mode().arenaMap();

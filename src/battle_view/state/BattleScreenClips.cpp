@@ -35,6 +35,15 @@ bool hasModifier(const ClientBattleState* state, int32_t id) {
                                    state->activeModifiers.end();
 }
 
+// A kill banner's name: a changed one fitted to its field, a symbol name set as it is.
+void setKillBannerName(TextField& field, const String& name, bool fitted) {
+    if (fitted) {
+        field.setTextIfChanged(name);
+    } else if (field.getText() != name) {
+        field.setText(name);
+    }
+}
+
 // The text of a localized key with its "<N>" placeholder replaced by a number.
 String numberText(const char* key, int32_t value) {
     String text = battleHudText(key);
@@ -635,7 +644,9 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
                         field->setTextIfChanged(hud.hintLines[line]);
                     }
                 }
-                field->setScale(hud.hintLineScale[line]);
+                // The first line pops and breathes with its panel, the second on its own.
+                DisplayObject* scaled = line == 0 && hintPanel != nullptr ? static_cast<DisplayObject*>(hintPanel) : field;
+                scaled->setScale(hud.hintLineScale[line]);
             }
         }
     }
@@ -767,10 +778,10 @@ void BattleScreen::showKillBanner(MovieClip* clip, float layoutX, const KillFeed
     clip->setAlpha(banner.alpha);
     if (TextField* killer = clip->findTextField("killer_text")) {
         killer->setVisible(banner.killerSideVisible);
-        killer->setTextIfChanged(banner.killerName);
+        setKillBannerName(*killer, banner.killerName, banner.killerNameFitted);
     }
     if (TextField* victim = clip->findTextField("victim_text")) {
-        victim->setTextIfChanged(banner.victimName);
+        setKillBannerName(*victim, banner.victimName, banner.victimNameFitted);
     }
     // The value and which of its two markers shows; the badges replace both in game mode 9.
     if (TextField* value = clip->findTextField("value_text")) {

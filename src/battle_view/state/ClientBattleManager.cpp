@@ -146,6 +146,25 @@ void ClientBattleManager::enter() {
     controls.layout.contentScale = metrics.scale;
     controls.layout.dpiClass = ShellScreen::instance().dpiClass();
     stageContentScale = metrics.scale;
+    // The HUD's sounds are table-4 rows and its music table-12 rows, by name (a name without a row plays
+    // nothing); its voices are the local character's sound rows (the skin's when it has them).
+    battleScreen->hud.playSound = [this](const char* name) {
+        hudSoundsTaken += SoundManager::instance().playSound(DataTables::findInTable4(String(name)), -1, -1, 1.0f, 0.0f, 1.0f) ? 1 : 0;
+    };
+    battleScreen->hud.playMusic = [this](const char* name) {
+        if (const GameData* row = DataTables::findInTable(String(name), 12, nullptr)) {
+            hudMusicTaken += SoundManager::instance().playMusic(row) ? 1 : 0;
+        }
+    };
+    battleScreen->hud.scheduleVoice = [this](int32_t sound, int32_t minMs, int32_t maxMs) {
+        const ClientBattleState* state = mode_.battleState.get();
+        const ClientCharacterObject* own = state != nullptr ? state->getLocalCharacter() : nullptr;
+        const auto* character = own != nullptr ? dynamic_cast<const CharacterData*>(own->getData()) : nullptr;
+        const Table04Data* voice = character != nullptr ? character->getSound(sound, localPlayerSkin(mode_, character)) : nullptr;
+        const bool scheduled = SoundManager::instance().scheduleSound(voice, minMs, maxMs, false, -1, 0);
+        hudVoicesScheduled += scheduled ? 1 : 0;
+        return scheduled;
+    };
     // The drawn screen from the battle's layout file (loaded with the battle's fixed files).
     battleScreen->buildLayoutFromLoadedFiles();
     if (battleScreen->buildControls(static_cast<uint32_t>(metrics.screenHeightPixels), controls.layout.dpiClass,

@@ -397,6 +397,11 @@ public:
     // Supers fired, and the attack sounds they scheduled (playAttackSound).
     int32_t supersFired = 0;
     int32_t attackSoundsScheduled = 0;
+    // The battle HUD's sounds and music that found their rows and went to the sound manager, and its voices
+    // that were scheduled.
+    int32_t hudSoundsTaken = 0;
+    int32_t hudMusicTaken = 0;
+    int32_t hudVoicesScheduled = 0;
     // The auto-aim target of the player's attack, chosen once a frame (updateAutoAimTarget) and held for
     // kAutoAimLockSeconds after a shot at it; a super shot lets it go. While the player steers an object other
     // than its character (the followed object) the target is that object's, for its first slot, on the

@@ -74,6 +74,17 @@ public:
     // The game mode the row offers (Int1) and the count its teams play to (Int3; 0: none).
     int32_t getGameMode() const { return cellInt(table48_texts::kInt1); }
     int32_t getInt3() const { return cellInt(table48_texts::kInt3); }
+    // The sounds (table-4 row names; empty: none) of the battle HUD's score announcements: a score of the
+    // own team, one of the other team, and the summary's call when the own team wins or loses.
+    const String& getOwnScoreSound() const { return cellText(table48_texts::kOwnScoreSound); }
+    const String& getOtherScoreSound() const { return cellText(table48_texts::kOtherScoreSound); }
+    const String& getVictorySound() const { return cellText(table48_texts::kVictorySound); }
+    const String& getDefeatSound() const { return cellText(table48_texts::kDefeatSound); }
+    // The message keys (with <NAME> and <N>) of the same four announcements (empty: the HUD's own).
+    const String& getOwnScoreText() const { return cellText(table48_texts::kOwnScoreText); }
+    const String& getOtherScoreText() const { return cellText(table48_texts::kOtherScoreText); }
+    const String& getVictoryText() const { return cellText(table48_texts::kVictoryText); }
+    const String& getDefeatText() const { return cellText(table48_texts::kDefeatText); }
 
     // Any loader column by its id (table48_texts::Column); the defaults for another id.
     const String& cellText(int column) const { return sColumns.cellText(*this, column); }

@@ -4,8 +4,9 @@
 
 // The stored texts of the table-48 rows (Table48Data.h): the column names (Ref2 and Ref3 last: they are
 // looked up without a check; ModeName, Description and AltDescription are the texts the battle-mode panel
-// shows; OvertimeText the key of the centre message while the overtime's banner runs), the index message
-// and the default export name.
+// shows; OvertimeText the key of the centre message while the overtime's banner runs; the four sound columns
+// name the table-4 rows of the battle HUD's score announcements and the four text columns their message
+// keys), the index message and the default export name.
 
 #define QL_TABLE48_COLUMNS(X) \
     X(Index, "Index") X(Flag1, "Flag1") X(Text1, "Text1") X(Text2, "Text2") X(Text3, "Text3")                   \
@@ -16,7 +17,10 @@
     X(Text16, "Text16") X(Text17, "Text17") X(Text18, "Text18") X(Text19, "Text19") X(Text20, "Text20")         \
     X(Text21, "Text21") X(Ref1, "Ref1") X(Text22, "Text22") X(Text23, "Text23") X(Text24, "Text24")             \
     X(ModeName, "ModeName") X(Description, "Description") X(AltDescription, "AltDescription")               \
-    X(OvertimeText, "OvertimeText") X(Flag2, "Flag2") X(Int3, "Int3") X(BattleMusic, "BattleMusic") X(Ref2, "Ref2") X(Ref3, "Ref3")
+    X(OvertimeText, "OvertimeText") X(Flag2, "Flag2") X(Int3, "Int3") X(BattleMusic, "BattleMusic")             \
+    X(OwnScoreSound, "OwnScoreSound") X(OtherScoreSound, "OtherScoreSound") X(VictorySound, "VictorySound")     \
+    X(DefeatSound, "DefeatSound") X(OwnScoreText, "OwnScoreText") X(OtherScoreText, "OtherScoreText")           \
+    X(VictoryText, "VictoryText") X(DefeatText, "DefeatText") X(Ref2, "Ref2") X(Ref3, "Ref3")
 
 namespace ql::table48_texts {
 
