@@ -462,9 +462,11 @@ inline constexpr const char kBadLevelRewardFormat[] = "Level reward: slot kind %
 
 // ---- Music usage (checkMusicUsage) ----
 
-// Music rows that are used without any row naming them (besides the cached music rows); the last is the
-// battle's event music (BattleScreen::kEventMusicRow).
-inline constexpr const char* const kFixedMusicNames[3] = {"music_menu", "music_loading", "battle_event"};
+// Music rows that are used without any row naming them (besides the cached music rows): the menu's and the
+// loading screen's music, the battle's event music (BattleScreen::kEventMusicRow) and the overtime music the
+// battle HUD starts (BattleHud::kOvertimeMusic).
+inline constexpr const char* const kFixedMusicNames[4] = {"music_menu", "music_loading", "battle_event",
+                                                          "battle_overtime"};
 // The first and last cached row numbers of music rows.
 inline constexpr int kFirstCachedMusicRow = 59;
 inline constexpr int kLastCachedMusicRow = 64;
