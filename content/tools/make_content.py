@@ -1104,6 +1104,8 @@ SOUNDS += [draft_sound("reveal_open", (80, 100), 100, 1, 1)]
 SOUNDS += [draft_sound("slider_tick", (50, 60), 120, 2, 2)]
 # A guided battle's hint when a super does not aim at the step's target.
 SOUNDS += [draft_sound("guide_hint", (80, 100), 100, 1, 1)]
+# The full super meter of a player without a character on the field.
+SOUNDS += [draft_sound("super_ready", (80, 100), 110, 1, 1)]
 # A new aim of an attack that shows its aim indicators.
 SOUNDS += [draft_sound("aim_start", (50, 60), 110, 2, 1)]
 # The own character healed (its hit points rose).

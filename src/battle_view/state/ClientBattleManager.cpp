@@ -151,6 +151,10 @@ void ClientBattleManager::enter() {
     battleScreen->hud.playSound = [this](const char* name) {
         hudSoundsTaken += SoundManager::instance().playSound(DataTables::findInTable4(String(name)), -1, -1, 1.0f, 0.0f, 1.0f) ? 1 : 0;
     };
+    // The screen's own sounds (the full super meter's) are table-4 rows by name as well.
+    battleScreen->playSound = [](const char* name) {
+        SoundManager::instance().playSound(DataTables::findInTable4(String(name)), -1, -1, 1.0f, 0.0f, 1.0f);
+    };
     battleScreen->hud.playMusic = [this](const char* name) {
         if (const GameData* row = DataTables::findInTable(String(name), 12, nullptr)) {
             hudMusicTaken += SoundManager::instance().playMusic(row) ? 1 : 0;
