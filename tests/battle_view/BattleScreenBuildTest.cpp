@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "SampleDataTest.h"
+#include "BuiltScreenTest.h"
 
 #include "battle/TileMap.h"
 #include "battle_view/hud/BattleCountdownOverlay.h"
@@ -26,25 +26,12 @@
 namespace ql::test {
 namespace {
 
-class BattleScreenBuildTest : public PlayerDeviceBattleTest {
+class BattleScreenBuildTest : public BuiltScreenTest {
 protected:
-    void SetUp() override {
-        PlayerDeviceBattleTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        registerClipFileKind();
-        for (const char* file : {BattleScreen::kLayoutFile, BattleScreen::kWarningFile}) {
-            ASSERT_TRUE(ResourceRegistry::instance().hasFile(file) || loadResourceFileNow(file)) << file;
-        }
-        layout = findClipFile(BattleScreen::kLayoutFile);
-        warning = findClipFile(BattleScreen::kWarningFile);
-        ASSERT_NE(layout, nullptr);
-    }
     void TearDown() override {
         screen.reset();
         setHintsEnabled(true);
-        PlayerDeviceBattleTest::TearDown();
+        BuiltScreenTest::TearDown();
     }
     // A screen of the entered battle on a usable area of width x height, built from the layout files.
     BattleScreen& build(float width = 1024.0f, float height = 576.0f) {
@@ -64,10 +51,6 @@ protected:
         }
         return nullptr;
     }
-
-    const ClipFile* layout = nullptr;
-    const ClipFile* warning = nullptr;
-    std::unique_ptr<BattleScreen> screen;
 };
 
 TEST_F(BattleScreenBuildTest, TheScreenNamesItselfAsTheListenerOfItsButtons) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 
-#include "SampleDataTest.h"
+#include "BuiltScreenTest.h"
 
 #include "TestSupport.h"
 #include "battle_view/state/BattleMode.h"
@@ -63,36 +63,7 @@ TEST(BattleScreenChargeFiguresTest, ThePulseSwellsToOneAndAHalfAndSettles) {
     EXPECT_NEAR(BattleScreen::chargePulseScale(0.0001f), 1.0f, 0.02f);
 }
 
-class BattleScreenClipsTest : public PlayerDeviceBattleTest {
-protected:
-    void SetUp() override {
-        PlayerDeviceBattleTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        registerClipFileKind();
-        for (const char* file : {BattleScreen::kLayoutFile, BattleScreen::kWarningFile}) {
-            ASSERT_TRUE(ResourceRegistry::instance().hasFile(file) || loadResourceFileNow(file)) << file;
-        }
-        layout = findClipFile(BattleScreen::kLayoutFile);
-        warning = findClipFile(BattleScreen::kWarningFile);
-        ASSERT_NE(layout, nullptr);
-    }
-    void TearDown() override {
-        screen.reset();
-        PlayerDeviceBattleTest::TearDown();
-    }
-    // A screen of the entered battle built from the layout files.
-    BattleScreen& build() {
-        screen = std::make_unique<BattleScreen>(*manager);
-        EXPECT_TRUE(screen->buildLayout(layout, warning));
-        return *screen;
-    }
-
-    const ClipFile* layout = nullptr;
-    const ClipFile* warning = nullptr;
-    std::unique_ptr<BattleScreen> screen;
-};
+using BattleScreenClipsTest = BuiltScreenTest;
 
 TEST_F(BattleScreenClipsTest, TheBattleBuildsItsScreenFromTheLayoutAndTheFrameWritesTheTimer) {
     ASSERT_NE(manager->battleScreen, nullptr);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SampleDataTest.h"
+#include "BuiltScreenTest.h"
 
 #include "TestSupport.h"
 #include "battle_view/hud/BattleHud.h"
@@ -23,35 +23,7 @@
 namespace ql::test {
 namespace {
 
-class BattleScreenHudPanelsTest : public PlayerDeviceBattleTest {
-protected:
-    void SetUp() override {
-        PlayerDeviceBattleTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        registerClipFileKind();
-        for (const char* file : {BattleScreen::kLayoutFile, BattleScreen::kWarningFile}) {
-            ASSERT_TRUE(ResourceRegistry::instance().hasFile(file) || loadResourceFileNow(file)) << file;
-        }
-        layout = findClipFile(BattleScreen::kLayoutFile);
-        warning = findClipFile(BattleScreen::kWarningFile);
-        ASSERT_NE(layout, nullptr);
-    }
-    void TearDown() override {
-        screen.reset();
-        PlayerDeviceBattleTest::TearDown();
-    }
-    BattleScreen& build() {
-        screen = std::make_unique<BattleScreen>(*manager);
-        EXPECT_TRUE(screen->buildLayout(layout, warning));
-        return *screen;
-    }
-
-    const ClipFile* layout = nullptr;
-    const ClipFile* warning = nullptr;
-    std::unique_ptr<BattleScreen> screen;
-};
+using BattleScreenHudPanelsTest = BuiltScreenTest;
 
 MovieClip* child(MovieClip* clip, const char* name) { return clip != nullptr ? clip->findMovieClip(name) : nullptr; }
 
