@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "HudPlayers.h"
+
 #include <memory>
 #include <vector>
 
@@ -15,20 +17,6 @@
 namespace ql::test {
 namespace {
 
-// Players 0 and 1 on team 0 (the local team, player 0 local), players 2 and 3 on team 1.
-void centrePlayers(ClientBattleState& state, std::vector<int32_t> scores) {
-    state.resetPlayers(4);
-    for (int32_t i = 0; i < 4; ++i) {
-        auto entry = std::make_unique<BattlePlayerEntry>();
-        entry->index = i;
-        entry->team = i < 2 ? 0 : 1;
-        entry->name = String::valueOf(100 + i);
-        entry->score = scores[static_cast<size_t>(i)];
-        state.appendPlayer(std::move(entry));
-    }
-    state.localPlayerIndex = 0;
-    state.localTeam = 0;
-}
 
 TEST(BattleHudCentreTest, TheCentreSaysTheTimeTheEndTheOvertimeOrTheRoundsResult) {
     constexpr float kTimer = 1.5f; // the timer panel's scale this frame
@@ -75,7 +63,7 @@ TEST(BattleHudCentreTest, TheCentreSaysTheTimeTheEndTheOvertimeOrTheRoundsResult
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ClientBattleState state;
-        centrePlayers(state, {2, 0, 1, 0});
+        hudPlayers(state, {2, 0, 1, 0});
         state.gameMode = c.mode;
         state.battleOutcome = c.outcome;
         state.modePhaseActive = c.roundOver;
@@ -105,7 +93,7 @@ TEST(BattleHudCentreTest, TheCentreSaysTheTimeTheEndTheOvertimeOrTheRoundsResult
 
 TEST(BattleHudCentreTest, AnAnnouncementTakesTheCentreInItsColourWithoutMarkupAndItsSummaryAfterTheEnd) {
     ClientBattleState state;
-    centrePlayers(state, {3, 0, 1, 0});
+    hudPlayers(state, {3, 0, 1, 0});
     state.gameMode = 17;
     BattleHud hud;
     hud.timerTextScale = 1.2f;
@@ -163,7 +151,7 @@ TEST(BattleHudCentreTest, TheObjectiveBannerShowsOnlyWithPlentyOfTimeAndNoOtherM
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ClientBattleState state;
-        centrePlayers(state, {0, 0, 1, 0}); // the other team leads
+        hudPlayers(state, {0, 0, 1, 0}); // the other team leads
         state.gameMode = 9;
         BattleHud hud;
         hud.timerTextScale = 1.0f;
@@ -202,7 +190,7 @@ TEST(BattleHudCentreTest, TheFinalCountdownTitlesAndTintsTheLeadingSideAndStarts
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ClientBattleState state;
-        centrePlayers(state, c.scores);
+        hudPlayers(state, c.scores);
         state.gameMode = 0;
         state.modeTuningB = 18;
         state.leadDeadlineTick = 1000;
@@ -243,7 +231,7 @@ TEST(BattleHudCentreTest, TheFinalCountdownSpeaksFromFifteenPulsesAtSixteenAndIs
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ms);
         ClientBattleState state;
-        centrePlayers(state, {3, 0, 1, 0});
+        hudPlayers(state, {3, 0, 1, 0});
         state.gameMode = 0;
         state.modeTuningB = 18;
         state.leadDeadlineTick = 100000;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "HudPlayers.h"
+
 #include <memory>
 #include <vector>
 
@@ -24,17 +26,7 @@ class BattleHudRowsTest : public SampleDataTest {
 protected:
     // Players 0 and 1 on team 0 (the local team, player 0 local), players 2 and 3 on team 1.
     static void players(ClientBattleState& state, int32_t mode, std::vector<int32_t> scores = {0, 0, 0, 0}) {
-        state.resetPlayers(4);
-        for (int32_t i = 0; i < 4; ++i) {
-            auto entry = std::make_unique<BattlePlayerEntry>();
-            entry->index = i;
-            entry->team = i < 2 ? 0 : 1;
-            entry->name = String::valueOf(100 + i);
-            entry->score = scores[static_cast<size_t>(i)];
-            state.appendPlayer(std::move(entry));
-        }
-        state.localPlayerIndex = 0;
-        state.localTeam = 0;
+        hudPlayers(state, scores);
         state.gameMode = mode;
     }
 };

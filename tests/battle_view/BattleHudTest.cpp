@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "HudPlayers.h"
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -17,20 +19,6 @@
 namespace ql::test {
 namespace {
 
-// Players 0 and 1 on team 0 (the local team, player 0 local), players 2 and 3 on team 1.
-void hudPlayers(ClientBattleState& state, std::vector<int32_t> scores = {0, 0, 0, 0}) {
-    state.resetPlayers(4);
-    for (int32_t i = 0; i < 4; ++i) {
-        auto entry = std::make_unique<BattlePlayerEntry>();
-        entry->index = i;
-        entry->team = i < 2 ? 0 : 1;
-        entry->name = String::valueOf(100 + i);
-        entry->score = scores[static_cast<size_t>(i)];
-        state.appendPlayer(std::move(entry));
-    }
-    state.localPlayerIndex = 0;
-    state.localTeam = 0;
-}
 
 // Frames of 50 ms until the feed's first entry leaves; the seconds it was shown.
 float secondsUntilFirstLeaves(KillFeed& feed, const KillFeedContext& context) {
