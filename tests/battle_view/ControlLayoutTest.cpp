@@ -1193,7 +1193,7 @@ TEST_F(BattleScreenControlsTest, ARefusedLayoutMoveShowsTheGhostMarksAtTheAskedP
     mode.battleState->setBattleType(0);
 }
 
-// The move stick's aim marker is a holder over the arena's tile-map view, on its top, showing the marker clip.
+// The move stick's aim marker is a holder in the arena view's top draw layer, showing the marker clip.
 TEST_F(BattleScreenControlsTest, TheAimMarkerIsAnchoredOverTheArenaView) {
     ASSERT_TRUE(loadLayoutFile());
     MemoryStore memory;
@@ -1206,8 +1206,9 @@ TEST_F(BattleScreenControlsTest, TheAimMarkerIsAnchoredOverTheArenaView) {
     for (int i = 0; i < 2; ++i) { // attached twice: still one holder, on top
         drawn.attachAimMarker(arena, nullptr);
         ASSERT_NE(drawn.aimMarker, nullptr);
-        EXPECT_EQ(drawn.aimMarker->getParent(), &arena);
-        EXPECT_EQ(arena.getChildAt(arena.getNumChildren() - 1), drawn.aimMarker.get());
+        Sprite& top = arena.drawLayer(6, TileMapView::kInCallOrder);
+        EXPECT_EQ(drawn.aimMarker->getParent(), &top);
+        EXPECT_EQ(top.getChildAt(top.getNumChildren() - 1), drawn.aimMarker.get());
         EXPECT_EQ(drawn.aimMarker->content(), drawn.aimMarkerClip.get());
         EXPECT_EQ(drawn.aimMarkerClip->getParent(), drawn.aimMarker.get());
     }
@@ -1217,7 +1218,7 @@ TEST_F(BattleScreenControlsTest, TheAimMarkerIsAnchoredOverTheArenaView) {
     ASSERT_NE(manager->battleScreen, nullptr);
     if (manager->battleScreen->aimMarkerClip != nullptr) {
         ASSERT_NE(manager->battleScreen->aimMarker, nullptr);
-        EXPECT_EQ(manager->battleScreen->aimMarker->getParent(), &arena);
+        EXPECT_EQ(manager->battleScreen->aimMarker->getParent(), &arena.drawLayer(6, TileMapView::kInCallOrder));
     }
 }
 

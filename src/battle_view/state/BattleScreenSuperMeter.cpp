@@ -319,8 +319,8 @@ void BattleScreen::attachAimMarker(TileMapView& view, const VisualScene* scene) 
     }
     aimMarker->setContent(aimMarkerClip.get()); // out of the screen's controls, into the world
     aimMarker->removeFromParent();
-    // The view's top layer: the holder goes above the tiles and everything the view drew before it.
-    view.addChild(aimMarker.get());
+    // The view's top draw layer, in the order it was added: above the tiles and the battle's visuals.
+    view.addToLayer(aimMarker.get(), 6, TileMapView::kInCallOrder);
 }
 
 int32_t BattleScreen::controlSlotOf(const DisplayObject* control) const {
