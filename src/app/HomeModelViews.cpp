@@ -99,11 +99,6 @@ RowCard::RowCard(const GameData* row) : row_(row) {
 
 RowCard::~RowCard() { removeAllChildren(); }
 
-bool RowCard::onTouchBegin(const TouchEvent& event) {
-    Sprite::onTouchBegin(event);
-    return isInteractive();
-}
-
 bool RowCard::onTouchEnd(const TouchEvent& event) {
     const bool began = isTouchPressed(event.touchId);
     Sprite::onTouchEnd(event);

@@ -47,7 +47,7 @@ public:
     explicit RowCard(const GameData* row);
     ~RowCard() override;
     const GameData* row() const { return row_; }
-    bool onTouchBegin(const TouchEvent& event) override;
+    // The touch's begin is left to the popup around the card (it is not consumed).
     bool onTouchEnd(const TouchEvent& event) override;
     // The player whose levels a tap's character popup shows (null: the popup shows level 1).
     const PlayerState* player = nullptr;

@@ -267,7 +267,7 @@ TEST_F(CharacterStatsPopupTest, ATapOnAHomeCharacterCardOpensTheCharacterPopupAn
         event.x = 10.0f;
         event.y = 10.0f;
         if (c.began) {
-            EXPECT_TRUE(card.onTouchBegin(event));
+            EXPECT_FALSE(card.onTouchBegin(event)); // the popup around the card still hears the begin
         }
         event.x = c.endX;
         event.y = c.endY;
