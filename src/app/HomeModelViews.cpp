@@ -91,9 +91,36 @@ RowCard::RowCard(const GameData* row) : row_(row) {
     state_ = makeField(*this, String(), 8.0f, 40.0f);
     level_ = makeField(*this, String(), 8.0f, 100.0f);
     points_ = makeField(*this, String(), 8.0f, 124.0f);
+    if (row != nullptr && row->getTableId() == 16) {
+        setHitRect({0.0f, 0.0f, kWidth, kHeight});
+        setInteractive(true);
+    }
 }
 
 RowCard::~RowCard() { removeAllChildren(); }
+
+bool RowCard::onTouchEnd(const TouchEvent& event) {
+    const bool began = isTouchPressed(event.touchId);
+    Sprite::onTouchEnd(event);
+    if (!began || !hitTest(event.x, event.y)) {
+        return false;
+    }
+    return openCharacterCard(row_, player);
+}
+
+namespace {
+CharacterCardOpener& characterCardOpener() {
+    static CharacterCardOpener opener;
+    return opener;
+}
+} // namespace
+
+void setCharacterCardOpener(CharacterCardOpener opener) { characterCardOpener() = std::move(opener); }
+
+bool openCharacterCard(const GameData* character, const PlayerState* player) {
+    const CharacterCardOpener& opener = characterCardOpener();
+    return character != nullptr && opener && opener(character, player);
+}
 
 OwningList::~OwningList() { removeAllChildren(); }
 
@@ -169,6 +196,7 @@ std::unique_ptr<OwningList> buildCharacterGrid(const HomeLogic& logic) {
     for (const auto& rarity : byRarity) {
         for (const GameData* character : rarity) {
             auto card = std::make_unique<RowCard>(character);
+            card->player = player;
             const int32_t level = player->getLevel(character);
             fillCharacterCard(*card, maxLevel > 0 && level >= maxLevel ? 5 : 0, level, player->getValue4(character),
                               logic.getPointsForLevel(character));
@@ -461,6 +489,7 @@ bool showEntryPopup(const HomeLogic& logic, int n, int64_t serverSeconds, PopupM
     popup->row = character;
     auto card = std::make_unique<RowCard>(character);
     const PlayerState* player = logic.getPlayerState();
+    card->player = player;
     const GameData* base = findBaseTable23Row(character);
     const bool held = player != nullptr && base != nullptr && player->hasItem(base);
     fillCharacterCard(*card, held ? 0 : 1, player != nullptr ? player->getLevel(character) : 0, 0, 0);

@@ -30,7 +30,15 @@ class PopupManager;
 class TextField;
 struct TierRow;
 
-// A card for one row: a backing, the row's name, a state label and a level text.
+// What a tap on a character's card opens (the character popup): the character row and the player whose
+// levels it shows; true when a popup was shown. The client installs it; without one a tap does nothing.
+using CharacterCardOpener = std::function<bool(const GameData* character, const PlayerState* player)>;
+void setCharacterCardOpener(CharacterCardOpener opener);
+// Runs the installed opener (false without one or without a character).
+bool openCharacterCard(const GameData* character, const PlayerState* player);
+
+// A card for one row: a backing, the row's name, a state label and a level text. A card of a character
+// (table 16) takes taps: a touch that begins and ends on it opens the character popup for `player`.
 class RowCard : public Sprite {
 public:
     static constexpr float kWidth = 120.0f;
@@ -39,6 +47,10 @@ public:
     explicit RowCard(const GameData* row);
     ~RowCard() override;
     const GameData* row() const { return row_; }
+    // The touch's begin is left to the popup around the card (it is not consumed).
+    bool onTouchEnd(const TouchEvent& event) override;
+    // The player whose levels a tap's character popup shows (null: the popup shows level 1).
+    const PlayerState* player = nullptr;
     TextField& nameField() const { return *name_; }
     TextField& stateField() const { return *state_; }
     TextField& levelField() const { return *level_; }

@@ -1,5 +1,6 @@
 #include "main/ClientRun.h"
 #include "main/ClientModelViewports.h"
+#include "battle_view/hud/CharacterStatsPopup.h"
 #include "main/WidgetTextQuery.h"
 #include "shell/ClientContent.h"
 #include "main/GroupRequestsRun.h"
@@ -1279,6 +1280,8 @@ int runClient(const ClientRunOptions& options) {
     shell.device()->addShutdownListener(releaseFiles);
     // The screens' 3-D model viewports draw on the shell's device, their models loaded from the content.
     installClientModelViewports(shell.device(), options.contentDir, shell.viewWidth(), shell.viewHeight());
+    // A tap on a character card of the home screens opens the character popup (its stats button the stats).
+    ql::installCharacterCardPopups();
     // The headless client has no offer, event, feature or group screens: it says what it would open.
     ql::PendingLinkRequests& links = ql::PendingLinkRequests::instance();
     links.offerHandler = [start](const std::vector<uint8_t>& bytes, const ql::String& text) {

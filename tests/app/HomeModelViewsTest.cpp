@@ -397,6 +397,49 @@ TEST_F(HomeModelViewsTest, TheCharacterGridIsInRarityOrderFourToARow) {
     EXPECT_EQ(text(card->levelField().getText()), "Lv. 1");
 }
 
+TEST_F(HomeModelViewsTest, ATapOnAGridCardOpensItsCharacterForTheHomesPlayer) {
+    ReadyHome home(nullptr);
+    PlayerState& player = playerOf(home);
+    for (const char* character : {"knight", "archer"}) {
+        player.setListValue(0, findBaseTable23Row(named(16, character)), 1, 0);
+    }
+    std::vector<std::pair<const GameData*, const PlayerState*>> opened;
+    setCharacterCardOpener([&opened](const GameData* row, const PlayerState* by) {
+        opened.emplace_back(row, by);
+        return true;
+    });
+    auto grid = buildCharacterGrid(home.mode->logic());
+    ASSERT_EQ(grid->count(), 2);
+    auto* knight = static_cast<RowCard*>(grid->at(1));
+    ASSERT_EQ(knight->row(), named(16, "knight"));
+    // The knight's card sits right of the archer's: a tap inside it opens the knight, one that ends on the
+    // archer's card opens nothing.
+    const struct {
+        float endX;
+        bool opens;
+    } cases[] = {{knight->getX() + 10.0f, true}, {grid->at(0)->getX() + 10.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endX);
+        opened.clear();
+        TouchEvent event;
+        event.touchId = 1;
+        event.x = knight->getX() + 10.0f;
+        event.y = knight->getY() + 10.0f;
+        knight->onTouchBegin(event);
+        event.x = c.endX;
+        EXPECT_EQ(knight->onTouchEnd(event), c.opens);
+        ASSERT_EQ(opened.size(), c.opens ? 1u : 0u);
+        if (c.opens) {
+            EXPECT_EQ(opened[0].first, named(16, "knight"));
+            EXPECT_EQ(opened[0].second, &player);
+        }
+    }
+    setCharacterCardOpener(nullptr);
+    opened.clear();
+    EXPECT_FALSE(openCharacterCard(named(16, "knight"), &player)); // no opener installed: nothing opens
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(HomeModelViewsTest, ListsOfOrdersTable14RowsAndUnlocks) {
     ReadyHome home(nullptr);
     auto orders = buildTable28List(home.mode->logic());

@@ -35,7 +35,9 @@ TEST_F(CardStatsTest, CardValuesGrowWithThePlayersLevel) {
         EXPECT_EQ(cardStatGrowthValue(&player, archer(), c.index, c.type, 0, nullptr), c.growth);
     }
     EXPECT_EQ(cardStatGrowthValue(&player, archer(), 2, 0, 1, nullptr), 100); // one level further: 5 x 20
-    EXPECT_EQ(cardStatAtHomeLevel(4, archer(), 2, 0), 60);
+    EXPECT_EQ(cardStatGrowthAtLevel(4, archer(), 2, 0), 60);
+    EXPECT_EQ(cardStatGrowthAtLevel(0, archer(), 2, 0), 0); // a level below 1 counts as 1
+    EXPECT_EQ(cardStatAtHomeLevel(archer(), 2, 0), 0);      // no running home: its level counts as 1
     EXPECT_EQ(cardStatValue(nullptr, archer(), 2, 0), 400); // no player: level 1
 }
 

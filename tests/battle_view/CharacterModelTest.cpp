@@ -537,6 +537,21 @@ TEST_F(CharacterModelTest, APreviewBindsOnlyTheFirstFourteenIdsAndSizesItsClipTe
         EXPECT_NE(preview.addAnimation(30, attack, nullptr, nullptr), nullptr);
         EXPECT_EQ(preview.addAnimation(31, nullptr, nullptr, nullptr), nullptr);
     }
+    {
+        // An added layer loads its animation with the preview's suffix, as the model and materials do.
+        const struct {
+            const char* suffix;
+        } cases[] = {{""}, {"_hd"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.suffix);
+            ModelPreview preview(archer, look, false, 0, String(c.suffix));
+            ASSERT_NE(preview.model, nullptr);
+            const auto* layer = dynamic_cast<const RowAnimationLayer*>(
+                preview.addAnimation(30, findInTable24(String("attack"), nullptr), nullptr, nullptr));
+            ASSERT_NE(layer, nullptr);
+            EXPECT_EQ(layer->pathSuffix(), String(c.suffix));
+        }
+    }
     ModelPreview bare(archer, look, false, 2, String());
     EXPECT_EQ(bare.mixer->getLayerCount(), 0u);
     EXPECT_FALSE(bare.materialOption);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SampleDataTest.h"
+#include "app/HomeModelViews.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
 #include "data/rows/CharacterData.h"
 #include "home/PlayerState.h"
@@ -231,6 +232,72 @@ TEST_F(CharacterStatsPopupTest, SuperListsItsFollowUpRowAfterItsOwnStats) {
             EXPECT_EQ(String("Follow-up"), last);
             EXPECT_EQ(String(c.followUp), lastValue);
         }
+    }
+}
+
+TEST_F(CharacterStatsPopupTest, ATapOnAHomeCharacterCardOpensTheCharacterPopupAndItsStats) {
+    ASSERT_NE(archer(), nullptr);
+    const bool ownManager = PopupManager::findInstance() == nullptr;
+    if (ownManager) {
+        PopupManager::createInstance();
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_NE(popups, nullptr);
+    popups->closeAll();
+    installCharacterCardPopups();
+    PlayerState player;
+    player.setLevel(archer(), 3);
+
+    const struct {
+        const char* what;
+        float endX, endY;
+        bool began, opens;
+    } cases[] = {
+        {"a tap on the card", 10.0f, 10.0f, true, true},
+        {"a touch that leaves the card", 500.0f, 10.0f, true, false},
+        {"an end without a begin", 10.0f, 10.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowCard card(archer());
+        card.player = &player;
+        EXPECT_TRUE(card.isInteractive());
+        TouchEvent event;
+        event.touchId = 0;
+        event.x = 10.0f;
+        event.y = 10.0f;
+        if (c.began) {
+            EXPECT_FALSE(card.onTouchBegin(event)); // the popup around the card still hears the begin
+        }
+        event.x = c.endX;
+        event.y = c.endY;
+        EXPECT_EQ(card.onTouchEnd(event), c.opens);
+        auto* shown = dynamic_cast<CharacterPopup*>(popups->findOpenPopupType27());
+        ASSERT_EQ(shown != nullptr, c.opens);
+        if (shown == nullptr) {
+            continue;
+        }
+        // It shows the card's player: the attack tooltip at level 3, then the stats popup from its button.
+        shown->onButtonPressed(*shown->cardButton(2));
+        EXPECT_EQ(String("440"), field(shown->tooltipOf(2), cs::kTooltipRows[0], cs::kValueField));
+        shown->onButtonPressed(*shown->statsButton());
+        auto* stats = dynamic_cast<CharacterStatsPopup*>(popups->findOpenPopupType70());
+        ASSERT_NE(stats, nullptr);
+        EXPECT_TRUE(stats->isRowShown(cs::kAttackRows[0]));
+        popups->closeAll();
+    }
+
+    // A card of another table takes no taps.
+    const GameData* notCharacter = DataTables::getRow(23, 0);
+    ASSERT_NE(notCharacter, nullptr);
+    RowCard other(notCharacter);
+    EXPECT_FALSE(other.isInteractive());
+    EXPECT_FALSE(openCharacterCard(notCharacter, &player));
+    EXPECT_EQ(popups->findOpenPopupType27(), nullptr);
+
+    setCharacterCardOpener(nullptr);
+    if (ownManager) {
+        PopupManager::destroyInstance();
     }
 }
 

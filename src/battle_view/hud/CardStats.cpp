@@ -10,6 +10,9 @@
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table23DescriptionTexts.h"
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "home/HomeLogic.h"
 #include "home/PlayerState.h"
 
 namespace ql {
@@ -111,9 +114,14 @@ int32_t cardStatValue(const PlayerState* player, const GameData* character, int3
                           cardStatGrowthValue(player, character, index, type, 0, nullptr));
 }
 
-int32_t cardStatAtHomeLevel(int32_t homeLevel, const GameData* character, int32_t index, int32_t type) {
+int32_t cardStatGrowthAtLevel(int32_t level, const GameData* character, int32_t index, int32_t type) {
     const Table23Data* card = findTable23Row(character, index);
-    return card != nullptr ? cardStatsClamp((int64_t{homeLevel} - 1) * cardStatGrowth(*card, type)) : 0;
+    return card != nullptr ? cardStatsClamp((int64_t{std::max(level, 1)} - 1) * cardStatGrowth(*card, type)) : 0;
+}
+
+int32_t cardStatAtHomeLevel(const GameData* character, int32_t index, int32_t type) {
+    const HomeMode* home = runningHomeMode();
+    return cardStatGrowthAtLevel(home != nullptr ? home->logic().getLevelFromPoints() : 1, character, index, type);
 }
 
 void installCardStatValues() {

@@ -39,8 +39,11 @@ int32_t cardStatGrowthValue(const PlayerState* player, const GameData* character
                             int32_t extraLevels, const GameData* levelCharacter);
 // The card's value at the player's level: cardStatBase (0, ...) + cardStatGrowthValue (..., 0, none).
 int32_t cardStatValue(const PlayerState* player, const GameData* character, int32_t index, int32_t type);
-// (homeLevel - 1) x growth of the card: the growth at the home player's level.
-int32_t cardStatAtHomeLevel(int32_t homeLevel, const GameData* character, int32_t index, int32_t type);
+// (level - 1) x growth of the card (a level below 1 counts as 1).
+int32_t cardStatGrowthAtLevel(int32_t level, const GameData* character, int32_t index, int32_t type);
+// The growth at the home player's level: cardStatGrowthAtLevel with the running home mode's level
+// (HomeLogic::getLevelFromPoints); outside the home the level is 1 and the growth 0.
+int32_t cardStatAtHomeLevel(const GameData* character, int32_t index, int32_t type);
 
 // Installs cardStatBase as the table-23 entry value function (computeEntryValue); the battle view does so
 // when its first mode is made.

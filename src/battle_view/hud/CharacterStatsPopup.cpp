@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/HomeModelViews.h"
 #include "battle_view/hud/CardStats.h"
 #include "core/LocalizedText.h"
 #include "data/StatText.h"
@@ -19,6 +20,7 @@
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -736,5 +738,17 @@ bool CharacterPopup::openStats() {
                                              player_);
     return popups != nullptr && stats != nullptr && popups->showPopup(std::move(stats), true);
 }
+
+bool showCharacterPopup(const GameData* character, const PlayerState* player) {
+    PopupManager* popups = PopupManager::findInstance();
+    auto popup = CharacterPopup::create(dynamic_cast<const CharacterData*>(character), player);
+    if (popups == nullptr || popup == nullptr) {
+        return false;
+    }
+    registerPopupParts();
+    return popups->showPopup(std::move(popup), true);
+}
+
+void installCharacterCardPopups() { setCharacterCardOpener(showCharacterPopup); }
 
 } // namespace ql

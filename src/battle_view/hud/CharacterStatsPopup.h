@@ -28,6 +28,7 @@
 namespace ql {
 
 class CharacterData;
+class GameData;
 class MovieClip;
 class PlayerState;
 class Table20Data;
@@ -180,5 +181,11 @@ private:
     Button* cardButtons_[3] = {nullptr, nullptr, nullptr};
     Button* statsButton_ = nullptr;
 };
+
+// Shows the character popup of a character row (table 16) on the running popup manager; false without a
+// manager or a character, or when it was not shown.
+bool showCharacterPopup(const GameData* character, const PlayerState* player);
+// Makes a tap on a home screen's character card open the character popup (setCharacterCardOpener).
+void installCharacterCardPopups();
 
 } // namespace ql

@@ -170,7 +170,7 @@ AnimationLayer* ModelPreview::addAnimation(int32_t id, Table24Data* animationRow
     if (animationRow != nullptr && mixer != nullptr && model != nullptr) {
         // The layer follows its row: a reloaded table sets it up again.
         layer = mixer->adoptLayer(
-            std::make_unique<RowAnimationLayer>(model->skeleton.get(), animationRow, id, String(), model->resource));
+            std::make_unique<RowAnimationLayer>(model->skeleton.get(), animationRow, id, suffix, model->resource));
     }
     if (clipRow != nullptr) {
         const float w = static_cast<float>(clipTarget != nullptr ? clipTarget->width : clipTextureSide);
