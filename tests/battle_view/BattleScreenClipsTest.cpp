@@ -1282,7 +1282,7 @@ TEST_F(BattleScreenClipsTest, TheIntroClipShowsThePlayersTheModeAndTheModifiers)
     }
     EXPECT_EQ(shown.introClip, nullptr);
     EXPECT_EQ(shown.introClipsRemoved, 1);
-    EXPECT_NE(shown.introExtraClips[0], nullptr);
+    EXPECT_TRUE(shown.introExtraClips.empty()) << "the panel goes with its modifier icons";
     EXPECT_TRUE(shown.describeIntroClip().startsWith(String("removed")));
 }
 
