@@ -116,6 +116,46 @@ TEST_F(CharacterVisualAttack, ALockStartsTheLockedEffectAndItsReleaseTakesTheAtt
     EXPECT_EQ(knight.effects().find(effectA), nullptr) << "removed at the release";
 }
 
+// A lock of an attack that is no kind-2 attack releases like one when its flight is of the released kind:
+// the release pose (here the super's row's, the skin naming none) plays and the attack's effects go; a lock
+// of another flight kind releases without a pose.
+TEST_F(CharacterVisualAttack, ALockOfTheReleasedFlightKindPlaysTheReleasePose) {
+    const struct {
+        int32_t flightKind;
+        int32_t poses;
+        const char* what;
+    } cases[] = {
+        {CharacterVisual::kReleasedFlightKind, 1, "the released flight kind: the release pose"},
+        {3, 0, "another flight kind: no release pose"},
+        {0, 0, "a straight shot: no release pose"},
+    };
+    for (const auto& c : cases) {
+        ArmedCharacter archer(character("archer"));
+        ASSERT_NE(archer.visual, nullptr);
+        for (const AbilityRowInfo& ability : archer.battleRow.abilities) {
+            ASSERT_FALSE(ability.present() && ability.type == 2) << "the archer has no kind-2 attack";
+        }
+        ASSERT_EQ(archer.visual->skinEffect(CharacterVisual::SkinEffect::kLockRelease), nullptr);
+        // A super whose row has a pose (a kind-1 volley).
+        archer.battleRow.abilities[1].globalId = attack("volley")->getGlobalId();
+        archer.battleRow.abilities[1].type = 1;
+        ASSERT_NE(attack("volley")->getEffect1(), nullptr);
+        archer.frames(1, 0.05f);
+        archer.hero.statusBytes[2] = 1; // the attack lock
+        archer.frames(2, 0.05f);
+        EXPECT_EQ(archer.visual->attackEffectA, BattleEffectList::kNoEffect) << "no lock effect without the modifier";
+        // What the lock was seen in (the battle's projectile rows name it in the client).
+        archer.visual->lockedFlightKind = c.flightKind;
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        const int32_t shown = archer.effects().count();
+        archer.hero.statusBytes[2] = 0;
+        archer.frames(1, 0.05f);
+        EXPECT_EQ(CharacterVisual::activity().lockPoses, before.lockPoses + c.poses) << c.what;
+        EXPECT_EQ(archer.effects().count(), shown + c.poses) << c.what;
+        EXPECT_EQ(archer.visual->lockedFlightKind, 0) << "forgotten after the release: " << c.what;
+    }
+}
+
 TEST_F(CharacterVisualAttack, AChangeOfAttackRemovesTheOldEffectsBeforePlacingTheNew) {
     ArmedCharacter knight(character("knight"));
     ASSERT_NE(knight.visual, nullptr);

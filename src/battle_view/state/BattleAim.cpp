@@ -660,16 +660,20 @@ bool autoAimWindowSwapped(int32_t team, int32_t gameMode) {
     }
 }
 
-bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache* rows) {
+int32_t lockedFlightKind(const ClientCharacterObject& character, ObjectRowCache* rows) {
     if (!character.isAttackLocked()) {
-        return false;
+        return 0;
     }
     const AbilityRowInfo* attack = character.activeAttack();
     if (attack == nullptr || !attack->present()) {
-        return false;
+        return 0;
     }
     const ObjectRow* projectile = rows != nullptr && attack->projectileId != 0 ? rows->find(attack->projectileId) : nullptr;
-    return isArcFlightKind(AimRules::fromRows(attack, projectile).flightKind);
+    return AimRules::fromRows(attack, projectile).flightKind;
+}
+
+bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache* rows) {
+    return character.isAttackLocked() && isArcFlightKind(lockedFlightKind(character, rows));
 }
 
 const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const ClientCharacterObject& shooter,

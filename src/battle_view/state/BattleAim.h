@@ -216,6 +216,10 @@ struct AutoAimScene {
     ObjectRowCache* rows = nullptr;
 };
 
+// The flight kind of the attack the character is locked in (its active attack's, from its projectile row
+// and its ability row); 0 while no attack lock is set.
+int32_t lockedFlightKind(const ClientCharacterObject& character, ObjectRowCache* rows);
+
 // Whether the character is locked in an attack that flies in an arc (its active attack's flight kind, from
 // its projectile row and its ability row): such an enemy is out of reach of the ordinary search.
 bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache* rows);

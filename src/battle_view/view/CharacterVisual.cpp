@@ -7,6 +7,7 @@
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "scene3d/ModelHolder.h"
+#include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -1301,12 +1302,32 @@ void CharacterVisual::updateAttackEffects(const ClientCharacterObject& character
             }
         }
     }
-    // Lock release: the release pose, and the attack's two effects go.
-    if (!locked && wasLocked && lockAttack != nullptr) {
+    // A kind-0 character whose player carries the lock modifier shows effects of its own at a lock.
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    const bool lockModifier = owner != nullptr && owner->stat(kLockModifier) != -1 && character.rowKind() == 0;
+    // The flight kind is kept while locked: the release frame no longer has the attack.
+    if (locked) lockedFlightKind = ql::lockedFlightKind(character, manager != nullptr ? manager->mode().decodeRows() : nullptr);
+    // Lock release (of a kind-2 attack or a flight of the released kind): the release pose, the modifier's
+    // release effect, and the attack's two effects go.
+    if (!locked && wasLocked && (lockAttack != nullptr || lockedFlightKind == kReleasedFlightKind)) {
         const Table07Data* release = skinEffect(SkinEffect::kLockRelease);
+        if (release == nullptr && lockedFlightKind == kReleasedFlightKind && objectRow != nullptr) {
+            release = attackPoseOf(&objectRow->abilities[1]);
+        }
         if (release == nullptr) release = attackPoseOf(lockAttack);
         if (spawnEffect(release, 0) != nullptr) ++gCharacterVisualActivity.lockPoses;
+        if (lockModifier && spawnEffect(findInTable7(String(kModifierLockReleaseEffect), nullptr), 0) != nullptr) {
+            ++gCharacterVisualActivity.lockPoses;
+        }
         removeAttackEffects();
+    }
+    if (!locked) lockedFlightKind = 0;
+    // Lock start without a kind-2 attack: the modifier's effect stands as effect A.
+    if (locked && !wasLocked && lockAttack == nullptr && lockModifier) {
+        removeAttackEffects();
+        attackEffectA = placeAttackEffect(findInTable7(String(kModifierLockEffect), nullptr), character, false);
     }
     // Lock start: the pose turned with the object, then the two attack effects at its position.
     if (locked && !wasLocked && lockAttack != nullptr) {

@@ -723,6 +723,8 @@ public:
     const Table29Data* skin = nullptr;    // the skin shown (chooseSkin), null none
     SkinSource skinSource = SkinSource::kNone;
     bool wasLocked = false;
+    // The flight kind of the attack the object was last seen locked in (kept over the release frame).
+    int32_t lockedFlightKind = 0;
     const AbilityRowInfo* lastAttack = nullptr; // only compared by the id and type kept with it
     int32_t lastAttackId = 0;
     int32_t lastAttackType = -1;
@@ -740,6 +742,13 @@ public:
     int32_t modifierCounter = -1;
     // The slot that holds the gadget's effect on its owner's character while the gadget runs.
     static constexpr int32_t kModifierSlot = 19;
+    // The player modifier whose lock shows effects of its own (on a kind-0 character), the effect rows it
+    // places at the lock start (as effect A, without a kind-2 attack) and spawns at the release, and the
+    // flight kind whose lock releases like a kind-2 attack's.
+    static constexpr int32_t kLockModifier = 19;
+    static constexpr const char* kModifierLockEffect = "zone_wisp";
+    static constexpr const char* kModifierLockReleaseEffect = "teleport_shimmer";
+    static constexpr int32_t kReleasedFlightKind = 16;
     // The slot that holds the skin's ammunition effect on the model.
     static constexpr int32_t kAmmunitionSlot = 18;
     static constexpr float kBurstIntervalSeconds = 0.1f;
