@@ -79,12 +79,20 @@ void runHomeTourAnimatedViews(double seconds) {
     const int made = static_cast<int>(views.size());
     const int live = ql::AnimatedModelView::liveViews();
     const int effectsStarted = effects.count();
+    // The views without a template run the default material set-up; each joined pose refreshed the parts.
+    int privateMaterials = 0;
+    long long poseRefreshes = 0;
+    for (const auto& view : views) {
+        privateMaterials += view->ownMaterials();
+        poseRefreshes += view->poseRefreshes();
+    }
     views.clear();
     printHomeTourLine(seconds,
                       "animated views: %d made: %s. %d poses joined in 6 frames, clip texture %dx%d, %d clip(s) bound, "
                       "%d drawn, %d effect(s) started, scale %.2f. %d live, %d after release. %d spinner(s) turning "
-                      "for %.2f s, %d view(s) showing their dominant animation's clip, %d stand(s) at their model's scale",
+                      "for %.2f s, %d view(s) showing their dominant animation's clip, %d stand(s) at their model's scale. "
+                      "materials: %d private, %lld pose refresh(es)",
                       made, shown.c_str(), joined, side, side, clipsBound, clipsDrawn, effectsStarted,
                       static_cast<double>(scale), live, ql::AnimatedModelView::liveViews(), spinners,
-                      static_cast<double>(spinSeconds), clipsShown, standsScaled);
+                      static_cast<double>(spinSeconds), clipsShown, standsScaled, privateMaterials, poseRefreshes);
 }

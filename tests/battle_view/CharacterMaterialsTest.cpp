@@ -374,5 +374,62 @@ TEST_F(CharacterMaterialsTest, AnAttachedMeshCopiesTheOverrideMaterialOfItsName)
     EXPECT_EQ(std::string(cloth->texture(0).view()), "textures/hero.png");
 }
 
+// Without a material template an animated view's meshes get private copies: the row's texture columns
+// (the knight's TextureA) replace the base texture with the suffix after it, the suffix is spliced into
+// extra textures 0 and 2, the copy whose base names the clip marker samples the clip texture, and a mesh
+// without any material is left.
+TEST_F(CharacterMaterialsTest, TheDefaultSetUpCopiesEveryMeshForTheRowAndSuffix) {
+    struct Case {
+        const char* row; // null: no row
+        const char* suffix;
+        const char* base;   // the first copy's base texture
+        const char* extra0; // its extra texture 0
+        int32_t rowTextures;
+    };
+    const Case cases[] = {
+        {nullptr, "_gold", "textures/hero.png", "~_goldtex/detail.png", 0},
+        {"knight", "", "textures/checker.png", "tex/detail.png", 1},
+        {"knight", "_gold", "textures/checker.png_gold", "~_goldtex/detail.png", 1},
+        {"archer", "", "textures/hero.png", "tex/detail.png", 0}, // the archer's row names no textures
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row != nullptr ? c.row : "no row");
+        const GameData* row = c.row != nullptr ? character(c.row) : nullptr;
+        if (c.row != nullptr) ASSERT_NE(row, nullptr);
+        auto body = namedMaterial("body", "textures/hero.png");
+        body->texture(7) = String("tex/detail.png");
+        auto badge = namedMaterial("badge", "@clip");
+        AssembledModel model;
+        model.parts.resize(2);
+        model.parts[0].meshNames = {String("body")};
+        model.parts[0].meshDescs = {body.get()};
+        model.parts[1].meshNames = {String("badge"), String("bare")};
+        model.parts[1].meshDescs = {badge.get(), nullptr};
+        TextureSlot clipTexture;
+        std::vector<std::unique_ptr<ModelMaterial>> owned;
+        const CharacterMaterialSetup setup =
+            setupDefaultMaterials(model, row, String(c.suffix), "@clip", &clipTexture, owned);
+        EXPECT_EQ(setup.materials, 2);
+        EXPECT_EQ(setup.rowTextures, c.rowTextures);
+        ASSERT_EQ(owned.size(), 2u);
+        EXPECT_TRUE(model.partsChanged);
+        EXPECT_EQ(model.parts[0].meshDescs[0], owned[0].get());
+        EXPECT_EQ(model.parts[1].meshDescs[0], owned[1].get());
+        EXPECT_EQ(model.parts[1].meshDescs[1], nullptr);
+        EXPECT_EQ(std::string(owned[0]->texture(0).view()), c.base);
+        EXPECT_EQ(std::string(owned[0]->texture(7).view()), c.extra0);
+        EXPECT_EQ(owned[0]->textureHolders[0].slot, nullptr);
+        const auto* copy = dynamic_cast<const VariantModelMaterial*>(owned[0].get());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->keysBuilt());
+        // The mesh that asks for the clip texture keeps asking, whatever the row names.
+        EXPECT_EQ(std::string(owned[1]->texture(0).view()), "@clip");
+        EXPECT_EQ(owned[1]->textureHolders[0].slot, &clipTexture);
+        // The model's own materials are untouched.
+        EXPECT_EQ(std::string(body->texture(0).view()), "textures/hero.png");
+        EXPECT_EQ(std::string(body->texture(7).view()), "tex/detail.png");
+    }
+}
+
 } // namespace
 } // namespace ql::test

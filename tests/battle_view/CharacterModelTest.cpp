@@ -667,6 +667,34 @@ TEST_F(CharacterModelTest, AnAnimatedViewsCompanionTakesTheViewsScaleEachUpdate)
     EXPECT_EQ(view.finishPose(), true);
 }
 
+// Without a template the view runs the default material set-up: every mesh that has a material draws a
+// private copy of the view's own (none shared); each joined pose job refreshes the parts once.
+TEST_F(CharacterModelTest, AnAnimatedViewWithoutATemplateDrawsPrivateCopiesAndTakesEveryPose) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    BattleEffectList effects;
+    AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String("_gold"), nullptr, 0.25f, true);
+    ASSERT_NE(view.model(), nullptr);
+    std::set<const ModelMaterial*> drawn;
+    int meshes = 0;
+    for (const AssembledPart& part : view.model()->parts) {
+        for (const ModelMaterial* desc : part.meshDescs) {
+            ++meshes;
+            if (desc != nullptr) drawn.insert(desc);
+        }
+    }
+    ASSERT_GT(meshes, 0);
+    EXPECT_GT(view.ownMaterials(), 0);
+    EXPECT_EQ(static_cast<int32_t>(drawn.size()), view.ownMaterials());
+    EXPECT_EQ(view.poseRefreshes(), 0);
+    EXPECT_TRUE(view.finishPose()); // no job yet: nothing to take
+    EXPECT_EQ(view.poseRefreshes(), 0);
+    for (int frame = 0; frame < 3; ++frame) view.update(0.05f); // each update joins the last job
+    EXPECT_EQ(view.poseRefreshes(), 2);
+    EXPECT_TRUE(view.finishPose());
+    EXPECT_EQ(view.poseRefreshes(), 3);
+}
+
 TEST_F(CharacterModelTest, AnAnimatedViewLoadsItsBoundClipsAndShowsTheOneItStarts) {
     CharacterData* archer = character("archer");
     ASSERT_NE(archer, nullptr);

@@ -22,6 +22,7 @@
 #include "models/ModelMaterial.h"
 #include "models/Skeleton.h"
 #include "render/SnapshotTarget.h"
+#include "render/graph/JointPalette.h"
 #include "scene3d/ModelHolder.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipHolder.h"
@@ -136,16 +137,14 @@ AnimatedModelView::~AnimatedModelView() {
 
 void AnimatedModelView::setUpMaterials(const ModelMaterial* materialTemplate) {
     AssembledModel& model = pose_->model;
+    if (materialTemplate == nullptr) {
+        // The default set-up: private copies for the appearance row and the view's suffix.
+        setupDefaultMaterials(model, appearanceRow, materialSuffix, kClipTextureMarker, &clipHolder_->texture(), materials_);
+        return;
+    }
     for (size_t p = 0; p < model.parts.size(); ++p) {
         for (size_t m = 0; m < model.parts[p].meshDescs.size(); ++m) {
-            const ModelMaterial* own = model.parts[p].meshDescs[m];
             const ModelMaterial* source = materialTemplate;
-            if (source == nullptr) {
-                // Without a template the meshes keep their own materials, but for those that ask for the
-                // clip texture: they get a copy that samples it.
-                if (own == nullptr || own->texture(0) != kClipTextureMarker) continue;
-                source = own;
-            }
             auto material = std::make_unique<ModelMaterial>(source->owner);
             material->copyFrom(*source);
             if (material->texture(0) == kClipTextureMarker) material->setTextureSlot(&clipHolder_->texture());
@@ -467,11 +466,12 @@ int AnimatedModelView::chooseClipBinding() const {
 }
 
 bool AnimatedModelView::finishPose() {
-    if (poseFuture_ == nullptr) return true;
-    if (!joinPoseJob(poseFuture_, kPoseWaitMilliseconds)) {
-        reportError("animated model: a pose job is late; the model keeps its last pose", true);
-        return false;
-    }
+    const bool pending = waitPoseJob(poseFuture_, kPoseWaitMilliseconds, [] {
+        reportError("animated model: a pose job is late; waiting for it", true);
+    });
+    if (!pending) return true;
+    // With the GPU path the draw reads the joints itself; else the parts take the pose now.
+    if (!gpuSkinningEnabled()) ++poseRefreshes_;
     return true;
 }
 

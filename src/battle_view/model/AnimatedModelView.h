@@ -16,7 +16,7 @@
 // model's square clip texture, which the materials that ask for it sample. (The scene's node header stays out of this one: its
 // names meet the battle's in unity batches.) The character models make a few for extra models,
 // the screens' model viewports one per shown character. Main thread only, but for the pose job that
-// update posts and finishPose joins (bounded).
+// update posts and finishPose joins.
 
 namespace ql {
 
@@ -53,6 +53,7 @@ public:
         int32_t id = 0;
         const Table07Data* effectRow = nullptr;
     };
+    // A pose job still running after this long is reported (and still waited for).
     static constexpr int kPoseWaitMilliseconds = 200;
     // Appearance names with this prefix get the large clip texture.
     static constexpr const char* kSharpClipPrefix = "hero_";
@@ -64,8 +65,9 @@ public:
     static constexpr const char* kClipTextureMarker = "@clip";
 
     // effects: the scene's running effects (may be null: bound effects are not started); partSetup 0, 2
-    // or 3 selects the parts' base matrix (others leave them); materialTemplate (null: the meshes' own
-    // materials) is copied into a material of the view's own for every mesh; the clip texture is sized by
+    // or 3 selects the parts' base matrix (others leave them); materialTemplate is copied into a material of
+    // the view's own for every mesh (null: the default set-up, setupDefaultMaterials, for the appearance row
+    // and materialSuffix); the clip texture is sized by
     // textureScale.
     AnimatedModelView(BattleEffectList* effects, SceneNode* parentNode, const CharacterData* characterRow,
                       const Table29Data* appearanceRow, int partSetup, const String& materialSuffix,
@@ -96,7 +98,11 @@ public:
     // The binding whose animation weighs most (above 0; the first of equals), else the first binding of the
     // mixer's current animation unless its clip is missing; -1 when none.
     int chooseClipBinding() const;
+    // Joins the pending pose job, however long it takes (reported once when it is late), then, unless the
+    // GPU path draws the joints, counts a parts refresh from the evaluated pose. Nothing without a job.
     bool finishPose();
+    // Pose jobs joined whose pose the parts took on the CPU path.
+    int64_t poseRefreshes() const { return poseRefreshes_; }
     static int finishAllModelViewPoses();
     static int liveViews();
 
@@ -186,6 +192,7 @@ private:
     std::unique_ptr<ClipHolder> clipHolder_;
     std::vector<std::unique_ptr<ModelMaterial>> materials_;
     const Table30Data* shownClip_ = nullptr;
+    int64_t poseRefreshes_ = 0;
 };
 
 // Models that change their animation state together (the extra models a character carries): the state

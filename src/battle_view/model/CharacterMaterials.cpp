@@ -229,6 +229,38 @@ CharacterMaterialSetup setupAttachedMaterials(AssembledModel& model, const GameD
     return result;
 }
 
+CharacterMaterialSetup setupDefaultMaterials(AssembledModel& model, const GameData* appearanceRow, const String& suffix,
+                                             const char* clipMarker, const TextureSlot* clipTexture,
+                                             std::vector<std::unique_ptr<ModelMaterial>>& owned) {
+    constexpr int kExtraTexture0 = 7;
+    constexpr int kExtraTexture2 = 9;
+    CharacterMaterialSetup result;
+    const std::string_view marker = clipMarker != nullptr ? std::string_view(clipMarker) : std::string_view();
+    for (size_t p = 0; p < model.parts.size(); ++p) {
+        for (size_t m = 0; m < model.parts[p].meshDescs.size(); ++m) {
+            const ModelMaterial* source = assembledMeshMaterial(model, model.parts[p], m);
+            if (source == nullptr) continue;
+            auto made = std::make_unique<VariantModelMaterial>(source->owner);
+            VariantModelMaterial& n = *made;
+            n.copyFrom(*source);
+            const String before[2] = {n.texture(0), n.texture(1)};
+            const bool wantsClip = !marker.empty() && before[0].view() == marker;
+            applyRowTextures(n, appearanceRow, true, suffix);
+            // A mesh that asks for the clip texture keeps asking: the row's texture does not replace it.
+            if (wantsClip) n.texture(0) = before[0];
+            for (int slot = 0; slot < 2; ++slot) result.rowTextures += n.texture(slot).view() != before[slot].view() ? 1 : 0;
+            for (const int slot : {kExtraTexture0, kExtraTexture2}) n.texture(slot) = spliceTextureSuffix(n.texture(slot), suffix);
+            n.buildShaderKeys();
+            // A copy starts without loaded textures: the one that asks for the clip texture samples it.
+            if (wantsClip) n.setTextureSlot(clipTexture);
+            setMeshDesc(model, p, m, made.get());
+            owned.push_back(std::move(made));
+            ++result.materials;
+        }
+    }
+    return result;
+}
+
 ModelResource* overrideModelOf(const GameData* row) {
     // The override model stays registered once loaded; its materials are only read.
     const String path = character_materials::prefixWithBaseDirectory(overrideModelPathOf(row));

@@ -123,6 +123,15 @@ CharacterMaterialSetup setupAttachedMaterials(AssembledModel& model, const GameD
                                               const TextureSlot* offscreenTexture,
                                               std::vector<std::unique_ptr<ModelMaterial>>& owned);
 
+// The default set-up of an animated model view without a material template: every mesh that has a material
+// (its description, else its file's) gets a private copy; the appearance row's texture columns (when it has
+// them) replace the base and second textures with the suffix after them, the suffix is spliced into extra
+// textures 0 and 2, and a copy whose base texture names `clipMarker` keeps it and samples `clipTexture` (may be null).
+// The new materials are appended to `owned`; the meshes' own materials are not changed.
+CharacterMaterialSetup setupDefaultMaterials(AssembledModel& model, const GameData* appearanceRow, const String& suffix,
+                                             const char* clipMarker, const TextureSlot* clipTexture,
+                                             std::vector<std::unique_ptr<ModelMaterial>>& owned);
+
 // Characters set up since the process started, their private materials and the textures their rows replaced.
 int64_t characterMaterialSetups();
 int64_t characterPrivateMaterials();

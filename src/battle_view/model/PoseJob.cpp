@@ -25,4 +25,14 @@ bool joinPoseJob(std::shared_ptr<Task>& job, int waitMilliseconds) {
     return true;
 }
 
+bool waitPoseJob(std::shared_ptr<Task>& job, int lateMilliseconds, const std::function<void()>& onLate) {
+    if (job == nullptr) return false;
+    if (!joinPoseJob(job, lateMilliseconds)) {
+        if (onLate) onLate();
+        job->wait();
+        job.reset();
+    }
+    return true;
+}
+
 } // namespace ql

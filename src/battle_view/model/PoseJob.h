@@ -16,5 +16,9 @@ std::shared_ptr<Task> postPoseJob(std::function<void()> body);
 // True once the job is done (or there is none; the handle is then emptied), false when it is still
 // running after waitMilliseconds.
 bool joinPoseJob(std::shared_ptr<Task>& job, int waitMilliseconds);
+// The unbounded join: runs a job no worker has started here, else waits until it is done, however long it
+// takes; `onLate` (may be empty) is called once when it is still running after lateMilliseconds. The
+// handle is emptied. True when there was a job.
+bool waitPoseJob(std::shared_ptr<Task>& job, int lateMilliseconds, const std::function<void()>& onLate);
 
 } // namespace ql
