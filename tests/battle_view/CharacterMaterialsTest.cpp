@@ -395,7 +395,9 @@ TEST_F(CharacterMaterialsTest, TheDefaultSetUpCopiesEveryMeshForTheRowAndSuffix)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row != nullptr ? c.row : "no row");
         const GameData* row = c.row != nullptr ? character(c.row) : nullptr;
-        if (c.row != nullptr) ASSERT_NE(row, nullptr);
+        if (c.row != nullptr) {
+            ASSERT_NE(row, nullptr);
+        }
         auto body = namedMaterial("body", "textures/hero.png");
         body->texture(7) = String("tex/detail.png");
         auto badge = namedMaterial("badge", "@clip");
