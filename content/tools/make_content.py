@@ -1491,7 +1491,10 @@ table(16, [
     # table-60 row: its shadow shrinks as it rises, its body states show their effects, nothing aims at it),
     # the bars (size 170), is turned round in a view from the far end (SideMode 1) and falls with the
     # alternative effect in a score battle without a goal.
-    ("duelist", {**CHARGE_RATES, **BARS, "SightFlag1": True, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
+    # The duelist's body wears a cold blue of its own when nothing else colours it (ColourAdd*/ColourMul*),
+    # and shows status G's effect (StatusGFlag).
+    ("duelist", {**CHARGE_RATES, **BARS, "SightFlag1": True, "ColourAddRed": 0, "ColourAddGreen": 20, "ColourAddBlue": 60,
+                 "ColourMulRed": 200, "ColourMulGreen": 220, "ColourMulBlue": 255, "StatusGFlag": True, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
                  "AltDeathEffect": "hit_spark", "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
                  "Table20Row1": "duelist_shot", "Table20Row2": "duelist_guard", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40,

@@ -661,6 +661,48 @@ TEST_F(CharacterVisualData, AChargingRowsColourFollowsItsChargeAndWhichWayItRuns
     EXPECT_EQ(plain.visual->bodyColour.addG, 0);
 }
 
+// With nothing else colouring it, a row's own colour shows (the duelist's cold blue); the grey of a
+// thaw goes first, and a row without a colour of its own stays plain.
+TEST_F(CharacterVisualData, ARowsOwnColourShowsWhenNothingElseColoursTheBody) {
+    const struct {
+        const char* row;
+        bool thawing;
+        std::array<int32_t, 6> colour; // mul r, g, b, add r, g, b
+    } cases[] = {{"duelist", false, {200, 220, 255, 0, 20, 60}},
+                 {"duelist", true, {200, 220, 255, 85, 85, 85}}, // the multipliers stay as the row left them
+                 {"archer", false, {255, 255, 255, 0, 0, 0}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.row << (k.thawing ? " thawing" : ""));
+        const GameData* row = DataTables::findInTable(String(k.row), 16, nullptr);
+        ASSERT_NE(row, nullptr);
+        ShownCharacter c(1000, row);
+        if (k.thawing) c.visual->shown.greyTime = 0.6f; // 0.5 after the frame's step
+        c.frames(1, 0.05f);
+        const CharacterVisual::ColourTransform& t = c.visual->bodyColour;
+        EXPECT_EQ((std::array<int32_t, 6>{t.mulR, t.mulG, t.mulB, t.addR, t.addG, t.addB}), k.colour);
+    }
+}
+
+// Status G shows its effect only on a row that asks for it.
+TEST_F(CharacterVisualData, StatusGShowsOnlyOnRowsWithItsFlag) {
+    const struct {
+        const char* row;
+        bool status, shown;
+    } cases[] = {{"duelist", true, true}, {"duelist", false, false}, {"archer", true, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.row << (k.status ? " with G" : " without G"));
+        ShownCharacter c(1000, DataTables::findInTable(String(k.row), 16, nullptr));
+        c.hero.statusBytes['G' - 'A'] = k.status ? 1 : 0;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->statusActive(34), k.shown);
+        if (k.shown) {
+            c.hero.statusBytes['G' - 'A'] = 0;
+            c.frames(1, 0.05f);
+            EXPECT_FALSE(c.visual->statusActive(34)) << "the status ended";
+        }
+    }
+}
+
 // The effects a character's own row names: the mage idles in its glow (started once, kept), the knight
 // dies in its own spark and, in a battle, vanishes with it; the archer names neither and shows the common
 // death effect.

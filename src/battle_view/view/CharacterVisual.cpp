@@ -687,8 +687,15 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
             c.addG = 0;
         } else {
             shown.pulsePhase = 0.0f;
-            const int32_t grey = shown.greyTime > 0.0f ? static_cast<int32_t>(shown.greyTime * 170.0f) : 0;
-            c.addR = c.addG = c.addB = grey;
+            if (shown.greyTime > 0.0f) {
+                c.addR = c.addG = c.addB = static_cast<int32_t>(shown.greyTime * 170.0f);
+            } else if (row != nullptr && row->hasCustomColour()) {
+                // The row's own colour.
+                c = ColourTransform{row->getColourMul(0), row->getColourMul(1), row->getColourMul(2),
+                                    row->getColourAdd(0), row->getColourAdd(1), row->getColourAdd(2)};
+            } else {
+                c.addR = c.addG = c.addB = 0;
+            }
         }
     } else {
         c.addR = c.addB = 100;
@@ -762,13 +769,16 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         stopStatus(12, false);
     }
     // The status bytes: one slot each (C only while the slot is empty, D and F by their variant and source).
+    // Status G shows only on rows that ask for it (StatusGFlag).
+    const auto* statusRow = dynamic_cast<const CharacterData*>(dataRow());
+    const bool rowShowsG = statusRow != nullptr && statusRow->getStatusGFlag();
     const struct {
         char status;
         int32_t slot, how, storedRow;
     } byStatus[] = {{'A', 33, 1, 1}, {'G', 34, 0, 2}, {'C', 25, 1, 3}, {'L', 22, 1, 4},
                     {'H', 11, 0, 7},  {'B', 26, 0, 8},  {'E', 28, 0, 9},  {'F', 36, 0, 10}};
     for (const auto& entry : byStatus) {
-        if (character.status(entry.status)) {
+        if (character.status(entry.status) && (entry.status != 'G' || rowShowsG)) {
             startStatus(entry.slot, entry.how, 1, 0, storedEffectRow(entry.storedRow));
         } else {
             stopStatus(entry.slot, false);

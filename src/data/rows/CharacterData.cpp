@@ -251,6 +251,16 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kBodyExport, CsvColumnType::Text).unchecked(),
     Def::cell(kBodyEnemyExport, CsvColumnType::Text).unchecked(),
     Def::cell(kBodyShadowExport, CsvColumnType::Text).unchecked(),
+    // The body's own colour when nothing else colours it: adds and multipliers (optional; without them the
+    // body keeps no colour of its own, an empty multiplier is 255).
+    Def::cell(kColourAddRed, CsvColumnType::Int).unchecked(),
+    Def::cell(kColourAddGreen, CsvColumnType::Int).unchecked(),
+    Def::cell(kColourAddBlue, CsvColumnType::Int).unchecked(),
+    Def::cell(kColourMulRed, CsvColumnType::Int).unchecked(),
+    Def::cell(kColourMulGreen, CsvColumnType::Int).unchecked(),
+    Def::cell(kColourMulBlue, CsvColumnType::Int).unchecked(),
+    // Whether the row shows status G's effect (optional, clear: the status shows no effect on it).
+    Def::cell(kStatusGFlag, CsvColumnType::Bool).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);

@@ -257,6 +257,19 @@ public:
     // The row's tint flag (its model keeps its own colours) and custom-tint flag (the fixed custom tint).
     bool getTintFlag() const { return cellBool(character_texts::kTintFlag); }
     bool getCustomTint() const { return cellBool(character_texts::kCustomTint); }
+    // The body's own colour (ColourAdd*/ColourMul*): present when any of the six is set; an unset
+    // multiplier is 255.
+    bool hasCustomColour() const {
+        for (int column = character_texts::kColourAddRed; column <= character_texts::kColourMulBlue; ++column)
+            if (cellInt(static_cast<character_texts::Column>(column)) != 0) return true;
+        return false;
+    }
+    int32_t getColourAdd(int channel) const { return cellInt(static_cast<character_texts::Column>(character_texts::kColourAddRed + channel)); }
+    int32_t getColourMul(int channel) const {
+        const int32_t v = cellInt(static_cast<character_texts::Column>(character_texts::kColourMulRed + channel));
+        return v != 0 ? v : 255;
+    }
+    bool getStatusGFlag() const { return cellBool(character_texts::kStatusGFlag); }
     int32_t getSideKind() const { return cellInt(character_texts::kSideKind); }
     // The five shadow columns of a 2-D body, 0..4: x scale, y scale, x, y and skew (0 when empty).
     float getShadowShape(int n) const;

@@ -55,11 +55,14 @@ namespace ql::character_texts {
     X(NoGadgetEffect, "NoGadgetEffect") X(RunFactor, "RunFactor") X(ForcedLocomotion, "ForcedLocomotion")  \
     X(SkinChoice, "SkinChoice") X(PlacementHeight, "PlacementHeight") X(Highlight, "Highlight") \
     X(AmmoDisplay, "AmmoDisplay") X(UpgradeMaximum, "UpgradeMaximum") X(BodyClip, "BodyClip")              \
-    X(BodyExport, "BodyExport") X(BodyEnemyExport, "BodyEnemyExport") X(BodyShadowExport, "BodyShadowExport")
+    X(BodyExport, "BodyExport") X(BodyEnemyExport, "BodyEnemyExport") X(BodyShadowExport, "BodyShadowExport")  \
+    X(ColourAddRed, "ColourAddRed") X(ColourAddGreen, "ColourAddGreen") X(ColourAddBlue, "ColourAddBlue")   \
+    X(ColourMulRed, "ColourMulRed") X(ColourMulGreen, "ColourMulGreen") X(ColourMulBlue, "ColourMulBlue")   \
+    X(StatusGFlag, "StatusGFlag")
 
 enum Column : int { QL_CHARACTER_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_CHARACTER_COLUMNS(QL_COLUMN_TEXT)};
-static_assert(kColumnCount == 167);
+static_assert(kColumnCount == 174);
 
 // TypeKeyword (exact comparison): an unknown or empty keyword is reported and gives 0.
 inline constexpr KeywordEntry kTypeWords[] = {
