@@ -25,7 +25,7 @@ namespace ql {
 namespace {
 
 void playNamedSound(const char* name) {
-    SoundManager::instance().playSound(DataTables::findInTable4(String(name)), -1, -1, 1.0f, 0.0f, 1.0f);
+    SoundManager::instance().playNamedSound(String(name));
 }
 
 } // namespace

@@ -146,7 +146,7 @@ bool confirmRowChoice(RowChoicePopup& popup, HomeMode* home) {
         }
         return false;
     }
-    SoundManager::instance().playSound(DataTables::findInTable4(String(kRowChoiceSound)), -1, -1, 1.0f, 0.0f, 1.0f);
+    SoundManager::instance().playNamedSound(String(kRowChoiceSound));
     if (popup.secondRow() != nullptr) {
         auto second = std::make_unique<SelectProgressRowCommand>();
         second->setRow(0, popup.secondRow());

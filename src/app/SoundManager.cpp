@@ -10,6 +10,7 @@
 
 #include "assets/AudioFileCallbacks.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
 #include "data/KeychainFlags.h"
 #include "data/ResourceFactory.h"
 #include "data/ResourceRegistry.h"
@@ -328,6 +329,10 @@ bool SoundManager::playSound(const GameData* row, int32_t variant, int32_t insta
     }
     playSoundEntry(sound, variant, instanceLimit, volume, delay, pitch);
     return true;
+}
+
+bool SoundManager::playNamedSound(const String& name) {
+    return playSound(DataTables::findInTable4(name), -1, -1, 1.0f, 0.0f, 1.0f);
 }
 
 SoundEntry* SoundManager::playSoundAtPitch(const Table04Data* row, float pitch) {

@@ -157,6 +157,9 @@ public:
     // null row or one without files is false. The entry started now is playSoundEntry's.
     bool playSound(const GameData* row, int32_t variant, int32_t instanceLimit, float volume, float delay,
                    float pitch);
+    // The sound row (table 4) of that name, played as playSound plays it with the row's own variant,
+    // limit and pitch at full volume; false when no row has the name or the row has no files.
+    bool playNamedSound(const String& name);
     // The same, giving the entry started now; null when nothing started now (refused, failed, delayed).
     SoundEntry* playSoundEntry(const Table04Data* row, int32_t variant, int32_t instanceLimit, float volume,
                                float delay, float pitch);

@@ -396,7 +396,7 @@ void TeamRoomTextListener::onSuggestionReceived(int64_t fromPlayerId, int32_t ch
     if (PopupManager* popups = getPopupManager()) {
         popups->showFloatingText(String::format("%s suggests %s", name.c_str(), characterName.c_str()));
     }
-    SoundManager::instance().playSound(DataTables::findInTable4(String(kSuggestionSound)), -1, -1, 1.0f, 0.0f, 1.0f);
+    SoundManager::instance().playNamedSound(String(kSuggestionSound));
 }
 
 void TeamRoomTextListener::onRoomClosed() { tell(String("room closed")); }

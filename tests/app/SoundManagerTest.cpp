@@ -165,6 +165,15 @@ TEST_F(SoundManagerTest, InstanceLimitsRepeatGuardAndBlocks) {
     EXPECT_FALSE(manager().isAnyPlaying({sound("tone"), nullptr}));
 }
 
+TEST_F(SoundManagerTest, ASoundPlaysByItsRowNameAndAnUnknownNamePlaysNothing) {
+    manager().stopAll();
+    EXPECT_TRUE(manager().playNamedSound(String("tone")));
+    EXPECT_EQ(entriesOf("tone"), 1u);
+    EXPECT_FALSE(manager().playNamedSound(String("no_such_sound")));
+    EXPECT_FALSE(manager().playNamedSound(String()));
+    EXPECT_EQ(manager().entries().size(), 1u);
+}
+
 TEST_F(SoundManagerTest, AClosingPanelPlaysItsOwnSoundRowOnce) {
     installGameButtonFeedback();
     manager().stopAll();

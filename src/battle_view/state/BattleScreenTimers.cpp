@@ -230,9 +230,7 @@ void BattleScreen::playTimerSound(const String& name, int32_t slot) {
     }
     timerSounds.push_back(name);
     // A name without a row plays nothing.
-    if (const GameData* row = DataTables::findInTable4(name)) {
-        SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);
-    }
+    SoundManager::instance().playNamedSound(name);
 }
 
 bool BattleScreen::scheduleAttackVoice() {

@@ -149,11 +149,11 @@ void ClientBattleManager::enter() {
     // The HUD's sounds are table-4 rows and its music table-12 rows, by name (a name without a row plays
     // nothing); its voices are the local character's sound rows (the skin's when it has them).
     battleScreen->hud.playSound = [this](const char* name) {
-        hudSoundsTaken += SoundManager::instance().playSound(DataTables::findInTable4(String(name)), -1, -1, 1.0f, 0.0f, 1.0f) ? 1 : 0;
+        hudSoundsTaken += SoundManager::instance().playNamedSound(String(name)) ? 1 : 0;
     };
     // The screen's own sounds (the full super meter's) are table-4 rows by name as well.
     battleScreen->playSound = [](const char* name) {
-        SoundManager::instance().playSound(DataTables::findInTable4(String(name)), -1, -1, 1.0f, 0.0f, 1.0f);
+        SoundManager::instance().playNamedSound(String(name));
     };
     battleScreen->hud.playMusic = [this](const char* name) {
         if (const GameData* row = DataTables::findInTable(String(name), 12, nullptr)) {
@@ -278,7 +278,7 @@ void ClientBattleManager::enter() {
             return true;
         };
         battleGuide->host.playSound = [](const String& name) {
-            SoundManager::instance().playSound(DataTables::findInTable4(name), -1, -1, 1.0f, 0.0f, 1.0f);
+            SoundManager::instance().playNamedSound(name);
         };
         battleGuide->host.stepAction = [this](const GuideStep& step, const ClientBattleObject*) {
             performGuideStepAction(step);
@@ -341,8 +341,7 @@ void ClientBattleManager::enter() {
         view->tileMapView.localTeam = s->getLocalTeam();
     }
     view->tileMapView.sparkleSound = [] {
-        SoundManager::instance().playSound(DataTables::findInTable4(String("tile_sparkle")), -1, -1, 1.0f, 0.0f,
-                                           1.0f);
+        SoundManager::instance().playNamedSound(String("tile_sparkle"));
     };
     if (const Battle* battle = mode_.deviceBattle()) {
         for (const BattlePlayer* player : battle->playerList()) {
