@@ -2,8 +2,10 @@
 
 #include "SampleDataTest.h"
 
+#include "battle/GameModes.h"
 #include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
+#include "battle_view/hud/BattleHud.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -229,6 +231,29 @@ TEST_F(BattleCameraFocusTest, WithoutAFocusTheCameraHoldsStill) {
     ASSERT_TRUE(frame(nullptr, 1, true));
     EXPECT_NEAR(manager->cameraFocus[0], 400.0f, 0.01f);
     EXPECT_NEAR(manager->cameraFocus[1], 240.0f, 0.01f);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A device battle's snapshots end at its time limit, so the HUD counts the time left down to it.
+class DeviceTimeLeftTest : public PlayerDeviceBattleTest {};
+
+TEST_F(DeviceTimeLeftTest, TheHudCountsTheTimeLeftDownToTheBattlesTimeLimit) {
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    EXPECT_EQ(state->endTick, getModeDurationTicks(state->gameMode)) << "mode " << state->gameMode;
+    const BattleHudFrame frame = BattleHudFrame::of(*state, true);
+    const int64_t ticksLeft = int64_t{state->endTick} - state->getDisplayTick();
+    EXPECT_EQ(frame.remainingSeconds, static_cast<int32_t>((ticksLeft * ClientBattleState::kTickMs + 999) / 1000));
+    EXPECT_GT(frame.remainingSeconds, 15) << "a battle that just began has plenty of time left";
 }
 
 } // namespace
