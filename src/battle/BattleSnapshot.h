@@ -98,6 +98,7 @@ struct BattleSnapshot {
     std::vector<int32_t> slotValues;
     bool leader = false;
     int32_t markerValue = -1;
+    int32_t viewerTeam = -1; // the team the snapshot was written for (-1: a spectator's), -16 to 15
     // map window
     bool clamped[4] = {false, false, false, false}; // left, top, right, bottom
     int32_t left = 0;

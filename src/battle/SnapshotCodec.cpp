@@ -679,6 +679,7 @@ bool codeSnapshot(IO& io, BattleSnapshot& s, SnapshotLayout layout, ObjectRowCac
     }
     io.bit(s.leader);
     io.i(s.markerValue, 4);
+    io.i(s.viewerTeam, 5);
     for (bool& clamped : s.clamped) {
         io.bit(clamped);
     }

@@ -34,6 +34,17 @@ bool isAlwaysVisible(const CharacterObject& c) {
            c.delayedDeathTick > 0 || c.inDash || c.revealTicks > 0;
 }
 
+// The tick the battle ends at, as the view counts its time left down to it: the tick it ended at, else the
+// end of the mode's time limit; 0 (no count) when the limit lies beyond the field's 16 bits, as with the
+// battle debug switch.
+int32_t snapshotEndTick(const Battle& battle, int32_t mode) {
+    if (battle.ended) {
+        return battle.endTick;
+    }
+    const int32_t limit = getModeDurationTicks(mode);
+    return limit >= 1 && limit <= 65535 ? limit : 0;
+}
+
 struct Selection {
     GameObject* object;
     int32_t value;
@@ -211,6 +222,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
     }
     s.leader = viewer != nullptr && leaderIndex == viewer->index;
     s.markerValue = viewer != nullptr ? viewer->markerValue : -1;
+    s.viewerTeam = std::clamp(viewerTeam, -16, 15);
 
     // Map window cells, placed cells, rectangles, traps.
     for (int32_t c = s.left; c <= s.right; ++c) {
@@ -292,7 +304,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
     if (battle != nullptr) {
         s.rule16 = battle->getRuleValue(16);
         s.displayValue = battle->displayValue == 0 ? 0 : battle->displayValue + 90;
-        s.endTick = battle->endTick;
+        s.endTick = snapshotEndTick(*battle, mode);
         s.playStarted = battle->playStarted;
         s.startValue = battle->startValue;
     }

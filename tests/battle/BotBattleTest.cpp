@@ -1006,8 +1006,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // dashing character's record began to carry its attack lock (the third status flag). Moved again when a
     // character's record began to name the shot that hit it (its first hit mark). Moved again when each
     // player's record began to say whether its character holds a shield up, and when a player character's
-    // record began to carry its upgrades (the boosts it took).
-    constexpr uint64_t kStoredHash = 0x591c5db942b6445eull;
+    // record began to carry its upgrades (the boosts it took). Moved again when the header began to name the
+    // team the snapshot was written for.
+    constexpr uint64_t kStoredHash = 0xf13ba4edfd184325ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -203,6 +203,23 @@ TEST_F(SnapshotTest, ASpectatorSeesTheWholeMapAndEveryObject) {
     EXPECT_EQ(s.cellStates, std::vector<uint8_t>(4, 0));
 }
 
+// A snapshot names the team it was written for: the viewer's, -1 for a spectator's.
+TEST_F(SnapshotTest, ASnapshotNamesTheTeamItWasWrittenFor) {
+    const struct {
+        int viewer;
+        int32_t team;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {-1, -1}};
+    for (const auto& c : cases) {
+        BitStream stream(1500);
+        BattlePlayer* viewer = c.viewer >= 0 ? battle->getPlayer(c.viewer) : nullptr;
+        encodeBattleSnapshot(battle->objects, stream, battle->tileMap, viewer, battle->playerList(), nullptr,
+                             battle->tick, 0, 0);
+        const BattleSnapshot s = roundTrip(stream, c.viewer);
+        EXPECT_EQ(s.viewerTeam, c.team) << "viewer " << c.viewer;
+        EXPECT_EQ(s.objects.size() > 0, true) << "the records after the header are read where they were written";
+    }
+}
+
 TEST_F(SnapshotTest, AShortOrForeignStreamIsDroppedWhole) {
     std::vector<BitStream> streams;
     streams.emplace_back(1500);
@@ -737,6 +754,25 @@ TEST_F(CharacterRecordTest, TheRule16ValueTravelsWithTheBattleValues) {
     start(0, characterRow(1));
     battle->rules.push_back({16, 0, 0, 9999999, 12, 0});
     EXPECT_EQ(encodeAndRead().rule16, 12);
+}
+
+// The end tick a view counts the time left to: the end of the time limit while the battle runs, the tick
+// it ended at afterwards; the modes without the field read 0.
+TEST_F(CharacterRecordTest, TheEndTickIsTheTimeLimitsEndUntilTheBattleEnds) {
+    const struct {
+        int32_t mode;
+        bool ended;
+        int32_t sent;
+    } cases[] = {{0, false, getModeDurationTicks(0)}, {0, true, 777},  {2, false, getModeDurationTicks(2)},
+                 {21, false, getModeDurationTicks(21)}, {21, true, 777}, {3, false, 0}};
+    for (const auto& c : cases) {
+        start(c.mode, characterRow(1));
+        if (c.ended) {
+            battle->ended = true;
+            battle->endTick = 777;
+        }
+        EXPECT_EQ(encodeAndRead().endTick, c.sent) << "mode " << c.mode << (c.ended ? " ended" : " running");
+    }
 }
 
 TEST(OwnedCompanionsTest, AnotherCharacterOrAShotThatLeavesARingCounts) {

@@ -2,8 +2,10 @@
 
 #include "SampleDataTest.h"
 
+#include "battle/GameModes.h"
 #include "battle/ObjectRow.h"
 #include "battle/TileMap.h"
+#include "battle_view/hud/BattleHud.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -105,6 +107,92 @@ TEST_F(BattleCameraFocusTest, TheModeRuleChoosesWhatTheCameraLooksAt) {
     state->battleOutcome = -1;
 }
 
+// While the own character holds a camera point of its own (its player steers another object), the camera
+// holds still unless a mode rule gives a focus; without the point it follows the character again.
+TEST_F(BattleCameraFocusTest, ACharacterHoldingACameraPointKeepsTheCameraStill) {
+    state->gameMode = 0;
+    state->followedObjectId = 0;
+    const struct {
+        const char* name;
+        int32_t rule, cameraX;
+        bool found;
+    } cases[] = {
+        {"no camera point: the character", 1, -1, true},
+        {"a camera point: nothing found", 1, 700, false},
+        {"a camera point at the map's edge", 1, 0, false},
+        {"a camera point in mode 5 after the round: the mode's focus", 3, 700, true},
+    };
+    for (const auto& c : cases) {
+        state->gameMode = c.rule == 3 ? 5 : 0;
+        state->currentSet->running = c.rule != 3;
+        own->cameraX = c.cameraX;
+        own->cameraY = c.cameraX;
+        EXPECT_EQ(frame(own, c.rule), c.found) << c.name;
+        if (!c.found) {
+            EXPECT_EQ(manager->cameraFocus[0], -1.0f) << c.name << ": the camera did not move";
+        }
+    }
+    own->cameraX = own->cameraY = -1;
+    state->currentSet->running = true;
+}
+
+// Rules 11 and 12 look at the player character of the set's first or second player index; without one
+// (or with an index no character has) the camera follows as usual.
+TEST_F(BattleCameraFocusTest, RulesElevenAndTwelveLookAtTheCharacterOfTheSetsPlayerIndex) {
+    ObjectRow row; // a player character's row (character kind 0)
+    const ObjectRow* ownRow = own->objectRow;
+    own->objectRow = &row;
+    state->gameMode = 28;
+    const float px = static_cast<float>(own->x) * 0.16f, py = static_cast<float>(own->y) * 0.12f;
+    const struct {
+        const char* name;
+        int32_t rule, first, second;
+        bool modeFocus;
+    } cases[] = {
+        {"rule 12, the own player second", 12, -1, own->ownerIndex, true},
+        {"rule 11, the own player first", 11, own->ownerIndex, -1, true},
+        {"rule 12 without a second index", 12, own->ownerIndex, -1, false},
+        {"rule 12, an index no character has", 12, -1, 31, false},
+    };
+    for (const auto& c : cases) {
+        state->currentSet->modePlayerIndices[0] = c.first;
+        state->currentSet->modePlayerIndices[1] = c.second;
+        manager->modeFocus[0] = manager->modeFocus[1] = -1.0f;
+        ASSERT_TRUE(frame(own, c.rule)) << c.name;
+        EXPECT_NEAR(manager->cameraFocus[0], px, 0.01f) << c.name;
+        // The mode focus is the character's own point; following it lifts the camera.
+        EXPECT_NEAR(manager->cameraFocus[1], c.modeFocus ? py : py - ClientBattleManager::kCameraLift, 0.01f) << c.name;
+        EXPECT_EQ(manager->modeFocus[0] > -0.1f, c.modeFocus) << c.name;
+    }
+    state->currentSet->modePlayerIndices[0] = state->currentSet->modePlayerIndices[1] = -1;
+    own->objectRow = ownRow;
+}
+
+// After the round of mode 5 the camera's row counts from the local team's end, or from the far end when the
+// shown set was written for the other team.
+TEST_F(BattleCameraFocusTest, AfterTheRoundTheRowCountsFromTheEndOfTheSetsTeam) {
+    state->gameMode = 5;
+    state->currentSet->running = false;
+    const int32_t setTeam = state->currentSet->team;
+    const float lift = ClientBattleManager::kCameraLift;
+    const float height = static_cast<float>(map->heightUnits());
+    const struct {
+        const char* name;
+        int32_t team;
+        float row; // logic units
+    } cases[] = {
+        {"written for the local team", state->localTeam, lift},
+        {"written for the other team", 1 - state->localTeam, height - lift},
+    };
+    for (const auto& c : cases) {
+        state->currentSet->team = c.team;
+        ASSERT_TRUE(frame(own, 3)) << c.name;
+        EXPECT_NEAR(manager->cameraFocus[1], static_cast<float>(static_cast<int32_t>(c.row)) * 0.12f, 0.01f) << c.name;
+    }
+    state->currentSet->team = setTeam;
+    state->currentSet->running = true;
+}
+
 TEST_F(BattleCameraFocusTest, TheIntroFliesInFromTheArenasCentre) {
     state->gameMode = 0;
     manager->introCountdownEnabled = true;
@@ -143,6 +231,29 @@ TEST_F(BattleCameraFocusTest, WithoutAFocusTheCameraHoldsStill) {
     ASSERT_TRUE(frame(nullptr, 1, true));
     EXPECT_NEAR(manager->cameraFocus[0], 400.0f, 0.01f);
     EXPECT_NEAR(manager->cameraFocus[1], 240.0f, 0.01f);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A device battle's snapshots end at its time limit, so the HUD counts the time left down to it.
+class DeviceTimeLeftTest : public PlayerDeviceBattleTest {};
+
+TEST_F(DeviceTimeLeftTest, TheHudCountsTheTimeLeftDownToTheBattlesTimeLimit) {
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        time += 0.05f;
+        mode.update(time, 0.05f);
+    }
+    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    EXPECT_EQ(state->endTick, getModeDurationTicks(state->gameMode)) << "mode " << state->gameMode;
+    const BattleHudFrame frame = BattleHudFrame::of(*state, true);
+    const int64_t ticksLeft = int64_t{state->endTick} - state->getDisplayTick();
+    EXPECT_EQ(frame.remainingSeconds, static_cast<int32_t>((ticksLeft * ClientBattleState::kTickMs + 999) / 1000));
+    EXPECT_GT(frame.remainingSeconds, 15) << "a battle that just began has plenty of time left";
 }
 
 } // namespace

@@ -569,6 +569,31 @@ TEST_F(CharacterVisualData, AStatusSlotHoldsOneEffectAndStopsByItsMode) {
     EXPECT_EQ(effects.count(), count) << "nothing spawned";
 }
 
+// A stunned character shakes: its shake slot plays one of two stored rows by the kind of stun, and ends
+// with the stun.
+TEST_F(CharacterVisualData, TheShakeSlotPlaysTheRowOfTheStunsVariant) {
+    const struct {
+        bool endsOnDamage;
+        int32_t storedRow;
+    } cases[] = {{false, 16}, {true, 17}};
+    for (const auto& k : cases) {
+        ShownCharacter c(1000);
+        BattleEffectList& effects = c.visuals.playedEffects();
+        c.hero.stunned = true;
+        c.hero.stunEndsOnDamage = k.endsOnDamage;
+        c.frames(1, 0.05f);
+        const int32_t id = c.visual->statusEffects[14].effectId;
+        ASSERT_NE(id, BattleEffectList::kNoEffect) << k.endsOnDamage;
+        ASSERT_NE(effects.find(id), nullptr);
+        EXPECT_EQ(effects.find(id)->row(), CharacterVisual::storedEffectRow(k.storedRow)) << k.endsOnDamage;
+        EXPECT_NE(c.visual->shown.stunShakeTime, 0.0f) << "the body shakes while stunned";
+        c.hero.stunned = false;
+        c.frames(1, 0.05f);
+        EXPECT_FALSE(c.visual->statusActive(14)) << "the shake ends with the stun";
+        EXPECT_EQ(c.visual->shown.stunShakeTime, 0.0f);
+    }
+}
+
 TEST_F(CharacterVisualData, ALevelChangeRestartsItsSlotAndADeathPlaysOnce) {
     ShownCharacter c(1000);
     BattleEffectList& effects = c.visuals.playedEffects();

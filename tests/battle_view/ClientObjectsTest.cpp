@@ -272,6 +272,28 @@ TEST(ClientBattleObjectTest, ObjectSetsCountPerMode) {
     }
 }
 
+// Game mode 28 names its focus player as the set's second player index; without a focus, in another mode
+// and after a decode without one the indices are -1.
+TEST(ClientBattleObjectTest, Mode28sFocusPlayerIsTheSetsSecondPlayerIndex) {
+    const struct {
+        int32_t mode;
+        std::vector<int32_t> values;
+        int32_t second;
+    } cases[] = {
+        {28, {1, 3, 900, 1200}, 3}, {28, {0}, -1}, {28, {1}, -1}, {27, {5}, -1}, {29, {1, 900, 1200, 50, 4}, -1},
+    };
+    ObjectSet set;
+    for (const auto& c : cases) {
+        BattleSnapshot snapshot;
+        snapshot.modeValues = c.values;
+        ObjectSet::DecodeContext context;
+        context.gameMode = c.mode;
+        set.fill(snapshot, 5, nullptr, context);
+        EXPECT_EQ(set.modePlayerIndices[0], -1) << c.mode;
+        EXPECT_EQ(set.modePlayerIndices[1], c.second) << c.mode << " " << c.values.size();
+    }
+}
+
 TEST(ClientBattleObjectTest, ChangedTilesAreAnnouncedOnce) {
     struct TileListener final : ObjectSetListener {
         std::vector<std::vector<int32_t>> changes;
@@ -866,6 +888,81 @@ TEST(CharacterRecordFieldsTest, TheRecordsShownValuesReachTheObjectAndGoWithItsR
             << c.name;
         EXPECT_EQ(character->carriedSerial + character->shownScore + character->hitMarkers[0], 0) << c.name;
         EXPECT_TRUE(character->damageEvents.empty()) << c.name;
+    }
+}
+
+// The wave of modes 10 and 18 is the mode value of the first big character (row kind 1 or 16) of the set;
+// player characters and other kinds are passed over, and a set without one shows wave 0.
+TEST(CharacterRecordFieldsTest, TheWaveIsTheModeValueOfTheFirstBigCharacter) {
+    ObjectRow hero, big16, big1, other;
+    hero.globalId = 16000001;
+    big16.globalId = 16000002;
+    big16.kind = 16;
+    big1.globalId = 16000003;
+    big1.kind = 1;
+    other.globalId = 16000004;
+    other.kind = 12;
+    struct Member {
+        const ObjectRow* row;
+        int32_t modeValue;
+    };
+    const struct {
+        const char* name;
+        std::vector<Member> members;
+        int32_t wave;
+    } cases[] = {
+        {"no big character", {{&hero, 4}, {&other, 6}}, 0},
+        {"the first big one", {{&hero, 1}, {&big16, 3}, {&big1, 5}}, 3},
+        {"a kind-1 one", {{&other, 2}, {&big1, 5}}, 5},
+        {"past the field's range", {{&big16, 12}}, 7},
+        {"an empty set", {}, 0},
+    };
+    for (const auto& c : cases) {
+        ObjectSet set;
+        BattleSnapshot s;
+        int32_t id = 1000001;
+        for (const Member& m : c.members) {
+            ObjectRecord record;
+            record.id = id++;
+            record.objectType = 0;
+            record.row = m.row;
+            record.character.hitPoints = 100;
+            record.character.growCounterMode = m.modeValue;
+            s.objects.push_back(record);
+        }
+        set.fill(s, 1);
+        EXPECT_EQ(set.waveIndex(), c.wave) << c.name;
+    }
+}
+
+// A record's view hold becomes the character's camera point; without one, and after a release, it holds
+// none (-1).
+TEST(CharacterRecordFieldsTest, AViewHoldBecomesTheCharactersCameraPoint) {
+    ObjectRow row;
+    row.globalId = 16000001;
+    const struct {
+        bool hold;
+        int32_t x, y, cameraX, cameraY;
+    } cases[] = {{false, 300, 400, -1, -1}, {true, 300, 400, 300, 400}, {true, -20, 0, 0, 0}};
+    for (const auto& c : cases) {
+        ObjectSet set;
+        BattleSnapshot s;
+        ObjectRecord record;
+        record.id = 1000001;
+        record.objectType = 0;
+        record.row = &row;
+        record.character.hitPoints = 100;
+        record.character.hasViewHold = c.hold;
+        record.character.viewX = c.x;
+        record.character.viewY = c.y;
+        s.objects.push_back(record);
+        set.fill(s, 1);
+        auto* character = asCharacter(set.objects[0].get());
+        ASSERT_NE(character, nullptr);
+        EXPECT_EQ(character->cameraX, c.cameraX) << c.hold << " " << c.x;
+        EXPECT_EQ(character->cameraY, c.cameraY) << c.hold << " " << c.x;
+        character->release();
+        EXPECT_EQ(character->cameraX, -1);
     }
 }
 

@@ -779,7 +779,7 @@ void ClientBattleManager::update(float dt, float dt2) {
         clearAutoAim();
     }
     if (s != nullptr) {
-        waveIndex = s->gameMode == 10 || s->gameMode == 18 ? s->stageValue : 0;
+        waveIndex = (s->gameMode == 10 || s->gameMode == 18) && s->currentSet != nullptr ? s->currentSet->waveIndex() : 0;
     }
     if (view != nullptr) {
         if (frame_ == nullptr) {

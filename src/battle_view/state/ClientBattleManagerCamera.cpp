@@ -75,6 +75,9 @@ bool ClientBattleManager::updateCamera(const ClientBattleObject* localObject, co
         fx = static_cast<float>(steeredShot->x) * kUnitsX;
         fy = static_cast<float>(steeredShot->y) * kUnitsY - lift;
         found = true;
+    } else if (followed != nullptr && followed->kind() == ClientBattleObject::kCharacter &&
+               static_cast<const ClientCharacterObject*>(followed)->cameraX >= 0) {
+        // The followed character holds a camera point of its own: the camera holds still.
     } else if (placedObject(followed)) {
         fx = static_cast<float>(followed->x) * kUnitsX;
         fy = static_cast<float>(followed->y) * kUnitsY - lift;
@@ -102,11 +105,12 @@ bool ClientBattleManager::updateCamera(const ClientBattleObject* localObject, co
     case 8:
     case 9:
         if (set != nullptr && !set->running && (battleScreen == nullptr || !battleScreen->isEndDisplayActive())) {
-            // The set carries no team of its own yet: the rows count from the local team's end.
+            // The rows count from the local team's end, or from the far end for a set written for the
+            // other team.
             const int32_t height = tileMap->heightUnits();
             const int32_t r = cameraRule == 3 ? static_cast<int32_t>(lift) : cameraRule == 8 ? height / 4 : height / 2;
             fx = static_cast<float>(tileMap->widthUnits() / 2) * kUnitsX;
-            fy = static_cast<float>(r) * kUnitsY;
+            fy = static_cast<float>(set->team != s->localTeam ? height - r : r) * kUnitsY;
             found = true;
         }
         break;
@@ -130,7 +134,16 @@ bool ClientBattleManager::updateCamera(const ClientBattleObject* localObject, co
             fy = arenaHeight / 2.0f;
             found = true;
         } else {
-            // The rows of these modes name no player pair yet: the focus stays on what is followed.
+            // The character of the set's first (rule 11) or second (rule 12) player index.
+            const int32_t player = set != nullptr ? set->modePlayerIndices[cameraRule == 11 ? 0 : 1] : -1;
+            if (modeFocus[0] <= -0.1f && player >= 0) {
+                const ClientCharacterObject* c = firstCharacter(*set, [&](const ClientCharacterObject& o) {
+                    return o.characterClass() == 0 && o.ownerIndex == player;
+                });
+                if (c != nullptr) {
+                    toFocus(*c, modeFocus);
+                }
+            }
             useModeFocus = true;
         }
         break;

@@ -164,8 +164,8 @@ void ClientCharacterObject::release() {
     statusFSource = -1;
     statusDVariant = statusIValue = statusJValue = 0;
     marked = pickupBlocked = dying = knockedBack = stunEndsOnDamage = inCover = revealed = chargeSide = false;
-    chargeProgress = auraLevel = 0;
-    markedBy = pickupKind = -1;
+    chargeProgress = auraLevel = modeValue = 0;
+    markedBy = pickupKind = cameraX = cameraY = -1;
     pickupCount = landingKind = 0;
     damageEvents.clear();
     modifiers.clear();
@@ -213,6 +213,9 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     lifeTicks = c.lifeTicks;
     carriedCount = c.hasCarriedItem || c.carrying ? 1 : 0;
     heldPoints = c.heldPoints;
+    modeValue = std::clamp(c.growCounterMode, 0, 7);
+    cameraX = c.hasViewHold ? std::max(c.viewX, 0) : -1;
+    cameraY = c.hasViewHold ? std::max(c.viewY, 0) : -1;
     colourIndex = std::clamp(c.presentationValue, 0, 3);
     rageLevel = characterClass() == 1 ? std::clamp(c.meterThird, 0, 2) : 0;
     stunned = c.stunned;

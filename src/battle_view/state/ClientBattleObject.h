@@ -198,6 +198,12 @@ public:
     int32_t lifeTicks = 0;
     int32_t carriedCount = 0;
     int32_t heldPoints = 0;
+    // The record's mode value (0 to 7): the stage count of the big characters (row kind 1 or 16) in game
+    // modes 10 and 18, the counter of a kind-12 character in game mode 11; 0 in the other cases.
+    int32_t modeValue = 0;
+    // The mode-item test of game modes 10 and 18: a big character, whose mode value the HUD shows as the
+    // wave.
+    bool isModeItem() const { const int32_t k = rowKind(); return k == 1 || k == 16; }
     int32_t colourIndex = 0; // the look's colour variant (0..3)
     int32_t rageLevel = 0;   // a class-1 character's meter in thirds (0..2)
     bool busy = false; // the character acts on its own (the player's controls wait)
@@ -242,12 +248,20 @@ public:
     int32_t markedBy = -1;            // the player entry that set the mark (the owner's, who marks its point); -1 none
     int32_t markX = 0;
     int32_t markY = 0;
+    // The camera point the own character holds while its player steers another object (its record's
+    // view hold), logic units; -1 while it holds none (always for other characters).
+    int32_t cameraX = -1;
+    int32_t cameraY = -1;
     int32_t carriedSerial = 0;        // the carried item's serial, 0 while nothing is carried
     int32_t shownScore = 0;           // held points, or the owner's kill streak in the kill-count modes
     bool pickupBlocked = false;
     bool dying = false;               // fell and is still shown falling
     bool knockedBack = false;
     bool stunEndsOnDamage = false;
+    // Shaking: a stunned character shakes where it stands; the shake's variant is 1 for a stun that the
+    // next hit ends, 0 for one that runs out by itself.
+    bool shaking() const { return stunned; }
+    int32_t shakeVariant() const { return stunEndsOnDamage ? 1 : 0; }
     bool inCover = false;
     bool revealed = false;            // seen although in cover
     // A row that charges (its charge time): the ticks charged (0 up to the charge time) and whether the

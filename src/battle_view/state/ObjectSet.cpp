@@ -44,6 +44,8 @@ void ObjectSet::clear() {
     changedTiles.clear();
     specialTiles.clear();
     ownObjectId = secondObjectId = 0;
+    team = -1;
+    modePlayerIndices[0] = modePlayerIndices[1] = -1;
     tick = 0;
     modeValueA = modeValueB = 100;
     flowDirection = 0;
@@ -60,6 +62,19 @@ void ObjectSet::clear() {
     extraCount_ = 0;
     teamCounts_[0] = teamCounts_[1] = 0;
     teamObjectiveCounts_[0] = teamObjectiveCounts_[1] = 0;
+}
+
+int32_t ObjectSet::waveIndex() const {
+    for (const auto& object : objects) {
+        if (object->kind() != ClientBattleObject::kCharacter) {
+            break;
+        }
+        const auto* c = static_cast<const ClientCharacterObject*>(object.get());
+        if (c->isModeItem()) {
+            return c->modeValue;
+        }
+    }
+    return 0;
 }
 
 ClientBattleObject* ObjectSet::find(int32_t id) const {
@@ -108,6 +123,7 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
     extraCount_ = 0;
     nextEventTick = remainingArea = mode13Count = mode29Countdown = mode27Value = 0;
     sideEventTicks[0] = sideEventTicks[1] = 0;
+    modePlayerIndices[0] = modePlayerIndices[1] = -1;
     objectiveFlag = false;
     switch (gameMode) {
     case 2:
@@ -167,6 +183,9 @@ void ObjectSet::decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMod
         hasModePoint = true;
         modePointX = valueAt(m, gameMode == 28 ? 2 : 1, 0);
         modePointY = valueAt(m, gameMode == 28 ? 3 : 2, 0);
+        if (gameMode == 28) {
+            modePlayerIndices[1] = valueAt(m, 1, -1);
+        }
     }
 }
 
@@ -304,6 +323,7 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
     ObjectSetListener& listener = listener_ != nullptr ? *listener_ : silentListener();
     ownObjectId = snapshot.characterId;
     secondObjectId = snapshot.controlledObjectId;
+    team = snapshot.viewerTeam;
     tick = snapshotTick;
 
     // The objects of the previous decode by id; those taken again leave the map.

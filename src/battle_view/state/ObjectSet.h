@@ -72,6 +72,9 @@ public:
     // was fired (and announced), so that it is drawn from there on. False when the set already has the id.
     bool addFiredShot(const ClientProjectileObject& later);
     int32_t size() const { return static_cast<int32_t>(objects.size()); }
+    // The wave of game modes 10 and 18: the mode value of the first character (characters come first)
+    // that passes the mode-item test; 0 when none does.
+    int32_t waveIndex() const;
 
     // The listener told of the decodes' changes (null: one that does nothing). Not owned.
     void setListener(ObjectSetListener* newListener);
@@ -92,6 +95,7 @@ public:
     std::vector<int32_t> specialTiles;
     int32_t ownObjectId = 0;
     int32_t secondObjectId = 0;
+    int32_t team = -1; // the team the snapshot was written for (-1: a spectator's)
     int32_t tick = 0;
     int32_t modeValueA = 100;
     int32_t modeValueB = 100;
@@ -104,6 +108,9 @@ public:
     int32_t sideEventTicks[2] = {0, 0};
     int32_t mode29Countdown = 0;
     int32_t mode27Value = 0;
+    // The two player indices whose characters the camera of game modes 27 and 28 looks at (-1: none); game
+    // mode 28 sends its focus player, the second.
+    int32_t modePlayerIndices[2] = {-1, -1};
     int32_t flowDirection = 0; // signed horizontal flow of the arena (0 none)
     int32_t viewRoll = 0;      // the roll of the battle camera, whole degrees (no record carries one yet: 0)
     bool running = true;

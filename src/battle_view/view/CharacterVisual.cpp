@@ -542,7 +542,7 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
         const float h = hitFlashBefore * 0.8f;
         updateModelColours(h <= 0.0f ? greenFlashBefore * 0.8f : 0.0f);
     }
-    if (isControlled && (character->stunned)) {
+    if (isControlled && (character->stunned || character->shaking())) {
         if (ClientBattleManager* manager = getClientBattleManager()) manager->clearAutoAim();
     }
     placeShakenBody();
@@ -789,8 +789,8 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
     } else {
         stopStatus(27, false);
     }
-    if (character.stunned) {
-        startStatus(14, 0, 1, 0, storedEffectRow(16));
+    if (character.shaking()) {
+        startStatus(14, 0, 1, 0, storedEffectRow(16 + character.shakeVariant()));
     } else {
         stopStatus(14, false);
     }
@@ -982,7 +982,7 @@ void CharacterVisual::updateShakes(float hitFlashBefore, float greenFlashBefore,
         shown.shakeY += static_cast<float>(shown.recoilY) * r;
     }
     const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
-    if (character != nullptr && character->stunned) {
+    if (character != nullptr && character->shaking()) {
         shown.stunShakeTime += dt;
         shown.shakeX += 3.0f * std::sin(shown.stunShakeTime * 16.0f * kCharacterVisualPi);
     } else {
