@@ -1,5 +1,6 @@
 #include "data/CachedColumn.h"
 
+#include "data/CsvRow.h"
 #include "data/CsvTable.h"
 #include "data/GameData.h"
 
@@ -40,6 +41,29 @@ const String& CachedTextColumn::readCachedColumnText(const GameData* row) const 
     }
     const int column = index_.indexFor(*row);
     return column >= 0 ? row->getStringColumn(column) : emptyText();
+}
+
+CachedColumnIndexes::CachedColumnIndexes(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (count_ < kMaxColumns) {
+            names_[count_++] = name;
+        }
+    }
+    for (int& index : indexes_) {
+        index = -1;
+    }
+}
+
+const int* CachedColumnIndexes::indexesFor(const CsvRow& record) const {
+    const CsvTable* table = record.getTable();
+    if (table == nullptr || table != table_ || table->getNamesStamp() != stamp_) {
+        for (int k = 0; k < count_; ++k) {
+            indexes_[k] = record.getColumnIndex(names_[k]);
+        }
+        table_ = table;
+        stamp_ = table != nullptr ? table->getNamesStamp() : 0;
+    }
+    return indexes_;
 }
 
 } // namespace ql

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "core/String.h"
 
 // A column of data rows read by name, with the column's index looked up once per CSV table and kept:
@@ -9,6 +12,7 @@
 
 namespace ql {
 
+class CsvRow;
 class CsvTable;
 class GameData;
 
@@ -49,6 +53,29 @@ public:
 
 private:
     CachedColumnIndex index_;
+};
+
+// The indexes of a few named columns in a record's table, each as CsvRow::getColumnIndex gives it (-1
+// for a name the table lacks or a record without a table), looked up again only when the record's
+// table or its column names change (CsvTable::getNamesStamp, which no other set of names shares): a row
+// class reading a record's cells by name reads them by index. The names must outlive the object. Main
+// thread only, like the rows.
+class CachedColumnIndexes {
+public:
+    static constexpr int kMaxColumns = 16;
+
+    // At most kMaxColumns names (more are not looked up: their indexes read -1).
+    CachedColumnIndexes(std::initializer_list<const char*> names);
+
+    // indexesFor(record)[k] is the index of the k-th name.
+    const int* indexesFor(const CsvRow& record) const;
+
+private:
+    const char* names_[kMaxColumns] = {};
+    int count_ = 0;
+    mutable const CsvTable* table_ = nullptr;
+    mutable uint64_t stamp_ = 0;
+    mutable int indexes_[kMaxColumns];
 };
 
 } // namespace ql

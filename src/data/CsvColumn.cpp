@@ -314,7 +314,7 @@ void CsvColumn::appendEmptyRun(int count) {
     }
     const bool onlyEmpty = knownOnlyEmpty();
     count_ += count;
-    version_ += static_cast<uint32_t>(count);
+    versionMoved(static_cast<uint32_t>(count));
     if (onlyEmpty) {
         onlyEmptyVersion_ = version_;
     }
@@ -463,7 +463,7 @@ void CsvColumn::appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* c
         }
         hasDeferredTexts_.store(true, std::memory_order_relaxed);
         count_ += count;
-        version_ += static_cast<uint32_t>(count);
+        versionMoved(static_cast<uint32_t>(count));
         return;
     }
     for (int l = 0; l < count; ++l) {
@@ -483,7 +483,7 @@ void CsvColumn::appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* c
     }
     hasDeferredTexts_.store(true, std::memory_order_relaxed);
     count_ += count;
-    version_ += static_cast<uint32_t>(count);
+    versionMoved(static_cast<uint32_t>(count));
 }
 
 void CsvColumn::appendListedTexts(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled,
@@ -546,7 +546,7 @@ void CsvColumn::appendListedTexts(const CsvLineSlice* lines, const CsvCellRef* c
     }
     hasDeferredTexts_.store(true, std::memory_order_relaxed);
     count_ += count;
-    version_ += static_cast<uint32_t>(count);
+    versionMoved(static_cast<uint32_t>(count));
 }
 
 namespace {
@@ -771,7 +771,7 @@ bool CsvColumn::countAppended(bool appended, int count) {
         return false;
     }
     count_ += count;
-    version_ += static_cast<uint32_t>(count);
+    versionMoved(static_cast<uint32_t>(count));
     return true;
 }
 
@@ -842,7 +842,7 @@ bool CsvColumn::appendUnsplitTexts(const std::shared_ptr<const CsvUnsplitLines>&
     deferred.unsplitCount += count;
     hasDeferredTexts_.store(true, std::memory_order_relaxed);
     count_ += count;
-    version_ += static_cast<uint32_t>(count);
+    versionMoved(static_cast<uint32_t>(count));
     return true;
 }
 
@@ -974,6 +974,10 @@ String CsvColumn::copyText(int line) const {
     }
     const std::string_view text = keptTextView(line, false);
     return text.empty() ? String() : String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
+}
+
+void CsvColumn::noteOwnerValuesChanged() const {
+    owner_->noteValuesChanged();
 }
 
 bool CsvColumn::textHasByte(int line, char c) const {

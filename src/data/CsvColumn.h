@@ -322,7 +322,15 @@ private:
     float storedFloatOutside(int line) const;
     bool reportLineOutside(int line) const; // reports; false
     bool checkSetLine(int line, CsvColumnType valueType);     // line <= count and the right type
-    void changed() { ++version_; }
+    void changed() { versionMoved(1); }
+    // The version moved on by `count`; the owning table hears of it (CsvTable::getValuesStamp).
+    void versionMoved(uint32_t count) {
+        version_ += count;
+        if (owner_ != nullptr) {
+            noteOwnerValuesChanged();
+        }
+    }
+    void noteOwnerValuesChanged() const;
     bool knownOnlyEmpty() const { return onlyEmptyKnown_ && onlyEmptyVersion_ == version_; }
     void appendEmptyValue();
     // Turns the texts kept as bytes into Strings (before any use of texts_ but an append).

@@ -381,6 +381,13 @@ template <typename CommaMask>
     if (first >= limit) {
         return INT_MAX;
     }
+    // The lists' places held in registers for the line (put through `out` they are read again per cell).
+    CsvCellRef* const cells = out.cells;
+    uint16_t* const lineOf = out.lineOf;
+    size_t* const ends = out.ends;
+    const uint16_t lineTag = static_cast<uint16_t>(line);
+    // A comma after the line's last byte ends its last cell (the bit past the line is outside `inside`).
+    const uint64_t closed = commas | ~inside;
     do {
         const int bit = __builtin_ctzll(starts);
         starts &= starts - 1;
@@ -391,8 +398,11 @@ template <typename CommaMask>
         if (data[bit] == '"') {
             return -1;
         }
-        const uint64_t later = commas & (~uint64_t{0} << bit);
-        out.put(index, line, CsvCellRef{bit, (later != 0 ? __builtin_ctzll(later) : length) - bit});
+        const uint64_t later = closed & (~uint64_t{0} << bit);
+        const int end = later != 0 ? __builtin_ctzll(later) : 64;
+        const size_t at = ends[index]++;
+        cells[at] = CsvCellRef{bit, end - bit};
+        lineOf[at] = lineTag;
     } while (starts != 0);
     return first;
 }

@@ -361,6 +361,7 @@ void CsvTable::addTypedColumn(CsvColumnType type, uint8_t keywordFlag) {
     CsvColumn* column = new CsvColumn(type, lineCapacity_, keywordFlag);
     column->setOwner(this);
     columns_.add(column);
+    noteValuesChanged();
 }
 
 void CsvTable::reserveColumns() {

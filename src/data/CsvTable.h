@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -175,6 +176,11 @@ public:
     // Differs between any two tables and changes with every change of the column names: a column index
     // looked up by name stays right while the table and its stamp are the same.
     uint64_t getNamesStamp() const { return namesStamp_; }
+    // Moves on with every change of a value of any of the table's columns (each change of a column's
+    // version, CsvColumn::getVersion) and every column added: while it and the names stamp stay the same,
+    // every column is the one it was, at the version it was.
+    uint64_t getValuesStamp() const { return valuesStamp_.load(std::memory_order_relaxed); }
+    void noteValuesChanged() const { valuesStamp_.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     friend class CsvRow;
@@ -215,6 +221,7 @@ private:
     CsvSection* section_;
     int lineCapacity_;
     uint64_t namesStamp_ = nextNamesStamp();
+    mutable std::atomic<uint64_t> valuesStamp_{0};
     StringArray columnNames_;
     Array<CsvColumn*> columns_;
     Array<CsvRow*> rows_;

@@ -298,6 +298,15 @@ CsvColumn* const* typedColumnsOf(const CsvTable& table, int& count) {
     return table.typedColumns();
 }
 
+ValuesMark valuesMarkOf(const CsvTable& table) {
+    return ValuesMark{&table, table.getNamesStamp(), table.getValuesStamp()};
+}
+
+ValuesMark valuesMarkOf(const CsvRow* record) {
+    const CsvTable* table = record != nullptr ? record->getTable() : nullptr;
+    return table != nullptr ? valuesMarkOf(*table) : ValuesMark{};
+}
+
 int recordSpan(const CsvRow* record) {
     return record != nullptr ? record->getSpan() : 0;
 }

@@ -481,6 +481,16 @@ bool emptyReadsAsReset(const ColumnInfo& info);
 // give the member its reset value; null otherwise (a missing column: see ColumnTable::loadColumns).
 const CsvColumn* wholeEmptyColumn(const CsvTable& table, int column, const ColumnInfo& info);
 CsvColumn* const* typedColumnsOf(const CsvTable& table, int& count);
+// What a plan made from a table's columns holds while it stays the same: the table, its names stamp and
+// its values stamp (CsvTable::getNamesStamp, getValuesStamp). A detached record gives no table.
+struct ValuesMark {
+    const CsvTable* table = nullptr;
+    uint64_t names = 0;
+    uint64_t values = 0;
+    bool operator==(const ValuesMark&) const = default;
+};
+ValuesMark valuesMarkOf(const CsvTable& table);
+ValuesMark valuesMarkOf(const CsvRow* record);
 // The lines of a record (CsvRow::getSpan).
 int recordSpan(const CsvRow* record);
 bool isCellEmpty(const GameData& row, int column);
@@ -652,11 +662,12 @@ private:
         }
         char* const base = reinterpret_cast<char*>(&row);
         CsvColumn* const* const columns = own.columns; // the template's too: the same file
+        const bool unchanged = planMark_.table != nullptr && row_columns::valuesMarkOf(own.record) == planMark_;
         // The members whose columns hold no value first: they only take their reset values, which no
         // other member's read depends on (from the row or its template alike: the column holds none).
         for (int k = 0; k < resetCount_; ++k) {
             const DirectRead& plan = resets_[k];
-            if (plan.column >= 0) {
+            if (!unchanged && plan.column >= 0) {
                 const CsvColumn* values = columns[plan.column];
                 if (values != plan.values || values->getVersion() != plan.version) {
                     return false;
@@ -681,10 +692,16 @@ private:
                 span = &inheritedSpan;
             }
             if (plan.how != MemberRead::Call) {
-                const CsvColumn* values = columns[plan.column];
-                if (values == plan.values && values->getVersion() == plan.version && line < plan.lines &&
-                    readDirect(base + plan.offset, plan, line, *source, *span)) {
-                    continue;
+                if (unchanged) {
+                    if (line < plan.lines && readDirect(base + plan.offset, plan, line, *source, *span)) {
+                        continue;
+                    }
+                } else {
+                    const CsvColumn* values = columns[plan.column];
+                    if (values == plan.values && values->getVersion() == plan.version && line < plan.lines &&
+                        readDirect(base + plan.offset, plan, line, *source, *span)) {
+                        continue;
+                    }
                 }
             }
             readThroughDefinition(row, *source, i);
@@ -732,6 +749,7 @@ private:
 
     // The plan of every member column for the file loadColumns looked at.
     void planDirectReads(const CsvTable& table) {
+        planMark_ = row_columns::valuesMarkOf(table);
         resetCount_ = 0;
         readCount_ = 0;
         planOffsetsKnown_ = offsetsKnown_;
@@ -971,6 +989,9 @@ private:
     mutable DirectRead reads_[N] = {};
     int resetCount_ = 0;
     int readCount_ = 0;
+    // The file the plan was made from, as it was then: while it is the same, every planned column is the
+    // one planned at the version planned, and readPlanned does not check them one by one.
+    row_columns::ValuesMark planMark_;
     mutable bool planOffsetsKnown_ = false;
     mutable int32_t offset_[N] = {};
     mutable bool offsetsKnown_ = false;

@@ -90,5 +90,34 @@ TEST(CsvColumnLookupTest, TextHasByteBeforeAndAfterTheStringsAreMade) {
     }
 }
 
+// Every change of a value in any column of a table, and every column added, moves the table's values
+// stamp; reading cells (texts made into Strings among them) leaves it where it was.
+TEST(CsvColumnLookupTest, ValuesStampMovesWithEveryValueChangedAndOnlyThen) {
+    auto root = test::parseCsv("Name,Count,Label\nString,Int,String\nrow,1,first\nother,2,second\n");
+    CsvTable& table = *root->getTable();
+    CsvRow& row = *table.getRow(0);
+    struct Step {
+        const char* what;
+        void (*change)(CsvTable&, CsvRow&);
+        bool moves;
+    };
+    const Step steps[] = {
+        {"int read", [](CsvTable&, CsvRow& r) { (void)r.getIntAt(1, 0); }, false},
+        {"text read as a String", [](CsvTable&, CsvRow& r) { (void)r.getStringAt(2, 0); }, false},
+        {"int set", [](CsvTable&, CsvRow& r) { r.setInt(1, 5); }, true},
+        {"text set", [](CsvTable&, CsvRow& r) { r.setString(2, String("late")); }, true},
+        {"cell emptied", [](CsvTable& t, CsvRow& r) { t.getColumn(1)->setEmpty(r.getFirstLine()); }, true},
+        {"line inserted", [](CsvTable&, CsvRow& r) { r.insertLine(); }, true},
+        {"column added", [](CsvTable& t, CsvRow&) { t.addColumn(String("Extra"), CsvColumnType::Int, false); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t before = table.getValuesStamp();
+        step.change(table, row);
+        EXPECT_EQ(table.getValuesStamp() != before, step.moves);
+    }
+    EXPECT_EQ(row.getIntAt(1, 0), 0); // emptied above: the values the steps changed are there
+}
+
 } // namespace
 } // namespace ql

@@ -5,6 +5,7 @@
 
 #include "stream/PackReader.h"
 #include "core/Log.h"
+#include "data/CachedColumn.h"
 #include "data/CsvRow.h"
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
@@ -15,6 +16,23 @@ namespace ql {
 using namespace table24_texts;
 
 namespace {
+
+// The columns a row reads, by name, looked up once per file; the indexes below are their places in it.
+const CachedColumnIndexes sClipColumns{kFile,  kStart, kEnd,   kInt3,    kPercent,       kTime1,
+                                       kTime2, kTime3, kFlag1, kMarkers, kAnimationFlags};
+enum ClipColumn {
+    kFileAt,
+    kStartAt,
+    kEndAt,
+    kInt3At,
+    kPercentAt,
+    kTime1At,
+    kTime2At,
+    kTime3At,
+    kFlag1At,
+    kMarkersAt,
+    kAnimationFlagsAt
+};
 
 // A player value as an int: truncated (rounded when asked) and clamped; NaN gives 0.
 int32_t toInt(double value, bool round) {
@@ -66,19 +84,20 @@ void Table24Data::prepare() {
 void Table24Data::createReferences() {
     GameData::createReferences();
     if (const CsvRow* record = getCsvRow()) {
-        file = record->getStringByName(kFile);
-        start = record->getIntByName(kStart);
-        end = record->getIntByName(kEnd);
-        if (!record->isEmptyAt(kInt3, 0)) {
-            int3 = record->getIntByName(kInt3);
+        const int* columns = sClipColumns.indexesFor(*record);
+        file = record->getStringAt(columns[kFileAt], 0);
+        start = record->getIntAt(columns[kStartAt], 0);
+        end = record->getIntAt(columns[kEndAt], 0);
+        if (!record->isEmptyAt(columns[kInt3At], 0)) {
+            int3 = record->getIntAt(columns[kInt3At], 0);
         }
-        percent = record->getIntByName(kPercent);
-        time1 = record->getIntByName(kTime1);
-        time2 = record->getIntByName(kTime2);
-        time3 = record->getIntByName(kTime3);
-        flag1 = record->getBoolByName(kFlag1);
-        markers = record->getStringByName(kMarkers);
-        animationFlags = record->getIntByName(kAnimationFlags);
+        percent = record->getIntAt(columns[kPercentAt], 0);
+        time1 = record->getIntAt(columns[kTime1At], 0);
+        time2 = record->getIntAt(columns[kTime2At], 0);
+        time3 = record->getIntAt(columns[kTime3At], 0);
+        flag1 = record->getBoolAt(columns[kFlag1At], 0);
+        markers = record->getStringAt(columns[kMarkersAt], 0);
+        animationFlags = record->getIntAt(columns[kAnimationFlagsAt], 0);
     }
     notifyListeners();
 }

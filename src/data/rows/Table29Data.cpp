@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "data/CachedColumn.h"
 #include "data/CsvRow.h"
 #include "data/DataTables.h"
 #include "data/rows/EntryRowClasses.h"
@@ -18,6 +19,10 @@ using Def = ColumnDef<Table29Data>;
 constexpr int kItemTable = 29;
 constexpr int kPartnerTable = 44;
 constexpr int kListedTable = 57;
+
+// The text columns a row copies, by name, looked up once per file.
+const CachedColumnIndexes sTextColumns{kColumnNames[kText1], kColumnNames[kText2], kColumnNames[kText3],
+                                       kColumnNames[kText4], kText5,               kMaterialFile};
 
 } // namespace
 
@@ -98,12 +103,13 @@ void Table29Data::createReferences() {
     if (record == nullptr) {
         return;
     }
-    text1 = record->getStringByName(kColumnNames[kText1]);
-    text2 = record->getStringByName(kColumnNames[kText2]);
-    text3 = record->getStringByName(kColumnNames[kText3]);
-    text4 = record->getStringByName(kColumnNames[kText4]);
-    text5 = record->getStringByName(kText5);
-    materialFile = record->getStringByName(kMaterialFile);
+    const int* texts = sTextColumns.indexesFor(*record);
+    text1 = record->getStringAt(texts[0], 0);
+    text2 = record->getStringAt(texts[1], 0);
+    text3 = record->getStringAt(texts[2], 0);
+    text4 = record->getStringAt(texts[3], 0);
+    text5 = record->getStringAt(texts[4], 0);
+    materialFile = record->getStringAt(texts[5], 0);
 
     entry_rows::resolve(partner, *this, sColumns.cellText(*this, kRef1), kPartnerTable, true);
     if (!partner.isSet()) {
