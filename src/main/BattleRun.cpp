@@ -835,6 +835,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shown.ammunitionHeldEffects, static_cast<long long>(ql::CharacterModel::ammunitionPosesMade()));
         std::printf("upgrade counters: %d played in as a character took a boost, %d played out as its boosts were gone\n",
                     shown.upgradeCounterRises, shown.upgradeCounterFalls);
+        std::printf("skin status effects: %d status slots showed a skin's own row instead of the stored one\n",
+                    shown.skinStatusEffects);
         std::printf("mode charge bar: %d frames shown over the own character, %d rises played as its pickups grew\n",
                     shown.modeChargeBarFrames, shown.modeChargeBarRises);
         std::printf("character bars: %d own, %d allies', %d enemies' bars, ammunition in %d three-segment, %d "
