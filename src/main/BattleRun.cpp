@@ -746,6 +746,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("visuals: %d made, %d dropped, %d shown (%d characters), %d tile changes\n", visuals.visualsMade(),
                     visuals.visualsDropped(), visuals.liveVisuals(), visuals.liveVisuals(ql::ClientBattleObject::kCharacter),
                     visuals.tileChanges());
+        std::printf("enemy arrivals: %d enemy characters heard joining the battle under way\n", visuals.enemyArrivalSounds());
         std::printf("drawn holders: %d holders of the visuals put in the arena view's draw layers, %d stand there now\n",
                     visuals.holdersAttached(), visuals.holdersInLayers());
         std::printf("effects: %d effect rows played, %d running, %d particle players (%d of them a "

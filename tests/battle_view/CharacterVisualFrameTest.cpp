@@ -880,6 +880,56 @@ TEST_F(CharacterVisualData, StatusRowsComeFromTheNamedPlayersSkinElseTheStoredRo
     plain->chosenSkin = keptPlain;
 }
 
+// An enemy character that joins the battle once it shows its ticks is heard arriving (its row's appear
+// sound); an own-side character, or one of the battle's first shown set, arrives quietly.
+TEST_F(CharacterVisualData, AnEnemyJoiningTheBattleUnderWayIsHeard) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    auto* state = const_cast<ClientBattleState*>(manager->state());
+    ASSERT_NE(state, nullptr);
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(archer->getAppearSound(), nullptr);
+    const int32_t keptTick = state->displayTick;
+    const bool keptPlaying = state->playing;
+    const int32_t ownTeam = state->getLocalTeam();
+    const struct {
+        const char* what;
+        bool enemy;
+        bool playing;
+        int32_t displayTick;
+        int32_t sounds;
+    } cases[] = {{"an enemy mid-battle", true, true, 120, 1},
+                 {"an ally mid-battle", false, true, 120, 0},
+                 {"an enemy of the first shown set", true, true, 0, 0},
+                 {"an enemy before the battle plays", true, false, 120, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        state->playing = k.playing;
+        state->displayTick = k.displayTick;
+        ObjectSet set;
+        BattleVisualRegistry visuals(set);
+        ClientCharacterObject hero(archer);
+        hero.id = 77;
+        hero.hitPoints = hero.maxHitPoints = 1000;
+        hero.team = k.enemy ? 1 - ownTeam : ownTeam;
+        hero.setPosition(900, 900, 0);
+        SoundManager::instance().stopAll();
+        visuals.objectAdded(hero);
+        EXPECT_EQ(visuals.enemyArrivalSounds(), k.sounds);
+        int32_t appearPlays = 0;
+        for (const SoundManager::Playing& played : SoundManager::instance().playing()) {
+            appearPlays += played.row == archer->getAppearSound() ? 1 : 0;
+        }
+        EXPECT_EQ(appearPlays, k.sounds);
+        visuals.objectRemoved(hero, hero.id);
+    }
+    state->displayTick = keptTick;
+    state->playing = keptPlaying;
+}
+
 // A character that took an upgrade shows grey: the upgraded stored row, or its own skin's grey row.
 TEST_F(CharacterVisualData, AnUpgradedCharacterShowsGreyWithTheUpgradedRowOrItsSkinsOwn) {
     const auto* knight = dynamic_cast<const Table29Data*>(DataTables::findInTable(String("knight_signature"), 29, nullptr));
