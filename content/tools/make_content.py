@@ -1885,9 +1885,13 @@ table(28, [
 # Table07Row4 and Table07Row5 the two variants of the main attack's pose, Table07Row2 the effect of an
 # ammunition segment filling up (the archer's).
 # Flag3: the archer's main attack turns it to its target.
-SKIN_EFFECTS = {"knight": {"Table07Row1": "glow", "Table07Row3": "spawn_glow", "Table07Row4": "hit_spark"},
+# Table07Row20 to 22: the skin's own status looks: another player's status on a character whose path
+# names the wearer, status F set by the wearer, and the wearer's grey (the others keep the stored rows).
+SKIN_STATUS_EFFECTS = {"Table07Row20": "zone_wisp", "Table07Row21": "altar_flame", "Table07Row22": "heal_warning_alt"}
+SKIN_EFFECTS = {"knight": {"Table07Row1": "glow", "Table07Row3": "spawn_glow", "Table07Row4": "hit_spark",
+                           **SKIN_STATUS_EFFECTS},
                 "archer": {"Table07Row2": "collect_spark", "Table07Row4": "hit_spark", "Table07Row5": "shot_trail",
-                           "Flag3": True}}
+                           "Flag3": True, **SKIN_STATUS_EFFECTS}}
 table(44, [
     # Table07Row27: the glow a gauge character (class 12) wearing the bow shows while its gauge is full.
     ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark", "Table07Row27": "glow",

@@ -746,6 +746,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("visuals: %d made, %d dropped, %d shown (%d characters), %d tile changes\n", visuals.visualsMade(),
                     visuals.visualsDropped(), visuals.liveVisuals(), visuals.liveVisuals(ql::ClientBattleObject::kCharacter),
                     visuals.tileChanges());
+        std::printf("enemy arrivals: %d enemy characters heard joining the battle under way\n", visuals.enemyArrivalSounds());
         std::printf("drawn holders: %d holders of the visuals put in the arena view's draw layers, %d stand there now\n",
                     visuals.holdersAttached(), visuals.holdersInLayers());
         std::printf("effects: %d effect rows played, %d running, %d particle players (%d of them a "
@@ -835,6 +836,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     shown.ammunitionHeldEffects, static_cast<long long>(ql::CharacterModel::ammunitionPosesMade()));
         std::printf("upgrade counters: %d played in as a character took a boost, %d played out as its boosts were gone\n",
                     shown.upgradeCounterRises, shown.upgradeCounterFalls);
+        std::printf("skin status effects: %d status slots showed a skin's own row instead of the stored one\n",
+                    shown.skinStatusEffects);
         std::printf("mode charge bar: %d frames shown over the own character, %d rises played as its pickups grew\n",
                     shown.modeChargeBarFrames, shown.modeChargeBarRises);
         std::printf("character bars: %d own, %d allies', %d enemies' bars, ammunition in %d three-segment, %d "

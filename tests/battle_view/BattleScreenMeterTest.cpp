@@ -423,14 +423,31 @@ TEST_F(BattleScreenFrameTest, TheWarmUpLaysOutTheModesHintsWhenHintsAreOnAndLeav
     const int32_t names = gameMode == 17 ? 0 : players;
     const int32_t scoreTexts = static_cast<int32_t>(battleScoreMessageKeys(gameMode).size());
     const int32_t hints = static_cast<int32_t>(battleHintKeys(gameMode).size());
+    // The score message panel's title (the final countdown's) and side line (both teams') lay out theirs.
+    const int32_t panelTexts = 3;
+    ASSERT_NE(s.scoreMessagePanel, nullptr);
     // The constructor ran it with hints on.
-    EXPECT_EQ(s.textsPrewarmed, hints + scoreTexts + names);
+    EXPECT_EQ(s.textsPrewarmed, hints + scoreTexts + panelTexts + names);
     EXPECT_TRUE(s.prewarmLine.startsWith(String::format("texts prewarmed: %d in ", s.textsPrewarmed)));
     s.hud.hintLines[0] = String("kept");
+    TextField* title = s.scoreMessagePanel->findMovieClip("title")->findTextField("text");
+    TextField* side = s.scoreMessagePanel->findMovieClip("side")->findTextField("text");
+    TextField* message = s.scoreMessagePanel->findMovieClip("message")->findTextField("text");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(side, nullptr);
+    ASSERT_NE(message, nullptr);
+    title->setText(String("title kept"));
+    side->setText(String("side kept"));
+    message->setMarkup(false);
+    message->setAutoFit(false);
     const int32_t before = s.textsPrewarmed;
     s.prewarmTexts(false);
-    EXPECT_EQ(s.textsPrewarmed - before, scoreTexts + names);
+    EXPECT_EQ(s.textsPrewarmed - before, scoreTexts + panelTexts + names);
     EXPECT_STREQ(s.hud.hintLines[0].c_str(), "kept");
+    EXPECT_STREQ(title->getText().c_str(), "title kept");
+    EXPECT_STREQ(side->getText().c_str(), "side kept");
+    EXPECT_TRUE(message->isMarkup()) << "the message takes the final countdown's style";
+    EXPECT_TRUE(message->isAutoFit());
     // The modes with opening hints have them; a mode without any warms only the score texts and names.
     EXPECT_FALSE(battleHintKeys(0).empty());
     EXPECT_FALSE(battleHintKeys(9).empty());

@@ -169,6 +169,34 @@ TEST_F(BattleViewMatricesTest, ANewRollTurnsTheViewOverFiftyMilliseconds) {
     EXPECT_TRUE(manager->viewCamera.valid);
 }
 
+// A watched battle (spectating, a replay) takes the pulse at the soft scale; a played one at the usual.
+TEST_F(SampleDataTest, AWatchedBattlePulsesAtTheSoftScale) {
+    const struct {
+        int32_t viewerKind;
+        bool soft;
+        float pulse; // effectPulse for a pulse value of 4
+    } cases[] = {{0, false, 0.4f}, {1, true, 0.14f}, {2, true, 0.14f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "viewer kind " << k.viewerKind);
+        BattleMode mode;
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 100;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        mode.battleState->viewerKind = k.viewerKind;
+        ASSERT_TRUE(mode.loadUntilReady());
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->softPulseScale, k.soft);
+        manager->pulseValue = 4.0f;
+        EXPECT_NEAR(manager->effectPulse(), k.pulse, 1e-5f);
+        manager->pulseValue = 0.0f;
+        mode.leave();
+    }
+}
+
 // A watched device battle: its manager has the free camera.
 class FreeCameraTouchTest : public SampleDataTest {
 protected:

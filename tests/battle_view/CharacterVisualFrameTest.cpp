@@ -834,6 +834,165 @@ TEST_F(CharacterVisualData, ACharacterShowsGreyWhileItsOwnersValueIsOnAndItsGaug
     owner->stats = keptStats;
 }
 
+// A status another player put on a character (its path names the player) and status F (its source names
+// the player) show the status rows of that player's skin; a player whose skin has none, or no player, gives
+// the stored rows. Each stops when its status goes.
+TEST_F(CharacterVisualData, StatusRowsComeFromTheNamedPlayersSkinElseTheStoredRows) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->state(), nullptr);
+    auto* dressed = const_cast<BattlePlayerEntry*>(manager->state()->player(0));
+    auto* plain = const_cast<BattlePlayerEntry*>(manager->state()->player(1));
+    ASSERT_NE(dressed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const GameData* keptDressed = dressed->chosenSkin;
+    const GameData* keptPlain = plain->chosenSkin;
+    const auto* knight = dynamic_cast<const Table29Data*>(DataTables::findInTable(String("knight_signature"), 29, nullptr));
+    const auto* bow = dynamic_cast<const Table29Data*>(DataTables::findInTable(String("bow"), 29, nullptr));
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(bow, nullptr);
+    dressed->chosenSkin = knight;
+    plain->chosenSkin = bow; // a skin without status rows
+    const Table44Data* definition = knight->getPartner().get();
+    EXPECT_EQ(CharacterVisual::playerSkinRow(dressed), definition);
+    EXPECT_EQ(CharacterVisual::playerSkinRow(nullptr), nullptr);
+    const Table07Data* otherRow = CharacterVisual::skinOtherStatusEffect(definition);
+    const Table07Data* sourcedRow = CharacterVisual::skinSourcedStatusEffect(definition);
+    ASSERT_NE(otherRow, nullptr);
+    ASSERT_NE(sourcedRow, nullptr);
+    ASSERT_NE(CharacterVisual::storedEffectRow(47), nullptr);
+    ASSERT_NE(CharacterVisual::storedEffectRow(10), nullptr);
+    const struct {
+        const char* what;
+        int32_t slot;
+        int32_t player; // named by the path (slot 2) or by status F's source (slot 36); -1 none
+        const Table07Data* expected;
+        bool fromSkin;
+    } cases[] = {
+        {"other status, a player with a skin row", 2, 0, otherRow, true},
+        {"other status, a player whose skin has none", 2, 1, CharacterVisual::storedEffectRow(47), false},
+        {"other status, no player named", 2, -1, CharacterVisual::storedEffectRow(47), false},
+        {"other status, an index past the players", 2, 99, CharacterVisual::storedEffectRow(47), false},
+        {"status F, a player with a skin row", 36, 0, sourcedRow, true},
+        {"status F, a player whose skin has none", 36, 1, CharacterVisual::storedEffectRow(10), false},
+        {"status F, no source", 36, -1, CharacterVisual::storedEffectRow(10), false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ShownCharacter c(1000);
+        if (k.slot == 2) {
+            c.hero.statuses = {2};
+            c.hero.pathValues = {k.player};
+        } else {
+            c.hero.statusBytes['F' - 'A'] = 1;
+            c.hero.statusFSource = k.player;
+        }
+        const int32_t before = CharacterVisual::activity().skinStatusEffects;
+        c.frames(2, 0.05f);
+        ASSERT_TRUE(c.visual->statusActive(k.slot));
+        const BattleEffect* shown = c.visuals.playedEffects().find(c.visual->statusEffects[static_cast<size_t>(k.slot)].effectId);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->row(), k.expected);
+        EXPECT_EQ(CharacterVisual::activity().skinStatusEffects - before, k.fromSkin ? 1 : 0) << "counted once, when it starts";
+        c.hero.statuses.clear();
+        c.hero.statusBytes['F' - 'A'] = 0;
+        c.frames(1, 0.05f);
+        EXPECT_FALSE(c.visual->statusActive(k.slot)) << "the status went";
+    }
+    dressed->chosenSkin = keptDressed;
+    plain->chosenSkin = keptPlain;
+}
+
+// An enemy character that joins the battle once it shows its ticks is heard arriving (its row's appear
+// sound); an own-side character, or one of the battle's first shown set, arrives quietly.
+TEST_F(CharacterVisualData, AnEnemyJoiningTheBattleUnderWayIsHeard) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    auto* state = const_cast<ClientBattleState*>(manager->state());
+    ASSERT_NE(state, nullptr);
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(archer->getAppearSound(), nullptr);
+    const int32_t keptTick = state->displayTick;
+    const bool keptPlaying = state->playing;
+    const int32_t ownTeam = state->getLocalTeam();
+    const struct {
+        const char* what;
+        bool enemy;
+        bool playing;
+        int32_t displayTick;
+        int32_t sounds;
+    } cases[] = {{"an enemy mid-battle", true, true, 120, 1},
+                 {"an ally mid-battle", false, true, 120, 0},
+                 {"an enemy of the first shown set", true, true, 0, 0},
+                 {"an enemy before the battle plays", true, false, 120, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        state->playing = k.playing;
+        state->displayTick = k.displayTick;
+        ObjectSet set;
+        BattleVisualRegistry visuals(set);
+        ClientCharacterObject hero(archer);
+        hero.id = 77;
+        hero.hitPoints = hero.maxHitPoints = 1000;
+        hero.team = k.enemy ? 1 - ownTeam : ownTeam;
+        hero.setPosition(900, 900, 0);
+        SoundManager::instance().stopAll();
+        visuals.objectAdded(hero);
+        EXPECT_EQ(visuals.enemyArrivalSounds(), k.sounds);
+        int32_t appearPlays = 0;
+        for (const SoundManager::Playing& played : SoundManager::instance().playing()) {
+            appearPlays += played.row == archer->getAppearSound() ? 1 : 0;
+        }
+        EXPECT_EQ(appearPlays, k.sounds);
+        visuals.objectRemoved(hero, hero.id);
+    }
+    state->displayTick = keptTick;
+    state->playing = keptPlaying;
+}
+
+// A character that took an upgrade shows grey: the upgraded stored row, or its own skin's grey row.
+TEST_F(CharacterVisualData, AnUpgradedCharacterShowsGreyWithTheUpgradedRowOrItsSkinsOwn) {
+    const auto* knight = dynamic_cast<const Table29Data*>(DataTables::findInTable(String("knight_signature"), 29, nullptr));
+    ASSERT_NE(knight, nullptr);
+    const Table44Data* definition = knight->getPartner().get();
+    const Table07Data* skinGrey = CharacterVisual::skinGreyEffect(definition);
+    ASSERT_NE(skinGrey, nullptr);
+    const Table07Data* upgraded = CharacterVisual::storedEffectRow(CharacterVisual::kUpgradedGreyStoredRow);
+    ASSERT_NE(upgraded, nullptr);
+    EXPECT_NE(upgraded, CharacterVisual::storedEffectRow(CharacterVisual::kGreyStoredRow));
+    const struct {
+        int32_t upgrades;
+        bool ownSkin;
+        const Table07Data* expected; // null: not grey
+    } cases[] = {{0, false, nullptr}, {1, false, upgraded}, {127, false, upgraded}, {2, true, skinGrey}, {0, true, nullptr}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.upgrades << " upgrades" << (k.ownSkin ? ", a skin with a grey row" : ""));
+        ShownCharacter c(1000);
+        const Table44Data* keptSkin = c.visual->skinRow;
+        c.visual->skinRow = k.ownSkin ? definition : nullptr;
+        c.hero.upgradeCount = k.upgrades;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->statusActive(12), k.expected != nullptr);
+        EXPECT_EQ(c.visual->bodyColour.addG, k.expected != nullptr ? 60 : 0);
+        if (k.expected != nullptr) {
+            const BattleEffect* shown = c.visuals.playedEffects().find(c.visual->statusEffects[12].effectId);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->row(), k.expected);
+            const int32_t id = c.visual->statusEffects[12].effectId;
+            c.hero.upgradeCount = 0;
+            c.frames(1, 0.05f);
+            EXPECT_FALSE(c.visual->statusActive(12)) << "the upgrades are gone";
+            EXPECT_EQ(c.visuals.playedEffects().find(id), nullptr) << "removed at once";
+        }
+        c.visual->skinRow = keptSkin;
+    }
+}
+
 // The local player's value 2 marks the enemies at or below that per cent of their hit points: their fill
 // turns purple; the own team's fills stay as they are.
 TEST_F(CharacterVisualData, TheLocalPlayersValueMarksWeakEnemiesInPurple) {

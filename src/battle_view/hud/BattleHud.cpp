@@ -58,6 +58,12 @@ std::vector<const char*> battleScoreMessageKeys(int32_t gameMode) {
             "TID_HUD_STREAK_FOUR", "TID_HUD_FOUR_FROM_TARGET_OWN", "TID_HUD_ONE_FROM_TARGET_OWN"};
 }
 
+String finalCountdownTitleText() { return localizedTextOr("TID_HUD_FINAL_COUNTDOWN_TITLE", "Final countdown"); }
+
+String finalCountdownSideText(bool ownLeads) {
+    return ownLeads ? localizedTextOr("TID_HUD_SIDE_OWN", "Your team") : localizedTextOr("TID_HUD_SIDE_OTHER", "Enemy team");
+}
+
 BattleHudFrame BattleHudFrame::of(const ClientBattleState& state, bool introDone) {
     BattleHudFrame frame;
     frame.introDone = introDone;
@@ -477,10 +483,9 @@ void BattleHud::updateFinalCountdown(const ClientBattleState& state, int32_t mod
     centreScale = 1.0f + pulseOf(finalPulse) + (s == 0 ? 0.18f : 0.38f);
     centreMarkup = true;
     centreFontSize = 0;
-    centreTitle = localizedTextOr("TID_HUD_FINAL_COUNTDOWN_TITLE", "Final countdown");
+    centreTitle = finalCountdownTitleText();
     // The leading side's panel writes the side line, and tints it and the title in its colour.
-    centreSideText = leading == 0 ? localizedTextOr("TID_HUD_SIDE_OWN", "Your team")
-                                  : localizedTextOr("TID_HUD_SIDE_OTHER", "Enemy team");
+    centreSideText = finalCountdownSideText(leading == 0);
     static constexpr int32_t kOwnTint[3] = {55, 227, 247};
     static constexpr int32_t kOtherTint[3] = {255, 0, 0};
     const int32_t* tint = leading == 0 ? kOwnTint : kOtherTint;

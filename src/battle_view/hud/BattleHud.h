@@ -24,6 +24,9 @@ String battleHudText(const char* key);
 std::vector<const char*> battleHintKeys(int32_t gameMode);
 // The keys of the texts the centre score message can show in a game mode.
 std::vector<const char*> battleScoreMessageKeys(int32_t gameMode);
+// The final countdown's title over the centre message, and the side line naming the leading team.
+String finalCountdownTitleText();
+String finalCountdownSideText(bool ownLeads);
 
 // A score event: who scored, for which team, the points gained (at least 1), the tick at which it was
 // collected and the scorer's player index.

@@ -215,6 +215,9 @@ void BattleScreen::prewarmTexts(bool hintsEnabled) {
             warm(*hintField, battleHudText(key));
         }
     }
+    // The panel's other fields (the final countdown's title and side line) lay out their texts; the
+    // message field takes the style it shows them with.
+    const std::vector<WarmField> panelFields = scoreMessageWarmFields();
     const std::vector<const char*> messages = battleScoreMessageKeys(mode);
     colour(0x99000000u);
     for (size_t i = 0; i < messages.size(); ++i) {
@@ -224,6 +227,11 @@ void BattleScreen::prewarmTexts(bool hintsEnabled) {
             colour(0x99660000u); // the two teams' messages: the colour the field keeps
         }
         warm(*messageField, battleHudText(messages[i]));
+        if (i == 1) {
+            for (const WarmField& f : panelFields) {
+                for (const String& text : f.texts) warm(*f.field, text);
+            }
+        }
     }
     if (state != nullptr && mode != 17) {
         for (const std::unique_ptr<BattlePlayerEntry>& player : state->players) {

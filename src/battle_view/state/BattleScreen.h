@@ -1055,6 +1055,15 @@ public:
     bool messageFontSized = false;
     void drawTeamPanels(const ClientBattleState& state);
     void drawScoreMessage();
+    // The score message panel's fields the warm-up lays out, each with its candidate texts: the message
+    // ("message"), set first to the style the final countdown shows it in (markup, fit to its box), is
+    // warmed by prewarmTexts itself; the final countdown's title ("title", one text) and its side line
+    // ("side", the own and the other team's line). A field the layout lacks is left out.
+    struct WarmField {
+        TextField* field = nullptr;
+        std::vector<String> texts;
+    };
+    std::vector<WarmField> scoreMessageWarmFields();
     // "left panel "3" leading, …; centre "…" shown" (the headless client's report).
     String describeTeamPanels() const;
     // The kill feeds' banners (the team panels' kill_banner children) and their x in the layout: the

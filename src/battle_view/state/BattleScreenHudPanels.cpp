@@ -173,6 +173,33 @@ void BattleScreen::drawScoreMessage() {
     }
 }
 
+std::vector<BattleScreen::WarmField> BattleScreen::scoreMessageWarmFields() {
+    std::vector<WarmField> fields;
+    MovieClip* panel = scoreMessagePanel;
+    if (panel == nullptr) {
+        return fields;
+    }
+    if (MovieClip* message = panel->findMovieClip("message")) {
+        if (TextField* text = message->findTextField("text")) {
+            text->setMarkup(true);
+            text->setAutoFit(true);
+        }
+    }
+    const struct {
+        const char* clip;
+        std::vector<String> texts;
+    } warmed[] = {{"title", {finalCountdownTitleText()}},
+                  {"side", {finalCountdownSideText(true), finalCountdownSideText(false)}}};
+    for (const auto& w : warmed) {
+        MovieClip* clip = panel->findMovieClip(w.clip);
+        TextField* text = clip != nullptr ? clip->findTextField("text") : nullptr;
+        if (text != nullptr) {
+            fields.push_back({text, w.texts});
+        }
+    }
+    return fields;
+}
+
 String BattleScreen::describeTeamPanels() const {
     const ClientBattleState* state = manager_.state();
     const int32_t mode = state != nullptr ? state->gameMode : 0;

@@ -102,10 +102,8 @@ QuadRect BattleVisual::bounds() {
     return box;
 }
 
-void BattleVisual::playSoundForEnemy(const GameData* soundRow) const {
-    if (soundRow != nullptr && !isOwnTeam()) {
-        SoundManager::instance().playSound(soundRow, -1, -1, 1.0f, 0.0f, 1.0f);
-    }
+bool BattleVisual::playSoundForEnemy(const GameData* soundRow) const {
+    return soundRow != nullptr && !isOwnTeam() && SoundManager::instance().playSound(soundRow, -1, -1, 1.0f, 0.0f, 1.0f);
 }
 
 BattleEffect* BattleVisual::spawnAtObject(const Table07Data* row, int32_t angle, int32_t dx, int32_t dy, int32_t looping,
@@ -361,6 +359,13 @@ void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
     object.getVisual()->update(object, 0.0f);
     attachHolders(*object.getVisual());
     ++made_;
+    // An enemy character that joins a battle already under way is heard arriving.
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    if (character != nullptr && state != nullptr && state->playing && state->getDisplayTick() > 0) {
+        const auto* row = dynamic_cast<const CharacterData*>(object.getData());
+        if (row != nullptr && character->playSoundForEnemy(row->getAppearSound())) ++enemyArrivalSounds_;
+    }
 }
 
 void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id) {

@@ -87,8 +87,8 @@ public:
     int32_t objectTeam() const;
     // The main holder's bounds, widened by the under holder's when it shows something.
     QuadRect bounds();
-    // Plays the sound row when the object is an enemy's.
-    void playSoundForEnemy(const GameData* soundRow) const;
+    // Plays the sound row when the object is an enemy's; true when it played.
+    bool playSoundForEnemy(const GameData* soundRow) const;
     void setMainContent(DisplayObject* content) { mainHolder_->setContent(content); }
     BattleEffectList* effectList() const { return effects_; }
     // The effect list goes before the visual (the registry that owns it is destroyed first).
@@ -285,6 +285,9 @@ public:
     int32_t liveVisuals(int32_t kind) const;
     int32_t liveVisuals() const;
     int32_t visualsMade() const { return made_; }
+    // Enemy characters heard arriving: one that joins the shown set once the battle shows its ticks plays
+    // its row's appear sound (playSoundForEnemy; the own side's arrive quietly).
+    int32_t enemyArrivalSounds() const { return enemyArrivalSounds_; }
     int32_t visualsDropped() const { return dropped_; }
     int32_t tileChanges() const { return tileChanges_; }
     // The arena's tile view the tile callbacks redraw (not owned; null: they are only counted), and the
@@ -348,6 +351,7 @@ private:
     // The arena objects' models (the visuals let go of it when the registry goes).
     std::unique_ptr<BattleScene> models_;
     int32_t made_ = 0;
+    int32_t enemyArrivalSounds_ = 0;
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
     TileMapView* tileMapView_ = nullptr;

@@ -228,6 +228,9 @@ void ClientBattleManager::enter() {
     viewScale = viewScaleTarget = baseZoom - introZoomOffset;
     followCamera = true;
     cameraFocus[0] = cameraFocus[1] = -1.0f;
+    if (const ClientBattleState* s = state()) {
+        softPulseScale = s->viewerKind == 1 || s->viewerKind == 2;
+    }
     const TileMap* map = mode_.arenaMap();
     wideMap = map != nullptr && map->width() > 21;
     if (const ClientBattleState* s = state(); s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2)) {
@@ -836,7 +839,8 @@ void ClientBattleManager::update(float dt, float dt2) {
                 dimmedWorldFrames += worldLit ? 0 : 1;
             }
             view->tileMapView.updateBattleTiles(worldLit, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
-                                                pulseActive ? pulseValue : 0.0f, edt, &std::rand);
+                                                // The tiles scale the pulse by the usual tenth themselves.
+                                                pulseActive ? effectPulse() / kEffectPulseScale : 0.0f, edt, &std::rand);
             TileMapView::OverlaySight sight;
             sight.state = seen;
             sight.watched = seen->watchedCharacter();

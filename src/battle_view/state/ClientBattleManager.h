@@ -354,6 +354,8 @@ public:
         }
         return pulseValue * (softPulseScale ? kEffectPulseSoftScale : kEffectPulseScale);
     }
+    // Set by start for a watched battle (spectating or a replay): the watcher only sees the hits, so the
+    // arena reddens at the soft scale. The arena's tiles take effectPulse (see update).
     bool softPulseScale = false;
 
     // The battle view's parts: the screen's state, the visuals of the shown set, the guide of a guided

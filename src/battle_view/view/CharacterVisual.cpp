@@ -712,12 +712,25 @@ String CharacterVisual::teamObjectName(const ClientBattleState& state, int32_t t
 }
 
 bool CharacterVisual::isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner) {
-    return owner != nullptr && owner->stat(129) > 0 && character.gaugeFull();
+    return character.upgradeCount > 0 || (owner != nullptr && owner->stat(129) > 0 && character.gaugeFull());
 }
 
 void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character) {
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    // A status row of a skin when the slot starts: counted when it replaces the stored one.
+    const auto startSkinStatus = [this](int32_t slot, int32_t how, int32_t stopMode, const Table07Data* fromSkin,
+                                        const Table07Data* stored) {
+        if (statusActive(slot)) return;
+        startStatus(slot, how, stopMode, 0, fromSkin != nullptr ? fromSkin : stored);
+        if (fromSkin != nullptr && statusActive(slot)) ++gCharacterVisualActivity.skinStatusEffects;
+    };
+    // Another player's status on the character: the status row of the skin of the player its path names,
+    // else the stored row of the first such status.
     if (character.hasOtherStatus()) {
-        startStatus(2, 0, 1, 0, storedEffectRow(45 + std::clamp(character.firstOtherStatus(), 0, 3)));
+        const BattlePlayerEntry* named = state != nullptr ? state->player(character.firstPathValue()) : nullptr;
+        startSkinStatus(2, 0, 1, skinOtherStatusEffect(playerSkinRow(named)),
+                        storedEffectRow(45 + std::clamp(character.firstOtherStatus(), 0, 3)));
     } else {
         stopStatus(2, false);
     }
@@ -736,8 +749,6 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         startStatus(24, 0, 1, 0, storedEffectRow(character.auraLevel == 1 ? 52 : (character.auraLevel == 2 ? 53 : 54)));
         if (statusActive(24)) gCharacterVisualActivity.auraLevelShown = std::max(gCharacterVisualActivity.auraLevelShown, character.auraLevel);
     }
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
     // The owner's shield: its characters show it while the player's character holds its shield up.
     if (owner != nullptr && owner->shieldUp) {
@@ -761,10 +772,10 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
     } else {
         stopStatus(29, false);
     }
-    // Grey: a character waiting on its owner's full gauge (no upgrade count is carried, so the row without
-    // upgrades).
+    // Grey: the skin's grey row, else the stored one by whether the character took upgrades.
     if (isGrey(character, owner)) {
-        startStatus(12, 1, 0, 0, storedEffectRow(12));
+        startSkinStatus(12, 1, 0, skinGreyEffect(skinRow),
+                        storedEffectRow(character.upgradeCount > 0 ? kUpgradedGreyStoredRow : kGreyStoredRow));
     } else {
         stopStatus(12, false);
     }
@@ -776,13 +787,20 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         char status;
         int32_t slot, how, storedRow;
     } byStatus[] = {{'A', 33, 1, 1}, {'G', 34, 0, 2}, {'C', 25, 1, 3}, {'L', 22, 1, 4},
-                    {'H', 11, 0, 7},  {'B', 26, 0, 8},  {'E', 28, 0, 9},  {'F', 36, 0, 10}};
+                    {'H', 11, 0, 7},  {'B', 26, 0, 8},  {'E', 28, 0, 9}};
     for (const auto& entry : byStatus) {
         if (character.status(entry.status) && (entry.status != 'G' || rowShowsG)) {
             startStatus(entry.slot, entry.how, 1, 0, storedEffectRow(entry.storedRow));
         } else {
             stopStatus(entry.slot, false);
         }
+    }
+    // Status F: the status row of the skin of the player that set it, else stored row 10.
+    if (character.status('F')) {
+        const BattlePlayerEntry* source = state != nullptr ? state->player(character.statusFSource) : nullptr;
+        startSkinStatus(36, 0, 1, skinSourcedStatusEffect(playerSkinRow(source)), storedEffectRow(10));
+    } else {
+        stopStatus(36, false);
     }
     if (character.status('D')) {
         startStatus(27, 0, 1, 0, storedEffectRow(37 + std::clamp(character.statusDVariant, 0, 3)));
@@ -1074,6 +1092,30 @@ const Table07Data* CharacterVisual::skinEffect(SkinEffect role) const {
 
 const Table07Data* CharacterVisual::gaugeFullEffect(const Table44Data* skin) {
     return skin != nullptr ? skin->refTable07Row27.get() : nullptr;
+}
+
+const Table44Data* CharacterVisual::playerSkinRow(const BattlePlayerEntry* player) {
+    if (player == nullptr) return nullptr;
+    const auto* skin = dynamic_cast<const Table29Data*>(player->chosenSkin);
+    if (skin == nullptr) skin = dynamic_cast<const Table29Data*>(player->currentCharacterSkin());
+    if (skin == nullptr) {
+        // A player that chose none wears its current character's own skin.
+        const auto* row = dynamic_cast<const CharacterData*>(player->currentCharacterRow());
+        skin = row != nullptr ? dynamic_cast<const Table29Data*>(row->getDefaultAppearance()) : nullptr;
+    }
+    return skin != nullptr ? skin->getPartner().get() : nullptr;
+}
+
+const Table07Data* CharacterVisual::skinOtherStatusEffect(const Table44Data* skin) {
+    return skin != nullptr ? skin->refTable07Row20.get() : nullptr;
+}
+
+const Table07Data* CharacterVisual::skinSourcedStatusEffect(const Table44Data* skin) {
+    return skin != nullptr ? skin->refTable07Row21.get() : nullptr;
+}
+
+const Table07Data* CharacterVisual::skinGreyEffect(const Table44Data* skin) {
+    return skin != nullptr ? skin->refTable07Row22.get() : nullptr;
 }
 
 bool CharacterVisual::isMainAttack(const AbilityRowInfo* attack) const {

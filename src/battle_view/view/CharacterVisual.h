@@ -143,6 +143,19 @@ public:
     // while its gauge is full.
     static constexpr int32_t kGaugeSkinClass = 12;
     static const Table07Data* gaugeFullEffect(const Table44Data* skin);
+    // The skin row a player's characters wear: the partner of its chosen skin, else of its current
+    // character entry's skin, else of its current character's own skin; null for no player or no skin.
+    static const Table44Data* playerSkinRow(const BattlePlayerEntry* player);
+    // The skin's own status effects (null: the stored row serves): its Table07Row20 shows another player's
+    // status on a character (slot 2, the skin of the player the character's path names), its Table07Row21
+    // status F (slot 36, the skin of the player that set it), its Table07Row22 grey (slot 12, the
+    // character's own skin).
+    static const Table07Data* skinOtherStatusEffect(const Table44Data* skin);
+    static const Table07Data* skinSourcedStatusEffect(const Table44Data* skin);
+    static const Table07Data* skinGreyEffect(const Table44Data* skin);
+    // The stored grey rows: without upgrades, and for a character that took any.
+    static constexpr int32_t kGreyStoredRow = 12;
+    static constexpr int32_t kUpgradedGreyStoredRow = 13;
     // Repeats the attack pose of `attack` count more times, one every interval seconds (count < 1: none).
     void startBurst(const AbilityRowInfo* attack, int32_t count, float interval);
     // Turns the skin's trail effects on (each empty slot spawns its row following the visual) or off.
@@ -204,7 +217,8 @@ public:
     static constexpr const char* kTeamObjectNameText = "TID_TEAM_OBJECT_NAME";
     static constexpr const char* kTeamObjectNamePlaceholder = "<N>";
     static String teamObjectName(const ClientBattleState& state, int32_t team);
-    // The character shows grey while its owner's value 129 is on and its gauge is full.
+    // The character shows grey once it took an upgrade (upgradeCount above 0), or while its owner's value
+    // 129 is on and its gauge is full.
     static bool isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner);
     // The table-7 row of that name; null for an empty or unknown name.
     static const Table07Data* effectRowNamed(const String& name);
@@ -280,6 +294,8 @@ public:
         // Upgrade counters that played in as a character's upgrade count rose, and played out as it fell.
         int32_t upgradeCounterRises = 0;
         int32_t upgradeCounterFalls = 0;
+        // Status slots (2, 12, 36) that showed a skin's own status effect instead of the stored row.
+        int32_t skinStatusEffects = 0;
         // Frames the game-mode charge bar showed, and the rises it played up to.
         int32_t modeChargeBarFrames = 0;
         int32_t modeChargeBarRises = 0;
