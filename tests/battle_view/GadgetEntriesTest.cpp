@@ -209,6 +209,21 @@ TEST_F(GadgetBattleTest, TheOwnersTrapPlaysTheSparkEffectOnceAndLetsItGo) {
     }
 }
 
+TEST_F(GadgetBattleTest, TheGadgetsEditingCopyShowsTheButtonAtRestAndTheStripStartsHidden) {
+    ASSERT_NE(manager->battleScreen, nullptr);
+    BattleScreen& screen = *manager->battleScreen;
+    ASSERT_NE(screen.gadgetCooldownClip, nullptr);
+    EXPECT_FALSE(screen.gadgetCooldownClip->isVisible());
+    ASSERT_NE(screen.editGhostGadgetClip, nullptr);
+    MovieClip* cooldown = screen.editGhostGadgetClip->findMovieClip("cooldown");
+    MovieClip* charges = screen.editGhostGadgetClip->findMovieClip("charges");
+    ASSERT_NE(cooldown, nullptr);
+    ASSERT_NE(charges, nullptr);
+    ASSERT_GT(charges->getFrameCount(), 1);
+    EXPECT_EQ(cooldown->getCurrentFrame(), 0);
+    EXPECT_EQ(charges->getCurrentFrame(), charges->getFrameCount() - 1);
+}
+
 TEST_F(GadgetBattleTest, TheGadgetTakesTouchesWithinHalfTheButtonsDrawnWidth) {
     ASSERT_NE(manager->battleScreen, nullptr);
     BattleScreen& screen = *manager->battleScreen;
