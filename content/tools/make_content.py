@@ -2881,6 +2881,7 @@ text("TID_HUD_OBJECTIVE_HEALTH", "Objective", "Ziel", "Objectif")
 text("TID_HUD_MODE13_CAPTION", "Left", "Übrig", "Restants")
 text("TID_HUD_TARGET_COUNT", "Targets", "Ziele", "Cibles")
 text("TID_HUD_EXIT_BUTTON", "Leave", "Verlassen", "Quitter")
+text("TID_HUD_EXIT_WATCH_BUTTON", "Leave (<N>)", "Verlassen (<N>)", "Quitter (<N>)")
 text("TID_HUD_SEEK_FORWARD_SHORT", "+10s", "+10s", "+10s")
 text("TID_HUD_SEEK_FORWARD_LONG", "+30s", "+30s", "+30s")
 text("TID_HUD_SEEK_BACK_SHORT", "-10s", "-10s", "-10s")
@@ -3018,7 +3019,7 @@ def battle_screen_clips():
                    {"id": 1870, "name": "lead_marker", "x": -220, "y": 52}, {"id": 1871, "name": "value_box", "x": -206, "y": 10},
                    {"id": 1873, "name": "state_box", "x": -206, "y": 10},
                    {"id": 1874, "name": "score_bar", "x": -180, "y": 44}]),                        # right team panel
-        clip(636, [{"id": 607}], frames=8),                                                      # reward flash
+        clip(636, [{"id": 607}], frames=8, labels=["rest"]),                                     # reward flash
         clip(637, [{"id": 606}, {"id": 622, "name": "text", "x": 6, "y": 4},
                    {"id": 636, "name": "flash", "x": 110}]),                                     # reward counter
         clip(638, [{"id": 637, "name": "reward_counter"}]),                                      # reward holder
@@ -3113,6 +3114,8 @@ def battle_screen_clips():
         clip(644, [{"id": 639, "name": "hint_panel", "y": -40},
                    {"id": 624, "name": "hint_text_2", "x": -190, "y": -124},
                    {"id": 626, "name": "info_text", "x": -190, "y": -20},
+                   {"id": 624, "name": "location_name", "x": -190, "y": -150},
+                   {"id": 624, "name": "location_detail", "x": -190, "y": -176},
                    {"id": 736, "name": "edit_layout_button", "x": -70}, {"id": 736, "name": "exit_button", "x": 70}]),  # battle_hud_a3
         clip(759, [{"id": 706, "name": "text", "x": -180, "y": -60}, {"id": 736, "name": "account_button", "x": -120}]),
         clip(645, [{"id": 640, "name": "spectate_label", "x": -8, "y": -8},
@@ -3308,9 +3311,9 @@ def battle_intro_clips(clip):
                   clip(806, [{"id": 800}, {"id": 804, "name": "icon"}]),
                   clip(807, [{"id": 802}], frames=2, labels=["unmuted", "muted"])]
     exports += [("battle_emote_toggle", 805), ("battle_emote_button", 806), ("battle_emote_mute", 807)]
-    # The layout editing panel of training battles (drawn for a height of 576): the mirror button (frames
-    # plain / mirrored, its hit_area and four texts), the finish and reset buttons (a label each), the title
-    # and a drag hint the screen hides.
+    # The layout editing panel of training battles (drawn for a height of 576, from the bottom centre of the
+    # screen): the mirror button (frames plain / mirrored, its hit_area and four texts), the finish and
+    # reset buttons (a label each), the title and a drag hint the screen hides.
     shapes += [{"id": 810, "rects": [[-80, -24, 80, 24, "#3050a0e0"]]},     # mirror button face
                {"id": 811, "rects": [[-70, -20, 70, 20, "#ffffff20"]]},     # mirror hit area
                {"id": 812, "rects": [[-60, -40, 60, 0, "#40a060e0"]]}]      # finish / reset face
@@ -3321,14 +3324,15 @@ def battle_intro_clips(clip):
                              {"id": 815, "name": "text_3", "x": -70, "y": -20}, {"id": 815, "name": "text_4", "x": -70, "y": 0}],
                        frames=2, labels=["plain", "mirrored"]),
                   clip(820, [{"id": 812}, {"id": 816, "name": "label", "x": -50, "y": -34}]),
-                  clip(821, [{"id": 819, "name": "mirror_button", "x": 512, "y": 80},
-                             {"id": 820, "name": "finish_button", "x": 600},
-                             {"id": 820, "name": "reset_button", "x": 424},
-                             {"id": 817, "name": "title_text", "x": 400, "y": 20},
-                             {"id": 817, "name": "drag_hint", "x": 400, "y": 300},
-                             {"id": 823, "name": "settings_toggle", "x": 200, "y": 80},
-                             {"id": 817, "name": "settings_caption", "x": 230, "y": 70},
-                             {"id": 829, "name": "scale_slider", "x": 800, "y": 80}]),
+                  # the panel stands at the bottom centre of the screen: its parts lie above it, centred
+                  clip(821, [{"id": 819, "name": "mirror_button", "x": 0, "y": -496},
+                             {"id": 820, "name": "finish_button", "x": 88},
+                             {"id": 820, "name": "reset_button", "x": -88},
+                             {"id": 817, "name": "title_text", "x": -112, "y": -556},
+                             {"id": 817, "name": "drag_hint", "x": -112, "y": -276},
+                             {"id": 823, "name": "settings_toggle", "x": -312, "y": -496},
+                             {"id": 817, "name": "settings_caption", "x": -282, "y": -506},
+                             {"id": 829, "name": "scale_slider", "x": 288, "y": -496}]),
                   # the option toggle: its inner "toggle" clip at the labels plain / marked / marked_alt
                   clip(822, [{"id": 811}], frames=3, labels=["plain", "marked", "marked_alt"]),
                   clip(823, [{"id": 822, "name": "toggle"}]),

@@ -123,6 +123,20 @@ void ListUpdateState::clear() {
     advanceOnce = false;
     alwaysAdvance = false;
     mode = -1;
+    resumeAfterBattle = false;
+}
+
+void ListUpdateState::onBattleStart() {
+    joining = false;
+    retryCount = 0;
+    resumeAfterBattle = false;
+}
+
+bool ListUpdateState::onBattleLeft() {
+    resumeAfterBattle = true;
+    joining = false;
+    ++battlesLeft;
+    return requestList(false);
 }
 
 void ListUpdateState::renew() {

@@ -39,8 +39,14 @@ public:
     // False when nothing was sent (inactive, no server, or the retries ran out).
     bool requestList(bool retry);
     bool requestEntry();
-    // Everything back to the start (a battle starts).
+    // Everything back to the start (the watch ends).
     void clear();
+    // A battle starts: the join that led to it is done and its retries are forgotten; the watch itself
+    // goes on (leaving a watched battle asks for the next entry).
+    void onBattleStart();
+    // The player left a battle that the watch led to: the watch resumes after it (resumeAfterBattle) and
+    // asks for the list again (14700). False when nothing was sent.
+    bool onBattleLeft();
     // The server resumed the home logic: a new list is asked for.
     void renew();
 
@@ -51,8 +57,12 @@ public:
     bool advanceOnce = false;
     bool alwaysAdvance = false;
     int32_t mode = -1;
-    // What was sent to join (for the screens and the status line).
+    // What was sent to join (for the screens and the status line); the battle screen's exit label shows
+    // the count while the watch runs.
     int32_t joinsSent = 0;
+    // Set when the player left a watched battle while the watch ran: the watch takes up after it.
+    bool resumeAfterBattle = false;
+    int32_t battlesLeft = 0; // the leaves the watch was told of
     LongId joinedId;
     String joinedCode;
 

@@ -63,6 +63,34 @@ TEST(ListUpdateStateTest, AListSelectsTheCurrentEntryOrTheNextWhenAdvancing) {
     ListUpdateState::instance().clear();
 }
 
+TEST(ListUpdateStateTest, AWatchRunsOnThroughTheBattleItJoinedAndResumesWhenItIsLeft) {
+    ListUpdateState& state = ListUpdateState::instance();
+    state.clear();
+    state.startWatch(2);
+    state.joining = true;
+    state.retryCount = 3;
+    state.currentEntryId = 12;
+    state.joinsSent = 2;
+    state.onBattleStart(); // the join led to a battle
+    EXPECT_TRUE(state.active);
+    EXPECT_EQ(state.mode, 2);
+    EXPECT_FALSE(state.joining);
+    EXPECT_EQ(state.retryCount, 0);
+    EXPECT_EQ(state.currentEntryId, 12) << "the next list goes on from the entry watched";
+    EXPECT_EQ(state.joinsSent, 2);
+    EXPECT_FALSE(state.resumeAfterBattle);
+    const int32_t left = state.battlesLeft;
+    state.onBattleLeft();
+    EXPECT_TRUE(state.resumeAfterBattle);
+    EXPECT_EQ(state.battlesLeft, left + 1);
+    EXPECT_TRUE(state.active);
+    state.onBattleStart();
+    EXPECT_FALSE(state.resumeAfterBattle);
+    state.clear(); // the watch ends
+    EXPECT_FALSE(state.active);
+    EXPECT_FALSE(state.resumeAfterBattle);
+}
+
 TEST(ListUpdateStateTest, UnjoinableAnswersRetryAndTheSixthEndsTheWatch) {
     ListUpdateState& state = ListUpdateState::instance();
     state.clear();

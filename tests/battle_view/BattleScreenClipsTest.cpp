@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "BuiltScreenTest.h"
+#include "MemoryTexts.h"
 
 #include "TestSupport.h"
 #include "battle_view/state/BattleMode.h"
@@ -83,6 +84,12 @@ TEST_F(BattleScreenClipsTest, TheBattleBuildsItsScreenFromTheLayoutAndTheFrameWr
     EXPECT_EQ(shown.findAnchoredClip(String("no_such_clip")), nullptr);
     EXPECT_EQ(shown.findAnchoredTextField(String("hint_text_2")), shown.hintLineFields[1]);
     EXPECT_FALSE(shown.hintLineFields[1]->isVisible());
+    for (const char* name : {"location_name", "location_detail"}) {
+        TextField* line = shown.findAnchoredTextField(String(name));
+        ASSERT_NE(line, nullptr) << name;
+        EXPECT_FALSE(line->isVisible()) << name;
+        EXPECT_TRUE(line->getText().isEmpty()) << name;
+    }
     EXPECT_EQ(shown.layer.getParent() == nullptr, true); // no game stage in a test: the layer waits for a parent
 
     float time = 0.0f;
@@ -201,6 +208,10 @@ TEST_F(BattleScreenClipsTest, TheRewardCounterShowsARiseTimesTheMultiplier) {
     BattleScreen& s = build();
     ASSERT_NE(s.rewardCounterPanel, nullptr);
     EXPECT_EQ(s.rewardShown, 0);
+    MovieClip* resting = s.rewardCounterPanel->findMovieClip("flash");
+    ASSERT_NE(resting, nullptr);
+    ASSERT_GE(resting->getFrameIndexByLabel("rest"), 0);
+    EXPECT_EQ(resting->getCurrentFrame(), resting->getFrameIndexByLabel("rest"));
     EXPECT_EQ(s.rewardCounterPanel->findTextField("text")->getText(), s.rewardCounterText);
     BattlePlayerEntry* own = nullptr;
     for (auto& entry : state->players) {
@@ -717,14 +728,14 @@ TEST_F(BattleScreenClipsTest, EachModeKeepsItsBarsAndPanelsAndLetsTheOtherCandid
         const char *leftBar, *rightBar; // the clips the two team bars are
         const char* race;               // the race candidate kept (null: none)
         bool wavePanel, targetPanel;    // the wave countdown and the target panel kept
-        int32_t clipsLetGo;
+        int32_t clipsLetGo;             // with the reward holder (no reward rule here)
     } cases[] = {
-        {17, "team_bar_left", "team_bar_right", nullptr, false, true, 4},
-        {29, "objective_bar_left", "target_bar_right", nullptr, false, true, 4},
-        {1, "objective_bar_left", "objective_bar_right", nullptr, false, true, 4},
-        {11, "objective_bar_left", "objective_bar_right", nullptr, true, false, 4},
-        {25, "objective_bar_left", "objective_bar_right", "race_panel_25", false, true, 3},
-        {28, "objective_bar_left", "objective_bar_right", "race_panel_28", false, true, 3},
+        {17, "team_bar_left", "team_bar_right", nullptr, false, true, 5},
+        {29, "objective_bar_left", "target_bar_right", nullptr, false, true, 5},
+        {1, "objective_bar_left", "objective_bar_right", nullptr, false, true, 5},
+        {11, "objective_bar_left", "objective_bar_right", nullptr, true, false, 5},
+        {25, "objective_bar_left", "objective_bar_right", "race_panel_25", false, true, 4},
+        {28, "objective_bar_left", "objective_bar_right", "race_panel_28", false, true, 4},
     };
     for (const Case& c : cases) {
         state->gameMode = c.gameMode;
@@ -774,6 +785,26 @@ TEST_F(BattleScreenClipsTest, TheModeCounterMovesToTheCentreOutsideTheScorePanel
         EXPECT_FLOAT_EQ(s.modeCounterPanel->getX(), c.x) << c.gameMode;
         EXPECT_EQ(s.modeCounterCaption->getText(), battleHudText("TID_HUD_MODE_COUNTER"));
     }
+}
+
+TEST_F(BattleScreenClipsTest, TheRewardHolderStaysOnlyForAPlayerUnderTheRewardRule) {
+    struct Case {
+        bool rule;
+        int32_t viewerKind;
+        bool kept;
+    } cases[] = {{true, 0, true}, {false, 0, false}, {true, 1, false}, {true, 2, false}};
+    for (const Case& c : cases) {
+        state->activeModifiers.clear();
+        if (c.rule) {
+            state->activeModifiers = {BattleScreen::kRewardModifier};
+        }
+        state->viewerKind = c.viewerKind;
+        BattleScreen& s = build();
+        EXPECT_EQ(s.findAnchoredClip(String("reward_holder")) != nullptr, c.kept) << c.rule << " " << c.viewerKind;
+        EXPECT_EQ(s.rewardCounterPanel != nullptr, c.kept);
+    }
+    state->viewerKind = 0;
+    state->activeModifiers.clear();
 }
 
 TEST_F(BattleScreenClipsTest, GuidedAndTrainingBattlesLetTheTeamPanelsAndTheRewardHolderGo) {
@@ -955,6 +986,73 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
     EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
 }
 
+TEST_F(BattleScreenClipsTest, LeavingAWatchedBattleResumesARunningListWatchOrEndsIt) {
+    // A watch that runs in a mode other than 0 takes up after the battle (it asks for the next entry and
+    // the player is not sent home); otherwise it ends with its count. Either way the watcher's leave is
+    // the battle's one message: the player's leave (14101/14109) is never sent after it.
+    struct Case {
+        bool active;
+        int32_t mode;
+        bool toHome, resumed, activeAfter;
+        int32_t joinsAfter;
+    } cases[] = {{false, -1, true, false, false, 0},
+                 {true, 0, true, false, false, 0},
+                 {true, 2, false, true, true, 4},
+                 {true, 3, false, true, true, 4}};
+    state->viewerKind = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "active " << c.active << ", mode " << c.mode);
+        ListUpdateState& watch = ListUpdateState::instance();
+        watch.clear();
+        watch.active = c.active;
+        watch.mode = c.mode;
+        watch.joinsSent = 4;
+        const int32_t leftBefore = watch.battlesLeft;
+        manager->leaveSent = false; // each case leaves the same battle anew
+        mode.leaveSent = false;
+        state->battleOutcome = -1;
+        BattleScreen& s = build();
+        s.onButtonPressed(BattleScreen::kExitButton);
+        EXPECT_EQ(state->battleOutcome, 1);
+        EXPECT_TRUE(s.resultWaitDone);
+        EXPECT_TRUE(manager->leaveSent);
+        EXPECT_TRUE(mode.leaveSent) << "the mode's own leave message stays unsent";
+        EXPECT_TRUE(manager->hideView);
+        EXPECT_EQ(manager->watchedLeaveToHome, c.toHome);
+        EXPECT_EQ(watch.resumeAfterBattle, c.resumed);
+        EXPECT_EQ(watch.battlesLeft - leftBefore, c.resumed ? 1 : 0);
+        EXPECT_EQ(watch.active, c.activeAfter);
+        EXPECT_EQ(watch.joinsSent, c.joinsAfter);
+        EXPECT_EQ(s.leavesSent, 1);
+        s.onButtonPressed(BattleScreen::kExitButton); // a second press sends nothing more
+        EXPECT_EQ(s.leavesSent, 1);
+        EXPECT_EQ(watch.battlesLeft - leftBefore, c.resumed ? 1 : 0);
+        watch.clear();
+    }
+}
+
+TEST_F(BattleScreenClipsTest, TheExitLabelCountsTheJoinsOfARunningListWatch) {
+    MemoryTexts texts;
+    texts.texts = {{"TID_HUD_EXIT_BUTTON", String("Leave")}, {"TID_HUD_EXIT_WATCH_BUTTON", String("Leave (<N>)")}};
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.clear();
+    BattleScreen& plain = build();
+    EXPECT_EQ(plain.exitLabelText, String("Leave"));
+    watch.active = true;
+    watch.mode = 2;
+    watch.joinsSent = 4;
+    BattleScreen& s = build();
+    EXPECT_EQ(s.exitLabelText, String("Leave (4)"));
+    const BattleScreen::ScreenButton* exit = s.screenButton(BattleScreen::kExitButton);
+    ASSERT_NE(exit, nullptr);
+    const auto* clip = dynamic_cast<const MovieClip*>(exit->clip.get());
+    ASSERT_NE(clip, nullptr);
+    const TextField* label = const_cast<MovieClip*>(clip)->findTextField("label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getText(), s.exitLabelText) << "the button shows it";
+    watch.clear();
+}
+
 TEST_F(BattleScreenClipsTest, APlayerOutOfARoundOfModeTwentyWatchesThroughTheNextPlayerButton) {
     BattlePlayerEntry* own = state->players.empty() ? nullptr : state->players[0].get();
     ASSERT_NE(own, nullptr);
@@ -1057,6 +1155,66 @@ TEST_F(BattleScreenClipsTest, TheEditingPanelShowsWhileTheLayoutIsEditedAndItsBu
     EXPECT_FALSE(s.isLayoutEditing());
     EXPECT_FALSE(s.layoutEditPanel->isVisible());
     EXPECT_NE(s.buttonAt(dx, dy), BattleScreen::kFinishEditingButton);
+}
+
+TEST_F(BattleScreenClipsTest, TheEditingPanelsButtonsLieOnScreenAndAnswerWhereTheyAreDrawn) {
+    // The panel stands at the bottom centre of the usable screen; its finish and reset buttons and its
+    // title are drawn inside the screen on every shape of it, and a press at a button's face answers it.
+    state->viewerKind = 0;
+    state->battleType = 8;
+    struct Case {
+        float width, height;
+    } cases[] = {{1024.0f, 576.0f}, {1024.0f, 768.0f}, {1280.0f, 576.0f}};
+    for (const Case& c : cases) {
+        BattleScreen& s = build();
+        s.usableWidth = c.width;
+        s.usableHeight = c.height;
+        s.buildLayoutEditPanel();
+        ASSERT_NE(s.layoutEditPanel, nullptr);
+        EXPECT_FLOAT_EQ(s.layoutEditPanel->getX(), c.width * 0.5f);
+        EXPECT_FLOAT_EQ(s.layoutEditPanel->getY(), c.height);
+        s.setLayoutEditing(true);
+        const struct {
+            DisplayObject* part;
+            int32_t tag;
+        } parts[] = {{s.finishEditButton, BattleScreen::kFinishEditingButton},
+                     {s.resetLayoutButton, BattleScreen::kResetLayoutButton},
+                     {s.editTitleText, 0}};
+        for (const auto& p : parts) {
+            ASSERT_NE(p.part, nullptr);
+            const QuadRect box = p.part->getBoundsIn(s.layoutEditPanel.get());
+            const float left = s.layoutEditPanel->getX() + box.left, right = s.layoutEditPanel->getX() + box.right;
+            const float top = s.layoutEditPanel->getY() + box.top, bottom = s.layoutEditPanel->getY() + box.bottom;
+            EXPECT_GE(left, 0.0f) << c.width << "x" << c.height << " " << p.tag;
+            EXPECT_LE(right, c.width) << c.width << "x" << c.height << " " << p.tag;
+            EXPECT_GE(top, 0.0f) << c.width << "x" << c.height << " " << p.tag;
+            EXPECT_LE(bottom, c.height) << c.width << "x" << c.height << " " << p.tag;
+            if (p.tag != 0) {
+                EXPECT_EQ(s.buttonAt((left + right) * 0.5f, (top + bottom) * 0.5f), p.tag) << c.width << "x" << c.height;
+            }
+        }
+    }
+}
+
+TEST_F(BattleScreenClipsTest, TheSizeSliderReachesTheLargestControlScale) {
+    // The slider runs from int(min x 100) to max x 100, above 100 where the controls may grow.
+    state->viewerKind = 0;
+    state->battleType = 8;
+    struct Case {
+        float minScale, maxScale;
+        int32_t low, high;
+    } cases[] = {{0.8f, 1.3f, 80, 130}, {0.5f, 1.0f, 50, 100}, {0.9f, 0.7f, 90, 90}};
+    for (const Case& c : cases) {
+        BattleScreen& s = build();
+        s.sizes.minControlScale = c.minScale;
+        s.sizes.maxControlScale = c.maxScale;
+        s.buildLayoutEditPanel();
+        ASSERT_NE(s.layoutScaleSlider, nullptr);
+        s.layoutScaleSlider->setValue(1000);
+        EXPECT_EQ(s.layoutScaleSlider->getValue(), c.high) << c.maxScale;
+        s.layoutScaleSlider->setValue(0);
+        EXPECT_EQ(s.layoutScaleSlider->getValue(), c.low) << c.minScale;
+    }
 }
 
 TEST_F(BattleScreenClipsTest, AGuidedBattleOffersTheAccountWindowWhileTheServiceAllowsIt) {

@@ -266,6 +266,24 @@ TEST_F(FreeCameraTouchTest, ATouchLetsGoOfTheBattleAndADragMovesTheView) {
     EXPECT_EQ(manager->freeCameraToggles, 2);
 }
 
+TEST_F(FreeCameraTouchTest, TheNextPlayerButtonGivesTheViewBackFromTheFreeCameraAndPicksNoOne) {
+    ASSERT_NE(manager->battleScreen, nullptr);
+    const FreeCameraView& free = *manager->freeCamera;
+    mode.onTouchBeganAt(touch(1, 500.0f, 300.0f)); // the free camera scrolls to where the view looked
+    ASSERT_FALSE(manager->followCamera);
+    ASSERT_TRUE(free.scrolling());
+    manager->viewScaleTarget = 0.3f;
+    const int32_t watched = mode.battleState->watchedPlayerIndex;
+    manager->battleScreen->onButtonPressed(BattleScreen::kNextWatchedButton);
+    EXPECT_TRUE(manager->followCamera);
+    EXPECT_FALSE(free.scrolling()) << "the running scroll stops";
+    EXPECT_EQ(manager->freeCameraTouchId, -1);
+    EXPECT_FLOAT_EQ(manager->viewScaleTarget, manager->baseZoom);
+    EXPECT_FLOAT_EQ(manager->cameraFocus[0], free.viewX - manager->freeCameraOrigin[0]);
+    EXPECT_EQ(mode.battleState->watchedPlayerIndex, watched) << "the press only toggled the camera";
+    EXPECT_EQ(manager->freeCameraToggles, 2);
+}
+
 TEST_F(FreeCameraTouchTest, NoSwitchWhileTheCountdownRunsOrAfterTheSeekPanelsFaded) {
     // The countdown is still running: the touch changes nothing.
     manager->introCountdownEnabled = true;

@@ -384,6 +384,42 @@ TEST_F(ClientObjectsTest, TheBattleReportNamesTheLocationAndEachPlayersCharacter
     mode.leave();
 }
 
+TEST_F(ClientObjectsTest, TheGuidesEndConditionsReadTheBattlesSuperFlagAndTheOwnCharactersAim) {
+    // End kind 3 waits for the device battle's super-used flag, kind 4 for the own character's
+    // super-aiming flag; the manager fills both for the guide every frame.
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 200, 0));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    float time = 0.0f;
+    for (int i = 0; i < 40 && mode.battleState->getLocalCharacter() == nullptr; ++i) {
+        mode.update(time += 0.05f, 0.05f);
+    }
+    ClientCharacterObject* own = mode.battleState->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    Battle* battle = mode.deviceBattle();
+    ASSERT_NE(battle, nullptr);
+    struct Case {
+        bool superUsed, aiming;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "super used " << c.superUsed << ", aiming " << c.aiming);
+        battle->commandFlag = c.superUsed;
+        own->superAiming = c.aiming;
+        const GuideWorld world = manager->guideWorld();
+        EXPECT_EQ(world.battleFlag, c.superUsed);
+        EXPECT_EQ(world.ownObjectFlag, c.aiming);
+        for (int32_t kind : {3, 4}) {
+            GuideStep step;
+            step.endKind = kind;
+            EXPECT_EQ(step.endConditionMet(own, 0.05f, &world), kind == 3 ? c.superUsed : c.aiming) << kind;
+        }
+    }
+    battle->commandFlag = false;
+    own->superAiming = false;
+    mode.leave();
+}
+
 TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     LocalBattleOptions options;
     options.mode = localBattleModes().front();

@@ -441,6 +441,12 @@ TEST_F(BattleScreenControlsTest, TheSuperIsArmedOnlyWithAnOwnCharacter) {
     // The disarming takes the place of the unsent arming (one input of the class waits at a time).
     ASSERT_EQ(pending.size(), before + 1);
     EXPECT_EQ(pending.back().kind, 6);
+    // Saying the same again tells the battle again, at a later tick.
+    const int32_t firstTick = pending.back().tick;
+    EXPECT_TRUE(s->setSuperArmed(false));
+    ASSERT_EQ(pending.size(), before + 1);
+    EXPECT_EQ(pending.back().kind, 6);
+    EXPECT_GT(pending.back().tick, firstTick);
 }
 
 TEST_F(BattleScreenControlsTest, TheControlsShowTheLayoutClipsAndAreDrawnWithTheScreen) {

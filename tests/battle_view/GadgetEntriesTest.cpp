@@ -209,5 +209,76 @@ TEST_F(GadgetBattleTest, TheOwnersTrapPlaysTheSparkEffectOnceAndLetsItGo) {
     }
 }
 
+TEST_F(GadgetBattleTest, TheGadgetsEditingCopyShowsTheButtonAtRestAndTheStripStartsHidden) {
+    ASSERT_NE(manager->battleScreen, nullptr);
+    BattleScreen& screen = *manager->battleScreen;
+    ASSERT_NE(screen.gadgetCooldownClip, nullptr);
+    EXPECT_FALSE(screen.gadgetCooldownClip->isVisible());
+    ASSERT_NE(screen.editGhostGadgetClip, nullptr);
+    MovieClip* cooldown = screen.editGhostGadgetClip->findMovieClip("cooldown");
+    MovieClip* charges = screen.editGhostGadgetClip->findMovieClip("charges");
+    ASSERT_NE(cooldown, nullptr);
+    ASSERT_NE(charges, nullptr);
+    ASSERT_GT(charges->getFrameCount(), 1);
+    EXPECT_EQ(cooldown->getCurrentFrame(), 0);
+    EXPECT_EQ(charges->getCurrentFrame(), charges->getFrameCount() - 1);
+}
+
+TEST_F(GadgetBattleTest, TheGadgetTakesTouchesWithinHalfTheButtonsDrawnWidth) {
+    ASSERT_NE(manager->battleScreen, nullptr);
+    BattleScreen& screen = *manager->battleScreen;
+    ASSERT_NE(screen.gadgetButton, nullptr);
+    ASSERT_NE(screen.gadgetClip, nullptr);
+    // The sample button's face is 80 units wide; a larger drawing widens the touch with it.
+    struct Case {
+        float clipScale, buttonScale, radius;
+    } cases[] = {{1.0f, 1.0f, 40.0f}, {1.0f, 1.5f, 60.0f}, {2.0f, 1.0f, 80.0f}, {2.0f, 1.5f, 120.0f}};
+    for (const Case& c : cases) {
+        screen.gadgetClip->setScale(c.clipScale);
+        screen.gadgetButton->setScale(c.buttonScale);
+        EXPECT_NEAR(screen.gadgetTouchRadius(), c.radius, 0.01f) << c.clipScale << " " << c.buttonScale;
+    }
+    screen.gadgetClip->setScale(1.0f);
+}
+
+// An online battle shows the gadget button exactly when the own player's entry carries a gadget (the arena's
+// loadout names it, and the snapshots read its record by it).
+TEST_F(SampleDataTest, AnOnlineBattleShowsTheGadgetButtonWhenTheOwnEntryCarriesAGadget) {
+    for (const bool withGadget : {false, true}) {
+        SCOPED_TRACE(withGadget ? "with a gadget" : "without one");
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 200;
+        options.humanPlayer = 0;
+        auto arena = std::make_unique<LocalBattleSetup>();
+        LocalBattleResult arenaResult;
+        ASSERT_TRUE(prepareLocalBattle(options, *arena, arenaResult));
+        BattlePlayer* own = arena->battle->getPlayer(0);
+        ASSERT_NE(own, nullptr);
+        if (withGadget) {
+            giveCharacterGadgets(*own, arena->battle->rowCache);
+            ASSERT_NE(own->gadget, nullptr) << "every playable character of the sample data has a gadget";
+        } else {
+            for (Loadout& loadout : own->loadouts) {
+                giveLoadoutGadget(loadout, nullptr);
+            }
+            own->refreshLoadout();
+        }
+        BattleMode mode;
+        mode.enter();
+        mode.startOnlineBattle(options.mode, 0, 0, std::move(arena));
+        ASSERT_TRUE(mode.loadUntilReady());
+        ASSERT_EQ(mode.deviceBattle(), nullptr);
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->playerHasGadget, withGadget);
+        ASSERT_NE(manager->battleScreen, nullptr);
+        ASSERT_NE(manager->battleScreen->gadgetButton, nullptr);
+        EXPECT_EQ(manager->battleScreen->gadgetButton->isVisible(), withGadget);
+        mode.leave();
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -220,7 +220,7 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
             }
         }
     }
-    ListUpdateState::instance().clear(); // a watch ends with the battle it led to
+    ListUpdateState::instance().onBattleStart(); // the join is done; a running watch goes on after the battle
     // The battle's player entries, copied for the screens of this battle.
     clearPlayerEntryCache();
     for (const BattleSetup* participant : participants) {

@@ -814,6 +814,23 @@ void BattleMode::leaveBattle() {
     sendLeaveMessage();
 }
 
+bool BattleMode::leaveWatchedBattle() {
+    if (leaveSent) {
+        return false;
+    }
+    leaveSent = true; // nothing else is sent for this battle, not even when the mode leaves
+    if (manager_ != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
+        manager_->setPendingKind(ModeKind::kHome);
+    }
+    link_->closeChannel();
+    inputSender->setActive(false);
+    inputQueue->enabled = false;
+    if (MessageManager::global() != nullptr && findCatalogueShape(kWatchedLeaveType) != nullptr) {
+        sendCatalogueMessage(kWatchedLeaveType);
+    }
+    return true;
+}
+
 bool BattleMode::sendBattleReport() {
     if (deviceBattleKind == 1 || reportSent || deviceBattle() == nullptr) {
         return false;

@@ -168,6 +168,11 @@ public:
     // Leaves the battle for the home: the pending mode becomes the home, the input link closes and the
     // leave message goes out. Acts once.
     void leaveBattle();
+    // Leaves a watched battle for the home: as leaveBattle, but the one message that goes out is 14107
+    // (the watcher's leave); the player's leave (14101/14109) is never sent for it. Acts once; false when
+    // the battle was left already.
+    bool leaveWatchedBattle();
+    static constexpr int32_t kWatchedLeaveType = 14107;
     // Sends the battle's one leave message (nothing when it went already).
     void sendLeaveMessage();
     // Tells the server how a battle on the device went (14110: the outcome, the local team, the placing in

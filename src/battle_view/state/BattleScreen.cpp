@@ -64,7 +64,7 @@ BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
         introPanel = ql::fillIntroPanel(*state, manager_.mirroredView, 0.0f, manager_.mode().deviceBattleKind);
         // A player of a solo-survival battle on a wide arena waits for the result before it takes the screen.
         const TileMap* arena = manager_.mode().arenaMap();
-        if (arena != nullptr && arena->width() >= 22 && state->gameMode == 6 && !isSpectating(*state)) {
+        if (arena != nullptr && arena->width() >= 22 && isSurvivalMode(state->gameMode) && !isSpectating(*state)) {
             resultWaitDone = false;
         }
     }
@@ -310,9 +310,7 @@ bool BattleScreen::setSuperArmed(bool armed) {
         superArmed_ = false;
         return false;
     }
-    if (armed == superArmed_) {
-        return true;
-    }
+    // Every call that passes tells the battle again (the server keeps the last word of the class).
     BattleInputCommand input;
     input.kind = armed ? 5 : 6;
     if (!manager_.mode().addInput(input)) {
@@ -358,7 +356,7 @@ bool BattleScreen::isSpectating(const ClientBattleState& state) {
 }
 
 void BattleScreen::updateTopButtons(const ClientBattleState& state) {
-    if (state.gameMode == 6) {
+    if (isSurvivalMode(state.gameMode)) {
         if (endTimer > endBannerDuration || (endTimer > 0.0f && endSkip)) {
             exitButtonVisible = true;
         }
@@ -437,7 +435,7 @@ void BattleScreen::update(float dt) {
             }
         }
         updateTimerValues(*state);
-        if (manager_.keptMessage() != nullptr && state->gameMode == 6 && state->currentSet != nullptr &&
+        if (manager_.keptMessage() != nullptr && isSurvivalMode(state->gameMode) && state->currentSet != nullptr &&
             state->currentSet->extraCount() < 2 && !resultWaitDone) {
             resultWaitTimer += dt;
             resultWaitDone = resultWaitTimer >= 1.0f;

@@ -796,6 +796,7 @@ public:
     // The screen's haptic feedback (a medium impact), prepared when the screen is made.
     std::unique_ptr<Haptic> hapticFeedback;
     Sprite* nextPlayerButton = nullptr;
+    String exitLabelText; // the exit button's label (with the list watch's join count while a watch runs)
     void buildBottomButtons();
     void updateBottomButtons();
     ScreenButton* screenButton(int32_t tag);

@@ -29,7 +29,6 @@ namespace ql {
 namespace {
 
 constexpr int32_t kScreenButtonsLeaveOnline = 14117;
-constexpr int32_t kScreenButtonsLeaveWatched = 14107;
 constexpr int32_t kScreenButtonsExitInput = 4;
 constexpr int32_t kScreenButtonsSeekInput = 2;
 constexpr int32_t kScreenButtonsEditInput = 11;
@@ -112,7 +111,11 @@ void BattleScreen::buildBottomButtons() {
         const float wa = widthOf(a), wb = widthOf(b);
         const float d = (b->getX() - a->getX()) + (wa + wb) * 0.5f;
         a->setTextFieldText("label", battleHudText("TID_HUD_EDIT_LAYOUT_BUTTON"));
-        b->setTextFieldText("label", battleHudText("TID_HUD_EXIT_BUTTON"));
+        // While a list watch runs, the label counts the battles it joined.
+        const ListUpdateState& watch = ListUpdateState::instance();
+        exitLabelText = watch.active ? battleHudText("TID_HUD_EXIT_WATCH_BUTTON").replace("<N>", String::valueOf(watch.joinsSent))
+                                     : battleHudText("TID_HUD_EXIT_BUTTON");
+        b->setTextFieldText("label", exitLabelText);
         if (Sprite* edit = make(kEditLayoutButton, a, (u - d + wa) * 0.5f, v - 16.0f)) {
             edit->setVisible(editable);
         }
@@ -241,8 +244,9 @@ void BattleScreen::onButtonPressed(int32_t tag) {
             return;
         }
         if (!manager_.followCamera) {
-            // The free camera is in use: the press gives the view back to the followed player.
-            manager_.followCamera = true;
+            // The free camera is in use: the press gives the view back to the followed player (a running
+            // scroll stops, the zoom returns to its base).
+            manager_.toggleFreeCamera();
             return;
         }
         state->selectNextWatchedPlayer(!screenButtonsWatching(state));
@@ -362,12 +366,24 @@ void BattleScreen::pressExit() {
         }
         return;
     }
+    // A watched battle: a list watch that runs (in a mode other than 0) takes up after it and asks for the
+    // next entry; otherwise the watch is over and the player goes home. The watcher's leave is the only
+    // message of the battle.
     state->battleOutcome = 1;
-    if (!manager_.leaveSent) {
-        screenButtonsSend(kScreenButtonsLeaveWatched);
-        ++leavesSent;
+    if (manager_.leaveSent) {
+        return;
     }
-    manager_.leaveDeviceBattle();
+    ListUpdateState& watch = ListUpdateState::instance();
+    bool toHome = true;
+    if (watch.active && watch.mode != 0) {
+        watch.onBattleLeft();
+        toHome = false;
+    } else {
+        watch.active = false;
+        watch.joinsSent = 0;
+    }
+    manager_.leaveWatchedBattle(toHome);
+    ++leavesSent;
 }
 
 bool BattleScreen::seekBy(int32_t ticks) {

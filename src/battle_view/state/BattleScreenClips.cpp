@@ -44,6 +44,9 @@ void setKillBannerName(TextField& field, const String& name, bool fitted) {
     }
 }
 
+constexpr const char* kRewardFlashRestLabel = "rest";
+constexpr const char* kLocationLineNames[2] = {"location_name", "location_detail"};
+
 // The text of a localized key with its "<N>" placeholder replaced by a number.
 String numberText(const char* key, int32_t value) {
     String text = battleHudText(key);
@@ -346,9 +349,17 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     for (TextField* line : hintLineFields) {
         if (line != nullptr) {
             line->setVisible(false);
+            line->setLayoutOption(0); // laid out plainly, whatever the layout file asked
         }
     }
     hintLinesY = hintLineFields[0] != nullptr ? hintLineFields[0]->getY() : 0.0f;
+    // The arena's name and detail lines stay empty and hidden: this client names no location there.
+    for (const char* name : kLocationLineNames) {
+        if (TextField* line = findAnchoredTextField(String(name))) {
+            line->setText(String());
+            line->setVisible(false);
+        }
+    }
     connectionIndicator = findAnchoredClip(String("connection_indicator"));
     if (connectionIndicator != nullptr) {
         connectionIndicator->gotoAndStop(std::min(connectionFrame, connectionIndicator->getFrameCount() - 1));
@@ -384,6 +395,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     timerPanelClip = findAnchoredClip(String("timer_panel"));
     timerTextField = timerPanelClip != nullptr ? timerPanelClip->findTextField("timer_text") : nullptr;
     if (timerTextField != nullptr) {
+        timerTextField->setLayoutOption(0);
         timerTextScale = timerTextField->getMatrix().a;
     }
     if (timerPanelClip != nullptr) {
@@ -450,13 +462,15 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
     if (rewardHolder != nullptr) {
         const bool shown = hasModifier(state, kRewardModifier) && !watching && battleType != 5 && battleType != 8;
         rewardCounterPanel = shown ? rewardHolder->findMovieClip("reward_counter") : nullptr;
-        rewardHolder->setVisible(rewardCounterPanel != nullptr);
         if (rewardCounterPanel != nullptr) {
             rewardCounterText = numberText("TID_HUD_REWARD_COUNTER", 0);
             rewardCounterPanel->setTextFieldText("text", rewardCounterText);
             if (MovieClip* flash = rewardCounterPanel->findMovieClip("flash")) {
-                flash->gotoAndStop(0);
+                // The flash rests at its labelled frame (the first where the file names none).
+                flash->gotoAndStop(std::max(flash->getFrameIndexByLabel(kRewardFlashRestLabel), 0));
             }
+        } else {
+            deleteLayoutClip(rewardHolder); // no reward rule here: the holder goes
         }
     }
 

@@ -76,6 +76,8 @@ void BattleScreen::buildLayoutEditPanel() {
         return;
     }
     MovieClip& panel = *layoutEditPanel;
+    // The panel stands at the bottom centre of the usable screen; its parts are drawn above that point.
+    panel.setPosition(usableWidth * 0.5f, usableHeight);
     const float lift = usableHeight - kEditPanelDesignHeight; // the panel is drawn for a height of 576
     mirrorButton = panel.findMovieClip("mirror_button");
     if (mirrorButton != nullptr) {
@@ -117,10 +119,11 @@ void BattleScreen::buildLayoutEditPanel() {
         layoutScaleSlider = ValueSlider::createOnTrack(slider->getChildByName("track"), slider->getChildByName("thumb"),
                                                        slider->findMovieClip("label"), 1);
         if (layoutScaleSlider != nullptr) {
-            // The scales a control may take, in percent (the value is an int from 0 to 100); the selected
-            // control follows the value (updateEditMarks).
-            const int32_t low = std::clamp(static_cast<int32_t>(sizes.minControlScale * 100.0f), 0, 100);
-            const int32_t high = std::clamp(static_cast<int32_t>(sizes.maxControlScale * 100.0f), low, 100);
+            // The scales a control may take, in percent (int(minControlScale x 100) to maxControlScale x 100,
+            // above 100 where the screen lets the controls grow); the selected control follows the value
+            // (updateEditMarks).
+            const int32_t low = std::max(static_cast<int32_t>(sizes.minControlScale * 100.0f), 0);
+            const int32_t high = std::max(static_cast<int32_t>(sizes.maxControlScale * 100.0f), low);
             layoutScaleSlider->setRange(low, high);
             layoutScaleSlider->setOnChange([this](int32_t percent) {
                 layoutScalePercent = percent;

@@ -3,6 +3,7 @@
 #include "battle_view/hud/BattleHud.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/GameModeSets.h"
 #include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
 #include "ui/PriceText.h"
@@ -89,7 +90,7 @@ void BattleScreen::drawTeamPanels(const ClientBattleState& state) {
         }
         if (MovieClip* box = shownValueBox(*panel, mode)) {
             if (TextField* value = box->findTextField("value_text")) {
-                if (stateModes || mode == 6 || mode == 9) {
+                if (stateModes || isSoloSurvivalMode(mode)) {
                     value->setTextIfChanged(shown.valueText);
                 } else {
                     setNumber(*value, shown.value, false);

@@ -157,6 +157,9 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
             gadgetClip->setInteractive(false);
             gadgetCooldownClip = stopAtStart(gadgetClip->findMovieClip("cooldown"));
             gadgetChargesClip = stopAtStart(gadgetClip->findMovieClip("charges"));
+            if (gadgetCooldownClip != nullptr) {
+                gadgetCooldownClip->setVisible(false); // the cool-down strip shows no time left at the start
+            }
             gadgetReadyClip = stopAtStart(gadgetClip->findMovieClip("ready"));
             gadgetFillClip = stopAtStart(gadgetClip->findMovieClip("fill"));
         }
@@ -165,6 +168,13 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
         editGhostGadgetClip = showExport(layoutFile_, "battle_gadget_button", 0, editGhostGadget.get());
         if (editGhostGadgetClip != nullptr) {
             editGhostGadgetClip->setInteractive(false);
+            // The copy shows the button at rest: its cool-down strip at the first frame, its charges at the last.
+            if (MovieClip* cooldown = editGhostGadgetClip->findMovieClip("cooldown")) {
+                cooldown->gotoAndStop(0);
+            }
+            if (MovieClip* charges = editGhostGadgetClip->findMovieClip("charges")) {
+                charges->gotoAndStop(std::max(charges->getFrameCount() - 1, 0));
+            }
         }
     }
     controlsBuilt_ = true;
@@ -360,7 +370,16 @@ int32_t BattleScreen::superMeterFrameCount() const {
 float BattleScreen::gadgetX() const { return gadgetButton != nullptr ? gadgetButton->getX() : 0.0f; }
 float BattleScreen::gadgetY() const { return gadgetButton != nullptr ? gadgetButton->getY() : 0.0f; }
 float BattleScreen::gadgetTouchRadius() const {
-    return gadgetButton != nullptr ? kGadgetButtonSize * gadgetButton->getScaleX() * 0.5f : 0.0f;
+    if (gadgetButton == nullptr) {
+        return 0.0f;
+    }
+    // Half the button's drawn width; the face's size where the button draws nothing (no layout file).
+    const QuadRect box = gadgetButton->getBoundsIn(gadgetButton->getParent());
+    const float width = box.right - box.left;
+    if (width > 0.0f && std::isfinite(width)) {
+        return width * 0.5f;
+    }
+    return kGadgetButtonSize * gadgetButton->getScaleX() * 0.5f;
 }
 float BattleScreen::emoteToggleX() const { return emoteToggleButton != nullptr ? emoteToggleButton->getX() : 0.0f; }
 float BattleScreen::emoteToggleY() const { return emoteToggleButton != nullptr ? emoteToggleButton->getY() : 0.0f; }

@@ -131,6 +131,12 @@ void ClientBattleManager::enter() {
                                      ? &own->loadouts[static_cast<size_t>(own->currentLoadout)]
                                      : nullptr;
         playerHasGadget = loadout != nullptr && loadout->perk.gadgetKind != 0;
+    } else {
+        // Online the local player's entry carries the gadget that the arena's loadout names (its row and
+        // kind); the snapshots read its record by the same loadout.
+        const ClientBattleState* s = state();
+        const BattlePlayerEntry* own = s != nullptr ? s->player(s->localPlayerIndex) : nullptr;
+        playerHasGadget = own != nullptr && (own->gadgetKind != 0 || own->gadgetRow != nullptr);
     }
     battleScreen = std::make_unique<BattleScreen>(*this);
     // The screen's size, insets and content scale as the stage lays itself out; the controls are sized by
@@ -698,22 +704,7 @@ void ClientBattleManager::update(float dt, float dt2) {
             controls.aimValid = false;
         }
         if (battleGuide != nullptr && character != nullptr) {
-            // What the steps' end conditions look at: the live objects of the other teams and the items.
-            GuideWorld world;
-            if (s->currentSet != nullptr) {
-                const int32_t localTeam = s->getLocalTeam();
-                for (const auto& object : s->currentSet->objects) {
-                    if (object == nullptr) {
-                        continue;
-                    }
-                    if (object->isAlive() && object->team != localTeam && object->team != -1) {
-                        ++world.liveOtherTeamObjects;
-                    }
-                    if (object->kind() == ClientBattleObject::kItem) {
-                        ++world.itemObjects;
-                    }
-                }
-            }
+            const GuideWorld world = guideWorld();
             if (battleScreen != nullptr) {
                 battleGuide->host.leftInsetUnits = battleScreen->leftInsetUnits;
                 battleGuide->host.usableWidth = battleScreen->usableWidth;
@@ -1949,6 +1940,45 @@ void ClientBattleManager::leaveDeviceBattle() {
     leaveSent = true;
     hideView = true;
     mode_.leaveBattle();
+}
+
+GuideWorld ClientBattleManager::guideWorld() const {
+    GuideWorld world;
+    const ClientBattleState* s = state();
+    if (s == nullptr) {
+        return world;
+    }
+    if (s->currentSet != nullptr) {
+        const int32_t localTeam = s->getLocalTeam();
+        for (const auto& object : s->currentSet->objects) {
+            if (object == nullptr) {
+                continue;
+            }
+            if (object->isAlive() && object->team != localTeam && object->team != -1) {
+                ++world.liveOtherTeamObjects;
+            }
+            if (object->kind() == ClientBattleObject::kItem) {
+                ++world.itemObjects;
+            }
+        }
+    }
+    if (const Battle* battle = mode_.deviceBattle()) {
+        world.battleFlag = battle->commandFlag;
+    }
+    if (const ClientCharacterObject* own = s->getLocalCharacter()) {
+        world.ownObjectFlag = own->superAiming;
+    }
+    return world;
+}
+
+void ClientBattleManager::leaveWatchedBattle(bool toHome) {
+    if (leaveSent) {
+        return;
+    }
+    leaveSent = true;
+    hideView = true;
+    watchedLeaveToHome = toHome;
+    mode_.leaveWatchedBattle();
 }
 
 bool ClientBattleManager::canUseMoveControl() const {

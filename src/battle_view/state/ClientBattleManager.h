@@ -33,6 +33,7 @@ class Haptic;
 class GameData;
 
 class BattleGuide;
+struct GuideWorld;
 class PanelList;
 struct GuideStep;
 class BattleMode;
@@ -154,6 +155,11 @@ public:
     const Message* keptMessage() const { return keptMessage_.get(); }
     // Leaves the battle for the home (once): see BattleMode::leaveBattle.
     void leaveDeviceBattle();
+    // Leaves a watched battle (once per view): 14107 goes out and nothing else. With toHome set the watch
+    // that led here is over and the player goes back to the home; clear, the list watch takes up after the
+    // battle (watchedLeaveToHome keeps which).
+    void leaveWatchedBattle(bool toHome);
+    bool watchedLeaveToHome = false;
     // The battle on the device was built anew (a replay sought back): the arena's cells are shown from the
     // new battle's map, the broken walls of the old one standing again.
     void arenaReplaced();
@@ -365,6 +371,10 @@ public:
     BattleControls controls;
     std::unique_ptr<BattleVisualRegistry> visualRegistry;
     std::unique_ptr<BattleGuide> battleGuide;
+    // What the guide's end conditions read this frame: the live objects of the other teams and the items of
+    // the shown set, the device battle's super-used flag (Battle::commandFlag; online there is none) and the
+    // own character's super-aiming flag.
+    GuideWorld guideWorld() const;
     // The 3-D models of the shown characters, posed every frame.
     std::unique_ptr<CharacterModelSet> characterModels;
     // The 3-D model of the on-screen controls, posed at the end of every frame (null: the file is missing).
