@@ -956,6 +956,49 @@ TEST(BattleHudTest, ScoreEventsAreTakenOnlyInTheScoringModesAgainstTheShownScore
     EXPECT_EQ(hud.scoreEvents[0].points, 1);
 }
 
+// One text: the name key of a bot.
+class BotNameTexts : public ITextTable {
+public:
+    String rookie{"Rookie"};
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override { return key == "TID_BOT_NAME_7" ? Lookup{&rookie, 0} : Lookup{}; }
+    const String& getUnescapedString(void* text, int) override { return *static_cast<String*>(text); }
+};
+
+TEST(BattleHudTest, AScorerNamedByATextKeyIsAnnouncedByItsText) {
+    BotNameTexts texts;
+    ITextTable* const installed = getTextTable();
+    const int language = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"TID_BOT_NAME_7", "Rookie"},
+        {"TID_", "TID_"},       // too short to be a key
+        {"Tidewater", "Tidewater"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientBattleState state;
+        hudPlayers(state);
+        state.gameMode = 16;
+        BattlePlayerEntry* scorer = const_cast<BattlePlayerEntry*>(state.player(3));
+        scorer->name = c.name;
+        BattleHud hud;
+        hud.collectScoreEvents(state);
+        scorer->score = 2;
+        hud.collectScoreEvents(state);
+        ASSERT_EQ(hud.scoreEvents.size(), 1u);
+        EXPECT_EQ(hud.scoreEvents[0].name, String(c.shown));
+        EXPECT_EQ(scorer->name, String(c.name)) << "the entry keeps its key";
+    }
+    setTextTable(installed);
+    setCurrentLanguageIndex(language);
+}
+
 TEST(BattleHintsTest, TheHintsSettingOffSkipsTheOpeningHints) {
     const struct {
         int32_t mode;

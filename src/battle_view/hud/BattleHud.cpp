@@ -9,12 +9,14 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/state/GameModeSets.h"
+#include "battle_view/state/IntroPanel.h"
 #include "core/Easing.h"
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table48Data.h"
+#include "ui/ClipInit.h"
 
 namespace ql {
 
@@ -140,7 +142,9 @@ void BattleHud::collectScoreEvents(const ClientBattleState& state) {
         }
         const int32_t shown = player->displayedScore;
         if (shown >= 0 && shown < player->score) {
-            scoreEvents.push_back({player->name, player->team, player->score - shown, state.getDisplayTick(), player->index});
+            // A bot's name is a text key: the announcement shows its text through the player-name format.
+            const String name = isLocalizationKeyName(player->name) ? formatPlayerName(*localize(player->name)) : player->name;
+            scoreEvents.push_back({name, player->team, player->score - shown, state.getDisplayTick(), player->index});
         }
         player->displayedScore = player->score;
     }
