@@ -279,8 +279,11 @@ TEST_F(BattleScreenTimersTest, AGadgetPressIsHeldOnlyAfterMoreThanAFifthOfASecon
     EXPECT_FALSE(screen->updateGadgetHold(true, 0.1f)); // starts at 0
     EXPECT_FALSE(screen->updateGadgetHold(true, 0.1f));
     EXPECT_FALSE(screen->updateGadgetHold(true, 0.1f)); // exactly 0.2 s
+    EXPECT_FALSE(manager->gadgetRangeArmed) << "a tap shows no range ring";
     EXPECT_TRUE(screen->updateGadgetHold(true, 0.05f));
+    EXPECT_TRUE(manager->gadgetRangeArmed);
     EXPECT_FALSE(screen->updateGadgetHold(false, 0.1f));
+    EXPECT_FALSE(manager->gadgetRangeArmed);
     EXPECT_FALSE(screen->updateGadgetHold(true, 0.5f));
     EXPECT_FLOAT_EQ(screen->gadgetHoldTime, 0.0f);
 }

@@ -92,7 +92,10 @@ String BattleScreen::timerText(int32_t seconds) {
 }
 
 bool BattleScreen::updateGadgetHold(bool pressed, float dt) {
-    if (pressed && !layoutEditing_) {
+    if (layoutEditing_) {
+        return gadgetHeld; // a dragged gadget button neither holds nor lets go
+    }
+    if (pressed) {
         gadgetHoldTime = gadgetPressed ? gadgetHoldTime + dt : 0.0f;
         gadgetPressed = true;
         gadgetHeld = gadgetHoldTime > kTimerGadgetHoldSeconds;
@@ -100,6 +103,8 @@ bool BattleScreen::updateGadgetHold(bool pressed, float dt) {
         gadgetPressed = false;
         gadgetHeld = false;
     }
+    // The range ring shows only for a held button, not for a tap.
+    manager_.gadgetRangeArmed = gadgetHeld;
     return gadgetHeld;
 }
 
