@@ -120,6 +120,9 @@ struct ObjectivePointer {
 
 // The game modes that point at objectives: 5, 7, 8, 9, 10, 14, 16, 18, 21, 22, 23, 27, 28 and 29.
 bool pointsAtObjectives(int32_t gameMode);
+// The character row kind of a carried objective: it takes the team of the one who carries it (negative
+// while nobody does).
+inline constexpr int32_t kCarrierRowKind = 21;
 // The objective pointer `index` (0 or 1) aims at, in logic units, for the local team and its character
 // (null: none): false when the mode names none. frame: the pointer's frame for a carried item, else -1.
 bool objectivePointerTarget(const ClientBattleState& state, int32_t localTeam, const ClientCharacterObject* character,
