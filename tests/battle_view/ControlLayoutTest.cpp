@@ -688,6 +688,8 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     EXPECT_NEAR(drawn.attackStickBase->getScaleX(), largest, 1e-4f);
     EXPECT_NEAR(manager->controls.layout.attackScale, largest, 1e-4f);
     EXPECT_GT(drawn.sliderScaleChanges, 0);
+    ASSERT_NE(drawn.controlGhost(ControlSlot::kAttack), nullptr);
+    EXPECT_NEAR(drawn.controlGhost(ControlSlot::kAttack)->getScaleX(), largest, 1e-4f) << "the ghost shows the new size";
 
     drawn.setLayoutEditing(false);
     drawn.updateControls(0.05f);

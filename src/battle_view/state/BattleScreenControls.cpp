@@ -197,6 +197,10 @@ void BattleScreen::updateControls(float dt) {
             const float e = screenControlsEase(editFade, 0.7f, 0.3f);
             emoteToggleButton->setScale(e * toggle.scale * 1.3f);
             emoteToggleButton->setAlpha(toggle.alpha);
+            // Its emote and pin buttons pop back in with it.
+            for (PanelButton& button : emoteButtons) {
+                button.sprite->setAlpha(e);
+            }
         }
         updateEmoteControls(own ? state : nullptr);
     }
@@ -343,9 +347,10 @@ void BattleScreen::updateEmoteControls(const ClientBattleState* state) {
             }
         }
     }
-    // Pins go down only where the arena has room for them ahead of the character.
+    // Pins go down only where the arena has room for them ahead of the character, and not while the last
+    // one's cool-down blocks the next (the battle would refuse it).
     const ClientCharacterObject* character = state->getLocalCharacter();
-    const bool allowed = character != nullptr && pinsAllowedFor(manager_.mode().arenaMap(), *character);
+    const bool allowed = character != nullptr && !entry->itemCooling && pinsAllowedFor(manager_.mode().arenaMap(), *character);
     if (allowed != pinsAllowed) {
         pinsAllowed = allowed;
         ++pinDims;
