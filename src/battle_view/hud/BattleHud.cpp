@@ -105,6 +105,8 @@ void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& fra
     if (collectsScoreEvents(state)) {
         collectScoreEvents(state);
     }
+    announcedScores_[0] = state.getTeamScore(localTeam_);
+    announcedScores_[1] = state.getTeamScore(1 - localTeam_);
     runAnnouncement(dt);
     updateKillFeed(state, dt);
     updateHints(state, frame, dt);
@@ -158,7 +160,14 @@ void BattleHud::runAnnouncement(float dt) {
         }
         return;
     }
+    const float before = announcementTime;
     announcementTime += dt;
+    if (before < 1.0f && announcementTime >= 1.0f) {
+        ++arenaScoreShows;
+        if (showArenaScores) {
+            showArenaScores(announcedScores_[0], announcedScores_[1]);
+        }
+    }
     if (announcementTime >= kAnnouncementSeconds) {
         if (!scoreEvents.empty()) {
             scoreEventHistory.push_back(scoreEvents.front());

@@ -361,6 +361,10 @@ public:
     std::function<void(const char* name)> playSound;
     // Starts a music row (table 12) by name (kOvertimeMusic); null: only counted in musicStarted.
     std::function<void(const char* name)> playMusic;
+    // One second into an announcement the arena's score texts take the own and the enemy team's score
+    // (the tile-map view's showScores); arenaScoreShows counts the calls.
+    std::function<void(int32_t own, int32_t enemy)> showArenaScores;
+    int32_t arenaScoreShows = 0;
     std::vector<String> musicStarted;
     static constexpr const char* kOvertimeMusic = "battle_overtime";
     // Schedules the local character's voice `sound` (its character row's sound number, the skin's when it
@@ -370,6 +374,7 @@ public:
 
 private:
     void runAnnouncement(float dt);
+    int32_t announcedScores_[2] = {0, 0}; // the own and the enemy team's score at the frame's update
     // The centre message of game mode 0's final countdown (modeCounter: its lead deadline tick), and the
     // one of every other frame: the running announcement, the objective banner, the time left or the end.
     void updateFinalCountdown(const ClientBattleState& state, int32_t modeCounter, int32_t own, int32_t enemy, float dt);

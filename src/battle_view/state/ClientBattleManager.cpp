@@ -151,6 +151,11 @@ void ClientBattleManager::enter() {
     battleScreen->hud.playSound = [this](const char* name) {
         hudSoundsTaken += SoundManager::instance().playSound(DataTables::findInTable4(String(name)), -1, -1, 1.0f, 0.0f, 1.0f) ? 1 : 0;
     };
+    battleScreen->hud.showArenaScores = [this](int32_t own, int32_t enemy) {
+        if (view != nullptr) {
+            view->tileMapView.showScores(own, enemy);
+        }
+    };
     // The screen's own sounds (the full super meter's) are table-4 rows by name as well.
     battleScreen->playSound = [](const char* name) {
         SoundManager::instance().playSound(DataTables::findInTable4(String(name)), -1, -1, 1.0f, 0.0f, 1.0f);
