@@ -444,7 +444,7 @@ void BattleScreen::update(float dt) {
         const BattleMode& mode = manager_.mode();
         const int32_t latency = mode.inputSender != nullptr ? mode.inputSender->getLastLatency() : 0;
         const int32_t delay = mode.battleState != nullptr ? mode.battleState->playbackDelay() : 0;
-        updateConnection(*state, latency, delay, state->isLocalBattle || state->receiving, dt);
+        updateConnection(*state, latency, delay, linkFresh(*state, dt), dt);
         const PopupManager* popups = PopupManager::findInstance();
         updatePausedTicks(*state, popups != nullptr && popups->isConnectionIndicatorVisible());
         if (pointsAtObjectives(state->gameMode)) {

@@ -882,6 +882,11 @@ public:
     int32_t carrierClipStarts = 0;
     // The snapshot stall timer and the two-second latency window behind the connection indicator.
     void updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh, float dt);
+    // The link's freshness for the stall: a snapshot was accepted this frame (the state's last snapshot
+    // tick moved) or the last one came less than 0.3 s ago. A battle on the device is always fresh.
+    bool linkFresh(const ClientBattleState& state, float dt);
+    int32_t freshSnapshotTick = -1;
+    float snapshotAge = 0.0f;
     // One line of what the timers showed (the headless client's report).
     String describeTimers() const;
     // The final countdown's start (game mode 0, while the mode counter runs): one call, the behind call when

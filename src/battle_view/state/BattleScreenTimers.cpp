@@ -456,6 +456,13 @@ void BattleScreen::updateCarrierClip(const ClientBattleState& state) {
     clip->setVisible(shown);
 }
 
+bool BattleScreen::linkFresh(const ClientBattleState& state, float dt) {
+    const bool received = state.lastSnapshotTick != freshSnapshotTick;
+    freshSnapshotTick = state.lastSnapshotTick;
+    snapshotAge = received ? 0.0f : snapshotAge + std::max(dt, 0.0f);
+    return state.isLocalBattle || received || snapshotAge < 0.3f;
+}
+
 void BattleScreen::updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh,
                                     float dt) {
     const bool ended = state.battleOutcome != -1;
