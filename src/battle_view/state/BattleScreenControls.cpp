@@ -39,6 +39,18 @@ ControlStage BattleScreen::controlStage() const {
         stage.placeSize[i] = stage.clearSize[i] =
             ControlSizes::kControlSize * controlBaseScale(static_cast<ControlSlot>(i)) * controlLayout.slots[i].scale;
     }
+    // The gadget button and the emote toggle keep others off their touch areas (the sticks: their bases).
+    float w = 0.0f, h = 0.0f;
+    if (emoteToggleSize(w, h)) {
+        stage.clearSize[static_cast<int32_t>(ControlSlot::kEmote)] = w;
+    }
+    if (gadgetButton != nullptr) {
+        const QuadRect box = gadgetButton->getBoundsIn(gadgetButton->getParent());
+        const float width = box.right - box.left;
+        if (width > 0.0f && std::isfinite(width)) {
+            stage.clearSize[static_cast<int32_t>(ControlSlot::kGadget)] = width;
+        }
+    }
     return stage;
 }
 
