@@ -910,6 +910,8 @@ CONSTANTS.append(("BATTLE_EVENT_MUSIC", {"IntValue": 0}))
 # How the characters take their hits: 2 makes every fall of hit points a heavy hit (the strong flash and
 # shake); the sample keeps 1, where only falls of 151 or more are heavy.
 CONSTANTS.append(("HitFeedbackLevel", {"IntValue": 1}))
+# The device asks for the left-handed control layout (reported with every saved layout); the sample: no.
+CONSTANTS.append(("CONTROLS_LEFT_HANDED", {"BoolValue": False}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----

@@ -91,7 +91,7 @@ TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
     const Case cases[] = {
         {"a drag moves 600 units its way, the let-go walks on 100",
          {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400}},
-         {{2, 3600, 3000, false}, {2, 3100, 3000, false}}},
+         {{2, 3600, 3000, false}, {2, 3100, 3000, false}, {10, -1, -1, false}}},
         {"a drag inside the dead zone sends nothing, nor does its end",
          {{'b', 1, 200, 400}, {'m', 1, 203, 400}, {'f', 0, 0, 0}, {'e', 1, 203, 400}},
          {}},
@@ -121,21 +121,21 @@ TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
         {"a cancelled attack fires nothing; a cancelled move still walks on",
          {{'b', 5, 900, 400}, {'m', 5, 900, 300}, {'b', 1, 200, 400}, {'m', 1, 200, 300}, {'f', 0, 0, 0},
           {'c', 5, 0, 0}, {'c', 1, 0, 0}},
-         {{2, 3000, 2400, false}, {2, 3000, 2900, false}}},
+         {{2, 3000, 2400, false}, {2, 3000, 2900, false}, {10, -1, -1, false}}},
         {"the mirrored layout puts the stick on the right; it still moves the drag's way",
          {{'b', 1, 800, 400}, {'m', 1, 900, 400}, {'f', 0, 0, 0}, {'e', 1, 900, 400},
           {'b', 2, 200, 400}, {'e', 2, 200, 400}},
-         {{2, 3600, 3000, false}, {2, 3100, 3000, false}, {0, 3500, 3200, true}},
+         {{2, 3600, 3000, false}, {2, 3100, 3000, false}, {10, -1, -1, false}, {0, 3500, 3200, true}},
          3000, true},
         {"seen from the far end, a drag moves against its way and a dragged attack aims against it",
          {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400},
           {'b', 5, 900, 400}, {'m', 5, 900, 300}, {'f', 0, 0, 0}, {'e', 5, 900, 300}},
-         {{2, 2400, 3000, false}, {2, 2900, 3000, false}, {0, 3000, 5000, false}},
+         {{2, 2400, 3000, false}, {2, 2900, 3000, false}, {10, -1, -1, false}, {0, 3000, 5000, false}},
          3000, false, false, false, false, false, false, false, false, true},
-        {"a steered projectile: the stick moves it, the attack side is closed, a let-go sends nothing",
+        {"a steered projectile: the stick moves it, the attack side is closed, a let-go only ends its steering",
          {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400},
           {'b', 5, 900, 400}, {'e', 5, 900, 400}},
-         {{10, 1600, 1000, false}},
+         {{10, 1600, 1000, false}, {10, -1, -1, false}},
          3000, false, false, true, false, false, false, false, true},
         {"a steered character takes a touch begun on the attack side: a drag aims from it, a tap fires it",
          {{'b', 5, 900, 400}, {'m', 5, 1000, 400}, {'f', 0, 0, 0}, {'e', 5, 1000, 400},
@@ -144,7 +144,7 @@ TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
          3000, false, false, true},
         {"targets stay inside the arena",
          {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'e', 1, 300, 400}},
-         {{2, 5998, 3000, false}, {2, 5998, 3000, false}},
+         {{2, 5998, 3000, false}, {2, 5998, 3000, false}, {10, -1, -1, false}},
          5950},
         {"once the outcome is known touches do nothing",
          {{'b', 1, 200, 400}, {'m', 1, 300, 400}, {'f', 0, 0, 0}, {'b', 5, 900, 400}, {'e', 5, 900, 400}},
@@ -174,6 +174,50 @@ TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(play(c), c.expected) << c.name;
+    }
+}
+
+TEST(BattleControlsTest, ADashLongerThanHalfASecondIsSteeredAndTheCompanionStopsWithTheCharacter) {
+    // A drag to the right and its let-go, with the own character at (3000, 3000).
+    const struct {
+        const char* name;
+        bool dashing;
+        int32_t dashMs;
+        bool companion; // at (2000, 2000)
+        std::vector<Sent> expected;
+    } cases[] = {
+        {"a walk: the let-go stops the character and the companion the same 100 units on", false, 0, true,
+         {{2, 3600, 3000, false}, {2, 3100, 3000, false}, {10, 2100, 2000, false}}},
+        {"without a companion the stop tells the battle there is none", false, 0, false,
+         {{2, 3600, 3000, false}, {2, 3100, 3000, false}, {10, -1, -1, false}}},
+        {"a dash with 600 ms to run is steered from the character; the let-go sends no stop", true, 600, true,
+         {{10, 3600, 3000, false}, {10, -1, -1, false}}},
+        {"a dash with 300 ms to run is walked, but the let-go sends no stop", true, 300, true,
+         {{2, 3600, 3000, false}, {10, -1, -1, false}}},
+        {"a dash about to end is stopped as a walk", true, 100, false,
+         {{2, 3600, 3000, false}, {2, 3100, 3000, false}, {10, -1, -1, false}}},
+    };
+    for (const auto& c : cases) {
+        BattleControls controls;
+        std::vector<Sent> sent;
+        controls.send = [&sent](const BattleInputCommand& input) {
+            sent.push_back({input.kind, input.x, input.y, input.flagA});
+            return true;
+        };
+        ControlsFrame frame;
+        frame.hasOwnObject = true;
+        frame.followedX = frame.followedY = 3000;
+        frame.mapWidth = frame.mapHeight = 6000;
+        frame.runOut = 100;
+        frame.ownDashing = c.dashing;
+        frame.dashActiveMs = c.dashMs;
+        frame.hasCompanion = c.companion;
+        frame.companionX = frame.companionY = 2000;
+        controls.touchBegan(1, 200.0f, 400.0f, frame);
+        controls.touchMoved(1, 300.0f, 400.0f);
+        controls.update(0.016f, frame);
+        controls.touchEnded(1, 300.0f, 400.0f, frame);
+        EXPECT_EQ(sent, c.expected) << c.name;
     }
 }
 
@@ -343,23 +387,24 @@ TEST(BattleControlsTest, AShotTakenIntoSteeringEndsThePendingWalkWhereTheCharact
     frame.steering = true;
     frame.steeredX = frame.steeredY = 1000;
     controls.steeringChanged(true, frame);
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[1], (Sent{BattleControls::kMoveInput, 3100, 3000, false}));
+    EXPECT_EQ(sent[2], (Sent{BattleControls::kSteerInput, -1, -1, false})) << "no companion to stop";
     EXPECT_FALSE(controls.movePending);
     EXPECT_FLOAT_EQ(controls.stickAnchor[0], controls.stickPosition[0]);
     // Steering starts from rest: the finger where it is sends nothing until it moves on.
     controls.update(0.016f, frame);
-    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent.size(), 3u);
     controls.touchMoved(1, 300.0f, 250.0f);
     controls.update(0.016f, frame);
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[2].kind, BattleControls::kSteerInput);
-    EXPECT_EQ(sent[2].x, 1000);
-    EXPECT_EQ(sent[2].y, 400);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3].kind, BattleControls::kSteerInput);
+    EXPECT_EQ(sent[3].x, 1000);
+    EXPECT_EQ(sent[3].y, 400);
     // The shot gone: nothing is finished, the centre again comes under the finger.
     frame.steering = false;
     controls.steeringChanged(false, frame);
-    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent.size(), 4u);
     EXPECT_FALSE(controls.movePending);
     EXPECT_FLOAT_EQ(controls.stickAnchor[1], controls.stickPosition[1]);
 }

@@ -11,6 +11,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/TileMapView.h"
 #include "core/LocalizedText.h"
 #include "data/CsvSection.h"
 #include "data/CsvTable.h"
@@ -954,6 +955,97 @@ TEST(BattleHudTest, ScoreEventsAreTakenOnlyInTheScoringModesAgainstTheShownScore
     hud.collectScoreEvents(state);
     ASSERT_EQ(hud.scoreEvents.size(), 1u);
     EXPECT_EQ(hud.scoreEvents[0].points, 1);
+}
+
+// One text: the name key of a bot.
+class BotNameTexts : public ITextTable {
+public:
+    String rookie{"Rookie"};
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override { return key == "TID_BOT_NAME_7" ? Lookup{&rookie, 0} : Lookup{}; }
+    const String& getUnescapedString(void* text, int) override { return *static_cast<String*>(text); }
+};
+
+TEST(BattleHudTest, AScorerNamedByATextKeyIsAnnouncedByItsText) {
+    BotNameTexts texts;
+    ITextTable* const installed = getTextTable();
+    const int language = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"TID_BOT_NAME_7", "Rookie"},
+        {"TID_", "TID_"},       // too short to be a key
+        {"Tidewater", "Tidewater"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientBattleState state;
+        hudPlayers(state);
+        state.gameMode = 16;
+        BattlePlayerEntry* scorer = const_cast<BattlePlayerEntry*>(state.player(3));
+        scorer->name = c.name;
+        BattleHud hud;
+        hud.collectScoreEvents(state);
+        scorer->score = 2;
+        hud.collectScoreEvents(state);
+        ASSERT_EQ(hud.scoreEvents.size(), 1u);
+        EXPECT_EQ(hud.scoreEvents[0].name, String(c.shown));
+        EXPECT_EQ(scorer->name, String(c.name)) << "the entry keeps its key";
+    }
+    setTextTable(installed);
+    setCurrentLanguageIndex(language);
+}
+
+TEST(BattleHudTest, OneSecondIntoAnAnnouncementTheArenasScoreTextsTakeBothTeamsScores) {
+    // The local team (0) has 2 + 3, the other 4.
+    ClientBattleState state;
+    hudPlayers(state, {2, 3, 4, 0});
+    state.gameMode = 16;
+    TileMapView view;
+    view.layers().resize(4, 4);
+    for (const char* model : {TileMapView::kOwnScoreKey, TileMapView::kEnemyScoreKey, "rock", TileMapView::kOwnScoreKey}) {
+        TileMapVisual visual;
+        visual.model = model;
+        view.layers().place(visual);
+    }
+    BattleHud hud;
+    std::vector<std::pair<int32_t, int32_t>> shown;
+    hud.showArenaScores = [&](int32_t own, int32_t enemy) {
+        shown.emplace_back(own, enemy);
+        view.showScores(own, enemy);
+    };
+    hud.scoreEvents.push_back({String("a"), 0, 1, 0, 0});
+    hud.scoreEvents.push_back({String("b"), 1, 1, 0, 2});
+    BattleHudFrame frame;
+    // (frame time, calls after it): the first announcement starts, reaches 1 s, ends at 3.5 s; the second
+    // starts at once and reaches its own second.
+    const struct {
+        float dt;
+        size_t calls;
+    } steps[] = {{0.0f, 0}, {0.9f, 0}, {0.2f, 1}, {2.0f, 1}, {0.5f, 1}, {0.0f, 1}, {1.0f, 2}, {3.0f, 2}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        hud.update(state, frame, steps[i].dt);
+        EXPECT_EQ(shown.size(), steps[i].calls) << "step " << i;
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::make_pair(5, 4));
+    EXPECT_EQ(hud.arenaScoreShows, 2);
+    EXPECT_EQ(view.shownScores[0], String("5"));
+    EXPECT_EQ(view.shownScores[1], String("4"));
+    EXPECT_EQ(view.scoreTextsWritten, 6) << "three score texts, twice";
+    int32_t own = 0, enemy = 0, other = 0;
+    view.layers().forEachVisual([&](const TileMapVisual& v) {
+        own += v.scoreText == String("5") ? 1 : 0;
+        enemy += v.scoreText == String("4") ? 1 : 0;
+        other += v.model == String("rock") && !v.scoreText.isEmpty() ? 1 : 0;
+    });
+    EXPECT_EQ(own, 2);
+    EXPECT_EQ(enemy, 1);
+    EXPECT_EQ(other, 0);
 }
 
 TEST(BattleHintsTest, TheHintsSettingOffSkipsTheOpeningHints) {

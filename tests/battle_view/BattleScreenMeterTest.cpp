@@ -11,6 +11,7 @@
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
 #include "data/DataTables.h"
+#include "render/ScreenMetrics.h"
 #include "battle/TileCell.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleControls.h"
@@ -202,6 +203,35 @@ TEST_F(BattleScreenFrameTest, TheMeterTurnsFullOneFrameAfterItsLastFrameShowsAnd
     EXPECT_FALSE(s.superStickKnob->isVisible());
 }
 
+TEST_F(BattleScreenFrameTest, AChangedChargeStopsEveryMeterClipAtTheFrameEvenWhereTheFrameStays) {
+    BattleScreen& s = *manager->battleScreen;
+    s.playSound = [](const char*) {};
+    const int32_t max = chargeMax();
+    meterAt(max / 2);
+    meterAt(max / 2);
+    const int32_t meterFrame = s.superMeterFrame;
+    // The meter set going from where it stands (its own timeline would run it on).
+    MovieClip* meter = s.superMeterClips[0];
+    ASSERT_NE(meter, nullptr);
+    ASSERT_LT(meterFrame, meter->getFrameCount() - 1);
+    meter->playRange(meterFrame, meter->getFrameCount() - 1, MovieClip::kPlaying, false);
+    ASSERT_EQ(meter->getPlayState(), MovieClip::kPlaying);
+    // The same charge: the meter is left running.
+    meterAt(max / 2);
+    EXPECT_EQ(meter->getPlayState(), MovieClip::kPlaying);
+    // A charge the snapshot changed by less than a frame: every meter clip stops at the frame again.
+    own().chargeChanged = true;
+    meterAt(max / 2 + 1);
+    ASSERT_EQ(s.superMeterFrame, meterFrame) << "the frame stayed";
+    for (const MovieClip* clip : s.superMeterClips) {
+        if (clip != nullptr) {
+            EXPECT_EQ(clip->getPlayState(), MovieClip::kStopped);
+            EXPECT_EQ(clip->getCurrentFrame(), std::clamp(meterFrame, 0, clip->getFrameCount() - 1));
+        }
+    }
+    EXPECT_FALSE(own().chargeChanged) << "the flag is read and cleared";
+}
+
 TEST(SuperMeterLabelTest, TheLabelNamesTheHoldStateAndTheKindsWithAPanel) {
     struct Case {
         bool hold, full;
@@ -304,6 +334,25 @@ TEST_F(BattleScreenFrameTest, PinsGoDownOnlyWhereTheArenaHasRoomAhead) {
     EXPECT_TRUE(BattleScreen::pinsAllowedFor(map, standing));
 }
 
+TEST_F(BattleScreenFrameTest, APinsCoolDownDimsThePinButtonsWhateverRoomTheArenaHas) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_NE(s.emoteToggleButton, nullptr);
+    const ClientCharacterObject* character = mode.battleState->getLocalCharacter();
+    ASSERT_NE(character, nullptr);
+    const bool room = BattleScreen::pinsAllowedFor(mode.arenaMap(), *character);
+    for (const bool cooling : {true, false, true}) {
+        SCOPED_TRACE(cooling ? "cooling down" : "free");
+        own().itemCooling = cooling;
+        s.updateEmoteControls(mode.battleState.get());
+        EXPECT_EQ(s.pinsAllowed, !cooling && room);
+        for (const auto& button : s.emoteButtons) {
+            if (button.tag >= BattleScreen::kFirstPinButton && button.tag < BattleScreen::kFirstPinButton + 5) {
+                EXPECT_FLOAT_EQ(button.sprite->getAlpha(), s.pinsAllowed ? 1.0f : 0.25f);
+            }
+        }
+    }
+}
+
 TEST_F(BattleScreenFrameTest, LayoutEditingMarksTheTouchedControlAndLeavingItReportsTheWholeLayout) {
     BattleScreen& s = *manager->battleScreen;
     BattleControls& controls = manager->controls;
@@ -324,8 +373,12 @@ TEST_F(BattleScreenFrameTest, LayoutEditingMarksTheTouchedControlAndLeavingItRep
     EXPECT_FLOAT_EQ(s.editMarkerX, s.attackStickBase->getX());
     s.updateControls(0.1f);
     EXPECT_FLOAT_EQ(s.editMarkerAlpha, 1.0f);
-    // Leaving without further moves still reports every control.
+    // Leaving without further moves still reports every control, and the device's whole screen (here
+    // larger than the 1024 x 576 the battle uses).
+    const int platformWidth = getScreenWidth(), platformHeight = getScreenHeight();
+    setScreenSize(1136, 640);
     s.onButtonPressed(BattleScreen::kFinishEditingButton);
+    setScreenSize(platformWidth, platformHeight);
     EXPECT_FALSE(s.isLayoutEditing());
     EXPECT_EQ(s.layoutEventsMade, 2);
     EXPECT_EQ(s.draggedControl, nullptr);
@@ -335,7 +388,8 @@ TEST_F(BattleScreenFrameTest, LayoutEditingMarksTheTouchedControlAndLeavingItRep
     ASSERT_NE(parsed, nullptr); // the event's parameters are one JSON object
     const String text = s.lastLayoutEventText;
     for (const char* key : {"\"action\":\"left\"", "\"move_x\"", "\"attack_y\"", "\"super_scale\"", "\"gadget_x\"",
-                            "\"emote_scale\"", "\"screen_width\":1024", "\"mirrored\":\"no\""}) {
+                            "\"emote_scale\"", "\"screen_width\":1136", "\"screen_height\":640",
+                            "\"screen_ratio\":156", "\"mirrored\":\"no\"", "\"left_handed\":\"no\""}) {
         EXPECT_TRUE(text.contains(String(key))) << key << " in " << text.c_str();
     }
     EXPECT_TRUE(text.contains(String::format("\"attack_x\":%d", static_cast<int>(s.controlLayout.at(ControlSlot::kAttack).x))));

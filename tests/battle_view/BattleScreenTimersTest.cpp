@@ -263,6 +263,30 @@ TEST_F(BattleScreenTimersTest, StalledSnapshotsOpenTheIndicatorAfterTheViewerKin
     state->viewerKind = 0;
 }
 
+TEST_F(BattleScreenTimersTest, TheLinkIsFreshWithANewSnapshotOrOneLessThanAThirdOfASecondOld) {
+    state->isLocalBattle = false;
+    const struct {
+        int32_t lastSnapshotTick;
+        float dt;
+        bool fresh;
+    } frames[] = {
+        {10, 0.1f, true},   // a snapshot arrived
+        {10, 0.1f, true},   // 0.1 s old
+        {10, 0.15f, true},  // 0.25 s
+        {10, 0.1f, false},  // 0.35 s: stale
+        {10, 1.0f, false},  //
+        {12, 2.0f, true},   // a new one, however long the frame
+        {12, 0.29f, true},  //
+        {12, 0.02f, false}, // 0.31 s
+    };
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        state->lastSnapshotTick = frames[i].lastSnapshotTick;
+        EXPECT_EQ(screen->linkFresh(*state, frames[i].dt), frames[i].fresh) << "frame " << i;
+    }
+    state->isLocalBattle = true; // the battle runs here: nothing to wait for
+    EXPECT_TRUE(screen->linkFresh(*state, 5.0f));
+}
+
 TEST_F(BattleScreenTimersTest, TheLatencyWindowAveragesTheLastTwoSeconds) {
     // Two seconds at 200 ms, then two at 60: after the second window only the 60 ms frames count.
     for (int32_t i = 0; i < 9; ++i) screen->updateConnection(*state, 200, 10, true, 0.25f);
@@ -279,8 +303,11 @@ TEST_F(BattleScreenTimersTest, AGadgetPressIsHeldOnlyAfterMoreThanAFifthOfASecon
     EXPECT_FALSE(screen->updateGadgetHold(true, 0.1f)); // starts at 0
     EXPECT_FALSE(screen->updateGadgetHold(true, 0.1f));
     EXPECT_FALSE(screen->updateGadgetHold(true, 0.1f)); // exactly 0.2 s
+    EXPECT_FALSE(manager->gadgetRangeArmed) << "a tap shows no range ring";
     EXPECT_TRUE(screen->updateGadgetHold(true, 0.05f));
+    EXPECT_TRUE(manager->gadgetRangeArmed);
     EXPECT_FALSE(screen->updateGadgetHold(false, 0.1f));
+    EXPECT_FALSE(manager->gadgetRangeArmed);
     EXPECT_FALSE(screen->updateGadgetHold(true, 0.5f));
     EXPECT_FLOAT_EQ(screen->gadgetHoldTime, 0.0f);
 }

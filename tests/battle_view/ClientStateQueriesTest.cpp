@@ -218,5 +218,39 @@ TEST(ClientStateQueriesTest, MapDataAndTheEventRowReplaceEachOther) {
     EXPECT_EQ(state.sumOwnedCharacterValues(), 0);
 }
 
+TEST(ClientStateQueriesTest, TheSetStopsRunningWhenAStartSignalModeEndsItsRunningState) {
+    // Each case decodes two snapshots into the shown set, the second with the given play-started bit.
+    struct Case {
+        int32_t mode;
+        bool laterStarted;
+        bool running;
+        bool over;
+    };
+    const Case cases[] = {
+        {5, false, false, true},   // the mode's running state ended
+        {5, true, true, false},    //
+        {22, false, false, true},  //
+        {23, false, false, true},  //
+        {0, false, true, false},   // modes without the bit always run
+        {16, false, true, false},  //
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ClientBattleState state;
+        state.gameMode = c.mode;
+        ObjectSet::DecodeContext context;
+        context.gameMode = c.mode;
+        context.players = &state.players;
+        BattleSnapshot snapshot;
+        snapshot.playStarted = true;
+        state.currentSet->fill(snapshot, 1, nullptr, context);
+        EXPECT_TRUE(state.currentSet->running);
+        snapshot.playStarted = c.laterStarted;
+        state.currentSet->fill(snapshot, 2, nullptr, context);
+        EXPECT_EQ(state.currentSet->running, c.running);
+        EXPECT_EQ(state.isBattleOver(), c.over);
+    }
+}
+
 } // namespace
 } // namespace ql::test

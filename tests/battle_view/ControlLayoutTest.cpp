@@ -694,6 +694,8 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     EXPECT_NEAR(drawn.attackStickBase->getScaleX(), largest, 1e-4f);
     EXPECT_NEAR(manager->controls.layout.attackScale, largest, 1e-4f);
     EXPECT_GT(drawn.sliderScaleChanges, 0);
+    ASSERT_NE(drawn.controlGhost(ControlSlot::kAttack), nullptr);
+    EXPECT_NEAR(drawn.controlGhost(ControlSlot::kAttack)->getScaleX(), largest, 1e-4f) << "the ghost shows the new size";
 
     drawn.setLayoutEditing(false);
     drawn.updateControls(0.05f);
@@ -951,6 +953,39 @@ TEST_F(BattleScreenControlsTest, AGuideStepMarksTheControlItTeaches) {
 
 // Layout editing: a control dragged with the finger takes its new place, the touch handling follows it
 // once it is let go, and finishing the editing saves the layout that the next battle screen restores.
+TEST_F(BattleScreenControlsTest, TheGadgetButtonAndTheEmoteToggleKeepOthersOffTheirTouchAreas) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_NE(s.gadgetButton, nullptr);
+    ASSERT_NE(s.emoteToggleButton, nullptr);
+    const ControlStage stage = s.controlStage();
+    float toggleWidth = 0.0f, toggleHeight = 0.0f;
+    ASSERT_TRUE(s.emoteToggleSize(toggleWidth, toggleHeight));
+    const QuadRect box = s.gadgetButton->getBoundsIn(s.gadgetButton->getParent());
+    const struct {
+        ControlSlot slot;
+        float touchWidth;
+    } cases[] = {{ControlSlot::kEmote, toggleWidth}, {ControlSlot::kGadget, box.right - box.left}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int32_t>(c.slot));
+        const int32_t i = static_cast<int32_t>(c.slot);
+        EXPECT_FLOAT_EQ(stage.clearSize[i], c.touchWidth);
+        // The attack stick asked just inside, then just outside the touch area's reach, with the other
+        // controls out of the way.
+        ControlLayoutState layout = s.controlLayout;
+        layout.mirrored = false;
+        const float cx = s.usableWidth * 0.75f, cy = s.usableHeight * 0.5f;
+        layout.at(c.slot).x = cx, layout.at(c.slot).y = cy;
+        for (ControlSlot other : {ControlSlot::kSuper, ControlSlot::kGadget, ControlSlot::kEmote}) {
+            if (other != c.slot) {
+                layout.at(other).x = layout.at(other).y = -100000.0f;
+            }
+        }
+        const float reach = stage.placeSize[static_cast<int32_t>(ControlSlot::kAttack)] * 0.5f + c.touchWidth * 0.5f;
+        EXPECT_TRUE(placeControl(layout, ControlSlot::kAttack, cx, cy - (reach - 2.0f), stage).refused);
+        EXPECT_FALSE(placeControl(layout, ControlSlot::kAttack, cx, cy - (reach + 2.0f), stage).refused);
+    }
+}
+
 TEST_F(BattleScreenControlsTest, AControlDraggedInLayoutEditingIsSavedAndRestored) {
     MemoryStore memory;
     BattleScreen& s = *manager->battleScreen;

@@ -85,7 +85,7 @@ TEST_F(GadgetRangeTest, TheRingShowsWhileArmedWithAUseLeftAndTurnsRedWhileBusy) 
     own().gadgetUses = 1;
     own().gadgetActive = false;
     own().gadgetRecorded = true;
-    manager->controls.gadgetPressed = true;
+    manager->gadgetRangeArmed = true; // the screen's hold of the gadget button
     const BattleViewFrame shown = manager->viewFrame();
     EXPECT_EQ(shown.gadgetRange, ClientBattleManager::kGadgetRangeUnits);
     ASSERT_TRUE(shown.hasOwn && shown.indicatorsAllowed && !shown.hideView)

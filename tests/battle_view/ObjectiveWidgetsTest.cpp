@@ -373,6 +373,42 @@ TEST(ObjectivePointerTest, TheTargetFollowsTheModesObjective) {
     }
 }
 
+TEST(ObjectivePointerTest, ACarriedObjectiveIsPointedAtBySideAndFramedByItsCarrier) {
+    // A carried objective (team -1 while free, else its carrier's) stands before a boss in set order.
+    ObjectRow carried, boss;
+    carried.kind = kCarrierRowKind, boss.kind = 16;
+    ClientCharacterObject own;
+    own.x = own.y = 1000;
+    const struct {
+        int32_t carrierTeam, localTeam, pointer;
+        bool atCarried; // else the boss behind it
+        int32_t frame;
+    } cases[] = {
+        {-1, 0, 0, true, 0},  {-1, 0, 1, false, -1}, // free: the own side's pointer
+        {0, 0, 0, true, 1},   {0, 0, 1, false, -1},  // carried by the own team
+        {1, 0, 1, true, 2},   {1, 0, 0, false, -1},  // carried by the other team
+        {1, 1, 0, true, 1},   {0, 1, 1, true, 2},    // the same seen from team 1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "carrier team " << c.carrierTeam << ", local team " << c.localTeam
+                                        << ", pointer " << c.pointer);
+        ClientBattleState state;
+        decodeModeValues(state, 21, {0, 0});
+        for (const ObjectRow* row : {&carried, &boss}) {
+            auto object = std::make_unique<ClientCharacterObject>();
+            object->objectRow = row;
+            object->team = row == &carried ? c.carrierTeam : 1 - c.localTeam;
+            object->x = row == &carried ? 2000 : 5000;
+            object->y = 700;
+            state.currentSet->objects.push_back(std::move(object));
+        }
+        int32_t x = 0, y = 0, frame = 7;
+        ASSERT_TRUE(objectivePointerTarget(state, c.localTeam, &own, c.pointer, x, y, frame));
+        EXPECT_EQ(x, c.atCarried ? 2000 : 5000);
+        EXPECT_EQ(frame, c.frame);
+    }
+}
+
 TEST(ObjectivePointerTest, AnOffScreenTargetPlacesThePointerInsideTheEdge) {
     const struct {
         const char* what;

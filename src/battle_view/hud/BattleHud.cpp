@@ -9,12 +9,14 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/state/GameModeSets.h"
+#include "battle_view/state/IntroPanel.h"
 #include "core/Easing.h"
 #include "core/LocalizedText.h"
 #include "data/GameData.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table48Data.h"
+#include "ui/ClipInit.h"
 
 namespace ql {
 
@@ -109,6 +111,8 @@ void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& fra
     if (collectsScoreEvents(state)) {
         collectScoreEvents(state);
     }
+    announcedScores_[0] = state.getTeamScore(localTeam_);
+    announcedScores_[1] = state.getTeamScore(1 - localTeam_);
     runAnnouncement(dt);
     updateKillFeed(state, dt);
     updateHints(state, frame, dt);
@@ -146,7 +150,9 @@ void BattleHud::collectScoreEvents(const ClientBattleState& state) {
         }
         const int32_t shown = player->displayedScore;
         if (shown >= 0 && shown < player->score) {
-            scoreEvents.push_back({player->name, player->team, player->score - shown, state.getDisplayTick(), player->index});
+            // A bot's name is a text key: the announcement shows its text through the player-name format.
+            const String name = isLocalizationKeyName(player->name) ? formatPlayerName(*localize(player->name)) : player->name;
+            scoreEvents.push_back({name, player->team, player->score - shown, state.getDisplayTick(), player->index});
         }
         player->displayedScore = player->score;
     }
@@ -160,7 +166,14 @@ void BattleHud::runAnnouncement(float dt) {
         }
         return;
     }
+    const float before = announcementTime;
     announcementTime += dt;
+    if (before < 1.0f && announcementTime >= 1.0f) {
+        ++arenaScoreShows;
+        if (showArenaScores) {
+            showArenaScores(announcedScores_[0], announcedScores_[1]);
+        }
+    }
     if (announcementTime >= kAnnouncementSeconds) {
         if (!scoreEvents.empty()) {
             scoreEventHistory.push_back(scoreEvents.front());

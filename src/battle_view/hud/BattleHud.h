@@ -123,6 +123,9 @@ struct ObjectivePointer {
 
 // The game modes that point at objectives: 5, 7, 8, 9, 10, 14, 16, 18, 21, 22, 23, 27, 28 and 29.
 bool pointsAtObjectives(int32_t gameMode);
+// The character row kind of a carried objective: it takes the team of the one who carries it (negative
+// while nobody does).
+inline constexpr int32_t kCarrierRowKind = 21;
 // The objective pointer `index` (0 or 1) aims at, in logic units, for the local team and its character
 // (null: none): false when the mode names none. frame: the pointer's frame for a carried item, else -1.
 bool objectivePointerTarget(const ClientBattleState& state, int32_t localTeam, const ClientCharacterObject* character,
@@ -361,6 +364,10 @@ public:
     std::function<void(const char* name)> playSound;
     // Starts a music row (table 12) by name (kOvertimeMusic); null: only counted in musicStarted.
     std::function<void(const char* name)> playMusic;
+    // One second into an announcement the arena's score texts take the own and the enemy team's score
+    // (the tile-map view's showScores); arenaScoreShows counts the calls.
+    std::function<void(int32_t own, int32_t enemy)> showArenaScores;
+    int32_t arenaScoreShows = 0;
     std::vector<String> musicStarted;
     static constexpr const char* kOvertimeMusic = "battle_overtime";
     // Schedules the local character's voice `sound` (its character row's sound number, the skin's when it
@@ -370,6 +377,7 @@ public:
 
 private:
     void runAnnouncement(float dt);
+    int32_t announcedScores_[2] = {0, 0}; // the own and the enemy team's score at the frame's update
     // The centre message of game mode 0's final countdown (modeCounter: its lead deadline tick), and the
     // one of every other frame: the running announcement, the objective banner, the time left or the end.
     void updateFinalCountdown(const ClientBattleState& state, int32_t modeCounter, int32_t own, int32_t enemy, float dt);

@@ -357,6 +357,18 @@ bool objectivePointerTarget(const ClientBattleState& state, int32_t localTeam, c
         const bool revivableTeammate = mode == 9 && object->team == localTeam && object.get() != character &&
                                        row != nullptr && row->isIntFieldZero();
         const int32_t kind = object->rowKind();
+        if (kind == kCarrierRowKind) {
+            // The carried item: pointer 0 leads to a free one or one the own team carries, pointer 1 to one
+            // the other team carries. Its frame: 0 free, 1 carried by the own team, 2 by the other.
+            const int32_t carriedBy = object->team < 0 ? 0 : object->team + 1;
+            const bool ours = object->team < 0 || object->team == localTeam;
+            if (ours != (index == 0)) {
+                continue;
+            }
+            x = object->x, y = object->y;
+            frame = carriedBy == 0 ? 0 : ((carriedBy == 1 && localTeam == 0) || (carriedBy == 2 && localTeam == 1) ? 1 : 2);
+            return true;
+        }
         if (revivableTeammate || kind == 1 || kind == 16) {
             x = object->x, y = object->y;
             return true;

@@ -303,12 +303,14 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
     moveVector[1] = vy;
     moveVectorLength = std::hypot(vx, vy);
     const float deadZone = moveDeadZoneFor(layout.screenHeight, layout.dpiClass);
-    if (frame.steering) {
+    const bool steersDash = !frame.steering && frame.ownDashing && frame.dashActiveMs > 500;
+    if (frame.steering || steersDash) {
         if (moveVectorLength <= 2.0f * deadZone) {
             return;
         }
         int32_t x = 0, y = 0;
-        moveTargetFromDrag(frame.steeredX, frame.steeredY, vx, vy, frame, x, y);
+        moveTargetFromDrag(steersDash ? frame.followedX : frame.steeredX, steersDash ? frame.followedY : frame.steeredY,
+                           vx, vy, frame, x, y);
         if (squaredDistance(x, y, lastMoveTarget[0], lastMoveTarget[1]) < 50626) {
             return;
         }
@@ -369,7 +371,15 @@ void BattleControls::steeringChanged(bool steering, const ControlsFrame& frame) 
 }
 
 void BattleControls::finishMove(const ControlsFrame& frame, bool force) {
-    if ((frame.steering && !force) || !frame.hasOwnObject) {
+    if (!frame.hasOwnObject) {
+        return;
+    }
+    // The companion's stop point; (-1, -1) tells the battle that it has none to walk to.
+    BattleInputCommand companionStop;
+    companionStop.kind = kSteerInput;
+    companionStop.x = companionStop.y = -1;
+    if (!force && (frame.steering || (frame.ownDashing && frame.dashActiveMs > 100))) {
+        emit(companionStop);
         return;
     }
     // The character walks on a little in the last direction (whole degrees) instead of stopping dead.
@@ -381,14 +391,21 @@ void BattleControls::finishMove(const ControlsFrame& frame, bool force) {
     const double length = moved ? static_cast<double>(std::max(frame.runOut, 0)) : 0.0;
     BattleInputCommand input;
     input.kind = kMoveInput;
-    input.x = clampTo(int64_t{frame.followedX} + std::llround(std::cos(radians) * length), 1, frame.mapWidth - 2);
-    input.y = clampTo(int64_t{frame.followedY} + std::llround(std::sin(radians) * length), 1, frame.mapHeight - 2);
+    const int64_t dx = std::llround(std::cos(radians) * length), dy = std::llround(std::sin(radians) * length);
+    input.x = clampTo(int64_t{frame.followedX} + dx, 1, frame.mapWidth - 2);
+    input.y = clampTo(int64_t{frame.followedY} + dy, 1, frame.mapHeight - 2);
     if (emit(input)) {
         ++stopsSent;
     }
     lastMoveTarget[0] = input.x;
     lastMoveTarget[1] = input.y;
     idleTime = 0.0f;
+    if (frame.hasCompanion) {
+        // The same run-out from where the companion stands.
+        companionStop.x = clampTo(int64_t{frame.companionX} + dx, 1, frame.mapWidth - 2);
+        companionStop.y = clampTo(int64_t{frame.companionY} + dy, 1, frame.mapHeight - 2);
+    }
+    emit(companionStop);
 }
 
 void BattleControls::fireContinuous(float dt, const ControlsFrame& frame) {

@@ -61,6 +61,13 @@ struct ControlsFrame {
     const TileMap* tileMap = nullptr; // the arena the moves are tested against (null: no wall test)
     int32_t placementScheme = 0;      // the own player's placement scheme (BattlePlayerEntry::placementScheme)
     bool ownDashing = false;           // a dashing character goes where the stick points, walls or not
+    // While dashing: the time the dash slot has still to run (ms). Above 500 the stick steers the dash
+    // (kind 10 from the own character); above 100 a let-go stick sends no stop, as the battle would
+    // ignore a move then anyway.
+    int32_t dashActiveMs = 0;
+    // The own character's companion (a character of the same owner that is no player character).
+    bool hasCompanion = false;
+    int32_t companionX = 0, companionY = 0;
     int32_t runOut = 0;        // logic units the character walks on after the stick is let go
     bool hasAutoTarget = false; // the auto-aim target (an enemy in reach)
     int32_t autoTargetX = 0, autoTargetY = 0;

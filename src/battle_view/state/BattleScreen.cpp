@@ -348,7 +348,9 @@ void BattleScreen::updateObjectivePointer(int32_t localTeam, const ClientCharact
     }
     const float width = manager_.controls.layout.screenWidth;
     const float height = manager_.controls.layout.screenHeight;
-    placeObjectivePointer(pointer, fromX, fromY, toX, toY, leftInsetUnits, 0.0f, width - leftInsetUnits, height);
+    // The safe area: the bottom edge moves with the bottom bar's offset (a filler bar takes its room).
+    placeObjectivePointer(pointer, fromX, fromY, toX, toY, leftInsetUnits, 0.0f, width - leftInsetUnits,
+                          height + bottomBarOffset);
 }
 
 bool BattleScreen::isSpectating(const ClientBattleState& state) {
@@ -419,7 +421,9 @@ void BattleScreen::update(float dt) {
             placeFillerBars(arena != nullptr ? arena->width() : 0);
             placeBanners(state->gameMode);
         }
-        updateGadgetHold(manager_.controls.gadgetPressed, dt);
+        if (gadgetButton != nullptr) {
+            updateGadgetHold(manager_.controls.gadgetPressed, dt);
+        }
         updateEdgeBars();
         if (isIntroPlaying()) {
             placeSlidingPanels(state->gameMode, slideOffset * 500.0f);
@@ -446,7 +450,7 @@ void BattleScreen::update(float dt) {
         const BattleMode& mode = manager_.mode();
         const int32_t latency = mode.inputSender != nullptr ? mode.inputSender->getLastLatency() : 0;
         const int32_t delay = mode.battleState != nullptr ? mode.battleState->playbackDelay() : 0;
-        updateConnection(*state, latency, delay, state->isLocalBattle || state->receiving, dt);
+        updateConnection(*state, latency, delay, linkFresh(*state, dt), dt);
         const PopupManager* popups = PopupManager::findInstance();
         updatePausedTicks(*state, popups != nullptr && popups->isConnectionIndicatorVisible());
         if (pointsAtObjectives(state->gameMode)) {

@@ -197,6 +197,8 @@ public:
     static constexpr size_t kEditingCopyCount = 6;
     std::vector<DisplayObject*> editGhosts() const;
     void hideEditGhosts();
+    // The ghost that stands for a control while the layout is edited (the first copy of a stick).
+    DisplayObject* controlGhost(ControlSlot slot) const;
     // The panel's toggle of the persistent control option (the movement stick's centre stays where the
     // finger landed): state 1 while the option is set, 2 while it is clear; found by the screen's button
     // test under kLayoutSettingsToggle. The option is kept in the layout's store.
@@ -268,6 +270,8 @@ public:
     bool superMeterFull = false;
     int32_t superMeterFrame = 0;
     bool superMeterFrameChanged = false;
+    // The meter's six clips are to stop at superMeterFrame again (a new frame or a changed charge).
+    bool superMeterRestop = false;
     DisplayObject* draggedControl = nullptr;
     float seekPanelIdleTime = 0.0f;
     // The controls' display objects: a base and a knob per stick, the gadget button and the emote toggle,
@@ -817,6 +821,9 @@ public:
     bool pinsAllowed = true;
     // The analytics events of layout editing made and handed to the server.
     static constexpr const char* kLayoutEditEvent = "battle_controls_layout";
+    // The global setting (table 3, BoolValue) that the player's device asks for the left-handed layout;
+    // the layout event reports it.
+    static constexpr const char* kLeftHandedSetting = "CONTROLS_LEFT_HANDED";
     int32_t layoutEventsMade = 0, layoutEventsSent = 0;
     String lastLayoutEventText;
     bool resultWaitDone = true; // set from the start; the game mode 6 result wait may clear it
@@ -876,6 +883,11 @@ public:
     int32_t carrierClipStarts = 0;
     // The snapshot stall timer and the two-second latency window behind the connection indicator.
     void updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh, float dt);
+    // The link's freshness for the stall: a snapshot was accepted this frame (the state's last snapshot
+    // tick moved) or the last one came less than 0.3 s ago. A battle on the device is always fresh.
+    bool linkFresh(const ClientBattleState& state, float dt);
+    int32_t freshSnapshotTick = -1;
+    float snapshotAge = 0.0f;
     // One line of what the timers showed (the headless client's report).
     String describeTimers() const;
     // The final countdown's start (game mode 0, while the mode counter runs): one call, the behind call when

@@ -14,6 +14,8 @@
 #include "app/ClientEventSenders.h"
 #include "app/QLIDManager.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "render/ScreenMetrics.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "app/ListUpdateState.h"
@@ -488,8 +490,12 @@ void BattleScreen::setLayoutEditing(bool editing) {
         copyToControls(manager_.controls.layout);
         // What the player made of the layout: its sides, the screen and every control's place and scale.
         event->setParam(String("mirrored"), String(controlLayout.mirrored ? "yes" : "no"));
-        event->setInt(String("screen_width"), static_cast<int32_t>(usableWidth));
-        event->setInt(String("screen_height"), static_cast<int32_t>(usableHeight));
+        const Table03Data* leftHanded = Table03Data::findInTable3(kLeftHandedSetting);
+        event->setParam(String("left_handed"), String(leftHanded != nullptr && leftHanded->boolValue ? "yes" : "no"));
+        // The device's whole screen, not the part the battle uses.
+        const int32_t screenWidth = getScreenWidth(), screenHeight = getScreenHeight();
+        event->setInt(String("screen_width"), screenWidth);
+        event->setInt(String("screen_height"), screenHeight);
         static const char* const names[kControlSlotCount] = {"move", "attack", "super", "gadget", "emote"};
         for (int32_t i = 0; i < kControlSlotCount; ++i) {
             const ControlPlacement& p = controlLayout.slots[i];
@@ -498,7 +504,8 @@ void BattleScreen::setLayoutEditing(bool editing) {
             event->setInt(String::format("%s_scale", names[i]), static_cast<int32_t>(p.scale * 100.0f));
         }
         event->setInt(String("emote_default_scale"), static_cast<int32_t>(sizes.emoteToggleScale * 100.0f));
-        event->setInt(String("screen_ratio"), usableWidth > 0.0f ? static_cast<int32_t>((usableHeight / usableWidth + 1.0f) * 100.0f) : 0);
+        event->setInt(String("screen_ratio"),
+                      screenWidth > 0 ? static_cast<int32_t>((static_cast<float>(screenHeight) / static_cast<float>(screenWidth) + 1.0f) * 100.0f) : 0);
     }
     lastLayoutEventText = event->paramsText();
     // Without a connection the event stays here and goes with the screen.

@@ -39,6 +39,18 @@ ControlStage BattleScreen::controlStage() const {
         stage.placeSize[i] = stage.clearSize[i] =
             ControlSizes::kControlSize * controlBaseScale(static_cast<ControlSlot>(i)) * controlLayout.slots[i].scale;
     }
+    // The gadget button and the emote toggle keep others off their touch areas (the sticks: their bases).
+    float w = 0.0f, h = 0.0f;
+    if (emoteToggleSize(w, h)) {
+        stage.clearSize[static_cast<int32_t>(ControlSlot::kEmote)] = w;
+    }
+    if (gadgetButton != nullptr) {
+        const QuadRect box = gadgetButton->getBoundsIn(gadgetButton->getParent());
+        const float width = box.right - box.left;
+        if (width > 0.0f && std::isfinite(width)) {
+            stage.clearSize[static_cast<int32_t>(ControlSlot::kGadget)] = width;
+        }
+    }
     return stage;
 }
 
@@ -197,6 +209,10 @@ void BattleScreen::updateControls(float dt) {
             const float e = screenControlsEase(editFade, 0.7f, 0.3f);
             emoteToggleButton->setScale(e * toggle.scale * 1.3f);
             emoteToggleButton->setAlpha(toggle.alpha);
+            // Its emote and pin buttons pop back in with it.
+            for (PanelButton& button : emoteButtons) {
+                button.sprite->setAlpha(e);
+            }
         }
         updateEmoteControls(own ? state : nullptr);
     }
@@ -343,9 +359,10 @@ void BattleScreen::updateEmoteControls(const ClientBattleState* state) {
             }
         }
     }
-    // Pins go down only where the arena has room for them ahead of the character.
+    // Pins go down only where the arena has room for them ahead of the character, and not while the last
+    // one's cool-down blocks the next (the battle would refuse it).
     const ClientCharacterObject* character = state->getLocalCharacter();
-    const bool allowed = character != nullptr && pinsAllowedFor(manager_.mode().arenaMap(), *character);
+    const bool allowed = character != nullptr && !entry->itemCooling && pinsAllowedFor(manager_.mode().arenaMap(), *character);
     if (allowed != pinsAllowed) {
         pinsAllowed = allowed;
         ++pinDims;

@@ -229,6 +229,18 @@ void BattleScreen::showControlMoveMarks(ControlSlot slot, const ControlMove& mov
     ghostMarksShown += shown ? 1 : 0;
 }
 
+DisplayObject* BattleScreen::controlGhost(ControlSlot slot) const {
+    auto copy = [this](size_t i) -> DisplayObject* { return i < editingCopies.size() ? editingCopies[i].get() : nullptr; };
+    switch (slot) {
+    case ControlSlot::kAttack: return copy(0);
+    case ControlSlot::kSuper: return copy(2);
+    case ControlSlot::kMove: return copy(4);
+    case ControlSlot::kGadget: return editGhostGadget.get();
+    case ControlSlot::kEmote: return editGhostEmoteToggle.get();
+    }
+    return nullptr;
+}
+
 void BattleScreen::hideControlMoveMarks() {
     for (const std::unique_ptr<MovieClip>& copy : editingCopies) {
         if (copy != nullptr) {

@@ -121,6 +121,14 @@ void BattleScreen::updateSuperMeter(float dt) {
     localSuperCharge(charge, chargeMax);
     const int32_t frame = superMeterFrameFor(charge, chargeMax, superMeterFrameCount());
     superMeterFrameChanged = frame != superMeterFrame;
+    // A new charge stops every meter clip at the frame again, even where the frame stays.
+    const ClientBattleState* shown = manager_.state();
+    if (const BattlePlayerEntry* entry = shown != nullptr ? shown->player(shown->getLocalPlayerIndex()) : nullptr) {
+        superMeterRestop = superMeterRestop || superMeterFrameChanged || entry->chargeChanged;
+        entry->chargeChanged = false;
+    } else {
+        superMeterRestop = superMeterRestop || superMeterFrameChanged;
+    }
     const int64_t gain = static_cast<int64_t>(charge) - lastSuperCharge;
     if (frame >= superMeterFrame && gain > kSuperGlowGain && superGlowThresholdOf(row) < gain) {
         if (superMeterPulse <= 0.001f) {
@@ -218,12 +226,16 @@ void BattleScreen::updateSuperMeterClips() {
             superMeterShownLabel = superMeterLabel;
         }
     }
-    if (MovieClip* meter = superMeterClips[0]) {
-        const int32_t frame = std::clamp(superMeterFrame, 0, std::max(meter->getFrameCount() - 1, 0));
-        if (meter->getCurrentFrame() != frame) {
-            meter->gotoAndStop(frame);
+    for (MovieClip* clip : superMeterClips) {
+        if (clip == nullptr) {
+            continue;
+        }
+        const int32_t frame = std::clamp(superMeterFrame, 0, std::max(clip->getFrameCount() - 1, 0));
+        if (superMeterRestop || (clip == superMeterClips[0] && clip->getCurrentFrame() != frame)) {
+            clip->gotoAndStop(frame);
         }
     }
+    superMeterRestop = false;
     // The hold hint shows while the super may be held, never in layout editing (the super knob shows then).
     if (DisplayObject* hint = superMeter->getChildByName("edit_hint")) {
         hint->setVisible(superHoldAllowed && !layoutEditing_);
@@ -421,6 +433,10 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
                 }
             }
             ++sliderScaleChanges;
+        }
+        // The control's ghost shows the slider's size too.
+        if (DisplayObject* ghost = controlGhost(static_cast<ControlSlot>(slot)); ghost != nullptr && layoutScaleValue >= 0) {
+            ghost->setScale(static_cast<float>(layoutScaleValue) / 100.0f);
         }
     }
     if (!selected || anyTouched) {

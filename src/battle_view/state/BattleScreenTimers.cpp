@@ -92,7 +92,10 @@ String BattleScreen::timerText(int32_t seconds) {
 }
 
 bool BattleScreen::updateGadgetHold(bool pressed, float dt) {
-    if (pressed && !layoutEditing_) {
+    if (layoutEditing_) {
+        return gadgetHeld; // a dragged gadget button neither holds nor lets go
+    }
+    if (pressed) {
         gadgetHoldTime = gadgetPressed ? gadgetHoldTime + dt : 0.0f;
         gadgetPressed = true;
         gadgetHeld = gadgetHoldTime > kTimerGadgetHoldSeconds;
@@ -100,6 +103,8 @@ bool BattleScreen::updateGadgetHold(bool pressed, float dt) {
         gadgetPressed = false;
         gadgetHeld = false;
     }
+    // The range ring shows only for a held button, not for a tap.
+    manager_.gadgetRangeArmed = gadgetHeld;
     return gadgetHeld;
 }
 
@@ -447,6 +452,13 @@ void BattleScreen::updateCarrierClip(const ClientBattleState& state) {
         ++carrierClipStarts;
     }
     clip->setVisible(shown);
+}
+
+bool BattleScreen::linkFresh(const ClientBattleState& state, float dt) {
+    const bool received = state.lastSnapshotTick != freshSnapshotTick;
+    freshSnapshotTick = state.lastSnapshotTick;
+    snapshotAge = received ? 0.0f : snapshotAge + std::max(dt, 0.0f);
+    return state.isLocalBattle || received || snapshotAge < 0.3f;
 }
 
 void BattleScreen::updateConnection(const ClientBattleState& state, int32_t latencyMs, int32_t delayMs, bool linkFresh,

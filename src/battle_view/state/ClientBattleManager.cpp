@@ -157,6 +157,11 @@ void ClientBattleManager::enter() {
     battleScreen->hud.playSound = [this](const char* name) {
         hudSoundsTaken += SoundManager::instance().playNamedSound(String(name)) ? 1 : 0;
     };
+    battleScreen->hud.showArenaScores = [this](int32_t own, int32_t enemy) {
+        if (view != nullptr) {
+            view->tileMapView.showScores(own, enemy);
+        }
+    };
     // The screen's own sounds (the full super meter's) are table-4 rows by name as well.
     battleScreen->playSound = [](const char* name) {
         SoundManager::instance().playNamedSound(String(name));
@@ -601,7 +606,7 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
         f.modePointX = s->currentSet->modePointX;
         f.modePointY = s->currentSet->modePointY;
     }
-    updateGadgetRange(controls.gadgetPressed, 1.0f, f);
+    updateGadgetRange(gadgetRangeArmed, 1.0f, f);
     f.introLeft = introCountdownEnabled && introLength > 0.0f ? std::max(introTimeLeft(), 0.0f) / introLength : 0.0f;
     f.flash = std::clamp(flashTimer / kHitFlashSeconds, 0.0f, 1.0f);
     for (const FootprintList::Footprint& print : viewEffects.footprints()) {
@@ -1671,6 +1676,19 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
     frame.followedY = own->y;
     frame.runOut = std::max(own->speed + own->speedBonus, 0) / 7;
     frame.ownDashing = own->isDashing();
+    if (const ClientAbilitySlot* dash = frame.ownDashing ? own->activeSlot() : nullptr) {
+        frame.dashActiveMs = dash->valueA * 50; // the slot keeps its time in 50 ms ticks
+    }
+    for (const auto& object : s->currentSet->objects) {
+        const ClientCharacterObject* companion = asCharacter(object.get());
+        if (companion != nullptr && companion != own && companion->ownerIndex == own->ownerIndex &&
+            companion->rowKind() != 0 && companion->isAlive() && companion->x != ClientBattleObject::kNotPlaced) {
+            frame.hasCompanion = true;
+            frame.companionX = companion->x;
+            frame.companionY = companion->y;
+            break;
+        }
+    }
     frame.attackContinuous = !own->abilitySlots.empty() && own->abilitySlots[0].row != nullptr &&
                              own->abilitySlots[0].row->continuous;
     // A followed object other than the own character is steered: the stick moves it instead.

@@ -596,6 +596,8 @@ public:
     int32_t aimTouchId = -1;
     bool wideMap = false;
     bool playerHasGadget = false;
+    // The battle screen's gadget hold: the button has been held longer than 0.2 s (arms the range ring).
+    bool gadgetRangeArmed = false;
 
     // The camera: the world layer's scale, the eased zoom and layer transform, the focus (world-layer
     // units; -1, -1 until placed), the follow flag and, for spectators, the free camera.

@@ -458,6 +458,7 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
                 entry->itemCooling = record.itemCooling;
             }
             if (entry->index == localPlayerIndex) {
+                entry->chargeChanged = entry->chargeChanged || entry->superCharge != record.superCharge;
                 entry->superCharge = record.superCharge;
                 entry->chargeOverflow = record.chargeOverflow;
                 entry->noRespawn = record.noRespawn;

@@ -60,6 +60,8 @@ struct BattlePlayerEntry {
     int32_t emoteVote = -1;
     int32_t gadgetLevel = 0;
     int32_t superCharge = 0;
+    // A snapshot changed superCharge; the super meter reads and clears it (so it is mutable on a shown entry).
+    mutable bool chargeChanged = false;
     bool superReady = false; // the super can be used (the snapshot's ready byte)
     bool shieldUp = false;   // the player's character holds its shield up
     // The gadget's record as the snapshot carries it: uses left, its state and whether it runs.

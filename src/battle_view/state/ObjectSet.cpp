@@ -414,6 +414,9 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
     displayValue = snapshot.displayValue != 0 ? snapshot.displayValue - 90 : 0;
     rule16 = snapshot.rule16;
     playStarted = snapshot.playStarted;
+    // Modes 5, 22 and 23 carry the battle's play-started bit: the set runs while it is set, and stops
+    // when the mode's running state ends. The other modes carry no such bit and always run.
+    running = (context.gameMode != 5 && context.gameMode != 22 && context.gameMode != 23) || snapshot.playStarted;
     startValue = snapshot.startValue;
     traps.clear();
     for (const SnapshotTrap& trap : snapshot.traps) {

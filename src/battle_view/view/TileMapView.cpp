@@ -1235,6 +1235,18 @@ void TileMapView::numberParts(int32_t column, int32_t row) {
     });
 }
 
+void TileMapView::showScores(int32_t own, int32_t enemy) {
+    shownScores[0] = String::valueOf(own);
+    shownScores[1] = String::valueOf(enemy);
+    const String ownKey(kOwnScoreKey), enemyKey(kEnemyScoreKey);
+    layers_.forEachVisual([&](TileMapVisual& visual) {
+        if (visual.model == ownKey || visual.model == enemyKey) {
+            visual.scoreText = shownScores[visual.model == ownKey ? 0 : 1];
+            ++scoreTextsWritten;
+        }
+    });
+}
+
 void TileMapView::applyPartRows() {
     cyclingParts_.clear();
     const DataTable* table = DataTables::getTable(66);

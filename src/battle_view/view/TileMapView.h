@@ -91,6 +91,9 @@ struct TileMapVisual {
     std::vector<String> hiddenPartPrefixes;
     std::vector<std::pair<String, bool>> partStates;
     std::vector<NumberedParts> numberedParts;
+    // A score text of the arena (a visual whose model is one of TileMapView's score keys): the score it
+    // shows, empty until the scores were shown.
+    String scoreText;
 
     void setTint(const std::array<int32_t, 3>& times, const std::array<int32_t, 3>& plus) {
         multiply = times;
@@ -311,6 +314,14 @@ public:
     // Of the parts starting with the column and row prefixes, only those numbered `column` and `row`
     // show (on every visual of the five layers).
     void numberParts(int32_t column, int32_t row);
+    // The arena's score texts: every visual of the five layers whose model is kOwnScoreKey shows own,
+    // every one with kEnemyScoreKey shows enemy (shownScores keeps both texts; scoreTextsWritten counts
+    // the visuals written).
+    static constexpr const char* kOwnScoreKey = "score_text_own";
+    static constexpr const char* kEnemyScoreKey = "score_text_enemy";
+    void showScores(int32_t own, int32_t enemy);
+    String shownScores[2];
+    int32_t scoreTextsWritten = 0;
     static const String& columnPartPrefix();
     static const String& rowPartPrefix();
     // Every model named by the environment's name rules (the stored environment names and their extra
