@@ -263,6 +263,8 @@ text("TID_HUD_HINT_GEMS_THREE", "Three gems: collect more!", "Drei Edelsteine: s
 text("TID_HUD_HINT_OPENING_5", "Take the ball into the enemy goal!", "Bring den Ball ins gegnerische Tor!", "Mets le ballon dans le but ennemi !")
 text("TID_HUD_HINT_OPENING_16", "Grab the flag!", "Schnapp dir die Flagge!", "Attrape le drapeau !")
 text("TID_HUD_HINT_CARRIER", "You carry it: run!", "Du trägst es: lauf!", "Tu le portes : cours !")
+text("TID_HUD_HINT_OPENING_21", "Carry the relic to the enemy's side!", "Trag das Relikt auf die Seite der Gegner!", "Porte la relique chez l'ennemi !")
+text("TID_HUD_HINT_ALLY_CARRIER", "A teammate carries it: cover them!", "Ein Teamkamerad trägt es: gib Deckung!", "Un coéquipier le porte : couvre-le !")
 text("TID_HUD_HINT_OPENING_6", "Be the last one standing!", "Sei der Letzte, der steht!", "Sois le dernier debout !")
 text("TID_HUD_HINT_OPENING_9", "Be the last team standing!", "Sei das letzte Team, das steht!", "Sois la dernière équipe debout !")
 text("TID_HUD_HINT_SURVIVE", "Power cubes make you stronger!", "Kraftwürfel machen dich stärker!", "Les cubes de puissance te renforcent !")

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/ObjectRow.h"
 #include "battle_view/hud/BattleHud.h"
 #include "battle_view/hud/KillFeed.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -713,6 +714,53 @@ TEST(BattleHintsTest, Mode17OpeningHintEndsNearANamedObject) {
         hud.updateHints(set.state, frame, 0.1f);
         EXPECT_EQ(hud.hintLines[0], String(c.first));
         EXPECT_FLOAT_EQ(hud.hintTime, c.hintTime + 0.1f);
+    }
+}
+
+TEST(BattleHintsTest, Mode21HintsFollowWhoCarriesTheObjectiveAndTheOpeningTimeStandsStill) {
+    ObjectRow carrierRow;
+    carrierRow.kind = kCarrierRowKind;
+    const struct {
+        const char* what;
+        int32_t carrierTeam; // -1: nobody carries it; -2: no carried objective in the set
+        int32_t localTeam;
+        bool ownCharacterCarries;
+        float hintTime;
+        const char* first;
+    } cases[] = {
+        {"free: the opening hint", -1, 0, false, 5.0f, "TID_HUD_HINT_OPENING_21"},
+        {"free, past the opening time: nothing", -1, 0, false, 31.0f, ""},
+        {"the own character carries it", 0, 0, true, 5.0f, "TID_HUD_HINT_CARRIER"},
+        {"a teammate carries it", 1, 1, false, 31.0f, "TID_HUD_HINT_ALLY_CARRIER"},
+        {"the other team carries it", 1, 0, false, 5.0f, "TID_HUD_HINT_OPENING_21"},
+        {"no carried objective: nothing", -2, 0, false, 5.0f, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state);
+        state.gameMode = 21;
+        state.localTeam = c.localTeam;
+        state.currentSet = std::make_unique<ObjectSet>();
+        auto own = std::make_unique<ClientCharacterObject>();
+        own->id = 1;
+        own->team = c.localTeam;
+        own->carriedCount = c.ownCharacterCarries ? 1 : 0;
+        state.currentSet->objects.push_back(std::move(own));
+        state.ownObjectId = 1;
+        if (c.carrierTeam != -2) {
+            auto carried = std::make_unique<ClientCharacterObject>();
+            carried->id = 2;
+            carried->objectRow = &carrierRow;
+            carried->team = c.carrierTeam;
+            state.currentSet->objects.push_back(std::move(carried));
+        }
+        BattleHud hud;
+        hud.hintLines[0] = String("old");
+        hud.hintTime = c.hintTime;
+        hud.updateHints(state, BattleHudFrame{}, 0.5f);
+        EXPECT_EQ(hud.hintLines[0], String(c.first));
+        EXPECT_EQ(hud.hintTime, c.hintTime);
     }
 }
 

@@ -28,6 +28,7 @@ std::vector<const char*> battleHintKeys(int32_t gameMode) {
     case 5:
     case 22: return {"TID_HUD_HINT_OPENING_5", "TID_HUD_HINT_CARRIER"};
     case 16: return {"TID_HUD_HINT_OPENING_16", "TID_HUD_HINT_CARRIER"};
+    case 21: return {"TID_HUD_HINT_OPENING_21", "TID_HUD_HINT_CARRIER", "TID_HUD_HINT_ALLY_CARRIER"};
     case 6: return {"TID_HUD_HINT_OPENING_6", "TID_HUD_HINT_SURVIVE", "TID_HUD_HINT_SUPER"};
     case 9:
         return {"TID_HUD_HINT_OPENING_9", "TID_HUD_HINT_SURVIVE", "TID_HUD_HINT_SUPER", "TID_HUD_HINT_REVIVE"};
@@ -156,6 +157,26 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
                 done = opening(mode == 16 ? "TID_HUD_HINT_OPENING_16" : "TID_HUD_HINT_OPENING_5", kHintOpeningSeconds);
             }
             hintTime += dt;
+            break;
+        case 21:
+            // The carried objectives (the carrier kind's characters take their carrier's team, negative while
+            // free): one the own team carries shows who carries it; a free one or the other team's the opening
+            // hint while its time lasts. The hint time stands still in this mode.
+            if (state.currentSet != nullptr) {
+                for (const std::unique_ptr<ClientBattleObject>& object : state.currentSet->objects) {
+                    if (object == nullptr || object->kind() != ClientBattleObject::kCharacter ||
+                        object->rowKind() != kCarrierRowKind) {
+                        continue;
+                    }
+                    const int32_t carriedBy = object->team < 0 ? 0 : object->team + 1;
+                    if ((carriedBy == 1 && local == 0) || (carriedBy == 2 && local == 1)) {
+                        showHint(battleHudText(carrying ? "TID_HUD_HINT_CARRIER" : "TID_HUD_HINT_ALLY_CARRIER"), 0);
+                        done = true;
+                    } else if (opening("TID_HUD_HINT_OPENING_21", kHintOpeningSeconds)) {
+                        done = true;
+                    }
+                }
+            }
             break;
         case 6:
         case 9:
