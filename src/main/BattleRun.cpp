@@ -811,6 +811,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "model points found by anchored effects\n",
                     shown.flatBodies, shown.tintedModels, shown.keptColourTints, shown.flatBodyClips,
                     shown.namedPointsFound);
+        std::printf("kept-colour look: %d models drawn with the kept-colour override material\n",
+                    shown.keptColourMaterials);
         std::printf("model files: %lld character models sized by their model file's items\n",
                     static_cast<long long>(ql::modelsSizedByItems()));
         std::printf("bar effects: %d charge flashes, %d ammunition empty, %d ammunition full, %d super-ready effects, "
@@ -1097,6 +1099,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("second models: %lld made for the characters whose players carry a gadget, drawn %lld times\n",
                     static_cast<long long>(ql::CharacterModel::secondModelsMade()),
                     static_cast<long long>(models.secondModelsDrawn()));
+        std::printf("posed bounds: %lld joined poses refreshed their parts' bounds, %lld culling boxes fitted to them\n",
+                    static_cast<long long>(ql::CharacterModel::partRefreshesMade()),
+                    static_cast<long long>(models.fittedBounds()));
         {
             // The own character's skin: where it came from, beside the one its row names.
             const ql::CharacterVisual::Activity& made = ql::CharacterVisual::activity();

@@ -222,6 +222,9 @@ public:
     int32_t glowingPieces = 0;
     int32_t posedParts = 0;
     int32_t latePoses = 0;
+    // Joined poses whose bounds the parts took (finishPose off the GPU skinning path).
+    int64_t partRefreshes = 0;
+    static int64_t partRefreshesMade(); // the same over every model of this process
     // The model as the world view draws it (made by the battle's model list; null until then).
     std::unique_ptr<CharacterModelDraw> draw;
     // The model definition's second model (its secondModelFile), made in a battle for a character whose owner

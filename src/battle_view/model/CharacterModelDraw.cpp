@@ -371,13 +371,11 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         if (box.isValid()) {
             const Vector3 low = box.minimum(), high = box.maximum();
             resourceHeight_ = high.z - low.z;
-            const float r = 1.5f * std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
-                                             std::fabs(high.y), std::fabs(high.z)});
-            view_->node.localBounds = {-r, -r, -r, r, r, r};
+            fitBounds(box);
         } else {
             view_->node.localBounds = {-2, -2, -2, 2, 2, 2};
+            if (worldNode_ != nullptr) worldNode_->localBounds = view_->node.localBounds;
         }
-        if (worldNode_ != nullptr) worldNode_->localBounds = view_->node.localBounds;
         if (meshes_.size() != skin.pieces.size()) {
             reportError("character model: a part of the model could not be made on the device; it is not drawn", true);
         }
@@ -396,6 +394,17 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         ++uploads_;
     }
     return drawable();
+}
+
+bool CharacterModelDraw::fitBounds(const Box3& posed) {
+    if (!posed.isValid()) return false;
+    const Vector3 low = posed.minimum(), high = posed.maximum();
+    const float r = 1.5f * std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
+                                     std::fabs(high.y), std::fabs(high.z)});
+    if (!std::isfinite(r)) return false;
+    view_->node.localBounds = {-r, -r, -r, r, r, r};
+    if (worldNode_ != nullptr) worldNode_->localBounds = view_->node.localBounds;
+    return true;
 }
 
 } // namespace ql
