@@ -1944,11 +1944,14 @@ table(29, [
                               "Flag4": name != "mage",
                               # MaterialFile: the material set the knight's previews copy their materials from.
                               **({"MaterialFile": "models/character.qlm"} if name == "knight" else {}),
+                              # TextureVariant: the knight's signature model is drawn in the first variant
+                              # texture over every mesh.
+                              **({"TextureVariant": 1} if name == "knight" else {}),
                               # The knight's signature skin speaks its attacks with its own voice.
                               "AttackVoice": "signature_attack_voice" if name == "knight" else ""})
      for name in ("archer", "knight", "mage", "duelist", "warden")] + [
     ("archer_ranger", {"Ref1": "archer_ranger", "Int10": 0, "Flag4": True})],
-      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S)])
+      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("TextureVariant", I)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),

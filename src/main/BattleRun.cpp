@@ -1099,6 +1099,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("second models: %lld made for the characters whose players carry a gadget, drawn %lld times\n",
                     static_cast<long long>(ql::CharacterModel::secondModelsMade()),
                     static_cast<long long>(models.secondModelsDrawn()));
+        std::printf("texture variants: %lld character models drawn in their appearance's texture variant, %lld "
+                    "meshes in its texture\n",
+                    static_cast<long long>(ql::CharacterModel::textureVariantModelsMade()),
+                    static_cast<long long>(ql::CharacterModel::variantTexturedMeshesMade()));
         std::printf("posed bounds: %lld joined poses refreshed their parts' bounds, %lld culling boxes fitted to them\n",
                     static_cast<long long>(ql::CharacterModel::partRefreshesMade()),
                     static_cast<long long>(models.fittedBounds()));

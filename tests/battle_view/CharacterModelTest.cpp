@@ -341,6 +341,47 @@ TEST_F(CharacterModelTest, ATextureVariantGivesEveryMeshAFreshDescriptionAndTheV
     setVariantTextureSource(nullptr);
 }
 
+std::shared_ptr<GpuTexture> noVariantTexture(const String&) {
+    return nullptr;
+}
+
+// A character whose appearance names a texture variant (the knight's signature skin: variant 1) is drawn in
+// it: every skin piece draws the model's own copy of its mesh's description, in the variant's texture when
+// that is found and in the file's texture when not; an appearance without a variant keeps the file's.
+TEST_F(CharacterModelTest, AnAppearancesTextureVariantDressesEveryPieceOfTheModel) {
+    CharacterData* knight = character("knight");
+    ASSERT_NE(knight, nullptr);
+    ASSERT_EQ(knight->getDefaultAppearance()->getTextureVariant(), 1);
+    const struct {
+        const char* what;
+        VariantTextureSource source;
+        bool textured;
+    } cases[] = {{"found", &firstVariantTextureOnly, true}, {"not found", &noVariantTexture, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setVariantTextureSource(c.source);
+        CharacterModel model(nullptr, knight, nullptr);
+        ASSERT_GT(model.variantMeshes, 0);
+        EXPECT_EQ(model.variantTexturedMeshes, c.textured ? model.variantMeshes : 0);
+        const AssembledModel& assembled = *model.model();
+        ASSERT_FALSE(model.skin().pieces.empty());
+        for (const CharacterSkinPiece& piece : model.skin().pieces) {
+            ASSERT_NE(piece.material, nullptr);
+            const bool own = std::any_of(assembled.ownDescs.begin(), assembled.ownDescs.end(),
+                                         [&](const std::unique_ptr<ModelMaterial>& d) { return d.get() == piece.material; });
+            EXPECT_TRUE(own) << "the model's own copy, not the file's material";
+            EXPECT_EQ(piece.material->texture(0) == String(model_assembly::kVariantTextures[0]), c.textured);
+        }
+    }
+    setVariantTextureSource(nullptr);
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_EQ(archer->getDefaultAppearance()->getTextureVariant(), 0);
+    CharacterModel plain(nullptr, archer, nullptr);
+    EXPECT_EQ(plain.variantMeshes, 0);
+    EXPECT_TRUE(plain.model()->ownDescs.empty());
+}
+
 // A level part belongs to every level its name lists after the marker (digits with underscores between
 // them); the marked companion parts hide and show together; each call tells how many parts changed.
 TEST(ModelAssembly, LevelPartsListTheirLevelsAndMarkedPartsTurnTogether) {

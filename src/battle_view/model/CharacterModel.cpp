@@ -56,6 +56,8 @@ int64_t gSecondModelNodesFollowed = 0;
 int64_t gPartsPosesJoined = 0;
 int64_t gExtraViewFollows = 0;
 int64_t gPartRefreshes = 0;
+int64_t gTextureVariantModels = 0;
+int64_t gVariantTexturedMeshes = 0;
 
 // A frame time the pose can use: not negative, not NaN, at most a quarter second (a long pause does not
 // spin the gauge part round many times in one step).
@@ -249,6 +251,15 @@ void CharacterModel::construct() {
     characterModelList().push_back(this);
     pose_ = std::make_shared<PoseState>();
     assembleModel(appearanceRow, &pose_->model, String());
+    // An appearance drawn in a texture variant gives every mesh a description of its own in that variant
+    // (before the skin is built: its pieces draw with them).
+    if (appearanceRow != nullptr && appearanceRow->getTextureVariant() != 0) {
+        const TextureVariantResult variant = applyTextureVariant(appearanceRow->getTextureVariant(), pose_->model);
+        variantMeshes = variant.refreshed;
+        variantTexturedMeshes = variant.textured;
+        ++gTextureVariantModels;
+        gVariantTexturedMeshes += variant.textured;
+    }
     baseScale = kModelUnitScale * pose_->model.itemScale * (characterRow != nullptr ? characterRow->getScaleFactor1() : 1.0f);
     scale = targetScale(CharacterScaleInputs{});
     if (characterRow != nullptr && characterRow->getKind() == 13) {
@@ -737,6 +748,14 @@ void CharacterModel::followWithExtraView(AnimatedModelView& view, float dt) {
     if (std::isfinite(across) && across > 0.0f) view.node->setUniformScale(across);
     ++extraViewFollows;
     ++gExtraViewFollows;
+}
+
+int64_t CharacterModel::textureVariantModelsMade() {
+    return gTextureVariantModels;
+}
+
+int64_t CharacterModel::variantTexturedMeshesMade() {
+    return gVariantTexturedMeshes;
 }
 
 int64_t CharacterModel::partRefreshesMade() {

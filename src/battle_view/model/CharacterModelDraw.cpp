@@ -90,7 +90,10 @@ void CharacterModelSkin::build(const AssembledModel& model) {
     for (size_t p = 0; p < model.parts.size(); ++p) {
         const AssembledPart& part = model.parts[p];
         if (!part.visible) continue;
-        for (const String& meshName : part.meshNames) {
+        for (size_t m = 0; m < part.meshNames.size(); ++m) {
+            const String& meshName = part.meshNames[m];
+            // A mesh given a description of its own (a texture variant's copy) draws with it.
+            const ModelMaterial* meshDesc = m < part.meshDescs.size() ? part.meshDescs[m] : nullptr;
             const ModelMesh* mesh = modelDrawFindMesh(resource, meshName);
             const VertexStream* positions = mesh != nullptr ? mesh->findStream("POSITION") : nullptr;
             if (positions == nullptr || positions->componentCount < 3 || positions->vertexCount <= 0) continue;
@@ -102,7 +105,7 @@ void CharacterModelSkin::build(const AssembledModel& model) {
                 if (group == nullptr) continue;
                 CharacterSkinPiece piece;
                 piece.part = p;
-                piece.material = resource.findMaterial(group->materialName);
+                piece.material = meshDesc != nullptr ? meshDesc : resource.findMaterial(group->materialName);
                 const size_t columns = static_cast<size_t>(std::max(group->indicesPerCorner, 1));
                 const size_t rowBytes = 3 * columns * static_cast<size_t>(std::max(group->bytesPerIndex, 1));
                 const size_t triangles = std::min(static_cast<size_t>(std::max(group->triangleCount, 0)), group->data.size() / rowBytes);

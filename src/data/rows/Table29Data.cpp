@@ -104,6 +104,7 @@ void Table29Data::createReferences() {
     text4 = record->getStringByName(kColumnNames[kText4]);
     text5 = record->getStringByName(kText5);
     materialFile = record->getStringByName(kMaterialFile);
+    textureVariant = record->getIntByName(kTextureVariant);
 
     entry_rows::resolve(partner, *this, sColumns.cellText(*this, kRef1), kPartnerTable, true);
     if (!partner.isSet()) {
