@@ -1269,6 +1269,11 @@ EFFECTS += [("altar_flame", {"Duration": 600, "Looping": True, "ChildKind": ["Ef
 # The puff rising from an armed trap's tile (a character row may name its own as effect reference 10).
 EFFECTS += [("trap_puff", {"Duration": 400, "ChildKind": ["Effect"], "ChildEffect": ["glow"], "ChildLayer": ["Ground"],
                            "ChildStartTime": [0]})]
+# The flashes of a one-shot activation object (at the object, and at the local player's character): a
+# sprite of the battle screen's clip file, coloured by the object's palette row.
+EFFECTS += [(name, {"Duration": 400, "ChildKind": ["Sprite"], "ChildFile": ["ui/battle.qc"],
+                    "ChildExport": ["battle_effect_spark"], "ChildLayer": ["Over"], "ChildStartTime": [0],
+                    "ChildScale": [100]}) for name in ("activation_flash", "activation_player")]
 # The spark an item the own character collects flies in to it.
 EFFECTS += [("collect_spark", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                                "ChildLayer": ["Over"], "ChildStartTime": [0]})]
@@ -2379,8 +2384,11 @@ table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer",
          ("emote_laugh", {"EmoteSlot": 3, "ClipFile": "ui/battle.qc", "ExportName": "battle_emote_laugh"}),
          ("pin_star", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_star"}),
          ("pin_skull", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_skull"})])
-table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front"}),
-           ("pose_knight", {"Character": "knight", "Item": "sword", "Int1": 2, "Keyword1": "Left"}),
+# ColourRed / ColourGreen / ColourBlue: the palette's colour, given to the effects an activated object plays.
+table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front", "ColourRed": 255, "ColourGreen": 128,
+                            "ColourBlue": 0}),
+           ("pose_knight", {"Character": "knight", "Item": "sword", "Int1": 2, "Keyword1": "Left", "ColourRed": 64,
+                            "ColourGreen": 160, "ColourBlue": 255}),
            ("pose_plain", {"Int1": -1, "Keyword1": "Center"})])
 
 # ---- table 56: level rows; table 62: groups of characters; tables 66, 69, 70 ----

@@ -2,6 +2,7 @@
 
 #include "battle_view/view/TileMapView.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -21,6 +22,8 @@
 #include "battle_view/view/ObjectVisuals.h"
 #include "data/rows/ProjectileData.h"
 #include "data/ResourceRegistry.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "data/DataTables.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table18Data.h"
 #include "ui/ClipFile.h"
@@ -1608,6 +1611,77 @@ TEST_F(ObjectModelsTest, AnActivationObjectGlowsOnlyWithAGlowingPalette) {
         ASSERT_NE(list.find(id), nullptr) << "the release lets the glow fade";
         EXPECT_FALSE(list.find(id)->isLooping());
     }
+}
+
+// A one-shot activation object's flash takes the colour of its palette row (its three bytes / 255; white
+// without a row) once, as the object turns active.
+TEST_F(ObjectModelsTest, AnActivationsFlashTakesItsPalettesColour) {
+    const GameData* data = row("Totem");
+    ASSERT_NE(data, nullptr);
+    ObjectRow activationRow = objectRowFromData(*data);
+    activationRow.kind = 37;
+    const struct {
+        int32_t palette;
+        std::array<uint8_t, 3> bytes;
+    } cases[] = {{0, {255, 128, 0}}, {1, {64, 160, 255}}, {-1, {255, 255, 255}}, {1 << 20, {255, 255, 255}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette);
+        BattleEffectList list;
+        ClientGameObjectType3 item(data);
+        item.objectRow = &activationRow;
+        item.paletteRow = c.palette;
+        item.visibility = 10;
+        item.setPosition(600, 900, 0);
+        item.state = 0;
+        GameObjectType3Visual visual(item, &scene, &list, &models);
+        visual.update(item, 0.016f);
+        EXPECT_EQ(visual.colouredEffects, 0) << "not active yet";
+        item.state = 1;
+        visual.update(item, 0.016f);
+        ASSERT_TRUE(visual.moveEffectDone);
+        EXPECT_EQ(visual.colouredEffects, 1);
+        BattleEffect* flash = list.find(list.lastSpawnedId());
+        ASSERT_NE(flash, nullptr);
+        EXPECT_EQ(flash->row()->getName(), String(GameObjectType3Visual::kActivationEffect));
+        ASSERT_TRUE(flash->hasColour());
+        for (size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(flash->colour()[k], static_cast<float>(c.bytes[k]) / 255.0f);
+        visual.update(item, 0.016f);
+        EXPECT_EQ(visual.colouredEffects, 1) << "once";
+        visual.release();
+    }
+}
+
+// A group's colour is kept within 0 to 1 (a value that is not a number counts as 1); the parts already
+// started take it at once, a part started later as it starts.
+TEST_F(ObjectModelsTest, AnEffectGroupsColourIsClampedAndReachesItsParts) {
+    BattleEffectList list;
+    const auto* row = dynamic_cast<const Table07Data*>(DataTables::findInTable(String("glow"), 7, nullptr));
+    ASSERT_NE(row, nullptr);
+    BattleEffect* group = list.spawn(row, 0, 0, 0, false, true, nullptr, 0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->hasColour());
+    group->setColour(2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE(group->hasColour());
+    EXPECT_FLOAT_EQ(group->colour()[0], 1.0f);
+    EXPECT_FLOAT_EQ(group->colour()[1], 0.0f);
+    EXPECT_FLOAT_EQ(group->colour()[2], 1.0f);
+    const auto* nested = dynamic_cast<const Table07Data*>(DataTables::findInTable(String("spawn_glow"), 7, nullptr));
+    ASSERT_NE(nested, nullptr); // glow at 0 ms, hit_spark at 200 ms
+    BattleEffect* parent = list.spawn(nested, 0, 0, 0, false, true, nullptr, 0);
+    ASSERT_NE(parent, nullptr);
+    parent->update(16);
+    const auto* first = dynamic_cast<const BattleEffect*>(parent->entryPlayer(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->hasColour());
+    parent->setColour(0.25f, 0.5f, 0.75f);
+    ASSERT_TRUE(first->hasColour());
+    EXPECT_FLOAT_EQ(first->colour()[1], 0.5f);
+    parent->update(250);
+    parent->update(16);
+    const auto* later = dynamic_cast<const BattleEffect*>(parent->entryPlayer(1));
+    ASSERT_NE(later, nullptr);
+    ASSERT_TRUE(later->hasColour());
+    EXPECT_FLOAT_EQ(later->colour()[2], 0.75f);
 }
 
 // A kind-1 area of a player whose value 39 is set spawns with an effect of that player's look: the look's

@@ -1,6 +1,7 @@
 #include "battle_view/view/ObjectVisuals.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "battle_view/state/ClientBattleManager.h"
@@ -1010,6 +1011,12 @@ int32_t GameObjectType3Visual::pairVariant(const ClientBattleState* state, int32
     return data != nullptr && data->getName().equals(kPairAltCharacter) ? 1 : 0;
 }
 
+std::array<float, 3> GameObjectType3Visual::paletteColour(const Table68Data* palette) {
+    if (palette == nullptr) return {1.0f, 1.0f, 1.0f};
+    const auto byte = [](int32_t v) { return static_cast<float>(std::clamp(v, 0, 255)) / 255.0f; };
+    return {byte(palette->getColourRed()), byte(palette->getColourGreen()), byte(palette->getColourBlue())};
+}
+
 const Table68Data* GameObjectType3Visual::paletteRow(int32_t index) {
     DataTable* palettes = DataTables::getTable(68);
     if (palettes == nullptr || index < 0 || index >= palettes->rowCount()) {
@@ -1585,13 +1592,22 @@ void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
         }
     } else if (kind == 37 && s == 1 && !moveEffectDone) {
         moveEffectDone = true;
-        spawnEffect(objectVisualsEffect(kActivationEffect), 0);
+        // Both flashes take the colour of the object's palette row (white without one).
+        const std::array<float, 3> colour = paletteColour(paletteRow(item.paletteRow));
+        if (BattleEffect* flash = spawnEffect(objectVisualsEffect(kActivationEffect), 0)) {
+            flash->setColour(colour[0], colour[1], colour[2]);
+            ++colouredEffects;
+        }
         if (isLocalPlayersObject() && state != nullptr && state->currentSet != nullptr) {
             // The local player's character flashes too: at the offset from the object to it, turned its way.
             if (const ClientCharacterObject* own = asCharacter(state->currentSet->find(state->ownObjectId));
                 own != nullptr && own->x != ClientBattleObject::kNotPlaced && item.x != ClientBattleObject::kNotPlaced) {
-                spawnEffectOffset(objectVisualsEffect(kActivationPlayerEffect), own->facing,
-                                  std::clamp(own->x - item.x, -30000, 30000), std::clamp(own->y - item.y, -30000, 30000));
+                if (BattleEffect* flash = spawnEffectOffset(objectVisualsEffect(kActivationPlayerEffect), own->facing,
+                                                            std::clamp(own->x - item.x, -30000, 30000),
+                                                            std::clamp(own->y - item.y, -30000, 30000))) {
+                    flash->setColour(colour[0], colour[1], colour[2]);
+                    ++colouredEffects;
+                }
             }
         }
         objectVisualsSound(kActivationSound);
