@@ -763,6 +763,17 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
                     visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects());
+        {
+            int32_t items = 0;
+            int32_t copies = 0;
+            visuals.models().forEachNode([&](const ql::BattleSceneNode& node) {
+                items += static_cast<int32_t>(node.items.size());
+                copies += node.ownItemCopies();
+            });
+            std::printf("object model items: %d items on the scene's models, %d of them the models' own copies, %lld "
+                        "copies released with their models\n",
+                        items, copies, static_cast<long long>(visuals.models().itemCopiesReleased()));
+        }
         std::printf("shot model points: %d effect placements at a named point of a shot's model, %d shots with a model\n",
                     ql::ProjectileVisual::namedPointsFound(), ql::ProjectileVisual::modelShotsMade());
         std::printf("tile hits: %d reactions flashed their cells, %d unforced hits refused while a cell's pause ran\n",

@@ -1318,6 +1318,51 @@ TEST_F(ObjectModelsTest, TheSceneHighlightLightsTheRowsObjectsUntilFewEnoughAreL
 
 class SceneNodePointsTest : public SampleModelDataTest {};
 
+// A node holds its model's items, one per part of the file (none for a model without a file); it copies
+// them once, renames those that carry a text (or only the first), and its copies go when it is removed.
+TEST_F(SceneNodePointsTest, ANodeCopiesAndRenamesItsModelsItemsAndReleasesTheCopies) {
+    BattleScene scene;
+    BattleSceneNode* prop = scene.createNode(String("prop"), 3, false, 0.0f, 0.0f, 0.0f, 0.0f);
+    BattleSceneNode* crate = scene.createNode(String("no_such_model"), 3, false, 0.0f, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(prop, nullptr);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_TRUE(crate->items.empty());
+    const size_t count = prop->items.size();
+    ASSERT_GE(count, 2u);
+    const bool hasView = std::any_of(prop->items.begin(), prop->items.end(),
+                                     [](const BattleSceneNode::Item& i) { return i.name == String("portrait_view"); });
+    EXPECT_TRUE(hasView) << "the file's parts by name";
+    EXPECT_EQ(prop->ownItemCopies(), 0) << "shared until copied";
+    EXPECT_EQ(prop->copyItems(), static_cast<int32_t>(count));
+    EXPECT_EQ(prop->copyItems(), 0) << "copied once";
+    prop->items = {{String("lamp_near_a"), true}, {String("lamp_near_b"), true}, {String("base"), true}};
+    const struct {
+        const char* from;
+        const char* to;
+        bool firstOnly;
+        int32_t renamed;
+        const char* names;
+    } cases[] = {
+        {"_near", "_far", true, 1, "lamp_far_a lamp_near_b base"},
+        {"_near", "_far", false, 1, "lamp_far_a lamp_far_b base"},
+        {"", "x", false, 0, "lamp_far_a lamp_far_b base"},
+        {"missing", "x", false, 0, "lamp_far_a lamp_far_b base"},
+        {"lamp", "light", false, 2, "light_far_a light_far_b base"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(prop->renameItems(String(c.from), String(c.to), c.firstOnly), c.renamed);
+        std::string names;
+        for (const auto& item : prop->items) names += (names.empty() ? "" : " ") + std::string(item.name.view());
+        EXPECT_EQ(names, c.names);
+    }
+    EXPECT_EQ(scene.itemCopiesReleased(), 0);
+    ASSERT_TRUE(scene.removeNode(prop));
+    EXPECT_EQ(scene.itemCopiesReleased(), 3);
+    ASSERT_TRUE(scene.removeNode(crate));
+    EXPECT_EQ(scene.itemCopiesReleased(), 3);
+}
+
 TEST_F(SceneNodePointsTest, ANamedNodeOfTheModelStandsWhereTheSceneNodePlacesIt) {
     // The prop model's camera node stands 0.5 up and 2 out of the model's origin.
     const struct {
@@ -1610,6 +1655,44 @@ TEST_F(ObjectModelsTest, AnActivationObjectGlowsOnlyWithAGlowingPalette) {
         visual.release();
         ASSERT_NE(list.find(id), nullptr) << "the release lets the glow fade";
         EXPECT_FALSE(list.find(id)->isLooping());
+    }
+}
+
+// A counter (kind 27) and an activation object with a palette (kind 37) hold copies of their model's items,
+// released with the model; other kinds, and an activation object without a palette, share them.
+class ObjectModelItemsTest : public SampleModelDataTest {
+protected:
+    VisualScene scene{10, 8};
+    BattleScene models;
+};
+
+TEST_F(ObjectModelItemsTest, CountersAndPalettedActivationsCopyTheirModelsItems) {
+    DataTable* objects = DataTables::getTable(18);
+    ASSERT_NE(objects, nullptr);
+    const GameData* data = objects->findByNameSilent(String("Totem"));
+    ASSERT_NE(data, nullptr);
+    const struct {
+        int32_t kind;
+        int32_t palette;
+        bool copies;
+    } cases[] = {{27, -1, true}, {37, 0, true}, {37, -1, false}, {39, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.palette);
+        ObjectRow objectRow = objectRowFromData(*data);
+        objectRow.kind = c.kind;
+        BattleEffectList list;
+        ClientGameObjectType3 item(data);
+        item.objectRow = &objectRow;
+        item.paletteRow = c.palette;
+        item.setPosition(600, 900, 0);
+        GameObjectType3Visual visual(item, &scene, &list, &models);
+        ASSERT_NE(visual.model, nullptr);
+        ASSERT_FALSE(visual.model->items.empty());
+        const int32_t held = visual.model->ownItemCopies();
+        EXPECT_EQ(held, c.copies ? static_cast<int32_t>(visual.model->items.size()) : 0);
+        const int64_t before = models.itemCopiesReleased();
+        visual.release();
+        EXPECT_EQ(models.itemCopiesReleased(), before + held);
     }
 }
 

@@ -1068,6 +1068,8 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
     if (model == nullptr) {
         return;
     }
+    // A counter's items animate on their own: the node takes copies of them.
+    if (kind == 27) model->copyItems();
     if (kind >= 16 && kind <= 23) {
         static constexpr float kGateAngles[8] = {90, 270, 0, 180, 90, 0, 180, 270};
         model->angle = kGateAngles[kind - 16];
@@ -1076,12 +1078,21 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
         model->angle = modelFacing;
         model->looping = false;
         model->stopAtStart();
+        // Seen from the other side, the model shows the items of that side.
+        if (object.team != static_cast<int32_t>(mirrored)) {
+            model->renameItems(String(kSideItemText), String(kOtherSideItemText), false);
+        }
     } else if (kind == 37) {
         model->looping = false;
         model->stopAtStart();
         // A palette of the glowing type keeps its glow on the object while it stands.
         const auto* item = object.kind() == ClientBattleObject::kItem ? static_cast<const ClientGameObjectType3*>(&object) : nullptr;
         const Table68Data* palette = item != nullptr ? paletteRow(item->paletteRow) : nullptr;
+        // The model's first item is the palette's own: its name takes the palette row's name, on a copy.
+        if (palette != nullptr) {
+            model->copyItems();
+            model->renameItems(String(kPaletteItemText), palette->getName(), true);
+        }
         if (palette != nullptr && palette->keyword1Code == kGlowingPaletteType) {
             if (BattleEffect* glow = spawnEffectRaw(objectVisualsEffect(kPaletteGlowEffect))) {
                 idleEffectId = glow->value();

@@ -311,6 +311,12 @@ public:
     static std::array<float, 3> paletteColour(const Table68Data* palette);
     static constexpr int32_t kGlowingPaletteType = 4;
     static constexpr const char* kPaletteGlowEffect = "palette_glow";
+    // Model items: a kind-34 model seen from the other side shows its items named with kOtherSideItemText
+    // in place of kSideItemText; a kind-37 model's first item named with kPaletteItemText shows the palette
+    // row's name there.
+    static constexpr const char* kSideItemText = "_near";
+    static constexpr const char* kOtherSideItemText = "_far";
+    static constexpr const char* kPaletteItemText = "palette";
     // The scene layer of each of the row's seven layer indices.
     static constexpr int32_t kNodeLayers[7] = {2, 1, 0, 3, 4, 2, 3};
     // A kind-27 counter: the count one unit of its model stands for (the mode's target, in mode 17 cut
