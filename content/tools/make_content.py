@@ -1273,6 +1273,11 @@ EFFECTS += [("altar_flame", {"Duration": 600, "Looping": True, "ChildKind": ["Ef
 # The puff rising from an armed trap's tile (a character row may name its own as effect reference 10).
 EFFECTS += [("trap_puff", {"Duration": 400, "ChildKind": ["Effect"], "ChildEffect": ["glow"], "ChildLayer": ["Ground"],
                            "ChildStartTime": [0]})]
+# The flashes of a one-shot activation object (at the object, and at the local player's character): a
+# sprite of the battle screen's clip file, coloured by the object's palette row.
+EFFECTS += [(name, {"Duration": 400, "ChildKind": ["Sprite"], "ChildFile": ["ui/battle.qc"],
+                    "ChildExport": ["battle_effect_spark"], "ChildLayer": ["Over"], "ChildStartTime": [0],
+                    "ChildScale": [100]}) for name in ("activation_flash", "activation_player")]
 # The spark an item the own character collects flies in to it.
 EFFECTS += [("collect_spark", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                                "ChildLayer": ["Over"], "ChildStartTime": [0]})]
@@ -1952,11 +1957,14 @@ table(29, [
                               "Flag4": name != "mage",
                               # MaterialFile: the material set the knight's previews copy their materials from.
                               **({"MaterialFile": "models/character.qlm"} if name == "knight" else {}),
+                              # TextureVariant: the knight's signature model is drawn in the first variant
+                              # texture over every mesh.
+                              **({"TextureVariant": 1} if name == "knight" else {}),
                               # The knight's signature skin speaks its attacks with its own voice.
                               "AttackVoice": "signature_attack_voice" if name == "knight" else ""})
      for name in ("archer", "knight", "mage", "duelist", "warden")] + [
     ("archer_ranger", {"Ref1": "archer_ranger", "Int10": 0, "Flag4": True})],
-      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S)])
+      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("TextureVariant", I)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),
@@ -2384,8 +2392,11 @@ table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer",
          ("emote_laugh", {"EmoteSlot": 3, "ClipFile": "ui/battle.qc", "ExportName": "battle_emote_laugh"}),
          ("pin_star", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_star"}),
          ("pin_skull", {"EmoteSlot": -1, "ClipFile": "ui/battle.qc", "ExportName": "battle_pin_skull"})])
-table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front"}),
-           ("pose_knight", {"Character": "knight", "Item": "sword", "Int1": 2, "Keyword1": "Left"}),
+# ColourRed / ColourGreen / ColourBlue: the palette's colour, given to the effects an activated object plays.
+table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front", "ColourRed": 255, "ColourGreen": 128,
+                            "ColourBlue": 0}),
+           ("pose_knight", {"Character": "knight", "Item": "sword", "Int1": 2, "Keyword1": "Left", "ColourRed": 64,
+                            "ColourGreen": 160, "ColourBlue": 255}),
            ("pose_plain", {"Int1": -1, "Keyword1": "Center"})])
 
 # ---- table 56: level rows; table 62: groups of characters; tables 66, 69, 70 ----

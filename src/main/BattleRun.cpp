@@ -764,6 +764,17 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
                     visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects());
+        {
+            int32_t items = 0;
+            int32_t copies = 0;
+            visuals.models().forEachNode([&](const ql::BattleSceneNode& node) {
+                items += static_cast<int32_t>(node.items.size());
+                copies += node.ownItemCopies();
+            });
+            std::printf("object model items: %d items on the scene's models, %d of them the models' own copies, %lld "
+                        "copies released with their models\n",
+                        items, copies, static_cast<long long>(visuals.models().itemCopiesReleased()));
+        }
         std::printf("shot model points: %d effect placements at a named point of a shot's model, %d shots with a model\n",
                     ql::ProjectileVisual::namedPointsFound(), ql::ProjectileVisual::modelShotsMade());
         std::printf("tile hits: %d reactions flashed their cells, %d unforced hits refused while a cell's pause ran\n",
@@ -812,6 +823,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     "model points found by anchored effects\n",
                     shown.flatBodies, shown.tintedModels, shown.keptColourTints, shown.flatBodyClips,
                     shown.namedPointsFound);
+        std::printf("kept-colour look: %d models drawn with the kept-colour override material\n",
+                    shown.keptColourMaterials);
         std::printf("model files: %lld character models sized by their model file's items\n",
                     static_cast<long long>(ql::modelsSizedByItems()));
         std::printf("bar effects: %d charge flashes, %d ammunition empty, %d ammunition full, %d super-ready effects, "
@@ -1100,6 +1113,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("second models: %lld made for the characters whose players carry a gadget, drawn %lld times\n",
                     static_cast<long long>(ql::CharacterModel::secondModelsMade()),
                     static_cast<long long>(models.secondModelsDrawn()));
+        std::printf("texture variants: %lld character models drawn in their appearance's texture variant, %lld "
+                    "meshes in its texture\n",
+                    static_cast<long long>(ql::CharacterModel::textureVariantModelsMade()),
+                    static_cast<long long>(ql::CharacterModel::variantTexturedMeshesMade()));
+        std::printf("posed bounds: %lld joined poses refreshed their parts' bounds, %lld culling boxes fitted to them\n",
+                    static_cast<long long>(ql::CharacterModel::partRefreshesMade()),
+                    static_cast<long long>(models.fittedBounds()));
         {
             // The own character's skin: where it came from, beside the one its row names.
             const ql::CharacterVisual::Activity& made = ql::CharacterVisual::activity();

@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "battle_view/model/AnimatedModelView.h"
+#include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/ModelPreview.h"
@@ -338,6 +339,47 @@ TEST_F(CharacterModelTest, ATextureVariantGivesEveryMeshAFreshDescriptionAndTheV
     EXPECT_EQ(plain.parts[0].meshDescs[0]->name, fileMaterial->name);
     EXPECT_EQ(plain.parts[0].meshDescs[0]->texture(0), fileMaterial->texture(0));
     setVariantTextureSource(nullptr);
+}
+
+std::shared_ptr<GpuTexture> noVariantTexture(const String&) {
+    return nullptr;
+}
+
+// A character whose appearance names a texture variant (the knight's signature skin: variant 1) is drawn in
+// it: every skin piece draws the model's own copy of its mesh's description, in the variant's texture when
+// that is found and in the file's texture when not; an appearance without a variant keeps the file's.
+TEST_F(CharacterModelTest, AnAppearancesTextureVariantDressesEveryPieceOfTheModel) {
+    CharacterData* knight = character("knight");
+    ASSERT_NE(knight, nullptr);
+    ASSERT_EQ(knight->getDefaultAppearance()->getTextureVariant(), 1);
+    const struct {
+        const char* what;
+        VariantTextureSource source;
+        bool textured;
+    } cases[] = {{"found", &firstVariantTextureOnly, true}, {"not found", &noVariantTexture, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setVariantTextureSource(c.source);
+        CharacterModel model(nullptr, knight, nullptr);
+        ASSERT_GT(model.variantMeshes, 0);
+        EXPECT_EQ(model.variantTexturedMeshes, c.textured ? model.variantMeshes : 0);
+        const AssembledModel& assembled = *model.model();
+        ASSERT_FALSE(model.skin().pieces.empty());
+        for (const CharacterSkinPiece& piece : model.skin().pieces) {
+            ASSERT_NE(piece.material, nullptr);
+            const bool own = std::any_of(assembled.ownDescs.begin(), assembled.ownDescs.end(),
+                                         [&](const std::unique_ptr<ModelMaterial>& d) { return d.get() == piece.material; });
+            EXPECT_TRUE(own) << "the model's own copy, not the file's material";
+            EXPECT_EQ(piece.material->texture(0) == String(model_assembly::kVariantTextures[0]), c.textured);
+        }
+    }
+    setVariantTextureSource(nullptr);
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_EQ(archer->getDefaultAppearance()->getTextureVariant(), 0);
+    CharacterModel plain(nullptr, archer, nullptr);
+    EXPECT_EQ(plain.variantMeshes, 0);
+    EXPECT_TRUE(plain.model()->ownDescs.empty());
 }
 
 // A level part belongs to every level its name lists after the marker (digits with underscores between
@@ -695,6 +737,89 @@ TEST_F(CharacterModelTest, AnAnimatedViewWithoutATemplateDrawsPrivateCopiesAndTa
     EXPECT_EQ(view.poseRefreshes(), 3);
 }
 
+// A refresh copies each part's posed box, puts its centre in the middle and stamps the frame; a part the
+// pose gave no box keeps none. The shown box leaves hidden parts out.
+TEST(ModelPartBounds, ARefreshTakesThePosedBoxItsCentreAndTheFrame) {
+    AssembledModel model;
+    model.parts.resize(3);
+    model.parts[0].posedBounds = Box3::fromCorners({-1, 0, 2}, {3, 4, 6});
+    model.parts[1].posedBounds = Box3::fromCorners({10, 10, 10}, {12, 12, 12});
+    model.parts[1].visible = false;
+    model.parts[2].bounds = Box3::fromCorners({0, 0, 0}, {1, 1, 1}); // stale, and the pose gave it none
+    EXPECT_EQ(refreshPosedParts(model, 2048), 3);
+    const struct {
+        size_t part;
+        bool valid;
+        Vector3 centre;
+    } cases[] = {{0, true, {1, 2, 4}}, {1, true, {11, 11, 11}}, {2, false, {0, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const AssembledPart& part = model.parts[c.part];
+        EXPECT_EQ(part.bounds.isValid(), c.valid);
+        EXPECT_FLOAT_EQ(part.centre.x, c.centre.x);
+        EXPECT_FLOAT_EQ(part.centre.y, c.centre.y);
+        EXPECT_FLOAT_EQ(part.centre.z, c.centre.z);
+        EXPECT_EQ(part.frameStamp, 2048u);
+    }
+    const Box3 shown = shownPartBounds(model);
+    EXPECT_FLOAT_EQ(shown.minX, -1.0f);
+    EXPECT_FLOAT_EQ(shown.maxX, 3.0f) << "the hidden part is left out";
+    model.parts[0].visible = false;
+    EXPECT_FALSE(shownPartBounds(model).isValid());
+}
+
+// A joined pose refreshes the character's parts from the skinned pieces: each part's box holds its pieces,
+// and the draw's culling box is fitted to the shown parts; a bad box leaves the culling box as it was.
+TEST_F(CharacterModelTest, AJoinedPoseGivesThePartsTheirPosedBoundsAndTheDrawItsBox) {
+    CharacterModel model(nullptr, character("archer"), nullptr);
+    ASSERT_NE(model.model(), nullptr);
+    EXPECT_EQ(model.partRefreshes, 0);
+    model.updateMotion(0.05f);
+    model.updateMotion(0.05f);
+    ASSERT_TRUE(model.finishPose());
+    EXPECT_EQ(model.partRefreshes, 2) << "one refresh a joined pose";
+    const AssembledModel& parts = *model.model();
+    int boxed = 0;
+    for (const CharacterSkinPiece& piece : model.skin().pieces) {
+        ASSERT_LT(piece.part, parts.parts.size());
+        if (!piece.bounds.isValid()) continue;
+        const Box3& box = parts.parts[piece.part].bounds;
+        ASSERT_TRUE(box.isValid());
+        EXPECT_LE(box.minX, piece.bounds.minX);
+        EXPECT_GE(box.maxZ, piece.bounds.maxZ);
+        ++boxed;
+    }
+    ASSERT_GT(boxed, 0);
+    const Box3 shown = shownPartBounds(parts);
+    ASSERT_TRUE(shown.isValid());
+    CharacterModelDraw draw;
+    ASSERT_TRUE(draw.fitBounds(shown));
+    const Box3 fitted = draw.view().node.localBounds;
+    EXPECT_GE(fitted.maxZ, shown.maxZ);
+    EXPECT_LE(fitted.minX, shown.minX);
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(draw.fitBounds(Box3::empty()));
+    EXPECT_FALSE(draw.fitBounds(Box3::fromCorners({0, 0, 0}, {inf, 1, 1})));
+    EXPECT_FLOAT_EQ(draw.view().node.localBounds.maxZ, fitted.maxZ) << "kept";
+}
+
+// An animated view's joined pose boxes its parts by the posed skeleton.
+TEST_F(CharacterModelTest, AnAnimatedViewsJoinedPoseBoxesItsPartsByTheSkeleton) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    BattleEffectList effects;
+    AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.25f, true);
+    ASSERT_NE(view.model(), nullptr);
+    ASSERT_FALSE(view.model()->parts.empty());
+    EXPECT_FALSE(view.model()->parts[0].bounds.isValid()) << "no pose joined yet";
+    view.update(0.05f);
+    ASSERT_TRUE(view.finishPose());
+    for (const AssembledPart& part : view.model()->parts) {
+        EXPECT_TRUE(part.bounds.isValid()) << part.name.c_str();
+        EXPECT_FLOAT_EQ(part.centre.x, (part.bounds.minX + part.bounds.maxX) * 0.5f);
+    }
+}
+
 TEST_F(CharacterModelTest, AnAnimatedViewLoadsItsBoundClipsAndShowsTheOneItStarts) {
     CharacterData* archer = character("archer");
     ASSERT_NE(archer, nullptr);
@@ -1021,6 +1146,33 @@ TEST_F(CharacterModelTest, AMaterialTemplateGivesEveryPieceACopyOfItsOwn) {
     CharacterModel plain(nullptr, character("archer"), nullptr);
     EXPECT_EQ(plain.applyMaterialTemplate(nullptr), 0);
     EXPECT_FALSE(plain.skin().materialsChanged);
+}
+
+// The kept-colour look: a companion's override material and an own character's are named apart, draw white
+// (the model's tint alone colours them), and every piece of a model made with one draws a copy of it.
+TEST_F(CharacterModelTest, TheKeptColourMaterialNamesTheCompanionAndColoursEveryPiece) {
+    const struct {
+        bool companion;
+        const char* name;
+        const char* suffix;
+    } cases[] = {{false, "kept_colour_own", ""}, {true, "kept_colour_companion", "_companion"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<ModelMaterial> kept = makeKeptColourMaterial(c.companion);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->name, String(c.name));
+        EXPECT_EQ(kept->color0, 0xFFFFFFFFu);
+        EXPECT_TRUE(kept->texture(0).isEmpty()) << "no texture of its own: one colour over the whole model";
+        CharacterModel model(nullptr, character("archer"), nullptr, String(), false, kept.get(),
+                             c.companion ? character_materials::kCompanionSuffix : nullptr);
+        EXPECT_EQ(model.materialSuffix, String(c.suffix));
+        ASSERT_FALSE(model.skin().pieces.empty());
+        for (const CharacterSkinPiece& piece : model.skin().pieces) {
+            ASSERT_NE(piece.material, nullptr);
+            EXPECT_NE(piece.material, kept.get());
+            EXPECT_EQ(piece.material->name, String(c.name));
+        }
+    }
 }
 
 TEST_F(CharacterModelTest, GlowingMeshesDrawWithTheGaugesGlowColours) {

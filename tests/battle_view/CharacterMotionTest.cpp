@@ -841,6 +841,9 @@ TEST_F(CharacterMotionData, TheShownCarriedModelFollowsTheModelsNode) {
     EXPECT_GT(model->extraViewFollows, hiddenFollows);
     EXPECT_NEAR(blade.node->position.x, 900.0f, 1e-3f);
     EXPECT_NEAR(std::fabs(blade.node->position.y), 600.0f, 1e-3f);
+    // The node stands in the scene's space, where the logic y is negated: the blade takes that y as it is.
+    EXPECT_NEAR(blade.node->position.y, node->position.y, 1e-3f);
+    EXPECT_NEAR(blade.node->position.y, -600.0f, 1e-3f);
     EXPECT_NEAR(blade.node->scale.x, 2.0f, 1e-4f);
     EXPECT_NEAR(blade.node->rotationZ, 30.0f, 1e-3f);
     placeNode(90.0f);

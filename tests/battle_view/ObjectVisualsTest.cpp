@@ -2,6 +2,7 @@
 
 #include "battle_view/view/TileMapView.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -21,6 +22,8 @@
 #include "battle_view/view/ObjectVisuals.h"
 #include "data/rows/ProjectileData.h"
 #include "data/ResourceRegistry.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "data/DataTables.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table18Data.h"
 #include "ui/ClipFile.h"
@@ -1315,6 +1318,51 @@ TEST_F(ObjectModelsTest, TheSceneHighlightLightsTheRowsObjectsUntilFewEnoughAreL
 
 class SceneNodePointsTest : public SampleModelDataTest {};
 
+// A node holds its model's items, one per part of the file (none for a model without a file); it copies
+// them once, renames those that carry a text (or only the first), and its copies go when it is removed.
+TEST_F(SceneNodePointsTest, ANodeCopiesAndRenamesItsModelsItemsAndReleasesTheCopies) {
+    BattleScene scene;
+    BattleSceneNode* prop = scene.createNode(String("prop"), 3, false, 0.0f, 0.0f, 0.0f, 0.0f);
+    BattleSceneNode* crate = scene.createNode(String("no_such_model"), 3, false, 0.0f, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(prop, nullptr);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_TRUE(crate->items.empty());
+    const size_t count = prop->items.size();
+    ASSERT_GE(count, 2u);
+    const bool hasView = std::any_of(prop->items.begin(), prop->items.end(),
+                                     [](const BattleSceneNode::Item& i) { return i.name == String("portrait_view"); });
+    EXPECT_TRUE(hasView) << "the file's parts by name";
+    EXPECT_EQ(prop->ownItemCopies(), 0) << "shared until copied";
+    EXPECT_EQ(prop->copyItems(), static_cast<int32_t>(count));
+    EXPECT_EQ(prop->copyItems(), 0) << "copied once";
+    prop->items = {{String("lamp_near_a"), true}, {String("lamp_near_b"), true}, {String("base"), true}};
+    const struct {
+        const char* from;
+        const char* to;
+        bool firstOnly;
+        int32_t renamed;
+        const char* names;
+    } cases[] = {
+        {"_near", "_far", true, 1, "lamp_far_a lamp_near_b base"},
+        {"_near", "_far", false, 1, "lamp_far_a lamp_far_b base"},
+        {"", "x", false, 0, "lamp_far_a lamp_far_b base"},
+        {"missing", "x", false, 0, "lamp_far_a lamp_far_b base"},
+        {"lamp", "light", false, 2, "light_far_a light_far_b base"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(prop->renameItems(String(c.from), String(c.to), c.firstOnly), c.renamed);
+        std::string names;
+        for (const auto& item : prop->items) names += (names.empty() ? "" : " ") + std::string(item.name.view());
+        EXPECT_EQ(names, c.names);
+    }
+    EXPECT_EQ(scene.itemCopiesReleased(), 0);
+    ASSERT_TRUE(scene.removeNode(prop));
+    EXPECT_EQ(scene.itemCopiesReleased(), 3);
+    ASSERT_TRUE(scene.removeNode(crate));
+    EXPECT_EQ(scene.itemCopiesReleased(), 3);
+}
+
 TEST_F(SceneNodePointsTest, ANamedNodeOfTheModelStandsWhereTheSceneNodePlacesIt) {
     // The prop model's camera node stands 0.5 up and 2 out of the model's origin.
     const struct {
@@ -1608,6 +1656,115 @@ TEST_F(ObjectModelsTest, AnActivationObjectGlowsOnlyWithAGlowingPalette) {
         ASSERT_NE(list.find(id), nullptr) << "the release lets the glow fade";
         EXPECT_FALSE(list.find(id)->isLooping());
     }
+}
+
+// A counter (kind 27) and an activation object with a palette (kind 37) hold copies of their model's items,
+// released with the model; other kinds, and an activation object without a palette, share them.
+class ObjectModelItemsTest : public SampleModelDataTest {
+protected:
+    VisualScene scene{10, 8};
+    BattleScene models;
+};
+
+TEST_F(ObjectModelItemsTest, CountersAndPalettedActivationsCopyTheirModelsItems) {
+    DataTable* objects = DataTables::getTable(18);
+    ASSERT_NE(objects, nullptr);
+    const GameData* data = objects->findByNameSilent(String("Totem"));
+    ASSERT_NE(data, nullptr);
+    const struct {
+        int32_t kind;
+        int32_t palette;
+        bool copies;
+    } cases[] = {{27, -1, true}, {37, 0, true}, {37, -1, false}, {39, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.palette);
+        ObjectRow objectRow = objectRowFromData(*data);
+        objectRow.kind = c.kind;
+        BattleEffectList list;
+        ClientGameObjectType3 item(data);
+        item.objectRow = &objectRow;
+        item.paletteRow = c.palette;
+        item.setPosition(600, 900, 0);
+        GameObjectType3Visual visual(item, &scene, &list, &models);
+        ASSERT_NE(visual.model, nullptr);
+        ASSERT_FALSE(visual.model->items.empty());
+        const int32_t held = visual.model->ownItemCopies();
+        EXPECT_EQ(held, c.copies ? static_cast<int32_t>(visual.model->items.size()) : 0);
+        const int64_t before = models.itemCopiesReleased();
+        visual.release();
+        EXPECT_EQ(models.itemCopiesReleased(), before + held);
+    }
+}
+
+// A one-shot activation object's flash takes the colour of its palette row (its three bytes / 255; white
+// without a row) once, as the object turns active.
+TEST_F(ObjectModelsTest, AnActivationsFlashTakesItsPalettesColour) {
+    const GameData* data = row("Totem");
+    ASSERT_NE(data, nullptr);
+    ObjectRow activationRow = objectRowFromData(*data);
+    activationRow.kind = 37;
+    const struct {
+        int32_t palette;
+        std::array<uint8_t, 3> bytes;
+    } cases[] = {{0, {255, 128, 0}}, {1, {64, 160, 255}}, {-1, {255, 255, 255}}, {1 << 20, {255, 255, 255}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette);
+        BattleEffectList list;
+        ClientGameObjectType3 item(data);
+        item.objectRow = &activationRow;
+        item.paletteRow = c.palette;
+        item.visibility = 10;
+        item.setPosition(600, 900, 0);
+        item.state = 0;
+        GameObjectType3Visual visual(item, &scene, &list, &models);
+        visual.update(item, 0.016f);
+        EXPECT_EQ(visual.colouredEffects, 0) << "not active yet";
+        item.state = 1;
+        visual.update(item, 0.016f);
+        ASSERT_TRUE(visual.moveEffectDone);
+        EXPECT_EQ(visual.colouredEffects, 1);
+        BattleEffect* flash = list.find(list.lastSpawnedId());
+        ASSERT_NE(flash, nullptr);
+        EXPECT_EQ(flash->row()->getName(), String(GameObjectType3Visual::kActivationEffect));
+        ASSERT_TRUE(flash->hasColour());
+        for (size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(flash->colour()[k], static_cast<float>(c.bytes[k]) / 255.0f);
+        visual.update(item, 0.016f);
+        EXPECT_EQ(visual.colouredEffects, 1) << "once";
+        visual.release();
+    }
+}
+
+// A group's colour is kept within 0 to 1 (a value that is not a number counts as 1); the parts already
+// started take it at once, a part started later as it starts.
+TEST_F(ObjectModelsTest, AnEffectGroupsColourIsClampedAndReachesItsParts) {
+    BattleEffectList list;
+    const auto* row = dynamic_cast<const Table07Data*>(DataTables::findInTable(String("glow"), 7, nullptr));
+    ASSERT_NE(row, nullptr);
+    BattleEffect* group = list.spawn(row, 0, 0, 0, false, true, nullptr, 0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->hasColour());
+    group->setColour(2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE(group->hasColour());
+    EXPECT_FLOAT_EQ(group->colour()[0], 1.0f);
+    EXPECT_FLOAT_EQ(group->colour()[1], 0.0f);
+    EXPECT_FLOAT_EQ(group->colour()[2], 1.0f);
+    const auto* nested = dynamic_cast<const Table07Data*>(DataTables::findInTable(String("spawn_glow"), 7, nullptr));
+    ASSERT_NE(nested, nullptr); // glow at 0 ms, hit_spark at 200 ms
+    BattleEffect* parent = list.spawn(nested, 0, 0, 0, false, true, nullptr, 0);
+    ASSERT_NE(parent, nullptr);
+    parent->update(16);
+    const auto* first = dynamic_cast<const BattleEffect*>(parent->entryPlayer(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->hasColour());
+    parent->setColour(0.25f, 0.5f, 0.75f);
+    ASSERT_TRUE(first->hasColour());
+    EXPECT_FLOAT_EQ(first->colour()[1], 0.5f);
+    parent->update(250);
+    parent->update(16);
+    const auto* later = dynamic_cast<const BattleEffect*>(parent->entryPlayer(1));
+    ASSERT_NE(later, nullptr);
+    ASSERT_TRUE(later->hasColour());
+    EXPECT_FLOAT_EQ(later->colour()[2], 0.75f);
 }
 
 // A kind-1 area of a player whose value 39 is set spawns with an effect of that player's look: the look's

@@ -443,6 +443,7 @@ void AnimatedModelView::update(float dt) {
     std::shared_ptr<PoseState> state = pose_;
     poseFuture_ = postPoseJob([state, frame] {
         if (state->mixer != nullptr && state->model.skeleton != nullptr) state->mixer->update(state->model.skeleton.get(), frame);
+        boundPartsBySkeleton(state->model);
     });
 }
 
@@ -471,7 +472,10 @@ bool AnimatedModelView::finishPose() {
     });
     if (!pending) return true;
     // With the GPU path the draw reads the joints itself; else the parts take the pose now.
-    if (!gpuSkinningEnabled()) ++poseRefreshes_;
+    if (!gpuSkinningEnabled()) {
+        refreshPosedParts(pose_->model, currentPoseFrameStamp());
+        ++poseRefreshes_;
+    }
     return true;
 }
 
@@ -486,6 +490,10 @@ int AnimatedModelView::finishAllModelViewPoses() {
 
 int AnimatedModelView::liveViews() {
     return static_cast<int>(animatedViewList().size());
+}
+
+AssembledModel& AnimatedModelView::posedModel(PoseState& state) {
+    return state.model;
 }
 
 int AnimatedModelView::poseFollowing(PoseState& follower, const AnimationMixer* source, bool fixedUpper,

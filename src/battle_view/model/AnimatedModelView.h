@@ -160,6 +160,8 @@ public:
     // fixedUpper, every layer of `source` copied into the view's layer of the same id, and the view's
     // mixer pose applied to its skeleton without advancing it. The number of layers taken over.
     static int poseFollowing(PoseState& follower, const AnimationMixer* source, bool fixedUpper, float twistDegrees);
+    // The model a pose state poses (what an owner posing the view with its own job bounds and refreshes).
+    static AssembledModel& posedModel(PoseState& state);
 
     const CharacterData* characterRow = nullptr;
     const Table29Data* appearanceRow = nullptr;

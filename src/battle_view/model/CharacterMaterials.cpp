@@ -19,6 +19,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/rows/CharacterData.h"
 #include "files/ResourceReloader.h"
+#include "models/ModelImporter.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
@@ -330,6 +331,19 @@ CharacterMaterialSetup setupCharacterMaterials(CharacterVisual& visual, const St
     const int32_t variantSum = character != nullptr ? character->colourIndex : 0;
     return setupCharacterMaterials(model->skinForSetup(), model->characterRow, overrideModelOf(model->characterRow),
                                    visual.isOwnTeam(), visual.textureSuffix, variantSum, shaderName);
+}
+
+std::unique_ptr<ModelMaterial> makeKeptColourMaterial(bool companion) {
+    auto material = std::make_unique<ModelMaterial>();
+    material->name = String(character_materials::kKeptColourName) +
+                     (companion ? character_materials::kCompanionPart : character_materials::kOwnPart);
+    material->shaderName = String(kDefaultModelShader);
+    material->setRenderMode(4);
+    material->color0 = character_materials::kKeptColourBase;
+    material->tintColor = character_materials::kKeptColourBase;
+    material->setFlags(ModelMaterialFeature::kTint);
+    material->updateShaderKey();
+    return material;
 }
 
 int64_t characterMaterialSetups() {

@@ -52,6 +52,15 @@ constexpr const char* kTextureAColumn = "TextureA";
 constexpr const char* kTextureAAltColumn = "TextureAAlt";
 constexpr const char* kTextureBColumn = "TextureB";
 constexpr const char* kTextureBAltColumn = "TextureBAlt";
+// The kept-colour look (the battle's kept-colour option): one override material for every piece, named
+// kKeptColourName followed by kCompanionPart for a companion (category 18) or kOwnPart for any other
+// character; a companion's model also takes kCompanionSuffix as its material suffix. The material draws
+// the pieces in kKeptColourBase (white: the model's tint alone colours them) with the default shader.
+constexpr const char* kKeptColourName = "kept_colour";
+constexpr const char* kCompanionPart = "_companion";
+constexpr const char* kOwnPart = "_own";
+constexpr const char* kCompanionSuffix = "_companion";
+constexpr uint32_t kKeptColourBase = 0xFFFFFFFFu;
 } // namespace character_materials
 
 // The path below the base directory: unchanged when empty or already below it; base + path when the base
@@ -131,6 +140,10 @@ CharacterMaterialSetup setupAttachedMaterials(AssembledModel& model, const GameD
 CharacterMaterialSetup setupDefaultMaterials(AssembledModel& model, const GameData* appearanceRow, const String& suffix,
                                              const char* clipMarker, const TextureSlot* clipTexture,
                                              std::vector<std::unique_ptr<ModelMaterial>>& owned);
+
+// The kept-colour override material of a character (companion: the category-18 flag B); the caller keeps it
+// alive as long as the model made with it.
+std::unique_ptr<ModelMaterial> makeKeptColourMaterial(bool companion);
 
 // Characters set up since the process started, their private materials and the textures their rows replaced.
 int64_t characterMaterialSetups();

@@ -9,6 +9,7 @@
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
+#include "render/graph/JointPalette.h"
 #include "battle_view/model/PoseJob.h"
 #include "core/Log.h"
 #include "core/Matrix4.h"
@@ -54,6 +55,9 @@ int64_t gSecondModelPoses = 0;
 int64_t gSecondModelNodesFollowed = 0;
 int64_t gPartsPosesJoined = 0;
 int64_t gExtraViewFollows = 0;
+int64_t gPartRefreshes = 0;
+int64_t gTextureVariantModels = 0;
+int64_t gVariantTexturedMeshes = 0;
 
 // A frame time the pose can use: not negative, not NaN, at most a quarter second (a long pause does not
 // spin the gauge part round many times in one step).
@@ -216,10 +220,16 @@ void CharacterModel::PoseState::run(float dt) {
     posedParts = 0;
     for (const AssembledPart& part : model.parts) posedParts += part.visible ? 1 : 0;
     skin.update(skeleton);
+    // Each part's posed box: the union of its skinned pieces (a part without pieces has none).
+    for (AssembledPart& part : model.parts) part.posedBounds = Box3::empty();
+    for (const CharacterSkinPiece& piece : skin.pieces) {
+        if (piece.part < model.parts.size() && piece.bounds.isValid()) model.parts[piece.part].posedBounds.merge(piece.bounds);
+    }
     // 10. The parts model follows: its upper body turned to the aim, every layer in step with ours.
     if (parts != nullptr) {
         partsLayersFollowed = AnimatedModelView::poseFollowing(*parts, mixer.get(), partsFixedUpperBody,
                                                                characterWrapDegrees(in.aimYaw - in.facingYaw));
+        boundPartsBySkeleton(AnimatedModelView::posedModel(*parts));
     }
 }
 
@@ -241,6 +251,15 @@ void CharacterModel::construct() {
     characterModelList().push_back(this);
     pose_ = std::make_shared<PoseState>();
     assembleModel(appearanceRow, &pose_->model, String());
+    // An appearance drawn in a texture variant gives every mesh a description of its own in that variant
+    // (before the skin is built: its pieces draw with them).
+    if (appearanceRow != nullptr && appearanceRow->getTextureVariant() != 0) {
+        const TextureVariantResult variant = applyTextureVariant(appearanceRow->getTextureVariant(), pose_->model);
+        variantMeshes = variant.refreshed;
+        variantTexturedMeshes = variant.textured;
+        ++gTextureVariantModels;
+        gVariantTexturedMeshes += variant.textured;
+    }
     baseScale = kModelUnitScale * pose_->model.itemScale * (characterRow != nullptr ? characterRow->getScaleFactor1() : 1.0f);
     scale = targetScale(CharacterScaleInputs{});
     if (characterRow != nullptr && characterRow->getKind() == 13) {
@@ -731,6 +750,18 @@ void CharacterModel::followWithExtraView(AnimatedModelView& view, float dt) {
     ++gExtraViewFollows;
 }
 
+int64_t CharacterModel::textureVariantModelsMade() {
+    return gTextureVariantModels;
+}
+
+int64_t CharacterModel::variantTexturedMeshesMade() {
+    return gVariantTexturedMeshes;
+}
+
+int64_t CharacterModel::partRefreshesMade() {
+    return gPartRefreshes;
+}
+
 int64_t CharacterModel::extraViewFollowsMade() {
     return gExtraViewFollows;
 }
@@ -742,6 +773,14 @@ bool CharacterModel::finishPose() {
             return false;
         }
         takePoseOutputs();
+        // Off the GPU skinning path the parts (and the parts model's) take the joined pose's bounds now.
+        if (!gpuSkinningEnabled()) {
+            const uint32_t stamp = currentPoseFrameStamp();
+            refreshPosedParts(pose_->model, stamp);
+            if (pose_->parts != nullptr) refreshPosedParts(AnimatedModelView::posedModel(*pose_->parts), stamp);
+            ++partRefreshes;
+            ++gPartRefreshes;
+        }
         gCharacterPosesJoined.fetch_add(1, std::memory_order_relaxed);
         gPartsPosesJoined += partsView != nullptr ? 1 : 0;
     }

@@ -222,6 +222,16 @@ public:
     int32_t glowingPieces = 0;
     int32_t posedParts = 0;
     int32_t latePoses = 0;
+    // Joined poses whose bounds the parts took (finishPose off the GPU skinning path).
+    int64_t partRefreshes = 0;
+    static int64_t partRefreshesMade(); // the same over every model of this process
+    // The meshes the appearance's texture variant gave descriptions of their own, and those of them that
+    // draw the variant's texture (0 without a variant, or when its texture is not found).
+    int32_t variantMeshes = 0;
+    int32_t variantTexturedMeshes = 0;
+    // Models made in a texture variant, and their meshes drawn in its texture, over the process.
+    static int64_t textureVariantModelsMade();
+    static int64_t variantTexturedMeshesMade();
     // The model as the world view draws it (made by the battle's model list; null until then).
     std::unique_ptr<CharacterModelDraw> draw;
     // The model definition's second model (its secondModelFile), made in a battle for a character whose owner

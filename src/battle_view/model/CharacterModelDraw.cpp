@@ -90,7 +90,10 @@ void CharacterModelSkin::build(const AssembledModel& model) {
     for (size_t p = 0; p < model.parts.size(); ++p) {
         const AssembledPart& part = model.parts[p];
         if (!part.visible) continue;
-        for (const String& meshName : part.meshNames) {
+        for (size_t m = 0; m < part.meshNames.size(); ++m) {
+            const String& meshName = part.meshNames[m];
+            // A mesh given a description of its own (a texture variant's copy) draws with it.
+            const ModelMaterial* meshDesc = m < part.meshDescs.size() ? part.meshDescs[m] : nullptr;
             const ModelMesh* mesh = modelDrawFindMesh(resource, meshName);
             const VertexStream* positions = mesh != nullptr ? mesh->findStream("POSITION") : nullptr;
             if (positions == nullptr || positions->componentCount < 3 || positions->vertexCount <= 0) continue;
@@ -102,7 +105,7 @@ void CharacterModelSkin::build(const AssembledModel& model) {
                 if (group == nullptr) continue;
                 CharacterSkinPiece piece;
                 piece.part = p;
-                piece.material = resource.findMaterial(group->materialName);
+                piece.material = meshDesc != nullptr ? meshDesc : resource.findMaterial(group->materialName);
                 const size_t columns = static_cast<size_t>(std::max(group->indicesPerCorner, 1));
                 const size_t rowBytes = 3 * columns * static_cast<size_t>(std::max(group->bytesPerIndex, 1));
                 const size_t triangles = std::min(static_cast<size_t>(std::max(group->triangleCount, 0)), group->data.size() / rowBytes);
@@ -371,13 +374,11 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         if (box.isValid()) {
             const Vector3 low = box.minimum(), high = box.maximum();
             resourceHeight_ = high.z - low.z;
-            const float r = 1.5f * std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
-                                             std::fabs(high.y), std::fabs(high.z)});
-            view_->node.localBounds = {-r, -r, -r, r, r, r};
+            fitBounds(box);
         } else {
             view_->node.localBounds = {-2, -2, -2, 2, 2, 2};
+            if (worldNode_ != nullptr) worldNode_->localBounds = view_->node.localBounds;
         }
-        if (worldNode_ != nullptr) worldNode_->localBounds = view_->node.localBounds;
         if (meshes_.size() != skin.pieces.size()) {
             reportError("character model: a part of the model could not be made on the device; it is not drawn", true);
         }
@@ -396,6 +397,17 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         ++uploads_;
     }
     return drawable();
+}
+
+bool CharacterModelDraw::fitBounds(const Box3& posed) {
+    if (!posed.isValid()) return false;
+    const Vector3 low = posed.minimum(), high = posed.maximum();
+    const float r = 1.5f * std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
+                                     std::fabs(high.y), std::fabs(high.z)});
+    if (!std::isfinite(r)) return false;
+    view_->node.localBounds = {-r, -r, -r, r, r, r};
+    if (worldNode_ != nullptr) worldNode_->localBounds = view_->node.localBounds;
+    return true;
 }
 
 } // namespace ql

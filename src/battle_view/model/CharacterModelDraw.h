@@ -119,6 +119,9 @@ public:
     // node's own depth.
     void placeTurned(float logicX, float logicY, float logicZ, const Quaternion& turn, float scale, float depthOffset,
                      const Matrix4& partBase);
+    // The node's culling box from the bounds of the model's shown parts in the pose just joined: wide enough
+    // for that pose turned any way. False (the box kept) for an invalid box.
+    bool fitBounds(const Box3& posed);
     // The height of the model's pieces as they were made for the device (0 before, or without pieces).
     float resourceHeight() const { return resourceHeight_; }
     // Enters the world view as one of its world objects (WorldView::addObjectModel: a node of its object

@@ -176,6 +176,8 @@ int32_t CharacterModelSet::prepareDraws(const std::shared_ptr<ql3dContext>& devi
             model->draw->view().node.isVisible()) {
             ++drawn;
         }
+        // The culling box follows the pose the parts were refreshed from.
+        if (model->model() != nullptr && model->draw->fitBounds(shownPartBounds(*model->model()))) ++fittedBounds_;
         if (model->secondDraw != nullptr && model->secondSkin != nullptr && model->secondDraw->attached() &&
             model->secondDraw->prepare(*model->secondSkin, device, &modelSetMaterialFor, this) && device != nullptr &&
             model->secondDraw->view().node.isVisible()) {

@@ -1,6 +1,7 @@
 #include "battle_view/model/ModelAssembly.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <unordered_set>
 
@@ -18,6 +19,7 @@
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
+#include "render/BatchRenderer.h"
 #include "ui/TextureResources.h"
 
 namespace ql {
@@ -371,6 +373,42 @@ int assembleModelText(const String& modelText, const CharacterData* character, c
     view->resource = resource;
     view->partsChanged = true;
     return added;
+}
+
+int refreshPosedParts(AssembledModel& model, uint32_t frameStamp) {
+    int refreshed = 0;
+    for (AssembledPart& part : model.parts) {
+        part.bounds = part.posedBounds;
+        part.centre = part.bounds.isValid() ? (part.bounds.minimum() + part.bounds.maximum()) * 0.5f : Vector3{};
+        part.frameStamp = frameStamp;
+        ++refreshed;
+    }
+    return refreshed;
+}
+
+uint32_t currentPoseFrameStamp() {
+    const BatchRenderer* renderer = currentBatchRenderer();
+    return renderer != nullptr ? renderer->drawSequence() : 0u;
+}
+
+Box3 shownPartBounds(const AssembledModel& model) {
+    Box3 box = Box3::empty();
+    for (const AssembledPart& part : model.parts) {
+        if (part.visible && part.bounds.isValid()) box.merge(part.bounds);
+    }
+    return box;
+}
+
+void boundPartsBySkeleton(AssembledModel& model) {
+    const Skeleton* skeleton = model.skeleton.get();
+    for (AssembledPart& part : model.parts) {
+        part.posedBounds = Box3::empty();
+        if (skeleton == nullptr) continue;
+        for (const SkeletonNode& node : skeleton->nodes) {
+            const Vector3 at = part.baseMatrix.transformPoint(node.worldMatrix.transformPoint(Vector3{}));
+            if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) part.posedBounds.extend(at);
+        }
+    }
 }
 
 } // namespace ql

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Geometry.h"
 #include "core/Matrix4.h"
 #include "core/String.h"
 
@@ -57,6 +58,13 @@ struct AssembledPart {
     Matrix4 baseMatrix;
     bool visible = true;
     bool combined = false;
+    // The part's box in the pose the job made last (model space; empty: the pose gave it none), and what
+    // the last refresh after that pose took of it: the bounds, their centre and the frame's stamp (the
+    // current renderer's draw sequence, 0 without a renderer).
+    Box3 posedBounds = Box3::empty();
+    Box3 bounds = Box3::empty();
+    Vector3 centre{};
+    uint32_t frameStamp = 0;
 };
 
 // The model instance an appearance is assembled into.
@@ -94,6 +102,17 @@ public:
     void playFromStart();
     void stopAtStart();
 };
+
+// Every part takes the bounds of its last pose, their centre and the frame's stamp (the joined pose's
+// refresh off the GPU skinning path); the parts refreshed.
+int refreshPosedParts(AssembledModel& model, uint32_t frameStamp);
+// The stamp refreshPosedParts takes now: the current batch renderer's draw sequence, 0 without one.
+uint32_t currentPoseFrameStamp();
+// The union of the refreshed bounds of the shown parts (empty when none has any).
+Box3 shownPartBounds(const AssembledModel& model);
+// Each part's posed bounds: the box of the skeleton's nodes through the part's base matrix (a model
+// whose meshes are not skinned here is boxed by its posed joints); empty without a skeleton.
+void boundPartsBySkeleton(AssembledModel& model);
 
 // Where assembleModel loads model files (null result: the file does not load); the resource registry by
 // default.

@@ -24,10 +24,9 @@ Matrix4 BattleScene::nodeMatrix(const BattleSceneNode& node) {
            Matrix4::rotationDegrees({1.0f, 0.0f, 0.0f}, node.pitch) * Matrix4::fromUniformScale(node.scale);
 }
 
-bool BattleScene::findNodePoint(const BattleSceneNode& node, const String& name, float& x, float& y, float& z,
-                                float& scale) {
-    const String path = modelFilePath(node.model);
-    if (path.isEmpty() || name.isEmpty()) return false;
+const Skeleton* BattleScene::modelSkeleton(const String& model) {
+    const String path = modelFilePath(model);
+    if (path.isEmpty()) return nullptr;
     auto [entry, added] = skeletons_.try_emplace(std::string(path.view()));
     if (added) {
         // A model name without a file of its own has no nodes (asked once, nothing reported).
@@ -47,10 +46,17 @@ bool BattleScene::findNodePoint(const BattleSceneNode& node, const String& name,
             entry->second->build(parts, names);
         }
     }
-    if (entry->second == nullptr) return false;
+    return entry->second.get();
+}
+
+bool BattleScene::findNodePoint(const BattleSceneNode& node, const String& name, float& x, float& y, float& z,
+                                float& scale) {
+    if (name.isEmpty()) return false;
+    Skeleton* skeleton = const_cast<Skeleton*>(modelSkeleton(node.model));
+    if (skeleton == nullptr) return false;
     Vector3 point;
     float s = 1.0f;
-    if (!entry->second->nodeWorldPoint(name, Matrix4::identity(), nodeMatrix(node), point, s)) return false;
+    if (!skeleton->nodeWorldPoint(name, Matrix4::identity(), nodeMatrix(node), point, s)) return false;
     x = point.x;
     y = point.y;
     z = point.z;
@@ -103,6 +109,10 @@ BattleSceneNode* BattleScene::createNode(const String& model, int32_t layer, boo
     node->y = y;
     node->z = z;
     node->angle = angle;
+    // The node shows its model's items: one per part of the model's file, by name (none without a file).
+    if (const Skeleton* skeleton = modelSkeleton(model)) {
+        for (const SkeletonNode& part : skeleton->nodes) node->items.push_back(BattleSceneNode::Item{part.name, false});
+    }
     nodes_.push_back(std::move(node));
     ++made_;
     return nodes_.back().get();
@@ -115,6 +125,8 @@ bool BattleScene::holds(const BattleSceneNode* node) const {
 bool BattleScene::removeNode(const BattleSceneNode* node) {
     const auto it = std::find_if(nodes_.begin(), nodes_.end(), [node](const auto& n) { return n.get() == node; });
     if (node == nullptr || it == nodes_.end()) return false;
+    // The items the node copied for itself go with it.
+    itemCopiesReleased_ += node->ownItemCopies();
     nodes_.erase(it);
     return true;
 }
@@ -123,6 +135,32 @@ bool BattleScene::moveNodeToLayer(BattleSceneNode* node, int32_t layer) {
     if (layer < 0 || layer >= kLayerCount || !holds(node)) return false;
     node->layer = layer;
     return true;
+}
+
+int32_t BattleSceneNode::copyItems() {
+    int32_t copied = 0;
+    for (Item& item : items) {
+        if (item.ownCopy) continue;
+        item.ownCopy = true;
+        ++copied;
+    }
+    return copied;
+}
+
+int32_t BattleSceneNode::renameItems(const String& from, const String& to, bool firstOnly) {
+    if (from.isEmpty()) return 0;
+    int32_t renamed = 0;
+    for (Item& item : items) {
+        if (item.name.indexOf(from) < 0) continue;
+        item.name = item.name.replace(from, to);
+        ++renamed;
+        if (firstOnly) break;
+    }
+    return renamed;
+}
+
+int32_t BattleSceneNode::ownItemCopies() const {
+    return static_cast<int32_t>(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.ownCopy; }));
 }
 
 void BattleScene::emphasiseNode(BattleSceneNode* node, float scale) {

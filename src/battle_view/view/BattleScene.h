@@ -60,6 +60,19 @@ struct BattleSceneNode {
         childClipsPlaying = false;
         if (toFirstFrame) childClipFrame = 0;
     }
+    // The model's items, one per part of its file, by name: shared with every node of the model until the
+    // node takes its own copies (copyItems), so that they animate apart from the others'.
+    struct Item {
+        String name;
+        bool ownCopy = false;
+    };
+    std::vector<Item> items;
+    // Every item not yet copied becomes the node's own copy; the number copied.
+    int32_t copyItems();
+    // The items whose names contain `from` (the first such only, with firstOnly) get it replaced by `to`;
+    // the number renamed (0 for an empty `from`).
+    int32_t renameItems(const String& from, const String& to, bool firstOnly);
+    int32_t ownItemCopies() const;
     void setPartVisible(const String& part, bool visible);
     bool isPartVisible(const String& part) const;
     size_t hiddenPartCount() const { return hiddenParts_.size(); }
@@ -105,12 +118,22 @@ public:
     int32_t emphasisedCount() const;
     // Nodes made over the scene's life.
     int32_t nodesMade() const { return made_; }
+    // Every node, in the order they were made.
+    template <typename F>
+    void forEachNode(F&& f) const {
+        for (const auto& node : nodes_) f(*node);
+    }
+    // Item copies released with the nodes that held them.
+    int64_t itemCopiesReleased() const { return itemCopiesReleased_; }
 
 private:
     // The node trees of the model files asked so far (null: the file has no model).
     std::map<std::string, std::unique_ptr<Skeleton>> skeletons_;
     std::vector<std::unique_ptr<BattleSceneNode>> nodes_;
     int32_t made_ = 0;
+    int64_t itemCopiesReleased_ = 0;
+    // The node tree of a model's file, read once (null: the model has no file or it does not load).
+    const Skeleton* modelSkeleton(const String& model);
 };
 
 } // namespace ql

@@ -6,6 +6,7 @@
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
+#include "models/ModelMaterial.h"
 #include "scene3d/ModelHolder.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
@@ -157,10 +158,6 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     skinSource = shownSkin.source;
     skinRow = skin != nullptr ? skin->getPartner().get() : nullptr;
     ++gCharacterVisualActivity.skinsBySource[static_cast<size_t>(skinSource)];
-    // The visual owns the character's 3-D model when its skin names a model file.
-    if (const Table29Data* appearance = CharacterModel::modelAppearanceOf(skin)) {
-        model_ = std::make_unique<CharacterModel>(this, row, appearance);
-    }
     // Without a battle the visual shows the viewer's own character; in one, the state names it.
     // The set being decoded names its own object before the state takes it over at the end of the decode.
     const bool ownInSet = object.set != nullptr && object.set->ownObjectId != 0 && object.set->ownObjectId == object.id;
@@ -192,6 +189,14 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     modelTint.mulG = tint.g;
     modelTint.mulB = tint.b;
     modelTint.alpha = 1.0f;
+    // The visual owns the character's 3-D model when its skin names a model file; under the kept-colour
+    // option (flag A) every piece of it draws with one override material (a companion's by its own name).
+    if (const Table29Data* appearance = CharacterModel::modelAppearanceOf(skin)) {
+        if (flagA) keptColourMaterial_ = makeKeptColourMaterial(flagB);
+        model_ = std::make_unique<CharacterModel>(this, row, appearance, String(), false, keptColourMaterial_.get(),
+                                                  flagB ? character_materials::kCompanionSuffix : nullptr);
+        if (keptColourMaterial_ != nullptr) ++gCharacterVisualActivity.keptColourMaterials;
+    }
     // A character without a model shows a 2-D body with its shadow and silhouette.
     if (model_ == nullptr && row != nullptr) {
         const float rowScale = row->getScaleFactor1();
@@ -206,7 +211,7 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     // A player's main character carries its owner's rank row.
     if (state != nullptr) buildRankRow(object, *state);
     // The model's pieces draw with materials of their own, set up for this character.
-    if (model_ != nullptr) setupCharacterMaterials(*this, String());
+    if (model_ != nullptr && keptColourMaterial_ == nullptr) setupCharacterMaterials(*this, String());
     phaseOffset = nextPhaseOffset();
     ++gCharacterVisualsMade;
 }

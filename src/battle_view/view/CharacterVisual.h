@@ -16,6 +16,7 @@ namespace ql {
 
 class CharacterData;
 class CharacterModel;
+class ModelMaterial;
 class MovieClip;
 class RowClipSprite;
 class TextField;
@@ -315,6 +316,8 @@ public:
         // kept-colour option).
         int32_t flatBodyClips = 0;
         int32_t keptColourTints = 0;
+        // Models drawn with the kept-colour override material (flag A).
+        int32_t keptColourMaterials = 0;
         // Named points of the characters' models that anchored effects found.
         int32_t namedPointsFound = 0;
         // The bar's own effects: charge flashes started (the attack lock rose), ammunition running dry and
@@ -869,6 +872,8 @@ private:
     std::unique_ptr<VisualHolder> overlay_;
     std::unique_ptr<VisualHolder> barHolder_;
     std::unique_ptr<VisualHolder> statusHolder_;
+    // The kept-colour override material the model's pieces copy (null: none); outlives the model.
+    std::unique_ptr<ModelMaterial> keptColourMaterial_;
     std::unique_ptr<CharacterModel> model_;
 };
 

@@ -269,6 +269,10 @@ void SpriteEffect::setScale(float s) {
     applyScale();
 }
 
+void SpriteEffect::setColour(float r, float g, float b) {
+    if (clip_ != nullptr) clip_->colorTransform().setMultiplyRgb(r, g, b);
+}
+
 void SpriteEffect::setScale2(float s) {
     scale2_ = s;
     applyScale();
@@ -550,6 +554,9 @@ bool BattleEffect::update(int32_t dt) {
             if (entry.player != nullptr && forwarded_) {
                 entry.player->forward(forwardedA_, 0);
             }
+            if (entry.player != nullptr && coloured_) {
+                entry.player->setColour(colour_[0], colour_[1], colour_[2]);
+            }
             const Table04Data* sound = playSounds_ ? row_->getChildSound(static_cast<int>(i)) : nullptr;
             if (sound != nullptr) {
                 const SoundEntry* playing = SoundManager::instance().playSoundEntry(sound, -1, -1, 1.0f, 0.0f, 1.0f);
@@ -645,6 +652,15 @@ void BattleEffect::setScale(float s) {
         if (entry.player != nullptr) {
             entry.player->setScale(s);
         }
+    }
+}
+
+void BattleEffect::setColour(float r, float g, float b) {
+    const auto part = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; };
+    colour_ = {part(r), part(g), part(b)};
+    coloured_ = true;
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr) entry.player->setColour(colour_[0], colour_[1], colour_[2]);
     }
 }
 

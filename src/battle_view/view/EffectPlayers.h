@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,8 @@ public:
     // A pair of values the battle view hands to every running part at once: (a, b) dims the part to a
     // thousandths of its strength over b milliseconds (EffectDim); parts that draw nothing ignore it.
     virtual void forward(int32_t, int32_t) {}
+    // Multiplies the player's colours by (r, g, b), each 0 to 1 (nothing for players without colours).
+    virtual void setColour(float, float, float) {}
 };
 
 // How strongly a part draws while the battle view dims it: from its strength when asked to the asked
@@ -190,6 +193,8 @@ public:
     // Dims the sprite: its alpha is multiplied by the dim's strength from its next update.
     void forward(int32_t permille, int32_t ms) override { dim_.start(permille, ms); }
     float dimStrength() const { return dim_.strength(); }
+    // The sprite's clip takes the colour as its multiplier.
+    void setColour(float r, float g, float b) override;
 
     void setFollowTarget(EffectAnchor* target) { followTarget_ = target; }
     void setSpeed(int32_t speed) { speed_ = speed; }
@@ -307,6 +312,11 @@ public:
     void detachAnchor(const EffectAnchor* anchor, int32_t objectId);
     // Passes the pair to every started part; a part started later takes the last pair at once.
     void forward(int32_t a, int32_t b) override;
+    // The group's colour (r, g, b, each 0 to 1; non-finite values count as 1): every started part takes it,
+    // a part started later takes it at once.
+    void setColour(float r, float g, float b) override;
+    bool hasColour() const { return coloured_; }
+    const std::array<float, 3>& colour() const { return colour_; }
     // The id of the object the group was started for (-1: none).
     void setTag(int32_t id) { tag_ = id; }
     int32_t tag() const { return tag_; }
@@ -378,6 +388,8 @@ private:
     // The rows of the groups this one is nested in, outermost first: a nested row already among them
     // (a row that contains itself, directly or further down) is not started again.
     std::vector<const Table07Data*> enclosingRows_;
+    bool coloured_ = false;
+    std::array<float, 3> colour_{1.0f, 1.0f, 1.0f};
     int32_t tag_ = -1;
     bool forwarded_ = false; // a pair was forwarded: forwardedA_ reaches the parts started later
     int32_t forwardedA_ = 0;

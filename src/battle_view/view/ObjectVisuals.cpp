@@ -1,6 +1,7 @@
 #include "battle_view/view/ObjectVisuals.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "battle_view/state/ClientBattleManager.h"
@@ -1010,6 +1011,12 @@ int32_t GameObjectType3Visual::pairVariant(const ClientBattleState* state, int32
     return data != nullptr && data->getName().equals(kPairAltCharacter) ? 1 : 0;
 }
 
+std::array<float, 3> GameObjectType3Visual::paletteColour(const Table68Data* palette) {
+    if (palette == nullptr) return {1.0f, 1.0f, 1.0f};
+    const auto byte = [](int32_t v) { return static_cast<float>(std::clamp(v, 0, 255)) / 255.0f; };
+    return {byte(palette->getColourRed()), byte(palette->getColourGreen()), byte(palette->getColourBlue())};
+}
+
 const Table68Data* GameObjectType3Visual::paletteRow(int32_t index) {
     DataTable* palettes = DataTables::getTable(68);
     if (palettes == nullptr || index < 0 || index >= palettes->rowCount()) {
@@ -1061,6 +1068,8 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
     if (model == nullptr) {
         return;
     }
+    // A counter's items animate on their own: the node takes copies of them.
+    if (kind == 27) model->copyItems();
     if (kind >= 16 && kind <= 23) {
         static constexpr float kGateAngles[8] = {90, 270, 0, 180, 90, 0, 180, 270};
         model->angle = kGateAngles[kind - 16];
@@ -1069,12 +1078,21 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
         model->angle = modelFacing;
         model->looping = false;
         model->stopAtStart();
+        // Seen from the other side, the model shows the items of that side.
+        if (object.team != static_cast<int32_t>(mirrored)) {
+            model->renameItems(String(kSideItemText), String(kOtherSideItemText), false);
+        }
     } else if (kind == 37) {
         model->looping = false;
         model->stopAtStart();
         // A palette of the glowing type keeps its glow on the object while it stands.
         const auto* item = object.kind() == ClientBattleObject::kItem ? static_cast<const ClientGameObjectType3*>(&object) : nullptr;
         const Table68Data* palette = item != nullptr ? paletteRow(item->paletteRow) : nullptr;
+        // The model's first item is the palette's own: its name takes the palette row's name, on a copy.
+        if (palette != nullptr) {
+            model->copyItems();
+            model->renameItems(String(kPaletteItemText), palette->getName(), true);
+        }
         if (palette != nullptr && palette->keyword1Code == kGlowingPaletteType) {
             if (BattleEffect* glow = spawnEffectRaw(objectVisualsEffect(kPaletteGlowEffect))) {
                 idleEffectId = glow->value();
@@ -1585,13 +1603,22 @@ void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
         }
     } else if (kind == 37 && s == 1 && !moveEffectDone) {
         moveEffectDone = true;
-        spawnEffect(objectVisualsEffect(kActivationEffect), 0);
+        // Both flashes take the colour of the object's palette row (white without one).
+        const std::array<float, 3> colour = paletteColour(paletteRow(item.paletteRow));
+        if (BattleEffect* flash = spawnEffect(objectVisualsEffect(kActivationEffect), 0)) {
+            flash->setColour(colour[0], colour[1], colour[2]);
+            ++colouredEffects;
+        }
         if (isLocalPlayersObject() && state != nullptr && state->currentSet != nullptr) {
             // The local player's character flashes too: at the offset from the object to it, turned its way.
             if (const ClientCharacterObject* own = asCharacter(state->currentSet->find(state->ownObjectId));
                 own != nullptr && own->x != ClientBattleObject::kNotPlaced && item.x != ClientBattleObject::kNotPlaced) {
-                spawnEffectOffset(objectVisualsEffect(kActivationPlayerEffect), own->facing,
-                                  std::clamp(own->x - item.x, -30000, 30000), std::clamp(own->y - item.y, -30000, 30000));
+                if (BattleEffect* flash = spawnEffectOffset(objectVisualsEffect(kActivationPlayerEffect), own->facing,
+                                                            std::clamp(own->x - item.x, -30000, 30000),
+                                                            std::clamp(own->y - item.y, -30000, 30000))) {
+                    flash->setColour(colour[0], colour[1], colour[2]);
+                    ++colouredEffects;
+                }
             }
         }
         objectVisualsSound(kActivationSound);

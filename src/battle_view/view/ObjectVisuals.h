@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -306,8 +307,16 @@ public:
     // A kind-37 object's palette: the row of table 68 at its palette index (null outside the table); a palette
     // whose type (Keyword1) is kGlowingPaletteType keeps the glow effect on the object as its idle effect.
     static const Table68Data* paletteRow(int32_t index);
+    // A palette row's colour (its three bytes / 255); white without a row.
+    static std::array<float, 3> paletteColour(const Table68Data* palette);
     static constexpr int32_t kGlowingPaletteType = 4;
     static constexpr const char* kPaletteGlowEffect = "palette_glow";
+    // Model items: a kind-34 model seen from the other side shows its items named with kOtherSideItemText
+    // in place of kSideItemText; a kind-37 model's first item named with kPaletteItemText shows the palette
+    // row's name there.
+    static constexpr const char* kSideItemText = "_near";
+    static constexpr const char* kOtherSideItemText = "_far";
+    static constexpr const char* kPaletteItemText = "palette";
     // The scene layer of each of the row's seven layer indices.
     static constexpr int32_t kNodeLayers[7] = {2, 1, 0, 3, 4, 2, 3};
     // A kind-27 counter: the count one unit of its model stands for (the mode's target, in mode 17 cut
@@ -334,6 +343,8 @@ public:
     int32_t lastY = -1;
     int32_t lastZ = -1;
     bool moveEffectDone = false;
+    // Effects this visual gave its palette's colour (the activation flashes).
+    int32_t colouredEffects = 0;
     int32_t warningEffectId = BattleEffectList::kNoEffect;
     // The blinking kinds: the effect of the owner's running spark gadget (kind 21) has been played, and its id.
     static constexpr int32_t kOwnerEffectGadgetKind = 21;

@@ -20,9 +20,10 @@ constexpr int kItemTable = 29;
 constexpr int kPartnerTable = 44;
 constexpr int kListedTable = 57;
 
-// The text columns a row copies, by name, looked up once per file.
+// The text columns a row copies and its texture variant, by name, looked up once per file.
 const CachedColumnIndexes sTextColumns{kColumnNames[kText1], kColumnNames[kText2], kColumnNames[kText3],
-                                       kColumnNames[kText4], kText5,               kMaterialFile};
+                                       kColumnNames[kText4], kText5,               kMaterialFile,
+                                       kTextureVariant};
 
 } // namespace
 
@@ -110,6 +111,7 @@ void Table29Data::createReferences() {
     text4 = record->getStringAt(texts[3], 0);
     text5 = record->getStringAt(texts[4], 0);
     materialFile = record->getStringAt(texts[5], 0);
+    textureVariant = record->getIntAt(texts[6], 0);
 
     entry_rows::resolve(partner, *this, sColumns.cellText(*this, kRef1), kPartnerTable, true);
     if (!partner.isSet()) {

@@ -141,6 +141,10 @@ public:
     // The appearance's material-set file (a model file whose materials its meshes copy by name; empty: none).
     String materialFile;
     const String& getMaterialFile() const { return materialFile; }
+    // The texture variant the appearance's model is drawn in (1 to 5: one of the stored variant textures over
+    // every mesh; 0: the model's own textures).
+    int32_t textureVariant = 0;
+    int32_t getTextureVariant() const { return textureVariant; }
     RowRef<Table44Data> partner;
     RowRef<Table29Data> ref2;
     RowRef<Table29Data> ref3;

@@ -21,6 +21,7 @@ inline constexpr const char* const kColumnNames[] = {QL_TABLE29_COLUMNS(QL_COLUM
 // Read by name only (not looked up by the column loader).
 inline constexpr const char kText5[] = "Text5";
 inline constexpr const char kMaterialFile[] = "MaterialFile";
+inline constexpr const char kTextureVariant[] = "TextureVariant";
 // One label per listed table-57 row (Ref5), on the line of that row.
 inline constexpr const char kListedLabel[] = "ListedLabel";
 

@@ -19,6 +19,9 @@ const ColumnDef<Row> Row::kColumnDefs[] = {
     referenceColumn<&Row::character>(kCharacter, 16).unchecked(),
     referenceColumn<&Row::item>(kItem, 29).unchecked(),
     keywordColumn<&Row::keyword1Code>(kKeyword1, kKeyword1List).unchecked().resetTo(-1),
+    intCell<Row>(kColourRed).unchecked(),
+    intCell<Row>(kColourGreen).unchecked(),
+    intCell<Row>(kColourBlue).unchecked(),
 };
 ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 

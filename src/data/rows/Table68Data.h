@@ -25,6 +25,9 @@ public:
     QL_INT_CELL(Int1)
     QL_INT_CELL(Int2)
     QL_INT_CELL(Int3)
+    QL_INT_CELL(ColourRed)
+    QL_INT_CELL(ColourGreen)
+    QL_INT_CELL(ColourBlue)
     const RowRef<CharacterData>& getCharacter() const { return character; }
 
     RowRef<CharacterData> character;
