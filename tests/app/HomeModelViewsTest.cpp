@@ -14,6 +14,7 @@
 #include "LogCapture.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
+#include "app/CardVisual.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
 #include "app/NotificationOpening.h"
@@ -395,6 +396,25 @@ TEST_F(HomeModelViewsTest, TheCharacterGridIsInRarityOrderFourToARow) {
     const auto* card = static_cast<const RowCard*>(grid->at(0));
     EXPECT_EQ(card->status, 0);
     EXPECT_EQ(text(card->levelField().getText()), "Lv. 1");
+}
+
+// A grid card shows its character's visual row (the player owns none of the table's rows: the table's
+// default stands in); showing it again replaces the visual without adding a second face.
+TEST_F(HomeModelViewsTest, AGridCardShowsItsCharactersVisualRow) {
+    ReadyHome home(nullptr);
+    PlayerState& player = playerOf(home);
+    player.setListValue(0, findBaseTable23Row(named(16, "archer")), 1, 0);
+    auto grid = buildCharacterGrid(home.mode->logic());
+    ASSERT_EQ(grid->count(), 1);
+    auto* card = static_cast<RowCard*>(grid->at(0));
+    const GameData* expected = cardVisualRow(named(16, "archer"), {});
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(text(expected->getName()), "category_archer");
+    EXPECT_EQ(card->visualRow(), expected);
+    ASSERT_NE(card->face(), nullptr);
+    const int children = card->getNumChildren();
+    EXPECT_EQ(card->showVisual({}), expected);
+    EXPECT_EQ(card->getNumChildren(), children);
 }
 
 TEST_F(HomeModelViewsTest, ATapOnAGridCardOpensItsCharacterForTheHomesPlayer) {
