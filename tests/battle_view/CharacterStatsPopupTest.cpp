@@ -50,6 +50,25 @@ TEST(CharacterStatValueTest, LevelValueWithGrowthOrExtraValue) {
     EXPECT_EQ(String("3x 440 +20"), statValueText(440, 20, true, 3));
 }
 
+// A shown tooltip labels the kind of entry it shows: the archer's attack and super entries are character
+// entries (not skins), so both tooltips read the character label (its key, as no texts are loaded).
+TEST_F(CharacterStatsPopupTest, AShownTooltipLabelsItsEntrysKind) {
+    ASSERT_NE(archer(), nullptr);
+    PlayerState player;
+    auto popup = CharacterPopup::create(archer(), &player);
+    ASSERT_NE(popup, nullptr);
+    for (int cardIndex : {2, 3}) {
+        SCOPED_TRACE(cardIndex);
+        MovieClip* tooltip = popup->tooltipOf(cardIndex);
+        ASSERT_NE(tooltip, nullptr);
+        const TextField* label = tooltip->findTextField(cs::kTooltipModeLabel);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getText(), String());
+        popup->onButtonPressed(*popup->cardButton(cardIndex));
+        EXPECT_EQ(label->getText(), String("TID_HUD_LABEL_CHARACTER"));
+    }
+}
+
 TEST_F(CharacterStatsPopupTest, CardTooltipTogglesAndShowsBothStatsAtTheLevel) {
     ASSERT_NE(archer(), nullptr);
     PlayerState player;
