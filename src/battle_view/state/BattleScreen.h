@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "battle_view/hud/BattleHud.h"
-#include "battle_view/hud/HudLayout.h"
+#include "ui/HudLayout.h"
 #include <array>
 #include <atomic>
 #include <functional>
