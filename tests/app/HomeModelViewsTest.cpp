@@ -243,6 +243,34 @@ TEST_F(HomeModelViewsTest, AChoiceRewardShowsTheModelsName) {
     EXPECT_EQ(shown, "Any Epic choice");
 }
 
+// The bundle's slots flash white together as its popup opens: the added colour rises to the amplitude at the
+// middle of the flash and is gone at its end; later frames leave them alone.
+TEST_F(HomeModelViewsTest, ABundlePopupsSlotsFlashTogetherAsItOpens) {
+    RewardBundle bundle;
+    bundle.rewards.add(new RewardEntry(6, 250, nullptr, 0));
+    bundle.rewards.add(new RewardEntry(6, 20, nullptr, 0));
+    RewardBundlePopup popup(bundle, 1);
+    RewardBundleView* view = popup.rewardView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->viewCount(), 2);
+    const int peak = static_cast<int>(RewardBundlePopup::kRevealFlashAmplitude * 255.0f);
+    const struct {
+        float dt;
+        int addRed;
+    } frames[] = {{RewardBundlePopup::kRevealFlashSeconds * 0.5f, peak},
+                  {RewardBundlePopup::kRevealFlashSeconds * 0.5f + 0.01f, 0},
+                  {0.1f, 0}};
+    for (const auto& frame : frames) {
+        popup.update(frame.dt);
+        for (int i = 0; i < view->viewCount(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(view->viewAt(i)->getColorTransform().addRed, frame.addRed, 1);
+            EXPECT_EQ(view->viewAt(i)->getColorTransform().addBlue, view->viewAt(i)->getColorTransform().addRed);
+        }
+    }
+    EXPECT_EQ(popup.revealFlash().time, 0.0f);
+}
+
 TEST_F(HomeModelViewsTest, ABundlePopupShowsOneRewardViewPerEntry) {
     RewardBundle bundle;
     bundle.kind = 14;
