@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "SampleDataTest.h"
 #include "app/HomeModelViews.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
@@ -66,6 +68,38 @@ TEST_F(CharacterStatsPopupTest, AShownTooltipLabelsItsEntrysKind) {
         EXPECT_EQ(label->getText(), String());
         popup->onButtonPressed(*popup->cardButton(cardIndex));
         EXPECT_EQ(label->getText(), String("TID_HUD_LABEL_CHARACTER"));
+    }
+}
+
+// A card tooltip of a character without that card's entry opens empty and writes one developers' line
+// naming the character's text key and the tooltip; one with its entry writes none.
+TEST_F(CharacterStatsPopupTest, ATooltipWithoutItsEntryNamesTheCharacterAndTheTooltip) {
+    const auto* knight = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("knight"), 16, nullptr));
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(archer(), nullptr);
+    const struct {
+        const CharacterData* character;
+        int lines;
+    } cases[] = {{knight, 1}, {archer(), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character->getName().c_str());
+        PlayerState player;
+        auto popup = CharacterPopup::create(c.character, &player);
+        ASSERT_NE(popup, nullptr);
+        ::testing::internal::CaptureStdout();
+        popup->onButtonPressed(*popup->cardButton(2));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        int lines = 0;
+        for (size_t at = out.find("character popup: no card entry"); at != std::string::npos;
+             at = out.find("character popup: no card entry", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.lines) << out;
+        if (c.lines > 0) {
+            const std::string expected = std::string("character popup: no card entry {row: ") +
+                                         c.character->getTextKey().c_str() + ", item: card_tooltip_2}";
+            EXPECT_NE(out.find(expected), std::string::npos) << out;
+        }
     }
 }
 

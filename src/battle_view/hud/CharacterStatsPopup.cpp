@@ -7,6 +7,7 @@
 #include "battle_view/hud/CardStats.h"
 #include "battle_view/hud/HudRowRefs.h"
 #include "core/LocalizedText.h"
+#include "core/Log.h"
 #include "data/StatText.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/ProjectileData.h"
@@ -660,6 +661,12 @@ void CharacterPopup::toggleCardTooltip(Button* button, int cardIndex) {
         return;
     }
     const Table23Data* c = card(cardIndex);
+    if (c == nullptr) {
+        // The tooltip opens empty: the developers' line names the character and the tooltip.
+        const String tooltipName(cs::kCardTooltips[cardIndex - 1]);
+        const auto missing = makePair(static_cast<const GameData*>(character_), &tooltipName);
+        debugLog(String("character popup: no card entry ") + describeRowPair(missing.first, missing.second));
+    }
     setField(tooltip, cs::kTooltipTitle, statsLabel(c != nullptr ? c->getTextKey() : String()));
     setModeLabel(c, tooltip->findTextField(cs::kTooltipModeLabel));
     String text = statsLabel(c != nullptr ? rowDescriptionKey(c->getTextKey()) : String());
