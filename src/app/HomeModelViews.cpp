@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/CardVisual.h"
 #include "app/HomeMode.h"
 #include "app/ModelViewportDisplay.h"
 #include "app/RewardBundlePopup.h"
@@ -17,6 +18,7 @@
 #include "data/rows/Table14Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table28Data.h"
+#include "data/rows/Table52Data.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -25,6 +27,7 @@
 #include "home/PlayerState.h"
 #include "home/Table52Variants.h"
 #include "home/UnlockRows.h"
+#include "ui/ClipFile.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
@@ -72,6 +75,19 @@ void stackVertically(OwningList& list, float step) {
     }
 }
 
+// The visual rows of table 52 the player holds (the home model's own visual rows), in table order.
+std::vector<const GameData*> ownedVisualRows(const PlayerState* player) {
+    std::vector<const GameData*> owned;
+    const DataTable* table = DataTables::getTable(52);
+    for (int i = 0; player != nullptr && table != nullptr && i < table->rowCount(); ++i) {
+        const GameData* row = DataTables::getRow(52, i);
+        if (row != nullptr && row->getTableId() == 52 && player->hasItem(row)) {
+            owned.push_back(row);
+        }
+    }
+    return owned;
+}
+
 constexpr const char* kStateKeys[6] = {"TID_CARD_OWNED", "TID_CARD_NEW", "TID_CARD_LOCKED",
                                        "TID_CARD_UNLOCKABLE", "TID_CARD_SOON", "TID_CARD_MAX"};
 constexpr const char* kStateTexts[6] = {"Owned", "New!", "Locked", "Unlock", "Coming soon", "Max level"};
@@ -98,6 +114,23 @@ RowCard::RowCard(const GameData* row) : row_(row) {
 }
 
 RowCard::~RowCard() { removeAllChildren(); }
+
+const GameData* RowCard::showVisual(const std::vector<const GameData*>& owned) {
+    const GameData* visual = cardVisualRow(row_, owned);
+    const auto* typed = visual != nullptr && visual->getTableId() == 52 ? static_cast<const Table52Data*>(visual) : nullptr;
+    if (face_ == nullptr) {
+        face_ = std::make_unique<GameButton>();
+    }
+    if (face_->clip() == nullptr && typed != nullptr && isClipFileRegistered(typed->getClipFile())) {
+        face_->setup(createExportedClip(typed->getClipFile(), typed->getClipExport()));
+        if (face_->clip() != nullptr) {
+            addChildAt(face_.get(), 1); // over the backing, under the texts
+        }
+    }
+    showCardVisual(*face_, row_, owned);
+    visualRow_ = visual;
+    return visual;
+}
 
 bool RowCard::onTouchEnd(const TouchEvent& event) {
     const bool began = isTouchPressed(event.touchId);
@@ -193,10 +226,12 @@ std::unique_ptr<OwningList> buildCharacterGrid(const HomeLogic& logic) {
         }
     }
     const int32_t maxLevel = logic.getTierTable().maxLevel();
+    const std::vector<const GameData*> owned = ownedVisualRows(player);
     for (const auto& rarity : byRarity) {
         for (const GameData* character : rarity) {
             auto card = std::make_unique<RowCard>(character);
             card->player = player;
+            card->showVisual(owned);
             const int32_t level = player->getLevel(character);
             fillCharacterCard(*card, maxLevel > 0 && level >= maxLevel ? 5 : 0, level, player->getValue4(character),
                               logic.getPointsForLevel(character));
@@ -490,6 +525,7 @@ bool showEntryPopup(const HomeLogic& logic, int n, int64_t serverSeconds, PopupM
     auto card = std::make_unique<RowCard>(character);
     const PlayerState* player = logic.getPlayerState();
     card->player = player;
+    card->showVisual(ownedVisualRows(player));
     const GameData* base = findBaseTable23Row(character);
     const bool held = player != nullptr && base != nullptr && player->hasItem(base);
     fillCharacterCard(*card, held ? 0 : 1, player != nullptr ? player->getLevel(character) : 0, 0, 0);

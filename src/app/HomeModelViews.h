@@ -57,9 +57,19 @@ public:
     TextField& pointsField() const { return *points_; }
     // The status code the card shows (-1 before fillCharacterCard set one).
     int32_t status = -1;
+    // Shows the card's visual: the table-52 row of the card's row (first among `owned`, the player's own
+    // visual rows, else the table's default; cardVisualRow) built on the card's face, a game button over the
+    // backing made from that row's clip once its file is registered. The row shown, null when none is
+    // found (the old visual is gone all the same).
+    const GameData* showVisual(const std::vector<const GameData*>& owned);
+    const GameData* visualRow() const { return visualRow_; }
+    // The face the visual is built on (null before showVisual; without a registered clip it has none).
+    const GameButton* face() const { return face_.get(); }
 
 private:
     const GameData* row_;
+    const GameData* visualRow_ = nullptr;
+    std::unique_ptr<GameButton> face_;
     std::unique_ptr<Shape> back_;
     std::unique_ptr<TextField> name_, state_, level_, points_;
 };

@@ -21,6 +21,17 @@ RewardBundlePopup::RewardBundlePopup(const RewardBundle& bundle, int displayMode
     addChild(title_.get());
     view_ = createRewardItemView(bundle, displayMode, title_->getText());
     addChild(view_.get());
+    for (int i = 0; i < view_->viewCount(); ++i) {
+        revealFlash_.clips.push_back(view_->viewAt(i));
+    }
+    revealFlash_.time = kRevealFlashSeconds;
+    revealFlash_.duration = kRevealFlashSeconds;
+    revealFlash_.amplitude = kRevealFlashAmplitude;
+}
+
+void RewardBundlePopup::update(float dt) {
+    Popup::update(dt);
+    revealFlash_.update(dt);
 }
 
 RewardBundlePopup::~RewardBundlePopup() {

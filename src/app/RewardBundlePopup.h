@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/PopupContents.h"
+#include "ui/HudLayout.h"
 #include "ui/Popup.h"
 
 // The popup that presents a reward bundle (the home's first open bundle, a bundle a link names). With a
@@ -30,9 +31,16 @@ public:
     // The popup's title: the bundle's (BundleContent::setTitle), else the default title; hidden for a
     // kind-5 bundle and a main offer (presentation mode 1 or 2).
     const TextField& title() const { return *title_; }
+    // The bundle's slot views flash white together as the popup opens (kRevealFlashSeconds, up to
+    // kRevealFlashAmplitude of added colour at its middle).
+    static constexpr float kRevealFlashSeconds = 0.6f;
+    static constexpr float kRevealFlashAmplitude = 0.4f;
+    const ColourPulseGroup& revealFlash() const { return revealFlash_; }
+    void update(float dt) override;
 
 private:
     BundleContent content_;
+    ColourPulseGroup revealFlash_;
     std::unique_ptr<TextField> title_;
     std::unique_ptr<RewardBundleView> view_;
     int displayMode_;

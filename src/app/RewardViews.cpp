@@ -18,6 +18,7 @@
 #include "home/RewardLists.h"
 #include "ui/ClipFile.h"
 #include "ui/DisplayObject.h"
+#include "ui/HudLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
@@ -286,7 +287,8 @@ std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundl
     for (const auto& slotView : view->views_) {
         view->addChild(slotView.get());
     }
-    layoutGrid(*view, std::max(1, view->viewCount()));
+    // One row centred on the view, its slots drawn closer together until the row is narrower than 520.
+    fitRowBelow520(*view, 0.0f);
     return view;
 }
 

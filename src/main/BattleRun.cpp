@@ -1432,10 +1432,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             screen->pinsSent, screen->gadgetsSent);
                 std::printf("super meter: %d glows started, full %d times (%d ready effects, %d ready sounds), frame %d, "
                             "label \"%s\"; emote icons dimmed %d times, pins allowed %s, emote buttons bound %d times "
-                            "again\n",
+                            "again; the meter flashed white %d times\n",
                             screen->superGlowsStarted, screen->superFullTurns, screen->superReadyEffects,
                             screen->superReadySounds, screen->superMeterFrame, screen->superMeterLabel.c_str(),
-                            screen->emoteIconDims, screen->pinsAllowed ? "yes" : "no", screen->emoteRebinds);
+                            screen->emoteIconDims, screen->pinsAllowed ? "yes" : "no", screen->emoteRebinds,
+                            screen->superFullFlashes);
             }
         }
         const ql::LocalPlayerResult* own = result.players.empty() ? nullptr : &result.players.front();

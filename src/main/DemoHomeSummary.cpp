@@ -219,9 +219,17 @@ void printDemoHomeSummary(int steps) {
     const auto grid = ql::buildCharacterGrid(logic);
     const auto orders = ql::buildTable28List(logic);
     const auto tiers = ql::showIndexedValues(logic.getTierTable(), 10, logic.getProgress()->getNewestTrackNumber());
-    std::printf("    views:    %d character card(s), %d order(s), %zu unlock row(s) of %s, %d tier line(s)\n",
+    // The first card's visual: its table-52 row and whether the face got that row's clip.
+    const auto* firstCard = grid->count() > 0 ? dynamic_cast<const ql::RowCard*>(grid->at(0)) : nullptr;
+    const ql::GameData* firstVisual = firstCard != nullptr ? firstCard->visualRow() : nullptr;
+    std::printf("    views:    %d character card(s), %d order(s), %zu unlock row(s) of %s, %d tier line(s); the first "
+                "card shows %s (%s)\n",
                 grid->count(), orders->count(), unlocks.size(),
-                first != nullptr ? first->getName().c_str() : "none", tiers->count());
+                first != nullptr ? first->getName().c_str() : "none", tiers->count(),
+                firstVisual != nullptr ? firstVisual->getName().c_str() : "no visual row",
+                firstCard != nullptr && firstCard->face() != nullptr && firstCard->face()->clip() != nullptr
+                    ? "on its face"
+                    : "no face clip");
     // The developers' line of the rows: the head rows, the six row lists, the unlocks of the first character.
     static constexpr const char* kDemoRowListLabels[] = {"head rows",   "slot rows", "collected rows", "chosen rows",
                                                          "owned items", "list E",    "unlocked rows",  "unlocks"};

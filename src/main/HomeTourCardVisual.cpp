@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle_view/view/CardVisual.h"
+#include "app/CardVisual.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/Table52Data.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle_view/hud/HudLayout.h"
+#include "ui/HudLayout.h"
 #include "battle_view/hud/HudRowRefs.h"
 #include "data/rows/CellRowsGroup2.h"
 #include "data/rows/Table23Data.h"

@@ -14,6 +14,7 @@
 #include "LogCapture.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
+#include "app/CardVisual.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
 #include "app/NotificationOpening.h"
@@ -242,6 +243,34 @@ TEST_F(HomeModelViewsTest, AChoiceRewardShowsTheModelsName) {
     EXPECT_EQ(shown, "Any Epic choice");
 }
 
+// The bundle's slots flash white together as its popup opens: the added colour rises to the amplitude at the
+// middle of the flash and is gone at its end; later frames leave them alone.
+TEST_F(HomeModelViewsTest, ABundlePopupsSlotsFlashTogetherAsItOpens) {
+    RewardBundle bundle;
+    bundle.rewards.add(new RewardEntry(6, 250, nullptr, 0));
+    bundle.rewards.add(new RewardEntry(6, 20, nullptr, 0));
+    RewardBundlePopup popup(bundle, 1);
+    RewardBundleView* view = popup.rewardView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->viewCount(), 2);
+    const int peak = static_cast<int>(RewardBundlePopup::kRevealFlashAmplitude * 255.0f);
+    const struct {
+        float dt;
+        int addRed;
+    } frames[] = {{RewardBundlePopup::kRevealFlashSeconds * 0.5f, peak},
+                  {RewardBundlePopup::kRevealFlashSeconds * 0.5f + 0.01f, 0},
+                  {0.1f, 0}};
+    for (const auto& frame : frames) {
+        popup.update(frame.dt);
+        for (int i = 0; i < view->viewCount(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(view->viewAt(i)->getColorTransform().addRed, frame.addRed, 1);
+            EXPECT_EQ(view->viewAt(i)->getColorTransform().addBlue, view->viewAt(i)->getColorTransform().addRed);
+        }
+    }
+    EXPECT_EQ(popup.revealFlash().time, 0.0f);
+}
+
 TEST_F(HomeModelViewsTest, ABundlePopupShowsOneRewardViewPerEntry) {
     RewardBundle bundle;
     bundle.kind = 14;
@@ -395,6 +424,25 @@ TEST_F(HomeModelViewsTest, TheCharacterGridIsInRarityOrderFourToARow) {
     const auto* card = static_cast<const RowCard*>(grid->at(0));
     EXPECT_EQ(card->status, 0);
     EXPECT_EQ(text(card->levelField().getText()), "Lv. 1");
+}
+
+// A grid card shows its character's visual row (the player owns none of the table's rows: the table's
+// default stands in); showing it again replaces the visual without adding a second face.
+TEST_F(HomeModelViewsTest, AGridCardShowsItsCharactersVisualRow) {
+    ReadyHome home(nullptr);
+    PlayerState& player = playerOf(home);
+    player.setListValue(0, findBaseTable23Row(named(16, "archer")), 1, 0);
+    auto grid = buildCharacterGrid(home.mode->logic());
+    ASSERT_EQ(grid->count(), 1);
+    auto* card = static_cast<RowCard*>(grid->at(0));
+    const GameData* expected = cardVisualRow(named(16, "archer"), {});
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(text(expected->getName()), "category_archer");
+    EXPECT_EQ(card->visualRow(), expected);
+    ASSERT_NE(card->face(), nullptr);
+    const int children = card->getNumChildren();
+    EXPECT_EQ(card->showVisual({}), expected);
+    EXPECT_EQ(card->getNumChildren(), children);
 }
 
 TEST_F(HomeModelViewsTest, ATapOnAGridCardOpensItsCharacterForTheHomesPlayer) {

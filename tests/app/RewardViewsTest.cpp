@@ -119,6 +119,40 @@ TEST(RewardViewsTest, EachBundleEntryGetsTheLayoutOfItsBundleAndPlace) {
     }
 }
 
+// A bundle listed without its popup clip lays its slots out in one row centred on the view: a short row
+// stands slot against slot, a row that would cover 520 or more has its slots drawn closer until it covers
+// less (at most 49 units closer).
+TEST(RewardViewsTest, AListedBundlesRowIsCentredAndSqueezedBelow520) {
+    for (int count : {1, 2, 5, 8}) {
+        SCOPED_TRACE(count);
+        RewardBundle bundle;
+        for (int i = 0; i < count; ++i) {
+            bundle.rewards.add(new RewardEntry(1, 1, nullptr, -1));
+        }
+        std::unique_ptr<RewardBundleView> view = createRewardItemView(bundle, 1);
+        ASSERT_EQ(view->viewCount(), count);
+        const QuadRect box = view->viewAt(0)->getBounds();
+        const float width = box.right - box.left;
+        ASSERT_GT(width, 0.0f);
+        const float first = view->viewAt(0)->getX();
+        const float last = view->viewAt(count - 1)->getX();
+        EXPECT_FLOAT_EQ(first, -last) << "centred on the view";
+        if (count == 1) {
+            continue;
+        }
+        const float step = view->viewAt(1)->getX() - first;
+        const float covered = last - first + width;
+        if (width * static_cast<float>(count) < 520.0f) {
+            EXPECT_FLOAT_EQ(step, width) << "slot against slot";
+        } else if (width * static_cast<float>(count) - 49.0f * static_cast<float>(count - 1) < 520.0f) {
+            EXPECT_LT(covered, 520.0f);
+            EXPECT_GE(covered + static_cast<float>(count - 1), 520.0f) << "one unit wider would not fit";
+        } else {
+            EXPECT_FLOAT_EQ(step, width - 49.0f) << "the closest the row is drawn";
+        }
+    }
+}
+
 // A slot's layout name gives its layout only when it equals a known name byte for byte; any other text is
 // logged once and gives -1.
 TEST(RewardViewsTest, ALayoutNameGivesItsLayoutOnlyWhenItMatchesExactly) {

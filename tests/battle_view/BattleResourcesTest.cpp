@@ -231,6 +231,27 @@ TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
     for (const int32_t mode : {0, 1, 4, 6, 15, 17, 21, 23, 25, 27, -5}) EXPECT_FALSE(isModeInSet5(mode)) << mode;
 }
 
+// Every battle queues its six fixed files in order, the particles' texture last with its texture options;
+// a batch that has them already gets none again.
+TEST_F(BattleResourcesTest, TheFixedFilesComeFirstAndTheParticleTextureWithItsOptions) {
+    ResourceLoadBatch batch;
+    EXPECT_EQ(queueBattleResources(batch), 6);
+    const std::vector<std::string> expected = {"ui/main.qc",       "ui/battle.qc",     "ui/battle_warning.qc",
+                                               "models/controls.qlm", "sounds/click.wav", "textures/particles/smoke.png"};
+    EXPECT_EQ(pathsOf(batch), expected);
+    const ResourcePathRecord& texture = batch.getPaths().back();
+    const int32_t textureOptions[4] = {1, 1, -1, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(texture.options[i], textureOptions[i]) << "option " << i;
+        EXPECT_EQ(batch.getPaths().front().options[i], -1) << "option " << i;
+    }
+    EXPECT_EQ(queueBattleResources(batch), 0);
+    EXPECT_EQ(batch.getPathCount(), 6);
+    for (const std::string& path : expected) {
+        EXPECT_TRUE(VirtualFileSystem::instance()->exists(path)) << path << " ships with the content";
+    }
+}
+
 TEST_F(BattleResourcesTest, TheStillClipIsQueuedUnlessItIsLoadedAlready) {
     // The archer's clip01 row names the loading clip. While another screen holds it the battle leaves it
     // alone (so the battle's end does not release it); once it is gone the battle queues it again.
@@ -317,8 +338,11 @@ TEST_F(BattleResourcesTest, TheModeWaitsForItsFilesAndReportsProgress) {
     auto* mode = static_cast<BattleMode*>(modes.currentBattleMode());
     ASSERT_NE(mode, nullptr);
     ASSERT_NE(mode->loadBatch, nullptr);
-    // The fixed files at enter: the main clip file and the battle screen's two layout files.
-    EXPECT_EQ(pathsOf(*mode->loadBatch), (std::vector<std::string>{"ui/main.qc", "ui/battle.qc", "ui/battle_warning.qc"}));
+    // The fixed files at enter: the main clip file, the battle screen's two layout files, the controls'
+    // model, the buttons' click and the particles' texture.
+    EXPECT_EQ(pathsOf(*mode->loadBatch),
+              (std::vector<std::string>{"ui/main.qc", "ui/battle.qc", "ui/battle_warning.qc", "models/controls.qlm",
+                                        "sounds/click.wav", "textures/particles/smoke.png"}));
 
     // Without a setup the mode stays in its waiting state, the batch unstarted.
     float time = 0.0f;

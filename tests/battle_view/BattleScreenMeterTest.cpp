@@ -13,6 +13,7 @@
 #include "data/DataTables.h"
 #include "render/ScreenMetrics.h"
 #include "battle/TileCell.h"
+#include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleControls.h"
 #include "battle_view/state/BattleMode.h"
@@ -232,6 +233,32 @@ TEST_F(BattleScreenFrameTest, AChangedChargeStopsEveryMeterClipAtTheFrameEvenWhe
     EXPECT_FALSE(own().chargeChanged) << "the flag is read and cleared";
 }
 
+// Turning full flashes the meter's inner clip white: the pulse's added colour rises to 0.3 a quarter of a
+// second in and is gone once the half second ran out; staying full starts no second flash.
+TEST_F(BattleScreenFrameTest, TheMeterFlashesWhiteOnceAsItTurnsFull) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_NE(s.superMeterInner, nullptr);
+    const int32_t max = chargeMax();
+    s.playSound = [](const char*) {};
+    meterAt(0);
+    meterAt(0);
+    const int32_t flashes = s.superFullFlashes;
+    meterAt(max);
+    meterAt(max);
+    ASSERT_TRUE(s.superMeterFull);
+    EXPECT_EQ(s.superFullFlashes, flashes + 1);
+    const struct {
+        float dt;
+        int addRed; // of 255
+    } steps[] = {{0.25f, 76}, {0.25f, 0}, {0.5f, 0}};
+    for (const auto& step : steps) {
+        meterAt(max, step.dt);
+        EXPECT_NEAR(s.superMeterInner->getColorTransform().addRed, step.addRed, 1);
+        EXPECT_EQ(s.superMeterInner->getColorTransform().addGreen, s.superMeterInner->getColorTransform().addRed);
+    }
+    EXPECT_EQ(s.superFullFlashes, flashes + 1);
+}
+
 TEST(SuperMeterLabelTest, TheLabelNamesTheHoldStateAndTheKindsWithAPanel) {
     struct Case {
         bool hold, full;
@@ -289,6 +316,33 @@ TEST_F(BattleScreenFrameTest, MutingDimsTheEmoteIconsOnceAndTheToggleIconCountsT
     s.setLayoutEditing(true);
     s.updateControls(0.05f);
     EXPECT_EQ(s.emoteToggleIconFrame, n - 1);
+}
+
+// A blocking rectangle over free cells keeps pins out of the sub-tiles it covers, and only while it stands.
+TEST_F(BattleScreenFrameTest, NoPinGoesDownInsideABlockingRectangle) {
+    const TileKindSet kinds = TileKindSet::fromTables();
+    TileMap map;
+    map.initBlank(kinds, 4, 4);
+    map.addBlockRect(3, 3, 6, 6); // the sub-tiles 3 to 5 both ways: all of the cell (1, 1)
+    const struct {
+        int32_t x, y;
+        bool allowed;
+    } cases[] = {
+        {150, 150, true},   // the free cell (0, 0)
+        {450, 450, false},  // the covered cell's centre
+        {300, 300, false},  // its first sub-tile
+        {599, 450, false},  // its last column of units
+        {600, 450, true},   // the next cell
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(BattleScreen::pinAllowedAt(&map, c.x, c.y), c.allowed);
+    }
+    // Two decodes without it (the first clear keeps the rectangles added since the one before).
+    map.clearBlockRects();
+    map.clearBlockRects();
+    ASSERT_TRUE(map.blockRects().empty());
+    EXPECT_TRUE(BattleScreen::pinAllowedAt(&map, 450, 450)) << "the rectangle went";
 }
 
 TEST_F(BattleScreenFrameTest, PinsGoDownOnlyWhereTheArenaHasRoomAhead) {

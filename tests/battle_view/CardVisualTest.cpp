@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "battle_view/view/CardVisual.h"
+#include "app/CardVisual.h"
 #include "battle_view/view/TimedEntryList.h"
 
 namespace ql {

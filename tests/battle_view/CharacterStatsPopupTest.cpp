@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "SampleDataTest.h"
 #include "app/HomeModelViews.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
@@ -48,6 +50,57 @@ TEST(CharacterStatValueTest, LevelValueWithGrowthOrExtraValue) {
     EXPECT_EQ(String("440"), statValueText(440, 20, false, 1));
     EXPECT_EQ(String("440 +20"), statValueText(440, 20, true, 0));
     EXPECT_EQ(String("3x 440 +20"), statValueText(440, 20, true, 3));
+}
+
+// A shown tooltip labels the kind of entry it shows: the archer's attack and super entries are character
+// entries (not skins), so both tooltips read the character label (its key, as no texts are loaded).
+TEST_F(CharacterStatsPopupTest, AShownTooltipLabelsItsEntrysKind) {
+    ASSERT_NE(archer(), nullptr);
+    PlayerState player;
+    auto popup = CharacterPopup::create(archer(), &player);
+    ASSERT_NE(popup, nullptr);
+    for (int cardIndex : {2, 3}) {
+        SCOPED_TRACE(cardIndex);
+        MovieClip* tooltip = popup->tooltipOf(cardIndex);
+        ASSERT_NE(tooltip, nullptr);
+        const TextField* label = tooltip->findTextField(cs::kTooltipModeLabel);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getText(), String());
+        popup->onButtonPressed(*popup->cardButton(cardIndex));
+        EXPECT_EQ(label->getText(), String("TID_HUD_LABEL_CHARACTER"));
+    }
+}
+
+// A card tooltip of a character without that card's entry opens empty and writes one developers' line
+// naming the character's text key and the tooltip; one with its entry writes none.
+TEST_F(CharacterStatsPopupTest, ATooltipWithoutItsEntryNamesTheCharacterAndTheTooltip) {
+    const auto* knight = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("knight"), 16, nullptr));
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(archer(), nullptr);
+    const struct {
+        const CharacterData* character;
+        int lines;
+    } cases[] = {{knight, 1}, {archer(), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character->getName().c_str());
+        PlayerState player;
+        auto popup = CharacterPopup::create(c.character, &player);
+        ASSERT_NE(popup, nullptr);
+        ::testing::internal::CaptureStdout();
+        popup->onButtonPressed(*popup->cardButton(2));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        int lines = 0;
+        for (size_t at = out.find("character popup: no card entry"); at != std::string::npos;
+             at = out.find("character popup: no card entry", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.lines) << out;
+        if (c.lines > 0) {
+            const std::string expected = std::string("character popup: no card entry {row: ") +
+                                         c.character->getTextKey().c_str() + ", item: card_tooltip_2}";
+            EXPECT_NE(out.find(expected), std::string::npos) << out;
+        }
+    }
 }
 
 TEST_F(CharacterStatsPopupTest, CardTooltipTogglesAndShowsBothStatsAtTheLevel) {

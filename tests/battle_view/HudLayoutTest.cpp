@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle_view/hud/HudLayout.h"
+#include "ui/HudLayout.h"
 #include "ui/DisplayObject.h"
 
 namespace ql::test {

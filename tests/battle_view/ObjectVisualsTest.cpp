@@ -528,6 +528,46 @@ TEST_F(ObjectVisualsTest, TheTileCallbacksRedrawTheArenaViewsCell) {
     EXPECT_EQ(registry.tilesRedrawn(), 4);
 }
 
+// A kind the snapshots place goes into the online arena's own map (owner -1); a number no kind has, a
+// registry without that map (a device battle) or a detached one leave the cell as it was.
+TEST_F(ObjectVisualsTest, APlacedKindGoesIntoTheOnlineArenasOwnMap) {
+    TileKindSet kinds = TileKindSet::fromTables();
+    ASSERT_NE(kinds.bySymbol('x'), nullptr);
+    TileKind wall = *kinds.bySymbol('x'); // a placeable kind of its own number
+    wall.symbol = 'P';
+    wall.kindNumber = 7;
+    const TileKind* placedKind = kinds.add(wall);
+    const struct {
+        const char* what;
+        bool ownMap, detached;
+        int32_t kindNumber;
+        bool placed;
+    } cases[] = {
+        {"the online arena takes the kind", true, false, 7, true},
+        {"a number no kind has changes nothing", true, false, 9999, false},
+        {"0 (a cell without a kind) changes nothing", true, false, 0, false},
+        {"a device battle's map is left to its simulation", false, false, 7, false},
+        {"a detached registry writes nothing", true, true, 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TileMap map;
+        map.initBlank(kinds, 4, 4);
+        const TileKind* before = map.getCell(2, 1)->tile;
+        ObjectSet set;
+        BattleVisualRegistry registry(set);
+        if (c.ownMap) registry.placedKindMap = &map;
+        if (c.detached) registry.detach();
+        registry.tileKindChanged(c.kindNumber, 2, 1);
+        const TileCell* cell = map.getCell(2, 1);
+        EXPECT_EQ(cell->tile, c.placed ? placedKind : before);
+        if (c.placed) {
+            EXPECT_EQ(cell->owner, -1);
+        }
+        EXPECT_EQ(map.getCell(1, 2)->tile, before) << "only the named cell changes";
+    }
+}
+
 // The aim's nearest enemy: one not seen, or standing in a hiding cell, is passed over for the next one.
 TEST(BattleVisualRegistryAim, AnEnemyNotSeenOrInAHidingCellIsPassedOver) {
     TileKindSet kinds;

@@ -5,7 +5,9 @@
 
 #include "app/HomeModelViews.h"
 #include "battle_view/hud/CardStats.h"
+#include "battle_view/hud/HudRowRefs.h"
 #include "core/LocalizedText.h"
+#include "core/Log.h"
 #include "data/StatText.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/ProjectileData.h"
@@ -108,14 +110,16 @@ std::shared_ptr<ClipFile> makeCharacterStatsFile() {
     w.addShape(15, {{-4, -4, 4, 4, 255, 255, 255, 255}});
     w.addTimeline(16, {{2, cs::kLabelField}, {3, cs::kValueField}, {15, cs::kPlainPart}, {15, cs::kGrowthPart}},
                   cs::kOpeningFrames);
-    // A tooltip: title, text, a state child, two state children of the super tooltip and two stat rows.
+    // A tooltip: title, text, a state child, two state children of the super tooltip, two stat rows and the
+    // label of the entry's kind.
     w.addTimeline(30, {{11, cs::kTooltipTitle},
                        {11, cs::kTooltipText},
                        {13, cs::kTooltipState},
                        {13, cs::kTooltipStates[0]},
                        {13, cs::kTooltipStates[1]},
                        {16, cs::kTooltipRows[0]},
-                       {16, cs::kTooltipRows[1]}},
+                       {16, cs::kTooltipRows[1]},
+                       {11, cs::kTooltipModeLabel}},
                   cs::kOpeningFrames);
     w.addShape(31, {{-40, -20, 40, 20, 60, 90, 160, 255}});
     w.addTimeline(32, {{31, "bg"}});
@@ -657,7 +661,14 @@ void CharacterPopup::toggleCardTooltip(Button* button, int cardIndex) {
         return;
     }
     const Table23Data* c = card(cardIndex);
+    if (c == nullptr) {
+        // The tooltip opens empty: the developers' line names the character and the tooltip.
+        const String tooltipName(cs::kCardTooltips[cardIndex - 1]);
+        const auto missing = makePair(static_cast<const GameData*>(character_), &tooltipName);
+        debugLog(String("character popup: no card entry ") + describeRowPair(missing.first, missing.second));
+    }
     setField(tooltip, cs::kTooltipTitle, statsLabel(c != nullptr ? c->getTextKey() : String()));
+    setModeLabel(c, tooltip->findTextField(cs::kTooltipModeLabel));
     String text = statsLabel(c != nullptr ? rowDescriptionKey(c->getTextKey()) : String());
     const Table20Data* attack = cardIndex == 2 ? mainAttackOf(character_) : cardIndex == 3 ? superOf(character_) : nullptr;
     if (attack != nullptr && attack->getInt3() > 0) {
@@ -685,6 +696,7 @@ void CharacterPopup::toggleSuperTooltip(Button* button) {
     }
     const Table23Data* c = card(3);
     setField(tooltip, cs::kTooltipTitle, statsLabel(c != nullptr ? c->getTextKey() : String()));
+    setModeLabel(c, tooltip->findTextField(cs::kTooltipModeLabel));
     setField(tooltip, cs::kTooltipText, statsLabel(c != nullptr ? rowDescriptionKey(c->getTextKey()) : String()));
     setState(tooltip, cs::kTooltipStates[0], 1);
     setState(tooltip, cs::kTooltipStates[1], c != nullptr && c->getFlag1() ? 3 : 2);

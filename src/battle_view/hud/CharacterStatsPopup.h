@@ -68,6 +68,8 @@ inline constexpr const char kTooltipText[] = "text";
 inline constexpr const char kTooltipState[] = "state";
 inline constexpr const char* kTooltipStates[2] = {"state_1", "state_2"};
 inline constexpr const char* kTooltipRows[2] = {"stat_row_1", "stat_row_2"};
+// A tooltip's label of the kind of entry it shows (setModeLabel: the skin label or the character label).
+inline constexpr const char kTooltipModeLabel[] = "mode_label";
 inline constexpr const char kPlainPart[] = "plain";
 inline constexpr const char kGrowthPart[] = "growth";
 inline constexpr const char kNameField[] = "name";

@@ -27,6 +27,7 @@
 #include "battle_view/state/LocalBattleStart.h"
 #include "battle_view/state/PlayerEntryCache.h"
 #include "battle_view/state/BattleResources.h"
+#include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ViewUtilities.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -433,6 +434,9 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
         context.ownMap = &arena_->battle->getTileMap();
     }
     context.flipped = mirroredView;
+    if (auto* registry = dynamic_cast<BattleVisualRegistry*>(set.getListener())) {
+        registry->placedKindMap = context.ownMap; // the cells the snapshot places go into the client's copy
+    }
     set.fill(snapshot, message.tick, own, context);
     battleState->takeSnapshotPlayerValues(snapshot, layout);
     if (apply) {

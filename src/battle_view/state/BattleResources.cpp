@@ -124,6 +124,11 @@ int queueBattleResources(ResourceLoadBatch& batch) {
     for (const char* file : battle_resources::kFixedFiles) {
         added += batch.addPath(String(file)) ? 1 : 0;
     }
+    added += batch.addPath(String(battle_resources::kFixedSoundFile)) ? 1 : 0;
+    const int32_t* options = battle_resources::kParticleTextureOptions;
+    added += batch.addPath(String(battle_resources::kParticleTexture), options[0], options[1], options[2], options[3])
+                 ? 1
+                 : 0;
     return added;
 }
 

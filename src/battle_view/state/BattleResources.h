@@ -23,8 +23,14 @@ class Table17Data;
 class Table29Data;
 
 namespace battle_resources {
-// The battle's fixed files: the main clip file and the battle screen's two layout files.
-inline constexpr const char* const kFixedFiles[] = {"ui/main.qc", "ui/battle.qc", "ui/battle_warning.qc"};
+// The battle's fixed files: the main clip file, the battle screen's two layout files and the on-screen
+// controls' model, then the click of the battle's buttons (kFixedSoundFile), and last the particles' texture
+// with its texture options (kParticleTextureOptions: wrap 1, filter 1, kept at its depth, premultiplied).
+inline constexpr const char* const kFixedFiles[] = {"ui/main.qc", "ui/battle.qc", "ui/battle_warning.qc",
+                                                    "models/controls.qlm"};
+inline constexpr const char kFixedSoundFile[] = "sounds/click.wav";
+inline constexpr const char kParticleTexture[] = "textures/particles/smoke.png";
+inline constexpr int32_t kParticleTextureOptions[4] = {1, 1, -1, 1};
 // Effect rows every battle of game mode 5 or 8 (the boss battles) needs.
 inline constexpr const char* const kBossEffectRows[] = {"boss_warning", "boss_spawn", "boss_hit", "boss_defeat"};
 // Paths released from the registry when the battle mode goes (the battle's own clips and sounds).

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "battle_view/hud/BattleHud.h"
+#include "ui/HudLayout.h"
 #include <array>
 #include <atomic>
 #include <functional>
@@ -509,6 +510,11 @@ public:
     void updateSuperMeterClips();
     std::unique_ptr<MovieClip> superMeter;
     MovieClip* superMeterInner = nullptr;
+    // The meter's inner clip flashes white once as the meter turns full (kSuperFullFlashSeconds of the
+    // pulse's half wave); the flashes started.
+    static constexpr float kSuperFullFlashSeconds = 0.5f;
+    ColourPulse superFullFlash;
+    int32_t superFullFlashes = 0;
     MovieClip* superMeterClips[6] = {};
     MovieClip* superKindPanels[4] = {};
     MovieClip* specialGaugeClip = nullptr;

@@ -68,8 +68,13 @@ void BattleScreen::updateSuperMeter(float dt) {
     // 5. Full: the frame the meter shows since the last fill is its last one.
     const bool wasFull = superMeterFull;
     superMeterFull = superMeterInitialised && superMeterFrame == superMeterFrameCount() - 1;
+    superFullFlash.update(dt);
     if (superMeterFull && !wasFull) {
         ++superFullTurns;
+        if (superMeterInner != nullptr) {
+            superFullFlash = {superMeterInner, kSuperFullFlashSeconds};
+            ++superFullFlashes;
+        }
         if (introDone || !hasIntroClip) {
             BattleVisual* visual = own != nullptr ? own->getVisual() : nullptr;
             auto* character = dynamic_cast<CharacterVisual*>(visual);
@@ -280,7 +285,12 @@ bool BattleScreen::pinAllowedAt(const TileMap* map, int32_t x, int32_t y) {
         return false;
     }
     const TileCell* cell = map->getCell(x / 300, y / 300);
-    return cell != nullptr && (cell->tile == nullptr || !cell->tile->blocksMovement);
+    if (cell == nullptr || (cell->tile != nullptr && cell->tile->blocksMovement)) {
+        return false;
+    }
+    // Nor inside a blocking rectangle the battle laid over the arena (in sub-tiles of 100 units).
+    return std::none_of(map->blockRects().begin(), map->blockRects().end(),
+                        [x, y](const IntRect& rect) { return rect.contains(x / 100, y / 100); });
 }
 
 bool BattleScreen::pinsAllowedFor(const TileMap* map, const ClientCharacterObject& character) {

@@ -416,9 +416,14 @@ void BattleVisualRegistry::tileSpecial(int32_t column, int32_t row) {
     redrawTile(column, row);
 }
 
-void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row) {
+void BattleVisualRegistry::tileKindChanged(int32_t kindRow, int32_t column, int32_t row) {
     ++tileChanges_;
-    // The battle's own map took the kind already: the view shows it, nothing more (a placed tile is no hit).
+    // An online battle's arena takes the placed kind (0, a cell without a kind, or a number its set lacks
+    // changes nothing); a device battle's map took it already. The view shows it, nothing more (a placed
+    // tile is no hit).
+    if (set_ != nullptr && kindRow > 0 && placedKindMap != nullptr && placedKindMap->kinds() != nullptr) {
+        placedKindMap->placeTile(placedKindMap->kinds()->byKindNumber(kindRow), column, row, -1);
+    }
     redrawTile(column, row);
 }
 

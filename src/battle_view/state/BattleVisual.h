@@ -238,6 +238,9 @@ public:
     static const Table07Data* tileEffectRow(const String& name, const Table47Data* location);
     // The arena whose tiles react (not owned; null: none).
     const TileMap* arenaMap = nullptr;
+    // The client's own copy of an online battle's arena (not owned): a kind the snapshots place on a cell is
+    // written into it (owner -1). Null for a battle on the device, whose map belongs to its simulation.
+    TileMap* placedKindMap = nullptr;
     // The direction (whole degrees) to the nearest living enemy character within 3000 logic units whose
     // direction is within 100 degrees of `angle`; `angle` when there is none. An enemy not seen
     // (visibility 0) or standing in a hiding cell of the arena map is passed over.

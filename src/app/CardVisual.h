@@ -37,6 +37,10 @@ const GameData* findVisualRow(int32_t kind, const GameData* row, bool ownFirst);
 // first of them of that kind whose owner is `row`; null when none is.
 const GameData* findOwnedVisualRow(const std::vector<const GameData*>& owned, const GameData* row, int32_t kind);
 
+// The visual row a card of `row` shows (kind 1): the first owned row of the card's row, else
+// findVisualRow (4, row, true); null when neither finds one.
+const GameData* cardVisualRow(const GameData* row, const std::vector<const GameData*>& owned);
+
 // Replaces the card's visual record: the old one goes, the visual row of the card's data row and kind 1
 // is looked up (first among the owned rows, else findVisualRow (4, row, true)) and a new record is built
 // on the card's clip, playing its show animation. The new record, or null when the card has no clip or

@@ -1,4 +1,4 @@
-#include "battle_view/hud/HudLayout.h"
+#include "ui/HudLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "battle_view/view/CardVisual.h"
+#include "app/CardVisual.h"
 
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -72,11 +72,13 @@ const GameData* findOwnedVisualRow(const std::vector<const GameData*>& owned, co
     return nullptr;
 }
 
-PartsAnimator* showCardVisual(GameButton& card, const GameData* row, const std::vector<const GameData*>& owned) {
+const GameData* cardVisualRow(const GameData* row, const std::vector<const GameData*>& owned) {
     const GameData* visual = findOwnedVisualRow(owned, row, kCardKind);
-    if (visual == nullptr) {
-        visual = findVisualRow(kCardFallbackKind, row, true);
-    }
+    return visual != nullptr ? visual : findVisualRow(kCardFallbackKind, row, true);
+}
+
+PartsAnimator* showCardVisual(GameButton& card, const GameData* row, const std::vector<const GameData*>& owned) {
+    const GameData* visual = cardVisualRow(row, owned);
     PartsAnimator* shown = GameButton::replacePartsAnimator(card, asVisualRow(visual));
     return visual != nullptr ? shown : nullptr;
 }
