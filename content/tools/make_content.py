@@ -1520,6 +1520,10 @@ table(16, [
     # A post that stays unmarked (Flag6): its team's markers never show it (not playable, Flag2).
     ("quiet_post", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                     "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True}),
+    # The reach of a lookout gadget of mode 1 under modifier 117: the battle view reads its radius (Int3,
+    # 1500 units = 5 tiles) by name. Never placed: off the home's lists (Flag1) and the bots' (Flag2).
+    ("lookout_sight", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 100, "TypeKeyword": "Building", "Kind": 6,
+                       "Int1": 1, "Int3": 1500, "Text1": "tower"}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
@@ -1945,10 +1949,12 @@ table(29, [
                               # MaterialFile: the material set the knight's previews copy their materials from.
                               **({"MaterialFile": "models/character.qlm"} if name == "knight" else {}),
                               # The knight's signature skin speaks its attacks with its own voice.
-                              "AttackVoice": "signature_attack_voice" if name == "knight" else ""})
+                              "AttackVoice": "signature_attack_voice" if name == "knight" else "",
+                              # ImpactEffect: what the skin's shots add where they hit a character.
+                              "ImpactEffect": {"archer": "hit_spark", "knight": "glow"}.get(name, "")})
      for name in ("archer", "knight", "mage", "duelist", "warden")] + [
     ("archer_ranger", {"Ref1": "archer_ranger", "Int10": 0, "Flag4": True})],
-      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S)])
+      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("ImpactEffect", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),
