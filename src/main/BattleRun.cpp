@@ -837,7 +837,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("character arrivals: %d appear effects, %d appear sounds of the own character, %d death sounds, "
                     "%d pickup effects, %d landing effects\n",
                     shown.appearEffects, shown.appearSounds, shown.deathSounds, shown.pickupEffects, shown.landingEffects);
-        std::printf("shot impacts: %d impact effects shown on the characters the shots hit\n", shown.impactEffects);
+        std::printf("shot impacts: %d impact effects shown on the characters the shots hit, %d of the shooters' skins; "
+                    "%d heavy hits that knocked back\n",
+                    shown.impactEffects, shown.skinImpactEffects, shown.knockedBackHits);
         std::printf("ammunition effects: %d skin effects held on models while the main attack was full, %lld tower "
                     "ammunition poses\n",
                     shown.ammunitionHeldEffects, static_cast<long long>(ql::CharacterModel::ammunitionPosesMade()));
