@@ -1529,6 +1529,15 @@ table(16, [
     # A post that stays unmarked (Flag6): its team's markers never show it (not playable, Flag2).
     ("quiet_post", {**CHARGE_RATES, "SecondaryTarget": True, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                     "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True}),
+    # A post of row kind 19: once its team has scored more than 99 its flat body (20 frames) holds the
+    # score pose's frame of the time since. Never placed: off the home's lists (Flag1) and the bots' (Flag2).
+    ("score_post", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 19,
+                    "Int1": 1, "Int3": 140, "Text1": "tower", "BodyClip": MAIN_CLIP, "BodyExport": "score_post_body",
+                    "BodyEnemyExport": "score_post_body"}),
+    # The reach of a lookout gadget of mode 1 under modifier 117: the battle view reads its radius (Int3,
+    # 1500 units = 5 tiles) by name. Never placed: off the home's lists (Flag1) and the bots' (Flag2).
+    ("lookout_sight", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 100, "TypeKeyword": "Building", "Kind": 6,
+                       "Int1": 1, "Int3": 1500, "Text1": "tower"}),
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
@@ -1961,10 +1970,12 @@ table(29, [
                               # texture over every mesh.
                               **({"TextureVariant": 1} if name == "knight" else {}),
                               # The knight's signature skin speaks its attacks with its own voice.
-                              "AttackVoice": "signature_attack_voice" if name == "knight" else ""})
+                              "AttackVoice": "signature_attack_voice" if name == "knight" else "",
+                              # ImpactEffect: what the skin's shots add where they hit a character.
+                              "ImpactEffect": {"archer": "hit_spark", "knight": "glow"}.get(name, "")})
      for name in ("archer", "knight", "mage", "duelist", "warden")] + [
     ("archer_ranger", {"Ref1": "archer_ranger", "Int10": 0, "Flag4": True})],
-      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("TextureVariant", I)])
+      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("TextureVariant", I), ("ImpactEffect", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),
@@ -2753,11 +2764,12 @@ def character_bar_clips():
         return clip(id_, children)
     timelines += [bar(640, "self"), bar(641, "ally"), bar(642, "enemy"), status(643, "self"), status(644, "ally"),
                   status(645, "ally"), status(646, "enemy"), clip(647, [{"id": 606}]),
-                  clip(650, [{"id": 608}]), clip(651, [{"id": 609}])]
+                  clip(650, [{"id": 608}]), clip(651, [{"id": 609}]),
+                  clip(652, [{"id": 608}], frames=20)]  # the score post's body: its score pose frames
     exports = [("character_bar_self", 640), ("character_bar_ally", 641), ("character_bar_enemy", 642),
                ("character_status_self", 643), ("character_status_ally", 644), ("character_status_marked", 645),
                ("character_status_enemy", 646), ("character_overlay", 647),
-               ("tower_body_own", 650), ("tower_body_enemy", 651)]
+               ("tower_body_own", 650), ("tower_body_enemy", 651), ("score_post_body", 652)]
     return {"shapes": shapes, "textFields": fields, "timelines": timelines,
             "exports": [{"name": name, "id": i} for name, i in exports]}
 

@@ -368,8 +368,15 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     target.healthEvents.push_back({m, attackerIndex, 0});
     // The snapshot names the shot that hit this tick (its row's number in its table, plus one), so that
     // the viewers show its impact on the character.
+    constexpr int32_t kSkinTable = 29;
+    // With it the skin (table 29) the shooter's loadout is shown in, when it has one.
     if (sourceRow != nullptr && sourceRow->objectType() == 1 && sourceRow->globalId > 0) {
         target.hitMarkers[0] = sourceRow->globalId % 1000000 + 1;
+        const BattlePlayer* shooter = getPlayer(attackerIndex);
+        const Loadout* loadout = shooter != nullptr ? shooter->currentLoadoutEntry() : nullptr;
+        if (const int32_t skin = loadout != nullptr ? loadout->presentationRows[0] : 0; skin / 1000000 == kSkinTable) {
+            target.hitMarkers[1] = skin % 1000000 + 1;
+        }
     }
     if (flags.recordDirection) {
         target.lastHitTick = tick;

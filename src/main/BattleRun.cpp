@@ -96,6 +96,7 @@ struct TouchScript {
     bool moveHeld = false;
     int turns = 0;
     int touches = 0;
+    int aimStepTaps = 0; // taps tried at a guide step that teaches aiming (the first is refused and told)
 };
 
 ql::TouchEvent touchAt(int id, float x, float y) {
@@ -161,7 +162,13 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
     } else if (script.turns % 2 == 0) {
         const float ax = layout.attackStick[0], ay = layout.attackStick[1];
         modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, ax, ay));
-        modes.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, ax, ay)); // a tap: the auto-aimed attack
+        if (mode.controller->isAtAimGuideStep() && (!mode.controller->guideAllowsAttack() || script.aimStepTaps++ > 0)) {
+            // The guide teaches aiming (it refused the first tap): the attack stick is dragged toward the
+            // enemy and let go next frame.
+            modes.onTouchMovedAt(touchAt(TouchScript::kAttackFinger, ax + ux, ay + uy));
+        } else {
+            modes.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, ax, ay)); // a tap: the auto-aimed attack
+        }
         ++script.touches;
     }
     if (script.turns % 40 == 20 && mode.controller->battleScreen != nullptr) {
@@ -206,7 +213,8 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
 
 // Lets go of a super held since the last turn (after a frame has aimed it).
 void releaseSuper(ql::BattleMode& mode) {
-    if (mode.controller != nullptr && mode.controller->controls.superActive) {
+    // The super stick, or the attack stick dragged to aim (a tap has let go already).
+    if (mode.controller != nullptr && (mode.controller->controls.superActive || mode.controller->controls.aimingActive)) {
         const ql::BattleControls& controls = mode.controller->controls;
         mode.onTouchEndedAt(touchAt(controls.secondTouchId, controls.secondTouchPosition[0], controls.secondTouchPosition[1]));
     }
@@ -843,7 +851,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("character arrivals: %d appear effects, %d appear sounds of the own character, %d death sounds, "
                     "%d pickup effects, %d landing effects\n",
                     shown.appearEffects, shown.appearSounds, shown.deathSounds, shown.pickupEffects, shown.landingEffects);
-        std::printf("shot impacts: %d impact effects shown on the characters the shots hit\n", shown.impactEffects);
+        std::printf("shot impacts: %d impact effects shown on the characters the shots hit, %d of the shooters' skins; "
+                    "%d heavy hits that knocked back\n",
+                    shown.impactEffects, shown.skinImpactEffects, shown.knockedBackHits);
         std::printf("ammunition effects: %d skin effects held on models while the main attack was full, %lld tower "
                     "ammunition poses\n",
                     shown.ammunitionHeldEffects, static_cast<long long>(ql::CharacterModel::ammunitionPosesMade()));
@@ -868,8 +878,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;
-        std::printf("guide: %d of %d steps done, %d attacks held back before the attack opened\n",
-                    guide.currentIndex(), guide.stepCount(), heldBack);
+        std::printf("guide: %d of %d steps done, %d attacks held back before the attack opened, %d shots refused by "
+                    "the steps (%d taps at an aim step)\n",
+                    guide.currentIndex(), guide.stepCount(), heldBack, guide.releasesRefused, guide.tapsRefusedAtAimStep);
         std::string popups;
         int openPopups = 0;
         for (int32_t i = 0; i < guide.stepCount(); ++i) {

@@ -499,6 +499,39 @@ TEST(DamageTest, AShotsHitNamesTheShotInTheTargetsHitMarkForTheTick) {
     }
 }
 
+// With the shot's mark the hit names the skin (table 29) the shooter's loadout is shown in, in the second
+// mark (its row number plus one); a loadout shown in its own row, or in a row of another table, names none,
+// and only a shot's hit names a skin.
+TEST(DamageTest, AShotsHitNamesTheShootersSkinInTheSecondHitMark) {
+    const ObjectRow shot = otherRow(6, 4);
+    const ObjectRow area = otherRow(17, 2);
+    struct Case {
+        const char* what;
+        int32_t presentationRow;
+        const ObjectRow* source;
+        int32_t mark;
+    } cases[] = {
+        {"a skin of row 7", 29000007, &shot, 8},
+        {"the character's own look", 0, &shot, 0},
+        {"a row of another table", 16000007, &shot, 0},
+        {"an area's hit", 29000007, &area, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(1);
+        arena.player(0).loadouts[0].presentationRows[0] = c.presentationRow;
+        CharacterObject* target = arena.object(characterRow(4, 0, 0, 5000), -1, 5);
+        arena.battle->takeDamage(*target, 0, 100, 0, arena.attacker, 3000, 3000, c.source, DamageFlags{});
+        EXPECT_EQ(target->hitMarkers[1], c.mark);
+        ObjectRecord record;
+        RecordContext context;
+        target->fillRecord(record, context);
+        EXPECT_EQ(record.character.hitMarkers[1], c.mark) << "the record carries it";
+        target->postTick();
+        EXPECT_EQ(target->hitMarkers[1], 0) << "cleared with the tick";
+    }
+}
+
 TEST(DamageTest, InMode10TheBigCharactersLossesAreMarkedInStepsThatDrop) {
     struct Case {
         const char* what;

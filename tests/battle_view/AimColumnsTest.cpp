@@ -136,6 +136,7 @@ TEST_F(AimColumnsTest, TheShotsMinimumDistanceAndFlatFlightWidenTheAimCircle) {
     EXPECT_EQ(volley.minDistance, 900);
     EXPECT_FALSE(volley.flatFlight);
     volley.lobbed = true;
+    volley.projectileAreaRow = true; // a throw shows its circle only with an area to land
     volley.spread = 40;
     ASSERT_TRUE(AimIndicators::usesTargetMarker(volley));
     AimIndicators near;

@@ -603,6 +603,26 @@ TEST(BattleAimTest, TheMarkerOrCircleSitsWhereTheAttackLands) {
     thrown.update(true, false, lob, 3000, 3000, {3000, 4000}, 0.016f);
     EXPECT_FLOAT_EQ(thrown.circleScale, 1.0f);
     EXPECT_EQ(thrown.circleFrames, 2);
+    // A lobbed throw with an aim indicator marks its landing only when what lands links to an area.
+    const struct {
+        const char* what;
+        AimRules rules;
+        bool marker;
+    } lobs[] = {
+        {"no area link", {.lobbed = true}, false},
+        {"the projectile's area row", {.lobbed = true, .projectileAreaRow = true}, true},
+        {"an area radius", {.lobbed = true, .areaRadiusUnits = 200}, true},
+        {"a zone row", {.lobbed = true, .zoneSize = 3}, true},
+        {"a summon row", {.lobbed = true, .summonCount = 1}, true},
+        {"a placed character", {.lobbed = true, .placesCharacter = true}, true},
+        {"without aim indicator or area", {.lobbed = true, .hasAimIndicator = false, .zoneSize = 3}, false},
+    };
+    for (const auto& c : lobs) {
+        EXPECT_EQ(AimIndicators::usesTargetMarker(c.rules), c.marker) << c.what;
+        AimIndicators shown;
+        shown.update(true, false, c.rules, 3000, 3000, {3000, 4000}, 0.016f);
+        EXPECT_EQ(shown.markerShown || shown.circleShown, c.marker) << c.what;
+    }
     // Kind 9 lands on the object itself, whatever the drag.
     AimIndicators self;
     self.update(true, false, {.kind = 9}, 1200, 900, {3000, 4000}, 0.016f);

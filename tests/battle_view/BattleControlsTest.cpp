@@ -541,5 +541,57 @@ TEST(BattleControlsTest, AMissedEditingTouchClearsTheDraggedControlAndAClosedAtt
     }
 }
 
+// Letting go of the attack side asks whether the shot is refused (a guided battle's guide): a refused tap
+// sends nothing, a refused super is disarmed; a shot that is not refused goes out.
+TEST(BattleControlsTest, ARefusedReleaseSendsNothingAndDisarmsTheSuper) {
+    struct Case {
+        const char* name;
+        float x, y;
+        bool superFull, refuse;
+        int32_t sent;
+        const char* asked;
+        const char* shown;
+    } const cases[] = {
+        {"a refused tap", 880, 420, false, true, 0, "tap main", "a1 a0"},
+        {"a tap let through", 880, 420, false, false, 1, "tap main", "a1 a0"},
+        {"a refused super", 760, 470, true, true, 0, "tap super", "S h h s"},
+        {"a super let through", 760, 470, true, false, 1, "tap super", "S h h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlsLayout layout;
+        layout.superMeterFull = c.superFull;
+        BattleControls controls(0, layout);
+        int32_t sent = 0;
+        controls.send = [&sent](const BattleInputCommand& input) {
+            sent += input.kind == BattleControls::kAttackInput || input.kind == BattleControls::kSuperInput ? 1 : 0;
+            return true;
+        };
+        std::string asked, shown;
+        const auto note = [&shown](const std::string& what) { shown += (shown.empty() ? "" : " ") + what; };
+        controls.releaseRefused = [&](bool aimed, bool super) {
+            asked = std::string(aimed ? "aimed" : "tap") + (super ? " super" : " main");
+            return c.refuse;
+        };
+        controls.attackStickFrame = [&](int32_t f) { note("a" + std::to_string(f)); };
+        controls.superHintRefresh = [&] { note("h"); };
+        controls.superArmed = [&] { note("S"); };
+        controls.superDisarmed = [&] { note("s"); };
+        ControlsFrame frame;
+        frame.hasOwnObject = true;
+        frame.followedX = frame.followedY = 3000;
+        frame.mapWidth = frame.mapHeight = 6000;
+        frame.hasAutoTarget = true;
+        frame.autoTargetX = 3500;
+        frame.autoTargetY = 3200;
+        controls.touchBegan(2, c.x, c.y, frame);
+        controls.touchEnded(2, c.x, c.y, frame);
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(controls.releasesRefused, c.refuse ? 1 : 0);
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -275,6 +275,55 @@ TEST(BattleGuideTest, ReportsItsStartOnceAndEachReportedStepAsItIsDone) {
     EXPECT_EQ(empty.eventsSent(), 1);
 }
 
+// What the guide does with a let-go attack control at each kind of step: which shots it refuses, and the
+// text and sound that tell why.
+TEST(BattleGuideTest, RefusesTheShotsItsStepDoesNotTeach) {
+    struct Case {
+        const char* what;
+        int32_t endKind;
+        bool altHintMark;
+        bool aimed, superSelected, superReady;
+        bool refused;
+        int32_t text; // the refusal text shown, -1 none
+    };
+    const Case cases[] = {
+        {"aimed at an aim step", 2, false, true, false, false, false, -1},
+        {"a tap at an aim step", 2, false, false, false, false, true, 1},
+        {"a tap at a flagged step", 2, true, false, false, false, false, -1},
+        {"aimed at a flagged step", 2, true, true, false, false, true, 0},
+        {"aimed at a flagged super step", 3, true, true, true, true, true, 2},
+        {"a tap at a super step", 3, false, false, false, true, true, 2},
+        {"the aimed super at a super step", 3, false, true, true, true, false, -1},
+        {"an aimed main attack once the super is ready", 3, false, true, false, true, true, 2},
+        {"an aimed main attack charging the super", 3, false, true, false, false, false, -1},
+        {"a tap at a move step", 1, false, false, false, false, true, -1},
+        {"aimed at a move step", 1, false, true, false, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        GuideStep step;
+        step.endKind = c.endKind;
+        step.altHintMark = c.altHintMark;
+        BattleGuide guide({step});
+        std::vector<String> texts, sounds;
+        guide.host.showFloatingText = [&](const String& text) { texts.push_back(text); };
+        guide.host.playSound = [&](const String& name) { sounds.push_back(name); };
+        EXPECT_EQ(guide.refusesRelease(c.aimed, c.superSelected, c.superReady), c.refused) << c.what;
+        EXPECT_EQ(guide.releasesRefused, c.refused ? 1 : 0) << c.what;
+        EXPECT_EQ(guide.tapsRefusedAtAimStep, c.refused && c.text == 1 ? 1 : 0) << c.what;
+        if (c.text < 0) {
+            EXPECT_TRUE(texts.empty()) << c.what;
+            EXPECT_TRUE(sounds.empty()) << c.what;
+        } else {
+            EXPECT_EQ(texts, std::vector<String>{guide.refusalTexts[c.text]}) << c.what;
+            EXPECT_EQ(sounds, std::vector<String>{guide.refusalSoundName}) << c.what;
+        }
+    }
+    // Through: nothing is refused any more.
+    BattleGuide done;
+    EXPECT_FALSE(done.refusesRelease(false, false, false));
+    EXPECT_FALSE(done.refusesRelease(true, false, true));
+}
+
 // The idle warning comes up once when the countdown is below -1.2 s and is dismissed every frame below -4 s.
 TEST(BattleGuideTest, CountdownCuesShowTheIdleWarningOnceThenDismissIt) {
     BattleGuide guide({GuideStep{}});

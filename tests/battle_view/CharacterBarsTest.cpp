@@ -668,8 +668,8 @@ TEST_F(CharacterBarsInBattle, TheControlledCharactersChargeBarFollowsTheLocalPla
     }
 }
 
-// In a guided battle the guide decides whether the charge bar shows: not before its attack step has
-// started, always without a guide or outside a guided battle.
+// In a guided battle the guide decides whether the charge bar shows: not before its attack step's start
+// delay has run out, always without a guide or outside a guided battle.
 TEST_F(CharacterBarsInBattle, AGuidedBattleShowsTheChargeBarOnceItsGuideOpensTheAttack) {
     untilCharactersShow(mode);
     CharacterVisual* own = nullptr;
@@ -681,18 +681,17 @@ TEST_F(CharacterBarsInBattle, AGuidedBattleShowsTheChargeBarOnceItsGuideOpensThe
     const int32_t type = state->battleType;
     const struct {
         int32_t battleType;
-        int32_t guide; // -1 none, else the state of its one attack step
+        float guide; // -1 none, else the start delay its one attack step has left
         bool shown;
-    } cases[] = {{5, GuideStep::kWaiting, false}, {5, GuideStep::kRunning, true}, {5, -1, true},
-                 {0, GuideStep::kWaiting, true}};
+    } cases[] = {{5, 0.5f, false}, {5, 0.0f, true}, {5, -1.0f, true}, {0, 0.5f, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << "battle type " << k.battleType << ", guide " << k.guide);
         state->battleType = k.battleType;
         manager->battleGuide.reset();
-        if (k.guide >= 0) {
+        if (k.guide >= 0.0f) {
             std::vector<GuideStep> steps(1);
             steps[0].opensAttack = true;
-            steps[0].state = k.guide;
+            steps[0].startDelay = k.guide;
             manager->battleGuide = std::make_unique<BattleGuide>(std::move(steps));
         }
         own->update(*own->object(), 0.01f);

@@ -210,6 +210,52 @@ TEST_F(CharacterVisualAttack, ABurstRepeatsItsPoseAndStopsAtOnceWhenTheCharacter
     EXPECT_EQ(CharacterVisual::activity().burstPoses, before + shots);
 }
 
+// A character of kind 9 repeats a burst with the skin's poses: the main attack's first variant, the
+// second variant for the row the main attack links, the super's variants otherwise (the archer's skin has
+// only the main pair).
+TEST_F(CharacterVisualAttack, AKind9BurstTakesTheSkinsPoseOfItsAttack) {
+    const Table07Data* mainFirst = nullptr;
+    const Table07Data* mainSecond = nullptr;
+    const struct {
+        const char* attack;
+        int which; // 1 the first main variant, 2 the second, 0 no pose
+        const char* what;
+    } cases[] = {
+        {"piercing_volley", 1, "the main attack"},
+        {"volley", 2, "the row the main attack links"},
+        {"knight_shot", 0, "another attack: the super's second variant, which the skin lacks"},
+    };
+    for (const auto& c : cases) {
+        ArmedCharacter archer(character("archer"));
+        ASSERT_NE(archer.visual, nullptr);
+        archer.battleRow.characterClass = 9;
+        archer.battleRow.abilities[0].globalId = attack("piercing_volley")->getGlobalId();
+        ASSERT_EQ(attack("piercing_volley")->getTable20Row1(), attack("volley"));
+        mainFirst = archer.visual->skinEffect(CharacterVisual::SkinEffect::kMainPoseFirst);
+        mainSecond = archer.visual->skinEffect(CharacterVisual::SkinEffect::kMainPoseSecond);
+        ASSERT_NE(mainFirst, nullptr);
+        ASSERT_NE(mainSecond, nullptr);
+        ASSERT_EQ(archer.visual->skinEffect(CharacterVisual::SkinEffect::kSuperPoseSecond), nullptr);
+        AbilityRowInfo burst;
+        burst.globalId = attack(c.attack)->getGlobalId();
+        burst.type = 1;
+        archer.frames(1, 0.05f);
+        const int32_t shownBefore = archer.effects().count();
+        const int32_t posesBefore = CharacterVisual::activity().burstPoses;
+        archer.visual->startBurst(&burst, 1, 0.05f);
+        archer.frames(2, 0.05f);
+        EXPECT_EQ(CharacterVisual::activity().burstPoses, posesBefore + 1) << c.what;
+        std::vector<const Table07Data*> spawned;
+        for (int32_t i = shownBefore; i < archer.effects().count(); ++i) {
+            spawned.push_back(archer.effects().at(i)->row());
+        }
+        const std::vector<const Table07Data*> expected =
+            c.which == 1 ? std::vector<const Table07Data*>{mainFirst}
+                         : c.which == 2 ? std::vector<const Table07Data*>{mainSecond} : std::vector<const Table07Data*>{};
+        EXPECT_EQ(spawned, expected) << c.what;
+    }
+}
+
 TEST_F(CharacterVisualAttack, StepsFollowTheCharacterRowsIntervalAndPlayItsStepEffect) {
     const CharacterData* row = character("knight");
     ASSERT_EQ(row->getFootstepMs(), 250);

@@ -1673,6 +1673,121 @@ TEST_F(CharacterVisualData, TheShotThatHitACharacterShowsItsImpactOnIt) {
     }
 }
 
+// The second hit mark names the skin the shooter was shown in (its table-29 row number plus one): the
+// skin's own impact effect plays on the character once per snapshot; a skin without one, no mark and a
+// number past the table show nothing.
+TEST_F(CharacterVisualData, TheShootersSkinShowsItsOwnImpactOnTheCharacterItHit) {
+    DataTable* skins = DataTables::getTable(29);
+    ASSERT_NE(skins, nullptr);
+    int32_t signatureNumber = 0, plainNumber = 0;
+    for (int32_t i = 0; i < skins->rowCount(); ++i) {
+        const GameData* skin = skins->rowAt(i);
+        if (skin == nullptr) continue;
+        if (skin->getName() == String("archer_signature")) signatureNumber = i + 1;
+        if (skin->getName() == String("bow")) plainNumber = i + 1;
+    }
+    ASSERT_GT(signatureNumber, 0);
+    ASSERT_GT(plainNumber, 0);
+    const Table07Data* impact = CharacterVisual::effectRowNamed(String("hit_spark"));
+    ASSERT_NE(impact, nullptr);
+    ASSERT_EQ(CharacterVisual::skinImpactEffect(dynamic_cast<const Table29Data*>(skins->rowAt(signatureNumber - 1))), impact)
+        << "the archer's signature skin names its impact";
+    const struct {
+        const char* what;
+        int32_t mark;
+        int32_t shown;
+    } cases[] = {
+        {"the signature skin", signatureNumber, 1},
+        {"no mark", 0, 0},
+        {"a number past the table", skins->rowCount() + 1, 0},
+        {"a skin without an impact effect", plainNumber, 0},
+    };
+    ShownCharacter c(1000);
+    c.hero.attachToSet(&c.set);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        const int32_t last = effects.lastSpawnedId();
+        c.hero.hitMarkers[1] = k.mark;
+        c.set.tick += 1; // a new snapshot
+        c.frames(3, 0.05f);
+        int32_t shown = 0;
+        for (int32_t id = last + 1; id <= effects.lastSpawnedId(); ++id) {
+            const BattleEffect* e = effects.find(id);
+            shown += e != nullptr && e->row() == impact ? 1 : 0;
+        }
+        EXPECT_EQ(shown, k.shown) << "once for the snapshot";
+        EXPECT_EQ(CharacterVisual::activity().skinImpactEffects - before.skinImpactEffects, k.shown);
+    }
+}
+
+// A character of row kind 19 whose team has scored more than 99 holds its body at the score pose's frame:
+// the time since, at 30 frames a second, up to the body's last frame; a team below that keeps no pose.
+TEST_F(CharacterVisualData, AKind19CharacterHoldsTheScorePoseFrameOfTheTimeSince) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleState& state = *mode.battleState;
+    ASSERT_EQ(getClientBattleManager()->state(), &state);
+    state.slotCount = 0;
+    for (int32_t i = 0; i < state.playerCount; ++i) {
+        if (BattlePlayerEntry* entry = state.player(i)) entry->score = i == 0 ? 120 : 0;
+    }
+    ASSERT_NE(state.player(0), nullptr);
+    const int32_t scoringTeam = state.player(0)->team;
+    const auto* post = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("score_post"), 16, nullptr));
+    ASSERT_NE(post, nullptr);
+    const ObjectRow row = objectRowFromData(*post);
+    ASSERT_EQ(row.kind, 19);
+    for (const bool scored : {true, false}) {
+        SCOPED_TRACE(scored ? "the team scored 120" : "the team scored nothing");
+        ShownCharacter flat(1500, post);
+        flat.hero.objectRow = &row;
+        flat.hero.team = scored ? scoringTeam : scoringTeam + 1;
+        ASSERT_NE(flat.visual->bodyContent, nullptr);
+        const int32_t last = flat.visual->bodyContent->getFrameCount() - 1;
+        ASSERT_EQ(last, 19) << "the post's body has 20 frames";
+        for (int32_t k = 0; k < 12; ++k) {
+            flat.frames(1, 0.125f); // exact in binary: the k-th frame shows k x 3.75, rounded down
+            const int32_t expected = scored ? std::min(last, k * 15 / 4) : -1;
+            EXPECT_EQ(flat.visual->scorePoseFrame, expected) << k;
+            if (scored) {
+                EXPECT_EQ(flat.visual->bodyContent->getCurrentFrame(), expected) << k;
+            }
+        }
+    }
+}
+
+// A heavy hit that knocked the character back shakes it hardest: decay 1.3, three shakes, a push of 200;
+// otherwise a heavy hit decays at 3.2 with a push of 100, a fall of 601 or more at 1.5 with 150.
+TEST(CharacterVisualFrame, AHeavyHitThatKnocksTheCharacterBackShakesItHardest) {
+    const struct {
+        int32_t loss;
+        bool knockedBack;
+        float decay, frequency;
+        int32_t push;
+    } cases[] = {
+        {400, false, 3.2f, 1.0f, 100},
+        {400, true, 1.3f, 3.0f, 200},
+        {700, false, 1.5f, 1.0f, 150},
+        {700, true, 1.3f, 3.0f, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.loss << (c.knockedBack ? " knocked back" : ""));
+        ShownCharacter shown(1000);
+        shown.frames(1, 0.05f);
+        const int32_t before = CharacterVisual::activity().knockedBackHits;
+        shown.hero.hitPoints -= c.loss;
+        shown.hero.knockedBack = c.knockedBack;
+        shown.hero.lastHitAngle = 0;
+        shown.frames(1, 0.0f);
+        EXPECT_FLOAT_EQ(shown.visual->hitFlashDecay, c.decay);
+        EXPECT_FLOAT_EQ(shown.visual->shakeFrequency, c.frequency);
+        EXPECT_EQ(shown.visual->shown.hitOffsetX, -c.push);
+        EXPECT_EQ(CharacterVisual::activity().knockedBackHits - before, c.knockedBack ? 1 : 0);
+    }
+}
+
 // A mark set on a character colours its bar and picks its name field by who looks: the local player's own
 // mark (its own character marked by itself) takes the first colour mode and the second field, an ally's
 // mark the second mode and the third field, an enemy's the third mode and the fourth field; the mark's end

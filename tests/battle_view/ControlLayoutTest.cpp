@@ -1277,17 +1277,28 @@ TEST(GuideStepStartTest, APlacedStepWaitsForTheOwnObjectToComeNear) {
     ClientCharacterObject own;
     struct Case {
         int32_t x, y;
-        bool open;
+        bool started;
     };
-    // 300, 400 from the point is exactly 500 away; 302, 401 is 502.
+    // 300, 400 from the point is exactly 500 away; 302, 401 is 502. The attack opens with the step's start
+    // delay run out, while the step itself still waits for the own object to come near.
     for (const Case c : {Case{0, 0, false}, Case{1302, 2401, false}, Case{1300, 2400, true}}) {
         own.x = c.x;
         own.y = c.y;
         guide.update(&own, 0.05f);
-        EXPECT_EQ(guide.isAttackOpen(), c.open) << c.x;
+        EXPECT_TRUE(guide.isAttackOpen()) << c.x;
+        EXPECT_EQ(guide.step(0).state == GuideStep::kRunning, c.started) << c.x;
     }
     guide.update(nullptr, 0.05f);
     EXPECT_EQ(started, std::vector<int32_t>{0}); // told once
+    // A placed step whose delay has yet to run out keeps the attack closed.
+    GuideStep later = placed;
+    later.startDelay = 0.5f;
+    BattleGuide waiting({later});
+    waiting.update(&own, 0.3f);
+    EXPECT_FALSE(waiting.isAttackOpen());
+    waiting.update(nullptr, 0.2f);
+    EXPECT_TRUE(waiting.isAttackOpen());
+    EXPECT_EQ(waiting.step(0).state, GuideStep::kWaiting); // no own object near: not started
     guide.reportAction(2);
     EXPECT_TRUE(guide.isDone());
     EXPECT_EQ(BattleGuide::distanceTo(own, {1003, 2004}), 495);  // 297, 396 away

@@ -12,6 +12,8 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
 #include "data/DataTables.h"
+#include "data/CsvRow.h"
+#include "data/CsvTable.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table29Data.h"
 
@@ -246,6 +248,44 @@ TEST_F(TileMapViewOverlayTest, TheRowsSightFlagsAndARunningLookoutDecideWhatACha
     player->stats = {{135, 3}};
     view.refreshOverlayTiles(sight, 0.1f);
     EXPECT_EQ(view.overlayTilesLit, 6);
+}
+
+// A lookout of mode 1 reveals as far as the character's linked row reaches, in a circle; with modifier 117
+// above 0 the wide lookout row's reach (5 tiles) instead. The archer links no row: without the modifier it
+// reveals nothing.
+TEST_F(TileMapViewOverlayTest, ModifierOneSeventeenWidensAModeOneLookoutToItsOwnRow) {
+    const GameData* lookout = DataTables::findInTable(String("duelist_gadget"), 23, nullptr);
+    ASSERT_NE(lookout, nullptr);
+    CsvRow* cells = lookout->getCsvRow();
+    ASSERT_NE(cells, nullptr);
+    const int modeColumn = cells->getTable()->getColumnIndex("GadgetMode");
+    ASSERT_GE(modeColumn, 0);
+    cells->getTable()->setInt(1, modeColumn, cells->getFirstLine());
+    ObjectRowCache rows;
+    ClientCharacterObject* own = add(1, 0, 2);
+    own->ownerIndex = 0; // an archer, whose row links no character
+    auto entry = std::make_unique<BattlePlayerEntry>();
+    entry->index = 0;
+    entry->team = 0;
+    entry->gadgetRow = lookout;
+    entry->gadgetKind = 12;
+    BattlePlayerEntry* player = entry.get();
+    state.players.push_back(std::move(entry));
+    state.playerCount = 1;
+    TileMapView::OverlaySight sight;
+    sight.state = &state;
+    sight.wholeMap = true;
+    sight.rows = &rows;
+    const struct {
+        int32_t modifier;
+        int32_t lit; // the bushes of row 1 within 5 tiles of column 2: columns 0 to 7
+    } cases[] = {{0, 0}, {1, 8}, {-1, 0}};
+    for (const auto& c : cases) {
+        player->stats = {{117, c.modifier}};
+        view.refreshOverlayTiles(sight, 0.1f);
+        EXPECT_EQ(view.overlayTilesLit, c.lit) << c.modifier;
+    }
+    cells->getTable()->setInt(0, modeColumn, cells->getFirstLine()); // the shared sample row as it was
 }
 
 } // namespace

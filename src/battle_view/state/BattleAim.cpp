@@ -105,6 +105,7 @@ void AimRules::addProjectileArea(const ObjectRow* projectile, ObjectRowCache* ro
     }
     const ObjectRow* area = rows->find(projectile->areaRowId);
     areaOnShooter = area != nullptr && area->table() == 17 && area->kind == 1;
+    projectileAreaRow = area != nullptr;
 }
 
 void AimRules::addAimColumns(const Table20Data* ability) {
@@ -217,7 +218,8 @@ bool AimIndicators::usesTargetMarker(const AimRules& rules) {
     const bool kind2Marker = rules.kind == 2 && (rules.flightKind == 3 || rules.flightKind == 9 ||
                                                  rules.flightKind == 16 || !isArcFlightKind(rules.flightKind));
     return kind2Marker || rules.groundMarker || rules.kind == 9 || rules.kind == 16 || rules.flightKind == 6 ||
-           (rules.lobbed && rules.hasAimIndicator) || (!rules.hasAimIndicator && rules.areaRadiusUnits > 0);
+           (rules.lobbed && rules.hasAimIndicator && rules.hasAreaLink()) ||
+           (!rules.hasAimIndicator && rules.areaRadiusUnits > 0);
 }
 
 void AimIndicators::hideAll() {

@@ -57,6 +57,7 @@ struct AimRules {
     int32_t zoneSize = -1;          // the size of the zone row the attack leaves (-1: no zone row)
     int32_t summonCount = -1;       // the attack's summon count when it names a summon row (-1: none)
     bool areaOnShooter = false;     // the projectile's area row is of area kind 1: the auto-aim takes the shooter
+    bool projectileAreaRow = false; // the projectile names an area row the data has
     bool flatFlight = false;        // the projectile flies without losing range (its FlatFlight column)
     int32_t areaGrowth = 0;         // the growth of the projectile's area row (its Growth column)
     int32_t minDistance = 0;        // the projectile's minimum distance (its MinDistance column)
@@ -65,6 +66,11 @@ struct AimRules {
     // row, the path takes the placing kinds' 300 alone.
     int32_t extraLength = -1;
     bool superAttack = false;       // the character's super (its gadget row changes nothing of it)
+    // What lands links to an area: the projectile's area row, an area radius, the zone row the attack
+    // leaves or a character row it places (a summon row).
+    bool hasAreaLink() const {
+        return projectileAreaRow || areaRadiusUnits > 0 || zoneSize >= 0 || summonCount >= 0 || placesCharacter;
+    }
     // The projectile's columns over these rules: its flight kind, fan arc as the spread, hit radius, speed
     // and wall flag.
     void takeProjectile(const ObjectRow* projectile);
@@ -195,7 +201,8 @@ struct AimIndicators {
     bool stripsSet = false;
     int32_t stripsFrames = 0;
 
-    // Whether the attack's aim puts a marker (or a circle) at its landing point.
+    // Whether the attack's aim puts a marker (or a circle) at its landing point: a lobbed throw with an aim
+    // indicator only when it links to an area (AimRules::hasAreaLink).
     static bool usesTargetMarker(const AimRules& rules);
     // One frame of the held aim. outside: the drag left the dead zone; newSuper: a super aim began this frame.
     // landing: the landing point; distance: its integer distance from the object.

@@ -445,7 +445,11 @@ void BattleControls::fireRelease(const ControlsFrame& frame) {
         BattleInputCommand input;
         input.kind = superTouch ? kSuperInput : kAttackInput;
         input.flagB = true; // at a place
-        if (aimValid) {
+        // A guided battle's guide may refuse the shot (it tells why); a refused super is disarmed below.
+        const bool refused = (aimValid || attackArmed) && releaseRefused && releaseRefused(aimValid, superTouch);
+        if (refused) {
+            ++releasesRefused;
+        } else if (aimValid) {
             input.x = aimTarget[0];
             input.y = aimTarget[1];
             fired = fireOrQueueAttack(input, frame);

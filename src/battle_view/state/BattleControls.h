@@ -162,6 +162,10 @@ public:
     // Whether the attack side takes a new touch (the guide of a guided battle may keep the attack closed);
     // unset: it does.
     std::function<bool()> attackSideOpen;
+    // Whether the release of the attack side is refused (aimed: with a valid aim; super: the super stick),
+    // the guide of a guided battle telling why; unset: nothing is refused.
+    std::function<bool(bool aimed, bool super)> releaseRefused;
+    int32_t releasesRefused = 0;
     int32_t buttonTouchId = -1;
     int32_t buttonTag = 0;
     int32_t buttonsPressed = 0;

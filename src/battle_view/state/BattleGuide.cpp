@@ -67,7 +67,7 @@ bool BattleGuide::currentStarted() const {
 bool BattleGuide::isOpenedBy(bool GuideStep::*flag) const {
     for (int32_t i = 0; i < stepCount(); ++i) {
         if (steps_[static_cast<size_t>(i)].*flag) {
-            return i < current_ || (i == current_ && steps_[static_cast<size_t>(i)].state != GuideStep::kWaiting);
+            return i < current_ || (i == current_ && steps_[static_cast<size_t>(i)].startDelay <= 0.001f);
         }
     }
     return false;
@@ -135,6 +135,40 @@ bool BattleGuide::acceptsAim(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
         }
     }
     return false;
+}
+
+bool BattleGuide::refusesRelease(bool aimed, bool superSelected, bool superReady) {
+    if (isDone()) {
+        return false;
+    }
+    const GuideStep& step = steps_[static_cast<size_t>(current_)];
+    int32_t text = -1; // the refusal text shown (-1: none)
+    if (aimed) {
+        if (!step.altHintMark && (step.endKind != 3 || superSelected || !superReady)) {
+            return false;
+        }
+        text = step.endKind == 3 ? 2 : 0;
+    } else {
+        if (step.altHintMark) {
+            return false;
+        }
+        if (step.endKind == 3) {
+            text = 2;
+        } else if (isAtAimStep()) {
+            text = 1;
+            ++tapsRefusedAtAimStep;
+        }
+    }
+    ++releasesRefused;
+    if (text >= 0) {
+        if (host.playSound && !refusalSoundName.isEmpty()) {
+            host.playSound(refusalSoundName);
+        }
+        if (host.showFloatingText) {
+            host.showFloatingText(refusalTexts[text]);
+        }
+    }
+    return true;
 }
 
 bool BattleGuide::showHint() {

@@ -155,6 +155,8 @@ public:
     // The player did what a step of that end kind waits for (1 moved, 2 attacked, 3 used the super).
     void reportAction(int32_t endKind);
 
+    // A control opens with the first step that opens it: once that step is behind, or once it is current
+    // and its start delay has run out (even while a placed step still waits for the own object).
     bool isAttackOpen() const { return isOpenedBy(&GuideStep::opensAttack); }
     bool isSuperOpen() const { return isOpenedBy(&GuideStep::opensSuper); }
     bool isAtAimStep() const;
@@ -177,6 +179,18 @@ public:
     String hintSoundName = String("guide_hint");
     String hintText = String("Aim at the target!");
     int32_t hintsShown = 0;
+    // The attack control let go in a guided battle (aimed: with a valid aim; superSelected: the super is the
+    // attack it fires; superReady: the super meter is full). A step with the other hint mark takes taps and
+    // refuses aims; a step of end kind 3 waits for the super: it refuses every tap, and an aimed main attack
+    // once the super is ready (before, the main attack charges it); an aim step (isAtAimStep) refuses
+    // taps; any other step refuses taps silently. A refusal at a step of end kind 3 shows the third text,
+    // a refused tap at an aim step the second, a refused aim elsewhere the first, each with the refusal
+    // sound. Once the guide is through nothing is refused. True when refused.
+    bool refusesRelease(bool aimed, bool superSelected, bool superReady);
+    String refusalSoundName = String("guide_hint");
+    String refusalTexts[3] = {String("Tap the attack stick to shoot!"), String("Drag the attack stick to aim!"),
+                              String("Use your super!")};
+    int32_t releasesRefused = 0, tapsRefusedAtAimStep = 0;
     // The arena the aim's line is tested on (null: no line test).
     const TileMap* arenaMap = nullptr;
     int32_t currentIndex() const { return current_; }

@@ -223,6 +223,14 @@ void ClientBattleManager::enter() {
             return !BattleScreen::isGuidedBattleOf(*this) ||
                    (controlsEnabled && !ownObjectBusy && !ownObjectLocked && guideAllowsAttack());
         };
+        // The guide of a guided battle refuses the shots its step does not teach (not those of a steered object).
+        controls.releaseRefused = [this](bool aimed, bool super) {
+            const ClientBattleState* s = state();
+            const ClientBattleObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+            const bool steering = own != nullptr && s->followedObjectId != 0 && s->followedObjectId != own->id;
+            return BattleScreen::isGuidedBattleOf(*this) && battleGuide != nullptr && !steering &&
+                   battleGuide->refusesRelease(aimed, super, controls.layout.superMeterFull);
+        };
         controls.superDisarmed = [this] {
             if (battleScreen != nullptr && battleScreen->setSuperArmed(false)) {
                 ++superDisarms;

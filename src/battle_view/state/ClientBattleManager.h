@@ -569,6 +569,7 @@ public:
     // The guide's tests, false without a guide.
     bool isAtKind3GuideStep() const;
     bool isAtFlaggedGuideStep() const;
+    bool isAtAimGuideStep() const;
     bool hasReachedKind3GuideStep() const;
     // An aim dragged back into the dead zone is called off: a tap no longer fires, and the selection haptic
     // tells the player.

@@ -511,6 +511,8 @@ bool ClientBattleManager::isAtFlaggedGuideStep() const {
     return battleGuide != nullptr && battleGuide->isAtFlaggedStep();
 }
 
+bool ClientBattleManager::isAtAimGuideStep() const { return battleGuide != nullptr && battleGuide->isAtAimStep(); }
+
 bool ClientBattleManager::hasReachedKind3GuideStep() const {
     return battleGuide != nullptr && battleGuide->hasReachedKind3Step();
 }

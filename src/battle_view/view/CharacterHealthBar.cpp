@@ -20,6 +20,7 @@
 #include "data/rows/Table03Data.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table04Data.h"
+#include "data/rows/Table29Data.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
@@ -462,6 +463,13 @@ void CharacterVisual::reactToHitPointLoss(const ClientCharacterObject& character
         manager->setPulse(d >= 601 ? 2.5f : 1.8f, d >= 601 ? 5.0f : 6.0f);
     }
     if (heavy || character.rowKind() == 8) {
+        // A hit that knocked the character back shakes it harder and longer.
+        if (character.knockedBack) {
+            hitFlashDecay = 1.3f;
+            shakeFrequency = 3.0f;
+            strength = 200;
+            ++characterVisualActivity().knockedBackHits;
+        }
         // The hit plays, and pushes the body, along the way the hit came from.
         const int32_t angle = character.lastHitAngle;
         spawnEffect(storedEffectRow(37), angle);
@@ -488,6 +496,11 @@ void CharacterVisual::playHitSound(const ClientCharacterObject& character) {
     }
 }
 
+const Table07Data* CharacterVisual::skinImpactEffect(const Table29Data* skin) {
+    if (skin == nullptr || skin->findColumn(String(kSkinImpactColumn)) < 0) return nullptr;
+    return effectRowNamed(skin->getStringByColumnName(String(kSkinImpactColumn)));
+}
+
 void CharacterVisual::updateHitReactions(float dt) {
     const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
     if (character == nullptr) return;
@@ -504,6 +517,13 @@ void CharacterVisual::updateHitReactions(float dt) {
             const auto* shot = dynamic_cast<const ProjectileData*>(shots->rowAt(shotNumber - 1));
             const Table07Data* impact = shot != nullptr ? effectRowNamed(shot->getImpactEffect()) : nullptr;
             if (impact != nullptr && spawnEffectUnturned(impact, 0) != nullptr) ++characterVisualActivity().impactEffects;
+        }
+        // The skin the shooter was shown in (its row's number in table 29, plus one) adds its own impact.
+        const int32_t skinNumber = character->hitMarkers[1];
+        DataTable* skins = skinNumber > 0 ? DataTables::getTable(29) : nullptr;
+        if (skins != nullptr && skins->rowCount() >= skinNumber) {
+            const Table07Data* impact = skinImpactEffect(dynamic_cast<const Table29Data*>(skins->rowAt(skinNumber - 1)));
+            if (impact != nullptr && spawnEffectUnturned(impact, 0) != nullptr) ++characterVisualActivity().skinImpactEffects;
         }
         shown.lastDamageStamp = character->set->tick;
     }

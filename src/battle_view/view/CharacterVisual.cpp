@@ -1128,6 +1128,17 @@ bool CharacterVisual::isMainAttack(const AbilityRowInfo* attack) const {
     return o != nullptr && o->objectRow != nullptr && sameAttack(attack, &o->objectRow->abilities[0]);
 }
 
+bool CharacterVisual::isMainLinkedAttack(const AbilityRowInfo* attack) const {
+    const ClientBattleObject* o = object();
+    if (o == nullptr || o->objectRow == nullptr || attack == nullptr || !attack->present() ||
+        !o->objectRow->abilities[0].present()) {
+        return false;
+    }
+    const auto* main = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(o->objectRow->abilities[0].globalId));
+    const Table20Data* linked = main != nullptr ? main->getTable20Row1() : nullptr;
+    return linked != nullptr && linked->getGlobalId() == attack->globalId;
+}
+
 bool CharacterVisual::isSuperAttack(const AbilityRowInfo* attack) const {
     const ClientBattleObject* o = object();
     return o != nullptr && o->objectRow != nullptr && sameAttack(attack, &o->objectRow->abilities[1]);
@@ -1217,6 +1228,12 @@ void CharacterVisual::preUpdate(float dt) {
         const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
         if (state != nullptr && state->getTeamScore(character->team) > 99) {
             if (scoreTime <= 0.0f) spawnEffect(storedEffectRow(33), character->facing);
+            // The body holds the pose's frame of the time since, up to its last.
+            if (bodyContent != nullptr && bodyContent->getFrameCount() > 0) {
+                const float at = std::isfinite(scoreTime) ? std::clamp(scoreTime * 30.0f, 0.0f, 1.0e6f) : 0.0f;
+                scorePoseFrame = std::min(bodyContent->getFrameCount() - 1, static_cast<int32_t>(at));
+                bodyContent->gotoAndStop(scorePoseFrame);
+            }
             scoreTime += dt;
         }
     }
@@ -1493,9 +1510,10 @@ void CharacterVisual::updateBurst(const ClientCharacterObject& character, const 
             const Table07Data* first = nullptr;
             const Table07Data* second = nullptr;
             if (character.characterClass() == 9) {
-                const bool main = isMainAttack(burstAttack);
-                first = main ? skinEffect(SkinEffect::kMainPoseFirst)
-                             : (isSuperAttack(burstAttack) ? skinEffect(SkinEffect::kSuperPoseFirst) : skinEffect(SkinEffect::kSuperPoseSecond));
+                first = isMainAttack(burstAttack)         ? skinEffect(SkinEffect::kMainPoseFirst)
+                        : isMainLinkedAttack(burstAttack) ? skinEffect(SkinEffect::kMainPoseSecond)
+                        : isSuperAttack(burstAttack)      ? skinEffect(SkinEffect::kSuperPoseFirst)
+                                                          : skinEffect(SkinEffect::kSuperPoseSecond);
                 second = secondRow;
             } else {
                 first = attackAnimationRow(burstAttack, true);

@@ -223,6 +223,10 @@ public:
     static bool isGrey(const ClientCharacterObject& character, const BattlePlayerEntry* owner);
     // The table-7 row of that name; null for an empty or unknown name.
     static const Table07Data* effectRowNamed(const String& name);
+    // The impact effect a skin (table 29) adds where its owner's shots hit a character (its ImpactEffect
+    // column; null without one).
+    static constexpr const char kSkinImpactColumn[] = "ImpactEffect";
+    static const Table07Data* skinImpactEffect(const Table29Data* skin);
 
     // The names the bars are made from: the exports of the bar row's clip file by side, and the children.
     struct BarExports {
@@ -272,6 +276,7 @@ public:
         int32_t damageNumbers = 0;
         int32_t healthBarChanges = 0;
         int32_t hitReactions = 0;
+        int32_t knockedBackHits = 0; // heavy hits that knocked the character back: the hard shake
         // Losses that showed nothing (the row's own poison step); enemy bars marked by the local player's
         // value 2 (purple at or below it); frames the ammunition fills showed the warn colour; one-bar
         // ammunition frames.
@@ -345,8 +350,9 @@ public:
         int32_t deathSounds = 0;
         int32_t pickupEffects = 0;
         int32_t landingEffects = 0;
-        // Impact effects of the shots that hit a character, shown on it.
+        // Impact effects of the shots that hit a character, shown on it; those of the shooter's skin.
         int32_t impactEffects = 0;
+        int32_t skinImpactEffects = 0;
         // The bars made: by side (the controlled character's, an ally's, an enemy's), by ammunition
         // variant (three or four segments, one bar), bars whose clip lacked its body, and frames in
         // which a bar's clips showed the visual's values.
@@ -756,6 +762,8 @@ public:
     const AbilityRowInfo* burstAttack = nullptr;
     bool burstActive = false;
     float scoreTime = 0.0f;
+    // The body clip's frame the score pose holds (scoreTime at 30 frames a second; -1 before it).
+    int32_t scorePoseFrame = -1;
     // The owner's gadget uses as of the last frame (-1 before the first): a use spends one, and the visual
     // shows the gadget's effect once on the character.
     int32_t modifierCounter = -1;
@@ -845,6 +853,8 @@ private:
     void removeAttackEffects();
     bool isMainAttack(const AbilityRowInfo* attack) const;
     bool isSuperAttack(const AbilityRowInfo* attack) const;
+    // The attack is the row the main attack links (its Table20Row1).
+    bool isMainLinkedAttack(const AbilityRowInfo* attack) const;
     void updateBarLook();
     // The ammunition bar of the frame: the super pulse, the segments and their effects.
     void updateAmmunition(const ClientCharacterObject& character, float dt);

@@ -10,6 +10,7 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table27Data.h"
@@ -170,6 +171,10 @@ struct SightSource {
 
 // The gadget kind that widens its owner's sight while it runs (its row's mode says how).
 constexpr int32_t kLookoutGadgetKind = 12;
+// With modifier 117 above 0 a lookout of mode 1 reveals as far as this character row reaches (table 16)
+// instead of the character's linked row.
+constexpr int32_t kWideLookoutModifier = 117;
+constexpr const char kWideLookoutRow[] = "lookout_sight";
 
 // Whether a character of the viewer's side reveals the overlays around it: either sight flag of its row,
 // row kind 7 or character kind 5.
@@ -182,7 +187,8 @@ bool revealsOverlays(const ClientCharacterObject& c) {
 // The reach a character reveals with (2 tiles, a diamond), changed for a main character by its player
 // entry, first match: modifier 11; while the character is moved by the battle modifier 10, else 2; with
 // modifier 135 below 1, the entry's lookout gadget (kind 12) of mode 0 reveals 100 tiles, of mode 1 the
-// radius of the character's linked row / 300 in a circle, any other 2; modifier 135 (1 or more) while its
+// radius of the character's linked row (with modifier 117 above 0, of the row kWideLookoutRow) / 300 in a
+// circle, any other 2; modifier 135 (1 or more) while its
 // current attack flies in kind 15, else 2.
 void characterSight(const ClientCharacterObject& c, const BattlePlayerEntry* entry, ObjectRowCache* rows,
                     SightSource& source) {
@@ -218,7 +224,9 @@ void characterSight(const ClientCharacterObject& c, const BattlePlayerEntry* ent
         source.radius = 100.0f;
     } else if (lookout->getGadgetMode() == 1) {
         const auto* data = dynamic_cast<const CharacterData*>(c.row);
-        const GameData* linked = data != nullptr ? data->getLinkedCharacter() : nullptr;
+        const GameData* linked = entry->stat(kWideLookoutModifier) > 0
+                                     ? DataTables::findInTable(String(kWideLookoutRow), 16, c.row)
+                                     : data != nullptr ? data->getLinkedCharacter() : nullptr;
         const ObjectRow* linkedRow = linked != nullptr && rows != nullptr ? rows->fromData(linked) : nullptr;
         source.radius = linkedRow != nullptr ? static_cast<float>(linkedRow->radius) / 300.0f : 0.0f;
         source.round = true;
