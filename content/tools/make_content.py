@@ -1166,8 +1166,9 @@ table(6, [
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
     # The ember is drawn from the main clip file: its two halves (ChildClips) stop at random frames
     # (StartFrameMode 2), then follow the flight (ProgressFrames).
-    # It flies as the prop model, its trail (ember_trail) at the model's camera node.
-    ("ember", {"StartOffset": True, "Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
+    # It flies as the prop model, its trail (ember_trail) at the model's camera node. Its glow is drawn
+    # upright whichever way it flies (RotationMode 3).
+    ("ember", {"RotationMode": 3, "StartOffset": True, "Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
                "Percent1": 100, "Int5": 60, "Table07Row3": "ember_trail", "Model": "prop", "ModelEnemy": "prop",
                "Text3": MAIN_CLIP, "ChildClips": True, "StartFrameMode": 2, "ProgressFrames": True,
                # Tinted: a warmer glow (a little red added, green and blue toned down).
@@ -1227,7 +1228,9 @@ table(6, [
           ("PitchFrames", B), ("Tinted", B), ("TintAddRed", I), ("TintAddGreen", I), ("TintAddBlue", I), ("TintMultiplyRed", I),
           ("TintMultiplyGreen", I), ("TintMultiplyBlue", I),
           # The local player's shot starts off where its predicted character is drawn; the two trail variants.
-          ("StartOffset", B), ("TrailVariantA", B), ("TrailVariantB", B)])
+          ("StartOffset", B), ("TrailVariantA", B), ("TrailVariantB", B),
+          # How a shot's clip shows its direction (empty: by Int25 and PitchFrames).
+          ("RotationMode", I)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]

@@ -135,6 +135,34 @@ TEST_F(CharacterModelTest, AnAppearanceWithoutItsFirstAnimationGetsNoMixer) {
     definition->setText6(kept);
 }
 
+// An animated model's parts stand with their y and z axes exchanged; a model without animations keeps the
+// base matrices its assembly gave its parts.
+TEST_F(CharacterModelTest, OnlyAnAnimatedModelsPartsExchangeTheirYAndZAxes) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    Table44Data* definition = archer->getDefaultAppearance()->getPartner().get();
+    ASSERT_NE(definition, nullptr);
+    AssembledModel assembled;
+    ASSERT_GT(assembleModel(archer->getDefaultAppearance(), &assembled, String()), 0);
+    ASSERT_FALSE(assembled.parts.empty());
+    const Matrix4 exchanged = Matrix4::fromRows(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
+    const String kept = definition->getText6();
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "without animations");
+        if (!animated) definition->setText6(String("no_such_animation"));
+        CharacterModel model(nullptr, archer, nullptr);
+        ASSERT_EQ(model.mixer() != nullptr, animated);
+        ASSERT_EQ(model.model()->parts.size(), assembled.parts.size());
+        for (size_t i = 0; i < assembled.parts.size(); ++i) {
+            const Matrix4& expected = animated ? exchanged : assembled.parts[i].baseMatrix;
+            for (int k = 0; k < 16; ++k) {
+                EXPECT_FLOAT_EQ(model.model()->parts[i].baseMatrix.m[k], expected.m[k]) << "part " << i << " element " << k;
+            }
+        }
+    }
+    definition->setText6(kept);
+}
+
 TEST_F(CharacterModelTest, AssemblyTakesTheListedPartsAndSkipsMissingOnes) {
     CharacterData* archer = character("archer");
     ASSERT_NE(archer, nullptr);

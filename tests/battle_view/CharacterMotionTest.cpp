@@ -195,6 +195,43 @@ struct MovingArcher {
     }
 };
 
+// Effects that turn with a character face its model's body: 180 minus the body yaw, which settles on the
+// facing (facing 0 is the yaw 90); a character drawn flat, without a model, faces 0.
+TEST_F(CharacterMotionData, EffectsTurnWithTheModelsBody) {
+    const struct {
+        int32_t facing;
+        float bodyYaw;
+        int32_t direction; // modulo 360, within a degree
+    } cases[] = {{0, 90.0f, 90}, {90, 0.0f, 180}, {180, 270.0f, 270}, {45, 45.0f, 135}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.facing);
+        MovingArcher a(character("archer"));
+        ASSERT_NE(a.visual, nullptr);
+        const CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        a.hero.facing = a.hero.aimFacing = c.facing;
+        a.frames(40, 0.05f);
+        EXPECT_NEAR(model->bodyYaw, c.bodyYaw, 0.5f);
+        const EffectAnchor& anchor = *a.visual;
+        // Whole degrees toward zero of a yaw that settles to within half a degree.
+        const int32_t off = ((anchor.effectDirection() - c.direction) % 360 + 360) % 360;
+        EXPECT_TRUE(off <= 1 || off >= 359) << anchor.effectDirection();
+    }
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    ClientCharacterObject flat;
+    flat.id = 6;
+    flat.setPosition(300, 300, 0);
+    visuals.objectAdded(flat);
+    auto* visual = dynamic_cast<CharacterVisual*>(flat.getVisual());
+    ASSERT_NE(visual, nullptr);
+    ASSERT_EQ(visual->characterModel(), nullptr);
+    flat.facing = 120;
+    visual->update(flat, 0.05f);
+    EXPECT_EQ(visual->effectDirection(), 0);
+    visuals.objectRemoved(flat, flat.id);
+}
+
 TEST_F(CharacterMotionData, TheModelWalksAttacksAndTurnsWithItsCharacter) {
     MovingArcher a(character("archer"));
     ASSERT_NE(a.visual, nullptr);

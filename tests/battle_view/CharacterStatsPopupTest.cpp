@@ -223,6 +223,37 @@ TEST_F(CharacterStatsPopupTest, StatsRowsFollowTheCardsAndCountUpWhenAnimated) {
     EXPECT_EQ(CharacterStatsPopup::create(0, nullptr, &player), nullptr);
 }
 
+// The stats popup shows what the player's upgrades add to the archer's attack card (400: a twentieth, 20,
+// a step) and super card (900: 45 a step): hidden before the first upgrade; the upgrade preview shows the
+// row at every level with one step's growth beside it.
+TEST_F(CharacterStatsPopupTest, UpgradeRowsShowWhatTheUpgradesAddToTheAttackAndTheSuper) {
+    ASSERT_NE(archer(), nullptr);
+    const struct {
+        int mode;
+        int32_t level;
+        const char* attack; // nullptr: hidden
+        const char* super;
+    } cases[] = {
+        {0, 1, nullptr, nullptr},
+        {0, 3, "40", "90"},
+        {0, 11, "200", "450"},
+        {CharacterStatsPopup::kUpgradePreview, 1, "0 +20", "0 +45"},
+        {CharacterStatsPopup::kUpgradePreview, 3, "40 +20", "90 +45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " level " << c.level);
+        PlayerState player;
+        player.setLevel(archer(), c.level);
+        auto stats = CharacterStatsPopup::create(c.mode, archer(), &player);
+        ASSERT_NE(stats, nullptr);
+        EXPECT_EQ(stats->isRowShown(cs::kAttackUpgradeRow), c.attack != nullptr);
+        EXPECT_EQ(stats->isRowShown(cs::kSuperUpgradeRow), c.super != nullptr);
+        EXPECT_EQ(stats->rowValue(cs::kAttackUpgradeRow), String(c.attack != nullptr ? c.attack : ""));
+        EXPECT_EQ(stats->rowValue(cs::kSuperUpgradeRow), String(c.super != nullptr ? c.super : ""));
+        if (c.attack != nullptr) EXPECT_EQ(stats->rowLabel(cs::kAttackUpgradeRow), String("From upgrades"));
+    }
+}
+
 TEST_F(CharacterStatsPopupTest, ATooltipAndItsRowsPlayTheirOpeningEachTimeShown) {
     ASSERT_NE(archer(), nullptr);
     auto popup = CharacterPopup::create(archer(), nullptr);

@@ -20,6 +20,8 @@
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/view/ObjectVisuals.h"
+#include "data/CsvRow.h"
+#include "data/CsvTable.h"
 #include "data/rows/ProjectileData.h"
 #include "data/ResourceRegistry.h"
 #include "battle_view/view/EffectPlayers.h"
@@ -27,6 +29,7 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table18Data.h"
 #include "ui/ClipFile.h"
+#include "ui/Matrix2x3.h"
 #include "ui/MovieClip.h"
 
 // The visuals of shots and arena objects over the sample data: a shot samples its motion only on frames
@@ -321,6 +324,65 @@ TEST_F(ObjectVisualsTest, TheScreenDirectionPicksTheDirectionFrame) {
         EXPECT_EQ(visual.effectDirection(), c.angle);
     }
     BattleEffect::setViewMirrored(false);
+}
+
+// The row's rotation mode decides how the ember's clip shows a flight down the map (screen angle 270):
+// direction frames (1) and an upright clip (3) are drawn unturned, pitch frames (2) and mode 0 turned to the
+// screen direction; an empty cell, or a value that is no mode, leaves it to the older columns (the ember has
+// neither direction nor pitch frames there, so it turns).
+TEST_F(ObjectVisualsTest, TheRotationModeChoosesFramesAndTurning) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    auto* data = const_cast<ProjectileData*>(dynamic_cast<const ProjectileData*>(row(6, "ember")));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getRotationMode(), 3) << "the sample ember is drawn upright";
+    CsvRow* cells = data->getCsvRow();
+    ASSERT_NE(cells, nullptr);
+    const int column = cells->getColumnIndex("RotationMode");
+    ASSERT_GE(column, 0);
+    const struct {
+        const char* cell;
+        int32_t mode;
+        bool turned, directionFrames, pitchFrames;
+    } cases[] = {
+        {"3", 3, false, false, false}, {"0", 0, true, false, false},
+        {"1", 1, false, true, false},  {"2", 2, true, false, true},
+        {"", ProjectileData::kRotationByOlderColumns, true, false, false},
+        {"7", ProjectileData::kRotationByOlderColumns, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell \"" << c.cell << "\"");
+        cells->getTable()->setCell(String(c.cell), column, cells->getFirstLine());
+        EXPECT_EQ(data->getRotationMode(), c.mode);
+        EXPECT_EQ(data->showsDirectionFrames(), c.directionFrames);
+        EXPECT_EQ(data->showsPitchFrames(), c.pitchFrames);
+        ClientProjectileObject shot(data);
+        shot.id = 9;
+        shot.team = 0;
+        shot.setPosition(600, 450, 0);
+        shot.displayAngle = 90;
+        ProjectileVisual visual(shot, &scene, &effects, nullptr);
+        visual.update(shot, 0.016f);
+        ASSERT_EQ(visual.screenAngle, 270);
+        const auto* main = dynamic_cast<const MovieClip*>(visual.mainHolder().getChildAt(0));
+        ASSERT_NE(main, nullptr);
+        const Matrix2x3& m = main->getMatrix();
+        const float sx = visual.scaleX;
+        EXPECT_NEAR(m.a, c.turned ? 0.0f : sx, 1e-4f);
+        EXPECT_NEAR(m.b, c.turned ? -sx : 0.0f, 1e-4f);
+        EXPECT_EQ(visual.directionFrame, c.directionFrames ? 1 : -1) << "270 degrees of the clip's two frames";
+        visual.release();
+    }
+    cells->getTable()->setCell(String("3"), column, cells->getFirstLine());
+    // The arrow leaves the cell empty: its Int25 direction frames keep it unturned, as before the column.
+    const auto* arrowRow = dynamic_cast<const ProjectileData*>(row(6, "arrow"));
+    ASSERT_NE(arrowRow, nullptr);
+    EXPECT_EQ(arrowRow->getRotationMode(), ProjectileData::kRotationByOlderColumns);
+    EXPECT_TRUE(arrowRow->showsDirectionFrames());
+    EXPECT_TRUE(arrowRow->drawnUnturned());
+    const auto* volley = dynamic_cast<const ProjectileData*>(row(6, "arrow_volley"));
+    ASSERT_NE(volley, nullptr);
+    EXPECT_TRUE(volley->showsPitchFrames());
 }
 
 TEST_F(ObjectVisualsTest, AnEndedShotPlaysItsEndEffectAndHides) {

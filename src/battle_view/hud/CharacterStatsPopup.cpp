@@ -52,6 +52,7 @@ constexpr const char* kOwnLabels[][2] = {
     {"TID_BADGE_FLAG", "Badge"},            {"TID_BADGE_FIFTH", "Badge"},
     {"TID_BADGE_CLASS_B", "Class"},         {"TID_BADGE_FORMS", "Forms"},
     {"TID_STAT_FOLLOW_UP", "Follow-up"},    {"TID_STAT_SUPER_POWER", "Power"},
+    {"TID_STAT_UPGRADES", "From upgrades"},
 };
 
 // A localized key's text; for the popup's own keys without a text their built-in text, for other keys
@@ -95,6 +96,8 @@ std::shared_ptr<ClipFile> makeCharacterStatsFile() {
                                         {10, cs::kAttackValueRows[1]},
                                         {10, cs::kAttackExtraRow},
                                         {10, cs::kDurationRow},
+                                        {10, cs::kAttackUpgradeRow},
+                                        {10, cs::kSuperUpgradeRow},
                                         {11, cs::kSuperHeading},
                                         {11, cs::kSuperTitle},
                                         {11, cs::kSuperText},
@@ -360,6 +363,16 @@ void CharacterStatsPopup::fillFurtherSuperRows(const Table20Data* super, int& us
     }
 }
 
+void CharacterStatsPopup::fillUpgradeRow(const char* rowName, const CharacterData* form, int32_t cardIndex) {
+    hideRow(rowName);
+    const bool preview = mode == kUpgradePreview;
+    const int32_t added = upgradeStepValue(form, cardIndex, 0, level());
+    if (added <= 0 && !preview) {
+        return;
+    }
+    setRow(rowName, String("TID_STAT_UPGRADES"), statValueText(added, upgradeStepValue(form, cardIndex, 0, 2), preview, 0));
+}
+
 void CharacterStatsPopup::refresh() {
     spare_.reset();
     countUps_.clear();
@@ -429,6 +442,8 @@ void CharacterStatsPopup::refresh() {
         setRow(cs::kAttackExtraRow, card2 != nullptr ? card2->getText2() : String(),
                cardValueText(card2, 2, 0, 0, cs::kAttackExtraRow));
     }
+    // What the upgrades add to the main attack.
+    fillUpgradeRow(cs::kAttackUpgradeRow, form, 2);
     // 8. The duration row of kind 3.
     hideRow(cs::kDurationRow);
     if (form != nullptr && form->getKind() == 3) {
@@ -443,6 +458,7 @@ void CharacterStatsPopup::refresh() {
     setText(cs::kSuperText, attackDescription(card3, super));
     setState(getClip(), cs::kSuperState,
              super != nullptr && super->kind == 15 ? 3 : card3 != nullptr && card3->getFlag1() ? 3 : 2);
+    fillUpgradeRow(cs::kSuperUpgradeRow, form, 3);
     // 10. The six super rows.
     for (const char* row : cs::kSuperRows) {
         hideRow(row);

@@ -49,6 +49,11 @@ inline constexpr const char* kAttackRows[2] = {"attack_stat_1", "attack_stat_2"}
 inline constexpr const char* kAttackValueRows[2] = {"attack_value_1", "attack_value_2"};
 inline constexpr const char kAttackExtraRow[] = "attack_extra";
 inline constexpr const char kDurationRow[] = "duration_row";
+// What the player's upgrades of the character add to the first value of the main attack's and the super's
+// cards (upgradeStepValue at the player's level; in upgrade preview with one step's growth beside it),
+// shown while it is above 0 or in upgrade preview.
+inline constexpr const char kAttackUpgradeRow[] = "attack_upgrade";
+inline constexpr const char kSuperUpgradeRow[] = "super_upgrade";
 inline constexpr const char kSuperHeading[] = "super_heading";
 inline constexpr const char kSuperTitle[] = "super_title";
 inline constexpr const char kSuperText[] = "super_text";
@@ -133,6 +138,7 @@ private:
     void fillAttackRows(const Table23Data* card, const Table20Data* attack, const char* const* rowNames, int rowCount,
                         int& used);
     void fillFurtherSuperRows(const Table20Data* super, int& used);
+    void fillUpgradeRow(const char* rowName, const CharacterData* form, int32_t cardIndex);
 
     struct CountUp {
         String rowName;

@@ -271,9 +271,12 @@ void CharacterModel::construct() {
     const String clipName = clipDefinition != nullptr ? clipDefinition->getClipText(1) : String();
     makeStillClipTexture(clipName.isEmpty() ? nullptr : findInTable30(clipName, appearanceRow));
     bindAnimations();
-    // The parts stand with their y and z axes exchanged (the files are z-up).
-    for (AssembledPart& part : pose_->model.parts) {
-        part.baseMatrix = Matrix4::fromRows(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
+    // An animated model's parts stand with their y and z axes exchanged (the files are z-up); a model
+    // without animations keeps its parts as assembled.
+    if (mixer() != nullptr) {
+        for (AssembledPart& part : pose_->model.parts) {
+            part.baseMatrix = Matrix4::fromRows(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
+        }
     }
     const Table44Data* definition = appearanceRow != nullptr ? appearanceRow->getPartner().get() : nullptr;
     const Table29Data* ownAppearance = characterRow != nullptr ? characterRow->getDefaultAppearance() : nullptr;

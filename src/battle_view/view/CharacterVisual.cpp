@@ -315,6 +315,11 @@ bool CharacterVisual::resolveEffectPoint(const String& name, float& px, float& p
     return true;
 }
 
+int32_t CharacterVisual::effectDirection() const {
+    if (model_ == nullptr || !std::isfinite(model_->bodyYaw)) return 0;
+    return static_cast<int32_t>(180.0f - std::fmod(model_->bodyYaw, 360.0f));
+}
+
 void CharacterVisual::drawnHolders(std::vector<DrawnHolder>& out) const {
     out.push_back({&mainHolder(), layer(), static_cast<uint8_t>(layerFlag())});
     if (model_ == nullptr || overlayClip != nullptr) out.push_back({overlay_.get(), 1, 1});

@@ -62,6 +62,9 @@ public:
     // as the model's scene node places it (the battle scene's units), with its scale; false without a
     // model, before the model stands in the scene, or without such a node.
     bool resolveEffectPoint(const String& name, float& px, float& py, float& h, float& s) const override;
+    // Effects that turn with the character face its model's body: 180 minus the model's body yaw (whole
+    // degrees, toward zero); 0 without a model.
+    int32_t effectDirection() const override;
     // The character's work of the frame before its bars and colours: the animation state, footsteps and
     // footprints, the attack pose and the attack clock.
     virtual void preUpdate(float dt);

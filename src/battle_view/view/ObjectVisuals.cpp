@@ -162,7 +162,9 @@ ProjectileVisual::ProjectileVisual(const ClientBattleObject& object, const Visua
         }
         childClips_ = data->hasChildClips();
         progressFrames_ = data->hasProgressFrames();
-        pitchFrames_ = data->hasPitchFrames();
+        pitchFrames_ = data->showsPitchFrames();
+        directionFrames_ = data->showsDirectionFrames();
+        unturned_ = data->drawnUnturned();
         if (mainClip_ != nullptr) {
             auto* first = dynamic_cast<MovieClip*>(mainClip_->getChildByName(kFrameClipAName));
             auto* second = dynamic_cast<MovieClip*>(mainClip_->getChildByName(kFrameClipBName));
@@ -391,15 +393,16 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
         modelPercent = percent * blended;
         if (!stretches) scaleX = scaleY = static_cast<float>(modelPercent) * 0.0001f;
     }
-    // Rotation mode 1: a clip of direction frames (the row's Int25 frames, none when 0) shows the frame
-    // of the screen direction.
-    if (data != nullptr && data->getInt25() > 0) {
-        const int32_t frames = std::min(data->getInt25(), 360);
+    // Rotation mode 1: a clip of direction frames shows the frame of the screen direction (of the row's
+    // Int25 frames when it gives them, else of the clip's own).
+    if (directionFrames_) {
+        const int32_t given = data != nullptr ? data->getInt25() : 0;
+        const int32_t frames = given > 0 ? std::min(given, 360) : mainClip_ != nullptr ? std::max(mainClip_->getFrameCount(), 1) : 1;
         directionFrame = std::clamp(screenAngle * frames / 360, 0, frames - 1);
     }
     if (mainClip_ != nullptr) {
         const int32_t clipFrames = std::max(mainClip_->getFrameCount(), 1);
-        if (directionFrame >= 0) {
+        if (directionFrames_) {
             mainClip_->gotoAndStop(std::clamp(screenAngle * clipFrames / 360, 0, clipFrames - 1));
         }
         // Pitch frames: while the battle plays and the shot flies, the frame of its last motion's pitch.
@@ -424,7 +427,8 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
         if (shot->flagA) {
             mainClip_->gotoAndStop(std::min(1, clipFrames - 1));
         }
-        const float r = directionFrame >= 0 ? 0.0f : static_cast<float>(screenAngle) * 3.14159265f / 180.0f;
+        // Direction frames (mode 1) and upright clips (mode 3) are drawn unturned.
+        const float r = unturned_ ? 0.0f : static_cast<float>(screenAngle) * 3.14159265f / 180.0f;
         mainClip_->setMatrix({scaleX * std::cos(r), scaleX * std::sin(r), -scaleY * std::sin(r), scaleY * std::cos(r), 0.0f, 0.0f});
     }
     mainHolder().setVisible(!hidden);

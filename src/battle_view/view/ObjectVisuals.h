@@ -162,6 +162,9 @@ private:
     bool childClips_ = false;
     bool progressFrames_ = false;
     bool pitchFrames_ = false;
+    // The row's rotation mode: direction frames (1), and a clip drawn unturned (1 and 3).
+    bool directionFrames_ = false;
+    bool unturned_ = false;
     int32_t displayAngle_ = 0;
     bool trailStarted_ = false;
 };

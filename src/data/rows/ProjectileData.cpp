@@ -1,5 +1,6 @@
 #include "data/rows/ProjectileData.h"
 
+#include "data/CsvRow.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
@@ -164,6 +165,31 @@ void ProjectileData::createReferences() {
     flight_.int3 = int3_;
     flight_.int40 = int40_;
     flight_.flag20 = flag20_;
+}
+
+int32_t ProjectileData::getRotationMode() const {
+    // A file without the column, or a row with an empty cell, leaves the choice to the older columns.
+    const CsvRow* cells = getCsvRow();
+    if (cells == nullptr || cells->getColumnIndex(String("RotationMode")) < 0 || cells->isEmptyAt("RotationMode", 0)) {
+        return kRotationByOlderColumns;
+    }
+    const int32_t mode = getIntByColumnName(String("RotationMode"));
+    return mode >= 0 && mode <= 3 ? mode : kRotationByOlderColumns;
+}
+
+bool ProjectileData::showsDirectionFrames() const {
+    const int32_t mode = getRotationMode();
+    return mode == kRotationByOlderColumns ? getInt25() > 0 : mode == 1;
+}
+
+bool ProjectileData::showsPitchFrames() const {
+    const int32_t mode = getRotationMode();
+    return mode == kRotationByOlderColumns ? hasPitchFrames() : mode == 2;
+}
+
+bool ProjectileData::drawnUnturned() const {
+    const int32_t mode = getRotationMode();
+    return mode == kRotationByOlderColumns ? getInt25() > 0 : mode == 1 || mode == 3;
 }
 
 bool ProjectileData::hasPercentModifier() const {

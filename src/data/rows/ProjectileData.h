@@ -89,6 +89,17 @@ public:
     bool isTinted() const { return getBoolByColumnName(String("Tinted")); }
     // PitchFrames: the clip's frames show the shot's pitch (rotation mode 2), turned to its screen direction.
     bool hasPitchFrames() const { return getBoolByColumnName(String("PitchFrames")); }
+    // RotationMode: how the shot's clip shows its direction: 1 direction frames (the frame of the screen
+    // direction, drawn unturned), 2 pitch frames (turned to the screen direction), 3 drawn unturned with
+    // no frame chosen, 0 turned to the screen direction. A row that leaves it empty (or gives another
+    // value) keeps what the older columns say: direction frames with Int25 above 0, pitch frames with
+    // PitchFrames (both may be set then).
+    static constexpr int32_t kRotationByOlderColumns = -1;
+    int32_t getRotationMode() const;
+    bool showsDirectionFrames() const;
+    bool showsPitchFrames() const;
+    // The clip is drawn unturned (modes 1 and 3).
+    bool drawnUnturned() const;
     int32_t getTintColumn(const char* name) const { return getIntByColumnName(String(name)); }
     int32_t getInt5() const { return cellInt(projectile_texts::kInt5); }
     int32_t getInt15() const { return cellInt(projectile_texts::kInt15); }
