@@ -1797,6 +1797,7 @@ text("TID_STAT_ROW_GROWTH", "<VALUE> +<GROWTH>", "<VALUE> +<GROWTH>", "<VALUE> +
 # The character stats popup's labels and templates.
 text("TID_STAT_HITPOINTS", "Health", "Leben", "Vie")
 text("TID_STAT_COUNT", "Shots", "Schüsse", "Tirs")
+text("TID_STAT_UPGRADES", "From upgrades", "Durch Verbesserungen", "Par améliorations")
 text("TID_STAT_RELOAD", "Reload", "Nachladen", "Rechargement")
 text("TID_STAT_RANGE", "Range", "Reichweite", "Portée")
 text("TID_STAT_PERCENT_ROW", "Effect", "Wirkung", "Effet")
