@@ -104,7 +104,7 @@ void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& fra
         collectScoreEvents(state);
     }
     runAnnouncement(dt);
-    updateKillFeed(state, dt);
+    updateKillFeed(state, frame, dt);
     updateHints(state, frame, dt);
     updateTeamFlags(state);
     updateScoreRace(state, frame);
@@ -290,7 +290,7 @@ String BattleHud::buildAnnouncementText(const ClientBattleState& state, int32_t 
     return hudMessage(key, entry.name, entry.points);
 }
 
-void BattleHud::updateKillFeed(const ClientBattleState& state, float dt) {
+void BattleHud::updateKillFeed(const ClientBattleState& state, const BattleHudFrame& frame, float dt) {
     const int32_t tick = state.getTick();
     if (tick > lastKillEventTick) {
         const int32_t local = state.getLocalTeam();
@@ -352,6 +352,7 @@ void BattleHud::updateKillFeed(const ClientBattleState& state, float dt) {
         }
         context.relativeColours = relativeColours;
     }
+    context.muted = frame.muted;
     context.playKillSound = [this](bool fromLeft) { emitSound(fromLeft ? "kill_enemy" : "kill_ally"); };
     teamKillFeed.update(dt, context);
     ownDeathFeed.update(dt, context);
