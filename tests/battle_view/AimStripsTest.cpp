@@ -3,11 +3,13 @@
 #include "SampleDataTest.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "battle/BattleInputMessage.h"
 #include "battle_view/state/BattleAim.h"
+#include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -149,6 +151,46 @@ TEST_F(AimStripsTest, TheTintTellsWhetherTheAttackIsReady) {
     EXPECT_EQ(manager->aimIndicators.stripTint.add[0], 255);
     EXPECT_EQ(manager->aimIndicators.stripTint.add[1], 255);
     EXPECT_FLOAT_EQ(manager->aimIndicators.stripTint.alpha, 0.5f);
+    manager->controls.superActive = false;
+}
+
+TEST_F(AimStripsTest, AGuideThatWouldRefuseTheSuperAimTakesTheGoldOffTheSector) {
+    // The attack stick is held 300 pixels to the right of its centre; the guide's point lies 880 units
+    // along that aim, as far behind the shooter, or nowhere.
+    manager->aimTouchId = -1;
+    manager->controls.joystickOrigin[0] = 400.0f;
+    manager->controls.joystickOrigin[1] = 400.0f;
+    manager->controls.joystickPoint[0] = 700.0f;
+    manager->controls.joystickPoint[1] = 400.0f;
+    const AimRules super{.rangeUnits = 20, .passesWalls = true, .hasProjectile = true};
+    const IntPoint target = manager->aimTargetPoint(&shooter, super, 0, 0);
+    const double dx = target.x - shooter.x, dy = target.y - shooter.y, d = std::hypot(dx, dy);
+    ASSERT_GT(d, 100.0);
+    const auto along = [&](double units) {
+        return std::array<int32_t, 2>{static_cast<int32_t>(shooter.x + dx / d * units),
+                                      static_cast<int32_t>(shooter.y + dy / d * units)};
+    };
+    struct Case {
+        const char* name;
+        std::array<int32_t, 2> point;
+        int32_t sectorAdd;
+    };
+    const Case cases[] = {{"the point is on the aim's line", along(880.0), 255},
+                          {"the point lies behind the shooter", along(-880.0), 0},
+                          {"a step without a point takes any aim", {-1, -1}, 255}};
+    for (const Case& c : cases) {
+        GuideStep step;
+        step.aimPoint[0] = c.point[0];
+        step.aimPoint[1] = c.point[1];
+        manager->battleGuide = std::make_unique<BattleGuide>(std::vector<GuideStep>{step});
+        manager->controls.superActive = true;
+        manager->aimIndicators.landingPoint = target;
+        manager->updateAimIndicators(shooter, super, true, true, false);
+        EXPECT_EQ(manager->aimIndicators.sectorTint.add[0], c.sectorAdd) << c.name;
+        EXPECT_EQ(manager->aimIndicators.sectorTint.add[1], c.sectorAdd) << c.name;
+        EXPECT_EQ(manager->aimIndicators.stripTint.add[0], 255) << c.name << ": the strips stay gold";
+    }
+    manager->battleGuide.reset();
     manager->controls.superActive = false;
 }
 

@@ -517,6 +517,19 @@ void ClientBattleManager::updateAimIndicators(const ClientBattleObject& object, 
         tint.add[0] = tint.add[1] = 255;
         tint.alpha = allowed ? 0.5f : 0.25f;
         shown.stripTint = shown.sectorTint = shown.markerTint = tint;
+        // A guide that would refuse this aim of the super takes the gold off its sector. The reach is the
+        // attack's range and 6 more for an object of level 2 or more, as the guide counts it.
+        if (battleGuide != nullptr) {
+            const ClientBattleState* s = state();
+            const BattlePlayerEntry* entry = s != nullptr ? s->player(object.ownerIndex) : nullptr;
+            const IntPoint target =
+                aimTargetPoint(&object, attack, entry != nullptr ? std::clamp(entry->rangeBonus, 0, 1000) : 0, 0);
+            const int32_t reach = attack.rangeUnits + (character != nullptr && character->level >= 2 ? 6 : 0);
+            battleGuide->arenaMap = mode_.arenaMap();
+            if (!battleGuide->acceptsAim(object.x, object.y, target.x, target.y, reach)) {
+                shown.sectorTint.add[0] = shown.sectorTint.add[1] = 0;
+            }
+        }
     }
 }
 
