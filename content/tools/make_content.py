@@ -1191,8 +1191,9 @@ table(6, [
                # Its shooter's sight is blocked by hiding tiles instead of walls (SightByHides).
                "SightByHides": True}),
     # A pod thrown at a point on the ground (Flag6: a shot for the point, sprayed over at least Int31
-    # units); no shipping character throws it.
-    ("seed_pod", {"Int1": 200, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600}),
+    # units) that no shipping character throws;
+    # units); its thrown path falls under a gravity of 300 (a tenth of it a step).
+    ("seed_pod", {"Int1": 200, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600, "Gravity": 300}),
     # A hex no shipping character fires; the firing code gives each of its shots: a standard explosion of
     # 80 where it ends (Int34), 50 healing for its own player's objects (Int35), 40 more damage on a
     # character at or below 30 % of its maximum (Int37, Int38), tag 2 and value 7 for its ring characters
@@ -1230,7 +1231,10 @@ table(6, [
           # The local player's shot starts off where its predicted character is drawn; the two trail variants.
           ("StartOffset", B), ("TrailVariantA", B), ("TrailVariantB", B),
           # How a shot's clip shows its direction (empty: by Int25 and PitchFrames).
-          ("RotationMode", I)])
+          ("RotationMode", I),
+          # A thrown shot's gravity (the aim's arc takes a tenth of it a step, a fourteenth when it falls
+          # steeply, half when it flies flat) and its steep fall.
+          ("Gravity", I), ("HeavyFlight", B)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
@@ -1423,7 +1427,7 @@ MODEL_SCALE = {"Factor1": 400}
 BARS = {"BarClip": MAIN_CLIP, "BarHeight": 90, "UpgradeMaximum": 5}
 table(16, [
     # Highlight 1: the archer is the player's highlighted character (its mark, the home's character badge).
-    ("archer", {**CHARGE_RATES, "Highlight": 1, "SightFlag1": True, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
+    ("archer", {**CHARGE_RATES, "AimWidth": 40, "Highlight": 1, "SightFlag1": True, **MODEL_SCALE, **BARS, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
@@ -1544,7 +1548,9 @@ table(16, [
 # The characters' model materials: an override model and the row's own base and second textures (the
 # Alt pair for the other side).
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
-          ("TextureBAlt", S)])
+          ("TextureBAlt", S),
+          # The width the aim's strip adds to a shot of an attack row flagged WidensAim (logic units).
+          ("AimWidth", I)])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
 text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance des anneaux de braises.")
@@ -1621,7 +1627,8 @@ table(20, [
     # AttackLength: the volley takes 250 ms; the archer's voice follows it.
     # AnimRate: its attack animation's rate; its length comes from the archer's attack card (AnimLength).
     # ValueBonus: what the volley adds to the value of an ability that names it as its BonusRow.
-    ("volley", {"Kind": "Kind1", "AttackLength": 250, "ValueBonus": 50, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
+    # WidensAim: its aim strip adds the archer's AimWidth to the arrows' width.
+    ("volley", {"Kind": "Kind1", "WidensAim": True, "AttackLength": 250, "ValueBonus": 50, "AnimRate": 2, "Int1": 3, "Int2": 1000, "Projectile": "arrow_volley", "Character": "archer",
                 "Effect1": "hit_spark", "Effect3": "glow", "Sound": "hit", "Table17Row2": "volley_altar",
                 "Text1": text("TID_VOLLEY_DESC", "Three arrows at once.", "Drei Pfeile auf einmal.",
                               "Trois flèches à la fois.")}),
@@ -1705,7 +1712,9 @@ table(20, [
           # slot's charge / 1000 for an AnimByCharge row fired with two uses or more.
           ("AnimRate", I), ("AnimLength", I), ("AnimByCharge", B),
           # BonusRow: the table-20 row whose ValueBonus adds to this row's value (Int19) when it is of kind 1.
-          ("BonusRow", S), ("ValueBonus", I)])
+          ("BonusRow", S), ("ValueBonus", I),
+          # WidensAim: the aim's strip is as wide as the shot and its character's AimWidth together.
+          ("WidensAim", B)])
 
 # ---- table 21, 22: lists of characters and amounts ----
 table(21, [

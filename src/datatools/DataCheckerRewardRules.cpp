@@ -374,7 +374,7 @@ void checkMusicUsage(DataChecker& checker) {
         }
         if (users47[static_cast<size_t>(j)] >= 0) {
             const GameData* user = table47->rowAt(users47[static_cast<size_t>(j)]);
-            addFormatted(checker, nullptr, kMusicUsageDisabledFormat, name, user->getName().c_str());
+            addFormatted(checker, nullptr, kMapMusicDisabledFormat, name, user->getName().c_str());
         }
         if (fixed[static_cast<size_t>(j)]) {
             addFormatted(checker, nullptr, kMusicUsageDisabledFormat, name, kFixedMusicUserText);

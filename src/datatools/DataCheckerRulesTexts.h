@@ -474,6 +474,8 @@ inline constexpr int kLastCachedMusicRow = 64;
 inline constexpr const char kMusicUsageNoMusicFormat[] = "Table-41 row '%s' names no music row";
 // Music row name, user name.
 inline constexpr const char kMusicUsageDisabledFormat[] = "Music row '%s' is disabled but used by '%s'";
+// Music row name, table-47 row (arena map) name.
+inline constexpr const char kMapMusicDisabledFormat[] = "Music row '%s' is disabled but arena map '%s' plays it";
 // The user name of the cached and fixed music rows.
 inline constexpr const char kFixedMusicUserText[] = "the fixed music rows";
 // A music row that no row uses, no table-48 row names and that is not disabled: its name.

@@ -46,6 +46,8 @@ TEST(AimIndicatorsTest, StraightPathsStopAtWallsOrBounceOffThem) {
          {2600.0f, 1500.0f, 0.0f}, 4, 210.0f, 1500.0f, 20.0f}, // 2000 less the way to the wall, back
         {"twin shots bounce at most 600 units", {.rangeUnits = 20, .bounces = true, .twinShots = true},
          {2600.0f, 1500.0f, 0.0f}, 4, 805.0f, 1500.0f, 20.0f},
+        {"a line without a shot goes on off the wall, a bounce range aside",
+         {.rangeUnits = 20, .bounceRange = 300, .shot = false}, {2600.0f, 1500.0f, 0.0f}, 4, 210.0f, 1500.0f, 20.0f},
     };
     for (const Case& c : cases) {
         std::vector<AimPathPoint> path;
@@ -82,6 +84,23 @@ TEST(AimIndicatorsTest, ArcsRiseAndFallInAtMostAboutThirtyTwoPoints) {
             EXPECT_GT(middle.z, path.front().z) << c.throwSpeed;
             EXPECT_GT(middle.z, path.back().z) << c.throwSpeed;
         }
+    }
+    // A fixed distance or a flat flight counts the steps instead of the path's own 1850 units.
+    struct Counted {
+        int32_t arcDistance;
+        bool flat;
+        int32_t throwSpeed;
+        size_t points;
+    };
+    const Counted counted[] = {{2300, false, 1000, 47}, {4000, false, 1000, 41}, {0, true, 1000, 19},
+                               {0, true, 20000, 2}, {2300, false, 0, 2}};
+    for (const Counted& c : counted) {
+        std::vector<AimPathPoint> path;
+        buildAimPath({.shape = AimPathRules::Shape::kArc, .throwSpeed = c.throwSpeed, .arcDistance = c.arcDistance,
+                      .flatArc = c.flat},
+                     {0.0f, 1000.0f, 0.0f}, {2000.0f, 1000.0f, 0.0f}, nullptr, path);
+        ASSERT_EQ(path.size(), c.points) << c.arcDistance << " " << c.flat << " " << c.throwSpeed;
+        EXPECT_FLOAT_EQ(path.back().x, 2000.0f);
     }
     // A throw speed of 1 over the longest reach and the heaviest gravity: the steps stop at their bound and
     // the heights stay finite; the arc still ends at its end point.

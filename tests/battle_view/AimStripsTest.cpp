@@ -3,11 +3,13 @@
 #include "SampleDataTest.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "battle/BattleInputMessage.h"
 #include "battle_view/state/BattleAim.h"
+#include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -15,6 +17,8 @@
 #include "core/BattleRandom.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/state/BattleControls.h"
+#include "data/DataTables.h"
+#include "data/rows/Table20Data.h"
 
 namespace ql::test {
 namespace {
@@ -150,6 +154,46 @@ TEST_F(AimStripsTest, TheTintTellsWhetherTheAttackIsReady) {
     manager->controls.superActive = false;
 }
 
+TEST_F(AimStripsTest, AGuideThatWouldRefuseTheSuperAimTakesTheGoldOffTheSector) {
+    // The attack stick is held 300 pixels to the right of its centre; the guide's point lies 880 units
+    // along that aim, as far behind the shooter, or nowhere.
+    manager->aimTouchId = -1;
+    manager->controls.joystickOrigin[0] = 400.0f;
+    manager->controls.joystickOrigin[1] = 400.0f;
+    manager->controls.joystickPoint[0] = 700.0f;
+    manager->controls.joystickPoint[1] = 400.0f;
+    const AimRules super{.rangeUnits = 20, .passesWalls = true, .hasProjectile = true};
+    const IntPoint target = manager->aimTargetPoint(&shooter, super, 0, 0);
+    const double dx = target.x - shooter.x, dy = target.y - shooter.y, d = std::hypot(dx, dy);
+    ASSERT_GT(d, 100.0);
+    const auto along = [&](double units) {
+        return std::array<int32_t, 2>{static_cast<int32_t>(shooter.x + dx / d * units),
+                                      static_cast<int32_t>(shooter.y + dy / d * units)};
+    };
+    struct Case {
+        const char* name;
+        std::array<int32_t, 2> point;
+        int32_t sectorAdd;
+    };
+    const Case cases[] = {{"the point is on the aim's line", along(880.0), 255},
+                          {"the point lies behind the shooter", along(-880.0), 0},
+                          {"a step without a point takes any aim", {-1, -1}, 255}};
+    for (const Case& c : cases) {
+        GuideStep step;
+        step.aimPoint[0] = c.point[0];
+        step.aimPoint[1] = c.point[1];
+        manager->battleGuide = std::make_unique<BattleGuide>(std::vector<GuideStep>{step});
+        manager->controls.superActive = true;
+        manager->aimIndicators.landingPoint = target;
+        manager->updateAimIndicators(shooter, super, true, true, false);
+        EXPECT_EQ(manager->aimIndicators.sectorTint.add[0], c.sectorAdd) << c.name;
+        EXPECT_EQ(manager->aimIndicators.sectorTint.add[1], c.sectorAdd) << c.name;
+        EXPECT_EQ(manager->aimIndicators.stripTint.add[0], 255) << c.name << ": the strips stay gold";
+    }
+    manager->battleGuide.reset();
+    manager->controls.superActive = false;
+}
+
 TEST_F(AimStripsTest, AnAreaAttackShowsTheSectorTowardTheAim) {
     const AimIndicators& shown = aim({.kind = 0, .rangeUnits = 10, .spread = 90});
     EXPECT_TRUE(shown.sectorShown);
@@ -166,6 +210,86 @@ TEST_F(AimStripsTest, AnAreaAttackShowsTheSectorTowardTheAim) {
 
 // The aim reaches past the aimed point by the row's extra length; the sector's opening shows the spread that a
 // charge narrows, a volley cycle widens and the owner's overdrive replaces.
+TEST_F(AimStripsTest, ARowThatAsksForItWidensTheStripByItsShootersWidth) {
+    // The archer's row is 40 units wide; an 80-unit shot's strip is 120 wide only when its row asks for it.
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_EQ(archer->getIntByColumnName(String("AimWidth")), 40);
+    struct Case {
+        const char* name;
+        bool widens;
+        const GameData* shooterRow;
+        float width;
+    };
+    const Case cases[] = {{"the row asks: shot and shooter", true, archer, 120.0f},
+                          {"the row does not ask: the shot alone", false, archer, 100.0f},
+                          {"a shooter without a row adds nothing", true, nullptr, 100.0f}};
+    const GameData* saved = shooter.row;
+    for (const Case& c : cases) {
+        shooter.row = c.shooterRow;
+        AimRules rules{.rangeUnits = 20, .passesWalls = true, .hasProjectile = true, .projectileWidth = 80};
+        rules.widensByShooter = c.widens;
+        EXPECT_FLOAT_EQ(aim(rules).strips[0].width, c.width) << c.name;
+    }
+    shooter.row = saved;
+    // The sample volley is the row that asks for it.
+    const auto* volley = dynamic_cast<const Table20Data*>(DataTables::findInTable(String("volley"), 20, nullptr));
+    ASSERT_NE(volley, nullptr);
+    AimRules fromRow;
+    fromRow.addAimColumns(volley);
+    EXPECT_TRUE(fromRow.widensByShooter);
+}
+
+TEST_F(AimStripsTest, AThrowsArcStepsAtTheShotsSpeedUnderItsGravity) {
+    // Aimed 1000 units to the right: the arc runs from 150 units out, 850 units.
+    struct Case {
+        const char* name;
+        AimRules rules;
+        size_t points;
+        bool rises;
+    };
+    const Case cases[] = {
+        {"a thrown shot: 850 x 20 / 100 steps under a tenth of its gravity",
+         {.passesWalls = true, .lobbed = true, .hasProjectile = true, .projectileSpeed = 100, .projectileGravity = 300},
+         35, true},
+        {"without gravity it stays on the ground",
+         {.passesWalls = true, .lobbed = true, .hasProjectile = true, .projectileSpeed = 100}, 35, false},
+        {"a flat flight: 18000 / 100 steps",
+         {.passesWalls = true, .lobbed = true, .hasProjectile = true, .projectileSpeed = 100, .flatFlight = true,
+          .projectileGravity = 300},
+         37, true},
+        {"a shot of speed 0 counts as speed 1: the steps stop at their bound",
+         {.passesWalls = true, .lobbed = true, .hasProjectile = true, .projectileGravity = 300}, 34, true},
+        {"a placing throw of flight 9 counts 4000 units", {.kind = 2, .passesWalls = true, .flightKind = 9,
+                                                            .throwSpeed = 1000}, 41, true},
+        {"a placing throw of flight 3 counts its own 850", {.kind = 2, .passesWalls = true, .flightKind = 3,
+                                                             .throwSpeed = 1000}, 18, true},
+        {"a placing throw without a throw speed: one step", {.kind = 2, .passesWalls = true, .flightKind = 2}, 2,
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<AimPathPoint>& path = aim(c.rules).strips[0].points;
+        ASSERT_EQ(path.size(), c.points) << c.name;
+        EXPECT_FLOAT_EQ(path.back().x, 4000.0f) << c.name;
+        float top = 0.0f;
+        for (const AimPathPoint& p : path) {
+            ASSERT_TRUE(std::isfinite(p.z)) << c.name;
+            top = std::max(top, p.z);
+        }
+        EXPECT_EQ(top > 0.0f, c.rises) << c.name;
+    }
+    // A steep fall takes a fourteenth of the gravity a step instead of a tenth: a lower top.
+    const auto top = [this](bool heavy) {
+        AimRules thrown{.passesWalls = true, .lobbed = true, .hasProjectile = true, .projectileSpeed = 100,
+                        .heavyFlight = heavy, .projectileGravity = 300};
+        float best = 0.0f;
+        for (const AimPathPoint& p : aim(thrown).strips[0].points) best = std::max(best, p.z);
+        return best;
+    };
+    EXPECT_LT(top(true), top(false));
+    EXPECT_GT(top(true), 0.0f);
+}
+
 TEST_F(AimStripsTest, ThePathTakesTheRowsLengthAndTheSpreadOfThisMoment) {
     // The sector reaches 48 world units farther for 300 logic units of extra length.
     AimRules area{.kind = 0, .rangeUnits = 10, .spread = 90};

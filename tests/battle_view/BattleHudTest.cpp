@@ -166,17 +166,43 @@ TEST(BattleHudTest, KillListsOfANewSnapshotFillTheTwoFeedsOnce) {
     const_cast<BattlePlayerEntry*>(state.player(0))->killList = {{3, 1}};
     const_cast<BattlePlayerEntry*>(state.player(1))->killList = {{2, -1}};       // no player brought it about
     BattleHud hud;
-    hud.updateKillFeed(state, 0.05f);
+    hud.updateKillFeed(state, BattleHudFrame{}, 0.05f);
     EXPECT_EQ(hud.killEntriesAdded, 4);
     EXPECT_EQ(hud.ownDeathFeed.queued(), 2);
     EXPECT_EQ(hud.teamKillFeed.queued(), 2);
     EXPECT_EQ(hud.teamKillFeed.front()->killer, 0);
     EXPECT_EQ(hud.killVoicesScheduled, 1); // the local player's kill
     // The same snapshot again adds nothing.
-    hud.updateKillFeed(state, 0.05f);
+    hud.updateKillFeed(state, BattleHudFrame{}, 0.05f);
     EXPECT_EQ(hud.killEntriesAdded, 4);
     hud.teamKillFeed.update(4.0f, {});
     EXPECT_EQ(hud.teamKillFeed.front()->killer, -1);
+}
+
+TEST(BattleHudTest, TheKillSoundStaysSilentWhileTheSoundEffectsAreOff) {
+    const struct {
+        bool muted;
+        size_t sounds;
+    } cases[] = {{false, 1u}, {true, 0u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.muted ? "muted" : "sound on");
+        ClientBattleState state;
+        hudPlayers(state);
+        state.tick = 10;
+        const_cast<BattlePlayerEntry*>(state.player(2))->killList = {{0, 1}}; // one kill of the local team
+        BattleHud hud;
+        std::vector<String> played;
+        hud.playSound = [&played](const char* name) { played.push_back(String(name)); };
+        BattleHudFrame frame;
+        frame.muted = c.muted;
+        hud.updateKillFeed(state, frame, 0.05f);
+        EXPECT_TRUE(hud.teamKillFeed.banner().visible || hud.ownDeathFeed.banner().visible)
+            << "the banner shows either way";
+        EXPECT_EQ(played.size(), c.sounds);
+        for (const String& name : played) {
+            EXPECT_TRUE(name == String("kill_enemy") || name == String("kill_ally"));
+        }
+    }
 }
 
 TEST(BattleHudTest, AnnouncementMessagesRecogniseStreaksAndTheFirstScore) {
@@ -1184,7 +1210,7 @@ TEST(BattleHudTest, TheLocalPlayersKillAsksForItsCharactersKillVoice) {
                 return c.schedules;
             };
         }
-        hud.updateKillFeed(state, 0.05f);
+        hud.updateKillFeed(state, BattleHudFrame{}, 0.05f);
         EXPECT_EQ(hud.killVoicesScheduled, c.counted);
         if (c.withScheduler) {
             ASSERT_EQ(asked.size(), 1u);

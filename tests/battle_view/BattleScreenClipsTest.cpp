@@ -544,6 +544,31 @@ TEST_F(BattleScreenClipsTest, AKillShowsItsBannerInTheLeftTeamPanelSlidingToItsP
     EXPECT_EQ(banner->findTextField("victim_text")->getText(), s.hud.teamKillFeed.banner().victimName);
 }
 
+TEST_F(BattleScreenClipsTest, TheKillBannerDrawsLowerInTheRaisedGameModes) {
+    BattleScreen& s = build();
+    MovieClip* banner = s.killBannerClips[0];
+    ASSERT_NE(banner, nullptr);
+    ASSERT_GE(state->players.size(), 2u);
+    const struct {
+        int32_t mode;
+        float drop;
+    } cases[] = {{11, 140.0f}, {26, 140.0f}, {0, 0.0f}, {22, 0.0f}, {17, 140.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        KillFeedEntry entry;
+        entry.killer = state->players[0]->index;
+        entry.victim = state->players[1]->index;
+        s.hud.teamKillFeed.add(entry);
+        KillFeedContext context;
+        context.state = state;
+        context.gameMode = c.mode;
+        s.hud.teamKillFeed.update(0.05f, context);
+        s.showKillBanner(banner, s.killBannerX[0], s.hud.teamKillFeed);
+        EXPECT_FLOAT_EQ(banner->getY(), s.killBannerY[0] + c.drop);
+        s.hud.teamKillFeed.update(10.0f, context); // the entry runs out before the next one
+    }
+}
+
 TEST_F(BattleScreenClipsTest, TheDrawnKillBannerShowsTheValueColoursAndBadgesTheFeedSet) {
     BattleScreen& s = build();
     MovieClip* banner = s.killBannerClips[0];
@@ -677,7 +702,7 @@ TEST_F(BattleScreenClipsTest, KillBannersTakeTheirSideColoursFromTheSettingsRow)
     const_cast<BattlePlayerEntry*>(shown.player(0))->killList = {{2, 1}}; // a kill of the local team
     const_cast<BattlePlayerEntry*>(shown.player(3))->killList = {{1, 1}}; // a death of the local team
     BattleHud hud;
-    hud.updateKillFeed(shown, 0.05f);
+    hud.updateKillFeed(shown, BattleHudFrame{}, 0.05f);
     EXPECT_TRUE(hud.settingsColours);
     // The left feed: the killer in the own-side colour; the right feed the other way round.
     const struct {

@@ -116,5 +116,23 @@ TEST_F(CardStatsTest, TooltipRowsHideZeroBasesAndShowGrowthInPreview) {
     EXPECT_FALSE(cardTooltipRow(nullptr, 0, 1, false).visible);
 }
 
+TEST_F(CardStatsTest, ACardWithoutThePlayersStateShowsTheStatAtTheHomesLevel) {
+    const Table23Data* card = findTable23Row(archer(), 2);
+    ASSERT_NE(card, nullptr);
+    // The given growth replaces the level's: the base 400 and the home's growth, whatever the level.
+    const struct {
+        int32_t level, growth;
+        const char* value;
+    } cases[] = {{1, 60, "460"}, {3, 0, "400"}, {9, 20, "420"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(String(c.value), cardTooltipRow(card, 0, c.level, false, &c.growth).value);
+    }
+    // Without a running home the home's level counts as 1: the card shows its base.
+    const int32_t home = cardStatAtHomeLevel(archer(), 2, 0);
+    EXPECT_EQ(String("400"), cardTooltipRow(card, 0, 5, false, &home).value);
+    EXPECT_EQ(String("480"), cardTooltipRow(card, 0, 5, false).value); // the player's level 5: 4 x 20
+}
+
 } // namespace
 } // namespace ql::test

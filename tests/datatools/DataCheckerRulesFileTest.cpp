@@ -138,7 +138,7 @@ TEST_F(DataCheckerFileRulesTest, DisabledMusicIsReportedOncePerKindOfUser) {
     EXPECT_EQ(messagesOf(checker, 0), (std::vector<std::string>{
                                           "Table-41 row 'screen_quiet' names no music row",
                                           "Music row 'off' is disabled but used by 'screen_dark'",
-                                          "Music row 'off' is disabled but used by 'map_dark'",
+                                          "Music row 'off' is disabled but arena map 'map_dark' plays it",
                                           "Music row 'music_menu' is disabled but used by 'the fixed music rows'",
                                       }));
 }
@@ -152,7 +152,7 @@ TEST_F(DataCheckerFileRulesTest, MusicUsageCountsTheLastUserOfEachKind) {
     checkMusicUsage(checker);
     EXPECT_EQ(messagesOf(checker, 0), (std::vector<std::string>{
                                           "Music row 'quiet' is disabled but used by 'second'",
-                                          "Music row 'quiet' is disabled but used by 'map_a'",
+                                          "Music row 'quiet' is disabled but arena map 'map_a' plays it",
                                       }));
 }
 

@@ -114,7 +114,7 @@ void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& fra
     announcedScores_[0] = state.getTeamScore(localTeam_);
     announcedScores_[1] = state.getTeamScore(1 - localTeam_);
     runAnnouncement(dt);
-    updateKillFeed(state, dt);
+    updateKillFeed(state, frame, dt);
     updateHints(state, frame, dt);
     updateTeamFlags(state);
     updateScoreRace(state, frame);
@@ -309,7 +309,7 @@ String BattleHud::buildAnnouncementText(const ClientBattleState& state, int32_t 
     return hudMessage(key, entry.name, entry.points);
 }
 
-void BattleHud::updateKillFeed(const ClientBattleState& state, float dt) {
+void BattleHud::updateKillFeed(const ClientBattleState& state, const BattleHudFrame& frame, float dt) {
     const int32_t tick = state.getTick();
     if (tick > lastKillEventTick) {
         const int32_t local = state.getLocalTeam();
@@ -371,6 +371,7 @@ void BattleHud::updateKillFeed(const ClientBattleState& state, float dt) {
         }
         context.relativeColours = relativeColours;
     }
+    context.muted = frame.muted;
     context.playKillSound = [this](bool fromLeft) { emitSound(fromLeft ? "kill_enemy" : "kill_ally"); };
     teamKillFeed.update(dt, context);
     ownDeathFeed.update(dt, context);

@@ -150,7 +150,7 @@ struct BattleHudFrame {
     int32_t targetScore = 0;       // the mode's target score, 0 none
     int32_t modeKind = -1;         // the mode row's kind (-1: the game mode)
     const Table48Data* modeRow = nullptr; // the game mode's row (its score sounds), null none
-    bool muted = false;
+    bool muted = false;            // the sound effects are switched off: the kill sounds stay silent
     bool introDone = true;         // hints wait for the start intro
     bool hintsOn = true;           // the hints setting: off, no per-mode opening hints
     float reviveDelay = 5.0f;      // the respawn delay of game mode 9
@@ -191,8 +191,8 @@ public:
     // Once a frame (the battle screen's update).
     void update(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
 
-    // Kill events of a new snapshot become feed entries; then both feeds run.
-    void updateKillFeed(const ClientBattleState& state, float dt);
+    // Kill events of a new snapshot become feed entries; then both feeds run (silent while frame.muted).
+    void updateKillFeed(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
     // Score rises of the players above their shown scores become score events (and the shown scores take
     // the scores); a player whose shown score is unset (-1) only takes it.
     void collectScoreEvents(const ClientBattleState& state);

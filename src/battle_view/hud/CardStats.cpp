@@ -137,7 +137,8 @@ String rowDescriptionKey(const String& textKey) {
     return textKey.isEmpty() ? String() : textKey + table23_description_texts::kDescriptionKeySuffix;
 }
 
-CardStatRow cardTooltipRow(const Table23Data* card, int32_t stat, int32_t level, bool upgradePreview) {
+CardStatRow cardTooltipRow(const Table23Data* card, int32_t stat, int32_t level, bool upgradePreview,
+                           const int32_t* levelGrowth) {
     CardStatRow row;
     if (card == nullptr) {
         return row;
@@ -147,7 +148,7 @@ CardStatRow cardTooltipRow(const Table23Data* card, int32_t stat, int32_t level,
         return row;
     }
     const int32_t growth = cardStatGrowth(*card, stat);
-    const int64_t d = int64_t{std::max(1, level) - 1} * growth;
+    const int64_t d = levelGrowth != nullptr ? int64_t{*levelGrowth} : int64_t{std::max(1, level) - 1} * growth;
     const int32_t e = upgradePreview ? growth : 0;
     const bool flagged = card->getFlag2ForType(stat);
     String templ;

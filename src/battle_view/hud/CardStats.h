@@ -65,7 +65,10 @@ struct CardStatRow {
     bool showGrowth = false; // the second sub-element (the next-level growth)
 };
 // The tooltip row of `stat` of `card` at `level` (at least 1): hidden when the base is 0; in upgrade
-// preview the growth is shown beside the value unless the card flags the stat.
-CardStatRow cardTooltipRow(const Table23Data* card, int32_t stat, int32_t level, bool upgradePreview);
+// preview the growth is shown beside the value unless the card flags the stat. `levelGrowth`, when given,
+// is the growth the value adds instead of (level - 1) x the card's growth (the home's level, for a card
+// opened without the player's state).
+CardStatRow cardTooltipRow(const Table23Data* card, int32_t stat, int32_t level, bool upgradePreview,
+                           const int32_t* levelGrowth = nullptr);
 
 } // namespace ql

@@ -726,7 +726,10 @@ void CharacterPopup::fillStatRow(MovieClip* tooltip, const char* rowName, int ca
         return;
     }
     const int32_t level = player_ != nullptr && character_ != nullptr ? std::max(1, player_->getLevel(character_)) : 1;
-    const CardStatRow shown = cardTooltipRow(card(cardIndex), stat, level, upgradePreview_);
+    // A card opened without the player's state (the home's own cards) shows the stat at the home's level.
+    const int32_t homeGrowth = player_ == nullptr ? cardStatAtHomeLevel(character_, cardIndex, stat) : 0;
+    const CardStatRow shown =
+        cardTooltipRow(card(cardIndex), stat, level, upgradePreview_, player_ == nullptr ? &homeGrowth : nullptr);
     row->setVisible(shown.visible);
     if (!shown.visible) {
         return;

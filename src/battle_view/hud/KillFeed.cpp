@@ -118,9 +118,7 @@ void KillFeed::update(float dt, const KillFeedContext& context) {
     banner_.x = (restX_ + side) - side * eased;
     const float t = entries_.empty() ? 0.0f : entries_.front()->timeLeft;
     banner_.alpha = t < 0.5f ? 2.0f * t : 1.0f;
-    if (isBannerRaisedMode(context.gameMode)) {
-        banner_.y = kRaisedY;
-    }
+    banner_.y = isBannerRaisedMode(context.gameMode) ? kRaisedY : 0.0f;
 }
 
 void KillFeed::fill(const KillFeedEntry& entry, const KillFeedContext& context) {

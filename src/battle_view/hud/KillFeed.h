@@ -61,7 +61,7 @@ struct KillFeedContext {
     int32_t localTeam = 0;
     bool hideValuesInMode9 = false;
     const uint32_t* relativeColours = nullptr; // five colours by team relation; null: the defaults
-    bool muted = false;                        // the battle manager's mute flag
+    bool muted = false;                        // the sound effects switched off (no kill sound)
     std::function<void(bool fromLeft)> playKillSound;
     // The row name of each player's current character, by player index (null or an empty name: unknown).
     const std::vector<String>* characterNames = nullptr;

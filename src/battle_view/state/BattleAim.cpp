@@ -127,6 +127,7 @@ void AimRules::addAimColumns(const Table20Data* ability) {
     placementMode = std::clamp(ability->getPlacementMode(), 0, 99);
     hasAimIndicator = ability->hasAimIndicator();
     aimsAlongMovement = ability->aimsAlongMovement();
+    widensByShooter = ability->widensAim();
     // A zone or summon row named but missing from the data is reported by the lookup and gives none.
     zoneSize = -1;
     if (const String& zone = ability->getZoneRowName(); !zone.isEmpty()) {
@@ -148,6 +149,8 @@ void AimRules::addAimColumns(const Table20Data* ability) {
         groundMarker = shot->marksGround() ||
                        (shot->getTemplateRow() != nullptr && shot->getTemplateRow()->marksGround());
         flatFlight = shot->fliesFlat();
+        heavyFlight = shot->fliesHeavy();
+        projectileGravity = std::clamp(shot->getGravity(), 0, 100000);
         minDistance = std::clamp(shot->getMinDistance(), 0, 100000);
         const Table17Data* area = shot->getTable17Row1();
         areaGrowth = area != nullptr ? std::clamp(area->getIntByColumnName(String("Growth")), -1000, 1000) : 0;

@@ -59,6 +59,9 @@ struct AimRules {
     bool areaOnShooter = false;     // the projectile's area row is of area kind 1: the auto-aim takes the shooter
     bool projectileAreaRow = false; // the projectile names an area row the data has
     bool flatFlight = false;        // the projectile flies without losing range (its FlatFlight column)
+    bool heavyFlight = false;       // the projectile falls steeply (its HeavyFlight column)
+    int32_t projectileGravity = 0;  // the projectile's gravity (its Gravity column; the arc takes a share of it)
+    bool widensByShooter = false;   // the strip adds the shooter's row AimWidth to the projectile's width
     int32_t areaGrowth = 0;         // the growth of the projectile's area row (its Growth column)
     int32_t minDistance = 0;        // the projectile's minimum distance (its MinDistance column)
     // How far the drawn path runs past the aimed point (logic units): the table-20 row's projectileValue

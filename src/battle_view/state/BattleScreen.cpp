@@ -399,6 +399,7 @@ void BattleScreen::update(float dt) {
     if (const ClientBattleState* state = manager_.state()) {
         BattleHudFrame frame = BattleHudFrame::of(*state, introDone);
         frame.waveIndex = manager_.waveIndex;
+        frame.muted = !SoundManager::instance().soundSwitch();
         if (const TileMap* arena = manager_.mode().arenaMap()) {
             frame.tileCount = arena->width() * arena->height();
             frame.mapHeightUnits = arena->heightUnits();

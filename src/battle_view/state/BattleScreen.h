@@ -1089,6 +1089,7 @@ public:
     // team kill feed's in the left panel, the own deaths' in the right one.
     MovieClip* killBannerClips[2] = {nullptr, nullptr};
     float killBannerX[2] = {0.0f, 0.0f};
+    float killBannerY[2] = {0.0f, 0.0f}; // the banners' designed y (the feed lowers them in some modes)
     // The local character's attack lock shows the flag overlay (played once as it turns on).
     int32_t flagClipStarts = 0;
     // Draws a kill feed's banner as the feed last set it.

@@ -419,6 +419,7 @@ bool BattleScreen::buildLayout(const ClipFile* layoutFile, const ClipFile* warni
         }
         if (killBannerClips[side] != nullptr) {
             killBannerX[side] = killBannerClips[side]->getX();
+            killBannerY[side] = killBannerClips[side]->getY();
             killBannerClips[side]->setVisible(false);
         }
     }
@@ -789,6 +790,8 @@ void BattleScreen::showKillBanner(MovieClip* clip, float layoutX, const KillFeed
     }
     // The feed slides its banner toward its rest; the clip keeps its place in the panel at rest.
     clip->setX(layoutX + (banner.x - feed.restX()));
+    // The feed's y is below the banner's designed place (140 units lower in the raised game modes).
+    clip->setY(killBannerY[clip == killBannerClips[1] ? 1 : 0] + banner.y);
     clip->setAlpha(banner.alpha);
     if (TextField* killer = clip->findTextField("killer_text")) {
         killer->setVisible(banner.killerSideVisible);

@@ -341,11 +341,13 @@ std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleOb
     rules.rangeUnits = shown.rangeUnits > 0 ? shown.rangeUnits : 20;
     rules.bonus = bonus;
     rules.bounces = shown.bounces;
-    rules.passesWalls = shown.passesWalls && !straightKind;
+    // Flight 15 is never stopped by a wall; a wall-passing straight-kind attack still is.
+    rules.passesWalls = (shown.passesWalls && !straightKind) || shown.flightKind == 15;
+    rules.shot = shown.hasProjectile;
     rules.twinShots = shown.patternKind == 7;
     rules.side = side;
     rules.spread = shown.spread;
-    rules.throwSpeed = shown.throwSpeed > 0 ? shown.throwSpeed : kAimArcThrowSpeed;
+    rules.throwSpeed = shown.throwSpeed;
     if (shown.hasProjectile) {
         if (shown.lobbed && shown.kind != 14 && !straightKind) {
             rules.shape = AimPathRules::Shape::kArc;
@@ -373,14 +375,24 @@ std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleOb
             out.push_back(end);
             return out;
         }
-        if (!shown.hasProjectile && shown.kind == 2) {
+        if (shown.hasProjectile) {
+            // A thrown shot steps at its own speed under a share of its gravity; a flat one over a fixed span.
+            rules.throwSpeed = std::max(1, shown.projectileSpeed);
+            rules.flatArc = shown.flatFlight;
+            rules.gravity = shown.projectileGravity / (shown.flatFlight ? 2 : shown.heavyFlight ? 14 : 10);
+        } else if (shown.kind == 2) {
+            // A placing throw: gravity by its flight, some flights over a fixed distance.
             switch (shown.flightKind) {
+            case 6: rules.gravity = 30; rules.arcDistance = 2300; break;
+            case 9: rules.gravity = 30; rules.arcDistance = 4000; break;
             case 3: rules.gravity = 20; break;
-            case 2: rules.gravity = 100; break;
-            case 11: rules.gravity = 50; break;
-            case 16: rules.gravity = 80; break;
+            case 2: rules.gravity = 100; rules.arcDistance = 2300; break;
+            case 11: rules.gravity = 50; rules.arcDistance = 2300; break;
+            case 16: rules.gravity = 80; rules.arcDistance = 2300; break;
             default: rules.gravity = 30; break;
             }
+        } else {
+            rules.gravity = 30;
         }
         // A linked object in game mode 22 shows only the first 60 % of its throw.
         const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
@@ -460,7 +472,11 @@ void ClientBattleManager::updateAimIndicators(const ClientBattleObject& object, 
         } else if (curved) {
             w = 20.0f;
         } else if (attack.hasProjectile) {
-            w = std::max(static_cast<float>(attack.projectileWidth), 50.0f);
+            // A row that asks for it widens the strip by its shooter's own width.
+            const int32_t bonus = attack.widensByShooter && object.getData() != nullptr
+                                      ? std::clamp(object.getData()->getIntByColumnName(String("AimWidth")), 0, 10000)
+                                      : 0;
+            w = std::max(static_cast<float>(bonus + attack.projectileWidth), 50.0f);
         } else if (attack.kind == 2) {
             w = isArcFlightKind(attack.flightKind) ? 50.0f : 300.0f;
         }
@@ -501,6 +517,19 @@ void ClientBattleManager::updateAimIndicators(const ClientBattleObject& object, 
         tint.add[0] = tint.add[1] = 255;
         tint.alpha = allowed ? 0.5f : 0.25f;
         shown.stripTint = shown.sectorTint = shown.markerTint = tint;
+        // A guide that would refuse this aim of the super takes the gold off its sector. The reach is the
+        // attack's range and 6 more for an object of level 2 or more, as the guide counts it.
+        if (battleGuide != nullptr) {
+            const ClientBattleState* s = state();
+            const BattlePlayerEntry* entry = s != nullptr ? s->player(object.ownerIndex) : nullptr;
+            const IntPoint target =
+                aimTargetPoint(&object, attack, entry != nullptr ? std::clamp(entry->rangeBonus, 0, 1000) : 0, 0);
+            const int32_t reach = attack.rangeUnits + (character != nullptr && character->level >= 2 ? 6 : 0);
+            battleGuide->arenaMap = mode_.arenaMap();
+            if (!battleGuide->acceptsAim(object.x, object.y, target.x, target.y, reach)) {
+                shown.sectorTint.add[0] = shown.sectorTint.add[1] = 0;
+            }
+        }
     }
 }
 

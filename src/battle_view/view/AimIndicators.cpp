@@ -63,7 +63,7 @@ void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const Ai
             return;
         }
         h.z = end.z;
-        if (!rules.bounces) {
+        if (!rules.bounces && rules.shot) {
             out.push_back(h);
             return;
         }
@@ -72,7 +72,9 @@ void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const Ai
             out.push_back(h);
             return;
         }
-        remaining += static_cast<float>(rules.bounceRange);
+        if (rules.bounces) {
+            remaining += static_cast<float>(rules.bounceRange);
+        }
         if (rules.twinShots) {
             remaining = std::clamp(remaining, 1.0f, 600.0f);
         }
@@ -146,12 +148,12 @@ void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const Ai
     }
     // The arc: heights step by step under gravity, at most about 32 points shown.
     const float ground = std::trunc(std::hypot(end.x - p0.x, end.y - p0.y));
-    const int32_t distance = static_cast<int32_t>(std::min(ground, 1.0e8f));
+    const int32_t distance = rules.arcDistance > 0 ? rules.arcDistance : static_cast<int32_t>(std::min(ground, 1.0e8f));
+    const int64_t span = rules.flatArc ? int64_t{18000} : int64_t{distance} * 20;
     // A row's tiny throw speed would make the steps countless: they stop at kAimArcMostSteps, a flight
     // far longer than any arena's.
     const int32_t n = rules.throwSpeed > 0
-                          ? static_cast<int32_t>(std::clamp<int64_t>(int64_t{distance} * 20 / rules.throwSpeed, 1,
-                                                                     kAimArcMostSteps))
+                          ? static_cast<int32_t>(std::clamp<int64_t>(span / rules.throwSpeed, 1, kAimArcMostSteps))
                           : 1;
     const int32_t g = rules.gravity;
     int64_t v = arcStartSpeed(g, n + 1, static_cast<int32_t>(p0.z), static_cast<int32_t>(end.z));

@@ -32,6 +32,9 @@ struct AimPathRules {
     int32_t side = 0;           // curved: 0 the centre, 1 and 2 the flanks turned by +/- spread / 2 degrees
     int32_t spread = 0;         // curved: the opening in degrees
     float shownFraction = 1.0f; // arc: the share of the flight shown (the rest is cut off)
+    int32_t arcDistance = 0;    // arc: the distance its steps are counted over (0: from p0 to the end)
+    bool flatArc = false;       // arc: a flat flight counts 18000 / throwSpeed steps whatever the distance
+    bool shot = true;           // straight: a projectile (without one the line goes on off the wall)
 };
 
 // The start height of an arc with n steps from height `from` to `to` under gravity g (integer arithmetic):

@@ -55,6 +55,9 @@ public:
     // FlatFlight: the shot flies its whole reach without losing range; MinDistance: the distance from which
     // its spread counts (the aim's area circle widens from there).
     bool fliesFlat() const { return getBoolByColumnName(String("FlatFlight")); }
+    // The thrown path's gravity and whether it falls steeply (the aim draws its arc with them).
+    int32_t getGravity() const { return getIntByColumnName(String("Gravity")); }
+    bool fliesHeavy() const { return getBoolByColumnName(String("HeavyFlight")); }
     int32_t getMinDistance() const { return getIntByColumnName(String("MinDistance")); }
     // The sight of a character whose attack fires this shot: SightThrough no tile blocks it, SightByHides
     // hiding tiles block it instead of walls.

@@ -100,6 +100,8 @@ public:
     bool hasAimIndicator() const { return !getBoolByColumnName(String("NoAimIndicator")); }
     // AimsAlongMove: a tap aims the attack where the character moves (or faces), not at an enemy.
     bool aimsAlongMovement() const { return getBoolByColumnName(String("AimsAlongMove")); }
+    // WidensAim: the aim's strip adds the firing character's AimWidth (a table-16 column) to the shot's width.
+    bool widensAim() const { return getBoolByColumnName(String("WidensAim")); }
     // ZoneRow names the table-17 row of the zone the attack leaves (its Size column, in range units, sizes
     // the aim's circle); SummonRow names the table-16 character the attack places and SummonCount how many.
     // Empty names: none.
