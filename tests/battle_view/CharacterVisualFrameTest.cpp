@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "SampleDataTest.h"
 #include "app/SoundManager.h"
@@ -1625,6 +1626,36 @@ TEST_F(CharacterVisualData, ArrivalsPickupsAndLandingsShowTheirEffectsOnce) {
     EXPECT_EQ(count(spawnedRows(effects, last), appearRow), 0);
 }
 
+struct ImpactCase {
+    const char* what;
+    int32_t mark;  // the hit mark the snapshot carries
+    int32_t shown; // impact effects of the row it shows
+};
+
+// Each case's mark in hit-mark slot `slot` arrives with a new snapshot: the effects of `impact` spawned
+// over the next frames and the visual's matching count both equal the case's number.
+void expectImpactsOncePerSnapshot(const std::vector<ImpactCase>& cases, int slot, const Table07Data* impact,
+                                  int32_t CharacterVisual::Activity::*counter) {
+    ShownCharacter c(1000);
+    c.hero.attachToSet(&c.set);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    for (const ImpactCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        const CharacterVisual::Activity before = CharacterVisual::activity();
+        const int32_t last = effects.lastSpawnedId();
+        c.hero.hitMarkers[slot] = k.mark;
+        c.set.tick += 1; // a new snapshot
+        c.frames(3, 0.05f);
+        int32_t shown = 0;
+        for (int32_t id = last + 1; id <= effects.lastSpawnedId(); ++id) {
+            const BattleEffect* e = effects.find(id);
+            shown += e != nullptr && e->row() == impact ? 1 : 0;
+        }
+        EXPECT_EQ(shown, k.shown) << "once for the snapshot";
+        EXPECT_EQ(CharacterVisual::activity().*counter - before.*counter, k.shown);
+    }
+}
+
 // A snapshot whose record names the shot that hit the character (its table-6 row number plus one) shows
 // that shot's impact effect on it, once per snapshot; no mark, a number past the table and a shot without
 // an impact effect show nothing.
@@ -1643,34 +1674,13 @@ TEST_F(CharacterVisualData, TheShotThatHitACharacterShowsItsImpactOnIt) {
     const Table07Data* impact = CharacterVisual::effectRowNamed(
         dynamic_cast<const ProjectileData*>(shots->rowAt(arrowNumber - 1))->getImpactEffect());
     ASSERT_NE(impact, nullptr) << "the sample arrow names its impact effect";
-    const struct {
-        const char* what;
-        int32_t mark;
-        int32_t shown;
-    } cases[] = {
+    const std::vector<ImpactCase> cases = {
         {"the arrow", arrowNumber, 1},
         {"no mark", 0, 0},
         {"a number past the table", shots->rowCount() + 1, 0},
         {"a shot without an impact effect", plainNumber, 0},
     };
-    ShownCharacter c(1000);
-    c.hero.attachToSet(&c.set);
-    BattleEffectList& effects = c.visuals.playedEffects();
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.what);
-        const CharacterVisual::Activity before = CharacterVisual::activity();
-        const int32_t last = effects.lastSpawnedId();
-        c.hero.hitMarkers[0] = k.mark;
-        c.set.tick += 1; // a new snapshot
-        c.frames(3, 0.05f);
-        int32_t shown = 0;
-        for (int32_t id = last + 1; id <= effects.lastSpawnedId(); ++id) {
-            const BattleEffect* e = effects.find(id);
-            shown += e != nullptr && e->row() == impact ? 1 : 0;
-        }
-        EXPECT_EQ(shown, k.shown) << "once for the snapshot";
-        EXPECT_EQ(CharacterVisual::activity().impactEffects - before.impactEffects, k.shown);
-    }
+    expectImpactsOncePerSnapshot(cases, 0, impact, &CharacterVisual::Activity::impactEffects);
 }
 
 // The second hit mark names the skin the shooter was shown in (its table-29 row number plus one): the
@@ -1692,34 +1702,13 @@ TEST_F(CharacterVisualData, TheShootersSkinShowsItsOwnImpactOnTheCharacterItHit)
     ASSERT_NE(impact, nullptr);
     ASSERT_EQ(CharacterVisual::skinImpactEffect(dynamic_cast<const Table29Data*>(skins->rowAt(signatureNumber - 1))), impact)
         << "the archer's signature skin names its impact";
-    const struct {
-        const char* what;
-        int32_t mark;
-        int32_t shown;
-    } cases[] = {
+    const std::vector<ImpactCase> cases = {
         {"the signature skin", signatureNumber, 1},
         {"no mark", 0, 0},
         {"a number past the table", skins->rowCount() + 1, 0},
         {"a skin without an impact effect", plainNumber, 0},
     };
-    ShownCharacter c(1000);
-    c.hero.attachToSet(&c.set);
-    BattleEffectList& effects = c.visuals.playedEffects();
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.what);
-        const CharacterVisual::Activity before = CharacterVisual::activity();
-        const int32_t last = effects.lastSpawnedId();
-        c.hero.hitMarkers[1] = k.mark;
-        c.set.tick += 1; // a new snapshot
-        c.frames(3, 0.05f);
-        int32_t shown = 0;
-        for (int32_t id = last + 1; id <= effects.lastSpawnedId(); ++id) {
-            const BattleEffect* e = effects.find(id);
-            shown += e != nullptr && e->row() == impact ? 1 : 0;
-        }
-        EXPECT_EQ(shown, k.shown) << "once for the snapshot";
-        EXPECT_EQ(CharacterVisual::activity().skinImpactEffects - before.skinImpactEffects, k.shown);
-    }
+    expectImpactsOncePerSnapshot(cases, 1, impact, &CharacterVisual::Activity::skinImpactEffects);
 }
 
 // A character of row kind 19 whose team has scored more than 99 holds its body at the score pose's frame:
