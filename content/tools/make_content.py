@@ -1922,7 +1922,11 @@ SKIN_STATUS_EFFECTS = {"Table07Row20": "zone_wisp", "Table07Row21": "altar_flame
 SKIN_EFFECTS = {"knight": {"Table07Row1": "glow", "Table07Row3": "spawn_glow", "Table07Row4": "hit_spark",
                            **SKIN_STATUS_EFFECTS},
                 "archer": {"Table07Row2": "collect_spark", "Table07Row4": "hit_spark", "Table07Row5": "shot_trail",
-                           "Flag3": True, **SKIN_STATUS_EFFECTS}}
+                           "Flag3": True, **SKIN_STATUS_EFFECTS},
+                # Table07Row23 to 25: the skin's own idle, death and appear looks in place of its
+                # character row's (the warden's row names none of its own).
+                "warden": {"Table07Row23": "palette_glow", "Table07Row24": "teleport_shimmer",
+                           "Table07Row25": "collect_spark"}}
 table(44, [
     # Table07Row27: the glow a gauge character (class 12) wearing the bow shows while its gauge is full.
     ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark", "Table07Row27": "glow",

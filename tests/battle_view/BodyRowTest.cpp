@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "SampleDataTest.h"
 #include "battle/ObjectRow.h"
@@ -305,6 +306,48 @@ TEST_F(BodyRowData, TheModelOfAFlyingBodyTurnsAlongItsFlight) {
     plain.frames(2, 0.05f);
     EXPECT_EQ(plain.visual->characterModel()->orientation.lengthSquared(), 0.0f);
     EXPECT_TRUE(plain.visual->characterModel()->finishPose());
+}
+
+// In an event battle (option 17) a body keeps the event body's stored row in slot 2, whatever status
+// another player put on it; elsewhere, and for characters without a body, that status chooses the row.
+TEST_F(BodyRowData, AnEventBattlesBodyKeepsItsOwnRowInTheOtherStatusSlot) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    auto* state = const_cast<ClientBattleState*>(getClientBattleManager() != nullptr ? getClientBattleManager()->state() : nullptr);
+    ASSERT_NE(state, nullptr);
+    const std::vector<int32_t> keptOptions = state->battleOptions;
+    const struct {
+        const char* what;
+        const char* row;
+        bool eventBattle;
+        bool otherStatus;
+        int32_t storedRow; // 0: the slot stays empty
+    } cases[] = {
+        {"a body in an event battle", "duelist", true, false, CharacterVisual::kEventBodyStatusRow},
+        {"a body with a status in an event battle", "duelist", true, true, CharacterVisual::kEventBodyStatusRow},
+        {"a body with a status elsewhere", "duelist", false, true, 47},
+        {"a body without a status elsewhere", "duelist", false, false, 0},
+        {"no body, a status, an event battle", "archer", true, true, 47},
+        {"no body, no status, an event battle", "archer", true, false, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        state->battleOptions = keptOptions;
+        if (k.eventBattle) state->battleOptions.push_back(CharacterVisual::kEventSkinOption);
+        ShownBody b(character(k.row), 900);
+        if (k.otherStatus) {
+            b.body.statuses = {2};
+            b.body.pathValues = {-1}; // no player named: the stored row of the status
+        }
+        b.frames(2, 0.05f);
+        EXPECT_EQ(b.rowIn(2), k.storedRow != 0 ? CharacterVisual::storedEffectRow(k.storedRow) : nullptr);
+        if (k.storedRow != 0) {
+            const int32_t id = b.visual->statusEffects[2].effectId;
+            b.frames(2, 0.05f);
+            EXPECT_EQ(b.visual->statusEffects[2].effectId, id) << "kept, not restarted";
+        }
+    }
+    state->battleOptions = keptOptions;
 }
 
 } // namespace

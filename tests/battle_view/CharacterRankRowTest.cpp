@@ -6,6 +6,7 @@
 #include "SampleDataTest.h"
 #include "battle/BattleSnapshot.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -255,6 +256,32 @@ TEST_F(CharacterRankRowInBattle, AFullGaugeShowsTheSkinsSpecialEffect) {
     }
     c->objectRow = own;
     v->skinRow = ownSkin;
+}
+
+// While the battle screen edits the controls' layout it hides the rank rows; the reached star comes up
+// (and plays its show) once the editing ends.
+TEST_F(CharacterRankRowInBattle, TheScreensLayoutEditingHidesTheRow) {
+    for (int i = 0; i < 200 && mainCharacters().empty(); ++i) frames(1);
+    const std::vector<CharacterVisual*> visuals = mainCharacters();
+    ASSERT_FALSE(visuals.empty());
+    ASSERT_NE(manager->battleScreen, nullptr);
+    CharacterVisual* v = visuals.front();
+    BattlePlayerEntry* owner = state->players[static_cast<size_t>(v->object()->ownerIndex)].get();
+    ASSERT_NE(owner, nullptr);
+    manager->battleScreen->setLayoutEditing(true);
+    owner->starCount = 1;
+    owner->starTick = v->object()->set->tick;
+    owner->killStreak = 1;
+    const int32_t shows = CharacterVisual::activity().rankStarShows;
+    frames(2);
+    EXPECT_FALSE(v->rankRowShown);
+    EXPECT_EQ(v->rankRow->getParent(), nullptr) << "hidden while the layout is edited";
+    EXPECT_EQ(CharacterVisual::activity().rankStarShows, shows);
+    manager->battleScreen->setLayoutEditing(false);
+    frames(1);
+    EXPECT_TRUE(v->rankRowShown);
+    EXPECT_EQ(v->rankRow->getParent(), &manager->view->overlayLayer);
+    EXPECT_EQ(CharacterVisual::activity().rankStarShows, shows + 1) << "the star shows as the row comes up";
 }
 
 } // namespace

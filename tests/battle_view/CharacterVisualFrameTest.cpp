@@ -49,8 +49,9 @@ struct ShownCharacter {
     ClientCharacterObject hero;
     CharacterVisual* visual = nullptr;
 
-    explicit ShownCharacter(int32_t hp, const GameData* row = nullptr) : hero(row) {
+    explicit ShownCharacter(int32_t hp, const GameData* row = nullptr, int32_t owner = 0) : hero(row) {
         hero.id = 3;
+        hero.ownerIndex = owner;
         hero.hitPoints = hero.maxHitPoints = hp;
         hero.moveState = 0;
         hero.setPosition(900, 900, 0);
@@ -1209,6 +1210,45 @@ TEST_F(CharacterVisualData, TheOwnReadyMarkFollowsTheSuperReadyFlag) {
     EXPECT_EQ(own->look.readyFrame, CharacterVisual::Shown::kReadyClipFrames - 1);
 }
 
+// The own character's super ring over its bar shows only while its player's super is ready, standing at
+// the ready span's frame (within the ring's own frames).
+TEST_F(CharacterVisualData, TheOwnSuperRingShowsWhileTheSuperIsReady) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    float time = 0.0f;
+    for (int frame = 0; frame < 20; ++frame) mode.update(time += 0.05f, 0.05f);
+    ClientBattleState& state = *mode.battleState;
+    CharacterVisual* own = nullptr;
+    ClientBattleObject* ownObject = nullptr;
+    for (const auto& object : state.currentSet->objects) {
+        auto* visual = object != nullptr ? dynamic_cast<CharacterVisual*>(object->getVisual()) : nullptr;
+        if (visual != nullptr && visual->isControlled) {
+            own = visual;
+            ownObject = object.get();
+        }
+    }
+    ASSERT_NE(own, nullptr);
+    MovieClip* ring = own->ammoSegments.superRing;
+    ASSERT_NE(ring, nullptr);
+    BattlePlayerEntry* owner = const_cast<BattlePlayerEntry*>(state.player(ownObject->ownerIndex));
+    ASSERT_NE(owner, nullptr);
+    const int32_t lastRingFrame = std::max(ring->getFrameCount() - 1, 0);
+    const struct {
+        bool ready;
+        int32_t spanFrame; // the ready span's frame after the step
+    } steps[] = {{false, -1}, {true, 0}, {true, 1}, {true, 2}, {false, -1}, {true, 0}};
+    own->look.readyShown = false;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i);
+        owner->superReady = steps[i].ready;
+        own->update(*ownObject, 0.05f);
+        EXPECT_EQ(ring->isVisible(), steps[i].ready);
+        if (steps[i].ready) {
+            EXPECT_EQ(ring->getCurrentFrame(), std::min(steps[i].spanFrame, lastRingFrame));
+        }
+    }
+}
+
 // The owner's gadget on its character: each use spent shows the gadget's effect once, and the effect is held
 // in the modifier slot exactly while the gadget runs; a player without a gadget shows nothing.
 TEST_F(CharacterVisualData, TheOwnersGadgetShowsOnItsCharacterForEachUseAndWhileItRuns) {
@@ -2099,6 +2139,111 @@ TEST(CharacterVisualFrame, AHealingPickupFlashesTheBodyGreen) {
         if (k.flash) {
             EXPECT_FLOAT_EQ(c.visual->shown.greenFlash, 0.95f) << "a running flash is not started again";
         }
+    }
+}
+
+// On a cover tile a character that stands out of it shows half its body; its parts stay whole for a player
+// in the battle, but a watched battle (a spectator, a replay) fades them with the body.
+TEST_F(CharacterVisualData, AWatchedBattleFadesACharactersPartsWithItsBody) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->visualRegistry, nullptr);
+    auto* state = const_cast<ClientBattleState*>(manager->state());
+    ASSERT_NE(state, nullptr);
+    TileKindSet kinds;
+    TileKind ground;
+    kinds.add(ground);
+    TileKind bush;
+    bush.symbol = 'b';
+    bush.hides = true;
+    const TileKind* bushKind = kinds.add(bush);
+    TileMap map;
+    map.initBlank(kinds, 6, 4);
+    map.getCell(2, 1)->setBaseTile(bushKind);
+    const TileMap* keptMap = manager->visualRegistry->arenaMap;
+    const int32_t keptViewer = state->viewerKind;
+    manager->visualRegistry->arenaMap = &map;
+    const struct {
+        int32_t viewerKind;
+        int32_t visibility;
+        float alpha, partAlpha;
+    } cases[] = {{0, 10, 0.5f, 1.0f}, {1, 10, 0.5f, 0.5f}, {2, 10, 0.5f, 0.5f},
+                 {3, 10, 0.5f, 1.0f}, {0, 4, 0.4f, 0.4f}, {2, 4, 0.4f, 0.4f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "viewer kind " << k.viewerKind << ", visibility " << k.visibility);
+        state->viewerKind = k.viewerKind;
+        ShownCharacter c(1000);
+        c.hero.setPosition(700, 400, 0); // in the bush, seen
+        c.hero.inCover = false;
+        c.hero.visibility = k.visibility;
+        c.frames(1, 0.05f);
+        EXPECT_FLOAT_EQ(c.visual->look.alpha, k.alpha);
+        EXPECT_FLOAT_EQ(c.visual->look.partAlpha, k.partAlpha);
+    }
+    state->viewerKind = keptViewer;
+    manager->visualRegistry->arenaMap = keptMap;
+}
+
+// A skin that names its own idle, death and appear looks shows them in place of its character row's (the
+// warden's skin names all three, its row none); a skin without them leaves the row's (the knight's death
+// and appear) or nothing (the duelist's).
+TEST_F(CharacterVisualData, TheSkinsIdleDeathAndAppearLooksComeBeforeTheRows) {
+    const auto* wardenSkin = dynamic_cast<const Table44Data*>(DataTables::findInTable(String("warden_signature"), 44, nullptr));
+    ASSERT_NE(wardenSkin, nullptr);
+    ASSERT_NE(CharacterVisual::skinIdleEffect(wardenSkin), nullptr);
+    EXPECT_EQ(CharacterVisual::skinDeathEffect(nullptr), nullptr);
+    const struct {
+        const char* name;
+        const char* idle;   // null: slot 4 stays empty
+        const char* death;  // null: the common death row
+        const char* appear; // null: none
+    } cases[] = {
+        {"warden", "palette_glow", "teleport_shimmer", "collect_spark"},
+        {"knight", nullptr, "hit_spark", "glow"},
+        {"duelist", nullptr, nullptr, nullptr},
+    };
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ASSERT_NE(getClientBattleManager(), nullptr);
+    ASSERT_NE(getClientBattleManager()->battleScreen, nullptr);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto* row = dynamic_cast<const CharacterData*>(DataTables::findInTable(String(k.name), 16, nullptr));
+        ASSERT_NE(row, nullptr);
+        ShownCharacter c(1000, row, -1); // no owner: the row's own skin
+        BattleEffectList& effects = c.visuals.playedEffects();
+        const int32_t first = effects.lastSpawnedId();
+        c.hero.moveState = 4;
+        c.frames(2, 0.05f);
+        const auto rowsSince = [&effects](int32_t after) {
+            std::vector<const Table07Data*> rows;
+            for (int32_t id = after + 1; id <= effects.lastSpawnedId(); ++id) {
+                if (const BattleEffect* e = effects.find(id)) rows.push_back(e->row());
+            }
+            return rows;
+        };
+        const std::vector<const Table07Data*> arrived = rowsSince(first);
+        if (k.appear != nullptr) {
+            const Table07Data* appear = CharacterVisual::effectRowNamed(String(k.appear));
+            ASSERT_NE(appear, nullptr);
+            EXPECT_EQ(std::count(arrived.begin(), arrived.end(), appear), 1) << "appears once, with its skin's look";
+        }
+        if (k.idle != nullptr) {
+            ASSERT_TRUE(c.visual->statusActive(4));
+            EXPECT_EQ(effects.find(c.visual->statusEffects[4].effectId)->row(), CharacterVisual::effectRowNamed(String(k.idle)));
+        } else {
+            EXPECT_FALSE(c.visual->statusActive(4));
+        }
+        c.hero.moveState = 0;
+        const int32_t beforeDeath = effects.lastSpawnedId();
+        c.hero.hitPoints = 0;
+        c.frames(2, 0.05f);
+        const Table07Data* death = k.death != nullptr ? CharacterVisual::effectRowNamed(String(k.death)) : CharacterVisual::storedEffectRow(25);
+        ASSERT_NE(death, nullptr);
+        const std::vector<const Table07Data*> fell = rowsSince(beforeDeath);
+        EXPECT_EQ(std::count(fell.begin(), fell.end(), death), 1) << "one death look";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -82,8 +83,12 @@ void CharacterVisual::updateRankRow(const ClientCharacterObject& character, cons
     MovieClip* star = starClip(current);
     const int32_t now = character.set != nullptr ? character.set->tick : state.tick;
     const int32_t remaining = rankRowRemaining(starTick, star != nullptr ? star->getDuration() : 0.0f, now);
-    const bool visible = remaining > 0 && starTick >= 0;
     ClientBattleManager* manager = getClientBattleManager();
+    // The battle screen hides the rows while its result takes the screen (the end banner, or skipped
+    // through it) and while the player edits the controls' layout.
+    const BattleScreen* screen = manager != nullptr ? manager->battleScreen.get() : nullptr;
+    const bool screenHides = screen != nullptr && (screen->isEndDisplayActive() || screen->isLayoutEditing());
+    const bool visible = remaining > 0 && starTick >= 0 && !screenHides;
     // The row stands in the overlay layer while it shows (only over a bar).
     Sprite* layer = manager != nullptr && manager->view != nullptr && barClip != nullptr ? &manager->view->overlayLayer : nullptr;
     if (visible && layer != nullptr && rankRow->getParent() != layer) {

@@ -537,7 +537,11 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
         e = category == 6 || category == 11 || category == 12 || category == 20 ? 1.0f : 0.5f;
     }
     look.alpha = std::min(f, e);
-    look.partAlpha = concealed ? look.alpha : (hidden ? look.alpha : f);
+    // A watched battle (a spectator, a replay) shows every side's parts as faint as its body.
+    const ClientBattleManager* viewing = getClientBattleManager();
+    const ClientBattleState* viewed = viewing != nullptr ? viewing->state() : nullptr;
+    const bool watched = viewed != nullptr && (viewed->viewerKind == 1 || viewed->viewerKind == 2);
+    look.partAlpha = watched || concealed ? look.alpha : (hidden ? look.alpha : f);
     look.barAlpha = f;
     bodyClip.alpha = silhouetteClip.alpha = look.alpha;
     updateBodyColour(*character, step);
@@ -559,6 +563,12 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     showFlatBody();
     updateBarLook();
     updateHitReactions(step);
+    // The super ring of the controlled character: shown while its player's super is ready, at the frame of
+    // its appear span (it runs through once each time the super becomes ready, then holds).
+    if (MovieClip* ring = ammoSegments.superRing) {
+        ring->setVisible(look.readyShown);
+        if (look.readyShown) ring->gotoAndStop(std::clamp(look.readyFrame, 0, std::max(ring->getFrameCount() - 1, 0)));
+    }
     showBarClips();
     lastLevel = character->level;
     firstFrame = false;
@@ -736,8 +746,12 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         if (fromSkin != nullptr && statusActive(slot)) ++gCharacterVisualActivity.skinStatusEffects;
     };
     // Another player's status on the character: the status row of the skin of the player its path names,
-    // else the stored row of the first such status.
-    if (character.hasOtherStatus()) {
+    // else the stored row of the first such status. A body in an event battle (option 17) shows none of
+    // them: it keeps the event body's stored row in the slot instead.
+    const bool eventBody = hasBodyRow() && state != nullptr && state->hasBattleOption(kEventSkinOption);
+    if (eventBody) {
+        if (!statusActive(2)) startStatus(2, 0, 1, 0, storedEffectRow(kEventBodyStatusRow));
+    } else if (character.hasOtherStatus()) {
         const BattlePlayerEntry* named = state != nullptr ? state->player(character.firstPathValue()) : nullptr;
         startSkinStatus(2, 0, 1, skinOtherStatusEffect(playerSkinRow(named)),
                         storedEffectRow(45 + std::clamp(character.firstOtherStatus(), 0, 3)));
@@ -834,19 +848,21 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         stopStatus(15, false);
     }
     // Idle effects, never stopped here: the siege side of mode 7 (team 1) idles with its own effect, others
-    // with their row's; a second idle row shows beside it.
+    // with their skin's, else their row's; a second idle row shows beside it.
     const auto* characterRow = dynamic_cast<const CharacterData*>(dataRow());
+    const Table07Data* idle = skinIdleEffect(skinRow);
+    if (idle == nullptr && characterRow != nullptr) idle = effectRowNamed(characterRow->getIdleEffect());
     if (state != nullptr && state->gameMode == 7 && character.team == 1) {
         startStatus(4, 0, 1, 0, storedEffectRow(7));
-    } else if (const Table07Data* idle = characterRow != nullptr ? effectRowNamed(characterRow->getIdleEffect()) : nullptr) {
+    } else if (idle != nullptr) {
         if (!statusActive(4)) {
             startStatus(4, 0, 1, 0, idle);
             if (statusActive(4)) ++gCharacterVisualActivity.idleEffects;
         }
     }
-    if (const Table07Data* idle = characterRow != nullptr ? effectRowNamed(characterRow->getIdleEffect2()) : nullptr) {
+    if (const Table07Data* idle2 = characterRow != nullptr ? effectRowNamed(characterRow->getIdleEffect2()) : nullptr) {
         if (!statusActive(5)) {
-            startStatus(5, 0, 1, 0, idle);
+            startStatus(5, 0, 1, 0, idle2);
             if (statusActive(5)) ++gCharacterVisualActivity.idleEffects;
         }
     }
@@ -893,12 +909,13 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
         }
     }
     if (!character.isAlive() && !look.deathShown && character.maxHitPoints > 0) {
-        // The row's own death effect, else the common one; a body that falls in a score battle without a
-        // goal shows the row's alternative one.
+        // The skin's death effect, else the row's own, else the common one; a body that falls in a score
+        // battle without a goal shows the row's alternative one.
         look.deathShown = true;
         const auto* row = dynamic_cast<const CharacterData*>(dataRow());
         const bool noGoal = lastFriendlyScore >= 0 && !shown.scoreRose;
-        const Table07Data* own = row != nullptr ? effectRowNamed(noGoal ? row->getAltDeathEffect() : row->getDeathEffect()) : nullptr;
+        const Table07Data* own = skinDeathEffect(skinRow);
+        if (own == nullptr && row != nullptr) own = effectRowNamed(noGoal ? row->getAltDeathEffect() : row->getDeathEffect());
         // At the way the last hit came from (the event angle).
         if (spawnEffect(own != nullptr ? own : storedEffectRow(25), character.lastHitAngle) != nullptr) {
             ++gCharacterVisualActivity.deathEffects;
@@ -913,7 +930,9 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
     if (character.moveState == 4 && !look.appearShown && manager != nullptr && manager->battleScreen != nullptr) {
         look.appearShown = true;
         const auto* row = dynamic_cast<const CharacterData*>(dataRow());
-        if (const Table07Data* appear = row != nullptr ? effectRowNamed(row->getAppearEffect()) : nullptr) {
+        const Table07Data* appear = skinAppearEffect(skinRow);
+        if (appear == nullptr && row != nullptr) appear = effectRowNamed(row->getAppearEffect());
+        if (appear != nullptr) {
             if (spawnEffectUnturned(appear, 0) != nullptr) ++gCharacterVisualActivity.appearEffects;
         }
         if (const Table04Data* sound = isControlled && row != nullptr ? row->getAppearSound() : nullptr) {
@@ -1126,6 +1145,18 @@ const Table07Data* CharacterVisual::skinSourcedStatusEffect(const Table44Data* s
 
 const Table07Data* CharacterVisual::skinGreyEffect(const Table44Data* skin) {
     return skin != nullptr ? skin->refTable07Row22.get() : nullptr;
+}
+
+const Table07Data* CharacterVisual::skinIdleEffect(const Table44Data* skin) {
+    return skin != nullptr ? skin->refTable07Row23.get() : nullptr;
+}
+
+const Table07Data* CharacterVisual::skinDeathEffect(const Table44Data* skin) {
+    return skin != nullptr ? skin->refTable07Row24.get() : nullptr;
+}
+
+const Table07Data* CharacterVisual::skinAppearEffect(const Table44Data* skin) {
+    return skin != nullptr ? skin->refTable07Row25.get() : nullptr;
 }
 
 bool CharacterVisual::isMainAttack(const AbilityRowInfo* attack) const {

@@ -157,6 +157,14 @@ public:
     static const Table07Data* skinOtherStatusEffect(const Table44Data* skin);
     static const Table07Data* skinSourcedStatusEffect(const Table44Data* skin);
     static const Table07Data* skinGreyEffect(const Table44Data* skin);
+    // The skin's own idle, death and appear effects (its Table07Row23, 24 and 25), shown in place of the
+    // character row's ones; null: the row's serve.
+    static const Table07Data* skinIdleEffect(const Table44Data* skin);
+    static const Table07Data* skinDeathEffect(const Table44Data* skin);
+    static const Table07Data* skinAppearEffect(const Table44Data* skin);
+    // The stored row a body-row character keeps in status slot 2 in an event battle (battle option
+    // kEventSkinOption): the plain other-status row.
+    static constexpr int32_t kEventBodyStatusRow = 45;
     // The stored grey rows: without upgrades, and for a character that took any.
     static constexpr int32_t kGreyStoredRow = 12;
     static constexpr int32_t kUpgradedGreyStoredRow = 13;
