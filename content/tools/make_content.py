@@ -1612,8 +1612,9 @@ table(18, [
     ("Deco_showdown_storm", {"Keyword": "Over", "Text6": "models/prop.qlm"}),
     # The boost (kind 9) that a character defeated in a showdown mode leaves: the one who takes it gains
     # 10 per cent of damage (Int1) and 200 hit points (Int2), and counts one more upgrade.
+    # Its model is the arena's own (the stand-in name the arena map's ArenaModel replaces).
     ("Banner", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int1": 10, "Int2": 200, "Int3": 2,
-                "Text6": "prop"}),
+                "Text6": "arena_model"}),
     # A healing spot (kind 32): its warning takes the second look (AltWarning); no sample battle places it.
     # Its main clip, the nine-frame "volley" export of the main clip file, starts stopped at a random frame
     # (StartFrameMode 2).
@@ -2166,21 +2167,25 @@ table(47, [
                      # tile exports would start with the prefix, and without them the bare names show.
                      "MinimapPrefix": "minimap_meadow_", "MinimapCentre": "minimap_centre",
                      "MinimapModeSymbol": "minimap_point", "MinimapSideA": "minimap_side_marker_left",
-                     "MinimapSideB": "minimap_side_marker_right"},
+                     "MinimapSideB": "minimap_side_marker_right",
+                     # The arena's own model and its alternative, shown by the rows naming their stand-ins.
+                     "ArenaModel": "prop", "ArenaAltModel": "satchel"},
                     **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
     ("meadow_night", {"Flag1": True, "Text2": MAIN_CLIP, "Text3": export("map_meadow_night"), "Music": "theme",
-                      "Width": LAYOUT_W, "Height": LAYOUT_H, "Properties": "night=1"}),
+                      "Width": LAYOUT_W, "Height": LAYOUT_H, "Properties": "night=1", "ArenaModel": "prop",
+                      "ArenaAltModel": "satchel"}),
     ("open_arena", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
                          "Text5": "meadow", "Width": ARENA_SIZE, "Height": ARENA_SIZE, "Text39": "meadow_a", "Text40": "meadow_b",
                          "Text41": "meadow_c", "Names1": ["grass", "flowers"], "List1Value": [1],
                          "Properties": "wind=0;night=0",
                          # The arena's default skin of the archer when its player gives it none.
-                         "DefaultSkin1": "archer_ranger"},
+                         "DefaultSkin1": "archer_ranger", "ArenaModel": "prop", "ArenaAltModel": "satchel"},
                         **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
 # The arena's default skins (table-29 rows) of the characters whose players give them none: the archer's,
 # the one of category 10 and the warden's (battle_view/view/CharacterVisual.h, SkinFallbacks);
 # TileAmbience: the location's tiles play their ambient effects.
-], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S), ("TileAmbience", B)])
+], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S), ("TileAmbience", B), ("ArenaModel", S),
+          ("ArenaAltModel", S)])
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----

@@ -686,7 +686,8 @@ TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
         std::set<int32_t> ids;
         for (size_t i = 0; i < view.mixer()->getLayerCount(); ++i) ids.insert(view.mixer()->getLayer(i)->id);
         EXPECT_EQ(ids, (std::set<int32_t>{1, 2, 19, 20}));
-        EXPECT_EQ(view.currentAnimation(), 1);
+        // Binding plays nothing yet: the owner picks the first animation.
+        EXPECT_EQ(view.currentAnimation(), -1);
         // Every default id has its clip binding, in the table's order.
         EXPECT_EQ(view.clipBindings.size(), 22u);
         view.setAnimation(2, 1, false, 0.0f);
@@ -1009,6 +1010,51 @@ TEST_F(CharacterModelTest, AModelGroupsStateReachesOnlyTheMembersThatHaveTheAnim
     EXPECT_EQ(group.current, 99);
     EXPECT_EQ(bound.currentAnimation(), 2);
     EXPECT_EQ(bare.currentAnimation(), 40);
+}
+
+// The carried models start their animations as the character's own do: each start replaces the effect
+// the last one left on the model, and a member without the animation is skipped.
+TEST_F(CharacterModelTest, AGroupsAnimationReplacesTheEffectOfTheLastOne) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const Table24Data* idle = findInTable24(String("idle"), nullptr);
+    const Table07Data* spark = findInTable7(String("hit_spark"), nullptr);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(spark, nullptr);
+    BattleEffectList effects;
+    AnimatedModelView bound(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.25f, true);
+    AnimatedModelView bare(&effects, nullptr, archer, archer->getDefaultAppearance(), 0, String(), nullptr, 0.0625f, false);
+    bare.addAnimation(40, idle, nullptr, spark);
+    AnimatedModelGroup group;
+    group.members = {&bound, &bare};
+    const int64_t asked = AnimatedModelView::statesAsked();
+    const int64_t applied = AnimatedModelView::statesApplied();
+
+    EXPECT_EQ(group.setAnimation(40, -1, true, 0.1f), 1);
+    EXPECT_EQ(AnimatedModelView::statesAsked(), asked + 2);
+    EXPECT_EQ(AnimatedModelView::statesApplied(), applied + 1);
+    EXPECT_EQ(bare.currentAnimation(), 40);
+    EXPECT_EQ(bound.currentAnimation(), -1);
+    ASSERT_EQ(bare.activeEffectIds.size(), 1u);
+    const int32_t first = bare.activeEffectIds.front();
+    ASSERT_NE(effects.find(first), nullptr);
+    EXPECT_EQ(effects.find(first)->anchor(), &bare);
+
+    // Again: the first effect goes before the second starts.
+    EXPECT_EQ(group.setAnimation(40, -1, true, 0.1f), 1);
+    ASSERT_EQ(bare.activeEffectIds.size(), 1u);
+    EXPECT_NE(bare.activeEffectIds.front(), first);
+    EXPECT_EQ(effects.find(first), nullptr);
+    ASSERT_NE(effects.find(bare.activeEffectIds.front()), nullptr);
+
+    // Without the effect asked for, the last one goes and none starts; the default view strikes.
+    EXPECT_EQ(group.setAnimation(2, 1, false, 0.1f), 1);
+    EXPECT_EQ(bound.currentAnimation(), 2);
+    EXPECT_EQ(group.current, 2);
+    EXPECT_EQ(group.second, 1);
+    EXPECT_EQ(group.setAnimation(40, -1, false, 0.0f), 1);
+    EXPECT_TRUE(bare.activeEffectIds.empty());
+    EXPECT_EQ(effects.count(), 0);
 }
 
 // The mage's carried familiar acts as the character comes to a stop or attacks: once per start, not

@@ -957,6 +957,45 @@ TEST(BattleSceneNodes, NodesStayInTheFiveLayersAndKeepTheirPlayState) {
     EXPECT_EQ(scene.emphasisedCount(), 0);
 }
 
+// The rows name the arena's own model and its alternative by stand-ins; the scene shows what the arena
+// holds, the lite model for the alternative in the lite start-up mode, and keeps a stand-in it holds
+// nothing for.
+TEST(BattleSceneNodes, TheArenaModelStandInsShowTheArenasModels) {
+    struct Case {
+        const char* asked;
+        const char* arena;
+        const char* alternative;
+        int32_t startupMode;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"arena_model", "prop", "satchel", 0, "prop"},
+        {"arena_model_alt", "prop", "satchel", 0, "satchel"},
+        {"arena_model_alt", "prop", "satchel", 1, "arena_model_lite"},
+        {"arena_model", "prop", "satchel", 1, "prop"},
+        {"arena_model", "", "", 0, "arena_model"},
+        {"arena_model_alt", "", "", 0, "arena_model_alt"},
+        {"crate", "prop", "satchel", 1, "crate"},
+    };
+    for (const Case& c : cases) {
+        BattleScene scene;
+        scene.arenaModel = String(c.arena);
+        scene.alternativeModel = String(c.alternative);
+        scene.startupMode = c.startupMode;
+        const BattleSceneNode* node = scene.createNode(String(c.asked), 0, false, 0, 0, 0, 0);
+        ASSERT_NE(node, nullptr) << c.asked;
+        EXPECT_EQ(node->model, String(c.shown)) << c.asked << " mode " << c.startupMode;
+    }
+    // The arena's model file gives the node its items as the model's own name would.
+    BattleScene scene;
+    scene.arenaModel = String("prop");
+    const BattleSceneNode* standIn = scene.createNode(String("arena_model"), 0, false, 0, 0, 0, 0);
+    const BattleSceneNode* direct = scene.createNode(String("prop"), 0, false, 0, 0, 0, 0);
+    ASSERT_NE(standIn, nullptr);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(standIn->items.size(), direct->items.size());
+}
+
 class ObjectModelsTest : public SampleDataTest {
 protected:
     static const GameData* row(const char* name) {

@@ -58,6 +58,11 @@ constexpr AnimatedViewDefault kAnimatedViewDefaults[] = {
 
 } // namespace
 
+namespace {
+std::atomic<int64_t> gAnimatedViewStatesAsked{0};
+std::atomic<int64_t> gAnimatedViewStatesApplied{0};
+} // namespace
+
 struct AnimatedModelView::PoseState {
     AssembledModel model;
     std::unique_ptr<AnimationMixer> mixer;
@@ -112,7 +117,6 @@ AnimatedModelView::AnimatedModelView(BattleEffectList* effectList, SceneNode* pa
             addAnimation(d.id, lookUp24(useFallback ? d.fallbackAnim : d.anim), lookUp30(useFallback ? d.fallbackClip : d.clip),
                          lookUp7(d.effect));
         }
-        if (pose_->mixer->findLayer(1) != nullptr) pose_->mixer->currentAnimationId = 1;
     }
     setUpMaterials(materialTemplate);
 }
@@ -277,10 +281,11 @@ void AnimatedModelView::showClipOf(int32_t id, float seconds) {
     clipHolder_->showClip(clip);
 }
 
-void AnimatedModelView::setAnimation(int32_t id, int32_t nextId, bool withEffect, float fadeTime) {
+bool AnimatedModelView::setAnimation(int32_t id, int32_t nextId, bool withEffect, float fadeTime) {
+    gAnimatedViewStatesAsked.fetch_add(1, std::memory_order_relaxed);
     AnimationMixer* mixer = pose_->mixer.get();
     AnimationLayer* layer = mixer != nullptr ? mixer->findLayer(id) : nullptr;
-    if (layer == nullptr) return;
+    if (layer == nullptr) return false;
     finishPose(); // nothing below may change what a running pose reads
     layer->rewind();
     mixer->crossFadeTo(id, fadeTime);
@@ -311,12 +316,10 @@ void AnimatedModelView::setAnimation(int32_t id, int32_t nextId, bool withEffect
             break;
         }
     }
+    gAnimatedViewStatesApplied.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
 
-namespace {
-std::atomic<int64_t> gAnimatedViewStatesAsked{0};
-std::atomic<int64_t> gAnimatedViewStatesApplied{0};
-} // namespace
 
 bool AnimatedModelView::setState(int32_t a, int32_t b, float blend) {
     gAnimatedViewStatesAsked.fetch_add(1, std::memory_order_relaxed);
@@ -359,6 +362,16 @@ int64_t AnimatedModelView::statesAsked() {
 
 int64_t AnimatedModelView::statesApplied() {
     return gAnimatedViewStatesApplied.load(std::memory_order_relaxed);
+}
+
+int AnimatedModelGroup::setAnimation(int32_t a, int32_t b, bool withEffect, float fadeTime) {
+    current = a;
+    second = b;
+    int applied = 0;
+    for (AnimatedModelView* member : members) {
+        if (member != nullptr && member->setAnimation(a, b, withEffect, fadeTime)) ++applied;
+    }
+    return applied;
 }
 
 int AnimatedModelGroup::setState(int32_t a, int32_t b, float blend) {

@@ -77,14 +77,20 @@ public:
     AnimatedModelView& operator=(const AnimatedModelView&) = delete;
 
     void addAnimation(int32_t id, const Table24Data* animationRow, const Table30Data* clipRow, const Table07Data* effectRow);
-    void setAnimation(int32_t id, int32_t nextId, bool withEffect, float fadeTime);
+    // Starts `id` (its layer rewound) with a cross-fade of fadeTime seconds (negative: the layers' own);
+    // nextId (negative: none, the queue cleared) becomes the current id at once when `id` fades out by
+    // itself, else it is queued to follow without a fade; the clip of `id` shows from time 0; the
+    // effects started before are removed and, withEffect, the effect bound to `id` starts on the model at
+    // the node's mean scale. False (nothing changed) when the model has no animation `id`.
+    bool setAnimation(int32_t id, int32_t nextId, bool withEffect, float fadeTime);
     // The state change a model group asks of its members: nothing (false) when the model has no animation
     // `a`; else `a` restarts and blends in over `blend` seconds while the others fade out; `b` (negative:
     // none) follows it, queued behind the current cycle when `a` loops, cut to as soon as `a` ends when
     // it does not; the clip bound to `a` is shown from frame 0 (no clip without a binding) and the effect
     // bound to `a` starts on the model (flag 1) when the view has a scene's effects.
     bool setState(int32_t a, int32_t b, float blend);
-    // State changes asked of views since the process started, and those that found their animation.
+    // State changes (setState, setAnimation) asked of views since the process started, and those that found
+    // their animation.
     static int64_t statesAsked();
     static int64_t statesApplied();
     void playAnimation(int32_t id, float timeFactor);
@@ -207,6 +213,8 @@ public:
     std::vector<AnimatedModelView*> members;
     // Stores a and b and asks every member for the state; the number of members that took it.
     int setState(int32_t a, int32_t b, float blend);
+    // Stores a and b and starts animation a on every member that has it (setAnimation); that number.
+    int setAnimation(int32_t a, int32_t b, bool withEffect, float fadeTime);
 };
 
 } // namespace ql

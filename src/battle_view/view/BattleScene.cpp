@@ -98,8 +98,18 @@ bool BattleSceneNode::isPartVisible(const String& part) const {
     return std::find(hiddenParts_.begin(), hiddenParts_.end(), part) == hiddenParts_.end();
 }
 
-BattleSceneNode* BattleScene::createNode(const String& model, int32_t layer, bool castsShadow, float x, float y,
+String BattleScene::substitutedModel(const String& model) const {
+    if (model == kArenaModelStandIn && !arenaModel.isEmpty()) return arenaModel;
+    if (model == kAlternativeModelStandIn) {
+        if (startupMode == kLiteStartupMode) return String(kLiteArenaModel);
+        if (!alternativeModel.isEmpty()) return alternativeModel;
+    }
+    return model;
+}
+
+BattleSceneNode* BattleScene::createNode(const String& asked, int32_t layer, bool castsShadow, float x, float y,
                                          float z, float angle) {
+    const String model = substitutedModel(asked);
     if (model.isEmpty() || layer < 0 || layer >= kLayerCount) return nullptr;
     auto node = std::make_unique<BattleSceneNode>();
     node->model = model;

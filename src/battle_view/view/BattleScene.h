@@ -90,9 +90,22 @@ public:
     BattleScene(const BattleScene&) = delete;
     BattleScene& operator=(const BattleScene&) = delete;
     static constexpr int32_t kLayerCount = 5;
+    // The model names an arena-object row gives for "the arena's own model" and "its alternative": a node
+    // asked for one shows the arena's model (arenaModel) or its alternative (alternativeModel; the lite
+    // model when the client started in its lite mode, startupMode 1) instead. An empty name held leaves
+    // the stand-in as it is.
+    static constexpr const char* kArenaModelStandIn = "arena_model";
+    static constexpr const char* kAlternativeModelStandIn = "arena_model_alt";
+    static constexpr const char* kLiteArenaModel = "arena_model_lite";
+    static constexpr int32_t kLiteStartupMode = 1;
+    String arenaModel;
+    String alternativeModel;
+    int32_t startupMode = 0;
+    // The model a node asked for `model` shows (the stand-ins above replaced).
+    String substitutedModel(const String& model) const;
 
-    // A node of `model` in `layer` at the logic point, turned by `angle` degrees; null (nothing made) for an
-    // empty model name or a layer outside 0..4.
+    // A node of `model` (substitutedModel) in `layer` at the logic point, turned by `angle` degrees; null
+    // (nothing made) for an empty model name or a layer outside 0..4.
     BattleSceneNode* createNode(const String& model, int32_t layer, bool castsShadow, float x, float y, float z,
                                 float angle);
     // Takes the node out of the scene (its emphasis with it); false for a node the scene does not hold.

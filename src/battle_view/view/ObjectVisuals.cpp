@@ -1065,6 +1065,16 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
     if (file.isEmpty()) {
         return;
     }
+    // The arena's own model and its alternative, for the rows that name their stand-ins.
+    const ClientBattleState* state = objectVisualsState();
+    if (const auto* location = state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr) {
+        const auto textOf = [location](const char* name) {
+            const int column = location->findColumn(String(name));
+            return column >= 0 ? location->getStringColumn(column) : String();
+        };
+        models_->arenaModel = textOf(kArenaModelColumn);
+        models_->alternativeModel = textOf(kArenaAltModelColumn);
+    }
     const int32_t nodeLayer = kNodeLayers[static_cast<size_t>(std::clamp(layerIndex_, 0, 6))];
     const float angle = mirrored ? 180.0f : 0.0f;
     // At the object's point in logic units (a main holder's world point times 300), heights 0.6 a unit.

@@ -280,6 +280,9 @@ public:
     static constexpr const char* kActivationPlayerEffect = "activation_player";
     // The models a kind-24 charge finds in the scene, and the parts of its timer model, one per side.
     static constexpr const char* kTimerModel = "charge_timer";
+    // The arena map's (table 47) columns naming its own model and its alternative (BattleScene's stand-ins).
+    static constexpr const char* kArenaModelColumn = "ArenaModel";
+    static constexpr const char* kArenaAltModelColumn = "ArenaAltModel";
     static constexpr const char* kTimerPartLeft = "timer_left";
     static constexpr const char* kTimerPartRight = "timer_right";
     static constexpr const char* kIndicatorModelsLeft[2] = {"charge_lamp_left_a", "charge_lamp_left_b"};
