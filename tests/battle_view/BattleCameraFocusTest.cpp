@@ -193,6 +193,41 @@ TEST_F(BattleCameraFocusTest, AfterTheRoundTheRowCountsFromTheEndOfTheSetsTeam) 
     state->currentSet->running = true;
 }
 
+// Once the round is over, rules 3, 8 and 9 look at a row of the arena's centre column unless the own
+// character came back while the mode's end shows: then the camera follows it.
+TEST_F(BattleCameraFocusTest, AfterTheRoundACharacterBackDuringTheModesEndIsFollowed) {
+    state->currentSet->running = false;
+    const int32_t setTeam = state->currentSet->team;
+    state->currentSet->team = state->localTeam;
+    const int32_t height = map->heightUnits();
+    const struct {
+        int32_t rule, gameMode;
+        bool respawned;
+        int32_t row; // logic units; -1: the character is followed
+    } cases[] = {
+        {3, 5, false, static_cast<int32_t>(ClientBattleManager::kCameraLift)},
+        {8, 23, false, height / 4},
+        {9, 22, false, height / 2},
+        {3, 5, true, -1},
+        {8, 23, true, -1},
+        {9, 22, true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rule " << c.rule << (c.respawned ? ", back on the map" : ""));
+        state->gameMode = c.gameMode;
+        manager->modeEndRespawned = c.respawned;
+        ASSERT_TRUE(frame(own, c.rule));
+        const float ex = c.row < 0 ? static_cast<float>(own->x) * 0.16f : static_cast<float>(map->widthUnits() / 2) * 0.16f;
+        const float ey = c.row < 0 ? static_cast<float>(own->y) * 0.12f - ClientBattleManager::kCameraLift
+                                   : static_cast<float>(c.row) * 0.12f;
+        EXPECT_NEAR(manager->cameraFocus[0], ex, 0.01f);
+        EXPECT_NEAR(manager->cameraFocus[1], ey, 0.01f);
+    }
+    manager->modeEndRespawned = false;
+    state->currentSet->team = setTeam;
+    state->currentSet->running = true;
+}
+
 TEST_F(BattleCameraFocusTest, TheIntroFliesInFromTheArenasCentre) {
     state->gameMode = 0;
     manager->introCountdownEnabled = true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "SampleDataTest.h"
 
@@ -18,8 +19,12 @@
 #include "battle_view/view/TileMapView.h"
 #include "battle_view/view/VisionShadow.h"
 #include "data/DataTables.h"
+#include "data/DataTable.h"
 #include "data/rows/ProjectileData.h"
+#include "data/rows/Table47Data.h"
 #include "render/ScreenMetrics.h"
+#include "battle_view/hud/CompositePanel.h"
+#include "ui/DisplayObject.h"
 
 // The manager's frame in a played device battle: the frame time the presentation runs on, the own
 // character's lock, the hint blink, the auto-aim marks, the shake of the view and the overview camera.
@@ -380,6 +385,177 @@ TEST_F(BattleManagerFrameTest, TheLocalPlayersOverdriveChangesWhatTheSightSeesTh
     entry->gadgetKind = 0;
     manager->update(0.016f, 0.016f);
     EXPECT_FALSE(manager->view->visionShadow.lastSight().seeThrough);
+}
+
+TEST_F(BattleManagerFrameTest, AHiddenViewHidesTheBattleScreenWithTheArena) {
+    ASSERT_NE(manager->view, nullptr);
+    ASSERT_NE(manager->battleScreen, nullptr);
+    Sprite stage;
+    manager->showViewIn(stage);
+    manager->showScreenIn(stage, 1.0f);
+    for (const bool hidden : {true, false, true, false}) {
+        SCOPED_TRACE(hidden);
+        manager->hideView = hidden;
+        manager->update(0.016f, 0.016f);
+        EXPECT_EQ(manager->battleScreen->layer.isVisible(), !hidden);
+        EXPECT_EQ(manager->view->worldLayer.isVisible(), !hidden);
+        EXPECT_EQ(manager->view->overlayLayer.isVisible(), !hidden);
+    }
+    // A result panel the screen holds itself (no popup manager) stays on the stage once the screen hides.
+    state->battleOutcome = 0;
+    manager->battleScreen->onBattleEnded();
+    ASSERT_NE(manager->keptMessage(), nullptr);
+    manager->battleScreen->showResultPopup();
+    DisplayObject* result = manager->battleScreen->ownResultPopup.get();
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->getParent(), &manager->battleScreen->layer);
+    manager->hideView = true;
+    manager->update(0.016f, 0.016f);
+    EXPECT_FALSE(manager->battleScreen->layer.isVisible());
+    EXPECT_EQ(result->getParent(), &stage);
+    EXPECT_TRUE(result->isVisible());
+    manager->battleScreen->ownResultPopup.reset();
+    manager->battleScreen->resultPopup = nullptr;
+    manager->battleScreen->layer.removeFromParent();
+    manager->view->worldLayer.removeFromParent();
+    manager->view->overlayLayer.removeFromParent();
+}
+
+TEST_F(BattleManagerFrameTest, TheAutoAimRingFadesOnThePresentationsTime) {
+    const struct {
+        const char* what;
+        bool paused;
+        float fade;
+    } cases[] = {
+        {"running", false, 0.1f},
+        {"paused", true, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mode.logicStopped = c.paused;
+        manager->update(0.1f, 0.1f);
+        EXPECT_NEAR(manager->autoAimRingAlpha, manager->autoAim.ringAlpha - c.fade, 1e-5f);
+    }
+    mode.logicStopped = false;
+}
+
+TEST_F(BattleManagerFrameTest, InTheSoloShowdownAFallenPlayerWatchesThePlayerItsLinkNames) {
+    ASSERT_GE(state->getPlayerCount(), 3);
+    BattlePlayerEntry* local = state->player(state->localPlayerIndex);
+    ASSERT_NE(local, nullptr);
+    // The main character of each other player, as the set holds them.
+    const auto mainOf = [this](int32_t player) -> const ClientBattleObject* {
+        for (const auto& object : state->currentSet->objects) {
+            const ClientCharacterObject* c = asCharacter(object.get());
+            if (c == nullptr) break;
+            if (c->ownerIndex == player && c->rowKind() <= 0) return c;
+        }
+        return nullptr;
+    };
+    std::vector<int32_t> others;
+    for (int32_t i = 0; i < state->getPlayerCount(); ++i) {
+        if (i != state->localPlayerIndex && state->player(i) != nullptr && mainOf(i) != nullptr) others.push_back(i);
+    }
+    ASSERT_GE(others.size(), 2u);
+    const int32_t a = others[0], b = others[1];
+    const int32_t mode = state->gameMode;
+    const struct {
+        const char* what;
+        int32_t gameMode;
+        int32_t link;
+        bool aFallen;
+        int32_t watched; // -1: nobody
+    } cases[] = {
+        {"the link names a living player", 6, a, false, a},
+        {"a fallen player's own link is followed on", 6, a, true, b},
+        {"a link to the player itself watches nobody", 6, state->localPlayerIndex, false, -1},
+        {"a link outside the players watches nobody", 6, 99, false, -1},
+        {"outside the showdown the link is not asked", 4, a, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->gameMode = c.gameMode;
+        local->spectateTarget = c.link;
+        state->player(a)->alive = !c.aFallen;
+        state->player(a)->spectateTarget = b;
+        bool ownPlayersObject = true;
+        const ClientBattleObject* target = manager->findSpectatorTarget(ownPlayersObject);
+        EXPECT_FALSE(ownPlayersObject);
+        EXPECT_EQ(target, c.watched >= 0 ? mainOf(c.watched) : nullptr);
+    }
+    state->gameMode = mode;
+    state->player(a)->alive = true;
+    local->spectateTarget = 0;
+}
+
+TEST_F(BattleManagerFrameTest, TheBattleReportNamesGuidedAndTestBattles) {
+    const struct {
+        int32_t battleType;
+        bool testBattle;
+        const char* tag;
+    } cases[] = {
+        {5, false, "guided"}, {5, true, "guided"}, {0, true, "ordinary"}, {8, true, "ordinary"}, {0, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.battleType << " " << c.testBattle);
+        const char* tag = ClientBattleManager::battleReportTag(c.battleType, c.testBattle);
+        EXPECT_EQ(tag == nullptr ? std::string("none") : std::string(tag), c.tag == nullptr ? "none" : c.tag);
+    }
+}
+
+// The aim's dead zone and the arena's location as the battle starts, on screens of several heights and with
+// a location chosen for debugging.
+class BattleManagerStartTest : public SampleDataTest {
+protected:
+    void TearDown() override {
+        ClientBattleManager::debugLocationRow = nullptr;
+        mode.leave();
+    }
+    BattleMode mode;
+};
+
+TEST_F(BattleManagerStartTest, TheDeadZoneComesFromTheScreensPixelHeightAndDensity) {
+    for (const int height : {576, 900, 1440}) {
+        SCOPED_TRACE(height);
+        const FrameScreenSize screen(height * 16 / 9, height);
+        BattleMode battle;
+        ASSERT_TRUE(enterLocalDeviceBattle(battle, 4, 50, 0));
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        const float pixels = static_cast<float>(stageViewMetrics().screenHeightPixels);
+        EXPECT_EQ(pixels, static_cast<float>(height));
+        const float dpi = static_cast<float>(manager->controls.layout.dpiClass);
+        EXPECT_NEAR(manager->controls.deadZoneRadius, 104.999405f / (pixels / dpi + 1.0f), 1e-4f);
+        battle.leave();
+    }
+}
+
+TEST_F(BattleManagerStartTest, ALocationChosenForDebuggingReplacesTheBattlesOwn) {
+    DataTable* locations = DataTables::getTable(47);
+    ASSERT_NE(locations, nullptr);
+    ASSERT_GE(locations->rowCount(), 2);
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 50, 0));
+    ClientBattleManager* first = getClientBattleManager();
+    ASSERT_NE(first, nullptr);
+    const GameData* own = first->state()->getLocationRow();
+    EXPECT_EQ(first->locationRow, own);
+    mode.leave();
+    // Another location than the battle's, chosen before the battle starts.
+    const Table47Data* chosen = nullptr;
+    for (int32_t i = 0; i < locations->rowCount() && chosen == nullptr; ++i) {
+        const auto* row = dynamic_cast<const Table47Data*>(locations->rowAt(i));
+        if (row != nullptr && row != own) chosen = row;
+    }
+    ASSERT_NE(chosen, nullptr);
+    ClientBattleManager::debugLocationRow = chosen;
+    BattleMode debugged;
+    ASSERT_TRUE(enterLocalDeviceBattle(debugged, 4, 50, 0));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->locationRow, chosen);
+    ASSERT_NE(manager->view, nullptr);
+    EXPECT_EQ(manager->view->tileMapView.tileSetRow(), chosen);
+    debugged.leave();
 }
 
 TEST(WatchDirectorHistoryTest, TheHistoryStartsAboveThePlayersFirstMainCharacter) {

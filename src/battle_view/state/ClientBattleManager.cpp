@@ -1,5 +1,6 @@
 #include "port/device/Haptic.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/hud/CompositePanel.h"
 
 #include "data/rows/Table23Data.h"
 #include "battle_view/view/VisualAnchor.h"
@@ -151,6 +152,10 @@ void ClientBattleManager::enter() {
     controls.layout.insets[3] = metrics.insetBottom;
     controls.layout.contentScale = metrics.scale;
     controls.layout.dpiClass = ShellScreen::instance().dpiClass();
+    // The aim's dead zone from the real screen: its height in pixels over the shell's density class (the
+    // controls were made with the default layout).
+    controls.deadZoneRadius =
+        BattleControls::deadZoneFor(static_cast<float>(metrics.screenHeightPixels), controls.layout.dpiClass);
     stageContentScale = metrics.scale;
     // The HUD's sounds are table-4 rows and its music table-12 rows, by name (a name without a row plays
     // nothing); its voices are the local character's sound rows (the skin's when it has them).
@@ -373,15 +378,18 @@ void ClientBattleManager::enter() {
             }
         }
     }
-    view->setMap(map, s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr);
+    // The arena's location: the one chosen for debugging when set, else the battle's own.
+    locationRow = debugLocationRow != nullptr ? debugLocationRow
+                                              : s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr;
+    view->setMap(map, locationRow);
     // The move stick's aim marker is anchored in the arena, over the tile-map view.
     if (battleScreen != nullptr) {
         battleScreen->attachAimMarker(view->tileMapView, visualRegistry != nullptr ? &visualRegistry->scene : nullptr);
     }
     if (GameInstance* game = GameInstance::current()) {
-        game->setClearColor(arenaClearColour(s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr));
+        game->setClearColor(arenaClearColour(locationRow));
     }
-    if (const char* tag = battleReportTag(s != nullptr ? s->battleType : 0)) {
+    if (const char* tag = battleReportTag(s != nullptr ? s->battleType : 0, s != nullptr && s->setupTestFlag)) {
         setAppCrashReportTag(String("battle"), String(tag));
     }
     if (s != nullptr) {
@@ -858,6 +866,18 @@ void ClientBattleManager::update(float dt, float dt2) {
             view->tileMapView.updateShake(edt, &std::rand);
         }
     }
+    // The battle screen shows exactly while the view does; a result panel it holds itself (no popup
+    // manager) stays on top of the stage in its place.
+    if (battleScreen != nullptr) {
+        Sprite* stage = battleScreen->layer.getParent();
+        if (CompositePanel* result = battleScreen->ownResultPopup.get();
+            hideView && result != nullptr && stage != nullptr && result->getParent() == &battleScreen->layer) {
+            stage->addChild(result);
+        }
+        if (battleScreen->layer.isVisible() == hideView) {
+            battleScreen->layer.setVisible(!hideView);
+        }
+    }
     updateViewMatrices();
     if (controlModel != nullptr) poseControlModel(*controlModel, this);
 }
@@ -880,8 +900,9 @@ uint32_t ClientBattleManager::arenaClearColour(const Table47Data* locationRow) {
            channel(locationRow->getTintBlue());
 }
 
-const char* ClientBattleManager::battleReportTag(int32_t battleType) {
-    return battleType == 5 ? "guided" : nullptr;
+const char* ClientBattleManager::battleReportTag(int32_t battleType, bool testBattle) {
+    if (battleType == 5) return "guided";
+    return testBattle ? "ordinary" : nullptr;
 }
 
 int32_t ClientBattleManager::placeDecorations(int32_t gameMode, const TileMap* tileMap) {
@@ -1454,6 +1475,8 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     }
     hadOwnObject = hasOwn;
     flashTimer = std::max(flashTimer - effectiveDt, 0.0f);
+    // The ring fades on the presentation's time until the next target choice sets it again.
+    autoAimRingAlpha -= effectiveDt;
     indicatorFade = std::min(indicatorFade + 4.0f * effectiveDt, 1.0f);
     frameTimer -= dt;
     if (hideView || (battleScreen != nullptr && battleScreen->isEndDisplayActive())) {
@@ -1474,6 +1497,29 @@ const ClientBattleObject* ClientBattleManager::findSpectatorTarget(bool& ownPlay
             ownPlayersObject = true;
             return object.get();
         }
+    }
+    if (s->gameMode == 6) {
+        // Alone in the showdown: the player the local player's entry watches (its spectate link, followed on
+        // from a fallen one to the one it watches), and that player's main character.
+        const BattlePlayerEntry* localEntry = s->player(s->localPlayerIndex);
+        const BattlePlayerEntry* watched = localEntry != nullptr ? s->player(localEntry->spectateTarget) : nullptr;
+        for (int32_t step = 0; watched != nullptr && !watched->alive && step < s->getPlayerCount(); ++step) {
+            watched = s->player(watched->spectateTarget);
+        }
+        if (watched == nullptr || watched == localEntry || !watched->alive) {
+            return nullptr;
+        }
+        for (const auto& object : objects) {
+            const ClientCharacterObject* c = asCharacter(object.get());
+            if (c == nullptr) {
+                break; // the characters come first in the set
+            }
+            if (c->ownerIndex == watched->index && c->rowKind() <= 0 && c->isAlive() &&
+                c->x != ClientBattleObject::kNotPlaced) {
+                return c;
+            }
+        }
+        return nullptr;
     }
     static constexpr int32_t kTeamModes[] = {8, 9, 10, 18, 20, 29, 30};
     if (std::find(std::begin(kTeamModes), std::end(kTeamModes), s->gameMode) == std::end(kTeamModes)) {

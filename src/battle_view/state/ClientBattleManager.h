@@ -217,7 +217,9 @@ public:
     // What a player without a character of their own looks at (none for watched battles): their own
     // class-9 object first (the camera snaps to it, `ownPlayersObject` set), then in the team modes 8, 9,
     // 10, 18, 20, 29 and 30 a team-mate's character, the spectated player's (or the first living
-    // team-mate's) before any other; a hit on another team-mate makes that player the spectated one.
+    // team-mate's) before any other; a hit on another team-mate makes that player the spectated one. In
+    // game mode 6 the main character of the player the local entry's spectate link names (a fallen one's
+    // link followed on to a living player).
     const ClientBattleObject* findSpectatorTarget(bool& ownPlayersObject);
     // The world colour's first flag: the arena shows in full colour with the own character, for watched
     // battles, and for a fallen player once the set has stopped running or the battle is over.
@@ -232,8 +234,13 @@ public:
     // The arena's background: opaque, red, green and blue from the location row's tint columns (each held to
     // 0..255), in the top-byte-alpha order the render device takes; opaque black without a row.
     static uint32_t arenaClearColour(const Table47Data* locationRow);
-    // The crash reports' "battle" tag as the battle starts: "guided" for a guided battle, else none.
-    static const char* battleReportTag(int32_t battleType);
+    // The crash reports' "battle" tag as the battle starts: "guided" for a guided battle, "ordinary" for
+    // another battle the device's setup marked as a test battle, else none.
+    static const char* battleReportTag(int32_t battleType, bool testBattle);
+    // The arena's location row (its tiles and background), taken as the battle starts: the process-wide
+    // row chosen for debugging when one is set, else the battle state's location row.
+    static inline const Table47Data* debugLocationRow = nullptr;
+    const Table47Data* locationRow = nullptr;
     static bool modeShowsSpawnDecorations(int32_t gameMode);
     static constexpr const char* kSpawnDecorationEffect = "spawn_decoration";
     int32_t decorationsPlaced = 0;

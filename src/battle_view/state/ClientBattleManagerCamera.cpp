@@ -104,7 +104,7 @@ bool ClientBattleManager::updateCamera(const ClientBattleObject* localObject, co
     case 3:
     case 8:
     case 9:
-        if (set != nullptr && !set->running && (battleScreen == nullptr || !battleScreen->isEndDisplayActive())) {
+        if (set != nullptr && !set->running && !modeEndRespawned) {
             // The rows count from the local team's end, or from the far end for a set written for the
             // other team.
             const int32_t height = tileMap->heightUnits();
