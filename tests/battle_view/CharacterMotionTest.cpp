@@ -509,6 +509,22 @@ TEST_F(CharacterMotionData, APlayersCharacterChangesItsAnimationSet) {
     EXPECT_EQ(model->currentAnimation(), 0);
 }
 
+// An unanimated model without a body row turns with its facing when it moves (once the motion update ran),
+// else round for a side-mode row in a mirrored view, else not at all.
+TEST(CharacterMotionUnanimated, TheFixedModelTurnsByItsFacingOrItsSide) {
+    struct Case {
+        bool turnsFreely;
+        float facingYaw;
+        bool sideTurn;
+        float turn;
+    };
+    for (const Case& c : {Case{true, 200.0f, true, 110.0f}, Case{true, -1.0f, true, 180.0f}, Case{false, 200.0f, true, 180.0f},
+                          Case{false, 200.0f, false, 0.0f}, Case{true, 0.0f, false, -90.0f}}) {
+        EXPECT_FLOAT_EQ(CharacterModel::unanimatedTurn(c.turnsFreely, c.facingYaw, c.sideTurn), c.turn)
+            << c.turnsFreely << " " << c.facingYaw << " " << c.sideTurn;
+    }
+}
+
 // A set change plays its going-in and coming-out poses unless the row asks for none (the knight does).
 TEST_F(CharacterMotionData, ARowMayChangeItsSetWithoutThePoses) {
     for (const auto& [name, poses] : {std::pair{"archer", 2}, std::pair{"knight", 0}}) {

@@ -332,6 +332,9 @@ public:
     int64_t chargeLandings = 0; // charges of the first slot seen landing (they re-arm the end pose)
     static int64_t chargeLandingsSeen();
     static bool mainAttackAffordable(const ClientCharacterObject& character);
+    // The draw's turn of an unanimated model without a body row: its smoothed facing when it turns freely,
+    // else 180 for a side-mode row in a mirrored view, else none.
+    static float unanimatedTurn(bool turnsFreely, float smoothedFacingYaw, bool sideTurn);
     // Alternate-set changes, companion-part turns and level-part choices of every model of this process.
     static int64_t alternateSetChangesMade();
     static int64_t companionPartTurnsMade();

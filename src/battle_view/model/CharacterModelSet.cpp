@@ -272,7 +272,7 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
                     // appear overshoot: a character that moves turns with its smoothed facing, a side-mode
                     // row turns round in a view from the far end, anything else keeps its own turn.
                     const bool turnsFreely = character != nullptr && character->speed > 0;
-                    const float fixedTurn = turnsFreely && moved ? model->facingYaw - 90.0f : sideTurn ? 180.0f : 0.0f;
+                    const float fixedTurn = CharacterModel::unanimatedTurn(turnsFreely, model->facingYaw, sideTurn);
                     model->draw->place(at.x, at.y, static_cast<float>(object->z), fixedTurn,
                                        model->introScale * CharacterModel::kUnanimatedModelScale, base);
                     ++fixedPlacements_;

@@ -333,6 +333,12 @@ int64_t CharacterModel::endPosesMade() { return gCharacterMotionEndPoses; }
 
 int64_t CharacterModel::chargeLandingsSeen() { return gCharacterMotionChargeLandings; }
 
+float CharacterModel::unanimatedTurn(bool turnsFreely, float smoothedFacingYaw, bool sideTurn) {
+    // The smoothed facing is -1 before the first motion frame, and 90 degrees ahead of the draw's turn.
+    if (turnsFreely && smoothedFacingYaw >= 0.0f) return smoothedFacingYaw - 90.0f;
+    return sideTurn ? 180.0f : 0.0f;
+}
+
 // The gauge pays for the main attack when it holds at least what the attack needs; a character without
 // a gauge pays nothing.
 bool CharacterModel::mainAttackAffordable(const ClientCharacterObject& character) {
