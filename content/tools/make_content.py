@@ -1438,7 +1438,7 @@ table(16, [
     # 1.2 times as large (BarSize 200 x 0.006).
     # The knight's super meter lights up only for gains above 120 charge (Int36), and its own effect
     # (Table07Row15) plays on the knight as it does.
-    ("knight", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
+    ("knight", {**CHARGE_RATES, "NoSetChangePoses": True, "SightFlag1": True, **MODEL_SCALE, **BARS, "Int36": 120, "Table07Row15": "glow", "BarStatusFlag": True, "BarSize": 200, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "AttackVoice": "attack_voice", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
@@ -1550,7 +1550,9 @@ table(16, [
 ], extra=[TEXT_KEY, ("MaterialModel", S), ("TextureA", S), ("TextureAAlt", S), ("TextureB", S),
           ("TextureBAlt", S),
           # The width the aim's strip adds to a shot of an attack row flagged WidensAim (logic units).
-          ("AimWidth", I)])
+          ("AimWidth", I),
+          # Set: a change of animation set plays no going-in or coming-out pose.
+          ("NoSetChangePoses", B)])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
 text("TID_MAGE_DESC", "Throws rings of embers.", "Wirft Ringe aus Glut.", "Lance des anneaux de braises.")

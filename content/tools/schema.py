@@ -51,7 +51,7 @@ _OVERRIDES = {
          "SightFlag2": BOOL, "NoGadgetEffect": BOOL, "RunFactor": FLOAT,
          "ForcedLocomotion": BOOL, "SkinChoice": INT, "PlacementHeight": INT, "Highlight": INT,
          "AmmoDisplay": BOOL, "UpgradeMaximum": INT, "ColourAddRed": INT, "ColourAddGreen": INT,
-         "ColourAddBlue": INT, "ColourMulRed": INT, "ColourMulGreen": INT, "ColourMulBlue": INT, "StatusGFlag": BOOL},
+         "ColourAddBlue": INT, "ColourMulRed": INT, "ColourMulGreen": INT, "ColourMulBlue": INT, "StatusGFlag": BOOL, "NoSetChangePoses": BOOL},
     20: {"OneBarCharge": BOOL, "AttackLength": INT, "MustAim": BOOL},
     23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT, "GadgetUses": INT, "GadgetFull": INT,
          "GadgetTargeting": INT, "GadgetRadius": INT, "GadgetValue": INT, "GadgetMode": INT},

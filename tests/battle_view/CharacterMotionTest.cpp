@@ -318,6 +318,7 @@ TEST_F(CharacterMotionData, TheOwnPlayersHitsPlayTheirFeedbackOnceEach) {
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(manager->visualRegistry, nullptr);
     const int64_t switchesBefore = CharacterModel::stateSwitchesMade();
+    const int64_t landingsBefore = CharacterModel::chargeLandingsSeen();
     std::set<int32_t> hitTicks[4];
     float time = 0.0f;
     for (int frame = 0; frame < 1500 && !mode.isFinished(); ++frame) {
@@ -335,6 +336,7 @@ TEST_F(CharacterMotionData, TheOwnPlayersHitsPlayTheirFeedbackOnceEach) {
     EXPECT_GT(played, 0) << "the own player hit something";
     EXPECT_EQ(manager->visualRegistry->hitFeedbackPlayed(0), 0);
     EXPECT_GT(CharacterModel::stateSwitchesMade(), switchesBefore);
+    EXPECT_GT(CharacterModel::chargeLandingsSeen(), landingsBefore) << "the shooters' charges came back";
     mode.leave();
 }
 
@@ -505,6 +507,42 @@ TEST_F(CharacterMotionData, APlayersCharacterChangesItsAnimationSet) {
     EXPECT_EQ(model->alternateSetChanges, 2);
     EXPECT_EQ(model->stateAnimation, 0u);
     EXPECT_EQ(model->currentAnimation(), 0);
+}
+
+// An unanimated model without a body row turns with its facing when it moves (once the motion update ran),
+// else round for a side-mode row in a mirrored view, else not at all.
+TEST(CharacterMotionUnanimated, TheFixedModelTurnsByItsFacingOrItsSide) {
+    struct Case {
+        bool turnsFreely;
+        float facingYaw;
+        bool sideTurn;
+        float turn;
+    };
+    for (const Case& c : {Case{true, 200.0f, true, 110.0f}, Case{true, -1.0f, true, 180.0f}, Case{false, 200.0f, true, 180.0f},
+                          Case{false, 200.0f, false, 0.0f}, Case{true, 0.0f, false, -90.0f}}) {
+        EXPECT_FLOAT_EQ(CharacterModel::unanimatedTurn(c.turnsFreely, c.facingYaw, c.sideTurn), c.turn)
+            << c.turnsFreely << " " << c.facingYaw << " " << c.sideTurn;
+    }
+}
+
+// A set change plays its going-in and coming-out poses unless the row asks for none (the knight does).
+TEST_F(CharacterMotionData, ARowMayChangeItsSetWithoutThePoses) {
+    for (const auto& [name, poses] : {std::pair{"archer", 2}, std::pair{"knight", 0}}) {
+        SCOPED_TRACE(name);
+        const ObjectRow battleRow = objectRowFromData(*character(name));
+        MovingArcher a(character(name));
+        a.hero.objectRow = &battleRow;
+        ASSERT_NE(a.visual, nullptr);
+        CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        a.frames(2, 0.05f);
+        a.hero.altSetAllowed = false;
+        a.frames(1, 0.05f);
+        a.hero.altSetAllowed = true;
+        a.frames(1, 0.05f);
+        EXPECT_EQ(model->alternateSetChanges, 2) << "the set changes either way";
+        EXPECT_EQ(model->setChangePoses, poses);
+    }
 }
 
 // A character that wants the set when its model is made starts in it without a change being played.
@@ -809,10 +847,16 @@ TEST_F(CharacterMotionData, TheWalkLayerTakesTheRateOfItsRowLevelAndScale) {
     EXPECT_EQ(CharacterModel::walkSpeedPercent(*walk), 100) << "the sample walk row plays at 100 per cent";
 }
 
-// The end-of-sequence pose (8) plays once as the archer's hold runs out and again after each walk; the
-// knight, a reload row, skips it while it stands charged and plays it when its reload sequence ends.
+// The end-of-sequence pose (8) plays once as the archer's hold runs out and stays held through a walk
+// (only a landing charge re-arms it); the knight, a reload row, skips it while it stands charged and plays
+// it when its reload sequence ends after the walk.
 TEST_F(CharacterMotionData, TheEndPosePlaysOnceWhenTheHoldRunsOutOrTheSequenceEnds) {
-    for (const auto& [name, atRest] : {std::pair{"archer", 1}, std::pair{"knight", 0}}) {
+    struct Case {
+        const char* name;
+        int32_t atRest;    // poses while it first stands
+        int32_t afterWalk; // poses once it stood again after a walk
+    };
+    for (const auto& [name, atRest, afterWalk] : {Case{"archer", 1, 1}, Case{"knight", 0, 1}}) {
         SCOPED_TRACE(name);
         const ObjectRow battleRow = objectRowFromData(*character(name));
         MovingArcher a(character(name));
@@ -833,7 +877,7 @@ TEST_F(CharacterMotionData, TheEndPosePlaysOnceWhenTheHoldRunsOutOrTheSequenceEn
         a.frames(1, 0.05f);
         a.hero.moveState = 0;
         a.frames(6, 0.05f);
-        EXPECT_EQ(model->endPosesStarted, atRest + 1) << "after the walk, once";
+        EXPECT_EQ(model->endPosesStarted, afterWalk) << "after the walk";
         EXPECT_TRUE(model->finishPose());
     }
 }

@@ -78,6 +78,8 @@ public:
     static const int32_t kAlternateSources[7];
     static constexpr const char* kAlternateSuffix = "_alt";
     static constexpr float kModelUnitScale = 34.4f;
+    // The size an unanimated model without a body row stands at (times its appear overshoot).
+    static constexpr float kUnanimatedModelScale = 300.0f;
     // How long a frame waits for a pose job still running on a worker (then the pose is late, reported).
     static constexpr int kPoseWaitMilliseconds = 200;
     // The still clip's directory (none: the rows name files from the data folder), the separator, and
@@ -274,6 +276,7 @@ public:
     int32_t seenAttackCount = 1000000;
     float holdTime = 0.0f;
     bool poseHeld = false;
+    int32_t chargeTicksSeen = 0; // the first slot's ticksToNextCharge last frame (0: no charge near)
     bool locomotionAllowed = true;
     float bodyYaw = 0.0f;
     float facingYaw = -1.0f;
@@ -325,6 +328,13 @@ public:
     static int64_t stateSwitchesMade();
     static int64_t attackAnimationsMade();
     static int64_t endPosesMade();
+    int64_t setChangePoses = 0; // going-in (6) and coming-out (7) poses asked for on set changes
+    int64_t chargeLandings = 0; // charges of the first slot seen landing (they re-arm the end pose)
+    static int64_t chargeLandingsSeen();
+    static bool mainAttackAffordable(const ClientCharacterObject& character);
+    // The draw's turn of an unanimated model without a body row: its smoothed facing when it turns freely,
+    // else 180 for a side-mode row in a mirrored view, else none.
+    static float unanimatedTurn(bool turnsFreely, float smoothedFacingYaw, bool sideTurn);
     // Alternate-set changes, companion-part turns and level-part choices of every model of this process.
     static int64_t alternateSetChangesMade();
     static int64_t companionPartTurnsMade();

@@ -267,6 +267,15 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
                     model->draw->placeTurned(at.x, at.y, static_cast<float>(object->z), model->orientation, s,
                                              -s * model->draw->resourceHeight(), base);
                     ++bodyPlacements_;
+                } else if (model->mixer() == nullptr) {
+                    // An unanimated model without a body row stands at its fixed size, grown in with the
+                    // appear overshoot: a character that moves turns with its smoothed facing, a side-mode
+                    // row turns round in a view from the far end, anything else keeps its own turn.
+                    const bool turnsFreely = character != nullptr && character->speed > 0;
+                    const float fixedTurn = CharacterModel::unanimatedTurn(turnsFreely, model->facingYaw, sideTurn);
+                    model->draw->place(at.x, at.y, static_cast<float>(object->z), fixedTurn,
+                                       model->introScale * CharacterModel::kUnanimatedModelScale, base);
+                    ++fixedPlacements_;
                 } else {
                     model->draw->place(at.x, at.y, static_cast<float>(object->z), turn, grown, base);
                 }

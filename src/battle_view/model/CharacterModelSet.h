@@ -67,6 +67,8 @@ public:
     // Placements of unanimated bodies (turned along their flight, grown with height) and of models turned
     // round with a view from the far end.
     int64_t bodyPlacements() const { return bodyPlacements_; }
+    // Unanimated models without a body row placed at the fixed size.
+    int64_t fixedPlacements() const { return fixedPlacements_; }
     int64_t sideTurns() const { return sideTurns_; }
     int32_t mostDrawnModels() const { return mostDrawn_; }
     // Second models drawn (frames times models) since the set was made.
@@ -110,6 +112,7 @@ private:
     int64_t poseJobsAtStart_ = 0;
     int64_t shakenPlacements_ = 0;
     int64_t bodyPlacements_ = 0;
+    int64_t fixedPlacements_ = 0;
     int64_t sideTurns_ = 0;
 };
 

@@ -35,6 +35,7 @@ constexpr float kCharacterMotionAttackPose = 0.45f;
 int64_t gCharacterMotionStateSwitches = 0;
 int64_t gCharacterMotionAttackAnimations = 0;
 int64_t gCharacterMotionEndPoses = 0;
+int64_t gCharacterMotionChargeLandings = 0;
 int64_t gCharacterMotionSpecialUses = 0;
 int64_t gCharacterMotionSpecialIdles = 0;
 int64_t gCharacterMotionAmmunitionPoses = 0;
@@ -330,6 +331,20 @@ void CharacterModel::startEndPose(int32_t id) {
 
 int64_t CharacterModel::endPosesMade() { return gCharacterMotionEndPoses; }
 
+int64_t CharacterModel::chargeLandingsSeen() { return gCharacterMotionChargeLandings; }
+
+float CharacterModel::unanimatedTurn(bool turnsFreely, float smoothedFacingYaw, bool sideTurn) {
+    // The smoothed facing is -1 before the first motion frame, and 90 degrees ahead of the draw's turn.
+    if (turnsFreely && smoothedFacingYaw >= 0.0f) return smoothedFacingYaw - 90.0f;
+    return sideTurn ? 180.0f : 0.0f;
+}
+
+// The gauge pays for the main attack when it holds at least what the attack needs; a character without
+// a gauge pays nothing.
+bool CharacterModel::mainAttackAffordable(const ClientCharacterObject& character) {
+    return character.gaugeCurrent >= character.gaugeNeeded;
+}
+
 bool CharacterModel::startSpecialUse() {
     AnimationMixer* m = mixer();
     AnimationLayer* layer = m != nullptr ? m->findLayer(30) : nullptr;
@@ -522,7 +537,11 @@ float CharacterModel::stepMotion(float dt) {
             in.alternate = wanted;
             ++alternateSetChanges;
             ++gCharacterMotionSetChanges;
-            startAttackAnimation(wanted ? 6 : 7);
+            // A row may go over without the poses (the table's NoSetChangePoses column).
+            if (!characterRow->getBoolByColumnName(String("NoSetChangePoses"))) {
+                startAttackAnimation(wanted ? 6 : 7);
+                ++setChangePoses;
+            }
         }
         if (character->poseFlag() && !poseFlagState) startAttackAnimation(6);
         poseFlagState = character->poseFlag();
@@ -644,7 +663,6 @@ float CharacterModel::stepMotion(float dt) {
             } else {
                 hideExtraView(extraView1.get());
             }
-            poseHeld = false;
         } else {
             holdTime -= step;
             idleFidgetTime -= step;
@@ -672,25 +690,38 @@ float CharacterModel::stepMotion(float dt) {
                 showExtraView(extraView2.get());
             }
         }
-        // The end of an attack sequence, or the hold running out while the character stands, plays the
-        // end pose (8, 23 in the alternate set): not for a reload row standing charged without a sequence
-        // that ended. The blade comes out with it: at rest (25) or ready (26) by whether the main attack is
-        // charged, the swing (27, 28) fading in on top. Once until the next walk or the next sequence end.
+        // The end of an attack sequence, a charge landing, or the hold running out while the character
+        // stands, plays the end pose (8, 23 in the alternate set): not for a reload row standing charged
+        // without a sequence that ended. The blade comes out with it: at rest (25) or ready (26) by whether
+        // the gauge holds the main attack's cost, the swing (27, 28) fading in on top. Once until a charge
+        // lands: that re-arms it.
         {
             const ClientBattleManager* over = getClientBattleManager();
-            const bool battleOver = over != nullptr && over->state() != nullptr && over->state()->isBattleOver();
-            const bool due = moving || poseHeld ? sequenceEnded : sequenceEnded || (holdTime <= 0.0f && !battleOver);
+            const ClientBattleState* shown = over != nullptr ? over->state() : nullptr;
+            const bool battleOver = shown != nullptr && shown->isBattleOver();
+            // The first slot's next charge is in its last stretch while this is 1 or more; it falling
+            // below 1 from there is the charge landing.
+            const int32_t chargeTicks = shown != nullptr ? character->ticksToNextCharge(*shown) : 0;
+            const bool chargeLanded = chargeTicksSeen >= 1 && chargeTicks < 1;
+            chargeTicksSeen = chargeTicks;
+            const bool due =
+                chargeLanded || (moving || poseHeld ? sequenceEnded : sequenceEnded || (holdTime <= 0.0f && !battleOver));
             if (due) {
                 const bool reloadRow = characterRow != nullptr && (characterRow->getPairFlag1() || characterRow->getPairFlag2());
                 if (!(reloadRow && !sequenceEnded && character->mainAttackCharged())) startEndPose(alternateSet ? 23 : 8);
                 if (extraView1 != nullptr) {
-                    const bool ready = character->mainAttackCharged();
+                    const bool ready = mainAttackAffordable(*character);
                     extraView1->playAnimation(ready ? 26 : 25, 0.0f);
                     extraView1->fadeInAnimation(ready ? 28 : 27);
                     showExtraView(extraView1.get());
                     ++gCharacterMotionExtraPlays[0];
                 }
                 poseHeld = true;
+            }
+            if (chargeLanded) {
+                poseHeld = false;
+                ++chargeLandings;
+                ++gCharacterMotionChargeLandings;
             }
         }
     }
