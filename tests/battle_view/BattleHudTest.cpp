@@ -369,6 +369,39 @@ TEST(BattleHintsTest, OpeningAndLeadingHintsByModeTimeAndScore) {
     }
 }
 
+TEST(BattleHintsTest, TheWarmUpKeysPerModeAndTheScoreMessagesInTheirColourOrder) {
+    const struct {
+        int32_t mode;
+        size_t hints;
+    } cases[] = {{0, 9}, {2, 2}, {3, 10}, {5, 4}, {22, 4}, {6, 3}, {9, 4}, {8, 2}, {29, 2}, {10, 2}, {18, 2},
+                 {17, 1}, {21, 3}, {23, 3}, {16, 0}, {1, 0}, {-1, 0}, {99, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::vector<const char*> keys = battleHintKeys(c.mode);
+        EXPECT_EQ(keys.size(), c.hints);
+        for (const char* key : keys) {
+            EXPECT_STRNE(key, "TID_HUD_HINT_COUNT_START") << "the one-time start hint is not warmed";
+        }
+    }
+    // Game mode 17: the two plain messages, the tie, then the lead and trailing (blue), the two teams' (red).
+    const std::vector<String> zone = battleScoreMessageKeys(17, nullptr);
+    const char* zoneKeys[] = {"TID_HUD_ANNOUNCE_OWN",      "TID_HUD_ANNOUNCE_OTHER",    "TID_HUD_ANNOUNCE_TIED",
+                              "TID_HUD_ANNOUNCE_LEADING",  "TID_HUD_ANNOUNCE_TRAILING", "TID_HUD_ANNOUNCE_OWN_TEAM",
+                              "TID_HUD_ANNOUNCE_OTHER_TEAM"};
+    ASSERT_EQ(zone.size(), std::size(zoneKeys));
+    for (size_t i = 0; i < zone.size(); ++i) {
+        EXPECT_STREQ(zone[i].c_str(), zoneKeys[i]) << i;
+    }
+    // Another mode without a row: the plain messages the HUD shows in place of the row's four.
+    const std::vector<String> plain = battleScoreMessageKeys(3, nullptr);
+    const char* plainKeys[] = {"TID_HUD_ANNOUNCE_OWN", "TID_HUD_ANNOUNCE_OTHER", "TID_HUD_ANNOUNCE_OWN",
+                               "TID_HUD_ANNOUNCE_OTHER", "TID_HUD_ANNOUNCE_OWN_FINAL", "TID_HUD_ANNOUNCE_OTHER_FINAL"};
+    ASSERT_EQ(plain.size(), std::size(plainKeys));
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_STREQ(plain[i].c_str(), plainKeys[i]) << i;
+    }
+}
+
 TEST(BattleHintsTest, TheSameHintKeepsItsPopAndTheHintsWaitForTheIntro) {
     ClientBattleState state;
     hudPlayers(state);

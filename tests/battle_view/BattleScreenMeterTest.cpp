@@ -26,6 +26,7 @@
 #include "json/JsonParser.h"
 #include "json/JsonNode.h"
 #include "net/ClientEvent.h"
+#include "data/rows/Table48Data.h"
 
 // The battle screen's per-frame work on its controls: the super meter's fill, glow and full moment, the
 // emote controls' dimming and cool-down, the pins' arena test and the layout-editing marks and event.
@@ -529,7 +530,17 @@ TEST_F(BattleScreenFrameTest, TheWarmUpLaysOutTheModesHintsWhenHintsAreOnAndLeav
         players += p != nullptr ? 1 : 0;
     }
     const int32_t names = gameMode == 17 ? 0 : players;
-    const int32_t scoreTexts = static_cast<int32_t>(battleScoreMessageKeys(gameMode).size());
+    const Table48Data* modeRow = findTable48ByGameMode(gameMode);
+    const std::vector<String> scoreKeys = battleScoreMessageKeys(gameMode, modeRow);
+    const int32_t scoreTexts = static_cast<int32_t>(scoreKeys.size());
+    // Outside game mode 17 the message warms the mode row's own four keys after the two plain ones.
+    if (gameMode != 17 && modeRow != nullptr) {
+        ASSERT_EQ(scoreKeys.size(), 6u);
+        EXPECT_EQ(scoreKeys[2], modeRow->getOwnScoreText());
+        EXPECT_EQ(scoreKeys[3], modeRow->getOtherScoreText());
+        EXPECT_EQ(scoreKeys[4], modeRow->getVictoryText());
+        EXPECT_EQ(scoreKeys[5], modeRow->getDefeatText());
+    }
     const int32_t hints = static_cast<int32_t>(battleHintKeys(gameMode).size());
     // The score message panel's title (the final countdown's) and side line (both teams') lay out theirs.
     const int32_t panelTexts = 3;
@@ -560,7 +571,7 @@ TEST_F(BattleScreenFrameTest, TheWarmUpLaysOutTheModesHintsWhenHintsAreOnAndLeav
     EXPECT_FALSE(battleHintKeys(0).empty());
     EXPECT_FALSE(battleHintKeys(9).empty());
     EXPECT_TRUE(battleHintKeys(1).empty());
-    EXPECT_NE(battleScoreMessageKeys(17).size(), battleScoreMessageKeys(0).size());
+    EXPECT_NE(battleScoreMessageKeys(17, nullptr).size(), battleScoreMessageKeys(0, nullptr).size());
 }
 
 } // namespace

@@ -15,19 +15,25 @@
 
 namespace ql {
 
+// The texts laid out ahead for a mode's first hint line: the hints the mode shows, with the super-ready and
+// the respawn texts in the modes that revive (their glyphs come up mid-battle). The ball modes add the
+// teammate carrier's hint; game mode 29 warms its two count hints, not the one-time start hint; the flag
+// mode 16 warms none.
 std::vector<const char*> battleHintKeys(int32_t gameMode) {
     switch (gameMode) {
     case 0:
-        return {"TID_HUD_HINT_OPENING_0", "TID_HUD_HINT_LEADING", "TID_HUD_HINT_TRAILING", "TID_HUD_HINT_BOUNTY_MANY",
-                "TID_HUD_HINT_BOUNTY_SOME", "TID_HUD_HINT_BOUNTY_FEW", "TID_HUD_HINT_BOUNTY_ONE"};
+        return {"TID_HUD_HINT_OPENING_0",   "TID_HUD_HINT_LEADING",     "TID_HUD_HINT_TRAILING",
+                "TID_HUD_HINT_BOUNTY_MANY", "TID_HUD_HINT_BOUNTY_SOME", "TID_HUD_HINT_BOUNTY_FEW",
+                "TID_HUD_HINT_BOUNTY_ONE",  "TID_HUD_HINT_SUPER",       "TID_HUD_HINT_REVIVE"};
     case 2: return {"TID_HUD_HINT_OPENING_2_TEAM0", "TID_HUD_HINT_OPENING_2_TEAM1"};
     case 3:
         return {"TID_HUD_HINT_OPENING_3", "TID_HUD_HINT_OPENING_3_SECOND", "TID_HUD_HINT_GEMS_MANY",
-                "TID_HUD_HINT_GEMS_SOME", "TID_HUD_HINT_GEMS_FOUR", "TID_HUD_HINT_GEMS_THREE",
-                "TID_HUD_HINT_LEADING", "TID_HUD_HINT_TRAILING"};
+                "TID_HUD_HINT_GEMS_SOME", "TID_HUD_HINT_GEMS_FOUR",        "TID_HUD_HINT_GEMS_THREE",
+                "TID_HUD_HINT_LEADING",   "TID_HUD_HINT_TRAILING",         "TID_HUD_HINT_SUPER",
+                "TID_HUD_HINT_REVIVE"};
     case 5:
-    case 22: return {"TID_HUD_HINT_OPENING_5", "TID_HUD_HINT_CARRIER"};
-    case 16: return {"TID_HUD_HINT_OPENING_16", "TID_HUD_HINT_CARRIER"};
+    case 22:
+        return {"TID_HUD_HINT_OPENING_5", "TID_HUD_HINT_CARRIER", "TID_HUD_HINT_ALLY_CARRIER", "TID_HUD_HINT_SUPER"};
     case 21: return {"TID_HUD_HINT_OPENING_21", "TID_HUD_HINT_CARRIER", "TID_HUD_HINT_ALLY_CARRIER"};
     case 6: return {"TID_HUD_HINT_OPENING_6", "TID_HUD_HINT_SURVIVE", "TID_HUD_HINT_SUPER"};
     case 9:
@@ -37,7 +43,7 @@ std::vector<const char*> battleHintKeys(int32_t gameMode) {
     case 17: return {"TID_HUD_HINT_OPENING_17"};
     case 23: return {"TID_HUD_HINT_OPENING_23", "TID_HUD_HINT_OWN_HALF", "TID_HUD_HINT_OTHER_HALF"};
     case 8: return {"TID_HUD_HINT_COUNTER", "TID_HUD_HINT_COUNTER_FLAG"};
-    case 29: return {"TID_HUD_HINT_COUNT_FIRST", "TID_HUD_HINT_COUNT_MORE", "TID_HUD_HINT_COUNT_START"};
+    case 29: return {"TID_HUD_HINT_COUNT_FIRST", "TID_HUD_HINT_COUNT_MORE"};
     default: return {};
     }
 }

@@ -50,14 +50,25 @@ String battleHudText(const char* key) {
     return *localize(wanted);
 }
 
-std::vector<const char*> battleScoreMessageKeys(int32_t gameMode) {
+std::vector<String> battleScoreMessageKeys(int32_t gameMode, const Table48Data* modeRow) {
+    std::vector<String> keys = {String("TID_HUD_ANNOUNCE_OWN"), String("TID_HUD_ANNOUNCE_OTHER")};
     if (gameMode == 17) {
-        return {"TID_HUD_ANNOUNCE_TIED", "TID_HUD_ANNOUNCE_LEADING", "TID_HUD_ANNOUNCE_TRAILING",
-                "TID_HUD_ANNOUNCE_OWN_TEAM", "TID_HUD_ANNOUNCE_OTHER_TEAM"};
+        for (const char* key : {"TID_HUD_ANNOUNCE_TIED", "TID_HUD_ANNOUNCE_LEADING", "TID_HUD_ANNOUNCE_TRAILING",
+                                "TID_HUD_ANNOUNCE_OWN_TEAM", "TID_HUD_ANNOUNCE_OTHER_TEAM"}) {
+            keys.emplace_back(key);
+        }
+        return keys;
     }
-    return {"TID_HUD_ANNOUNCE_OWN", "TID_HUD_ANNOUNCE_OTHER", "TID_HUD_ANNOUNCE_OWN_FINAL",
-            "TID_HUD_ANNOUNCE_OTHER_FINAL", "TID_HUD_FIRST_SCORE", "TID_HUD_STREAK_TWO", "TID_HUD_STREAK_THREE",
-            "TID_HUD_STREAK_FOUR", "TID_HUD_FOUR_FROM_TARGET_OWN", "TID_HUD_ONE_FROM_TARGET_OWN"};
+    // The same choice as the message itself: the row's key, else the plain one.
+    auto rowKey = [&](const String& (Table48Data::*get)() const, const char* plain) {
+        const String* key = modeRow != nullptr ? &(modeRow->*get)() : nullptr;
+        keys.push_back(key != nullptr && !key->isEmpty() ? *key : String(plain));
+    };
+    rowKey(&Table48Data::getOwnScoreText, "TID_HUD_ANNOUNCE_OWN");
+    rowKey(&Table48Data::getOtherScoreText, "TID_HUD_ANNOUNCE_OTHER");
+    rowKey(&Table48Data::getVictoryText, "TID_HUD_ANNOUNCE_OWN_FINAL");
+    rowKey(&Table48Data::getDefeatText, "TID_HUD_ANNOUNCE_OTHER_FINAL");
+    return keys;
 }
 
 String finalCountdownTitleText() { return localizedTextOr("TID_HUD_FINAL_COUNTDOWN_TITLE", "Final countdown"); }

@@ -22,8 +22,11 @@ class Table48Data;
 String battleHudText(const char* key);
 // The keys of the hint texts the first hint line can show in a game mode (none for most modes).
 std::vector<const char*> battleHintKeys(int32_t gameMode);
-// The keys of the texts the centre score message can show in a game mode.
-std::vector<const char*> battleScoreMessageKeys(int32_t gameMode);
+// The keys of the texts the centre score message can show in a game mode, in warm-up order: the two plain
+// score messages; in game mode 17 then the tie, the lead and trailing, and the two teams' messages; in every
+// other mode the mode row's own-score, other-score, victory and defeat keys (a key the row leaves empty is
+// the plain message the HUD shows instead).
+std::vector<String> battleScoreMessageKeys(int32_t gameMode, const Table48Data* modeRow);
 // The final countdown's title over the centre message, and the side line naming the leading team.
 String finalCountdownTitleText();
 String finalCountdownSideText(bool ownLeads);

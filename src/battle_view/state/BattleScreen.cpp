@@ -218,15 +218,16 @@ void BattleScreen::prewarmTexts(bool hintsEnabled) {
     // The panel's other fields (the final countdown's title and side line) lay out their texts; the
     // message field takes the style it shows them with.
     const std::vector<WarmField> panelFields = scoreMessageWarmFields();
-    const std::vector<const char*> messages = battleScoreMessageKeys(mode);
+    const std::vector<String> messages =
+        battleScoreMessageKeys(mode, state != nullptr ? findTable48ByGameMode(state->gameMode) : nullptr);
     colour(0x99000000u);
     for (size_t i = 0; i < messages.size(); ++i) {
-        if (mode == 17 && i == 1) {
+        if (mode == 17 && i == 3) {
             colour(0x99000055u); // the lead and the trailing messages
-        } else if (mode == 17 && i == 3) {
+        } else if (mode == 17 && i == 5) {
             colour(0x99660000u); // the two teams' messages: the colour the field keeps
         }
-        warm(*messageField, battleHudText(messages[i]));
+        warm(*messageField, battleHudText(messages[i].c_str()));
         if (i == 1) {
             for (const WarmField& f : panelFields) {
                 for (const String& text : f.texts) warm(*f.field, text);
