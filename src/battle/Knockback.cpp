@@ -3,6 +3,7 @@
 
 #include "battle/Battle.h"
 #include "battle/BattleGeometry.h"
+#include "battle/BattleUtilities.h"
 #include "battle/CharacterObject.h"
 #include "battle/PathFinder.h"
 #include "battle/TileMap.h"
@@ -18,10 +19,6 @@ namespace {
 
 int32_t length64(int64_t dx, int64_t dy) {
     return static_cast<int32_t>(std::min<int64_t>(isqrt64(dx * dx + dy * dy), INT32_MAX));
-}
-
-bool inActivePushBlockingState(const CharacterObject& c) {
-    return c.inDash && (c.dashKind == 1 || c.dashKind == 7 || c.dashKind == 8 || c.dashKind == 10);
 }
 
 } // namespace
@@ -265,7 +262,7 @@ void knockback(CharacterObject& c, int32_t originX, int32_t originY, int32_t amo
     if (row.kind == 6 || row.kind == 10) {
         return;
     }
-    if ((inActivePushBlockingState(c) && !forced) || a == 0 || !movable) {
+    if ((isDashKindInSet(c) && !forced) || a == 0 || !movable) {
         return;
     }
     const int32_t l = a >= 1 && row.radius >= 150 && !shortPush && !forced && !strong && !exempt ? a / 2 : a;

@@ -165,6 +165,70 @@ TEST_F(TileMapViewCellChangesTest, ABattleFollowsBrokenAndRegrownTilesWithEffect
     view.refreshBattleCell(5, 5);              // outside: nothing
 }
 
+// The decode's reports break a cell at once with their own values; the change pass that follows the map
+// then starts no second effect, while a cell nobody reported still breaks there.
+TEST_F(TileMapViewCellChangesTest, ReportedCellsBreakWithTheirValuesAndTheChangePassLeavesThem) {
+    struct Case {
+        const char* name;
+        int32_t report; // 0 broken with the values below, 1 quick, 2 none (the change pass alone)
+        bool quiet, withBaseEffect;
+        const char* effect; // the effect row started, "-" none
+    };
+    const Case cases[] = {
+        {"a loud report: the crate's effect", 0, false, false, "crate_break"},
+        {"a quiet report (at the window's edge): none", 0, true, false, "-"},
+        {"a quick report (many at once): none", 1, false, false, "-"},
+        {"unreported: the change pass breaks it", 2, false, false, "crate_break"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileMap map;
+        ASSERT_TRUE(map.load(kinds_, "x.\n..\n", {}, 0));
+        BattleEffectList effects;
+        TileMapView view;
+        view.effectLayer = &effects;
+        view.buildForBattle(&map, meadow_, false);
+        ASSERT_TRUE(view.followsCellKinds());
+        // The decode reports the cell before its own map loses the kind.
+        if (c.report == 0) {
+            ASSERT_TRUE(view.reportCellBroken(0, 0, c.quiet, c.withBaseEffect, true));
+        } else if (c.report == 1) {
+            ASSERT_TRUE(view.reportCellBrokenQuickly(0, 0));
+        }
+        EXPECT_EQ(view.destroyedCells, c.report == 2 ? 0 : 1);
+        map.getCell(0, 0)->destroy();
+        EXPECT_EQ(view.refreshChangedCells(), 1);
+        EXPECT_EQ(view.destroyedCells, 1) << "broken once";
+        EXPECT_EQ(lastEffectName(effects), c.effect);
+        EXPECT_EQ(effects.groupsStarted(), std::string(c.effect) == "-" ? 0 : 1);
+        ASSERT_NE(view.layers().cellVisual(0, 0), nullptr);
+        EXPECT_TRUE(view.layers().cellVisual(0, 0)->partShown(String("body_destroyed")));
+        EXPECT_EQ(view.cellReports, c.report == 2 ? 0 : 1);
+    }
+    // A state report (regrown) shows the cell's kind at once; the pass has nothing left; off the map: false.
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds_, "x.\n..\n", {}, 0));
+    BattleEffectList effects;
+    TileMapView view;
+    view.effectLayer = &effects;
+    view.buildForBattle(&map, meadow_, false);
+    ASSERT_TRUE(view.reportCellBroken(0, 0, false, false, true));
+    map.getCell(0, 0)->destroy();
+    ASSERT_TRUE(map.getCell(0, 0)->restore());
+    ASSERT_TRUE(view.reportCellState(0, 0));
+    ASSERT_NE(view.layers().cellVisual(0, 0), nullptr);
+    EXPECT_EQ(view.layers().cellVisual(0, 0)->displaySet, 1) << "the crate's own look again";
+    EXPECT_EQ(view.refreshChangedCells(), 0);
+    map.getCell(0, 0)->destroy();
+    EXPECT_EQ(view.refreshChangedCells(), 1);
+    EXPECT_EQ(effects.groupsStarted(), 2) << "an unreported break after the regrowth has its effect";
+    const int32_t reports = view.cellReports;
+    EXPECT_FALSE(view.reportCellBroken(2, 0, false, false, true));
+    EXPECT_FALSE(view.reportCellBrokenQuickly(0, -1));
+    EXPECT_FALSE(view.reportCellState(-5, 1 << 30));
+    EXPECT_EQ(view.cellReports, reports);
+}
+
 TEST_F(TileMapViewCellChangesTest, GhostsStandAtTheirCellMoveByTheOffsetAndQueueTheirPlaces) {
     TileMap map;
     ASSERT_TRUE(map.load(kinds_, "NN.\n...\n", {}, 0));

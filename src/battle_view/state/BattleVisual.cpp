@@ -403,17 +403,30 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id)
     object.setVisual(nullptr);
 }
 
-void BattleVisualRegistry::tileChanged(int32_t column, int32_t row, bool, bool, bool) {
+// The decode's cell reports go to the arena view: a broken cell breaks with the report's values (at the
+// snapshot window's edge quietly, a placed tile with its base kind's effect, the neighbours' joins unless
+// many cells broke at once), a quick report breaks it without any of that, a state report shows the cell's
+// kind again. The view leaves a cell off its map alone.
+void BattleVisualRegistry::tileChanged(int32_t column, int32_t row, bool redraw, bool flagA, bool flagB) {
     ++tileChanges_;
-    redrawTile(column, row);
+    if (tileMapView_ != nullptr) {
+        tileMapView_->reportCellBroken(column, row, redraw, flagA, flagB);
+        ++tilesRedrawn_;
+    }
 }
 void BattleVisualRegistry::tileChangedQuick(int32_t column, int32_t row) {
     ++tileChanges_;
-    redrawTile(column, row);
+    if (tileMapView_ != nullptr) {
+        tileMapView_->reportCellBrokenQuickly(column, row);
+        ++tilesRedrawn_;
+    }
 }
 void BattleVisualRegistry::tileSpecial(int32_t column, int32_t row) {
     ++tileChanges_;
-    redrawTile(column, row);
+    if (tileMapView_ != nullptr) {
+        tileMapView_->reportCellState(column, row);
+        ++tilesRedrawn_;
+    }
 }
 
 void BattleVisualRegistry::tileKindChanged(int32_t kindRow, int32_t column, int32_t row) {

@@ -695,6 +695,7 @@ bool TileMapView::makeCellVisual(const TileKind* kind, int32_t column, int32_t r
 
 void TileMapView::visitCells(bool editor, int32_t gameMode) {
     cellKinds_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), nullptr);
+    reportedBroken_.clear();
     for (int32_t row = 0; row < height_; ++row) {
         for (int32_t column = 0; column < width_; ++column) {
             const TileCell* cell = map_->getCell(column, row);
@@ -1046,6 +1047,36 @@ void TileMapView::refreshBattleCell(int32_t column, int32_t row) {
     }
 }
 
+bool TileMapView::reportCellBroken(int32_t column, int32_t row, bool quiet, bool withBaseEffect, bool neighbourParts) {
+    if (!destroyCell(column, row, quiet, withBaseEffect, neighbourParts)) {
+        return false;
+    }
+    ++cellReports;
+    if (followsCellKinds()) {
+        reportedBroken_.resize(cellKinds_.size(), false);
+        reportedBroken_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)] = true;
+    }
+    return true;
+}
+
+bool TileMapView::reportCellBrokenQuickly(int32_t column, int32_t row) {
+    return reportCellBroken(column, row, true, false, false);
+}
+
+bool TileMapView::reportCellState(int32_t column, int32_t row) {
+    if (map_ == nullptr || column < 0 || column >= width_ || row < 0 || row >= height_ ||
+        map_->getCell(column, row) == nullptr) {
+        return false;
+    }
+    refreshBattleCell(column, row);
+    ++cellReports;
+    const size_t index = static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column);
+    if (index < reportedBroken_.size()) {
+        reportedBroken_[index] = false; // it shows its kind again: the change pass has nothing left to break
+    }
+    return true;
+}
+
 int32_t TileMapView::refreshChangedCells() {
     if (map_ == nullptr || map_->width() != width_ || map_->height() != height_ ||
         cellKinds_.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) {
@@ -1065,6 +1096,13 @@ int32_t TileMapView::refreshChangedCells() {
             const bool destroyed = was != nullptr && was->destructible && (kind == nullptr || !kind->blocksMovement);
             const TileKind* broken = was;
             was = kind;
+            const size_t at = static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column);
+            if (at < reportedBroken_.size() && reportedBroken_[at]) {
+                reportedBroken_[at] = false;
+                if (destroyed) {
+                    continue; // a report broke it already, with its own values
+                }
+            }
             if (destroyed) {
                 const bool shown = layers_.cellVisual(column, row) != nullptr;
                 destroyCellAs(column, row, broken, cell != nullptr ? cell->baseTile : nullptr, false, false, true);

@@ -271,6 +271,15 @@ public:
     bool destroyCell(int32_t column, int32_t row, bool quiet, bool withBaseEffect, bool neighbourParts);
     // The cell shows the visual of the battle cell's current kind (its old visual goes).
     void refreshBattleCell(int32_t column, int32_t row);
+    // The battle decode's reports of one cell, passed on by the arena's object-set listener. A broken cell
+    // breaks at once as destroyCell does with the report's three values, and the change pass then takes the
+    // cell's next kind as already shown (no second effect). A quick report (many cells broke in one
+    // snapshot) shows the destroyed look only: no effect, the neighbours keep their joins. A state report
+    // (the cell regrew, its timer ran out) shows the cell's current kind. False outside the map.
+    bool reportCellBroken(int32_t column, int32_t row, bool quiet, bool withBaseEffect, bool neighbourParts);
+    bool reportCellBrokenQuickly(int32_t column, int32_t row);
+    bool reportCellState(int32_t column, int32_t row);
+    int32_t cellReports = 0; // reports of cells on the map since the view was made
     // The view keeps the kind each cell shows and its change pass redraws what the map changed (with the
     // destruction effects of broken cells).
     bool followsCellKinds() const { return !cellKinds_.empty(); }
@@ -559,6 +568,7 @@ private:
     bool startCellEffect(const TileKind* kind, bool withPrefix, int32_t column, int32_t row);
     std::vector<bool> cellDirty_;
     std::vector<const TileKind*> cellKinds_; // the kind of each cell at the build or the last refresh
+    std::vector<bool> reportedBroken_; // cells a report broke since the last change pass
     std::vector<int32_t> cellLinks_;         // in the editor, the orientation of each cell likewise
     void placeCellVisual(const TileKind* kind, int32_t column, int32_t row, bool editor);
     int32_t walls_ = 0;
