@@ -9,6 +9,8 @@
 #include "battle/TileCell.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "battle_view/view/TileCellShapes.h"
 #include "data/rows/Table07Data.h"
@@ -227,6 +229,42 @@ TEST_F(TileMapViewCellChangesTest, ReportedCellsBreakWithTheirValuesAndTheChange
     EXPECT_FALSE(view.reportCellBrokenQuickly(0, -1));
     EXPECT_FALSE(view.reportCellState(-5, 1 << 30));
     EXPECT_EQ(view.cellReports, reports);
+}
+
+// The arena listener passes the decode's reports on only when the decode keeps the client's own copy of
+// the arena (online); in a battle on the device the battle's cells change before a snapshot shows them, so
+// a late report would break a cell the battle has already regrown: the view's change pass alone follows.
+TEST_F(TileMapViewCellChangesTest, TheListenerReportsCellsOnlyForTheClientsOwnArena) {
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "on the device");
+        TileMap map;
+        ASSERT_TRUE(map.load(kinds_, "x.\n..\n", {}, 0));
+        BattleEffectList effects;
+        TileMapView view;
+        view.effectLayer = &effects;
+        view.buildForBattle(&map, meadow_, false);
+        ObjectSet set;
+        BattleVisualRegistry registry(set);
+        registry.setTileMapView(&view);
+        registry.placedKindMap = online ? &map : nullptr;
+        // On the device the battle broke and regrew the crate before the late report of its break.
+        if (!online) {
+            map.getCell(0, 0)->destroy();
+            EXPECT_EQ(view.refreshChangedCells(), 1);
+            ASSERT_TRUE(map.getCell(0, 0)->restore());
+            EXPECT_EQ(view.refreshChangedCells(), 1);
+        }
+        registry.tileChanged(0, 0, false, false, true);
+        EXPECT_EQ(view.cellReports, online ? 1 : 0);
+        EXPECT_EQ(view.destroyedCells, 1) << "broken once, by the report or by the change pass";
+        const TileMapVisual* visual = view.layers().cellVisual(0, 0);
+        ASSERT_NE(visual, nullptr);
+        if (online) {
+            EXPECT_TRUE(visual->partShown(String("body_destroyed")));
+        } else {
+            EXPECT_EQ(visual->displaySet, 1) << "a regrown crate keeps its own look";
+        }
+    }
 }
 
 TEST_F(TileMapViewCellChangesTest, GhostsStandAtTheirCellMoveByTheOffsetAndQueueTheirPlaces) {

@@ -403,29 +403,37 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id)
     object.setVisual(nullptr);
 }
 
-// The decode's cell reports go to the arena view: a broken cell breaks with the report's values (at the
-// snapshot window's edge quietly, a placed tile with its base kind's effect, the neighbours' joins unless
-// many cells broke at once), a quick report breaks it without any of that, a state report shows the cell's
-// kind again. The view leaves a cell off its map alone.
+// The decode's cell reports go to the arena view when the decode keeps the client's own copy of the arena
+// (an online battle): a broken cell breaks with the report's values (at the snapshot window's edge quietly,
+// a placed tile with its base kind's effect, the neighbours' joins unless many cells broke at once), a quick
+// report breaks it without any of that, a state report shows the cell's kind again. A battle on the device
+// changes the cells the view shows itself, ahead of the snapshots shown: its view's change pass follows them
+// (reports there would break cells the battle has already regrown). The view leaves a cell off its map alone.
 void BattleVisualRegistry::tileChanged(int32_t column, int32_t row, bool redraw, bool flagA, bool flagB) {
     ++tileChanges_;
-    if (tileMapView_ != nullptr) {
+    if (tileMapView_ != nullptr && placedKindMap != nullptr) {
         tileMapView_->reportCellBroken(column, row, redraw, flagA, flagB);
         ++tilesRedrawn_;
+    } else {
+        redrawTile(column, row);
     }
 }
 void BattleVisualRegistry::tileChangedQuick(int32_t column, int32_t row) {
     ++tileChanges_;
-    if (tileMapView_ != nullptr) {
+    if (tileMapView_ != nullptr && placedKindMap != nullptr) {
         tileMapView_->reportCellBrokenQuickly(column, row);
         ++tilesRedrawn_;
+    } else {
+        redrawTile(column, row);
     }
 }
 void BattleVisualRegistry::tileSpecial(int32_t column, int32_t row) {
     ++tileChanges_;
-    if (tileMapView_ != nullptr) {
+    if (tileMapView_ != nullptr && placedKindMap != nullptr) {
         tileMapView_->reportCellState(column, row);
         ++tilesRedrawn_;
+    } else {
+        redrawTile(column, row);
     }
 }
 
