@@ -212,6 +212,19 @@ TEST_F(BattleScreenTimersTest, ALevelFirstPhaseEndsInOvertime) {
         other.updateTimerPanel(*state, 0.1f);
     }
     EXPECT_TRUE(other.timerSounds.empty());
+
+    // Mode 16 has a first phase too, but no mode row of the sample names an overtime call for it: the
+    // stored start sound plays alone.
+    BattleScreen unnamed(*manager);
+    state->gameMode = 16;
+    const int32_t phase16 = (gameModeSettings().defaultBattleTicks + 182) / 20;
+    for (int32_t left : {1, 0}) {
+        state->earlierSnapshotMs = (phase16 - left) * 1000;
+        unnamed.updateTimerValues(*state);
+        unnamed.updateTimerPanel(*state, 0.1f);
+    }
+    ASSERT_TRUE(unnamed.overtimeStart);
+    EXPECT_EQ(unnamed.timerSounds, std::vector<String>({String("battle_overtime_start")}));
 }
 
 TEST_F(BattleScreenTimersTest, TheResultBannerPlaysTheResultMusicOnce) {

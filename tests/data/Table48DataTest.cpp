@@ -39,6 +39,8 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     // The centre message's key while the overtime's banner runs; a row may name none.
     EXPECT_EQ(entry->getOvertimeText(), "TID_OVERTIME");
     EXPECT_EQ(getTable48Row(1)->getOvertimeText(), "");
+    EXPECT_EQ(entry->getOvertimeSound(), "overtime_sound");
+    EXPECT_TRUE(getTable48Row(1)->getOvertimeSound().isEmpty()) << "a row may call none";
     EXPECT_TRUE(entry->hasClip());
     EXPECT_TRUE(entry->hasClip2());
     EXPECT_EQ(entry->getClipExport2(), "mode_0_alt");
@@ -84,7 +86,7 @@ TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
     std::string text = readFile(entryFixture(48));
     const size_t last = text.find("entry_2,2,");
     text.replace(last, 10, "entry_2,3,");
-    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after OvertimeText, Flag2, Int3, BattleMusic, the sounds and texts
+    text += "entry_3,3,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,nowhere,\n"; // Ref2 after OvertimeText, Flag2, Int3, BattleMusic, the sounds, texts and the overtime sound
     loadFixtures({51, 54});
     loadText(48, text);
     ErrorCounter errors;

@@ -298,7 +298,11 @@ void BattleScreen::updateTimerPanel(const ClientBattleState& state, float dt) {
             playTimerSound(String("battle_overtime_start"));
             playResultMusic("battle_overtime");
             bannerTime = bannerDuration;
-            playTimerSound(String("battle_overtime_voice"), 1);
+            // The mode row's own call (a row without one plays none), once, in slot 1.
+            const Table48Data* modeRow = getTable48Row(mode);
+            if (modeRow != nullptr && !modeRow->getOvertimeSound().isEmpty()) {
+                playTimerSound(modeRow->getOvertimeSound(), 1);
+            }
         }
         timerPulse = 1.0f;
     }

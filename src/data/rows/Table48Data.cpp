@@ -63,6 +63,7 @@ const ColumnDef<Table48Data> Table48Data::kColumnDefs[] = {
     Def::cell(kOtherScoreText, CsvColumnType::Text),
     Def::cell(kVictoryText, CsvColumnType::Text),
     Def::cell(kDefeatText, CsvColumnType::Text),
+    Def::cell(kOvertimeSound, CsvColumnType::Text),
     referenceColumn<&Table48Data::ref2>(kRef2, kTable51).unchecked(),
     referenceColumn<&Table48Data::ref3>(kRef3, kTable51).unchecked(),
 };

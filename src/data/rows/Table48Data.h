@@ -40,6 +40,8 @@ public:
     const String& getAltDescription() const { return cellText(table48_texts::kAltDescription); }
     // The key of the centre message while the overtime's banner runs (empty: the HUD's own overtime text).
     const String& getOvertimeText() const { return cellText(table48_texts::kOvertimeText); }
+    // The sound (a table-4 row name; empty: none) called as the overtime starts.
+    const String& getOvertimeSound() const { return cellText(table48_texts::kOvertimeSound); }
     const String& getClipFile() const { return cellText(table48_texts::kClipFile); }
     const String& getClipExport() const { return cellText(table48_texts::kClipExport); }
     const String& getClipFile2() const { return cellText(table48_texts::kClipFile2); }

@@ -4,7 +4,8 @@
 
 // The stored texts of the table-48 rows (Table48Data.h): the column names (Ref2 and Ref3 last: they are
 // looked up without a check; ModeName, Description and AltDescription are the texts the battle-mode panel
-// shows; OvertimeText the key of the centre message while the overtime's banner runs; the four sound columns
+// shows; OvertimeText the key of the centre message while the overtime's banner runs, OvertimeSound the sound row
+// (table 4) called as the overtime starts; the four sound columns
 // name the table-4 rows of the battle HUD's score announcements and the four text columns their message
 // keys), the index message and the default export name.
 
@@ -20,7 +21,7 @@
     X(OvertimeText, "OvertimeText") X(Flag2, "Flag2") X(Int3, "Int3") X(BattleMusic, "BattleMusic")             \
     X(OwnScoreSound, "OwnScoreSound") X(OtherScoreSound, "OtherScoreSound") X(VictorySound, "VictorySound")     \
     X(DefeatSound, "DefeatSound") X(OwnScoreText, "OwnScoreText") X(OtherScoreText, "OtherScoreText")           \
-    X(VictoryText, "VictoryText") X(DefeatText, "DefeatText") X(Ref2, "Ref2") X(Ref3, "Ref3")
+    X(VictoryText, "VictoryText") X(DefeatText, "DefeatText") X(OvertimeSound, "OvertimeSound") X(Ref2, "Ref2") X(Ref3, "Ref3")
 
 namespace ql::table48_texts {
 
