@@ -890,6 +890,47 @@ namespace {
 
 // The duelist's blade, once shown, stands where the model's node stands, takes the node's scale across its
 // first axis and turns after the node's yaw by a quarter of the way in 50 ms; hidden, it is left alone.
+// Once the battle is over, a standing character of a player poses by the local side's outcome: the
+// winners' pose for the own team when it won (first place in a placing mode) and for the other team when it
+// lost; a draw or a lower place poses every character as losing.
+TEST_F(CharacterMotionData, AtTheBattlesEndTheWinnersPoseFollowsTheLocalSidesOutcome) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleState& state = *getClientBattleManager()->state();
+    const int32_t localTeam = state.getLocalTeam();
+    ASSERT_GE(localTeam, 0);
+    const int32_t savedMode = state.gameMode;
+    const int32_t savedOutcome = state.battleOutcome;
+    const ObjectRow battleRow = objectRowFromData(*character("archer"));
+    ASSERT_EQ(battleRow.kind, 0) << "a player's main character";
+    struct Case {
+        const char* what;
+        int32_t gameMode, outcome;
+        uint32_t own, other; // the body's state animation of an own and of another team's character
+    };
+    const Case cases[] = {
+        {"won", 0, 0, 11, 13},         {"lost", 0, 1, 13, 11},         {"a draw", 0, 2, 13, 13},
+        {"first place", 6, 1, 11, 13}, {"third place", 6, 3, 13, 13},  {"running: no pose", 0, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.gameMode = c.gameMode;
+        state.battleOutcome = c.outcome;
+        for (const bool own : {true, false}) {
+            MovingArcher a(character("archer"));
+            a.hero.objectRow = &battleRow;
+            a.hero.team = own ? localTeam : 1 - localTeam;
+            ASSERT_NE(a.visual, nullptr);
+            ASSERT_NE(a.visual->characterModel(), nullptr);
+            a.frames(70, 0.05f); // past the first three seconds
+            EXPECT_EQ(a.visual->characterModel()->stateAnimation, own ? c.own : c.other) << (own ? "own" : "other");
+        }
+    }
+    state.gameMode = savedMode;
+    state.battleOutcome = savedOutcome;
+    mode.leave();
+}
+
 TEST_F(CharacterMotionData, TheShownCarriedModelFollowsTheModelsNode) {
     WorkerPool pool(1, "motion-test");
     auto world = std::make_shared<WorldView>(64.0f, 64.0f, false, &pool);

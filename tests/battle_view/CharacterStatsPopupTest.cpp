@@ -250,7 +250,9 @@ TEST_F(CharacterStatsPopupTest, UpgradeRowsShowWhatTheUpgradesAddToTheAttackAndT
         EXPECT_EQ(stats->isRowShown(cs::kSuperUpgradeRow), c.super != nullptr);
         EXPECT_EQ(stats->rowValue(cs::kAttackUpgradeRow), String(c.attack != nullptr ? c.attack : ""));
         EXPECT_EQ(stats->rowValue(cs::kSuperUpgradeRow), String(c.super != nullptr ? c.super : ""));
-        if (c.attack != nullptr) EXPECT_EQ(stats->rowLabel(cs::kAttackUpgradeRow), String("From upgrades"));
+        if (c.attack != nullptr) {
+            EXPECT_EQ(stats->rowLabel(cs::kAttackUpgradeRow), String("From upgrades"));
+        }
     }
 }
 

@@ -726,18 +726,18 @@ float CharacterModel::stepMotion(float dt) {
         }
     }
     sequencesEnded += sequenceEnded ? 1 : 0;
-    // 13. The battle's end: the characters of the players stand in their winning or losing pose.
+    // 13. The battle's end: the characters of the players stand in their winning or losing pose. The
+    // winners' pose goes to the own team when the local side won (victory, or first place), and to the
+    // other team when it lost; every other end (a draw, a lower place, an end not yet decided) poses as
+    // losing.
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     if (state != nullptr && state->gameMode != 7 && state->gameMode != 8 && state->gameMode != 29 && (h == 0 || h == 18) &&
         state->isBattleOver() && character->rowKind() == 0 && lifeTime > 3.0f) {
-        const String outcome = state->outcomeText();
-        const bool won = outcome == "won";
-        const bool lost = outcome == "lost";
-        if (won || lost) {
-            const bool ownTeam = visual->isOwnTeam();
-            h = (ownTeam && won) || (!ownTeam && lost) ? 11 : 13;
-        }
+        const bool won = state->localSideWon();
+        const bool lost = state->battleOutcome == 1 && !ClientBattleState::isPlacingMode(state->gameMode);
+        const bool ownTeam = visual->isOwnTeam();
+        h = (ownTeam && won) || (!ownTeam && lost) ? 11 : 13;
     }
     // A tower's ammunition paces the rest of the frame.
     step = showAmmunition(*character, step);

@@ -48,7 +48,7 @@ bool timerEndsByScore(int32_t gameMode) {
 // Viewer kinds 1 and 2 watch the battle and play no part in it.
 bool watchedOnly(const ClientBattleState& state) { return state.viewerKind == 1 || state.viewerKind == 2; }
 
-bool timerPlacingMode(int32_t gameMode) { return timerModeIn(gameMode, {6, 9, 14, 15, 28}); }
+bool timerPlacingMode(int32_t gameMode) { return ClientBattleState::isPlacingMode(gameMode); }
 
 } // namespace
 
@@ -352,8 +352,7 @@ void BattleScreen::updateStatusAndMusic(const ClientBattleState& state, float dt
         statusPanel.shown = false;
         if (!endMusicPlayed && !teamFlag) {
             endMusicPlayed = true;
-            const int32_t best = timerPlacingMode(mode) ? 1 : 0;
-            if (state.battleOutcome == best) {
+            if (state.localSideWon()) {
                 playResultMusic("battle_victory");
             } else if (state.battleOutcome == 2 && !timerPlacingMode(mode)) {
                 playResultMusic("battle_draw");

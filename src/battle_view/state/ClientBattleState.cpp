@@ -600,11 +600,15 @@ String ClientBattleState::outcomeText() const {
     if (battleOutcome < 0) {
         return String("-");
     }
-    if (gameMode == 6 || gameMode == 9 || gameMode == 14 || gameMode == 15 || gameMode == 28) {
+    if (isPlacingMode(gameMode)) {
         return String::format("placed %d", battleOutcome);
     }
     static const char* const kOutcomes[] = {"won", "lost", "draw"};
     return String(battleOutcome <= 2 ? kOutcomes[battleOutcome] : "-");
+}
+
+bool ClientBattleState::isPlacingMode(int32_t gameMode) {
+    return gameMode == 6 || gameMode == 9 || gameMode == 14 || gameMode == 15 || gameMode == 28;
 }
 
 bool ClientBattleState::isBattleOver() const {

@@ -285,6 +285,10 @@ public:
     String outcomeText() const;
     // The outcome is known, the running state of the modes that have one ended, or the mode says it is over.
     bool isBattleOver() const;
+    // The placing modes (6, 9, 14, 15, 28: the outcome is the local player's place).
+    static bool isPlacingMode(int32_t gameMode);
+    // The local side won: the outcome is 0 (victory), or first place in a placing mode.
+    bool localSideWon() const { return battleOutcome == (isPlacingMode(gameMode) ? 1 : 0); }
     // The round modes (20 and 24): the round being played (0 first), whether the round is over (the
     // players wait between rounds) and whether its result is being shown.
     int32_t currentRoundIndex() const { return modeSelectedIndex; }
