@@ -690,7 +690,7 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
         if (connectionIndicator->getCurrentFrame() != frame) {
             connectionIndicator->gotoAndStop(frame);
         }
-        connectionIndicator->setY(timerPanelY - slide + 12.0f);
+        connectionIndicator->setY(timerPanelY - slide); // level with the timer panel, sliding with it
     }
     if (statusPanelClip != nullptr) {
         statusPanelClip->setVisible(statusPanel.shown);
