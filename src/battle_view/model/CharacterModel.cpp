@@ -767,6 +767,22 @@ void CharacterModel::followWithExtraView(AnimatedModelView& view, float dt) {
     ++gExtraViewFollows;
 }
 
+bool CharacterModel::standCarriedAtModel() {
+    AnimatedModelView* carried = extraView1 != nullptr ? extraView1.get() : extraView2 != nullptr ? extraView2.get()
+                                                                                                    : extraView3.get();
+    const SceneNode* shown = draw != nullptr ? draw->worldNode() : nullptr;
+    if (carried == nullptr || carried->nodeHidden || carried->node == nullptr || shown == nullptr) return false;
+    const Vector3& p = shown->position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    carried->node->setPosition(p.x, p.y, p.z);
+    const float across = shown->scale.x * (extraView3 != nullptr ? 1.25f : 1.0f);
+    if (std::isfinite(across) && across > 0.0f) {
+        carried->node->setUniformScale(across);
+        carried->rescaleActiveEffects(carried->nodeScale());
+    }
+    return true;
+}
+
 int64_t CharacterModel::textureVariantModelsMade() {
     return gTextureVariantModels;
 }

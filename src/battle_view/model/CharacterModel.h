@@ -359,6 +359,10 @@ public:
     // and the node's scale across its first axis (x 1.25 when the third carried model exists), which the
     // effects it started and still runs take too.
     void followWithExtraView(AnimatedModelView& view, float dt);
+    // The followed carried model (the first there is, while shown) takes the model node's position and
+    // scale again once the node was placed for the frame (the motion update follows last frame's node);
+    // its eased yaw stays. False when nothing was moved.
+    bool standCarriedAtModel();
     // Hides the carried model, or shows it standing where the character's model node stands.
     void hideExtraView(AnimatedModelView* view);
     void showExtraView(AnimatedModelView* view);

@@ -304,8 +304,9 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
                 model->secondDraw->setShown(shownNow);
                 model->secondDraw->worldVisual() = look;
             }
-            // A carried model stands where its node was put by the character's motion, shown while the
-            // character is and the motion does not hide it.
+            // A carried model stands where its node was put by the character's motion (at the model node
+            // just placed), shown while the character is and the motion does not hide it.
+            if (placed) model->standCarriedAtModel();
             for (AnimatedModelView* carried : model->carriedViews()) {
                 if (carried == nullptr || carried->draw == nullptr) continue;
                 carried->placeDraw();
