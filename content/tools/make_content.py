@@ -1493,7 +1493,7 @@ table(16, [
     # thrones (type 16), its second, its ward, buffs it when used with the flag (the class-10 buff), else
     # fires ward sparks. It regenerates 5 % a second (Int12) and takes half the damage without attacker
     # (Int14).
-    ("warden", {**CHARGE_RATES, "SightFlag1": True, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
+    ("warden", {**CHARGE_RATES, "SightFlag1": True, **MODEL_SCALE, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50,
                 # Its appearance: the character model, a banner of that model at its side. Its walk shows at
@@ -1509,7 +1509,7 @@ table(16, [
     # alternative effect in a score battle without a goal.
     # The duelist's body wears a cold blue of its own when nothing else colours it (ColourAdd*/ColourMul*),
     # and shows status G's effect (StatusGFlag).
-    ("duelist", {**CHARGE_RATES, **BARS, "SightFlag1": True, "ColourAddRed": 0, "ColourAddGreen": 20, "ColourAddBlue": 60,
+    ("duelist", {**CHARGE_RATES, **MODEL_SCALE, **BARS, "SightFlag1": True, "ColourAddRed": 0, "ColourAddGreen": 20, "ColourAddBlue": 60,
                  "ColourMulRed": 200, "ColourMulGreen": 220, "ColourMulBlue": 255, "StatusGFlag": True, "BarSize": 170, "Table60Row": "duelist_body", "SideMode": 1,
                  "AltDeathEffect": "hit_spark", "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
                  "Table20Row1": "duelist_shot", "Table20Row2": "duelist_guard", "Table04Row2": "intro_voice", "Table04Row3": "kill_voice", "Table04Row4": "second_voice", "Table04Row6": "super_voice", "Int1": 1, "Int2": 450, "Int3": 120,

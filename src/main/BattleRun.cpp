@@ -1124,6 +1124,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("second models: %lld made for the characters whose players carry a gadget, drawn %lld times\n",
                     static_cast<long long>(ql::CharacterModel::secondModelsMade()),
                     static_cast<long long>(models.secondModelsDrawn()));
+        std::printf("carried models: drawn %lld times (frames times models)\n",
+                    static_cast<long long>(models.carriedModelsDrawn()));
         std::printf("texture variants: %lld character models drawn in their appearance's texture variant, %lld "
                     "meshes in its texture\n",
                     static_cast<long long>(ql::CharacterModel::textureVariantModelsMade()),

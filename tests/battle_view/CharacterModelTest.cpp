@@ -710,6 +710,56 @@ TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
     EXPECT_EQ(AnimatedModelView::liveViews(), before);
 }
 
+// applyScale with effects rescales what the view started and still runs; without them, or for a kind
+// without a scale, the effects keep theirs; an effect that went is passed over.
+TEST_F(CharacterModelTest, AnAnimatedViewsEffectsTakeItsScale) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const Table24Data* idle = findInTable24(String("idle"), nullptr);
+    const Table07Data* spark = findInTable7(String("hit_spark"), nullptr);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(spark, nullptr);
+    const float factor = archer->displayScaleOfKind(1);
+    ASSERT_NE(factor, 1.0f);
+    const struct {
+        const char* what;
+        int32_t scaleKind;
+        bool withEffects;
+        float nodeScale;
+        float effectScale;
+    } cases[] = {
+        {"scaled with its effects", 1, true, factor, factor},
+        {"scaled without them", 1, false, factor, 1.0f},
+        {"no scale kind: nothing at all", 0, true, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleEffectList effects;
+        AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 3, String(), nullptr, 0.0625f, false);
+        view.addAnimation(40, idle, nullptr, spark);
+        ASSERT_TRUE(view.setAnimation(40, -1, true, 0.0f));
+        ASSERT_EQ(view.activeEffectIds.size(), 1u);
+        const BattleEffect* effect = effects.find(view.activeEffectIds.front());
+        ASSERT_NE(effect, nullptr);
+        EXPECT_FLOAT_EQ(effect->scale(), 1.0f); // started at the node's scale
+        view.scaleKind = c.scaleKind;
+        view.applyScale(c.withEffects);
+        EXPECT_FLOAT_EQ(view.nodeScale(), c.nodeScale);
+        EXPECT_FLOAT_EQ(effect->scale(), c.effectScale);
+    }
+    BattleEffectList effects;
+    AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 3, String(), nullptr, 0.0625f, false);
+    view.addAnimation(40, idle, nullptr, spark);
+    ASSERT_TRUE(view.setAnimation(40, -1, true, 0.0f));
+    effects.remove(view.activeEffectIds.front());
+    EXPECT_EQ(view.rescaleActiveEffects(2.0f), 0) << "an effect that went is passed over";
+    ASSERT_TRUE(view.setAnimation(40, -1, true, 0.0f));
+    EXPECT_EQ(view.rescaleActiveEffects(std::nanf("")), 0);
+    EXPECT_FLOAT_EQ(effects.find(view.activeEffectIds.front())->scale(), 1.0f);
+    EXPECT_EQ(view.rescaleActiveEffects(2.0f), 1);
+    EXPECT_FLOAT_EQ(effects.find(view.activeEffectIds.front())->scale(), 2.0f);
+}
+
 // The stand a viewport hangs beside a view follows the view's scale with each update: the row's factor
 // once the view is scaled, back to 1 when the view is; a view without one updates alike.
 TEST_F(CharacterModelTest, AnAnimatedViewsCompanionTakesTheViewsScaleEachUpdate) {

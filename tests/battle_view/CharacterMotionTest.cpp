@@ -971,6 +971,18 @@ TEST_F(CharacterMotionData, TheShownCarriedModelFollowsTheModelsNode) {
     placeNode(90.0f);
     a.frames(1, 0.05f);
     EXPECT_NEAR(blade.node->rotationZ, 45.0f, 1e-3f) << "a quarter of the way at 5 x 0.05";
+    // The model node placed anew for the frame after the motion followed it: the blade stands at it again
+    // (place and scale), its eased yaw kept; hidden, it is left where it is.
+    model->draw->place(1200.0f, 300.0f, 10.0f, 0.0f, 3.0f, Matrix4::identity());
+    ASSERT_TRUE(model->standCarriedAtModel());
+    EXPECT_EQ(blade.node->position, node->position);
+    EXPECT_FLOAT_EQ(blade.node->scale.x, 3.0f);
+    EXPECT_NEAR(blade.node->rotationZ, 45.0f, 1e-3f);
+    blade.nodeHidden = true;
+    model->draw->place(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, Matrix4::identity());
+    EXPECT_FALSE(model->standCarriedAtModel());
+    EXPECT_FLOAT_EQ(blade.node->position.x, 1200.0f);
+    blade.nodeHidden = false;
     EXPECT_TRUE(model->finishPose());
 }
 

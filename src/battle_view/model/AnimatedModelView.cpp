@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "battle_view/model/CharacterMaterials.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/PoseJob.h"
 #include "core/Log.h"
@@ -66,6 +67,9 @@ std::atomic<int64_t> gAnimatedViewStatesApplied{0};
 struct AnimatedModelView::PoseState {
     AssembledModel model;
     std::unique_ptr<AnimationMixer> mixer;
+    // The drawn view's vertices (built: buildSkin ran), skinned on the posed skeleton by each job.
+    CharacterModelSkin skin;
+    bool skinned = false;
 };
 
 AnimatedModelView::ClipBinding::ClipBinding() = default;
@@ -126,6 +130,7 @@ AnimatedModelView::~AnimatedModelView() {
     const auto at = std::find(list.begin(), list.end(), this);
     if (at != list.end()) list.erase(at);
     finishPose();
+    draw.reset(); // out of its world before the skin it draws goes
     poseFuture_.reset(); // a job still late keeps the pose state alive through its own reference
     // Effects that follow the view stop when they loop; the others play on without their anchor.
     if (effects != nullptr) effects->detachAnchor(this, 0);
@@ -422,11 +427,19 @@ void AnimatedModelView::applyScale(bool withEffects) {
     if (std::fabs(now.x - s) > 0.0001f || std::fabs(now.y - s) > 0.0001f || std::fabs(now.z - s) > 0.0001f) {
         node->setUniformScale(s);
     }
-    if (withEffects && effects != nullptr) {
-        for (const int32_t id : activeEffectIds) {
-            if (BattleEffect* effect = effects->find(id)) effect->setScale(s);
+    if (withEffects) rescaleActiveEffects(s);
+}
+
+int AnimatedModelView::rescaleActiveEffects(float s) {
+    if (effects == nullptr || !std::isfinite(s)) return 0;
+    int rescaled = 0;
+    for (const int32_t id : activeEffectIds) {
+        if (BattleEffect* effect = effects->find(id)) {
+            effect->setScale(s);
+            ++rescaled;
         }
     }
+    return rescaled;
 }
 
 void AnimatedModelView::update(float dt) {
@@ -457,7 +470,53 @@ void AnimatedModelView::update(float dt) {
     poseFuture_ = postPoseJob([state, frame] {
         if (state->mixer != nullptr && state->model.skeleton != nullptr) state->mixer->update(state->model.skeleton.get(), frame);
         boundPartsBySkeleton(state->model);
+        if (state->skinned) state->skin.update(state->model.skeleton.get());
     });
+}
+
+void AnimatedModelView::buildSkin() {
+    finishPose();
+    PoseState& state = *pose_;
+    state.skin.build(state.model);
+    // Each piece draws with a copy of its material held by the piece itself: the device's binding of a
+    // material may outlive the view, never the material it reads.
+    const TextureSlot* clipTexture = clipHolder_ != nullptr ? &clipHolder_->texture() : nullptr;
+    std::vector<size_t> perPart;
+    for (size_t i = 0; i < state.skin.pieces.size(); ++i) {
+        const CharacterSkinPiece& piece = state.skin.pieces[i];
+        if (piece.part >= perPart.size()) perPart.resize(piece.part + 1, 0);
+        const size_t j = perPart[piece.part]++;
+        if (piece.material == nullptr) continue;
+        auto copy = std::make_shared<ModelMaterial>(piece.material->owner);
+        copy->copyFrom(*piece.material);
+        if (copy->texture(0) == kClipTextureMarker) copy->setTextureSlot(clipTexture);
+        copy->buildShaderKeys();
+        state.skin.setPartMaterial(piece.part, j, std::move(copy));
+    }
+    state.skin.update(state.model.skeleton.get());
+    state.skinned = true;
+}
+
+const CharacterModelSkin* AnimatedModelView::skin() const {
+    return pose_->skinned ? &pose_->skin : nullptr;
+}
+
+bool AnimatedModelView::attachToWorld(const std::shared_ptr<WorldView>& world) {
+    if (world == nullptr || !pose_->skinned) return false;
+    if (draw == nullptr) {
+        draw = std::make_unique<CharacterModelDraw>();
+        draw->setSkinningCollector([this] { finishPose(); });
+    }
+    if (!draw->attach(world)) return false;
+    placeDraw();
+    draw->setShown(!nodeHidden);
+    return true;
+}
+
+void AnimatedModelView::placeDraw() {
+    if (draw == nullptr || node == nullptr) return;
+    const Matrix4 base = pose_->model.parts.empty() ? Matrix4::identity() : pose_->model.parts.front().baseMatrix;
+    draw->placeAs(*node, base);
 }
 
 int AnimatedModelView::chooseClipBinding() const {

@@ -23,6 +23,8 @@ namespace ql {
 class AnimationMixer;
 class AssembledModel;
 class CharacterData;
+class CharacterModelDraw;
+class CharacterModelSkin;
 struct CharacterMaterialSetup;
 class ClipHolder;
 class ModelMaterial;
@@ -34,6 +36,7 @@ class Table29Data;
 class Table30Data;
 class SceneNode;
 class Task;
+class WorldView;
 
 class AnimatedModelView : public EffectAnchor {
 public:
@@ -96,6 +99,8 @@ public:
     void playAnimation(int32_t id, float timeFactor);
     bool fadeInAnimation(int32_t id);
     void applyScale(bool withEffects);
+    // The effects the view started that still run take scale s (a non-finite s changes nothing); how many.
+    int rescaleActiveEffects(float s);
     // Joins the last pose; a character whose row has the spinner flag turns its spinner node (the stepped
     // turn node: 30 degrees each whole second, settling with a wobble); the companion takes the node's
     // scale; then posts the next pose (the mixer advanced by dt, the skeleton posed) and shows the clip of
@@ -157,6 +162,20 @@ public:
     int32_t ownMaterials() const { return static_cast<int32_t>(materials_.size()); }
     // The scene node's mean scale.
     float nodeScale() const;
+
+    // The view drawn in a world (a character's carried model): its skin is made once from the model's
+    // shown parts with their materials (each piece drawing with a copy of its own, so that what the
+    // device bound outlives the view), skinned again by every pose job the view's update posts, and its
+    // drawn side enters the world as one of its objects, placed where the view's node stands. Main
+    // thread; the skin is read only after finishPose.
+    void buildSkin();
+    const CharacterModelSkin* skin() const;
+    // Makes the drawn side (once) and hangs it in `world`; false without a world or a skin.
+    bool attachToWorld(const std::shared_ptr<WorldView>& world);
+    // The drawn side takes the node's position, rotation and scale, its parts the first part's base matrix.
+    void placeDraw();
+    // The drawn side (null until attachToWorld); it leaves its world before anything else of the view goes.
+    std::unique_ptr<CharacterModelDraw> draw;
 
     // A view posed by its owner's pose job instead of its own update (a character's parts model): the
     // state that job works on, shared so that a late job outlives the view.

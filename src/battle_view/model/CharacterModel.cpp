@@ -376,7 +376,9 @@ void CharacterModel::makeExtraView(const ClientBattleObject* object) {
     // single-textured.
     const CharacterMaterialSetup setup = view->setUpAttachedMaterials(view->materialSuffix);
     gAttachedMaterials += setup.materials;
-    // Its clip texture is drawn once and then kept (the parts model's stays live).
+    // Its clip texture is drawn once and then kept (the parts model's stays live); a carried model is
+    // drawn with the character, skinned by its own pose jobs.
+    if (!parts) view->buildSkin();
     if (!parts) {
         view->clipTargetOption = 1;
         view->renderClipTexture(nullptr, 0.0f);
@@ -662,9 +664,17 @@ bool CharacterModel::attachToScene(const std::shared_ptr<WorldView>& world) {
         if (secondDraw == nullptr) secondDraw = std::make_unique<CharacterModelDraw>();
         secondDraw->attach(world);
     }
+    // The carried models stand in the world as objects of their own, placed by their nodes.
+    for (AnimatedModelView* carried : carriedViews()) {
+        if (carried != nullptr) carried->attachToWorld(world);
+    }
     // The parts model is posed with the character but never shown itself.
     if (partsView != nullptr && partsView->node != nullptr) partsView->node->setVisible(false);
     return attached;
+}
+
+std::array<AnimatedModelView*, 3> CharacterModel::carriedViews() const {
+    return {extraView1.get(), extraView2.get(), extraView3.get()};
 }
 
 void CharacterModel::givePoseInputs() {
@@ -748,9 +758,29 @@ void CharacterModel::followWithExtraView(AnimatedModelView& view, float dt) {
     const float t = std::isfinite(dt) ? std::clamp(dt * 5.0f, 0.0f, 1.0f) : 0.0f;
     view.node->setRotationZ(lerpAngle(yaw, shown->getWorldEulerAngles().z, t));
     const float across = shown->worldMatrix.columnLengths().x * (extraView3 != nullptr ? 1.25f : 1.0f);
-    if (std::isfinite(across) && across > 0.0f) view.node->setUniformScale(across);
+    if (std::isfinite(across) && across > 0.0f) {
+        view.node->setUniformScale(across);
+        // What the model started on itself (its action's effect) grows and shrinks with it.
+        view.rescaleActiveEffects(view.nodeScale());
+    }
     ++extraViewFollows;
     ++gExtraViewFollows;
+}
+
+bool CharacterModel::standCarriedAtModel() {
+    AnimatedModelView* carried = extraView1 != nullptr ? extraView1.get() : extraView2 != nullptr ? extraView2.get()
+                                                                                                    : extraView3.get();
+    const SceneNode* shown = draw != nullptr ? draw->worldNode() : nullptr;
+    if (carried == nullptr || carried->nodeHidden || carried->node == nullptr || shown == nullptr) return false;
+    const Vector3& p = shown->position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    carried->node->setPosition(p.x, p.y, p.z);
+    const float across = shown->scale.x * (extraView3 != nullptr ? 1.25f : 1.0f);
+    if (std::isfinite(across) && across > 0.0f) {
+        carried->node->setUniformScale(across);
+        carried->rescaleActiveEffects(carried->nodeScale());
+    }
+    return true;
 }
 
 int64_t CharacterModel::textureVariantModelsMade() {

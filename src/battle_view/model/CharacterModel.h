@@ -356,8 +356,13 @@ public:
     int64_t extraViewFollows = 0;
     static int64_t extraViewFollowsMade(); // the same over every model of this process
     // Places the carried model at the model node: its position, its yaw eased toward the node's (t = 5 dt)
-    // and the node's scale across its first axis (x 1.25 when the third carried model exists).
+    // and the node's scale across its first axis (x 1.25 when the third carried model exists), which the
+    // effects it started and still runs take too.
     void followWithExtraView(AnimatedModelView& view, float dt);
+    // The followed carried model (the first there is, while shown) takes the model node's position and
+    // scale again once the node was placed for the frame (the motion update follows last frame's node);
+    // its eased yaw stays. False when nothing was moved.
+    bool standCarriedAtModel();
     // Hides the carried model, or shows it standing where the character's model node stands.
     void hideExtraView(AnimatedModelView* view);
     void showExtraView(AnimatedModelView* view);
@@ -439,6 +444,9 @@ public:
     std::unique_ptr<AnimatedModelView> extraView2;
     std::unique_ptr<AnimatedModelView> partsView;
     std::unique_ptr<AnimatedModelView> extraView3;
+    // The carried models (extraView1, extraView2, extraView3; null where absent): the views the world
+    // draws with the character, the parts model being posed with it but never shown.
+    std::array<AnimatedModelView*, 3> carriedViews() const;
     // Layers the parts model took over from the model's mixer in the last joined pose.
     int32_t partsLayersFollowed = 0;
     // The extra models as one group: they take the character's attack state together.

@@ -346,6 +346,22 @@ void CharacterModelDraw::placeTurned(float logicX, float logicY, float logicZ, c
     for (DrawListPart& part : view_->drawList.parts) part.matrix = partBase;
 }
 
+void CharacterModelDraw::placeAs(const SceneNode& node, const Matrix4& partBase) {
+    const float s = (node.scale.x + node.scale.y + node.scale.z) / 3.0f;
+    const Vector3 turn{node.rotationX, node.rotationY, node.rotationZ};
+    const bool usable = std::isfinite(node.position.x) && std::isfinite(node.position.y) && std::isfinite(node.position.z) &&
+                        std::isfinite(turn.x) && std::isfinite(turn.y) && std::isfinite(turn.z);
+    for (SceneNode* own : {&view_->node, worldNode_}) {
+        if (own == nullptr) continue;
+        if (usable) {
+            own->setPosition(node.position.x, node.position.y, node.position.z);
+            own->setRotation(turn);
+        }
+        own->setUniformScale(std::isfinite(s) && s > 0.0f ? s : 1.0f);
+    }
+    for (DrawListPart& part : view_->drawList.parts) part.matrix = partBase;
+}
+
 bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shared_ptr<ql3dContext>& device,
                                  MaterialSource materialFor, void* user) {
     if (device == nullptr) return drawable();

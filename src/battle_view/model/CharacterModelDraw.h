@@ -119,6 +119,9 @@ public:
     // node's own depth.
     void placeTurned(float logicX, float logicY, float logicZ, const Quaternion& turn, float scale, float depthOffset,
                      const Matrix4& partBase);
+    // Stands where `node` stands: its position (render units), rotation and mean scale (a carried model
+    // placed by its own node).
+    void placeAs(const SceneNode& node, const Matrix4& partBase);
     // The node's culling box from the bounds of the model's shown parts in the pose just joined: wide enough
     // for that pose turned any way. False (the box kept) for an invalid box.
     bool fitBounds(const Box3& posed);

@@ -74,6 +74,9 @@ void CharacterModelSet::releaseDraws() {
         if (CharacterModel::isLive(model)) {
             model->draw.reset();
             model->secondDraw.reset();
+            for (AnimatedModelView* carried : model->carriedViews()) {
+                if (carried != nullptr) carried->draw.reset();
+            }
         }
     }
     releaseMaterials();
@@ -183,6 +186,15 @@ int32_t CharacterModelSet::prepareDraws(const std::shared_ptr<ql3dContext>& devi
             model->secondDraw->view().node.isVisible()) {
             ++secondDrawn_;
         }
+        // The carried models, their poses joined with the character's.
+        for (AnimatedModelView* carried : model->carriedViews()) {
+            if (carried == nullptr || carried->draw == nullptr || !carried->draw->attached() || carried->skin() == nullptr) continue;
+            if (carried->draw->prepare(*carried->skin(), device, &modelSetMaterialFor, this) && device != nullptr &&
+                carried->draw->view().node.isVisible()) {
+                ++carriedDrawn_;
+            }
+            carried->draw->fitBounds(shownPartBounds(*carried->model()));
+        }
     }
     drawn_ = drawn;
     mostDrawn_ = std::max(mostDrawn_, drawn);
@@ -291,6 +303,15 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
             if (model->secondDraw != nullptr) {
                 model->secondDraw->setShown(shownNow);
                 model->secondDraw->worldVisual() = look;
+            }
+            // A carried model stands where its node was put by the character's motion (at the model node
+            // just placed), shown while the character is and the motion does not hide it.
+            if (placed) model->standCarriedAtModel();
+            for (AnimatedModelView* carried : model->carriedViews()) {
+                if (carried == nullptr || carried->draw == nullptr) continue;
+                carried->placeDraw();
+                carried->draw->setShown(shownNow && !carried->nodeHidden);
+                carried->draw->worldVisual() = look;
             }
             if (shownNow && model->draw->drawable()) modelled.push_back(object->id);
         }

@@ -73,6 +73,8 @@ public:
     int32_t mostDrawnModels() const { return mostDrawn_; }
     // Second models drawn (frames times models) since the set was made.
     int64_t secondModelsDrawn() const { return secondDrawn_; }
+    // Carried models drawn (frames times models) since the set was made.
+    int64_t carriedModelsDrawn() const { return carriedDrawn_; }
     // Frames a model's culling box was fitted to the bounds of its posed parts.
     int64_t fittedBounds() const { return fittedBounds_; }
     // Lets go of everything the models hold on the device (their drawn sides and the bound materials),
@@ -107,6 +109,7 @@ private:
     int32_t drawn_ = 0;
     int32_t mostDrawn_ = 0;
     int64_t secondDrawn_ = 0;
+    int64_t carriedDrawn_ = 0;
     int64_t fittedBounds_ = 0;
     int32_t made_ = 0;
     int64_t poseJobsAtStart_ = 0;

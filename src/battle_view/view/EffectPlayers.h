@@ -301,6 +301,7 @@ public:
     void attach(EffectScene& scene, float time) override;
     void setScale(float s) override;
     void setScale2(float s) override;
+    float scale() const { return scale_; }
     int32_t playerKind() const override { return kGroup; }
 
     // Stops the looping sounds the group started; the entries keep their handles.
