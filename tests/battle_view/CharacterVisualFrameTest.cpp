@@ -319,6 +319,29 @@ TEST(CharacterVisualFrame, StepsAlternateFeetAndTheAttackClockRunsASecond) {
     EXPECT_EQ(c.visual->attackClock, 200) << "a new attack starts the clock again";
 }
 
+// The attack pose starts with the shot: the frame the attack lock rises, or the first attacking frame of an
+// attack that sets no lock; a lock counting down re-arms it without starting another.
+TEST(CharacterVisualFrame, TheAttackPoseStartsWithTheShotAndTheLockRearmsIt) {
+    ShownCharacter c(1000);
+    const struct {
+        int32_t moveState, lock;
+        bool started;
+    } steps[] = {
+        {0, 0, false}, {2, 5, true},  {2, 5, false}, {2, 4, false}, {0, 3, false}, {0, 0, false}, // a shot, its lock
+        {2, 0, true},  {3, 0, true},  {0, 0, false}, // an attack that sets no lock: once while it lasts
+        {3, 0, true},  {3, 6, true},  {3, 5, false}, // a lock set after the pose started keeps it once
+        {2, 4, false}, {2, 9, true},  {2, 8, false}, // the next shot while still attacking
+    };
+    int32_t i = 0;
+    for (const auto& step : steps) {
+        c.hero.moveState = step.moveState;
+        c.hero.attackLock = step.lock;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->poseStarted, step.started) << "step " << i << ": state " << step.moveState << " lock " << step.lock;
+        ++i;
+    }
+}
+
 TEST(CharacterVisualFrame, FrozenSetsTheAddsAndKeepsTheMultipliers) {
     ShownCharacter c(1000);
     c.frames(1, 0.05f);

@@ -1276,10 +1276,16 @@ void CharacterVisual::preUpdate(float dt) {
     updateAttackEffects(*character, locked);
     updateModifierEffect(*character);
     updateAmmunitionEffect(*character);
-    // The attack pose, once per attack action (a burst repeats it below).
+    // The attack pose, once per attack action (a burst repeats it below). The attack lock is the attack's
+    // time: the ticks before the next attack may start. The record that carries a shot already carries the
+    // lock that shot set, so a lock that rose since the last frame counts as the shot itself (its time is 0
+    // and the pose starts with it), while a lock counting down re-arms the pose for the next shot. Leaving
+    // the attack states ends the action as well: most attacks carry no lock (abilities set none).
     const AbilityRowInfo* a = character->activeAttack();
     const Table07Data* secondRow = nullptr;
-    if (!requested) {
+    const bool lockRose = lastAttackLockSeen != kLockUnseen && character->attackLock > lastAttackLockSeen;
+    const int32_t attackTime = lockRose ? 0 : character->attackLock;
+    if (attackTime > 0 || !requested) {
         poseStarted = false;
     } else if (!poseStarted) {
         poseStarted = true;
