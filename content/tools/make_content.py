@@ -2746,7 +2746,10 @@ def character_bar_clips():
         clip(629, [{"id": 605}, {"id": 622, "name": "fill"}]),                  # one bar; a super ring
         clip(630, [{"id": 632, "name": f"slot_{i}", "x": 10 * i} for i in range(1, 4)]
              + [{"id": 617, "name": "team_text"}]),                             # team bar
-        clip(631, [{"id": 605}, {"id": 618, "name": "level_bar_text"}]),        # level bar
+        # The level bar (modes 11 and 27): a loop of 8 frames, then the 8 of the variant a category-6 row shows.
+        clip(631, [{"id": 605}, {"id": 618, "name": "level_bar_text"}], frames=16,
+             labels=["level_bar"] + [""] * 6 + ["level_bar_end", "level_bar_variant"] + [""] * 6
+             + ["level_bar_variant_end"]),
         clip(632, [{"id": 603}]),                                               # a plain child
         clip(633, [{"id": 607}]),                                               # the team colour
         clip(634, [{"id": 632}], frames=6),                                     # a badge's frame clip
