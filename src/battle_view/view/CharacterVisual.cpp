@@ -973,9 +973,11 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
         const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
         const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
         const bool sameTeam = local == nullptr || owner == nullptr || local->team == owner->team;
-        // The local player's own mark colours its bar by the first mode.
+        // The local player's own mark colours its bar by the first mode while the character's marker value
+        // is still the one the viewer's first snapshot told (no perk or gadget widens the mark's view).
         const bool markedByLocal = local != nullptr && state != nullptr && character.markedBy >= 0 &&
-                                   character.markedBy == state->getLocalPlayerIndex();
+                                   character.markedBy == state->getLocalPlayerIndex() &&
+                                   state->markerValue == character.markerValue;
         shown.barColourMode = markedByLocal ? 1 : (sameTeam ? 2 : 3);
         showMarkerNames(true, sameTeam);
         ++gCharacterVisualActivity.markers;
