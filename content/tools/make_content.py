@@ -1213,7 +1213,10 @@ table(6, [
     ("thorn_seer", {"Template": "thorn", "Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True}),
     # A shot of kind 7 (KindCode) that no shipping character fires: ended with its flagB it shows no end
     # effect of its own.
-    ("push_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark"}),
+    # Its aim goes on off a wall for what is left of its reach and 300 more (Bounces, BounceRange) and passes
+    # the breakable walls (WallMode 1).
+    ("push_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark",
+                   "Bounces": True, "BounceRange": 300, "WallMode": 1}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),
@@ -1234,7 +1237,10 @@ table(6, [
           ("RotationMode", I),
           # A thrown shot's gravity (the aim's arc takes a tenth of it a step, a fourteenth when it falls
           # steeply, half when it flies flat) and its steep fall.
-          ("Gravity", I), ("HeavyFlight", B)])
+          ("Gravity", I), ("HeavyFlight", B),
+          # A shot that goes on off the walls it meets (BounceRange further) and the walls that stop it on the
+          # aim's path (WallMode 1: only solid walls).
+          ("Bounces", B), ("BounceRange", I), ("WallMode", I)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
@@ -1799,6 +1805,12 @@ table(23, [
                       "GadgetMode": 0, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
+    # The mage's second gadget, an overdrive of GadgetMode 1: its ordinary attacks spread over GadgetValue
+    # degrees in place of their own spread while it runs (a loadout that picks it).
+    ("mage_overdrive", {"Character": "mage", "Kind": "Kind023", "Keyword1": "Common", "GadgetType": "overdrive",
+                        "GadgetMode": 1, "GadgetValue": 40, "GadgetEffect": "glow", "GadgetUses": 3, "GadgetFull": 100,
+                        "IconFile": "ui/battle.qc", "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1,
+                        "GadgetRadius": 900, "TextKey": "TID_ENTRY_SPARK"}),
 ], extra=[TEXT_KEY, ("AnimLength", I)])
 text("TID_ENTRY_SPARK", "Spark", "Funke", "Étincelle")
 text("TID_ENTRY_ARCHER_ATTACK_DESC", "Shoots a long-range arrow.", "Schießt einen weiten Pfeil.", "Tire une flèche à longue portée.")
@@ -2746,7 +2758,10 @@ def character_bar_clips():
         clip(629, [{"id": 605}, {"id": 622, "name": "fill"}]),                  # one bar; a super ring
         clip(630, [{"id": 632, "name": f"slot_{i}", "x": 10 * i} for i in range(1, 4)]
              + [{"id": 617, "name": "team_text"}]),                             # team bar
-        clip(631, [{"id": 605}, {"id": 618, "name": "level_bar_text"}]),        # level bar
+        # The level bar (modes 11 and 27): a loop of 8 frames, then the 8 of the variant a category-6 row shows.
+        clip(631, [{"id": 605}, {"id": 618, "name": "level_bar_text"}], frames=16,
+             labels=["level_bar"] + [""] * 6 + ["level_bar_end", "level_bar_variant"] + [""] * 6
+             + ["level_bar_variant_end"]),
         clip(632, [{"id": 603}]),                                               # a plain child
         clip(633, [{"id": 607}]),                                               # the team colour
         clip(634, [{"id": 632}], frames=6),                                     # a badge's frame clip

@@ -5,6 +5,7 @@
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
 #include "battle/GameObject.h"
+#include "battle/SnapshotRecords.h"
 #include "core/BattleRandom.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -1010,7 +1011,10 @@ void Battle::updateTeamMarkers() {
             continue;
         }
         player->setViewPosition(character->x, character->y);
-        add(player->team, character->x, character->y, markerValueOf(*character));
+        const int32_t value = markerValueOf(*character);
+        add(player->team, character->x, character->y, value);
+        // The entry keeps its character's marker value for the snapshots it views (int:4 there).
+        player->markerValue = std::clamp(value, -kSnapshotMarkerValueMost, kSnapshotMarkerValueMost);
     }
     for (const CharacterObject* character : objects.characters()) {
         if (character->isAlive() && character->rowKind() != 0 && !character->staysUnmarked) {

@@ -887,6 +887,10 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.hasCarriedItem = carriedItem != nullptr;
     c.markX = context.sameTeam ? markedX : 0;
     c.markY = context.sameTeam ? markedY : 0;
+    const Battle* markerBattle = battle();
+    c.markerValue = (c.markX != 0 || c.markY != 0) && markerBattle != nullptr
+                        ? std::clamp(markerBattle->markerValueOf(*this), -kSnapshotMarkerValueMost, kSnapshotMarkerValueMost)
+                        : -1;
     c.carriedSerial = carriedItem != nullptr ? carriedItem->id % 1000000 : 0;
     c.castTime50 = std::max(0, castTime / 50);
     c.superAiming = superAiming;

@@ -240,6 +240,12 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
                 }
                 io.optvar(c.markX, 4);
                 io.optvar(c.markY, 4);
+                if (c.markX != 0 || c.markY != 0) {
+                    if constexpr (!IO::kReading) {
+                        c.markerValue = std::clamp(c.markerValue, -kSnapshotMarkerValueMost, kSnapshotMarkerValueMost);
+                    }
+                    io.i(c.markerValue, 4);
+                }
                 io.var(c.carriedSerial, 4);
             }
         }

@@ -15,6 +15,9 @@ namespace ql {
 
 struct ObjectRow;
 
+// The most a snapshot's marker values carry (int:4: a sign and four bits); a larger one is sent as it.
+inline constexpr int32_t kSnapshotMarkerValueMost = 15;
+
 // What a record's layout depends on besides its own fields.
 struct RecordContext {
     int32_t mode = 0;
@@ -91,6 +94,9 @@ struct CharacterRecord {
     bool hasCarriedItem = false;
     int32_t markX = 0;
     int32_t markY = 0;
+    // The character's marker value (Battle::markerValueOf, held to the int:4 of the record), sent with a
+    // set mark; -1 without one.
+    int32_t markerValue = -1;
     int32_t carriedSerial = 0;
     int32_t castTime50 = 0;
     bool growing = false;

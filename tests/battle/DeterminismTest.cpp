@@ -170,8 +170,9 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // Moved again when each player's record began to say whether its character holds its shield up, and
     // when a player character's record began to carry its upgrades (the boosts it took) and the viewer's own
     // block in game mode 0 its mode charge. Moved again when the end tick began to name the time limit's end
-    // while the battle runs and the header the team the snapshot was written for.
-    constexpr uint64_t kStoredHash = 0x36dfcf9a1e55e7e8ull;
+    // while the battle runs and the header the team the snapshot was written for. Moved again when the
+    // viewer's marker value began to be its character's (2 for an ordinary marker, -1 before).
+    constexpr uint64_t kStoredHash = 0x7ccbf9d5f4934854ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

@@ -558,6 +558,53 @@ TEST_F(CharacterRecordTest, TheCharacterStateTravelsInItsRecord) {
     EXPECT_EQ(r.slots[1].variantRow, 12);
 }
 
+// A set mark travels with its character's marker value (held to the record's int:4), none without a mark;
+// the viewer's own marker value is its character's, kept by the team markers' refresh.
+TEST_F(CharacterRecordTest, AMarkTravelsWithItsCharactersMarkerValue) {
+    struct Case {
+        const char* what;
+        bool marked;
+        int32_t dashPerk; // the dash perk's value (type 10), -1 none
+        int32_t value;    // expected in the record
+        int32_t viewer;   // the viewer's marker value
+    };
+    const Case cases[] = {
+        {"no mark sends none", false, -1, -1, 2},
+        {"an ordinary mark", true, -1, 2, 2},
+        {"a dash perk's value", true, 5, 5, 5},
+        {"held to what the record carries", true, 40, 15, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(5, characterRow(1));
+        auto* item = static_cast<CharacterObject*>(createGameObject(hero));
+        item->setPosition(2250, 1650, 0);
+        item->team = 0;
+        ASSERT_TRUE(battle->objects.add(item));
+        character->carriedItem = item;
+        BattlePlayer* player = battle->getPlayer(0);
+        if (c.dashPerk >= 0) {
+            player->loadouts[0].perk.perkType = 10;
+            player->loadouts[0].perk.values[0] = c.dashPerk;
+            player->refreshLoadout();
+            character->inDash = true;
+        }
+        if (c.marked) {
+            character->markedX = 2400;
+            character->markedY = 3000;
+            character->markedTicks = 5;
+        }
+        battle->updateTeamMarkers();
+        EXPECT_EQ(player->markerValue, c.viewer);
+        const BattleSnapshot s = encodeAndRead();
+        EXPECT_EQ(s.markerValue, c.viewer);
+        const CharacterRecord& r = ownRecord(s);
+        EXPECT_EQ(r.markX, c.marked ? 2400 : 0);
+        EXPECT_EQ(r.markerValue, c.value);
+        character->carriedItem = nullptr;
+    }
+}
+
 // A player character's upgrades (the boosts it took) travel in its record, at most 127.
 TEST_F(CharacterRecordTest, ThePlayerCharactersUpgradeCountTravelsInItsRecord) {
     const struct {

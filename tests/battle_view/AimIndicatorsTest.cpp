@@ -65,6 +65,46 @@ TEST(AimIndicatorsTest, StraightPathsStopAtWallsOrBounceOffThem) {
     EXPECT_TRUE(path.empty());
 }
 
+// The wall test of a straight path: a flying shot passes low obstacles (water) and is stopped by breakable
+// walls (crates) unless its wall mode lets only solid walls stop it; a line without a shot is stopped by the
+// water as well; the map's border stops what goes on. Across water (column 2), a crate (column 5) and a wall
+// (column 8).
+TEST(AimIndicatorsTest, TheWallTestKnowsWhetherAShotFliesAndItsWallMode) {
+    std::string layout;
+    for (int row = 0; row < 10; ++row) layout += "..w..x..#.\n";
+    const TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, layout, {}, 0));
+    struct Case {
+        const char* name;
+        AimPathRules rules;
+        size_t points;
+        float hitX;  // where the line meets the first wall (the path's end without a bounce)
+        float lastX; // the end of the path
+    };
+    // Faces met going east: the water's at 505, the crate's at 1405, the wall's at 2305; the border at 96
+    // going west.
+    const Case cases[] = {
+        {"a flying shot passes the water, the crate stops it", {.rangeUnits = 30}, 2, 1405.0f, 1405.0f},
+        {"wall mode 1 passes the crate too", {.rangeUnits = 30, .wallMode = 1}, 2, 2305.0f, 2305.0f},
+        {"a line without a shot stops at the water and goes on off it", {.rangeUnits = 30, .shot = false}, 4, 505.0f,
+         96.0f},
+        {"a bounce in wall mode 1 comes back past the crate", {.rangeUnits = 30, .bounces = true, .bounceRange = 300,
+                                                              .wallMode = 1},
+         4, 2305.0f, 1160.0f},
+        {"a bounce in wall mode 0 comes back off the crate, over the water to the border",
+         {.rangeUnits = 30, .bounces = true, .bounceRange = 300}, 4, 1405.0f, 96.0f},
+    };
+    for (const Case& c : cases) {
+        std::vector<AimPathPoint> path;
+        buildAimPath(c.rules, {150.0f, 1500.0f, 0.0f}, {2900.0f, 1500.0f, 0.0f}, &map, path);
+        ASSERT_EQ(path.size(), c.points) << c.name;
+        EXPECT_NEAR(path[c.points == 4 ? 2 : 1].x, c.hitX, 15.0f) << c.name;
+        EXPECT_NEAR(path.back().x, c.lastX, 20.0f) << c.name;
+        EXPECT_NEAR(path.back().y, 1500.0f, 0.5f) << c.name;
+    }
+}
+
 TEST(AimIndicatorsTest, ArcsRiseAndFallInAtMostAboutThirtyTwoPoints) {
     struct Case {
         int32_t throwSpeed;

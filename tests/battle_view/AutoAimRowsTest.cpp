@@ -12,6 +12,7 @@
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleAim.h"
+#include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
@@ -144,6 +145,86 @@ TEST_F(AutoAimRowsTest, AnOverdriveChangesTheShotOrWallsOfOrdinaryAttacksOnly) {
         EXPECT_EQ(modifier.spread, c.spread) << c.name;
     }
     EXPECT_EQ(entryAttackModifier(nullptr, false, &rows).projectile, nullptr);
+}
+
+// A projectile's bounce and wall columns reach the aim with the projectile (the sample push bolt bounces 300
+// further and lets breakable walls be; the arrow does neither), also when it replaces the attack's own.
+TEST_F(AutoAimRowsTest, TheProjectilesBounceAndWallModeReachTheAim) {
+    ObjectRowCache rows;
+    const struct {
+        const char* shot;
+        bool bounces;
+        int32_t bounceRange, wallMode;
+    } cases[] = {{"push_bolt", true, 300, AimRules::kWallModeSolidOnly}, {"arrow", false, 0, 0}};
+    for (const auto& c : cases) {
+        const ObjectRow* shot = rows.findByName(6, c.shot);
+        ASSERT_NE(shot, nullptr) << c.shot;
+        AimRules rules;
+        rules.bounces = !c.bounces;
+        rules.takeProjectile(shot);
+        EXPECT_EQ(rules.bounces, c.bounces) << c.shot;
+        EXPECT_EQ(rules.bounceRange, c.bounceRange) << c.shot;
+        EXPECT_EQ(rules.wallMode, c.wallMode) << c.shot;
+    }
+    AimRules none;
+    none.takeProjectile(nullptr);
+    EXPECT_FALSE(none.bounces);
+    EXPECT_EQ(none.wallMode, 0);
+}
+
+// The guide tests the local super's aim with the attack's range, mode 12's extra, the local player's positive
+// modifier 35 and 6 for a levelled object.
+TEST(GuideAimReach, TheRangeTermsAddUp) {
+    const struct {
+        const char* name;
+        int32_t range, mode, modifier35, level, siegeExtra, reach;
+    } cases[] = {
+        {"the range alone", 30, 0, -1, 0, 4, 30},
+        {"mode 12 adds its extra", 30, 12, -1, 0, 4, 34},
+        {"a negative extra adds nothing", 30, 12, -1, 0, -9, 30},
+        {"the modifier when positive", 30, 0, 5, 0, 4, 35},
+        {"not when negative", 30, 0, -7, 1, 4, 30},
+        {"level 2 adds 6", 30, 0, -1, 2, 4, 36},
+        {"all of them", 30, 12, 5, 3, 4, 45},
+    };
+    for (const auto& c : cases) {
+        BattlePlayerEntry local;
+        if (c.modifier35 != -1) local.stats.emplace_back(ClientBattleManager::kRangeModifier, c.modifier35);
+        EXPECT_EQ(ClientBattleManager::guideAimReach(c.range, c.mode, &local, c.level, c.siegeExtra), c.reach) << c.name;
+    }
+    EXPECT_EQ(ClientBattleManager::guideAimReach(30, 12, nullptr, 2), 36 + ClientBattleManager::kSiegeExtraRange)
+        << "without a local entry";
+}
+
+// The sector's opening: the super narrows by the owner's second modifier-35 value, other attacks take a
+// spread gadget's value (table-23 kind 1, the mage's overdrive of the sample data) in place of their own.
+TEST_F(AutoAimRowsTest, TheSectorsSpreadTakesTheModifierAndTheSpreadGadget) {
+    const struct {
+        const char* name;
+        const char* gadget;
+        int32_t kind, second35;
+        bool superAttack;
+        int32_t spread;
+    } cases[] = {
+        {"an ordinary attack keeps its spread", nullptr, 0, 20, false, 90},
+        {"the spread gadget replaces it", "mage_overdrive", 23, -1, false, 40},
+        {"under another kind it does not", "mage_overdrive", 21, -1, false, 90},
+        {"another overdrive mode does not", "knight_overdrive", 23, -1, false, 90},
+        {"the super narrows by the modifier", "mage_overdrive", 23, 20, true, 70},
+        {"by no more than its spread", nullptr, 0, 200, true, 0},
+        {"a negative modifier narrows nothing", nullptr, 0, -3, true, 90},
+    };
+    for (const auto& c : cases) {
+        BattlePlayerEntry owner;
+        owner.gadgetRow = c.gadget != nullptr ? DataTables::findInTable(String(c.gadget), 23, nullptr) : nullptr;
+        if (c.gadget != nullptr) {
+            ASSERT_NE(owner.gadgetRow, nullptr) << c.gadget;
+        }
+        owner.gadgetKind = c.kind;
+        if (c.second35 != -1) owner.secondStats.emplace_back(ClientBattleManager::kRangeModifier, c.second35);
+        EXPECT_EQ(ClientBattleManager::sectorSpread(90, c.superAttack, &owner), c.spread) << c.name;
+    }
+    EXPECT_EQ(ClientBattleManager::sectorSpread(90, true, nullptr), 90);
 }
 
 // The loadout takes the gadget row's mode and named shot into what the battle reads.

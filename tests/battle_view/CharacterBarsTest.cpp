@@ -750,6 +750,65 @@ TEST_F(CharacterBarsInBattle, TheTeamBarOfTheOwnersSideCountsTheCarriedItems) {
     state->gameMode = keptMode;
 }
 
+// Modes 11 and 27: the level bar shows the carried count and loops its range, a category-6 row the
+// variant's; the pips hide; once the battle's outcome is decided the mode hides the bar.
+TEST_F(CharacterBarsInBattle, TheLevelBarLoopsItsRangeOrItsVariantAndHidesWithTheOutcome) {
+    untilCharactersShow(mode);
+    const int32_t keptMode = state->gameMode;
+    const int32_t keptOutcome = state->battleOutcome;
+    for (const int32_t gameMode : {11, 27}) {
+        SCOPED_TRACE(testing::Message() << "mode " << gameMode);
+        state->gameMode = gameMode;
+        BattleCharacter c(sampleCharacter("archer"), 82, state->getLocalPlayerIndex(), 0);
+        ASSERT_TRUE(c.show());
+        ASSERT_NE(c.visual->levelBar, nullptr);
+        MovieClip& bar = *c.visual->levelBar;
+        const int32_t own = bar.getFrameIndexByLabel(CharacterVisual::kLevelBarLabel);
+        const int32_t ownEnd = bar.getFrameIndexByLabel(CharacterVisual::kLevelBarEndLabel);
+        const int32_t variant = bar.getFrameIndexByLabel(CharacterVisual::kLevelBarVariantLabel);
+        const int32_t variantEnd = bar.getFrameIndexByLabel(CharacterVisual::kLevelBarVariantEndLabel);
+        ASSERT_TRUE(own >= 0 && own < ownEnd && ownEnd < variant && variant < variantEnd) << "the clip's labelled ranges";
+        const struct {
+            int32_t carried, category;
+            bool decided, shown;
+            int32_t start, end; // the range looping (-1: stopped)
+        } cases[] = {
+            {3, 0, false, true, own, ownEnd},
+            {4, 6, false, true, variant, variantEnd},
+            {2, 0, false, true, own, ownEnd},
+            {2, 0, true, false, -1, -1},
+            {5, 6, false, true, variant, variantEnd},
+        };
+        for (const auto& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.carried << " carried, category " << k.category << (k.decided ? ", decided" : ""));
+            c.row.kind = k.category;
+            c.hero.carriedCount = k.carried;
+            state->battleOutcome = k.decided ? 1 : -1;
+            c.visual->update(c.hero, 0.05f);
+            EXPECT_EQ(bar.isVisible(), k.shown);
+            if (k.start >= 0) {
+                EXPECT_EQ(bar.getRangeStart(), k.start);
+                EXPECT_EQ(bar.getRangeEnd(), k.end);
+                EXPECT_TRUE(bar.isLoopingRange());
+                EXPECT_NE(bar.getPlayState(), MovieClip::kStopped);
+                EXPECT_GE(bar.getCurrentFrame(), k.start);
+                EXPECT_LE(bar.getCurrentFrame(), k.end);
+                ASSERT_NE(c.visual->levelBarText, nullptr);
+                EXPECT_EQ(c.visual->levelBarText->getText(), String::format("%d", k.carried));
+                for (MovieClip* pip : c.visual->teamSlots) {
+                    if (pip != nullptr) {
+                        EXPECT_FALSE(pip->isVisible());
+                    }
+                }
+            } else {
+                EXPECT_EQ(bar.getPlayState(), MovieClip::kStopped);
+            }
+        }
+    }
+    state->battleOutcome = keptOutcome;
+    state->gameMode = keptMode;
+}
+
 // Mode 28's bar clip marks the characters whose owner stands at the local player's score; other modes
 // carry no such clip.
 TEST_F(CharacterBarsInBattle, TheModeClipMarksTheOwnersAtTheLocalPlayersScore) {

@@ -319,6 +319,29 @@ TEST(CharacterVisualFrame, StepsAlternateFeetAndTheAttackClockRunsASecond) {
     EXPECT_EQ(c.visual->attackClock, 200) << "a new attack starts the clock again";
 }
 
+// The attack pose starts with the shot: the frame the attack lock rises, or the first attacking frame of an
+// attack that sets no lock; a lock counting down re-arms it without starting another.
+TEST(CharacterVisualFrame, TheAttackPoseStartsWithTheShotAndTheLockRearmsIt) {
+    ShownCharacter c(1000);
+    const struct {
+        int32_t moveState, lock;
+        bool started;
+    } steps[] = {
+        {0, 0, false}, {2, 5, true},  {2, 5, false}, {2, 4, false}, {0, 3, false}, {0, 0, false}, // a shot, its lock
+        {2, 0, true},  {3, 0, true},  {0, 0, false}, // an attack that sets no lock: once while it lasts
+        {3, 0, true},  {3, 6, true},  {3, 5, false}, // a lock set after the pose started keeps it once
+        {2, 4, false}, {2, 9, true},  {2, 8, false}, // the next shot while still attacking
+    };
+    int32_t i = 0;
+    for (const auto& step : steps) {
+        c.hero.moveState = step.moveState;
+        c.hero.attackLock = step.lock;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->poseStarted, step.started) << "step " << i << ": state " << step.moveState << " lock " << step.lock;
+        ++i;
+    }
+}
+
 TEST(CharacterVisualFrame, FrozenSetsTheAddsAndKeepsTheMultipliers) {
     ShownCharacter c(1000);
     c.frames(1, 0.05f);
@@ -1553,12 +1576,15 @@ TEST(CharacterArrivalDecode, TheRecordGivesAppearingLandingPickupsAndTheMarksSet
     record.common.owner = 2;
     record.character.markX = 900;
     record.character.markY = 1200;
+    record.character.markerValue = 4;
     first.decodeCharacter(record, false, 0, nullptr);
     EXPECT_EQ(first.landingKind, 0);
     EXPECT_TRUE(first.marked);
     EXPECT_EQ(first.markedBy, 2) << "the owner marks its own point";
+    EXPECT_EQ(first.markerValue, 4) << "the mark's marker value";
     first.release();
     EXPECT_EQ(first.markedBy, -1);
+    EXPECT_EQ(first.markerValue, -1);
     EXPECT_EQ(first.pickupKind, -1);
 }
 
@@ -1818,8 +1844,8 @@ TEST(CharacterVisualFrame, AHeavyHitThatKnocksTheCharacterBackShakesItHardest) {
 }
 
 // A mark set on a character colours its bar and picks its name field by who looks: the local player's own
-// mark (its own character marked by itself) takes the first colour mode and the second field, an ally's
-// mark the second mode and the third field, an enemy's the third mode and the fourth field; the mark's end
+// mark (its own character marked by itself, at the viewer's marker value) takes the first colour mode and
+// the second field (at another value an ally's), an ally's mark the second mode and the third field, an enemy's the third mode and the fourth field; the mark's end
 // brings the plain bar and the first field back.
 TEST_F(CharacterVisualData, AMarkColoursTheBarAndPicksTheNameFieldByWhoSetIt) {
     BattleMode mode;
@@ -1846,8 +1872,10 @@ TEST_F(CharacterVisualData, AMarkColoursTheBarAndPicksTheNameFieldByWhoSetIt) {
         int32_t owner;
         int32_t colourMode;
         int32_t field; // the name field shown while marked
+        int32_t valueShift = 0; // the character's marker value less the viewer's
     } cases[] = {
         {"the local player's own mark", local, 1, 1},
+        {"the own mark under another marker value", local, 2, 2, 3},
         {"an ally's mark", ally, 2, 2},
         {"an enemy's mark", enemy, 3, 3},
     };
@@ -1870,6 +1898,7 @@ TEST_F(CharacterVisualData, AMarkColoursTheBarAndPicksTheNameFieldByWhoSetIt) {
         EXPECT_TRUE(visual->nameFields[0]->isVisible());
         hero.marked = true;
         hero.markedBy = c.owner;
+        hero.markerValue = state->markerValue + c.valueShift;
         visual->update(hero, 0.05f);
         EXPECT_EQ(visual->shown.barColourMode, c.colourMode);
         for (int32_t i = 0; i < 4; ++i) {

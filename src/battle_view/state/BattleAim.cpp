@@ -97,6 +97,16 @@ void AimRules::takeProjectile(const ObjectRow* projectile) {
     projectileWidth = std::clamp(projectile->hitRadius, 0, 10000);
     projectileSpeed = std::clamp(projectile->flightSpeed, 0, 100000);
     passesWalls = passesWalls || projectile->fliesOverWalls;
+    takeWallColumns(dynamic_cast<const ProjectileData*>(projectile->data));
+}
+
+void AimRules::takeWallColumns(const ProjectileData* shot) {
+    if (shot == nullptr) {
+        return;
+    }
+    bounces = shot->bounces();
+    bounceRange = std::clamp(shot->getBounceRange(), 0, 100000);
+    wallMode = std::clamp(shot->getWallMode(), 0, kWallModeSolidOnly);
 }
 
 void AimRules::addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows) {
@@ -152,6 +162,7 @@ void AimRules::addAimColumns(const Table20Data* ability) {
         heavyFlight = shot->fliesHeavy();
         projectileGravity = std::clamp(shot->getGravity(), 0, 100000);
         minDistance = std::clamp(shot->getMinDistance(), 0, 100000);
+        takeWallColumns(shot);
         const Table17Data* area = shot->getTable17Row1();
         areaGrowth = area != nullptr ? std::clamp(area->getIntByColumnName(String("Growth")), -1000, 1000) : 0;
     }

@@ -20,6 +20,7 @@ class ObjectRowCache;
 class TileMap;
 struct AbilityRowInfo;
 class Table20Data;
+class ProjectileData;
 struct ObjectRow;
 struct BattlePlayerEntry;
 class ClientBattleObject;
@@ -47,7 +48,12 @@ struct AimRules {
     bool hasProjectile = false;
     int32_t projectileWidth = 0; // the projectile's hit radius (logic units)
     int32_t projectileSpeed = 0; // logic units per tick
-    bool bounces = false;        // the projectile goes on off walls (no row column yet)
+    bool bounces = false;        // the projectile goes on off walls (its Bounces column)
+    int32_t bounceRange = 0;     // what a bounce adds to the rest of the reach (its BounceRange column)
+    // Which walls stop the projectile on the aim's path (its WallMode column): every wall that stops a
+    // shot, or with kWallModeSolidOnly only the solid ones (breakable walls do not).
+    static constexpr int32_t kWallModeSolidOnly = 1;
+    int32_t wallMode = 0;
     bool linkedNoHeight = false;
     bool heals = false;           // its projectile heals: the auto-aim looks for hurt allies
     bool groundMarker = false;    // the projectile marks where it lands (the target marker shows there)
@@ -77,6 +83,8 @@ struct AimRules {
     // The projectile's columns over these rules: its flight kind, fan arc as the spread, hit radius, speed
     // and wall flag.
     void takeProjectile(const ObjectRow* projectile);
+    // The projectile row's bounce and wall columns (null: unchanged).
+    void takeWallColumns(const ProjectileData* shot);
     // The area row of the projectile (its first area) decides areaOnShooter (null rows: unchanged).
     void addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows);
     // The columns of an ability row (a row without ability gives the defaults).

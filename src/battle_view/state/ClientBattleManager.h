@@ -442,6 +442,18 @@ public:
     IntPoint aimTargetPoint(const ClientBattleObject* object, const AimRules& rules, int32_t reachBonusUnits,
                             int32_t reachExtra) const;
     int32_t moveTouchAims = 0; // frames whose aim followed the movement control
+    // The reach (range units) a guide tests the local super's aim with: the attack's range, the game
+    // configuration's extra range of game mode 12 (kSiegeExtraRange; our battles give none) in that mode,
+    // the local player's modifier 35 when positive and 6 for an object of level 2 or more.
+    static constexpr int32_t kSiegeExtraRange = 0;
+    static constexpr int32_t kRangeModifier = 35;
+    static int32_t guideAimReach(int32_t rangeUnits, int32_t gameMode, const BattlePlayerEntry* local, int32_t level,
+                                 int32_t siegeExtraRange = kSiegeExtraRange);
+    // The opening (degrees) of an aimed sector: the object's super narrows by the second value of the owner's
+    // modifier 35 when positive; other attacks take the value of the owner's spread gadget (table-23 kind 1,
+    // `kSpreadGadgetMode`) in its place.
+    static constexpr int32_t kSpreadGadgetMode = 1;
+    static int32_t sectorSpread(int32_t spread, bool superAttack, const BattlePlayerEntry* owner);
     // The charge of a charged main attack (pattern 13) while it is aimed: a new aim starts the charge time
     // at 0 and, while the battle's counter has not begun, asks the battle to charge (input 5) each frame; an
     // attack that may not be used now keeps it at 0; it grows by 20 ticks a second up to the limit. Leaving

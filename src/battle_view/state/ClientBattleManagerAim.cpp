@@ -8,6 +8,7 @@
 #include "data/DataTables.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table20Data.h"
+#include "data/rows/Table23Data.h"
 #include "battle/BattleInputMessage.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/BattleAim.h"
@@ -223,6 +224,24 @@ IntPoint ClientBattleManager::aimTargetPoint(const ClientBattleObject* object, c
                               reachExtra);
 }
 
+int32_t ClientBattleManager::guideAimReach(int32_t rangeUnits, int32_t gameMode, const BattlePlayerEntry* local,
+                                           int32_t level, int32_t siegeExtraRange) {
+    int64_t reach = rangeUnits;
+    if (gameMode == 12) reach += std::max(siegeExtraRange, 0);
+    if (local != nullptr) reach += std::max(local->stat(kRangeModifier), 0);
+    if (level >= 2) reach += 6;
+    return static_cast<int32_t>(std::clamp<int64_t>(reach, 0, 100000));
+}
+
+int32_t ClientBattleManager::sectorSpread(int32_t spread, bool superAttack, const BattlePlayerEntry* owner) {
+    if (owner == nullptr) return spread;
+    if (superAttack) return std::max(0, spread - std::max(owner->secondStat(kRangeModifier), 0));
+    // The spread gadget's row counts, running or not, as in the path's other gadget terms.
+    const auto* gadget = owner->gadgetKind == kOverdriveGadgetKind ? dynamic_cast<const Table23Data*>(owner->gadgetRow) : nullptr;
+    if (gadget != nullptr && gadget->getGadgetMode() == kSpreadGadgetMode) return std::clamp(gadget->getGadgetValue(), 0, 360);
+    return spread;
+}
+
 int32_t ClientBattleManager::chargeReachBonus(const ClientCharacterObject& own) {
     const float time = std::isfinite(own.chargeTime) ? std::clamp(own.chargeTime, 0.0f, 1.0e6f) : 0.0f;
     return static_cast<int32_t>(time * 1300.0f / ClientCharacterObject::kChargeLimit);
@@ -341,6 +360,8 @@ std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleOb
     rules.rangeUnits = shown.rangeUnits > 0 ? shown.rangeUnits : 20;
     rules.bonus = bonus;
     rules.bounces = shown.bounces;
+    rules.bounceRange = shown.bounceRange;
+    rules.wallMode = shown.wallMode;
     // Flight 15 is never stopped by a wall; a wall-passing straight-kind attack still is.
     rules.passesWalls = (shown.passesWalls && !straightKind) || shown.flightKind == 15;
     rules.shot = shown.hasProjectile;
@@ -409,7 +430,7 @@ std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleOb
         sector.radius = (static_cast<float>(bonus) + static_cast<float>(m) * 100.0f) * 0.16f + extra * 48.0f / 3.0f / 100.0f;
         sector.innerRadius = 24.0f;
         sector.flag = 1;
-        sector.opening = static_cast<float>(shown.spread) * 0.008f;
+        sector.opening = static_cast<float>(sectorSpread(shown.spread, attack.superAttack, entry)) * 0.008f;
         sector.detail = 32;
         // A guided battle hides it at a step with the alternative hint, and at a step that waits for the
         // super while another attack is aimed.
@@ -517,14 +538,16 @@ void ClientBattleManager::updateAimIndicators(const ClientBattleObject& object, 
         tint.add[0] = tint.add[1] = 255;
         tint.alpha = allowed ? 0.5f : 0.25f;
         shown.stripTint = shown.sectorTint = shown.markerTint = tint;
-        // A guide that would refuse this aim of the super takes the gold off its sector. The reach is the
-        // attack's range and 6 more for an object of level 2 or more, as the guide counts it.
+        // A guide that would refuse this aim of the super takes the gold off its sector (the reach as
+        // guideAimReach counts it).
         if (battleGuide != nullptr) {
             const ClientBattleState* s = state();
             const BattlePlayerEntry* entry = s != nullptr ? s->player(object.ownerIndex) : nullptr;
             const IntPoint target =
                 aimTargetPoint(&object, attack, entry != nullptr ? std::clamp(entry->rangeBonus, 0, 1000) : 0, 0);
-            const int32_t reach = attack.rangeUnits + (character != nullptr && character->level >= 2 ? 6 : 0);
+            const BattlePlayerEntry* local = s != nullptr ? s->player(s->getLocalPlayerIndex()) : nullptr;
+            const int32_t reach = guideAimReach(attack.rangeUnits, s != nullptr ? s->gameMode : -1, local,
+                                                character != nullptr ? character->level : 0);
             battleGuide->arenaMap = mode_.arenaMap();
             if (!battleGuide->acceptsAim(object.x, object.y, target.x, target.y, reach)) {
                 shown.sectorTint.add[0] = shown.sectorTint.add[1] = 0;

@@ -165,7 +165,7 @@ void ClientCharacterObject::release() {
     statusDVariant = statusIValue = statusJValue = 0;
     marked = pickupBlocked = dying = knockedBack = stunEndsOnDamage = inCover = revealed = chargeSide = false;
     chargeProgress = auraLevel = modeValue = 0;
-    markedBy = pickupKind = cameraX = cameraY = -1;
+    markedBy = markerValue = pickupKind = cameraX = cameraY = -1;
     pickupCount = landingKind = 0;
     damageEvents.clear();
     modifiers.clear();
@@ -267,6 +267,7 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     markY = c.markY;
     marked = c.markX != 0 || c.markY != 0;
     markedBy = marked ? ownerIndex : -1;
+    markerValue = marked ? std::clamp(c.markerValue, -kSnapshotMarkerValueMost, kSnapshotMarkerValueMost) : -1;
     carriedSerial = std::max(c.carriedSerial, 0);
     shownScore = std::max(c.score, 0);
     // Modes 3 and 15 show the held points less two, the kill-count modes a kill streak: there the score

@@ -248,6 +248,9 @@ public:
     int32_t markedBy = -1;            // the player entry that set the mark (the owner's, who marks its point); -1 none
     int32_t markX = 0;
     int32_t markY = 0;
+    // The character's marker value sent with its mark (-1 without a mark); the bar's colour compares it
+    // with the viewer's (ClientBattleState::markerValue).
+    int32_t markerValue = -1;
     // The camera point the own character holds while its player steers another object (its record's
     // view hold), logic units; -1 while it holds none (always for other characters).
     int32_t cameraX = -1;

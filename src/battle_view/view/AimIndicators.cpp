@@ -10,15 +10,18 @@ namespace ql {
 
 namespace {
 
-// The first wall on the segment (clamped onto the map), and the side it was met on (0: none).
-int32_t aimPathWallHit(const TileMap* map, float x0, float y0, float x1, float y1, AimPathPoint& hit) {
+// The first wall on the segment or the map's border, whichever is nearer (clamped onto the map), and the
+// side it was met on (0: none). `flies`: a projectile flies the segment (low obstacles do not stop it);
+// `solidOnly`: only solid walls stop it.
+int32_t aimPathWallHit(const TileMap* map, float x0, float y0, float x1, float y1, AimPathPoint& hit, bool flies = true,
+                       bool solidOnly = false) {
     if (map == nullptr || map->width() <= 0) {
         return 0;
     }
     const auto whole = [](float v) { return static_cast<int32_t>(std::clamp(v, -1.0e8f, 1.0e8f)); };
-    IntPoint out;
-    const int32_t side = map->findNearestLineHit(whole(x0), whole(y0), whole(x1), whole(y1), out, false, false, false,
-                                                 false);
+    IntPoint out{-1, -1};
+    const int32_t side = findNearestObstacleHit(whole(x0), whole(y0), whole(x1), whole(y1), *map, out, !flies, false,
+                                                solidOnly, false);
     if (side == 0) {
         return 0;
     }
@@ -57,7 +60,8 @@ void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const Ai
         const AimPathPoint q{start.x + reach * ux, start.y + reach * uy, end.z};
         out.push_back(p0);
         AimPathPoint h;
-        const int32_t side = rules.passesWalls ? 0 : aimPathWallHit(map, start.x, start.y, q.x, q.y, h);
+        const bool solidOnly = rules.wallMode == 1;
+        const int32_t side = rules.passesWalls ? 0 : aimPathWallHit(map, start.x, start.y, q.x, q.y, h, rules.shot, solidOnly);
         if (side == 0) {
             out.push_back(q);
             return;
@@ -93,7 +97,7 @@ void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const Ai
         const AimPathPoint back{h.x - 10.0f * ux, h.y - 10.0f * uy, end.z};
         AimPathPoint b{h.x + remaining * bx, h.y + remaining * by, end.z};
         AimPathPoint second;
-        if (aimPathWallHit(map, back.x, back.y, b.x, b.y, second) != 0) {
+        if (aimPathWallHit(map, back.x, back.y, b.x, b.y, second, rules.shot, solidOnly) != 0) {
             b = {second.x, second.y, end.z};
         }
         out.push_back(back);

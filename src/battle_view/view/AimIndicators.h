@@ -35,6 +35,9 @@ struct AimPathRules {
     int32_t arcDistance = 0;    // arc: the distance its steps are counted over (0: from p0 to the end)
     bool flatArc = false;       // arc: a flat flight counts 18000 / throwSpeed steps whatever the distance
     bool shot = true;           // straight: a projectile (without one the line goes on off the wall)
+    // Straight: which walls the line is tested against. A flying projectile passes over low obstacles,
+    // anything else is stopped by them; wall mode 1 (AimRules::kWallModeSolidOnly) lets breakable walls be.
+    int32_t wallMode = 0;
 };
 
 // The start height of an arc with n steps from height `from` to `to` under gravity g (integer arithmetic):

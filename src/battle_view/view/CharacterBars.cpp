@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "battle_view/hud/KillFeed.h"
+#include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -452,9 +453,16 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
         modeClip->setVisible(level);
         ++(level ? characterVisualActivity().modeClipFrames : characterVisualActivity().modeClipHiddenFrames);
     }
-    // The carried count on the bars.
+    // The carried count on the bars, until the battle mode hides them: once the battle's outcome is
+    // decided the result tells the counts.
     const int32_t carried = character.carriedCount;
-    if (carried != 0 || hasTwoTeamBars(state.gameMode)) {
+    const ClientBattleManager* barsManager = getClientBattleManager();
+    const bool modeHidesCounts = barsManager != nullptr && barsManager->mode().battleOutcomeDecided();
+    if (modeHidesCounts) {
+        for (MovieClip* bar : {modeBar, modeBar2, levelBar, teamBar}) hide(bar);
+        if (levelBar != nullptr) levelBar->stop();
+        levelBarLoop = -1;
+    } else if (carried != 0 || hasTwoTeamBars(state.gameMode)) {
         if (isTeamBarMode(state.gameMode)) {
             // The bar of the owner's side counts what the character carries (the second bar for an owner
             // carrying the mode's flag); without a count both hide.
@@ -469,6 +477,12 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
             if (levelBar != nullptr) {
                 levelBar->setVisible(true);
                 if (levelBarText != nullptr) levelBarText->setText(String::format("%d", carried));
+                const int32_t loop = character.rowKind() == kLevelBarVariantCategory ? 1 : 0;
+                if (loop != levelBarLoop) {
+                    levelBarLoop = loop;
+                    levelBar->playLabelRange(loop == 1 ? kLevelBarVariantLabel : kLevelBarLabel,
+                                             loop == 1 ? kLevelBarVariantEndLabel : kLevelBarEndLabel, true);
+                }
             }
             for (MovieClip* pip : teamSlots) hide(pip);
             teamPip = 0;
@@ -529,6 +543,7 @@ void CharacterVisual::releaseBars() {
     statusScale = 1.0f;
     stateAShown = stateBShown = false;
     teamPip = 0;
+    levelBarLoop = -1;
 }
 
 } // namespace ql

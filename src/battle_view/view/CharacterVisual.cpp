@@ -973,9 +973,11 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
         const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
         const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
         const bool sameTeam = local == nullptr || owner == nullptr || local->team == owner->team;
-        // The local player's own mark colours its bar by the first mode.
+        // The local player's own mark colours its bar by the first mode while the character's marker value
+        // is still the one the viewer's first snapshot told (no perk or gadget widens the mark's view).
         const bool markedByLocal = local != nullptr && state != nullptr && character.markedBy >= 0 &&
-                                   character.markedBy == state->getLocalPlayerIndex();
+                                   character.markedBy == state->getLocalPlayerIndex() &&
+                                   state->markerValue == character.markerValue;
         shown.barColourMode = markedByLocal ? 1 : (sameTeam ? 2 : 3);
         showMarkerNames(true, sameTeam);
         ++gCharacterVisualActivity.markers;
@@ -1276,10 +1278,16 @@ void CharacterVisual::preUpdate(float dt) {
     updateAttackEffects(*character, locked);
     updateModifierEffect(*character);
     updateAmmunitionEffect(*character);
-    // The attack pose, once per attack action (a burst repeats it below).
+    // The attack pose, once per attack action (a burst repeats it below). The attack lock is the attack's
+    // time: the ticks before the next attack may start. The record that carries a shot already carries the
+    // lock that shot set, so a lock that rose since the last frame counts as the shot itself (its time is 0
+    // and the pose starts with it), while a lock counting down re-arms the pose for the next shot. Leaving
+    // the attack states ends the action as well: most attacks carry no lock (abilities set none).
     const AbilityRowInfo* a = character->activeAttack();
     const Table07Data* secondRow = nullptr;
-    if (!requested) {
+    const bool lockRose = lastAttackLockSeen != kLockUnseen && character->attackLock > lastAttackLockSeen;
+    const int32_t attackTime = lockRose ? 0 : character->attackLock;
+    if (attackTime > 0 || !requested) {
         poseStarted = false;
     } else if (!poseStarted) {
         poseStarted = true;

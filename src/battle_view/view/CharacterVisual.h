@@ -719,6 +719,15 @@ public:
     MovieClip* teamBar = nullptr;
     std::array<MovieClip*, 3> teamSlots{};
     MovieClip* levelBar = nullptr;
+    // The level bar (modes 11 and 27) loops its labelled range while it shows a count; a row of category
+    // kLevelBarVariantCategory loops the variant's range. levelBarLoop: the range playing (-1 none, 0 the
+    // bar's own, 1 the variant).
+    static constexpr const char* kLevelBarLabel = "level_bar";
+    static constexpr const char* kLevelBarEndLabel = "level_bar_end";
+    static constexpr const char* kLevelBarVariantLabel = "level_bar_variant";
+    static constexpr const char* kLevelBarVariantEndLabel = "level_bar_variant_end";
+    static constexpr int32_t kLevelBarVariantCategory = 6;
+    int32_t levelBarLoop = -1;
     MovieClip* levelClip = nullptr;
     MovieClip* superStateClip = nullptr;
     MovieClip* upgradeClip = nullptr;

@@ -59,6 +59,11 @@ public:
     int32_t getGravity() const { return getIntByColumnName(String("Gravity")); }
     bool fliesHeavy() const { return getBoolByColumnName(String("HeavyFlight")); }
     int32_t getMinDistance() const { return getIntByColumnName(String("MinDistance")); }
+    // Bounces: the shot goes on off the walls it meets, BounceRange further; WallMode: which walls stop
+    // it (0 every wall that stops shots, 1 only solid walls).
+    bool bounces() const { return getBoolByColumnName(String("Bounces")); }
+    int32_t getBounceRange() const { return getIntByColumnName(String("BounceRange")); }
+    int32_t getWallMode() const { return getIntByColumnName(String("WallMode")); }
     // The sight of a character whose attack fires this shot: SightThrough no tile blocks it, SightByHides
     // hiding tiles block it instead of walls.
     bool seesThroughTiles() const { return getBoolByColumnName(String("SightThrough")); }
