@@ -247,7 +247,8 @@ void checkListedLabels(DataChecker& checker, const Table29Data& row, const char*
         const String name = rowColumnAtItem(&row, listed);
         if (name.isEmpty() || listedRowWithLabel(&row, name) != listed) {
             RowIndexRef index;
-            unnamed.emplace_back(index.setFromRow(listed), i);
+            index.setFromRow(listed);
+            unnamed.emplace_back(index.get(), i);
         }
     }
     if (!unnamed.empty()) {
