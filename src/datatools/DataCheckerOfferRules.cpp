@@ -230,7 +230,7 @@ namespace {
 // An item that names its listed rows by label names each of them: every listed row needs a label that
 // leads back to it (not empty, not taken by an earlier line). The rows that do not are reported together,
 // by their row indices. An item without any label is left alone.
-void checkListedLabels(DataChecker& checker, const Table29Data& row, const char* label) {
+void checkLabelsOfListedRows(DataChecker& checker, const Table29Data& row, const char* label) {
     bool labelled = false;
     for (int i = 0; i < row.listedRows.count() && !labelled; ++i) {
         labelled = !rowColumnAtItem(&row, row.listedRows.rowAt(i)).isEmpty();
@@ -320,7 +320,7 @@ void checkTable29Row(DataChecker& checker, const Table29Data& row) {
         addFormatted(checker, &row, kTable29NoListFormat, l);
         stats = false;
     }
-    checkListedLabels(checker, row, l);
+    checkLabelsOfListedRows(checker, row, l);
     const int32_t int1 = columns.cellInt(row, Col::kInt1);
     const int32_t int2 = columns.cellInt(row, Col::kInt2);
     const int32_t int3 = columns.cellInt(row, Col::kInt3);
