@@ -8,6 +8,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/GameData.h"
+#include "data/RowRefs.h"
 #include "data/rows/Table45Data.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
@@ -378,8 +379,9 @@ ItemRewardPopup::ItemRewardPopup(const GameData* item, int32_t entryId, int32_t 
     setHomeMode(home);
     RewardSlot slot;
     slot.setKindAmount(std::make_unique<KindAmount>(2, 1));
-    slot.setReward(std::make_unique<RewardEntry>(26, 1, const_cast<GameData*>(item),
-                                                 item != nullptr ? item->getRowIndex() : -1));
+    TypedRowRef ref{26};
+    ref.setForKind4(item);
+    slot.setReward(std::make_unique<RewardEntry>(ref.kind, 1, const_cast<GameData*>(item), ref.index));
     present(item, slot, 4, secondArea);
 }
 

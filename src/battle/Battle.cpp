@@ -1,8 +1,12 @@
 #include "battle/Battle.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
 
 #include "battle/BattleSnapshot.h"
+#include "battle/BattleUtilities.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
 #include "core/Log.h"
@@ -788,20 +792,19 @@ int32_t Battle::findLeader() {
     if (playerCount <= 0) {
         return -1;
     }
-    int32_t best = -1;
-    int32_t bestRating = 0;
+    // The first of the highest ratings; a missing player stands in with the lowest rating.
+    std::vector<std::pair<int32_t, int32_t>> ratings;
+    ratings.reserve(static_cast<size_t>(playerCount));
     for (int32_t i = 0; i < playerCount; ++i) {
         BattlePlayer* player = getPlayer(i);
-        if (player == nullptr) {
-            continue;
+        if (player != nullptr) {
+            player->ratingValue = player->rating();
         }
-        player->ratingValue = player->rating();
-        if (player->ratingValue > bestRating) {
-            bestRating = player->ratingValue;
-            best = i;
-        }
+        ratings.emplace_back(player != nullptr ? player->ratingValue : INT32_MIN, 0);
     }
-    return best;
+    const int32_t best = indexOfLargestPair(ratings);
+    // Nobody leads without a rating above 0.
+    return best >= 0 && ratings[static_cast<size_t>(best)].first > 0 ? best : -1;
 }
 
 int32_t Battle::teamScore(int32_t team) const {

@@ -2,6 +2,7 @@
 
 #include "battle/Battle.h"
 #include "battle/BattleObjectManager.h"
+#include "battle/BattleUtilities.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameObject.h"
 #include "battle/TileCell.h"
@@ -14,10 +15,6 @@
 namespace ql {
 
 namespace {
-
-bool inDashOfKinds(const CharacterObject& c, std::initializer_list<int32_t> kinds) {
-    return c.inDash && std::find(kinds.begin(), kinds.end(), c.dashKind) != kinds.end();
-}
 
 int64_t distanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const int64_t dx = int64_t{x2} - x1;
@@ -128,7 +125,7 @@ CharacterObject* CharacterObject::findTarget(const TargetQuery& query) const {
         case 3: if (kind != 6) continue; break;
         case 4: if (kind == 6) continue; break;
         case 5:
-            if (!((c->row != nullptr && c->row->speed > 0) || kind == 7) || inDashOfKinds(*c, {1, 7, 8, 10})) {
+            if (!((c->row != nullptr && c->row->speed > 0) || kind == 7) || isDashKindInSet(*c)) {
                 continue;
             }
             break;

@@ -5,6 +5,7 @@
 #include "battle/Battle.h"
 #include "battle/BattleGeometry.h"
 #include "battle/BattleObjectManager.h"
+#include "battle/BattleUtilities.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
 #include "battle/SnapshotRecords.h"
@@ -271,13 +272,10 @@ constexpr int32_t kAreaObjectLimit = 999; // the objects one player's attacks ma
 } // namespace
 
 int32_t ProjectileObject::hitRadiusPercent(int32_t atProgress) const {
-    const int32_t a = row != nullptr && row->radiusStartPercent > 0 ? row->radiusStartPercent : 100;
-    const int32_t b = row != nullptr && row->radiusEndPercent > 0 ? row->radiusEndPercent : 100;
-    if (a == 100 && b == 100) {
-        return 100;
-    }
-    const int32_t p = std::clamp(atProgress, 0, 1000);
-    return a * (1000 - p) / 1000 + b * p / 1000;
+    // A percentage below 1 is unset (100).
+    const int32_t start = row != nullptr ? std::max(row->radiusStartPercent, 0) : 0;
+    const int32_t end = row != nullptr ? std::max(row->radiusEndPercent, 0) : 0;
+    return interpolatedPercent(start, end, std::clamp(atProgress, 0, 1000));
 }
 
 int32_t ProjectileObject::collide() {

@@ -12,6 +12,7 @@
 #include "data/rows/CharacterData.h"
 #include "data/CsvRow.h"
 #include "data/RewardEntry.h"
+#include "data/RowRefs.h"
 #include "data/rows/Table12Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table28Data.h"
@@ -539,7 +540,16 @@ std::unique_ptr<RewardEntry> levelRewardStandIn(const CharacterData& character, 
         if (element == nullptr) {
             return nullptr;
         }
-        return std::make_unique<RewardEntry>(type, 1, nullptr, element->getRowIndex());
+        // The entry names its element by row index: a table-28 element as type 25, a table-76 one as type
+        // 43, a table-52 one as type 19.
+        TypedRowRef ref{type};
+        ref.setForKind25(element);
+        ref.setForKind43(element);
+        if (type == kTable52RewardType) {
+            RowIndexRef index;
+            ref.index = index.setFromRow(element);
+        }
+        return std::make_unique<RewardEntry>(ref.kind, 1, nullptr, ref.index);
     }
     reportError(String::format(kBadLevelRewardFormat, kind, character.getName().c_str()));
     return nullptr;

@@ -7,6 +7,8 @@
 
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/RowRefs.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table58Data.h"
@@ -188,7 +190,11 @@ std::unique_ptr<ItemRewardBlock> makeLocalRewardBlock(bool withRewards) {
     for (const auto& [kind, amount] : kSlots) {
         auto slot = std::make_unique<RewardSlot>();
         slot->setKindAmount(std::make_unique<KindAmount>(kind, amount));
-        slot->setReward(std::make_unique<RewardEntry>(25, 1, nullptr, 0));
+        TypedRowRef score{25, nullptr, 0};
+        if (const GameData* first = DataTables::getRow(28, 0)) {
+            score.setForKind25(first);
+        }
+        slot->setReward(std::make_unique<RewardEntry>(score.kind, 1, nullptr, score.index));
         block->slots.push_back(std::move(slot));
     }
     const DataTable* ranks = DataTables::getTable(58);

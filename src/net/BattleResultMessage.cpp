@@ -3,6 +3,7 @@
 #include "core/String.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/RowRefs.h"
 #include "net/BattleResultTexts.h"
 #include "net/CatalogueRecords.h"
 
@@ -83,8 +84,8 @@ const MessageShape& battleResultShape() { return kBattleResultShape; }
 namespace {
 
 int32_t rowIndexOf(const char* name, int table) {
-    const GameData* row = findRow(name, table);
-    return row != nullptr ? row->getRowIndex() : -1;
+    RowIndexRef index;
+    return index.setFromRow(findRow(name, table));
 }
 
 std::unique_ptr<RewardEntry> makeReward(int32_t rewardType) {
@@ -96,9 +97,13 @@ std::unique_ptr<RewardEntry> makeReward(int32_t rewardType) {
         return std::make_unique<RewardEntry>(3, 1, findRow(texts::kRewardCharacterName, 16), 0);
     case 19:
         return std::make_unique<RewardEntry>(19, 1, nullptr, rowIndexOf(texts::kRewardTable52Name, 52));
-    case 24:
-        return std::make_unique<RewardEntry>(24, 1, findRow(texts::kRewardCharacterName24, 16),
-                                             rowIndexOf(texts::kRewardItemName, 29));
+    case 24: {
+        // The item's index, with the character it comes with as the entry's row.
+        TypedRowRef ref{24};
+        ref.setForKind4(findRow(texts::kRewardItemName, 29), findRow(texts::kRewardCharacterName24, 16));
+        return std::make_unique<RewardEntry>(ref.kind, 1, const_cast<GameData*>(static_cast<const GameData*>(ref.second)),
+                                             ref.index);
+    }
     default:
         return nullptr;
     }

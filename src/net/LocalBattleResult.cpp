@@ -6,6 +6,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/RowRefs.h"
 #include "net/BattleResultTexts.h"
 #include "net/EmbeddedHomeRecord.h"
 
@@ -115,8 +116,8 @@ void fillTrack(SettingsSlotBlock& track) {
         if (step.type == 3) {
             reward->row = DataTables::findInTable(texts::kRewardCharacterName, 16, nullptr);
         } else if (step.type == 19) {
-            const GameData* clip = DataTables::findInTable(texts::kRewardTable52Name, 52, nullptr);
-            reward->extra = clip != nullptr ? clip->getRowIndex() : -1;
+            RowIndexRef clip;
+            reward->extra = clip.setFromRow(DataTables::findInTable(texts::kRewardTable52Name, 52, nullptr));
         }
         auto slot = std::make_unique<SettingsRewardSlot>();
         slot->reward = std::move(reward);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "BattleTestSupport.h"
 
 // The objects attacks leave on the ground, and the hit radius of a shot over its flight.
@@ -65,10 +67,11 @@ TEST(AreaObjectsTest, TheHitRadiusGoesFromItsStartShareToItsEndShareOverTheFligh
         {50, 150, 1000, 150},
         {0, 200, 250, 125},   // 0 read as 100
         {200, 0, 2000, 100},  // progress clamped to the end
+        {-20, 200, 500, 150}, // below 1 is unset too
     };
     ObjectRowCache rows;
     for (const Case& c : cases) {
-        ObjectRow shot = otherRow(6, c.start * 1000 + c.end);
+        ObjectRow shot = otherRow(6, std::abs(c.start) * 1000 + c.end);
         shot.hitRadius = 200;
         shot.radiusStartPercent = c.start;
         shot.radiusEndPercent = c.end;

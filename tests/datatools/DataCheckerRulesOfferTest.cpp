@@ -137,6 +137,42 @@ TEST_F(DataCheckerItemRulesTest, ItemFixtureIsCaughtRowByRow) {
     });
 }
 
+TEST_F(DataCheckerItemRulesTest, ListedRowsNeedALabelOfTheirOwnOnceAnItemLabelsThem) {
+    makeTable(57, "Name,Text3\nString,String\nentry_a,\nentry_b,\nentry_c,\n");
+    makeTable(29,
+              "Name,Ref1,Int6,Ref5,ListedLabel\n"
+              "String,String,Int,String,String\n"
+              "named,named,0,entry_a,one\n,,,entry_b,two\n"
+              "shared,shared,0,entry_a,one\n,,,entry_b,one\n"
+              "gap,gap,0,entry_a,one\n,,,entry_b,\n"
+              "two_faults,two_faults,0,entry_a,\n,,,entry_b,x\n,,,entry_c,x\n"
+              "unlabelled,unlabelled,0,entry_a,\n,,,entry_b,\n"
+              "twice,twice,0,entry_a,one\n,,,entry_a,\n");
+    resolve();
+    DataChecker checker;
+    runRules(checker, 29);
+    const struct {
+        const char* item;
+        const char* ids; // null: no finding
+    } cases[] = {{"named", nullptr}, {"shared", "{ids: 1}"},    {"gap", "{ids: 1}"},
+                 {"two_faults", "{ids: 0 2}"}, {"unlabelled", nullptr}, {"twice", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        std::vector<std::string> found;
+        for (const std::string& message : rowMessages(checker, 29, c.item)) {
+            if (message.find("label of their own") != std::string::npos) {
+                found.push_back(message);
+            }
+        }
+        if (c.ids == nullptr) {
+            EXPECT_TRUE(found.empty()) << join(found);
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << join(found);
+        EXPECT_NE(found[0].find(std::string("rows ") + c.ids + " have"), std::string::npos) << found[0];
+    }
+}
+
 TEST_F(DataCheckerItemRulesTest, TheModelReaderReadsTheGltfFilesOfTheDataSet) {
     loadItems();
     installModelSummaryReader();

@@ -181,7 +181,7 @@ void BattleScreen::updateTimerValues(const ClientBattleState& state) {
     const int32_t enemy = state.getTeamScore(state.getLocalTeam() == 1 ? 0 : 1);
     overtimeStart = false;
     if (timerHasFirstPhase(mode)) {
-        const int32_t phase = (gameModeSettings().defaultBattleTicks + timerStartOffsetTicks(mode)) / kTimerTicksPerSecond;
+        const int32_t phase = getModeBaseTicks(mode) / kTimerTicksPerSecond; // the plain length and the intro
         if (elapsed <= phase) {
             total = phase;
         }
