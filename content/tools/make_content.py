@@ -1129,6 +1129,8 @@ SOUNDS += [draft_sound(f"countdown_{n}", (90, 100), 100, 1, 1) for n in range(16
 # A character's voice after its player's kill and its second voice (the character rows' third and fourth
 # sounds).
 SOUNDS += [draft_sound("kill_voice", (80, 100), 100, 1, 1), draft_sound("second_voice", (80, 100), 100, 1, 1)]
+# The hum under the battle's count-down (looping: the count-down's glow cuts it when the intro ends).
+SOUNDS += [("countdown_hum", dict(draft_sound("countdown_hum", (40, 50), 100, 2, 1)[1], Loop=[True]))]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----
@@ -1318,6 +1320,12 @@ EFFECTS += [(name, {"Duration": 400, "Looping": True, "ChildKind": ["Effect"], "
 # The glow a one-shot activation object (table 18 kind 37) keeps while its palette is of the glowing type.
 EFFECTS += [("palette_glow", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                               "ChildLayer": ["Ground"], "ChildStartTime": [0]})]
+# The glow under the count-down's numbers, looping with its hum until the intro ends.
+EFFECTS += [("countdown_glow", {"Duration": 600, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                                "ChildLayer": ["Over"], "ChildStartTime": [0], "ChildSound": ["countdown_hum"]})]
+# The mark where an enemy character joins a battle under way (started for that character).
+EFFECTS += [("arrival_mark", {"Duration": 500, "ChildKind": ["Effect"], "ChildEffect": ["glow"], "ChildLayer": ["Ground"],
+                              "ChildStartTime": [0]})]
 table(7, EFFECTS)
 
 # ---- tables 8, 11, 26, 30, 40, 57, 60, 61, 63, 67, 72: cell-only rows; 13 and 19: plain rows ----

@@ -754,7 +754,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("visuals: %d made, %d dropped, %d shown (%d characters), %d tile changes\n", visuals.visualsMade(),
                     visuals.visualsDropped(), visuals.liveVisuals(), visuals.liveVisuals(ql::ClientBattleObject::kCharacter),
                     visuals.tileChanges());
-        std::printf("enemy arrivals: %d enemy characters heard joining the battle under way\n", visuals.enemyArrivalSounds());
+        std::printf("visual culling: %d visuals outside the view window in the last frame, at most %d at once, %d "
+                    "visual draws skipped\n",
+                    visuals.culledLastFrame(), visuals.culledMost(), visuals.culledDraws());
+        std::printf("enemy arrivals: %d enemy characters heard joining the battle under way, %d marked where they came in\n",
+                    visuals.enemyArrivalSounds(), visuals.enemyArrivalMarks());
         std::printf("drawn holders: %d holders of the visuals put in the arena view's draw layers, %d stand there now\n",
                     visuals.holdersAttached(), visuals.holdersInLayers());
         std::printf("effects: %d effect rows played, %d running, %d particle players (%d of them a "
@@ -956,6 +960,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("countdown overlay: %s, mode part %d, %d spark effect(s), start sound %s, counted %s, %s\n",
                     r.exportName.c_str(), r.modePart, r.effects, r.sound ? "played" : "silent",
                     r.numbers.isEmpty() ? "nothing" : r.numbers.c_str(), r.dropped ? "gone after the intro" : "still up");
+        std::printf("countdown glow: %s, %d looping sound(s) cut\n",
+                    r.glowReleased ? "looped under the numbers, then let run out after the intro"
+                                   : (r.glowEffectId >= 0 ? "still looping" : "not played"),
+                    r.glowSoundsCut);
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr) {
         const ql::ClientBattleManager::ViewCamera& c = manager->viewCamera;
@@ -1285,6 +1293,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->battleScreen->hud.soundLine().c_str(), manager->hudSoundsTaken, manager->hudMusicTaken,
                     manager->hudVoicesScheduled);
         const ql::BattleHud& shownHud = manager->battleScreen->hud;
+        const ql::ClientBattleState* voiceState = battleMode->battleState.get();
+        std::printf("second voice: the viewer %s leader, %d asked for, %d scheduled through the sound manager\n",
+                    voiceState != nullptr && voiceState->currentSet != nullptr && voiceState->currentSet->leader
+                        ? "was named"
+                        : "was never named",
+                    shownHud.secondVoicesAsked, manager->hudSecondVoicesScheduled);
         std::printf("centre panel: title \"%s\", side \"%s\" tinted %d %d %d, %d countdowns started, markup %s; "
                     "score bars at frames %d and %d\n",
                     shownHud.centreTitle.c_str(), shownHud.centreSideText.c_str(), shownHud.centreSideTint[0],

@@ -6,14 +6,17 @@
 #include <memory>
 #include <vector>
 
+#include "battle/BattleSnapshot.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/hud/BattleHud.h"
 #include "battle_view/hud/KillFeed.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/TileMapView.h"
 #include "core/LocalizedText.h"
+#include "ui/ClipInit.h"
 #include "data/CsvSection.h"
 #include "data/CsvTable.h"
 #include "data/GameData.h"
@@ -1062,6 +1065,20 @@ TEST(BattleHudTest, ScoreEventsAreTakenOnlyInTheScoringModesAgainstTheShownScore
     hud.collectScoreEvents(state);
     ASSERT_EQ(hud.scoreEvents.size(), 1u);
     EXPECT_EQ(hud.scoreEvents[0].points, 1);
+    // Outside the score-event modes a collect takes nothing and leaves the shown scores where they were,
+    // whatever the set's running flag.
+    for (int32_t mode : {0, 1, 3, 15, 21}) {
+        SCOPED_TRACE(mode);
+        state.gameMode = mode;
+        state.currentSet->playStarted = false;
+        scorer->score = 9;
+        scorer->displayedScore = 6;
+        BattleHud other;
+        other.collectScoreEvents(state);
+        EXPECT_TRUE(other.scoreEvents.empty());
+        EXPECT_EQ(scorer->displayedScore, 6);
+        EXPECT_FALSE(collectsScoreEvents(state));
+    }
 }
 
 // One text: the name key of a bot.
@@ -1102,6 +1119,35 @@ TEST(BattleHudTest, AScorerNamedByATextKeyIsAnnouncedByItsText) {
         ASSERT_EQ(hud.scoreEvents.size(), 1u);
         EXPECT_EQ(hud.scoreEvents[0].name, String(c.shown));
         EXPECT_EQ(scorer->name, String(c.name)) << "the entry keeps its key";
+    }
+    setTextTable(installed);
+    setCurrentLanguageIndex(language);
+}
+
+// The name over a character: a bot's text-key name (the display flag) shows its localized text in the
+// player-name format as it is, any other name loses the line-break markup and is fitted to its field.
+TEST(BattleHudTest, TheBarsNameFieldsShowATextKeyNameByItsText) {
+    BotNameTexts texts;
+    ITextTable* const installed = getTextTable();
+    const int language = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    const struct {
+        const char* name;
+        const char* shown;
+        bool fitted;
+    } cases[] = {
+        {"TID_BOT_NAME_7", "Rookie", false},
+        {"Ann<br>a", "Anna", true},
+        {"TID", "TID", true}, // too short to be a key
+        {"<br>", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String name(c.name);
+        bool fitted = !c.fitted;
+        EXPECT_EQ(CharacterVisual::barNameText(name, isLocalizationKeyName(name), fitted), String(c.shown));
+        EXPECT_EQ(fitted, c.fitted);
     }
     setTextTable(installed);
     setCurrentLanguageIndex(language);
@@ -1299,6 +1345,54 @@ TEST(KillFeedTest, AFlaggedPlayersSymbolNameShowsInItsFormatOthersAreFitted) {
     bool fitted = false;
     EXPECT_TRUE(killFeedName(nullptr, fitted).isEmpty());
     EXPECT_TRUE(fitted);
+}
+
+// The shown set's voice flag rises with the first snapshot that names the viewer leader (a later one that
+// names it again does not raise it); the kill feed's update then asks for the own character's second voice
+// at once and clears the flag, except in a guided battle or while the local player is out of the round.
+TEST(BattleHudTest, BeingNamedLeaderHasTheSecondVoiceSayItOnce) {
+    const struct {
+        const char* what;
+        int32_t battleType;
+        bool localPresent;
+        bool asked;
+    } cases[] = {
+        {"a plain battle", 0, true, true},
+        {"a training battle", 8, true, true},
+        {"a guided battle keeps the flag", 5, true, false},
+        {"the local player out of the round keeps the flag", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state);
+        state.battleType = c.battleType;
+        const_cast<BattlePlayerEntry*>(state.player(0))->present = c.localPresent;
+        BattleSnapshot named;
+        named.leader = true;
+        state.currentSet->fill(BattleSnapshot{}, 9);
+        EXPECT_FALSE(state.currentSet->voiceFlag) << "no leader bit yet";
+        state.currentSet->fill(named, 10);
+        EXPECT_TRUE(state.currentSet->voiceFlag);
+        BattleHud hud;
+        std::vector<std::array<int32_t, 3>> asked;
+        hud.scheduleVoice = [&asked](int32_t sound, int32_t minMs, int32_t maxMs) {
+            asked.push_back({sound, minMs, maxMs});
+            return true;
+        };
+        hud.updateKillFeed(state, BattleHudFrame{}, 0.05f);
+        EXPECT_EQ(state.currentSet->voiceFlag, !c.asked);
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(asked[0], (std::array<int32_t, 3>{BattleHud::kSecondVoiceSound, 0, 0}));
+            EXPECT_EQ(hud.secondVoicesAsked, 1);
+            // Named again: the viewer already leads, no second call.
+            state.currentSet->fill(named, 11);
+            hud.updateKillFeed(state, BattleHudFrame{}, 0.05f);
+            EXPECT_FALSE(state.currentSet->voiceFlag);
+            EXPECT_EQ(asked.size(), 1u);
+        }
+    }
 }
 
 } // namespace

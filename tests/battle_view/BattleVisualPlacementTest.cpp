@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle_view/model/CharacterModel.h"
@@ -228,6 +230,70 @@ TEST(BattleVisualPlacement, TheArenaViewsLayersDrawTheHoldersWhereTheObjectsStan
     EXPECT_EQ(ground.getNumChildren(), 1);
     visuals.setTileMapView(nullptr);
     EXPECT_EQ(view.drawLayerObjects(), 0) << "a view let go of lets go of the holders";
+}
+
+// The view window round the camera's point culls what stands outside it: its holders (main, under and a
+// 2-D character's overlay) skip their draws until it comes back in; without a point (the whole map shown)
+// or without a map nothing is culled. The mirrored view turns the window round with the objects.
+TEST(BattleVisualPlacement, VisualsOutsideTheViewWindowAreCulled) {
+    TileKindSet kinds;
+    TileKind floor;
+    floor.symbol = '.';
+    kinds.add(floor);
+    std::string rows;
+    for (int r = 0; r < 60; ++r) rows += std::string(60, '.') + "\n";
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, rows, {}, 0));
+    TileMapView view;
+    view.buildForBattle(&map, nullptr, false);
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    const struct {
+        int32_t tileX, tileY;
+    } places[] = {{30, 30}, {33, 28}, {30, 58}, {1, 30}, {58, 2}};
+    for (size_t i = 0; i < std::size(places); ++i) {
+        set.objects.push_back(std::make_unique<ClientCharacterObject>());
+        set.objects.back()->id = static_cast<int32_t>(i + 1);
+        set.objects.back()->setPosition(places[i].tileX * 300 + 150, places[i].tileY * 300 + 150, 0);
+        visuals.objectAdded(*set.objects.back());
+    }
+    visuals.cullOutsideViewWindow(true, 30 * 300, 30 * 300);
+    EXPECT_EQ(visuals.culledLastFrame(), 0) << "no map view yet: no window";
+    visuals.setTileMapView(&view);
+    const QuadRect window = visuals.viewWindowAround(30 * 300, 30 * 300);
+    ASSERT_GT(window.right, window.left);
+    ASSERT_GT(window.bottom, window.top);
+    const bool mirrored[] = {false, true};
+    for (bool m : mirrored) {
+        SCOPED_TRACE(m ? "mirrored" : "near end");
+        BattleEffect::setViewMirrored(m);
+        visuals.update(0.05f);
+        visuals.cullOutsideViewWindow(true, 30 * 300, 30 * 300);
+        const bool outside[] = {false, false, true, true, true};
+        for (size_t i = 0; i < std::size(outside); ++i) {
+            const BattleVisual* visual = set.objects[i]->getVisual();
+            EXPECT_EQ(visual->isCulled(), outside[i]) << "object " << i + 1;
+            EXPECT_EQ(visual->mainHolder().isCulled(), outside[i]);
+            EXPECT_EQ(visual->underHolder().isCulled(), outside[i]);
+            if (const VisualHolder* overlay = visual->overlayHolder()) {
+                EXPECT_EQ(overlay->isCulled(), outside[i]);
+            }
+        }
+        EXPECT_EQ(visuals.culledLastFrame(), 3);
+    }
+    BattleEffect::setViewMirrored(false);
+    visuals.update(0.05f);
+    // The camera moves to the far corner: the one there comes back, the middle ones go.
+    visuals.cullOutsideViewWindow(true, 58 * 300, 2 * 300);
+    EXPECT_FALSE(set.objects[4]->getVisual()->isCulled());
+    EXPECT_TRUE(set.objects[0]->getVisual()->isCulled());
+    // The whole map shows: nothing is culled; the counts keep the frames' culls.
+    visuals.cullOutsideViewWindow(false, 0, 0);
+    EXPECT_EQ(visuals.culledLastFrame(), 0);
+    for (const auto& object : set.objects) EXPECT_FALSE(object->getVisual()->isCulled());
+    EXPECT_EQ(visuals.culledMost(), 4);
+    EXPECT_EQ(visuals.culledDraws(), 3 + 3 + 4);
+    visuals.setTileMapView(nullptr);
 }
 
 // A holder shows one content child: setting it again changes nothing, another one replaces it.

@@ -1166,3 +1166,78 @@ TEST_F(EffectPlayersTest, TheBattleWorldShowsTheEffectsSpritesAndParticlesWhileT
 }
 
 } // namespace ql::test
+
+#include "TinyWav.h"
+#include "assets/AudioFileCallbacks.h"
+#include "data/rows/Table04Data.h"
+#include "port/audio/AudioSink.h"
+
+namespace ql::test {
+namespace {
+
+// An effect whose part plays a looping sound: stopping the effect's sounds by its id stops that sound (and
+// says how many it stopped) while the effect itself plays on; an id without an effect stops nothing.
+TEST(EffectSoundsTest, StoppingAnEffectsSoundsByItsIdCutsItsLoopingSoundOnly) {
+    TempDir dir;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir.file("sounds") + "'").c_str()), 0);
+    ASSERT_TRUE(writeFile(dir.file("sounds/a.wav"), makeSineWav(1000, 0.5)));
+    VirtualFileSystem::instance()->reset();
+    VirtualFileSystem::instance()->setPrimary(dir.path());
+    DataTables::unloadAll();
+    registerAllDataClasses();
+    const std::string sounds =
+        "Name,Files,Optional,MinVolume,MaxVolume,MinPitch,MaxPitch,Priority,MaxInstances,Loop,Escalate,Sequential,"
+        "MinDelay,MaxDelay,ExtraTime,BlockTime,Key\n"
+        "String,String,Boolean,Int,Int,Int,Int,Int,Int,Boolean,Boolean,Boolean,Int,Int,Int,Int,String\n"
+        "hum,sounds/a.wav,FALSE,100,100,100,100,5,4,TRUE,,,,,,,\n"
+        "tick,sounds/a.wav,FALSE,100,100,100,100,5,4,,,,,,,,\n";
+    // "humming" loops over two parts: one with the looping "hum", one with the one-shot "tick".
+    std::string effects = effectPlayersTable7();
+    effects += "humming,,,,,TRUE,Over,,hum,,,,,0,,,,,Bogus,,,,,,,,,\n,,,,,,Over,,tick,,,,,0,,,,,Bogus,,,,,,,,,\n";
+    std::vector<std::shared_ptr<CsvPayload>> payloads;
+    using Table = std::pair<const std::string*, int>;
+    for (const auto& [text, id] : {Table{&sounds, 4}, Table{&effects, 7}}) {
+        payloads.push_back(std::make_shared<CsvPayload>(
+            std::make_unique<CsvSection>(text->data(), static_cast<int>(text->size()), String("rows.csv"))));
+        DataTables::createTable(payloads.back()->section(), id, payloads.back());
+    }
+    DataTables::resolveReferences();
+    registerSoundFileKind();
+    WavFileAudioSink sink(dir.file("out.wav"));
+    destroyGameAudioEngine();
+    setGameAudioOutput(&sink, nullptr);
+    ASSERT_NE(createGameAudioEngine(), nullptr);
+    SoundManager& manager = SoundManager::instance();
+    manager.stopAll();
+    manager.reset();
+    manager.setSoundSwitch(true);
+    const Table04Data* hum = findInTable4(String("hum"), nullptr);
+    ASSERT_NE(hum, nullptr);
+
+    BattleEffectList list;
+    BattleEffect* effect = list.spawnAtScreenPointLooping(findInTable7(String("humming"), nullptr), false, true, nullptr,
+                                                          0, 0, 0.0f, 0.0f);
+    ASSERT_NE(effect, nullptr);
+    list.update(16);
+    ASSERT_NE(effect->entrySoundHandle(0), -1) << "the looping sound keeps its handle";
+    EXPECT_EQ(effect->entrySoundHandle(1), -1) << "a one-shot sound keeps none";
+    EXPECT_TRUE(manager.isAnyPlaying({hum}));
+    EXPECT_EQ(list.stopSounds(effect->value() + 1), 0);
+    EXPECT_TRUE(manager.isAnyPlaying({hum}));
+    EXPECT_EQ(list.stopSounds(effect->value()), 1);
+    EXPECT_FALSE(manager.isAnyPlaying({hum}));
+    EXPECT_TRUE(effect->isLooping()) << "the effect plays on";
+    list.update(16);
+    EXPECT_EQ(list.find(effect->value()), effect);
+
+    list.clear();
+    manager.stopAll();
+    destroyGameAudioEngine();
+    setGameAudioOutput(nullptr, nullptr);
+    ResourceRegistry::instance().clearAll();
+    DataTables::unloadAll();
+    VirtualFileSystem::instance()->reset();
+}
+
+} // namespace
+} // namespace ql::test

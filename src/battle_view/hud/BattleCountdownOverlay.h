@@ -37,6 +37,9 @@ inline constexpr const char* kOptionalParts[2] = {"ring", "glow"};
 inline constexpr const char* kEffectParts[2] = {"spark_left", "spark_right"};
 inline constexpr const char kEffectInner[] = "inner";
 inline constexpr const char kEffectRow[] = "countdown_flash"; // table 7
+// The looping glow (table 7) under the count-down's numbers: it starts with the first number and, when the
+// intro is over, stops looping and runs out while its looping sounds are cut at once.
+inline constexpr const char kGlowRow[] = "countdown_glow";
 inline constexpr const char kSoundRow[] = "battle_countdown";  // table 4
 inline constexpr const char kCountdownPart[] = "countdown";
 inline constexpr const char* kCountChildren[5] = {"count_1", "count_2", "count_3", "count_4", "count_5"};

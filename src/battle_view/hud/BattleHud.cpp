@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "battle/ObjectRow.h"
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
@@ -107,11 +108,12 @@ bool superReadyTest(const ClientBattleState& state, const ClientCharacterObject&
 }
 
 bool collectsScoreEvents(const ClientBattleState& state) {
-    switch (state.gameMode) {
-    case 16: case 17: case 25: case 28: return true;
-    case 5: case 22: case 23: return state.currentSet != nullptr && !state.currentSet->playStarted;
-    default: return false;
+    if (!BattleScreen::isScoreEventMode(state.gameMode)) {
+        return false;
     }
+    // The team-objective modes announce the scores of the set before it runs only.
+    const bool untilTheSetRuns = state.gameMode == 5 || state.gameMode == 22 || state.gameMode == 23;
+    return !untilTheSetRuns || (state.currentSet != nullptr && !state.currentSet->playStarted);
 }
 
 BattleHud::BattleHud() = default;
@@ -153,6 +155,9 @@ void BattleHud::emitSound(const char* name) {
 }
 
 void BattleHud::collectScoreEvents(const ClientBattleState& state) {
+    if (!BattleScreen::isScoreEventMode(state.gameMode)) {
+        return; // a mode without score announcements leaves the shown scores alone too
+    }
     // The entries' shown scores are the HUD's to move (the state only sets an unset one, and every one while
     // the snapshots stall); a score first seen (a battle joined while running) is no event.
     for (const std::unique_ptr<BattlePlayerEntry>& player : state.players) {
@@ -344,6 +349,17 @@ void BattleHud::updateKillFeed(const ClientBattleState& state, const BattleHudFr
             }
         }
         lastKillEventTick = tick;
+    }
+    // The set's voice flag: the local character's second voice, at once.
+    if (ObjectSet* set = state.currentSet.get(); set != nullptr && set->voiceFlag && state.battleType != 5) {
+        const BattlePlayerEntry* local = state.player(state.getLocalPlayerIndex());
+        if (local != nullptr && local->present) {
+            ++secondVoicesAsked;
+            if (scheduleVoice) {
+                scheduleVoice(kSecondVoiceSound, 0, 0); // the sound system counts what it took
+            }
+            set->voiceFlag = false;
+        }
     }
     // The players' characters as the shown set has them; a player without an object keeps its last one.
     lastCharacterNames.resize(static_cast<size_t>(std::max(state.getPlayerCount(), 0)));

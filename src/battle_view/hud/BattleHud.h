@@ -180,8 +180,8 @@ struct BattleHudFrame {
 // The super-ready test of a character: a selectable character's super is ready by its player entry's ready
 // byte, another's by its own super slot (false without a super).
 bool superReadyTest(const ClientBattleState& state, const ClientCharacterObject& character);
-// Whether the score rises of the players become score events this frame: game modes 16, 17, 25 and 28
-// always, 5, 22 and 23 while the current set's running flag is clear.
+// Whether the score rises of the players become score events this frame: the score-event modes
+// (BattleScreen::isScoreEventMode), of them 5, 22 and 23 only while the current set's running flag is clear.
 bool collectsScoreEvents(const ClientBattleState& state);
 
 class BattleHud {
@@ -194,10 +194,13 @@ public:
     // Once a frame (the battle screen's update).
     void update(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
 
-    // Kill events of a new snapshot become feed entries; then both feeds run (silent while frame.muted).
+    // Kill events of a new snapshot become feed entries; the current set's voice flag has the own character's
+    // second voice scheduled at once (outside guided battles, while the local player is in the round) and is
+    // cleared; then both feeds run (silent while frame.muted).
     void updateKillFeed(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
     // Score rises of the players above their shown scores become score events (and the shown scores take
-    // the scores); a player whose shown score is unset (-1) only takes it.
+    // the scores); a player whose shown score is unset (-1) only takes it. Nothing outside the score-event
+    // modes (BattleScreen::isScoreEventMode).
     void collectScoreEvents(const ClientBattleState& state);
     // The message of the current announcement (the queue's head; its last entry with summary) and its
     // background colour (ARGB). May play the message's sound once: the streak and target calls by their
@@ -333,6 +336,8 @@ public:
     int32_t killEntriesAdded = 0;
     int32_t announcementsShown = 0;
     int32_t killVoicesScheduled = 0;
+    // Second voices asked for by the current set's voice flag.
+    int32_t secondVoicesAsked = 0;
     std::vector<String> soundsPlayed;
     // Hint lines and their animation.
     static constexpr float kHintPopStart = 1.18f;
@@ -377,6 +382,7 @@ public:
     // has one) after minMs to maxMs; false when nothing was scheduled. Null: the voices are only counted.
     std::function<bool(int32_t sound, int32_t minMs, int32_t maxMs)> scheduleVoice;
     static constexpr int32_t kKillVoiceSound = 3; // the character rows' third sound
+    static constexpr int32_t kSecondVoiceSound = 4; // the character rows' fourth sound
 
 private:
     void runAnnouncement(float dt);

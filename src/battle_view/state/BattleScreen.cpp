@@ -167,6 +167,7 @@ void BattleScreen::updateCountdownOverlay() {
         return;
     }
     if (introDone) {
+        releaseCountdownGlow();
         countdownOverlay.reset(); // it leaves the overlay layer as it goes
         countdownRecord.dropped = true;
         return;
@@ -176,7 +177,36 @@ void BattleScreen::updateCountdownOverlay() {
     const int now = countdownOverlay->shownNumber();
     if (now != before && now > 0) {
         countdownRecord.numbers += String(countdownRecord.numbers.isEmpty() ? "" : " ") + String::valueOf(now);
+        startCountdownGlow();
     }
+}
+
+void BattleScreen::startCountdownGlow() {
+    const ClientBattleState* state = manager_.state();
+    if (countdownRecord.glowEffectId >= 0 || countdownRecord.glowReleased || countdownOverlay == nullptr ||
+        countdownOverlay->countdown() == nullptr || state == nullptr) {
+        return;
+    }
+    const Table07Data* row = findInTable7(String(countdown_overlay::kGlowRow), nullptr);
+    if (row == nullptr) {
+        return;
+    }
+    if (BattleEffect* glow = manager_.createEffectAtClip(state->ownObjectId, row, *countdownOverlay->countdown(), true)) {
+        countdownRecord.glowEffectId = glow->value();
+    }
+}
+
+void BattleScreen::releaseCountdownGlow() {
+    if (countdownRecord.glowEffectId < 0 || manager_.visualRegistry == nullptr) {
+        return;
+    }
+    BattleEffectList& played = manager_.visualRegistry->playedEffects();
+    if (BattleEffect* glow = played.find(countdownRecord.glowEffectId)) {
+        glow->setLooping(false); // the glow plays its last round out
+        countdownRecord.glowSoundsCut = played.stopSounds(countdownRecord.glowEffectId);
+        countdownRecord.glowReleased = true;
+    }
+    countdownRecord.glowEffectId = -1;
 }
 
 // The text warm-up: every text the HUD may show in the battle's mode is laid out once, on the fields that

@@ -140,10 +140,17 @@ public:
         bool sound = false;
         String numbers; // the numbers shown in turn, blank-separated
         bool dropped = false;
+        // The looping glow under the numbers: its effect id (-1: none), whether it was let run out after the
+        // intro, and how many of its looping sounds were cut then.
+        int32_t glowEffectId = -1;
+        bool glowReleased = false;
+        int32_t glowSoundsCut = 0;
     };
     CountdownRecord countdownRecord;
     Sprite* countdownLayer_ = nullptr;
     void makeCountdownOverlay();
+    void startCountdownGlow();
+    void releaseCountdownGlow();
 
     // ---- the on-screen controls: sizes, layout, the saved layout ----
     // The layout's usable area (layout units) and its insets; set before buildControls.

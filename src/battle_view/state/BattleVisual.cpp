@@ -102,6 +102,13 @@ QuadRect BattleVisual::bounds() {
     return box;
 }
 
+void BattleVisual::setCulled(bool culled) {
+    culled_ = culled;
+    mainHolder_->setCulled(culled);
+    underHolder_->setCulled(culled);
+    if (VisualHolder* overlay = overlayHolder()) overlay->setCulled(culled);
+}
+
 bool BattleVisual::playSoundForEnemy(const GameData* soundRow) const {
     return soundRow != nullptr && !isOwnTeam() && SoundManager::instance().playSound(soundRow, -1, -1, 1.0f, 0.0f, 1.0f);
 }
@@ -365,6 +372,14 @@ void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
     if (character != nullptr && state != nullptr && state->playing && state->getDisplayTick() > 0) {
         const auto* row = dynamic_cast<const CharacterData*>(object.getData());
         if (row != nullptr && character->playSoundForEnemy(row->getAppearSound())) ++enemyArrivalSounds_;
+        // An enemy's arrival is marked where it comes in, at once, as an effect of that object (the mark
+        // lets go of the object when the object goes).
+        if (!character->isOwnTeam()) {
+            if (object.getVisual()->spawnTaggedEffect(findInTable7(String(kArrivalMarkEffect), nullptr), object.id) !=
+                nullptr) {
+                ++enemyArrivalMarks_;
+            }
+        }
     }
 }
 
@@ -664,6 +679,53 @@ void BattleVisualRegistry::update(float dt) {
     playedEffects_.updateFloatingTexts(dt);
     effects_.erase(std::remove_if(effects_.begin(), effects_.end(), [](const Effect& e) { return e.timeLeft <= 0.0f; }),
                    effects_.end());
+}
+
+QuadRect BattleVisualRegistry::viewWindowAround(int32_t x, int32_t y) const {
+    const TileMap* map = tileMapView_ != nullptr ? tileMapView_->map() : nullptr;
+    if (map == nullptr) {
+        return {};
+    }
+    // The window's reach either way (the larger of the two sides, so that neither view end is cut short),
+    // in tiles round the point, one tile more on every side for what stands at its edge.
+    constexpr int32_t kUnits = BattleEffectList::kLogicPerTile;
+    const int32_t across = std::max(map->viewExtentLeftUnits(x), map->viewExtentRightUnits(x)) / kUnits + 2;
+    const int32_t down = std::max({map->viewExtentTopUnits(y, false), map->viewExtentBottomUnits(y, false),
+                                   map->viewExtentTopUnits(y, true), map->viewExtentBottomUnits(y, true)}) /
+                             kUnits +
+                         2;
+    constexpr auto tile = static_cast<float>(kUnits);
+    const float cx = static_cast<float>(x) / tile;
+    const float cy = static_cast<float>(y) / tile;
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    worldToView(&scene, cx - static_cast<float>(across), cy - static_cast<float>(down), 0.0f, x0, y0);
+    worldToView(&scene, cx + static_cast<float>(across), cy + static_cast<float>(down), 0.0f, x1, y1);
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+void BattleVisualRegistry::cullOutsideViewWindow(bool centred, int32_t x, int32_t y) {
+    if (set_ == nullptr) {
+        return;
+    }
+    const QuadRect window = centred ? viewWindowAround(x, y) : QuadRect{};
+    const bool known = window.right > window.left && window.bottom > window.top;
+    culledLastFrame_ = 0;
+    for (const auto& object : set_->objects) {
+        BattleVisual* visual = object->getVisual();
+        if (visual == nullptr || visual == BattleVisual::placeholder()) {
+            continue;
+        }
+        bool outside = false;
+        if (known) {
+            const QuadRect box = visual->bounds();
+            outside = box.right < window.left || box.left > window.right || box.bottom < window.top ||
+                      box.top > window.bottom;
+        }
+        visual->setCulled(outside);
+        culledLastFrame_ += outside ? 1 : 0;
+    }
+    culledMost_ = std::max(culledMost_, culledLastFrame_);
+    culledDraws_ += culledLastFrame_;
 }
 
 void BattleVisualRegistry::startSceneHighlight(const GameData* row, int32_t strength, int32_t periodTicks,

@@ -87,6 +87,9 @@ public:
     int32_t objectTeam() const;
     // The main holder's bounds, widened by the under holder's when it shows something.
     QuadRect bounds();
+    // Outside the view window: the visual's holders (main, under and overlay) skip their draws.
+    void setCulled(bool culled);
+    bool isCulled() const { return culled_; }
     // Plays the sound row when the object is an enemy's; true when it played.
     bool playSoundForEnemy(const GameData* soundRow) const;
     void setMainContent(DisplayObject* content) { mainHolder_->setContent(content); }
@@ -158,6 +161,7 @@ private:
     int32_t offsetX_ = 0;
     int32_t offsetY_ = 0;
     bool released_ = false;
+    bool culled_ = false;
 };
 
 // Makes and drops the visuals of one object set and counts what the set reports.
@@ -291,6 +295,9 @@ public:
     // Enemy characters heard arriving: one that joins the shown set once the battle shows its ticks plays
     // its row's appear sound (playSoundForEnemy; the own side's arrive quietly).
     int32_t enemyArrivalSounds() const { return enemyArrivalSounds_; }
+    // The same enemies marked where they came in: the arrival mark (table 7), tagged with the object's id.
+    static constexpr const char* kArrivalMarkEffect = "arrival_mark";
+    int32_t enemyArrivalMarks() const { return enemyArrivalMarks_; }
     int32_t visualsDropped() const { return dropped_; }
     int32_t tileChanges() const { return tileChanges_; }
     // The arena's tile view the tile callbacks redraw (not owned; null: they are only counted), and the
@@ -301,6 +308,17 @@ public:
     int32_t tilesRedrawn() const { return tilesRedrawn_; }
     // Visuals placed at their objects, summed over the frames.
     int32_t placements() const { return placements_; }
+    // The view window round the logic point (x, y): the arena map's view reach (the larger side each way,
+    // two tiles more for what stands at its edge) in the tile-map view's coordinates; empty without a view
+    // or map.
+    QuadRect viewWindowAround(int32_t x, int32_t y) const;
+    // Once a frame: with `centred`, every shown visual whose bounds miss the window round (x, y) (the
+    // camera's point) is culled (its holders skip their draws) and the others are not; otherwise (the whole
+    // map shows, or no window) none is. Counts for the battle report.
+    void cullOutsideViewWindow(bool centred, int32_t x, int32_t y);
+    int32_t culledLastFrame() const { return culledLastFrame_; }
+    int32_t culledMost() const { return culledMost_; }
+    int32_t culledDraws() const { return culledDraws_; }
     int32_t runningEffects() const { return static_cast<int32_t>(effects_.size()); }
     int32_t effectSoundsPlaying() const;
     // The set listened to (null once it went away).
@@ -355,6 +373,7 @@ private:
     std::unique_ptr<BattleScene> models_;
     int32_t made_ = 0;
     int32_t enemyArrivalSounds_ = 0;
+    int32_t enemyArrivalMarks_ = 0;
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
     TileMapView* tileMapView_ = nullptr;
@@ -364,6 +383,9 @@ private:
     int32_t tileRedraws_ = 0;
     int32_t debrisEffects_ = 0;
     int32_t placements_ = 0;
+    int32_t culledLastFrame_ = 0;
+    int32_t culledMost_ = 0;
+    int32_t culledDraws_ = 0;
     std::vector<LayerEntry> layerEntries_;
     int32_t holdersAttached_ = 0;
     std::vector<Effect> effects_;

@@ -182,7 +182,7 @@ void ClientBattleManager::enter() {
         const auto* character = own != nullptr ? dynamic_cast<const CharacterData*>(own->getData()) : nullptr;
         const Table04Data* voice = character != nullptr ? character->getSound(sound, localPlayerSkin(mode_, character)) : nullptr;
         const bool scheduled = SoundManager::instance().scheduleSound(voice, minMs, maxMs, false, -1, 0);
-        hudVoicesScheduled += scheduled ? 1 : 0;
+        (sound == BattleHud::kSecondVoiceSound ? hudSecondVoicesScheduled : hudVoicesScheduled) += scheduled ? 1 : 0;
         return scheduled;
     };
     // The drawn screen from the battle's layout file (loaded with the battle's fixed files).
@@ -415,7 +415,8 @@ void ClientBattleManager::enter() {
     }
 }
 
-BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip) {
+BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip,
+                                                      bool looping) {
     if (view == nullptr || visualRegistry == nullptr || row == nullptr) {
         return nullptr;
     }
@@ -427,7 +428,8 @@ BattleEffect* ClientBattleManager::createEffectAtClip(int32_t objectId, const Ta
     // The played list turns the screen point into the arena's logic units through the tile map view.
     BattleEffectList& played = visualRegistry->playedEffects();
     played.setScreenToLogic([this](float sx, float sy, int32_t& mapX, int32_t& mapY) { screenPointToLogic(sx, sy, mapX, mapY); });
-    BattleEffect* effect = played.spawnAtScreenPointOnce(row, false, false, nullptr, 0, 0, x, y);
+    BattleEffect* effect = looping ? played.spawnAtScreenPointLooping(row, false, false, nullptr, 0, 0, x, y)
+                                   : played.spawnAtScreenPointOnce(row, false, false, nullptr, 0, 0, x, y);
     if (effect != nullptr) {
         effect->setTag(objectId);
     }
@@ -862,6 +864,12 @@ void ClientBattleManager::update(float dt, float dt2) {
             sight.rows = mode_.decodeRows();
             view->tileMapView.tallScreen = controls.layout.screenHeight > 700.0f;
             view->tileMapView.refreshOverlayTiles(sight, edt);
+            if (visualRegistry != nullptr) {
+                // What stands outside the view window is not drawn (all is while the whole map shows).
+                int32_t fx = 0, fy = 0;
+                const bool centred = !sight.wholeMap && followedPosition(fx, fy);
+                visualRegistry->cullOutsideViewWindow(centred, fx, fy);
+            }
             view->tileMapView.updateParts(edt);
             view->tileMapView.updateShake(edt, &std::rand);
         }

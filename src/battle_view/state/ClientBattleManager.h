@@ -115,8 +115,9 @@ public:
     void leave() override;
     void update(float dt, float dt2) override;
     // An effect of the battle object `objectId` from the row, started once at the arena point under the
-    // clip's place on the screen; null without a view or visuals.
-    BattleEffect* createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip);
+    // clip's place on the screen; null without a view or visuals. A looping one runs until it is stopped.
+    BattleEffect* createEffectAtClip(int32_t objectId, const Table07Data* row, const MovieClip& clip,
+                                     bool looping = false);
     void onTouch1(int touchId) override;
     void onTouch2(int touchId) override;
     // A moved touch: in a watched battle only the spectator view follows it (unless toggled off); else the
@@ -421,6 +422,7 @@ public:
     int32_t hudSoundsTaken = 0;
     int32_t hudMusicTaken = 0;
     int32_t hudVoicesScheduled = 0;
+    int32_t hudSecondVoicesScheduled = 0; // the second voices the set's voice flag asked for
     // The auto-aim target of the player's attack, chosen once a frame (updateAutoAimTarget) and held for
     // kAutoAimLockSeconds after a shot at it; a super shot lets it go. While the player steers an object other
     // than its character (the followed object) the target is that object's, for its first slot, on the

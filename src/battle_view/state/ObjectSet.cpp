@@ -57,7 +57,7 @@ void ObjectSet::clear() {
     ownSuperCharge = 0;
     statistic47 = displayValue = rule16 = startValue = 0;
     emptyCells.clear();
-    leader = playStarted = false;
+    leader = playStarted = voiceFlag = false;
     traps.clear();
     extraCount_ = 0;
     teamCounts_[0] = teamCounts_[1] = 0;
@@ -410,6 +410,7 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
     takeChangedTiles(snapshot, context.mapWidth);
     decodeModeValues(snapshot, context.gameMode);
     statistic47 = snapshot.hasStat47 ? snapshot.stat47 : 0;
+    voiceFlag = voiceFlag || (snapshot.leader && !leader);
     leader = leader || snapshot.leader;
     displayValue = snapshot.displayValue != 0 ? snapshot.displayValue - 90 : 0;
     rule16 = snapshot.rule16;

@@ -131,6 +131,9 @@ public:
     // start value (modes 5, 22, 23) and the traps in view.
     int32_t statistic47 = 0;
     bool leader = false;
+    // The voice flag: set by the decode that first names the viewer leader (its player tops the battle's
+    // ratings), cleared by the HUD when it has the own character's second voice say so.
+    bool voiceFlag = false;
     int32_t displayValue = 0;
     int32_t rule16 = 0;
     bool playStarted = false;

@@ -12,8 +12,10 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/GameModeSets.h"
+#include "battle_view/state/IntroPanel.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle/ObjectRow.h"
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/rows/CharacterData.h"
 #include "ui/ClipFile.h"
@@ -67,6 +69,11 @@ String withoutBlockedSequence(const String& name) {
     return String(text.c_str());
 }
 } // namespace
+
+String CharacterVisual::barNameText(const String& name, bool textKey, bool& fitted) {
+    fitted = !textKey;
+    return textKey ? formatPlayerName(*localize(name)) : withoutBlockedSequence(name);
+}
 
 CharacterVisual::BarExports CharacterVisual::barExportsFor(bool ownTeam, bool controlled, bool markedStatus) {
     if (ownTeam && controlled) return {"character_bar_self", "character_status_self"};
@@ -256,11 +263,18 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
     }
 
     // The name, in the first of the four name fields.
+    bool fitted = false;
+    const String nameText = name.isEmpty() ? String() : barNameText(name, nameIsTextKey, fitted);
     for (int32_t i = 0; i < kNameFields; ++i) {
-        TextField* field = barClip->findTextField(String::format("name_text_%d", i + 1).c_str());
+        const String fieldName = String::format("name_text_%d", i + 1);
+        TextField* field = barClip->findTextField(fieldName.c_str());
         if (field == nullptr) continue;
         if (!name.isEmpty()) {
-            barClip->setTextFieldTextFitted(String::format("name_text_%d", i + 1).c_str(), withoutBlockedSequence(name));
+            if (fitted) {
+                barClip->setTextFieldTextFitted(fieldName.c_str(), nameText);
+            } else {
+                barClip->setTextFieldText(fieldName.c_str(), nameText);
+            }
             field->setAlignCode(0);
         }
         field->setVisible(i == 0 && !name.isEmpty());

@@ -35,6 +35,7 @@
 #include "battle/TileMap.h"
 #include "core/BattleRandom.h"
 #include "core/LocalizedText.h"
+#include "ui/ClipInit.h"
 
 namespace ql {
 
@@ -168,7 +169,10 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     }
     const int32_t category = object.rowKind();
     if (state != nullptr && object.ownerIndex >= 0 && (category == 0 || category == 15)) {
-        if (const BattlePlayerEntry* owner = state->player(object.ownerIndex)) name = owner->name;
+        if (const BattlePlayerEntry* owner = state->player(object.ownerIndex)) {
+            name = owner->name;
+            nameIsTextKey = isLocalizationKeyName(owner->name);
+        }
     } else if (state != nullptr && category == 12) {
         // A team's object is named by what its team has.
         name = teamObjectName(*state, object.team);

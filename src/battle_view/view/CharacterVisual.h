@@ -667,6 +667,12 @@ public:
     Shown look;
     // The name over the character: its owner player's in a battle (characters of row kind 0), else empty.
     String name;
+    // The name's display flag: the owner's name is a text key (a bot's), shown by its localized text.
+    bool nameIsTextKey = false;
+    // The text of the bar's name fields and whether it is fitted to the field: a text-key name shows its
+    // localized text in the player-name format as it is; any other name loses the blocked sequence and is
+    // fitted.
+    static String barNameText(const String& name, bool textKey, bool& fitted);
     // What a 3-D character's model is tinted with: multipliers 0..1, adds 0..1 and alpha.
     struct ColourCarrier {
         float mulR = 1.0f, mulG = 1.0f, mulB = 1.0f;

@@ -673,12 +673,15 @@ void BattleEffect::setScale2(float s) {
     }
 }
 
-void BattleEffect::stopSounds() {
+int32_t BattleEffect::stopSounds() {
+    int32_t stopped = 0;
     for (const Entry& entry : entries_) {
         if (entry.soundHandle != -1) {
             SoundManager::instance().stopSound(entry.soundHandle);
+            ++stopped;
         }
     }
+    return stopped;
 }
 
 void BattleEffect::stopWithSounds() {
@@ -879,10 +882,9 @@ void BattleEffectList::stopWithSounds(int32_t id) {
     }
 }
 
-void BattleEffectList::stopSounds(int32_t id) {
-    if (BattleEffect* effect = find(id)) {
-        effect->stopSounds();
-    }
+int32_t BattleEffectList::stopSounds(int32_t id) {
+    BattleEffect* effect = find(id);
+    return effect != nullptr ? effect->stopSounds() : 0;
 }
 
 void BattleEffectList::stopAllSounds() {

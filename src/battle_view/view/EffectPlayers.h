@@ -304,8 +304,9 @@ public:
     float scale() const { return scale_; }
     int32_t playerKind() const override { return kGroup; }
 
-    // Stops the looping sounds the group started; the entries keep their handles.
-    void stopSounds();
+    // Stops the looping sounds the group started; the entries keep their handles. Returns how many it
+    // asked to stop.
+    int32_t stopSounds();
     // Every part and its sound stop; the group stops looping.
     void stopWithSounds();
     // The visual goes: a group anchored to it forgets it (a looping one stops), and the tag is dropped
@@ -493,7 +494,8 @@ public:
     void remove(int32_t id);
     void removeGroup(const BattleEffect* group);
     void stopWithSounds(int32_t id);
-    void stopSounds(int32_t id);
+    // The effect's looping sounds stop while its parts play on; how many were asked to stop (0: no such id).
+    int32_t stopSounds(int32_t id);
     void stopAllSounds();
     int32_t lastSpawnedId() const { return lastId_; }
 

@@ -31,6 +31,11 @@ void VisualHolder::setWorldPosition(float x, float y, float z) {
     }
 }
 
+bool VisualHolder::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                        uint32_t flags, float dt) {
+    return !culled_ && Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+}
+
 void VisualHolder::setContent(DisplayObject* content) {
     if (content == content_) {
         return;

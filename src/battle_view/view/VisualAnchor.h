@@ -53,6 +53,11 @@ public:
     // The scene went before the holder: points are placed without it from now on.
     void forgetScene() { scene_ = nullptr; }
     BattleVisual* owner() const { return owner_; }
+    // A culled holder (its visual outside the view window) draws nothing; it keeps its place and content.
+    void setCulled(bool culled) { culled_ = culled; }
+    bool isCulled() const { return culled_; }
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour, uint32_t flags,
+              float dt) override;
 
 private:
     const VisualScene* scene_;
@@ -62,6 +67,7 @@ private:
     float worldY_ = 0.0f;
     float worldZ_ = 0.0f;
     float sortKey_ = 0.0f;
+    bool culled_ = false;
 };
 
 } // namespace ql
