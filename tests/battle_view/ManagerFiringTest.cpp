@@ -823,6 +823,9 @@ TEST_F(ManagerFiringTest, TheAttackStickAimsTheSteeredCharacter) {
         const int64_t reach = rules.rangeUnits > 0 ? rules.rangeUnits * 100 : 2000;
         EXPECT_LE(tx * tx + ty * ty, (reach + 1) * (reach + 1)) << c.what;
         EXPECT_GT(tx * tx + ty * ty, 0) << c.what;
+        // The aim's answer for the release: only an attack that may be used fires at the aimed point.
+        manager->updateAiming(0.0f);
+        EXPECT_EQ(controls.aimValid, !c.red) << c.what;
     }
     // A continuous attack goes out from the steered character while it is aimed, at most every 0.05 s.
     AbilityRowInfo continuous = *steeredRow;

@@ -170,6 +170,9 @@ void ClientBattleManager::updateAiming(float dt) {
     if (throughPartner && outside) {
         ++partnerAimFrames;
     }
+    // This frame's answer whether the aimed attack may be used: a release fires it only then (an aim
+    // whose attack is not allowed shows its indicators dimmed and is let go without the aimed shot).
+    controls.aimValid = controls.aimValid && allowed;
     if (!steering && own != nullptr && (outside || wasShown)) {
         updateChargedAim(*own, rules, outside, starting, allowed, dt);
     }

@@ -161,6 +161,9 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
             return true; // handled: the guide showed where to aim
         }
     }
+    // The battle's attack input carries the kind, the auto-aim flag, an optional row value and the point:
+    // it has no field for a continuous or a linked attack, and adding one would change what our peer and
+    // the recorded replays read. The battle tells both from the object's own row and link instead.
     BattleInputCommand input;
     input.kind = isSuper ? BattleControls::kSuperInput : BattleControls::kAttackInput;
     input.flagA = autoAimed;
