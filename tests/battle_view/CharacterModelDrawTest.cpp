@@ -428,6 +428,55 @@ TEST_F(CharacterModelDrawTest, TheModelIsDrawnWhereItsCharacterStands) {
     device->shutdown();
 }
 
+// On Mesa: the archer drawn from its merged body (welded vertices, indexed) gives the pixels its mesh's
+// triangle corners give drawn one by one (the body not taken as combined), and covers some.
+TEST_F(CharacterModelDrawTest, TheMergedBodyDrawsThePixelsOfItsCorners) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 64;
+    WorkerPool pool(1, "model-draw-merged");
+    CharacterModelSet materials;
+    CharacterModel archer(nullptr, character("archer"), nullptr);
+    ASSERT_FALSE(archer.model()->parts.empty());
+    std::vector<RgbaImage> images;
+    for (const bool combined : {true, false}) {
+        AssembledModel bare;
+        bare.resource = archer.model()->resource;
+        bare.parts = archer.model()->parts;
+        for (AssembledPart& part : bare.parts) part.combined = part.combined && combined;
+        CharacterModelSkin skin;
+        skin.build(bare);
+        ASSERT_FALSE(skin.pieces.empty()) << combined;
+        EXPECT_EQ(skin.pieces[0].indices.empty(), !combined);
+        skin.update(nullptr);
+        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+        CharacterModelDraw draw;
+        ASSERT_TRUE(draw.attach(world));
+        Matrix2x3 camera;
+        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
+        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
+        camera.a = camera.d = 0.5f;
+        draw.place(600.0f, 900.0f, 0.0f, 0.0f, archer.scale, bare.parts.front().baseMatrix);
+        ASSERT_TRUE(draw.prepare(skin, device, &drawTestMaterials, &materials));
+        EXPECT_EQ(draw.meshCount(), 1u);
+        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+        const auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+            return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+        });
+        EXPECT_EQ(frame.first, 1u);
+        images.push_back(frame.second);
+    }
+    ASSERT_EQ(images.size(), 2u);
+    size_t lit = 0;
+    for (size_t at = 0; at + 3 < images[0].pixels.size(); at += 4) {
+        lit += (images[0].pixels[at] | images[0].pixels[at + 1] | images[0].pixels[at + 2]) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 10u);
+    EXPECT_EQ(images[0].pixels, images[1].pixels);
+    device->shutdown();
+}
+
 // A skinned quad (two triangles over four corners) on the one bone "root", placed `up` along z.
 std::unique_ptr<ModelMesh> combinedTestQuad(const char* name, const char* material, float up) {
     auto mesh = std::make_unique<ModelMesh>();
