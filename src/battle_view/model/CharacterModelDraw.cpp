@@ -169,7 +169,7 @@ bool modelDrawCombinedPieces(const AssembledPart& part, size_t partIndex, ModelR
             first = false;
         }
     }
-    // The meshes share the unified skeleton's bones: one binding serves every piece of the part.
+    // The meshes share the unified skeleton's bones: each piece binds the first mesh's list.
     for (size_t r = 0; r < g.ranges.size(); ++r) {
         const CombinedGeometry::Range& range = g.ranges[r];
         if (range.count == 0 || static_cast<size_t>(range.first) + range.count > g.indices.size()) continue;
@@ -183,9 +183,14 @@ bool modelDrawCombinedPieces(const AssembledPart& part, size_t partIndex, ModelR
         piece.material = rangeDescs[r] != nullptr ? rangeDescs[r] : range.material;
         std::unordered_map<uint32_t, uint32_t> local;
         piece.indices.reserve(range.count);
-        for (uint32_t i = 0; i < range.count; ++i) {
+        for (uint32_t i = 0; i < range.count - range.count % 3; ++i) {
+            // A triangle naming a vertex the merge lacks is left out whole (never the case for our merges).
+            if (i % 3 == 0 && std::max({g.indices[range.first + i], g.indices[range.first + i + 1],
+                                        g.indices[range.first + i + 2]}) >= g.vertexCount) {
+                i += 2;
+                continue;
+            }
             const uint32_t v = g.indices[range.first + i];
-            if (v >= g.vertexCount) continue; // cannot happen for a merge of our own; kept out all the same
             const auto [it, added] = local.try_emplace(v, static_cast<uint32_t>(piece.positions.size()));
             if (added) {
                 const uint8_t* b = g.bytesB->data() + static_cast<size_t>(v) * strideB;
@@ -211,8 +216,7 @@ bool modelDrawCombinedPieces(const AssembledPart& part, size_t partIndex, ModelR
             }
             piece.indices.push_back(it->second);
         }
-        // Whole triangles only (a range always holds them; a vertex left out above breaks one).
-        piece.indices.resize(piece.indices.size() - piece.indices.size() % 3);
+        piece.indices.resize(piece.indices.size() - piece.indices.size() % 3); // whole triangles only
         if (piece.indices.empty()) continue;
         piece.binding = modelDrawBind(*meshes.front(), resource, nodeNames, haveSkeleton);
         out.push_back(std::move(piece));
