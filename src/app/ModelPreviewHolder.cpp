@@ -7,6 +7,16 @@
 
 namespace ql {
 
+namespace {
+
+ModelPreviewHolder::ModelMaker gPreviewModelMaker = nullptr;
+
+} // namespace
+
+void ModelPreviewHolder::setPreviewModelMaker(ModelMaker maker) { gPreviewModelMaker = maker; }
+
+ModelPreviewHolder::ModelMaker ModelPreviewHolder::previewModelMaker() { return gPreviewModelMaker; }
+
 ModelPreviewHolder& ModelPreviewHolder::instance() {
     static ModelPreviewHolder holder;
     return holder;
@@ -30,7 +40,10 @@ int32_t ModelPreviewHolder::showPreview(DisplayObject* anchor, const Table29Data
     anchor->setVisible(false);
     const int32_t id = nextId_;
     nextId_ = nextId_ == INT32_MAX ? 1 : nextId_ + 1;
-    previews_[id] = std::move(view);
+    Held& held = previews_[id];
+    held.view = std::move(view);
+    held.model = gPreviewModelMaker != nullptr ? gPreviewModelMaker(row) : nullptr;
+    if (held.model != nullptr) held.model->onShown();
     return id;
 }
 
@@ -39,14 +52,19 @@ bool ModelPreviewHolder::dropPreview(int32_t id) {
     if (found == previews_.end()) {
         return false;
     }
-    found->second->removeFromParent();
+    found->second.view->removeFromParent();
     previews_.erase(found);
     return true;
 }
 
 ModelViewportDisplay* ModelPreviewHolder::findPreview(int32_t id) const {
     const auto found = previews_.find(id);
-    return found != previews_.end() ? found->second.get() : nullptr;
+    return found != previews_.end() ? found->second.view.get() : nullptr;
+}
+
+HeldPreviewModel* ModelPreviewHolder::findModel(int32_t id) const {
+    const auto found = previews_.find(id);
+    return found != previews_.end() ? found->second.model.get() : nullptr;
 }
 
 } // namespace ql

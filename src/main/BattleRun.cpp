@@ -18,6 +18,7 @@
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/ControlModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
+#include "scene3d/CombinedMesh.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/state/BattleLink.h"
@@ -1187,6 +1188,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     static_cast<long long>(ql::CharacterModelSkin::bonesBound()),
                     static_cast<long long>(ql::CharacterModelSkin::bonesUnbound()),
                     static_cast<long long>(ql::CharacterModelSkin::bindingPoses()));
+        std::printf("model meshes: %lld combined part(s) merged through the shared mesh cache (%zu merge(s) kept), "
+                    "%lld character model(s) drawn as one mesh each with %lld draw range(s), %lld pose upload(s)\n",
+                    static_cast<long long>(ql::CharacterModelSkin::combinedPartsBuilt()),
+                    ql::CharacterModelSkin::sharedMeshes().size(),
+                    static_cast<long long>(ql::CharacterModelDraw::modelsMade()),
+                    static_cast<long long>(ql::CharacterModelDraw::rangesMade()),
+                    static_cast<long long>(ql::CharacterModelDraw::posesUploaded()));
         std::printf("model materials: %lld characters set up, %lld materials of their own, %lld row textures, "
                     "%lld textures taken from the load batch\n",
                     static_cast<long long>(ql::characterMaterialSetups()),

@@ -6,6 +6,9 @@
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/ModelPreviewHolder.h"
+#include "battle_view/model/ModelAssembly.h"
+#include "battle_view/model/ModelPreview.h"
+#include "models/AnimationMixer.h"
 #include "app/ModelViewportDisplay.h"
 #include "app/ResourceFileSet.h"
 #include "battle_view/theme/ThemeArt.h"
@@ -282,11 +285,16 @@ void runThemeRewards(ql::HomeMode& home, double seconds) {
         if (popups->showPopup(std::move(made), true)) {
             const int32_t id = plain->modelViewId();
             const ql::ModelViewportDisplay* preview = ql::ModelPreviewHolder::instance().findPreview(id);
+            const auto* model = dynamic_cast<const ql::ModelPreview*>(ql::ModelPreviewHolder::instance().findModel(id));
+            const int parts = model != nullptr && model->model != nullptr ? static_cast<int>(model->model->parts.size()) : 0;
             printHomeTourLine(seconds,
-                              "theme reward without a level: title \"%s\", text \"%s\", preview %s (%d held%s)",
+                              "theme reward without a level: title \"%s\", text \"%s\", preview %s (%d held%s), "
+                              "its character model %s (%d parts, %zu animation layers)",
                               plain->shownTitle().c_str(), plain->shownText().c_str(), themeTourYes(id != 0),
                               ql::ModelPreviewHolder::instance().previewCount(),
-                              preview != nullptr && preview->updateOnDraw ? ", its models played as it is drawn" : "");
+                              preview != nullptr && preview->updateOnDraw ? ", its models played as it is drawn" : "",
+                              themeTourYes(model != nullptr), parts,
+                              model != nullptr && model->mixer != nullptr ? model->mixer->layers.size() : size_t{0});
             plain->close();
         }
     }

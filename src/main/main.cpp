@@ -38,6 +38,7 @@
 #include "render/DebugOverlays.h"
 #include "main/ClientRun.h"
 #include "port/web/WebView.h"
+#include "battle_view/model/ModelPreview.h"
 #include "app/SoundManager.h"
 #include "port/audio/AudioSink.h"
 #include "app/BuiltInUiTests.h"
@@ -463,6 +464,7 @@ int main(int argc, char** argv) {
     ql::setDebugLinesPrinted(logLevel != nullptr && std::strcmp(logLevel, "debug") == 0);
     ql::installMountManifestReader(); // folder mounts read their manifests with the JSON library
     ql::installContentManifestReader(); // and so does the content manifest
+    ql::installHomePreviewModels(); // the home's previews keep their row's assembled model
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printUsage();

@@ -152,24 +152,101 @@ Matrix4 combinedNormalMatrix(const Matrix4& m, bool affine) {
 
 void CombinedMeshCache::clear() { entries_.clear(); }
 
+CombinedMeshCache::Entry* CombinedMeshCache::find(const ModelMesh* const* parts, size_t count, const Matrix4* partMatrices) {
+    for (Entry& e : entries_) {
+        if (e.parts.size() != count || e.withMatrices != (partMatrices != nullptr)) continue;
+        bool same = std::equal(e.parts.begin(), e.parts.end(), parts);
+        for (size_t i = 0; same && partMatrices != nullptr && i < count; ++i) {
+            for (int k = 0; k < 16; ++k) same = same && e.matrices[i].m[k] == partMatrices[i].m[k];
+        }
+        // A part of another file that took the place of a freed one is not the same part.
+        for (size_t i = 0; same && i < count; ++i) same = e.partNames[i] == parts[i]->name;
+        if (same) return &e;
+    }
+    return nullptr;
+}
+
+CombinedMeshCache::Entry& CombinedMeshCache::keep(const ModelMesh* const* parts, size_t count, const Matrix4* partMatrices) {
+    Entry e;
+    e.parts.assign(parts, parts + count);
+    for (size_t i = 0; i < count; ++i) e.partNames.push_back(parts[i]->name);
+    e.withMatrices = partMatrices != nullptr;
+    if (partMatrices != nullptr) e.matrices.assign(partMatrices, partMatrices + count);
+    entries_.push_back(std::move(e));
+    return entries_.back();
+}
+
+std::shared_ptr<const CombinedGeometry> CombinedMeshCache::geometry(ModelResource& resource, const ModelMesh* const* parts,
+                                                                    size_t count) {
+    if (count == 0 || parts == nullptr) return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        if (parts[i] == nullptr) return nullptr;
+    }
+    if (Entry* e = find(parts, count, nullptr); e != nullptr && e->geometry != nullptr) return e->geometry;
+    std::shared_ptr<const CombinedGeometry> made = combine(resource, parts, count, nullptr, nullptr, nullptr);
+    if (made == nullptr) return nullptr;
+    Entry* e = find(parts, count, nullptr);
+    (e != nullptr ? *e : keep(parts, count, nullptr)).geometry = made;
+    return made;
+}
+
 std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const std::shared_ptr<ql3dContext>& device,
                                                const ModelMesh* const* parts, size_t count, const ModelMaterial* onlyMaterial,
                                                const ModelMaterial* exceptMaterial, const Matrix4* partMatrices) {
     const bool cached = onlyMaterial == nullptr && exceptMaterial == nullptr;
-    if (cached) {
-        for (const Entry& e : entries_) {
-            if (e.parts.size() != count || e.withMatrices != (partMatrices != nullptr)) continue;
-            bool same = std::equal(e.parts.begin(), e.parts.end(), parts);
-            for (size_t i = 0; same && partMatrices != nullptr && i < count; ++i) {
-                for (int k = 0; k < 16; ++k) same = same && e.matrices[i].m[k] == partMatrices[i].m[k];
-            }
-            if (same) return e.mesh;
-        }
+    if (cached && count != 0 && parts != nullptr && std::find(parts, parts + count, nullptr) == parts + count) {
+        if (const Entry* e = find(parts, count, partMatrices); e != nullptr && e->mesh != nullptr) return e->mesh;
     }
     if (count == 0 || parts == nullptr || !device) return nullptr;
     for (size_t i = 0; i < count; ++i) {
         if (parts[i] == nullptr) return nullptr;
     }
+    std::shared_ptr<const CombinedGeometry> geometry;
+    if (cached) {
+        if (const Entry* e = find(parts, count, partMatrices); e != nullptr) geometry = e->geometry;
+    }
+    if (geometry == nullptr) geometry = combine(resource, parts, count, onlyMaterial, exceptMaterial, partMatrices);
+    if (geometry == nullptr) return nullptr;
+    std::shared_ptr<Mesh> mesh = upload(*geometry, device);
+    if (mesh == nullptr) return nullptr;
+    if (cached) {
+        Entry* e = find(parts, count, partMatrices);
+        Entry& kept = e != nullptr ? *e : keep(parts, count, partMatrices);
+        kept.geometry = geometry;
+        kept.mesh = mesh;
+    }
+    return mesh;
+}
+
+std::shared_ptr<Mesh> CombinedMeshCache::upload(const CombinedGeometry& geometry, const std::shared_ptr<ql3dContext>& device) {
+    auto mesh = Mesh::createEmpty(device);
+    if (mesh == nullptr ||
+        !mesh->setVertexStreams(geometry.vertexCount, geometry.bytesA, geometry.layoutA, geometry.skinned ? geometry.bytesB : nullptr,
+                                geometry.skinned ? geometry.layoutB : VertexLayout{}, true)) {
+        return nullptr;
+    }
+    std::vector<MeshDrawRange> ranges;
+    const bool wide = geometry.indices.size() >= 65536;
+    const uint32_t width = wide ? 4 : 2;
+    for (const CombinedGeometry::Range& r : geometry.ranges) {
+        Material* material = const_cast<ModelMaterial*>(r.material)->prepare(device, geometry.layoutA);
+        ranges.push_back(MeshDrawRange{r.first * width, r.count, material});
+    }
+    const auto total = static_cast<uint32_t>(geometry.indices.size());
+    bool ok = false;
+    if (wide) {
+        ok = mesh->setIndices(total, true, geometry.indices.data(), ranges);
+    } else {
+        std::vector<uint16_t> narrow(geometry.indices.begin(), geometry.indices.end());
+        ok = mesh->setIndices(total, false, narrow.data(), ranges);
+    }
+    return ok ? mesh : nullptr;
+}
+
+std::shared_ptr<const CombinedGeometry> CombinedMeshCache::combine(ModelResource& resource, const ModelMesh* const* parts,
+                                                                   size_t count, const ModelMaterial* onlyMaterial,
+                                                                   const ModelMaterial* exceptMaterial,
+                                                                   const Matrix4* partMatrices) {
     // Materials: one group per material in order of first appearance; the total index count.
     bool skinned = false;
     bool tangentsWanted = false;
@@ -218,7 +295,6 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
         }
     }
     if (total == 0 || total > 0xFFFFFFFFull) return nullptr;
-    const bool wide = total >= 65536;
     // Layouts: stream A the unskinned attributes, stream B (skinned results) what skinning rewrites.
     VertexLayout layoutA, layoutB;
     const VertexStream* sources[std::size(kCombinedAttributes)] = {};
@@ -270,7 +346,6 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
     const size_t strideA = layoutA.stride, strideB = layoutB.stride;
     for (size_t g = 0; g < groups.size(); ++g) {
         groups[g].offset = g == 0 ? 0 : groups[g - 1].offset + groups[g - 1].count;
-        groups[g].material = const_cast<ModelMaterial*>(groups[g].source)->prepare(device, layoutA);
     }
     std::vector<uint32_t> fill(groups.size(), 0);
     std::vector<uint32_t> indices(total, 0);
@@ -373,30 +448,16 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
         }
         std::copy(sorted.begin(), sorted.end(), indices.begin() + g.offset);
     }
-    auto mesh = Mesh::createEmpty(device);
-    if (!mesh->setVertexStreams(vertices, bytesA, layoutA, skinned ? bytesB : nullptr, skinned ? layoutB : VertexLayout{}, true)) {
-        return nullptr;
-    }
-    std::vector<MeshDrawRange> ranges;
-    const uint32_t width = wide ? 4 : 2;
-    for (const CombinedGroup& g : groups) ranges.push_back(MeshDrawRange{g.offset * width, g.count, g.material});
-    bool ok = false;
-    if (wide) {
-        ok = mesh->setIndices(static_cast<uint32_t>(total), true, indices.data(), ranges);
-    } else {
-        std::vector<uint16_t> narrow(indices.begin(), indices.end());
-        ok = mesh->setIndices(static_cast<uint32_t>(total), false, narrow.data(), ranges);
-    }
-    if (!ok) return nullptr;
-    if (cached) {
-        Entry e;
-        e.parts.assign(parts, parts + count);
-        e.withMatrices = partMatrices != nullptr;
-        if (partMatrices != nullptr) e.matrices.assign(partMatrices, partMatrices + count);
-        e.mesh = mesh;
-        entries_.push_back(std::move(e));
-    }
-    return mesh;
+    auto made = std::make_shared<CombinedGeometry>();
+    made->vertexCount = vertices;
+    made->skinned = skinned;
+    made->layoutA = layoutA;
+    made->layoutB = layoutB;
+    made->bytesA = std::move(bytesA);
+    made->bytesB = std::move(bytesB);
+    made->indices = std::move(indices);
+    for (const CombinedGroup& g : groups) made->ranges.push_back(CombinedGeometry::Range{g.source, g.offset, g.count});
+    return made;
 }
 
 } // namespace ql

@@ -350,5 +350,59 @@ TEST_F(ScreenModelViewportTest, APreviewOfThePreviewHolderUpdatesOnDraw) {
     parent.removeAllChildren();
 }
 
+// A preview keeps the model the installed maker makes of its row, told once that it is shown, until the
+// preview is dropped; without a maker it keeps none.
+struct HeldTestModel final : HeldPreviewModel {
+    static int shown;
+    static int alive;
+    const Table29Data* row = nullptr;
+    explicit HeldTestModel(const Table29Data* r) : row(r) { ++alive; }
+    ~HeldTestModel() override { --alive; }
+    void onShown() override { ++shown; }
+};
+int HeldTestModel::shown = 0;
+int HeldTestModel::alive = 0;
+
+TEST_F(ScreenModelViewportTest, APreviewKeepsTheModelItsMakerMadeOfTheRow) {
+    Sprite parent;
+    Shape anchor;
+    ShapeItem box;
+    box.rect = {0, 0, 40, 30};
+    anchor.setItems({box});
+    parent.addChild(&anchor);
+    const ModelPreviewHolder::ModelMaker before = ModelPreviewHolder::previewModelMaker();
+    ModelPreviewHolder& holder = ModelPreviewHolder::instance();
+    struct Case {
+        const char* label;
+        ModelPreviewHolder::ModelMaker maker;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a maker", [](const Table29Data* row) -> std::unique_ptr<HeldPreviewModel> { return std::make_unique<HeldTestModel>(row); }, true},
+        {"a maker that makes none", [](const Table29Data*) -> std::unique_ptr<HeldPreviewModel> { return nullptr; }, false},
+        {"no maker", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        HeldTestModel::shown = 0;
+        ModelPreviewHolder::setPreviewModelMaker(c.maker);
+        const Table29Data* row = item("still");
+        const int32_t id = holder.showPreview(&anchor, row);
+        ASSERT_NE(id, 0) << c.label;
+        anchor.setVisible(true);
+        auto* model = dynamic_cast<HeldTestModel*>(holder.findModel(id));
+        EXPECT_EQ(model != nullptr, c.kept) << c.label;
+        EXPECT_EQ(HeldTestModel::shown, c.kept ? 1 : 0) << c.label;
+        if (model != nullptr) {
+            EXPECT_EQ(model->row, row) << c.label;
+        }
+        EXPECT_EQ(HeldTestModel::alive, c.kept ? 1 : 0) << c.label;
+        EXPECT_TRUE(holder.dropPreview(id)) << c.label;
+        EXPECT_EQ(holder.findModel(id), nullptr) << c.label;
+        EXPECT_EQ(HeldTestModel::alive, 0) << c.label;
+    }
+    ModelPreviewHolder::setPreviewModelMaker(before);
+    parent.removeAllChildren();
+}
+
 } // namespace
 } // namespace ql

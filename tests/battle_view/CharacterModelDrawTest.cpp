@@ -23,6 +23,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
 #include "files/VirtualFileSystem.h"
+#include "models/ModelMaterial.h"
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
@@ -32,6 +33,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
+#include "scene3d/CombinedMesh.h"
 #include "scene3d/ModelHolder.h"
 #include "ui/TextureResources.h"
 #include "views3d/ModelCards.h"
@@ -427,6 +429,7 @@ TEST_F(CharacterModelDrawTest, TheModelIsDrawnWhereItsCharacterStands) {
     device->shutdown();
 }
 
+<<<<<<< HEAD
 // The mage's carried familiar is a world object of its own beside the mage: its skin is made from its
 // parts, each piece drawing with a copy of its material that the piece holds (the view's own materials go
 // with the view, the device's bindings may not), skinned again by the view's pose jobs; its drawn side
@@ -506,10 +509,37 @@ TEST_F(CharacterModelDrawTest, TheCarriedModelCoversThePixelsWhereItsNodeStands)
         AnimatedModelView& carried = *model.extraView1;
         ASSERT_TRUE(model.attachToScene(world));
         model.draw->setShown(false);
+=======
+// On Mesa: the archer drawn from its merged body (welded vertices, indexed) gives the pixels its mesh's
+// triangle corners give drawn one by one (the body not taken as combined), and covers some.
+TEST_F(CharacterModelDrawTest, TheMergedBodyDrawsThePixelsOfItsCorners) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 64;
+    WorkerPool pool(1, "model-draw-merged");
+    CharacterModelSet materials;
+    CharacterModel archer(nullptr, character("archer"), nullptr);
+    ASSERT_FALSE(archer.model()->parts.empty());
+    std::vector<RgbaImage> images;
+    for (const bool combined : {true, false}) {
+        AssembledModel bare;
+        bare.resource = archer.model()->resource;
+        bare.parts = archer.model()->parts;
+        for (AssembledPart& part : bare.parts) part.combined = part.combined && combined;
+        CharacterModelSkin skin;
+        skin.build(bare);
+        ASSERT_FALSE(skin.pieces.empty()) << combined;
+        EXPECT_EQ(skin.pieces[0].indices.empty(), !combined);
+        skin.update(nullptr);
+        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+        CharacterModelDraw draw;
+        ASSERT_TRUE(draw.attach(world));
+>>>>>>> h100c
         Matrix2x3 camera;
         camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
         camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
         camera.a = camera.d = 0.5f;
+<<<<<<< HEAD
         carried.node->setPosition(600.0f, -900.0f, 0.0f);
         carried.node->setUniformScale(model.scale);
         carried.placeDraw();
@@ -538,6 +568,158 @@ TEST_F(CharacterModelDrawTest, TheCarriedModelCoversThePixelsWhereItsNodeStands)
         for (uint32_t y = 38; y < 48; ++y) covered += litIn(hidden.second, 32, y) ? 1 : 0;
         EXPECT_EQ(covered, 0);
     }
+=======
+        draw.place(600.0f, 900.0f, 0.0f, 0.0f, archer.scale, bare.parts.front().baseMatrix);
+        ASSERT_TRUE(draw.prepare(skin, device, &drawTestMaterials, &materials));
+        EXPECT_EQ(draw.meshCount(), 1u);
+        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+        const auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+            return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+        });
+        EXPECT_EQ(frame.first, 1u);
+        images.push_back(frame.second);
+    }
+    ASSERT_EQ(images.size(), 2u);
+    size_t lit = 0;
+    for (size_t at = 0; at + 3 < images[0].pixels.size(); at += 4) {
+        lit += (images[0].pixels[at] | images[0].pixels[at + 1] | images[0].pixels[at + 2]) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 10u);
+    EXPECT_EQ(images[0].pixels, images[1].pixels);
+    device->shutdown();
+}
+
+// A skinned quad (two triangles over four corners) on the one bone "root", placed `up` along z.
+std::unique_ptr<ModelMesh> combinedTestQuad(const char* name, const char* material, float up) {
+    auto mesh = std::make_unique<ModelMesh>();
+    mesh->name = String(name);
+    auto positions = std::make_unique<VertexStream>();
+    positions->name = String("POSITION");
+    positions->componentCount = 3;
+    positions->vertexCount = 4;
+    positions->floats = {0, 0, up, 1, 0, up, 1, 1, up, 0, 1, up};
+    mesh->streams.push_back(std::move(positions));
+    auto uvs = std::make_unique<VertexStream>();
+    uvs->name = String("TEXCOORD_0");
+    uvs->componentCount = 2;
+    uvs->vertexCount = 4;
+    uvs->floats = {0, 0, 1, 0, 1, 1, 0, 1};
+    mesh->streams.push_back(std::move(uvs));
+    auto group = std::make_unique<IndexGroup>();
+    group->materialName = String(material);
+    group->triangleCount = 2;
+    const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    group->data.resize(sizeof quad);
+    std::memcpy(group->data.data(), quad, sizeof quad);
+    mesh->indexGroups.push_back(std::move(group));
+    auto bone = std::make_unique<Bone>();
+    bone->name = String("root");
+    mesh->bones.push_back(std::move(bone));
+    mesh->skinVertexCount = 4;
+    mesh->jointWords.assign(4, 0u);
+    mesh->weights = {65535, 0, 0, 0, 65535, 0, 0, 0, 65535, 0, 0, 0, 65535, 0, 0, 0};
+    return mesh;
+}
+
+// The combined part of a model is taken from the shared combined-mesh cache: its meshes merged once per
+// file (a second skin of the same meshes adds no cache entry), welded vertices indexed, one piece per
+// material in the order the materials first appear. A mesh with a description of its own keeps the part
+// to one piece per mesh group. Whatever the pieces, the drawn side makes one mesh for the whole model
+// with one draw range per piece.
+TEST_F(CharacterModelDrawTest, TheCombinedPartIsMergedOnceThroughTheSharedCache) {
+    ModelResource resource;
+    for (const char* name : {"skin_a", "skin_b"}) {
+        auto material = std::make_unique<ModelMaterial>();
+        material->name = String(name);
+        material->shaderName = String("model");
+        material->updateShaderKey();
+        resource.addMaterial(std::move(material));
+    }
+    resource.addMesh(combinedTestQuad("torso", "skin_a", 1.0f));
+    resource.addMesh(combinedTestQuad("legs", "skin_a", 0.0f));
+    resource.addMesh(combinedTestQuad("cape", "skin_b", 2.0f));
+    ModelMaterial own;
+    own.name = String("own");
+    own.shaderName = String("model");
+    own.updateShaderKey();
+    struct Case {
+        const char* label;
+        std::vector<const char*> meshes;
+        bool ownDesc;
+        std::vector<size_t> piecesVertices; // per piece
+        size_t corners;
+    };
+    const Case cases[] = {
+        {"one material", {"torso", "legs"}, false, {8}, 12},          // 4 welded corners a quad
+        {"two materials", {"torso", "cape", "legs"}, false, {8, 4}, 18}, // skin_a's quads, then skin_b's
+        {"a description of its own", {"torso", "legs"}, true, {6, 6}, 12}, // mesh by mesh, corners expanded
+        {"one mesh with a description", {"torso"}, true, {4}, 6},           // merged, drawn with it
+    };
+    const std::shared_ptr<ql3dContext> device = createNullContext();
+    CharacterModelSet materials;
+    for (const Case& c : cases) {
+        AssembledModel model;
+        model.resource = &resource;
+        AssembledPart part;
+        part.name = String(c.meshes.front());
+        part.combined = true;
+        // Each mesh its own copy, as a texture variant gives them.
+        std::vector<std::unique_ptr<ModelMaterial>> descs;
+        for (const char* mesh : c.meshes) {
+            part.meshNames.push_back(String(mesh));
+            descs.push_back(std::make_unique<ModelMaterial>());
+            descs.back()->copyFrom(own);
+            part.meshDescs.push_back(c.ownDesc ? descs.back().get() : nullptr);
+        }
+        const bool merged = !c.ownDesc || c.meshes.size() == 1;
+        model.parts.push_back(part);
+        const int64_t combinedBefore = CharacterModelSkin::combinedPartsBuilt();
+        CharacterModelSkin skin;
+        skin.build(model);
+        EXPECT_EQ(CharacterModelSkin::combinedPartsBuilt() - combinedBefore, merged ? 1 : 0) << c.label;
+        ASSERT_EQ(skin.pieces.size(), c.piecesVertices.size()) << c.label;
+        for (size_t i = 0; i < skin.pieces.size(); ++i) {
+            const CharacterSkinPiece& piece = skin.pieces[i];
+            EXPECT_EQ(piece.positions.size(), c.piecesVertices[i]) << c.label << i;
+            EXPECT_EQ(piece.vertices.size(), c.piecesVertices[i] * CharacterModelSkin::kVertexBytes) << c.label << i;
+            EXPECT_EQ(piece.jointWords.size(), c.piecesVertices[i]) << c.label << i;
+            EXPECT_EQ(piece.indices.empty(), !merged) << c.label << i;
+            EXPECT_EQ(piece.material, c.ownDesc ? static_cast<const ModelMaterial*>(part.meshDescs[i])
+                                                : resource.findMaterial(String(i == 0 ? "skin_a" : "skin_b")))
+                << c.label << i;
+            for (const uint32_t index : piece.indices) EXPECT_LT(index, piece.positions.size()) << c.label;
+        }
+        if (merged) {
+            // The same meshes again: the cache's merge is shared.
+            const size_t kept = CharacterModelSkin::sharedMeshes().size();
+            CharacterModelSkin again;
+            again.build(model);
+            EXPECT_EQ(CharacterModelSkin::sharedMeshes().size(), kept) << c.label;
+            EXPECT_EQ(again.vertices(), skin.vertices()) << c.label;
+        }
+        EXPECT_EQ(skin.corners(), c.corners) << c.label;
+        skin.update(nullptr);
+        // Skinned in the bind pose: the pieces' boxes around the quads.
+        Box3 box = Box3::empty();
+        for (const CharacterSkinPiece& piece : skin.pieces) box.merge(piece.bounds);
+        EXPECT_NEAR(box.minimum().z, c.meshes.size() == 1 ? 1.0f : 0.0f, 1e-5f) << c.label;
+        EXPECT_NEAR(box.maximum().z, c.meshes.size() == 3 ? 2.0f : 1.0f, 1e-5f) << c.label;
+        CharacterModelDraw draw;
+        ASSERT_TRUE(draw.prepare(skin, device, &drawTestMaterials, &materials)) << c.label;
+        EXPECT_EQ(draw.meshCount(), 1u) << c.label;
+        EXPECT_EQ(draw.rangeCount(), skin.pieces.size()) << c.label;
+        EXPECT_EQ(draw.view().drawList.parts.size(), 1u) << c.label;
+        EXPECT_EQ(draw.uploads(), 1u) << c.label;
+    }
+    // The battle's characters take this way: the archer's skinned body is its model's combined part.
+    CharacterModel archer(nullptr, character("archer"), nullptr);
+    ASSERT_FALSE(archer.model()->parts.empty());
+    EXPECT_TRUE(archer.model()->parts.front().combined);
+    ASSERT_EQ(archer.skin().pieces.size(), 1u);
+    EXPECT_FALSE(archer.skin().pieces[0].indices.empty());
+    EXPECT_LT(archer.skin().vertices(), archer.skin().corners()); // welded
+>>>>>>> h100c
     device->shutdown();
 }
 

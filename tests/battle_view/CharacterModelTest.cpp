@@ -15,6 +15,7 @@
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/ModelAssembly.h"
+#include "app/ModelPreviewHolder.h"
 #include "battle_view/model/ModelPreview.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/ClientBattleObject.h"
@@ -45,6 +46,7 @@
 #include "scene3d/ModelHolder.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "ui/ClipFile.h"
+#include "ui/DisplayObject.h"
 #include "ui/ClipHolder.h"
 #include "ui/MovieClip.h"
 
@@ -584,6 +586,38 @@ TEST(CharacterModelClip, ClipTextureSizes) {
     }
 }
 
+
+// The home's previews (the preview holder's, which a popup shows in its clip) keep their row's model as a
+// ModelPreview once the client has installed the maker: the appearance assembled, the default ids bound.
+TEST_F(CharacterModelTest, TheHomePreviewHolderKeepsAModelPreviewOfItsRow) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const Table29Data* look = archer->getDefaultAppearance();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(makeHomePreviewModel(nullptr), nullptr);
+    const ModelPreviewHolder::ModelMaker before = ModelPreviewHolder::previewModelMaker();
+    installHomePreviewModels();
+    Sprite parent;
+    Shape anchor;
+    ShapeItem box;
+    box.rect = {0, 0, 40, 30};
+    anchor.setItems({box});
+    parent.addChild(&anchor);
+    ModelPreviewHolder& holder = ModelPreviewHolder::instance();
+    const int32_t id = holder.showPreview(&anchor, look);
+    ASSERT_NE(id, 0);
+    const auto* preview = dynamic_cast<const ModelPreview*>(holder.findModel(id));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->appearanceRow, look);
+    ASSERT_NE(preview->model, nullptr);
+    EXPECT_FALSE(preview->model->parts.empty());
+    ASSERT_NE(preview->mixer, nullptr);
+    EXPECT_GT(preview->mixer->getLayerCount(), 0u); // bound to the default ids
+    EXPECT_TRUE(holder.dropPreview(id));
+    EXPECT_EQ(holder.findModel(id), nullptr);
+    ModelPreviewHolder::setPreviewModelMaker(before);
+    parent.removeAllChildren();
+}
 
 TEST_F(CharacterModelTest, APreviewBindsOnlyTheFirstFourteenIdsAndSizesItsClipTexture) {
     CharacterData* archer = character("archer");

@@ -177,6 +177,49 @@ TEST(CombinedMesh, CacheAndFilters) {
 
 // What the build reports while it goes on: each problem named with the resource, the part or material and
 // the attribute; a clean build reports nothing.
+// The merged geometry without a device: what build uploads (the same vertices, indices and ranges), kept
+// in the entry a later build of the same parts fills and answers from; a part that is no longer the one
+// kept (another mesh at the freed one's place) is merged anew.
+TEST(CombinedMesh, GeometryWithoutADeviceIsSharedWithTheBuild) {
+    CombinedTestModel model;
+    const ModelMesh* a = model.add(combinedTestMesh("a", "first", 2, Matrix4{}));
+    const ModelMesh* b = model.add(combinedTestMesh("b", "second", 2, Matrix4::fromTranslation(0, 0, 1)));
+    const ModelMesh* parts[] = {a, b};
+    CombinedMeshCache cache;
+    const auto geometry = cache.geometry(model.resource, parts, 2);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_FALSE(geometry->skinned);
+    EXPECT_EQ(geometry->vertexCount, 8u);
+    EXPECT_EQ(geometry->indices.size(), 12u);
+    ASSERT_EQ(geometry->ranges.size(), 2u);
+    EXPECT_EQ(geometry->ranges[0].material, model.first);
+    EXPECT_EQ(geometry->ranges[1].material, model.second);
+    EXPECT_EQ(geometry->ranges[1].first, 6u);
+    EXPECT_EQ(geometry->bytesA->size(), geometry->vertexCount * geometry->layoutA.stride);
+    EXPECT_EQ(cache.geometry(model.resource, parts, 2), geometry);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.geometry(model.resource, parts, 0), nullptr);
+
+    auto device = createNullContext();
+    const auto mesh = cache.build(model.resource, device, parts, 2, nullptr, nullptr, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(cache.size(), 1u); // the geometry's entry took the mesh
+    EXPECT_EQ(mesh->vertexCount(), geometry->vertexCount);
+    EXPECT_EQ(mesh->indexCount(), geometry->indices.size());
+    ASSERT_EQ(mesh->drawRanges().size(), 2u);
+    EXPECT_EQ(mesh->drawRanges()[1].byteOffset, 6u * 2u);
+    EXPECT_EQ(cache.build(model.resource, device, parts, 2, nullptr, nullptr, nullptr), mesh);
+    EXPECT_EQ(cache.geometry(model.resource, parts, 2), geometry);
+
+    const_cast<ModelMesh*>(b)->name = String("replaced");
+    const auto again = cache.geometry(model.resource, parts, 2);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, geometry);
+    EXPECT_EQ(cache.size(), 2u);
+    cache.clear();
+    device->shutdown();
+}
+
 TEST(CombinedMesh, ProblemsAreReportedAndTheBuildGoesOn) {
     static std::vector<std::string> reported;
     reported.clear();

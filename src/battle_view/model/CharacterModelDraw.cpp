@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "battle_view/model/ModelAssembly.h"
 #include "core/Log.h"
@@ -15,6 +16,7 @@
 #include "render/RenderToolkit.h"
 #include "render/device/GpuResource.h"
 #include "render/graph/ModelInstance.h"
+#include "scene3d/CombinedMesh.h"
 #include "scene3d/ModelHolder.h"
 #include "views3d/ModelCards.h"
 #include "views3d/WorldView.h"
@@ -51,6 +53,10 @@ std::atomic<int64_t> gSkinBindingsMade{0};
 std::atomic<int64_t> gSkinBonesBound{0};
 std::atomic<int64_t> gSkinBonesUnbound{0};
 std::atomic<int64_t> gSkinBindingPoses{0};
+std::atomic<int64_t> gCombinedPartsBuilt{0};
+std::atomic<int64_t> gDrawModelsMade{0};
+std::atomic<int64_t> gDrawRangesMade{0};
+std::atomic<int64_t> gDrawPosesUploaded{0};
 
 void modelDrawWritePosition(std::vector<uint8_t>& vertices, size_t corner, const Vector3& p) {
     const float xyz[3] = {p.x, p.y, p.z};
@@ -71,9 +77,155 @@ int64_t CharacterModelSkin::bindingPoses() { return gSkinBindingPoses.load(); }
 
 size_t CharacterModelSkin::corners() const {
     size_t n = 0;
+    for (const CharacterSkinPiece& piece : pieces) n += piece.indices.empty() ? piece.positions.size() : piece.indices.size();
+    return n;
+}
+
+size_t CharacterModelSkin::vertices() const {
+    size_t n = 0;
     for (const CharacterSkinPiece& piece : pieces) n += piece.positions.size();
     return n;
 }
+
+CombinedMeshCache& CharacterModelSkin::sharedMeshes() {
+    static CombinedMeshCache cache;
+    return cache;
+}
+
+int64_t CharacterModelSkin::combinedPartsBuilt() { return gCombinedPartsBuilt.load(); }
+
+namespace {
+
+const VertexAttribute* modelDrawAttribute(const VertexLayout& layout, uint32_t semantic) {
+    for (const VertexAttribute& a : layout.attributes) {
+        if (a.location == semantic) return &a;
+    }
+    return nullptr;
+}
+
+// The skin binding of a mesh's bones to the skeleton's nodes (null without a skeleton or when none can
+// be made); counted over the process.
+std::unique_ptr<SkinBinding> modelDrawBind(const ModelMesh& mesh, const ModelResource& resource, const std::vector<String>& nodeNames,
+                                           bool haveSkeleton) {
+    if (!haveSkeleton) return nullptr;
+    std::vector<SkinBone> bones;
+    bones.reserve(mesh.bones.size());
+    for (const auto& bone : mesh.bones) {
+        bones.push_back(bone != nullptr ? SkinBone{bone->name, bone->inverseBindMatrix} : SkinBone{String(), Matrix4::identity()});
+    }
+    std::unique_ptr<SkinBinding> binding = makeSkinBinding(packedInfluenceLayout(), true, resource.name(), nodeNames, bones);
+    if (binding != nullptr) {
+        ++gSkinBindingsMade;
+        gSkinBonesBound += static_cast<int64_t>(binding->bones.size() - binding->unboundBones);
+        gSkinBonesUnbound += static_cast<int64_t>(binding->unboundBones);
+    }
+    return binding;
+}
+
+// The combined part's pieces from the merged geometry of its meshes: one per material range, holding the
+// welded vertices its triangles use. False (nothing added) when the part cannot be taken that way: a mesh
+// missing or not skinned, meshes of one material given different descriptions, or a geometry the cache
+// could not merge.
+bool modelDrawCombinedPieces(const AssembledPart& part, size_t partIndex, ModelResource& resource,
+                             const std::vector<String>& nodeNames, bool haveSkeleton, size_t& total, bool& truncated,
+                             std::vector<CharacterSkinPiece>& out) {
+    if (!part.combined || part.meshNames.empty()) return false;
+    std::vector<const ModelMesh*> meshes;
+    for (size_t m = 0; m < part.meshNames.size(); ++m) {
+        const ModelMesh* mesh = modelDrawFindMesh(resource, part.meshNames[m]);
+        if (mesh == nullptr || mesh->bones.empty() || mesh->skinVertexCount <= 0) return false;
+        meshes.push_back(mesh);
+    }
+    const std::shared_ptr<const CombinedGeometry> merged =
+        CharacterModelSkin::sharedMeshes().geometry(resource, meshes.data(), meshes.size());
+    if (merged == nullptr || !merged->skinned || merged->bytesA == nullptr || merged->bytesB == nullptr) return false;
+    const CombinedGeometry& g = *merged;
+    const VertexAttribute* position = modelDrawAttribute(g.layoutB, VertexSemantic::kPosition);
+    const VertexAttribute* joints = modelDrawAttribute(g.layoutB, VertexSemantic::kJoints);
+    const VertexAttribute* weights = modelDrawAttribute(g.layoutB, VertexSemantic::kWeights);
+    const VertexAttribute* uv = modelDrawAttribute(g.layoutA, VertexSemantic::kUv0);
+    const size_t strideA = static_cast<size_t>(g.layoutA.stride), strideB = static_cast<size_t>(g.layoutB.stride);
+    if (position == nullptr || joints == nullptr || weights == nullptr || strideB == 0 ||
+        g.bytesB->size() < g.vertexCount * strideB || (strideA != 0 && g.bytesA->size() < g.vertexCount * strideA) ||
+        position->offset + 12 > strideB || joints->offset + 4 > strideB || weights->offset + 8 > strideB ||
+        (uv != nullptr && uv->offset + 8 > strideA)) {
+        return false;
+    }
+    // A range draws with the description its meshes were given (a texture variant's copy) when they agree
+    // on one, else with the file's material; meshes of one material with different descriptions of their
+    // own cannot share a range.
+    std::vector<const ModelMaterial*> rangeDescs(g.ranges.size(), nullptr);
+    for (size_t r = 0; r < g.ranges.size(); ++r) {
+        bool first = true;
+        for (size_t m = 0; m < meshes.size(); ++m) {
+            const ModelMaterial* desc = m < part.meshDescs.size() ? part.meshDescs[m] : nullptr;
+            bool uses = false;
+            for (const auto& group : meshes[m]->indexGroups) {
+                uses = uses || (group != nullptr && resource.findMaterial(group->materialName) == g.ranges[r].material);
+            }
+            if (!uses) continue;
+            if (!first && desc != rangeDescs[r]) return false;
+            rangeDescs[r] = desc;
+            first = false;
+        }
+    }
+    // The meshes share the unified skeleton's bones: each piece binds the first mesh's list.
+    for (size_t r = 0; r < g.ranges.size(); ++r) {
+        const CombinedGeometry::Range& range = g.ranges[r];
+        if (range.count == 0 || static_cast<size_t>(range.first) + range.count > g.indices.size()) continue;
+        if (total + range.count > CharacterModelSkin::kMaxCorners) {
+            truncated = true;
+            break;
+        }
+        total += range.count;
+        CharacterSkinPiece piece;
+        piece.part = partIndex;
+        piece.material = rangeDescs[r] != nullptr ? rangeDescs[r] : range.material;
+        std::unordered_map<uint32_t, uint32_t> local;
+        piece.indices.reserve(range.count);
+        for (uint32_t i = 0; i < range.count - range.count % 3; ++i) {
+            // A triangle naming a vertex the merge lacks is left out whole (never the case for our merges).
+            if (i % 3 == 0 && std::max({g.indices[range.first + i], g.indices[range.first + i + 1],
+                                        g.indices[range.first + i + 2]}) >= g.vertexCount) {
+                i += 2;
+                continue;
+            }
+            const uint32_t v = g.indices[range.first + i];
+            const auto [it, added] = local.try_emplace(v, static_cast<uint32_t>(piece.positions.size()));
+            if (added) {
+                const uint8_t* b = g.bytesB->data() + static_cast<size_t>(v) * strideB;
+                float xyz[3];
+                std::memcpy(xyz, b + position->offset, sizeof xyz);
+                piece.positions.push_back({xyz[0], xyz[1], xyz[2]});
+                uint32_t word = 0;
+                std::memcpy(&word, b + joints->offset, sizeof word);
+                piece.jointWords.push_back(word);
+                uint16_t w[4];
+                std::memcpy(w, b + weights->offset, sizeof w);
+                piece.weights16.insert(piece.weights16.end(), w, w + 4);
+                uint8_t bytes[CharacterModelSkin::kVertexBytes] = {};
+                if (uv != nullptr) {
+                    float st[2];
+                    std::memcpy(st, g.bytesA->data() + static_cast<size_t>(v) * strideA + uv->offset, sizeof st);
+                    const uint16_t packed[2] = {modelDrawUnorm16(st[0]), modelDrawUnorm16(st[1])};
+                    std::memcpy(bytes + 12, packed, sizeof packed);
+                }
+                std::memset(bytes + 16, 255, 4); // white: the material's colour and texture show as they are
+                std::memcpy(bytes, xyz, sizeof xyz);
+                piece.vertices.insert(piece.vertices.end(), bytes, bytes + CharacterModelSkin::kVertexBytes);
+            }
+            piece.indices.push_back(it->second);
+        }
+        piece.indices.resize(piece.indices.size() - piece.indices.size() % 3); // whole triangles only
+        if (piece.indices.empty()) continue;
+        piece.binding = modelDrawBind(*meshes.front(), resource, nodeNames, haveSkeleton);
+        out.push_back(std::move(piece));
+    }
+    ++gCombinedPartsBuilt;
+    return true;
+}
+
+} // namespace
 
 void CharacterModelSkin::build(const AssembledModel& model) {
     pieces.clear();
@@ -90,6 +242,7 @@ void CharacterModelSkin::build(const AssembledModel& model) {
     for (size_t p = 0; p < model.parts.size(); ++p) {
         const AssembledPart& part = model.parts[p];
         if (!part.visible) continue;
+        if (modelDrawCombinedPieces(part, p, resource, nodeNames, skeleton != nullptr, total, truncated, pieces)) continue;
         for (size_t m = 0; m < part.meshNames.size(); ++m) {
             const String& meshName = part.meshNames[m];
             // A mesh given a description of its own (a texture variant's copy) draws with it.
@@ -138,21 +291,7 @@ void CharacterModelSkin::build(const AssembledModel& model) {
                 }
                 if (piece.positions.empty()) continue;
                 if (skinned) {
-                    if (skeleton != nullptr) {
-                        std::vector<SkinBone> bones;
-                        bones.reserve(mesh->bones.size());
-                        for (const auto& bone : mesh->bones) {
-                            bones.push_back(bone != nullptr ? SkinBone{bone->name, bone->inverseBindMatrix}
-                                                            : SkinBone{String(), Matrix4::identity()});
-                        }
-                        piece.binding = makeSkinBinding(packedInfluenceLayout(), !piece.jointWords.empty(), resource.name(),
-                                                        nodeNames, bones);
-                        if (piece.binding != nullptr) {
-                            ++gSkinBindingsMade;
-                            gSkinBonesBound += static_cast<int64_t>(piece.binding->bones.size() - piece.binding->unboundBones);
-                            gSkinBonesUnbound += static_cast<int64_t>(piece.binding->unboundBones);
-                        }
-                    }
+                    piece.binding = modelDrawBind(*mesh, resource, nodeNames, skeleton != nullptr);
                 } else {
                     piece.rigidNode = part.group != nullptr ? modelDrawNodeIndex(skeleton, part.group->name) : -1;
                     piece.rigidPlace = mesh->transform;
@@ -346,6 +485,7 @@ void CharacterModelDraw::placeTurned(float logicX, float logicY, float logicZ, c
     for (DrawListPart& part : view_->drawList.parts) part.matrix = partBase;
 }
 
+<<<<<<< HEAD
 void CharacterModelDraw::placeAs(const SceneNode& node, const Matrix4& partBase) {
     const float s = (node.scale.x + node.scale.y + node.scale.z) / 3.0f;
     const Vector3 turn{node.rotationX, node.rotationY, node.rotationZ};
@@ -360,6 +500,16 @@ void CharacterModelDraw::placeAs(const SceneNode& node, const Matrix4& partBase)
         own->setUniformScale(std::isfinite(s) && s > 0.0f ? s : 1.0f);
     }
     for (DrawListPart& part : view_->drawList.parts) part.matrix = partBase;
+=======
+int64_t CharacterModelDraw::modelsMade() { return gDrawModelsMade.load(); }
+int64_t CharacterModelDraw::rangesMade() { return gDrawRangesMade.load(); }
+int64_t CharacterModelDraw::posesUploaded() { return gDrawPosesUploaded.load(); }
+
+size_t CharacterModelDraw::rangeCount() const {
+    size_t n = 0;
+    for (const auto& mesh : meshes_) n += mesh->drawRanges().size();
+    return n;
+>>>>>>> h100c
 }
 
 bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shared_ptr<ql3dContext>& device,
@@ -367,24 +517,44 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
     if (device == nullptr) return drawable();
     if (!built_) {
         built_ = true;
-        const VertexLayout layout = batchVertexLayout();
+        // One mesh for the whole model: every piece's vertices one after the other, one draw range per piece.
+        auto bytes = std::make_shared<std::vector<uint8_t>>();
+        std::vector<uint32_t> indices;
+        std::vector<MeshDrawRange> ranges;
+        std::vector<Material*> materials;
         Box3 box = Box3::empty();
+        bool missing = false;
         for (const CharacterSkinPiece& piece : skin.pieces) {
+            const auto base = static_cast<uint32_t>(bytes->size() / CharacterModelSkin::kVertexBytes);
             const auto count = static_cast<uint32_t>(piece.positions.size());
+            bytes->insert(bytes->end(), piece.vertices.begin(), piece.vertices.end());
             Material* material = materialFor != nullptr ? materialFor(user, piece, device) : nullptr;
-            auto mesh = Mesh::createEmpty(device);
-            auto bytes = std::make_shared<const std::vector<uint8_t>>(piece.vertices);
-            if (material == nullptr || mesh == nullptr ||
-                !mesh->setVertexStreams(count, bytes, layout, nullptr, VertexLayout{}, true)) {
+            if (material == nullptr || piece.vertices.size() != size_t{count} * CharacterModelSkin::kVertexBytes) {
+                missing = true; // its vertices stay in the mesh, undrawn
                 continue;
             }
-            std::vector<uint32_t> indices(count);
-            for (uint32_t i = 0; i < count; ++i) indices[i] = i;
-            if (!mesh->setIndices(count, true, indices.data(), {MeshDrawRange{0, count, material}})) continue;
-            view_->drawList.addMesh(mesh, nullptr, nullptr);
-            view_->drawList.parts.back().materials = {material};
-            meshes_.push_back(std::move(mesh));
+            const auto first = static_cast<uint32_t>(indices.size());
+            if (piece.indices.empty()) {
+                for (uint32_t i = 0; i < count; ++i) indices.push_back(base + i);
+            } else {
+                for (const uint32_t i : piece.indices) indices.push_back(base + std::min(i, count - 1));
+            }
+            ranges.push_back(MeshDrawRange{first * 4, static_cast<uint32_t>(indices.size()) - first, material});
+            materials.push_back(material);
             if (piece.bounds.isValid()) box.merge(piece.bounds);
+        }
+        const auto vertexCount = static_cast<uint32_t>(bytes->size() / CharacterModelSkin::kVertexBytes);
+        auto mesh = ranges.empty() ? nullptr : Mesh::createEmpty(device);
+        if (mesh != nullptr && mesh->setVertexStreams(vertexCount, bytes, batchVertexLayout(), nullptr, VertexLayout{}, true) &&
+            mesh->setIndices(static_cast<uint32_t>(indices.size()), true, indices.data(), ranges)) {
+            view_->drawList.addMesh(mesh, nullptr, nullptr);
+            view_->drawList.parts.back().materials = std::move(materials);
+            ++gDrawModelsMade;
+            gDrawRangesMade += static_cast<int64_t>(mesh->drawRanges().size());
+            meshes_.push_back(std::move(mesh));
+            vertexBytes_ = bytes->size();
+        } else if (!skin.pieces.empty()) {
+            missing = true;
         }
         // The node's box for culling: wide enough for the model turned any way at any pose.
         if (box.isValid()) {
@@ -395,19 +565,26 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
             view_->node.localBounds = {-2, -2, -2, 2, 2, 2};
             if (worldNode_ != nullptr) worldNode_->localBounds = view_->node.localBounds;
         }
-        if (meshes_.size() != skin.pieces.size()) {
+        if (missing) {
             reportError("character model: a part of the model could not be made on the device; it is not drawn", true);
         }
     }
-    if (skin.version != uploadedVersion_ && meshes_.size() == skin.pieces.size()) {
-        for (size_t i = 0; i < meshes_.size(); ++i) {
-            const std::vector<uint8_t>& vertices = skin.pieces[i].vertices;
-            const std::shared_ptr<GpuBuffer>& buffer = meshes_[i]->vertexBuffer();
-            if (buffer == nullptr || vertices.empty()) continue;
-            MappedBuffer staging = MappedBuffer::createAnonymous(vertices.size());
-            if (staging.data() == nullptr) continue;
-            std::memcpy(staging.data(), vertices.data(), vertices.size());
-            buffer->upload(staging, meshes_[i]->vertexBufferOffset());
+    if (skin.version != uploadedVersion_ && !meshes_.empty()) {
+        // The pieces as the mesh was made (a skin built again with other pieces is not written into it).
+        size_t have = 0;
+        for (const CharacterSkinPiece& piece : skin.pieces) have += piece.vertices.size();
+        const std::shared_ptr<GpuBuffer>& buffer = meshes_.front()->vertexBuffer();
+        if (have == vertexBytes_ && have != 0 && buffer != nullptr) {
+            MappedBuffer staging = MappedBuffer::createAnonymous(have);
+            if (staging.data() != nullptr) {
+                size_t at = 0;
+                for (const CharacterSkinPiece& piece : skin.pieces) {
+                    std::memcpy(staging.data() + at, piece.vertices.data(), piece.vertices.size());
+                    at += piece.vertices.size();
+                }
+                buffer->upload(staging, meshes_.front()->vertexBufferOffset());
+                ++gDrawPosesUploaded;
+            }
         }
         uploadedVersion_ = skin.version;
         ++uploads_;

@@ -10,18 +10,22 @@
 #include "core/Matrix4.h"
 #include "core/Vector3.h"
 
-// The drawn side of a character's 3-D model. CharacterModelSkin is what the pose job skins: one draw piece per
-// material group of every mesh of the assembled parts, its triangle corners expanded into vertices in the
-// batch vertex layout (position, texture coordinates, white colour), the bind positions with their
-// packed joints and weights, and each joint's skeleton node with its inverse bind matrix (a rigid mesh
-// follows the skeleton node of its part). CharacterModelDraw is the model in the world view: a scene
-// node carrying a model view whose parts are the pieces as device meshes, drawn with their materials
-// and textures; each frame the vertices skinned by the last pose are uploaded into them. The skin's
-// update runs on the pose job's thread; everything else on the main thread.
+// The drawn side of a character's 3-D model. CharacterModelSkin is what the pose job skins: the assembled
+// model's combined part (its skinned meshes merged) is taken from the shared combined-mesh cache, one draw
+// piece per material of the merged geometry, its welded vertices indexed; every other part gives one piece
+// per material group of each of its meshes, its triangle corners expanded into vertices. A piece holds its
+// vertices in the batch vertex layout (position, texture coordinates, white colour), the bind positions
+// with their packed joints and weights, and each joint's skeleton node with its inverse bind matrix (a
+// rigid mesh follows the skeleton node of its part). CharacterModelDraw is the model in the world view: a
+// scene node carrying a model view with one part, one device mesh holding every piece's vertices, one draw
+// range per piece with its material and texture; each frame the vertices skinned by the last pose are
+// uploaded into it at once. The skin's update runs on the pose job's thread; everything else on the main
+// thread.
 
 namespace ql {
 
 class AssembledModel;
+class CombinedMeshCache;
 class DisplayObject;
 class Material;
 class Mesh;
@@ -45,7 +49,9 @@ struct CharacterSkinPiece {
     std::shared_ptr<ModelMaterial> ownMaterial;
     // The piece's part in the assembled model.
     size_t part = 0;
-    std::vector<Vector3> positions; // one per corner
+    std::vector<Vector3> positions; // one per vertex
+    // The piece's triangles over its vertices (empty: every three vertices in order make one).
+    std::vector<uint32_t> indices;
     std::vector<uint32_t> jointWords; // empty for a rigid piece
     std::vector<uint16_t> weights16;
     // The mesh's bones bound to the skeleton's nodes by name (null for a rigid piece, or without a
@@ -66,8 +72,15 @@ public:
     static constexpr size_t kMaxCorners = 1u << 20;
 
     // Pieces from the visible parts of the model's meshes; triangles naming vertices their mesh lacks are
-    // left out.
+    // left out. A combined part whose meshes are all skinned takes its merged geometry from sharedMeshes()
+    // (a piece draws with the description its meshes share, else the file's material); when meshes of one
+    // material carry different descriptions its meshes give pieces one by one.
     void build(const AssembledModel& model);
+    // The combined-mesh cache every character's skin shares (main thread): models of one file merge their
+    // meshes once.
+    static CombinedMeshCache& sharedMeshes();
+    // Combined parts built from the shared cache, over the process.
+    static int64_t combinedPartsBuilt();
     // Skins every piece on the posed skeleton (any thread; only the pieces' vertices and bounds change).
     void update(const Skeleton* skeleton);
 
@@ -81,7 +94,9 @@ public:
     bool materialsChanged = false;
     // Rises with every update (the drawn side uploads once per new pose).
     uint64_t version = 0;
+    // The pieces' triangle corners (three a triangle) and their vertices (fewer where indexed pieces share them).
     size_t corners() const;
+    size_t vertices() const;
     // Over the process (any thread): skinned pieces bound to their skeletons, their bones that found a
     // node and those that did not, and the poses the bindings took.
     static int64_t bindingsMade();
@@ -148,8 +163,14 @@ public:
     DisplayObject* groundSprite() const { return groundSprite_; }
     bool drawable() const { return built_ && !meshes_.empty(); }
     ModelView& view() { return *view_; }
+    // The device meshes (one for the whole model once prepared) and the draw ranges in them.
     size_t meshCount() const { return meshes_.size(); }
+    size_t rangeCount() const;
     uint64_t uploads() const { return uploads_; }
+    // Over the process: the models made on a device (one mesh each), their draw ranges, and the pose uploads.
+    static int64_t modelsMade();
+    static int64_t rangesMade();
+    static int64_t posesUploaded();
 
 private:
     std::unique_ptr<ModelView> view_;
@@ -160,6 +181,7 @@ private:
     std::unique_ptr<WorldObjectVisual> worldVisual_;
     std::vector<std::shared_ptr<Mesh>> meshes_;
     bool built_ = false;
+    size_t vertexBytes_ = 0; // the pieces' vertices together, as the mesh was made
     uint64_t uploadedVersion_ = 0;
     uint64_t uploads_ = 0;
 };

@@ -184,4 +184,12 @@ AnimationLayer* ModelPreview::addAnimation(int32_t id, Table24Data* animationRow
     return layer;
 }
 
+std::unique_ptr<HeldPreviewModel> makeHomePreviewModel(const Table29Data* row) {
+    if (row == nullptr) return nullptr;
+    const std::shared_ptr<ql3dContext> device = currentDevice();
+    return std::make_unique<ModelPreview>(nullptr, row, true, 0, String(), device.get());
+}
+
+void installHomePreviewModels() { ModelPreviewHolder::setPreviewModelMaker(&makeHomePreviewModel); }
+
 } // namespace ql

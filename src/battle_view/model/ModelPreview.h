@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ModelPreviewHolder.h"
 #include "core/String.h"
 
 // A light model for screens that show many characters at once: the appearance (table 29) assembled into
@@ -26,7 +27,7 @@ class Table29Data;
 class Table30Data;
 class ql3dContext;
 
-class ModelPreview {
+class ModelPreview : public HeldPreviewModel {
 public:
     struct ClipBinding {
         int32_t id = 0;
@@ -47,7 +48,7 @@ public:
     ModelPreview& operator=(const ModelPreview&) = delete;
 
     // Screens may hook here; the preview itself does nothing.
-    virtual void onShown() {}
+    void onShown() override {}
 
     // Binds the id: a mixer layer over the animation row's frames (null: none made), the clip and the
     // effect when given. The layer made, or null.
@@ -89,5 +90,11 @@ public:
     float clipScaleY = 1.0f;
     float clipTranslateY = 0.0f;
 };
+
+// The home's previews keep a ModelPreview of their row (bound to the default animations, the row's own
+// material option, clip texture on the current device): installed as the preview holder's model maker
+// at the client's start.
+std::unique_ptr<HeldPreviewModel> makeHomePreviewModel(const Table29Data* row);
+void installHomePreviewModels();
 
 } // namespace ql
