@@ -989,6 +989,34 @@ bool CsvColumn::textHasByte(int line, char c) const {
     return text.find(c) != std::string_view::npos;
 }
 
+namespace {
+// Whether texts of one buffer hold a byte, asked text by text: the buffer is searched from a text on for
+// the next byte, and later texts up to that byte need no search of their own. A text before the last one
+// asked is searched by itself.
+class ByteCursor {
+public:
+    ByteCursor(const char* begin, size_t length) : end_(reinterpret_cast<uintptr_t>(begin) + length) {}
+    // text..text + length lies inside the buffer.
+    bool holds(const char* text, size_t length, char c) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+        if (at < from_) {
+            return std::memchr(text, c, length) != nullptr;
+        }
+        if (hit_ < at) {
+            const void* found = std::memchr(text, c, static_cast<size_t>(end_ - at));
+            hit_ = found != nullptr ? reinterpret_cast<uintptr_t>(found) : end_;
+        }
+        from_ = at;
+        return hit_ - at < length;
+    }
+
+private:
+    uintptr_t end_;
+    uintptr_t from_ = 0;
+    uintptr_t hit_ = 0; // the first byte searched for at or after from_ (end_ for none), once searched
+};
+} // namespace
+
 void CsvColumn::findLinesWithByte(char c, std::vector<int>& lines) const {
     lines.clear();
     if (!isText(type_) || !hasStorage_) {
@@ -1020,10 +1048,17 @@ void CsvColumn::findLinesWithByte(char c, std::vector<int>& lines) const {
     if (deferred->unsplitCount > 0) {
         splitPendingTexts();
     }
+    // The kept texts lie in two buffers (the source bytes and the column's own), mostly in line order:
+    // each buffer is searched once from text to text for its next byte c, instead of once per text.
+    ByteCursor inSource(deferred->source, deferred->sourceLength);
+    ByteCursor inBytes(deferred->bytes.data(), deferred->bytes.size());
     const size_t kept = deferred->spans.size();
     for (size_t k = 0; k < kept; ++k) {
         const DeferredTexts::Span span = deferred->spans[k];
-        look(made + static_cast<int>(k), deferred->textOf(span), static_cast<size_t>(DeferredTexts::lengthOf(span)));
+        const int length = DeferredTexts::lengthOf(span);
+        if (length > 0 && (span.length < 0 ? inSource : inBytes).holds(deferred->textOf(span), static_cast<size_t>(length), c)) {
+            lines.push_back(made + static_cast<int>(k));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -236,6 +237,51 @@ TEST(CsvColumnReadTest, ViewsBeforeAndAfterTheStringsAreMadeAgree) {
 // Appends after reads that published the kept texts (the first read split the unsplit lines): each kind of
 // append, 100 times (the places grow and move), and then every line reads its text, before and after the
 // Strings are made.
+// The lines whose text holds a byte, found in one pass, are those whose own text holds it: a byte at a
+// text's first or last place, twice in one text or in neighbouring texts counts once per line; the same
+// byte in the key cells between the texts (every line of the source starts "k,") and in empty texts
+// counts for no line. For each way of keeping the texts, alone and followed by texts copied into the
+// column's own bytes (which splits the unsplit lines first), before and after the Strings are made.
+TEST(CsvColumnReadTest, LinesWithAByteAreThoseWhoseTextHoldsIt) {
+    const std::vector<std::string> texts = {"kite", "walk", "", "a k b", "kk", "none here", "x", "", "kelp", "look",
+                                            "no such byte", "b"};
+    const std::vector<const char*> copies = {"okay", "plain", "kin"};
+    for (Kept kept : {Kept::Copies, Kept::Places, Kept::Unsplit}) {
+        for (bool withCopies : {false, true}) {
+            SCOPED_TRACE(std::string(keptName(kept)) + (withCopies ? ", with copies" : ""));
+            std::vector<std::string> all = texts;
+            const KeptColumn made = makeKeptColumn(texts, kept);
+            if (withCopies) {
+                for (const char* text : copies) {
+                    made.column->appendTextBytes(text, static_cast<int>(std::strlen(text)));
+                    all.emplace_back(text);
+                }
+            }
+            std::vector<int> expected;
+            for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+                if (all[static_cast<size_t>(i)].find('k') != std::string::npos) {
+                    expected.push_back(i);
+                }
+            }
+            std::vector<int> lines = {99};
+            made.column->findLinesWithByte('k', lines);
+            EXPECT_EQ(lines, expected);
+            made.column->findLinesWithByte('#', lines);
+            EXPECT_TRUE(lines.empty());
+            // The texts read as before once the lines have been searched, and the same lines are found
+            // after the Strings are made.
+            for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+                EXPECT_EQ(made.column->getTextView(i), all[static_cast<size_t>(i)]) << i;
+            }
+            made.column->findLinesWithByte('k', lines);
+            EXPECT_EQ(lines, expected);
+            (void)made.column->getText(0);
+            made.column->findLinesWithByte('k', lines);
+            EXPECT_EQ(lines, expected);
+        }
+    }
+}
+
 TEST(CsvColumnReadTest, AppendsAfterPublishedReads) {
     const std::vector<std::string> texts = keptTexts(30);
     struct Append {
