@@ -429,87 +429,6 @@ TEST_F(CharacterModelDrawTest, TheModelIsDrawnWhereItsCharacterStands) {
     device->shutdown();
 }
 
-<<<<<<< HEAD
-// The mage's carried familiar is a world object of its own beside the mage: its skin is made from its
-// parts, each piece drawing with a copy of its material that the piece holds (the view's own materials go
-// with the view, the device's bindings may not), skinned again by the view's pose jobs; its drawn side
-// stands where the view's node stands, hides with the node and leaves the world with its character.
-TEST_F(CharacterModelDrawTest, TheCarriedModelIsDrawnBesideItsCharacter) {
-    WorkerPool pool(1, "carried-draw-test");
-    auto world = std::make_shared<WorldView>(64.0f, 64.0f, false, &pool);
-    const std::shared_ptr<ql3dContext> device = createNullContext();
-    {
-        CharacterModelSet materials;
-        CharacterModel model(nullptr, character("mage"), nullptr);
-        ASSERT_NE(model.extraView2, nullptr);
-        AnimatedModelView& carried = *model.extraView2;
-        const CharacterModelSkin* skin = carried.skin();
-        ASSERT_NE(skin, nullptr);
-        ASSERT_FALSE(skin->pieces.empty());
-        for (const CharacterSkinPiece& piece : skin->pieces) {
-            ASSERT_NE(piece.material, nullptr);
-            EXPECT_EQ(piece.material, piece.ownMaterial.get()) << "each piece holds the material it draws with";
-        }
-        EXPECT_EQ(model.carriedViews()[1], &carried);
-
-        ASSERT_TRUE(model.attachToScene(world));
-        ASSERT_NE(carried.draw, nullptr);
-        EXPECT_TRUE(carried.draw->attached());
-        EXPECT_EQ(world->modelCards().objects.size(), 2u); // the mage and its familiar
-        EXPECT_EQ(world->scene(CharacterModelDraw::kLayer).nodes.size(), 2u);
-        ASSERT_TRUE(model.attachToScene(world)); // again: no second entry
-        EXPECT_EQ(world->modelCards().objects.size(), 2u);
-
-        // The drawn side stands where the node stands.
-        carried.node->setPosition(120.0f, -360.0f, -6.0f);
-        carried.node->setRotationZ(45.0f);
-        carried.node->setUniformScale(2.5f);
-        carried.placeDraw();
-        const SceneNode* placed = carried.draw->worldNode();
-        ASSERT_NE(placed, nullptr);
-        EXPECT_EQ(placed->position, (Vector3{120.0f, -360.0f, -6.0f}));
-        EXPECT_FLOAT_EQ(placed->rotationZ, 45.0f);
-        EXPECT_FLOAT_EQ(placed->scale.x, 2.5f);
-
-        // Each update's pose job skins it again; the device side takes the new vertices.
-        ASSERT_TRUE(carried.draw->prepare(*skin, device, &drawTestMaterials, &materials));
-        EXPECT_EQ(carried.draw->meshCount(), skin->pieces.size());
-        const uint64_t version = skin->version;
-        const uint64_t uploads = carried.draw->uploads();
-        carried.update(0.05f);
-        ASSERT_TRUE(model.finishPose());
-        EXPECT_GT(skin->version, version);
-        ASSERT_TRUE(carried.draw->prepare(*skin, device, &drawTestMaterials, &materials));
-        EXPECT_EQ(carried.draw->uploads(), uploads + 1);
-
-        // Hidden by the motion: made again in a hidden state after the drawn side was let go.
-        carried.draw.reset();
-        EXPECT_EQ(world->modelCards().objects.size(), 1u);
-        carried.nodeHidden = true;
-        ASSERT_TRUE(model.attachToScene(world));
-        ASSERT_NE(carried.draw, nullptr);
-        EXPECT_FALSE(carried.draw->worldNode()->isVisible());
-    }
-    EXPECT_TRUE(world->modelCards().objects.empty()) << "the familiar leaves the world with its character";
-    device->shutdown();
-}
-
-// On Mesa: with the duelist itself hidden, its carried blade, standing where its node was put, covers
-// the pixels there; hidden, it covers none.
-TEST_F(CharacterModelDrawTest, TheCarriedModelCoversThePixelsWhereItsNodeStands) {
-    auto device = makeGlDevice();
-    QL_REQUIRE_GL(device);
-    constexpr uint32_t kSide = 64;
-    WorkerPool pool(1, "carried-draw-image");
-    {
-        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
-        CharacterModelSet materials;
-        CharacterModel model(nullptr, character("duelist"), nullptr);
-        ASSERT_NE(model.extraView1, nullptr);
-        AnimatedModelView& carried = *model.extraView1;
-        ASSERT_TRUE(model.attachToScene(world));
-        model.draw->setShown(false);
-=======
 // On Mesa: the archer drawn from its merged body (welded vertices, indexed) gives the pixels its mesh's
 // triangle corners give drawn one by one (the body not taken as combined), and covers some.
 TEST_F(CharacterModelDrawTest, TheMergedBodyDrawsThePixelsOfItsCorners) {
@@ -534,41 +453,10 @@ TEST_F(CharacterModelDrawTest, TheMergedBodyDrawsThePixelsOfItsCorners) {
         auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
         CharacterModelDraw draw;
         ASSERT_TRUE(draw.attach(world));
->>>>>>> h100c
         Matrix2x3 camera;
         camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
         camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
         camera.a = camera.d = 0.5f;
-<<<<<<< HEAD
-        carried.node->setPosition(600.0f, -900.0f, 0.0f);
-        carried.node->setUniformScale(model.scale);
-        carried.placeDraw();
-        ASSERT_TRUE(carried.draw->prepare(*carried.skin(), device, &drawTestMaterials, &materials));
-        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
-        const auto drawFrame = [&] {
-            return drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
-                encoder.setViewport(0, 0, kSide, kSide, 0, 1);
-                return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
-            });
-        };
-        const auto litIn = [&](const RgbaImage& image, uint32_t x, uint32_t y) {
-            const size_t at = (static_cast<size_t>(y) * kSide + x) * 4;
-            return (image.pixels[at] | image.pixels[at + 1] | image.pixels[at + 2]) != 0;
-        };
-        const auto shown = drawFrame();
-        EXPECT_EQ(shown.first, 1u);
-        int covered = 0;
-        for (uint32_t y = 38; y < 48; ++y) covered += litIn(shown.second, 32, y) ? 1 : 0;
-        EXPECT_GE(covered, 8);
-        EXPECT_FALSE(litIn(shown.second, 4, 4));
-        EXPECT_FALSE(litIn(shown.second, 60, 60));
-        carried.draw->setShown(false);
-        const auto hidden = drawFrame();
-        covered = 0;
-        for (uint32_t y = 38; y < 48; ++y) covered += litIn(hidden.second, 32, y) ? 1 : 0;
-        EXPECT_EQ(covered, 0);
-    }
-=======
         draw.place(600.0f, 900.0f, 0.0f, 0.0f, archer.scale, bare.parts.front().baseMatrix);
         ASSERT_TRUE(draw.prepare(skin, device, &drawTestMaterials, &materials));
         EXPECT_EQ(draw.meshCount(), 1u);
@@ -719,7 +607,6 @@ TEST_F(CharacterModelDrawTest, TheCombinedPartIsMergedOnceThroughTheSharedCache)
     ASSERT_EQ(archer.skin().pieces.size(), 1u);
     EXPECT_FALSE(archer.skin().pieces[0].indices.empty());
     EXPECT_LT(archer.skin().vertices(), archer.skin().corners()); // welded
->>>>>>> h100c
     device->shutdown();
 }
 
@@ -758,6 +645,120 @@ TEST(CharacterModelTextures, OnlyAFinishedTextureLoadOfTheRegistryIsTaken) {
     EXPECT_EQ(batchLoadedTexture(texture), nullptr);
     if (ownLoader) setTextureFileLoader(nullptr);
     setCurrentDevice(nullptr);
+    device->shutdown();
+}
+
+// The mage's carried familiar is a world object of its own beside the mage: its skin is made from its
+// parts, each piece drawing with a copy of its material that the piece holds (the view's own materials go
+// with the view, the device's bindings may not), skinned again by the view's pose jobs; its drawn side
+// stands where the view's node stands, hides with the node and leaves the world with its character.
+TEST_F(CharacterModelDrawTest, TheCarriedModelIsDrawnBesideItsCharacter) {
+    WorkerPool pool(1, "carried-draw-test");
+    auto world = std::make_shared<WorldView>(64.0f, 64.0f, false, &pool);
+    const std::shared_ptr<ql3dContext> device = createNullContext();
+    {
+        CharacterModelSet materials;
+        CharacterModel model(nullptr, character("mage"), nullptr);
+        ASSERT_NE(model.extraView2, nullptr);
+        AnimatedModelView& carried = *model.extraView2;
+        const CharacterModelSkin* skin = carried.skin();
+        ASSERT_NE(skin, nullptr);
+        ASSERT_FALSE(skin->pieces.empty());
+        for (const CharacterSkinPiece& piece : skin->pieces) {
+            ASSERT_NE(piece.material, nullptr);
+            EXPECT_EQ(piece.material, piece.ownMaterial.get()) << "each piece holds the material it draws with";
+        }
+        EXPECT_EQ(model.carriedViews()[1], &carried);
+
+        ASSERT_TRUE(model.attachToScene(world));
+        ASSERT_NE(carried.draw, nullptr);
+        EXPECT_TRUE(carried.draw->attached());
+        EXPECT_EQ(world->modelCards().objects.size(), 2u); // the mage and its familiar
+        EXPECT_EQ(world->scene(CharacterModelDraw::kLayer).nodes.size(), 2u);
+        ASSERT_TRUE(model.attachToScene(world)); // again: no second entry
+        EXPECT_EQ(world->modelCards().objects.size(), 2u);
+
+        // The drawn side stands where the node stands.
+        carried.node->setPosition(120.0f, -360.0f, -6.0f);
+        carried.node->setRotationZ(45.0f);
+        carried.node->setUniformScale(2.5f);
+        carried.placeDraw();
+        const SceneNode* placed = carried.draw->worldNode();
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->position, (Vector3{120.0f, -360.0f, -6.0f}));
+        EXPECT_FLOAT_EQ(placed->rotationZ, 45.0f);
+        EXPECT_FLOAT_EQ(placed->scale.x, 2.5f);
+
+        // Each update's pose job skins it again; the device side takes the new vertices.
+        ASSERT_TRUE(carried.draw->prepare(*skin, device, &drawTestMaterials, &materials));
+        EXPECT_EQ(carried.draw->meshCount(), skin->pieces.size());
+        const uint64_t version = skin->version;
+        const uint64_t uploads = carried.draw->uploads();
+        carried.update(0.05f);
+        ASSERT_TRUE(model.finishPose());
+        EXPECT_GT(skin->version, version);
+        ASSERT_TRUE(carried.draw->prepare(*skin, device, &drawTestMaterials, &materials));
+        EXPECT_EQ(carried.draw->uploads(), uploads + 1);
+
+        // Hidden by the motion: made again in a hidden state after the drawn side was let go.
+        carried.draw.reset();
+        EXPECT_EQ(world->modelCards().objects.size(), 1u);
+        carried.nodeHidden = true;
+        ASSERT_TRUE(model.attachToScene(world));
+        ASSERT_NE(carried.draw, nullptr);
+        EXPECT_FALSE(carried.draw->worldNode()->isVisible());
+    }
+    EXPECT_TRUE(world->modelCards().objects.empty()) << "the familiar leaves the world with its character";
+    device->shutdown();
+}
+
+// On Mesa: with the duelist itself hidden, its carried blade, standing where its node was put, covers
+// the pixels there; hidden, it covers none.
+TEST_F(CharacterModelDrawTest, TheCarriedModelCoversThePixelsWhereItsNodeStands) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 64;
+    WorkerPool pool(1, "carried-draw-image");
+    {
+        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+        CharacterModelSet materials;
+        CharacterModel model(nullptr, character("duelist"), nullptr);
+        ASSERT_NE(model.extraView1, nullptr);
+        AnimatedModelView& carried = *model.extraView1;
+        ASSERT_TRUE(model.attachToScene(world));
+        model.draw->setShown(false);
+        Matrix2x3 camera;
+        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
+        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
+        camera.a = camera.d = 0.5f;
+        carried.node->setPosition(600.0f, -900.0f, 0.0f);
+        carried.node->setUniformScale(model.scale);
+        carried.placeDraw();
+        ASSERT_TRUE(carried.draw->prepare(*carried.skin(), device, &drawTestMaterials, &materials));
+        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+        const auto drawFrame = [&] {
+            return drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+                encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+                return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+            });
+        };
+        const auto litIn = [&](const RgbaImage& image, uint32_t x, uint32_t y) {
+            const size_t at = (static_cast<size_t>(y) * kSide + x) * 4;
+            return (image.pixels[at] | image.pixels[at + 1] | image.pixels[at + 2]) != 0;
+        };
+        const auto shown = drawFrame();
+        EXPECT_EQ(shown.first, 1u);
+        int covered = 0;
+        for (uint32_t y = 38; y < 48; ++y) covered += litIn(shown.second, 32, y) ? 1 : 0;
+        EXPECT_GE(covered, 8);
+        EXPECT_FALSE(litIn(shown.second, 4, 4));
+        EXPECT_FALSE(litIn(shown.second, 60, 60));
+        carried.draw->setShown(false);
+        const auto hidden = drawFrame();
+        covered = 0;
+        for (uint32_t y = 38; y < 48; ++y) covered += litIn(hidden.second, 32, y) ? 1 : 0;
+        EXPECT_EQ(covered, 0);
+    }
     device->shutdown();
 }
 

@@ -485,7 +485,6 @@ void CharacterModelDraw::placeTurned(float logicX, float logicY, float logicZ, c
     for (DrawListPart& part : view_->drawList.parts) part.matrix = partBase;
 }
 
-<<<<<<< HEAD
 void CharacterModelDraw::placeAs(const SceneNode& node, const Matrix4& partBase) {
     const float s = (node.scale.x + node.scale.y + node.scale.z) / 3.0f;
     const Vector3 turn{node.rotationX, node.rotationY, node.rotationZ};
@@ -500,7 +499,8 @@ void CharacterModelDraw::placeAs(const SceneNode& node, const Matrix4& partBase)
         own->setUniformScale(std::isfinite(s) && s > 0.0f ? s : 1.0f);
     }
     for (DrawListPart& part : view_->drawList.parts) part.matrix = partBase;
-=======
+}
+
 int64_t CharacterModelDraw::modelsMade() { return gDrawModelsMade.load(); }
 int64_t CharacterModelDraw::rangesMade() { return gDrawRangesMade.load(); }
 int64_t CharacterModelDraw::posesUploaded() { return gDrawPosesUploaded.load(); }
@@ -509,7 +509,6 @@ size_t CharacterModelDraw::rangeCount() const {
     size_t n = 0;
     for (const auto& mesh : meshes_) n += mesh->drawRanges().size();
     return n;
->>>>>>> h100c
 }
 
 bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shared_ptr<ql3dContext>& device,
