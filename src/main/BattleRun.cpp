@@ -327,9 +327,13 @@ private:
         modelsSeen_ = 0;
         modelPixels_ = 0;
         for (const auto& place : places) {
-            const ql::Vector3 clip = projection.transformPoint({place[0], place[1], place[2]});
-            const int x = static_cast<int>((clip.x + 1.0f) * 0.5f * kWidth);
-            const int y = static_cast<int>((1.0f - clip.y) * 0.5f * kHeight);
+            // The battle camera's perspective: the screen point after the division by w (none behind the eye).
+            const ql::Vector4 clip = projection.transformVector4Copy({place[0], place[1], place[2], 1.0f});
+            if (!(clip.w > 1e-6f)) {
+                continue;
+            }
+            const int x = static_cast<int>((clip.x / clip.w + 1.0f) * 0.5f * kWidth);
+            const int y = static_cast<int>((1.0f - clip.y / clip.w) * 0.5f * kHeight);
             if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
                 continue; // off the screen
             }
