@@ -422,6 +422,17 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             return 2;
         }
     }
+    // The location chosen for debugging: the arena's tiles and clear colour come from it as the manager
+    // starts.
+    ql::ClientBattleManager::debugLocationRow = nullptr;
+    if (!view.location.empty()) {
+        ql::ClientBattleManager::debugLocationRow =
+            dynamic_cast<const ql::Table47Data*>(ql::DataTables::findInTable(ql::String(view.location.c_str()), 47, nullptr));
+        if (ql::ClientBattleManager::debugLocationRow == nullptr) {
+            std::fprintf(stderr, "client: no location row named %s\n", view.location.c_str());
+            return 2;
+        }
+    }
     setup.placementScheme = view.placementScheme;
     setup.battleOptions = view.battleOptions;
     if (!battleMode->createLocalBattle(options, setup)) {
@@ -688,6 +699,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         if (!announcedReady && battleMode->isReady()) {
             announcedReady = true;
             std::printf("battle: mode ready after %lld frames, the battle manager started\n", frame + 1);
+            if (const ql::ClientBattleManager* started = battleMode->controller.get(); started != nullptr) {
+                const bool chosen = started->locationRow != nullptr &&
+                                    started->locationRow == ql::ClientBattleManager::debugLocationRow;
+                std::printf("location: the arena drawn from location row %s%s, clear colour %08x\n",
+                            started->locationRow != nullptr ? started->locationRow->getName().c_str() : "(none)",
+                            chosen ? " (chosen for debugging)" : "",
+                            ql::ClientBattleManager::arenaClearColour(started->locationRow));
+            }
             if (battleMode->loadBatch != nullptr) {
                 std::printf("battle files: %d queued, %d failed. %d of the rows every battle plays by name found, "
                             "adding %d file(s)\n",
