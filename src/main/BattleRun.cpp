@@ -328,9 +328,13 @@ private:
         modelsSeen_ = 0;
         modelPixels_ = 0;
         for (const auto& place : places) {
-            const ql::Vector3 clip = projection.transformPoint({place[0], place[1], place[2]});
-            const int x = static_cast<int>((clip.x + 1.0f) * 0.5f * kWidth);
-            const int y = static_cast<int>((1.0f - clip.y) * 0.5f * kHeight);
+            // The battle camera's perspective: the screen point after the division by w (none behind the eye).
+            const ql::Vector4 clip = projection.transformVector4Copy({place[0], place[1], place[2], 1.0f});
+            if (!(clip.w > 1e-6f)) {
+                continue;
+            }
+            const int x = static_cast<int>((clip.x / clip.w + 1.0f) * 0.5f * kWidth);
+            const int y = static_cast<int>((1.0f - clip.y / clip.w) * 0.5f * kHeight);
             if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
                 continue; // off the screen
             }
@@ -416,6 +420,17 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         setup.chosenSkin = ql::DataTables::findInTable(ql::String(view.skin.c_str()), 29, nullptr);
         if (setup.chosenSkin == nullptr) {
             std::fprintf(stderr, "client: no skin row named %s\n", view.skin.c_str());
+            return 2;
+        }
+    }
+    // The location chosen for debugging: the arena's tiles and clear colour come from it as the manager
+    // starts.
+    ql::ClientBattleManager::debugLocationRow = nullptr;
+    if (!view.location.empty()) {
+        ql::ClientBattleManager::debugLocationRow =
+            dynamic_cast<const ql::Table47Data*>(ql::DataTables::findInTable(ql::String(view.location.c_str()), 47, nullptr));
+        if (ql::ClientBattleManager::debugLocationRow == nullptr) {
+            std::fprintf(stderr, "client: no location row named %s\n", view.location.c_str());
             return 2;
         }
     }
@@ -685,6 +700,14 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         if (!announcedReady && battleMode->isReady()) {
             announcedReady = true;
             std::printf("battle: mode ready after %lld frames, the battle manager started\n", frame + 1);
+            if (const ql::ClientBattleManager* started = battleMode->controller.get(); started != nullptr) {
+                const bool chosen = started->locationRow != nullptr &&
+                                    started->locationRow == ql::ClientBattleManager::debugLocationRow;
+                std::printf("location: the arena drawn from location row %s%s, clear colour %08x\n",
+                            started->locationRow != nullptr ? started->locationRow->getName().c_str() : "(none)",
+                            chosen ? " (chosen for debugging)" : "",
+                            ql::ClientBattleManager::arenaClearColour(started->locationRow));
+            }
             if (battleMode->loadBatch != nullptr) {
                 std::printf("battle files: %d queued, %d failed. %d of the rows every battle plays by name found, "
                             "adding %d file(s)\n",

@@ -33,6 +33,9 @@ struct BattleViewOptions {
     bool emotesMuted = false;
     // The skin the device's own player chose for its character (`--skin NAME`, a table-29 row; empty: none).
     std::string skin;
+    // The arena's location drawn instead of the battle's own (`--location NAME`, a table-47 row; the
+    // manager's debugLocationRow; empty: the battle's own).
+    std::string location;
     // How the own player's aimed ground attacks are placed (`--placement-scheme N`,
     // BattlePlayerEntry::placementScheme; 0: by their flight).
     int32_t placementScheme = 0;

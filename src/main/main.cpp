@@ -245,6 +245,8 @@ void printUsage() {
                 "                  --no-hints turns the game mode's hint texts off (none is laid out in advance);\n"
                 "                  --stay-for-result runs the view on after the outcome until the result popup shows;\n"
                 "                  --skin NAME the skin (a row of table 29) the own player chose for its character\n"
+                "                  --location NAME the arena's location (a row of table 47) drawn instead of the\n"
+                "                  battle's own, for debugging;\n"
                 "                  --placement-scheme N how the own player's aimed ground attacks are placed: 0 by\n"
                 "                  their flight, 2 stopped before the first wall on the way;\n"
                 "                  --battle-option N a presentation option of the battle (17: the event's skin)\n"
@@ -1008,6 +1010,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             battleView.skin = argv[++i];
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--location")) {
+            // with --scenario battle: the arena's location (a table-47 row name) drawn instead of the battle's
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "client: --location needs a location row name\n");
+                return 2;
+            }
+            battleView.location = argv[++i];
             continue;
         }
         if (!std::strcmp(argv[i], "--placement-scheme")) {

@@ -127,6 +127,7 @@ void BattleSceneView::reset() {
     frameTasksLate = 0;
     effectLayerFrames = 0;
     setCameraMatrices(Matrix4{}, Matrix4{});
+    cameraEye = cameraTarget = Vector3{};
 }
 
 bool BattleSceneView::frameTaskDone() const { return frameTask_ == nullptr || frameTask_->isDone(); }

@@ -87,10 +87,14 @@ public:
     int32_t frameTasksRun = 0;
     int32_t frameTasksLate = 0;
 
+    // Where the battle camera stands and the point it looks at (render-world units), given with its
+    // matrices every frame; zero until then.
+    Vector3 cameraEye, cameraTarget;
+
     // Puts the view to its neutral state: a frame task still running waited for, the battle's hooks let go
     // (frame task, overlay pass, the world's effect host: the world may outlive the view), the counters 0
-    // and both camera matrices identity. The constructor starts from it; the destructor and the battle's
-    // root, as it lets go of the view, call it.
+    // and both camera matrices identity (the eye and target zero). The constructor starts from it; the
+    // destructor and the battle's root, as it lets go of the view, call it.
     void reset();
 
 private:

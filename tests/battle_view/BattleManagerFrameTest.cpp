@@ -595,5 +595,57 @@ TEST(WatchDirectorHistoryTest, TheHistoryStartsAboveThePlayersFirstMainCharacter
     }
 }
 
+// A falling own character aims no more: in a frame while it falls its auto-aim ring, target and marks are
+// cleared and no new target is chosen (also in a held frame, dt 0); standing beside an enemy it aims at it.
+TEST_F(BattleManagerFrameTest, AFallingOwnCharacterClearsTheAutoAimDisplay) {
+    ClientCharacterObject* own = state->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(state->currentSet, nullptr);
+    const ClientCharacterObject* enemy = nullptr;
+    for (const auto& object : state->currentSet->objects) {
+        const auto* c = dynamic_cast<const ClientCharacterObject*>(object.get());
+        if (c != nullptr && c->team != own->team && c->isAlive() && c->rowKind() == 0) enemy = c;
+    }
+    ASSERT_NE(enemy, nullptr);
+    struct Case {
+        bool dying;
+        float dt;
+    };
+    for (const Case c : {Case{false, 0.016f}, Case{true, 0.0f}, Case{true, 0.016f}}) {
+        SCOPED_TRACE(c.dying);
+        own->dying = c.dying;
+        own->x = enemy->x - 300;
+        own->y = enemy->y;
+        manager->updateAutoAimMarks(true, own->x, own->y, enemy->x, enemy->y, 0.1f);
+        ASSERT_FALSE(manager->autoAimMarks.empty());
+        manager->update(c.dt, c.dt);
+        EXPECT_EQ(manager->autoAimTargetId != 0, !c.dying);
+        if (c.dying) {
+            EXPECT_TRUE(manager->autoAimMarks.empty());
+            EXPECT_FLOAT_EQ(manager->autoAimMarkClock, 0.0f);
+            EXPECT_LE(manager->autoAimRingAlpha, 0.0f);
+        }
+    }
+    own->dying = false;
+}
+
+// The HUD's byte of the own character's special state is taken once a frame (0 without the character),
+// and the battle screen's attack and super sticks show it from the next frame on.
+TEST_F(BattleManagerFrameTest, TheHudByteOfTheSpecialStateDrivesTheSticksFlag) {
+    ClientCharacterObject* own = state->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(manager->battleScreen, nullptr);
+    ASSERT_NE(manager->battleScreen->attackStickBase, nullptr);
+    for (const bool special : {true, false, true}) {
+        SCOPED_TRACE(special);
+        own->specialMove = special;
+        manager->update(0.016f, 0.016f);
+        EXPECT_EQ(manager->hudSpecialState, special ? 1 : 0);
+        manager->update(0.016f, 0.016f);
+        EXPECT_EQ((manager->battleScreen->attackStickBase->getFlags() & RenderFlag::kFlag16) != 0, special);
+    }
+    own->specialMove = false;
+}
+
 } // namespace
 } // namespace ql::test

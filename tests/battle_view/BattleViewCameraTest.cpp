@@ -10,7 +10,10 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "render/ScreenMetrics.h"
+#include "ui/Stage.h"
+#include "views3d/BattleSceneView.h"
 #include "ui/TouchDispatcher.h"
 
 namespace ql::test {
@@ -119,6 +122,71 @@ TEST_F(BattleViewMatricesTest, TheMirroredSideSeesTheMapFromTheOtherEnd) {
     EXPECT_NEAR(sx, 512.0f, 1.0f);
     EXPECT_NEAR(sy, 288.0f, 1.0f);
     EXPECT_LT(nearY, sy - 10.0f);
+}
+
+// The 3-D scene draws with the battle camera (heights, toward -z in the render world, turned up), and the
+// arena's layer shows the logic plane as the camera does: on either side, at any zoom and through a shake,
+// a point of the floor lies where the camera puts it and the picture moves with the camera.
+TEST_F(BattleViewMatricesTest, TheSceneDrawsWithTheCameraAndTheArenaLayerFollowsIt) {
+    const ScreenSizeScope screen(1024, 576);
+    manager->safeInsets[0] = manager->safeInsets[2] = 0.0f;
+    manager->controls.layout.screenWidth = 1024.0f;
+    manager->controls.layout.screenHeight = 576.0f;
+    Stage stage;
+    manager->showViewIn(stage.root());
+    ASSERT_NE(manager->view, nullptr);
+    ASSERT_NE(manager->view->sceneView, nullptr);
+    const BattleSceneView& scene = *manager->view->sceneView;
+    struct Case {
+        bool mirrored;
+        float zoom;
+        float shakeX;
+    };
+    float lastSpan = 0.0f;
+    for (const Case k : {Case{false, 0.6f, 0.0f}, Case{false, 0.9f, 0.0f}, Case{false, 1.2f, 3.0f},
+                         Case{true, 0.9f, 0.0f}, Case{true, 1.2f, -2.0f}}) {
+        manager->mirroredView = k.mirrored;
+        manager->viewScale = k.zoom;
+        manager->view->tileMapView.shakeOffset[0] = k.shakeX;
+        manager->view->update(manager->viewFrame());
+        manager->updateViewMatrices();
+        const ClientBattleManager::ViewCamera& c = manager->viewCamera;
+        ASSERT_TRUE(c.valid);
+        const Matrix4 sceneView = BattleViewLayers::battleSceneView(c.view);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_FLOAT_EQ(scene.getProjection().m[i], c.projection.m[i]);
+            EXPECT_FLOAT_EQ(scene.getViewMatrix().m[i], sceneView.m[i]);
+        }
+        EXPECT_FLOAT_EQ(scene.cameraEye.z, c.eye.z);
+        EXPECT_FLOAT_EQ(scene.cameraTarget.y, c.target.y);
+        // A render point 100 up (its z -100) is the camera's point 100 up.
+        const Vector4 up = (c.projection * sceneView).transformVector4Copy({c.target.x, c.target.y, -100.0f, 1.0f});
+        const Vector4 cameraUp = c.viewProjection.transformVector4Copy({c.target.x, c.target.y, 100.0f, 1.0f});
+        EXPECT_NEAR(up.y / up.w, cameraUp.y / cameraUp.w, 1e-5f);
+        EXPECT_GT(cameraUp.y / cameraUp.w, 0.0f); // above the screen's centre, where the target lies
+        // Floor points around the target: the layer shows them where the camera does (to two pixels
+        // within two tiles of it: the perspective bends what the flat layer cannot), the target itself
+        // exactly.
+        const int32_t tx = static_cast<int32_t>(std::lround(c.target.x)), ty = static_cast<int32_t>(std::lround(-c.target.y));
+        for (const auto& d : {std::array<int32_t, 2>{0, 0}, {300, 0}, {0, 300}, {-600, -300}}) {
+            float lx = 0.0f, ly = 0.0f, px = 0.0f, py = 0.0f;
+            ASSERT_TRUE(manager->logicToScreenPoint(tx + d[0], ty + d[1], lx, ly));
+            manager->projectToScreen(tx + d[0], ty + d[1], 0, px, py);
+            const float tolerance = d[0] == 0 && d[1] == 0 ? 0.05f : 2.0f;
+            EXPECT_NEAR(lx, px, tolerance) << k.mirrored << " " << k.zoom << " " << d[0] << "," << d[1];
+            EXPECT_NEAR(ly, py, tolerance) << k.mirrored << " " << k.zoom << " " << d[0] << "," << d[1];
+        }
+        // The zoom moves the picture: a tile spans more of the screen the nearer the camera.
+        float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
+        manager->logicToScreenPoint(tx, ty, ax, ay);
+        manager->logicToScreenPoint(tx + 300, ty, bx, by);
+        const float span = std::fabs(bx - ax);
+        if (!k.mirrored && lastSpan > 0.0f) {
+            EXPECT_GT(span, lastSpan * 1.05f) << k.zoom;
+        }
+        lastSpan = k.mirrored ? lastSpan : span;
+    }
+    manager->view->tileMapView.shakeOffset[0] = 0.0f;
 }
 
 TEST_F(BattleViewMatricesTest, APointBehindTheEyeLandsOnTheBorderNeverInside) {

@@ -140,6 +140,9 @@ TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick)
     EXPECT_GT(manager.view->tileMapView.getStripCount(), 1); // the floor and the arena's other tiles
     Stage stage;
     manager.showViewIn(stage.root());
+    // The battle camera closed in to its nearest zoom, so that a tile spans many of the small image's pixels.
+    manager.viewScale = manager.viewScaleTarget = 2.0f;
+    manager.updateViewMatrices();
 
     // Not aiming: the arena's tiles fill the screen around the focus; no indicator.
     const RgbaImage plain = draw(stage);
@@ -173,9 +176,12 @@ TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick)
     const RgbaImage aimed = draw(stage);
     float tx = 0.0f, ty = 0.0f;
     toScreen(*manager.view, own->x + 225, own->y, tx, ty);
-    // Beside the path, inside the sector: the aim's blue; the same point without the aim is not blue.
-    EXPECT_TRUE(blueish(pixel(aimed, tx, ty + 5.0f))) << pixel(aimed, tx, ty + 5.0f)[2];
-    EXPECT_FALSE(blueish(pixel(plain, tx, ty + 5.0f)));
+    // Beside the path (60 units south of it), inside the sector: the aim's blue; the same point without the
+    // aim is not blue.
+    float bx = 0.0f, by = 0.0f;
+    toScreen(*manager.view, own->x + 225, own->y + 60, bx, by);
+    EXPECT_TRUE(blueish(pixel(aimed, bx, by))) << pixel(aimed, bx, by)[2];
+    EXPECT_FALSE(blueish(pixel(plain, bx, by)));
     // On the path: its white.
     const auto path = pixel(aimed, tx, ty);
     EXPECT_GT(path[0], 200);

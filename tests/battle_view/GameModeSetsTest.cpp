@@ -358,10 +358,12 @@ TEST_F(LocalBattleStartTest, ThePlayerOfTheSecondTeamSeesTheBattleTurnedRound) {
             ASSERT_TRUE(manager.logicToScreenPoint(p[0], p[1], sx, sy));
             ASSERT_TRUE(manager.logicToScreenPoint(p[0] + 300, p[1] + 300, ex, ey));
             // A tile east and south goes right and down, or seen from the far end left and up, by 48 x 36
-            // world-layer units at the zoom.
-            const float zoom = manager.view->worldLayer.getMatrix().a;
-            EXPECT_NEAR(ex - sx, (c.mirrored ? -48.0f : 48.0f) * zoom, 0.01f) << p[0] << "," << p[1];
-            EXPECT_NEAR(ey - sy, (c.mirrored ? -36.0f : 36.0f) * zoom, 0.01f) << p[0] << "," << p[1];
+            // world-layer units at the layer's scale across and down.
+            const Matrix2x3& layer = manager.view->worldLayer.getMatrix();
+            EXPECT_GT(layer.a, 0.0f);
+            EXPECT_GT(layer.d, 0.0f);
+            EXPECT_NEAR(ex - sx, (c.mirrored ? -48.0f : 48.0f) * layer.a, 0.01f) << p[0] << "," << p[1];
+            EXPECT_NEAR(ey - sy, (c.mirrored ? -36.0f : 36.0f) * layer.d, 0.01f) << p[0] << "," << p[1];
             int32_t x = -1, y = -1;
             ASSERT_TRUE(manager.screenPointToLogic(sx, sy, x, y));
             EXPECT_NEAR(x, p[0], 1) << p[0] << "," << p[1];

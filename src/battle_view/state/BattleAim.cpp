@@ -609,8 +609,12 @@ void screenToLogic(const Sprite& worldLayer, float screenX, float screenY, bool 
         lx = screenX; // a layer that cannot be inverted (zero scale): the point as it is
         ly = screenY;
     }
-    x = aimWhole(static_cast<double>(lx) * 300.0 / 48.0);
-    y = aimWhole(static_cast<double>(ly) * 300.0 / 36.0);
+    // A hundredth of a unit more before the whole unit is taken: the float rounding of the layer's camera
+    // (the battle camera's perspective brought onto the layer) never drops a point shown at a whole unit
+    // to the unit before it.
+    constexpr double kRounding = 0.01;
+    x = aimWhole(static_cast<double>(lx) * 300.0 / 48.0 + kRounding);
+    y = aimWhole(static_cast<double>(ly) * 300.0 / 36.0 + kRounding);
     if (mirrored) {
         x = aimWhole(static_cast<double>(mapWidth) - x);
         y = aimWhole(static_cast<double>(mapHeight) - y);

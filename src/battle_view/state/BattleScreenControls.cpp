@@ -216,10 +216,10 @@ void BattleScreen::updateControls(float dt) {
         }
         updateEmoteControls(own ? state : nullptr);
     }
-    // Outside editing the attack and super sticks take render flag 16 while the own character's state
-    // flag is on.
+    // Outside editing the attack and super sticks take render flag 16 while the HUD's byte of the own
+    // character's special state is on.
     if (!editing) {
-        const bool flagged = own && state->getLocalCharacter()->isSpecialState();
+        const bool flagged = own && manager_.hudSpecialState != 0;
         for (Sprite* part : {attackStickBase.get(), attackStickKnob.get(), superStickBase.get(), superStickKnob.get()}) {
             if (part != nullptr) {
                 part->setRenderFlag16(flagged);

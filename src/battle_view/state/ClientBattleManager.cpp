@@ -710,6 +710,10 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
         if (character != nullptr) {
             lossPulseArmed = true;
+            // A falling own character aims no more: its auto-aim ring, target and marks go.
+            if (character->dying) {
+                clearAutoAim();
+            }
             // A changed speed sends the walk anew at once: its target and pace are the old speed's.
             if (character->speedBonus != lastSpeedBonus) {
                 lastSpeedBonus = character->speedBonus;
@@ -748,7 +752,11 @@ void ClientBattleManager::update(float dt, float dt2) {
     if (battleScreen != nullptr) {
         battleScreen->update(edt);
     }
-    updateAutoAimTarget(edt);
+    // A falling own character chooses no auto-aim target (its display was cleared above).
+    const ClientCharacterObject* aiming = s != nullptr ? s->getLocalCharacter() : nullptr;
+    if (aiming == nullptr || !aiming->dying) {
+        updateAutoAimTarget(edt);
+    }
     if (s != nullptr && (s->viewerKind == 0)) {
         controls.update(edt, controlsFrame()); // the hold time and the move resend run on the effective time
         syncControls();
@@ -1486,6 +1494,8 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     // The ring fades on the presentation's time until the next target choice sets it again.
     autoAimRingAlpha -= effectiveDt;
     indicatorFade = std::min(indicatorFade + 4.0f * effectiveDt, 1.0f);
+    const ClientCharacterObject* own = s->getLocalCharacter();
+    hudSpecialState = own != nullptr && own->isSpecialState() ? 1 : 0;
     frameTimer -= dt;
     if (hideView || (battleScreen != nullptr && battleScreen->isEndDisplayActive())) {
         idleTime = 0.0f;

@@ -143,6 +143,11 @@ void ClientBattleManager::updateViewMatrices() {
     c.viewProjection = c.projection * c.view;
     c.inverseViewProjection = c.viewProjection;
     c.valid = c.inverseViewProjection.invert();
+    // The 3-D battle scene renders with this camera: the characters, shots and objects move with the
+    // follow, the zoom, the shake and the roll.
+    if (view != nullptr && c.valid) {
+        view->useBattleCamera(c.view, c.projection, c.eye, c.target);
+    }
 }
 
 void ClientBattleManager::projectToScreen(int32_t x, int32_t y, int32_t z, float& screenX, float& screenY) const {

@@ -177,6 +177,62 @@ Matrix4 BattleViewLayers::worldProjection(const Matrix2x3& camera, float w, floa
                              0, 0, 0, 1);
 }
 
+Matrix4 BattleViewLayers::battleSceneView(const Matrix4& cameraView) {
+    // Heights toward -z become heights up (+z); x and y stay, so the turn keeps the triangles' winding as
+    // the camera's projection sees it.
+    return cameraView * Matrix4::fromScale({1.0f, 1.0f, -1.0f});
+}
+
+bool BattleViewLayers::layerCameraFor(const Matrix4& viewProjection, const Vector3& target, float w, float h,
+                                      bool mirrored, float mapWidth, float mapHeight, Matrix2x3& camera) {
+    // A world-layer point as the battle camera shows it on the logic plane (render point (x, -y, 0)).
+    const auto screenOf = [&](float lx, float ly, float& sx, float& sy) {
+        const float x = (mirrored ? mapWidth - lx : lx) / kUnitsX;
+        const float y = (mirrored ? mapHeight - ly : ly) / kUnitsY;
+        const Vector4 v = viewProjection.transformVector4Copy({x, -y, 0.0f, 1.0f});
+        if (!(v.w > 1e-6f)) return false;
+        sx = (v.x / v.w + 1.0f) * 0.5f * w;
+        sy = (1.0f - v.y / v.w) * 0.5f * h;
+        return std::isfinite(sx) && std::isfinite(sy);
+    };
+    constexpr float kStep = 10.0f; // world-layer units
+    const float tx = target.x * kUnitsX, ty = -target.y * kUnitsY;
+    const float lx = mirrored ? mapWidth - tx : tx, ly = mirrored ? mapHeight - ty : ty;
+    float x0 = 0, y0 = 0, xa = 0, ya = 0, xd = 0, yd = 0;
+    if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(lx) || !std::isfinite(ly) || !screenOf(lx, ly, x0, y0) ||
+        !screenOf(lx + kStep, ly, xa, ya) || !screenOf(lx, ly + kStep, xd, yd)) {
+        return false;
+    }
+    Matrix2x3 m;
+    m.a = (xa - x0) / kStep;
+    m.b = (ya - y0) / kStep;
+    m.c = (xd - x0) / kStep;
+    m.d = (yd - y0) / kStep;
+    m.tx = x0 - m.a * lx - m.c * ly;
+    m.ty = y0 - m.b * lx - m.d * ly;
+    Matrix2x3 inverse;
+    if (!m.invert(inverse)) return false;
+    camera = m;
+    return true;
+}
+
+void BattleViewLayers::useBattleCamera(const Matrix4& view, const Matrix4& projection, const Vector3& eye,
+                                       const Vector3& target) {
+    battleCamera_ = true;
+    battleView_ = view;
+    battleProjection_ = projection;
+    battleLayerCamera_ = layerCameraFor(projection * view, target, screenWidth_, screenHeight_, mirrored_, mapWidth_,
+                                        mapHeight_, battleLayerMatrix_);
+    if (battleLayerCamera_) {
+        worldLayer.setMatrix(battleLayerMatrix_);
+    }
+    if (sceneView != nullptr) {
+        sceneView->setCameraMatrices(battleSceneView(view), projection);
+        sceneView->cameraEye = eye;
+        sceneView->cameraTarget = target;
+    }
+}
+
 void BattleViewLayers::setMap(const TileMap* map, const Table47Data* tileSetRow) {
     tileMapView.buildForBattle(map, tileSetRow, false);
     mapWidth_ = static_cast<float>(tileMapView.width()) * TileMapView::kTileWidth;
@@ -208,12 +264,21 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     camera.a = camera.d = s;
     camera.tx = f.screenWidth * 0.5f - fx * s;
     camera.ty = f.screenHeight * 0.5f - fy * s;
-    worldLayer.setMatrix(camera);
+    // Once the battle camera is given, the layer shows the plane as it does (its last frame's camera; the
+    // manager gives this frame's as its update ends).
+    const bool sameScreen = f.screenWidth == screenWidth_ && f.screenHeight == screenHeight_;
+    screenWidth_ = f.screenWidth;
+    screenHeight_ = f.screenHeight;
+    worldLayer.setMatrix(battleLayerCamera_ && sameScreen ? battleLayerMatrix_ : camera);
     if (sceneView != nullptr) {
         sceneView->setVisible(!f.hideView);
         sceneView->setClipRect({0.0f, 0.0f, f.screenWidth, f.screenHeight});
-        sceneView->setCameraMatrices(Matrix4{}, worldProjection(camera, f.screenWidth, f.screenHeight, mirrored,
-                                                                 mapWidth_ / kUnitsX, mapHeight_ / kUnitsY));
+        if (battleCamera_) {
+            sceneView->setCameraMatrices(battleSceneView(battleView_), battleProjection_);
+        } else {
+            sceneView->setCameraMatrices(Matrix4{}, worldProjection(camera, f.screenWidth, f.screenHeight, mirrored,
+                                                                     mapWidth_ / kUnitsX, mapHeight_ / kUnitsY));
+        }
     }
 
     // The movement stick's arrow at its anchor, moved by its offset in screen pixels (the world layer is

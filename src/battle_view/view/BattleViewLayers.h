@@ -183,9 +183,27 @@ public:
     // mapHeight - y) would be, map sizes in logic units, so the world turns round with the world layer.
     static Matrix4 worldProjection(const Matrix2x3& camera, float screenWidth, float screenHeight, bool mirrored = false,
                                    float mapWidth = 0.0f, float mapHeight = 0.0f);
-    // The projection the 3-D world was last shown with (the world layer's camera, mirrored as the last
-    // frame was).
+    // The battle camera the 3-D world is drawn with: the battle manager's view and projection (camera space
+    // in logic units, x across, y up the map, z up), its eye and the point it looks at, given every frame
+    // and handed to the world at once. The render world's heights run toward -z, so the world's view is the
+    // camera's view after heights are turned up (battleSceneView). Until a camera is given the world
+    // follows the world layer's camera (worldProjection).
+    void useBattleCamera(const Matrix4& view, const Matrix4& projection, const Vector3& eye, const Vector3& target);
+    bool hasBattleCamera() const { return battleCamera_; }
+    // The world layer's camera that shows the logic plane as the battle camera does around the point it
+    // looks at (its screen place and how a world-layer unit across and down moves on the screen there), so
+    // that the tiles, discs and indicators stay under the 3-D models as the camera follows, zooms, shakes
+    // and rolls. Screen sizes in the layer parent's units; mirrored, world-layer points count from the
+    // map's far edges (map sizes in world-layer units). False (camera untouched) when the point lies in
+    // the eye's plane or behind it.
+    static bool layerCameraFor(const Matrix4& viewProjection, const Vector3& target, float screenWidth,
+                               float screenHeight, bool mirrored, float mapWidth, float mapHeight, Matrix2x3& camera);
+    // The render world (logic x, -logic y, heights toward -z) into the battle camera's space.
+    static Matrix4 battleSceneView(const Matrix4& cameraView);
+    // The projection x view the 3-D world was last shown with: the battle camera's once given, else the
+    // world layer's camera, mirrored as the last frame was.
     Matrix4 shownProjection(float screenWidth, float screenHeight) const {
+        if (battleCamera_) return battleProjection_ * battleSceneView(battleView_);
         return worldProjection(worldLayer.getMatrix(), screenWidth, screenHeight, mirrored_, mapWidth_ / kUnitsX,
                                mapHeight_ / kUnitsY);
     }
@@ -241,6 +259,11 @@ public:
     std::unique_ptr<VisionMaskLayer> visionMask;
 
 private:
+    bool battleCamera_ = false;
+    Matrix4 battleView_, battleProjection_;
+    bool battleLayerCamera_ = false; // the world layer follows the battle camera (battleLayerMatrix_)
+    Matrix2x3 battleLayerMatrix_;
+    float screenWidth_ = 0.0f, screenHeight_ = 0.0f; // the last frame's
     float mapWidth_ = 0.0f;  // world-layer units
     bool mirrored_ = false;  // the last frame's side
     float mapHeight_ = 0.0f;
