@@ -1784,7 +1784,8 @@ table(23, [
     # range ring around the owner (GadgetTargeting 1) 900 units wide. GadgetEffect plays on the owner's
     # main character as a use is spent and while the gadget runs, GadgetEffectOther on its other
     # characters. The mage's overdrive (GadgetMode 2) makes its ordinary attacks fire the bolt
-    # (GadgetShot) while it runs; the duelist's lookout (GadgetMode 0) shows its team the whole map while
+    # (GadgetShot) while it runs, its attacks then taking 450 ms (GadgetAttackLength, which the voice
+    # after an own attack waits on); the duelist's lookout (GadgetMode 0) shows its team the whole map while
     # it runs.
     ("archer_gadget", {"Character": "archer", "Kind": "Kind021", "Keyword1": "Common", "GadgetType": "spark",
                       "GadgetEffect": "glow", "GadgetEffectOther": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
@@ -1795,7 +1796,7 @@ table(23, [
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
     ("mage_gadget", {"Character": "mage", "Kind": "Kind023", "Keyword1": "Common", "GadgetType": "overdrive",
-                      "GadgetMode": 2, "GadgetShot": "bolt", "GadgetEffect": "glow", "GadgetEffectOther": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
+                      "GadgetMode": 2, "GadgetAttackLength": 450, "GadgetShot": "bolt", "GadgetEffect": "glow", "GadgetEffectOther": "glow", "GadgetUses": 3, "GadgetFull": 100, "IconFile": "ui/battle.qc",
                       "IconExport": "battle_gadget_icon_spark", "GadgetTargeting": 1, "GadgetRadius": 900,
                       "TextKey": "TID_ENTRY_SPARK"}),
     # The warden's overdrive (GadgetMode 16) lets its ordinary attacks pass walls while it runs.

@@ -9,6 +9,8 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "battle/BattlePlayer.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table29Data.h"
@@ -140,6 +142,36 @@ TEST_F(BattleAttackSoundTest, TheAttackVoiceComesFromTheSkinOrTheCharacterAfterI
     ASSERT_NE(tower, nullptr);
     EXPECT_EQ(attackVoiceCue(tower, nullptr, nullptr).row, nullptr);
     EXPECT_EQ(attackVoiceCue(nullptr, nullptr, nullptr).row, nullptr);
+}
+
+// Online the battle's own gadget is not at hand: the local entry's gadget row gives the kind, mode and
+// attack length, the snapshots' record whether it runs; the mage's overdrive lengthens its attacks to
+// 450 ms. A player without a gadget row has none.
+TEST_F(BattleAttackSoundTest, OnlineTheGadgetComesFromTheLocalEntrysRow) {
+    BattleMode mode;
+    ASSERT_EQ(mode.deviceBattle(), nullptr);
+    EXPECT_FALSE(localPlayerGadget(mode).has_value()) << "no battle state";
+    mode.battleState = std::make_unique<ClientBattleState>();
+    ClientBattleState& state = *mode.battleState;
+    state.players.push_back(std::make_unique<BattlePlayerEntry>());
+    state.localPlayerIndex = 0;
+    BattlePlayerEntry& entry = *state.players[0];
+    EXPECT_FALSE(localPlayerGadget(mode).has_value()) << "no gadget row and no own character";
+    entry.gadgetRow = DataTables::findInTable(String("mage_gadget"), 23, nullptr);
+    ASSERT_NE(entry.gadgetRow, nullptr);
+    const auto* mage = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("mage"), 16, nullptr));
+    ASSERT_NE(mage, nullptr);
+    for (const bool running : {false, true}) {
+        entry.gadgetActive = running;
+        const std::optional<Gadget> gadget = localPlayerGadget(mode);
+        ASSERT_TRUE(gadget.has_value());
+        EXPECT_EQ(gadget->kind, 23);
+        EXPECT_EQ(gadget->modeValue, 2);
+        EXPECT_EQ(gadget->attackLength, 450);
+        EXPECT_EQ(gadget->active, running);
+        const int32_t own = attackVoiceDelayBase(mage->getTable20Row1().get(), nullptr);
+        EXPECT_EQ(attackVoiceDelayBase(mage->getTable20Row1().get(), &*gadget), running ? 450 : own);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table20Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
 
 namespace ql {
@@ -121,13 +122,38 @@ AttackSoundCue attackVoiceCue(const CharacterData* character, const Table29Data*
     return cue;
 }
 
-const Gadget* localPlayerGadget(const BattleMode& mode) {
-    const Battle* battle = mode.deviceBattle();
-    if (battle == nullptr || mode.battleState == nullptr) {
-        return nullptr;
+std::optional<Gadget> localPlayerGadget(const BattleMode& mode) {
+    const ClientBattleState* state = mode.battleState.get();
+    if (state == nullptr) {
+        return std::nullopt;
     }
-    const BattlePlayer* own = battle->getPlayer(mode.battleState->localPlayerIndex);
-    return own != nullptr ? own->gadget.get() : nullptr;
+    if (const Battle* battle = mode.deviceBattle()) {
+        const BattlePlayer* own = battle->getPlayer(state->localPlayerIndex);
+        if (own == nullptr || own->gadget == nullptr) {
+            return std::nullopt;
+        }
+        return *own->gadget;
+    }
+    // Online the snapshots carry only the gadget's running state: the rest comes from the gadget row of
+    // the local player's character, as a battle on the device gives it.
+    const BattlePlayerEntry* entry = state->player(state->localPlayerIndex);
+    const ClientCharacterObject* character = state->getLocalCharacter();
+    const auto* row = entry != nullptr ? dynamic_cast<const Table23Data*>(entry->gadgetRow) : nullptr;
+    if (row == nullptr && character != nullptr) {
+        row = findCharacterGadgetRow(character->getData());
+    }
+    if (row == nullptr) {
+        return std::nullopt;
+    }
+    Gadget gadget;
+    gadget.kind = gadgetKindOfType(row->getGadgetType().view());
+    if (gadget.kind == 0) {
+        return std::nullopt;
+    }
+    gadget.modeValue = row->getGadgetMode();
+    gadget.active = entry != nullptr && entry->gadgetActive;
+    gadget.attackLength = std::max(row->getGadgetAttackLength(), 0);
+    return gadget;
 }
 
 } // namespace ql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 
 namespace ql {
@@ -44,7 +46,8 @@ int32_t attackVoiceDelayBase(const Table20Data* attack, const Gadget* gadget);
 // base of its main attack. No character or no voice gives an empty cue.
 AttackSoundCue attackVoiceCue(const CharacterData* character, const Table29Data* skin, const Gadget* gadget);
 
-// The local player's gadget in a battle on the device (null in other battles or without one).
-const Gadget* localPlayerGadget(const BattleMode& mode);
+// The local player's gadget: in a battle on the device the battle's own; online one made from the gadget
+// row of the local character with the running state the snapshots give (none without a gadget row).
+std::optional<Gadget> localPlayerGadget(const BattleMode& mode);
 
 } // namespace ql

@@ -189,7 +189,7 @@ void giveLoadoutGadget(Loadout& loadout, const Table23Data* row, ObjectRowCache*
     PerkHolder& perk = loadout.perk;
     perk.gadgetKind = row != nullptr ? gadgetKindOfType(row->getGadgetType().view()) : 0;
     if (perk.gadgetKind == 0) {
-        perk.gadgetUses = perk.gadgetFullValue = perk.gadgetMode = perk.gadgetSubtype = 0;
+        perk.gadgetUses = perk.gadgetFullValue = perk.gadgetMode = perk.gadgetSubtype = perk.gadgetAttackLength = 0;
         perk.gadgetRow = nullptr;
         perk.gadgetData = nullptr;
         return;
@@ -199,6 +199,7 @@ void giveLoadoutGadget(Loadout& loadout, const Table23Data* row, ObjectRowCache*
     // One mode column says what the gadget does within its kind, read as the mode of a lookout and the
     // subtype of the kinds that change attacks.
     perk.gadgetMode = perk.gadgetSubtype = row->getGadgetMode();
+    perk.gadgetAttackLength = std::max(row->getGadgetAttackLength(), 0);
     const String& shot = row->getGadgetShot();
     const GameData* named = rows != nullptr && !shot.isEmpty() ? DataTables::findInTable(shot, 6, nullptr) : nullptr;
     perk.gadgetRow = named != nullptr ? rows->fromData(named) : nullptr;

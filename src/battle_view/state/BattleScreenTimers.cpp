@@ -7,6 +7,7 @@
 
 #include "app/SoundManager.h"
 #include "battle/GameModes.h"
+#include "battle/BattlePlayer.h"
 #include "battle_view/state/BattleAttackSound.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "data/rows/CharacterData.h"
@@ -246,7 +247,8 @@ bool BattleScreen::scheduleAttackVoice() {
     if (character == nullptr) {
         return false;
     }
-    const AttackSoundCue cue = attackVoiceCue(character, localPlayerSkin(mode, character), localPlayerGadget(mode));
+    const std::optional<Gadget> gadget = localPlayerGadget(mode);
+    const AttackSoundCue cue = attackVoiceCue(character, localPlayerSkin(mode, character), gadget ? &*gadget : nullptr);
     if (cue.row == nullptr || !SoundManager::instance().scheduleSound(cue.row, cue.minMs, cue.maxMs, false, -1, 0)) {
         return false;
     }

@@ -87,6 +87,7 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     Def::cell(kGadgetMode, CsvColumnType::Int).unchecked(),
     Def::cell(kGadgetShot, CsvColumnType::Text).unchecked(),
     Def::cell(kGadgetEffectOther, CsvColumnType::Text).unchecked(),
+    Def::cell(kGadgetAttackLength, CsvColumnType::Int).unchecked(),
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 

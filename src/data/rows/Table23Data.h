@@ -96,6 +96,8 @@ public:
     // 2 replaces their shot by the table-6 row GadgetShot, 14 sets their shots and spread, 15 lunges,
     // 16 lets them pass walls while GadgetValue is above 0.
     int32_t getGadgetMode() const { return sColumns.cellInt(*this, table23_texts::kGadgetMode); }
+    // How long the attacks the gadget changes take, ms (0: their own length).
+    int32_t getGadgetAttackLength() const { return sColumns.cellInt(*this, table23_texts::kGadgetAttackLength); }
     const String& getGadgetShot() const { return sColumns.cellText(*this, table23_texts::kGadgetShot); }
     // The effect row (table 7) the gadget plays on its owner's characters of a kind other than 0; those of
     // kind 0 play GadgetEffect.
