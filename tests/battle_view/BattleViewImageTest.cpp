@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -144,13 +145,20 @@ TEST_F(BattleViewImageTest, ADeviceBattleShowsItsArenaAndTheAimOfTheAttackStick)
     manager.viewScale = manager.viewScaleTarget = 2.0f;
     manager.updateViewMatrices();
 
-    // Not aiming: the arena's tiles fill the screen around the focus; no indicator.
+    // Not aiming: the arena's tiles fill the screen around the focus, in the floor's colour under the tile
+    // layer's colour transform; no indicator.
     const RgbaImage plain = draw(stage);
+    const ColorTransform& layer = manager.view->tileMapView.getColorTransform();
+    const auto shownAs = [](int base, uint8_t multiply, uint8_t add) { return std::min(255, base * multiply / 255 + add); };
+    const int floorColour[3] = {shownAs(41, layer.multiplyRed, layer.addRed), shownAs(92, layer.multiplyGreen, layer.addGreen),
+                                shownAs(41, layer.multiplyBlue, layer.addBlue)};
     int floor = 0;
     for (uint32_t y = 0; y < kHeight; ++y) {
         for (uint32_t x = 0; x < kWidth; ++x) {
             const auto c = pixel(plain, static_cast<float>(x), static_cast<float>(y));
-            floor += c[0] == 41 && c[1] == 92 && c[2] == 41 ? 1 : 0;
+            bool near = true;
+            for (int i = 0; i < 3; ++i) near = near && std::abs(static_cast<int>(c[i]) - floorColour[i]) <= 2;
+            floor += near ? 1 : 0;
         }
     }
     EXPECT_GT(floor, static_cast<int>(kWidth * kHeight / 8));

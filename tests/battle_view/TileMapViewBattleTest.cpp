@@ -30,6 +30,28 @@ TEST(TileMapViewBattleTest, LayerColourEasesTowardItsState) {
         EXPECT_NEAR(view.layerMultiply[0], c.after, 1e-3f);
         EXPECT_FLOAT_EQ(view.easeFrames, c.easeFrames);
         EXPECT_EQ(view.layerColour[3], static_cast<uint8_t>(c.after));
+        // The layer draws with it: the tiles and cell visuals under the view take the same transform.
+        const ColorTransform& drawn = view.getColorTransform();
+        EXPECT_EQ(drawn.multiplyRed, view.layerColour[3]);
+        EXPECT_EQ(drawn.multiplyBlue, view.layerColour[5]);
+        EXPECT_EQ(drawn.addRed, view.layerColour[0]);
+    }
+}
+
+TEST(TileMapViewBattleTest, ATallScreenIsMeasuredInPointsBetweenItsInsets) {
+    struct Case {
+        const char* what;
+        float height, top, bottom, scale;
+        bool tall;
+    } cases[] = {
+        {"800 points", 800.0f, 0.0f, 0.0f, 1.0f, true},
+        {"exactly 700 is not tall", 700.0f, 0.0f, 0.0f, 1.0f, false},
+        {"1400 pixels at twice the density: 700 points", 1400.0f, 0.0f, 0.0f, 2.0f, false},
+        {"the insets take their share", 800.0f, 60.0f, 50.0f, 1.0f, false},
+        {"a zero scale counts as a tenth", 100.0f, 0.0f, 0.0f, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TileMapView::isTallScreen(c.height, c.top, c.bottom, c.scale), c.tall) << c.what;
     }
 }
 

@@ -870,7 +870,9 @@ void ClientBattleManager::update(float dt, float dt2) {
             sight.wholeMap = introTimeLeft() > 0.0f || anyModeEndStateShown();
             sight.mirrored = mirroredView;
             sight.rows = mode_.decodeRows();
-            view->tileMapView.tallScreen = controls.layout.screenHeight > 700.0f;
+            view->tileMapView.tallScreen =
+                TileMapView::isTallScreen(controls.layout.screenHeight, controls.layout.insets[2], controls.layout.insets[3],
+                                          controls.layout.contentScale);
             view->tileMapView.refreshOverlayTiles(sight, edt);
             if (visualRegistry != nullptr) {
                 // What stands outside the view window is not drawn (all is while the whole map shows).

@@ -504,6 +504,12 @@ public:
     int32_t windowDown(bool mirrored) const;
     IntPoint viewerPoint{0, 0};
     int32_t viewerTeam = -1;
+    // A tall screen shows more than 700 points between its top and bottom safe-area insets (a content scale
+    // of 0 counts as 0.1).
+    static bool isTallScreen(float heightPixels, float insetTop, float insetBottom, float contentScale) {
+        const float scale = contentScale != 0.0f ? contentScale : 0.1f;
+        return (heightPixels - insetTop - insetBottom) / scale > 700.0f;
+    }
     bool tallScreen = false;
     bool highlightOwn = false;          // the running highlight is the viewer's team's
     int32_t highlightsStarted = 0;      // highlights a player's table-29 modifier started

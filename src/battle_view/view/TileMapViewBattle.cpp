@@ -113,6 +113,14 @@ void TileMapView::updateBattleTiles(bool playing, bool darkened, int32_t tick, f
                    tileViewByte(layerMultiply[0]),
                    tileViewByte(layerMultiply[1]),
                    tileViewByte(layerMultiply[2])};
+    // The layer's colour transform takes them: the tiles and the cell visuals under it draw with it.
+    ColorTransform& colour = colorTransform();
+    colour.addRed = layerColour[0];
+    colour.addGreen = layerColour[1];
+    colour.addBlue = layerColour[2];
+    colour.multiplyRed = layerColour[3];
+    colour.multiplyGreen = layerColour[4];
+    colour.multiplyBlue = layerColour[5];
 }
 
 void TileMapView::restartCyclingVisual(TileMapVisual& visual, int32_t phase) {
