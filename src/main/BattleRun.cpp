@@ -1158,6 +1158,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     static_cast<long long>(models.secondModelsDrawn()));
         std::printf("carried models: drawn %lld times (frames times models)\n",
                     static_cast<long long>(models.carriedModelsDrawn()));
+        std::printf("object models: drawn %lld times (frames times models), %d in the world now\n",
+                    static_cast<long long>(models.objectModelsDrawn()), models.objectModels());
         std::printf("texture variants: %lld character models drawn in their appearance's texture variant, %lld "
                     "meshes in its texture\n",
                     static_cast<long long>(ql::CharacterModel::textureVariantModelsMade()),

@@ -15,7 +15,9 @@
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/model/ModelAssembly.h"
+#include "battle_view/view/BattleScene.h"
 #include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/ObjectVisuals.h"
 #include "core/Task.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -758,6 +760,63 @@ TEST_F(CharacterModelDrawTest, TheCarriedModelCoversThePixelsWhereItsNodeStands)
         covered = 0;
         for (uint32_t y = 38; y < 48; ++y) covered += litIn(hidden.second, 32, y) ? 1 : 0;
         EXPECT_EQ(covered, 0);
+    }
+    device->shutdown();
+}
+
+// On Mesa: an arena object's model (the column of models/character.qlm, one model unit a tile), a view of its node's model file placed from the
+// node, covers the pixels where the node stands, in the world where the carried models stand; with the
+// node hidden it covers none.
+TEST_F(CharacterModelDrawTest, AnObjectModelCoversThePixelsWhereItsNodeStands) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 64;
+    WorkerPool pool(1, "object-draw-image");
+    {
+        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+        CharacterModelSet materials;
+        BattleSceneNode node;
+        node.model = String("models/character.qlm"); // a node may name its model's file itself
+        node.x = 600.0f;
+        node.y = 900.0f;
+        std::unique_ptr<AnimatedModelView> view = GameObjectType3Visual::makeModelView(node);
+        ASSERT_NE(view, nullptr);
+        GameObjectType3Visual::placeModelView(*view, node);
+        ASSERT_TRUE(view->attachToWorld(world));
+        ASSERT_NE(view->skin(), nullptr);
+        ASSERT_TRUE(view->draw->prepare(*view->skin(), device, &drawTestMaterials, &materials));
+        Matrix2x3 camera;
+        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
+        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
+        camera.a = camera.d = 0.5f;
+        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+        const auto drawFrame = [&] {
+            return drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+                encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+                return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+            });
+        };
+        const auto litAround = [&](const RgbaImage& image, uint32_t cx, uint32_t cy, uint32_t r) {
+            int lit = 0;
+            for (uint32_t y = cy - r; y <= cy + r; ++y) {
+                for (uint32_t x = cx - r; x <= cx + r; ++x) {
+                    const size_t at = (static_cast<size_t>(y) * kSide + x) * 4;
+                    lit += (image.pixels[at] | image.pixels[at + 1] | image.pixels[at + 2]) != 0 ? 1 : 0;
+                }
+            }
+            return lit;
+        };
+        const auto shown = drawFrame();
+        EXPECT_EQ(shown.first, 1u);
+        EXPECT_GE(litAround(shown.second, 32, 40, 3), 20) << "the model stands at its node";
+        EXPECT_EQ(litAround(shown.second, 6, 6, 4), 0);
+        EXPECT_EQ(litAround(shown.second, 57, 57, 4), 0);
+        // Hidden with its node: nothing drawn.
+        node.visible = false;
+        GameObjectType3Visual::placeModelView(*view, node);
+        view->draw->setShown(!view->nodeHidden);
+        const auto hidden = drawFrame();
+        EXPECT_EQ(litAround(hidden.second, 32, 40, 3), 0);
     }
     device->shutdown();
 }

@@ -18,7 +18,10 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/model/AnimatedModelView.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/view/BattleScene.h"
+#include "scene3d/ModelHolder.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "data/CsvRow.h"
 #include "data/CsvTable.h"
@@ -1053,6 +1056,96 @@ TEST_F(ObjectModelsTest, ADoorOpensAndClosesItsModelAndMovesItBetweenLayers) {
     EXPECT_EQ(models.nodeCount(), 0) << "the release takes both models out of the scene";
     EXPECT_EQ(visual.model, nullptr);
     EXPECT_EQ(visual.lastState, -1);
+}
+
+// The same with the model files' loader: the objects' models are drawn.
+class ObjectModelFilesTest : public SampleModelDataTest {
+protected:
+    static void SetUpTestSuite() {
+        // Model files an earlier suite asked for without the loader are asked again.
+        ResourceRegistry::instance().shutdown();
+        SampleModelDataTest::SetUpTestSuite();
+    }
+    static const GameData* row(const char* name) {
+        DataTable* t = DataTables::getTable(18);
+        return t != nullptr ? t->findByNameSilent(String(name)) : nullptr;
+    }
+    VisualScene scene{10, 8};
+    BattleEffectList effects;
+    BattleScene models;
+};
+
+// The door's model file (models/prop.qlm) is drawn as a view of its own, skinned from the file's parts:
+// each update it stands where its node stands (logic x, -y, the node's height toward -z), turned by the
+// node's angle at the node's scale of model units, hidden with the node, its skin made again without the
+// parts the node hides. The second model ("crate") names no file: it has a node and nothing to draw.
+TEST_F(ObjectModelFilesTest, AnObjectsModelFileIsDrawnWhereItsNodeStands) {
+    const GameData* door = row("Mirror");
+    ASSERT_NE(door, nullptr);
+    const ObjectRow doorRow = objectRowFromData(*door);
+    ClientGameObjectType3 item(door);
+    item.objectRow = &doorRow;
+    item.setPosition(600, 900, 0);
+    item.visibility = 10;
+    GameObjectType3Visual visual(item, &scene, &effects, &models);
+    ASSERT_NE(visual.model, nullptr);
+    ASSERT_NE(visual.secondModel, nullptr);
+    ASSERT_NE(visual.modelView, nullptr);
+    EXPECT_EQ(visual.secondModelView, nullptr);
+    AnimatedModelView& view = *visual.modelView;
+    ASSERT_NE(view.skin(), nullptr);
+    const size_t pieces = view.skin()->pieces.size();
+    ASSERT_GT(pieces, 0u);
+    ASSERT_FALSE(visual.model->items.empty());
+
+    const struct {
+        int32_t x, y, z;
+        float angle, scale;
+        bool visible;
+    } cases[] = {{600, 900, 0, 0.0f, 1.0f, true}, {1500, 1200, 10, 90.0f, 2.0f, true}, {300, 600, 0, -45.0f, 0.5f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        item.setPosition(c.x, c.y, c.z);
+        visual.model->angle = c.angle;
+        visual.model->scale = c.scale;
+        visual.model->visible = c.visible;
+        visual.update(item, 0.016f);
+        const BattleSceneNode& node = *visual.model;
+        EXPECT_NEAR(view.node->position.x, node.x, 0.01f);
+        EXPECT_NEAR(view.node->position.y, -node.y, 0.01f);
+        EXPECT_NEAR(view.node->position.z, -node.z, 0.01f);
+        EXPECT_NEAR(view.node->position.x, static_cast<float>(c.x), 0.5f);
+        EXPECT_FLOAT_EQ(view.node->rotationZ, -c.angle);
+        EXPECT_FLOAT_EQ(view.node->scale.x, GameObjectType3Visual::kModelUnitScale * c.scale);
+        EXPECT_EQ(view.nodeHidden, !c.visible);
+    }
+
+    // A part the node hides leaves the skin; shown again, it comes back.
+    const String part = visual.model->items.front().name;
+    visual.model->setPartVisible(part, false);
+    visual.update(item, 0.016f);
+    ASSERT_NE(view.skin(), nullptr);
+    EXPECT_LT(view.skin()->pieces.size(), pieces);
+    visual.model->setPartVisible(part, true);
+    visual.update(item, 0.016f);
+    EXPECT_EQ(view.skin()->pieces.size(), pieces);
+
+    visual.release();
+    EXPECT_EQ(visual.modelView, nullptr);
+    EXPECT_EQ(models.nodeCount(), 0);
+}
+
+// A node whose model has no file, or a file that is not a model, gets no drawn side.
+TEST_F(ObjectModelFilesTest, ANodeWithoutAModelFileHasNothingToDraw) {
+    for (const char* name : {"", "no_such_model", "data/table18.csv"}) {
+        SCOPED_TRACE(name);
+        BattleSceneNode node;
+        node.model = String(name);
+        EXPECT_EQ(GameObjectType3Visual::makeModelView(node), nullptr);
+    }
+    BattleSceneNode prop;
+    prop.model = String("prop");
+    EXPECT_NE(GameObjectType3Visual::makeModelView(prop), nullptr);
 }
 
 TEST_F(ObjectModelsTest, ATurningGateFacesItsWayAndTurnsThroughItsStates) {

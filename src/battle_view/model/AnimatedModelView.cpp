@@ -21,6 +21,7 @@
 #include "models/AnimationLayer.h"
 #include "models/AnimationMixer.h"
 #include "models/ModelMaterial.h"
+#include "models/ModelResource.h"
 #include "models/Skeleton.h"
 #include "render/SnapshotTarget.h"
 #include "render/graph/JointPalette.h"
@@ -57,6 +58,21 @@ constexpr AnimatedViewDefault kAnimatedViewDefaults[] = {
     {19, 19, 1, 0, 2, 2},  {22, 22, 15, 0, 3, 3},
 };
 
+// The parts' base matrix for a part set-up (0, 2 or 3; any other leaves them).
+void applyPartSetup(AssembledModel& model, int partSetup) {
+    for (AssembledPart& part : model.parts) {
+        switch (partSetup) {
+        case 0: part.baseMatrix = Matrix4::fromUniformScale(300.0f); break;
+        case 2: part.baseMatrix = Matrix4::fromRows(34.4f, 0, 0, 0, 0, 0, 34.4f, 0, 0, -34.4f, 0, 0, 0, 0, 0, 1); break;
+        case 3: part.baseMatrix = Matrix4::fromRows(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1); break;
+        default: break;
+        }
+    }
+}
+
+// The clip texture scale of a model-file view: the smallest texture (no clip rows are bound to it).
+constexpr float kModelFileTextureScale = 0.0f;
+
 } // namespace
 
 namespace {
@@ -87,14 +103,7 @@ AnimatedModelView::AnimatedModelView(BattleEffectList* effectList, SceneNode* pa
     const bool large = appearanceRow != nullptr && appearanceRow->getName().startsWith(kSharpClipPrefix);
     clipTextureSize = clipTextureSide(textureScale, large);
     clipHolder_ = std::make_unique<ClipHolder>(clipTextureSize, clipTextureSize);
-    for (AssembledPart& part : pose_->model.parts) {
-        switch (partSetup) {
-        case 0: part.baseMatrix = Matrix4::fromUniformScale(300.0f); break;
-        case 2: part.baseMatrix = Matrix4::fromRows(34.4f, 0, 0, 0, 0, 0, 34.4f, 0, 0, -34.4f, 0, 0, 0, 0, 0, 1); break;
-        case 3: part.baseMatrix = Matrix4::fromRows(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1); break;
-        default: break;
-        }
-    }
+    applyPartSetup(pose_->model, partSetup);
     node = std::make_unique<SceneNode>();
     node->layer = 0;
     if (parentNode != nullptr) parentNode->addChild(node.get());
@@ -123,6 +132,15 @@ AnimatedModelView::AnimatedModelView(BattleEffectList* effectList, SceneNode* pa
         }
     }
     setUpMaterials(materialTemplate);
+}
+
+AnimatedModelView::AnimatedModelView(BattleEffectList* effectList, SceneNode* parentNode, const String& modelFile,
+                                     int partSetup)
+    : AnimatedModelView(effectList, parentNode, nullptr, nullptr, partSetup, String(), nullptr, kModelFileTextureScale,
+                        false) {
+    if (assembleModelText(modelFile, nullptr, nullptr, &pose_->model, String()) <= 0) return;
+    applyPartSetup(pose_->model, partSetup);
+    setUpMaterials(nullptr);
 }
 
 AnimatedModelView::~AnimatedModelView() {
@@ -562,6 +580,27 @@ int AnimatedModelView::finishAllModelViewPoses() {
 
 int AnimatedModelView::liveViews() {
     return static_cast<int>(animatedViewList().size());
+}
+
+bool AnimatedModelView::isLive(const AnimatedModelView* view) {
+    const auto& list = animatedViewList();
+    return view != nullptr && std::find(list.begin(), list.end(), view) != list.end();
+}
+
+bool AnimatedModelView::showPartsExcept(const std::function<bool(const String&)>& hidden) {
+    finishPose();
+    bool changed = false;
+    for (AssembledPart& part : pose_->model.parts) {
+        const bool named = hidden != nullptr && (hidden(part.name) || (part.group != nullptr && hidden(part.group->name)));
+        if (part.visible == !named) continue;
+        part.visible = !named;
+        changed = true;
+    }
+    if (changed && pose_->skinned) {
+        draw.reset(); // out of its world before the skin it draws is made again
+        buildSkin();
+    }
+    return changed;
 }
 
 AssembledModel& AnimatedModelView::posedModel(PoseState& state) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,10 @@ public:
     AnimatedModelView(BattleEffectList* effects, SceneNode* parentNode, const CharacterData* characterRow,
                       const Table29Data* appearanceRow, int partSetup, const String& materialSuffix,
                       const ModelMaterial* materialTemplate, float textureScale, bool bindDefaults);
+    // A view of a model file of its own (an arena object's model): every part of the file (or those its
+    // text lists), the default material set-up without an appearance row, no bound animations and the
+    // smallest clip texture. Nothing is assembled from a file that does not load (reported by the loader).
+    AnimatedModelView(BattleEffectList* effects, SceneNode* parentNode, const String& modelFile, int partSetup);
     ~AnimatedModelView() override;
     AnimatedModelView(const AnimatedModelView&) = delete;
     AnimatedModelView& operator=(const AnimatedModelView&) = delete;
@@ -116,6 +121,8 @@ public:
     int64_t poseRefreshes() const { return poseRefreshes_; }
     static int finishAllModelViewPoses();
     static int liveViews();
+    // Whether `view` is a view that has not gone (a set that only points at views checks before use).
+    static bool isLive(const AnimatedModelView* view);
 
     // The square clip texture's side for a texture scale: 512 x scale (2048 x scale for the large one),
     // even, at least 4, at most 512 (1024).
@@ -174,6 +181,10 @@ public:
     bool attachToWorld(const std::shared_ptr<WorldView>& world);
     // The drawn side takes the node's position, rotation and scale, its parts the first part's base matrix.
     void placeDraw();
+    // Shows the parts `hidden` does not name (asked with each part's name and its file group's name) and
+    // hides the others; when that changes what is shown, a built skin is made again from the shown parts
+    // and the drawn side is let go (the next attachToWorld makes it for the new skin). Whether it changed.
+    bool showPartsExcept(const std::function<bool(const String&)>& hidden);
     // The drawn side (null until attachToWorld); it leaves its world before anything else of the view goes.
     std::unique_ptr<CharacterModelDraw> draw;
 

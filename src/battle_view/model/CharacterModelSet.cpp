@@ -12,6 +12,7 @@
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/ObjectVisuals.h"
 #include "battle_view/view/VisualAnchor.h"
 #include "app/GameInstance.h"
 #include "core/Log.h"
@@ -78,6 +79,9 @@ void CharacterModelSet::releaseDraws() {
                 if (carried != nullptr) carried->draw.reset();
             }
         }
+    }
+    for (AnimatedModelView* view : objectViews_) {
+        if (AnimatedModelView::isLive(view)) view->draw.reset();
     }
     releaseMaterials();
     drawn_ = 0;
@@ -196,6 +200,17 @@ int32_t CharacterModelSet::prepareDraws(const std::shared_ptr<ql3dContext>& devi
             carried->draw->fitBounds(shownPartBounds(*carried->model()));
         }
     }
+    // The arena objects' models, drawn through the same path as a carried model.
+    for (AnimatedModelView* view : objectViews_) {
+        if (!AnimatedModelView::isLive(view) || view->draw == nullptr || !view->draw->attached()) continue;
+        view->finishPose();
+        if (view->skin() == nullptr) continue;
+        if (view->draw->prepare(*view->skin(), device, &modelSetMaterialFor, this) && device != nullptr &&
+            view->draw->view().node.isVisible()) {
+            ++objectDrawn_;
+        }
+        view->draw->fitBounds(shownPartBounds(*view->model()));
+    }
     drawn_ = drawn;
     mostDrawn_ = std::max(mostDrawn_, drawn);
     return drawn;
@@ -204,6 +219,25 @@ int32_t CharacterModelSet::prepareDraws(const std::shared_ptr<ql3dContext>& devi
 CharacterModel* CharacterModelSet::find(int32_t objectId) const {
     const auto at = models_.find(objectId);
     return at != models_.end() && CharacterModel::isLive(at->second) ? at->second : nullptr;
+}
+
+void CharacterModelSet::standObjectModels(const ClientBattleObject& object, const std::shared_ptr<WorldView>& world) {
+    auto* visual = dynamic_cast<GameObjectType3Visual*>(object.getVisual());
+    if (visual == nullptr) return;
+    // Shown while the object is placed and seen, and its node is; coloured as the object's main display object.
+    const bool shownNow = object.x != ClientBattleObject::kNotPlaced && object.visibility > 0;
+    for (AnimatedModelView* view : {visual->modelView.get(), visual->secondModelView.get()}) {
+        if (view == nullptr || !view->attachToWorld(world)) continue;
+        view->placeDraw();
+        view->draw->setShown(shownNow && !view->nodeHidden);
+        WorldObjectVisual& look = view->draw->worldVisual();
+        look.hasDisplayObject = true;
+        look.displayColour = visual->mainHolder().getColorTransform();
+        look.tintColour = look.displayColour;
+        look.drawOrder = shownNow ? object.y : 0;
+        look.ownTeam = visual->isOwnTeam();
+        objectViews_.push_back(view);
+    }
 }
 
 void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
@@ -224,6 +258,10 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
     }
     std::vector<int32_t> modelled;
     std::map<int32_t, CharacterModel*> shown;
+    objectViews_.clear();
+    for (const auto& object : set.objects) {
+        if (object != nullptr && object->kind() == ClientBattleObject::kItem && world != nullptr) standObjectModels(*object, world);
+    }
     for (const auto& object : set.objects) {
         if (object == nullptr || object->kind() != ClientBattleObject::kCharacter) continue;
         const auto* visual = dynamic_cast<const CharacterVisual*>(object->getVisual());

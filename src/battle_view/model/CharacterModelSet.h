@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-// The list of the shown characters' live 3-D models. Each character visual owns its CharacterModel (made
+// The list of the shown characters' live 3-D models (and the arena objects' models beside them). Each character visual owns its CharacterModel (made
 // when its row's appearance names a model file, posed in the visual's update, released with the visual);
 // the set only looks them up after the visuals' update and never owns one. A model whose visual went
 // since is skipped. The set also hangs each model in the battle view's world view (its drawn side is made
@@ -18,7 +18,9 @@
 
 namespace ql {
 
+class AnimatedModelView;
 class CharacterModel;
+class ClientBattleObject;
 struct CharacterSkinPiece;
 class GpuTexture;
 class Material;
@@ -75,6 +77,10 @@ public:
     int64_t secondModelsDrawn() const { return secondDrawn_; }
     // Carried models drawn (frames times models) since the set was made.
     int64_t carriedModelsDrawn() const { return carriedDrawn_; }
+    // The arena objects' models (table 18) drawn (frames times models) since the set was made, and those
+    // hung in the world in the last update.
+    int64_t objectModelsDrawn() const { return objectDrawn_; }
+    int32_t objectModels() const { return static_cast<int32_t>(objectViews_.size()); }
     // Frames a model's culling box was fitted to the bounds of its posed parts.
     int64_t fittedBounds() const { return fittedBounds_; }
     // Lets go of everything the models hold on the device (their drawn sides and the bound materials),
@@ -106,10 +112,15 @@ private:
     // The characters' own materials that are bound (their models may go before the bindings).
     std::vector<std::shared_ptr<ModelMaterial>> kept_;
     void releaseMaterials();
+    // Hangs the object's table-18 models in `world` at their nodes (the views the visual keeps).
+    void standObjectModels(const ClientBattleObject& object, const std::shared_ptr<WorldView>& world);
     int32_t drawn_ = 0;
     int32_t mostDrawn_ = 0;
     int64_t secondDrawn_ = 0;
     int64_t carriedDrawn_ = 0;
+    int64_t objectDrawn_ = 0;
+    // The arena objects' model views the last update hung in the world (owned by their visuals).
+    std::vector<AnimatedModelView*> objectViews_;
     int64_t fittedBounds_ = 0;
     int32_t made_ = 0;
     int64_t poseJobsAtStart_ = 0;

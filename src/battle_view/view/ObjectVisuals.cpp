@@ -10,6 +10,10 @@
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "battle_view/view/BattleScene.h"
+#include "battle_view/model/AnimatedModelView.h"
+#include "battle_view/model/ModelAssembly.h"
+#include "files/VirtualFileSystem.h"
+#include "scene3d/ModelHolder.h"
 #include "core/BattleRandom.h"
 #include "app/SoundManager.h"
 #include "core/Log.h"
@@ -1147,6 +1151,31 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
     if (!data.getText8().isEmpty()) {
         secondModel = models_->createNode(data.getText8(), 3, data.getFlag3(), model->x, model->y, model->z, model->angle);
     }
+    modelView = makeModelView(*model);
+    if (secondModel != nullptr) secondModelView = makeModelView(*secondModel);
+    for (const auto& [view, node] : {std::pair{modelView.get(), model}, std::pair{secondModelView.get(), secondModel}}) {
+        if (view != nullptr) placeModelView(*view, *node);
+    }
+}
+
+std::unique_ptr<AnimatedModelView> GameObjectType3Visual::makeModelView(const BattleSceneNode& node) {
+    // A model name without a file of its own (a named stand-in the arena resolves) has nothing to draw.
+    const String path = BattleScene::modelFilePath(node.model);
+    if (path.isEmpty() || !VirtualFileSystem::instance()->exists(std::string(path.view()))) return nullptr;
+    auto view = std::make_unique<AnimatedModelView>(nullptr, nullptr, path, 3);
+    if (view->model() == nullptr || view->model()->parts.empty()) return nullptr;
+    view->buildSkin();
+    return view;
+}
+
+void GameObjectType3Visual::placeModelView(AnimatedModelView& view, const BattleSceneNode& node) {
+    const auto finiteOr = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    view.node->setPosition(finiteOr(node.x, 0.0f), -finiteOr(node.y, 0.0f), -finiteOr(node.z, 0.0f));
+    view.node->setRotation(Vector3{finiteOr(node.pitch, 0.0f), 0.0f, -finiteOr(node.angle, 0.0f)});
+    const float scale = finiteOr(node.scale, 1.0f);
+    view.node->setUniformScale(kModelUnitScale * (scale > 0.0f ? scale : 1.0f));
+    view.nodeHidden = !node.visible;
+    view.showPartsExcept([&node](const String& part) { return !node.isPartVisible(part); });
 }
 
 GameObjectType3Visual::~GameObjectType3Visual() {
@@ -1315,10 +1344,17 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
         model->y = mainHolder().worldY() * 300.0f;
         model->z = mainHolder().worldZ() * 300.0f * 0.6f;
     }
+    for (const auto& [view, node] : {std::pair{modelView.get(), model}, std::pair{secondModelView.get(), secondModel}}) {
+        if (view == nullptr || node == nullptr) continue;
+        placeModelView(*view, *node);
+        view->update(dt);
+    }
     notFirstFrame = true;
 }
 
 void GameObjectType3Visual::forgetModels() {
+    modelView.reset();
+    secondModelView.reset();
     models_ = nullptr;
     model = secondModel = timerClip = indicatorA = indicatorB = nullptr;
 }
@@ -1640,6 +1676,9 @@ void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
 }
 
 void GameObjectType3Visual::release() {
+    // The drawn sides leave the world before their nodes leave the scene.
+    modelView.reset();
+    secondModelView.reset();
     if (models_ != nullptr) {
         models_->removeNode(model);
         models_->removeNode(secondModel);

@@ -15,6 +15,7 @@
 
 namespace ql {
 
+class AnimatedModelView;
 class BattleScene;
 struct BattleSceneNode;
 class BattleVisualRegistry;
@@ -381,6 +382,19 @@ public:
     // The 3-D nodes (owned by the model scene; null: none).
     BattleSceneNode* model = nullptr;
     BattleSceneNode* secondModel = nullptr;
+    // The drawn sides of `model` and `secondModel` (null: none, or the node's model has no file that loads):
+    // each a view of its node's model file, placed from its node every frame; the character model set hangs
+    // them in the battle view's world and draws them there.
+    std::unique_ptr<AnimatedModelView> modelView;
+    std::unique_ptr<AnimatedModelView> secondModelView;
+    // The size of one model unit of an object's model in logic units (the characters' own).
+    static constexpr float kModelUnitScale = 300.0f;
+    // A view of the node's model file with its skin made (null: the file does not exist or has no parts).
+    static std::unique_ptr<AnimatedModelView> makeModelView(const BattleSceneNode& node);
+    // The view stands where the node stands (logic x, -y, and its height toward -z), turned by the node's
+    // angle and tilted by its pitch, at the node's scale of model units; hidden with the node, its parts
+    // shown but for those the node hides.
+    static void placeModelView(AnimatedModelView& view, const BattleSceneNode& node);
     BattleSceneNode* timerClip = nullptr;
     String timerClipPart;
     BattleSceneNode* indicatorA = nullptr;
