@@ -117,6 +117,56 @@ TEST(CharacterMaterialPaths, SingleTextureWhenEveryBaseTextureIsTheSame) {
     EXPECT_FALSE(usesSingleTexture(skin, &otherNames));
 }
 
+// A material suffix picks, for a piece whose material is named N, the material named N + suffix: the
+// override model's first, else the one in the piece's own model file; a name neither has keeps the piece's
+// own (or the override's plain one). Without a suffix the plain names are copied.
+TEST(CharacterMaterialPaths, AMaterialSuffixPicksTheSuffixedMaterialWhereTheSetHasOne) {
+    ModelResource file;
+    ModelResource overrideModel;
+    const auto add = [](ModelResource& into, const char* name, const char* texture) {
+        auto material = namedMaterial(name, texture);
+        material->owner = &into;
+        ModelMaterial* kept = material.get();
+        into.addMaterial(std::move(material));
+        return kept;
+    };
+    ModelMaterial* body = add(file, "body", "body.png");
+    add(file, "body_companion", "body_companion.png");
+    ModelMaterial* cloth = add(file, "cloth", "cloth.png");
+    add(file, "cloth_companion", "cloth_file_companion.png");
+    add(overrideModel, "cloth_companion", "cloth_override_companion.png");
+    ModelMaterial* hat = add(file, "hat", "hat.png");
+    add(overrideModel, "hat", "hat_override.png");
+    struct Case {
+        const char* suffix;
+        std::vector<const char*> textures; // body, cloth, hat
+        int32_t overridden;
+    };
+    const Case cases[] = {
+        {"", {"body.png", "cloth.png", "hat_override.png"}, 1},
+        {"_companion", {"body_companion.png", "cloth_override_companion.png", "hat_override.png"}, 3},
+        {"_gold", {"body.png", "cloth.png", "hat_override.png"}, 1},
+    };
+    for (const Case& c : cases) {
+        CharacterModelSkin skin;
+        for (ModelMaterial* own : {body, cloth, hat}) {
+            CharacterSkinPiece piece;
+            piece.material = own;
+            piece.part = skin.pieces.size();
+            skin.pieces.push_back(std::move(piece));
+        }
+        const CharacterMaterialSetup setup =
+            setupCharacterMaterials(skin, nullptr, &overrideModel, true, String(), 0, String(), String(c.suffix));
+        EXPECT_EQ(setup.materials, 3) << c.suffix;
+        EXPECT_EQ(setup.overridden, c.overridden) << c.suffix;
+        for (size_t i = 0; i < skin.pieces.size(); ++i) {
+            ASSERT_NE(skin.pieces[i].material, nullptr);
+            EXPECT_EQ(std::string(skin.pieces[i].material->texture(0).view()), c.textures[i]) << c.suffix << " " << i;
+        }
+    }
+    EXPECT_EQ(std::string(body->texture(0).view()), "body.png") << "the file's own materials stay as they were";
+}
+
 using CharacterMaterialsTest = SampleModelDataTest;
 
 // The knight's pieces get private copies wearing its row's texture; the model file's materials stay as
