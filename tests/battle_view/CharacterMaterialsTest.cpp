@@ -10,6 +10,10 @@
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/VisualAnchor.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -301,6 +305,41 @@ TEST_F(CharacterMaterialsTest, TheRowsOverrideModelIsLoadedAndAMissingNameKeepsT
         EXPECT_FALSE(own->optionB);
         EXPECT_EQ(own->flags & ModelMaterialFeature::kParameters, 0u);
     }
+}
+
+// The visual's set-up passes its model's material suffix: without it the pieces copy their plain
+// material, with it the model file's suffixed one.
+TEST_F(CharacterMaterialsTest, TheVisualsSetUpTakesTheModelsMaterialSuffix) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    BattleEffectList list;
+    VisualScene scene{20, 30};
+    ClientCharacterObject hero(archer);
+    hero.setPosition(600, 4500, 0);
+    CharacterVisual visual(hero, &scene, &list);
+    CharacterModel* model = visual.characterModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->materialSuffix.isEmpty()) << "outside a battle no companion suffix";
+    const CharacterModelSkin& skin = model->skin();
+    ASSERT_FALSE(skin.pieces.empty());
+    ASSERT_NE(skin.pieces[0].material, nullptr);
+    ModelResource* file = skin.pieces[0].material->owner;
+    ASSERT_NE(file, nullptr);
+    const std::string plainTexture(skin.pieces[0].material->texture(0).view());
+    // A suffixed material in the model file (a name nothing else asks for).
+    std::string name(skin.pieces[0].material->name.view());
+    name += "_suffix_probe";
+    auto suffixed = namedMaterial(name.c_str(), "textures/checker.png");
+    suffixed->owner = file;
+    file->addMaterial(std::move(suffixed));
+    ASSERT_NE(plainTexture, "textures/checker.png");
+    // Without the suffix the set-up keeps copying the plain material; with it, the suffixed one.
+    EXPECT_EQ(setupCharacterMaterials(visual, String()).overridden, 0);
+    EXPECT_EQ(std::string(model->skin().pieces[0].material->texture(0).view()), plainTexture);
+    model->materialSuffix = String("_suffix_probe");
+    EXPECT_GE(setupCharacterMaterials(visual, String()).overridden, 1);
+    EXPECT_EQ(std::string(model->skin().pieces[0].material->texture(0).view()), "textures/checker.png");
+    visual.release();
 }
 
 // An override model with a material of the piece's name is the copy's source: its texture and tint, the
