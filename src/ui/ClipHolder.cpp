@@ -10,10 +10,11 @@
 namespace ql {
 
 namespace {
-// The holders whose one drawing waits for a renderer, in the order they asked (main thread).
+// The holders whose one drawing waits for a renderer, in the order they asked (main thread). Never
+// destroyed: a holder still waiting as the process ends may go after the function statics.
 std::vector<ClipHolder*>& waitingHolders() {
-    static std::vector<ClipHolder*> holders;
-    return holders;
+    static auto* holders = new std::vector<ClipHolder*>();
+    return *holders;
 }
 } // namespace
 

@@ -1473,7 +1473,9 @@ TEST_F(CharacterModelTest, TheFirstScaleIsTheObjectsOwnTarget) {
         CharacterScaleInputs grown;
         grown.colourIndex = colourIndex;
         EXPECT_FLOAT_EQ(model->scale, model->targetScale(grown)) << colourIndex;
-        if (colourIndex > 0) EXPECT_GT(model->scale, model->targetScale(CharacterScaleInputs{}));
+        if (colourIndex > 0) {
+            EXPECT_GT(model->scale, model->targetScale(CharacterScaleInputs{}));
+        }
         const float first = model->scale;
         model->updateMotion(0.05f);
         EXPECT_FLOAT_EQ(model->scale, first) << "already at its target: nothing to ease";
