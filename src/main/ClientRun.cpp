@@ -8,6 +8,7 @@
 #include "main/HomePopupTour.h"
 #include "main/HomeFormPresses.h"
 
+#include "battle_view/model/CharacterModel.h"
 #include "battle_view/view/Minimap.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/EffectPlayers.h"
@@ -1757,9 +1758,10 @@ int runClient(const ClientRunOptions& options) {
                             battle->abilityHud.statusLine().c_str(), battle->abilityHud.readyTurns(0),
                             battle->abilityHud.readyTurns(1));
                 if (battle->controller != nullptr && battle->controller->characterModels != nullptr) {
-                    std::printf("[%7.3f] battle models: %d character models, %lld pose jobs\n", secondsSince(start),
-                                battle->controller->characterModels->live(),
-                                static_cast<long long>(battle->controller->characterModels->poseJobs()));
+                    std::printf("[%7.3f] battle models: %d character models, %lld pose jobs, %lld still clip textures drawn\n",
+                                secondsSince(start), battle->controller->characterModels->live(),
+                                static_cast<long long>(battle->controller->characterModels->poseJobs()),
+                                static_cast<long long>(ql::CharacterModel::stillClipTexturesDrawn()));
                 }
                 std::fflush(stdout);
                 if (battle->controller != nullptr) {

@@ -9,12 +9,25 @@
 
 namespace ql {
 
+namespace {
+// The holders whose one drawing waits for a renderer, in the order they asked (main thread). Never
+// destroyed: a holder still waiting as the process ends may go after the function statics.
+std::vector<ClipHolder*>& waitingHolders() {
+    static auto* holders = new std::vector<ClipHolder*>();
+    return *holders;
+}
+} // namespace
+
 ClipHolder::ClipHolder() : texture_(std::make_unique<TextureSlot>()) {}
 
 ClipHolder::ClipHolder(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), texture_(std::make_unique<TextureSlot>()) {}
 
 ClipHolder::~ClipHolder() {
+    if (once_ == Once::kWaiting) {
+        auto& waiting = waitingHolders();
+        waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+    }
     if (clip_ != nullptr) {
         removeChild(clip_.get());
     }
@@ -104,6 +117,60 @@ bool ClipHolder::render(uint8_t option, SnapshotTarget* target, float dt) {
         texture_->setTexture(target_->texture(), 1, 1);
     }
     return true;
+}
+
+bool ClipHolder::renderOnce(uint8_t option, bool releaseClip, std::function<void(bool)> drawn) {
+    if (once_ != Once::kNotAsked) {
+        return once_ == Once::kWaiting || renders_ > 0;
+    }
+    if (getClip() == nullptr) {
+        return false;
+    }
+    onceOption_ = option;
+    onceReleasesClip_ = releaseClip;
+    onceDrawn_ = std::move(drawn);
+    const BatchRenderer* current = currentBatchRenderer();
+    if (current == nullptr || current->device() == nullptr) {
+        once_ = Once::kWaiting;
+        waitingHolders().push_back(this);
+        return true;
+    }
+    return finishOnce();
+}
+
+bool ClipHolder::finishOnce() {
+    once_ = Once::kDone;
+    const bool drawn = render(onceOption_, nullptr, 0.0f);
+    std::function<void(bool)> done = std::move(onceDrawn_);
+    onceDrawn_ = nullptr;
+    if (onceReleasesClip_) {
+        setClip(nullptr);
+        shown_ = nullptr;
+    }
+    if (done) {
+        done(drawn);
+    }
+    return drawn;
+}
+
+int ClipHolder::drawWaitingClips() {
+    const BatchRenderer* current = currentBatchRenderer();
+    if (current == nullptr || current->device() == nullptr) {
+        return 0;
+    }
+    int drawn = 0;
+    auto& waiting = waitingHolders();
+    // Taken one at a time from the front: a callback may let other holders go (they leave the list).
+    while (!waiting.empty()) {
+        ClipHolder* holder = waiting.front();
+        waiting.erase(waiting.begin());
+        drawn += holder->finishOnce() ? 1 : 0;
+    }
+    return drawn;
+}
+
+size_t ClipHolder::waitingClips() {
+    return waitingHolders().size();
 }
 
 } // namespace ql

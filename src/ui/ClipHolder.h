@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,12 +49,27 @@ public:
     // its first render, each side at least kMinTargetSide), moved on by dt unless `option` has
     // kRenderStill. False without a clip, a renderer or a target that can be drawn into.
     bool render(uint8_t option, SnapshotTarget* target, float dt);
+    // Draws the clip once into the holder's own texture with `option` (dt 0): at once when a batch renderer
+    // is current, else by the first stage draw that follows (drawWaitingClips, run with the stage's renderer
+    // current), so that a holder made during the game's update has its picture before a frame shows it.
+    // Then `drawn` runs with whether the drawing succeeded, and with releaseClip the clip is let go (the
+    // texture stays). Once only: a later call, waiting or after the drawing, changes nothing. False when
+    // there is no clip to draw (nothing waits then).
+    bool renderOnce(uint8_t option, bool releaseClip, std::function<void(bool)> drawn = {});
+    bool waitsForRenderer() const { return once_ == Once::kWaiting; }
+    // Draws every waiting holder (main thread, with a batch renderer current); the number drawn. Each is
+    // tried once: one whose drawing fails waits no longer. Holders deleted while waiting are dropped.
+    static int drawWaitingClips();
+    static size_t waitingClips();
     // The holder's own texture once rendered (empty slot before); the materials point at it.
     const TextureSlot& texture() const { return *texture_; }
     int renderCount() const { return renders_; }
 
 private:
+    enum class Once : uint8_t { kNotAsked, kWaiting, kDone };
     void applyFrameIndex();
+    // The once-drawing: render, then the callback and the clip's release.
+    bool finishOnce();
 
     std::unique_ptr<MovieClip> clip_;
     MovieClip* shown_ = nullptr;
@@ -63,6 +80,10 @@ private:
     std::unique_ptr<TextureSlot> texture_;
     std::vector<std::shared_ptr<TextureSlot>> frameTextures_;
     int frameIndex_ = -1;
+    Once once_ = Once::kNotAsked;
+    uint8_t onceOption_ = 0;
+    bool onceReleasesClip_ = false;
+    std::function<void(bool)> onceDrawn_;
 };
 
 } // namespace ql

@@ -8,6 +8,7 @@
 #include "render/device/GlslSources.h"
 #include "render/device/GpuResource.h"
 #include "text/GlyphCache.h"
+#include "ui/ClipHolder.h"
 #include "ui/DrawContext.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
@@ -268,6 +269,9 @@ uint32_t StageRenderer::draw(Stage& stage, const std::shared_ptr<ql3dRenderEncod
     // The renderer is the current one while the stage draws (offscreen snapshots made while drawing find
     // their pipelines through it).
     pushCurrentBatchRenderer(&renderer_);
+    // Clip textures asked for while no renderer was current (during the update) are drawn first, so the
+    // frame already shows them.
+    ClipHolder::drawWaitingClips();
     renderer_.setDisplayRoot(&stage);
     const uint32_t draws = renderer_.renderFrame(dt);
     renderer_.setDisplayRoot(nullptr);

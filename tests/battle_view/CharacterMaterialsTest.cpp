@@ -10,6 +10,10 @@
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/VisualAnchor.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -115,6 +119,56 @@ TEST(CharacterMaterialPaths, SingleTextureWhenEveryBaseTextureIsTheSame) {
     ModelResource otherNames;
     otherNames.addMaterial(namedMaterial("hat", "a"));
     EXPECT_FALSE(usesSingleTexture(skin, &otherNames));
+}
+
+// A material suffix picks, for a piece whose material is named N, the material named N + suffix: the
+// override model's first, else the one in the piece's own model file; a name neither has keeps the piece's
+// own (or the override's plain one). Without a suffix the plain names are copied.
+TEST(CharacterMaterialPaths, AMaterialSuffixPicksTheSuffixedMaterialWhereTheSetHasOne) {
+    ModelResource file;
+    ModelResource overrideModel;
+    const auto add = [](ModelResource& into, const char* name, const char* texture) {
+        auto material = namedMaterial(name, texture);
+        material->owner = &into;
+        ModelMaterial* kept = material.get();
+        into.addMaterial(std::move(material));
+        return kept;
+    };
+    ModelMaterial* body = add(file, "body", "body.png");
+    add(file, "body_companion", "body_companion.png");
+    ModelMaterial* cloth = add(file, "cloth", "cloth.png");
+    add(file, "cloth_companion", "cloth_file_companion.png");
+    add(overrideModel, "cloth_companion", "cloth_override_companion.png");
+    ModelMaterial* hat = add(file, "hat", "hat.png");
+    add(overrideModel, "hat", "hat_override.png");
+    struct Case {
+        const char* suffix;
+        std::vector<const char*> textures; // body, cloth, hat
+        int32_t overridden;
+    };
+    const Case cases[] = {
+        {"", {"body.png", "cloth.png", "hat_override.png"}, 1},
+        {"_companion", {"body_companion.png", "cloth_override_companion.png", "hat_override.png"}, 3},
+        {"_gold", {"body.png", "cloth.png", "hat_override.png"}, 1},
+    };
+    for (const Case& c : cases) {
+        CharacterModelSkin skin;
+        for (ModelMaterial* own : {body, cloth, hat}) {
+            CharacterSkinPiece piece;
+            piece.material = own;
+            piece.part = skin.pieces.size();
+            skin.pieces.push_back(std::move(piece));
+        }
+        const CharacterMaterialSetup setup =
+            setupCharacterMaterials(skin, nullptr, &overrideModel, true, String(), 0, String(), String(c.suffix));
+        EXPECT_EQ(setup.materials, 3) << c.suffix;
+        EXPECT_EQ(setup.overridden, c.overridden) << c.suffix;
+        for (size_t i = 0; i < skin.pieces.size(); ++i) {
+            ASSERT_NE(skin.pieces[i].material, nullptr);
+            EXPECT_EQ(std::string(skin.pieces[i].material->texture(0).view()), c.textures[i]) << c.suffix << " " << i;
+        }
+    }
+    EXPECT_EQ(std::string(body->texture(0).view()), "body.png") << "the file's own materials stay as they were";
 }
 
 using CharacterMaterialsTest = SampleModelDataTest;
@@ -251,6 +305,41 @@ TEST_F(CharacterMaterialsTest, TheRowsOverrideModelIsLoadedAndAMissingNameKeepsT
         EXPECT_FALSE(own->optionB);
         EXPECT_EQ(own->flags & ModelMaterialFeature::kParameters, 0u);
     }
+}
+
+// The visual's set-up passes its model's material suffix: without it the pieces copy their plain
+// material, with it the model file's suffixed one.
+TEST_F(CharacterMaterialsTest, TheVisualsSetUpTakesTheModelsMaterialSuffix) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    BattleEffectList list;
+    VisualScene scene{20, 30};
+    ClientCharacterObject hero(archer);
+    hero.setPosition(600, 4500, 0);
+    CharacterVisual visual(hero, &scene, &list);
+    CharacterModel* model = visual.characterModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->materialSuffix.isEmpty()) << "outside a battle no companion suffix";
+    const CharacterModelSkin& skin = model->skin();
+    ASSERT_FALSE(skin.pieces.empty());
+    ASSERT_NE(skin.pieces[0].material, nullptr);
+    ModelResource* file = skin.pieces[0].material->owner;
+    ASSERT_NE(file, nullptr);
+    const std::string plainTexture(skin.pieces[0].material->texture(0).view());
+    // A suffixed material in the model file (a name nothing else asks for).
+    std::string name(skin.pieces[0].material->name.view());
+    name += "_suffix_probe";
+    auto suffixed = namedMaterial(name.c_str(), "textures/checker.png");
+    suffixed->owner = file;
+    file->addMaterial(std::move(suffixed));
+    ASSERT_NE(plainTexture, "textures/checker.png");
+    // Without the suffix the set-up keeps copying the plain material; with it, the suffixed one.
+    EXPECT_EQ(setupCharacterMaterials(visual, String()).overridden, 0);
+    EXPECT_EQ(std::string(model->skin().pieces[0].material->texture(0).view()), plainTexture);
+    model->materialSuffix = String("_suffix_probe");
+    EXPECT_GE(setupCharacterMaterials(visual, String()).overridden, 1);
+    EXPECT_EQ(std::string(model->skin().pieces[0].material->texture(0).view()), "textures/checker.png");
+    visual.release();
 }
 
 // An override model with a material of the piece's name is the copy's source: its texture and tint, the

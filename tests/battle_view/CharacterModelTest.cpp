@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GlTestSupport.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "battle_view/model/AnimatedModelView.h"
@@ -20,6 +21,11 @@
 #include "battle/ObjectRow.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/VisualAnchor.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
 #include "battle_view/model/RowAnimationLayer.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -49,6 +55,8 @@
 #include "ui/DisplayObject.h"
 #include "ui/ClipHolder.h"
 #include "ui/MovieClip.h"
+#include "ui/Stage.h"
+#include "ui/StageRenderer.h"
 
 // The characters' 3-D models against the shipped data set: the archer's and the knight's appearances
 // name models/character.qlm with the animation rows "idle" (anim01) and "attack" (anim02), the mage's
@@ -1387,8 +1395,9 @@ TEST_F(CharacterModelTest, GlowingMeshesDrawWithTheGaugesGlowColours) {
 }
 
 TEST_F(CharacterModelTest, TheStillClipTextureIsSizedByTheFirstClip) {
-    // Without a renderer the pixel scale is 1: the archer's badge asks for 32 x 32 (64, then the power of
-    // two below), the knight without a clip for 4 x 4; headless, nothing is drawn.
+    // Without a renderer or a stage the pixel scale is 1: the archer's badge asks for 32 x 32 (64, then the
+    // power of two below), the knight without a clip for 4 x 4. No renderer is current: the badge waits,
+    // its clip kept, for the stage draw that will draw it.
     pushCurrentBatchRenderer(nullptr);
     {
         CharacterModel archer(nullptr, character("archer"), nullptr);
@@ -1396,13 +1405,117 @@ TEST_F(CharacterModelTest, TheStillClipTextureIsSizedByTheFirstClip) {
         EXPECT_EQ(archer.clipTextureSide, 32);
         ASSERT_NE(archer.clipTarget, nullptr);
         EXPECT_EQ(archer.clipTarget->textureWidth(), 32);
-        EXPECT_EQ(archer.clipTarget->getClip(), nullptr); // the clip goes after its one drawing
+        EXPECT_TRUE(archer.clipTarget->waitsForRenderer());
+        EXPECT_NE(archer.clipTarget->getClip(), nullptr);
         EXPECT_FALSE(archer.clipTextureDrawn);
         EXPECT_EQ(knight.clipTextureSide, 4);
+        EXPECT_FALSE(knight.clipTarget->waitsForRenderer()) << "no clip: nothing to draw";
         // Outside a battle the part variants keep the assembly's choice.
         EXPECT_EQ(archer.partVariantSeed, -1);
     }
     popCurrentBatchRenderer();
+}
+
+// The display's pixel scale sizes the badge: the current renderer's scale, else (between frames, as the
+// game's update makes characters) the main stage's, which its renderer takes each frame.
+TEST_F(CharacterModelTest, TheStillClipTextureTakesTheDisplaysPixelScale) {
+    struct Case {
+        float rendererScale; // 0: no renderer current
+        float stageScale;    // 0: no main stage
+        int side;
+    };
+    const Case cases[] = {{0, 0, 32}, {0, 2, 64}, {0, 3, 64}, {0, 0.5f, 16}, {1, 2, 32}, {2, 1, 64}};
+    Stage* const previousStage = mainStage();
+    for (const Case& c : cases) {
+        Stage stage;
+        stage.setScale(c.stageScale);
+        setMainStage(c.stageScale > 0.0f ? &stage : nullptr);
+        BatchRenderer renderer(nullptr);
+        renderer.setScale(c.rendererScale);
+        pushCurrentBatchRenderer(c.rendererScale > 0.0f ? &renderer : nullptr);
+        {
+            CharacterModel archer(nullptr, character("archer"), nullptr);
+            EXPECT_EQ(archer.clipTextureSide, c.side) << c.rendererScale << " " << c.stageScale;
+        }
+        popCurrentBatchRenderer();
+    }
+    setMainStage(previousStage);
+}
+
+// A character made during the game's update (no renderer current) has its badge drawn by the next stage
+// draw, exactly once; the mage's familiar, frozen at construction, gets its one drawing there too.
+TEST_F(CharacterModelTest, AModelMadeBetweenFramesIsDrawnOnceByTheNextStageDraw) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    setCurrentDevice(device);
+    {
+        StageRenderer stageRenderer(device);
+        Stage stage;
+        const auto drawStage = [&] {
+            auto target = device->createRenderTarget(16, 16, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+            RenderPassDesc passDesc;
+            auto commands = device->mainCommandQueue()->commandBuffer();
+            auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
+            stageRenderer.draw(stage, encoder, 16, 16, 0.0f);
+            encoder->endEncoding();
+            commands->commit();
+            commands->waitUntilCompleted();
+        };
+        const int64_t drawnBefore = CharacterModel::stillClipTexturesDrawn();
+        pushCurrentBatchRenderer(nullptr);
+        CharacterModel archer(nullptr, character("archer"), nullptr);
+        CharacterModel mage(nullptr, character("mage"), nullptr);
+        popCurrentBatchRenderer();
+        ASSERT_TRUE(archer.clipTarget->waitsForRenderer());
+        ASSERT_NE(mage.extraView2, nullptr);
+        ClipHolder* familiar = mage.extraView2->clipHolder();
+        ASSERT_NE(familiar, nullptr);
+        const bool familiarWaits = familiar->waitsForRenderer();
+        EXPECT_EQ(familiarWaits, familiar->getClip() != nullptr);
+        EXPECT_FALSE(mage.extraView2->clipTextureLive);
+        drawStage();
+        EXPECT_TRUE(archer.clipTextureDrawn);
+        EXPECT_EQ(archer.clipTarget->renderCount(), 1);
+        EXPECT_EQ(archer.clipTarget->getClip(), nullptr) << "the clip goes after its one drawing";
+        EXPECT_NE(archer.clipTarget->texture().texture, nullptr);
+        EXPECT_EQ(CharacterModel::stillClipTexturesDrawn(), drawnBefore + 1);
+        EXPECT_FALSE(familiar->waitsForRenderer());
+        EXPECT_EQ(familiar->renderCount(), familiarWaits ? 1 : 0);
+        drawStage();
+        EXPECT_EQ(archer.clipTarget->renderCount(), 1);
+        EXPECT_EQ(familiar->renderCount(), familiarWaits ? 1 : 0);
+        EXPECT_EQ(CharacterModel::stillClipTexturesDrawn(), drawnBefore + 1);
+    }
+    setCurrentDevice(nullptr);
+    device->shutdown();
+}
+
+// The first scale is the object's target, as the motion update computes it: a grown character (colour
+// index above 0) starts at its own size and does not ease toward it.
+TEST_F(CharacterModelTest, TheFirstScaleIsTheObjectsOwnTarget) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    for (const int32_t colourIndex : {0, 2}) {
+        BattleEffectList list;
+        VisualScene scene{20, 30};
+        ClientCharacterObject hero(archer);
+        hero.setPosition(600, 4500, 0);
+        hero.colourIndex = colourIndex;
+        CharacterVisual visual(hero, &scene, &list);
+        CharacterModel* model = visual.characterModel();
+        ASSERT_NE(model, nullptr);
+        CharacterScaleInputs grown;
+        grown.colourIndex = colourIndex;
+        EXPECT_FLOAT_EQ(model->scale, model->targetScale(grown)) << colourIndex;
+        if (colourIndex > 0) {
+            EXPECT_GT(model->scale, model->targetScale(CharacterScaleInputs{}));
+        }
+        const float first = model->scale;
+        model->updateMotion(0.05f);
+        EXPECT_FLOAT_EQ(model->scale, first) << "already at its target: nothing to ease";
+        EXPECT_TRUE(model->finishPose());
+        visual.release();
+    }
 }
 
 TEST_F(CharacterModelTest, AModelBuiltInTheAlternateSetStartsOnItsFirstAnimationWithoutAnAlternateRow) {

@@ -16,6 +16,7 @@
 #include "ui/ClipFileWriter.h"
 #include "ui/ClipTexture.h"
 #include "ui/MovieClip.h"
+#include "ui/Stage.h"
 #include "ui/StageRenderer.h"
 
 namespace ql {
@@ -155,6 +156,85 @@ TEST(ClipTextureImageTest, AClipHolderDrawsTheClipItShowsIntoItsTexture) {
         // Both drawings count, into its own texture and into the given one.
         EXPECT_EQ(holder.renderCount(), 2);
         popCurrentBatchRenderer();
+    }
+    setCurrentDevice(nullptr);
+    device->shutdown();
+}
+
+// A holder asked for its one picture while no renderer is current (as during the game's update) waits;
+// the next stage draw draws it before the stage, once: its callback runs, the clip is let go and the
+// texture shows the clip. A later stage draw draws nothing again; a holder let go while waiting is
+// forgotten, and one without a clip never waits.
+TEST(ClipTextureImageTest, AClipHolderAskedBetweenFramesIsDrawnOnceByTheNextStageDraw) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    setCurrentDevice(device);
+    {
+        std::unique_ptr<ClipFile> file = redBlueBadgeFile(8);
+        ASSERT_NE(file, nullptr);
+        StageRenderer stageRenderer(device);
+        Stage stage;
+        const auto drawStage = [&] {
+            auto target = device->createRenderTarget(16, 16, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+            RenderPassDesc passDesc;
+            auto commands = device->mainCommandQueue()->commandBuffer();
+            auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
+            stageRenderer.draw(stage, encoder, 16, 16, 0.0f);
+            encoder->endEncoding();
+            commands->commit();
+            commands->waitUntilCompleted();
+        };
+        const size_t before = ClipHolder::waitingClips();
+        pushCurrentBatchRenderer(nullptr);
+        ClipHolder holder(16, 16);
+        holder.setClip(file->instantiateExport("badge"));
+        std::vector<bool> results;
+        ASSERT_TRUE(holder.renderOnce(ClipHolder::kRenderStill, true, [&](bool drawn) { results.push_back(drawn); }));
+        EXPECT_TRUE(holder.waitsForRenderer());
+        EXPECT_TRUE(holder.renderOnce(ClipHolder::kRenderStill, true)) << "asked again: still the one waiting";
+        EXPECT_EQ(ClipHolder::waitingClips(), before + 1);
+        {
+            ClipHolder dropped(16, 16);
+            dropped.setClip(file->instantiateExport("badge"));
+            ASSERT_TRUE(dropped.renderOnce(ClipHolder::kRenderStill, false));
+            EXPECT_EQ(ClipHolder::waitingClips(), before + 2);
+        }
+        EXPECT_EQ(ClipHolder::waitingClips(), before + 1) << "a holder let go while waiting leaves the list";
+        ClipHolder empty(16, 16);
+        EXPECT_FALSE(empty.renderOnce(ClipHolder::kRenderStill, false)) << "nothing to draw: nothing waits";
+        EXPECT_FALSE(empty.waitsForRenderer());
+        EXPECT_EQ(ClipHolder::drawWaitingClips(), 0) << "still no renderer current";
+        EXPECT_TRUE(results.empty());
+        popCurrentBatchRenderer();
+
+        drawStage();
+        EXPECT_EQ(results, std::vector<bool>{true});
+        EXPECT_FALSE(holder.waitsForRenderer());
+        EXPECT_EQ(holder.getClip(), nullptr) << "the clip goes once drawn";
+        EXPECT_EQ(holder.renderCount(), 1);
+        EXPECT_EQ(ClipHolder::waitingClips(), before);
+        ASSERT_NE(holder.texture().texture, nullptr);
+        const std::vector<uint8_t> pixels = drawTexture(*device, holder.texture().texture, 16);
+        // Red on the left half, blue on the right (whichever way up the rows come back).
+        int redLeft = 0, blueRight = 0, other = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const uint8_t* p = &pixels[static_cast<size_t>(y * 16 + x) * 4];
+                const bool red = p[0] == 255 && p[1] == 0 && p[2] == 0 && p[3] == 255;
+                const bool blue = p[0] == 0 && p[1] == 0 && p[2] == 255 && p[3] == 255;
+                redLeft += red && x < 8 ? 1 : 0;
+                blueRight += blue && x >= 8 ? 1 : 0;
+                other += (red && x >= 8) || (blue && x < 8) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(redLeft, 64);
+        EXPECT_EQ(blueRight, 64);
+        EXPECT_EQ(other, 0);
+        drawStage();
+        EXPECT_EQ(results.size(), 1u) << "drawn exactly once";
+        EXPECT_EQ(holder.renderCount(), 1);
+        EXPECT_TRUE(holder.renderOnce(ClipHolder::kRenderStill, true)) << "asked after its drawing: nothing more";
+        EXPECT_EQ(holder.renderCount(), 1);
     }
     setCurrentDevice(nullptr);
     device->shutdown();

@@ -108,19 +108,32 @@ String textureBAltOf(const GameData* row) { return materialCell(row, kTextureBAl
 
 namespace {
 
-// The material a piece copies: the override model's material of the same name, else its own.
-const ModelMaterial* sourceMaterial(const ModelMaterial* own, ModelResource* overrideResource) {
-    if (own == nullptr || overrideResource == nullptr) return own;
+// The material a piece copies. With a name suffix: the material named like its own with the suffix after
+// it, in the override model, else in its own model file. Then the override model's material of the same
+// name, else its own.
+const ModelMaterial* sourceMaterial(const ModelMaterial* own, ModelResource* overrideResource,
+                                    const String& nameSuffix = String()) {
+    if (own == nullptr) return own;
+    if (!nameSuffix.isEmpty()) {
+        std::string named(own->name.view());
+        named += nameSuffix.view();
+        const String suffixed(named.c_str());
+        for (ModelResource* set : {overrideResource, own->owner}) {
+            if (set == nullptr) continue;
+            if (const ModelMaterial* found = set->findMaterial(suffixed)) return found;
+        }
+    }
+    if (overrideResource == nullptr) return own;
     if (const ModelMaterial* replaced = overrideResource->findMaterial(own->name)) return replaced;
     return own;
 }
 
 } // namespace
 
-bool usesSingleTexture(const CharacterModelSkin& skin, ModelResource* overrideResource) {
+bool usesSingleTexture(const CharacterModelSkin& skin, ModelResource* overrideResource, const String& materialSuffix) {
     const String* first = nullptr;
     for (size_t i = 0; i < skin.pieces.size(); ++i) {
-        const ModelMaterial* material = sourceMaterial(skin.pieces[i].material, overrideResource);
+        const ModelMaterial* material = sourceMaterial(skin.pieces[i].material, overrideResource, materialSuffix);
         if (material == nullptr) continue;
         const String& base = material->texture(0);
         if (base.isEmpty()) continue;
@@ -270,14 +283,14 @@ ModelResource* overrideModelOf(const GameData* row) {
 
 CharacterMaterialSetup setupCharacterMaterials(CharacterModelSkin& skin, const GameData* row, ModelResource* overrideResource,
                                                bool primarySide, const String& textureSuffix, int32_t variantSum,
-                                               const String& shaderName) {
+                                               const String& shaderName, const String& materialSuffix) {
     CharacterMaterialSetup result;
-    result.singleTexture = usesSingleTexture(skin, overrideResource);
+    result.singleTexture = usesSingleTexture(skin, overrideResource, materialSuffix);
     for (size_t k = 0; k < skin.pieces.size(); ++k) {
         const CharacterSkinPiece& piece = skin.pieces[k];
         size_t j = 0;
         for (size_t e = 0; e < k; ++e) j += skin.pieces[e].part == piece.part ? 1 : 0;
-        const ModelMaterial* source = sourceMaterial(piece.material, overrideResource);
+        const ModelMaterial* source = sourceMaterial(piece.material, overrideResource, materialSuffix);
         // A piece without a material of its own keeps drawing plain white.
         if (source == nullptr) continue;
         if (source != piece.material) ++result.overridden;
@@ -329,8 +342,9 @@ CharacterMaterialSetup setupCharacterMaterials(CharacterVisual& visual, const St
     // The look's colour variant is the only variant number a client character carries.
     const ClientCharacterObject* character = asCharacter(visual.object());
     const int32_t variantSum = character != nullptr ? character->colourIndex : 0;
+    // The model's material suffix (a companion's) names the materials its pieces take where the set has them.
     return setupCharacterMaterials(model->skinForSetup(), model->characterRow, overrideModelOf(model->characterRow),
-                                   visual.isOwnTeam(), visual.textureSuffix, variantSum, shaderName);
+                                   visual.isOwnTeam(), visual.textureSuffix, variantSum, shaderName, model->materialSuffix);
 }
 
 std::unique_ptr<ModelMaterial> makeKeptColourMaterial(bool companion) {

@@ -81,8 +81,10 @@ String textureBOf(const GameData* row);
 String textureBAltOf(const GameData* row);
 
 // True when every non-empty base texture of the pieces' materials (each replaced by the override model's
-// material of its name, when there is one) is the same path; also when no material has one.
-bool usesSingleTexture(const CharacterModelSkin& skin, ModelResource* overrideResource);
+// material of its name, when there is one; with a material suffix first by the material named with it) is
+// the same path; also when no material has one.
+bool usesSingleTexture(const CharacterModelSkin& skin, ModelResource* overrideResource,
+                       const String& materialSuffix = String());
 
 // The row's textures (the alternate pair unless usePrimaryTextures) into the material's base and second
 // textures, each only where the material has one and the row's path is not empty; their loaded textures
@@ -110,10 +112,12 @@ CharacterMaterialSetup setupCharacterMaterials(CharacterVisual& visual, const St
 // not load).
 ModelResource* overrideModelOf(const GameData* row);
 // The same over a model's pieces for a character row, its override model (null: none), side flag, texture
-// suffix and colour variant sum.
+// suffix and colour variant sum. With a material suffix a piece whose material is named N copies the
+// material named N + suffix where the override model or its own model file has one (the model's
+// materialSuffix: a companion's "_companion" materials), else the material it would copy without it.
 CharacterMaterialSetup setupCharacterMaterials(CharacterModelSkin& skin, const GameData* row, ModelResource* overrideResource,
                                                bool primarySide, const String& textureSuffix, int32_t variantSum,
-                                               const String& shaderName);
+                                               const String& shaderName, const String& materialSuffix = String());
 
 // The material mesh m of an assembled part draws with: its description, else the material its mesh's
 // first index group names in the model file (null: none).

@@ -33,6 +33,7 @@
 #include "ui/ClipHolder.h"
 #include "scene3d/ModelHolder.h"
 #include "ui/MovieClip.h"
+#include "ui/Stage.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -261,7 +262,13 @@ void CharacterModel::construct() {
         gVariantTexturedMeshes += variant.textured;
     }
     baseScale = kModelUnitScale * pose_->model.itemScale * (characterRow != nullptr ? characterRow->getScaleFactor1() : 1.0f);
-    scale = targetScale(CharacterScaleInputs{});
+    // The first scale is the object's own target (as the motion update computes it each frame).
+    {
+        const auto* character = visual != nullptr ? dynamic_cast<const ClientCharacterObject*>(visual->object()) : nullptr;
+        const ClientBattleManager* manager = getClientBattleManager();
+        scale = targetScale(character != nullptr ? scaleInputsOf(*character, manager != nullptr ? manager->state() : nullptr)
+                                                 : CharacterScaleInputs{});
+    }
     if (characterRow != nullptr && characterRow->getKind() == 13) {
         pose_->model.playFromStart();
     } else {
@@ -303,10 +310,16 @@ void CharacterModel::construct() {
     }
 }
 
+float CharacterModel::displayPixelScale() {
+    if (const BatchRenderer* renderer = currentBatchRenderer()) return renderer->scale();
+    // Between frames no renderer is current: the main stage's scale is the one its renderer takes each frame.
+    if (const Stage* stage = mainStage(); stage != nullptr && stage->scale() > 0.0f) return stage->scale();
+    return 1.0f;
+}
+
 void CharacterModel::makeStillClipTexture(const Table30Data* clipRow) {
     const bool hasClip = clipRow != nullptr && !clipRow->getText1().isEmpty();
-    const BatchRenderer* renderer = currentBatchRenderer();
-    clipTextureSide = clipTextureSize(renderer != nullptr ? renderer->scale() : 1.0f, false, hasClip);
+    clipTextureSide = clipTextureSize(displayPixelScale(), false, hasClip);
     clipTarget = std::make_unique<ClipHolder>(clipTextureSide, clipTextureSide);
     if (!hasClip) return;
     // The clip is placed for the render target's own side (never below the least a target has).
@@ -316,9 +329,12 @@ void CharacterModel::makeStillClipTexture(const Table30Data* clipRow) {
     if (clip == nullptr) return;
     if (clipRow->getName() == kClipShownAtOneSecond) clip->gotoTime(1.0f);
     clipTarget->setClip(std::move(clip));
-    clipTextureDrawn = clipTarget->render(ClipHolder::kRenderStill, nullptr, 0.0f);
-    gStillClipTexturesDrawn += clipTextureDrawn ? 1 : 0;
-    clipTarget->setClip(nullptr); // drawn once: the texture stays, the clip goes
+    // Drawn once, now where a renderer is current, else by the next stage draw (a character made during
+    // the game's update): the texture stays, the clip goes.
+    clipTarget->renderOnce(ClipHolder::kRenderStill, true, [this](bool drawn) {
+        clipTextureDrawn = drawn;
+        gStillClipTexturesDrawn += drawn ? 1 : 0;
+    });
 }
 
 void CharacterModel::makeExtraView(const ClientBattleObject* object) {
@@ -381,7 +397,8 @@ void CharacterModel::makeExtraView(const ClientBattleObject* object) {
     if (!parts) view->buildSkin();
     if (!parts) {
         view->clipTargetOption = 1;
-        view->renderClipTexture(nullptr, 0.0f);
+        // Its one drawing, now or by the next stage draw (as the still clip texture's); frozen after it.
+        if (ClipHolder* holder = view->clipHolder()) holder->renderOnce(view->clipTargetOption, false);
         view->clipTextureLive = false;
     }
     std::unique_ptr<AnimatedModelView>& slot =
@@ -616,6 +633,23 @@ float CharacterModel::targetScaleFor(const CharacterData* row, const CharacterSc
     const float step = row->getGrowthFlag() ? 0.15f : 0.35f;
     const float growth = step * static_cast<float>(object.colourIndex);
     return f * unitScale * (row->getScaleFactor1() + growth);
+}
+
+CharacterScaleInputs CharacterModel::scaleInputsOf(const ClientCharacterObject& character, const ClientBattleState* state) {
+    CharacterScaleInputs inputs;
+    inputs.colourIndex = character.colourIndex;
+    inputs.chargeProgress = character.chargeProgress;
+    // A companion (status A, category 18) close to its owner's main character shows smaller.
+    if (state != nullptr && character.status('A') && character.rowKind() == 18) {
+        if (const ClientBattleObject* owner = character.findOwnersMainCharacter(*state);
+            owner != nullptr && owner != &character && owner->x != ClientBattleObject::kNotPlaced &&
+            character.x != ClientBattleObject::kNotPlaced) {
+            const int64_t dx = static_cast<int64_t>(owner->x) - character.x;
+            const int64_t dy = static_cast<int64_t>(owner->y) - character.y;
+            inputs.companionNearOwner = dx * dx + dy * dy < 810001;
+        }
+    }
+    return inputs;
 }
 
 float CharacterModel::targetScale(const CharacterScaleInputs& object) const {

@@ -149,10 +149,16 @@ public:
     bool attachToScene(const std::shared_ptr<WorldView>& world);
     // The scale the model should have now.
     float targetScale(const CharacterScaleInputs& object) const;
+    // What targetScale reads of a character now (state null: outside a battle, never near its owner); the
+    // first scale at construction and the motion update's target each frame.
+    static CharacterScaleInputs scaleInputsOf(const ClientCharacterObject& character, const ClientBattleState* state);
     static float targetScaleFor(const CharacterData* row, const CharacterScaleInputs& object, float unitScale);
     // The side of the still clip texture: 64 x the pixel scale, even, 4 to 128, then (unless freeSize)
     // the largest power of two below it; 4 without a clip.
     static int clipTextureSize(float pixelScale, bool freeSize, bool hasClip);
+    // The display's pixel scale: the current batch renderer's, else the main stage's (the one its renderer
+    // takes each frame), else 1.
+    static float displayPixelScale();
     // The case of a character row (null: no extra view).
     static const ExtraViewCase* extraViewCaseOf(const CharacterData* row);
     // Extra views of all live models, and those made since the process started.
@@ -261,8 +267,9 @@ public:
     static int64_t specialUsesMade();
     // Times a model went into its special idle (29), over the process.
     static int64_t specialIdlesMade();
-    // The still clip texture: its asked side, and the holder of its render target (drawn once at
-    // construction where a renderer is current; its clip is let go after that drawing).
+    // The still clip texture: its asked side, and the holder of its render target (drawn once: at
+    // construction where a renderer is current, else by the next stage draw; its clip is let go after that
+    // drawing, and clipTextureDrawn then tells whether it succeeded).
     int clipTextureSide = 4;
     std::unique_ptr<ClipHolder> clipTarget;
     bool clipTextureDrawn = false;

@@ -774,20 +774,7 @@ float CharacterModel::stepMotion(float dt) {
         if (reloadRow && (!character->mainAttackCharged() || attackPoseTime > 0.0f)) moveBlend = 0.0f;
     }
     // 17. The scale eases toward the target; the siege side of mode 7 stands larger.
-    CharacterScaleInputs scaleInputs;
-    scaleInputs.colourIndex = character->colourIndex;
-    scaleInputs.chargeProgress = character->chargeProgress;
-    // A companion (status A, category 18) close to its owner's main character shows smaller.
-    if (state != nullptr && character->status('A') && character->rowKind() == 18) {
-        if (const ClientBattleObject* owner = character->findOwnersMainCharacter(*state);
-            owner != nullptr && owner != character && owner->x != ClientBattleObject::kNotPlaced &&
-            character->x != ClientBattleObject::kNotPlaced) {
-            const int64_t dx = static_cast<int64_t>(owner->x) - character->x;
-            const int64_t dy = static_cast<int64_t>(owner->y) - character->y;
-            scaleInputs.companionNearOwner = dx * dx + dy * dy < 810001;
-        }
-    }
-    float target = targetScale(scaleInputs);
+    float target = targetScale(scaleInputsOf(*character, state));
     if (state != nullptr && state->gameMode == 7 && character->team == 1) target *= character->rowKind() == 0 ? 1.5f : 1.2f;
     scale = scale > 0.0f ? 0.04f * target + 0.96f * scale : target;
     // 18. Appearing: the model grows in with an overshoot.
