@@ -907,6 +907,9 @@ CONSTANTS.append(("CodeLength", {"IntValue": 12}))
 CONSTANTS.append(("RankVisualLevels", {"IntValues": [3, 3, 4, 5, 6]}))
 # The seconds without input after which a player is taken out of an online battle (warned 3 s before).
 CONSTANTS.append(("BATTLE_IDLE_LIMIT_SECONDS", {"IntValue": 60}))
+# The ticks between a player's emotes while a battle runs, and after it has ended.
+CONSTANTS.append(("BATTLE_EMOTE_COOLDOWN_TICKS", {"IntValue": 60}))
+CONSTANTS.append(("BATTLE_EMOTE_COOLDOWN_AFTER_END_TICKS", {"IntValue": 20}))
 # The event music of the night meadow's battles: 1 on, 0 off.
 CONSTANTS.append(("BATTLE_EVENT_MUSIC", {"IntValue": 0}))
 # How the characters take their hits: 2 makes every fall of hit points a heavy hit (the strong flash and
@@ -1207,8 +1210,9 @@ table(6, [
     # A bolt no shipping character fires: it leaves a snare and, after it, an ember burn that takes 40 %
     # of the shot's damage and charge (Int49).
     # It flies its whole reach without losing range (FlatFlight): its aim circle grows with its snare's Growth.
+    # Its auto-aim tests the way with the shot's own line (StraightLine).
     ("snare_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "Table17Row1": "snare",
-                    "Table17Row2": "ember_burn", "Int49": 40, "FlatFlight": True}),
+                    "Table17Row2": "ember_burn", "Int49": 40, "FlatFlight": True, "StraightLine": True}),
     ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
     # A thorn whose shooter sees through every tile (SightThrough); its template gives the hiding test.
@@ -1222,6 +1226,8 @@ table(6, [
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
           ("FlatFlight", B), ("MinDistance", I),
+          # The auto-aim tests the way to a target with the shot's own line, not the movement's.
+          ("StraightLine", B),
           # The sight of the character that fires the shot: no tile blocks it; hiding tiles block it.
           ("SightThrough", B), ("SightByHides", B),
           # A shot's landing marker: its lead time (ms), clip file, exports and scale (percent).
@@ -3210,7 +3216,7 @@ def battle_screen_clips():
         clip(682, [{"id": 672}, {"id": 674, "name": "knob_marker", "y": -64}], frames=2),        # attack knob
         clip(683, [{"id": 673}, {"id": 674, "name": "local_marker", "y": -64}], frames=2),       # super knob
         clip(684, [{"id": 676}], frames=10),                                                     # gadget cooldown
-        clip(685, [{"id": 674}], frames=4),                                                      # gadget charges
+        clip(685, [{"id": 674}, {"id": 620, "name": "text", "x": -10, "y": -12}], frames=4),      # gadget charges
         clip(687, [{"id": 674}], frames=6),                                                      # gadget ready flash
         clip(688, [{"id": 676}], frames=10),                                                     # gadget fill
         clip(686, [{"id": 675}, {"id": 684, "name": "cooldown"},

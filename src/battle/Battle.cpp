@@ -13,6 +13,7 @@
 #include "core/String.h"
 #include "data/DataTables.h"
 #include "data/rows/DataTable03.h"
+#include "data/rows/Table03Data.h"
 
 namespace ql {
 
@@ -24,6 +25,14 @@ Battle::Battle(int32_t newVariant, int32_t newGameMode, int32_t newModePlayerCou
     if (const DataTable03* constants = DataTable03::cast(DataTables::getTable3())) {
         bossChargeScale = constants->getIntConstant(kBossChargeScaleConstant);
     }
+    emoteCooldownTicks = emoteCooldownSetting(false);
+    emoteCooldownAfterEnd = emoteCooldownSetting(true);
+}
+
+int32_t Battle::emoteCooldownSetting(bool afterEnd) {
+    // The global settings' emote cool-downs; a data set without them keeps 60 ticks (20 after the end).
+    const Table03Data* row = Table03Data::findInTable3(afterEnd ? kEmoteCooldownAfterEndSetting : kEmoteCooldownSetting);
+    return row != nullptr && row->intValue > 0 ? row->intValue : (afterEnd ? 20 : 60);
 }
 
 Battle::~Battle() = default;

@@ -462,8 +462,13 @@ public:
     static constexpr int32_t kRuleTeamZeroProtection = 6;
     bool finalPhase = false;
     int32_t mode29Countdown = 400;
+    // Ticks between a player's emotes while the battle runs and after its end (from the global settings).
     int32_t emoteCooldownTicks = 60;
     int32_t emoteCooldownAfterEnd = 20;
+    static constexpr const char* kEmoteCooldownSetting = "BATTLE_EMOTE_COOLDOWN_TICKS";
+    static constexpr const char* kEmoteCooldownAfterEndSetting = "BATTLE_EMOTE_COOLDOWN_AFTER_END_TICKS";
+    // The settings row's cool-down (60, after the end 20, without one).
+    static int32_t emoteCooldownSetting(bool afterEnd);
     std::vector<int32_t> placedTiles;
     std::vector<int32_t> placedIds;
     std::vector<int32_t> placedFlags;

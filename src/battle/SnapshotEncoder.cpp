@@ -270,7 +270,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         }
         r.starFlag = p->starFlag;
         r.counterValue = p->counterValue;
-        const int32_t cooldown = battle != nullptr ? (ended ? battle->emoteCooldownAfterEnd : battle->emoteCooldownTicks) : 60;
+        const int32_t cooldown = battle != nullptr ? (ended ? battle->emoteCooldownAfterEnd : battle->emoteCooldownTicks) : Battle::emoteCooldownSetting(ended);
         r.emoteCooling = p->lastEmoteTick > 0 && tick < p->lastEmoteTick + cooldown;
         r.itemCooling = p->lastItemUseTick > 0 && tick < p->lastItemUseTick + 20;
         r.hasEmote = tick < p->lastEmoteTick + 20 && p->lastEmote >= 0;

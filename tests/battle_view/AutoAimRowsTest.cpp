@@ -172,6 +172,39 @@ TEST_F(AutoAimRowsTest, TheProjectilesBounceAndWallModeReachTheAim) {
     EXPECT_EQ(none.wallMode, 0);
 }
 
+// The auto-aim's way to a target is tested with the shot's line for a kind-2 attack of flight kind 1 and for
+// a projectile with a wall mode or the straight-line column; otherwise (and without a projectile) with the
+// movement's line.
+TEST_F(AutoAimRowsTest, TheShotsLineTestFollowsTheFlightKindWallModeAndStraightLineColumn) {
+    ObjectRowCache rows;
+    const struct {
+        const char* what;
+        int32_t kind, flightKind;
+        const char* shot;
+        bool straightLine, projectileLine; // straightLine: what the row's column says
+    } cases[] = {
+        {"kind 2, flight kind 1", 2, 1, nullptr, false, true},
+        {"flight kind 1 of another kind", 0, 1, nullptr, false, false},
+        {"no projectile", 0, 0, nullptr, false, false},
+        {"a shot with wall mode 1", 0, 0, "push_bolt", false, true},
+        {"a plain arrow", 0, 0, "arrow", false, false},
+        {"a bolt with the straight-line column", 0, 0, "snare_bolt", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AimRules rules;
+        if (c.shot != nullptr) {
+            const ObjectRow* shot = rows.findByName(6, c.shot);
+            ASSERT_NE(shot, nullptr);
+            rules.takeProjectile(shot);
+        }
+        EXPECT_EQ(rules.straightLine, c.straightLine);
+        rules.kind = c.kind;
+        rules.flightKind = c.flightKind;
+        EXPECT_EQ(autoAimUsesProjectileLine(rules), c.projectileLine);
+    }
+}
+
 // The guide tests the local super's aim with the attack's range, mode 12's extra, the local player's positive
 // modifier 35 and 6 for a levelled object.
 TEST(GuideAimReach, TheRangeTermsAddUp) {

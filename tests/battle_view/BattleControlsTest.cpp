@@ -186,14 +186,15 @@ TEST(BattleControlsTest, ADashLongerThanHalfASecondIsSteeredAndTheCompanionStops
         bool companion; // at (2000, 2000)
         std::vector<Sent> expected;
     } cases[] = {
-        {"a walk: the let-go stops the character and the companion the same 100 units on", false, 0, true,
-         {{2, 3600, 3000, false}, {2, 3100, 3000, false}, {10, 2100, 2000, false}}},
+        {"a walk: the companion walks along from where it stands; the let-go stops both the same 100 units on",
+         false, 0, true,
+         {{2, 3600, 3000, false}, {10, 2600, 2000, false}, {2, 3100, 3000, false}, {10, 2100, 2000, false}}},
         {"without a companion the stop tells the battle there is none", false, 0, false,
          {{2, 3600, 3000, false}, {2, 3100, 3000, false}, {10, -1, -1, false}}},
         {"a dash with 600 ms to run is steered from the character; the let-go sends no stop", true, 600, true,
          {{10, 3600, 3000, false}, {10, -1, -1, false}}},
-        {"a dash with 300 ms to run is walked, but the let-go sends no stop", true, 300, true,
-         {{2, 3600, 3000, false}, {10, -1, -1, false}}},
+        {"a dash with 300 ms to run is walked (the companion along), but the let-go sends no stop", true, 300, true,
+         {{2, 3600, 3000, false}, {10, 2600, 2000, false}, {10, -1, -1, false}}},
         {"a dash about to end is stopped as a walk", true, 100, false,
          {{2, 3600, 3000, false}, {2, 3100, 3000, false}, {10, -1, -1, false}}},
     };

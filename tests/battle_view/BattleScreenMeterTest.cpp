@@ -10,8 +10,10 @@
 #include "battle/BattlePlayer.h"
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
+#include "data/rows/Table03Data.h"
 #include "data/DataTables.h"
 #include "render/ScreenMetrics.h"
+#include "ui/TextField.h"
 #include "battle/TileCell.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
@@ -589,6 +591,9 @@ TEST_F(BattleScreenFrameTest, TheGadgetButtonShowsItsUsesAndARunningGadgetMarksT
         int32_t uses, state;
         bool active, marked;
     };
+    // What is worked out is what the button's charges field and the attack knob's marker show.
+    ASSERT_NE(s.gadgetChargesField, nullptr);
+    ASSERT_NE(s.attackKnobMarker, nullptr);
     const Case cases[] = {{3, 0, false, false}, {2, 23, true, true}, {0, 23, false, false}, {1, 22, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.uses << "/" << c.state << "/" << c.active);
@@ -597,14 +602,87 @@ TEST_F(BattleScreenFrameTest, TheGadgetButtonShowsItsUsesAndARunningGadgetMarksT
         own().gadgetActive = c.active;
         s.updateControls(0.05f);
         EXPECT_STREQ(s.gadgetChargesText.c_str(), std::to_string(c.uses).c_str());
+        EXPECT_STREQ(s.gadgetChargesField->getText().c_str(), std::to_string(c.uses).c_str());
         EXPECT_EQ(s.attackKnobMarkerVisible, c.marked);
+        EXPECT_EQ(s.attackKnobMarker->isVisible(), c.marked);
     }
     // In layout editing the mark goes and the text keeps its last value.
+    own().gadgetUses = 2;
+    own().gadgetState = 23;
+    own().gadgetActive = true;
+    s.updateControls(0.05f);
+    ASSERT_TRUE(s.attackKnobMarker->isVisible());
     own().gadgetUses = 9;
     s.setLayoutEditing(true);
     s.updateControls(0.05f);
     EXPECT_FALSE(s.attackKnobMarkerVisible);
-    EXPECT_STREQ(s.gadgetChargesText.c_str(), "1");
+    EXPECT_FALSE(s.attackKnobMarker->isVisible());
+    EXPECT_STREQ(s.gadgetChargesText.c_str(), "2");
+    EXPECT_STREQ(s.gadgetChargesField->getText().c_str(), "2");
+}
+
+// The emote toggle shows only while the player may send emotes (online, or in a training battle on the
+// device); hiding it closes its open panel. In layout editing it shows whatever the controls say.
+TEST_F(BattleScreenFrameTest, TheEmoteToggleHidesWhileEmotesCannotBeSent) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_NE(s.emoteToggleButton, nullptr);
+    ClientBattleState& state = *mode.battleState;
+    ASSERT_TRUE(state.isLocalBattle);
+    const int32_t deviceType = state.battleType;
+    ASSERT_NE(deviceType, 8); // a plain device battle: no emotes
+    struct Case {
+        const char* what;
+        int32_t battleType;
+        bool controls, follows, editing, visible;
+    };
+    const Case cases[] = {{"a training battle", 8, true, false, false, true},
+                          {"controls off", 8, false, false, false, false},
+                          {"following another player", 8, true, true, false, false},
+                          {"free again", 8, true, false, false, true},
+                          {"a plain device battle", deviceType, true, false, false, false},
+                          {"a plain device battle while editing", deviceType, true, false, true, true},
+                          {"controls off while editing", 8, false, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.showEmotePanel(true);
+        state.battleType = c.battleType;
+        manager->controlsEnabled = c.controls;
+        manager->followsOther = c.follows;
+        s.setLayoutEditing(c.editing);
+        s.updateControls(0.05f);
+        EXPECT_EQ(s.emoteToggleButton->isVisible(), c.visible);
+        if (!c.visible) {
+            EXPECT_FALSE(s.emotePanelOpen);
+        }
+    }
+    s.setLayoutEditing(false);
+    state.battleType = deviceType;
+    manager->controlsEnabled = true;
+}
+
+// The emote cool-downs (while the battle runs and after its end) are the global settings' values; a missing
+// or empty value keeps 60 and 20 ticks.
+TEST_F(BattleScreenFrameTest, TheEmoteCooldownsComeFromTheGlobalSettings) {
+    auto* running = const_cast<Table03Data*>(Table03Data::findInTable3(Battle::kEmoteCooldownSetting));
+    auto* ended = const_cast<Table03Data*>(Table03Data::findInTable3(Battle::kEmoteCooldownAfterEndSetting));
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(mode.deviceBattle()->emoteCooldownTicks, running->intValue);
+    EXPECT_EQ(mode.deviceBattle()->emoteCooldownAfterEnd, ended->intValue);
+    const int32_t kept[2] = {running->intValue, ended->intValue};
+    running->intValue = 90;
+    ended->intValue = 30;
+    {
+        Battle battle(0, 0, 2);
+        EXPECT_EQ(battle.emoteCooldownTicks, 90);
+        EXPECT_EQ(battle.emoteCooldownAfterEnd, 30);
+    }
+    running->intValue = 0;
+    ended->intValue = -5;
+    EXPECT_EQ(Battle::emoteCooldownSetting(false), 60);
+    EXPECT_EQ(Battle::emoteCooldownSetting(true), 20);
+    running->intValue = kept[0];
+    ended->intValue = kept[1];
 }
 
 TEST_F(BattleScreenFrameTest, ADraggedControlKeepsToItsHalfAndStaysFadedWhenAskedOntoAnother) {

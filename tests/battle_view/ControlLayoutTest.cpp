@@ -31,6 +31,7 @@
 #include "data/DataTables.h"
 #include "files/VirtualFileSystem.h"
 #include "data/ResourceRegistry.h"
+#include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/StatWidgets.h"
@@ -610,6 +611,8 @@ TEST_F(BattleScreenControlsTest, TheGadgetButtonShowsItsLockFlashAndFill) {
         {"free again: a flash", false, 1, -7, 10, 6, false, nullptr, 9, 2},
     };
     const int32_t flashes = drawn.gadgetReadyFlashes;
+    auto* button = dynamic_cast<GameButton*>(drawn.gadgetButton.get());
+    ASSERT_NE(button, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BattlePlayerEntry entry;
@@ -619,6 +622,7 @@ TEST_F(BattleScreenControlsTest, TheGadgetButtonShowsItsLockFlashAndFill) {
         entry.gadgetFullValue = c.full;
         drawn.updateGadgetButton(&entry, false, c.mode);
         EXPECT_EQ(drawn.gadgetLocked, c.locked);
+        EXPECT_EQ(button->isLocked(), c.locked); // the button shows it: dimmed, answering with the text
         EXPECT_EQ(drawn.gadgetLockText, c.key != nullptr ? localizedTextOr(c.key, "Not now") : String());
         EXPECT_EQ(drawn.gadgetFillClip->getCurrentFrame(), c.fillFrame);
         EXPECT_EQ(drawn.gadgetReadyFlashes - flashes, c.flashes);
@@ -631,6 +635,7 @@ TEST_F(BattleScreenControlsTest, TheGadgetButtonShowsItsLockFlashAndFill) {
     ASSERT_TRUE(drawn.gadgetLocked);
     drawn.updateGadgetButton(nullptr, true, 1);
     EXPECT_FALSE(drawn.gadgetLocked);
+    EXPECT_FALSE(button->isLocked());
     EXPECT_TRUE(drawn.gadgetLockText.isEmpty());
     EXPECT_EQ(drawn.gadgetReadyClip->getCurrentFrame(), 0);
     EXPECT_EQ(drawn.gadgetFillClip->getCurrentFrame(), n - 1);

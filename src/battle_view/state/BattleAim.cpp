@@ -107,6 +107,7 @@ void AimRules::takeWallColumns(const ProjectileData* shot) {
     bounces = shot->bounces();
     bounceRange = std::clamp(shot->getBounceRange(), 0, 100000);
     wallMode = std::clamp(shot->getWallMode(), 0, kWallModeSolidOnly);
+    straightLine = shot->aimsStraightLine();
 }
 
 void AimRules::addProjectileArea(const ObjectRow* projectile, ObjectRowCache* rows) {
@@ -696,6 +697,13 @@ bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache*
     return character.isAttackLocked() && isArcFlightKind(lockedFlightKind(character, rows));
 }
 
+bool autoAimUsesProjectileLine(const AimRules& rules) {
+    if (rules.kind == 2 && rules.flightKind == 1) {
+        return true;
+    }
+    return rules.straightLine || rules.wallMode != 0; // both stay clear without a projectile
+}
+
 const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const ClientCharacterObject& shooter,
                                             int64_t reach, bool ignoreWalls, bool projectileLine,
                                             const AimRules& attack, bool wide, bool secondary, int32_t team) {
@@ -844,7 +852,7 @@ void AutoAim::update(const AutoAimScene& scene, int32_t shooterId, int32_t shoot
         }
     }
     const bool ignoreWalls = rules.passesWalls || (rules.kind == 2 && isArcFlightKind(rules.flightKind)) || rules.lobbed;
-    const bool projectileLine = rules.kind == 2 && rules.flightKind == 1;
+    const bool projectileLine = autoAimUsesProjectileLine(rules);
     const int64_t reach = std::max(reachUnits, 0);
     const auto found = [&](const ClientBattleObject* best) {
         if (best->id != targetId) {

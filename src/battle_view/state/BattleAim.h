@@ -54,6 +54,7 @@ struct AimRules {
     // shot, or with kWallModeSolidOnly only the solid ones (breakable walls do not).
     static constexpr int32_t kWallModeSolidOnly = 1;
     int32_t wallMode = 0;
+    bool straightLine = false; // its StraightLine column: the auto-aim uses the shot's line test
     bool linkedNoHeight = false;
     bool heals = false;           // its projectile heals: the auto-aim looks for hurt allies
     bool groundMarker = false;    // the projectile marks where it lands (the target marker shows there)
@@ -272,6 +273,11 @@ bool autoAimWindowSwapped(int32_t team, int32_t gameMode);
 // allows the own player's objects (modifier 6) and the team's main characters (modifier 24 or a kind-2
 // attack). Attacks that place a character (not kind 2) or land on the shooter (kind 2 with flight kind 6
 // or 9) or whose projectile's area row is of area kind 1 aim at the shooter. A heal search picks a hurt ally and, without one, the shooter when it is hurt.
+// Whether the auto-aim tests the way to a target with the shot's line (every tile that stops shots) rather
+// than the movement's: a kind-2 attack of flight kind 1, else a projectile with its StraightLine column or a
+// wall mode.
+bool autoAimUsesProjectileLine(const AimRules& rules);
+
 const ClientBattleObject* findAutoAimTarget(const AutoAimScene& scene, const ClientCharacterObject& shooter,
                                             int64_t reach, bool ignoreWalls, bool projectileLine,
                                             const AimRules& attack, bool wide, bool secondary, int32_t team);

@@ -345,6 +345,15 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
         if (emit(input)) {
             ++movesSent;
         }
+        if (frame.hasCompanion) {
+            // The companion goes the same way: its target is worked out from where it stands.
+            BattleInputCommand companion;
+            companion.kind = kSteerInput;
+            moveTargetFromDrag(frame.companionX, frame.companionY, vx, vy, frame, companion.x, companion.y, true);
+            if (emit(companion)) {
+                ++companionMovesSent;
+            }
+        }
         lastMoveTarget[0] = x;
         lastMoveTarget[1] = y;
         moveResend = true;

@@ -134,6 +134,8 @@ public:
                             int32_t& x, int32_t& y, bool followWalls = false) const;
     // Moves whose target slid along a wall.
     int32_t wallSlides = 0;
+    // Kind-10 moves of the own object's companion sent along with the own moves.
+    int32_t companionMovesSent = 0;
 
     std::function<bool(const BattleInputCommand&)> send;
     // Told of every attack or super input that was sent (the auto-aim lock follows the shots).

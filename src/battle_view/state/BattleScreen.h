@@ -299,18 +299,22 @@ public:
     DisplayObject* localMarker = nullptr;
     MovieClip* gadgetCooldownClip = nullptr;
     MovieClip* gadgetChargesClip = nullptr;
+    TextField* gadgetChargesField = nullptr; // the charges clip's "text" field: the uses left
     // The gadget clip's ready flash (played once when the gadget comes free) and its fill (the use in
     // progress); the lock and its text, the ready state last frame and the flashes played.
     MovieClip* gadgetReadyClip = nullptr;
     MovieClip* gadgetFillClip = nullptr;
     bool gadgetLocked = false;
     String gadgetLockText;
+    String gadgetLockShown; // the lock text the button has
     bool gadgetReady = false;
     int32_t gadgetReadyFlashes = 0;
     // The text key of why the gadget is locked: the lock value (1: the item cool-down runs) and the mode.
     static const char* lockTextKey(int32_t lockValue, int32_t gameMode);
     // The gadget button's frame: lock, ready flash, charges and fill outside editing; at rest in editing.
     void updateGadgetButton(const BattlePlayerEntry* entry, bool editing, int32_t gameMode);
+    // Puts `gadgetLocked` and its text on the gadget button (dimmed while locked).
+    void showGadgetLock();
     // The gadget's editing copy (a second instance of the gadget clip, hidden: the editing copies stay hidden
     // in the battles that edit the layout) and its clip.
     std::unique_ptr<Sprite> editGhostGadget;
@@ -557,7 +561,6 @@ public:
     static constexpr int32_t kGadgetMarkedState = 23;
     String gadgetChargesText;
     bool attackKnobMarkerVisible = false;
-    static constexpr int32_t kEmoteCooldownTicks = 60; // an online battle's (the device battle has its own)
     // The mute dimming, the pins' test and the toggle icon's frame (with a local player entry).
     void updateEmoteControls(const ClientBattleState* state);
     // Whether the tile map lets a pin go down at the logic point.

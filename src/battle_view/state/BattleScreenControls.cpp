@@ -17,8 +17,10 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/Table23Data.h"
+#include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipSlot.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -176,11 +178,17 @@ void BattleScreen::updateControls(float dt) {
         if (!editing && gadgetButton->isVisible() && entry != nullptr) {
             gadgetChargesText = String::valueOf(entry->gadgetUses);
             attackKnobMarkerVisible = entry->gadgetActive && entry->gadgetState == kGadgetMarkedState;
+            if (gadgetChargesField != nullptr && gadgetChargesField->getText() != gadgetChargesText) {
+                gadgetChargesField->setText(gadgetChargesText);
+            }
             updateGadgetIcon(entry->gadgetRow);
             updateGadgetButton(entry, false, state->gameMode);
         } else if (editing) {
             attackKnobMarkerVisible = false;
             updateGadgetButton(nullptr, true, 0);
+        }
+        if (attackKnobMarker != nullptr) {
+            attackKnobMarker->setVisible(attackKnobMarkerVisible);
         }
         if (editing && touched[3]) {
             followFinger(ControlSlot::kGadget, *gadgetButton);
@@ -194,6 +202,13 @@ void BattleScreen::updateControls(float dt) {
         }
     }
     if (emoteToggleButton != nullptr) {
+        // The toggle shows only while the player may send emotes and pins (not in a guided battle, not
+        // while following someone, not with the controls off); its open panel closes with it.
+        const bool toggleActive = editing || (own && manager_.canUseExtraControl());
+        emoteToggleButton->setVisible(toggleActive);
+        if (!toggleActive && emotePanelOpen) {
+            showEmotePanel(false);
+        }
         ControlPlacement& toggle = controlLayout.at(ControlSlot::kEmote);
         if (editing && touched[4]) {
             followFinger(ControlSlot::kEmote, *emoteToggleButton);
@@ -309,6 +324,14 @@ const char* BattleScreen::lockTextKey(int32_t lockValue, int32_t gameMode) {
     return "TID_GADGET_LOCKED";
 }
 
+void BattleScreen::showGadgetLock() {
+    auto* button = dynamic_cast<GameButton*>(gadgetButton.get());
+    if (button != nullptr && (button->isLocked() != gadgetLocked || gadgetLockShown != gadgetLockText)) {
+        button->setLocked(gadgetLocked, gadgetLockText);
+        gadgetLockShown = gadgetLockText;
+    }
+}
+
 void BattleScreen::updateGadgetButton(const BattlePlayerEntry* entry, bool editing, int32_t gameMode) {
     if (editing) {
         // At rest while it is being placed: no flash, a full fill, no lock.
@@ -320,6 +343,7 @@ void BattleScreen::updateGadgetButton(const BattlePlayerEntry* entry, bool editi
         }
         gadgetLocked = false;
         gadgetLockText = String();
+        showGadgetLock();
         return;
     }
     if (entry == nullptr) {
@@ -328,6 +352,7 @@ void BattleScreen::updateGadgetButton(const BattlePlayerEntry* entry, bool editi
     const int32_t lock = entry->itemCooling ? 1 : 0;
     gadgetLocked = lock != 0;
     gadgetLockText = gadgetLocked ? localizedTextOr(lockTextKey(lock, gameMode), "Not now") : String();
+    showGadgetLock();
     if (lock == 0 && !gadgetReady && gadgetReadyClip != nullptr) {
         gadgetReadyClip->playRangeOnce(0, std::max(gadgetReadyClip->getFrameCount() - 1, 0));
         ++gadgetReadyFlashes;
@@ -379,7 +404,7 @@ void BattleScreen::updateEmoteControls(const ClientBattleState* state) {
     const int32_t n = kEmoteToggleIconFrames;
     if (!layoutEditing_ && lastEmoteTick >= 0) {
         const Battle* battle = manager_.mode().deviceBattle();
-        const int32_t cooldown = std::max(battle != nullptr ? battle->emoteCooldownTicks : kEmoteCooldownTicks, 1);
+        const int32_t cooldown = std::max(battle != nullptr ? battle->emoteCooldownTicks : Battle::emoteCooldownSetting(false), 1);
         const int64_t since = static_cast<int64_t>(state->displayTick) - lastEmoteTick;
         emoteToggleIconFrame = static_cast<int32_t>(std::clamp<int64_t>(n * since / cooldown, 1, n)) - 1;
     } else {

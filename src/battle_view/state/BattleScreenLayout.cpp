@@ -149,7 +149,10 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
         controlsRoot.addChild(emoteToggleButton.get());
         const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
         buildEmoteControls(own != nullptr && own->emotesMuted);
-        make(gadgetButton);
+        // A game button for its lock (dimmed, with the reason); its touches still go through the controls.
+        gadgetButton = std::make_unique<GameButton>();
+        controlsRoot.addChild(gadgetButton.get());
+        gadgetButton->setInteractive(false);
         gadgetButton->setVisible(manager_.playerHasGadget);
         gadgetClip = showExport(layoutFile_, "battle_gadget_button", 0, gadgetButton.get());
         if (gadgetClip != nullptr) {
@@ -157,6 +160,7 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
             gadgetClip->setInteractive(false);
             gadgetCooldownClip = stopAtStart(gadgetClip->findMovieClip("cooldown"));
             gadgetChargesClip = stopAtStart(gadgetClip->findMovieClip("charges"));
+            gadgetChargesField = gadgetChargesClip != nullptr ? gadgetChargesClip->findTextField("text") : nullptr;
             if (gadgetCooldownClip != nullptr) {
                 gadgetCooldownClip->setVisible(false); // the cool-down strip shows no time left at the start
             }

@@ -55,6 +55,9 @@ public:
     // FlatFlight: the shot flies its whole reach without losing range; MinDistance: the distance from which
     // its spread counts (the aim's area circle widens from there).
     bool fliesFlat() const { return getBoolByColumnName(String("FlatFlight")); }
+    // StraightLine: the auto-aim tests its way to a target with the shot's own line (every tile that stops
+    // shots), not the movement's.
+    bool aimsStraightLine() const { return getBoolByColumnName(String("StraightLine")); }
     // The thrown path's gravity and whether it falls steeply (the aim draws its arc with them).
     int32_t getGravity() const { return getIntByColumnName(String("Gravity")); }
     bool fliesHeavy() const { return getBoolByColumnName(String("HeavyFlight")); }
