@@ -3114,18 +3114,25 @@ def battle_screen_clips():
                    {"id": 700, "name": "text", "x": 60, "y": 2}, {"id": 722, "name": "mode_17", "x": 4, "y": 28},
                    {"id": 722, "name": "mode_21", "x": 18, "y": 28}, {"id": 722, "name": "mode_26", "x": 32, "y": 28}]),
         clip(724, [{"id": 690}, {"id": 720, "name": "local_fill"}, {"id": 721, "name": "other_fill"},
-                   {"id": 700, "name": "text", "x": 60, "y": 2}]),                               # objective bars
+                   {"id": 700, "name": "text", "x": 60, "y": 2},
+                   {"id": 732, "name": "sub_panel", "x": 110, "y": 28}]),                        # objective bars
         clip(725, [{"id": 694}, {"id": 700, "name": "counter_text", "x": -110, "y": 4},
                    {"id": 701, "name": "counter_caption", "x": 10, "y": 4}], frames=2),          # mode counter
         clip(726, [{"id": 691}], frames=21), clip(727, [{"id": 692}], frames=21),
+        # the race sides' state clips: behind or level, ahead, about to win
+        clip(704, [{"id": 693}], frames=3, labels=["level", "ahead", "winning"]),
         clip(728, [{"id": 694}, {"id": 726, "name": "own_fill", "x": -100}, {"id": 727, "name": "other_fill", "x": 0},
                    {"id": 700, "name": "own_text", "x": -110, "y": 4},
-                   {"id": 701, "name": "other_text", "x": 10, "y": 4}]),                         # race panel
+                   {"id": 701, "name": "other_text", "x": 10, "y": 4},
+                   {"id": 704, "name": "own_state", "x": -124, "y": 4},
+                   {"id": 704, "name": "other_state", "x": 104, "y": 4}]),                       # race panel
         clip(729, [{"id": 702, "name": "text"}]),                                                # race text
         clip(730, [{"id": 691}], frames=101),
         clip(731, [{"id": 694}, {"id": 730, "name": "bar", "x": -100}, {"id": 700, "name": "text", "x": -110, "y": 4}]),
         clip(732, [{"id": 694}, {"id": 700, "name": "text", "x": -110, "y": 4}]),              # one-text panel
-        clip(733, [{"id": 694}, {"id": 720, "name": "fill", "x": -100}, {"id": 700, "name": "text", "x": -110, "y": 4}]),
+        clip(733, [{"id": 694}, {"id": 720, "name": "local_fill", "x": -100}, {"id": 721, "name": "other_fill", "x": -100},
+                   {"id": 700, "name": "text", "x": -110, "y": 4},
+                   {"id": 701, "name": "value_text", "x": 10, "y": 4}]),                         # objective health
         clip(734, [{"id": 695}, {"id": 700, "name": "text", "x": -230, "y": 4},
                    {"id": 701, "name": "text_2", "x": -110, "y": 4}]),                           # target panel
         # the super meter (also the super stick's base): the fill of 16 frames and its glow, the panels of

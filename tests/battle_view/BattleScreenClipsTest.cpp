@@ -39,6 +39,7 @@
 #include "ui/MovieClip.h"
 #include "ui/StatWidgets.h"
 #include "ui/TextField.h"
+#include "ui/TextFitter.h"
 
 // The drawn battle screen: the parts and panels of the battle layout file, what each frame writes into
 // them, the charge gauge of the charge rule, the reward counter and the displayed scores.
@@ -881,7 +882,7 @@ TEST_F(BattleScreenClipsTest, TheFrameWritesTheHudsBarsCounterAndWaveIntoTheirCl
     EXPECT_FALSE(other->findMovieClip("local_fill")->isVisible());
     EXPECT_EQ(other->findMovieClip("other_fill")->getCurrentFrame(), 17);
     ASSERT_TRUE(s.objectiveHealthBar->isVisible());
-    MovieClip* fill = s.objectiveHealthBar->findMovieClip("fill");
+    MovieClip* fill = s.objectiveHealthBar->findMovieClip("local_fill");
     EXPECT_EQ(fill->getCurrentFrame(), fill->getFrameCount() - 1);
     EXPECT_EQ(s.objectiveHealthBar->findTextField("text")->getText(), battleHudText("TID_HUD_OBJECTIVE_HEALTH"));
     ASSERT_TRUE(s.modeCounterPanel->isVisible());
@@ -2143,6 +2144,168 @@ TEST_F(BattleScreenClipsTest, TheRoundMarkersGoToTheirLabelsAndAnOutPlayersMarke
     s.updateRoundMarkerClips();
     EXPECT_FALSE(s.roundMarkers->isVisible());
     EXPECT_FALSE(s.roundSidePanels[0]->isVisible());
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST_F(BattleScreenClipsTest, ThePlacingShowsInItsColourPoppingAndFlashing) {
+    // Modes 14 and 15 draw the placing on the target panel, mode 28 on its race text.
+    for (int32_t gameMode : {14, 15, 28}) {
+        state->gameMode = gameMode;
+        BattleScreen& s = build();
+        s.introDone = true;
+        s.hud.rankShown = true;
+        s.hud.rankText = String("3rd");
+        s.hud.rankColour = 0xff44ee44u;
+        s.hud.rankScale = 1.25f;
+        s.hud.rankAdd[0] = 0.5f, s.hud.rankAdd[1] = s.hud.rankAdd[2] = 0.0f;
+        s.updateLayoutClips(*state, 0.05f);
+        const TextField* text = gameMode == 28 ? s.raceScoreText : s.modeTextPanels.rankText;
+        ASSERT_NE(text, nullptr) << gameMode;
+        const MovieClip* panel = dynamic_cast<const MovieClip*>(text->getParent());
+        ASSERT_NE(panel, nullptr) << gameMode;
+        EXPECT_EQ(text->getText(), String("3rd")) << gameMode;
+        EXPECT_NEAR(text->getTextColour()[0], 0x44 / 255.0f, 1e-4f) << gameMode;
+        EXPECT_NEAR(text->getTextColour()[1], 0xee / 255.0f, 1e-4f) << gameMode;
+        EXPECT_FLOAT_EQ(panel->getMatrix().a, 1.25f) << gameMode;
+        EXPECT_EQ(panel->getColorTransform().addRed, 127) << gameMode;
+        EXPECT_EQ(panel->getColorTransform().addGreen, 0) << gameMode;
+        // The pop settles: full size, no flash.
+        s.hud.rankScale = 1.0f;
+        s.hud.rankAdd[0] = 0.0f;
+        s.updateLayoutClips(*state, 0.05f);
+        EXPECT_FLOAT_EQ(panel->getMatrix().a, 1.0f) << gameMode;
+        EXPECT_EQ(panel->getColorTransform().addRed, 0) << gameMode;
+    }
+}
+
+TEST_F(BattleScreenClipsTest, TheObjectiveBarShowsTheLeadingSidesColourAndValue) {
+    state->gameMode = 11;
+    BattleScreen& s = build();
+    s.introDone = true;
+    for (bool localColour : {true, false}) {
+        s.hud.objectiveHealthBar.shown = true;
+        s.hud.objectiveHealthBar.localColour = localColour;
+        s.hud.objectiveHealthBar.fillFrame = localColour ? 4 : 9;
+        s.hud.objectiveHealthBar.valueText = String(localColour ? "25%" : "55%");
+        s.updateLayoutClips(*state, 0.05f);
+        MovieClip* local = s.objectiveHealthBar->findMovieClip("local_fill");
+        MovieClip* other = s.objectiveHealthBar->findMovieClip("other_fill");
+        ASSERT_NE(local, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(local->isVisible(), localColour);
+        EXPECT_EQ(other->isVisible(), !localColour);
+        EXPECT_EQ((localColour ? local : other)->getCurrentFrame(), localColour ? 4 : 9);
+        EXPECT_EQ(s.objectiveHealthBar->findTextField("value_text")->getText(), String(localColour ? "25%" : "55%"));
+    }
+}
+
+TEST_F(BattleScreenClipsTest, TheRaceSidesShowTheirStates) {
+    struct Case {
+        int32_t gameMode;
+        int32_t ownState, otherState;
+        bool otherShown;
+        const char* ownLabel;
+    } cases[] = {
+        {25, 2, 0, true, "winning"},
+        {27, 1, 0, true, "ahead"},
+        {28, 0, 0, false, "level"},
+    };
+    for (const Case& c : cases) {
+        state->gameMode = c.gameMode;
+        BattleScreen& s = build();
+        s.introDone = true;
+        s.hud.race[0] = {true, c.ownState, String("3/10"), 5};
+        s.hud.race[1] = {c.otherShown, c.otherState, String("1/10"), 15};
+        s.updateLayoutClips(*state, 0.05f);
+        ASSERT_NE(s.raceScorePanel, nullptr) << c.gameMode;
+        ASSERT_TRUE(s.raceScorePanel->isVisible()) << c.gameMode;
+        const MovieClip* own = s.raceScorePanel->findMovieClip("own_state");
+        const MovieClip* other = s.raceScorePanel->findMovieClip("other_state");
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(own->getCurrentFrame(), c.ownState) << c.gameMode;
+        EXPECT_EQ(own->getFrameLabel(own->getCurrentFrame()), String(c.ownLabel)) << c.gameMode;
+        EXPECT_EQ(other->isVisible(), c.otherShown) << c.gameMode;
+        if (c.otherShown) {
+            EXPECT_EQ(other->getCurrentFrame(), c.otherState) << c.gameMode;
+        }
+    }
+}
+
+TEST_F(BattleScreenClipsTest, TheFirstBarShowsTheCountdownAndTheNextEventsGrey) {
+    // Mode 29: the sub-panel shows the countdown while the HUD shows it.
+    state->gameMode = 29;
+    BattleScreen& s = build();
+    s.introDone = true;
+    s.hud.teamBars[0] = {true, true, 40, 7, String("40"), 1.0f, 0.0f, 0.0f, true, String("7"), 0xffffffffu, 0.0f};
+    s.updateLayoutClips(*state, 0.05f);
+    MovieClip* sub = s.teamBars[0]->findMovieClip("sub_panel");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(sub->findTextField("text")->getText(), String("7"));
+    s.hud.teamBars[0].subPanelShown = false;
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FALSE(sub->isVisible());
+
+    // Mode 14: the other-colour fill greys while the next event counts down, and clears after it.
+    state->gameMode = 14;
+    BattleScreen& m = build();
+    m.introDone = true;
+    m.hud.teamBars[0] = {true, false, 3, 2, String("3"), 1.0f, 0.0f, 0.8f, false, String(), 0xffffffffu, 0.0f};
+    m.updateLayoutClips(*state, 0.05f);
+    MovieClip* fill = m.teamBars[0]->findMovieClip("other_fill");
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->getColorTransform().addRed, 204);
+    EXPECT_EQ(fill->getColorTransform().addBlue, 204);
+    EXPECT_EQ(m.teamBars[0]->getColorTransform().addRed, 0); // the bar itself takes no grey
+    m.hud.teamBars[0].fillAdditive = 0.0f;
+    m.updateLayoutClips(*state, 0.05f);
+    EXPECT_EQ(fill->getColorTransform().addRed, 0);
+}
+
+TEST_F(BattleScreenClipsTest, OnlyTheLastWavesLabelMovesTheWavePanel) {
+    state->gameMode = 11;
+    BattleScreen& s = build();
+    s.introDone = true;
+    MovieClip* wave = s.modeTextPanels.waveCountdown;
+    ASSERT_NE(wave, nullptr);
+    const float rest = wave->getX();
+    s.hud.waveCountdownPanel = {true, String("Wave soon"), String("0:20"), 0.0f, 10.0f};
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_FLOAT_EQ(wave->getX(), rest); // a new label of an early wave: the panel stays
+    EXPECT_EQ(wave->findTextField("text")->getText(), String("Wave soon 0:20"));
+    s.hud.waveCountdownPanel = {true, String("The very last wave"), String("0:30"), 120.0f, 10.0f};
+    s.updateLayoutClips(*state, 0.05f);
+    TextField* text = wave->findTextField("text");
+    text->setText(String("The very last wave"));
+    // Three quarters of the label's measured width; without a font to measure with, the HUD's place.
+    const float measured = text->measureTextWidth();
+    EXPECT_FLOAT_EQ(wave->getX(), measured > 0.0f ? 0.75f * measured : 120.0f);
+}
+
+TEST_F(BattleScreenClipsTest, TheSnapshotCounterIsFittedOnlyWhenItsNumberChanges) {
+    state->gameMode = 11;
+    BattleScreen& s = build();
+    s.introDone = true;
+    EXPECT_EQ(s.modeCounterFitter, nullptr);
+    s.hud.modeCounterPanelShown = true;
+    s.hud.modeCounterText = String("12");
+    s.updateLayoutClips(*state, 0.05f);
+    ASSERT_NE(s.modeCounterFitter, nullptr);
+    EXPECT_EQ(s.modeCounterFitter->field(), s.modeCounterText);
+    EXPECT_EQ(s.modeCounterText->getText(), String("12"));
+    const int32_t fits = s.modeCounterFitter->fits();
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_EQ(s.modeCounterFitter->fits(), fits);
+    s.hud.modeCounterText = String("13");
+    s.updateLayoutClips(*state, 0.05f);
+    EXPECT_EQ(s.modeCounterFitter->fits(), fits + 1);
+    EXPECT_EQ(s.modeCounterText->getText(), String("13"));
 }
 
 } // namespace

@@ -1152,6 +1152,7 @@ public:
     ModeTextPanels modeTextPanels;
     MovieClip* modeCounterPanel = nullptr;
     TextField* modeCounterText = nullptr;
+    std::unique_ptr<TextFitter> modeCounterFitter; // made on the counter's first showing
     TextField* modeCounterCaption = nullptr;
     MovieClip* teamBars[2] = {nullptr, nullptr}; // the local team's, then the other's
     MovieClip* raceScorePanel = nullptr;

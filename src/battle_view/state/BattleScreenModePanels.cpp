@@ -11,6 +11,7 @@
 #include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
+#include "ui/TextFitter.h"
 
 // The game mode's own panels of the battle layout: the team bars, the score race, the area, survivor and
 // objective-health panels, the mode counter and the per-mode text panels. The layout holds every mode's
@@ -45,7 +46,15 @@ void setFieldText(MovieClip* clip, const char* name, const String& text) {
     }
 }
 
-// One bar: the fill of its colour at the value's frame, the value's text, the pulse's scale and grey.
+ColorTransform additiveGrey(float amount) {
+    ColorTransform colour;
+    const uint8_t grey = static_cast<uint8_t>(std::clamp(amount, 0.0f, 1.0f) * 255.0f);
+    colour.addRed = colour.addGreen = colour.addBlue = grey;
+    return colour;
+}
+
+// One bar: the fill of its colour at the value's frame, the value's text, the pulse's scale and grey, the
+// other-colour fill's own grey (game mode 14's next event) and game mode 29's countdown sub-panel.
 void showBar(MovieClip* clip, const TeamBar& bar) {
     if (clip == nullptr) {
         return;
@@ -63,12 +72,33 @@ void showBar(MovieClip* clip, const TeamBar& bar) {
         other->setVisible(!bar.localColour);
     }
     stopAtClamped(bar.localColour ? local : other, bar.fillFrame);
+    if (other != nullptr) {
+        other->setColorTransform(additiveGrey(bar.fillAdditive));
+    }
     setFieldText(clip, "text", bar.valueText);
+    if (MovieClip* sub = clip->findMovieClip("sub_panel")) {
+        sub->setVisible(bar.subPanelShown);
+        if (bar.subPanelShown) {
+            setFieldText(sub, "text", bar.subPanelText);
+        }
+    }
     clip->setScale(bar.scale);
-    ColorTransform colour;
-    const uint8_t grey = static_cast<uint8_t>(std::clamp(bar.additive, 0.0f, 1.0f) * 255.0f);
-    colour.addRed = colour.addGreen = colour.addBlue = grey;
-    clip->setColorTransform(colour);
+    clip->setColorTransform(additiveGrey(bar.additive));
+}
+
+// The placing display: the rank text in its placing's colour, and its panel popping (the scale) and
+// flashing (the additive colour) while the placing is new.
+void showRank(MovieClip* panel, TextField* text, const BattleHud& hud) {
+    if (text != nullptr) {
+        text->setTextIfChanged(hud.rankText);
+        text->setTextColour(rgbOf(hud.rankColour));
+    }
+    if (panel != nullptr) {
+        panel->setScale(hud.rankScale);
+        ColorTransform flash;
+        flash.setAddRgb(hud.rankAdd[0], hud.rankAdd[1], hud.rankAdd[2]);
+        panel->setColorTransform(flash);
+    }
 }
 
 } // namespace
@@ -158,6 +188,7 @@ void BattleScreen::buildModePanels(int32_t mode, int32_t battleType) {
     // The mode counter of the newest snapshot message: hidden until one comes; modes without a score panel
     // take it to the part's centre.
     modeCounterPanel = find("mode_counter_panel");
+    modeCounterFitter.reset();
     if (modeCounterPanel != nullptr) {
         modeCounterText = modeCounterPanel->findTextField("counter_text");
         modeCounterCaption = modeCounterPanel->findTextField("counter_caption");
@@ -512,7 +543,16 @@ void BattleScreen::updateModePanels(const ClientBattleState& state) {
         const TeamBar& bar = hud.objectiveHealthBar;
         objectiveHealthBar->setVisible(bar.shown);
         if (bar.shown) {
-            stopAtClamped(objectiveHealthBar->findMovieClip("fill"), bar.fillFrame);
+            MovieClip* local = objectiveHealthBar->findMovieClip("local_fill");
+            MovieClip* other = objectiveHealthBar->findMovieClip("other_fill");
+            if (local != nullptr) {
+                local->setVisible(bar.localColour);
+            }
+            if (other != nullptr) {
+                other->setVisible(!bar.localColour);
+            }
+            stopAtClamped(bar.localColour ? local : other, bar.fillFrame);
+            setFieldText(objectiveHealthBar, "value_text", bar.valueText);
             if (TextField* title = objectiveHealthBar->findTextField("text")) {
                 title->setTextColour(rgbOf(bar.titleColour));
             }
@@ -525,10 +565,16 @@ void BattleScreen::updateModePanels(const ClientBattleState& state) {
             stopAtClamped(raceScorePanel->findMovieClip("other_fill"), hud.race[1].fillFrame);
             setFieldText(raceScorePanel, "own_text", hud.race[0].scoreText);
             setFieldText(raceScorePanel, "other_text", hud.race[1].scoreText);
+            // Each side's state: behind or level, ahead, about to win (game mode 28 has only its own side).
+            stopAtClamped(raceScorePanel->findMovieClip("own_state"), hud.race[0].state);
+            if (MovieClip* otherState = raceScorePanel->findMovieClip("other_state")) {
+                otherState->setVisible(hud.race[1].shown);
+                stopAtClamped(otherState, hud.race[1].state);
+            }
         }
     }
     if (raceScoreText != nullptr && hud.rankShown) {
-        raceScoreText->setTextIfChanged(hud.rankText);
+        showRank(dynamic_cast<MovieClip*>(raceScoreText->getParent()), raceScoreText, hud);
     }
     if (areaPanel != nullptr && state.gameMode == 18) {
         areaPanel->setVisible(hud.areaPanelShown);
@@ -540,7 +586,10 @@ void BattleScreen::updateModePanels(const ClientBattleState& state) {
         if (hud.modeCounterPanelShown) {
             stopAtClamped(modeCounterPanel, hud.modeCounterFrame);
             if (modeCounterText != nullptr) {
-                modeCounterText->setTextIfChanged(hud.modeCounterText);
+                if (modeCounterFitter == nullptr) {
+                    modeCounterFitter = std::make_unique<TextFitter>(modeCounterText);
+                }
+                modeCounterFitter->setText(hud.modeCounterText); // fitted again only when the number changed
             }
         }
     }
@@ -563,10 +612,14 @@ void BattleScreen::updateModePanels(const ClientBattleState& state) {
             wave->setY(panel.y);
             if (TextField* text = wave->findTextField("text")) {
                 if (panel.label != waveCountdownLabel) {
-                    // A new label: the panel moves by three quarters of the label's width.
                     waveCountdownLabel = panel.label;
-                    text->setTextIfChanged(waveCountdownLabel);
-                    wave->setX(0.75f * text->measureTextWidth());
+                    if (panel.x > 0.0f) {
+                        // The last wave's longer label: the panel moves to three quarters of its measured
+                        // width (the HUD's place is its estimate, kept when the field cannot measure).
+                        text->setTextIfChanged(waveCountdownLabel);
+                        const float measured = text->measureTextWidth();
+                        wave->setX(measured > 0.0f ? 0.75f * measured : panel.x);
+                    }
                 }
                 text->setTextIfChanged(panel.label + String(" ") + panel.value);
             }
@@ -586,9 +639,7 @@ void BattleScreen::updateModePanels(const ClientBattleState& state) {
     }
     if (MovieClip* rank = modeTextPanels.rankPanel) {
         rank->setVisible(hud.rankShown);
-        if (modeTextPanels.rankText != nullptr) {
-            modeTextPanels.rankText->setTextIfChanged(hud.rankText);
-        }
+        showRank(rank, modeTextPanels.rankText, hud);
         if (state.gameMode == 14) {
             setFieldText(rank, "text_2", hud.rankPanel.value);
         }
@@ -616,13 +667,41 @@ String BattleScreen::describeModePanels() const {
                                  bar(teamBars[0], hud.teamBars[0]).c_str(), bar(teamBars[1], hud.teamBars[1]).c_str(),
                                  objectiveHealthBar == nullptr ? "none"
                                  : objectiveHealthBar->isVisible()
-                                     ? String::format("at frame %d", hud.objectiveHealthBar.fillFrame).c_str()
+                                     ? bar(objectiveHealthBar, hud.objectiveHealthBar).c_str()
                                      : "hidden",
                                  shown(modeCounterPanel));
-    line += String::format(", race %s, area %s", shown(raceScorePanel), shown(areaPanel));
+    line += String::format(", race %s", shown(raceScorePanel));
+    if (raceScorePanel != nullptr && raceScorePanel->isVisible()) {
+        const auto state = [this](const char* name) {
+            const MovieClip* clip = raceScorePanel->findMovieClip(name);
+            if (clip == nullptr || !clip->isVisible()) {
+                return String("-");
+            }
+            const String label = clip->getFrameLabel(clip->getCurrentFrame());
+            return label.isEmpty() ? String::valueOf(clip->getCurrentFrame()) : label;
+        };
+        line += String::format(" (states %s and %s)", state("own_state").c_str(), state("other_state").c_str());
+    }
+    line += String::format(", area %s", shown(areaPanel));
+    for (const MovieClip* clip : teamBars) {
+        const MovieClip* sub = clip != nullptr && clip->isVisible() ? clip->findMovieClip("sub_panel") : nullptr;
+        if (sub != nullptr && sub->isVisible()) {
+            const TextField* text = sub->findTextField("text");
+            line += String::format(", bar countdown \"%s\"", text != nullptr ? text->getText().c_str() : "");
+        }
+    }
+    const MovieClip* rankClip = modeTextPanels.rankPanel != nullptr ? modeTextPanels.rankPanel
+                                : raceScoreText != nullptr ? dynamic_cast<const MovieClip*>(raceScoreText->getParent())
+                                                           : nullptr;
+    if (rankClip != nullptr && rankClip->isVisible()) {
+        const ColorTransform& flash = rankClip->getColorTransform();
+        line += String::format(", placing colour %06x at scale %.2f flash (%d, %d, %d)", hud.rankColour & 0xffffffu,
+                               rankClip->getMatrix().a, flash.addRed, flash.addGreen, flash.addBlue);
+    }
     if (const MovieClip* wave = modeTextPanels.waveCountdown) {
         const TextField* text = wave->findTextField("text");
-        line += String::format(", wave panel %s \"%s\"", shown(wave), text != nullptr ? text->getText().c_str() : "");
+        line += String::format(", wave panel %s \"%s\" at x %.1f", shown(wave), text != nullptr ? text->getText().c_str() : "",
+                               wave->getX());
     }
     const MovieClip* target = modeTextPanels.nextEvent != nullptr       ? modeTextPanels.nextEvent
                               : modeTextPanels.mode13Counter != nullptr ? modeTextPanels.mode13Counter
