@@ -53,6 +53,21 @@ ColorTransform additiveGrey(float amount) {
     return colour;
 }
 
+// A bar's two fills: the one of the bar's colour shows, stopped at the value's frame; the other hides. The
+// other-colour fill, for callers that colour it.
+MovieClip* showColourFill(MovieClip* clip, const TeamBar& bar) {
+    MovieClip* local = clip->findMovieClip("local_fill");
+    MovieClip* other = clip->findMovieClip("other_fill");
+    if (local != nullptr) {
+        local->setVisible(bar.localColour);
+    }
+    if (other != nullptr) {
+        other->setVisible(!bar.localColour);
+    }
+    stopAtClamped(bar.localColour ? local : other, bar.fillFrame);
+    return other;
+}
+
 // One bar: the fill of its colour at the value's frame, the value's text, the pulse's scale and grey, the
 // other-colour fill's own grey (game mode 14's next event) and game mode 29's countdown sub-panel.
 void showBar(MovieClip* clip, const TeamBar& bar) {
@@ -63,15 +78,7 @@ void showBar(MovieClip* clip, const TeamBar& bar) {
     if (!bar.shown) {
         return;
     }
-    MovieClip* local = clip->findMovieClip("local_fill");
-    MovieClip* other = clip->findMovieClip("other_fill");
-    if (local != nullptr) {
-        local->setVisible(bar.localColour);
-    }
-    if (other != nullptr) {
-        other->setVisible(!bar.localColour);
-    }
-    stopAtClamped(bar.localColour ? local : other, bar.fillFrame);
+    MovieClip* other = showColourFill(clip, bar);
     if (other != nullptr) {
         other->setColorTransform(additiveGrey(bar.fillAdditive));
     }
@@ -543,15 +550,7 @@ void BattleScreen::updateModePanels(const ClientBattleState& state) {
         const TeamBar& bar = hud.objectiveHealthBar;
         objectiveHealthBar->setVisible(bar.shown);
         if (bar.shown) {
-            MovieClip* local = objectiveHealthBar->findMovieClip("local_fill");
-            MovieClip* other = objectiveHealthBar->findMovieClip("other_fill");
-            if (local != nullptr) {
-                local->setVisible(bar.localColour);
-            }
-            if (other != nullptr) {
-                other->setVisible(!bar.localColour);
-            }
-            stopAtClamped(bar.localColour ? local : other, bar.fillFrame);
+            showColourFill(objectiveHealthBar, bar);
             setFieldText(objectiveHealthBar, "value_text", bar.valueText);
             if (TextField* title = objectiveHealthBar->findTextField("text")) {
                 title->setTextColour(rgbOf(bar.titleColour));
