@@ -55,6 +55,32 @@ bool lengthFits(uint64_t length) { return length > 0 && length <= static_cast<ui
 // The PNG decoder grows its buffer to a chunk's declared length before it reads the chunk: a short file
 // declaring a 2 GiB chunk would make it ask for 2 GiB. A file whose chunk runs past its end cannot decode
 // anyway, so it is refused before the decoder sees it.
+// The PGM/PPM decoder reads the header's width, height and largest value into an int without a bound: ten
+// or more digits overflow it. A header whose numbers (leading zeros aside) pass nine digits is refused.
+bool pnmNumbersFit(const uint8_t* bytes, uint64_t length) {
+    if (length < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) {
+        return true;
+    }
+    auto space = [](uint8_t c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    uint64_t p = 2;
+    for (int number = 0; number < 3; ++number) {
+        for (;;) {
+            while (p < length && space(bytes[p])) ++p;
+            if (p >= length || bytes[p] != '#') break;
+            while (p < length && bytes[p] != '\n' && bytes[p] != '\r') ++p;
+        }
+        while (p < length && bytes[p] == '0') ++p;
+        int digits = 0;
+        while (p < length && bytes[p] >= '0' && bytes[p] <= '9') {
+            ++p;
+            if (++digits > 9) return false;
+        }
+    }
+    return true;
+}
+
 bool pngChunksFit(const uint8_t* bytes, uint64_t length) {
     static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     if (length < 8 || std::memcmp(bytes, kSignature, 8) != 0) {
@@ -121,7 +147,7 @@ bool imageInfo(const uint8_t* bytes, uint64_t length, uint32_t& width, uint32_t&
     if (bytes == nullptr || !lengthFits(length)) {
         return false;
     }
-    if (!jpegTablesFit(bytes, length) || !pngChunksFit(bytes, length)) {
+    if (!jpegTablesFit(bytes, length) || !pngChunksFit(bytes, length) || !pnmNumbersFit(bytes, length)) {
         return false;
     }
     int w = 0, h = 0, c = 0;

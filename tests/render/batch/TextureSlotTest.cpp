@@ -218,6 +218,33 @@ TEST(ImagePixels, DecodesPngWithTheChannelsOfTheFile) {
     EXPECT_TRUE(decodeImage(junk, sizeof junk, 0).pixels.empty());
 }
 
+// Grey and colour map files decode; a header number past what an int holds is refused before decoding
+// (the decoder would overflow reading it), while leading zeros and comments are read as the decoder does.
+TEST(ImagePixels, PortableMapHeadersWithNumbersPastAnIntAreRefused) {
+    struct Case {
+        std::string header;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"P5\n2 1\n255\n", true},
+        {"P5 # made by hand\n0000000000002 1 255\n", true},
+        {"P5\n5555555555 1\n255\n", false},
+        {"P5\n2 1\n99999999999\n", false},
+        {"P5\n2\n# comment\n12345678901 255\n", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file(c.header.begin(), c.header.end());
+        file.push_back(7);
+        file.push_back(9);
+        DecodedImage image = decodeImage(file.data(), file.size(), 0);
+        EXPECT_EQ(!image.pixels.empty(), c.decodes) << c.header;
+        if (c.decodes) {
+            EXPECT_EQ(image.width, 2u);
+            EXPECT_EQ(bytesOf(image.pixels), (std::vector<uint8_t>{7, 9}));
+        }
+    }
+}
+
 TEST(ImagePixels, JpegTablesWithMoreThan256SymbolsAreRefusedBeforeDecoding) {
     std::vector<uint8_t> jpeg;
     const std::vector<uint8_t> grey(8 * 8 * 3, 128);
