@@ -56,8 +56,10 @@ bool lengthFits(uint64_t length) { return length > 0 && length <= static_cast<ui
 // declaring a 2 GiB chunk would make it ask for 2 GiB. A file whose chunk runs past its end cannot decode
 // anyway, so it is refused before the decoder sees it.
 // The PGM/PPM decoder reads the header's width, height and largest value into an int without a bound: ten
-// or more digits overflow it. A header whose numbers (leading zeros aside) pass nine digits is refused.
-bool pnmNumbersFit(const uint8_t* bytes, uint64_t length) {
+// or more digits overflow it. A header whose numbers (leading zeros aside) pass nine digits is refused. So
+// is a largest value above 255: the decoder's channel conversion of 16-bit maps sizes its buffer for 8 bits
+// and then reads 16-bit values past its end.
+bool pnmHeaderFits(const uint8_t* bytes, uint64_t length) {
     if (length < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) {
         return true;
     }
@@ -73,10 +75,12 @@ bool pnmNumbersFit(const uint8_t* bytes, uint64_t length) {
         }
         while (p < length && bytes[p] == '0') ++p;
         int digits = 0;
+        uint32_t value = 0;
         while (p < length && bytes[p] >= '0' && bytes[p] <= '9') {
-            ++p;
+            value = value * 10 + static_cast<uint32_t>(bytes[p++] - '0');
             if (++digits > 9) return false;
         }
+        if (number == 2 && value > 255) return false;
     }
     return true;
 }
@@ -147,7 +151,7 @@ bool imageInfo(const uint8_t* bytes, uint64_t length, uint32_t& width, uint32_t&
     if (bytes == nullptr || !lengthFits(length)) {
         return false;
     }
-    if (!jpegTablesFit(bytes, length) || !pngChunksFit(bytes, length) || !pnmNumbersFit(bytes, length)) {
+    if (!jpegTablesFit(bytes, length) || !pngChunksFit(bytes, length) || !pnmHeaderFits(bytes, length)) {
         return false;
     }
     int w = 0, h = 0, c = 0;

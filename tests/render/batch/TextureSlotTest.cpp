@@ -218,9 +218,9 @@ TEST(ImagePixels, DecodesPngWithTheChannelsOfTheFile) {
     EXPECT_TRUE(decodeImage(junk, sizeof junk, 0).pixels.empty());
 }
 
-// Grey and colour map files decode; a header number past what an int holds is refused before decoding
-// (the decoder would overflow reading it), while leading zeros and comments are read as the decoder does.
-TEST(ImagePixels, PortableMapHeadersWithNumbersPastAnIntAreRefused) {
+// Grey and colour map files decode; a header number past what an int holds, or a map of 16-bit channels, is
+// refused before decoding, while leading zeros and comments are read as the decoder does.
+TEST(ImagePixels, PortableMapHeadersWithNumbersPastAnIntOrSixteenBitChannelsAreRefused) {
     struct Case {
         std::string header;
         bool decodes;
@@ -230,6 +230,7 @@ TEST(ImagePixels, PortableMapHeadersWithNumbersPastAnIntAreRefused) {
         {"P5 # made by hand\n0000000000002 1 255\n", true},
         {"P5\n5555555555 1\n255\n", false},
         {"P5\n2 1\n99999999999\n", false},
+        {"P6\n1 1\n65535\n", false}, // 16 bits a channel: the decoder's conversion of those overruns
         {"P5\n2\n# comment\n12345678901 255\n", false},
     };
     for (const Case& c : cases) {
