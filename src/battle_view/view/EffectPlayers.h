@@ -448,8 +448,9 @@ public:
     virtual void play(const ClientBattleObject& object) = 0;
 };
 
-// The running effect groups and floating texts of the battle view, in the order they were started.
-// Ids start at 1 and only grow, so an id is never handed out twice; -1 is no effect.
+// The running effect groups and floating texts of one holder (the battle view's, the HUD's effect layer's),
+// in the order they were started. The id counter starts at 0 and each group takes the next number, so ids
+// start at 1 and only grow: an id is never handed out twice, and -1 (or 0) is no effect.
 class BattleEffectList {
 public:
     // The factor from display units to effect units, set once at start-up.
@@ -482,17 +483,22 @@ public:
     BattleEffect* spawnAtTile(const Table07Data* row, int32_t tx, int32_t ty, int32_t tz);
     // spawn following the anchor.
     BattleEffect* spawnAnchored(const Table07Data* row, EffectAnchor* anchor);
-    // A group for the row at (x, y) in display units, without an anchor; null for a null row.
+    // A group for the row at (x, y) in display units (times kDisplayScale), with the next id as its value and
+    // without an anchor; null for a null row or a position that is not a number.
     BattleEffect* add(const Table07Data* row, float x, float y);
-    // The same at the object's stage position.
+    // The same at the object's stage position (its origin through localToGlobal).
     BattleEffect* addAt(const Table07Data* row, const DisplayObject& object);
+    // The same, bound to `follow` (the holder's stand-in for the object, which must outlive the group or be
+    // forgotten first): the group follows it. A null `follow` is the plain addAt.
+    BattleEffect* addAt(const Table07Data* row, const DisplayObject& object, EffectAnchor* follow);
 
     // The group of that id, or null (the id operations do nothing for an id not in the list).
     BattleEffect* find(int32_t id) const;
     void stop(int32_t id);
-    // Deletes the first group of that id (the others keep their order).
-    void remove(int32_t id);
-    void removeGroup(const BattleEffect* group);
+    // Deletes the first group of that id, or that group, and takes it out of the list (the others keep their
+    // order; its looping sounds stop with it); false, nothing done, when the list has none.
+    bool remove(int32_t id);
+    bool removeGroup(const BattleEffect* group);
     void stopWithSounds(int32_t id);
     // The effect's looping sounds stop while its parts play on; how many were asked to stop (0: no such id).
     int32_t stopSounds(int32_t id);
@@ -552,6 +558,7 @@ public:
 
 private:
     BattleEffect* append(std::unique_ptr<BattleEffect> effect);
+    BattleEffect* addBound(const Table07Data* row, float x, float y, EffectAnchor* follow);
     BattleEffect* spawnAtScreenPointLoopingAs(bool looping, const Table07Data* row, bool mirrored, bool local,
                                               EffectAnchor* anchor, int32_t followFlag, int32_t angle, float screenX,
                                               float screenY);
