@@ -345,6 +345,49 @@ TEST_F(EffectPlayersTest, ASpriteEffectFadesOutOnItsLastFrameAfterItsDuration) {
     EXPECT_TRUE(flying.update(16)) << "a looping flying sprite without a target ends";
 }
 
+// Met in the display list, a sprite effect is told from other display objects and answers the effect
+// operations there; its uniform display scale is its effect scale: shown times its second scale, and kept
+// when the second scale changes (a plain sprite's is just its matrix).
+TEST_F(EffectPlayersTest, ASpriteEffectAnswersTheEffectOperationsThroughItsDisplayInterface) {
+    auto file = effectClipFile(10);
+    SpriteEffect sprite(0, 0, file->instantiateExport("run"), 400, 200, 0, 0);
+    Sprite plain;
+    DisplayObject& shown = sprite;
+    const DisplayObject* others[] = {&plain, sprite.clip(), nullptr};
+    for (const DisplayObject* other : others) {
+        EXPECT_EQ(effectPlayerOf(other), nullptr);
+        if (other != nullptr) {
+            EXPECT_FALSE(other->isEffectSprite());
+        }
+    }
+    EXPECT_TRUE(shown.isEffectSprite());
+    EffectPlayer* ops = effectPlayerOf(&shown);
+    ASSERT_EQ(ops, static_cast<EffectPlayer*>(&sprite));
+    EXPECT_EQ(ops->playerKind(), EffectPlayer::kSprite);
+
+    sprite.setScale2(1.5f);
+    shown.setScale(2.0f);
+    EXPECT_FLOAT_EQ(sprite.getScaleX(), 3.0f);
+    EXPECT_FLOAT_EQ(sprite.getScaleY(), 3.0f);
+    sprite.setScale2(0.5f);
+    EXPECT_FLOAT_EQ(sprite.getScaleX(), 1.0f) << "the display scale stayed the effect scale";
+    DisplayObject& plainShown = plain;
+    plainShown.setScale(2.0f);
+    EXPECT_FLOAT_EQ(plain.getScaleX(), 2.0f);
+
+    // Looping through the display interface, it runs past its duration and fade; stopped, it runs out.
+    ops->setLooping(true);
+    EXPECT_FALSE(ops->update(700));
+    EXPECT_FALSE(ops->update(700));
+    ops->stop();
+    int32_t frames = 0;
+    while (!ops->update(100) && frames < 20) {
+        ++frames;
+    }
+    EXPECT_TRUE(ops->isFinished());
+    EXPECT_LT(frames, 20);
+}
+
 TEST_F(EffectPlayersTest, TheListHandsOutIdsAndRemovesByIdOrGroupKeepingTheOrder) {
     BattleEffectList list;
     EXPECT_EQ(list.add(nullptr, 0, 0), nullptr);

@@ -142,9 +142,11 @@ int32_t HudEffectLayer::removeEffectsOfRow(const Table07Data* row) {
     if (row == nullptr) {
         return 0;
     }
+    // Each of the row's groups is taken out as itself: an id the list no longer holds names nothing.
     int32_t removed = 0;
     for (const std::unique_ptr<Binding>& binding : bindings_) {
-        removed += binding->row == row && effects_.remove(binding->id) ? 1 : 0;
+        const BattleEffect* group = binding->row == row ? effects_.find(binding->id) : nullptr;
+        removed += group != nullptr && effects_.removeGroup(group) ? 1 : 0;
     }
     dropGoneBindings();
     removedByRow_ += removed;

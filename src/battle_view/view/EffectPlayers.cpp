@@ -286,6 +286,14 @@ void SpriteEffect::applyRotation() {
 
 void SpriteEffect::applyScale() { Sprite::setScale(scale_ * scale2_); }
 
+EffectPlayer* effectPlayerOf(DisplayObject* object) {
+    return object != nullptr && object->isEffectSprite() ? static_cast<SpriteEffect*>(object) : nullptr;
+}
+
+const EffectPlayer* effectPlayerOf(const DisplayObject* object) {
+    return object != nullptr && object->isEffectSprite() ? static_cast<const SpriteEffect*>(object) : nullptr;
+}
+
 // ---- ParticleEffectPlayer ----
 
 ParticleEffectPlayer::ParticleEffectPlayer(std::unique_ptr<EffectInstance> instance, int32_t direction, int32_t layer,
@@ -843,15 +851,13 @@ BattleEffect* BattleEffectList::spawnAnchored(const Table07Data* row, EffectAnch
     return spawn(row, 0, 0, 0, false, true, anchor, 0);
 }
 
-BattleEffect* BattleEffectList::addBound(const Table07Data* row, float x, float y, EffectAnchor* follow) {
+BattleEffect* BattleEffectList::add(const Table07Data* row, float x, float y, EffectAnchor* follow) {
     if (row == nullptr || !std::isfinite(x) || !std::isfinite(y)) {
         return nullptr;
     }
     return append(std::make_unique<BattleEffect>(row, ++idCounter_, follow, follow != nullptr, scene_, 0, false,
                                                  x * kDisplayScale, y * kDisplayScale, 0.0f, 0u));
 }
-
-BattleEffect* BattleEffectList::add(const Table07Data* row, float x, float y) { return addBound(row, x, y, nullptr); }
 
 BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObject& object) {
     return addAt(row, object, nullptr);
@@ -861,7 +867,7 @@ BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObjec
     float x = 0.0f;
     float y = 0.0f;
     object.localToGlobal(0.0f, 0.0f, x, y);
-    return addBound(row, x, y, follow);
+    return add(row, x, y, follow);
 }
 
 bool BattleEffectList::remove(int32_t id) {

@@ -168,7 +168,10 @@ private:
     bool finished_ = false;
 };
 
-// A sprite showing an exported clip: frames over its duration, then a fade on the last frame.
+// A sprite showing an exported clip: frames over its duration, then a fade on the last frame. As a display
+// object it is an effect sprite (isEffectSprite): code that meets it in the display list reaches its effect
+// operations through effectPlayerOf, and its uniform display scale is its effect scale (setScale answers
+// both interfaces).
 class SpriteEffect final : public Sprite, public EffectPlayer {
 public:
     // A duration of -1 is the clip's own length; the clip is rotated to direction + directionOffset.
@@ -179,6 +182,7 @@ public:
                                                 int32_t direction, int32_t directionOffset);
     ~SpriteEffect() override;
 
+    bool isEffectSprite() const override { return true; }
     void stop() override { looping_ = false; }
     bool update(int32_t dt) override;
     bool isFinished() const override { return finished_; }
@@ -187,6 +191,7 @@ public:
     void setLooping(bool looping) override { looping_ = looping; }
     void forget(const EffectAnchor* object) override;
     void attach(EffectScene& scene, float time) override;
+    // The effect's scale, for both interfaces (the display one too): shown at s times the second scale.
     void setScale(float s) override;
     void setScale2(float s) override;
     int32_t playerKind() const override { return kSprite; }
@@ -237,6 +242,10 @@ private:
     bool finished_ = false;
     bool moving_ = false;
 };
+
+// The effect operations of a display object: an effect sprite's own, null for any other object (and null).
+EffectPlayer* effectPlayerOf(DisplayObject* object);
+const EffectPlayer* effectPlayerOf(const DisplayObject* object);
 
 // A particle effect instance played as a child of a group.
 class ParticleEffectPlayer final : public EffectPlayer {
@@ -484,8 +493,9 @@ public:
     // spawn following the anchor.
     BattleEffect* spawnAnchored(const Table07Data* row, EffectAnchor* anchor);
     // A group for the row at (x, y) in display units (times kDisplayScale), with the next id as its value and
-    // without an anchor; null for a null row or a position that is not a number.
-    BattleEffect* add(const Table07Data* row, float x, float y);
+    // without an anchor; null for a null row or a position that is not a number. A holder may bind it to
+    // `follow`, a stand-in anchor of its own that the group then follows (addAt's bound form).
+    BattleEffect* add(const Table07Data* row, float x, float y, EffectAnchor* follow = nullptr);
     // The same at the object's stage position (its origin through localToGlobal).
     BattleEffect* addAt(const Table07Data* row, const DisplayObject& object);
     // The same, bound to `follow` (the holder's stand-in for the object, which must outlive the group or be
@@ -558,7 +568,6 @@ public:
 
 private:
     BattleEffect* append(std::unique_ptr<BattleEffect> effect);
-    BattleEffect* addBound(const Table07Data* row, float x, float y, EffectAnchor* follow);
     BattleEffect* spawnAtScreenPointLoopingAs(bool looping, const Table07Data* row, bool mirrored, bool local,
                                               EffectAnchor* anchor, int32_t followFlag, int32_t angle, float screenX,
                                               float screenY);
