@@ -1301,19 +1301,31 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             // The world's sprites are the characters' ground overlays and the sprites of the played effect rows.
             const ql::WorldEffectScene* shownEffects =
                 manager->visualRegistry != nullptr ? &manager->visualRegistry->effectScene() : nullptr;
-            const size_t effectSprites = shownEffects != nullptr ? static_cast<size_t>(shownEffects->spritesListed()) : 0u;
+            // The world lists plain display objects: its effect sprites answer the effect operations through
+            // their display interface, which tells them from the overlays and says which have finished (none
+            // should: a group deletes a finished sprite, which leaves the world with it).
+            size_t effectSprites = 0;
+            size_t effectSpritesFinished = 0;
+            for (const auto& entry : shownWorld.spritesInWorld()) {
+                if (const ql::EffectPlayer* player = ql::effectPlayerOf(entry.object)) {
+                    ++effectSprites;
+                    effectSpritesFinished += player->isFinished() ? 1u : 0u;
+                }
+            }
             std::printf("battle world sprites: %zu ground overlay(s) of the modelled characters in the world, %zu laid into "
                         "the main sprite scene in the last frame, the world's 2-D list drawn in %d frame(s) (%zu item(s), "
                         "%zu triangle(s) in the last)\n",
-                        shownWorld.spritesInWorld().size() - std::min(effectSprites, shownWorld.spritesInWorld().size()),
+                        shownWorld.spritesInWorld().size() - effectSprites,
                         shownWorld.lastSpritesPlaced(), shownWorld.spriteListFrames(), shownWorld.spriteDrawList().size(),
                         shownWorld.lastSpriteTriangles());
             if (shownEffects != nullptr) {
                 std::printf("battle world effects: %d sprite(s) and %d particle effect(s) of the played effect rows in "
                             "the world, %d sprite placement(s) and %d particle attachment(s) in all, %zu particle "
-                            "quad(s) laid into the main sprite scene in the last frame\n",
+                            "quad(s) laid into the main sprite scene in the last frame; %zu of the world's sprites are "
+                            "effect sprites, %zu of them finished\n",
                             shownEffects->spritesListed(), shownEffects->particlesListed(), shownEffects->spritePlacements(),
-                            shownEffects->particleAttachments(), shownWorld.lastParticleQuads());
+                            shownEffects->particleAttachments(), shownWorld.lastParticleQuads(), effectSprites,
+                            effectSpritesFinished);
             }
         }
     }

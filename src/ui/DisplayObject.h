@@ -54,6 +54,10 @@ public:
     virtual bool isButton() const { return false; }
     virtual bool isClipWidget() const { return false; }
     virtual bool isScene3DView() const { return false; }
+    // A sprite that plays a part of an effect (the battle view's SpriteEffect): besides the display
+    // operations it answers the effect operations (stop, update, isFinished, its 3-D position, direction,
+    // looping, forget, attach and its two scales).
+    virtual bool isEffectSprite() const { return false; }
 
     Sprite* getParent() const { return parent_; }
     int getIndexInParent() const { return indexInParent_; }
@@ -73,7 +77,9 @@ public:
     void setPosition(float x, float y) { matrix_.tx = x; matrix_.ty = y; }
     // Writes a and d directly (there is no separate rotation).
     void setScale(float sx, float sy) { matrix_.a = sx; matrix_.d = sy; }
-    void setScale(float s) { setScale(s, s); }
+    // Both at once. An effect sprite takes it as its effect scale: it is shown at that times its second
+    // scale, which it keeps.
+    virtual void setScale(float s) { setScale(s, s); }
     void setScaleX(float sx) { matrix_.a = sx; }
     void setScaleY(float sy) { matrix_.d = sy; }
     float getScaleX() const { return matrix_.a; }

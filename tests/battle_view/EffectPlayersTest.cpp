@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -344,6 +345,49 @@ TEST_F(EffectPlayersTest, ASpriteEffectFadesOutOnItsLastFrameAfterItsDuration) {
     EXPECT_TRUE(flying.update(16)) << "a looping flying sprite without a target ends";
 }
 
+// Met in the display list, a sprite effect is told from other display objects and answers the effect
+// operations there; its uniform display scale is its effect scale: shown times its second scale, and kept
+// when the second scale changes (a plain sprite's is just its matrix).
+TEST_F(EffectPlayersTest, ASpriteEffectAnswersTheEffectOperationsThroughItsDisplayInterface) {
+    auto file = effectClipFile(10);
+    SpriteEffect sprite(0, 0, file->instantiateExport("run"), 400, 200, 0, 0);
+    Sprite plain;
+    DisplayObject& shown = sprite;
+    const DisplayObject* others[] = {&plain, sprite.clip(), nullptr};
+    for (const DisplayObject* other : others) {
+        EXPECT_EQ(effectPlayerOf(other), nullptr);
+        if (other != nullptr) {
+            EXPECT_FALSE(other->isEffectSprite());
+        }
+    }
+    EXPECT_TRUE(shown.isEffectSprite());
+    EffectPlayer* ops = effectPlayerOf(&shown);
+    ASSERT_EQ(ops, static_cast<EffectPlayer*>(&sprite));
+    EXPECT_EQ(ops->playerKind(), EffectPlayer::kSprite);
+
+    sprite.setScale2(1.5f);
+    shown.setScale(2.0f);
+    EXPECT_FLOAT_EQ(sprite.getScaleX(), 3.0f);
+    EXPECT_FLOAT_EQ(sprite.getScaleY(), 3.0f);
+    sprite.setScale2(0.5f);
+    EXPECT_FLOAT_EQ(sprite.getScaleX(), 1.0f) << "the display scale stayed the effect scale";
+    DisplayObject& plainShown = plain;
+    plainShown.setScale(2.0f);
+    EXPECT_FLOAT_EQ(plain.getScaleX(), 2.0f);
+
+    // Looping through the display interface, it runs past its duration and fade; stopped, it runs out.
+    ops->setLooping(true);
+    EXPECT_FALSE(ops->update(700));
+    EXPECT_FALSE(ops->update(700));
+    ops->stop();
+    int32_t frames = 0;
+    while (!ops->update(100) && frames < 20) {
+        ++frames;
+    }
+    EXPECT_TRUE(ops->isFinished());
+    EXPECT_LT(frames, 20);
+}
+
 TEST_F(EffectPlayersTest, TheListHandsOutIdsAndRemovesByIdOrGroupKeepingTheOrder) {
     BattleEffectList list;
     EXPECT_EQ(list.add(nullptr, 0, 0), nullptr);
@@ -367,6 +411,68 @@ TEST_F(EffectPlayersTest, TheListHandsOutIdsAndRemovesByIdOrGroupKeepingTheOrder
     EXPECT_EQ(list.count(), 2) << "the pair's second child starts on the next update";
     list.update(16);
     EXPECT_EQ(list.count(), 1) << "the finished pair was dropped, the looping group runs on";
+}
+
+// A group added at a display object stands at the object's stage position (its origin through every
+// parent's matrix) times the display scale, with the next id; bound to nothing unless the holder hands it a
+// stand-in anchor to follow (the row's own follow flag needs one). A position that is not a number places
+// nothing and uses no id; removal by id or group says whether it found one.
+TEST_F(EffectPlayersTest, AGroupAddedAtAnObjectStandsAtItsStagePositionAndFollowsOnlyAGivenAnchor) {
+    Sprite root;
+    Sprite scaled;
+    Sprite inner;
+    root.addChild(&scaled);
+    scaled.addChild(&inner);
+    scaled.setPosition(10.0f, 20.0f);
+    scaled.setScale(2.0f);
+    inner.setPosition(5.0f, -5.0f);
+    TestAnchor stand;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        const DisplayObject* object;
+        const char* row;
+        EffectAnchor* follow;
+        float stageX, stageY;
+    };
+    const Case cases[] = {
+        {"a parentless object", &root, "loop", nullptr, 0.0f, 0.0f},
+        {"under a moved, scaled parent", &inner, "loop", nullptr, 20.0f, 10.0f},
+        {"a following row without an anchor", &inner, "follow", nullptr, 20.0f, 10.0f},
+        {"bound to a stand-in", &inner, "loop", &stand, 20.0f, 10.0f},
+    };
+    BattleEffectList list;
+    int32_t id = 0;
+    for (const Case& c : cases) {
+        BattleEffect* group = c.follow != nullptr ? list.addAt(row(c.row), *c.object, c.follow)
+                                                  : list.addAt(row(c.row), *c.object);
+        ASSERT_NE(group, nullptr) << c.what;
+        EXPECT_EQ(group->value(), ++id) << c.what;
+        EXPECT_EQ(list.at(list.count() - 1), group) << c.what;
+        EXPECT_FLOAT_EQ(group->x(), c.stageX * BattleEffectList::kDisplayScale) << c.what;
+        EXPECT_FLOAT_EQ(group->y(), c.stageY * BattleEffectList::kDisplayScale) << c.what;
+        EXPECT_FLOAT_EQ(group->z(), 0.0f) << c.what;
+        EXPECT_EQ(group->anchor(), c.follow) << c.what;
+        EXPECT_EQ(group->isFollowing(), c.follow != nullptr) << c.what;
+    }
+    EXPECT_EQ(list.addAt(nullptr, inner), nullptr);
+    EXPECT_EQ(list.add(row("loop"), nan, 0.0f), nullptr);
+    EXPECT_EQ(list.add(row("loop"), 0.0f, std::numeric_limits<float>::infinity()), nullptr);
+    Sprite broken;
+    broken.setPosition(nan, 1.0f);
+    EXPECT_EQ(list.addAt(row("loop"), broken), nullptr);
+    EXPECT_EQ(list.groupsStarted(), id) << "refused groups use no id";
+
+    BattleEffect* second = list.at(1);
+    EXPECT_TRUE(list.remove(1));
+    EXPECT_FALSE(list.remove(1)) << "gone already";
+    EXPECT_TRUE(list.removeGroup(second));
+    const BattleEffect outsider(row("loop"), 99, nullptr, false, nullptr, 0, false, 0.0f, 0.0f, 0.0f, 0u);
+    EXPECT_FALSE(list.removeGroup(&outsider)) << "not one of the list's";
+    EXPECT_FALSE(list.removeGroup(nullptr));
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.at(0)->value(), 3);
+    EXPECT_EQ(list.at(1)->value(), 4);
 }
 
 // An anchor with one named point, "hand", at logic (600, -900), height 90 and scale 2, facing 45 degrees.

@@ -158,7 +158,8 @@ TEST(IntroSequenceTest, OddTimeStepsNeitherRewindNorSkipTheSequence) {
     EXPECT_FALSE(sequence.isDone());
 }
 
-// Three looping effect rows of table 7, each without children.
+// Three looping effect rows of table 7, each without children, and "once", which does not loop (without
+// children it is done at its first update).
 class HudEffectLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -173,6 +174,7 @@ protected:
         for (const char* name : {"glow", "flash", "spark"}) {
             text += std::string(name) + ",,,,,TRUE,,,,,,,,,,500,,,,,,,,,,,,\n";
         }
+        text += "once,,,,,,,,,,,,,,,500,,,,,,,,,,,,\n";
         auto payload = std::make_shared<CsvPayload>(
             std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("effects.csv")));
         DataTables::createTable(payload->section(), 7, payload);
@@ -261,6 +263,59 @@ TEST_F(HudEffectLayerTest, SingleEffectsGoByIdAsThemselvesOrOnTheNextUpdate) {
     effects.update(0.016f);
     EXPECT_EQ(effects.count(), 1) << "the flag was cleared: the next update takes nothing";
     EXPECT_EQ(effects.started(), 4);
+}
+
+// The layer's effects are the groups of its effect list: the list hands out their ids and places them (an
+// anchor's stage position through its parents, times the display scale), its update deletes finished groups,
+// and the layer's row and anchor records follow the list (a refused effect takes no id and leaves no
+// record).
+TEST_F(HudEffectLayerTest, TheLayersEffectsAreTheGroupsOfItsEffectList) {
+    Sprite root, panel, anchor;
+    root.addChild(&panel);
+    panel.addChild(&anchor);
+    panel.setPosition(40.0f, 30.0f);
+    panel.setScale(2.0f);
+    anchor.setPosition(10.0f, 5.0f); // on the stage at (60, 40)
+    HudEffectLayer effects;
+    const BattleEffectList& list = effects.effects();
+    BattleEffect* bound = effects.playAt(row("glow"), anchor);
+    BattleEffect* once = effects.add(row("once"), 96.0f, 48.0f);
+    ASSERT_TRUE(bound != nullptr && once != nullptr);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.at(0), bound);
+    EXPECT_EQ(list.at(1), once);
+    EXPECT_EQ(bound->value(), 1);
+    EXPECT_EQ(once->value(), 2);
+    EXPECT_FLOAT_EQ(bound->x(), 60.0f * BattleEffectList::kDisplayScale);
+    EXPECT_FLOAT_EQ(bound->y(), 40.0f * BattleEffectList::kDisplayScale);
+    EXPECT_TRUE(bound->isFollowing());
+    EXPECT_EQ(once->anchor(), nullptr);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(effects.add(row("glow"), nan, 0.0f), nullptr);
+    Sprite lost;
+    lost.setPosition(0.0f, nan);
+    EXPECT_EQ(effects.playAt(row("glow"), lost), nullptr);
+    EXPECT_EQ(list.groupsStarted(), 2) << "refused effects take no id";
+    EXPECT_EQ(effects.started(), 2);
+
+    effects.update(0.016f); // "once" is done: the list deletes it
+    ASSERT_EQ(effects.count(), 1);
+    EXPECT_EQ(effects.effectAt(0), bound);
+    EXPECT_EQ(effects.rowAt(0), row("glow"));
+    BattleEffect* spark = effects.playAt(row("spark"), anchor);
+    ASSERT_NE(spark, nullptr);
+    EXPECT_EQ(spark->value(), 3) << "ids only grow";
+    EXPECT_EQ(effects.rowAt(1), row("spark"));
+    EXPECT_TRUE(effects.removeGroup(bound));
+    EXPECT_EQ(effects.rowAt(0), row("spark")) << "the records follow the list";
+    EXPECT_EQ(effects.rowAt(1), nullptr);
+    anchor.setPosition(20.0f, 5.0f);
+    effects.update(0.016f);
+    EXPECT_FLOAT_EQ(spark->anchor()->effectX(), 80.0f * BattleEffectList::kDisplayScale);
+    effects.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(effects.rowAt(0), nullptr);
 }
 
 // An effect stays bound to its anchor: it follows the anchor while it moves, and stays put once the anchor

@@ -10,7 +10,7 @@ namespace ql {
 
 namespace {
 
-// Effect units are display units scaled by the effect list's display factor.
+// Effect units are display units scaled by the effect list's display factor (as the list places them).
 float hudEffectUnits(float displayUnits) { return displayUnits * BattleEffectList::kDisplayScale; }
 
 // The anchor an effect of the layer follows: a display object's stage position, read afresh each frame.
@@ -49,10 +49,12 @@ bool hudEffectAnchorUnder(const DisplayObject* object, const DisplayObject& root
 
 } // namespace
 
-struct HudEffectLayer::Entry {
+// What the layer keeps beside a group of its list: the group's id, the row it was asked for (the group
+// may play the row's alternative) and the anchor of the object it is bound to (null when bound to nothing).
+struct HudEffectLayer::Binding {
+    int32_t id = BattleEffectList::kNoEffect;
     const Table07Data* row = nullptr;
     std::unique_ptr<HudEffectAnchor> anchor;
-    std::unique_ptr<BattleEffect> effect; // after the anchor: deleted first
 };
 
 HudEffectLayer::HudEffectLayer() { setInteractive(false); }
@@ -63,51 +65,55 @@ BattleEffect* HudEffectLayer::playAt(const Table07Data* row, const DisplayObject
     if (row == nullptr) {
         return nullptr;
     }
-    auto entry = std::make_unique<Entry>();
-    entry->row = row;
-    entry->anchor = std::make_unique<HudEffectAnchor>(&anchor);
-    entry->effect = std::make_unique<BattleEffect>(row, ++idCounter_, entry->anchor.get(), true, nullptr, 0, false,
-                                                   entry->anchor->effectX(), entry->anchor->effectDepth(), 0.0f, 0u);
-    BattleEffect* effect = entry->effect.get();
-    effects_.push_back(std::move(entry));
+    auto binding = std::make_unique<Binding>();
+    binding->anchor = std::make_unique<HudEffectAnchor>(&anchor);
+    BattleEffect* effect = effects_.addAt(row, anchor, binding->anchor.get());
+    if (effect == nullptr) {
+        return nullptr;
+    }
+    binding->id = effect->value();
+    binding->row = row;
+    bindings_.push_back(std::move(binding));
     ++started_;
     return effect;
 }
 
 BattleEffect* HudEffectLayer::add(const Table07Data* row, float x, float y) {
-    if (row == nullptr || !std::isfinite(x) || !std::isfinite(y)) {
+    BattleEffect* effect = effects_.add(row, x, y);
+    if (effect == nullptr) {
         return nullptr;
     }
-    auto entry = std::make_unique<Entry>();
-    entry->row = row;
-    entry->anchor = std::make_unique<HudEffectAnchor>(nullptr);
-    entry->effect = std::make_unique<BattleEffect>(row, ++idCounter_, nullptr, false, nullptr, 0, false, hudEffectUnits(x),
-                                                   hudEffectUnits(y), 0.0f, 0u);
-    BattleEffect* effect = entry->effect.get();
-    effects_.push_back(std::move(entry));
+    auto binding = std::make_unique<Binding>();
+    binding->id = effect->value();
+    binding->row = row;
+    bindings_.push_back(std::move(binding));
     ++started_;
     return effect;
 }
 
+const HudEffectLayer::Binding* HudEffectLayer::bindingOf(int32_t id) const {
+    const auto at = std::find_if(bindings_.begin(), bindings_.end(),
+                                 [id](const std::unique_ptr<Binding>& b) { return b->id == id; });
+    return at != bindings_.end() ? at->get() : nullptr;
+}
+
+void HudEffectLayer::dropGoneBindings() {
+    std::erase_if(bindings_, [this](const std::unique_ptr<Binding>& b) { return effects_.find(b->id) == nullptr; });
+}
+
 bool HudEffectLayer::remove(int32_t id) {
-    const auto at = std::find_if(effects_.begin(), effects_.end(),
-                                 [id](const std::unique_ptr<Entry>& e) { return e->effect->value() == id; });
-    if (at == effects_.end()) {
+    if (!effects_.remove(id)) {
         return false;
     }
-    (*at)->effect->stopSounds();
-    effects_.erase(at);
+    dropGoneBindings();
     return true;
 }
 
 bool HudEffectLayer::removeGroup(const BattleEffect* effect) {
-    const auto at = std::find_if(effects_.begin(), effects_.end(),
-                                 [effect](const std::unique_ptr<Entry>& e) { return e->effect.get() == effect; });
-    if (effect == nullptr || at == effects_.end()) {
+    if (!effects_.removeGroup(effect)) {
         return false;
     }
-    (*at)->effect->stopSounds();
-    effects_.erase(at);
+    dropGoneBindings();
     return true;
 }
 
@@ -123,53 +129,47 @@ void HudEffectLayer::update(float dt) {
         flaggedId_ = -1;
     }
     const int32_t ms = dt > 0.0f && std::isfinite(dt) ? static_cast<int32_t>(std::min(dt, 1.0f) * 1000.0f) : 0;
-    for (size_t i = effects_.size(); i-- > 0;) {
-        Entry& entry = *effects_[i];
-        entry.anchor->sample();
-        if (entry.effect->update(ms)) {
-            effects_.erase(effects_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (const std::unique_ptr<Binding>& binding : bindings_) {
+        if (binding->anchor != nullptr) {
+            binding->anchor->sample();
         }
     }
+    effects_.update(ms);
+    dropGoneBindings();
 }
 
 int32_t HudEffectLayer::removeEffectsOfRow(const Table07Data* row) {
     if (row == nullptr) {
         return 0;
     }
-    const auto from = std::stable_partition(effects_.begin(), effects_.end(),
-                                            [row](const std::unique_ptr<Entry>& e) { return e->row != row; });
-    const int32_t removed = static_cast<int32_t>(effects_.end() - from);
-    for (auto it = from; it != effects_.end(); ++it) {
-        (*it)->effect->stopSounds();
+    // Each of the row's groups is taken out as itself: an id the list no longer holds names nothing.
+    int32_t removed = 0;
+    for (const std::unique_ptr<Binding>& binding : bindings_) {
+        const BattleEffect* group = binding->row == row ? effects_.find(binding->id) : nullptr;
+        removed += group != nullptr && effects_.removeGroup(group) ? 1 : 0;
     }
-    effects_.erase(from, effects_.end());
+    dropGoneBindings();
     removedByRow_ += removed;
     return removed;
 }
 
 void HudEffectLayer::forgetAnchor(const DisplayObject& object) {
-    for (const std::unique_ptr<Entry>& entry : effects_) {
-        if (hudEffectAnchorUnder(entry->anchor->object(), object)) {
-            entry->anchor->release();
+    for (const std::unique_ptr<Binding>& binding : bindings_) {
+        if (binding->anchor != nullptr && hudEffectAnchorUnder(binding->anchor->object(), object)) {
+            binding->anchor->release();
         }
     }
 }
 
 void HudEffectLayer::clear() {
-    for (const std::unique_ptr<Entry>& entry : effects_) {
-        entry->effect->stopSounds();
-    }
-    while (!effects_.empty()) {
-        effects_.pop_back(); // the last first, as the battle's own list does
-    }
+    effects_.clear(); // the last first; every group's sounds stop
+    bindings_.clear();
 }
 
 const Table07Data* HudEffectLayer::rowAt(int32_t i) const {
-    return i >= 0 && static_cast<size_t>(i) < effects_.size() ? effects_[static_cast<size_t>(i)]->row : nullptr;
-}
-
-BattleEffect* HudEffectLayer::effectAt(int32_t i) const {
-    return i >= 0 && static_cast<size_t>(i) < effects_.size() ? effects_[static_cast<size_t>(i)]->effect.get() : nullptr;
+    const BattleEffect* effect = effects_.at(i);
+    const Binding* binding = effect != nullptr ? bindingOf(effect->value()) : nullptr;
+    return binding != nullptr ? binding->row : nullptr;
 }
 
 } // namespace ql

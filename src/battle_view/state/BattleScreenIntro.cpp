@@ -455,6 +455,8 @@ String BattleScreen::describeIntroClip() const {
         if (const TextField* title = introClip->findTextField("title_text")) {
             line += String::format(", title \"%s\"", title->getText().c_str());
         }
+    } else if (introClipsRemoved > 0) {
+        line += String::format(", %d intro effect(s) taken off the effect layer", static_cast<int>(introEffectsRemoved));
     }
     return line;
 }

@@ -286,6 +286,14 @@ void SpriteEffect::applyRotation() {
 
 void SpriteEffect::applyScale() { Sprite::setScale(scale_ * scale2_); }
 
+EffectPlayer* effectPlayerOf(DisplayObject* object) {
+    return object != nullptr && object->isEffectSprite() ? static_cast<SpriteEffect*>(object) : nullptr;
+}
+
+const EffectPlayer* effectPlayerOf(const DisplayObject* object) {
+    return object != nullptr && object->isEffectSprite() ? static_cast<const SpriteEffect*>(object) : nullptr;
+}
+
 // ---- ParticleEffectPlayer ----
 
 ParticleEffectPlayer::ParticleEffectPlayer(std::unique_ptr<EffectInstance> instance, int32_t direction, int32_t layer,
@@ -843,26 +851,32 @@ BattleEffect* BattleEffectList::spawnAnchored(const Table07Data* row, EffectAnch
     return spawn(row, 0, 0, 0, false, true, anchor, 0);
 }
 
-BattleEffect* BattleEffectList::add(const Table07Data* row, float x, float y) {
-    if (row == nullptr) {
+BattleEffect* BattleEffectList::add(const Table07Data* row, float x, float y, EffectAnchor* follow) {
+    if (row == nullptr || !std::isfinite(x) || !std::isfinite(y)) {
         return nullptr;
     }
-    return append(std::make_unique<BattleEffect>(row, ++idCounter_, nullptr, false, scene_, 0, false, x * kDisplayScale,
-                                                 y * kDisplayScale, 0.0f, 0u));
+    return append(std::make_unique<BattleEffect>(row, ++idCounter_, follow, follow != nullptr, scene_, 0, false,
+                                                 x * kDisplayScale, y * kDisplayScale, 0.0f, 0u));
 }
 
 BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObject& object) {
+    return addAt(row, object, nullptr);
+}
+
+BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObject& object, EffectAnchor* follow) {
     float x = 0.0f;
     float y = 0.0f;
     object.localToGlobal(0.0f, 0.0f, x, y);
-    return add(row, x, y);
+    return add(row, x, y, follow);
 }
 
-void BattleEffectList::remove(int32_t id) {
+bool BattleEffectList::remove(int32_t id) {
     const auto it = std::find_if(effects_.begin(), effects_.end(), [id](const auto& g) { return g->value() == id; });
-    if (it != effects_.end()) {
-        effects_.erase(it);
+    if (it == effects_.end()) {
+        return false;
     }
+    effects_.erase(it);
+    return true;
 }
 
 BattleEffect* BattleEffectList::find(int32_t id) const {
@@ -893,11 +907,13 @@ void BattleEffectList::stopAllSounds() {
     }
 }
 
-void BattleEffectList::removeGroup(const BattleEffect* group) {
+bool BattleEffectList::removeGroup(const BattleEffect* group) {
     const auto it = std::find_if(effects_.begin(), effects_.end(), [group](const auto& g) { return g.get() == group; });
-    if (it != effects_.end()) {
-        effects_.erase(it);
+    if (group == nullptr || it == effects_.end()) {
+        return false;
     }
+    effects_.erase(it);
+    return true;
 }
 
 void BattleEffectList::detachAnchor(const EffectAnchor* anchor, int32_t objectId) {

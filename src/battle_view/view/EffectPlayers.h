@@ -168,7 +168,10 @@ private:
     bool finished_ = false;
 };
 
-// A sprite showing an exported clip: frames over its duration, then a fade on the last frame.
+// A sprite showing an exported clip: frames over its duration, then a fade on the last frame. As a display
+// object it is an effect sprite (isEffectSprite): code that meets it in the display list reaches its effect
+// operations through effectPlayerOf, and its uniform display scale is its effect scale (setScale answers
+// both interfaces).
 class SpriteEffect final : public Sprite, public EffectPlayer {
 public:
     // A duration of -1 is the clip's own length; the clip is rotated to direction + directionOffset.
@@ -179,6 +182,7 @@ public:
                                                 int32_t direction, int32_t directionOffset);
     ~SpriteEffect() override;
 
+    bool isEffectSprite() const override { return true; }
     void stop() override { looping_ = false; }
     bool update(int32_t dt) override;
     bool isFinished() const override { return finished_; }
@@ -187,6 +191,7 @@ public:
     void setLooping(bool looping) override { looping_ = looping; }
     void forget(const EffectAnchor* object) override;
     void attach(EffectScene& scene, float time) override;
+    // The effect's scale, for both interfaces (the display one too): shown at s times the second scale.
     void setScale(float s) override;
     void setScale2(float s) override;
     int32_t playerKind() const override { return kSprite; }
@@ -237,6 +242,10 @@ private:
     bool finished_ = false;
     bool moving_ = false;
 };
+
+// The effect operations of a display object: an effect sprite's own, null for any other object (and null).
+EffectPlayer* effectPlayerOf(DisplayObject* object);
+const EffectPlayer* effectPlayerOf(const DisplayObject* object);
 
 // A particle effect instance played as a child of a group.
 class ParticleEffectPlayer final : public EffectPlayer {
@@ -448,8 +457,9 @@ public:
     virtual void play(const ClientBattleObject& object) = 0;
 };
 
-// The running effect groups and floating texts of the battle view, in the order they were started.
-// Ids start at 1 and only grow, so an id is never handed out twice; -1 is no effect.
+// The running effect groups and floating texts of one holder (the battle view's, the HUD's effect layer's),
+// in the order they were started. The id counter starts at 0 and each group takes the next number, so ids
+// start at 1 and only grow: an id is never handed out twice, and -1 (or 0) is no effect.
 class BattleEffectList {
 public:
     // The factor from display units to effect units, set once at start-up.
@@ -482,17 +492,23 @@ public:
     BattleEffect* spawnAtTile(const Table07Data* row, int32_t tx, int32_t ty, int32_t tz);
     // spawn following the anchor.
     BattleEffect* spawnAnchored(const Table07Data* row, EffectAnchor* anchor);
-    // A group for the row at (x, y) in display units, without an anchor; null for a null row.
-    BattleEffect* add(const Table07Data* row, float x, float y);
-    // The same at the object's stage position.
+    // A group for the row at (x, y) in display units (times kDisplayScale), with the next id as its value and
+    // without an anchor; null for a null row or a position that is not a number. A holder may bind it to
+    // `follow`, a stand-in anchor of its own that the group then follows (addAt's bound form).
+    BattleEffect* add(const Table07Data* row, float x, float y, EffectAnchor* follow = nullptr);
+    // The same at the object's stage position (its origin through localToGlobal).
     BattleEffect* addAt(const Table07Data* row, const DisplayObject& object);
+    // The same, bound to `follow` (the holder's stand-in for the object, which must outlive the group or be
+    // forgotten first): the group follows it. A null `follow` is the plain addAt.
+    BattleEffect* addAt(const Table07Data* row, const DisplayObject& object, EffectAnchor* follow);
 
     // The group of that id, or null (the id operations do nothing for an id not in the list).
     BattleEffect* find(int32_t id) const;
     void stop(int32_t id);
-    // Deletes the first group of that id (the others keep their order).
-    void remove(int32_t id);
-    void removeGroup(const BattleEffect* group);
+    // Deletes the first group of that id, or that group, and takes it out of the list (the others keep their
+    // order; its looping sounds stop with it); false, nothing done, when the list has none.
+    bool remove(int32_t id);
+    bool removeGroup(const BattleEffect* group);
     void stopWithSounds(int32_t id);
     // The effect's looping sounds stop while its parts play on; how many were asked to stop (0: no such id).
     int32_t stopSounds(int32_t id);
