@@ -236,8 +236,11 @@ bool DataTable::rowsFollowCsvTable() const {
 }
 
 void DataTable::buildNameIndex() {
+    // At most three quarters of the slots in use: a power of two at least 4/3 of the rows (the slots are
+    // written fresh for every file, and a sparser index costs more memory traffic than its longer probes).
     size_t capacity = 8;
-    while (capacity < static_cast<size_t>(activeCount_) * 2) {
+    const size_t rowCount = static_cast<size_t>(activeCount_);
+    while (capacity < rowCount + rowCount / 3 + 1) {
         capacity *= 2;
     }
     nameSlots_.assign(capacity, NameSlot{});
