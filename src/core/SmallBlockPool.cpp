@@ -78,9 +78,14 @@ SharedLists& shared() {
 
 // Trivially destructible, so that it stays usable until the thread's storage goes away; `retired` is set
 // by the retirer below once the lists have been handed back.
+// A new slab is not threaded into the free list: its blocks are handed out in address order from
+// [fresh, freshEnd), so that each block's memory is first written by the caller that gets it, not once
+// more for a link nobody reads.
 struct LocalLists {
     FreeBlock* heads[kClassCount];
     uint32_t counts[kClassCount];
+    char* fresh[kClassCount];
+    char* freshEnd[kClassCount];
     bool registered;
     bool retired;
 };
@@ -108,9 +113,22 @@ void returnAll(int sizeClass) {
     local.counts[sizeClass] = 0;
 }
 
+// The blocks of the thread's fresh slab not handed out yet join its free list (before it goes back).
+void listFreshBlocks(int sizeClass) {
+    const size_t size = blockSize(sizeClass);
+    while (local.fresh[sizeClass] != local.freshEnd[sizeClass]) {
+        auto* block = reinterpret_cast<FreeBlock*>(local.fresh[sizeClass]);
+        local.fresh[sizeClass] += size;
+        block->next = local.heads[sizeClass];
+        local.heads[sizeClass] = block;
+        ++local.counts[sizeClass];
+    }
+}
+
 struct Retirer {
     ~Retirer() {
         for (int c = 0; c < kClassCount; ++c) {
+            listFreshBlocks(c);
             returnAll(c);
         }
         local.retired = true;
@@ -150,13 +168,19 @@ bool refill(int sizeClass) {
         return false;
     }
     const size_t n = kSlabBytes / size;
-    for (size_t i = n; i > 0; --i) {
-        auto* block = reinterpret_cast<FreeBlock*>(slab + (i - 1) * size);
-        block->next = local.heads[sizeClass];
-        local.heads[sizeClass] = block;
-    }
-    local.counts[sizeClass] += static_cast<uint32_t>(n);
+    local.fresh[sizeClass] = slab;
+    local.freshEnd[sizeClass] = slab + n * size;
     return true;
+}
+
+// The next block of the thread's fresh slab, or null when it has none left.
+void* takeFresh(int sizeClass) {
+    char* block = local.fresh[sizeClass];
+    if (block == local.freshEnd[sizeClass]) {
+        return nullptr;
+    }
+    local.fresh[sizeClass] = block + blockSize(sizeClass);
+    return block;
 }
 
 } // namespace
@@ -181,8 +205,14 @@ void* allocate(size_t size) {
     }
     FreeBlock* block = local.heads[sizeClass];
     if (block == nullptr) {
+        if (void* fresh = takeFresh(sizeClass)) {
+            return fresh;
+        }
         if (!refill(sizeClass)) {
             return ::operator new(blockSize(sizeClass)); // no slab: the general heap's failure handling
+        }
+        if (void* fresh = takeFresh(sizeClass)) {
+            return fresh;
         }
         block = local.heads[sizeClass];
     }

@@ -207,8 +207,11 @@ inline void DataTable::enterName(std::string_view name, GameData* row) {
     if (name.empty()) {
         return;
     }
+    enterName(name, dataTableHashName(name), row);
+}
+
+inline void DataTable::enterName(std::string_view name, uint32_t hash, GameData* row) {
     NameSlot* slots = nameSlots_.data();
-    const uint32_t hash = dataTableHashName(name);
     const uint64_t key = static_cast<uint64_t>(name.size()) << 32 | hash;
     for (size_t slot = hash & nameMask_;; slot = (slot + 1) & nameMask_) {
         NameSlot& s = slots[slot];
@@ -236,8 +239,11 @@ bool DataTable::rowsFollowCsvTable() const {
 }
 
 void DataTable::buildNameIndex() {
+    // At most three quarters of the slots in use: a power of two at least 4/3 of the rows (the slots are
+    // written fresh for every file, and a sparser index costs more memory traffic than its longer probes).
     size_t capacity = 8;
-    while (capacity < static_cast<size_t>(activeCount_) * 2) {
+    const size_t rowCount = static_cast<size_t>(activeCount_);
+    while (capacity < rowCount + rowCount / 3 + 1) {
         capacity *= 2;
     }
     nameSlots_.assign(capacity, NameSlot{});
@@ -254,11 +260,51 @@ void DataTable::buildNameIndex() {
     // Rows that follow the file's records in order take their names from the key column: the row
     // objects are not read, only the records' first lines.
     const bool inOrder = keyColumn != nullptr && rowsFollowCsvTable();
-    for (int i = 0; i < activeCount_; ++i) {
-        if (inOrder) {
-            enterName(keyColumn->getTextView(csvTable_->getRowFirstLineAt(i)), rows[i]);
-            continue;
+    if (inOrder) {
+        // The names lie in the file's bytes a record apart and their slots anywhere in the index, so the
+        // pass runs ahead of the row it enters: it fetches the bytes of the name kBytesAhead rows on, and
+        // hashes the name kSlotsAhead rows on and fetches its slot.
+        constexpr int kSlotsAhead = 8;
+        constexpr int kBytesAhead = 2 * kSlotsAhead;
+        constexpr int kRing = kBytesAhead; // a power of two
+        std::string_view names[kRing];
+        uint32_t hashes[kRing] = {};
+        const NameSlot* slots = nameSlots_.data();
+        const auto fetchBytes = [&](int i) {
+            std::string_view& name = names[i % kRing];
+            name = keyColumn->getTextView(csvTable_->getRowFirstLineAt(i));
+            if (!name.empty()) {
+                __builtin_prefetch(name.data());
+            }
+        };
+        const auto fetchSlot = [&](int i) {
+            const std::string_view name = names[i % kRing];
+            if (!name.empty()) {
+                hashes[i % kRing] = dataTableHashName(name);
+                __builtin_prefetch(slots + (hashes[i % kRing] & nameMask_));
+            }
+        };
+        for (int i = 0; i < kBytesAhead && i < activeCount_; ++i) {
+            fetchBytes(i);
         }
+        for (int i = 0; i < kSlotsAhead && i < activeCount_; ++i) {
+            fetchSlot(i);
+        }
+        for (int i = 0; i < activeCount_; ++i) {
+            const std::string_view name = names[i % kRing];
+            const uint32_t hash = hashes[i % kRing];
+            if (i + kBytesAhead < activeCount_) {
+                fetchBytes(i + kBytesAhead);
+            }
+            if (i + kSlotsAhead < activeCount_) {
+                fetchSlot(i + kSlotsAhead);
+            }
+            if (!name.empty()) {
+                enterName(name, hash, rows[i]);
+            }
+        }
+    }
+    for (int i = 0; i < activeCount_ && !inOrder; ++i) {
         // The rows and their records lie apart on the heap: each is fetched a few rows before it is read.
         if (i + kRowsAhead < activeCount_) {
             __builtin_prefetch(rows[i + kRowsAhead]);

@@ -144,6 +144,8 @@ private:
     int lookUpTextKeyColumn(const CsvTable& csvTable);
     // Enters a row under its name unless the name is empty or already entered.
     void enterName(std::string_view name, GameData* row);
+    // The same for a name that is not empty and its hash.
+    void enterName(std::string_view name, uint32_t hash, GameData* row);
     // How many rows ahead the passes over every row (prepare, references, finish, the name index) fetch
     // the row object they will call next: rows are heap objects apart from each other, and a pass that
     // makes one virtual call a row waits on each one otherwise.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +31,49 @@ TEST(SmallBlockPoolTest, BlocksAreDistinctAndReused) {
     }
     void* large = small_block_pool::allocate(small_block_pool::kLargestPooledSize + 1);
     small_block_pool::release(large, small_block_pool::kLargestPooledSize + 1);
+}
+
+// A thread that ends after taking one block of a new slab hands the slab's other blocks back: another
+// thread gets them (none lost, none handed out twice), and the block still held keeps its bytes.
+TEST(SmallBlockPoolTest, AnEndingThreadHandsBackTheBlocksItsSlabStillHad) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "builds with AddressSanitizer take every block from the general heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "builds with AddressSanitizer take every block from the general heap";
+#endif
+#endif
+    constexpr size_t kSize = 488; // a size no other thread of this program takes blocks of
+    uintptr_t held = 0;
+    std::thread first([&held] {
+        void* block = small_block_pool::allocate(kSize);
+        std::memset(block, 0x5A, kSize);
+        held = reinterpret_cast<uintptr_t>(block);
+    });
+    first.join();
+    std::vector<uintptr_t> taken;
+    std::thread second([&taken] {
+        for (int i = 0; i < 100; ++i) {
+            taken.push_back(reinterpret_cast<uintptr_t>(small_block_pool::allocate(kSize)));
+        }
+        for (uintptr_t block : taken) {
+            small_block_pool::release(reinterpret_cast<void*>(block), kSize);
+        }
+    });
+    second.join();
+    ASSERT_EQ(taken.size(), 100u);
+    for (uintptr_t block : taken) {
+        // From the first thread's slab (64 KiB), and apart from the block it holds.
+        EXPECT_LT(block > held ? block - held : held - block, 64u * 1024u);
+        EXPECT_GE(block > held ? block - held : held - block, kSize);
+    }
+    std::vector<uintptr_t> sorted = taken;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(held);
+    EXPECT_EQ(bytes[0], 0x5A);
+    EXPECT_EQ(bytes[kSize - 1], 0x5A);
+    small_block_pool::release(reinterpret_cast<void*>(held), kSize);
 }
 
 // Every size up to the pool's largest and past it: blocks hold their bytes while the others of their class

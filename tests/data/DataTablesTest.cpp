@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -178,6 +179,32 @@ TEST_F(DataTablesTest, FindByNameTellsApartNamesOfEveryLength) {
         EXPECT_EQ(items->findByNameSilentView(names[i]), items->rowAt(static_cast<int>(i)));
         EXPECT_EQ(items->findByNameSilentView(names[i] + "x"), nullptr);
         EXPECT_EQ(items->findByNameSilentView(names[i].substr(0, names[i].size() - 1) + "c"), nullptr);
+    }
+}
+
+// Tables of a few rows to some past the distances the index is built ahead by, with every name given again
+// by a later row: each name finds the first row that has it, wherever it lies in the file.
+TEST_F(DataTablesTest, FindByNameFindsTheFirstRowOfEachNameInTablesOfEverySize) {
+    for (int rowCount : {1, 2, 7, 8, 9, 15, 16, 17, 24, 25, 40}) {
+        SCOPED_TRACE(rowCount);
+        // Row i is named after i / 2 when i is even and after (i - 1) / 2 + 100 when odd, except that every
+        // fifth row repeats the name of the row three before it.
+        std::string text = "Name,Value\nString,Int\n";
+        std::vector<std::string> names;
+        for (int i = 0; i < rowCount; ++i) {
+            std::string name = i % 5 == 4 ? names[static_cast<size_t>(i - 3)]
+                                           : "row" + std::to_string(i % 2 == 0 ? i / 2 : (i - 1) / 2 + 100);
+            names.push_back(name);
+            text += name + "," + std::to_string(i) + "\n";
+        }
+        DataTables::unloadAll(); // each size a fresh table, not a reload
+        DataTable* items = makeTable(5, text);
+        ASSERT_EQ(items->rowCount(), rowCount);
+        for (const std::string& name : names) {
+            const int first = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+            EXPECT_EQ(items->findByNameSilentView(name), items->rowAt(first)) << name;
+        }
+        EXPECT_EQ(items->findByNameSilentView("row999"), nullptr);
     }
 }
 
