@@ -251,6 +251,38 @@ TEST_F(BattleCameraFocusTest, TheIntroFliesInFromTheArenasCentre) {
     manager->introCountdownEnabled = false;
 }
 
+TEST_F(BattleCameraFocusTest, TheIntrosVerticalFlyInTakesTheSafeAreaIntoTheVisibleHeight) {
+    // The fly-in moves the focus up or down by which side of a line (top band + 249.6 + half the visible
+    // height) it lies on. At zoom 100 the visible half height is 2.88 units on a 576-pixel stage and 0.88
+    // with 400 pixels of top and bottom insets: a focus at 251.52 lies below the first line and above the
+    // second.
+    state->gameMode = 0;
+    manager->introCountdownEnabled = true;
+    manager->mirroredView = false;
+    manager->topHudHeight = 0.0f;
+    manager->controls.layout.screenHeight = 576.0f;
+    manager->stageContentScale = 1.0f;
+    const int32_t x = own->x, y = own->y;
+    own->setPosition(x, 2496, 0); // 2496 x 0.12 - 48 = 251.52
+    state->playbackMs = 1000;     // 2 s of the countdown left
+    const struct {
+        const char* name;
+        float insetTop, insetBottom;
+        bool movesDown;
+    } cases[] = {{"no insets: below the line, the focus goes down", 0.0f, 0.0f, true},
+                 {"insets shrink the view: above the line, the focus goes up", 200.0f, 200.0f, false}};
+    for (const auto& c : cases) {
+        manager->safeInsets[2] = c.insetTop;
+        manager->safeInsets[3] = c.insetBottom;
+        ASSERT_TRUE(frame(own, 1)) << c.name;
+        EXPECT_NEAR(manager->cameraFocus[0], arenaWidth() / 2.0f, 0.01f) << c.name;
+        EXPECT_EQ(manager->cameraFocus[1] > 251.52f, c.movesDown) << c.name << ": " << manager->cameraFocus[1];
+    }
+    manager->safeInsets[2] = manager->safeInsets[3] = 0.0f;
+    own->setPosition(x, y, 0);
+    manager->introCountdownEnabled = false;
+}
+
 TEST_F(BattleCameraFocusTest, WithoutAFocusTheCameraHoldsStill) {
     manager->cameraFocus[0] = 100.0f;
     manager->cameraFocus[1] = 200.0f;

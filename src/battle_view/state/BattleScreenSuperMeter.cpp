@@ -449,6 +449,13 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
             ghost->setScale(static_cast<float>(layoutScaleValue) / 100.0f);
         }
     }
+    // The slider's frame, drawn at the fade of the control it sizes: it pops back in with a released control.
+    if (selected && layoutScaleSlider != nullptr) {
+        const float fade = slot == static_cast<int32_t>(ControlSlot::kEmote) ? editFade
+                           : slot >= 0 && slot < 4                             ? controlFade[slot]
+                                                                                : 1.0f;
+        layoutScaleSlider->updateWithFade(dt, fade);
+    }
     if (!selected || anyTouched) {
         editMarkerAlpha = 0.0f;
     } else {

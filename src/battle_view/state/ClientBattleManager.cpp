@@ -139,6 +139,15 @@ void ClientBattleManager::enter() {
         const BattlePlayerEntry* own = s != nullptr ? s->player(s->localPlayerIndex) : nullptr;
         playerHasGadget = own != nullptr && (own->gadgetKind != 0 || own->gadgetRow != nullptr);
     }
+    // The arena's location: the one chosen for debugging when set, else the battle's own. A location that
+    // asks for the start countdown keeps the controls closed until the battle screen's intro opens them.
+    if (const ClientBattleState* s = state()) {
+        locationRow = debugLocationRow != nullptr ? debugLocationRow : dynamic_cast<const Table47Data*>(s->getLocationRow());
+    } else {
+        locationRow = debugLocationRow;
+    }
+    introCountdownEnabled = asksForIntroCountdown(locationRow);
+    controlsEnabled = !introCountdownEnabled;
     battleScreen = std::make_unique<BattleScreen>(*this);
     // The screen's size, insets and content scale as the stage lays itself out; the controls are sized by
     // the screen's height in pixels and the shell's density class.
@@ -378,9 +387,6 @@ void ClientBattleManager::enter() {
             }
         }
     }
-    // The arena's location: the one chosen for debugging when set, else the battle's own.
-    locationRow = debugLocationRow != nullptr ? debugLocationRow
-                                              : s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr;
     view->setMap(map, locationRow);
     // The move stick's aim marker is anchored in the arena, over the tile-map view.
     if (battleScreen != nullptr) {
