@@ -242,6 +242,38 @@ TEST(BattleHudTest, AnnouncementMessagesRecogniseStreaksAndTheFirstScore) {
     }
 }
 
+TEST(BattleHudTest, ACollectedScoreStartsItsAnnouncementAtOnceAndTheNextFollowsInTheFrameOneEnds) {
+    ClientBattleState state;
+    hudPlayers(state);
+    state.gameMode = 16;
+    BattleHud hud;
+    BattleHudFrame frame;
+    frame.remainingSeconds = 100;
+    hud.update(state, frame, 0.05f); // the scores as they stand are no events
+    EXPECT_EQ(hud.announcementTime, 0.0f);
+    const_cast<BattlePlayerEntry*>(state.player(0))->score = 2;
+    const_cast<BattlePlayerEntry*>(state.player(2))->score = 1;
+    // (frame time, the announcement's time after it, entries waiting, entries shown)
+    const struct {
+        float dt, time;
+        size_t waiting, history;
+    } steps[] = {
+        {0.05f, 0.06f, 2, 0},   // collected: started at 0.01, and this frame's time runs on it
+        {3.0f, 3.06f, 2, 0},
+        {0.5f, 0.001f, 1, 1},   // the first ends; the second starts in the same frame
+        {0.05f, 0.051f, 1, 1},
+        {3.5f, 0.0f, 0, 2},     // the last ends: none runs
+        {0.05f, 0.0f, 0, 2},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        hud.update(state, frame, steps[i].dt);
+        EXPECT_NEAR(hud.announcementTime, steps[i].time, 1e-4f) << "step " << i;
+        EXPECT_EQ(hud.scoreEvents.size(), steps[i].waiting) << "step " << i;
+        EXPECT_EQ(hud.scoreEventHistory.size(), steps[i].history) << "step " << i;
+    }
+    EXPECT_EQ(hud.announcementsShown, 2);
+}
+
 TEST(BattleHudTest, AnnouncementsRunOneAtATimeAndAnEmptyOneEndsAtOnce) {
     ClientBattleState state;
     hudPlayers(state);

@@ -169,15 +169,21 @@ void BattleHud::collectScoreEvents(const ClientBattleState& state) {
             // A bot's name is a text key: the announcement shows its text through the player-name format.
             const String name = isLocalizationKeyName(player->name) ? formatPlayerName(*localize(player->name)) : player->name;
             scoreEvents.push_back({name, player->team, player->score - shown, state.getDisplayTick(), player->index});
+            // The first event of a quiet spell starts its announcement in the frame it was collected.
+            if (announcementTime <= 0.0f) {
+                announcementTime = kAnnouncementStart;
+                ++announcementsShown;
+            }
         }
         player->displayedScore = player->score;
     }
 }
 
 void BattleHud::runAnnouncement(float dt) {
-    if (announcementTime <= 0.0f) {
+    if (announcementTime < kAnnouncementRunning) {
+        // Entries queued by other means than the frame's collection wait for the next frame.
         if (!scoreEvents.empty()) {
-            announcementTime = 0.001f;
+            announcementTime = kAnnouncementRunning;
             ++announcementsShown;
         }
         return;
@@ -196,7 +202,11 @@ void BattleHud::runAnnouncement(float dt) {
             scoreEvents.erase(scoreEvents.begin());
         }
         soundPlayedFlags[0] = false;
-        announcementTime = 0.0f;
+        // The next waiting entry follows at once.
+        announcementTime = scoreEvents.empty() ? 0.0f : kAnnouncementRunning;
+        if (!scoreEvents.empty()) {
+            ++announcementsShown;
+        }
     }
 }
 

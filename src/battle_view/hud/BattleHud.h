@@ -254,6 +254,11 @@ public:
     KillFeed ownDeathFeed{false, 1120.0f};
     std::vector<ScoreAnnouncement> scoreEvents;
     std::vector<ScoreAnnouncement> scoreEventHistory;
+    // The running time of the current announcement: below kAnnouncementRunning none runs. A score event
+    // collected while none runs starts one at kAnnouncementStart; at kAnnouncementSeconds the next waiting
+    // entry follows from kAnnouncementRunning in the same frame.
+    static constexpr float kAnnouncementStart = 0.01f;
+    static constexpr float kAnnouncementRunning = 0.001f;
     float announcementTime = 0.0f;
     int32_t lastKillEventTick = -1;
     TeamScorePanel panels[2];
