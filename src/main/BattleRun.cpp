@@ -707,10 +707,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             started->locationRow != nullptr ? started->locationRow->getName().c_str() : "(none)",
                             chosen ? " (chosen for debugging)" : "",
                             ql::ClientBattleManager::arenaClearColour(started->locationRow));
-                std::printf("intro countdown: %s\n",
-                            started->introCountdownEnabled
-                                ? "asked by the location, the camera flies in and the controls wait for the intro"
-                                : "off, the controls open at the start");
+                const char* countdown = !started->introCountdownEnabled ? "off, the controls open at the start"
+                                         : ql::asksForIntroCountdown(started->locationRow)
+                                             ? "asked by the location, the camera flies in and the controls wait for the intro"
+                                             : "a guided battle's, the camera flies in and the controls wait for the intro";
+                std::printf("intro countdown: %s\n", countdown);
             }
             if (battleMode->loadBatch != nullptr) {
                 std::printf("battle files: %d queued, %d failed. %d of the rows every battle plays by name found, "

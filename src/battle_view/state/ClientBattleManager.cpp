@@ -140,13 +140,13 @@ void ClientBattleManager::enter() {
         playerHasGadget = own != nullptr && (own->gadgetKind != 0 || own->gadgetRow != nullptr);
     }
     // The arena's location: the one chosen for debugging when set, else the battle's own. A location that
-    // asks for the start countdown keeps the controls closed until the battle screen's intro opens them.
-    if (const ClientBattleState* s = state()) {
-        locationRow = debugLocationRow != nullptr ? debugLocationRow : dynamic_cast<const Table47Data*>(s->getLocationRow());
-    } else {
-        locationRow = debugLocationRow;
-    }
-    introCountdownEnabled = asksForIntroCountdown(locationRow);
+    // asks for the start countdown keeps the controls closed until the battle screen's intro opens them; a
+    // guided battle always has it (its move gate and its countdown cue count from it).
+    const ClientBattleState* started = state();
+    locationRow = debugLocationRow != nullptr ? debugLocationRow
+                  : started != nullptr        ? dynamic_cast<const Table47Data*>(started->getLocationRow())
+                                              : nullptr;
+    introCountdownEnabled = asksForIntroCountdown(locationRow) || (started != nullptr && started->battleType == 5);
     controlsEnabled = !introCountdownEnabled;
     battleScreen = std::make_unique<BattleScreen>(*this);
     // The screen's size, insets and content scale as the stage lays itself out; the controls are sized by

@@ -666,7 +666,8 @@ public:
     // shows).
     bool modeEndRespawned = false;
 
-    // The start countdown: taken from the location row's IntroCountdown flag as the battle starts (enter).
+    // The start countdown: taken from the location row's IntroCountdown flag as the battle starts (enter);
+    // a guided battle always has it.
     // With it the intro's time runs down from introLength (the camera flies in from the arena's centre) and
     // the controls stay closed until the battle screen's intro is over.
     bool introCountdownEnabled = false;
