@@ -1113,6 +1113,48 @@ TEST(BattleHudTest, ScoreEventsAreTakenOnlyInTheScoringModesAgainstTheShownScore
     }
 }
 
+// The entries taken are those below the state's player count: a slot past it (a player the setup did not
+// count) and an empty slot below it make no event, and each event names its entry's slot.
+TEST(BattleHudTest, ScoreEventsCountTheEntriesBelowThePlayerCount) {
+    ClientBattleState state;
+    state.resetPlayers(5);
+    for (int32_t i = 0; i < 3; ++i) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = i;
+        entry->team = i % 2;
+        entry->name = String::valueOf(100 + i);
+        state.appendPlayer(std::move(entry));
+    }
+    state.players[1].reset();                           // an empty slot below the count
+    state.players[4] = std::make_unique<BattlePlayerEntry>(); // held past the count
+    state.players[4]->index = 4;
+    state.gameMode = 25;
+    state.displayTick = 77;
+    BattleHud hud;
+    EXPECT_EQ(hud.collectScoreEvents(state), 3);
+    ASSERT_TRUE(hud.scoreEvents.empty());
+    for (int32_t i : {0, 2, 4}) {
+        state.players[static_cast<size_t>(i)]->score = 2 + i;
+    }
+    EXPECT_EQ(hud.collectScoreEvents(state), 3);
+    ASSERT_EQ(hud.scoreEvents.size(), 2u);
+    const int32_t slots[] = {0, 2};
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const ScoreAnnouncement& event = hud.scoreEvents[k];
+        EXPECT_EQ(event.playerIndex, slots[k]);
+        EXPECT_EQ(event.name, String::valueOf(100 + slots[k]));
+        EXPECT_EQ(event.team, slots[k] % 2);
+        EXPECT_EQ(event.points, 2 + slots[k]);
+        EXPECT_EQ(event.tick, 77);
+    }
+    EXPECT_EQ(state.players[4]->displayedScore, -1) << "the entry past the count is left alone";
+    // Outside the score-event modes the count is still given.
+    state.gameMode = 1;
+    EXPECT_EQ(hud.collectScoreEvents(state), 3);
+    EXPECT_EQ(hud.scoreEvents.size(), 2u);
+}
+
 // One text: the name key of a bot.
 class BotNameTexts : public ITextTable {
 public:

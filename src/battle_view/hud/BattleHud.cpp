@@ -154,21 +154,24 @@ void BattleHud::emitSound(const char* name) {
     }
 }
 
-void BattleHud::collectScoreEvents(const ClientBattleState& state) {
+int32_t BattleHud::collectScoreEvents(const ClientBattleState& state) {
+    const int32_t count = state.getPlayerCount();
     if (!BattleScreen::isScoreEventMode(state.gameMode)) {
-        return; // a mode without score announcements leaves the shown scores alone too
+        return count; // a mode without score announcements leaves the shown scores alone too
     }
     // The entries' shown scores are the HUD's to move (the state only sets an unset one, and every one while
     // the snapshots stall); a score first seen (a battle joined while running) is no event.
-    for (const std::unique_ptr<BattlePlayerEntry>& player : state.players) {
-        if (player == nullptr || player->index < 0 || player->index >= ClientBattleState::kMaxTeamSlots) {
+    const int32_t held = std::min(count, static_cast<int32_t>(state.players.size()));
+    for (int32_t index = 0; index < held; ++index) {
+        BattlePlayerEntry* player = state.players[static_cast<size_t>(index)].get();
+        if (player == nullptr) {
             continue;
         }
         const int32_t shown = player->displayedScore;
         if (shown >= 0 && shown < player->score) {
             // A bot's name is a text key: the announcement shows its text through the player-name format.
             const String name = isLocalizationKeyName(player->name) ? formatPlayerName(*localize(player->name)) : player->name;
-            scoreEvents.push_back({name, player->team, player->score - shown, state.getDisplayTick(), player->index});
+            scoreEvents.push_back({name, player->team, player->score - shown, state.getDisplayTick(), index});
             // The first event of a quiet spell starts its announcement in the frame it was collected.
             if (announcementTime <= 0.0f) {
                 announcementTime = kAnnouncementStart;
@@ -177,6 +180,7 @@ void BattleHud::collectScoreEvents(const ClientBattleState& state) {
         }
         player->displayedScore = player->score;
     }
+    return count;
 }
 
 void BattleHud::runAnnouncement(float dt) {
