@@ -2200,9 +2200,10 @@ table(47, [
                      # The arena's own model and its alternative, shown by the rows naming their stand-ins.
                      "ArenaModel": "prop", "ArenaAltModel": "satchel"},
                     **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
+    # IntroCountdown: a battle here opens with the start countdown, the camera flying in from the centre.
     ("meadow_night", {"Flag1": True, "Text2": MAIN_CLIP, "Text3": export("map_meadow_night"), "Music": "theme",
                       "Width": LAYOUT_W, "Height": LAYOUT_H, "Properties": "night=1", "ArenaModel": "prop",
-                      "ArenaAltModel": "satchel"}),
+                      "ArenaAltModel": "satchel", "IntroCountdown": True}),
     ("open_arena", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",
                          "Text5": "meadow", "Width": ARENA_SIZE, "Height": ARENA_SIZE, "Text39": "meadow_a", "Text40": "meadow_b",
                          "Text41": "meadow_c", "Names1": ["grass", "flowers"], "List1Value": [1],
@@ -2214,7 +2215,7 @@ table(47, [
 # the one of category 10 and the warden's (battle_view/view/CharacterVisual.h, SkinFallbacks);
 # TileAmbience: the location's tiles play their ambient effects.
 ], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S), ("TileAmbience", B), ("ArenaModel", S),
-          ("ArenaAltModel", S)])
+          ("ArenaAltModel", S), ("IntroCountdown", B)])
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----

@@ -707,6 +707,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             started->locationRow != nullptr ? started->locationRow->getName().c_str() : "(none)",
                             chosen ? " (chosen for debugging)" : "",
                             ql::ClientBattleManager::arenaClearColour(started->locationRow));
+                const char* countdown = !started->introCountdownEnabled ? "off, the controls open at the start"
+                                         : ql::asksForIntroCountdown(started->locationRow)
+                                             ? "asked by the location, the camera flies in and the controls wait for the intro"
+                                             : "a guided battle's, the camera flies in and the controls wait for the intro";
+                std::printf("intro countdown: %s\n", countdown);
             }
             if (battleMode->loadBatch != nullptr) {
                 std::printf("battle files: %d queued, %d failed. %d of the rows every battle plays by name found, "
@@ -1016,6 +1021,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         std::hypot(dx, dy) < 0.5f ? "on the arena's centre" : "off the arena's centre");
         }
         std::printf("auto-aim marks: shown in %d frames\n", manager->autoAimMarkFrames);
+        if (manager->introCountdownEnabled) {
+            std::printf("intro fly-in: %d frames flew in from the arena's centre, the controls %s\n",
+                        manager->introFlyInFrames, manager->controlsEnabled ? "open at the end" : "still closed");
+        }
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
         std::printf("battle frame: %d frames drew tethers (at most %d at once), mode-end index %d, %d frame times "
@@ -1450,6 +1459,21 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("layout ghosts: %d refused move(s) showed the control's ghost marks at the asked point, the size "
                     "indicator at %d%%\n",
                     screen.ghostMarksShown, screen.sizeIndicatorPercent);
+        if (screen.layoutScaleSlider != nullptr && screen.draggedControl == screen.attackStickBase.get()) {
+            // The selected stick let go once more: the slider pops back in with it.
+            editor.controls.secondTouchId = 4;
+            dragTo(screen.attackStickBase->getX(), screen.attackStickBase->getY());
+            editor.controls.secondTouchId = -1;
+            screen.updateControls(0.05f);
+            const float fadedAlpha = screen.layoutScaleSlider->getAlpha();
+            const float fadedStick = screen.controlFade[1];
+            for (int i = 0; i < 8; ++i) {
+                screen.updateControls(0.05f);
+            }
+            std::printf("layout scale slider: after the attack stick's release drawn at alpha %.2f (the stick's fade "
+                        "%.2f), at %.2f 0.4 s later\n",
+                        fadedAlpha, fadedStick, screen.layoutScaleSlider->getAlpha());
+        }
         if (screen.layoutEditPanel != nullptr && screen.mirrorButton != nullptr) {
             // A tap on the editing panel's mirror button, where the screen's button test finds it (from the
             // default layout, whatever the walk before left).

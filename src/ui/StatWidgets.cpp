@@ -334,6 +334,17 @@ bool ValueSlider::onTouchEnd(const TouchEvent& event) {
     return false;
 }
 
+void ValueSlider::update(float) {
+    if (!dragging_) {
+        placeThumb();
+    }
+}
+
+void ValueSlider::updateWithFade(float dt, float fade) {
+    update(dt);
+    setAlpha(std::isfinite(fade) ? std::clamp(fade, 0.0f, 1.0f) : 1.0f);
+}
+
 void ValueSlider::releaseTouch(int touchId) {
     Sprite::releaseTouch(touchId);
     if (touchId == touchId_) {

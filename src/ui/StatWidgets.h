@@ -79,6 +79,14 @@ public:
     bool onTouchEnd(const TouchEvent& event) override;
     void releaseTouch(int touchId) override;
 
+    // Per frame: once no drag holds the thumb, the thumb and its label stand at the value's place on the
+    // track (a drag let go between two steps settles on the step it took; the value is kept in the range
+    // as it is set).
+    void update(float dt) override;
+    // The frame's update, the slider then drawn at the fade's alpha (clamped to 0 to 1; a fade that is no
+    // number shows it whole): it fades in with what it belongs to.
+    void updateWithFade(float dt, float fade);
+
 private:
     struct OnTrack {};
     ValueSlider(OnTrack, int mode);

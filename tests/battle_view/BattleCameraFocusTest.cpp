@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SampleDataTest.h"
 
 #include "battle/GameModes.h"
@@ -248,6 +250,79 @@ TEST_F(BattleCameraFocusTest, TheIntroFliesInFromTheArenasCentre) {
         ASSERT_TRUE(frame(own, 1)) << c.name;
         EXPECT_NEAR(manager->cameraFocus[0], c.expectedX, 0.01f) << c.name;
     }
+    manager->introCountdownEnabled = false;
+}
+
+// On a wide arena the intro starts from the followed character pushed away from the arena's centre by a
+// share of its distance that shrinks with the time left, across and down alike; mode 11 blends from the
+// centre as a narrow arena does.
+TEST_F(BattleCameraFocusTest, OnAWideArenaTheIntroFliesInFromBeyondTheCharacter) {
+    manager->introCountdownEnabled = true;
+    manager->mirroredView = false;
+    manager->wideMap = true;
+    const int32_t x = own->x, y = own->y;
+    own->setPosition(1500, 3000, 0); // five tiles left of the centre column, ten tiles down
+    const float cx = arenaWidth() / 2.0f;
+    const float ox = static_cast<float>(own->x) * 0.16f;
+    const float oy = static_cast<float>(own->y) * 0.12f;
+    const float fy = oy - ClientBattleManager::kCameraLift;
+    struct Case {
+        const char* name;
+        int32_t gameMode, playbackMs;
+        float x, y;
+        bool checksY;
+    };
+    const Case cases[] = {
+        // t = 2: 0.9 of the character's distance from the centre.
+        {"2 s left", 0, 1000, ox - 0.9f * (ox - cx), fy - 0.9f * (oy - arenaHeight() / 2.0f), true},
+        {"0.5 s left", 0, 2500, ox - 0.225f * (ox - cx), fy - 0.225f * (oy - arenaHeight() / 2.0f), true},
+        {"the intro over", 0, 3000, ox, fy, true},
+        {"mode 11 blends from the centre", 11, 1000, cx, 0.0f, false},
+    };
+    ASSERT_GT(std::fabs(ox - cx), 1.0f) << "the character stands off the centre column";
+    for (const Case& c : cases) {
+        state->gameMode = c.gameMode;
+        state->playbackMs = c.playbackMs;
+        ASSERT_TRUE(frame(own, 1)) << c.name;
+        EXPECT_NEAR(manager->cameraFocus[0], c.x, 0.01f) << c.name;
+        if (c.checksY) {
+            EXPECT_NEAR(manager->cameraFocus[1], c.y, 0.01f) << c.name;
+        }
+    }
+    own->setPosition(x, y, 0);
+    manager->wideMap = false;
+    manager->introCountdownEnabled = false;
+}
+
+TEST_F(BattleCameraFocusTest, TheIntrosVerticalFlyInTakesTheSafeAreaIntoTheVisibleHeight) {
+    // The fly-in moves the focus up or down by which side of a line (top band + 249.6 + half the visible
+    // height) it lies on. At zoom 100 the visible half height is 2.88 units on a 576-pixel stage and 0.88
+    // with 400 pixels of top and bottom insets: a focus at 251.52 lies below the first line and above the
+    // second.
+    state->gameMode = 0;
+    manager->introCountdownEnabled = true;
+    manager->mirroredView = false;
+    manager->topHudHeight = 0.0f;
+    manager->controls.layout.screenHeight = 576.0f;
+    manager->stageContentScale = 1.0f;
+    const int32_t x = own->x, y = own->y;
+    own->setPosition(x, 2496, 0); // 2496 x 0.12 - 48 = 251.52
+    state->playbackMs = 1000;     // 2 s of the countdown left
+    const struct {
+        const char* name;
+        float insetTop, insetBottom;
+        bool movesDown;
+    } cases[] = {{"no insets: below the line, the focus goes down", 0.0f, 0.0f, true},
+                 {"insets shrink the view: above the line, the focus goes up", 200.0f, 200.0f, false}};
+    for (const auto& c : cases) {
+        manager->safeInsets[2] = c.insetTop;
+        manager->safeInsets[3] = c.insetBottom;
+        ASSERT_TRUE(frame(own, 1)) << c.name;
+        EXPECT_NEAR(manager->cameraFocus[0], arenaWidth() / 2.0f, 0.01f) << c.name;
+        EXPECT_EQ(manager->cameraFocus[1] > 251.52f, c.movesDown) << c.name << ": " << manager->cameraFocus[1];
+    }
+    manager->safeInsets[2] = manager->safeInsets[3] = 0.0f;
+    own->setPosition(x, y, 0);
     manager->introCountdownEnabled = false;
 }
 

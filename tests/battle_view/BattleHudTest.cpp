@@ -242,6 +242,38 @@ TEST(BattleHudTest, AnnouncementMessagesRecogniseStreaksAndTheFirstScore) {
     }
 }
 
+TEST(BattleHudTest, ACollectedScoreStartsItsAnnouncementAtOnceAndTheNextFollowsInTheFrameOneEnds) {
+    ClientBattleState state;
+    hudPlayers(state);
+    state.gameMode = 16;
+    BattleHud hud;
+    BattleHudFrame frame;
+    frame.remainingSeconds = 100;
+    hud.update(state, frame, 0.05f); // the scores as they stand are no events
+    EXPECT_EQ(hud.announcementTime, 0.0f);
+    const_cast<BattlePlayerEntry*>(state.player(0))->score = 2;
+    const_cast<BattlePlayerEntry*>(state.player(2))->score = 1;
+    // (frame time, the announcement's time after it, entries waiting, entries shown)
+    const struct {
+        float dt, time;
+        size_t waiting, history;
+    } steps[] = {
+        {0.05f, 0.06f, 2, 0},   // collected: started at 0.01, and this frame's time runs on it
+        {3.0f, 3.06f, 2, 0},
+        {0.5f, 0.001f, 1, 1},   // the first ends; the second starts in the same frame
+        {0.05f, 0.051f, 1, 1},
+        {3.5f, 0.0f, 0, 2},     // the last ends: none runs
+        {0.05f, 0.0f, 0, 2},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        hud.update(state, frame, steps[i].dt);
+        EXPECT_NEAR(hud.announcementTime, steps[i].time, 1e-4f) << "step " << i;
+        EXPECT_EQ(hud.scoreEvents.size(), steps[i].waiting) << "step " << i;
+        EXPECT_EQ(hud.scoreEventHistory.size(), steps[i].history) << "step " << i;
+    }
+    EXPECT_EQ(hud.announcementsShown, 2);
+}
+
 TEST(BattleHudTest, AnnouncementsRunOneAtATimeAndAnEmptyOneEndsAtOnce) {
     ClientBattleState state;
     hudPlayers(state);
@@ -1079,6 +1111,48 @@ TEST(BattleHudTest, ScoreEventsAreTakenOnlyInTheScoringModesAgainstTheShownScore
         EXPECT_EQ(scorer->displayedScore, 6);
         EXPECT_FALSE(collectsScoreEvents(state));
     }
+}
+
+// The entries taken are those below the state's player count: a slot past it (a player the setup did not
+// count) and an empty slot below it make no event, and each event names its entry's slot.
+TEST(BattleHudTest, ScoreEventsCountTheEntriesBelowThePlayerCount) {
+    ClientBattleState state;
+    state.resetPlayers(5);
+    for (int32_t i = 0; i < 3; ++i) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = i;
+        entry->team = i % 2;
+        entry->name = String::valueOf(100 + i);
+        state.appendPlayer(std::move(entry));
+    }
+    state.players[1].reset();                           // an empty slot below the count
+    state.players[4] = std::make_unique<BattlePlayerEntry>(); // held past the count
+    state.players[4]->index = 4;
+    state.gameMode = 25;
+    state.displayTick = 77;
+    BattleHud hud;
+    EXPECT_EQ(hud.collectScoreEvents(state), 3);
+    ASSERT_TRUE(hud.scoreEvents.empty());
+    for (int32_t i : {0, 2, 4}) {
+        state.players[static_cast<size_t>(i)]->score = 2 + i;
+    }
+    EXPECT_EQ(hud.collectScoreEvents(state), 3);
+    ASSERT_EQ(hud.scoreEvents.size(), 2u);
+    const int32_t slots[] = {0, 2};
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const ScoreAnnouncement& event = hud.scoreEvents[k];
+        EXPECT_EQ(event.playerIndex, slots[k]);
+        EXPECT_EQ(event.name, String::valueOf(100 + slots[k]));
+        EXPECT_EQ(event.team, slots[k] % 2);
+        EXPECT_EQ(event.points, 2 + slots[k]);
+        EXPECT_EQ(event.tick, 77);
+    }
+    EXPECT_EQ(state.players[4]->displayedScore, -1) << "the entry past the count is left alone";
+    // Outside the score-event modes the count is still given.
+    state.gameMode = 1;
+    EXPECT_EQ(hud.collectScoreEvents(state), 3);
+    EXPECT_EQ(hud.scoreEvents.size(), 2u);
 }
 
 // One text: the name key of a bot.

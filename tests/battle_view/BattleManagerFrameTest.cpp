@@ -558,6 +558,58 @@ TEST_F(BattleManagerStartTest, ALocationChosenForDebuggingReplacesTheBattlesOwn)
     debugged.leave();
 }
 
+// A location that asks for the start countdown (the sample's meadow_night) runs the intro's time: the camera
+// flies in from the arena's centre and the controls wait for the battle screen's intro; the battle's own
+// location (meadow) asks for none.
+TEST_F(BattleManagerStartTest, ALocationAskingForTheCountdownFliesTheCameraInAndHoldsTheControls) {
+    const struct {
+        const char* location; // null: the battle's own
+        bool countdown;
+    } cases[] = {{nullptr, false}, {"meadow_night", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location != nullptr ? c.location : "the battle's own");
+        ClientBattleManager::debugLocationRow = c.location != nullptr ? findInTable47(String(c.location), nullptr) : nullptr;
+        ASSERT_EQ(ClientBattleManager::debugLocationRow != nullptr, c.location != nullptr);
+        BattleMode battle;
+        ASSERT_TRUE(enterLocalDeviceBattle(battle, 4, 400, 0));
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        const ClientBattleState* state = manager->state();
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(manager->introCountdownEnabled, c.countdown);
+        EXPECT_EQ(manager->controlsEnabled, !c.countdown);
+        const TileMap* map = battle.arenaMap();
+        ASSERT_NE(map, nullptr);
+        const float centreX = static_cast<float>(map->widthUnits()) * 0.16f / 2.0f;
+        // The first frame the camera finds the own character: over the arena's centre while more than the
+        // blend's 1.5 s of the countdown are left.
+        float time = 0.0f;
+        bool placed = false;
+        bool closedDuringTheCountdown = false;
+        for (int frame = 0; frame < 200 && state->playbackMs < 7000; ++frame) {
+            time += 0.05f;
+            battle.update(time, 0.05f);
+            if (!placed && manager->cameraFocus[0] >= 0.0f && manager->introTimeLeft() > 1.5f) {
+                placed = true;
+                if (c.countdown) {
+                    EXPECT_NEAR(manager->cameraFocus[0], centreX, 0.01f);
+                }
+            }
+            if (manager->introTimeLeft() > 0.0f && !manager->controlsEnabled) {
+                closedDuringTheCountdown = true;
+            }
+        }
+        ASSERT_GE(state->playbackMs, 7000) << "the battle ran past the screen's intro";
+        EXPECT_EQ(placed, c.countdown) << "without the countdown no time is left of it";
+        EXPECT_EQ(manager->introFlyInFrames > 0, c.countdown);
+        EXPECT_EQ(closedDuringTheCountdown, c.countdown);
+        EXPECT_TRUE(manager->controlsEnabled) << "the screen's intro is over: the controls are open";
+        ASSERT_NE(manager->battleScreen, nullptr);
+        EXPECT_TRUE(manager->battleScreen->introDone);
+        battle.leave();
+    }
+}
+
 TEST(WatchDirectorHistoryTest, TheHistoryStartsAboveThePlayersFirstMainCharacter) {
     ObjectRow mainRow; // kind 0: a player's main character
     ObjectRow companionRow;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "SampleDataTest.h"
@@ -410,6 +411,39 @@ TEST_F(BattleScreenFrameTest, APinsCoolDownDimsThePinButtonsWhateverRoomTheArena
     }
 }
 
+// The mark's pulse: it restarts when a touch starts or ends and rises 10 a second up to 1.5, each frame's mark
+// taking the pulse of the frames before it; the mark shows from half strength 0.1 s after the touch ended,
+// whole at 0.15 s, and not at all while a control is touched.
+TEST_F(BattleScreenFrameTest, TheLayoutMarkPulsesInAfterATouchEnds) {
+    BattleScreen& s = *manager->battleScreen;
+    BattleControls& controls = manager->controls;
+    const ControlsFrame frame = manager->controlsFrame();
+    s.onButtonPressed(BattleScreen::kEditLayoutButton);
+    ASSERT_TRUE(s.isLayoutEditing());
+    const ControlPlacement attack = s.controlLayout.at(ControlSlot::kAttack);
+    controls.touchBegan(300, attack.x, attack.y, frame);
+    for (int i = 0; i < 20; ++i) {
+        s.updateControls(0.025f);
+        EXPECT_FLOAT_EQ(s.editMarkerAlpha, 0.0f) << "touched, frame " << i;
+    }
+    EXPECT_FLOAT_EQ(s.editPulse, 1.5f) << "the pulse stops at 1.5";
+    ASSERT_EQ(s.draggedControl, s.attackStickBase.get());
+    controls.touchEnded(300, attack.x, attack.y, frame);
+    // Frames of 0.025 s from the one the touch ended in.
+    const float alphas[] = {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.75f, 1.0f, 1.0f};
+    for (size_t i = 0; i < std::size(alphas); ++i) {
+        s.updateControls(0.025f);
+        EXPECT_NEAR(s.editMarkerAlpha, alphas[i], 1e-5f) << "frame " << i << " after the release";
+    }
+    // Touched again, the mark is gone at once and its pulse restarts.
+    controls.touchBegan(301, attack.x, attack.y, frame);
+    s.updateControls(0.025f);
+    EXPECT_FLOAT_EQ(s.editMarkerAlpha, 0.0f);
+    EXPECT_NEAR(s.editPulse, 0.25f, 1e-5f);
+    controls.touchEnded(301, attack.x, attack.y, frame);
+    s.onButtonPressed(BattleScreen::kFinishEditingButton);
+}
+
 TEST_F(BattleScreenFrameTest, LayoutEditingMarksTheTouchedControlAndLeavingItReportsTheWholeLayout) {
     BattleScreen& s = *manager->battleScreen;
     BattleControls& controls = manager->controls;
@@ -425,7 +459,9 @@ TEST_F(BattleScreenFrameTest, LayoutEditingMarksTheTouchedControlAndLeavingItRep
     controls.touchEnded(300, attack.x, attack.y, frame);
     s.updateControls(0.05f); // the touch ended: the pulse starts again
     EXPECT_FLOAT_EQ(s.editMarkerAlpha, 0.0f);
-    s.updateControls(0.06f); // past 0.1 s: the mark shows at half strength over the control
+    s.updateControls(0.06f); // 0.05 s of pulse: not yet
+    EXPECT_FLOAT_EQ(s.editMarkerAlpha, 0.0f);
+    s.updateControls(0.1f); // past 0.1 s: the mark shows at half strength over the control
     EXPECT_NEAR(s.editMarkerAlpha, 0.6f, 1e-4f);
     EXPECT_FLOAT_EQ(s.editMarkerX, s.attackStickBase->getX());
     s.updateControls(0.1f);

@@ -717,6 +717,48 @@ TEST_F(BattleScreenControlsTest, TheScaleSliderSizesTheSelectedControlInLayoutEd
     mode.battleState->setBattleType(0);
 }
 
+// The scale slider runs its frame with the fade of the control it sizes: a control let go (its fade back at
+// 0) brings the slider back in with it, 2.5 of the way a second; the emote toggle's fade is its own.
+TEST_F(BattleScreenControlsTest, TheScaleSliderFadesInWithTheSelectedControl) {
+    ASSERT_TRUE(loadLayoutFile());
+    MemoryStore memory;
+    mode.battleState->setBattleType(8);
+    BattleScreen drawn(*manager);
+    drawn.usableWidth = 1024.0f;
+    drawn.usableHeight = 576.0f;
+    ASSERT_TRUE(buildDrawn(drawn, memory.store()));
+    ASSERT_NE(drawn.layoutScaleSlider, nullptr);
+    drawn.layoutStore = memory.store();
+    drawn.setLayoutEditing(true);
+    struct Case {
+        const char* what;
+        Sprite* control;
+        float* fade;
+        int frames; // of 0.05 s after the fade went back to 0
+        float alpha;
+    };
+    const Case cases[] = {
+        {"the attack stick just let go", drawn.attackStickBase.get(), &drawn.controlFade[1], 1, 0.125f},
+        {"the attack stick 0.2 s later", drawn.attackStickBase.get(), &drawn.controlFade[1], 4, 0.5f},
+        {"the attack stick back whole", drawn.attackStickBase.get(), &drawn.controlFade[1], 10, 1.0f},
+        {"the gadget button", drawn.gadgetButton.get(), &drawn.controlFade[3], 2, 0.25f},
+        {"the emote toggle", drawn.emoteToggleButton.get(), &drawn.editFade, 3, 0.375f},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.control, nullptr) << c.what;
+        drawn.draggedControl = c.control;
+        drawn.updateControls(0.05f);
+        ASSERT_TRUE(drawn.layoutScaleSliderClip->isVisible()) << c.what;
+        *c.fade = 0.0f;
+        for (int i = 0; i < c.frames; ++i) {
+            drawn.updateControls(0.05f);
+        }
+        EXPECT_NEAR(drawn.layoutScaleSlider->getAlpha(), c.alpha, 0.005f) << c.what; // alpha is kept in 1/255ths
+    }
+    drawn.setLayoutEditing(false);
+    mode.battleState->setBattleType(0);
+}
+
 TEST_F(BattleScreenControlsTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {
     MemoryStore memory;
     auto plain = screen(memory.store(), 1024.0f, 576.0f);

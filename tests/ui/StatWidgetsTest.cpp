@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "UiTestFont.h"
 
@@ -95,6 +96,36 @@ TEST_F(ValueSliderTest, DraggingTheThumbPicksAValueAlongTheTrack) {
     touches.touchBegan(2, 200 - 100, 100);
     EXPECT_FALSE(slider.isDragging());
     touches.touchEnded(2, 200 - 100, 100);
+    stage.root().removeAllChildren();
+}
+
+TEST_F(ValueSliderTest, ItsFrameSettlesALetGoThumbOnItsStepAndDrawsItAtTheFade) {
+    ValueSlider slider;
+    slider.setPosition(200, 100);
+    stage.root().addChild(&slider);
+    slider.setRange(0, 10);
+    slider.setValue(0);
+    frame();
+    // Steps of 28 along the track from -140: a finger at 14 lies halfway through the sixth step.
+    touches.touchBegan(1, 200 - 140 + 3, 100);
+    touches.touchMoved(1, 200 + 14 + 3, 100);
+    ASSERT_EQ(slider.getValue(), 5);
+    EXPECT_FLOAT_EQ(slider.thumbX(), 14.0f);
+    slider.update(0.016f);
+    EXPECT_FLOAT_EQ(slider.thumbX(), 14.0f) << "a drag holds the thumb under the finger";
+    touches.touchEnded(1, 200 + 14 + 3, 100);
+    EXPECT_FLOAT_EQ(slider.thumbX(), 14.0f);
+    slider.update(0.016f);
+    EXPECT_FLOAT_EQ(slider.thumbX(), 0.0f) << "let go, it stands at the value's place";
+    EXPECT_EQ(slider.getValue(), 5);
+
+    const struct {
+        float fade, alpha;
+    } fades[] = {{0.4f, 0.4f}, {1.7f, 1.0f}, {-1.0f, 0.0f}, {std::nanf(""), 1.0f}, {0.0f, 0.0f}};
+    for (const auto& f : fades) {
+        slider.updateWithFade(0.016f, f.fade);
+        EXPECT_FLOAT_EQ(slider.getAlpha(), f.alpha) << f.fade;
+    }
     stage.root().removeAllChildren();
 }
 

@@ -154,30 +154,40 @@ void BattleHud::emitSound(const char* name) {
     }
 }
 
-void BattleHud::collectScoreEvents(const ClientBattleState& state) {
+int32_t BattleHud::collectScoreEvents(const ClientBattleState& state) {
+    const int32_t count = state.getPlayerCount();
     if (!BattleScreen::isScoreEventMode(state.gameMode)) {
-        return; // a mode without score announcements leaves the shown scores alone too
+        return count; // a mode without score announcements leaves the shown scores alone too
     }
     // The entries' shown scores are the HUD's to move (the state only sets an unset one, and every one while
     // the snapshots stall); a score first seen (a battle joined while running) is no event.
-    for (const std::unique_ptr<BattlePlayerEntry>& player : state.players) {
-        if (player == nullptr || player->index < 0 || player->index >= ClientBattleState::kMaxTeamSlots) {
+    const int32_t held = std::min(count, static_cast<int32_t>(state.players.size()));
+    for (int32_t index = 0; index < held; ++index) {
+        BattlePlayerEntry* player = state.players[static_cast<size_t>(index)].get();
+        if (player == nullptr) {
             continue;
         }
         const int32_t shown = player->displayedScore;
         if (shown >= 0 && shown < player->score) {
             // A bot's name is a text key: the announcement shows its text through the player-name format.
             const String name = isLocalizationKeyName(player->name) ? formatPlayerName(*localize(player->name)) : player->name;
-            scoreEvents.push_back({name, player->team, player->score - shown, state.getDisplayTick(), player->index});
+            scoreEvents.push_back({name, player->team, player->score - shown, state.getDisplayTick(), index});
+            // The first event of a quiet spell starts its announcement in the frame it was collected.
+            if (announcementTime <= 0.0f) {
+                announcementTime = kAnnouncementStart;
+                ++announcementsShown;
+            }
         }
         player->displayedScore = player->score;
     }
+    return count;
 }
 
 void BattleHud::runAnnouncement(float dt) {
-    if (announcementTime <= 0.0f) {
+    if (announcementTime < kAnnouncementRunning) {
+        // Entries queued by other means than the frame's collection wait for the next frame.
         if (!scoreEvents.empty()) {
-            announcementTime = 0.001f;
+            announcementTime = kAnnouncementRunning;
             ++announcementsShown;
         }
         return;
@@ -196,7 +206,11 @@ void BattleHud::runAnnouncement(float dt) {
             scoreEvents.erase(scoreEvents.begin());
         }
         soundPlayedFlags[0] = false;
-        announcementTime = 0.0f;
+        // The next waiting entry follows at once.
+        announcementTime = scoreEvents.empty() ? 0.0f : kAnnouncementRunning;
+        if (!scoreEvents.empty()) {
+            ++announcementsShown;
+        }
     }
 }
 

@@ -202,8 +202,9 @@ public:
     void updateKillFeed(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
     // Score rises of the players above their shown scores become score events (and the shown scores take
     // the scores); a player whose shown score is unset (-1) only takes it. Nothing outside the score-event
-    // modes (BattleScreen::isScoreEventMode).
-    void collectScoreEvents(const ClientBattleState& state);
+    // modes (BattleScreen::isScoreEventMode). The entries are those below the state's player count, each
+    // event naming its entry's place there. Returns the player count.
+    int32_t collectScoreEvents(const ClientBattleState& state);
     // The message of the current announcement (the queue's head; its last entry with summary) and its
     // background colour (ARGB). May play the message's sound once: the streak and target calls by their
     // fixed names, the score and summary sounds by the mode row's columns (none without a row).
@@ -256,6 +257,11 @@ public:
     KillFeed ownDeathFeed{false, 1120.0f};
     std::vector<ScoreAnnouncement> scoreEvents;
     std::vector<ScoreAnnouncement> scoreEventHistory;
+    // The running time of the current announcement: below kAnnouncementRunning none runs. A score event
+    // collected while none runs starts one at kAnnouncementStart; at kAnnouncementSeconds the next waiting
+    // entry follows from kAnnouncementRunning in the same frame.
+    static constexpr float kAnnouncementStart = 0.01f;
+    static constexpr float kAnnouncementRunning = 0.001f;
     float announcementTime = 0.0f;
     int32_t lastKillEventTick = -1;
     TeamScorePanel panels[2];

@@ -5,11 +5,17 @@
 
 namespace ql {
 
+float BattleCamera::visibleHalfHeight(const CameraBounds& b) {
+    const float scale = b.contentScale > 0.0f && std::isfinite(b.contentScale) ? b.contentScale : 0.1f;
+    const float zoom = b.baseZoom > 0.01f && std::isfinite(b.baseZoom) ? b.baseZoom : 1.0f;
+    return (b.stageHeight - std::trunc((b.insetTop + b.insetBottom) / scale)) * 0.5f / zoom;
+}
+
 void BattleCamera::keepInArena(float& fx, float& fy, const CameraBounds& b) {
     const float scale = b.contentScale > 0.0f && std::isfinite(b.contentScale) ? b.contentScale : 0.1f;
     const float zoom = b.baseZoom > 0.01f && std::isfinite(b.baseZoom) ? b.baseZoom : 1.0f;
     const float halfWidth = (b.stageWidth - std::trunc((b.insetLeft + b.insetRight) / scale)) * 0.5f / zoom;
-    const float halfHeight = (b.stageHeight - std::trunc((b.insetTop + b.insetBottom) / scale)) * 0.5f / zoom;
+    const float halfHeight = visibleHalfHeight(b);
     const float m = b.sideMargin + 72.0f;
     if (halfWidth - m < m + (b.arenaWidth - halfWidth)) {
         fx = std::clamp(fx, halfWidth - m, b.arenaWidth - halfWidth + m);

@@ -31,6 +31,9 @@ struct BattleCamera {
 
     // Moves (fx, fy) so that the view stays over the arena; an arena narrower than the view is centred.
     static void keepInArena(float& fx, float& fy, const CameraBounds& bounds);
+    // Half the visible height in world-layer units: the stage less its top and bottom insets (in points of
+    // the content scale, 0 counting as 0.1), over the resting zoom.
+    static float visibleHalfHeight(const CameraBounds& bounds);
     // One frame toward (fx, fy): a camera never placed jumps there. freeFocus (a spectator's free view)
     // limits the step; watched battles (viewerKind 1 or 2) follow at a fixed factor.
     void easeTo(float fx, float fy, float dt, bool freeFocus, int32_t viewerKind);

@@ -144,8 +144,10 @@ void BattleScreen::buildIntroClip() {
     }
     if (!introEnabled()) {
         // No intro: the battle starts with it over. A training battle still shows the intro's clip with its
-        // variants, neither filled nor heard, and it takes no touches.
+        // variants, neither filled nor heard, and it takes no touches. The controls a start countdown closed
+        // open with it.
         introDone = true;
+        manager_.controlsEnabled = true;
         if (isTrainingBattle()) {
             const bool sequence = alternativeIntroEnabled() && layoutFile_->hasExport(String(IntroSequence::kExport));
             const String exportName(sequence ? IntroSequence::kExport : kIntroClipExport);

@@ -392,6 +392,8 @@ bool BattleScreen::editorTouchEnded(const TouchEvent& event) {
 }
 
 void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
+    // The pulse rises at 10 a second up to 1.5 every frame, after this frame's marks took it.
+    const auto pulseOn = [this, dt] { editPulse = std::min(1.5f, editPulse + std::max(dt, 0.0f) * 10.0f); };
     if (layoutScaleSliderClip != nullptr) {
         layoutScaleSliderClip->setVisible(layoutEditing_);
     }
@@ -403,13 +405,14 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
             editMarker->setAlpha(0.0f);
             editMarker->setVisible(false);
         }
+        pulseOn();
         return;
     }
     if (anyTouched != editAnyTouched) {
         editPulse = 0.0f;
     }
     editAnyTouched = anyTouched;
-    editPulse += std::max(dt, 0.0f) * 10.0f;
+    // Half strength once the pulse reached 1 (0.1 s after a touch started or ended), whole at 1.5.
     const float f = editPulse >= 1.0f ? std::min(editPulse - 0.5f, 1.0f) : 0.0f;
     const bool selected = draggedControl != nullptr;
     editTitleKey = selected ? String("TID_LAYOUT_EDIT_SELECTED") : String("TID_LAYOUT_EDIT_CHOOSE");
@@ -449,14 +452,25 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
             ghost->setScale(static_cast<float>(layoutScaleValue) / 100.0f);
         }
     }
+    // The slider's frame runs every editing frame, drawn at the fade of the control it sizes (the emote
+    // toggle's own fade; whole without a selection, when it is hidden): it pops back in with a released
+    // control.
+    if (layoutScaleSlider != nullptr) {
+        const float fade = slot == static_cast<int32_t>(ControlSlot::kEmote) ? editFade
+                           : slot >= 0 && slot < 4                             ? controlFade[slot]
+                                                                                : 1.0f;
+        layoutScaleSlider->updateWithFade(dt, fade);
+    }
     if (!selected || anyTouched) {
         editMarkerAlpha = 0.0f;
     } else {
+        // Over the selected control once no control is touched (a dragged emote toggle keeps its panel's
+        // buttons at the drag's fade until it is let go).
         editMarkerAlpha = std::max(editMarkerAlpha, f);
         editMarkerX = draggedControl->getX();
         editMarkerY = draggedControl->getY();
         if (draggedControl == emoteToggleButton.get()) {
-            // Beside the toggle, on the side its panel opens to.
+            // Beside the toggle, on the side its panel opens to (the panel laid out again for its size).
             const bool downwards = layoutEmotePanel();
             float w = 0.0f, h = 0.0f;
             emoteToggleSize(w, h);
@@ -472,6 +486,7 @@ void BattleScreen::updateEditMarks(float dt, bool anyTouched) {
             editMarker->gotoAndStop(0);
         }
     }
+    pulseOn();
 }
 
 } // namespace ql

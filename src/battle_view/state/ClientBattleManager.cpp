@@ -140,6 +140,15 @@ void ClientBattleManager::enter() {
         const BattlePlayerEntry* own = s != nullptr ? s->player(s->localPlayerIndex) : nullptr;
         playerHasGadget = own != nullptr && (own->gadgetKind != 0 || own->gadgetRow != nullptr);
     }
+    // The arena's location: the one chosen for debugging when set, else the battle's own. A location that
+    // asks for the start countdown keeps the controls closed until the battle screen's intro opens them; a
+    // guided battle always has it (its move gate and its countdown cue count from it).
+    const ClientBattleState* started = state();
+    locationRow = debugLocationRow != nullptr ? debugLocationRow
+                  : started != nullptr        ? dynamic_cast<const Table47Data*>(started->getLocationRow())
+                                              : nullptr;
+    introCountdownEnabled = asksForIntroCountdown(locationRow) || (started != nullptr && started->battleType == 5);
+    controlsEnabled = !introCountdownEnabled;
     battleScreen = std::make_unique<BattleScreen>(*this);
     // The screen's size, insets and content scale as the stage lays itself out; the controls are sized by
     // the screen's height in pixels and the shell's density class.
@@ -379,9 +388,6 @@ void ClientBattleManager::enter() {
             }
         }
     }
-    // The arena's location: the one chosen for debugging when set, else the battle's own.
-    locationRow = debugLocationRow != nullptr ? debugLocationRow
-                                              : s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr;
     view->setMap(map, locationRow);
     // The move stick's aim marker is anchored in the arena, over the tile-map view.
     if (battleScreen != nullptr) {

@@ -641,6 +641,8 @@ public:
     // --overview).
     static inline bool overviewCamera = false;
     float cameraFocus[2] = {-1.0f, -1.0f};
+    // Frames whose camera flew in from the arena's centre (the start countdown's time still running).
+    int32_t introFlyInFrames = 0;
     bool followCamera = false;
     std::unique_ptr<FreeCameraView> freeCamera;
     float freeCameraOrigin[2] = {0.0f, 100.0f};
@@ -664,6 +666,10 @@ public:
     // shows).
     bool modeEndRespawned = false;
 
+    // The start countdown: taken from the location row's IntroCountdown flag as the battle starts (enter);
+    // a guided battle always has it.
+    // With it the intro's time runs down from introLength (the camera flies in from the arena's centre) and
+    // the controls stay closed until the battle screen's intro is over.
     bool introCountdownEnabled = false;
     bool controlsEnabled = true;
     bool followsOther = false;

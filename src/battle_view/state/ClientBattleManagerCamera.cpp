@@ -213,6 +213,7 @@ bool ClientBattleManager::updateCamera(const ClientBattleObject* localObject, co
     BattleCamera::keepInArena(fx, fy, bounds);
     // 6. The intro flies in from the arena's centre.
     if (t > 0.0f && (followed != nullptr || freeFocus)) {
+        ++introFlyInFrames;
         const float cx = arenaWidth / 2.0f;
         if (wideMap && followed != nullptr && s->gameMode != 11) {
             const float side = mirroredView ? -1.0f : 1.0f;
@@ -220,9 +221,7 @@ bool ClientBattleManager::updateCamera(const ClientBattleObject* localObject, co
             fy -= side * t * 1.8f * (static_cast<float>(followed->y) * kUnitsY - arenaHeight / 2.0f) * 0.25f;
         } else {
             fx = t < kBlendTime ? (t * cx + (kBlendTime - t) * fx) / kBlendTime : cx;
-            const float zoom = baseZoom > 0.01f && std::isfinite(baseZoom) ? baseZoom : 1.0f;
-            const float halfHeight = controls.layout.screenHeight * 0.5f / zoom;
-            const float line = topHudHeight + 249.59999f + halfHeight;
+            const float line = topHudHeight + 249.59999f + BattleCamera::visibleHalfHeight(bounds);
             const float v = s->gameMode == 5 ? 170.0f : s->gameMode == 22 ? 50.0f : s->gameMode == 11 ? 250.0f : 200.0f;
             const float share = arenaHeight > 0.0f ? fy / arenaHeight : 0.0f;
             if (fy >= line) {

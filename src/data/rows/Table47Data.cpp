@@ -259,6 +259,10 @@ bool flagOrTrue(const Table47Data* row) {
     return row == nullptr || row->getBoolByColumnName(String("TileAmbience"));
 }
 
+bool asksForIntroCountdown(const Table47Data* row) {
+    return row != nullptr && row->getBoolByColumnName(String("IntroCountdown"));
+}
+
 } // namespace ql
 
 namespace ql {

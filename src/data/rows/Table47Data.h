@@ -181,4 +181,9 @@ Table47Data* findInTable47(const String& name, const GameData* requester);
 // (a battle without a location).
 bool flagOrTrue(const Table47Data* row);
 
+// The location's IntroCountdown flag: a battle on it opens with the start countdown, the camera flying in
+// from the arena's centre and the controls closed until the battle screen's intro is over. False for a
+// null row (a battle without a location).
+bool asksForIntroCountdown(const Table47Data* row);
+
 } // namespace ql
