@@ -41,7 +41,7 @@ public:
                     ql3dRenderEncoder& encoder) override;
     // Opaque: it writes depth.
     uint32_t flags() const override { return 4u; }
-    // Draws set up through the skinned program since construction.
+    // Pipeline look-ups of skinned parts (the skinned program) since construction.
     uint64_t skinnedPipelines() const { return skinnedPipelines_; }
 
 private:
