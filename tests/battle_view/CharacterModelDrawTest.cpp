@@ -556,6 +556,64 @@ TEST_F(CharacterModelDrawTest, TheGpuSkinnedModelDrawsTheFrameOfTheCpuSkinnedOne
     device->shutdown();
 }
 
+// The archer drawn on Mesa as above, every piece of a glowing look, after a pose whose gauge of `gaugeKind`
+// is full (kind 1 lights the glowing pieces, another kind leaves them white), skinned on the GPU path or on
+// the CPU: the frame, and whether the model took the GPU path.
+std::pair<RgbaImage, bool> drawTestGlowingArcher(const std::shared_ptr<GlContext>& device, const CharacterData* row,
+                                                 bool gpu, int32_t gaugeKind) {
+    constexpr uint32_t kSide = 96;
+    WorkerPool pool(1, "model-draw-glow");
+    CharacterModelSet materials;
+    CharacterModelDraw::setGpuSkinningAllowed(gpu);
+    ModelMaterial look;
+    look.flags = CharacterModel::kGlowingMeshFlags;
+    CharacterModel model(nullptr, row, nullptr, String(), false, &look, nullptr);
+    auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+    model.draw = std::make_unique<CharacterModelDraw>();
+    EXPECT_TRUE(model.draw->attach(world));
+    Matrix2x3 camera;
+    camera.a = camera.d = 1.5f;
+    camera.tx = 48.0f - 600.0f * BattleViewLayers::kUnitsX * camera.a;
+    camera.ty = 80.0f - 900.0f * BattleViewLayers::kUnitsY * camera.d;
+    model.draw->place(600.0f, 900.0f, 0.0f, 30.0f, model.scale, model.model()->parts.front().baseMatrix);
+    // The mesh is made before the gauge fills, as in the battle.
+    EXPECT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
+    model.motion.gaugeKind = gaugeKind;
+    model.motion.gaugeNeeded = 100;
+    model.motion.gaugeCurrent = 100;
+    model.motion.ownTeam = false;
+    model.evaluatePose(0.1f);
+    EXPECT_GT(model.glowingPieces, 0);
+    EXPECT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
+    const bool took = model.draw->gpuSkinned();
+    const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+    auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+        encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+        return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+    });
+    EXPECT_EQ(frame.first, 1u);
+    CharacterModelDraw::setGpuSkinningAllowed(true);
+    return {std::move(frame.second), took};
+}
+
+// On Mesa: a model skinned in the vertex stage keeps its bind-pose mesh, yet the glow of a full gauge, set
+// on its vertex colours after the mesh was made, shows as it does skinned on the CPU.
+TEST_F(CharacterModelDrawTest, TheGpuSkinnedModelShowsTheGlowOfItsGauge) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    const int64_t colourUploadsBefore = CharacterModelDraw::colourUploads();
+    const auto [cpuLit, cpuTook] = drawTestGlowingArcher(device, character("archer"), false, 1);
+    const auto [gpuLit, gpuTook] = drawTestGlowingArcher(device, character("archer"), true, 1);
+    const auto [gpuUnlit, unlitTook] = drawTestGlowingArcher(device, character("archer"), true, 0);
+    EXPECT_FALSE(cpuTook);
+    EXPECT_TRUE(gpuTook);
+    EXPECT_TRUE(unlitTook);
+    EXPECT_EQ(CharacterModelDraw::colourUploads(), colourUploadsBefore + 1); // a white gauge changes nothing
+    EXPECT_LE(drawTestDifferingPixels(cpuLit, gpuLit, 8), 4u);
+    EXPECT_GT(drawTestDifferingPixels(gpuLit, gpuUnlit, 8), 20u); // the glow shows
+    device->shutdown();
+}
+
 // Off Mesa (the null device answers no vertex vectors) and where the process forbids it, a model is made
 // for the CPU path: its skin goes on skinning its vertices.
 TEST_F(CharacterModelDrawTest, WithoutRoomInTheVertexStageTheModelIsSkinnedOnTheCpu) {

@@ -739,15 +739,20 @@ void CharacterModel::applyGlowColours() {
     };
     const std::array<uint8_t, 4> tint = bytesOf(glowTint), add = bytesOf(glowAdd);
     int32_t glowing = 0;
+    bool changed = false;
     for (CharacterSkinPiece& piece : pose_->skin.pieces) {
         if (piece.material == nullptr || (piece.material->featureFlags() & kGlowingMeshFlags) != kGlowingMeshFlags) continue;
         ++glowing;
         for (size_t at = 0; at + CharacterModelSkin::kVertexBytes <= piece.vertices.size(); at += CharacterModelSkin::kVertexBytes) {
-            std::copy(tint.begin(), tint.end(), piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 16));
-            std::copy(add.begin(), add.end(), piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 20));
+            const auto tintAt = piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 16);
+            const auto addAt = piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 20);
+            changed = changed || !std::equal(tint.begin(), tint.end(), tintAt) || !std::equal(add.begin(), add.end(), addAt);
+            std::copy(tint.begin(), tint.end(), tintAt);
+            std::copy(add.begin(), add.end(), addAt);
         }
     }
     glowingPieces = glowing;
+    if (changed) ++pose_->skin.colourVersion;
 }
 
 void CharacterModel::evaluatePose(float dt) {

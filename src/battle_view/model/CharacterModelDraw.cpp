@@ -61,6 +61,7 @@ std::atomic<int64_t> gDrawRangesMade{0};
 std::atomic<int64_t> gDrawPosesUploaded{0};
 std::atomic<int64_t> gGpuModelsMade{0};
 std::atomic<int64_t> gPalettesDrawn{0};
+std::atomic<int64_t> gColourUploads{0};
 std::atomic<bool> gGpuSkinningAllowed{true};
 
 void modelDrawWritePosition(std::vector<uint8_t>& vertices, size_t corner, const Vector3& p) {
@@ -594,6 +595,7 @@ void CharacterModelDraw::setGpuSkinningAllowed(bool allowed) { gGpuSkinningAllow
 bool CharacterModelDraw::gpuSkinningAllowed() { return gGpuSkinningAllowed.load(); }
 int64_t CharacterModelDraw::gpuModelsMade() { return gGpuModelsMade.load(); }
 int64_t CharacterModelDraw::palettesDrawn() { return gPalettesDrawn.load(); }
+int64_t CharacterModelDraw::colourUploads() { return gColourUploads.load(); }
 
 namespace {
 
@@ -699,6 +701,7 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         }
         // The pose job fills the palette from now on instead of skinning the vertices.
         skin.gpuPath = gpuSkinned_;
+        uploadedColours_ = skin.colourVersion; // the mesh was made with the pieces' colours of now
         paletteJoints_ = skin.paletteJoints();
         if (gpuSkinned_) ++gGpuModelsMade;
         // The node's box for culling: wide enough for the model turned any way at any pose.
@@ -727,6 +730,29 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
             }
             uploadedVersion_ = skin.version;
             ++uploads_;
+        }
+        if (skin.colourVersion != uploadedColours_ && !meshes_.empty()) {
+            // New vertex colours (the glow) go into the bind-pose mesh, its layout as it was made.
+            const std::shared_ptr<GpuBuffer>& buffer = meshes_.front()->vertexBuffer();
+            std::vector<std::vector<uint8_t>> own;
+            own.reserve(skin.pieces.size());
+            size_t have = 0;
+            for (const CharacterSkinPiece& piece : skin.pieces) {
+                own.push_back(CharacterModelSkin::gpuVertices(piece));
+                have += own.back().size();
+            }
+            MappedBuffer staging;
+            if (have == vertexBytes_ && have != 0 && buffer != nullptr) staging = MappedBuffer::createAnonymous(have);
+            if (staging.data() != nullptr) {
+                size_t at = 0;
+                for (const std::vector<uint8_t>& bytes : own) {
+                    std::memcpy(staging.data() + at, bytes.data(), bytes.size());
+                    at += bytes.size();
+                }
+                buffer->upload(staging, meshes_.front()->vertexBufferOffset());
+                ++gColourUploads;
+            }
+            uploadedColours_ = skin.colourVersion;
         }
         return drawable();
     }

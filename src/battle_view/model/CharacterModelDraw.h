@@ -115,6 +115,9 @@ public:
     bool materialsChanged = false;
     // Rises with every update (the drawn side uploads once per new pose).
     uint64_t version = 0;
+    // Rises when the pieces' vertex colours change between poses (the glow): a mesh that keeps its bind
+    // pose (the GPU path) takes its vertices again for it.
+    uint64_t colourVersion = 0;
     // The pieces' triangle corners (three a triangle) and their vertices (fewer where indexed pieces share them).
     size_t corners() const;
     size_t vertices() const;
@@ -197,6 +200,8 @@ public:
     // Over the process: the models made on the GPU path, and the palettes handed to their draws.
     static int64_t gpuModelsMade();
     static int64_t palettesDrawn();
+    // Over the process: the new vertex colours (the glow) written into meshes made on the GPU path.
+    static int64_t colourUploads();
     // Over the process: the models made on a device (one mesh each), their draw ranges, and the pose uploads.
     static int64_t modelsMade();
     static int64_t rangesMade();
@@ -218,6 +223,7 @@ private:
     // The GPU path's own skinned bindings (one per drawn piece) and the palette their draws write.
     std::vector<std::unique_ptr<ModelMaterialBinding>> skinnedBindings_;
     std::vector<Matrix4> drawnPalette_;
+    uint64_t uploadedColours_ = 0; // the skin's colour version the GPU path's mesh holds
     size_t paletteJoints_ = 0; // the skin's palette size as the mesh was made
 };
 
