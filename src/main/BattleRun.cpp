@@ -1214,8 +1214,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     static_cast<long long>(ql::CharacterModel::bodyTurnsMade()),
                     static_cast<long long>(models.bodyPlacements()), static_cast<long long>(models.sideTurns()));
         std::printf("parts models: %lld poses joined with their characters' (their layers taken over by the "
-                    "characters' pose jobs)\n",
-                    static_cast<long long>(ql::CharacterModel::partsPosesJoined()));
+                    "characters' pose jobs), %lld skinned on the CPU\n",
+                    static_cast<long long>(ql::CharacterModel::partsPosesJoined()),
+                    static_cast<long long>(ql::AnimatedModelView::followingSkins()));
         std::printf("model skins: %lld skinned piece(s) bound to their skeletons by name (%lld bone(s) found, %lld not), "
                     "%lld pose(s) taken by the bindings\n",
                     static_cast<long long>(ql::CharacterModelSkin::bindingsMade()),
@@ -1229,6 +1230,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     static_cast<long long>(ql::CharacterModelDraw::modelsMade()),
                     static_cast<long long>(ql::CharacterModelDraw::rangesMade()),
                     static_cast<long long>(ql::CharacterModelDraw::posesUploaded()));
+        std::printf("model skinning: %lld character model(s) skinned in the vertex stage, %lld joint palette(s) "
+                    "handed to their draws, %lld skinned on the CPU\n",
+                    static_cast<long long>(ql::CharacterModelDraw::gpuModelsMade()),
+                    static_cast<long long>(ql::CharacterModelDraw::palettesDrawn()),
+                    static_cast<long long>(ql::CharacterModelDraw::modelsMade() - ql::CharacterModelDraw::gpuModelsMade()));
         std::printf("model materials: %lld characters set up, %lld materials of their own, %lld row textures, "
                     "%lld textures taken from the load batch\n",
                     static_cast<long long>(ql::characterMaterialSetups()),

@@ -38,6 +38,7 @@
 #include "render/DebugOverlays.h"
 #include "main/ClientRun.h"
 #include "port/web/WebView.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelPreview.h"
 #include "app/SoundManager.h"
 #include "port/audio/AudioSink.h"
@@ -242,6 +243,8 @@ void printUsage() {
                 "                  --alternative-intro plays the long intro sequence the settings may ask for;\n"
                 "                  --no-intro starts the battle with its intro over (a training battle keeps its clip);\n"
                 "                  --overview keeps the camera on the arena's centre;\n"
+                "                  --cpu-skinning skins the characters on the CPU even where the device could\n"
+                "                  skin them in its vertex stage;\n"
                 "                  --no-hints turns the game mode's hint texts off (none is laid out in advance);\n"
                 "                  --stay-for-result runs the view on after the outcome until the result popup shows;\n"
                 "                  --skin NAME the skin (a row of table 29) the own player chose for its character\n"
@@ -959,6 +962,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--no-intro")) {
             battleView.noIntro = true; // with --scenario battle: the battle starts without its intro
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--cpu-skinning")) {
+            ql::CharacterModelDraw::setGpuSkinningAllowed(false); // the characters' poses skinned on the CPU
             continue;
         }
         if (!std::strcmp(argv[i], "--overview")) {

@@ -1,5 +1,6 @@
 #include "models/ModelMaterialBinding.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -13,8 +14,10 @@
 #include "render/RenderContextStack.h"
 #include "render/TextureSlot.h"
 #include "render/UtilityTextures.h"
+#include "render/device/GlslSources.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/UploadBufferPool.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
@@ -25,7 +28,8 @@ namespace {
 
 // Batch-layout vertices (position, texture coordinates, colour) through the matrix of vertex block 1;
 // block 2 holds the texture transform, holder 0's flip row and, for a material with parameters (feature
-// bit 15), the scroll of its texture coordinates: params x and y per second of the game clock.
+// bit 15), the scroll of its texture coordinates: params x and y per second of the game clock. With
+// SKINNED the position is first blended by the joint palette (glsl::kJointBlend, put in at JOINT_BLEND).
 constexpr const char* kModelBindingVertexGlsl = R"(#version 300 es
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
@@ -33,6 +37,7 @@ layout(location = 2) in vec4 color;
 layout(location = 3) in vec4 color2;
 layout(std140) uniform VertexUniforms1 { mat4 matrix; };
 layout(std140) uniform VertexUniforms2 { vec4 vector1; vec4 flipRow0; vec4 params; int int1; float timeSeconds; } modelVertex;
+//JOINT_BLEND
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vAdd;
@@ -42,7 +47,11 @@ void main() {
     vUv = t * modelVertex.flipRow0.xy + modelVertex.flipRow0.zw;
     vColor = color;
     vAdd = color2;
+#ifdef SKINNED
+    gl_Position = matrix * vec4(blendJoints(position), 1.0);
+#else
     gl_Position = matrix * vec4(position, 1.0);
+#endif
 }
 )";
 // The base colour (colour 1), times texture 0 when the texture mask (int 2) has bit 0, times the vertex colour,
@@ -67,14 +76,20 @@ constexpr int32_t kModelBindingFloat = 28, kModelBindingFloat4 = 31, kModelBindi
 constexpr const char* kModelBindingSecondSuffix = "_second";
 constexpr const char* kModelBindingInstancedSuffix = "_instanced";
 
-// The std140 layout of the blocks above, as the programs' reflection.
-std::vector<UniformBlockInfo> modelBindingBlocks(bool vertex) {
+// The std140 layout of the blocks above, as the programs' reflection (the joint block with SKINNED).
+std::vector<UniformBlockInfo> modelBindingBlocks(bool vertex, bool skinned) {
     UniformBlockInfo matrix{"VertexUniforms1", 1, 64, {{kModelBindingFloat4x4, 1, 0, "matrix"}}};
     if (vertex) {
-        return {matrix, {"VertexUniforms2", MaterialBlock::kModelMaterial, 64,
-                         {{kModelBindingFloat4, 1, 0, "vector1"}, {kModelBindingFloat4, 1, 16, "flipRow0"},
-                          {kModelBindingFloat4, 1, 32, "params"}, {kModelBindingInt, 1, 48, "int1"},
-                          {kModelBindingFloat, 1, 52, "timeSeconds"}}}};
+        std::vector<UniformBlockInfo> blocks{matrix, {"VertexUniforms2", MaterialBlock::kModelMaterial, 64,
+                                                      {{kModelBindingFloat4, 1, 0, "vector1"}, {kModelBindingFloat4, 1, 16, "flipRow0"},
+                                                       {kModelBindingFloat4, 1, 32, "params"}, {kModelBindingInt, 1, 48, "int1"},
+                                                       {kModelBindingFloat, 1, 52, "timeSeconds"}}}};
+        if (skinned) {
+            blocks.push_back({"VertexUniforms3", kModelJointBlockIndex, modelJointBlockBytes(),
+                              {{kModelBindingFloat4, 3 * kModelSkinnedJointCapacity, 0, "rows"},
+                               {kModelBindingInt, 1, 48 * kModelSkinnedJointCapacity, "count"}}});
+        }
+        return blocks;
     }
     return {{"FragmentUniforms2", MaterialBlock::kModelMaterial, 48,
              {{kModelBindingFloat4, 1, 0, "colour1"}, {kModelBindingFloat4, 1, 16, "colour3"},
@@ -84,11 +99,15 @@ std::vector<UniformBlockInfo> modelBindingBlocks(bool vertex) {
 std::shared_ptr<ShaderFunction> modelBindingStage(const std::shared_ptr<ql3dContext>& device, const std::string& name,
                                                   bool vertex, const char* define) {
     std::shared_ptr<ShaderFunction> stage;
+    const bool skinned = define != nullptr && std::strcmp(define, "SKINNED") == 0;
     if (auto* gl = glObjectOf<GlContext>(device.get())) {
         std::string source = vertex ? kModelBindingVertexGlsl : kModelBindingFragmentGlsl;
         if (define != nullptr) {
             const size_t lineEnd = source.find('\n');
             source.insert(lineEnd + 1, std::string("#define ") + define + "\n");
+        }
+        if (const size_t blend = source.find("//JOINT_BLEND\n"); blend != std::string::npos) {
+            source.replace(blend, std::strlen("//JOINT_BLEND\n"), skinned && vertex ? glsl::kJointBlend : "");
         }
         stage = gl->createShaderFunction(name, vertex, source);
     } else if (auto* null = dynamic_cast<NullContext*>(device.get())) {
@@ -97,7 +116,7 @@ std::shared_ptr<ShaderFunction> modelBindingStage(const std::shared_ptr<ql3dCont
     if (!stage) return nullptr;
     std::vector<SampledImageBinding> textures;
     if (!vertex) textures.push_back({"texture0", 0, 0, 1, true});
-    stage->setReflection(modelBindingBlocks(vertex), 0, nullptr, {}, {}, std::move(textures), {});
+    stage->setReflection(modelBindingBlocks(vertex, skinned), 0, nullptr, {}, {}, std::move(textures), {});
     return stage;
 }
 
@@ -115,7 +134,9 @@ std::string modelProgramVariantPath(const std::string& path, int variant) {
 std::shared_ptr<ProgramPair> builtinModelProgram(const std::shared_ptr<ql3dContext>& device, const std::string& path) {
     if (device == nullptr) return nullptr;
     const char* define = nullptr;
-    if (path == modelProgramVariantPath(kModelMaterialProgram, 1)) {
+    if (path == kModelSkinnedProgram) {
+        define = "SKINNED";
+    } else if (path == modelProgramVariantPath(kModelMaterialProgram, 1)) {
         define = "SECOND_STREAM";
     } else if (path == modelProgramVariantPath(kModelMaterialProgram, 2)) {
         define = "INSTANCING";
@@ -127,6 +148,32 @@ std::shared_ptr<ProgramPair> builtinModelProgram(const std::shared_ptr<ql3dConte
     pair->fragment = modelBindingStage(device, path + "_frag", false, define);
     if (!pair->vertex || !pair->fragment) return nullptr;
     return pair;
+}
+
+bool modelSkinningFits(size_t joints, uint32_t deviceVectors) {
+    return joints <= kModelSkinnedJointCapacity && deviceVectors >= modelSkinningVectors(static_cast<uint32_t>(joints));
+}
+
+bool writeModelJointPalette(ql3dRenderEncoder& encoder, UploadBufferPool& pool, const Matrix4* joints, size_t count) {
+    constexpr uint64_t kBytes = modelJointBlockBytes();
+    UploadAllocation a = pool.allocate(static_cast<uint32_t>(kBytes));
+    if (!a.valid()) return false;
+    uint8_t* block = a.cursor();
+    std::memset(block, 0, kBytes);
+    const size_t n = joints != nullptr ? std::min<size_t>(count, kModelSkinnedJointCapacity) : 0;
+    for (size_t j = 0; j < n; ++j) {
+        // Rows 0..2 of the column-major matrix: x, y, z and translation each.
+        const float* m = joints[j].m;
+        const float rows[12] = {m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10], m[14]};
+        std::memcpy(block + 48 * j, rows, sizeof rows);
+    }
+    const auto written = static_cast<int32_t>(n);
+    std::memcpy(block + 48 * kModelSkinnedJointCapacity, &written, sizeof written);
+    a.advance(static_cast<int32_t>(kBytes));
+    const UploadAllocation::Result placed = a.finish();
+    if (!placed.buffer) return false;
+    encoder.setVertexUniformBuffer(placed.buffer, placed.offset, kModelJointBlockIndex);
+    return true;
 }
 
 std::shared_ptr<GpuTexture> loadMaterialTexture(const std::shared_ptr<ql3dContext>& device,
@@ -249,6 +296,7 @@ bool ModelMaterialBinding::build(const std::string& programPath, ModelMaterial& 
     for (ProgramSet& set : sets) set.resolveUniforms(*this);
     setProgramSets(sets);
     material_ = &material;
+    skinned_ = programPath == kModelSkinnedProgram;
     if (!sets[0].programs) {
         debugLog(String::format("model material '%s': no program at '%s'", material.name.c_str(), programPath.c_str()));
         return false;
@@ -332,6 +380,10 @@ void ModelMaterialBinding::bindParams(const DrawParams* params, UploadBufferPool
     ProgramMaterial::bindParams(params, pool, pipelineParams, encoder);
     if (material_ != nullptr)
         bind(encoder, *material_, pool, pipelineParams.variant >= 0 ? static_cast<size_t>(pipelineParams.variant) : 0);
+    if (skinned_) {
+        writeModelJointPalette(encoder, pool, jointPalette_ != nullptr ? jointPalette_->data() : nullptr,
+                               jointPalette_ != nullptr ? jointPalette_->size() : 0);
+    }
 }
 
 } // namespace ql

@@ -5,6 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "core/Matrix4.h"
+#include "render/device/GlslSources.h"
 
 #include "render/MaterialPipelines.h"
 
@@ -30,6 +34,27 @@ constexpr const char* kModelMaterialProgram = "model_material";
 std::shared_ptr<ProgramPair> builtinModelProgram(const std::shared_ptr<ql3dContext>& device, const std::string& path);
 // The path of variant 1 (332) or 2 (331) of a program path.
 std::string modelProgramVariantPath(const std::string& path, int variant);
+
+// The skinned model program: the built-in program whose vertex stage blends each bind position by up to four
+// joints (attribute 5, palette indices as floats, negative for none; attribute 6, the weights) of the joint
+// palette in vertex block 3 (three affine rows a joint, then the joint count), as the CPU skinning does.
+constexpr const char* kModelSkinnedProgram = "model_material_skinned";
+// The joints its palette holds, the vertex uniform index of the palette block and that block's bytes.
+constexpr uint32_t kModelSkinnedJointCapacity = glsl::kJointPaletteCapacity;
+constexpr uint32_t kModelJointBlockIndex = glsl::kJointPaletteBlock;
+constexpr uint64_t modelJointBlockBytes() { return 48ull * kModelSkinnedJointCapacity + 16; }
+// The device limit code of the vertex stage's uniform vectors (ql3dContext::deviceLimit; 0 where the device
+// does not say).
+constexpr uint32_t kVertexUniformVectorsLimit = 2;
+// The vertex uniform vectors the skinned program needs for `joints` joints (three a joint, the draw matrix,
+// the material block and the joint count).
+constexpr uint32_t modelSkinningVectors(uint32_t joints) { return 3 * joints + 9; }
+// Whether a palette of `joints` joints is drawn through the skinned program on a vertex stage of
+// `deviceVectors` uniform vectors: within the program's capacity and the device's vectors.
+bool modelSkinningFits(size_t joints, uint32_t deviceVectors);
+// Writes the joint rows of `count` matrices (past the capacity left out) and the count into vertex block 3
+// from the pool, and binds it; false when nothing could be written.
+bool writeModelJointPalette(ql3dRenderEncoder& encoder, UploadBufferPool& pool, const Matrix4* joints, size_t count);
 
 // Texture mask bits from the material's feature flags and filled texture holders (bit 12: flag 0x400).
 uint32_t modelTextureMask(const ModelMaterial& material);
@@ -81,6 +106,10 @@ public:
     // The stage size in pixels (the batch renderer's stage size times its scale, truncated).
     void setStagePixelSize(float width, float height) { stagePixelSize_ = {width, height}; }
     const ModelMaterial* material() const { return material_; }
+    // The joint palette every draw of a binding built on kModelSkinnedProgram writes into vertex block 3
+    // (not owned; null: none, the vertices keep their bind pose).
+    void setJointPalette(const std::vector<Matrix4>* joints) { jointPalette_ = joints; }
+    bool skinned() const { return skinned_; }
 
     // The bound material's render mode is the flags word: 4 draws opaque, modes 1 to 6 blend by the
     // material blend table, mode 1 leaves depth unwritten. Before build, the binding's own word.
@@ -105,6 +134,8 @@ private:
     std::shared_ptr<GpuTexture> placeholder_;
     std::array<float, 2> stagePixelSize_{0, 0};
     ModelMaterial* material_ = nullptr;
+    const std::vector<Matrix4>* jointPalette_ = nullptr;
+    bool skinned_ = false;
 };
 
 } // namespace ql

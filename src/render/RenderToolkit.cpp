@@ -7,6 +7,7 @@
 #include "render/ImagePixels.h"
 #include "render/TextureSlot.h"
 #include "render/UtilityTextures.h"
+#include "render/device/GlslSources.h"
 #include "render/device/GpuResource.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/gl/GlContext.h"
@@ -71,6 +72,15 @@ layout(location = 1) in vec2 uv;
 layout(std140) uniform VertexUniforms1 { mat4 matrix; };
 out vec2 vUv;
 void main() { vUv = uv; gl_Position = matrix * vec4(position, 1.0); }
+)";
+// The skinned form: the position blended by the joint palette first (glsl::kJointBlend between the two).
+constexpr const char* kDepthCasterSkinnedVertexHead = R"(#version 300 es
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec2 uv;
+layout(std140) uniform VertexUniforms1 { mat4 matrix; };
+out vec2 vUv;
+)";
+constexpr const char* kDepthCasterSkinnedVertexMain = R"(void main() { vUv = uv; gl_Position = matrix * vec4(blendJoints(position), 1.0); }
 )";
 constexpr const char* kDepthCasterFragmentGlsl = R"(#version 300 es
 precision mediump float;
@@ -182,6 +192,11 @@ constexpr BuiltinProgram kBuiltinPrograms[] = {
 
 const BuiltinProgram* builtinProgram(const char* name) {
     if (name == nullptr) return nullptr;
+    if (std::strcmp(name, toolkit_programs::kDepthCasterSkinnedVertex) == 0) {
+        static const std::string source = std::string(kDepthCasterSkinnedVertexHead) + glsl::kJointBlend + kDepthCasterSkinnedVertexMain;
+        static const BuiltinProgram skinned{toolkit_programs::kDepthCasterSkinnedVertex, source.c_str(), true};
+        return &skinned;
+    }
     for (const BuiltinProgram& program : kBuiltinPrograms) {
         if (std::strcmp(program.name, name) == 0) return &program;
     }
@@ -284,6 +299,16 @@ PipelineDescription RenderToolkit::depthCasterPipelineDescription(bool cutout) c
                                          VertexAttribute{1, kFloat2, 12, "uv", 0}})};
         d.vertexUniformBlocks = {blockOf(kFloat4x4, "matrix", 64)};
         d.fragmentUniformBlocks.clear();
+    };
+}
+
+PipelineDescription RenderToolkit::skinnedDepthCasterPipelineDescription(bool cutout) const {
+    return [base = depthCasterPipelineDescription(cutout), device = std::weak_ptr<ql3dContext>(device_)](RenderPipelineDesc& d) {
+        base(d);
+        d.vertexFunction = programOf(device, toolkit_programs::kDepthCasterSkinnedVertex);
+        UniformBlockDesc palette = blockOf(kFloat4, "rows", 48 * glsl::kJointPaletteCapacity + 16);
+        palette.bindingIndex = glsl::kJointPaletteBlock;
+        d.vertexUniformBlocks.push_back(std::move(palette));
     };
 }
 

@@ -34,6 +34,7 @@ constexpr const char* kPositionMatrixFragment = "position_matrix_frag";
 constexpr const char* kDepthCasterVertex = "depth_caster_vert";
 constexpr const char* kDepthCasterFragment = "depth_caster_frag";
 constexpr const char* kDepthCasterCutoutFragment = "depth_caster_cutout_frag";
+constexpr const char* kDepthCasterSkinnedVertex = "depth_caster_skinned_vert";
 // The bitmap-text material's program (with variants, see ShaderVariants.h).
 constexpr const char* kBitmapTextVertex = "bitmap_text_vert";
 constexpr const char* kBitmapTextFragment = "bitmap_text_frag";
@@ -77,6 +78,8 @@ public:
     // 2-float texture coordinates at location 1), vertex block {float4x4 matrix} (64 bytes), no fragment
     // block. Cut out: the fragments where texture slot 5 is less than half opaque write no depth.
     PipelineDescription depthCasterPipelineDescription(bool cutout) const;
+    // The same for parts skinned in the vertex stage: positions blended by the joint palette of vertex block 3.
+    PipelineDescription skinnedDepthCasterPipelineDescription(bool cutout) const;
 
     // Null at once when failEarly; else composeTexture, or the 64 x 64 checkerboard when that fails. The
     // texture is labelled with the colour image's name.

@@ -31,17 +31,27 @@ public:
 
     bool hasDirectPipeline() const override { return true; }
     const PipelineDescription* pipelineDesc(const PipelineParams&) const override { return &description_; }
+    // A part whose layout carries joints and weights (attributes 5 and 6: skinned in the vertex stage) is
+    // drawn through the skinned caster program, its joint palette taken from its part state.
     std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder& encoder, const PipelineParams& params,
                                                        const VertexLayout& layout, const PipelineDescription* description,
                                                        uint32_t flags, InstanceLayout& instanceLayout) override;
+    // The matrix to vertex block 1; for the skinned program also the part's joint palette to block 3.
+    void bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,
+                    ql3dRenderEncoder& encoder) override;
     // Opaque: it writes depth.
     uint32_t flags() const override { return 4u; }
+    // Pipeline look-ups of skinned parts (the skinned program) since construction.
+    uint64_t skinnedPipelines() const { return skinnedPipelines_; }
 
 private:
     String name_;
     bool cutout_ = false;
     PipelineDescription description_;
+    PipelineDescription skinnedDescription_;
     FixedPipelineMaterial pipelines_;
+    bool skinnedNow_ = false;
+    uint64_t skinnedPipelines_ = 0;
 };
 
 // Material A (the plain caster) and material B (the cut-out caster) of a view.

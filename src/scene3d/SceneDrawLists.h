@@ -65,6 +65,9 @@ public:
     std::shared_ptr<JointPalette> palette;
     int32_t paletteOffset = 0;
     int32_t normalPaletteOffset = 0;
+    // The joint palette a part skinned in the vertex stage blends its vertices by (not owned; null: none):
+    // what a pass drawing the part through another material (the shadow casters) skins it with.
+    const std::vector<Matrix4>* joints = nullptr;
     const std::vector<uint8_t>& bytes() const override { return bytes_; }
     // The parameter block for a pass: viewProjection x matrix, column-major floats.
     void writePassMatrix(const Matrix4& viewProjection);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -478,6 +480,204 @@ TEST_F(CharacterModelDrawTest, TheMergedBodyDrawsThePixelsOfItsCorners) {
     EXPECT_GT(lit, 10u);
     EXPECT_EQ(images[0].pixels, images[1].pixels);
     device->shutdown();
+}
+
+// The archer drawn on Mesa at three times the tile scale, its "upper" joint turned `degrees` about z, skinned
+// on the GPU path or on the CPU: the frame, and whether the model took the GPU path.
+std::pair<RgbaImage, bool> drawTestPosedArcher(const std::shared_ptr<GlContext>& device, const CharacterData* row,
+                                               bool gpu, float degrees) {
+    constexpr uint32_t kSide = 96;
+    WorkerPool pool(1, "model-draw-skinning");
+    CharacterModelSet materials;
+    CharacterModelDraw::setGpuSkinningAllowed(gpu);
+    CharacterModel model(nullptr, row, nullptr);
+    auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+    model.draw = std::make_unique<CharacterModelDraw>();
+    EXPECT_TRUE(model.draw->attach(world));
+    Matrix2x3 camera;
+    camera.a = camera.d = 1.5f;
+    camera.tx = 48.0f - 600.0f * BattleViewLayers::kUnitsX * camera.a;
+    camera.ty = 80.0f - 900.0f * BattleViewLayers::kUnitsY * camera.d;
+    model.draw->place(600.0f, 900.0f, 0.0f, 30.0f, model.scale, model.model()->parts.front().baseMatrix);
+    // The path is chosen as the mesh is made; the pose is taken after, as in the battle.
+    EXPECT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
+    Skeleton* skeleton = model.model()->skeleton.get();
+    int32_t upper = -1;
+    if (skeleton != nullptr && skeleton->findNode(String("upper"), &upper) != nullptr) {
+        SkeletonNode& node = skeleton->nodes[static_cast<size_t>(upper)];
+        node.worldMatrix = node.worldMatrix * Matrix4::rotationDegrees(Vector3{0, 0, 1}, degrees);
+    }
+    const_cast<CharacterModelSkin&>(model.skin()).update(skeleton);
+    EXPECT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
+    const bool took = model.draw->gpuSkinned();
+    const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+    auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+        encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+        return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+    });
+    EXPECT_EQ(frame.first, 1u);
+    CharacterModelDraw::setGpuSkinningAllowed(true);
+    return {std::move(frame.second), took};
+}
+
+// Pixels of two frames whose channels differ by more than `tolerance`.
+size_t drawTestDifferingPixels(const RgbaImage& a, const RgbaImage& b, int tolerance) {
+    size_t differ = 0;
+    for (size_t at = 0; at + 3 < a.pixels.size() && at + 3 < b.pixels.size(); at += 4) {
+        for (size_t c = 0; c < 4; ++c) {
+            if (std::abs(int(a.pixels[at + c]) - int(b.pixels[at + c])) > tolerance) {
+                ++differ;
+                break;
+            }
+        }
+    }
+    return differ;
+}
+
+// On Mesa: the archer skinned in the vertex stage (its joint palette handed to the draw) gives the frame it
+// gives skinned on the CPU, within a few edge pixels, for a pose that moves its top ring well away from
+// where the rest pose draws it.
+TEST_F(CharacterModelDrawTest, TheGpuSkinnedModelDrawsTheFrameOfTheCpuSkinnedOne) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    const int64_t palettesBefore = CharacterModelDraw::palettesDrawn();
+    const auto [cpu, cpuTook] = drawTestPosedArcher(device, character("archer"), false, 70.0f);
+    const auto [gpu, gpuTook] = drawTestPosedArcher(device, character("archer"), true, 70.0f);
+    const auto [rest, restTook] = drawTestPosedArcher(device, character("archer"), false, 0.0f);
+    EXPECT_FALSE(cpuTook);
+    EXPECT_TRUE(gpuTook);
+    EXPECT_FALSE(restTook);
+    EXPECT_GT(CharacterModelDraw::palettesDrawn(), palettesBefore);
+    size_t lit = 0;
+    for (size_t at = 0; at + 3 < cpu.pixels.size(); at += 4) lit += (cpu.pixels[at] | cpu.pixels[at + 1] | cpu.pixels[at + 2]) != 0;
+    EXPECT_GT(lit, 60u);
+    EXPECT_LE(drawTestDifferingPixels(cpu, gpu, 8), 4u);
+    EXPECT_GT(drawTestDifferingPixels(cpu, rest, 8), 20u); // the pose shows
+    device->shutdown();
+}
+
+// The archer drawn on Mesa as above, every piece of a glowing look, after a pose whose gauge of `gaugeKind`
+// is full (kind 1 lights the glowing pieces, another kind leaves them white), skinned on the GPU path or on
+// the CPU: the frame, and whether the model took the GPU path.
+std::pair<RgbaImage, bool> drawTestGlowingArcher(const std::shared_ptr<GlContext>& device, const CharacterData* row,
+                                                 bool gpu, int32_t gaugeKind) {
+    constexpr uint32_t kSide = 96;
+    WorkerPool pool(1, "model-draw-glow");
+    CharacterModelSet materials;
+    CharacterModelDraw::setGpuSkinningAllowed(gpu);
+    ModelMaterial look;
+    look.flags = CharacterModel::kGlowingMeshFlags;
+    CharacterModel model(nullptr, row, nullptr, String(), false, &look, nullptr);
+    auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+    model.draw = std::make_unique<CharacterModelDraw>();
+    EXPECT_TRUE(model.draw->attach(world));
+    Matrix2x3 camera;
+    camera.a = camera.d = 1.5f;
+    camera.tx = 48.0f - 600.0f * BattleViewLayers::kUnitsX * camera.a;
+    camera.ty = 80.0f - 900.0f * BattleViewLayers::kUnitsY * camera.d;
+    model.draw->place(600.0f, 900.0f, 0.0f, 30.0f, model.scale, model.model()->parts.front().baseMatrix);
+    // The mesh is made before the gauge fills, as in the battle.
+    EXPECT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
+    model.motion.gaugeKind = gaugeKind;
+    model.motion.gaugeNeeded = 100;
+    model.motion.gaugeCurrent = 100;
+    model.motion.ownTeam = false;
+    model.evaluatePose(0.1f);
+    EXPECT_GT(model.glowingPieces, 0);
+    EXPECT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
+    const bool took = model.draw->gpuSkinned();
+    const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+    auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+        encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+        return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+    });
+    EXPECT_EQ(frame.first, 1u);
+    CharacterModelDraw::setGpuSkinningAllowed(true);
+    return {std::move(frame.second), took};
+}
+
+// On Mesa: a model skinned in the vertex stage keeps its bind-pose mesh, yet the glow of a full gauge, set
+// on its vertex colours after the mesh was made, shows as it does skinned on the CPU.
+TEST_F(CharacterModelDrawTest, TheGpuSkinnedModelShowsTheGlowOfItsGauge) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    const int64_t colourUploadsBefore = CharacterModelDraw::colourUploads();
+    const auto [cpuLit, cpuTook] = drawTestGlowingArcher(device, character("archer"), false, 1);
+    const auto [gpuLit, gpuTook] = drawTestGlowingArcher(device, character("archer"), true, 1);
+    const auto [gpuUnlit, unlitTook] = drawTestGlowingArcher(device, character("archer"), true, 0);
+    EXPECT_FALSE(cpuTook);
+    EXPECT_TRUE(gpuTook);
+    EXPECT_TRUE(unlitTook);
+    EXPECT_EQ(CharacterModelDraw::colourUploads(), colourUploadsBefore + 1); // a white gauge changes nothing
+    EXPECT_LE(drawTestDifferingPixels(cpuLit, gpuLit, 8), 4u);
+    EXPECT_GT(drawTestDifferingPixels(gpuLit, gpuUnlit, 8), 20u); // the glow shows
+    device->shutdown();
+}
+
+// Off Mesa (the null device answers no vertex vectors) and where the process forbids it, a model is made
+// for the CPU path: its skin goes on skinning its vertices.
+TEST_F(CharacterModelDrawTest, WithoutRoomInTheVertexStageTheModelIsSkinnedOnTheCpu) {
+    auto device = createNullContext();
+    CharacterModelSet materials;
+    CharacterModel model(nullptr, character("archer"), nullptr);
+    CharacterModelDraw draw;
+    ASSERT_TRUE(draw.prepare(model.skin(), device, &drawTestMaterials, &materials));
+    EXPECT_FALSE(draw.gpuSkinned());
+    EXPECT_FALSE(model.skin().gpuPath);
+    device->shutdown();
+}
+
+// The GPU path's vertices: the bind position, the palette indices of the influences read in order up to
+// the first weight of 0 (a joint past the piece's own ones gives none), their weights; a rigid piece
+// follows its one joint with weight 1.
+TEST(CharacterSkinGpuVertices, InfluencesAreReadAsTheCpuSkinningReadsThem) {
+    struct Case {
+        const char* name;
+        bool rigid;
+        uint32_t word;
+        std::array<uint16_t, 4> weights;
+        std::array<float, 4> joints;
+        std::array<float, 4> expectedWeights;
+    };
+    const Case cases[] = {
+        {"two joints", false, 0x00010000u, {32768, 32768, 0, 0}, {5, 6, -1, -1}, {0.5f, 0.5f, 0, 0}},
+        {"a weight after a zero is not read", false, 0x00010100u, {65535, 0, 16384, 0}, {5, -1, -1, -1},
+         {65535.0f / 65536.0f, 0, 0, 0}},
+        {"a joint past the piece's", false, 0x07000000u, {16384, 49152, 0, 0}, {-1, 5, -1, -1}, {0.25f, 0.75f, 0, 0}},
+        {"rigid", true, 0, {0, 0, 0, 0}, {5, -1, -1, -1}, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharacterSkinPiece piece;
+        piece.positions = {{1.0f, 2.0f, 3.0f}};
+        piece.vertices.assign(CharacterModelSkin::kVertexBytes, 0);
+        piece.vertices[12] = 0x34; // the texture coordinates and colours are kept
+        piece.vertices[23] = 0x56;
+        if (!c.rigid) {
+            piece.jointWords = {c.word};
+            piece.weights16.assign(c.weights.begin(), c.weights.end());
+        }
+        piece.paletteBase = 5;
+        piece.paletteJoints = c.rigid ? 1 : 2;
+        const std::vector<uint8_t> out = CharacterModelSkin::gpuVertices(piece);
+        ASSERT_EQ(out.size(), CharacterModelSkin::kGpuVertexBytes);
+        float xyz[3], joints[4], weights[4];
+        std::memcpy(xyz, out.data(), sizeof xyz);
+        std::memcpy(joints, out.data() + 24, sizeof joints);
+        std::memcpy(weights, out.data() + 40, sizeof weights);
+        EXPECT_EQ((std::array<float, 3>{xyz[0], xyz[1], xyz[2]}), (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
+        EXPECT_EQ(out[12], 0x34);
+        EXPECT_EQ(out[23], 0x56);
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(joints[k], c.joints[k]) << k;
+            EXPECT_FLOAT_EQ(weights[k], c.expectedWeights[k]) << k;
+        }
+    }
+    // A piece whose vertices do not match its positions gives none.
+    CharacterSkinPiece damaged;
+    damaged.positions = {{0, 0, 0}, {1, 1, 1}};
+    damaged.vertices.assign(CharacterModelSkin::kVertexBytes, 0);
+    EXPECT_TRUE(CharacterModelSkin::gpuVertices(damaged).empty());
 }
 
 // A skinned quad (two triangles over four corners) on the one bone "root", placed `up` along z.

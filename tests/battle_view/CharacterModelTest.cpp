@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -1359,6 +1360,49 @@ TEST_F(CharacterModelTest, TheKnightsPartsModelIsPosedInStepWithTheKnightByItsPo
     CharacterModel archer(nullptr, character("archer"), nullptr);
     EXPECT_EQ(archer.partsView, nullptr);
     EXPECT_EQ(archer.partsLayersFollowed, 0);
+}
+
+// The knight's hidden parts model is skinned on the CPU by the knight's pose job, on the pose it follows:
+// its corners are where a skin of its own model built and skinned on the same posed skeleton puts them,
+// and each of its skinned parts is boxed by its skinned pieces.
+TEST_F(CharacterModelTest, TheKnightsPartsModelIsSkinnedOnThePoseItFollows) {
+    CharacterModel model(nullptr, character("knight"), nullptr);
+    ASSERT_NE(model.partsView, nullptr);
+    const AnimatedModelView& parts = *model.partsView;
+    const CharacterModelSkin* skin = parts.skin();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_FALSE(skin->pieces.empty());
+    const uint64_t versionBefore = skin->version;
+    const int64_t skinsBefore = AnimatedModelView::followingSkins();
+    model.mixer()->crossFadeTo(11, 0.1f);
+    for (int frame = 0; frame < 4; ++frame) model.updateMotion(0.05f);
+    ASSERT_TRUE(model.finishPose());
+    EXPECT_EQ(skin->version, versionBefore + 4);
+    EXPECT_EQ(AnimatedModelView::followingSkins(), skinsBefore + 4);
+    const AssembledModel* posed = parts.model();
+    ASSERT_NE(posed, nullptr);
+    CharacterModelSkin direct;
+    direct.build(*posed);
+    direct.update(posed->skeleton.get());
+    ASSERT_EQ(direct.pieces.size(), skin->pieces.size());
+    for (size_t p = 0; p < skin->pieces.size(); ++p) {
+        EXPECT_EQ(skin->pieces[p].vertices, direct.pieces[p].vertices) << p;
+    }
+    std::vector<Box3> boxes(posed->parts.size(), Box3::empty());
+    for (const CharacterSkinPiece& piece : skin->pieces) {
+        if (piece.part < boxes.size() && piece.bounds.isValid()) boxes[piece.part].merge(piece.bounds);
+    }
+    size_t boxed = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (!boxes[i].isValid()) continue;
+        ++boxed;
+        const Box3& own = posed->parts[i].posedBounds;
+        EXPECT_EQ((std::array<float, 6>{own.minX, own.minY, own.minZ, own.maxX, own.maxY, own.maxZ}),
+                  (std::array<float, 6>{boxes[i].minX, boxes[i].minY, boxes[i].minZ, boxes[i].maxX, boxes[i].maxY,
+                                        boxes[i].maxZ}))
+            << i;
+    }
+    EXPECT_GT(boxed, 0u);
 }
 
 TEST_F(CharacterModelTest, SpeedBoostsCountForPlayerCharactersWithAnOwnerAndForCategory15) {

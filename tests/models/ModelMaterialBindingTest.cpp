@@ -303,6 +303,41 @@ TEST(ModelMaterialBinding, TheVertexBlockCarriesTheParametersAndTheGameClock) {
     setGameClockMilliseconds(before);
 }
 
+// The skinned program holds 64 joints, three vertex uniform vectors each beside the nine its other values
+// take: a palette is drawn in the vertex stage only within both.
+TEST(ModelMaterialBinding, ASkinningPaletteFitsTheProgramAndTheDevicesVertexVectors) {
+    struct Case {
+        size_t joints;
+        uint32_t vectors;
+        bool fits;
+    };
+    for (const Case c : {Case{0, 9, true}, Case{0, 8, false}, Case{2, 15, true}, Case{2, 14, false}, Case{64, 201, true},
+                         Case{64, 200, false}, Case{65, 4096, false}, Case{1, 0, false}}) {
+        EXPECT_EQ(modelSkinningFits(c.joints, c.vectors), c.fits) << c.joints << " joints, " << c.vectors << " vectors";
+    }
+    EXPECT_EQ(modelSkinningVectors(64), 201u);
+}
+
+// Only a binding of the skinned program binds the joint palette's block (vertex index 3) with its draws'
+// parameters; the plain program's draws bind the matrix and the material blocks alone.
+TEST(ModelMaterialBinding, OnlyTheSkinnedProgramBindsTheJointPalette) {
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned);
+        BindingFixture f;
+        ModelMaterialBinding binding(f.device);
+        ModelMaterial material;
+        ASSERT_TRUE(binding.build(skinned ? kModelSkinnedProgram : kModelMaterialProgram, material));
+        EXPECT_EQ(binding.skinned(), skinned);
+        const std::vector<Matrix4> palette(3, Matrix4::fromTranslation(1.0f, 2.0f, 3.0f));
+        binding.setJointPalette(&palette);
+        ByteDrawParams params(std::vector<uint8_t>(64, 0));
+        binding.bindParams(&params, *f.uploads, PipelineParams{}, f.encoder);
+        EXPECT_NE(f.encoder.block(true, 1), nullptr);
+        EXPECT_NE(f.encoder.block(true, kModelMaterialBlockIndex), nullptr);
+        EXPECT_EQ(f.encoder.block(true, kModelJointBlockIndex) != nullptr, skinned);
+    }
+}
+
 TEST(ModelMaterialTextures, PathsOutsideTheContentFolderAndDamagedFilesAreRefused) {
     BindingFixture f;
     test::TempDir root;

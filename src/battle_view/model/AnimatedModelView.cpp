@@ -78,6 +78,7 @@ constexpr float kModelFileTextureScale = 0.0f;
 namespace {
 std::atomic<int64_t> gAnimatedViewStatesAsked{0};
 std::atomic<int64_t> gAnimatedViewStatesApplied{0};
+std::atomic<int64_t> gFollowingSkins{0};
 } // namespace
 
 struct AnimatedModelView::PoseState {
@@ -630,7 +631,25 @@ int AnimatedModelView::poseFollowing(PoseState& follower, const AnimationMixer* 
         }
     }
     if (follower.mixer != nullptr && skeleton != nullptr) follower.mixer->applyToSkeleton(skeleton);
+    // Its parts skinned on the CPU on that pose: a part with skinned pieces takes their box, the others the
+    // box of the posed joints.
+    boundPartsBySkeleton(follower.model);
+    if (follower.skinned) {
+        follower.skin.update(skeleton);
+        std::vector<Box3> skinned(follower.model.parts.size(), Box3::empty());
+        for (const CharacterSkinPiece& piece : follower.skin.pieces) {
+            if (piece.part < skinned.size() && piece.bounds.isValid()) skinned[piece.part].merge(piece.bounds);
+        }
+        for (size_t i = 0; i < skinned.size(); ++i) {
+            if (skinned[i].isValid()) follower.model.parts[i].posedBounds = skinned[i];
+        }
+        gFollowingSkins.fetch_add(1, std::memory_order_relaxed);
+    }
     return taken;
+}
+
+int64_t AnimatedModelView::followingSkins() {
+    return gFollowingSkins.load(std::memory_order_relaxed);
 }
 
 float AnimatedModelView::nodeScale() const {

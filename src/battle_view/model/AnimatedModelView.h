@@ -199,9 +199,13 @@ public:
     struct PoseState;
     std::shared_ptr<PoseState> poseState() const { return pose_; }
     // On the owner's job thread: the view's upper body (the twist node) turned by twistDegrees unless
-    // fixedUpper, every layer of `source` copied into the view's layer of the same id, and the view's
-    // mixer pose applied to its skeleton without advancing it. The number of layers taken over.
+    // fixedUpper, every layer of `source` copied into the view's layer of the same id, the view's mixer pose
+    // applied to its skeleton without advancing it, then its parts skinned on the CPU (once buildSkin ran;
+    // a part with skinned pieces takes their box as its posed bounds, the others their joints' box). The
+    // number of layers taken over.
     static int poseFollowing(PoseState& follower, const AnimationMixer* source, bool fixedUpper, float twistDegrees);
+    // Over the process: the poses of views skinned by poseFollowing.
+    static int64_t followingSkins();
     // The model a pose state poses (what an owner posing the view with its own job bounds and refreshes).
     static AssembledModel& posedModel(PoseState& state);
 

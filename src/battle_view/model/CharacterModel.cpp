@@ -217,7 +217,8 @@ void CharacterModel::PoseState::run(float dt) {
     if (hideUpperForKind) scaleTo(node(kPoseNodeNames[1]), 0.0f);
     // 8. The animations.
     if (mixer != nullptr && skeleton != nullptr) mixer->update(skeleton, dt);
-    // 9. The parts follow the posed skeleton: skinned on the CPU.
+    // 9. The parts follow the posed skeleton: skinned on the CPU, or (drawn on the GPU path) the pose's joint
+    // palette made for the vertex stage.
     posedParts = 0;
     for (const AssembledPart& part : model.parts) posedParts += part.visible ? 1 : 0;
     skin.update(skeleton);
@@ -230,7 +231,6 @@ void CharacterModel::PoseState::run(float dt) {
     if (parts != nullptr) {
         partsLayersFollowed = AnimatedModelView::poseFollowing(*parts, mixer.get(), partsFixedUpperBody,
                                                                characterWrapDegrees(in.aimYaw - in.facingYaw));
-        boundPartsBySkeleton(AnimatedModelView::posedModel(*parts));
     }
 }
 
@@ -393,8 +393,8 @@ void CharacterModel::makeExtraView(const ClientBattleObject* object) {
     const CharacterMaterialSetup setup = view->setUpAttachedMaterials(view->materialSuffix);
     gAttachedMaterials += setup.materials;
     // Its clip texture is drawn once and then kept (the parts model's stays live); a carried model is
-    // drawn with the character, skinned by its own pose jobs.
-    if (!parts) view->buildSkin();
+    // drawn with the character, skinned by its own pose jobs, the parts model by the character's.
+    view->buildSkin();
     if (!parts) {
         view->clipTargetOption = 1;
         // Its one drawing, now or by the next stage draw (as the still clip texture's); frozen after it.
@@ -739,15 +739,20 @@ void CharacterModel::applyGlowColours() {
     };
     const std::array<uint8_t, 4> tint = bytesOf(glowTint), add = bytesOf(glowAdd);
     int32_t glowing = 0;
+    bool changed = false;
     for (CharacterSkinPiece& piece : pose_->skin.pieces) {
         if (piece.material == nullptr || (piece.material->featureFlags() & kGlowingMeshFlags) != kGlowingMeshFlags) continue;
         ++glowing;
         for (size_t at = 0; at + CharacterModelSkin::kVertexBytes <= piece.vertices.size(); at += CharacterModelSkin::kVertexBytes) {
-            std::copy(tint.begin(), tint.end(), piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 16));
-            std::copy(add.begin(), add.end(), piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 20));
+            const auto tintAt = piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 16);
+            const auto addAt = piece.vertices.begin() + static_cast<std::ptrdiff_t>(at + 20);
+            changed = changed || !std::equal(tint.begin(), tint.end(), tintAt) || !std::equal(add.begin(), add.end(), addAt);
+            std::copy(tint.begin(), tint.end(), tintAt);
+            std::copy(add.begin(), add.end(), addAt);
         }
     }
     glowingPieces = glowing;
+    if (changed) ++pose_->skin.colourVersion;
 }
 
 void CharacterModel::evaluatePose(float dt) {

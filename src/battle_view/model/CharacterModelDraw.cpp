@@ -9,6 +9,8 @@
 #include "battle_view/model/ModelAssembly.h"
 #include "core/Log.h"
 #include "core/MappedBuffer.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelMaterialBinding.h"
 #include "models/ModelResource.h"
 #include "models/Skeleton.h"
 #include "render/Mesh.h"
@@ -57,6 +59,10 @@ std::atomic<int64_t> gCombinedPartsBuilt{0};
 std::atomic<int64_t> gDrawModelsMade{0};
 std::atomic<int64_t> gDrawRangesMade{0};
 std::atomic<int64_t> gDrawPosesUploaded{0};
+std::atomic<int64_t> gGpuModelsMade{0};
+std::atomic<int64_t> gPalettesDrawn{0};
+std::atomic<int64_t> gColourUploads{0};
+std::atomic<bool> gGpuSkinningAllowed{true};
 
 void modelDrawWritePosition(std::vector<uint8_t>& vertices, size_t corner, const Vector3& p) {
     const float xyz[3] = {p.x, p.y, p.z};
@@ -302,6 +308,53 @@ void CharacterModelSkin::build(const AssembledModel& model) {
         }
     }
     if (truncated) reportError("character model: too many triangles to draw; the rest is left out", true);
+    // The joint palette of the GPU path: every piece's joints one after the other.
+    uint32_t base = 0;
+    for (CharacterSkinPiece& piece : pieces) {
+        piece.paletteBase = base;
+        piece.paletteJoints = !piece.jointWords.empty()
+                                  ? (piece.binding != nullptr ? static_cast<uint32_t>(piece.binding->bones.size()) : 0u)
+                                  : 1u;
+        base += piece.paletteJoints;
+        piece.bindBounds = Box3::empty();
+        for (const Vector3& p : piece.positions) piece.bindBounds.extend(p);
+    }
+}
+
+size_t CharacterModelSkin::paletteJoints() const {
+    size_t n = 0;
+    for (const CharacterSkinPiece& piece : pieces) n += piece.paletteJoints;
+    return n;
+}
+
+std::vector<uint8_t> CharacterModelSkin::gpuVertices(const CharacterSkinPiece& piece) {
+    const size_t count = piece.positions.size();
+    std::vector<uint8_t> out(count * kGpuVertexBytes, 0);
+    if (piece.vertices.size() != count * kVertexBytes) return {};
+    const bool skinned = !piece.jointWords.empty() && piece.jointWords.size() == count && piece.weights16.size() == 4 * count;
+    for (size_t v = 0; v < count; ++v) {
+        uint8_t* at = out.data() + v * kGpuVertexBytes;
+        std::memcpy(at, piece.vertices.data() + v * kVertexBytes, kVertexBytes);
+        const float xyz[3] = {piece.positions[v].x, piece.positions[v].y, piece.positions[v].z};
+        std::memcpy(at, xyz, sizeof xyz);
+        float joints[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (skinned) {
+            for (int k = 0; k < 4; ++k) {
+                const uint16_t w = piece.weights16[4 * v + static_cast<size_t>(k)];
+                if (w == 0) break; // the first weight of 0 ends the vertex's influences
+                const uint32_t joint = (piece.jointWords[v] >> (24 - 8 * k)) & 0xFFu;
+                weights[k] = static_cast<float>(w) * (1.0f / 65536.0f);
+                if (joint < piece.paletteJoints) joints[k] = static_cast<float>(piece.paletteBase + joint);
+            }
+        } else if (piece.jointWords.empty() && piece.paletteJoints == 1) {
+            joints[0] = static_cast<float>(piece.paletteBase); // a rigid piece follows its one joint
+            weights[0] = 1.0f;
+        }
+        std::memcpy(at + kVertexBytes, joints, sizeof joints);
+        std::memcpy(at + kVertexBytes + sizeof joints, weights, sizeof weights);
+    }
+    return out;
 }
 
 void CharacterModelSkin::update(const Skeleton* skeleton) {
@@ -315,13 +368,39 @@ void CharacterModelSkin::update(const Skeleton* skeleton) {
                    ? skeleton->nodes[static_cast<size_t>(node)].worldMatrix
                    : Matrix4::identity();
     };
+    // The pose's joint palette (each binding posed once): what the GPU path draws by, kept on either path
+    // so that a model turning to the GPU path draws its last pose at once.
+    palette.assign(paletteJoints(), Matrix4::identity());
     for (CharacterSkinPiece& piece : pieces) {
-        SkinBounds bounds;
+        Matrix4* joints = palette.data() + piece.paletteBase;
         if (!piece.jointWords.empty()) {
             if (piece.binding != nullptr) {
                 piece.binding->pose(nodeMatrices_.data(), nodeMatrices_.size());
                 ++gSkinBindingPoses;
+                const size_t n = std::min<size_t>(piece.paletteJoints, piece.binding->skinMatrices.size());
+                std::copy_n(piece.binding->skinMatrices.begin(), n, joints);
             }
+        } else if (piece.paletteJoints == 1) {
+            joints[0] = piece.rigidNode >= 0 ? nodeMatrix(piece.rigidNode) * piece.rigidPlace : piece.rigidPlace;
+        }
+    }
+    if (gpuPath) {
+        for (CharacterSkinPiece& piece : pieces) {
+            // The box: the bind box (a vertex no joint moves stays) and that box carried by each joint.
+            Box3 box = piece.jointWords.empty() ? Box3::empty() : piece.bindBounds;
+            if (piece.bindBounds.isValid()) {
+                for (uint32_t j = 0; j < piece.paletteJoints; ++j) {
+                    piece.bindBounds.extendByTransformedBox(palette[piece.paletteBase + j], box);
+                }
+            }
+            piece.bounds = box;
+        }
+        ++version;
+        return;
+    }
+    for (CharacterSkinPiece& piece : pieces) {
+        SkinBounds bounds;
+        if (!piece.jointWords.empty()) {
             const std::vector<Matrix4>* joints = piece.binding != nullptr ? &piece.binding->skinMatrices : nullptr;
             SkinVertexSource source;
             source.vertexCount = piece.positions.size();
@@ -335,7 +414,7 @@ void CharacterModelSkin::update(const Skeleton* skeleton) {
             skinVertices(source, joints != nullptr ? joints->data() : nullptr, nullptr, joints != nullptr ? joints->size() : 0,
                          target, &bounds);
         } else {
-            const Matrix4 place = piece.rigidNode >= 0 ? nodeMatrix(piece.rigidNode) * piece.rigidPlace : piece.rigidPlace;
+            const Matrix4& place = palette[piece.paletteBase];
             for (size_t c = 0; c < piece.positions.size(); ++c) {
                 const Vector3 p = place.transformPoint(piece.positions[c]);
                 modelDrawWritePosition(piece.vertices, c, p);
@@ -404,6 +483,7 @@ CharacterModelDraw::~CharacterModelDraw() {
     worldNode_ = nullptr;
     view_.reset();
     meshes_.clear();
+    skinnedBindings_.clear();
 }
 
 bool CharacterModelDraw::attached() const {
@@ -511,11 +591,62 @@ size_t CharacterModelDraw::rangeCount() const {
     return n;
 }
 
+void CharacterModelDraw::setGpuSkinningAllowed(bool allowed) { gGpuSkinningAllowed = allowed; }
+bool CharacterModelDraw::gpuSkinningAllowed() { return gGpuSkinningAllowed.load(); }
+int64_t CharacterModelDraw::gpuModelsMade() { return gGpuModelsMade.load(); }
+int64_t CharacterModelDraw::palettesDrawn() { return gPalettesDrawn.load(); }
+int64_t CharacterModelDraw::colourUploads() { return gColourUploads.load(); }
+
+namespace {
+
+// The GPU path's vertex layout: the batch layout, then four palette indices and four weights as floats.
+VertexLayout modelDrawGpuLayout() {
+    VertexLayout layout = batchVertexLayout();
+    constexpr uint32_t kFloat4 = 31;
+    layout.attributes.push_back(VertexAttribute{5, kFloat4, CharacterModelSkin::kVertexBytes, "joints", 0});
+    layout.attributes.push_back(VertexAttribute{6, kFloat4, CharacterModelSkin::kVertexBytes + 16, "weights", 0});
+    layout.stride = CharacterModelSkin::kGpuVertexBytes;
+    return layout;
+}
+
+} // namespace
+
 bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shared_ptr<ql3dContext>& device,
                                  MaterialSource materialFor, void* user) {
     if (device == nullptr) return drawable();
     if (!built_) {
         built_ = true;
+        std::vector<Material*> pieceMaterials;
+        pieceMaterials.reserve(skin.pieces.size());
+        for (const CharacterSkinPiece& piece : skin.pieces) {
+            pieceMaterials.push_back(materialFor != nullptr ? materialFor(user, piece, device) : nullptr);
+        }
+        // The GPU path: every drawn piece's model material given a skinned binding of its own, whose draws
+        // write this model's joint palette; on a device that cannot hold the palette, or for a piece drawn
+        // through another material, the pose job keeps skinning on the CPU.
+        gpuSkinned_ = gpuSkinningAllowed() && !skin.pieces.empty() &&
+                      modelSkinningFits(skin.paletteJoints(), device->deviceLimit(kVertexUniformVectorsLimit));
+        for (size_t i = 0; gpuSkinned_ && i < skin.pieces.size(); ++i) {
+            auto* shared = dynamic_cast<ModelMaterialBinding*>(pieceMaterials[i]);
+            if (pieceMaterials[i] == nullptr) continue; // not drawn either way
+            auto own = std::make_unique<ModelMaterialBinding>(device, "character model (GPU skinned)");
+            if (shared == nullptr || shared->material() == nullptr ||
+                !own->build(kModelSkinnedProgram, const_cast<ModelMaterial&>(*shared->material()))) {
+                gpuSkinned_ = false;
+                break;
+            }
+            own->setJointPalette(&drawnPalette_);
+            pieceMaterials[i] = own.get();
+            skinnedBindings_.push_back(std::move(own));
+        }
+        if (!gpuSkinned_) {
+            skinnedBindings_.clear();
+            pieceMaterials.clear();
+            for (const CharacterSkinPiece& piece : skin.pieces) {
+                pieceMaterials.push_back(materialFor != nullptr ? materialFor(user, piece, device) : nullptr);
+            }
+        }
+        const size_t stride = gpuSkinned_ ? CharacterModelSkin::kGpuVertexBytes : CharacterModelSkin::kVertexBytes;
         // One mesh for the whole model: every piece's vertices one after the other, one draw range per piece.
         auto bytes = std::make_shared<std::vector<uint8_t>>();
         std::vector<uint32_t> indices;
@@ -523,11 +654,18 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         std::vector<Material*> materials;
         Box3 box = Box3::empty();
         bool missing = false;
-        for (const CharacterSkinPiece& piece : skin.pieces) {
-            const auto base = static_cast<uint32_t>(bytes->size() / CharacterModelSkin::kVertexBytes);
+        for (size_t p = 0; p < skin.pieces.size(); ++p) {
+            const CharacterSkinPiece& piece = skin.pieces[p];
+            const auto base = static_cast<uint32_t>(bytes->size() / stride);
             const auto count = static_cast<uint32_t>(piece.positions.size());
-            bytes->insert(bytes->end(), piece.vertices.begin(), piece.vertices.end());
-            Material* material = materialFor != nullptr ? materialFor(user, piece, device) : nullptr;
+            if (gpuSkinned_) {
+                const std::vector<uint8_t> own = CharacterModelSkin::gpuVertices(piece);
+                bytes->insert(bytes->end(), own.begin(), own.end());
+                if (own.size() != size_t{count} * stride) bytes->resize(size_t{base + count} * stride, 0);
+            } else {
+                bytes->insert(bytes->end(), piece.vertices.begin(), piece.vertices.end());
+            }
+            Material* material = pieceMaterials[p];
             if (material == nullptr || piece.vertices.size() != size_t{count} * CharacterModelSkin::kVertexBytes) {
                 missing = true; // its vertices stay in the mesh, undrawn
                 continue;
@@ -542,9 +680,11 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
             materials.push_back(material);
             if (piece.bounds.isValid()) box.merge(piece.bounds);
         }
-        const auto vertexCount = static_cast<uint32_t>(bytes->size() / CharacterModelSkin::kVertexBytes);
+        const auto vertexCount = static_cast<uint32_t>(bytes->size() / stride);
         auto mesh = ranges.empty() ? nullptr : Mesh::createEmpty(device);
-        if (mesh != nullptr && mesh->setVertexStreams(vertexCount, bytes, batchVertexLayout(), nullptr, VertexLayout{}, true) &&
+        if (mesh != nullptr &&
+            mesh->setVertexStreams(vertexCount, bytes, gpuSkinned_ ? modelDrawGpuLayout() : batchVertexLayout(), nullptr,
+                                   VertexLayout{}, true) &&
             mesh->setIndices(static_cast<uint32_t>(indices.size()), true, indices.data(), ranges)) {
             view_->drawList.addMesh(mesh, nullptr, nullptr);
             view_->drawList.parts.back().materials = std::move(materials);
@@ -555,6 +695,15 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         } else if (!skin.pieces.empty()) {
             missing = true;
         }
+        if (meshes_.empty()) {
+            gpuSkinned_ = false;
+            skinnedBindings_.clear();
+        }
+        // The pose job fills the palette from now on instead of skinning the vertices.
+        skin.gpuPath = gpuSkinned_;
+        uploadedColours_ = skin.colourVersion; // the mesh was made with the pieces' colours of now
+        paletteJoints_ = skin.paletteJoints();
+        if (gpuSkinned_) ++gGpuModelsMade;
         // The node's box for culling: wide enough for the model turned any way at any pose.
         if (box.isValid()) {
             const Vector3 low = box.minimum(), high = box.maximum();
@@ -567,6 +716,45 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         if (missing) {
             reportError("character model: a part of the model could not be made on the device; it is not drawn", true);
         }
+    }
+    if (gpuSkinned_) {
+        // The part's state carries the palette to the passes that draw it through another material.
+        if (view_->partStates.size() < view_->drawList.parts.size()) view_->partStates.resize(view_->drawList.parts.size());
+        for (PartState& state : view_->partStates) state.joints = &drawnPalette_;
+        if (skin.version != uploadedVersion_ || drawnPalette_.empty()) {
+            // The pose's palette as the draws read it (the mesh keeps the bind pose); a skin built again with
+            // other pieces is not drawn by it.
+            if (skin.palette.size() == paletteJoints_ && skin.paletteJoints() == paletteJoints_) {
+                drawnPalette_ = skin.palette;
+                ++gPalettesDrawn;
+            }
+            uploadedVersion_ = skin.version;
+            ++uploads_;
+        }
+        if (skin.colourVersion != uploadedColours_ && !meshes_.empty()) {
+            // New vertex colours (the glow) go into the bind-pose mesh, its layout as it was made.
+            const std::shared_ptr<GpuBuffer>& buffer = meshes_.front()->vertexBuffer();
+            std::vector<std::vector<uint8_t>> own;
+            own.reserve(skin.pieces.size());
+            size_t have = 0;
+            for (const CharacterSkinPiece& piece : skin.pieces) {
+                own.push_back(CharacterModelSkin::gpuVertices(piece));
+                have += own.back().size();
+            }
+            MappedBuffer staging;
+            if (have == vertexBytes_ && have != 0 && buffer != nullptr) staging = MappedBuffer::createAnonymous(have);
+            if (staging.data() != nullptr) {
+                size_t at = 0;
+                for (const std::vector<uint8_t>& bytes : own) {
+                    std::memcpy(staging.data() + at, bytes.data(), bytes.size());
+                    at += bytes.size();
+                }
+                buffer->upload(staging, meshes_.front()->vertexBufferOffset());
+                ++gColourUploads;
+            }
+            uploadedColours_ = skin.colourVersion;
+        }
+        return drawable();
     }
     if (skin.version != uploadedVersion_ && !meshes_.empty()) {
         // The pieces as the mesh was made (a skin built again with other pieces is not written into it).

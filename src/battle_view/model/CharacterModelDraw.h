@@ -30,6 +30,7 @@ class DisplayObject;
 class Material;
 class Mesh;
 class ModelMaterial;
+class ModelMaterialBinding;
 class ModelView;
 class Skeleton;
 class SceneNode;
@@ -59,9 +60,15 @@ struct CharacterSkinPiece {
     std::unique_ptr<SkinBinding> binding;
     int32_t rigidNode = -1; // the skeleton node a rigid piece follows (-1: its rest place)
     Matrix4 rigidPlace;     // the mesh's own transform of a rigid piece
-    // The vertices in the batch layout (24 bytes each), rewritten by every update.
+    // The vertices in the batch layout (24 bytes each), rewritten by every update off the GPU path.
     std::vector<uint8_t> vertices;
     Box3 bounds = Box3::empty();
+    // The piece's joints in the model's joint palette: from paletteBase, paletteJoints of them (a skinned
+    // piece's bones, one for a rigid piece, none for a skinned piece without a skeleton).
+    uint32_t paletteBase = 0;
+    uint32_t paletteJoints = 0;
+    // The bind positions' box (the corners the GPU path's bounds are made from).
+    Box3 bindBounds = Box3::empty();
 };
 
 class CharacterModelSkin {
@@ -81,8 +88,22 @@ public:
     static CombinedMeshCache& sharedMeshes();
     // Combined parts built from the shared cache, over the process.
     static int64_t combinedPartsBuilt();
-    // Skins every piece on the posed skeleton (any thread; only the pieces' vertices and bounds change).
+    // Skins every piece on the posed skeleton (any thread; only the pieces' vertices, bounds and the palette
+    // change), after filling the joint palette of the pose. On the GPU path the vertices are left as they
+    // are, and each piece's box is its bind box carried by each of its joints (a box that holds every blend
+    // of them).
     void update(const Skeleton* skeleton);
+    // The GPU path: set by the drawn side on the main thread while no pose job runs.
+    mutable bool gpuPath = false;
+    // The joint matrices of the last pose, every piece's from its paletteBase.
+    std::vector<Matrix4> palette;
+    // The palette's joints over all pieces.
+    size_t paletteJoints() const;
+    // A piece's vertices for the GPU path (kGpuVertexBytes each): the batch layout's bytes with the bind
+    // position, then four palette indices (floats, -1: none) and four weights (floats), the weights after
+    // the first of 0 cleared, as the CPU skinning reads them.
+    static constexpr size_t kGpuVertexBytes = 56;
+    static std::vector<uint8_t> gpuVertices(const CharacterSkinPiece& piece);
 
     // Material j of part i (the j-th piece of the part); null outside the pieces.
     const ModelMaterial* getPartMaterial(size_t part, size_t j) const;
@@ -94,6 +115,9 @@ public:
     bool materialsChanged = false;
     // Rises with every update (the drawn side uploads once per new pose).
     uint64_t version = 0;
+    // Rises when the pieces' vertex colours change between poses (the glow): a mesh that keeps its bind
+    // pose (the GPU path) takes its vertices again for it.
+    uint64_t colourVersion = 0;
     // The pieces' triangle corners (three a triangle) and their vertices (fewer where indexed pieces share them).
     size_t corners() const;
     size_t vertices() const;
@@ -167,6 +191,17 @@ public:
     size_t meshCount() const { return meshes_.size(); }
     size_t rangeCount() const;
     uint64_t uploads() const { return uploads_; }
+    // Whether the model is skinned in the vertex stage (decided when its mesh is made): allowed, on a device
+    // whose vertex stage holds the model's joint palette, every piece drawn through a model material.
+    bool gpuSkinned() const { return gpuSkinned_; }
+    // Whether models made from now on may take the GPU path (the process's switch; on by default).
+    static void setGpuSkinningAllowed(bool allowed);
+    static bool gpuSkinningAllowed();
+    // Over the process: the models made on the GPU path, and the palettes handed to their draws.
+    static int64_t gpuModelsMade();
+    static int64_t palettesDrawn();
+    // Over the process: the new vertex colours (the glow) written into meshes made on the GPU path.
+    static int64_t colourUploads();
     // Over the process: the models made on a device (one mesh each), their draw ranges, and the pose uploads.
     static int64_t modelsMade();
     static int64_t rangesMade();
@@ -184,6 +219,12 @@ private:
     size_t vertexBytes_ = 0; // the pieces' vertices together, as the mesh was made
     uint64_t uploadedVersion_ = 0;
     uint64_t uploads_ = 0;
+    bool gpuSkinned_ = false;
+    // The GPU path's own skinned bindings (one per drawn piece) and the palette their draws write.
+    std::vector<std::unique_ptr<ModelMaterialBinding>> skinnedBindings_;
+    std::vector<Matrix4> drawnPalette_;
+    uint64_t uploadedColours_ = 0; // the skin's colour version the GPU path's mesh holds
+    size_t paletteJoints_ = 0; // the skin's palette size as the mesh was made
 };
 
 } // namespace ql

@@ -1,9 +1,46 @@
 #pragma once
 
 // GLSL ES 3.00 sources shared by the programs the engine builds itself on the GL device (the stage's quads
-// and glyphs, the sample frame, the overlays' flat shapes, particles, the GL tests).
+// and glyphs, the sample frame, the overlays' flat shapes, particles, the joint blend of the skinned
+// programs, the GL tests).
+
+#include <cstdint>
 
 namespace ql::glsl {
+
+// The joints the joint palette of a skinned program holds, and the vertex uniform index of its block.
+inline constexpr uint32_t kJointPaletteCapacity = 64;
+inline constexpr uint32_t kJointPaletteBlock = 3;
+
+// The joint blend of the programs that skin in the vertex stage (inserted after their own inputs): up to
+// four joints (attribute 5, palette indices as floats, negative for none; attribute 6, the weights) of the
+// palette in vertex block 3, three rows of an affine matrix a joint, then the joint count. The influences
+// are read in order until the first weight of 0; a joint that is negative or at or past the count adds its
+// weight to the listed total only; the blend is scaled by listed / used weight, and a vertex no joint moves
+// keeps its bind position: the blend the CPU skinning makes.
+inline constexpr const char* kJointBlend = R"(layout(location = 5) in vec4 joints;
+layout(location = 6) in vec4 weights;
+layout(std140) uniform VertexUniforms3 { vec4 rows[192]; int count; } jointPalette;
+vec3 blendJoints(vec3 position) {
+    vec4 bind = vec4(position, 1.0);
+    vec3 sum = vec3(0.0);
+    float listed = 0.0;
+    float used = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        float w = weights[k];
+        if (!(w > 0.0)) break;
+        listed += w;
+        if (joints[k] < 0.0) continue;
+        int j = int(joints[k] + 0.5);
+        if (j >= jointPalette.count || j >= 64) continue;
+        sum += w * vec3(dot(jointPalette.rows[3 * j], bind), dot(jointPalette.rows[3 * j + 1], bind),
+                        dot(jointPalette.rows[3 * j + 2], bind));
+        used += w;
+    }
+    if (!(used > 0.0)) return position;
+    return used != listed ? sum * (listed / used) : sum;
+}
+)";
 
 // Coloured vertices already in clip space: position at location 0, colour at location 1.
 inline constexpr const char* kColouredVertex = R"(#version 300 es

@@ -1407,6 +1407,7 @@ bool GlContext::startUp() {
                         luminance.format == GL_LUMINANCE && luminanceAlpha.format == GL_LUMINANCE_ALPHA;
     properties_ = {{100, {0, 0}}, {101, {native ? 1 : 0, 0}}};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &caps.maxVertexUniformVectors);
     if (caps.apiLevel != 1) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* versionText = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -2005,6 +2006,7 @@ bool GlContext::supportsFeature(uint32_t code) const {
 
 uint32_t GlContext::deviceLimit(uint32_t code) const {
     if (code == 1) return static_cast<uint32_t>(maxTextureSize_);
+    if (code == 2) return static_cast<uint32_t>(std::max(capabilities_->maxVertexUniformVectors, 0));
     if (code != 0) return 0;
     const int version = capabilities_->majorVersion * 100 + capabilities_->minorVersion;
     switch (apiLevel()) {

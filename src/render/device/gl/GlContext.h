@@ -60,6 +60,8 @@ struct GlCapabilities {
     // Offsets of uniform buffers bound for a draw are multiples of this (GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT,
     // at least 4); 16 without uniform buffers.
     uint32_t uniformBufferAlignment = 16;
+    // The vec4 uniforms a vertex stage may declare (GL_MAX_VERTEX_UNIFORM_VECTORS; 0 before it is asked).
+    int maxVertexUniformVectors = 0;
     // Codes 0, 2, 3 and 5 always hold; code 1: a vertex array object is used; code 8: program binaries.
     bool has(int code) const {
         if (code == 0 || code == 2 || code == 3 || code == 5) return true;
@@ -655,6 +657,7 @@ public:
     std::shared_ptr<ShaderLibrary> createShaderLibrary() override;
     std::shared_ptr<GpuFence> createFence() override;
     bool supportsFeature(uint32_t code) const override;
+    // Code 0: the shading language level; 1: the largest texture side; 2: the vertex stage's uniform vectors.
     uint32_t deviceLimit(uint32_t code) const override;
     std::string deviceName() const override;
     std::shared_ptr<CaptureScope> createCaptureScope() override;
