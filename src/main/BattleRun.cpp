@@ -796,10 +796,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     visuals.playedEffects().anchoredSpawns(), visuals.playedEffects().anchorsDetached());
         std::printf("object visuals: %d projectile visuals made, %d trails started, %d tile reactions; %d table-17 and "
                     "%d table-18 object visuals made; %d object models in the battle scene (%d placed); "
-                    "%d debris effects of broken tiles\n",
+                    "%d debris effects of broken tiles, %d of them a later look's\n",
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
-                    visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects());
+                    visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects(),
+                    visuals.variantDebrisEffects());
         {
             int32_t items = 0;
             int32_t copies = 0;
