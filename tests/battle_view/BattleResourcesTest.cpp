@@ -18,6 +18,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table12Data.h"
 #include "data/rows/Table17Data.h"
@@ -199,6 +200,28 @@ TEST_F(BattleResourcesTest, AMusicRowQueuesItsTrackFilesAsMusicAndTheBattleMusic
     EXPECT_EQ(pathsOf(other), (std::vector<std::string>{"sounds/theme.ogg"}));
 }
 
+// The rows of the shipped data that every battle plays by name: the screen's nine sound rows, the countdown's
+// sixteen voices, the two effect rows and the super meter's sound.
+constexpr int32_t kRowsPlayedByName = 9 + 16 + 2 + 1;
+
+// The super meter's sound is a row of its own beside the screen's nine sound rows: found and its file queued
+// with them.
+TEST_F(BattleResourcesTest, TheSuperMetersSoundIsQueuedBesideTheNineNamedSoundRows) {
+    ASSERT_EQ(std::size(battle_resources::kCommonSoundRows), 9u);
+    const Table04Data* ready = findInTable4(String(battle_resources::kSuperReadySoundRow), nullptr);
+    ASSERT_NE(ready, nullptr);
+    for (const char* name : battle_resources::kCommonSoundRows) {
+        const Table04Data* row = findInTable4(String(name), nullptr);
+        EXPECT_NE(row, nullptr) << name;
+        EXPECT_NE(row, ready) << name;
+    }
+    ResourceLoadBatch batch;
+    int32_t found = -1;
+    preloadBattleCommon(batch, &found);
+    EXPECT_EQ(found, kRowsPlayedByName);
+    EXPECT_TRUE(batch.contains(std::string(ready->getFile(0).view())));
+}
+
 TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
     // The duel's row (index 0) names the theme as its music, and so does row 5 as its end music (of the
     // fifth set, whose cached row has no tracks in the shipped data); the team battle's names none; modes
@@ -219,8 +242,7 @@ TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
         EXPECT_EQ(preloadBattleCommon(batch, &found, c.mode), static_cast<int>(c.paths.size())) << c.mode;
         EXPECT_EQ(pathsOf(batch), c.paths) << c.mode;
         // The music does not count among the rows played by name.
-        EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) + battle_resources::kCountdownVoiceCount +
-                                              std::size(battle_resources::kCommonEffectRows)));
+        EXPECT_EQ(found, kRowsPlayedByName);
         for (const ResourcePathRecord& record : batch.getPaths()) {
             if (record.path == "sounds/theme.ogg") {
                 EXPECT_EQ(record.options[0], battle_resources::kMusicTrackOption);
@@ -314,8 +336,7 @@ TEST_F(BattleResourcesTest, TheRowsEveryBattlePlaysByNameAreQueuedOnceAndMissing
     ResourceLoadBatch batch;
     int32_t found = -1;
     EXPECT_EQ(preloadBattleCommon(batch, &found), 1);
-    EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) + battle_resources::kCountdownVoiceCount +
-                                          std::size(battle_resources::kCommonEffectRows)));
+    EXPECT_EQ(found, kRowsPlayedByName);
     EXPECT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav"}));
     EXPECT_EQ(preloadBattleCommon(batch), 0) << "a second pass adds nothing";
     // Without the data tables nothing is found and nothing is queued.

@@ -154,6 +154,10 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t mo
         found += row != nullptr ? 1 : 0;
         added += preloadEffect(batch, row);
     }
+    if (const Table04Data* row = findInTable4(String(battle_resources::kSuperReadySoundRow), nullptr)) {
+        ++found;
+        added += preloadSoundRow(batch, row);
+    }
     if (rowsFound != nullptr) {
         *rowsFound = found;
     }

@@ -54,6 +54,9 @@ inline constexpr const char* const kCommonSoundRows[] = {
 inline constexpr const char* const kCountdownVoiceFormat = "countdown_%d";
 inline constexpr int kCountdownVoiceCount = 16;
 inline constexpr const char* const kCommonEffectRows[] = {"countdown_flash", "glow"};
+// The sound row the battle screen plays by name when the super meter fills (BattleScreen's kSuperReadySound),
+// queued with the two effect rows above.
+inline constexpr const char kSuperReadySoundRow[] = "super_ready";
 // The cached music rows every battle queues, and the one the modes of the fifth set add.
 inline constexpr int kCommonMusicCachedRows[] = {59, 60, 61};
 inline constexpr int kModeSet5MusicCachedRow = 62;
@@ -87,10 +90,10 @@ int preloadBattleMusic(ResourceLoadBatch& batch, const GameData* locationMusic);
 int queueBattleResources(ResourceLoadBatch& batch);
 // Game modes 5, 16, 22 and 26.
 bool isModeInSet5(int32_t gameMode);
-// The rows every battle plays by name: the files of kCommonSoundRows and kCommonEffectRows that the data
-// has (a missing row is skipped, and not counted in rowsFound); then, for a mode being loaded, the cached
-// rows above that apply to it and its music:
-// the cached rows kCommonMusicCachedRows (and kModeSet5MusicCachedRow for the modes of isModeInSet5) and
+// The rows every battle plays by name: the files of kCommonSoundRows, the countdown's voices, kCommonEffectRows
+// and kSuperReadySoundRow that the data has (a missing row is skipped, and not counted in rowsFound); then,
+// for a mode being loaded, the cached rows above that apply to it and its music: the cached rows
+// kCommonMusicCachedRows (and kModeSet5MusicCachedRow for the modes of isModeInSet5) and
 // the rows that the two music columns of the mode's table-48 row (row index modeValue) name; no mode music
 // for a negative modeValue. The number of paths added.
 int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr, int32_t modeValue = -1);
