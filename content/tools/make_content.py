@@ -2025,7 +2025,11 @@ table(29, [
                               # ImpactEffect: what the skin's shots add where they hit a character.
                               "ImpactEffect": {"archer": "hit_spark", "knight": "glow"}.get(name, "")})
      for name in ("archer", "knight", "mage", "duelist", "warden")] + [
-    ("archer_ranger", {"Ref1": "archer_ranger", "Int10": 0, "Flag4": True})],
+    # The ranger skin's two textures for the own team (Text1, Text3) and for the other (Text2, Text4), which a
+    # battle queues with the skin when a player wears it.
+    ("archer_ranger", {"Ref1": "archer_ranger", "Int10": 0, "Flag4": True, "Text1": "textures/hero.png",
+                       "Text2": "textures/hero-mask.png", "Text3": "textures/checker.png",
+                       "Text4": "textures/solid.ktx"})],
       extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("TextureVariant", I), ("ImpactEffect", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----

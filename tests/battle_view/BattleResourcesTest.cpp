@@ -24,6 +24,9 @@
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table29Data.h"
+#include "files/ContentBatch.h"
+#include "files/ResourceReloader.h"
+#include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 #include "models/ModelPayload.h"
 #include "ui/ClipFile.h"
@@ -106,6 +109,75 @@ TEST_F(BattleResourcesTest, ACharacterRowQueuesItsOwnTextureForItsSide) {
     EXPECT_EQ(pathsOf(batch), std::vector<std::string>{"textures/hero.png"});
     // A row without texture columns of its own (the archer) queues none.
     EXPECT_EQ(queueRowTextures(batch, DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr), true), 0);
+}
+
+// The ranger skin names textures of its own: a player wearing it queues them with the character, the own
+// team's pair (Text1, Text3) or the other team's (Text2, Text4) marked as the enemy's; the character's own
+// look names none.
+TEST_F(BattleResourcesTest, AChosenSkinsTexturesAreQueuedForTheWearersSide) {
+    const auto* archer = DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr);
+    const auto* ranger = DataTables::findInTableAs<Table29Data>(String("archer_ranger"), 29, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(ranger, nullptr);
+    const std::vector<std::string> own = {"textures/hero.png", "textures/checker.png"};
+    const std::vector<std::string> other = {"textures/hero-mask.png", "textures/solid.ktx"};
+    const struct {
+        const char* what;
+        bool enemy;
+        const Table29Data* skin;
+        const std::vector<std::string>* queued; // null: none of the four
+    } cases[] = {
+        {"worn on the own team", false, ranger, &own},
+        {"worn on the other team", true, ranger, &other},
+        {"no skin", false, nullptr, nullptr},
+        {"the character's own look", true, archer->getDefaultAppearance(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResourceLoadBatch batch;
+        queueCharacterRow(batch, archer, c.enemy, c.skin);
+        for (const std::vector<std::string>* pair : {&own, &other}) {
+            for (const std::string& path : *pair) EXPECT_EQ(batch.contains(path), pair == c.queued) << path;
+        }
+        for (const ResourcePathRecord& record : batch.getPaths()) {
+            EXPECT_EQ(record.flags, c.enemy ? battle_resources::kEnemyPathFlag : 0) << record.path;
+        }
+    }
+}
+
+// An appearance's textures are queued under the path the device loads them by: the high-resolution file
+// where the content update uses that variant and has the file, else the name itself.
+TEST_F(BattleResourcesTest, AnAppearancesTexturesAreQueuedUnderTheirMappedPath) {
+    const auto* ranger = DataTables::findInTableAs<Table29Data>(String("archer_ranger"), 29, nullptr);
+    ASSERT_NE(ranger, nullptr);
+    TempDir documents;
+    createDirectory(documents.file("textures"));
+    ASSERT_TRUE(writeFile(documents.file("textures/hero_hd.png"), "x"));
+    overrideStandardDirectory(StandardDirectoryKind::kDocuments, String(documents.path().c_str()));
+    const struct {
+        const char* what;
+        bool variantInUse;
+        std::vector<std::string> textures;
+    } cases[] = {
+        {"the variant in use: the file that has one maps", true, {"textures/hero_hd.png", "textures/checker.png"}},
+        {"the variant not in use", false, {"textures/hero.png", "textures/checker.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentUpdateOptions options;
+        const bool inUse = c.variantInUse;
+        options.variantOption = [inUse] { return inUse; };
+        ResourceReloader::create()->setOptions(options);
+        ResourceLoadBatch batch;
+        preloadAppearance(batch, ranger, false);
+        std::vector<std::string> textures;
+        for (const std::string& path : pathsOf(batch)) {
+            if (path.rfind("textures/", 0) == 0) textures.push_back(path);
+        }
+        EXPECT_EQ(textures, c.textures);
+        ResourceReloader::destroyInstance();
+    }
+    overrideStandardDirectory(StandardDirectoryKind::kDocuments, String());
 }
 
 TEST_F(BattleResourcesTest, TileRowsByThemeThenByName) {
