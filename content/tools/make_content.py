@@ -1272,6 +1272,10 @@ EFFECTS += [
 # A broken crate and a broken hedge (the tile kinds' EffectName).
 EFFECTS += [(name, {"Duration": 300, "ChildKind": ["Effect"], "ChildEffect": ["glow"], "ChildLayer": ["Over"],
                     "ChildStartTime": [0]}) for name in ("crate_break", "hedge_break")]
+# A broken crate of the meadow's second crate look (the location's VariantEffectSuffix behind crate_break):
+# splinters instead of the glow.
+EFFECTS += [("crate_break_alt", {"Duration": 300, "ChildKind": ["Effect"], "ChildEffect": ["hit_spark"],
+                                 "ChildLayer": ["Over"], "ChildStartTime": [0]})]
 EFFECTS += [("countdown_flash", {"Duration": 600, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
                                  "ChildLayer": ["Over"], "ChildStartTime": [0]})]
 # The mark on each team's spawn tiles at a battle's start (in the enemy colour on the other side).
@@ -2021,7 +2025,11 @@ table(29, [
                               # ImpactEffect: what the skin's shots add where they hit a character.
                               "ImpactEffect": {"archer": "hit_spark", "knight": "glow"}.get(name, "")})
      for name in ("archer", "knight", "mage", "duelist", "warden")] + [
-    ("archer_ranger", {"Ref1": "archer_ranger", "Int10": 0, "Flag4": True})],
+    # The ranger skin's two textures for the own team (Text1, Text3) and for the other (Text2, Text4), which a
+    # battle queues with the skin when a player wears it.
+    ("archer_ranger", {"Ref1": "archer_ranger", "Int10": 0, "Flag4": True, "Text1": "textures/hero.png",
+                       "Text2": "textures/hero-mask.png", "Text3": "textures/checker.png",
+                       "Text4": "textures/solid.ktx"})],
       extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("TextureVariant", I), ("ImpactEffect", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
@@ -2186,7 +2194,7 @@ table(47, [
                      # ground and sand show a checkerboard, grass cycles its variants, water joins.
                      "GroupAModels": ["wall_a", "wall_b"], "GroupAParts": ["", "cracked"],
                      "GroupBModels": ["fence"], "GroupCModels": ["bush_a", "bush_b", "bush_c"],
-                     "GroupCSteps": [90, 90, 90], "GroupDModels": ["crate"], "GroupEModels": ["floor"],
+                     "GroupCSteps": [90, 90, 90], "GroupDModels": ["crate", "crate"], "GroupEModels": ["floor"],
                      "GroupFModels": ["sand_floor"], "GroupGModels": ["grass_a", "grass_b"],
                      "GroupHModels": ["tree_a", "tree_b"], "GroupIModels": ["rock"], "GroupISteps": [180],
                      "GroupJModels": ["water"], "GroupLModels": ["pillar"], "GroupNModels": ["mud_a", "mud_b"],
@@ -2198,7 +2206,10 @@ table(47, [
                      "MinimapModeSymbol": "minimap_point", "MinimapSideA": "minimap_side_marker_left",
                      "MinimapSideB": "minimap_side_marker_right",
                      # The arena's own model and its alternative, shown by the rows naming their stand-ins.
-                     "ArenaModel": "prop", "ArenaAltModel": "satchel"},
+                     "ArenaModel": "prop", "ArenaAltModel": "satchel",
+                     # A cell drawn in its group's second look (variant 1 and above) breaks with the effect
+                     # named by its kind's EffectName and this suffix (crate_break_alt).
+                     "VariantEffectSuffix": "_alt"},
                     **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
     # IntroCountdown: a battle here opens with the start countdown, the camera flying in from the centre.
     ("meadow_night", {"Flag1": True, "Text2": MAIN_CLIP, "Text3": export("map_meadow_night"), "Music": "theme",
@@ -2213,9 +2224,10 @@ table(47, [
                         **{f"List{n}Text1": [MAIN_CLIP] for n in range(1, 8)})),
 # The arena's default skins (table-29 rows) of the characters whose players give them none: the archer's,
 # the one of category 10 and the warden's (battle_view/view/CharacterVisual.h, SkinFallbacks);
-# TileAmbience: the location's tiles play their ambient effects.
+# TileAmbience: the location's tiles play their ambient effects; VariantEffectSuffix: the suffix of the effect
+# names of cells drawn in a variant above 0 (empty: no variant effects).
 ], extra=[("DefaultSkin1", S), ("DefaultSkin2", S), ("DefaultSkin3", S), ("TileAmbience", B), ("ArenaModel", S),
-          ("ArenaAltModel", S), ("IntroCountdown", B)])
+          ("ArenaAltModel", S), ("IntroCountdown", B), ("VariantEffectSuffix", S)])
 
 # ---- table 48: modes (Index is the row's position; Int2 the order they are offered in; ModeName, Description
 # and AltDescription the battle-mode panel's texts); table 54: mode-map pairings ----

@@ -54,6 +54,7 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table29Data.h"
+#include "ui/TextureResources.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "data/KeychainFlags.h"
@@ -718,6 +719,22 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                             "adding %d file(s)\n",
                             battleMode->loadBatch->getPathCount(), battleMode->loadBatch->countFailed(),
                             battleMode->commonRowsFound, battleMode->commonRowFiles);
+                // The own player's chosen skin: its own team's textures, queued under the paths they load by.
+                const ql::BattlePlayerEntry* own =
+                    battleMode->battleState != nullptr ? battleMode->battleState->player(battleMode->battleState->localPlayerIndex)
+                                                       : nullptr;
+                if (const auto* skin = own != nullptr ? dynamic_cast<const ql::Table29Data*>(own->chosenSkin) : nullptr) {
+                    int named = 0;
+                    int queued = 0;
+                    for (const ql::String* texture : {&skin->text1, &skin->text3}) {
+                        if (texture->isEmpty()) continue;
+                        ++named;
+                        const ql::String path = ql::resolvePathVariant(ql::prefixWithBaseDirectory(*texture));
+                        queued += battleMode->loadBatch->contains(std::string(path.view())) ? 1 : 0;
+                    }
+                    std::printf("chosen skin files: %s, %d of its %d textures queued\n", skin->getName().c_str(), queued,
+                                named);
+                }
             }
             if (battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr) {
                 std::printf("controls: %s\n", battleMode->controller->battleScreen->describeControls().c_str());
@@ -801,10 +818,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     visuals.playedEffects().anchoredSpawns(), visuals.playedEffects().anchorsDetached());
         std::printf("object visuals: %d projectile visuals made, %d trails started, %d tile reactions; %d table-17 and "
                     "%d table-18 object visuals made; %d object models in the battle scene (%d placed); "
-                    "%d debris effects of broken tiles\n",
+                    "%d debris effects of broken tiles, %d of them a later look's\n",
                     ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
                     ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade(),
-                    visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects());
+                    visuals.models().nodeCount(), visuals.models().nodesMade(), visuals.debrisEffects(),
+                    visuals.variantDebrisEffects());
         {
             int32_t items = 0;
             int32_t copies = 0;

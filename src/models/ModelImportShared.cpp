@@ -485,6 +485,7 @@ std::unique_ptr<ModelMaterial> makeDefaultModelMaterial(ModelResource& resource,
     material->setRenderMode(4);
     material->shaderName = kDefaultModelShader;
     material->setFlags(ModelMaterialFeature::kBaseTexture);
+    material->colour1 = kDefaultModelColour;
     material->texture(0) = texture0;
     return material;
 }

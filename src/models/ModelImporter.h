@@ -112,11 +112,15 @@ void linkModelParents(ModelResource& resource, const NodePartMap& parts, const s
 std::unique_ptr<ModelMaterial> asModelMaterial(std::unique_ptr<EngineMaterial> material, ModelResource* resource,
                                                const std::string& tableName = std::string());
 
-// The importers' default material when the file's material has no description.
+// The importers' default material when the file's material has no description: opaque, its base texture
+// texture0 drawn as it is (base colour kDefaultModelColour).
 std::unique_ptr<ModelMaterial> makeDefaultModelMaterial(ModelResource& resource, const String& name, const String& texture0);
 
 // The default shader of imported materials.
 inline constexpr const char kDefaultModelShader[] = "model_standard";
+// The base colour (colour1, packed ARGB) of the default material: opaque white, so that the texture's own
+// colours show (a colour of 0 would draw every texel black and see-through).
+inline constexpr uint32_t kDefaultModelColour = 0xFFFFFFFFu;
 
 // The glTF records of a binary file's material, its textures and images (for the shared material builder).
 bool gltfMaterialFromDescription(const uint8_t* data, size_t size, GltfMaterial& material, std::string& problem);

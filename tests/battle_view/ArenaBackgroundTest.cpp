@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "MeadowTileSetTest.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
@@ -46,6 +48,82 @@ TEST_F(ArenaBackgroundTest, ABrokenTileThrowsItsRowsEffectAsDebris) {
         }
     }
     EXPECT_EQ(BattleVisualRegistry::debrisEffectRow(nullptr, meadow_), nullptr);
+}
+
+// A cell drawn in a later look of its tile-set group (variant 1 and above) throws its kind's effect name with
+// the location's VariantEffectSuffix ("_alt" on the meadow): a crate in its second look throws crate_break_alt.
+// A location without a suffix, no location, or the first look keep the plain name; a variant name that no
+// row has throws nothing (the hedge has no second-look debris).
+TEST_F(ArenaBackgroundTest, ACellDrawnInALaterLookThrowsTheLocationsVariantDebris) {
+    const Table47Data* night = findInTable47(String("meadow_night"), nullptr);
+    ASSERT_NE(night, nullptr);
+    EXPECT_EQ(meadow_->getVariantEffectSuffix(), String("_alt"));
+    EXPECT_TRUE(night->getVariantEffectSuffix().isEmpty());
+    const TileKind* crate = kinds_.bySymbol('x');
+    const TileKind* hedge = kinds_.bySymbol('k');
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(hedge, nullptr);
+    const struct {
+        const char* what;
+        const TileKind* kind;
+        const Table47Data* location;
+        int32_t variant;
+        const char* effect; // null: no debris
+    } cases[] = {
+        {"the first look", crate, meadow_, 0, "crate_break"},
+        {"the second look", crate, meadow_, 1, "crate_break_alt"},
+        {"a third look takes the same suffix", crate, meadow_, 2, "crate_break_alt"},
+        {"a location without a suffix", crate, night, 1, "crate_break"},
+        {"no location", crate, nullptr, 1, "crate_break"},
+        {"a variant name no row has", hedge, meadow_, 1, nullptr},
+        {"the hedge's first look", hedge, meadow_, 0, "hedge_break"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Table07Data* row = BattleVisualRegistry::debrisEffectRow(c.kind, c.location, c.variant);
+        if (c.effect == nullptr) {
+            EXPECT_EQ(row, nullptr);
+        } else {
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->getName(), String(c.effect));
+        }
+    }
+}
+
+// Breaking crates with debris on the meadow's arena view: each throws the debris of the look the view drew it
+// in (the meadow's crates have two), so both kinds of debris fly from a row of crates.
+TEST_F(ArenaBackgroundTest, ABrokenCrateThrowsTheDebrisOfTheLookTheArenaViewDrawsItIn) {
+    const TileKind* crate = kinds_.bySymbol('x');
+    ASSERT_NE(crate, nullptr);
+    constexpr int32_t kCrates = 12;
+    TileMap map;
+    map.initBlank(kinds_, kCrates, 2);
+    for (int32_t column = 0; column < kCrates; ++column) map.getCell(column, 1)->setBaseTile(crate);
+    std::srand(11);
+    TileMapView view;
+    view.buildForBattle(&map, meadow_, false);
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.arenaMap = &map;
+    registry.setTileMapView(&view);
+    int32_t seen[2] = {0, 0};
+    for (int32_t column = 0; column < kCrates; ++column) {
+        SCOPED_TRACE(column);
+        const TileMapVisual* visual = view.layers().cellVisual(column, 1);
+        ASSERT_NE(visual, nullptr);
+        ASSERT_GE(visual->variant, 0);
+        ASSERT_LT(visual->variant, 2);
+        ++seen[visual->variant];
+        const int32_t before = registry.debrisEffects();
+        registry.breakTile(column, 1, 0, 0, true, true, true, false);
+        ASSERT_EQ(registry.debrisEffects(), before + 1);
+        const BattleEffect* debris = registry.playedEffects().find(registry.playedEffects().lastSpawnedId());
+        ASSERT_NE(debris, nullptr);
+        EXPECT_EQ(debris->row()->getName(), String(visual->variant > 0 ? "crate_break_alt" : "crate_break"));
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    registry.setTileMapView(nullptr);
 }
 
 // The arena's teleporter tiles play their kind's ambient effect from the battle's start, each from its

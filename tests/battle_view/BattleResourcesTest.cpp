@@ -18,11 +18,15 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table12Data.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table29Data.h"
+#include "files/ContentBatch.h"
+#include "files/ResourceReloader.h"
+#include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 #include "models/ModelPayload.h"
 #include "ui/ClipFile.h"
@@ -105,6 +109,75 @@ TEST_F(BattleResourcesTest, ACharacterRowQueuesItsOwnTextureForItsSide) {
     EXPECT_EQ(pathsOf(batch), std::vector<std::string>{"textures/hero.png"});
     // A row without texture columns of its own (the archer) queues none.
     EXPECT_EQ(queueRowTextures(batch, DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr), true), 0);
+}
+
+// The ranger skin names textures of its own: a player wearing it queues them with the character, the own
+// team's pair (Text1, Text3) or the other team's (Text2, Text4) marked as the enemy's; the character's own
+// look names none.
+TEST_F(BattleResourcesTest, AChosenSkinsTexturesAreQueuedForTheWearersSide) {
+    const auto* archer = DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr);
+    const auto* ranger = DataTables::findInTableAs<Table29Data>(String("archer_ranger"), 29, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(ranger, nullptr);
+    const std::vector<std::string> own = {"textures/hero.png", "textures/checker.png"};
+    const std::vector<std::string> other = {"textures/hero-mask.png", "textures/solid.ktx"};
+    const struct {
+        const char* what;
+        bool enemy;
+        const Table29Data* skin;
+        const std::vector<std::string>* queued; // null: none of the four
+    } cases[] = {
+        {"worn on the own team", false, ranger, &own},
+        {"worn on the other team", true, ranger, &other},
+        {"no skin", false, nullptr, nullptr},
+        {"the character's own look", true, archer->getDefaultAppearance(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResourceLoadBatch batch;
+        queueCharacterRow(batch, archer, c.enemy, c.skin);
+        for (const std::vector<std::string>* pair : {&own, &other}) {
+            for (const std::string& path : *pair) EXPECT_EQ(batch.contains(path), pair == c.queued) << path;
+        }
+        for (const ResourcePathRecord& record : batch.getPaths()) {
+            EXPECT_EQ(record.flags, c.enemy ? battle_resources::kEnemyPathFlag : 0) << record.path;
+        }
+    }
+}
+
+// An appearance's textures are queued under the path the device loads them by: the high-resolution file
+// where the content update uses that variant and has the file, else the name itself.
+TEST_F(BattleResourcesTest, AnAppearancesTexturesAreQueuedUnderTheirMappedPath) {
+    const auto* ranger = DataTables::findInTableAs<Table29Data>(String("archer_ranger"), 29, nullptr);
+    ASSERT_NE(ranger, nullptr);
+    TempDir documents;
+    createDirectory(documents.file("textures"));
+    ASSERT_TRUE(writeFile(documents.file("textures/hero_hd.png"), "x"));
+    overrideStandardDirectory(StandardDirectoryKind::kDocuments, String(documents.path().c_str()));
+    const struct {
+        const char* what;
+        bool variantInUse;
+        std::vector<std::string> textures;
+    } cases[] = {
+        {"the variant in use: the file that has one maps", true, {"textures/hero_hd.png", "textures/checker.png"}},
+        {"the variant not in use", false, {"textures/hero.png", "textures/checker.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentUpdateOptions options;
+        const bool inUse = c.variantInUse;
+        options.variantOption = [inUse] { return inUse; };
+        ResourceReloader::create()->setOptions(options);
+        ResourceLoadBatch batch;
+        preloadAppearance(batch, ranger, false);
+        std::vector<std::string> textures;
+        for (const std::string& path : pathsOf(batch)) {
+            if (path.rfind("textures/", 0) == 0) textures.push_back(path);
+        }
+        EXPECT_EQ(textures, c.textures);
+        ResourceReloader::destroyInstance();
+    }
+    overrideStandardDirectory(StandardDirectoryKind::kDocuments, String());
 }
 
 TEST_F(BattleResourcesTest, TileRowsByThemeThenByName) {
@@ -199,6 +272,28 @@ TEST_F(BattleResourcesTest, AMusicRowQueuesItsTrackFilesAsMusicAndTheBattleMusic
     EXPECT_EQ(pathsOf(other), (std::vector<std::string>{"sounds/theme.ogg"}));
 }
 
+// The rows of the shipped data that every battle plays by name: the screen's nine sound rows, the countdown's
+// sixteen voices, the two effect rows and the super meter's sound.
+constexpr int32_t kRowsPlayedByName = 9 + 16 + 2 + 1;
+
+// The super meter's sound is a row of its own beside the screen's nine sound rows: found and its file queued
+// with them.
+TEST_F(BattleResourcesTest, TheSuperMetersSoundIsQueuedBesideTheNineNamedSoundRows) {
+    ASSERT_EQ(std::size(battle_resources::kCommonSoundRows), 9u);
+    const Table04Data* ready = findInTable4(String(battle_resources::kSuperReadySoundRow), nullptr);
+    ASSERT_NE(ready, nullptr);
+    for (const char* name : battle_resources::kCommonSoundRows) {
+        const Table04Data* row = findInTable4(String(name), nullptr);
+        EXPECT_NE(row, nullptr) << name;
+        EXPECT_NE(row, ready) << name;
+    }
+    ResourceLoadBatch batch;
+    int32_t found = -1;
+    preloadBattleCommon(batch, &found);
+    EXPECT_EQ(found, kRowsPlayedByName);
+    EXPECT_TRUE(batch.contains(std::string(ready->getFile(0).view())));
+}
+
 TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
     // The duel's row (index 0) names the theme as its music, and so does row 5 as its end music (of the
     // fifth set, whose cached row has no tracks in the shipped data); the team battle's names none; modes
@@ -219,8 +314,7 @@ TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
         EXPECT_EQ(preloadBattleCommon(batch, &found, c.mode), static_cast<int>(c.paths.size())) << c.mode;
         EXPECT_EQ(pathsOf(batch), c.paths) << c.mode;
         // The music does not count among the rows played by name.
-        EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) + battle_resources::kCountdownVoiceCount +
-                                              std::size(battle_resources::kCommonEffectRows)));
+        EXPECT_EQ(found, kRowsPlayedByName);
         for (const ResourcePathRecord& record : batch.getPaths()) {
             if (record.path == "sounds/theme.ogg") {
                 EXPECT_EQ(record.options[0], battle_resources::kMusicTrackOption);
@@ -314,8 +408,7 @@ TEST_F(BattleResourcesTest, TheRowsEveryBattlePlaysByNameAreQueuedOnceAndMissing
     ResourceLoadBatch batch;
     int32_t found = -1;
     EXPECT_EQ(preloadBattleCommon(batch, &found), 1);
-    EXPECT_EQ(found, static_cast<int32_t>(std::size(battle_resources::kCommonSoundRows) + battle_resources::kCountdownVoiceCount +
-                                          std::size(battle_resources::kCommonEffectRows)));
+    EXPECT_EQ(found, kRowsPlayedByName);
     EXPECT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav"}));
     EXPECT_EQ(preloadBattleCommon(batch), 0) << "a second pass adds nothing";
     // Without the data tables nothing is found and nothing is queued.

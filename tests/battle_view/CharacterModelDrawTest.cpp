@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "LogCapture.h"
 #include "SampleDataTest.h"
 #include "TestSupport.h"
 #include "TinyPng.h"
@@ -39,6 +41,7 @@
 #include "render/device/ql3dContext.h"
 #include "scene3d/CombinedMesh.h"
 #include "scene3d/ModelHolder.h"
+#include "ui/ClipHolder.h"
 #include "ui/TextureResources.h"
 #include "views3d/ModelCards.h"
 #include "views3d/WorldView.h"
@@ -960,6 +963,90 @@ TEST_F(CharacterModelDrawTest, TheCarriedModelCoversThePixelsWhereItsNodeStands)
         covered = 0;
         for (uint32_t y = 38; y < 48; ++y) covered += litIn(hidden.second, 32, y) ? 1 : 0;
         EXPECT_EQ(covered, 0);
+    }
+    device->shutdown();
+}
+
+// On Mesa: the crate of models/prop.qlm (its one material crate_wood, made by the importer without a
+// description) drawn opaque in its own texture's colours where its node stands, not black and see-through:
+// as the mage's carried familiar, single-textured, whose pieces sample the view's clip texture as their third
+// texture without a file of that name being opened, and as an arena object's model view.
+TEST_F(CharacterModelDrawTest, TheCrateModelDrawsItsTextureAsACarriedAndAsAnObjectModel) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 64;
+    WorkerPool pool(1, "crate-image");
+    Matrix2x3 camera;
+    camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
+    camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
+    camera.a = camera.d = 0.5f;
+    const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+    // The frame is cleared opaque black: the crate's texels are the coloured pixels, all near its node.
+    const auto expectTheCrate = [&](const std::shared_ptr<WorldView>& world) {
+        const auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+            return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+        });
+        EXPECT_EQ(frame.first, 1u);
+        int inside = 0, outside = 0, seeThrough = 0;
+        for (uint32_t y = 0; y < kSide; ++y) {
+            for (uint32_t x = 0; x < kSide; ++x) {
+                const uint8_t* p = &frame.second.pixels[(static_cast<size_t>(y) * kSide + x) * 4];
+                seeThrough += p[3] < 255 ? 1 : 0;
+                if (std::max({p[0], p[1], p[2]}) <= 40) continue;
+                const bool nearNode = x >= 16 && x < 48 && y >= 24 && y < 56;
+                ++(nearNode ? inside : outside);
+            }
+        }
+        EXPECT_GE(inside, 20) << "the crate shows its texture where its node stands";
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(seeThrough, 0) << "the crate is drawn opaque";
+    };
+    {
+        SCOPED_TRACE("carried");
+        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+        CharacterModelSet materials;
+        CharacterModel model(nullptr, character("mage"), nullptr);
+        ASSERT_NE(model.extraView2, nullptr);
+        AnimatedModelView& carried = *model.extraView2;
+        ASSERT_NE(carried.skin(), nullptr);
+        ASSERT_FALSE(carried.skin()->pieces.empty());
+        ASSERT_NE(carried.clipHolder(), nullptr);
+        for (const CharacterSkinPiece& piece : carried.skin()->pieces) {
+            ASSERT_NE(piece.material, nullptr);
+            EXPECT_EQ(std::string(piece.material->name.view()), "crate_wood");
+            EXPECT_EQ(std::string(piece.material->texture(2).view()), AnimatedModelView::kClipTextureMarker);
+            EXPECT_EQ(piece.material->textureHolders[2].slot, &carried.clipHolder()->texture());
+        }
+        ASSERT_TRUE(model.attachToScene(world));
+        model.draw->setShown(false);
+        carried.node->setPosition(600.0f, -900.0f, 0.0f);
+        carried.node->setUniformScale(model.scale);
+        carried.placeDraw();
+        bool prepared = false;
+        EXPECT_EQ(errorsDuring([&] { prepared = carried.draw->prepare(*carried.skin(), device, &drawTestMaterials, &materials); }), 0)
+            << "no texture file is opened for the clip texture";
+        ASSERT_TRUE(prepared);
+        expectTheCrate(world);
+    }
+    {
+        SCOPED_TRACE("arena object");
+        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+        CharacterModelSet materials;
+        BattleSceneNode node;
+        node.model = String("models/prop.qlm");
+        node.x = 600.0f;
+        node.y = 900.0f;
+        node.scale = 0.25f;
+        std::unique_ptr<AnimatedModelView> view = GameObjectType3Visual::makeModelView(node);
+        ASSERT_NE(view, nullptr);
+        GameObjectType3Visual::placeModelView(*view, node);
+        ASSERT_TRUE(view->attachToWorld(world));
+        ASSERT_NE(view->skin(), nullptr);
+        bool prepared = false;
+        EXPECT_EQ(errorsDuring([&] { prepared = view->draw->prepare(*view->skin(), device, &drawTestMaterials, &materials); }), 0);
+        ASSERT_TRUE(prepared);
+        expectTheCrate(world);
     }
     device->shutdown();
 }

@@ -154,6 +154,9 @@ TEST(MaterialRecords, TheImporterTakesTheLibrarysMaterialByName) {
     const ModelMaterial& taken = *fromLibrary.materials()[0];
     EXPECT_EQ(own.name, "crate_wood");
     EXPECT_NE(own.shaderName, "toon");
+    // Without a description the file's material draws its base texture as it is: opaque white times the texels
+    // (a base colour of 0 would draw the crate black and see-through).
+    EXPECT_EQ(own.colour1, 0xFFFFFFFFu);
     EXPECT_EQ(taken.name, "crate_wood");
     EXPECT_EQ(taken.shaderName, "toon");
     EXPECT_EQ(taken.renderMode(), 2);

@@ -175,7 +175,7 @@ void AnimatedModelView::setUpMaterials(const ModelMaterial* materialTemplate) {
             const ModelMaterial* source = materialTemplate;
             auto material = std::make_unique<ModelMaterial>(source->owner);
             material->copyFrom(*source);
-            if (material->texture(0) == kClipTextureMarker) material->setTextureSlot(&clipHolder_->texture());
+            bindClipTexture(*material, &clipHolder_->texture());
             material->buildShaderKeys();
             setMeshDesc(model, p, m, material.get());
             materials_.push_back(std::move(material));
@@ -190,9 +190,19 @@ CharacterMaterialSetup AnimatedModelView::setUpAttachedMaterials(const String& s
                                                                 suffix, clipTexture, materials_);
     // A copy starts without loaded textures: the meshes that ask for the clip texture sample it again.
     for (const std::unique_ptr<ModelMaterial>& material : materials_) {
-        if (material->texture(0) == kClipTextureMarker) material->setTextureSlot(clipTexture);
+        bindClipTexture(*material, clipTexture);
     }
     return setup;
+}
+
+int AnimatedModelView::bindClipTexture(ModelMaterial& material, const TextureSlot* clipTexture) {
+    int bound = 0;
+    for (int i = 0; i < ModelMaterial::kTextureSlots; ++i) {
+        if (!(material.texture(i) == kClipTextureMarker)) continue;
+        material.textureHolders[static_cast<size_t>(i)].slot = clipTexture;
+        ++bound;
+    }
+    return bound;
 }
 
 String AnimatedModelView::joinClipPath(const char* directory, char separator, const String& file) {
@@ -512,7 +522,7 @@ void AnimatedModelView::buildSkin() {
         if (piece.material == nullptr) continue;
         auto copy = std::make_shared<ModelMaterial>(piece.material->owner);
         copy->copyFrom(*piece.material);
-        if (copy->texture(0) == kClipTextureMarker) copy->setTextureSlot(clipTexture);
+        bindClipTexture(*copy, clipTexture);
         copy->buildShaderKeys();
         state.skin.setPartMaterial(piece.part, j, std::move(copy));
     }

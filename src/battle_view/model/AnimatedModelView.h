@@ -37,6 +37,7 @@ class Table29Data;
 class Table30Data;
 class SceneNode;
 class Task;
+class TextureSlot;
 class WorldView;
 
 class AnimatedModelView : public EffectAnchor {
@@ -65,8 +66,12 @@ public:
     // from the data folder, as every data path does.
     static constexpr const char* kClipDirectory = "";
     static constexpr char kClipSeparator = '/';
-    // A mesh material whose base texture names this samples the view's clip texture instead.
+    // A mesh material whose base texture names this samples the view's clip texture instead; so does any
+    // other texture of it that names this (the single-textured set-up's third texture).
     static constexpr const char* kClipTextureMarker = "@clip";
+    // Every texture of `material` that names kClipTextureMarker samples `clipTexture`; how many did. Run on
+    // each copy of a material: a copy starts without the slots of the one it copies.
+    static int bindClipTexture(ModelMaterial& material, const TextureSlot* clipTexture);
 
     // effects: the scene's running effects (may be null: bound effects are not started); partSetup 0, 2
     // or 3 selects the parts' base matrix (others leave them); materialTemplate is copied into a material of

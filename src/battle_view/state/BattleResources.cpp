@@ -11,6 +11,7 @@
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "battle_view/model/AnimatedModelView.h"
+#include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/CharacterTextureLoads.h"
 #include "data/ResourceLoadBatch.h"
@@ -154,6 +155,10 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t mo
         found += row != nullptr ? 1 : 0;
         added += preloadEffect(batch, row);
     }
+    if (const Table04Data* row = findInTable4(String(battle_resources::kSuperReadySoundRow), nullptr)) {
+        ++found;
+        added += preloadSoundRow(batch, row);
+    }
     if (rowsFound != nullptr) {
         *rowsFound = found;
     }
@@ -258,10 +263,11 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         const String file = separator >= 1 ? model.substring(0, separator) : model;
         added += batch.addPath(prefixWithBaseDirectory(file), -1, -1, -1, -1, flags) ? 1 : 0;
     }
+    // The textures under the path the device loads them by (the high-resolution variant where that is in use).
     for (const String* texture : {alternative ? &appearance->text2 : &appearance->text1,
                                   alternative ? &appearance->text4 : &appearance->text3}) {
         if (!texture->isEmpty()) {
-            added += batch.addPath(prefixWithBaseDirectory(*texture), -1, -1, -1, -1, flags) ? 1 : 0;
+            added += batch.addPath(resolvePathVariant(prefixWithBaseDirectory(*texture)), -1, -1, -1, -1, flags) ? 1 : 0;
         }
     }
     for (const int column : {1, 20, 23, 21, 24, 25, 26, 27, 28, 29, 2, 3, 4, 5, 11, 12, 13, 14}) {
@@ -323,7 +329,7 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
     return added;
 }
 
-int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool enemy) {
+int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool enemy, const Table29Data* skin) {
     if (row == nullptr) {
         return 0;
     }
@@ -331,7 +337,11 @@ int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool e
     int added = queueOneCharacter(batch, *row, flags);
     // The row's own textures that the character's model materials take for its side.
     added += queueRowTextures(batch, row, !enemy);
-    added += preloadAppearance(batch, row->getDefaultAppearance(), false, flags, row);
+    // Its default appearance and the skin its player chose, each with the textures of the character's side
+    // (the alternative ones for the other team).
+    const Table29Data* appearance = row->getDefaultAppearance();
+    added += preloadAppearance(batch, appearance, enemy, flags, row);
+    if (skin != nullptr && skin != appearance) added += preloadAppearance(batch, skin, enemy, flags, row);
     // The two linked rows: the character it turns into, and the character its abilities summon.
     if (const CharacterData* linked = row->getLinkedCharacter(); linked != nullptr && linked != row) {
         added += queueOneCharacter(batch, *linked, flags);
@@ -368,7 +378,11 @@ int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t l
         for (const Loadout& loadout : player->loadouts) {
             const GameData* data = loadout.character != nullptr ? loadout.character->data : nullptr;
             if (data != nullptr && data->isCharacterData()) {
-                added += queueCharacterRow(batch, static_cast<const CharacterData*>(data), player->team != localTeam);
+                // The skin the loadout shows (its first presentation row, 0: the character's own look).
+                const int32_t skinId = loadout.presentationRows[0];
+                const auto* skin =
+                    skinId != 0 ? dynamic_cast<const Table29Data*>(DataTables::getRowByGlobalIdOfTable(skinId, 29)) : nullptr;
+                added += queueCharacterRow(batch, static_cast<const CharacterData*>(data), player->team != localTeam, skin);
             }
         }
     }

@@ -54,6 +54,9 @@ inline constexpr const char* const kCommonSoundRows[] = {
 inline constexpr const char* const kCountdownVoiceFormat = "countdown_%d";
 inline constexpr int kCountdownVoiceCount = 16;
 inline constexpr const char* const kCommonEffectRows[] = {"countdown_flash", "glow"};
+// The sound row the battle screen plays by name when the super meter fills (BattleScreen's kSuperReadySound),
+// queued with the two effect rows above.
+inline constexpr const char kSuperReadySoundRow[] = "super_ready";
 // The cached music rows every battle queues, and the one the modes of the fifth set add.
 inline constexpr int kCommonMusicCachedRows[] = {59, 60, 61};
 inline constexpr int kModeSet5MusicCachedRow = 62;
@@ -87,10 +90,10 @@ int preloadBattleMusic(ResourceLoadBatch& batch, const GameData* locationMusic);
 int queueBattleResources(ResourceLoadBatch& batch);
 // Game modes 5, 16, 22 and 26.
 bool isModeInSet5(int32_t gameMode);
-// The rows every battle plays by name: the files of kCommonSoundRows and kCommonEffectRows that the data
-// has (a missing row is skipped, and not counted in rowsFound); then, for a mode being loaded, the cached
-// rows above that apply to it and its music:
-// the cached rows kCommonMusicCachedRows (and kModeSet5MusicCachedRow for the modes of isModeInSet5) and
+// The rows every battle plays by name: the files of kCommonSoundRows, the countdown's voices, kCommonEffectRows
+// and kSuperReadySoundRow that the data has (a missing row is skipped, and not counted in rowsFound); then,
+// for a mode being loaded, the cached rows above that apply to it and its music: the cached rows
+// kCommonMusicCachedRows (and kModeSet5MusicCachedRow for the modes of isModeInSet5) and
 // the rows that the two music columns of the mode's table-48 row (row index modeValue) name; no mode music
 // for a negative modeValue. The number of paths added.
 int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr, int32_t modeValue = -1);
@@ -98,16 +101,18 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr, 
 // kAltarObjectKind; the number of paths added.
 int preloadObject(ResourceLoadBatch& batch, const Table17Data* object, uint8_t flags = 0);
 // What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative
-// ones when asked), its animation files, its character's effects and sounds with the appearance's
+// ones when asked; each under its mapped path, resolvePathVariant), its animation files, its character's
+// effects and sounds with the appearance's
 // overrides, its objects and its two attacks (each with the up to four attack rows it links to), and the
 // model definition's own effects; flags mark the paths. The character is the definition's, else `owner`.
 // The number of paths added.
 int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags = 0,
                       const CharacterData* owner = nullptr);
 // The files of one character row, its own textures for its side (queueRowTextures: the alternate pair for
-// the other team) and those of its own appearance (nothing for null); enemy marks them as the
-// other team's.
-int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool enemy);
+// the other team) and those of its own appearance and of `skin` (the appearance its player chose; null or
+// the own appearance: none more), both with the alternative textures for the other team (nothing for a
+// null row); enemy marks them as the other team's.
+int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool enemy, const Table29Data* skin = nullptr);
 // The files of the effect row named theme + name, or name alone when that row does not exist; nothing
 // for an empty name or when neither row exists. The number of paths added.
 int queueTileRow(ResourceLoadBatch& batch, const String& theme, const String& name);

@@ -467,9 +467,17 @@ void BattleVisualRegistry::tileKindChanged(int32_t kindRow, int32_t column, int3
     redrawTile(column, row);
 }
 
-const Table07Data* BattleVisualRegistry::debrisEffectRow(const TileKind* kind, const Table47Data* location) {
+const Table07Data* BattleVisualRegistry::debrisEffectRow(const TileKind* kind, const Table47Data* location,
+                                                        int32_t variant) {
     const auto* tileRow = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
-    return tileRow != nullptr ? tileEffectRow(tileRow->getEffectName(), location) : nullptr;
+    return tileRow != nullptr ? tileEffectRow(variantEffectName(tileRow->getEffectName(), variant, location), location)
+                              : nullptr;
+}
+
+String BattleVisualRegistry::variantEffectName(const String& name, int32_t variant, const Table47Data* location) {
+    if (name.isEmpty() || variant <= 0 || location == nullptr) return name;
+    const String& suffix = location->getVariantEffectSuffix();
+    return suffix.isEmpty() ? name : name + suffix;
 }
 
 const Table07Data* BattleVisualRegistry::tileEffectRow(const String& name, const Table47Data* location) {
@@ -559,11 +567,22 @@ void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX,
                                                : nullptr;
         const ClientBattleManager* manager = getClientBattleManager();
         const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        // The variant the arena view draws the cell in picks the location's variant debris. The location is the
+        // battle's, else the row that view draws the arena from.
+        const TileMapView* cells = manager != nullptr && manager->view != nullptr ? &manager->view->tileMapView : tileMapView_;
         const auto* location = state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr;
-        if (const Table07Data* effectRow = debrisEffectRow(kind, location)) {
+        if (location == nullptr && cells != nullptr) location = cells->tileSetRow();
+        const int32_t variant = cells != nullptr ? cells->layers().cellVariant(column, row) : 0;
+        if (const Table07Data* effectRow = debrisEffectRow(kind, location, variant)) {
             const int32_t angle = vectorAngle(px - fromX, py - fromY);
             if (BattleEffect* effect = spawnOneShotEffect(px, py, 0, effectRow, nullptr, angle, false, 0)) {
                 ++debrisEffects_;
+                // A later look's debris: its name took the location's suffix.
+                const auto* tileRow = dynamic_cast<const Table27Data*>(kind->row);
+                if (tileRow != nullptr &&
+                    variantEffectName(tileRow->getEffectName(), variant, location).view() != tileRow->getEffectName().view()) {
+                    ++variantDebrisEffects_;
+                }
                 if (quiet) effect->muteSounds();
             }
         }

@@ -232,11 +232,18 @@ public:
     int32_t tileBreaksRefused() const { return tileBreaksRefused_; }
     int32_t tileBreakFlashes() const { return tileBreakFlashes_; }
     int32_t tileRedraws() const { return tileRedraws_; }
-    // Tile effects started as debris of broken tiles.
+    // Tile effects started as debris of broken tiles, and those of them a cell drawn in a later look of its
+    // tile-set group threw under its variant name (variantEffectName).
     int32_t debrisEffects() const { return debrisEffects_; }
+    int32_t variantDebrisEffects() const { return variantDebrisEffects_; }
     // The effect row a broken tile of `kind` throws as debris: its row's effect name behind the location's
-    // prefix, else the name alone; null for a kind without one or a name no row has.
-    static const Table07Data* debrisEffectRow(const TileKind* kind, const Table47Data* location);
+    // prefix, else the name alone; null for a kind without one or a name no row has. A cell drawn in a
+    // variant above 0 of its tile-set group, on a location that names a variant effect suffix, throws the
+    // name with that suffix (variantEffectName).
+    static const Table07Data* debrisEffectRow(const TileKind* kind, const Table47Data* location, int32_t variant = 0);
+    // The effect name of a cell: `name` with the location's VariantEffectSuffix behind it for a variant above
+    // 0, else `name` (also for an empty suffix, a null location or an empty name).
+    static String variantEffectName(const String& name, int32_t variant, const Table47Data* location);
     // The ambient effect rows of the arena's tiles: every cell whose kind names an AmbientEffect plays that
     // row (behind the location's prefix, else alone) from its tile's corner, once per arena, while the
     // location lets its tiles play them (flagOrTrue). The effects started so far.
@@ -385,6 +392,7 @@ private:
     int32_t tileReactions_ = 0;
     int32_t tileRedraws_ = 0;
     int32_t debrisEffects_ = 0;
+    int32_t variantDebrisEffects_ = 0;
     int32_t placements_ = 0;
     int32_t culledLastFrame_ = 0;
     int32_t culledMost_ = 0;

@@ -207,6 +207,11 @@ TileMapVisual* CellStore::cellVisual(int32_t column, int32_t row) {
     return const_cast<TileMapVisual*>(static_cast<const CellStore&>(*this).cellVisual(column, row));
 }
 
+int32_t CellStore::cellVariant(int32_t column, int32_t row) const {
+    const TileMapVisual* visual = cellVisual(column, row);
+    return visual != nullptr ? visual->variant : 0;
+}
+
 void CellStore::setCellLit(int32_t column, int32_t row, bool lit) {
     if (TileMapVisual* visual = cellVisual(column, row)) {
         visual->lit = lit;
@@ -442,6 +447,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
             visual.model = tileSetRow_->getGroupModel(group, v);
         }
         visual.part = tileSetRow_->getGroupPart(group, v);
+        visual.variant = v;
         const int32_t step = tileSetRow_->getGroupStep(group, v);
         if (turn && step != 0) {
             visual.rotation = tile_cells::pickRotation(step, column, row, random);

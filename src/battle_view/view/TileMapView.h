@@ -60,6 +60,8 @@ struct TileMapVisual {
     float x = 0.0f;
     float y = 0.0f;
     int32_t rotation = 0;
+    // The variant of its tile-set group the visual shows (0: the first, or a kind without variants).
+    int32_t variant = 0;
     bool detail = true;
     bool registered = false;
     bool marker = false; // the editor's empty-cell marker
@@ -130,6 +132,8 @@ public:
     // The visual of a cell; null outside the map or when the cell shows nothing.
     const TileMapVisual* cellVisual(int32_t column, int32_t row) const;
     TileMapVisual* cellVisual(int32_t column, int32_t row);
+    // The tile-set variant the cell's visual shows; 0 outside the map or on a cell without one.
+    int32_t cellVariant(int32_t column, int32_t row) const;
     // The lit state of the cell's visual (nothing outside the map or on a cell without one).
     void setCellLit(int32_t column, int32_t row, bool lit);
     // The cell's visual switches to display set 0 … 4; false when nothing changed (no visual, a set out of

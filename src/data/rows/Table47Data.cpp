@@ -1,6 +1,7 @@
 #include "data/rows/Table47Data.h"
 
 #include "core/Array.h"
+#include "data/CachedColumn.h"
 #include "data/DataTables.h"
 #include "data/RowArrayCells.h"
 
@@ -253,6 +254,11 @@ int32_t Table47Data::getListValue(int list, int i) const {
 
 Table47Data* findInTable47(const String& name, const GameData* requester) {
     return DataTables::findInTableAs<Table47Data>(name, 47, requester);
+}
+
+const String& Table47Data::getVariantEffectSuffix() const {
+    static const CachedTextColumn column(table47_texts::kVariantEffectSuffixColumn);
+    return column.readCachedColumnText(this);
 }
 
 bool flagOrTrue(const Table47Data* row) {

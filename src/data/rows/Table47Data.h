@@ -58,6 +58,9 @@ public:
     const String& getText13() const { return cellText(table47_texts::kText13); }
     const String& getText14() const { return cellText(table47_texts::kText14); }
     const String& getText39() const { return cellText(table47_texts::kText39); }
+    // The suffix the effect names of cells drawn in a variant above 0 take (VariantEffectSuffix, read by
+    // name; empty: the location has no variant effects).
+    const String& getVariantEffectSuffix() const;
     const String& getText40() const { return cellText(table47_texts::kText40); }
     const String& getText41() const { return cellText(table47_texts::kText41); }
     const String& getText18() const { return cellText(table47_texts::kText18); }

@@ -62,5 +62,7 @@ inline constexpr char kTileGroupLetters[kTileGroupCount + 1] = "ABCDEFGHIJLMN";
 // and a value ("wind=3;night=1").
 inline constexpr const char kPropertyListSeparator[] = ";";
 inline constexpr const char kPropertyKeyValueSeparator[] = "=";
+// Read by name, without a report when missing: the suffix of the variant effect names (Table47Data).
+inline constexpr const char kVariantEffectSuffixColumn[] = "VariantEffectSuffix";
 
 } // namespace ql::table47_texts
