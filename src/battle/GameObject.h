@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/AttackModifiers.h"
+#include "battle/BattleGeometry.h"
 #include "battle/ObjectRow.h"
 #include "data/ProjectileFlight.h"
 
@@ -63,6 +64,8 @@ public:
         y = newY;
         z = newZ;
     }
+    // The logic position and the height as one point.
+    IntVector3 position() const { return {x, y, z}; }
 
     int32_t id = 0;
     const ObjectRow* row = nullptr;
@@ -359,12 +362,10 @@ public:
     GameObject* target = nullptr;
     GameObject* link = nullptr;
     int32_t linkValue = 0;
-    int32_t startX = 0;
-    int32_t startY = 0;
-    int32_t startHeight = 0;
-    int32_t landX = 0;
-    int32_t landY = 0;
-    int32_t landHeight = 0;
+    // The flight's two ends: where the object was thrown from and where it lands. The flight reads their z
+    // in thousandths of a unit of height. No flight while the landing x is 0.
+    IntVector3 launchPoint;
+    IntVector3 landPoint;
     int32_t revealTick = 0;
     int32_t nextSpawnTick = 1;
     int32_t lastSpawnTick = 0;

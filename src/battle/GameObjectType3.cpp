@@ -79,7 +79,7 @@ void GameObjectType3::reset() {
     visibilityCap = 0;
     target = link = nullptr;
     linkValue = 0;
-    startX = startY = startHeight = landX = landY = landHeight = 0;
+    launchPoint = landPoint = IntVector3();
     revealTick = 0;
     nextSpawnTick = 1;
     lastSpawnTick = 0;
@@ -210,12 +210,8 @@ void GameObjectType3::expire() {
 
 void GameObjectType3::throwTo(int32_t fromX, int32_t fromY, int32_t height, int32_t toX, int32_t toY, int32_t toHeight) {
     setPosition(fromX, fromY, height);
-    startX = fromX;
-    startY = fromY;
-    startHeight = height;
-    landX = toX;
-    landY = toY;
-    landHeight = toHeight;
+    launchPoint = position();
+    landPoint = IntVector3(toX, toY, toHeight);
 }
 
 void GameObjectType3::tick() {
@@ -278,9 +274,9 @@ void GameObjectType3::waitingStep(int32_t t) {
             // Rides towards the target along a small arc while the fuse burns.
             const int64_t p = std::min<int64_t>(1000, 1000 - int64_t{fuse} * 1000 / std::max(1, armDelay));
             const int64_t w = rowKindOf(target) == 6 ? -6 : -1;
-            x = static_cast<int32_t>((target->x * p + startX * (1000 - p)) / 1000);
-            y = static_cast<int32_t>((target->y * p + startY * (1000 - p)) / 1000);
-            const int64_t h = (startHeight + (p - 1000) * p * w + (int64_t{landHeight} - startHeight) * p / 1000) / 1000;
+            x = static_cast<int32_t>((target->x * p + launchPoint.x * (1000 - p)) / 1000);
+            y = static_cast<int32_t>((target->y * p + launchPoint.y * (1000 - p)) / 1000);
+            const int64_t h = (launchPoint.z + (p - 1000) * p * w + (int64_t{landPoint.z} - launchPoint.z) * p / 1000) / 1000;
             z = static_cast<int32_t>(std::clamp<int64_t>(h, 0, 3000));
         }
         if (k == 25 && manager != nullptr) {
@@ -315,7 +311,7 @@ void GameObjectType3::waitingStep(int32_t t) {
 
 void GameObjectType3::flightStep() {
     flightLeft = flightLeft <= 50 ? 0 : flightLeft - 50;
-    if (landX == 0) {
+    if (landPoint.x == 0) {
         return;
     }
     const int32_t k = row->kind;
@@ -326,9 +322,9 @@ void GameObjectType3::flightStep() {
     const int64_t q = p - s;
     int64_t h = 0;
     if (p <= s) {
-        x = static_cast<int32_t>((int64_t{startX} * (1000 - p) + int64_t{landX} * p) / 1000);
-        y = static_cast<int32_t>((int64_t{startY} * (1000 - p) + int64_t{landY} * p) / 1000);
-        h = startHeight + w * p * q + (int64_t{landHeight} - startHeight) * p / s;
+        x = static_cast<int32_t>((int64_t{launchPoint.x} * (1000 - p) + int64_t{landPoint.x} * p) / 1000);
+        y = static_cast<int32_t>((int64_t{launchPoint.y} * (1000 - p) + int64_t{landPoint.y} * p) / 1000);
+        h = launchPoint.z + w * p * q + (int64_t{landPoint.z} - launchPoint.z) * p / s;
     } else {
         // The last part of the flight (r permille): a short bounce towards the landing point.
         const auto axis = [&](int64_t from, int64_t to) {
@@ -337,9 +333,9 @@ void GameObjectType3::flightStep() {
             const int64_t c = d * s / 1000 + from + d * r / 2000;
             return static_cast<int32_t>((a * (r - q) + c * q) / std::max<int64_t>(1, r));
         };
-        x = axis(startX, landX);
-        y = axis(startY, landY);
-        h = landHeight + q * w * (q - r);
+        x = axis(launchPoint.x, landPoint.x);
+        y = axis(launchPoint.y, landPoint.y);
+        h = landPoint.z + q * w * (q - r);
     }
     z = static_cast<int32_t>(std::clamp<int64_t>(h / 1000, 0, 3000));
 }
@@ -397,10 +393,8 @@ void GameObjectType3::armOnNearest(int32_t t) {
     target = best;
     armed = true;
     fuse = k == 14 ? 50 : (isFuseKind(k) ? row->fuseMs : armDelay);
-    startX = x;
-    startY = y;
-    startHeight = 0;
-    landHeight = 20000;
+    launchPoint = IntVector3(x, y, 0);
+    landPoint.z = 20000;
     if (announce != nullptr && announce->objectType() == 3) {
         static_cast<GameObjectType3*>(announce)->announced = true;
     }
@@ -595,7 +589,7 @@ void GameObjectType3::dropObjects(int32_t t) {
         if (drop->objectType() == 3) {
             auto* thrown = static_cast<GameObjectType3*>(drop);
             thrown->throwTo(x, y, height, at.x, at.y, 0);
-            thrown->startHeight = height * 1000;
+            thrown->launchPoint.z = height * 1000;
             thrown->link = link;
             thrown->linkValue = linkValue;
             thrown->revealTick = t + i * (k == 13 ? 4 : 2);

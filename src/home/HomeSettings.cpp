@@ -105,7 +105,7 @@ void RewardBundle::encode(ChecksumSink& stream) const {
     }
     stream.writeBoolean(f3);
     stream.writeStringReference(textA.get());
-    stream.writeVarInt(sourceRowIndex);
+    stream.writeVarInt(sourceRowIndex.get());
     stream.writeBoolean(consumed);
     stream.writeVarInt(k);
     stream.writeVarInt(l);
@@ -135,7 +135,7 @@ void RewardBundle::decode(ByteStream& stream) {
     title->decode(stream);
     f3 = stream.readBoolean();
     textA = stream.readStringPointer(kMaxText);
-    sourceRowIndex = stream.readVarInt();
+    sourceRowIndex.set(stream.readVarInt());
     consumed = stream.readBoolean();
     k = stream.readVarInt();
     l = stream.readVarInt();
@@ -153,7 +153,7 @@ void RewardBundle::clear() {
     rewards.clear();
     count = kind = c = d = e = h = i = k = l = m = 0;
     id = -1;
-    sourceRowIndex = -1;
+    sourceRowIndex.set(-1);
     flag = f2 = f3 = f4 = f5 = f6 = f7 = consumed = false;
     title = std::make_unique<LocalizedText>(2, String());
     textA.reset();
@@ -173,7 +173,8 @@ bool RewardBundle::grantsRow(const GameData* row) const {
 }
 
 const GameData* RewardBundle::getSourceRow() const {
-    return sourceRowIndex >= 0 ? DataTables::getRow(2, sourceRowIndex) : nullptr;
+    const int32_t index = sourceRowIndex.get();
+    return index >= 0 ? DataTables::getRow(2, index) : nullptr;
 }
 
 bool RewardBundle::containsType(int32_t type) const {

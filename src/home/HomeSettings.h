@@ -9,6 +9,7 @@
 #include "core/LongId.h"
 #include "core/String.h"
 #include "data/RewardEntry.h"
+#include "data/RowRefs.h"
 #include "home/PayloadRecords.h"
 
 // The settings record of the home data: what the server sets for this player (header, middle and late
@@ -116,7 +117,7 @@ public:
     std::unique_ptr<String> textA;
     std::unique_ptr<String> textB;
     int32_t i = 0;
-    int32_t sourceRowIndex = -1; // j: index of the bundle's source row in table 2
+    RowIndexRef sourceRowIndex; // j: index of the bundle's source row in table 2 (-1: none), as received
     bool f3 = false;
     int32_t k = 0;
     int32_t l = 0;

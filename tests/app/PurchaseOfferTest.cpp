@@ -50,7 +50,7 @@ protected:
                 auto offer = std::make_unique<RewardBundle>();
                 offer->id = id;
                 offer->kind = kind;
-                offer->sourceRowIndex = 0;
+                offer->sourceRowIndex.set(0);
                 settings.bundles.push_back(std::move(offer));
             }
         });

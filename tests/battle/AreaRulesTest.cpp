@@ -447,6 +447,10 @@ TEST(PlacedObjectTest, ADroppedPickupLandsAndScoresForTheOneWhoTakesIt) {
     pickup->team = -1;
     ASSERT_TRUE(w.battle->objects.add(pickup));
     pickup->throwTo(3000, 3000, 0, 3000, 3900, 0);
+    // The flight runs between its two ends, the first where the pickup stood when thrown.
+    EXPECT_EQ(pickup->launchPoint, IntVector3(3000, 3000, 0));
+    EXPECT_EQ(pickup->landPoint, IntVector3(3000, 3900, 0));
+    EXPECT_EQ(pickup->position(), pickup->launchPoint);
     w.run(8);
     EXPECT_GT(pickup->z, 0); // in the air half-way
     w.run(7);
@@ -596,13 +600,13 @@ TEST(DropTest, AVictimsCarriedPointsScatterAsDropsOfTheMode) {
     for (size_t k = 0; k < 3; ++k) {
         auto* drop = static_cast<GameObjectType3*>(w.battle->objects.type3Objects()[k]);
         EXPECT_EQ(drop->revealTick, 50 + 2 * static_cast<int>(k));
-        EXPECT_EQ(drop->startX, 3000);
+        EXPECT_EQ(drop->launchPoint.x, 3000);
         EXPECT_EQ(drop->teamMark, 1);
-        const int64_t dx = drop->landX - 3000;
-        const int64_t dy = drop->landY - 5000;
+        const int64_t dx = drop->landPoint.x - 3000;
+        const int64_t dy = drop->landPoint.y - 5000;
         EXPECT_GE(dx * dx + dy * dy, 290 * 290); // the first band: 300 .. 599 units
         EXPECT_LE(dx * dx + dy * dy, 600 * 600);
-        lands.push_back({drop->landX, drop->landY});
+        lands.push_back({drop->landPoint.x, drop->landPoint.y});
     }
     for (size_t a = 0; a < lands.size(); ++a) {
         for (size_t b = a + 1; b < lands.size(); ++b) {

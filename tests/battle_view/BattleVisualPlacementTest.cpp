@@ -90,6 +90,18 @@ TEST(BattleVisualPlacement, TheDrawOrderKeyMovesByTheVisualsKind) {
         visual.update(*c.object, 0.0f);
         EXPECT_NEAR(visual.mainHolder().sortKey(), c.key, 1e-3f);
     }
+    // The kind's move belongs to the placement: the shot's under holder stands in it as well, one of its
+    // holders placed without the visual keeps the plain key, and placeHolder gives it the move again.
+    ClientProjectileObject flying;
+    flying.setPosition(600, 900, 0);
+    BattleVisual shotVisual(flying.kind(), 2, &scene);
+    shotVisual.update(flying, 0.0f);
+    const float under = 108.0f - 36.0f / kTileLogic + 96.0f * 0.0001f;
+    EXPECT_NEAR(shotVisual.underHolder().sortKey(), under + 36.0f * 0.8f, 1e-3f);
+    shotVisual.underHolder().setWorldPosition(2, 3, 0);
+    EXPECT_FLOAT_EQ(shotVisual.underHolder().sortKey(), plain);
+    EXPECT_NEAR(shotVisual.placeHolder(shotVisual.underHolder(), 2, 3, 0), plain + 36.0f * 0.8f, 1e-3f);
+    EXPECT_NEAR(shotVisual.underHolder().sortKey(), plain + 36.0f * 0.8f, 1e-3f);
     VisualHolder alone(&scene);
     alone.setWorldPosition(2, 3, 0);
     EXPECT_FLOAT_EQ(alone.sortKey(), plain);

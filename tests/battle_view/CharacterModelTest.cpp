@@ -257,6 +257,38 @@ TEST_F(CharacterModelTest, TheModelFilesItemsSizeTheModel) {
     EXPECT_FLOAT_EQ(knightModel.baseScale, CharacterModel::kModelUnitScale * 1.25f * knight->getScaleFactor1());
 }
 
+// A character's model takes its row's first scale factor; a row that leaves it empty draws its model at
+// the unit scale (as its bars and flat body do) instead of shrinking it to nothing, and grows from there.
+TEST_F(CharacterModelTest, ARowWithoutASizeDrawsItsModelAtTheUnitScale) {
+    CharacterData* archer = character("archer");
+    CharacterData* tower = character("tower");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_EQ(tower->getScaleFactor1(), 0.0f) << "the sample's tower has no size of its own";
+    const float unit = CharacterModel::kModelUnitScale;
+    const struct {
+        const char* what;
+        const CharacterData* row;
+        float size;
+    } cases[] = {
+        {"the archer's 400 %", archer, archer->getScaleFactor1()},
+        {"the tower's empty size", tower, 1.0f},
+        {"no row", nullptr, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FLOAT_EQ(CharacterModel::battleRowScale(c.row), c.size);
+        const float growth = c.row != nullptr ? (c.row->getGrowthFlag() ? 0.3f : 0.7f) : 0.0f; // colour index 2
+        EXPECT_NEAR(CharacterModel::targetScaleFor(c.row, {false, 0, 2}, unit), c.row != nullptr ? unit * (c.size + growth) : unit,
+                    1e-3f);
+        if (c.row == nullptr) continue;
+        CharacterModel model(nullptr, c.row, archer->getDefaultAppearance());
+        ASSERT_NE(model.model(), nullptr);
+        EXPECT_FLOAT_EQ(model.baseScale, unit * model.model()->itemScale * c.size);
+        EXPECT_FLOAT_EQ(model.scale, model.baseScale) << "a model outside a battle starts at its own size";
+    }
+}
+
 TEST(ModelAssembly, ModelTextsSplitIntoFileAndGroups) {
     struct Case {
         const char* modelText;
@@ -800,6 +832,86 @@ TEST_F(CharacterModelTest, AnAnimatedViewsEffectsTakeItsScale) {
     EXPECT_FLOAT_EQ(effects.find(view.activeEffectIds.front())->scale(), 1.0f);
     EXPECT_EQ(view.rescaleActiveEffects(2.0f), 1);
     EXPECT_FLOAT_EQ(effects.find(view.activeEffectIds.front())->scale(), 2.0f);
+}
+
+// Every part of a view takes the base matrix of its part set-up: 0 scales by 300, 2 scales by 34.4 with the
+// y and z axes exchanged, 3 exchanges them alone; any other set-up leaves the assembled matrices.
+TEST_F(CharacterModelTest, AnAnimatedViewsPartSetUpGivesEveryPartItsBaseMatrix) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    AssembledModel assembled;
+    ASSERT_GT(assembleModel(archer->getDefaultAppearance(), &assembled, String()), 0);
+    ASSERT_FALSE(assembled.parts.empty());
+    const Vector3 p{1.0f, 2.0f, 3.0f};
+    const struct {
+        int setup;
+        bool own; // the assembled part's matrix stays
+        Vector3 expected;
+    } cases[] = {
+        {0, false, {300.0f, 600.0f, 900.0f}},
+        {2, false, {34.4f, 103.2f, -68.8f}},
+        {3, false, {1.0f, 3.0f, -2.0f}},
+        {1, true, {}},
+        {7, true, {}},
+    };
+    BattleEffectList effects;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), c.setup, String(), nullptr, 0.0625f, false);
+        ASSERT_EQ(view.model()->parts.size(), assembled.parts.size());
+        for (size_t i = 0; i < assembled.parts.size(); ++i) {
+            const Vector3 q = view.model()->parts[i].baseMatrix.transformPoint(p);
+            const Vector3 expected = c.own ? assembled.parts[i].baseMatrix.transformPoint(p) : c.expected;
+            EXPECT_NEAR(q.x, expected.x, 1e-3f);
+            EXPECT_NEAR(q.y, expected.y, 1e-3f);
+            EXPECT_NEAR(q.z, expected.z, 1e-3f);
+        }
+    }
+}
+
+// The scale step an owner hands a value: a value above 0 is taken as it is, anything else as 1; the
+// running effects follow only when asked; a change within 0.0001 leaves the node as it was.
+TEST_F(CharacterModelTest, AnAnimatedViewTakesItsOwnersScaleWithItsEffects) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const Table24Data* idle = findInTable24(String("idle"), nullptr);
+    const Table07Data* spark = findInTable7(String("hit_spark"), nullptr);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(spark, nullptr);
+    const struct {
+        const char* what;
+        float value;
+        bool withEffects;
+        float nodeScale;
+        float effectScale;
+    } cases[] = {
+        {"a character's scale, effects along", 137.6f, true, 137.6f, 137.6f},
+        {"the node alone", 2.5f, false, 2.5f, 1.0f},
+        {"no size: 1, not 0", 0.0f, true, 1.0f, 1.0f},
+        {"a negative value: 1", -3.0f, true, 1.0f, 1.0f},
+        {"not a number: 1", std::nanf(""), true, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleEffectList effects;
+        AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 3, String(), nullptr, 0.0625f, false);
+        view.addAnimation(40, idle, nullptr, spark);
+        view.node->setUniformScale(7.0f);
+        ASSERT_TRUE(view.setAnimation(40, -1, true, 0.0f));
+        const BattleEffect* effect = effects.find(view.activeEffectIds.front());
+        ASSERT_NE(effect, nullptr);
+        ASSERT_FLOAT_EQ(effect->scale(), 7.0f); // started at the node's scale
+        view.takeScale(c.value, c.withEffects);
+        EXPECT_FLOAT_EQ(view.nodeScale(), c.nodeScale);
+        EXPECT_FLOAT_EQ(effect->scale(), c.withEffects ? c.effectScale : 7.0f);
+    }
+    BattleEffectList effects;
+    AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 3, String(), nullptr, 0.0625f, false);
+    view.takeScale(2.0f, false);
+    view.takeScale(2.00005f, false);
+    EXPECT_EQ(view.node->scale.x, 2.0f) << "a change within 0.0001 leaves the node";
+    view.takeScale(2.001f, false);
+    EXPECT_FLOAT_EQ(view.node->scale.x, 2.001f);
 }
 
 // The stand a viewport hangs beside a view follows the view's scale with each update: the row's factor

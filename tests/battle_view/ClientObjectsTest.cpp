@@ -1390,6 +1390,28 @@ TEST(BorderEffectsTest, ThePassesLayTheirTilesOnTheBandAndItsInnerRingOnly) {
     EXPECT_TRUE(tiles.empty());
     ClientBattleManager::borderTiles(kSize, kSize, 2, 2, {20, 30, -9, -1}, 0, true, tiles);
     EXPECT_TRUE(tiles.empty());
+    // A window that the safe middle (columns and rows 2..9) holds whole sees no band; one more row or
+    // column on any side reaches the ring.
+    const struct {
+        const char* what;
+        ClientBattleManager::TileWindow window;
+        bool any;
+    } windows[] = {
+        {"the whole safe middle", {2, 9, 2, 9}, false},
+        {"a corner of it", {2, 4, 7, 9}, false},
+        {"one column more at the left", {1, 9, 2, 9}, true},
+        {"one column more at the right", {2, 10, 2, 9}, true},
+        {"one row more at the top", {2, 9, 1, 9}, true},
+        {"one row more at the bottom", {2, 9, 2, 10}, true},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.what);
+        ClientBattleManager::borderTiles(kSize, kSize, 2, 2, w.window, 0, true, tiles);
+        EXPECT_EQ(!tiles.empty(), w.any);
+        for (const auto& t : tiles) {
+            EXPECT_TRUE(onRing(t)) << t[0] << "," << t[1];
+        }
+    }
 }
 
 // A survival battle on the device: no cloud rises before the zone starts closing (tick 540), and the

@@ -577,3 +577,35 @@ TEST(TeamScorePanelTest, TheObjectiveBannerSaysWhatTheModesEventWas) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The pointer takes the turn its character's visual measured on the screen; a turn outside 0..359 (or
+// none) leaves it to the line between the screen points, and a target on the screen turns nothing.
+TEST(ObjectivePointerTest, APointerTakesTheTurnItsCharacterSeesOnTheScreen) {
+    const struct {
+        const char* what;
+        float toX, toY;
+        int32_t given;
+        int32_t angle;
+        int32_t placements;
+    } cases[] = {
+        {"the visual's turn is taken over the screen line", 1500.0f, 300.0f, 75, 75, 1},
+        {"a turn of 0 is a turn", 500.0f, 900.0f, 0, 0, 1},
+        {"none: along the screen line", 500.0f, 900.0f, -1, 180, 1},
+        {"a full circle is no turn of its own", 1500.0f, 300.0f, 360, 90, 1},
+        {"on the screen the pointer keeps its old turn", 900.0f, 300.0f, 75, 12, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectivePointer pointer;
+        pointer.angle = 12;
+        placeObjectivePointer(pointer, 500.0f, 300.0f, c.toX, c.toY, 0.0f, 0.0f, 1024.0f, 576.0f, c.given);
+        EXPECT_EQ(pointer.placements, c.placements);
+        EXPECT_EQ(pointer.angle, c.angle);
+    }
+}
+
+} // namespace
+} // namespace ql::test

@@ -227,7 +227,7 @@ inline std::unique_ptr<HomeSettings> makeSettings(int scale) {
         if (b % 2 == 0) {
             bundle->textA = std::make_unique<String>("A");
         }
-        bundle->sourceRowIndex = b;
+        bundle->sourceRowIndex.set(b);
         bundle->consumed = b % 3 == 0;
         bundle->rowA = row(69, b);
         bundle->rowB = row(70, b);

@@ -9,6 +9,7 @@
 #include "HomeDataFixture.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table53Data.h"
@@ -165,6 +166,34 @@ TEST(RewardFillerTest, TrackFillersAndGrantedRows) {
     EXPECT_TRUE(bundle.grantsRow(row));
     EXPECT_TRUE(bundle.hasType(30));
     EXPECT_EQ(bundle.getSourceRow(), nullptr) << "no source row";
+}
+
+// A bundle keeps its source row as the table-2 index it was sent: the index goes back out unchanged, and
+// the row is found from it (none for -1 or an index past the table).
+TEST(RewardFillerTest, ABundleFindsItsSourceRowFromTheIndexItWasSent) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    const DataTable* table = DataTables::getTable(2);
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->rowCount(), 1);
+    const struct {
+        int32_t index;
+        const GameData* row;
+    } cases[] = {{1, table->rowAt(1)}, {0, table->rowAt(0)}, {-1, nullptr}, {table->rowCount(), nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        RewardBundle sent;
+        sent.sourceRowIndex.set(c.index);
+        ByteStream stream;
+        sent.encode(stream);
+        stream.rewindForReading();
+        RewardBundle received;
+        received.decode(stream);
+        ASSERT_FALSE(stream.hasFailed());
+        EXPECT_EQ(received.sourceRowIndex.get(), c.index);
+        EXPECT_EQ(received.getSourceRow(), c.row);
+        received.clear();
+        EXPECT_EQ(received.getSourceRow(), nullptr) << "a cleared bundle names no row";
+    }
 }
 
 TEST(RewardEntryRowsTest, WhichTable52RowAnEntryNames) {

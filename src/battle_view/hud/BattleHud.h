@@ -136,8 +136,10 @@ bool objectivePointerTarget(const ClientBattleState& state, int32_t localTeam, c
 // Places the pointer for a character and a target at screen points inside the screen rectangle: when the
 // target lies beyond the rectangle shrunk by 10 points, the pointer goes where the line to it crosses the
 // rectangle shrunk by 60, fully shown and turned toward it (+90 degrees); otherwise it stays and fades.
+// A turn of 0..359 given as screenAngle (the character's visual's screenAngleTo) is taken as it is; -1
+// turns the pointer along the line between the two screen points.
 void placeObjectivePointer(ObjectivePointer& pointer, float fromX, float fromY, float toX, float toY, float left,
-                           float top, float right, float bottom);
+                           float top, float right, float bottom, int32_t screenAngle = -1);
 
 // "m:ss" as the battle timer writes times (the separator is a localized text, one before a single digit).
 String battleTimeText(int32_t seconds);

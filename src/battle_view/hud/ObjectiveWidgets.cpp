@@ -378,7 +378,7 @@ bool objectivePointerTarget(const ClientBattleState& state, int32_t localTeam, c
 }
 
 void placeObjectivePointer(ObjectivePointer& pointer, float fromX, float fromY, float toX, float toY, float left,
-                           float top, float right, float bottom) {
+                           float top, float right, float bottom, int32_t screenAngle) {
     // Screen points far beyond any screen (or not numbers) are held to a million, which keeps the crossing
     // arithmetic in range.
     const auto whole = [](float v) {
@@ -397,7 +397,7 @@ void placeObjectivePointer(ObjectivePointer& pointer, float fromX, float fromY, 
     pointer.x = static_cast<float>(crossing.x);
     pointer.y = static_cast<float>(crossing.y);
     pointer.alpha = 1.0f;
-    pointer.angle = fixedAtan2(x1 - x0, y1 - y0) + 90;
+    pointer.angle = screenAngle >= 0 && screenAngle < 360 ? screenAngle : fixedAtan2(x1 - x0, y1 - y0) + 90;
     ++pointer.placements;
 }
 

@@ -440,7 +440,11 @@ bool AnimatedModelView::fadeInAnimation(int32_t id) {
 
 void AnimatedModelView::applyScale(bool withEffects) {
     if (scaleKind == 0) return;
-    const float s = characterRow != nullptr ? characterRow->displayScaleOfKind(scaleKind) : 1.0f;
+    takeScale(characterRow != nullptr ? characterRow->displayScaleOfKind(scaleKind) : 0.0f, withEffects);
+}
+
+void AnimatedModelView::takeScale(float value, bool withEffects) {
+    const float s = value > 0.0f && std::isfinite(value) ? value : 1.0f;
     const Vector3& now = node->scale;
     if (std::fabs(now.x - s) > 0.0001f || std::fabs(now.y - s) > 0.0001f || std::fabs(now.z - s) > 0.0001f) {
         node->setUniformScale(s);

@@ -103,7 +103,13 @@ public:
     static int64_t statesApplied();
     void playAnimation(int32_t id, float timeFactor);
     bool fadeInAnimation(int32_t id);
+    // Nothing for scale kind 0; else the node and (withEffects) the running effects take the row's display
+    // scale of that kind (takeScale).
     void applyScale(bool withEffects);
+    // The scale step of applyScale for a value its owner has: s = value when above 0, else 1; the node's
+    // uniform scale becomes s (unchanged within 0.0001) and, withEffects, so does every effect the view
+    // started that still runs. The carried models take their character's scale through it each frame.
+    void takeScale(float value, bool withEffects);
     // The effects the view started that still run take scale s (a non-finite s changes nothing); how many.
     int rescaleActiveEffects(float s);
     // Joins the last pose; a character whose row has the spinner flag turns its spinner node (the stepped

@@ -261,7 +261,7 @@ void CharacterModel::construct() {
         ++gTextureVariantModels;
         gVariantTexturedMeshes += variant.textured;
     }
-    baseScale = kModelUnitScale * pose_->model.itemScale * (characterRow != nullptr ? characterRow->getScaleFactor1() : 1.0f);
+    baseScale = kModelUnitScale * pose_->model.itemScale * battleRowScale(characterRow);
     // The first scale is the object's own target (as the motion update computes it each frame).
     {
         const auto* character = visual != nullptr ? dynamic_cast<const ClientCharacterObject*>(visual->object()) : nullptr;
@@ -632,7 +632,11 @@ float CharacterModel::targetScaleFor(const CharacterData* row, const CharacterSc
     }
     const float step = row->getGrowthFlag() ? 0.15f : 0.35f;
     const float growth = step * static_cast<float>(object.colourIndex);
-    return f * unitScale * (row->getScaleFactor1() + growth);
+    return f * unitScale * (battleRowScale(row) + growth);
+}
+
+float CharacterModel::battleRowScale(const CharacterData* row) {
+    return row != nullptr ? row->displayScaleOfKind(kBattleScaleKind) : 1.0f;
 }
 
 CharacterScaleInputs CharacterModel::scaleInputsOf(const ClientCharacterObject& character, const ClientBattleState* state) {
@@ -792,11 +796,8 @@ void CharacterModel::followWithExtraView(AnimatedModelView& view, float dt) {
     const float t = std::isfinite(dt) ? std::clamp(dt * 5.0f, 0.0f, 1.0f) : 0.0f;
     view.node->setRotationZ(lerpAngle(yaw, shown->getWorldEulerAngles().z, t));
     const float across = shown->worldMatrix.columnLengths().x * (extraView3 != nullptr ? 1.25f : 1.0f);
-    if (std::isfinite(across) && across > 0.0f) {
-        view.node->setUniformScale(across);
-        // What the model started on itself (its action's effect) grows and shrinks with it.
-        view.rescaleActiveEffects(view.nodeScale());
-    }
+    // What the model started on itself (its action's effect) grows and shrinks with it.
+    if (std::isfinite(across) && across > 0.0f) view.takeScale(across, true);
     ++extraViewFollows;
     ++gExtraViewFollows;
 }
@@ -810,10 +811,7 @@ bool CharacterModel::standCarriedAtModel() {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
     carried->node->setPosition(p.x, p.y, p.z);
     const float across = shown->scale.x * (extraView3 != nullptr ? 1.25f : 1.0f);
-    if (std::isfinite(across) && across > 0.0f) {
-        carried->node->setUniformScale(across);
-        carried->rescaleActiveEffects(carried->nodeScale());
-    }
+    if (std::isfinite(across) && across > 0.0f) carried->takeScale(across, true);
     return true;
 }
 

@@ -78,6 +78,11 @@ public:
     static const int32_t kAlternateSources[7];
     static constexpr const char* kAlternateSuffix = "_alt";
     static constexpr float kModelUnitScale = 34.4f;
+    // The display scale of its row a character's model takes in the battle (the row's first scale factor;
+    // an empty or non-positive one counts as 1, as it does for the bars and the flat body).
+    static constexpr int32_t kBattleScaleKind = 1;
+    // That scale of a row (1 without a row).
+    static float battleRowScale(const CharacterData* row);
     // The size an unanimated model without a body row stands at (times its appear overshoot).
     static constexpr float kUnanimatedModelScale = 300.0f;
     // How long a frame waits for a pose job still running on a worker (then the pose is late, reported).

@@ -379,9 +379,15 @@ void BattleScreen::updateObjectivePointer(int32_t localTeam, const ClientCharact
     }
     const float width = manager_.controls.layout.screenWidth;
     const float height = manager_.controls.layout.screenHeight;
+    // The pointer turns toward the target as the character's visual sees it on the screen (from the
+    // character's height); a character still showing the placeholder turns it along the screen points.
+    const BattleVisual* visual = character->getVisual();
+    const int32_t angle = visual != nullptr && visual != BattleVisual::placeholder() && visual->object() != nullptr
+                              ? visual->screenAngleTo(x, y)
+                              : -1;
     // The safe area: the bottom edge moves with the bottom bar's offset (a filler bar takes its room).
     placeObjectivePointer(pointer, fromX, fromY, toX, toY, leftInsetUnits, 0.0f, width - leftInsetUnits,
-                          height + bottomBarOffset);
+                          height + bottomBarOffset, angle);
 }
 
 bool BattleScreen::isSpectating(const ClientBattleState& state) {

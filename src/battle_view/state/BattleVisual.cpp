@@ -193,6 +193,10 @@ float BattleVisual::sortBias() const {
     }
 }
 
+float BattleVisual::placeHolder(VisualHolder& holder, float x, float y, float z) const {
+    return holder.setWorldPositionBiased(x, y, z, VisualHolder::kViewPerTileY * sortBias());
+}
+
 void BattleVisual::place(const ClientBattleObject& object) {
     object_ = &object;
     if (object.x == ClientBattleObject::kNotPlaced) {
@@ -202,12 +206,12 @@ void BattleVisual::place(const ClientBattleObject& object) {
     const float x = static_cast<float>(static_cast<int64_t>(object.x) + offsetX_) / tile;
     const float y = static_cast<float>(static_cast<int64_t>(object.y) + offsetY_) / tile;
     const float z = static_cast<float>(object.z) / tile;
-    mainHolder_->setWorldPosition(x, y, z);
+    placeHolder(*mainHolder_, x, y, z);
     // The under holder sits one logic unit behind the object in the view, so the object covers it.
     const float d = BattleEffect::isViewMirrored() ? 1.0f : -1.0f;
-    underHolder_->setWorldPosition(x, (static_cast<float>(static_cast<int64_t>(object.y) + offsetY_) + d) / tile, z);
+    placeHolder(*underHolder_, x, (static_cast<float>(static_cast<int64_t>(object.y) + offsetY_) + d) / tile, z);
     if (VisualHolder* overlay = overlayHolder()) {
-        overlay->setWorldPosition(mainHolder_->worldX(), mainHolder_->worldY(), 0.0f);
+        placeHolder(*overlay, mainHolder_->worldX(), mainHolder_->worldY(), 0.0f);
     }
 }
 

@@ -74,6 +74,9 @@ public:
     // How far, in tiles of view depth, the holders' draw-order key is moved: shots over the ground (1.5
     // when they fly high, else 0.8), tall items (1.5), characters standing on a linked row (-0.55).
     virtual float sortBias() const;
+    // Places one of the visual's holders at the world point with its key moved by sortBias (in view units);
+    // returns the key.
+    float placeHolder(VisualHolder& holder, float x, float y, float z) const;
 
     // The object's kind (0 characters, 1 projectiles, 2 table-17 objects, 3 table-18 objects).
     int32_t kind() const { return objectKind_; }

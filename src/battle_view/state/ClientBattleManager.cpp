@@ -19,6 +19,7 @@
 #include "files/ResourceReloader.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
+#include "battle/BattleGeometry.h"
 #include "battle/GameModes.h"
 #include "battle/TileMap.h"
 #include "battle_view/model/CharacterModelSet.h"
@@ -1201,9 +1202,9 @@ void ClientBattleManager::borderTiles(int32_t width, int32_t height, int32_t ban
     }
     bandColumns = std::clamp(bandColumns, 0, width);
     bandRows = std::clamp(bandRows, 0, height);
-    const auto inBand = [&](int32_t c, int32_t r) {
-        return c < bandColumns || c > width - 1 - bandColumns || r < bandRows || r > height - 1 - bandRows;
-    };
+    // The safe middle the band surrounds (columns and rows, the far edges excluded).
+    const IntRect safe{bandColumns, bandRows, width - bandColumns, height - bandRows};
+    const auto inBand = [&](int32_t c, int32_t r) { return !safe.contains(c, r); };
     // The innermost ring of the band: a band tile with a neighbour (sideways or corner) outside it.
     const auto onInnerEdge = [&](int32_t c, int32_t r) {
         for (int32_t dr = -1; dr <= 1; ++dr) {
@@ -1218,6 +1219,9 @@ void ClientBattleManager::borderTiles(int32_t width, int32_t height, int32_t ban
     };
     const int32_t firstRow = std::max(window.firstRow, 0), lastRow = std::min(window.lastRow, height - 1);
     const int32_t firstColumn = std::max(window.firstColumn, 0), lastColumn = std::min(window.lastColumn, width - 1);
+    if (safe.containsRect({firstColumn, firstRow, lastColumn + 1, lastRow + 1})) {
+        return; // the camera sees none of the band
+    }
     for (int32_t r = firstRow; r <= lastRow; ++r) {
         if (!innerEdge && r % 2 != 0) {
             continue;

@@ -172,8 +172,8 @@ void CharacterVisual::updateHealthBar(float dt) {
     // the shield itself), empty without one.
     look.shieldFrame = fillFrame(Shown::kBarFrames, shield, maxHp);
     // The bar and the status clip stand over the character (the status clip on the ground).
-    barHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
-    statusHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+    placeHolder(barHolder(), mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
+    placeHolder(statusHolder(), mainHolder().worldX(), mainHolder().worldY(), 0.0f);
     // The charge ring over the super's gauge, in per cent of what it needs (none: no ring).
     const int32_t c = character->gaugeNeeded > 0
                           ? static_cast<int32_t>(int64_t{std::clamp(character->gaugeCurrent, 0, character->gaugeNeeded)} * 100 /

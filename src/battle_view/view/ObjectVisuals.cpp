@@ -436,39 +436,39 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
         mainClip_->setMatrix({scaleX * std::cos(r), scaleX * std::sin(r), -scaleY * std::sin(r), scaleY * std::cos(r), 0.0f, 0.0f});
     }
     mainHolder().setVisible(!hidden);
-    mainHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
+    placeHolder(mainHolder(), mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
 
     // The shadow under a shot on the ground point, larger as it rises, or its landing marker; the overlay
     // above it.
     const float z = std::max(mainHolder().worldZ(), 0.0f);
     markerShown = false;
-    if (underHolder().hasContent()) {
-        underHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
-        underHolder().setVisible(!hidden);
+    if (VisualHolder* under = underHolderIfShown()) {
+        placeHolder(*under, mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+        under->setVisible(!hidden);
         if (markerMode) {
             if (shot->targetTick != 0 && !hidden) {
                 const int32_t now = state != nullptr ? state->getTick() : 0;
                 const int64_t left = std::max<int64_t>(int64_t{shot->targetTick} - now, 0);
                 const int32_t lead = data != nullptr ? std::max(data->getMarkerLeadMs(), 0) / 50 : 0;
                 if (left > lead) {
-                    underHolder().setVisible(false);
+                    under->setVisible(false);
                 } else {
                     constexpr auto tile = static_cast<float>(BattleEffectList::kLogicPerTile);
-                    underHolder().setWorldPosition(static_cast<float>(shot->targetX) / tile,
-                                                   static_cast<float>(shot->targetY) / tile, underHolder().worldZ());
+                    placeHolder(*under, static_cast<float>(shot->targetX) / tile, static_cast<float>(shot->targetY) / tile,
+                                under->worldZ());
                     markerShown = true;
                     ++gObjectVisualsMarkerFrames;
                 }
             }
         } else {
-            underHolder().setScale(std::sqrt(0.6f * z) + 1.0f);
+            under->setScale(std::sqrt(0.6f * z) + 1.0f);
             if (underClip_ != nullptr && mainClip_ != nullptr) {
                 underClip_->setMatrix(mainClip_->getMatrix());
             }
         }
     }
     if (overlay_ != nullptr) {
-        overlay_->setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+        placeHolder(*overlay_, mainHolder().worldX(), mainHolder().worldY(), 0.0f);
         overlay_->setVisible(!hidden);
         overlay_->setScale(std::min(std::sqrt(0.7f * z) + 0.2f, 1.5f));
     }
@@ -1235,7 +1235,7 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
     }
     const ClientBattleState* state = objectVisualsState();
     if (overlay_ != nullptr) {
-        overlay_->setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+        placeHolder(*overlay_, mainHolder().worldX(), mainHolder().worldY(), 0.0f);
     }
     const bool watched = state != nullptr && (state->viewerKind == 1 || state->viewerKind == 2);
     if ((watched || isOwnTeam()) && alpha > 0.4f && isBlinkingKind(kind) && item.timeA < 1 && item.timeB < 1) {
@@ -1326,13 +1326,13 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
         colour.multiplyRed = colour.multiplyGreen = colour.multiplyBlue = keep;
     }
     // The shadow stays on the ground, smaller and fainter as the object rises.
-    if (underHolder().hasContent()) {
+    if (VisualHolder* under = underHolderIfShown()) {
         const float h = std::max(mainHolder().worldZ(), 0.0f);
-        underHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+        placeHolder(*under, mainHolder().worldX(), mainHolder().worldY(), 0.0f);
         shadowScale = std::sqrt(0.6f * h) + 1.0f;
         shadowAlpha = std::min(alpha, std::max(1.0f - 0.3f * h, 0.3f));
-        underHolder().setScale(shadowScale);
-        underHolder().setAlpha(shadowAlpha);
+        under->setScale(shadowScale);
+        under->setAlpha(shadowAlpha);
     }
     lastX = object.x;
     lastY = object.y;

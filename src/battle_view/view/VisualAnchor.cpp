@@ -26,9 +26,6 @@ void VisualHolder::setWorldPosition(float x, float y, float z) {
     float groundY = 0.0f;
     worldToView(scene_, x, y, 0.0f, groundX, groundY);
     sortKey_ = groundY + groundX * 0.0001f;
-    if (owner_ != nullptr) {
-        sortKey_ += kViewPerTileY * owner_->sortBias();
-    }
 }
 
 bool VisualHolder::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,

@@ -31,7 +31,8 @@ public:
     explicit VisualHolder(const VisualScene* scene = nullptr, BattleVisual* owner = nullptr)
         : scene_(scene), owner_(owner) {}
 
-    // Stores the world point, shows the holder at its view point and sets the draw-order key.
+    // Stores the world point, shows the holder at its view point and sets the draw-order key (the ground
+    // point's; a visual raises it by its kind through setWorldPositionBiased, BattleVisual::placeHolder).
     virtual void setWorldPosition(float x, float y, float z);
     // setWorldPosition, then the key raised by bias; returns the new key.
     float setWorldPositionBiased(float x, float y, float z, float bias);
