@@ -382,7 +382,8 @@ void ClientBattleManager::enter() {
     // The arena's location: the one chosen for debugging when set, else the battle's own.
     locationRow = debugLocationRow != nullptr ? debugLocationRow
                                               : s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr;
-    view->setMap(map, locationRow);
+    // The tiles are built view-only when the battle's mode row is disabled (a mode not offered for play).
+    view->setMap(map, locationRow, s != nullptr && s->buildsViewOnly());
     // The move stick's aim marker is anchored in the arena, over the tile-map view.
     if (battleScreen != nullptr) {
         battleScreen->attachAimMarker(view->tileMapView, visualRegistry != nullptr ? &visualRegistry->scene : nullptr);
