@@ -6,6 +6,7 @@
 #include "data/CsvTable.h"
 #include "data/DataLoader.h"
 #include "data/DataTablesTexts.h"
+#include "data/MistypedColumnReads.h"
 #include "data/ResourceEntry.h"
 
 namespace ql {
@@ -151,6 +152,7 @@ void DataTables::unloadAll() {
         }
     }
     cachedRows().clear();
+    clearMistypedColumnReads(); // they name the files just unloaded
     if (ITextTableLoader* text = DataLoader::getTextTableLoader()) {
         text->onUnloadAll();
     }

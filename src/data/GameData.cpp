@@ -8,6 +8,7 @@
 #include "data/DataTable.h"
 #include "data/DataTablesTexts.h"
 #include "data/GlobalId.h"
+#include "data/MistypedColumnReads.h"
 #include "data/rows/Table01Data.h"
 
 namespace ql {
@@ -201,10 +202,22 @@ String GameData::describe() const {
 
 // ---- cell readers ----
 
+namespace {
+// A column of another type than the read's gives the empty value: the read is noted (and reported once).
+void checkReadType(const CsvRow* record, int column, CsvColumnType readAs, const GameData& row) {
+    const CsvTable* table = record != nullptr ? record->getTable() : nullptr;
+    if (table != nullptr && column >= 0 && column < table->getTypedColumnCount() &&
+        table->getColumnType(column) != readAs) {
+        noteColumnRead(*table, column, readAs, &row);
+    }
+}
+} // namespace
+
 int32_t GameData::getIntColumn(int column) const {
     if (column == -1) {
         reportMissingColumnIndex();
     }
+    checkReadType(csvRow_, column, CsvColumnType::Int, *this);
     return csvRow_ != nullptr ? csvRow_->getInt(column) : 0;
 }
 
@@ -219,6 +232,7 @@ bool GameData::getBoolColumn(int column) const {
     if (column == -1) {
         reportMissingColumnIndex();
     }
+    checkReadType(csvRow_, column, CsvColumnType::Bool, *this);
     return csvRow_ != nullptr && csvRow_->getBool(column);
 }
 

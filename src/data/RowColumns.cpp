@@ -7,6 +7,7 @@
 #include "data/CsvTable.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/MistypedColumnReads.h"
 #include "data/RowColumnsTexts.h"
 
 namespace ql {
@@ -240,13 +241,19 @@ int lookUpColumn(const CsvTable& table, const char* name, const ColumnInfo& info
         const int index = table.getColumnIndex(name);
         if (index < 0) {
             reportError(String::format(row_columns_texts::kMissingColumn, name, table.getFileName().c_str()));
+        } else if (info.type != CsvColumnType::Text) {
+            noteColumnRead(table, index, info.type, nullptr);
         }
         return index;
     }
     case ColumnCheck::None:
         break;
     }
-    return table.getColumnIndex(name);
+    const int index = table.getColumnIndex(name);
+    if (index >= 0 && info.type != CsvColumnType::Text) {
+        noteColumnRead(table, index, info.type, nullptr); // unchecked, but a number read from a text is lost
+    }
+    return index;
 }
 
 void reportDefOrder(const char* firstName, int position, int id) {

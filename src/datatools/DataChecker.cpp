@@ -9,6 +9,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/LanguageSelection.h"
+#include "data/MistypedColumnReads.h"
 #include "data/ResourceEntry.h"
 #include "data/ResourceFactory.h"
 #include "data/ResourceLoadBatch.h"
@@ -75,12 +76,14 @@ bool DataChecker::runAndKeep() {
     errors_.clear();
     pending_.clear();
     pendingIndex_.clear();
+    clearMistypedColumnReads();
     if (!checkDefaultTextKeys()) {
         addError(checker_texts::kDuplicateTextKeysText, nullptr, check_category::kGeneral);
         return false;
     }
     loadAllData();
     checkTables();
+    checkColumnReads();
     return errors_.empty();
 }
 
@@ -185,6 +188,14 @@ void DataChecker::checkTables() {
     checkMusicUsage(*this);
     checkMusicFiles(*this);
     flushMissingTexts();
+}
+
+void DataChecker::checkColumnReads() {
+    // Cells the loading and the rules read as a type their column does not hold (a String column read as
+    // Int gives 0): the sample's types must be the ones the code reads.
+    for (const MistypedColumnRead& read : mistypedColumnReads()) {
+        addError(describeMistypedRead(read), nullptr, check_category::kGeneral);
+    }
 }
 
 void DataChecker::checkCachedRows() {

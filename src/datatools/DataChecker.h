@@ -109,6 +109,8 @@ public:
     // file's default export, the music usage and the withheld translation findings.
     void checkTables();
     // Four cached rows of table 57 and the two of table 63 must exist.
+    // Lists the cells read as a type their column does not hold (data/MistypedColumnReads.h).
+    void checkColumnReads();
     void checkCachedRows();
     // Writes the summary line to the debug log when there are findings, then clears them.
     void writeReport();

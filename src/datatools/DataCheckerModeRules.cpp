@@ -42,6 +42,12 @@ bool isLargeMapMode(int32_t modeId) {
 }
 
 // The first position of a pairing row whose mode has the Index `modeId`; -1 when none.
+// The rules here name a mode by its row's Index (the sample's layouts are sized for those numbers).
+int32_t modeIndexOf(const Table15Data& row) {
+    const Table48Data* mode = row.ref2.get();
+    return mode != nullptr ? mode->getInt1() : -1;
+}
+
 int positionOfMode(const Table54Data& pairing, int32_t modeId) {
     const int count = pairing.linkedTable48Rows.count();
     for (int i = 0; i < count; ++i) {
@@ -91,7 +97,7 @@ String pairedLayoutName(const Table15Data& row) {
     if (map == nullptr || row.ref2.get() == nullptr || table == nullptr) {
         return String();
     }
-    const int32_t modeId = row.getReferencedTable48Int();
+    const int32_t modeId = modeIndexOf(row);
     for (int i = 0; i < table->rowCount(); ++i) {
         const Table54Data* pairing = typedRowAt<Table54Data>(*table, i);
         if (pairing == nullptr || !pairing->flag1Inverted) {
@@ -362,7 +368,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
             checkTileCountExact(checker, &row, label, layout, need.tile, need.count);
         }
     };
-    const int32_t mode = row.getReferencedTable48Int();
+    const int32_t mode = modeIndexOf(row);
     switch (mode) {
     case 5: exactly({{'1', 3}, {'2', 3}, {'6', 3}, {'7', 3}}); break;
     case 6: {
@@ -374,7 +380,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
         if (const DataTable* locations = tableOf<Table15Data>(15)) {
             for (int i = 0; i < locations->rowCount() && !partner; ++i) {
                 const Table15Data* other = typedRowAt<Table15Data>(*locations, i);
-                partner = other != nullptr && !other->getFlag2() && other->getReferencedTable48Int() == 9 &&
+                partner = other != nullptr && !other->getFlag2() && modeIndexOf(*other) == 9 &&
                           pairedLayoutName(*other) == layoutName;
             }
         }

@@ -131,8 +131,8 @@ void EntryDetailsPanel::showDetails(const Table15Data* entry) {
     }
     placeSlot(entrySlot_, file, entry->getClipExport(), kEntryPlaceholder);
 
-    // The game mode's clip: the table-48 row of that number.
-    const Table48Data* modeRow = getTable48Row(mode);
+    // The game mode's clip: the entry's table-48 row.
+    const Table48Data* modeRow = entry->ref2.get();
     placeSlot(modeSlot_, modeRow != nullptr ? modeRow->getClipFile() : String(),
               modeRow != nullptr ? modeRow->getClipExport() : String(), kModePlaceholder);
 

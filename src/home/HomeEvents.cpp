@@ -257,7 +257,7 @@ void HomeContext::buildLocalEvents() {
             if (mode == nullptr || isLocationFlagSet(i)) {
                 continue;
             }
-            const GameData* found = nthRowOfMode(mode->getInt1(), 0);
+            const GameData* found = nthRowOfMode(mode->getGameMode(), 0);
             if (found != nullptr) {
                 walked = i == modes->rowCount() - 1 ? nullptr : found;
                 break;

@@ -48,6 +48,7 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "battle_view/state/DeviceBattleSetup.h"
@@ -713,6 +714,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                                              ? "asked by the location, the camera flies in and the controls wait for the intro"
                                              : "a guided battle's, the camera flies in and the controls wait for the intro";
                 std::printf("intro countdown: %s\n", countdown);
+                const ql::ClientBattleState* shown = started->state();
+                const ql::Table48Data* modeRow = shown != nullptr ? shown->getModeRow() : nullptr;
+                std::printf("arena tiles: built %s (mode row %s%s)\n",
+                            started->view != nullptr && started->view->tileMapView.viewOnly() ? "view-only" : "for play",
+                            modeRow != nullptr ? modeRow->getName().c_str() : "(none)",
+                            modeRow != nullptr && modeRow->getFlag1() ? ", disabled" : "");
             }
             if (battleMode->loadBatch != nullptr) {
                 std::printf("battle files: %d queued, %d failed. %d of the rows every battle plays by name found, "

@@ -54,7 +54,7 @@ void runHomeTourEntryDetails(ql::HomeMode& home, double seconds) {
     });
     panel.showDetails(entry);
     const ql::MovieClip* clip = panel.getClip();
-    const ql::Table48Data* mode = ql::getTable48Row(entry->getReferencedTable48Int());
+    const ql::Table48Data* mode = entry->ref2.get();
     const ql::DisplayObject* entryPlace =
         clip != nullptr ? clip->getChildByName(ql::EntryDetailsPanel::kEntryPlaceholder) : nullptr;
     printHomeTourLine(seconds,

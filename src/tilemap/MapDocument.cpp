@@ -46,7 +46,7 @@ int32_t templateModeIndex(const Table54Data* templ, int32_t gameMode) {
     }
     for (int i = 0; i < templ->linkedTable48Rows.count(); ++i) {
         const Table48Data* mode = templ->linkedTable48Rows.at(i);
-        if (mode != nullptr && mode->getInt1() == gameMode) {
+        if (mode != nullptr && mode->getGameMode() == gameMode) {
             return i;
         }
     }

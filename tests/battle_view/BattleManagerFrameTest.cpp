@@ -22,6 +22,8 @@
 #include "data/DataTable.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/CsvRow.h"
 #include "render/ScreenMetrics.h"
 #include "battle_view/hud/CompositePanel.h"
 #include "ui/DisplayObject.h"
@@ -608,6 +610,57 @@ TEST_F(BattleManagerStartTest, ALocationAskingForTheCountdownFliesTheCameraInAnd
         EXPECT_TRUE(manager->battleScreen->introDone);
         battle.leave();
     }
+
+TEST_F(BattleManagerStartTest, TheArenaIsBuiltViewOnlyWhenTheBattlesModeRowIsDisabled) {
+    // The state's mode row: the event row's table-48 row when it has one (meadow_map names duel), else the
+    // row offering the game mode (showdown, mode 6, is row 2; row 6 offers mode 24); the build is
+    // view-only exactly when that row is present and disabled.
+    GameData* duel = DataTables::findInTable(String("duel"), 48, nullptr);
+    const GameData* entry = DataTables::findInTable(String("meadow_map"), 15, nullptr);
+    ASSERT_NE(duel, nullptr);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(duel->getRowIndex(), 0);
+    duel->getCsvRow()->setBoolByName("Flag1", true);
+    const struct {
+        const char* what;
+        int32_t gameMode;
+        const GameData* eventRow;
+        const char* row; // "" none
+        bool viewOnly;
+    } cases[] = {
+        {"a disabled mode", 0, nullptr, "duel", true},
+        {"an enabled mode", 1, nullptr, "team_battle", false},
+        {"a mode offered by a row at another position", 6, nullptr, "showdown", false},
+        {"the event row's mode before the game mode's row", 1, entry, "duel", true},
+        {"a mode without a row", 29, nullptr, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        state.gameMode = c.gameMode;
+        state.setEventRow(c.eventRow);
+        const Table48Data* row = state.getModeRow();
+        EXPECT_EQ(row != nullptr ? row->getName() : String(), String(c.row));
+        EXPECT_EQ(state.buildsViewOnly(), c.viewOnly);
+    }
+    // A battle whose mode row is disabled: the manager's start builds the tiles view-only; an enabled one not.
+    for (const bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled);
+        duel->getCsvRow()->setBoolByName("Flag1", disabled);
+        LocalBattleOptions options;
+        options.mode = 0;
+        options.seed = 4;
+        options.maxTicks = 50;
+        BattleMode battle;
+        battle.enter();
+        ASSERT_TRUE(battle.createLocalBattle(options) && battle.loadUntilReady());
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(manager->view, nullptr);
+        EXPECT_EQ(manager->view->tileMapView.viewOnly(), disabled);
+        battle.leave();
+    }
+    duel->getCsvRow()->setBoolByName("Flag1", false);
 }
 
 TEST(WatchDirectorHistoryTest, TheHistoryStartsAboveThePlayersFirstMainCharacter) {

@@ -295,16 +295,18 @@ TEST_F(BattleResourcesTest, TheSuperMetersSoundIsQueuedBesideTheNineNamedSoundRo
 }
 
 TEST_F(BattleResourcesTest, TheModeBeingLoadedAddsTheMusicItsRowNames) {
-    // The duel's row (index 0) names the theme as its music, and so does row 5 as its end music (of the
-    // fifth set, whose cached row has no tracks in the shipped data); the team battle's names none; modes
-    // without a row add nothing more.
+    // The duel's row (mode 0) names the theme as its music, and so does the knockout's (mode 20, the row at
+    // index 5) as its end music; the team battle's names none; modes without a row add nothing more, also
+    // mode 5 (of the fifth set, whose cached row has no tracks in the shipped data), though a row stands
+    // at index 5.
     struct Case {
         int32_t mode;
         std::vector<std::string> paths;
     } cases[] = {
         {0, {"sounds/click.wav", "sounds/theme.ogg"}},
         {1, {"sounds/click.wav"}},
-        {5, {"sounds/click.wav", "sounds/theme.ogg"}},
+        {20, {"sounds/click.wav", "sounds/theme.ogg"}},
+        {5, {"sounds/click.wav"}},
         {-1, {"sounds/click.wav"}},
         {1000, {"sounds/click.wav"}},
     };

@@ -17,6 +17,7 @@
 #include "data/rows/Table12Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
+#include "data/CsvRow.h"
 #include "net/BattleInputSender.h"
 #include "ui/PopupManager.h"
 
@@ -25,6 +26,26 @@
 
 namespace ql::test {
 namespace {
+
+// The sample offers no row for game mode 5: for a test, the row at index 5 (the knockout's) offers it.
+class RowOffersMode {
+public:
+    RowOffersMode(int index, int32_t mode) : row_(getTable48Row(index)) {
+        if (row_ != nullptr) {
+            was_ = row_->getGameMode();
+            row_->getCsvRow()->setIntByName("Int1", mode);
+        }
+    }
+    ~RowOffersMode() {
+        if (row_ != nullptr) row_->getCsvRow()->setIntByName("Int1", was_);
+    }
+    RowOffersMode(const RowOffersMode&) = delete;
+    RowOffersMode& operator=(const RowOffersMode&) = delete;
+
+private:
+    Table48Data* row_;
+    int32_t was_ = 0;
+};
 
 TEST(BattleScreenFiguresTest, RespawnSecondsRoundUpByTheirTenths) {
     struct Case {
@@ -183,7 +204,9 @@ TEST_F(BattleScreenTimersTest, ThirtySecondsSpeakOnlyInTheScoreRaces) {
 }
 
 TEST_F(BattleScreenTimersTest, ALevelFirstPhaseEndsInOvertime) {
-    // Game mode 5: the first phase lasts (3000 + 182) / 20 seconds; the scores are level.
+    // Game mode 5: the first phase lasts (3000 + 182) / 20 seconds; the scores are level. Its row names the
+    // overtime's own call.
+    const RowOffersMode offered(5, 5);
     state->gameMode = 5;
     const int32_t phase = (gameModeSettings().defaultBattleTicks + 182) / 20;
     ASSERT_EQ(state->getTeamScore(0), state->getTeamScore(1));
@@ -541,7 +564,8 @@ TEST_F(BattleScreenTimersTest, AModeWithoutATargetEndsByScoreOnceItsRulesHoldAFo
 // column while the own side holds the flag, its second while the other side does; the battle's own music
 // comes back once neither does.
 TEST_F(BattleScreenTimersTest, TheEndMusicComesFromTheModeRowBySide) {
-    const Table48Data* row = getTable48Row(5);
+    const RowOffersMode offered(5, 5);
+    const Table48Data* row = findTable48ByGameMode(5);
     ASSERT_NE(row, nullptr);
     ASSERT_FALSE(row->getText14().isEmpty());
     ASSERT_NE(row->getText14(), row->getText15());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BattleRowsTestSupport.h"
+#include "data/MistypedColumnReads.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table17Data.h"
@@ -210,8 +211,9 @@ TEST_F(CharacterDataTest, BrokenCellsAreReportedAndReadAsDefaults) {
     ErrorCounter errors;
     loadFixture(16, "table16_broken.csv");
     DataTables::resolveReferences();
-    // ghost: Kind and RequiredColumn1 missing (Hitpoints is only required to exist: its text type is not
-    // reported, and it reads 0), the type "Phantom" unknown, the projectile
+    // ghost: Kind and RequiredColumn1 missing (Hitpoints is only required to exist: its text column reads 0,
+    // and that read is reported once, naming the column, the table and the row), the type "Phantom" unknown,
+    // the projectile
     // "nowhere" not found. Table 6: arrow's character "archer" and dud's template "nothing" not found (the
     // references into tables 7, 17 and 18, which are not loaded here, give none without a report).
     const CharacterData* ghost = character("ghost");
@@ -221,7 +223,11 @@ TEST_F(CharacterDataTest, BrokenCellsAreReportedAndReadAsDefaults) {
     EXPECT_EQ(ghost->getKind(), 0);
     EXPECT_EQ(ghost->getProjectile(), nullptr);
     EXPECT_EQ(ghost->getInt2(), 5);
-    EXPECT_EQ(errors.count(), 4 + 2);
+    EXPECT_EQ(errors.count(), 4 + 2 + 1);
+    ASSERT_FALSE(mistypedColumnReads().empty());
+    EXPECT_EQ(describeMistypedRead(mistypedColumnReads().back()),
+              String("table 16 (table16_broken.csv): column 'Hitpoints' holds String but is read as Int: row 'ghost' "
+                     "reads the empty value"));
 }
 
 TEST_F(CharacterDataTest, ReloadResetsWhatTheNewCellsNoLongerGive) {

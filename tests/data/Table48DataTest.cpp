@@ -80,6 +80,10 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     EXPECT_EQ(getTable48ExportName(0), "export_0");
     EXPECT_EQ(getTable48ExportName(1), table48_texts::kDefaultExportName);
     EXPECT_EQ(getTable48ExportName(7), table48_texts::kDefaultExportName);
+    // By game mode: the row offering it, not the row at that position.
+    EXPECT_EQ(getModeExportName(5), "export_0");
+    EXPECT_EQ(getModeExportName(0), table48_texts::kDefaultExportName) << "entry_1 offers mode 0";
+    EXPECT_EQ(getModeExportName(17), table48_texts::kDefaultExportName);
 }
 
 TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
@@ -121,12 +125,12 @@ TEST_F(Table15DataTest, TheClipComesFromTheFirstCompletePairOfTheChain) {
         const char* entry;
         const char* file;
         const char* exportName;
-        int index;
+        int gameMode; // the one its table-48 row offers (entry_0, at index 0, offers mode 5)
     };
     const Case cases[] = {
-        {"own", "own.clip", "own_export", 0},           // both own cells
-        {"half_own", "mode.clip", "mode_0", 0},         // an own file alone does not count: table 48's clip
-        {"fallback", "arena.clip", "arena_export", 1},  // table 48's clip lacks its export: table 47's clip
+        {"own", "own.clip", "own_export", 5},           // both own cells
+        {"half_own", "mode.clip", "mode_0", 5},         // an own file alone does not count: table 48's clip
+        {"fallback", "arena.clip", "arena_export", 0},  // table 48's clip lacks its export: table 47's clip
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -134,7 +138,7 @@ TEST_F(Table15DataTest, TheClipComesFromTheFirstCompletePairOfTheChain) {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->getClipFile(), c.file);
         EXPECT_EQ(row->getClipExport(), c.exportName);
-        EXPECT_EQ(row->getReferencedTable48Int(), c.index);
+        EXPECT_EQ(row->getReferencedTable48Int(), c.gameMode);
     }
     const Table15Data* own = entry("own");
     EXPECT_TRUE(own->hasOwnClip());
@@ -165,7 +169,7 @@ TEST_F(Table15DataTest, AChainEndingAtAMissingRowGivesEmptyTexts) {
         EXPECT_EQ(entry(name)->getClipExport(), "");
     }
     EXPECT_EQ(entry("bare")->getReferencedTable48Int(), -1);
-    EXPECT_EQ(entry("lost")->getReferencedTable48Int(), 2);
+    EXPECT_EQ(entry("lost")->getReferencedTable48Int(), 0) << "entry_2 (at index 2) offers mode 0";
 }
 
 // ---- table 45 ----

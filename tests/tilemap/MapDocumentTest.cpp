@@ -23,10 +23,11 @@ protected:
         RowFactory::registerRowClass<Table15Data>(15, "Table15Data");
         loadText(47, csvFor(Table47Data::sColumns, {{"small", {{"Width", "9"}, {"Height", "11"}}},
                                                     {"wide", {{"Width", "12"}, {"Height", "11"}}}}));
-        // Game modes are named by their Index, which is the row's position.
+        // The row at position i offers game mode i (Int1).
         std::vector<CsvLine> modes;
         for (int i = 0; i <= 20; ++i) {
-            modes.push_back({i == 20 ? "brawl" : i == 5 ? "siege" : "mode" + std::to_string(i), {{"Index", std::to_string(i)}}});
+            modes.push_back({i == 20 ? "brawl" : i == 5 ? "siege" : "mode" + std::to_string(i),
+                             {{"Index", std::to_string(i)}, {"Int1", std::to_string(i)}}});
         }
         loadText(48, csvFor(Table48Data::sColumns, modes));
         // Flag1 is stored inverted: an empty Flag1 means enabled.

@@ -264,7 +264,7 @@ void MapEditPanel::buildModeInfo() {
     if (const DataTable* table = DataTables::getTable(48)) {
         for (int i = 0; i < table->rowCount() && modeRow == nullptr; ++i) {
             const auto* row = dynamic_cast<const Table48Data*>(table->rowAt(i));
-            if (row != nullptr && row->getInt1() == edit->gameMode()) {
+            if (row != nullptr && row->getGameMode() == edit->gameMode()) {
                 modeRow = row;
             }
         }

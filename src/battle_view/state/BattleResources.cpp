@@ -186,7 +186,7 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound, int32_t mo
         added += preloadTable12Row(batch, dynamic_cast<const Table12Data*>(
                                               DataTables::getCachedRow(battle_resources::kModeSet5MusicCachedRow)));
     }
-    if (const Table48Data* mode = getTable48Row(modeValue)) {
+    if (const Table48Data* mode = findTable48ByGameMode(modeValue)) {
         for (const String* name : {&mode->getText14(), &mode->getText15()}) {
             if (!name->isEmpty()) added += preloadTable12Row(batch, findInTable12(*name, nullptr));
         }

@@ -589,7 +589,7 @@ const GameData* BattleScreen::battleMusicFor(const ClientBattleState& state) {
         }
     }
     // The mode's own battle music, else the location's.
-    if (const Table48Data* modeRow = getTable48Row(state.gameMode)) {
+    if (const Table48Data* modeRow = findTable48ByGameMode(state.gameMode)) {
         if (const GameData* row = DataTables::findInTable(modeRow->getBattleMusic(), 12, nullptr)) {
             return row;
         }

@@ -388,7 +388,7 @@ void ClientBattleManager::enter() {
             }
         }
     }
-    view->setMap(map, locationRow);
+    view->setMap(map, locationRow, s != nullptr && s->buildsViewOnly());
     // The move stick's aim marker is anchored in the arena, over the tile-map view.
     if (battleScreen != nullptr) {
         battleScreen->attachAimMarker(view->tileMapView, visualRegistry != nullptr ? &visualRegistry->scene : nullptr);

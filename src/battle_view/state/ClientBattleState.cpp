@@ -16,7 +16,9 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/Table12Data.h"
+#include "data/rows/Table15Data.h"
 #include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
 #include "home/PlayerState.h"
 #include "net/BattleMessages.h"
 
@@ -580,6 +582,18 @@ const GameData* ClientBattleState::getLocationSubRow() const {
     const GameData* location = getLocationRow();
     const auto* map = dynamic_cast<const Table47Data*>(location);
     return map != nullptr ? map->music.get() : nullptr;
+}
+
+const Table48Data* ClientBattleState::getModeRow() const {
+    if (const auto* entry = dynamic_cast<const Table15Data*>(eventRow); entry != nullptr && entry->ref2.isSet()) {
+        return entry->ref2.get();
+    }
+    return findTable48ByGameMode(gameMode);
+}
+
+bool ClientBattleState::buildsViewOnly() const {
+    const Table48Data* row = getModeRow();
+    return row != nullptr && row->getFlag1();
 }
 
 int32_t ClientBattleState::sumOwnedCharacterValues() const {

@@ -22,6 +22,7 @@ namespace ql {
 class PathFinder;
 class TileMap;
 class GameData;
+class Table48Data;
 
 class Message24109;
 struct BattleSnapshot;
@@ -246,6 +247,11 @@ public:
     const GameData* getLocationRow() const;
     // The row the location row refers to (its music row), or null.
     const GameData* getLocationSubRow() const;
+    // The battle's second row, its game-mode row of table 48: the one the event row names when it names
+    // one, else the row offering gameMode (Int1); null when there is none.
+    const Table48Data* getModeRow() const;
+    // Whether the arena's tiles are built view-only: the mode row is present and disabled (Flag1).
+    bool buildsViewOnly() const;
     // The home's sum over the player's characters (0 without the player's home state).
     int32_t sumOwnedCharacterValues() const;
 

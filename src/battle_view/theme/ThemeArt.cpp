@@ -256,7 +256,7 @@ int32_t secondsSinceHomeData() {
 }
 
 void loadModeArt(ClipSlot& slot, int32_t mode, bool variant, const String& file) {
-    const Table48Data* row = getTable48Row(mode);
+    const Table48Data* row = findTable48ByGameMode(mode);
     String exportName = row != nullptr ? row->getString2() : String();
     if (!exportName.isEmpty() && variant) {
         exportName = exportName + String(theme_art::kModeArtSuffix);
@@ -271,7 +271,7 @@ void loadModeArt(ClipSlot& slot, int32_t mode, bool variant, const String& file)
 }
 
 String modeIconText(int32_t mode) {
-    const Table48Data* row = getTable48Row(mode);
+    const Table48Data* row = findTable48ByGameMode(mode);
     return row != nullptr ? row->getText1() : String();
 }
 

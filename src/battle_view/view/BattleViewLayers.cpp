@@ -233,8 +233,8 @@ void BattleViewLayers::useBattleCamera(const Matrix4& view, const Matrix4& proje
     }
 }
 
-void BattleViewLayers::setMap(const TileMap* map, const Table47Data* tileSetRow) {
-    tileMapView.buildForBattle(map, tileSetRow, false);
+void BattleViewLayers::setMap(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly) {
+    tileMapView.buildForBattle(map, tileSetRow, viewOnly);
     mapWidth_ = static_cast<float>(tileMapView.width()) * TileMapView::kTileWidth;
     mapHeight_ = static_cast<float>(tileMapView.height()) * TileMapView::kTileHeight;
 }

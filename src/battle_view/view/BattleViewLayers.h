@@ -164,7 +164,7 @@ public:
     BattleViewLayers& operator=(const BattleViewLayers&) = delete;
 
     // The arena's tiles (again after tiles changed).
-    void setMap(const TileMap* map, const Table47Data* tileSetRow = nullptr);
+    void setMap(const TileMap* map, const Table47Data* tileSetRow = nullptr, bool viewOnly = false);
     void update(const BattleViewFrame& frame);
     // The layers in the parent (the stage's root): the world layer, the 3-D world over its tiles, the
     // overlay on top.

@@ -278,9 +278,9 @@ void MapInfoPopup::buildHeader(int32_t mode, int32_t type) {
         exportName = String(map_screen_clips::kFeaturedHeaderExport);
         text = entry != nullptr && !entry->title.isEmpty() ? entry->title : kFeaturedHeader.get();
     } else {
-        const Table48Data* row = mode >= 0 ? getTable48Row(mode) : nullptr;
+        const Table48Data* row = findTable48ByGameMode(mode);
         file = String("ui/main.qc");
-        exportName = getTable48ExportName(mode);
+        exportName = getModeExportName(mode);
         const String colourText = row != nullptr ? (row->getText17().isEmpty() ? row->getText18() : row->getText17())
                                                  : String();
         colour = colourText.isEmpty() ? 0u : static_cast<uint32_t>(std::strtol(colourText.c_str(), nullptr, 0));
@@ -331,7 +331,7 @@ void MapInfoPopup::buildDescription(int32_t mode, int32_t type) {
         setFitted(*clip, descriptionName, kFeaturedDescription.get());
         return;
     }
-    const Table48Data* row = mode >= 0 ? getTable48Row(mode) : nullptr;
+    const Table48Data* row = findTable48ByGameMode(mode);
     clip->setTextFieldText("main_text", localizedFormat(kModeTitleKey, mode));
     const String value = String::format("%d", row != nullptr ? row->getInt2() : 0);
     setFitted(*clip, descriptionName, localizedFormat(kModeDescriptionKey, mode).replace(String(kValuePlaceholder), value));

@@ -283,7 +283,7 @@ void ModeEntryCard::build(std::unique_ptr<MovieClip> presetClip) {
         exportName_ = String(kModeCardExport);
         if (g == 6) iconVariant = false;
     } else if (k == 8 || k == 10 || k == 11) {
-        const Table48Data* row = g >= 0 ? getTable48Row(g) : nullptr;
+        const Table48Data* row = findTable48ByGameMode(g);
         const String artExport = row != nullptr ? row->getString2() + String(theme_art::kModeArtSuffix) : String();
         if (row != nullptr && modeArt && clipFileHasExport(findLoadedClipFile(file), &artExport)) {
             exportName_ = String(kModeCardModeExport);
@@ -420,7 +420,7 @@ void ModeEntryCard::refresh() {
                                      : String());
         }
         clip_->setChildVisible(theme_art::kPlaceholder, false);
-        const String text = modeColourText(m >= 0 ? getTable48Row(m) : nullptr);
+        const String text = modeColourText(findTable48ByGameMode(m));
         int64_t value = text.isEmpty() ? -1 : std::strtoll(text.c_str(), nullptr, 0);
         if (k == 16 || k == 17) {
             if (const Table63Data* row = findTable63RowByKind(k); row != nullptr && !row->getText5().isEmpty()) {
@@ -483,7 +483,7 @@ void ModeEntryCard::refresh() {
             } else {
                 loadModeArt(*slot, m, iconVariant, file);
             }
-            if (slot->getClip() == nullptr) slot->setClip(createExportedClipChecked(iconFile, getTable48ExportName(m)));
+            if (slot->getClip() == nullptr) slot->setClip(createExportedClipChecked(iconFile, getModeExportName(m)));
             iconSlot_ = ClipSlot::replacePlaceholder(std::move(slot), parent, String("icon_place"), 1, 0);
         }
         // 14. The entry's own texts.
@@ -593,7 +593,7 @@ ClipSlot* ModeIconHolder::update(int32_t mode, int32_t kind) {
     const String file(theme_art::kDefaultClipFile);
     if (mode >= 0) {
         slot_ = std::make_unique<ClipSlot>();
-        slot_->setClip(createExportedClipChecked(file, getTable48ExportName(mode)));
+        slot_->setClip(createExportedClipChecked(file, getModeExportName(mode)));
         return slot_.get();
     }
     if (kind == 16 || kind == 17) {

@@ -41,7 +41,7 @@ public:
     // The clip of the fallback chain (see the class comment).
     const String& getClipFile() const;
     const String& getClipExport() const;
-    // The Index of the table-48 row; -1 without one.
+    // The game mode the table-48 row offers (its Int1); -1 without one.
     int32_t getReferencedTable48Int() const;
 
     const RowRef<Table47Data>& getRef1() const { return ref1; }

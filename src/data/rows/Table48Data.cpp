@@ -114,12 +114,14 @@ bool isLocationFlagSet(int n) {
     return row != nullptr && row->getFlag1();
 }
 
-String getTable48ExportName(int n) {
-    const Table48Data* row = getTable48Row(n);
-    if (row != nullptr && !row->getText1().isEmpty()) {
-        return row->getText1();
-    }
-    return String(kDefaultExportName);
+namespace {
+String exportNameOf(const Table48Data* row) {
+    return row != nullptr && !row->getText1().isEmpty() ? row->getText1() : String(kDefaultExportName);
 }
+} // namespace
+
+String getTable48ExportName(int n) { return exportNameOf(getTable48Row(n)); }
+
+String getModeExportName(int32_t gameMode) { return exportNameOf(findTable48ByGameMode(gameMode)); }
 
 } // namespace ql

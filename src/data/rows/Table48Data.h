@@ -114,5 +114,7 @@ Table48Data* getTable48Row(int n);
 bool isLocationFlagSet(int n);
 // Text1 of row n when it is filled, else the default export name (also for a missing row).
 String getTable48ExportName(int n);
+// The same for the row offering that game mode (findTable48ByGameMode).
+String getModeExportName(int32_t gameMode);
 
 } // namespace ql
