@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 #include "app/CardVisual.h"
 #include "app/GameInstance.h"
+#include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
 #include "app/NotificationOpening.h"
 #include "app/PopupContents.h"
@@ -136,6 +137,7 @@ TEST_F(HomeModelViewsTest, AnItemRewardIsMarkedByAnOpenBundleAndHintedWhenNotHel
         EXPECT_EQ(slot.kindAmount->amount, 1);
         EXPECT_EQ(slot.reward->type, 26);
         EXPECT_EQ(slot.reward->row, bow);
+        EXPECT_EQ(slot.reward->extra, bow->getRowIndex()) << "the item also by its row index";
         EXPECT_EQ(text(popup.mainView()->nameText()), "bow");
         EXPECT_EQ(text(popup.mainView()->amountText()), "x1");
     }
@@ -687,6 +689,29 @@ TEST_F(HomeModelViewsTest, TheFeaturedCharacterPopupShowsItsCard) {
     EXPECT_EQ(card->status, 1) << "not held: new";
     popup->onButtonPressed(*popup->okButton());
     EXPECT_TRUE(popup->isFinished());
+}
+
+TEST_F(HomeModelViewsTest, TheCharacterBadgeCountsTheOwnedHighlightedCharacters) {
+    // The sample highlights the archer and not the knight: owning the knight leaves the badge at 0.
+    const GameData* archer = named(23, "archer_base");
+    const GameData* knight = named(23, "knight_base");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(knight, nullptr);
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->homeScreen, nullptr);
+    const struct {
+        const GameData* owned; // null: nothing more
+        int32_t badge;
+    } steps[] = {{nullptr, 0}, {knight, 0}, {archer, 1}};
+    for (const auto& step : steps) {
+        if (step.owned != nullptr) {
+            playerOf(home).setListValue(0, step.owned, 1, 0);
+        }
+        holder->update(0.016f, 0.016f);
+        EXPECT_EQ(holder->homeScreen->characterBadge, step.badge) << (step.owned ? step.owned->getName().c_str() : "-");
+    }
 }
 
 TEST_F(HomeModelViewsTest, TheQueuedValueIsShownOnceAndTakenByItsButton) {

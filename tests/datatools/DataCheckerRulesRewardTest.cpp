@@ -61,6 +61,8 @@ TEST_F(DataCheckerRewardRulesTest, RewardFixtureIsCaughtRowByRow) {
         // archer's reward column 0 gives items of kind 5 from its table-74 row's table-28 list.
         {73, "lvl4", {"level 4 gives table-28 row 'skin_off' with Flag1 clear to character 'archer' (archer_card)"}},
         {73, "lvl5", {"level 5 gives character 'archer' (archer_card) no reward"}},
+        {73, "lvl6", {}},
+        {73, "lvl7", {}},
     });
 }
 
@@ -72,10 +74,13 @@ TEST_F(DataCheckerRewardRulesTest, TheStandInGivesTheRewardOfTheCharactersColumn
         int32_t type;    // -1: none
         int32_t value;
         const char* row; // the table-28 row of a type-25 reward
+        int32_t index = 0; // the entry's row index of its element
     };
     const Case cases[] = {
-        {1, -1, 0, nullptr}, {2, 38, 10, nullptr}, {3, 25, 1, "skin_on"}, {4, 25, 1, "skin_off"},
-        {5, -1, 0, nullptr}, {6, -1, 0, nullptr},
+        {1, -1, 0, nullptr}, {2, 38, 10, nullptr}, {3, 25, 1, "skin_on"}, {4, 25, 1, "skin_off", 1},
+        {5, -1, 0, nullptr}, {8, -1, 0, nullptr}, // no level row
+        // Boost and Title levels name the character's table-52 and table-76 elements by row index.
+        {6, 19, 1, nullptr, 2}, {7, 43, 1, nullptr, 1},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<RewardEntry> reward = levelRewardStandIn(*archer, c.level);
@@ -85,6 +90,7 @@ TEST_F(DataCheckerRewardRulesTest, TheStandInGivesTheRewardOfTheCharactersColumn
         }
         EXPECT_EQ(reward->type, c.type) << c.level;
         EXPECT_EQ(reward->value, c.value) << c.level;
+        EXPECT_EQ(reward->extra, c.index) << c.level;
         if (c.row != nullptr) {
             ASSERT_NE(rewardTable28Row(*reward), nullptr);
             EXPECT_EQ(std::string(rewardTable28Row(*reward)->getName().view()), c.row);

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "data/CsvSection.h"
+#include "data/DataTables.h"
+#include "data/ResourceFactory.h"
+#include "net/BattleResultTexts.h"
 #include "net/EmbeddedHomeRecord.h"
 
 namespace ql {
@@ -84,6 +90,36 @@ TEST(LocalBattleResultTest, TheProgressTrackHasNineRewardStepsAndOnePlayerStep) 
     received.setBody(result->stream().getData(), result->stream().getLength());
     ASSERT_TRUE(received.decode());
     EXPECT_TRUE(received.fields() == result->fields());
+}
+
+TEST(LocalBattleResultTest, TheTracksClipRewardNamesItsClipByRowIndex) {
+    // The clip row comes second in table 52, so its index is 1; without it the reward names none (-1).
+    const struct {
+        bool loaded;
+        int32_t extra;
+    } cases[] = {{true, 1}, {false, -1}};
+    for (const auto& c : cases) {
+        DataTables::unloadAll();
+        if (c.loaded) {
+            const std::string text =
+                std::string("Name,Value\nString,Int\nfirst,1\n") + battle_result_texts::kRewardTable52Name + ",2\n";
+            auto payload = std::make_shared<CsvPayload>(
+                std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("table.csv")));
+            DataTables::createTable(payload->section(), 52, payload);
+            DataTables::resolveReferences();
+        }
+        auto result = buildLocalBattleResult(0, 3, 0, nullptr);
+        const SettingsSlotBlock& track = *settingsSlotBlock(result->fields().at("track").records.at(0));
+        int clips = 0;
+        for (const auto& step : track.rewardSlots) {
+            if (step->reward != nullptr && step->reward->type == 19) {
+                ++clips;
+                EXPECT_EQ(step->reward->extra, c.extra) << c.loaded;
+            }
+        }
+        EXPECT_EQ(clips, 1) << c.loaded;
+    }
+    DataTables::unloadAll();
 }
 
 TEST(LocalBattleResultTest, ParticipantsOfTheBattleBecomeTheEntries) {
