@@ -610,6 +610,7 @@ TEST_F(BattleManagerStartTest, ALocationAskingForTheCountdownFliesTheCameraInAnd
         EXPECT_TRUE(manager->battleScreen->introDone);
         battle.leave();
     }
+}
 
 TEST_F(BattleManagerStartTest, TheArenaIsBuiltViewOnlyWhenTheBattlesModeRowIsDisabled) {
     // The state's mode row: the event row's table-48 row when it has one (meadow_map names duel), else the
