@@ -195,7 +195,7 @@ TEST_F(BattleViewMatricesTest, TheSceneDrawsWithTheCameraAndTheArenaLayerFollows
 // The arena's floor layer is drawn as the battle camera sees the floor: away from the target, where the
 // layer's flat camera drifts off by pixels, every floor point lands where the camera puts it, on either
 // side; and a shape inside the camera's picture that the flat camera would put off the screen is drawn,
-// not culled.
+// not culled; the scene's ground indicators are laid on that floor the same way.
 TEST_F(BattleViewMatricesTest, TheFloorLayerDrawsThroughTheCameraAcrossTheScreen) {
     const ScreenSizeScope screen(1024, 576);
     manager->safeInsets[0] = manager->safeInsets[2] = 0.0f;
@@ -277,12 +277,27 @@ TEST_F(BattleViewMatricesTest, TheFloorLayerDrawsThroughTheCameraAcrossTheScreen
                                  view.mapLogicHeight() * BattleViewLayers::kUnitsY);
         }
         renderer.beginFrame(1024, 576);
+        const size_t before = renderer.batchCount();
         floor.draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.0f);
-        EXPECT_EQ(renderer.batchCount(), throughCamera ? 1u : 0u) << throughCamera;
+        EXPECT_EQ(renderer.batchCount() - before, throughCamera ? 1u : 0u) << throughCamera;
         renderer.endFrame();
     }
     EXPECT_EQ(floor.perspectiveDraws, 1);
     floor.removeChild(&disc);
+    // The scene's ground indicators lie on the same floor: the overlay draws them in the perspective too.
+    SceneOverlayRenderer& overlay = view.sceneView->overlayRenderer;
+    overlay.camera = view.worldLayer.getMatrix();
+    const auto giveTo = overlay.floorPerspective;
+    for (const bool throughCamera : {false, true}) {
+        overlay.floorPerspective = throughCamera ? giveTo : nullptr;
+        renderer.beginFrame(1024, 576);
+        const size_t before = renderer.batchCount();
+        overlay.draw(&disc, static_cast<float>(tx), -static_cast<float>(y), 0.0f, false, SceneOverlayRenderer::kDecalSlot);
+        overlay.flushLayer(0, context, Matrix2x3{}, ColorTransform{}, 0, 0.0f);
+        EXPECT_EQ(renderer.batchCount() - before, throughCamera ? 1u : 0u) << throughCamera;
+        renderer.endFrame();
+    }
+    EXPECT_EQ(overlay.perspectiveFlushes, 1);
 }
 
 TEST_F(BattleViewMatricesTest, APointBehindTheEyeLandsOnTheBorderNeverInside) {

@@ -70,44 +70,49 @@ bool ArenaFloorLayer::pixelsThroughCamera(const Matrix4& viewProjection, const M
     return true;
 }
 
-bool ArenaFloorLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
-                           uint32_t flags, float dt) {
-    Matrix4 through;
-    if (!floorCamera_ || context.measuring || context.renderer == nullptr || !isVisible() ||
-        !pixelsThroughCamera(viewProjection_, Matrix2x3::concat(parentMatrix, getMatrix()),
-                             transformedBox(parentMatrix, sceneBox_), mirrored_, mapWidth_, mapHeight_, through)) {
-        return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
-    }
-    // What the content may be culled against: the screen's corners back on the layer's pixels (the plane
-    // map's inverse). A corner whose ray misses the floor leaves nothing to cull by.
+bool ArenaFloorLayer::throughCamera(const Matrix2x3& layerToPixels, const Matrix2x3& parentMatrix, Matrix4& out) const {
+    return floorCamera_ && pixelsThroughCamera(viewProjection_, layerToPixels, transformedBox(parentMatrix, sceneBox_),
+                                               mirrored_, mapWidth_, mapHeight_, out);
+}
+
+QuadRect ArenaFloorLayer::seenOnFloor(const Matrix4& through, const QuadRect& screen) {
+    // The plane map (x, y, 1) to (x w, y w, w) and its inverse up to the determinant's factor.
     const float* m = through.m;
     const float h[9] = {m[0], m[4], m[12], m[1], m[5], m[13], m[3], m[7], m[15]};
     const float det = h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) +
                       h[2] * (h[3] * h[7] - h[4] * h[6]);
-    const QuadRect screen = context.viewport;
-    QuadRect seen{-1e9f, -1e9f, 1e9f, 1e9f};
-    if (std::isfinite(det) && det != 0.0f) {
-        const float inv[9] = {h[4] * h[8] - h[5] * h[7], h[2] * h[7] - h[1] * h[8], h[1] * h[5] - h[2] * h[4],
-                              h[5] * h[6] - h[3] * h[8], h[0] * h[8] - h[2] * h[6], h[2] * h[3] - h[0] * h[5],
-                              h[3] * h[7] - h[4] * h[6], h[1] * h[6] - h[0] * h[7], h[0] * h[4] - h[1] * h[3]};
-        bool all = true;
-        QuadRect box{0, 0, 0, 0};
-        for (int i = 0; i < 4 && all; ++i) {
-            const float x = (i & 1) != 0 ? screen.right : screen.left, y = (i & 2) != 0 ? screen.bottom : screen.top;
-            // The inverse up to the determinant's factor: its sign says on which side of the eye.
-            const float qx = inv[0] * x + inv[1] * y + inv[2], qy = inv[3] * x + inv[4] * y + inv[5];
-            const float qw = (inv[6] * x + inv[7] * y + inv[8]) / det;
-            all = qw > 0.0f && std::isfinite(qx / det / qw) && std::isfinite(qy / det / qw);
-            const float px = qx / det / qw, py = qy / det / qw;
-            box = i == 0 ? QuadRect{px, py, px, py}
-                         : QuadRect{std::min(box.left, px), std::min(box.top, py), std::max(box.right, px),
-                                    std::max(box.bottom, py)};
-        }
-        if (all) seen = box;
+    const QuadRect everything{-1e9f, -1e9f, 1e9f, 1e9f};
+    if (!std::isfinite(det) || det == 0.0f) return everything;
+    const float inv[9] = {h[4] * h[8] - h[5] * h[7], h[2] * h[7] - h[1] * h[8], h[1] * h[5] - h[2] * h[4],
+                          h[5] * h[6] - h[3] * h[8], h[0] * h[8] - h[2] * h[6], h[2] * h[3] - h[0] * h[5],
+                          h[3] * h[7] - h[4] * h[6], h[1] * h[6] - h[0] * h[7], h[0] * h[4] - h[1] * h[3]};
+    QuadRect box{0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const float x = (i & 1) != 0 ? screen.right : screen.left, y = (i & 2) != 0 ? screen.bottom : screen.top;
+        // The third coordinate is 1 / w of the floor point: not above 0 behind the eye.
+        const float qw = (inv[6] * x + inv[7] * y + inv[8]) / det;
+        const float px = (inv[0] * x + inv[1] * y + inv[2]) / det / qw;
+        const float py = (inv[3] * x + inv[4] * y + inv[5]) / det / qw;
+        if (!(qw > 0.0f) || !std::isfinite(px) || !std::isfinite(py)) return everything;
+        box = i == 0 ? QuadRect{px, py, px, py}
+                     : QuadRect{std::min(box.left, px), std::min(box.top, py), std::max(box.right, px),
+                                std::max(box.bottom, py)};
     }
+    return box;
+}
+
+bool ArenaFloorLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                           uint32_t flags, float dt) {
+    Matrix4 through;
+    if (context.measuring || context.renderer == nullptr || !isVisible() ||
+        !throughCamera(Matrix2x3::concat(parentMatrix, getMatrix()), parentMatrix, through)) {
+        return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+    }
+    // The content is culled against what the screen shows of the floor, not against the screen itself.
     BatchRenderer& renderer = *context.renderer;
+    const QuadRect screen = context.viewport;
     renderer.pushPerspectiveProjection(renderer.projection() * through);
-    context.viewport = seen;
+    context.viewport = seenOnFloor(through, screen);
     const bool any = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
     context.viewport = screen;
     renderer.popProjection();
@@ -214,6 +219,13 @@ void BattleViewLayers::attachTo(Sprite& parent) {
     worldEffects = tileMapView.effectLayer != nullptr ? std::make_unique<BattleWorldEffects>(*tileMapView.effectLayer) : nullptr;
     sceneView->world().effectHost = worldEffects.get();
     sceneView->overlayPass = [this](BattleSceneView& scene, float dt) { drawGroundIndicators(scene, *this, dt); };
+    // The ground indicators lie on the floor as the tiles do: in the battle camera's perspective.
+    sceneView->overlayRenderer.floorPerspective = [this](const Matrix2x3& world, const Matrix2x3& parentMatrix,
+                                                         const QuadRect& screen, Matrix4& through, QuadRect& seen) {
+        if (!worldLayer.throughCamera(world, parentMatrix, through)) return false;
+        seen = ArenaFloorLayer::seenOnFloor(through, screen);
+        return true;
+    };
     parent.addChild(sceneView.get());
     if (visionMask == nullptr) {
         visionMask = std::make_unique<VisionMaskLayer>(tileMapView.screenWidth, tileMapView.screenHeight);

@@ -161,6 +161,12 @@ public:
     static bool pixelsThroughCamera(const Matrix4& viewProjection, const Matrix2x3& layerToPixels,
                                     const QuadRect& viewport, bool mirrored, float mapWidth, float mapHeight,
                                     Matrix4& out);
+    // pixelsThroughCamera with the camera given: content placed by `layerToPixels` under a parent of
+    // `parentMatrix` (where the 3-D world's box lies). False without a camera.
+    bool throughCamera(const Matrix2x3& layerToPixels, const Matrix2x3& parentMatrix, Matrix4& out) const;
+    // The pixels (the content's, before `through`) that the screen's box shows: its corners taken back
+    // through the map; the whole plane when a corner's ray misses the floor.
+    static QuadRect seenOnFloor(const Matrix4& through, const QuadRect& screen);
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour, uint32_t flags,
               float dt) override;
     // Draws made through the battle camera.
