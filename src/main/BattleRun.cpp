@@ -274,6 +274,7 @@ public:
                           ? 1
                           : 0;
         groundDraws_ = manager.view != nullptr ? manager.view->groundIndicatorsDrawn : 0;
+        floorDraws_ = manager.view != nullptr ? manager.view->worldLayer.perspectiveDraws : 0;
         std::vector<uint8_t> pixels;
         if (readFrame(pixels)) {
             lastFrame_ = pixels;
@@ -290,6 +291,7 @@ public:
                     "the battle in %d of %d pixels\n",
                     frames_, kWidth, kHeight, aimFrames_, shownPixels_, kWidth * kHeight);
         std::printf("view: %d ground indicators laid on the floor by the scene's overlay\n", groundDraws_);
+        std::printf("view: the arena's floor drawn through the battle camera's perspective in %d draws\n", floorDraws_);
         std::printf("view: character models seen at %d of %d screen places in the last frame with models "
                     "(%d pixels they changed)\n",
                     modelsSeen_, modelPlaces_, modelPixels_);
@@ -395,6 +397,7 @@ private:
     int aimFrames_ = 0;
     int barPixels_ = 0;
     int groundDraws_ = 0;
+    int floorDraws_ = 0;
     int shownPixels_ = 0;
     int modelPlaces_ = 0;
     int modelsSeen_ = 0;

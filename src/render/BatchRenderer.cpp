@@ -111,14 +111,14 @@ BatchRenderer::Batch& BatchRenderer::newBatch() {
 
 QuadRect BatchRenderer::screenBoundsOf(const QuadRect& rect) const {
     // The corners through the projection in force (clip space), then into the frame's pixels.
-    const float* m = projection_.m;
     const float xs[2] = {rect.left, rect.right};
     const float ys[2] = {rect.top, rect.bottom};
     QuadRect out{0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
-        const float x = xs[i & 1], y = ys[i >> 1];
-        const float px = (m[0] * x + m[4] * y + m[12] + 1.0f) * 0.5f * static_cast<float>(width_);
-        const float py = (1.0f - (m[1] * x + m[5] * y + m[13])) * 0.5f * static_cast<float>(height_);
+        float cx = 0.0f, cy = 0.0f;
+        projectPoint(xs[i & 1], ys[i >> 1], cx, cy);
+        const float px = (cx + 1.0f) * 0.5f * static_cast<float>(width_);
+        const float py = (1.0f - cy) * 0.5f * static_cast<float>(height_);
         out = i == 0 ? QuadRect{px, py, px, py}
                      : QuadRect{std::min(out.left, px), std::min(out.top, py), std::max(out.right, px),
                                 std::max(out.bottom, py)};
@@ -160,9 +160,23 @@ BatchRenderer::Batch& BatchRenderer::batchFor(const std::shared_ptr<GpuTexture>&
 
 BatchVertex BatchRenderer::vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba,
                                     const std::array<uint8_t, 4>& second) const {
+    float x = 0.0f, y = 0.0f;
+    projectPoint(p.x, p.y, x, y);
+    return {x, y, uv.x, uv.y, rgba[0], rgba[1], rgba[2], rgba[3], {second[0], second[1], second[2], second[3]}};
+}
+
+void BatchRenderer::projectPoint(float x, float y, float& outX, float& outY) const {
     const float* m = projection_.m;
-    return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13], uv.x, uv.y,
-            rgba[0], rgba[1], rgba[2], rgba[3], {second[0], second[1], second[2], second[3]}};
+    outX = m[0] * x + m[4] * y + m[12];
+    outY = m[1] * x + m[5] * y + m[13];
+    if (divideByW_) {
+        // Behind the eye or in its plane: pushed far out, never to infinity or NaN.
+        const float w = m[3] * x + m[7] * y + m[15];
+        const float shown = w >= kMinimumW ? w : kMinimumW;
+        outX /= shown;
+        outY /= shown;
+        if (!std::isfinite(outX) || !std::isfinite(outY)) outX = outY = 0.0f;
+    }
 }
 
 void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
@@ -562,6 +576,8 @@ void BatchRenderer::pushMask() {
             // an older mask's shape too. The stencil is cleared (zero written over the whole target) and
             // the values start again.
             const Matrix4 projection = projection_;
+            const bool divide = divideByW_;
+            divideByW_ = false;
             projection_ = orthographicProjection(0, static_cast<float>(width_), static_cast<float>(height_), 0, -1, 1);
             setStencil(StencilUse::kWrite, 0, 0xFF, false);
             const QuadRect cull = cull_;
@@ -569,6 +585,7 @@ void BatchRenderer::pushMask() {
             addQuad(nullptr, 0, {0, 0, static_cast<float>(width_), static_cast<float>(height_)}, {0, 0, 0, 0});
             cull_ = cull;
             projection_ = projection;
+            divideByW_ = divide;
             stencilCounter_ = 0;
         }
         ++stencilCounter_;
@@ -806,6 +823,8 @@ void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuf
     if (frameCommands_) endFrame(); // a frame left open: its pools are closed first
     frameBegun_ = true;
     projectionStack_.clear();
+    divideStack_.clear();
+    divideByW_ = false;
     // Each frame's pass clears the stencil: mask values start again.
     maskModes_.clear();
     maxMaskDepth_ = 0;
@@ -855,7 +874,14 @@ void BatchRenderer::toScaledPoint(float x, float y, float& outX, float& outY) co
 
 void BatchRenderer::pushProjection(const Matrix4& projection) {
     projectionStack_.push_back(projection_);
+    divideStack_.push_back(divideByW_);
     projection_ = projection;
+    divideByW_ = false;
+}
+
+void BatchRenderer::pushPerspectiveProjection(const Matrix4& projection) {
+    pushProjection(projection);
+    divideByW_ = true;
 }
 
 void BatchRenderer::popProjection() {
@@ -865,6 +891,8 @@ void BatchRenderer::popProjection() {
     }
     projection_ = projectionStack_.back();
     projectionStack_.pop_back();
+    divideByW_ = !divideStack_.empty() && divideStack_.back();
+    if (!divideStack_.empty()) divideStack_.pop_back();
 }
 
 Matrix4 orthographicProjection(float left, float right, float bottom, float top, float nearZ, float farZ) {

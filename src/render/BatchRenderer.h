@@ -230,6 +230,15 @@ public:
     // projection of its pixels (top-left origin); a pushed matrix applies until it is popped. Applied on
     // the CPU as an affine map (no perspective divide).
     void pushProjection(const Matrix4& projection);
+    // A pushed projection under which each point is divided by its w after the mapping: a plane seen in
+    // perspective (a point at w below kMinimumW is taken at kMinimumW, so that it lands far out but
+    // finite). Popped like any other.
+    void pushPerspectiveProjection(const Matrix4& projection);
+    static constexpr float kMinimumW = 1e-4f;
+    bool projectionDividesByW() const { return divideByW_; }
+    // A point through the projection in force into clip space, as the quads' corners go (divided by w
+    // under a perspective projection).
+    void projectPoint(float x, float y, float& outX, float& outY) const;
     // Reinstalls the matrix pushed over; a pop of an empty stack is reported and ignored.
     void popProjection();
     const Matrix4& projection() const { return projection_; }
@@ -445,7 +454,9 @@ private:
     void flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder);
 
     Matrix4 projection_;
+    bool divideByW_ = false;
     std::vector<Matrix4> projectionStack_;
+    std::vector<bool> divideStack_;
     std::array<std::shared_ptr<UploadBufferPool>, 3> pools_{};
     std::shared_ptr<CommandBuffer> frameCommands_;
     std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};

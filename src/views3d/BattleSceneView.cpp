@@ -122,6 +122,7 @@ void BattleSceneView::reset() {
     settleFrameTask();
     frameTask = nullptr;
     overlayPass = nullptr;
+    overlayRenderer.floorPerspective = nullptr;
     world_->effectHost = nullptr;
     frameTasksRun = 0;
     frameTasksLate = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/DisplayObject.h"
+#include "ui/DrawContext.h"
 
 namespace ql {
 
@@ -32,6 +33,17 @@ bool SceneOverlayRenderer::flushLayer(int32_t layer, DrawContext& context, const
     const Matrix2x3 world = Matrix2x3::concat(parentMatrix, camera);
     bool any = false;
     int32_t drawn = 0;
+    // On the floor, in the camera's perspective when the scene gives one.
+    Matrix4 through;
+    const QuadRect screen = context.viewport;
+    QuadRect seen = screen;
+    const bool perspective = layer == 0 && !draws.empty() && floorPerspective && !context.measuring &&
+                             context.renderer != nullptr && floorPerspective(world, parentMatrix, screen, through, seen);
+    if (perspective) {
+        context.renderer->pushPerspectiveProjection(context.renderer->projection() * through);
+        context.viewport = seen;
+        ++perspectiveFlushes;
+    }
     for (const Draw& d : draws) {
         Matrix2x3 at;
         at.tx = d.x * positionScale[0];
@@ -44,6 +56,10 @@ bool SceneOverlayRenderer::flushLayer(int32_t layer, DrawContext& context, const
         const Matrix2x3 parent = Matrix2x3::concat(Matrix2x3::concat(world, at), back);
         any = d.object->draw(context, parent, parentColour, flags, dt) || any;
         ++drawn;
+    }
+    if (perspective) {
+        context.viewport = screen;
+        context.renderer->popProjection();
     }
     drawnLast[layer] = drawn;
     draws.clear();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "core/Matrix4.h"
 #include "ui/ColorTransform.h"
 #include "ui/Matrix2x3.h"
 
@@ -19,6 +21,7 @@ namespace ql {
 
 class DisplayObject;
 struct DrawContext;
+struct QuadRect;
 
 struct SceneOverlayEntry {
     DisplayObject* object = nullptr;
@@ -41,6 +44,15 @@ public:
     Matrix2x3 camera;
 
     std::vector<SceneOverlayEntry> entries;
+
+    // The floor seen in perspective (null: the layer-0 draws go flat through `camera`): given the map of
+    // world-layer units into the frame's pixels (`world`), the parent's matrix and the screen's pixels, the
+    // homogeneous map of those pixels through the scene's camera and the box of them the screen shows;
+    // false: drawn flat this time. Layer 1 (over the scene) is always flat.
+    std::function<bool(const Matrix2x3& world, const Matrix2x3& parentMatrix, const QuadRect& screen, Matrix4& through,
+                       QuadRect& seen)>
+        floorPerspective;
+    int32_t perspectiveFlushes = 0;
 
     // One draw of `object` this frame; nothing for a null or hidden object or a slot outside 0..7.
     void draw(DisplayObject* object, float x, float y, float height, bool secondLayer, int32_t slot);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "SampleDataTest.h"
@@ -12,6 +13,8 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "render/ScreenMetrics.h"
+#include "render/device/null/NullContext.h"
+#include "ui/DrawContext.h"
 #include "ui/Stage.h"
 #include "views3d/BattleSceneView.h"
 #include "ui/TouchDispatcher.h"
@@ -187,6 +190,114 @@ TEST_F(BattleViewMatricesTest, TheSceneDrawsWithTheCameraAndTheArenaLayerFollows
         lastSpan = k.mirrored ? lastSpan : span;
     }
     manager->view->tileMapView.shakeOffset[0] = 0.0f;
+}
+
+// The arena's floor layer is drawn as the battle camera sees the floor: away from the target, where the
+// layer's flat camera drifts off by pixels, every floor point lands where the camera puts it, on either
+// side; and a shape inside the camera's picture that the flat camera would put off the screen is drawn,
+// not culled; the scene's ground indicators are laid on that floor the same way.
+TEST_F(BattleViewMatricesTest, TheFloorLayerDrawsThroughTheCameraAcrossTheScreen) {
+    const ScreenSizeScope screen(1024, 576);
+    manager->safeInsets[0] = manager->safeInsets[2] = 0.0f;
+    manager->controls.layout.screenWidth = 1024.0f;
+    manager->controls.layout.screenHeight = 576.0f;
+    Stage stage;
+    manager->showViewIn(stage.root());
+    ASSERT_NE(manager->view, nullptr);
+    BattleViewLayers& view = *manager->view;
+    const QuadRect box{0.0f, 0.0f, 1024.0f, 576.0f};
+    for (const bool mirrored : {false, true}) {
+        manager->mirroredView = mirrored;
+        view.update(manager->viewFrame());
+        manager->updateViewMatrices();
+        ASSERT_TRUE(view.worldLayer.hasFloorCamera());
+        const ClientBattleManager::ViewCamera& c = manager->viewCamera;
+        const float mapW = view.mapLogicWidth() * BattleViewLayers::kUnitsX;
+        const float mapH = view.mapLogicHeight() * BattleViewLayers::kUnitsY;
+        const Matrix2x3 layer = view.worldLayer.getMatrix();
+        Matrix4 through;
+        ASSERT_TRUE(ArenaFloorLayer::pixelsThroughCamera(c.viewProjection, layer, box, mirrored, mapW, mapH, through));
+        // A logic floor point as the floor layer draws it: its world-layer place, the layer's camera, then
+        // the map through the battle camera.
+        const auto drawnAt = [&](int32_t x, int32_t y, float& sx, float& sy) {
+            const float ux = static_cast<float>(x) * BattleViewLayers::kUnitsX;
+            const float uy = static_cast<float>(y) * BattleViewLayers::kUnitsY;
+            float px = 0.0f, py = 0.0f;
+            layer.apply(mirrored ? mapW - ux : ux, mirrored ? mapH - uy : uy, px, py);
+            const Vector4 v = through.transformVector4Copy({px, py, 0.0f, 1.0f});
+            sx = v.x / v.w;
+            sy = v.y / v.w;
+        };
+        const int32_t tx = static_cast<int32_t>(std::lround(c.target.x));
+        const int32_t ty = static_cast<int32_t>(std::lround(-c.target.y));
+        int onScreen = 0, flatOff = 0;
+        for (const auto& d : {std::array<int32_t, 2>{0, 0}, {1800, 0}, {-1800, 900}, {900, -900}, {-2400, -1200},
+                              {2400, 1200}, {0, -1500}}) {
+            float px = 0.0f, py = 0.0f, fx = 0.0f, fy = 0.0f, lx = 0.0f, ly = 0.0f;
+            manager->projectToScreen(tx + d[0], ty + d[1], 0, px, py);
+            if (px < 0.0f || py < 0.0f || px > 1024.0f || py > 576.0f) continue;
+            ++onScreen;
+            drawnAt(tx + d[0], ty + d[1], fx, fy);
+            EXPECT_NEAR(fx, px, 0.05f) << mirrored << " " << d[0] << "," << d[1];
+            EXPECT_NEAR(fy, py, 0.05f) << mirrored << " " << d[0] << "," << d[1];
+            ASSERT_TRUE(manager->logicToScreenPoint(tx + d[0], ty + d[1], lx, ly));
+            flatOff += std::hypot(lx - px, ly - py) > 3.0f ? 1 : 0;
+        }
+        EXPECT_GE(onScreen, 5) << mirrored;
+        EXPECT_GE(flatOff, 2) << mirrored << ": the flat camera alone would not show the fault";
+    }
+    // Up the map from the target to where the camera's picture ends at its top: the flat camera puts that
+    // point above the screen.
+    manager->mirroredView = false;
+    view.update(manager->viewFrame());
+    manager->updateViewMatrices();
+    const ClientBattleManager::ViewCamera& c = manager->viewCamera;
+    const int32_t tx = static_cast<int32_t>(std::lround(c.target.x));
+    int32_t y = static_cast<int32_t>(std::lround(-c.target.y));
+    for (float sx = 0.0f, sy = 288.0f; sy > 6.0f && y > -100000; y -= 10) {
+        manager->projectToScreen(tx, y - 10, 0, sx, sy);
+    }
+    float lx = 0.0f, ly = 0.0f;
+    ASSERT_TRUE(manager->logicToScreenPoint(tx, y, lx, ly));
+    ASSERT_LT(ly, -3.0f) << "the flat camera keeps the point on the screen";
+    ArenaFloorLayer floor;
+    DiscShape disc;
+    disc.setRadius(1.0f);
+    disc.setColour({1.0f, 1.0f, 1.0f, 1.0f});
+    disc.setPosition(static_cast<float>(tx) * BattleViewLayers::kUnitsX, static_cast<float>(y) * BattleViewLayers::kUnitsY);
+    floor.addChild(&disc);
+    floor.setMatrix(view.worldLayer.getMatrix());
+    BatchRenderer renderer(createNullContext());
+    DrawContext context;
+    context.renderer = &renderer;
+    context.viewport = box;
+    for (const bool throughCamera : {false, true}) {
+        if (throughCamera) {
+            floor.setFloorCamera(c.viewProjection, box, false, view.mapLogicWidth() * BattleViewLayers::kUnitsX,
+                                 view.mapLogicHeight() * BattleViewLayers::kUnitsY);
+        }
+        renderer.beginFrame(1024, 576);
+        const size_t before = renderer.batchCount();
+        floor.draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.0f);
+        EXPECT_EQ(renderer.batchCount() - before, throughCamera ? 1u : 0u) << throughCamera;
+        renderer.endFrame();
+    }
+    EXPECT_EQ(floor.perspectiveDraws, 1);
+    floor.removeChild(&disc);
+    // The scene's ground indicators lie on the same floor: the overlay draws them in the perspective too.
+    SceneOverlayRenderer& overlay = view.sceneView->overlayRenderer;
+    overlay.camera = view.worldLayer.getMatrix();
+    const auto giveTo = overlay.floorPerspective;
+    for (const bool throughCamera : {false, true}) {
+        overlay.floorPerspective = throughCamera ? giveTo : nullptr;
+        renderer.beginFrame(1024, 576);
+        const size_t before = renderer.batchCount();
+        overlay.draw(&disc, static_cast<float>(tx), -static_cast<float>(y), 0.0f, false, SceneOverlayRenderer::kDecalSlot);
+        overlay.flushLayer(0, context, Matrix2x3{}, ColorTransform{}, 0, 0.0f);
+        EXPECT_EQ(renderer.batchCount() - before, throughCamera ? 1u : 0u) << throughCamera;
+        renderer.endFrame();
+    }
+    EXPECT_EQ(overlay.perspectiveFlushes, 1);
 }
 
 TEST_F(BattleViewMatricesTest, APointBehindTheEyeLandsOnTheBorderNeverInside) {

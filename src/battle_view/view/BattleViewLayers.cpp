@@ -31,6 +31,95 @@ constexpr std::array<float, 4> kTetherColour{50.0f / 255.0f, 50.0f / 255.0f, 50.
 
 } // namespace
 
+void ArenaFloorLayer::setFloorCamera(const Matrix4& viewProjection, const QuadRect& sceneBox, bool mirrored,
+                                     float mapWidth, float mapHeight) {
+    floorCamera_ = true;
+    viewProjection_ = viewProjection;
+    sceneBox_ = sceneBox;
+    mirrored_ = mirrored;
+    mapWidth_ = mapWidth;
+    mapHeight_ = mapHeight;
+}
+
+bool ArenaFloorLayer::pixelsThroughCamera(const Matrix4& viewProjection, const Matrix2x3& layerToPixels,
+                                          const QuadRect& viewport, bool mirrored, float mapWidth, float mapHeight,
+                                          Matrix4& out) {
+    Matrix2x3 back;
+    if (!layerToPixels.invert(back)) return false;
+    // Pixels back to world-layer units, those to the floor of the render world (logic x, -logic y, 0).
+    const Matrix4 toLayer = Matrix4::fromRows(back.a, back.c, 0, back.tx, //
+                                              back.b, back.d, 0, back.ty, //
+                                              0, 0, 1, 0,                 //
+                                              0, 0, 0, 1);
+    const float sx = 1.0f / BattleViewLayers::kUnitsX, sy = 1.0f / BattleViewLayers::kUnitsY;
+    const Matrix4 toFloor = mirrored ? Matrix4::fromRows(-sx, 0, 0, mapWidth * sx, //
+                                                         0, sy, 0, -mapHeight * sy, //
+                                                         0, 0, 0, 0,                //
+                                                         0, 0, 0, 1)
+                                     : Matrix4::fromRows(sx, 0, 0, 0,  //
+                                                         0, -sy, 0, 0, //
+                                                         0, 0, 0, 0,   //
+                                                         0, 0, 0, 1);
+    // Clip space into the world's box: x w and y w of its pixels, w kept.
+    const float hw = (viewport.right - viewport.left) * 0.5f, hh = (viewport.bottom - viewport.top) * 0.5f;
+    const Matrix4 toBox = Matrix4::fromRows(hw, 0, 0, viewport.left + hw, //
+                                            0, -hh, 0, viewport.top + hh,  //
+                                            0, 0, 0, 0,                    //
+                                            0, 0, 0, 1);
+    out = toBox * viewProjection * toFloor * toLayer;
+    return true;
+}
+
+bool ArenaFloorLayer::throughCamera(const Matrix2x3& layerToPixels, const Matrix2x3& parentMatrix, Matrix4& out) const {
+    return floorCamera_ && pixelsThroughCamera(viewProjection_, layerToPixels, transformedBox(parentMatrix, sceneBox_),
+                                               mirrored_, mapWidth_, mapHeight_, out);
+}
+
+QuadRect ArenaFloorLayer::seenOnFloor(const Matrix4& through, const QuadRect& screen) {
+    // The plane map (x, y, 1) to (x w, y w, w) and its inverse up to the determinant's factor.
+    const float* m = through.m;
+    const float h[9] = {m[0], m[4], m[12], m[1], m[5], m[13], m[3], m[7], m[15]};
+    const float det = h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) +
+                      h[2] * (h[3] * h[7] - h[4] * h[6]);
+    const QuadRect everything{-1e9f, -1e9f, 1e9f, 1e9f};
+    if (!std::isfinite(det) || det == 0.0f) return everything;
+    const float inv[9] = {h[4] * h[8] - h[5] * h[7], h[2] * h[7] - h[1] * h[8], h[1] * h[5] - h[2] * h[4],
+                          h[5] * h[6] - h[3] * h[8], h[0] * h[8] - h[2] * h[6], h[2] * h[3] - h[0] * h[5],
+                          h[3] * h[7] - h[4] * h[6], h[1] * h[6] - h[0] * h[7], h[0] * h[4] - h[1] * h[3]};
+    QuadRect box{0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const float x = (i & 1) != 0 ? screen.right : screen.left, y = (i & 2) != 0 ? screen.bottom : screen.top;
+        // The third coordinate is 1 / w of the floor point: not above 0 behind the eye.
+        const float qw = (inv[6] * x + inv[7] * y + inv[8]) / det;
+        const float px = (inv[0] * x + inv[1] * y + inv[2]) / det / qw;
+        const float py = (inv[3] * x + inv[4] * y + inv[5]) / det / qw;
+        if (!(qw > 0.0f) || !std::isfinite(px) || !std::isfinite(py)) return everything;
+        box = i == 0 ? QuadRect{px, py, px, py}
+                     : QuadRect{std::min(box.left, px), std::min(box.top, py), std::max(box.right, px),
+                                std::max(box.bottom, py)};
+    }
+    return box;
+}
+
+bool ArenaFloorLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                           uint32_t flags, float dt) {
+    Matrix4 through;
+    if (context.measuring || context.renderer == nullptr || !isVisible() ||
+        !throughCamera(Matrix2x3::concat(parentMatrix, getMatrix()), parentMatrix, through)) {
+        return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+    }
+    // The content is culled against what the screen shows of the floor, not against the screen itself.
+    BatchRenderer& renderer = *context.renderer;
+    const QuadRect screen = context.viewport;
+    renderer.pushPerspectiveProjection(renderer.projection() * through);
+    context.viewport = seenOnFloor(through, screen);
+    const bool any = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+    context.viewport = screen;
+    renderer.popProjection();
+    ++perspectiveDraws;
+    return any;
+}
+
 std::array<float, 4> BattleViewLayers::characterColour(int32_t side, int32_t colourIndex) {
     // Own: white-green, teammates: blue, enemies: red; each variant a shade lighter.
     const float shade = 0.12f * static_cast<float>(std::clamp(colourIndex, 0, 3));
@@ -130,6 +219,13 @@ void BattleViewLayers::attachTo(Sprite& parent) {
     worldEffects = tileMapView.effectLayer != nullptr ? std::make_unique<BattleWorldEffects>(*tileMapView.effectLayer) : nullptr;
     sceneView->world().effectHost = worldEffects.get();
     sceneView->overlayPass = [this](BattleSceneView& scene, float dt) { drawGroundIndicators(scene, *this, dt); };
+    // The ground indicators lie on the floor as the tiles do: in the battle camera's perspective.
+    sceneView->overlayRenderer.floorPerspective = [this](const Matrix2x3& world, const Matrix2x3& parentMatrix,
+                                                         const QuadRect& screen, Matrix4& through, QuadRect& seen) {
+        if (!worldLayer.throughCamera(world, parentMatrix, through)) return false;
+        seen = ArenaFloorLayer::seenOnFloor(through, screen);
+        return true;
+    };
     parent.addChild(sceneView.get());
     if (visionMask == nullptr) {
         visionMask = std::make_unique<VisionMaskLayer>(tileMapView.screenWidth, tileMapView.screenHeight);
@@ -225,6 +321,10 @@ void BattleViewLayers::useBattleCamera(const Matrix4& view, const Matrix4& proje
                                         mapHeight_, battleLayerMatrix_);
     if (battleLayerCamera_) {
         worldLayer.setMatrix(battleLayerMatrix_);
+        worldLayer.setFloorCamera(projection * view, {0.0f, 0.0f, screenWidth_, screenHeight_}, mirrored_, mapWidth_,
+                                  mapHeight_);
+    } else {
+        worldLayer.clearFloorCamera();
     }
     if (sceneView != nullptr) {
         sceneView->setCameraMatrices(battleSceneView(view), projection);

@@ -138,6 +138,48 @@ struct IndicatorAnchor {
 
 class BattleViewLayers;
 
+// The world layer: what lies on the arena's floor (the tiles, footprints, discs, aim strips, marks), in
+// world-layer units under its 2-D camera. Once given the battle camera (setFloorCamera), it is drawn as
+// that camera sees the floor: every point its content hands on goes back through the layer's camera to
+// the floor point it stands for and from there through the camera's perspective into the 3-D world's
+// box, so that the tiles meet the models standing on them across the whole screen, not only around the
+// point the camera looks at. The 2-D camera stays what touches, effects at screen points and the
+// layer's other readers go by.
+class ArenaFloorLayer : public Sprite {
+public:
+    // viewProjection: the battle camera's (render world: logic x, -logic y, heights); sceneBox: the 3-D
+    // world's box in the layer parent's units (where its clip space lands); seen from the far end, floor
+    // points count from the map's far edges (map sizes in world-layer units).
+    void setFloorCamera(const Matrix4& viewProjection, const QuadRect& sceneBox, bool mirrored, float mapWidth,
+                        float mapHeight);
+    void clearFloorCamera() { floorCamera_ = false; }
+    bool hasFloorCamera() const { return floorCamera_; }
+    // The homogeneous map from the pixels the layer's content is placed at (world-layer units through
+    // layerToPixels) to the frame's pixels times w ((x w, y w, 0, w) for a point (x, y, 0, 1)) that shows
+    // each floor point where the battle camera puts it inside `viewport` (pixels). False when
+    // layerToPixels is singular.
+    static bool pixelsThroughCamera(const Matrix4& viewProjection, const Matrix2x3& layerToPixels,
+                                    const QuadRect& viewport, bool mirrored, float mapWidth, float mapHeight,
+                                    Matrix4& out);
+    // pixelsThroughCamera with the camera given: content placed by `layerToPixels` under a parent of
+    // `parentMatrix` (where the 3-D world's box lies). False without a camera.
+    bool throughCamera(const Matrix2x3& layerToPixels, const Matrix2x3& parentMatrix, Matrix4& out) const;
+    // The pixels (the content's, before `through`) that the screen's box shows: its corners taken back
+    // through the map; the whole plane when a corner's ray misses the floor.
+    static QuadRect seenOnFloor(const Matrix4& through, const QuadRect& screen);
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour, uint32_t flags,
+              float dt) override;
+    // Draws made through the battle camera.
+    int32_t perspectiveDraws = 0;
+
+private:
+    bool floorCamera_ = false;
+    Matrix4 viewProjection_;
+    QuadRect sceneBox_{0, 0, 0, 0};
+    bool mirrored_ = false;
+    float mapWidth_ = 0.0f, mapHeight_ = 0.0f;
+};
+
 // The scene's per-frame overlay pass of the battle: while the frame allows indicators (the battle is not
 // over, the own character is there, the view shown), the aim sector, the target marker, the area circle
 // and the gadget's range are drawn in that order, each when it exists and is visible, lying on the floor
@@ -215,7 +257,7 @@ public:
     std::vector<int32_t> modelCharacterIds;
     int32_t discsLeftOut = 0;
 
-    Sprite worldLayer;
+    ArenaFloorLayer worldLayer;
     TileMapView tileMapView;
     Sprite footprintLayer;
     std::array<DiscShape, 64> footprintDiscs;

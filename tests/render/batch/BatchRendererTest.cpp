@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -216,6 +217,43 @@ TEST(BatchRenderer, ProjectionsMapQuadsUntilPopped) {
     renderer.pushProjection(Matrix4{});
     renderer.beginFrame(64, 32); // a new frame starts from its own projection
     EXPECT_EQ(renderer.projectionDepth(), 0u);
+}
+
+// Under a perspective projection each point is divided by its w; a plain projection pushed over it maps
+// without the divide until popped; a point behind the eye lands far out but finite; a new frame starts
+// without the divide.
+TEST(BatchRenderer, PerspectiveProjectionsDivideEachPointByItsW) {
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    renderer.beginFrame(64, 32);
+    const Matrix4 perspective = Matrix4::fromRows(1, 0, 0, 0, //
+                                                  0, 1, 0, 0, //
+                                                  0, 0, 1, 0, //
+                                                  1, 0, 0, 1); // w = 1 + x
+    float x = 0.0f, y = 0.0f;
+    renderer.pushPerspectiveProjection(perspective);
+    renderer.projectPoint(3.0f, 2.0f, x, y);
+    EXPECT_FLOAT_EQ(x, 0.75f);
+    EXPECT_FLOAT_EQ(y, 0.5f);
+    renderer.pushProjection(perspective);
+    renderer.projectPoint(3.0f, 2.0f, x, y);
+    EXPECT_FLOAT_EQ(x, 3.0f);
+    renderer.popProjection();
+    EXPECT_TRUE(renderer.projectionDividesByW());
+    renderer.projectPoint(3.0f, 2.0f, x, y);
+    EXPECT_FLOAT_EQ(x, 0.75f);
+    renderer.projectPoint(-2.0f, 1.0f, x, y); // w = -1: behind the eye
+    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+    EXPECT_LT(x, -1000.0f);
+    EXPECT_GT(y, 1000.0f);
+    renderer.popProjection();
+    EXPECT_FALSE(renderer.projectionDividesByW());
+    renderer.pushPerspectiveProjection(perspective);
+    renderer.beginFrame(64, 32);
+    EXPECT_FALSE(renderer.projectionDividesByW());
+    renderer.projectPoint(64.0f, 0.0f, x, y);
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    renderer.endFrame();
 }
 
 // A quad drawn under a pushed projection is judged where the projection puts it on screen: it does not
