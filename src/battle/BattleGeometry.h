@@ -49,8 +49,10 @@ struct IntVector3 {
     int32_t length() const;
     // Scales to length n; returns the old length (the zero vector stays).
     int32_t setLength(int32_t n);
-    // c / d per component; 0 when d is 0.
+    // c / d per component, truncated toward zero; 0 when d is 0, -c when d is -1 (INT32_MIN, whose negation
+    // does not fit, gives INT32_MAX).
     void divide(int32_t d);
+    // bx <= x < bx + w, by <= y < by + h and bz <= z < bz + d, the far faces reckoned without wrapping.
     bool isInBox(int32_t bx, int32_t by, int32_t bz, int32_t w, int32_t h, int32_t d) const;
 };
 

@@ -31,6 +31,19 @@ TEST(GameModesTest, DurationsIntrosAndZoneMargins) {
     setBattleDebugSwitch(false);
 }
 
+TEST(GameModesTest, ABattlesBaseTicksFollowItsMode) {
+    struct Case {
+        int32_t mode;
+        int32_t baseTicks; // the default length and the mode's intro
+    };
+    const Case cases[] = {{0, 3182}, {3, 3182}, {12, 3108}, {13, 3108}, {14, 3182}};
+    for (const Case& c : cases) {
+        const Battle battle(1, c.mode, getModePlayerCount(c.mode));
+        EXPECT_EQ(battle.getGameMode(), c.mode);
+        EXPECT_EQ(battle.getBaseTicks(), c.baseTicks) << c.mode;
+    }
+}
+
 class BattleStepTest : public ::testing::Test {
 protected:
     TileKindSet kinds = testKinds();

@@ -24,6 +24,68 @@ TEST(BattleUtilitiesTest, ListLookupsAndBlends) {
     EXPECT_EQ(sorted[2], std::make_pair(1, 7));
 }
 
+TEST(BattleUtilitiesTest, ThresholdLookupsAndPairDrains) {
+    struct LookupCase {
+        std::vector<int32_t> values;
+        int32_t v;
+        int32_t index;
+    };
+    const LookupCase lookups[] = {
+        {{}, 5, -1},
+        {{5, 9, 3}, -4, -1},           // no lookup below 1
+        {{5, 9, 3}, 100, 1},
+        {{3, 7, 7, 9}, 8, 1},           // the first of the largest values below
+        {{9, 3, 5, 5}, 5, 2},           // an equal value beats any below it, the first one wins
+        {{4, 9, 2, 4}, 9, 1},
+        {{9, 8}, 5, -1},
+        {{0, -2}, 1, 0},                // values below 1 still count as below
+    };
+    for (const LookupCase& c : lookups) {
+        EXPECT_EQ(indexOfValueOrBelow(c.values, c.v), c.index) << "v " << c.v << " over " << c.values.size();
+    }
+
+    using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+    struct DrainCase {
+        Pairs list;
+        int32_t largest;
+        Pairs drained;
+    };
+    const DrainCase drains[] = {
+        {{}, -1, {}},
+        {{{2, 1}}, 0, {{2, 1}}},
+        {{{1, 5}, {3, 0}, {1, 7}, {3, 0}}, 1, {{3, 0}, {3, 0}, {1, 7}, {1, 5}}},
+        {{{-1, -2}, {-3, 9}, {-1, 0}, {INT32_MIN, INT32_MAX}}, 2, {{-1, 0}, {-1, -2}, {-3, 9}, {INT32_MIN, INT32_MAX}}},
+    };
+    for (const DrainCase& c : drains) {
+        Pairs list = c.list;
+        EXPECT_EQ(indexOfLargestPair(list), c.largest) << c.list.size();
+        EXPECT_EQ(drainSortedByPair(list), c.drained) << c.list.size();
+        EXPECT_TRUE(list.empty());
+    }
+}
+
+TEST(BattleUtilitiesTest, DashKindQueriesNeedADash) {
+    ObjectRowCache rows;
+    std::unique_ptr<GameObject> object(createGameObject(rows.add(characterRow(1))));
+    auto& character = static_cast<CharacterObject&>(*object);
+    struct Case {
+        bool inDash;
+        int32_t kind;
+        bool kind1, inSet;
+    };
+    const Case cases[] = {
+        {true, 1, true, true},   {false, 1, false, false}, {true, 7, false, true},  {true, 8, false, true},
+        {true, 10, false, true}, {false, 10, false, false}, {true, 0, false, false}, {true, 2, false, false},
+        {true, 9, false, false}, {true, 11, false, false},
+    };
+    for (const Case& c : cases) {
+        character.inDash = c.inDash;
+        character.dashKind = c.kind;
+        EXPECT_EQ(isDashKind1(character), c.kind1) << c.inDash << " kind " << c.kind;
+        EXPECT_EQ(isDashKindInSet(character), c.inSet) << c.inDash << " kind " << c.kind;
+    }
+}
+
 TEST(BattleUtilitiesTest, RemovingEntriesWithAnIdTakesEveryOneOutAndKeepsTheOrder) {
     struct Case {
         std::vector<int32_t> ids;

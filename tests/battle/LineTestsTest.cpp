@@ -366,3 +366,90 @@ TEST(SegmentGeometry, GuardedSquaredDistances) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SegmentGeometry, VectorArithmeticInPlace) {
+    enum Op { kSubtract, kSetLength, kDivide };
+    struct Case {
+        IntVector3 v;
+        Op op;
+        int32_t a, b, c; // subtract: dx, dy, dz; setLength: n; divide: d
+        IntVector3 result;
+        int32_t returned; // setLength only
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, kSubtract, 4, -5, 6, {-3, 7, -3}, 0},
+        {{INT32_MIN, INT32_MAX, 0}, kSubtract, 1, -1, 0, {INT32_MAX, INT32_MIN, 0}, 0}, // wraps, never traps
+        {{0, 0, 0}, kSetLength, 50, 0, 0, {0, 0, 0}, 0},                                // the zero vector stays
+        {{30, 40, 0}, kSetLength, 10, 0, 0, {6, 8, 0}, 50},
+        {{-30, 0, 40}, kSetLength, 5, 0, 0, {-3, 0, 4}, 50},
+        {{-5, 5, 0}, kSetLength, 3, 0, 0, {-2, 2, 0}, 7},          // length isqrt(50) = 7; 15 / 7 toward zero
+        {{1, 1, 1}, kSetLength, 10, 0, 0, {10, 10, 10}, 1},         // isqrt(3) = 1
+        {{50000, 0, 0}, kSetLength, 100, 0, 0, {76, 0, 0}, 65535},  // out of range: the "too far" length
+        {{7, -7, 9}, kDivide, 2, 0, 0, {3, -3, 4}, 0},
+        {{7, -7, 9}, kDivide, 0, 0, 0, {0, 0, 0}, 0},
+        {{7, -7, 9}, kDivide, -1, 0, 0, {-7, 7, -9}, 0},
+        {{INT32_MIN, 1, 0}, kDivide, -1, 0, 0, {INT32_MAX, -1, 0}, 0}, // the one quotient past int32 saturates
+    };
+    for (const Case& k : cases) {
+        IntVector3 v = k.v;
+        int32_t returned = 0;
+        switch (k.op) {
+        case kSubtract:
+            v.subtract(k.a, k.b, k.c);
+            break;
+        case kSetLength:
+            returned = v.setLength(k.a);
+            break;
+        case kDivide:
+            v.divide(k.a);
+            break;
+        }
+        EXPECT_EQ(v, k.result) << "op " << k.op << " on " << k.v.x << "," << k.v.y << "," << k.v.z << " with " << k.a;
+        EXPECT_EQ(returned, k.returned) << "op " << k.op << " on " << k.v.x << " with " << k.a;
+    }
+}
+
+TEST(SegmentGeometry, VectorLengthAndBoxTests) {
+    struct LengthCase {
+        IntVector3 v;
+        int32_t length;
+    };
+    const LengthCase lengths[] = {
+        {{0, 0, 0}, 0},
+        {{-3, 0, -4}, 5},
+        {{46340, 0, 0}, 46340},
+        {{0, -46341, 0}, 65535},          // a component out of range
+        {{26754, 26754, 26754}, 46339},   // the largest cube under the guard
+        {{30000, 30000, 30000}, 65535},   // the sum out of range
+    };
+    for (const LengthCase& c : lengths) {
+        EXPECT_EQ(c.v.length(), c.length) << c.v.x << "," << c.v.y << "," << c.v.z;
+    }
+
+    struct BoxCase {
+        IntVector3 p;
+        int32_t bx, by, bz, w, h, d;
+        bool inside;
+    };
+    const BoxCase boxes[] = {
+        {{0, 0, 0}, 0, 0, 0, 10, 10, 10, true},     // the low corner belongs to the box
+        {{9, 9, 9}, 0, 0, 0, 10, 10, 10, true},
+        {{10, 5, 5}, 0, 0, 0, 10, 10, 10, false},   // the high faces do not
+        {{5, 10, 5}, 0, 0, 0, 10, 10, 10, false},
+        {{5, 5, 10}, 0, 0, 0, 10, 10, 10, false},
+        {{-1, 5, 5}, 0, 0, 0, 10, 10, 10, false},
+        {{5, 5, -1}, 0, 0, 0, 10, 10, 10, false},
+        {{-5, -5, -5}, -10, -10, -10, 6, 6, 6, true},
+        {{3, 3, 3}, 3, 3, 3, 0, 1, 1, false},       // an empty box holds nothing
+        {{INT32_MAX, 0, 0}, INT32_MAX - 5, 0, 0, 10, 1, 1, true}, // the far face past int32 does not wrap
+    };
+    for (const BoxCase& c : boxes) {
+        EXPECT_EQ(c.p.isInBox(c.bx, c.by, c.bz, c.w, c.h, c.d), c.inside) << c.p.x << "," << c.p.y << "," << c.p.z;
+    }
+}
+
+} // namespace
+} // namespace ql::test

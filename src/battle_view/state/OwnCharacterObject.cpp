@@ -6,6 +6,7 @@
 
 #include "core/BattleRandom.h"
 #include "core/BitUtils.h"
+#include "battle/BattleGeometry.h"
 #include "battle/PathFinder.h"
 #include "battle/TileMap.h"
 
@@ -15,23 +16,13 @@ bool OwnCharacterObject::movementPredictionEnabled = true;
 
 namespace {
 
-constexpr int32_t kOverflowLength = 46340; // sqrt(2147483647)
-
-int32_t guardedSquare(int64_t dx, int64_t dy) {
-    if (std::llabs(dx) > kOverflowLength || std::llabs(dy) > kOverflowLength) {
-        return INT32_MAX;
-    }
-    const int64_t sum = dx * dx + dy * dy;
-    return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
-}
-
 int32_t segmentLength(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    return static_cast<int32_t>(isqrt64(guardedSquare(int64_t{bx} - ax, int64_t{by} - ay)));
+    return static_cast<int32_t>(isqrt64(saturatedSquaredDistance(bx, by, ax, ay)));
 }
 
 } // namespace
 
-int32_t pointLength(const IntPoint& p) { return static_cast<int32_t>(isqrt64(guardedSquare(p.x, p.y))); }
+int32_t pointLength(const IntPoint& p) { return static_cast<int32_t>(isqrt64(saturatedSquaredDistance(p.x, p.y, 0, 0))); }
 
 void setPointLength(IntPoint& p, int32_t n) {
     const int32_t l = pointLength(p);
@@ -43,7 +34,7 @@ void setPointLength(IntPoint& p, int32_t n) {
 }
 
 int32_t squaredDistanceTo(const IntPoint& p, int32_t x, int32_t y) {
-    return guardedSquare(int64_t{x} - p.x, int64_t{y} - p.y);
+    return saturatedSquaredDistance(x, y, p.x, p.y);
 }
 
 int32_t squaredDistanceToSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p) {
@@ -51,13 +42,13 @@ int32_t squaredDistanceToSegment(const IntPoint& a, const IntPoint& b, const Int
     const int64_t apx = int64_t{p.x} - a.x, apy = int64_t{p.y} - a.y;
     const int64_t dot = apx * abx + apy * aby;
     if ((abx == 0 && aby == 0) || dot <= 0) {
-        return guardedSquare(apx, apy);
+        return saturatedSquaredDistance(p.x, p.y, a.x, a.y);
     }
     const int64_t ab2 = abx * abx + aby * aby;
     if (dot >= ab2) {
-        return guardedSquare(int64_t{p.x} - b.x, int64_t{p.y} - b.y);
+        return saturatedSquaredDistance(p.x, p.y, b.x, b.y);
     }
-    const int32_t ap2 = guardedSquare(apx, apy);
+    const int32_t ap2 = saturatedSquaredDistance(p.x, p.y, a.x, a.y);
     if (ap2 == INT32_MAX) {
         return INT32_MAX;
     }
