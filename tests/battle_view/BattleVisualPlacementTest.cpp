@@ -308,6 +308,58 @@ TEST(BattleVisualPlacement, VisualsOutsideTheViewWindowAreCulled) {
     visuals.setTileMapView(nullptr);
 }
 
+// A visual's box is what its main holder shows, measured where the holder stands in the tile-map view
+// (through its draw layer), widened by what the under holder shows; an empty under holder adds nothing,
+// and a culled visual measures what it would draw, so that the view window can take it back in.
+TEST(BattleVisualPlacement, AVisualsBoundsCoverBothHoldersInTheViewsSpace) {
+    struct {
+        const char* what;
+        QuadRect main;
+        bool underShown;
+        QuadRect under;
+        bool inView;
+        float layerX; // the main holder's draw layer moved across the view
+        bool culled;
+        QuadRect expected; // from the holders' point
+    } cases[] = {
+        {"main only", {-10, -40, 10, 0}, false, {}, false, 0, false, {-10, -40, 10, 0}},
+        {"an empty under holder stays out", {5, 5, 20, 20}, false, {}, true, 0, false, {5, 5, 20, 20}},
+        {"under wider up and left", {-10, -40, 10, 0}, true, {-30, -50, 0, 0}, true, 0, false, {-30, -50, 10, 0}},
+        {"under wider down and right", {-10, -40, 10, 0}, true, {0, 0, 40, 30}, true, 0, false, {-10, -40, 40, 30}},
+        {"through the draw layer", {-10, -40, 10, 0}, false, {}, true, 100, false, {90, -40, 110, 0}},
+        {"culled", {-10, -40, 10, 0}, true, {0, 0, 40, 30}, true, 0, true, {-10, -40, 40, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TileMapView view;
+        BattleVisual visual;
+        constexpr float x = 144.0f;
+        constexpr float y = 72.0f;
+        visual.mainHolder().setPosition(x, y);
+        visual.underHolder().setPosition(x, y);
+        Shape body;
+        Shape shadow;
+        ShapeItem item;
+        item.rect = c.main;
+        body.setItems({item});
+        item.rect = c.under;
+        shadow.setItems({item});
+        visual.setMainContent(&body);
+        if (c.underShown) visual.underHolder().setContent(&shadow);
+        if (c.inView) {
+            view.addToLayer(&visual.mainHolder(), 4, 0);
+            view.addToLayer(&visual.underHolder(), 3, 0);
+            view.drawLayer(4, 0).setX(c.layerX);
+        }
+        visual.setCulled(c.culled);
+        const QuadRect box = visual.bounds();
+        EXPECT_FLOAT_EQ(box.left, x + c.expected.left);
+        EXPECT_FLOAT_EQ(box.top, y + c.expected.top);
+        EXPECT_FLOAT_EQ(box.right, x + c.expected.right);
+        EXPECT_FLOAT_EQ(box.bottom, y + c.expected.bottom);
+    }
+}
+
 // A holder shows one content child: setting it again changes nothing, another one replaces it.
 TEST(BattleVisualPlacement, AHolderKeepsOneContent) {
     VisualHolder holder;

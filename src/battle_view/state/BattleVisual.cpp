@@ -92,10 +92,20 @@ bool BattleVisual::isLocalPlayersObject() const {
     return object_ != nullptr && state->getLocalPlayerIndex() >= 0 && state->getLocalPlayerIndex() == object_->ownerIndex;
 }
 
+namespace {
+
+// A holder's box in the space of the tile-map view whose draw layer holds it, through that layer.
+QuadRect boundsInView(VisualHolder& holder) {
+    TileMapView* view = holder.tileMapView();
+    return view != nullptr ? holder.getBoundsIn(view) : holder.getBounds();
+}
+
+} // namespace
+
 QuadRect BattleVisual::bounds() {
-    QuadRect box = mainHolder_->getBounds();
+    QuadRect box = boundsInView(*mainHolder_);
     if (underHolder_->hasContent()) {
-        const QuadRect under = underHolder_->getBounds();
+        const QuadRect under = boundsInView(*underHolder_);
         box = {std::min(box.left, under.left), std::min(box.top, under.top), std::max(box.right, under.right),
                std::max(box.bottom, under.bottom)};
     }

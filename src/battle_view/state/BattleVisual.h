@@ -88,7 +88,8 @@ public:
     bool isLocalPlayersObject() const;
     // The team of the visual's object (-1 without one).
     int32_t objectTeam() const;
-    // The main holder's bounds, widened by the under holder's when it shows something.
+    // The main holder's bounds in the space of the tile-map view it stands in (its parent's while it stands
+    // in none), widened by the under holder's when that shows something. A culled visual measures the same.
     QuadRect bounds();
     // Outside the view window: the visual's holders (main, under and overlay) skip their draws.
     void setCulled(bool culled);

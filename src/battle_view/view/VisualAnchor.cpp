@@ -2,6 +2,8 @@
 
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/TileMapView.h"
+#include "ui/DrawContext.h"
 
 namespace ql {
 
@@ -30,7 +32,14 @@ void VisualHolder::setWorldPosition(float x, float y, float z) {
 
 bool VisualHolder::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                         uint32_t flags, float dt) {
-    return !culled_ && Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+    return (!culled_ || context.measuring) && Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+}
+
+TileMapView* VisualHolder::tileMapView() const {
+    for (Sprite* p = getParent(); p != nullptr; p = p->getParent()) {
+        if (auto* view = dynamic_cast<TileMapView*>(p)) return view;
+    }
+    return nullptr;
 }
 
 void VisualHolder::setContent(DisplayObject* content) {

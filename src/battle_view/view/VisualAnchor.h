@@ -13,6 +13,7 @@
 namespace ql {
 
 class BattleVisual;
+class TileMapView;
 
 // The projection of the battle view: the map's size in tiles, which the mirrored view turns around.
 struct VisualScene {
@@ -54,7 +55,10 @@ public:
     // The scene went before the holder: points are placed without it from now on.
     void forgetScene() { scene_ = nullptr; }
     BattleVisual* owner() const { return owner_; }
-    // A culled holder (its visual outside the view window) draws nothing; it keeps its place and content.
+    // The arena view whose draw layers the holder stands in (null while it stands in none).
+    TileMapView* tileMapView() const;
+    // A culled holder (its visual outside the view window) draws nothing; it keeps its place and content,
+    // and a measurement still counts that content (so that the window can tell when it comes back in).
     void setCulled(bool culled) { culled_ = culled; }
     bool isCulled() const { return culled_; }
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour, uint32_t flags,
