@@ -10,11 +10,18 @@
 #include "battle_view/view/EffectPlayers.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table24Data.h"
 #include "data/rows/Table29Data.h"
 #include "main/HomeTourLine.h"
 #include "models/AnimationMixer.h"
 #include "scene3d/ModelHolder.h"
 #include "ui/ClipHolder.h"
+
+namespace {
+// The id the walk's viewport binds after the default ids 1 to 22.
+constexpr int32_t kStrikeId = 23;
+} // namespace
 
 void runHomeTourAnimatedViews(double seconds) {
     const char* const characters[] = {"archer", "knight", "mage"};
@@ -26,6 +33,7 @@ void runHomeTourAnimatedViews(double seconds) {
     std::string shown;
     int clipsBound = 0;
     int clipsDrawn = 0;
+    int sparksScaled = 0;
     for (const char* name : characters) {
         const auto* row = dynamic_cast<const ql::CharacterData*>(ql::DataTables::findInTable(ql::String(name), 16, nullptr));
         const ql::Table29Data* appearance = row != nullptr ? row->getDefaultAppearance() : nullptr;
@@ -36,9 +44,17 @@ void runHomeTourAnimatedViews(double seconds) {
         stands.push_back(std::make_unique<ql::SceneNode>());
         view->companion = stands.back().get();
         const int32_t first = view->currentAnimation();
-        view->setAnimation(2, 1, true, 0.2f);
+        // The viewport binds one id more, the attack with its spark, and starts it with its effect; the
+        // view, then its running spark, take the character's scale.
+        view->addAnimation(kStrikeId, ql::findInTable24(ql::String("attack"), appearance), nullptr,
+                           ql::findInTable7(ql::String("hit_spark"), appearance));
+        view->setAnimation(kStrikeId, 1, true, 0.2f);
         view->scaleKind = 1;
         view->applyScale(true);
+        for (const int32_t id : view->activeEffectIds) {
+            const ql::BattleEffect* effect = effects.find(id);
+            sparksScaled += effect != nullptr && std::fabs(effect->scale() - view->nodeScale()) < 1e-4f ? 1 : 0;
+        }
         for (const auto& binding : view->clipBindings) clipsBound += binding.clip != nullptr ? 1 : 0;
         if (!shown.empty()) shown += ", ";
         shown += std::string(name) + " " + std::to_string(view->mixer()->layers.size()) + " layer(s) from id " +
@@ -89,10 +105,10 @@ void runHomeTourAnimatedViews(double seconds) {
     views.clear();
     printHomeTourLine(seconds,
                       "animated views: %d made: %s. %d poses joined in 6 frames, clip texture %dx%d, %d clip(s) bound, "
-                      "%d drawn, %d effect(s) started, scale %.2f. %d live, %d after release. %d spinner(s) turning "
-                      "for %.2f s, %d view(s) showing their dominant animation's clip, %d stand(s) at their model's scale. "
+                      "%d drawn, %d effect(s) started, %d at their view's scale, scale %.2f. %d live, %d after release. "
+                      "%d spinner(s) turning for %.2f s, %d view(s) showing their dominant animation's clip, %d stand(s) at their model's scale. "
                       "materials: %d private, %lld pose refresh(es)",
-                      made, shown.c_str(), joined, side, side, clipsBound, clipsDrawn, effectsStarted,
+                      made, shown.c_str(), joined, side, side, clipsBound, clipsDrawn, effectsStarted, sparksScaled,
                       static_cast<double>(scale), live, ql::AnimatedModelView::liveViews(), spinners,
                       static_cast<double>(spinSeconds), clipsShown, standsScaled, privateMaterials, poseRefreshes);
 }
