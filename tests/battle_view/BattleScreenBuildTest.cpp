@@ -386,8 +386,9 @@ TEST_F(BattleScreenBuildTest, ATrainingBattleKeepsItsEditingGhostsHiddenAndShows
             ghost->setVisible(true);
         }
     }
+    // The controls' frame starts by hiding them all (no control moves here, no own character shows).
     s.setLayoutEditing(true);
-    s.updateLayoutClips(*state, 0.05f);
+    s.updateControls(0.05f);
     for (DisplayObject* ghost : ghosts) {
         if (ghost != nullptr) {
             EXPECT_FALSE(ghost->isVisible());

@@ -750,7 +750,6 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
             idleWarningClip->setVisible(false);
         }
     }
-    hideEditGhosts();
     updateModePanels(state);
     updateSuperMeterClips();
     updateBottomButtons();
