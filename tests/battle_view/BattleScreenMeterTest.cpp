@@ -167,8 +167,16 @@ TEST_F(BattleScreenFrameTest, ALargeChargeGainStartsTheGlowWhichFadesWithinAFift
             EXPECT_NEAR(s.superMeterPulse, BattleScreen::kSuperPulseStart, 1e-4f);
             meterAt(c.to, 0.087f); // half way down: the sine's top, 150
             EXPECT_NEAR(s.superMeterGlow, 150, 2);
+            // The meter itself is lit: its added red, green and blue are the glow.
+            ASSERT_NE(s.superMeter, nullptr);
+            const ColorTransform& lit = s.superMeter->getColorTransform();
+            EXPECT_EQ(lit.addRed, s.superMeterGlow);
+            EXPECT_EQ(lit.addGreen, s.superMeterGlow);
+            EXPECT_EQ(lit.addBlue, s.superMeterGlow);
             meterAt(c.to, 0.1f);
             EXPECT_EQ(s.superMeterGlow, 0);
+            const ColorTransform& unlit = s.superMeter->getColorTransform();
+            EXPECT_EQ(unlit.addRed + unlit.addGreen + unlit.addBlue, 0);
         }
     }
     // A glow already running is not started again by a second gain.
@@ -206,6 +214,17 @@ TEST_F(BattleScreenFrameTest, TheMeterTurnsFullOneFrameAfterItsLastFrameShowsAnd
     EXPECT_FALSE(s.superMeterFull);
     s.updateControls(0.05f);
     EXPECT_FALSE(s.superStickKnob->isVisible());
+    // Without its first meter clip the meter is never full, whatever the charge (no ready effect either).
+    MovieClip* meter = s.superMeterClips[0];
+    ASSERT_NE(meter, nullptr);
+    s.superMeterClips[0] = nullptr;
+    const int32_t turnsBefore = s.superFullTurns;
+    for (int i = 0; i < 3; ++i) {
+        meterAt(max);
+        EXPECT_FALSE(s.superMeterFull);
+    }
+    EXPECT_EQ(s.superFullTurns, turnsBefore);
+    s.superMeterClips[0] = meter;
 }
 
 TEST_F(BattleScreenFrameTest, AChangedChargeStopsEveryMeterClipAtTheFrameEvenWhereTheFrameStays) {
