@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "core/LocalizedText.h"
 #include "data/ResourceRegistry.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -405,6 +408,24 @@ TEST_F(BattleScreenBuildTest, ATrainingBattleKeepsItsEditingGhostsHiddenAndShows
     ghosts.front()->setVisible(true);
     s.hideEditGhosts();
     EXPECT_TRUE(ghosts.front()->isVisible());
+}
+
+// The intro's clip follows the editing whichever intro made it: the alternative sequence's clip too.
+TEST_F(BattleScreenBuildTest, TheAlternativeIntrosClipAlsoStandsStillBehindTheEditing) {
+    state->setBattleType(8);
+    Table03Data* alternative = DataTable09::getRegistered()->findSetting(String("ALTERNATIVE_BATTLE_INTRO"), false);
+    ASSERT_NE(alternative, nullptr);
+    alternative->boolValue = true;
+    BattleScreen& s = build(1024.0f, 576.0f);
+    alternative->boolValue = false;
+    ASSERT_NE(s.introSequence, nullptr);
+    ASSERT_NE(s.introClip, nullptr);
+    s.introClip->gotoAndStop(std::max(s.introClip->getFrameCount() - 1, 0));
+    s.setLayoutEditing(true);
+    EXPECT_EQ(s.introClip->getCurrentFrame(), 0);
+    EXPECT_TRUE(s.introClip->isVisible());
+    s.setLayoutEditing(false);
+    EXPECT_FALSE(s.introClip->isVisible());
 }
 
 } // namespace

@@ -715,6 +715,29 @@ TEST_F(BattleScreenFrameTest, TheEmoteToggleHidesWhileEmotesCannotBeSent) {
     manager->controlsEnabled = true;
 }
 
+// Entering or leaving the layout editing: the emote and pin buttons show outside it, and in it only with
+// their panel open; they take no presses while the editing lasts.
+TEST_F(BattleScreenFrameTest, TheEmoteButtonsShowOutsideTheEditingOrWithTheirPanelOpen) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_NE(s.emoteToggleButton, nullptr);
+    ASSERT_FALSE(s.emoteButtons.empty());
+    struct Case {
+        bool open, editing, visible;
+    };
+    const Case cases[] = {{false, true, false}, {true, true, true}, {false, false, true}, {true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "open " << c.open << ", editing " << c.editing);
+        s.setLayoutEditing(!c.editing);
+        s.showEmotePanel(c.open);
+        s.setLayoutEditing(c.editing);
+        for (const BattleScreen::PanelButton& button : s.emoteButtons) {
+            EXPECT_EQ(button.sprite->isVisible(), c.visible) << button.tag;
+            EXPECT_EQ(button.sprite->isInteractive(), !c.editing) << button.tag;
+        }
+    }
+    s.setLayoutEditing(false);
+}
+
 // The emote cool-downs (while the battle runs and after its end) are the global settings' values; a missing
 // or empty value keeps 60 and 20 ticks.
 TEST_F(BattleScreenFrameTest, TheEmoteCooldownsComeFromTheGlobalSettings) {
