@@ -122,8 +122,11 @@ void BattleScreen::buildBottomButtons() {
             edit->setVisible(editable);
         }
         const float exitX = editable ? (d + u - wb) * 0.5f : watching ? 65.0f : u * 0.5f;
+        // A watcher may always leave; a player when the battle state lets it (the frame then keeps it
+        // hidden until leaving is allowed, updateTopButtons).
+        exitButtonVisible = watching || state->leaveAllowed;
         if (Sprite* exit = make(kExitButton, b, exitX, v - 16.0f)) {
-            exit->setVisible(false); // shown once leaving is allowed (updateTopButtons)
+            exit->setVisible(exitButtonVisible);
         }
     }
     if (spectateNameLabel != nullptr) {
