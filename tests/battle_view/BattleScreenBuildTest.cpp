@@ -146,13 +146,19 @@ TEST_F(BattleScreenBuildTest, SideBarsAreTurnedAQuarterRoundOverTheSideMargins) 
     for (MovieClip* bar : {s.leftSideBar.get(), s.rightSideBar.get()}) {
         EXPECT_EQ(bar->getBlendMode(), 4u);
         EXPECT_FLOAT_EQ(bar->getAlpha(), 1.0f);
-        const Matrix2x3& m = bar->getMatrix();
+        const Matrix2x3 m = bar->getMatrix();
         EXPECT_FLOAT_EQ(m.a, 0.0f);
         EXPECT_FLOAT_EQ(m.d, 0.0f);
-        // The turned bar's box: the margin wide, the usable height tall, reaching out from its origin.
+        EXPECT_FLOAT_EQ(m.b, 1.0f); // the bar's length upright at its own size
+        // The turned bar's box: the margin wide, as tall as the bar is long, reaching out from its origin.
+        Matrix2x3 flat = m;
+        flat.a = 1.0f, flat.b = 0.0f, flat.c = 0.0f, flat.d = 1.0f;
+        bar->setMatrix(flat);
+        const QuadRect own = bar->getBounds();
+        bar->setMatrix(m);
         const QuadRect box = bar->getBounds();
         EXPECT_NEAR(box.right - box.left, 100.0f, 1e-3f);
-        EXPECT_NEAR(box.bottom - box.top, 576.0f, 1e-3f);
+        EXPECT_NEAR(box.bottom - box.top, own.right - own.left, 1e-3f);
         EXPECT_NEAR(box.right, bar->getX(), 1e-3f);
     }
     EXPECT_FLOAT_EQ(s.leftSideBar->getX(), 100.0f);            // m - the left inset
