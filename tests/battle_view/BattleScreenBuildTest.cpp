@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "core/LocalizedText.h"
 #include "data/ResourceRegistry.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -143,13 +146,19 @@ TEST_F(BattleScreenBuildTest, SideBarsAreTurnedAQuarterRoundOverTheSideMargins) 
     for (MovieClip* bar : {s.leftSideBar.get(), s.rightSideBar.get()}) {
         EXPECT_EQ(bar->getBlendMode(), 4u);
         EXPECT_FLOAT_EQ(bar->getAlpha(), 1.0f);
-        const Matrix2x3& m = bar->getMatrix();
+        const Matrix2x3 m = bar->getMatrix();
         EXPECT_FLOAT_EQ(m.a, 0.0f);
         EXPECT_FLOAT_EQ(m.d, 0.0f);
-        // The turned bar's box: the margin wide, the usable height tall, reaching out from its origin.
+        EXPECT_FLOAT_EQ(m.b, 1.0f); // the bar's length upright at its own size
+        // The turned bar's box: the margin wide, as tall as the bar is long, reaching out from its origin.
+        Matrix2x3 flat = m;
+        flat.a = 1.0f, flat.b = 0.0f, flat.c = 0.0f, flat.d = 1.0f;
+        bar->setMatrix(flat);
+        const QuadRect own = bar->getBounds();
+        bar->setMatrix(m);
         const QuadRect box = bar->getBounds();
         EXPECT_NEAR(box.right - box.left, 100.0f, 1e-3f);
-        EXPECT_NEAR(box.bottom - box.top, 576.0f, 1e-3f);
+        EXPECT_NEAR(box.bottom - box.top, own.right - own.left, 1e-3f);
         EXPECT_NEAR(box.right, bar->getX(), 1e-3f);
     }
     EXPECT_FLOAT_EQ(s.leftSideBar->getX(), 100.0f);            // m - the left inset
@@ -386,8 +395,9 @@ TEST_F(BattleScreenBuildTest, ATrainingBattleKeepsItsEditingGhostsHiddenAndShows
             ghost->setVisible(true);
         }
     }
+    // The controls' frame starts by hiding them all (no control moves here, no own character shows).
     s.setLayoutEditing(true);
-    s.updateLayoutClips(*state, 0.05f);
+    s.updateControls(0.05f);
     for (DisplayObject* ghost : ghosts) {
         if (ghost != nullptr) {
             EXPECT_FALSE(ghost->isVisible());
@@ -404,6 +414,24 @@ TEST_F(BattleScreenBuildTest, ATrainingBattleKeepsItsEditingGhostsHiddenAndShows
     ghosts.front()->setVisible(true);
     s.hideEditGhosts();
     EXPECT_TRUE(ghosts.front()->isVisible());
+}
+
+// The intro's clip follows the editing whichever intro made it: the alternative sequence's clip too.
+TEST_F(BattleScreenBuildTest, TheAlternativeIntrosClipAlsoStandsStillBehindTheEditing) {
+    state->setBattleType(8);
+    Table03Data* alternative = DataTable09::getRegistered()->findSetting(String("ALTERNATIVE_BATTLE_INTRO"), false);
+    ASSERT_NE(alternative, nullptr);
+    alternative->boolValue = true;
+    BattleScreen& s = build(1024.0f, 576.0f);
+    alternative->boolValue = false;
+    ASSERT_NE(s.introSequence, nullptr);
+    ASSERT_NE(s.introClip, nullptr);
+    s.introClip->gotoAndStop(std::max(s.introClip->getFrameCount() - 1, 0));
+    s.setLayoutEditing(true);
+    EXPECT_EQ(s.introClip->getCurrentFrame(), 0);
+    EXPECT_TRUE(s.introClip->isVisible());
+    s.setLayoutEditing(false);
+    EXPECT_FALSE(s.introClip->isVisible());
 }
 
 } // namespace

@@ -955,16 +955,22 @@ TEST_F(BattleScreenClipsTest, TheTargetPanelServesTheModesNextEventCounterOrRank
 
 TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches) {
     // The layout's two bottom clips are 120 wide, 140 apart: a spacing of 260 on a 1024 x 576 screen.
+    // The exit button shows from the start for a watcher and for a player the state lets leave; once the
+    // intro is done a frame keeps it for those and shows it in training battles.
     struct Case {
         int32_t viewerKind, battleType;
+        bool leaveAllowed;
         float exitX;
-        bool editShown, nextShown;
-    } cases[] = {{0, 0, 512.0f, false, false}, {1, 0, 65.0f, false, true}, {2, 0, 65.0f, false, true},
-                 {0, 8, 582.0f, true, false}};
+        bool editShown, nextShown, exitShown, exitShownAfterIntro;
+    } cases[] = {{0, 0, false, 512.0f, false, false, false, false}, {1, 0, false, 65.0f, false, true, true, true},
+                 {2, 0, false, 65.0f, false, true, true, true},     {0, 8, false, 582.0f, true, false, false, true},
+                 {0, 0, true, 512.0f, false, false, true, true}};
     for (const Case& c : cases) {
         state->viewerKind = c.viewerKind;
         state->battleType = c.battleType;
+        state->leaveAllowed = c.leaveAllowed;
         BattleScreen& s = build();
+        state->leaveAllowed = false;
         // Every battle has the account button; the editing panel's buttons stay the panel's own clips; a
         // replay adds its four seek buttons; outside training this mode-0 battle holds its two duel panels
         // in buttons.
@@ -978,7 +984,13 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
         EXPECT_FLOAT_EQ(exit->sprite->getY(), 576.0f - 16.0f);
         EXPECT_FLOAT_EQ(edit->sprite->getX(), 442.0f);
         EXPECT_EQ(edit->sprite->isVisible(), c.editShown) << c.viewerKind << " " << c.battleType;
-        EXPECT_FALSE(exit->sprite->isVisible()); // until leaving is allowed
+        EXPECT_EQ(exit->sprite->isVisible(), c.exitShown) << c.viewerKind << " " << c.battleType;
+        state->leaveAllowed = c.leaveAllowed;
+        s.introDone = true;
+        s.updateTopButtons(*state);
+        s.updateBottomButtons();
+        state->leaveAllowed = false;
+        EXPECT_EQ(exit->sprite->isVisible(), c.exitShownAfterIntro) << c.viewerKind << " " << c.battleType;
         ASSERT_NE(s.nextPlayerButton, nullptr);
         EXPECT_FLOAT_EQ(s.nextPlayerButton->getX(), 1024.0f - 180.0f + 10.0f);
         EXPECT_EQ(s.nextPlayerButton->isVisible(), c.nextShown) << c.viewerKind;
@@ -993,6 +1005,7 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
     state->battleType = 0;
     BattleScreen& watcher = build();
     const float nextX = watcher.nextPlayerButton->getX() + 20.0f, nextY = 576.0f - 20.0f;
+    watcher.exitButtonVisible = false; // as after a leave press, while its cool-down runs
     watcher.nextPlayerButtonVisible = true;
     watcher.updateBottomButtons();
     EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);

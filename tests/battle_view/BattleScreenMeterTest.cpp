@@ -167,8 +167,16 @@ TEST_F(BattleScreenFrameTest, ALargeChargeGainStartsTheGlowWhichFadesWithinAFift
             EXPECT_NEAR(s.superMeterPulse, BattleScreen::kSuperPulseStart, 1e-4f);
             meterAt(c.to, 0.087f); // half way down: the sine's top, 150
             EXPECT_NEAR(s.superMeterGlow, 150, 2);
+            // The meter itself is lit: its added red, green and blue are the glow.
+            ASSERT_NE(s.superMeter, nullptr);
+            const ColorTransform& lit = s.superMeter->getColorTransform();
+            EXPECT_EQ(lit.addRed, s.superMeterGlow);
+            EXPECT_EQ(lit.addGreen, s.superMeterGlow);
+            EXPECT_EQ(lit.addBlue, s.superMeterGlow);
             meterAt(c.to, 0.1f);
             EXPECT_EQ(s.superMeterGlow, 0);
+            const ColorTransform& unlit = s.superMeter->getColorTransform();
+            EXPECT_EQ(unlit.addRed + unlit.addGreen + unlit.addBlue, 0);
         }
     }
     // A glow already running is not started again by a second gain.
@@ -206,6 +214,17 @@ TEST_F(BattleScreenFrameTest, TheMeterTurnsFullOneFrameAfterItsLastFrameShowsAnd
     EXPECT_FALSE(s.superMeterFull);
     s.updateControls(0.05f);
     EXPECT_FALSE(s.superStickKnob->isVisible());
+    // Without its first meter clip the meter is never full, whatever the charge (no ready effect either).
+    MovieClip* meter = s.superMeterClips[0];
+    ASSERT_NE(meter, nullptr);
+    s.superMeterClips[0] = nullptr;
+    const int32_t turnsBefore = s.superFullTurns;
+    for (int i = 0; i < 3; ++i) {
+        meterAt(max);
+        EXPECT_FALSE(s.superMeterFull);
+    }
+    EXPECT_EQ(s.superFullTurns, turnsBefore);
+    s.superMeterClips[0] = meter;
 }
 
 TEST_F(BattleScreenFrameTest, AChangedChargeStopsEveryMeterClipAtTheFrameEvenWhereTheFrameStays) {
@@ -694,6 +713,29 @@ TEST_F(BattleScreenFrameTest, TheEmoteToggleHidesWhileEmotesCannotBeSent) {
     s.setLayoutEditing(false);
     state.battleType = deviceType;
     manager->controlsEnabled = true;
+}
+
+// Entering or leaving the layout editing: the emote and pin buttons show outside it, and in it only with
+// their panel open; they take no presses while the editing lasts.
+TEST_F(BattleScreenFrameTest, TheEmoteButtonsShowOutsideTheEditingOrWithTheirPanelOpen) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_NE(s.emoteToggleButton, nullptr);
+    ASSERT_FALSE(s.emoteButtons.empty());
+    struct Case {
+        bool open, editing, visible;
+    };
+    const Case cases[] = {{false, true, false}, {true, true, true}, {false, false, true}, {true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "open " << c.open << ", editing " << c.editing);
+        s.setLayoutEditing(!c.editing);
+        s.showEmotePanel(c.open);
+        s.setLayoutEditing(c.editing);
+        for (const BattleScreen::PanelButton& button : s.emoteButtons) {
+            EXPECT_EQ(button.sprite->isVisible(), c.visible) << button.tag;
+            EXPECT_EQ(button.sprite->isInteractive(), !c.editing) << button.tag;
+        }
+    }
+    s.setLayoutEditing(false);
 }
 
 // The emote cool-downs (while the battle runs and after its end) are the global settings' values; a missing

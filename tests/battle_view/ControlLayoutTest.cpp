@@ -1230,8 +1230,9 @@ TEST_F(BattleScreenControlsTest, TheEmotePanelSpacingIsTheMeasuredToggle) {
     }
 }
 
-// A refused layout move shows the control's ghost marks at the asked point, in the marks' look; a move that
-// stands hides them. The first move of a control shows its size percent on the slider's label.
+// A refused layout move shows the control's ghost marks at the asked point, in the marks' look, as the
+// screen's whole frame leaves them; a move that stands hides them. The first move of a control shows its
+// size percent on the slider's label.
 TEST_F(BattleScreenControlsTest, ARefusedLayoutMoveShowsTheGhostMarksAtTheAskedPoint) {
     ASSERT_TRUE(loadLayoutFile());
     MemoryStore memory;
@@ -1250,7 +1251,7 @@ TEST_F(BattleScreenControlsTest, ARefusedLayoutMoveShowsTheGhostMarksAtTheAskedP
     const auto dragTo = [&](float x, float y) {
         controls.secondTouchPosition[0] = x;
         controls.secondTouchPosition[1] = y;
-        drawn.updateControls(0.05f);
+        drawn.update(0.05f);
     };
     dragTo(super.x, super.y); // onto the super stick: refused
     ASSERT_TRUE(drawn.lastControlMove.refused);

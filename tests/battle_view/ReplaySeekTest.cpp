@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "SampleDataTest.h"
@@ -17,6 +18,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "core/BitStream.h"
+#include "core/Log.h"
 #include "net/BattleSetup.h"
 #include "net/CatalogueMessage.h"
 #include "data/ResourceRegistry.h"
@@ -377,6 +379,31 @@ TEST_F(SeekPanelTest, TheThreePanelsStandAtTheBottomWithTheirFourButtonsInside) 
     screen->seekForwardPanel->setVisible(false);
     EXPECT_EQ(screen->buttonAt(x, y), 0);
     EXPECT_FALSE(screen->seekButtonCentre(7001, x, y));
+}
+
+// A button's child that the panel does not hold (never there, or already taken into its button) is
+// reported by its name, and no button is made.
+TEST_F(SeekPanelTest, AMissingChildOfAButtonIsReportedByName) {
+    struct Lines : IDebugLogListener {
+        std::vector<std::string> lines;
+        void onLogLine(const String& text, uint32_t) override { lines.emplace_back(text.c_str()); }
+    } log;
+    IDebugLogListener* before = getDebugLogListener();
+    setDebugLogListener(&log);
+    ASSERT_NE(screen->seekForwardPanel, nullptr);
+    const size_t parts = screen->taggedParts.size();
+    const int32_t children = screen->seekForwardPanel->getNumChildren();
+    for (const char* name : {"no_such_child", "seek_forward_short"}) {
+        SCOPED_TRACE(name);
+        const int errors = getErrorCount();
+        EXPECT_EQ(screen->createChildButton(*screen->seekForwardPanel, name, 7001), nullptr);
+        EXPECT_EQ(getErrorCount(), errors + 1);
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_NE(log.lines.back().find(name), std::string::npos) << log.lines.back();
+    }
+    setDebugLogListener(before);
+    EXPECT_EQ(screen->taggedParts.size(), parts);
+    EXPECT_EQ(screen->seekForwardPanel->getNumChildren(), children);
 }
 
 TEST_F(SeekPanelTest, ThePanelsFadeOutAfterFiveIdleSecondsAndOnlyOnceTheIntroIsOver) {

@@ -687,6 +687,9 @@ public:
     MovieClip* seekProgressFrame = nullptr; // its width is the full bar's
     DisplayObject* seekProgressMarker = nullptr; // hidden
     void buildSeekPanels();
+    // Wraps the named child clip of parent, in its place, into a button of the screen with that tag
+    // (appended to taggedParts); a missing child is reported by name and makes nothing.
+    Sprite* createChildButton(MovieClip& parent, const char* name, int32_t tag);
     // The frame's part: the idle fade (full for 5 s after a press, then gone over 1 s), whether a seek can be
     // asked (none pending, the battle undecided; forward also not within 100 ticks of the replay's end), the
     // disabled look of a panel that cannot seek, the buttons shown by it and the progress bar.

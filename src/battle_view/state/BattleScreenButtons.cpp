@@ -122,8 +122,11 @@ void BattleScreen::buildBottomButtons() {
             edit->setVisible(editable);
         }
         const float exitX = editable ? (d + u - wb) * 0.5f : watching ? 65.0f : u * 0.5f;
+        // A watcher may always leave; a player when the battle state lets it (the frame then keeps it
+        // hidden until leaving is allowed, updateTopButtons).
+        exitButtonVisible = watching || state->leaveAllowed;
         if (Sprite* exit = make(kExitButton, b, exitX, v - 16.0f)) {
-            exit->setVisible(false); // shown once leaving is allowed (updateTopButtons)
+            exit->setVisible(exitButtonVisible);
         }
     }
     if (spectateNameLabel != nullptr) {
@@ -454,7 +457,7 @@ void BattleScreen::setLayoutEditing(bool editing) {
     manager_.controls.layout.layoutEditing = editing;
     // The bottom buttons make way for the editing and its panel shows; the gadget shows while editing or
     // while it can be used; the gadget, the toggle and the emote buttons take no presses while their places
-    // are being edited; the emote buttons show only with an open panel.
+    // are being edited; the emote buttons show outside editing, and while editing only with an open panel.
     for (ScreenButton& part : taggedParts) {
         if (part.sprite != nullptr) {
             part.sprite->setVisible(!editing);
@@ -463,8 +466,9 @@ void BattleScreen::setLayoutEditing(bool editing) {
     if (layoutEditPanel != nullptr) {
         layoutEditPanel->setVisible(editing);
     }
-    // A training battle's intro clip stays up at its first frame behind the controls being placed.
-    if (introClip != nullptr && introSequence == nullptr) {
+    // A training battle's intro clip (the sequence's own clip too) stays up at its first frame behind the
+    // controls being placed.
+    if (introClip != nullptr) {
         introClip->gotoAndStop(0);
         introClip->setVisible(editing);
     }
@@ -476,7 +480,7 @@ void BattleScreen::setLayoutEditing(bool editing) {
         emoteToggleButton->setInteractive(!editing);
     }
     for (PanelButton& button : emoteButtons) {
-        button.sprite->setVisible(emotePanelOpen);
+        button.sprite->setVisible(!editing || emotePanelOpen);
         button.sprite->setInteractive(!editing);
     }
     if (!editing) {

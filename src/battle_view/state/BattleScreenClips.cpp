@@ -172,17 +172,16 @@ void BattleScreen::makeFillerBars() {
         }
     }
     if (hasSideBars) {
-        // Turned 90 degrees: the bar's height lies across the side margin m, its width along the usable height.
+        // Turned 90 degrees: the bar's height, scaled by m / height, lies across the side margin m; its
+        // length stands upright at its own size (vertical scale 1).
         const float m = sideMargin();
         for (MovieClip* clip : {bar(leftSideBar), bar(rightSideBar)}) {
-            if (clip == nullptr || clip->getWidth() <= 0.0f || clip->getHeight() <= 0.0f) {
+            if (clip == nullptr || clip->getHeight() <= 0.0f) {
                 continue;
             }
             Matrix2x3 turned = clip->getMatrix();
-            const float along = usableHeight / clip->getWidth();
-            const float across = m / clip->getHeight();
-            turned.a = 0.0f, turned.b = along;
-            turned.c = -across, turned.d = 0.0f;
+            turned.a = 0.0f, turned.b = 1.0f;
+            turned.c = -m / clip->getHeight(), turned.d = 0.0f;
             clip->setMatrix(turned);
         }
         if (leftSideBar != nullptr) {
@@ -750,7 +749,6 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
             idleWarningClip->setVisible(false);
         }
     }
-    hideEditGhosts();
     updateModePanels(state);
     updateSuperMeterClips();
     updateBottomButtons();

@@ -60,6 +60,9 @@ void BattleScreen::updateControls(float dt) {
     if (!controlsBuilt_ || moveStickBase == nullptr || attackStickBase == nullptr) {
         return;
     }
+    // The editing ghosts start every frame hidden: only what this frame shows below (a refused move's
+    // marks, the emote toggle's copy while editing) is on the drawn frame.
+    hideEditGhosts();
     const ClientBattleState* state = manager_.state();
     const bool own = state != nullptr && state->getLocalCharacter() != nullptr;
     const BattleControls& controls = manager_.controls;

@@ -7,6 +7,7 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "core/Log.h"
 #include "ui/ClipFile.h"
 #include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
@@ -46,6 +47,27 @@ float BattleScreen::seekProgressShare(int32_t displayTick, int32_t startTick, in
 
 int32_t BattleScreen::seekStartTick(int32_t gameMode) { return gameMode == 12 || gameMode == 13 ? 108 : 182; }
 
+Sprite* BattleScreen::createChildButton(MovieClip& parent, const char* name, int32_t tag) {
+    auto* child = dynamic_cast<MovieClip*>(parent.getChildByName(name));
+    const int index = child != nullptr ? parent.getChildIndex(child) : -1;
+    std::unique_ptr<DisplayObject> taken = child != nullptr ? parent.removeChildInstance(child) : nullptr;
+    if (taken == nullptr) {
+        // The layouts the screen is made for all have it: a layout without it is not one of them.
+        reportError(String::format("battle screen: no child clip \"%s\" for the button %d", name, static_cast<int>(tag)));
+        return nullptr;
+    }
+    ScreenButton button;
+    button.tag = tag;
+    button.sprite = std::make_unique<Sprite>();
+    button.sprite->setPosition(taken->getX(), taken->getY());
+    taken->setPosition(0.0f, 0.0f);
+    button.sprite->addChild(taken.get());
+    button.clip = std::move(taken);
+    parent.addChildAt(button.sprite.get(), std::max(index, 0));
+    taggedParts.push_back(std::move(button));
+    return taggedParts.back().sprite.get();
+}
+
 void BattleScreen::buildSeekPanels() {
     const ClientBattleState* state = manager_.state();
     if (state == nullptr || state->viewerKind != 2 || layoutFile_ == nullptr || seekForwardPanel != nullptr) {
@@ -73,22 +95,11 @@ void BattleScreen::buildSeekPanels() {
         // panel (and fades with it), its tag appended to the tagged parts.
         for (int32_t i = 0; i < 2; ++i) {
             const int32_t tag = placed.firstTag + i;
-            auto* child = dynamic_cast<MovieClip*>(placed.panel->getChildByName(kSeekPanelButtonNames[tag - kSeekButtons]));
-            const int index = child != nullptr ? placed.panel->getChildIndex(child) : -1;
-            std::unique_ptr<DisplayObject> taken = child != nullptr ? placed.panel->removeChildInstance(child) : nullptr;
-            if (taken == nullptr) {
-                continue;
+            if (createChildButton(*placed.panel, kSeekPanelButtonNames[tag - kSeekButtons], tag) != nullptr) {
+                if (auto* clip = dynamic_cast<MovieClip*>(taggedParts.back().clip.get())) {
+                    clip->setTextFieldText("label", battleHudText(kSeekPanelButtonTexts[tag - kSeekButtons]));
+                }
             }
-            child->setTextFieldText("label", battleHudText(kSeekPanelButtonTexts[tag - kSeekButtons]));
-            ScreenButton button;
-            button.tag = tag;
-            button.sprite = std::make_unique<Sprite>();
-            button.sprite->setPosition(taken->getX(), taken->getY());
-            taken->setPosition(0.0f, 0.0f);
-            button.sprite->addChild(taken.get());
-            button.clip = std::move(taken);
-            placed.panel->addChildAt(button.sprite.get(), std::max(index, 0));
-            taggedParts.push_back(std::move(button));
         }
     }
     if (seekProgressPanel != nullptr) {

@@ -65,9 +65,11 @@ String BattleScreen::superMeterLabelFor(bool holdOrEditing, bool full, int32_t c
 void BattleScreen::updateSuperMeter(float dt) {
     const ClientBattleState* state = manager_.state();
     ClientCharacterObject* own = state != nullptr ? state->getLocalCharacter() : nullptr;
-    // 5. Full: the frame the meter shows since the last fill is its last one.
+    // 5. Full: the drawn meter stands at its last frame (as the last clip pass left it); no meter clip,
+    // never full.
     const bool wasFull = superMeterFull;
-    superMeterFull = superMeterInitialised && superMeterFrame == superMeterFrameCount() - 1;
+    const MovieClip* fill = superMeterClips[0];
+    superMeterFull = fill != nullptr && fill->getCurrentFrame() == fill->getFrameCount() - 1;
     superFullFlash.update(dt);
     if (superMeterFull && !wasFull) {
         ++superFullTurns;
@@ -152,6 +154,12 @@ void BattleScreen::updateSuperMeter(float dt) {
     const bool catchingUp = meter != nullptr && meter->getCurrentFrame() < std::min(frame, meter->getFrameCount() - 1);
     superMeterPulse = std::max(superMeterPulse - kSuperPulseFall * std::max(dt, 0.0f), catchingUp ? kSuperPulseStart * 0.5f : 0.0f);
     superMeterGlow = static_cast<int32_t>(std::sin(superMeterPulse) * 150.0f);
+    // The whole meter lights up by the glow: the same amount added to red, green and blue.
+    if (superMeter != nullptr) {
+        const auto add = static_cast<uint8_t>(std::clamp(superMeterGlow, 0, 255));
+        ColorTransform& colour = superMeter->colorTransform();
+        colour.addRed = colour.addGreen = colour.addBlue = add;
+    }
 }
 
 int32_t BattleScreen::superGlowThresholdOf(const ObjectRow* row) {
