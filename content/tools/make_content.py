@@ -3017,7 +3017,7 @@ def battle_screen_clips():
               {"id": 615, "rects": [[0, 0, 64, 64, "#ff000030"]]},        # alert overlay
               {"id": 616, "rects": [[0, 0, 64, 64, "#40a0ff30"]]},        # charge-full overlay
               {"id": 617, "rects": [[0, 0, 64, 64, "#ffe04030"]]},        # flag overlay
-              {"id": 618, "rects": [[0, 0, 32, 32, "#0b1020ff"]]},        # filler bar
+              {"id": 618, "rects": [[0, 0, 1024, 32, "#0b1020ff"]]},      # filler bar: long enough to stand upright along a side
               {"id": 670, "rects": [[-136, -136, 136, 136, "#ffffff30"]]},  # stick base
               {"id": 671, "rects": [[-56, -56, 56, 56, "#ffffffa0"]]},      # move knob
               {"id": 672, "rects": [[-56, -56, 56, 56, "#ff6040c0"]]},      # attack knob
