@@ -163,6 +163,7 @@ Material* CharacterModelSet::materialForDraw(const ModelMaterial* material, cons
     gBatchLoadedTextures += fromBatch;
     if (!problems.empty()) reportError(("character model: " + problems).c_str(), true);
     auto binding = std::make_unique<ModelMaterialBinding>(device, "character model");
+    binding->setDrawColoured(true); // each model's draws in its own colour (a character's tint and flash)
     if (binding->build(kModelMaterialProgram, editable)) {
         Material* made = binding.get();
         bindings_.emplace(material, std::move(binding));
