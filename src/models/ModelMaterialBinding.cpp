@@ -55,11 +55,13 @@ void main() {
 }
 )";
 // The base colour (colour 1), times texture 0 when the texture mask (int 2) has bit 0, times the vertex colour,
-// plus the vertex's second colour (its added colour; zero in most meshes).
+// plus the vertex's second colour (its added colour; zero in most meshes); then the draw's colour (block 3:
+// its multipliers and adds, white and none unless the binding takes its draws' colours).
 constexpr const char* kModelBindingFragmentGlsl = R"(#version 300 es
 precision mediump float;
 uniform sampler2D texture0;
 layout(std140) uniform FragmentUniforms2 { vec4 colour1; vec4 colour3; int int1; int int2; } modelFragment;
+layout(std140) uniform FragmentUniforms3 { vec4 multiply; vec4 add; } modelDraw;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vAdd;
@@ -69,6 +71,7 @@ void main() {
     if ((modelFragment.int2 & 1) != 0) base *= texture(texture0, vUv);
     fragColor = base * vColor;
     fragColor.rgb = min(fragColor.rgb + vAdd.rgb, vec3(1.0));
+    fragColor.rgb = min(fragColor.rgb * modelDraw.multiply.rgb + modelDraw.add.rgb, vec3(1.0));
 }
 )";
 
@@ -93,7 +96,24 @@ std::vector<UniformBlockInfo> modelBindingBlocks(bool vertex, bool skinned) {
     }
     return {{"FragmentUniforms2", MaterialBlock::kModelMaterial, 48,
              {{kModelBindingFloat4, 1, 0, "colour1"}, {kModelBindingFloat4, 1, 16, "colour3"},
-              {kModelBindingInt, 1, 32, "int1"}, {kModelBindingInt, 1, 36, "int2"}}}};
+              {kModelBindingInt, 1, 32, "int1"}, {kModelBindingInt, 1, 36, "int2"}}},
+            {"FragmentUniforms3", kModelDrawColourBlockIndex, kModelDrawColourBlockBytes,
+             {{kModelBindingFloat4, 1, 0, "multiply"}, {kModelBindingFloat4, 1, 16, "add"}}}};
+}
+
+// The draw colour block: the colour's multipliers (red, green, blue, alpha) and adds (alpha 0), 0..1.
+bool writeModelDrawColour(ql3dRenderEncoder& encoder, UploadBufferPool& pool, const std::array<uint8_t, 4>& multiply,
+                          const std::array<uint8_t, 3>& add) {
+    UploadAllocation a = pool.allocate(static_cast<uint32_t>(kModelDrawColourBlockBytes));
+    if (!a.valid()) return false;
+    const float values[8] = {multiply[0] / 255.0f, multiply[1] / 255.0f, multiply[2] / 255.0f, multiply[3] / 255.0f,
+                             add[0] / 255.0f,      add[1] / 255.0f,      add[2] / 255.0f,      0.0f};
+    std::memcpy(a.cursor(), values, sizeof values);
+    a.advance(static_cast<int32_t>(kModelDrawColourBlockBytes));
+    const UploadAllocation::Result placed = a.finish();
+    if (!placed.buffer) return false;
+    encoder.setFragmentUniformBuffer(placed.buffer, placed.offset, kModelDrawColourBlockIndex);
+    return true;
 }
 
 std::shared_ptr<ShaderFunction> modelBindingStage(const std::shared_ptr<ql3dContext>& device, const std::string& name,
@@ -384,6 +404,14 @@ void ModelMaterialBinding::bindParams(const DrawParams* params, UploadBufferPool
         writeModelJointPalette(encoder, pool, jointPalette_ != nullptr ? jointPalette_->data() : nullptr,
                                jointPalette_ != nullptr ? jointPalette_->size() : 0);
     }
+    // Every draw has its colour block: white and nothing added until a draw of its own colour, which the
+    // item's data writes on the encoder its parameters went to.
+    writeModelDrawColour(encoder, pool, {255, 255, 255, 255}, {0, 0, 0});
+    drawEncoder_ = &encoder;
+}
+
+void ModelMaterialBinding::uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams&) {
+    if (drawColoured_ && drawEncoder_ != nullptr) writeModelDrawColour(*drawEncoder_, pool, instance.colour, instance.secondColour);
 }
 
 } // namespace ql

@@ -43,6 +43,9 @@ constexpr const char* kModelSkinnedProgram = "model_material_skinned";
 constexpr uint32_t kModelSkinnedJointCapacity = glsl::kJointPaletteCapacity;
 constexpr uint32_t kModelJointBlockIndex = glsl::kJointPaletteBlock;
 constexpr uint64_t modelJointBlockBytes() { return 48ull * kModelSkinnedJointCapacity + 16; }
+// The fragment block of a draw's own colour: multipliers, then adds (two float4).
+constexpr uint32_t kModelDrawColourBlockIndex = 3;
+constexpr uint64_t kModelDrawColourBlockBytes = 32;
 // The device limit code of the vertex stage's uniform vectors (ql3dContext::deviceLimit; 0 where the device
 // does not say).
 constexpr uint32_t kVertexUniformVectorsLimit = 2;
@@ -120,9 +123,15 @@ public:
     // the part through another material (a cut-out shadow caster) reads as the part's own texture.
     std::shared_ptr<GpuTexture> texture() const override;
 
-    // A draw item's matrix goes to vertex block 1, then the bound material's blocks and textures.
+    // A draw item's matrix goes to vertex block 1, then the bound material's blocks and textures, and a
+    // plain draw colour (fragment block 3).
     void bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,
                     ql3dRenderEncoder& encoder) override;
+    // A binding that takes its draws' colours draws each item in its colour (its view's colour: the
+    // multipliers and adds over the material's own colours, the alpha left as it is); others draw plain.
+    void setDrawColoured(bool coloured) { drawColoured_ = coloured; }
+    bool drawColoured() const { return drawColoured_; }
+    void uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams& params) override;
 
 private:
     const std::shared_ptr<GpuTexture>& missingTexturePlaceholder();
@@ -136,6 +145,9 @@ private:
     ModelMaterial* material_ = nullptr;
     const std::vector<Matrix4>* jointPalette_ = nullptr;
     bool skinned_ = false;
+    bool drawColoured_ = false;
+    // The encoder the last parameters were bound on (the pass's; only read by the draws that follow them).
+    ql3dRenderEncoder* drawEncoder_ = nullptr;
 };
 
 } // namespace ql

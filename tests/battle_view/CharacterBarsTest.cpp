@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,10 @@
 #include "data/DataTables.h"
 #include "data/ResourceRegistry.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "battle_view/view/EffectPlayers.h"
+#include <memory>
+#include <vector>
 #include "data/rows/CharacterData.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -140,6 +145,55 @@ TEST_F(FlatBodyClips, TheTowerShowsTheBodyOfItsSideWithItsShadowAndSilhouette) {
     const auto* knight = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("knight"), 16, nullptr));
     ASSERT_NE(knight, nullptr);
     EXPECT_TRUE(knight->getBodyClip().isEmpty());
+}
+
+// A clip effect on a 2-D character tints its body: the tint lies over the colour the body takes that frame
+// (its state colour shows under it), and the body's own colour comes back when the effect goes.
+TEST_F(FlatBodyClips, AClipEffectTintsTheBodyOverItsStateColour) {
+    const auto* tower = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("tower"), 16, nullptr));
+    ASSERT_NE(tower, nullptr);
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 10, 10, 255, 255, 255, 255}});
+    ColorTransform half;
+    half.multiplyRed = 128;
+    const uint16_t tintIndex = w.addColorTransform(half);
+    w.addTimelineFrames(10, {{1, "dot"}}, std::vector<ClipFileFrame>(4, ClipFileFrame{{{0, 0xFFFF, tintIndex}}, String()}), 10);
+    w.addExport("tint", 10);
+    const auto bytes = w.write();
+    const auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("tint.qc"));
+    ASSERT_NE(file, nullptr);
+    ObjectSet set;
+    BattleVisualRegistry visuals{set};
+    ClientCharacterObject body(tower);
+    body.id = 3;
+    body.hitPoints = body.maxHitPoints = 5000;
+    body.setPosition(900, 900, 0);
+    visuals.objectAdded(body);
+    auto* v = dynamic_cast<CharacterVisual*>(body.getVisual());
+    ASSERT_NE(v, nullptr);
+    v->update(body, 0.05f);
+    ASSERT_NE(v->bodyContent, nullptr);
+    ASSERT_EQ(v->effectMainClip(), v->bodyContent.get());
+    auto effect = std::make_unique<ClipEffect>(v, file->instantiateExport("tint"), true, 400);
+    const struct {
+        bool stunned;
+        uint8_t add;
+    } frames[] = {{false, 0}, {false, 0}, {true, 170}, {true, 170}};
+    for (const auto& f : frames) {
+        body.stunned = f.stunned;
+        v->update(body, 0.05f); // the visual colours its body, then the effects run
+        effect->update(50);
+        const ColorTransform& c = v->bodyContent->getColorTransform();
+        EXPECT_EQ(c.multiplyRed, 128) << f.stunned;
+        EXPECT_EQ(c.multiplyGreen, 255) << f.stunned;
+        EXPECT_EQ(c.addRed, f.add) << f.stunned;
+        EXPECT_EQ(c.addGreen, f.add) << f.stunned;
+    }
+    effect.reset();
+    const ColorTransform& own = v->bodyContent->getColorTransform();
+    EXPECT_EQ(own.multiplyRed, 255) << "the body's own colour comes back";
+    EXPECT_EQ(own.addRed, 170);
+    visuals.objectRemoved(body, body.id);
 }
 
 // The battle's fixed clip file is loaded before the battle shows its first characters.
@@ -882,6 +936,60 @@ TEST_F(CharacterBarsInBattle, TheOwnersShieldShowsOnItsCharactersWhileItIsUp) {
         lastId = id;
     }
     owner->shieldUp = kept;
+}
+
+// The owner's marker shows over its main characters (and category-15 ones) while the owner carries it: its
+// flag with a positive count. The badge of the owner's character entry shows on both badges with the
+// badge row's value, its frame clips at their first frame; without a badge row both stay hidden.
+TEST_F(CharacterBarsInBattle, TheOwnersMarkerAndBadgeShowFromItsEntry) {
+    untilCharactersShow(mode);
+    const int32_t index = state->getLocalPlayerIndex();
+    BattlePlayerEntry* owner = state->player(index);
+    ASSERT_NE(owner, nullptr);
+    const GameData* badge = DataTables::findInTable(String("value_b"), 13, nullptr);
+    ASSERT_NE(badge, nullptr);
+    ASSERT_EQ(CharacterVisual::badgeLabel(*badge), String("2"));
+    const bool keptFlag = owner->flagged;
+    const int32_t keptCount = owner->counterValue;
+    const std::vector<const GameData*> keptBadges = owner->characterBadges;
+    const struct {
+        int32_t category;
+        bool flagged;
+        int32_t count;
+        bool withBadge;
+        bool marker, badges;
+    } cases[] = {
+        {0, true, 2, true, true, true},    {0, true, 0, false, false, false}, {0, false, 3, true, false, true},
+        {15, true, 1, true, true, true},   {5, true, 2, true, false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << k.category << ", flag " << k.flagged << ", count " << k.count
+                                        << (k.withBadge ? ", a badge" : ", no badge"));
+        owner->flagged = k.flagged;
+        owner->counterValue = k.count;
+        owner->characterBadges.assign(std::max<size_t>(owner->characterRows.size(), 1), k.withBadge ? badge : nullptr);
+        BattleCharacter c(sampleCharacter("archer"), 85, index, 0);
+        c.row.kind = k.category;
+        ASSERT_TRUE(c.show());
+        ASSERT_NE(c.visual->statusClip, nullptr);
+        c.visual->update(c.hero, 0.05f);
+        ASSERT_NE(c.visual->ownMarker, nullptr);
+        EXPECT_EQ(c.visual->ownMarker->isVisible(), k.marker);
+        for (const char* name : {"badge_a", "badge_b"}) {
+            MovieClip* shown = c.visual->statusClip->findMovieClip(name);
+            ASSERT_NE(shown, nullptr) << name;
+            EXPECT_EQ(shown->isVisible(), k.badges) << name;
+            if (k.badges) {
+                const TextField* label = shown->findTextField("label");
+                ASSERT_NE(label, nullptr) << name;
+                EXPECT_EQ(label->getText(), String("2")) << name;
+            }
+        }
+        EXPECT_EQ(c.visual->badgeAFrameClip->getCurrentFrame(), 0);
+    }
+    owner->flagged = keptFlag;
+    owner->counterValue = keptCount;
+    owner->characterBadges = keptBadges;
 }
 
 // The badges' frame clips run while the character carries modifiers: the first drives badge A, later ones

@@ -22,6 +22,10 @@
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/ObjectVisuals.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "core/Task.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -434,6 +438,90 @@ TEST_F(CharacterModelDrawTest, TheModelIsDrawnWhereItsCharacterStands) {
         EXPECT_FALSE(lit(32, 56)); // below the feet
     }
     device->shutdown();
+}
+
+// On Mesa: the colour the character's visual gives its 3-D model reaches the drawn pixels: a hit flash
+// turns the archer red, a red tint takes the green and blue out of it.
+TEST_F(CharacterModelDrawTest, TheVisualsTintAndHitFlashColourTheDrawnModel) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 64;
+    WorkerPool pool(1, "model-draw-colour");
+    struct Case {
+        const char* name;
+        float hitFlash;
+        CharacterVisual::Tint tint;
+    } cases[] = {{"plain", 0.0f, {1.0f, 1.0f, 1.0f}}, {"hit", 1.0f, {1.0f, 1.0f, 1.0f}}, {"red tint", 0.0f, {1.0f, 0.0f, 0.0f}}};
+    struct Seen {
+        int lit = 0;
+        double r = 0, g = 0, b = 0; // means over the lit pixels
+    };
+    std::vector<Seen> seen;
+    {
+        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+        CharacterModelSet models;
+        models.setWorld(world);
+        ObjectSet set;
+        BattleVisualRegistry visuals(set);
+        set.objects.push_back(std::make_unique<ClientCharacterObject>(character("archer")));
+        auto& hero = static_cast<ClientCharacterObject&>(*set.objects.back());
+        hero.id = 3;
+        hero.hitPoints = hero.maxHitPoints = 1200;
+        hero.setPosition(600, 900, 0);
+        visuals.objectAdded(hero);
+        auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        ASSERT_NE(visual, nullptr);
+        Matrix2x3 camera;
+        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
+        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
+        camera.a = camera.d = 0.5f;
+        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+        for (int i = 0; i < 40; ++i) { // past its appearance, standing still
+            visual->update(hero, 0.05f);
+            models.update(set, 0, 0.05f);
+            models.prepareDraws(device);
+        }
+        for (const Case& k : cases) {
+            visual->tint = k.tint;
+            visual->shown.hitFlash = k.hitFlash;
+            visual->update(hero, 0.05f);
+            models.update(set, 0, 0.05f);
+            models.prepareDraws(device);
+            const auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+                encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+                return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+            });
+            Seen s;
+            const std::vector<uint8_t>& px = frame.second.pixels;
+            for (size_t at = 0; at + 3 < px.size(); at += 4) {
+                if ((px[at] | px[at + 1] | px[at + 2]) == 0) continue;
+                ++s.lit;
+                s.r += px[at];
+                s.g += px[at + 1];
+                s.b += px[at + 2];
+            }
+            if (s.lit > 0) {
+                s.r /= s.lit;
+                s.g /= s.lit;
+                s.b /= s.lit;
+            }
+            seen.push_back(s);
+        }
+        visuals.objectRemoved(hero, hero.id);
+    }
+    device->shutdown();
+    ASSERT_EQ(seen.size(), 3u);
+    const Seen& plain = seen[0];
+    const Seen& hit = seen[1];
+    const Seen& red = seen[2];
+    ASSERT_GT(plain.lit, 8) << "the archer is drawn";
+    EXPECT_EQ(hit.lit, plain.lit) << "in the same place";
+    EXPECT_EQ(red.lit, plain.lit);
+    EXPECT_GE(hit.r, std::min(255.0, plain.r + 100.0) - 8.0) << "the flash adds red";
+    EXPECT_NEAR(hit.g, plain.g, 8.0) << "and nothing else";
+    EXPECT_LT(red.g, 4.0) << "the red tint keeps no green";
+    EXPECT_LT(red.b, 4.0);
+    EXPECT_NEAR(red.r, plain.r, 8.0);
 }
 
 // On Mesa: the archer drawn from its merged body (welded vertices, indexed) gives the pixels its mesh's

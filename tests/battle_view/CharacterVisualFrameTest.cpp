@@ -34,6 +34,9 @@
 #include "data/DataTables.h"
 #include "models/ModelPayload.h"
 #include "ui/PopupManager.h"
+#include "core/Task.h"
+#include "scene3d/ModelHolder.h"
+#include "views3d/WorldView.h"
 
 // A character visual's frame: its bar follows the hit points with a delayed trail, hits show floating
 // numbers and flash the body, status effects keep one effect a slot, steps alternate feet and the attack
@@ -1147,6 +1150,76 @@ TEST_F(CharacterVisualData, TheVisualOwnsTheModelOfAThreeDCharacter) {
     EXPECT_EQ(models.shownParts(), 0);
 }
 
+// The colour the world draws a 3-D character's model with is the visual's model colour of that frame: its
+// tint (none for the tint of no colour), its state colour's adds and multipliers and the hit flash in red.
+TEST_F(CharacterVisualData, TheModelInTheWorldTakesTheTintTheStateColourAndTheHitFlash) {
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    WorkerPool pool(1, "model-colour");
+    auto world = std::make_shared<WorldView>(64, 64, false, &pool);
+    CharacterModelSet models;
+    models.setWorld(world);
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    set.objects.push_back(std::make_unique<ClientCharacterObject>(archer));
+    auto& hero = static_cast<ClientCharacterObject&>(*set.objects.back());
+    hero.id = 3;
+    hero.hitPoints = hero.maxHitPoints = 1200;
+    hero.setPosition(900, 900, 0);
+    visuals.objectAdded(hero);
+    auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    ASSERT_NE(visual, nullptr);
+    ASSERT_NE(visual->characterModel(), nullptr);
+    const CharacterVisual::Tint tinted{0.5f, 1.0f, 0.25f};
+    const CharacterVisual::Tint none{0.0f, 0.0f, 0.0f};
+    struct Case {
+        const char* name;
+        CharacterVisual::Tint tint;
+        bool stunned;
+        int32_t rage;
+        float hitFlash;
+        std::array<uint8_t, 3> adds;
+        std::array<uint8_t, 3> multipliers;
+    } cases[] = {
+        {"plain", tinted, false, 0, 0.0f, {0, 0, 0}, {127, 255, 63}},
+        {"frozen", tinted, true, 0, 0.0f, {170, 170, 170}, {127, 255, 63}},
+        {"enraged", tinted, false, 1, 0.0f, {200, 0, 0}, {127, 255, 63}},
+        {"hit", tinted, false, 0, 1.0f, {160, 0, 0}, {127, 255, 63}},
+        {"enraged and hit", tinted, false, 1, 1.0f, {255, 0, 0}, {127, 255, 63}},
+        {"no tint", none, false, 0, 0.0f, {0, 0, 0}, {255, 255, 255}},
+        {"no tint, hit", none, false, 0, 1.0f, {160, 0, 0}, {255, 255, 255}},
+    };
+    for (const Case& k : cases) {
+        hero.stunned = k.stunned;
+        hero.rageLevel = k.rage;
+        visual->shown.hitFlash = k.hitFlash;
+        visual->tint = k.tint;
+        visual->update(hero, 0.05f);
+        models.update(set, 0, 0.05f);
+        const CharacterModel* model = visual->characterModel();
+        ASSERT_NE(model->draw, nullptr) << k.name;
+        ASSERT_NE(model->draw->worldNode(), nullptr) << k.name;
+        const ModelView* drawn = model->draw->worldNode()->view;
+        ASSERT_NE(drawn, nullptr) << k.name;
+        const ColorTransform& colour = drawn->colour;
+        EXPECT_EQ(colour, visual->modelColour()) << k.name;
+        EXPECT_EQ(colour.addRed, k.adds[0]) << k.name;
+        EXPECT_EQ(colour.addGreen, k.adds[1]) << k.name;
+        EXPECT_EQ(colour.addBlue, k.adds[2]) << k.name;
+        // The tint's multipliers (the state colour keeps its multipliers whole here).
+        EXPECT_EQ(colour.multiplyRed, k.multipliers[0]) << k.name;
+        EXPECT_EQ(colour.multiplyGreen, k.multipliers[1]) << k.name;
+        EXPECT_EQ(colour.multiplyBlue, k.multipliers[2]) << k.name;
+        EXPECT_EQ(colour.multiplyAlpha, 255) << k.name;
+        hero.stunned = false;
+        hero.rageLevel = 0;
+        visual->shown.hitFlash = 0.0f;
+        visual->shown.greyTime = 0.0f;
+        visual->update(hero, 0.05f);
+    }
+    visuals.objectRemoved(hero, hero.id);
+}
+
 // A battle on the device: a character that the script hits shows its damage number, and its bar's trail
 // runs behind the fill and then catches up with it.
 TEST_F(CharacterVisualData, InADeviceBattleAHitShowsItsNumberAndTheTrailFollows) {
@@ -1511,10 +1584,31 @@ TEST_F(CharacterVisualData, ACharacterWithoutAModelShowsAFlatBodyWithItsShadowAn
     EXPECT_EQ(v.silhouetteClip.layer, 4);
     EXPECT_EQ(v.fallbackColour.mulG, 255);
     EXPECT_EQ(v.fallbackColour.addR, 0);
+    // What the construction chose goes with the release too.
+    flat.visual->tint = {0.7f, 1.0f, 1.0f};
+    flat.visual->flagA = flat.visual->flagB = true;
+    flat.visual->skinSource = CharacterVisual::SkinSource::kRowDefault;
+    flat.visual->name = String("Tower");
+    flat.visual->nameIsTextKey = true;
+    flat.visual->isControlled = false;
+    flat.visual->layerNumber = 7;
+    flat.visual->phaseOffset = 25;
+    flat.visual->starScaleBase = 80.0f;
     flat.visual->release();
     EXPECT_FALSE(v.bodyClip.present);
     EXPECT_FALSE(v.shadowClip.present);
     EXPECT_FALSE(v.silhouetteClip.present);
+    EXPECT_FLOAT_EQ(v.tint.r + v.tint.g + v.tint.b, 0.0f);
+    EXPECT_FALSE(v.flagA || v.flagB);
+    EXPECT_EQ(v.skinRow, nullptr);
+    EXPECT_EQ(v.skin, nullptr);
+    EXPECT_EQ(v.skinSource, CharacterVisual::SkinSource::kNone);
+    EXPECT_TRUE(v.name.isEmpty());
+    EXPECT_FALSE(v.nameIsTextKey);
+    EXPECT_TRUE(v.isControlled);
+    EXPECT_EQ(v.layerNumber, 4);
+    EXPECT_EQ(v.phaseOffset, 0);
+    EXPECT_FLOAT_EQ(v.starScaleBase, 100.0f);
 
     CharacterModelSet models;
     ShownCharacter modelled(1200, archer);

@@ -855,8 +855,8 @@ struct TestPlayerEffect : PlayerEffectHandler {
     void play(const ClientBattleObject& object) override { played.push_back(object.id); }
 };
 
-// A visual that goes: the effects anchored to it forget it (a looping one stops), the tag of its object is
-// dropped, and floating texts over it stay where they are.
+// A visual that goes: the effects anchored to it forget it (a looping one that followed it stops, one only
+// placed at it runs on), the tag of its object is dropped, and floating texts over it stay where they are.
 TEST_F(EffectPlayersTest, DetachingAnAnchorLetsEveryFollowerGo) {
     TestAnchor going;
     TestAnchor staying;
@@ -864,7 +864,7 @@ TEST_F(EffectPlayersTest, DetachingAnAnchorLetsEveryFollowerGo) {
     BattleEffect* anchored = list.spawnLooping(row("follow"), 0, 0, 0, false, true, &going, 1);
     BattleEffect* other = list.spawnLooping(row("follow"), 0, 0, 0, false, true, &staying, 1);
     BattleEffect* tagged = list.spawnAtTile(row("loop"), 0, 0, 0);
-    // Anchored without following (neither its flags nor its row ask to follow): it still stops.
+    // Anchored without following (neither its flags nor its row ask to follow): it keeps looping.
     BattleEffect* placed = list.spawnLooping(row("loop"), 0, 0, 0, false, true, &going, 0);
     ASSERT_FALSE(placed->isFollowing());
     ASSERT_TRUE(placed->isLooping());
@@ -881,7 +881,7 @@ TEST_F(EffectPlayersTest, DetachingAnAnchorLetsEveryFollowerGo) {
     EXPECT_EQ(other->anchor(), &staying);
     EXPECT_TRUE(other->isLooping());
     EXPECT_EQ(placed->anchor(), nullptr);
-    EXPECT_FALSE(placed->isLooping());
+    EXPECT_TRUE(placed->isLooping()) << "it was only placed at the anchor";
     EXPECT_TRUE(tagged->isLooping()) << "an effect of no anchor keeps looping";
     EXPECT_EQ(tagged->tag(), -1);
     EXPECT_EQ(other->tag(), 13);

@@ -636,6 +636,7 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
                 break;
             }
             own->setJointPalette(&drawnPalette_);
+            own->setDrawColoured(shared->drawColoured());
             pieceMaterials[i] = own.get();
             skinnedBindings_.push_back(std::move(own));
         }

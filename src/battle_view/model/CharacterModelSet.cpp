@@ -163,6 +163,7 @@ Material* CharacterModelSet::materialForDraw(const ModelMaterial* material, cons
     gBatchLoadedTextures += fromBatch;
     if (!problems.empty()) reportError(("character model: " + problems).c_str(), true);
     auto binding = std::make_unique<ModelMaterialBinding>(device, "character model");
+    binding->setDrawColoured(true); // each model's draws in its own colour (a character's tint and flash)
     if (binding->build(kModelMaterialProgram, editable)) {
         Material* made = binding.get();
         bindings_.emplace(material, std::move(binding));
@@ -287,6 +288,9 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
             look.tintColour = second != nullptr ? second->getColorTransform() : look.displayColour;
             look.drawOrder = placed ? object->y : 0;
             look.ownTeam = visual->isOwnTeam();
+            // The model is drawn in the visual's model colour: its tint, state colour and hit flash.
+            model->draw->view().colour = visual->modelColour();
+            if (model->secondDraw != nullptr) model->secondDraw->view().colour = model->draw->view().colour;
             model->draw->setSkinningCollector([model] { model->finishPose(); });
             // The ground overlay of a modelled character lies in the world, under its model.
             DisplayObject* ground = shownNow && second != nullptr && second->isVisible() ? second->content() : nullptr;
@@ -350,6 +354,7 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
                 carried->placeDraw();
                 carried->draw->setShown(shownNow && !carried->nodeHidden);
                 carried->draw->worldVisual() = look;
+                carried->draw->view().colour = model->draw->view().colour; // it flashes with its carrier
             }
             if (shownNow && model->draw->drawable()) modelled.push_back(object->id);
         }

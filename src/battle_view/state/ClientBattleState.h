@@ -133,6 +133,23 @@ struct BattlePlayerEntry {
                    ? characterSkins[static_cast<size_t>(current)]
                    : nullptr;
     }
+    // The badge of each character entry (its loadout's second presentation row, beside characterRows; null:
+    // none), shown on its character's status clip with the row's value.
+    std::vector<const GameData*> characterBadges;
+    const GameData* currentCharacterBadge() const {
+        const int32_t current = currentCharacter();
+        return current >= 0 && current < static_cast<int32_t>(characterBadges.size())
+                   ? characterBadges[static_cast<size_t>(current)]
+                   : nullptr;
+    }
+    // The player's marker over its characters: its flag is the snapshot's star flag (flagged) and its count
+    // the snapshot's counter value; the marker shows while the flag is set and the count is positive.
+    bool carriesMarker() const { return flagged && counterValue > 0; }
+    // The player's own rank rows (table 58; entry i for rank i + 1, null or missing: the default rank row).
+    std::vector<const GameData*> rankRows;
+    const GameData* ownRankRow(int32_t rank) const {
+        return rank >= 1 && rank <= static_cast<int32_t>(rankRows.size()) ? rankRows[static_cast<size_t>(rank - 1)] : nullptr;
+    }
     // The selected character's record as the battle's setup gave it: the character's data row, the emotes
     // the player chose for it (table-53 rows, at most five; empty: none chosen) and its pins (rows that
     // name a clip, at most five); `selectedRecordSent` is false when the setup carried none. The emote

@@ -17,6 +17,7 @@
 #include "battle/ObjectRow.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/GameData.h"
 #include "data/rows/CharacterData.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -81,6 +82,11 @@ CharacterVisual::BarExports CharacterVisual::barExportsFor(bool ownTeam, bool co
     return {"character_bar_enemy", "character_status_enemy"};
 }
 
+String CharacterVisual::badgeLabel(const GameData& badge) {
+    const int column = badge.findColumn(String(kBadgeValueColumn));
+    return String::valueOf(column >= 0 ? badge.getIntColumn(column) : 0);
+}
+
 int32_t CharacterVisual::ammoVariant(int32_t charges, bool bonusCharges) {
     if (charges >= 5) return 1;
     return bonusCharges || charges == 4 ? 4 : 3;
@@ -113,17 +119,22 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
     }
     overlayClip = createExportedClip(file, kOverlayExport);
 
-    // The status clip: the team marker, the owner's marker, the badges (no character entry of ours carries
-    // a badge row, so they stay hidden) and the two state clips, stopped and hidden.
+    // The status clip: the team marker, the owner's marker, the badges of the owner's character entry and
+    // the two state clips, stopped and hidden.
     if (statusClip != nullptr) {
         if (MovieClip* marker = childClip(statusClip.get(), "team_marker")) marker->setVisible(character->marked);
+        const bool ownerCategory = category == 0 || category == 15;
         ownMarker = childClip(statusClip.get(), "own_marker");
-        hide(ownMarker); // the player entries carry no marker flag
+        if (ownMarker != nullptr) ownMarker->setVisible(owner != nullptr && owner->flagged && ownerCategory);
+        const GameData* badgeRow = owner != nullptr && ownerCategory ? owner->currentCharacterBadge() : nullptr;
         for (const char* badge : {"badge_a", "badge_b"}) {
             MovieClip* clip = childClip(statusClip.get(), badge);
             MovieClip* frame = childClip(clip, "frame");
             stopAt(frame, 0);
-            hide(clip);
+            if (clip != nullptr) {
+                clip->setVisible(badgeRow != nullptr);
+                if (badgeRow != nullptr) clip->setTextFieldText("label", badgeLabel(*badgeRow));
+            }
             (badge[6] == 'a' ? badgeAFrameClip : badgeBFrameClip) = frame;
         }
         stateClipA = childClip(statusClip.get(), "state_a");
@@ -229,6 +240,7 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
     // The controlled character's game-mode charge bar, in the modes that charge one.
     if (isControlled && hasModeChargeBar(state.gameMode)) {
         chargeBarClip = childClip(barClip.get(), "charge_bar");
+        chargeBarFill = childClip(chargeBarClip, "fill"); // null for a bar drawn by its frames alone
         stopAt(chargeBarClip, 0);
         hide(chargeBarClip);
         shown.chargeBarFrame = 0;

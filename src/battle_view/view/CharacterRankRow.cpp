@@ -54,9 +54,11 @@ void CharacterVisual::buildRankRow(const ClientBattleObject& object, const Clien
     // A display object's visibility reaches all of its children, and the overlay layer sets its own every
     // frame: the row is hidden by standing outside the layer, a star by standing outside the row.
     rankRow->setVisible(false);
+    const BattlePlayerEntry* owner = state.player(object.ownerIndex);
     for (int32_t i = 1; i <= BattlePlayerEntry::kRankStars; ++i) {
-        // The owner's own rank rows are not sent to us: every player shows the default rank rows.
-        const Table58Data* row = findTable58RowByKey(i);
+        // The owner's own rank row of the rank, or the default one.
+        const auto* own = dynamic_cast<const Table58Data*>(owner->ownRankRow(i));
+        const Table58Data* row = own != nullptr ? own : findTable58RowByKey(i);
         auto icon = std::make_unique<RowClipSprite>(String::format("rank_%d", i), row);
         icon->setFlagRecursive(1);
         if (MovieClip* place = rankRow->findMovieClip(String::format("rank_%d", i).c_str())) {
@@ -119,9 +121,9 @@ void CharacterVisual::updateRankRow(const ClientCharacterObject& character, cons
         ++characterVisualActivity().rankStarShows;
     }
     rankRowShown = visible;
-    // A higher rank's star stands larger, by its visual level.
+    // A higher rank's star stands larger, by its visual level, over the row's base scale (percent).
     const int32_t level = visualLevelOfRank(starCount);
-    const float size = 0.85f * static_cast<float>(level) / static_cast<float>(kDefaultVisualLevel);
+    const float size = starScaleBase / 100.0f * 0.85f * static_cast<float>(level) / static_cast<float>(kDefaultVisualLevel);
     if (remaining > 1) {
         rankRow->setScale(size);
         shown.starScale = 1.0f;

@@ -455,6 +455,18 @@ void CharacterVisual::resetToConstructionDefaults() {
     firstFrame = snapFacing = holdTarget = wasFullAmmo = true;
     lastHp = lastMaxHp = lastLevel = lastCarried = lastPickups = lastFriendlyScore = attackClock = starTick = -1;
     starCount = 0;
+    starScaleBase = 100.0f;
+    // What the construction chose for the character: its tint and flags, skin, name, control and layer.
+    tint = Tint{};
+    flagA = flagB = false;
+    skinRow = nullptr;
+    skin = nullptr;
+    skinSource = SkinSource::kNone;
+    name = String();
+    nameIsTextKey = false;
+    isControlled = true;
+    layerNumber = 4;
+    phaseOffset = 0;
 }
 
 void CharacterVisual::setPendingShot(bool flag, int32_t value, int32_t durationMs, const GameData* attackRow) {
@@ -598,6 +610,19 @@ void CharacterVisual::updateModelColours(float flashGreen) {
     modelFlash.mulG = static_cast<float>(bodyColour.mulG) / 255.0f;
     modelFlash.mulB = static_cast<float>(bodyColour.mulB) / 255.0f;
     modelFlash.alpha = modelTint.alpha;
+}
+
+ColorTransform CharacterVisual::modelColour() const {
+    // A tint of no colour at all (the construction's own and others' tint) leaves the model's colours.
+    const bool tinted = modelTint.mulR > 0.0f || modelTint.mulG > 0.0f || modelTint.mulB > 0.0f;
+    const float r = tinted ? modelTint.mulR : 1.0f;
+    const float g = tinted ? modelTint.mulG : 1.0f;
+    const float b = tinted ? modelTint.mulB : 1.0f;
+    ColorTransform colour;
+    colour.setMultiplyRgb(r * modelFlash.mulR, g * modelFlash.mulG, b * modelFlash.mulB);
+    colour.setAddRgb(modelFlash.addR, modelFlash.addG, modelFlash.addB);
+    colour.setAlpha(modelTint.alpha);
+    return colour;
 }
 
 float CharacterVisual::barYOverModel(float barBaseY, int32_t sideMode, int32_t rowKind, float modelScale, float baseScale) {
@@ -1050,8 +1075,15 @@ bool CharacterVisual::isCoverTile(const TileMap* map, int32_t x, int32_t y) {
 }
 
 void CharacterVisual::updateStatusMarkers(const ClientCharacterObject& character) {
-    // The owner's own marker: no player entry carries a marker flag or count, so it stays hidden.
-    if (ownMarker != nullptr && character.ownerIndex >= 0) ownMarker->setVisible(false);
+    // The owner's own marker shows while the owner carries its marker (its flag and a positive count), over
+    // a main character or a category-15 one.
+    if (ownMarker != nullptr && character.ownerIndex >= 0) {
+        const ClientBattleManager* manager = getClientBattleManager();
+        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
+        const int32_t category = character.rowKind();
+        ownMarker->setVisible(owner != nullptr && owner->carriesMarker() && (category == 0 || category == 15));
+    }
     // The badges' frame clips run while the character carries modifiers: the first modifier drives badge
     // A, every later one badge B; a clip at its first or last frame starts again.
     const auto restart = [](MovieClip* clip) {

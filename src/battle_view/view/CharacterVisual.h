@@ -65,6 +65,8 @@ public:
     // Effects that turn with the character face its model's body: 180 minus the model's body yaw (whole
     // degrees, toward zero); 0 without a model.
     int32_t effectDirection() const override;
+    // A clip effect on the character tints its 2-D body's clip (coloured anew every frame, the tint over it).
+    MovieClip* effectMainClip() const override { return bodyContent.get(); }
     // The character's work of the frame before its bars and colours: the animation state, footsteps and
     // footprints, the attack pose and the attack clock.
     virtual void preUpdate(float dt);
@@ -245,6 +247,9 @@ public:
         const char* status;
     };
     static BarExports barExportsFor(bool ownTeam, bool controlled, bool markedStatus);
+    // The label of a badge on the status clip: its row's value column (0 without one).
+    static constexpr const char* kBadgeValueColumn = "Value";
+    static String badgeLabel(const GameData& badge);
     // The ammunition variant of a main attack of c charges: 3 or 4 segments (four when the owner has a
     // bonus-charge value or c is 4) below 5 charges, else 1 (the single bar).
     static int32_t ammoVariant(int32_t charges, bool bonusCharges);
@@ -681,6 +686,9 @@ public:
     };
     ColourCarrier modelTint;
     ColourCarrier modelFlash;
+    // The colour a 3-D character's model is drawn with: the tint's multipliers under the flash's (the
+    // state colour with the hit flash), the flash's adds and the tint's alpha. A tint of (0, 0, 0) is none.
+    ColorTransform modelColour() const;
     // The bars (a character whose row has a bar row, in a battle): the clips the visual owns and the
     // children of them it shows its values with (null when the clip lacks them or they were deleted).
     std::unique_ptr<MovieClip> barClip;

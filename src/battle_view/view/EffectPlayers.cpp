@@ -86,7 +86,8 @@ void ClipEffect::restoreOwnerColours() {
     }
     MovieClip* targets[2] = {owner_->effectMainClip(), owner_->effectSecondClip()};
     for (int t = 0; t < 2; ++t) {
-        if (tinted_[t] && targets[t] != nullptr) {
+        // A clip its owner coloured again since keeps that colour.
+        if (tinted_[t] && targets[t] != nullptr && targets[t]->getColorTransform() == written_[t]) {
             targets[t]->setColorTransform(baseColours_[t]);
         }
         tinted_[t] = false;
@@ -119,22 +120,23 @@ bool ClipEffect::update(int32_t dt) {
         const int frame = duration_ > 0 ? static_cast<int>(int64_t{elapsed_} * frames / duration_) : 0;
         clip_->gotoAndStop(frame);
         if (clip_->getNumChildren() > 0) {
-            // The tint is laid over the colours the owner's clips had when the effect first tinted them, so
-            // that frames do not compound it; the effect's end gives those colours back.
+            // The tint is laid over the owner's own colours of the clip: those it had when the effect first
+            // tinted it, or the ones the owner gave it since (a clip still showing the last tint keeps its
+            // base, so that frames do not compound it); the effect's end gives those colours back.
             const ColorTransform& tint = clip_->getChildAt(0)->getColorTransform();
             MovieClip* targets[2] = {owner_->effectMainClip(), owner_->effectSecondClip()};
             for (int t = 0; t < 2; ++t) {
                 if (targets[t] == nullptr) {
                     continue;
                 }
-                if (!tinted_[t]) {
+                const ColorTransform now = targets[t]->getColorTransform();
+                if (!tinted_[t] || now != written_[t]) {
                     tinted_[t] = true;
-                    baseColours_[t] = targets[t]->getColorTransform();
+                    baseColours_[t] = now;
                 }
-                ColorTransform combined;
                 uint32_t flags = 0;
-                ColorTransform::concat(combined, tint, baseColours_[t], flags);
-                targets[t]->setColorTransform(combined);
+                ColorTransform::concat(written_[t], tint, baseColours_[t], flags);
+                targets[t]->setColorTransform(written_[t]);
             }
         }
     }
@@ -629,9 +631,10 @@ void BattleEffect::setLooping(bool looping) {
 
 void BattleEffect::forget(const EffectAnchor* object) {
     if (object != nullptr && object == anchor_) {
-        // A looping effect of an anchor that went would run on for nothing: it stops, following or not.
+        // A looping effect that followed the anchor that went would run on for nothing: it stops. One only
+        // placed at the anchor keeps its place and runs on.
         anchor_ = nullptr;
-        if (looping_) {
+        if (follow_ && looping_) {
             stop();
         }
         follow_ = false;

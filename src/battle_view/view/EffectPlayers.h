@@ -126,8 +126,10 @@ private:
     int32_t duration_ = 0;
 };
 
-// Steps an exported clip (never shown) over its duration and tints the anchor's clips with its first child
-// (over their colours before the effect; they get those back when the player is deleted).
+// Steps an exported clip (never shown) over its duration and tints the anchor's clips with its first child,
+// over the colours the clips had of their own: those before the effect, or the ones their owner gave them
+// since (an owner that colours its clip every frame keeps its colours under the tint). The clips get their
+// own colours back when the player is deleted.
 class ClipEffect final : public EffectPlayer {
 public:
     // A duration of -1 is the clip's own length. A non-looping clip of one frame or none is reported
@@ -161,6 +163,7 @@ private:
     EffectAnchor* owner_;
     std::unique_ptr<MovieClip> clip_;
     ColorTransform baseColours_[2];
+    ColorTransform written_[2]; // what the tint last stored into each clip
     bool tinted_[2] = {false, false};
     int32_t elapsed_ = 0;
     int32_t duration_;
