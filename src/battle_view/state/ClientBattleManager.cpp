@@ -96,6 +96,11 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
     }
     characterModels = std::make_unique<CharacterModelSet>();
     controlModel = ControlModel::load();
+    // A step leaves its print only on the arena's open ground: the map the tile-map view shows.
+    viewEffects.setGroundCheck([this](int32_t x, int32_t y) {
+        const TileMap* map = view != nullptr && view->tileMapView.map() != nullptr ? view->tileMapView.map() : mode_.arenaMap();
+        return FootprintList::groundTakesPrint(map, x, y);
+    });
     gManager = this;
 }
 

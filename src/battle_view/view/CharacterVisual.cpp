@@ -1381,8 +1381,9 @@ void CharacterVisual::updateFootsteps(const ClientCharacterObject& character, bo
     const int32_t py = character.y + static_cast<int32_t>((int64_t{cy} * footOffset) >> 10);
     if (canShowEffect(nullptr)) {
         ClientBattleManager* manager = getClientBattleManager();
-        if (manager != nullptr && !character.isFlaggedKind13()) {
-            const std::string clip = row != nullptr && !row->getFootprintClip().isEmpty() ? std::string(row->getFootprintClip().view()) : std::string("footprint");
+        // A row without a footprint clip leaves no print.
+        if (manager != nullptr && !character.isFlaggedKind13() && row != nullptr && !row->getFootprintClip().isEmpty()) {
+            const std::string clip(row->getFootprintClip().view());
             const int32_t side = isControlled ? 0 : (isOwnTeam() ? 1 : 2);
             if (manager->viewEffects.add(px, py, character.z, character.facing, 1, clip, side)) {
                 ++gCharacterVisualActivity.footprints;
