@@ -1320,6 +1320,49 @@ TEST_F(CharacterVisualData, TheOwnSuperRingShowsWhileTheSuperIsReady) {
     }
 }
 
+// The own character's intro mark in its status clip shows exactly while the battle's intro window is open
+// (half a second to 3.2 seconds after the countdown); the other characters' status clips have none.
+TEST_F(CharacterVisualData, TheOwnIntroMarkShowsDuringTheIntroWindow) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    float time = 0.0f;
+    for (int frame = 0; frame < 20; ++frame) mode.update(time += 0.05f, 0.05f);
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ClientBattleState& state = *mode.battleState;
+    CharacterVisual* own = nullptr;
+    ClientBattleObject* ownObject = nullptr;
+    int32_t others = 0;
+    for (const auto& object : state.currentSet->objects) {
+        auto* visual = object != nullptr ? dynamic_cast<CharacterVisual*>(object->getVisual()) : nullptr;
+        if (visual != nullptr && visual->isControlled) {
+            own = visual;
+            ownObject = object.get();
+        } else if (visual != nullptr) {
+            ++others;
+            EXPECT_EQ(visual->introMark, nullptr);
+        }
+    }
+    ASSERT_NE(own, nullptr);
+    EXPECT_GT(others, 0);
+    MovieClip* mark = own->introMark;
+    ASSERT_NE(mark, nullptr) << "the own status clip has its intro mark";
+    manager->introCountdownEnabled = true;
+    manager->introLength = 3.0f;
+    const struct {
+        int32_t playbackMs;
+        bool shown;
+    } steps[] = {{1000, false}, {3600, true}, {6100, true}, {6300, false}, {3200, false}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.playbackMs << " ms");
+        state.playbackMs = s.playbackMs;
+        ASSERT_EQ(manager->isInIntroWindow(), s.shown);
+        own->update(*ownObject, 0.05f);
+        EXPECT_EQ(mark->isVisible(), s.shown);
+    }
+    manager->introCountdownEnabled = false;
+}
+
 // The owner's gadget on its character: each use spent shows the gadget's effect once, and the effect is held
 // in the modifier slot exactly while the gadget runs; a player without a gadget shows nothing.
 TEST_F(CharacterVisualData, TheOwnersGadgetShowsOnItsCharacterForEachUseAndWhileItRuns) {

@@ -569,6 +569,7 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     updateHitReactions(step);
     // The super ring of the controlled character: shown while its player's super is ready, at the frame of
     // its appear span (it runs through once each time the super becomes ready, then holds).
+    if (introMark != nullptr && introMark->isVisible() != look.introShown) introMark->setVisible(look.introShown);
     if (MovieClip* ring = ammoSegments.superRing) {
         ring->setVisible(look.readyShown);
         if (look.readyShown) ring->gotoAndStop(std::clamp(look.readyFrame, 0, std::max(ring->getFrameCount() - 1, 0)));

@@ -720,6 +720,8 @@ public:
     MovieClip* ownMarker = nullptr;
     MovieClip* stateClipA = nullptr;
     MovieClip* stateClipB = nullptr;
+    // The controlled character's intro mark (a child of its status clip), shown as look.introShown says.
+    MovieClip* introMark = nullptr;
     MovieClip* badgeAFrameClip = nullptr;
     MovieClip* badgeBFrameClip = nullptr;
     MovieClip* teamBar = nullptr;
