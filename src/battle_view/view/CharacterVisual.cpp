@@ -1480,8 +1480,9 @@ void CharacterVisual::updateAttackEffects(const ClientCharacterObject& character
         } else {
             const bool hadEffects = attackEffectA != BattleEffectList::kNoEffect || attackEffectB != BattleEffectList::kNoEffect;
             removeAttackEffects();
-            // A dash's effect rides with the character.
-            const bool attached = character.isDashing();
+            // The effects of an attack of the riding flight kind move with the character.
+            const bool attached =
+                attackFlightKind(a, manager != nullptr ? manager->mode().decodeRows() : nullptr) == kRidingFlightKind;
             attackEffectA = placeAttackEffect(effectA, character, attached);
             const Table07Data* effectB = super ? skinEffect(SkinEffect::kSuperEffectB) : nullptr;
             attackEffectB = placeAttackEffect(effectB != nullptr ? effectB : attackEffectOf(a, true), character, attached);

@@ -804,6 +804,8 @@ public:
     static constexpr const char* kModifierLockEffect = "zone_wisp";
     static constexpr const char* kModifierLockReleaseEffect = "teleport_shimmer";
     static constexpr int32_t kReleasedFlightKind = 16;
+    // The flight kind whose attack effects ride with the character (attached, not left where they start).
+    static constexpr int32_t kRidingFlightKind = 15;
     // The slot that holds the skin's ammunition effect on the model.
     static constexpr int32_t kAmmunitionSlot = 18;
     static constexpr float kBurstIntervalSeconds = 0.1f;
