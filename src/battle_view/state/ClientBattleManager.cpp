@@ -559,8 +559,7 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
         ql::buildAimPath(path, from, to, mode_.arenaMap(), aimPathScratch_);
         f.aimPathShown = aimStripVisible(aimPathScratch_);
         for (const AimPathPoint& point : aimPathScratch_) {
-            f.aimPath.push_back(point.x);
-            f.aimPath.push_back(point.y);
+            f.aimPath.insert(f.aimPath.end(), {point.x, point.y, point.z});
         }
     }
     // The aim the indicators set this frame: its three strips, their width and tint, and the sector.
@@ -571,8 +570,7 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
             BattleViewFrame::Strip& out = f.aimStrips[i];
             out.points.clear();
             for (const AimPathPoint& point : strip.points) {
-                out.points.push_back(point.x);
-                out.points.push_back(point.y);
+                out.points.insert(out.points.end(), {point.x, point.y, point.z});
             }
             out.width = strip.width;
             out.visible = strip.visible;
