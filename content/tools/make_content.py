@@ -2828,6 +2828,8 @@ def character_bar_clips():
                     {"id": 636, "name": "state_a"}, {"id": 636, "name": "state_b"}]
         if side == "enemy":
             children.append({"id": 633, "name": "team_colour"})
+        if side == "self":
+            children.append({"id": 632, "name": "intro_mark", "y": -16})  # shown during the battle's intro
         return clip(id_, children)
     timelines += [bar(640, "self"), bar(641, "ally"), bar(642, "enemy"), status(643, "self"), status(644, "ally"),
                   status(645, "ally"), status(646, "enemy"), clip(647, [{"id": 606}]),

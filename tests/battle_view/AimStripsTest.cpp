@@ -17,6 +17,7 @@
 #include "core/BattleRandom.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/state/BattleControls.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "data/DataTables.h"
 #include "data/rows/Table20Data.h"
 
@@ -288,6 +289,28 @@ TEST_F(AimStripsTest, AThrowsArcStepsAtTheShotsSpeedUnderItsGravity) {
     };
     EXPECT_LT(top(true), top(false));
     EXPECT_GT(top(true), 0.0f);
+    // The view's frame hands each strip its points with their heights: the thrown arc is not laid flat.
+    float time = 0.0f;
+    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
+        mode.update(time += 0.05f, 0.05f);
+    }
+    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    const AimRules thrown{.passesWalls = true, .lobbed = true, .hasProjectile = true, .projectileSpeed = 100,
+                          .projectileGravity = 300};
+    const std::vector<AimPathPoint> arc = aim(thrown).strips[0].points;
+    manager->aimIndicators.stripsSet = true;
+    manager->controls.aimingActive = true;
+    manager->controls.aimValid = true;
+    const BattleViewFrame f = manager->viewFrame();
+    manager->controls.aimingActive = false;
+    ASSERT_TRUE(f.aimStripsSet);
+    ASSERT_EQ(f.aimStrips[0].points.size(), arc.size() * 3);
+    for (size_t i = 0; i < arc.size(); ++i) {
+        EXPECT_EQ(f.aimStrips[0].points[3 * i], arc[i].x) << i;
+        EXPECT_EQ(f.aimStrips[0].points[3 * i + 1], arc[i].y) << i;
+        EXPECT_EQ(f.aimStrips[0].points[3 * i + 2], arc[i].z) << i;
+    }
+    EXPECT_GT(f.aimStrips[0].points[3 * (arc.size() / 2) + 2], 0.0f) << "the middle of the arc is up in the air";
 }
 
 TEST_F(AimStripsTest, ThePathTakesTheRowsLengthAndTheSpreadOfThisMoment) {

@@ -450,14 +450,22 @@ TEST(BattleHintsTest, TheSameHintKeepsItsPopAndTheHintsWaitForTheIntro) {
     hud.updateHints(state, frame, 0.05f);
     EXPECT_EQ(hud.hintsChanged, 1);
     EXPECT_NEAR(hud.hintPop, BattleHud::kHintPopStart - 0.05f, 1e-5f);
-    for (int i = 0; i < 5; ++i) {
-        hud.updateHints(state, frame, 0.05f);
-    }
     // Shown again each frame, the same text neither counts as a change nor restarts the pop; after the
-    // 0.18 s delay the line pops at about twice its size and settles to its breathing.
+    // 0.18 s delay the line pops at twice its size and shrinks back along the exponential pulse the other
+    // HUD pulses share (1 + 2^(10 (2 (pop - 0.5) - 1)) with pop the time left), to its breathing size.
+    const struct {
+        int frame; // frames of 0.05 s since the hint came
+        float scale;
+    } pops[] = {{4, 1.7579f}, {6, 1.1895f}, {8, 1.0474f}, {10, 1.0118f}};
+    int shownFrames = 1;
+    for (const auto& p : pops) {
+        for (; shownFrames < p.frame; ++shownFrames) {
+            hud.updateHints(state, frame, 0.05f);
+        }
+        EXPECT_NEAR(hud.hintLineScale[0], p.scale, 1e-3f) << "after " << p.frame << " frames";
+    }
     EXPECT_EQ(hud.hintsChanged, 1);
-    EXPECT_NEAR(hud.hintPop, BattleHud::kHintPopStart - 0.3f, 1e-5f);
-    EXPECT_GT(hud.hintLineScale[0], 1.7f);
+    EXPECT_NEAR(hud.hintPop, BattleHud::kHintPopStart - 0.5f, 1e-5f);
     for (int i = 0; i < 40; ++i) {
         hud.updateHints(state, frame, 0.05f);
     }

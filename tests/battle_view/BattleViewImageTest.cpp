@@ -415,7 +415,8 @@ TEST_F(BattleViewImageTest, TheMarkerTheModeLineTheIntroRingAndTheFlash) {
 
 
 // The strips the aim indicators set: each drawn at its own width, the flank beside the centre, the third
-// hidden, all in the red of an attack that is not charged yet; the sector shows only when asked.
+// hidden, all in the red of an attack that is not charged yet; a path point's height lifts it; the sector
+// shows only when asked; the marker at the landing point takes the marker's tint.
 TEST_F(BattleViewImageTest, TheAimStripsShowAtTheirWidthAndTint) {
     QL_REQUIRE_GL(device_);
     BattleViewLayers view(false, false);
@@ -430,9 +431,9 @@ TEST_F(BattleViewImageTest, TheAimStripsShowAtTheirWidthAndTint) {
     frame.aimStripsSet = true;
     // The centre 100 units wide (16 px) to the right; the flank up and to the right, 50 wide; the third
     // strip has points but stays hidden.
-    frame.aimStrips[0] = {{625.0f, 400.0f, 625.0f + 300.0f, 400.0f}, 100.0f, true};
-    frame.aimStrips[1] = {{625.0f, 400.0f - 200.0f, 625.0f + 300.0f, 400.0f - 200.0f}, 50.0f, true};
-    frame.aimStrips[2] = {{625.0f, 400.0f + 200.0f, 625.0f + 300.0f, 400.0f + 200.0f}, 50.0f, false};
+    frame.aimStrips[0] = {{625.0f, 400.0f, 0.0f, 625.0f + 300.0f, 400.0f, 0.0f}, 100.0f, true};
+    frame.aimStrips[1] = {{625.0f, 400.0f - 200.0f, 0.0f, 625.0f + 300.0f, 400.0f - 200.0f, 0.0f}, 50.0f, true};
+    frame.aimStrips[2] = {{625.0f, 400.0f + 200.0f, 0.0f, 625.0f + 300.0f, 400.0f + 200.0f, 0.0f}, 50.0f, false};
     frame.stripTint.add[0] = 160;
     frame.stripTint.multiply[1] = frame.stripTint.multiply[2] = 70;
     frame.sectorShown = false;
@@ -447,6 +448,33 @@ TEST_F(BattleViewImageTest, TheAimStripsShowAtTheirWidthAndTint) {
     // The flank 200 units up (24 px), the hidden one 24 px down.
     EXPECT_TRUE(reddish(pixel(image, 64.0f + 24.0f, 48.0f - 24.0f)));
     expectPixel(image, 64 + 24, 48 + 24, {0, 0, 0, 255});
+    // Thrown 200 units high the centre strip is drawn 12 px higher (half its height, as a holder is lifted).
+    frame.aimStrips[1].visible = false;
+    frame.aimStrips[0].points = {625.0f, 400.0f, 200.0f, 625.0f + 300.0f, 400.0f, 200.0f};
+    view.update(frame);
+    const RgbaImage lifted = draw(stage);
+    EXPECT_TRUE(reddish(pixel(lifted, 64.0f + 24.0f, 48.0f - 12.0f)));
+    EXPECT_FALSE(reddish(pixel(lifted, 64.0f + 24.0f, 48.0f + 2.0f)));
+    // The marker at the landing point takes the marker's tint (its add terms, multipliers and alpha); on
+    // the auto-aim target it keeps its own colour.
+    frame.markerShown = true;
+    frame.markerTint.add[0] = 160;
+    frame.markerTint.multiply[1] = frame.markerTint.multiply[2] = 70;
+    frame.markerTint.alpha = 0.5f;
+    view.update(frame);
+    ASSERT_TRUE(view.targetMarker.isVisible());
+    const ColorTransform& marker = view.targetMarker.getColorTransform();
+    EXPECT_EQ(marker.addRed, 160);
+    EXPECT_EQ(marker.multiplyGreen, 70);
+    EXPECT_EQ(marker.multiplyBlue, 70);
+    EXPECT_EQ(marker.multiplyAlpha, 127);
+    frame.markerShown = false;
+    frame.hasTarget = true;
+    view.update(frame);
+    ASSERT_TRUE(view.targetMarker.isVisible());
+    EXPECT_EQ(view.targetMarker.getColorTransform().addRed, 0);
+    EXPECT_EQ(view.targetMarker.getColorTransform().multiplyAlpha, 255);
+    frame.hasTarget = false;
     // Asked for, the sector shows in its tint toward the aim.
     frame.sectorShown = true;
     frame.sector.radius = 40.0f;

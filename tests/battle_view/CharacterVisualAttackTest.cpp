@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "SampleDataTest.h"
 #include "battle/ObjectRow.h"
 #include "battle/SnapshotRecords.h"
@@ -9,6 +11,8 @@
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "data/rows/CharacterData.h"
+#include "data/CsvRow.h"
+#include "data/CsvTable.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/Table20Data.h"
 #include "models/ModelPayload.h"
@@ -182,6 +186,42 @@ TEST_F(CharacterVisualAttack, AChangeOfAttackRemovesTheOldEffectsBeforePlacingTh
     knight.frames(1, 0.05f);
     EXPECT_EQ(knight.visual->attackEffectA, BattleEffectList::kNoEffect) << "no attack, no lock: both go";
     EXPECT_EQ(knight.effects().find(second), nullptr);
+}
+
+// Whether an attack's effects ride with the character is its row's flight kind alone: the riding kind
+// attaches them, a dash of another flight kind leaves them where they start.
+TEST_F(CharacterVisualAttack, TheRidingFlightKindAttachesTheAttackEffects) {
+    const Table20Data* shot = attack("knight_shot");
+    ASSERT_NE(shot, nullptr);
+    CsvRow* cells = shot->getCsvRow();
+    ASSERT_NE(cells, nullptr);
+    const int column = cells->getColumnIndex("Int16");
+    ASSERT_GE(column, 0);
+    const String saved = cells->getString(column);
+    const struct {
+        const char* flight;
+        bool dashing;
+        bool follows;
+        const char* what;
+    } cases[] = {
+        {"15", false, true, "the riding flight kind, not dashing: attached"},
+        {"15", true, true, "the riding flight kind while dashing: attached"},
+        {"1", true, false, "a dash of another flight kind: left behind"},
+        {"", false, false, "no flight kind: left behind"},
+    };
+    for (const auto& c : cases) {
+        cells->getTable()->setCell(String(c.flight), column, cells->getFirstLine());
+        ASSERT_EQ(shot->getFlightKind(), std::atoi(c.flight)) << c.what;
+        ArmedCharacter knight(character("knight"));
+        ASSERT_NE(knight.visual, nullptr);
+        knight.hero.dashing = c.dashing;
+        knight.perform(0);
+        knight.frames(1, 0.05f);
+        const BattleEffect* effectA = knight.effects().find(knight.visual->attackEffectA);
+        ASSERT_NE(effectA, nullptr) << c.what;
+        EXPECT_EQ(effectA->isFollowing(), c.follows) << c.what;
+    }
+    cells->getTable()->setCell(saved, column, cells->getFirstLine());
 }
 
 TEST_F(CharacterVisualAttack, ABurstRepeatsItsPoseAndStopsAtOnceWhenTheCharacterIsHeld) {

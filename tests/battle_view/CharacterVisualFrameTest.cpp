@@ -22,6 +22,7 @@
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/DamageNumberText.h"
+#include "battle_view/view/FootprintList.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
 #include "battle_view/model/CharacterModelDraw.h"
@@ -1265,6 +1266,53 @@ TEST_F(CharacterVisualData, InADeviceBattleAHitShowsItsNumberAndTheTrailFollows)
     EXPECT_GT(caughtUp, 0) << "a trail that fell behind caught up with its fill";
 }
 
+// In a device battle the walkers' steps leave prints only where the arena's ground takes them (a cell of
+// the map without an overlay), and only rows that name a print clip leave one: a frame in which only rows
+// without one stepped adds none.
+TEST_F(CharacterVisualData, InADeviceBattleOnlyRowsWithAPrintClipPrintAndOnlyOnOpenGround) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    const TileMap* map = mode.arenaMap();
+    ASSERT_NE(map, nullptr);
+    FootprintList& prints = manager->viewEffects;
+    std::map<int32_t, int32_t> sides; // the last step side of each walker
+    int32_t added = 0, cliplessOnlyFrames = 0;
+    float time = 0.0f;
+    for (int frame = 0; frame < 600 && !mode.isFinished(); ++frame) {
+        time += 0.05f;
+        const int32_t before = prints.stepsAdded();
+        mode.update(time, 0.05f);
+        int32_t printing = 0, clipless = 0;
+        for (const auto& object : mode.battleState->currentSet->objects) {
+            const auto* visual = object != nullptr ? dynamic_cast<const CharacterVisual*>(object->getVisual()) : nullptr;
+            const auto* row = object != nullptr ? dynamic_cast<const CharacterData*>(object->row) : nullptr;
+            if (visual == nullptr || row == nullptr) continue;
+            const auto last = sides.find(object->id);
+            // A step flips the side while the walker keeps moving (a stop puts it back to the left foot).
+            if (last != sides.end() && last->second != visual->footstepSide && visual->animationState == 0) {
+                ++(row->getFootprintClip().isEmpty() ? clipless : printing);
+            }
+            sides[object->id] = visual->footstepSide;
+        }
+        const int32_t now = prints.stepsAdded() - before;
+        EXPECT_LE(now, printing) << "frame " << frame;
+        cliplessOnlyFrames += clipless > 0 && printing == 0 ? 1 : 0;
+        added += now;
+    }
+    EXPECT_GT(added, 0) << "the knights left prints";
+    EXPECT_GT(cliplessOnlyFrames, 0) << "rows without a print clip walked";
+    for (const FootprintList::Footprint& print : prints.footprints()) {
+        EXPECT_TRUE(FootprintList::groundTakesPrint(map, print.x, print.y)) << print.x << ", " << print.y;
+        EXPECT_FALSE(print.clipName.empty());
+    }
+    // The battle's list asks the arena: off the map a step's print is refused, another kind is not.
+    EXPECT_FALSE(prints.add(-1, 150, 0, 0, 1, "print"));
+    EXPECT_FALSE(prints.add(map->widthUnits(), 150, 0, 0, 1, "print"));
+    EXPECT_TRUE(prints.add(-1, 150, 0, 0, 2, "print"));
+}
+
 // The own character's ready mark shows exactly while its player's super is ready and plays its appear span
 // from the start each time the super becomes ready.
 TEST_F(CharacterVisualData, TheOwnReadyMarkFollowsTheSuperReadyFlag) {
@@ -1343,6 +1391,49 @@ TEST_F(CharacterVisualData, TheOwnSuperRingShowsWhileTheSuperIsReady) {
             EXPECT_EQ(ring->getCurrentFrame(), std::min(steps[i].spanFrame, lastRingFrame));
         }
     }
+}
+
+// The own character's intro mark in its status clip shows exactly while the battle's intro window is open
+// (half a second to 3.2 seconds after the countdown); the other characters' status clips have none.
+TEST_F(CharacterVisualData, TheOwnIntroMarkShowsDuringTheIntroWindow) {
+    BattleMode mode;
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
+    float time = 0.0f;
+    for (int frame = 0; frame < 20; ++frame) mode.update(time += 0.05f, 0.05f);
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ClientBattleState& state = *mode.battleState;
+    CharacterVisual* own = nullptr;
+    ClientBattleObject* ownObject = nullptr;
+    int32_t others = 0;
+    for (const auto& object : state.currentSet->objects) {
+        auto* visual = object != nullptr ? dynamic_cast<CharacterVisual*>(object->getVisual()) : nullptr;
+        if (visual != nullptr && visual->isControlled) {
+            own = visual;
+            ownObject = object.get();
+        } else if (visual != nullptr) {
+            ++others;
+            EXPECT_EQ(visual->introMark, nullptr);
+        }
+    }
+    ASSERT_NE(own, nullptr);
+    EXPECT_GT(others, 0);
+    MovieClip* mark = own->introMark;
+    ASSERT_NE(mark, nullptr) << "the own status clip has its intro mark";
+    manager->introCountdownEnabled = true;
+    manager->introLength = 3.0f;
+    const struct {
+        int32_t playbackMs;
+        bool shown;
+    } steps[] = {{1000, false}, {3600, true}, {6100, true}, {6300, false}, {3200, false}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.playbackMs << " ms");
+        state.playbackMs = s.playbackMs;
+        ASSERT_EQ(manager->isInIntroWindow(), s.shown);
+        own->update(*ownObject, 0.05f);
+        EXPECT_EQ(mark->isVisible(), s.shown);
+    }
+    manager->introCountdownEnabled = false;
 }
 
 // The owner's gadget on its character: each use spent shows the gadget's effect once, and the effect is held

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "../battle/BattleTestSupport.h"
+#include "battle/TileMap.h"
+
 namespace ql::test {
 namespace {
 
@@ -73,6 +76,40 @@ TEST(FootprintListTest, StepsLeaveRecordsWhereTheGroundTakesThem) {
     EXPECT_EQ(static_cast<int32_t>(list.footprints().size()), FootprintList::kMaxFootprints);
     EXPECT_EQ(list.footprints().front().x, 0) << "the three first records went";
     EXPECT_EQ(list.stepsAdded(), 3 + FootprintList::kMaxFootprints);
+}
+
+// The arena's ground check: a print needs a cell of the map that shows a tile and does not hide what stands
+// on it; points off the map (on either side, rounded down) and a missing map take none.
+TEST(FootprintListTest, TheArenaTakesPrintsOnlyOnOpenGround) {
+    const TileKindSet kinds = testKinds(); // 'b' a hiding bush, '#' a wall
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "..b.\n.#..\n", {}, 0)); // 4 x 2 cells of 300 units
+    const struct {
+        int32_t x, y;
+        bool taken;
+        const char* what;
+    } cases[] = {
+        {150, 150, true, "open ground"},
+        {599, 10, true, "the last unit before the bush"},
+        {700, 150, false, "the bush's overlay"},
+        {450, 450, true, "a wall cell is no overlay"},
+        {1199, 599, true, "the map's last unit"},
+        {1200, 150, false, "right of the map"},
+        {150, 600, false, "below the map"},
+        {-1, 150, false, "left of the map (not rounded onto column 0)"},
+        {150, -299, false, "above the map"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FootprintList::groundTakesPrint(&map, c.x, c.y), c.taken) << c.what;
+    }
+    EXPECT_FALSE(FootprintList::groundTakesPrint(nullptr, 150, 150)) << "no map, no ground";
+    // Installed as the list's check it refuses the kind-1 step prints only.
+    FootprintList list;
+    list.setGroundCheck([&map](int32_t x, int32_t y) { return FootprintList::groundTakesPrint(&map, x, y); });
+    EXPECT_TRUE(list.add(150, 150, 0, 0, 1, "print"));
+    EXPECT_FALSE(list.add(700, 150, 0, 0, 1, "print"));
+    EXPECT_TRUE(list.add(700, 150, 0, 0, 2, "print"));
+    EXPECT_EQ(list.stepsAdded(), 2);
 }
 
 } // namespace

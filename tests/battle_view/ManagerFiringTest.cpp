@@ -540,6 +540,46 @@ TEST_F(ManagerFiringTest, AnAimThatFollowsTheMovementControlAimsUnderItsFinger) 
     EXPECT_FALSE(manager->aimIndicators.aimShown);
 }
 
+// A charging shot lands as far as its path reaches: its range, the player's range bonus in range units and
+// only the charge's units below a whole range unit (the whole ones go to the stick's reach).
+TEST_F(ManagerFiringTest, AChargingShotLandsWhereItsPathReaches) {
+    AbilityRowInfo charging = *own->abilitySlots[0].row;
+    charging.kind = 13;             // charges while aimed
+    charging.aimsAtPoint = false;   // a straight shot, carried out to its full reach
+    charging.rangeSubTiles = 8;
+    const AbilityRowInfo* savedRow = own->abilitySlots[0].row;
+    own->abilitySlots[0].row = &charging;
+    const BattlePlayerEntry* entry = state->player(own->ownerIndex);
+    ASSERT_NE(entry, nullptr);
+    const int32_t rangeBonus = std::clamp(entry->rangeBonus, 0, 1000);
+    BattleControls& controls = manager->controls;
+    controls.superTouch = false;
+    controls.deadZoneRadius = 20.0f;
+    const struct {
+        float chargeTime; // ticks of a 13-tick charge: 100 units each
+        int32_t beyondRange;
+    } cases[] = {{0.0f, 0}, {0.5f, 50}, {7.5f, 50}, {13.0f, 0}};
+    for (const auto& c : cases) {
+        // A fresh aim, the stick pulled well past its reach.
+        controls.aimingActive = false;
+        manager->updateAiming(0.05f);
+        own->chargeTime = c.chargeTime;
+        controls.aimingActive = true;
+        controls.joystickOrigin[0] = 500.0f;
+        controls.joystickOrigin[1] = 400.0f;
+        controls.joystickPoint[0] = 900.0f;
+        controls.joystickPoint[1] = 400.0f;
+        manager->updateAiming(0.05f);
+        ASSERT_TRUE(manager->aimIndicators.aimShown) << c.chargeTime;
+        const IntPoint landing = manager->aimIndicators.landingPoint;
+        const double reach = std::hypot(double(landing.x) - own->x, double(landing.y) - own->y);
+        EXPECT_NEAR(reach, 800.0 + rangeBonus * 100 + c.beyondRange, 1.5) << "charged " << c.chargeTime;
+    }
+    controls.aimingActive = false;
+    manager->updateAiming(0.05f);
+    own->abilitySlots[0].row = savedRow;
+}
+
 // A linked own object aims with the attack of the character linked to it, ready whatever its own slots say.
 TEST_F(ManagerFiringTest, ALinkedObjectAimsWithItsPartnersAttack) {
     ClientCharacterObject* partner = nullptr;

@@ -52,9 +52,6 @@ namespace {
 
 constexpr float kHintOpeningSeconds = 30.0f;
 
-// The pop's extra scale: 1 when the pop starts (after its 0.18 s delay), 0 half a second later.
-float hintPulse(float pop) { return std::clamp((pop - 0.5f) / 0.5f, 0.0f, 1.0f); }
-
 // Each area object of the current set whose row has a name.
 template <typename F>
 void forNamedAreaObjects(const ClientBattleState& state, F&& visit) {
@@ -364,7 +361,8 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
     if (hintPop > 1.0f) {
         return;
     }
-    const float scale = 1.0f + hintPulse(hintPop);
+    // The shared pulse: twice the size as the pop starts (after its 0.18 s delay), back to 1 within 0.5 s.
+    const float scale = 1.0f + pulseOf(hintPop);
     if (hintPopFirst) {
         hintLineScale[0] = scale;
         hintLineVisible[0] = !hintShown || character != nullptr;

@@ -30,13 +30,6 @@ String hudMessage(const char* key, const String& name, int32_t number) {
     return battleHudText(key).replace(String("<NAME>"), name).replace(String("<N>"), String::valueOf(number));
 }
 
-// The one-second pulse shape the battle timer uses (BattleScreen::pulseOf): 0 for its first half, then an
-// exponential rise to 1.
-float pulseOf(float x) {
-    const float held = std::min(std::max(1.0f - x, 0.0f), 0.5f);
-    return easing(EasingKind::Exponential).easeIn((0.5f - held) * 2.0f, 0.0f, 1.0f, 1.0f);
-}
-
 bool hudHasStateClip(int32_t mode) {
     switch (mode) {
     case 3: case 5: case 15: case 16: case 22: case 23: return true;
@@ -45,6 +38,11 @@ bool hudHasStateClip(int32_t mode) {
 }
 
 } // namespace
+
+float BattleHud::pulseOf(float x) {
+    const float held = std::min(std::max(1.0f - x, 0.0f), 0.5f);
+    return easing(EasingKind::Exponential).easeIn((0.5f - held) * 2.0f, 0.0f, 1.0f, 1.0f);
+}
 
 String battleHudText(const char* key) {
     const String wanted(key);

@@ -191,6 +191,10 @@ public:
     static constexpr float kAnnouncementSeconds = 3.5f;
     static constexpr int32_t kScoreBarFrames = 11;
 
+    // The pulse shape every pulsing HUD element follows: 1 at x = 1, an exponential fall to 0 at x = 0.5,
+    // 0 below that.
+    static float pulseOf(float x);
+
     BattleHud();
 
     // Once a frame (the battle screen's update).

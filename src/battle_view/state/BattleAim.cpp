@@ -681,16 +681,16 @@ bool autoAimWindowSwapped(int32_t team, int32_t gameMode) {
     }
 }
 
-int32_t lockedFlightKind(const ClientCharacterObject& character, ObjectRowCache* rows) {
-    if (!character.isAttackLocked()) {
-        return 0;
-    }
-    const AbilityRowInfo* attack = character.activeAttack();
+int32_t attackFlightKind(const AbilityRowInfo* attack, ObjectRowCache* rows) {
     if (attack == nullptr || !attack->present()) {
         return 0;
     }
     const ObjectRow* projectile = rows != nullptr && attack->projectileId != 0 ? rows->find(attack->projectileId) : nullptr;
     return AimRules::fromRows(attack, projectile).flightKind;
+}
+
+int32_t lockedFlightKind(const ClientCharacterObject& character, ObjectRowCache* rows) {
+    return character.isAttackLocked() ? attackFlightKind(character.activeAttack(), rows) : 0;
 }
 
 bool isLockedInArcAttack(const ClientCharacterObject& character, ObjectRowCache* rows) {

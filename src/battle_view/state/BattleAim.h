@@ -235,6 +235,9 @@ struct AutoAimScene {
     ObjectRowCache* rows = nullptr;
 };
 
+// The flight kind of an attack (from its projectile row and its ability row); 0 for none.
+int32_t attackFlightKind(const AbilityRowInfo* attack, ObjectRowCache* rows);
+
 // The flight kind of the attack the character is locked in (its active attack's, from its projectile row
 // and its ability row); 0 while no attack lock is set.
 int32_t lockedFlightKind(const ClientCharacterObject& character, ObjectRowCache* rows);

@@ -65,10 +65,7 @@ void BattleScreen::placeBanners(int32_t gameMode) {
     resultBannerY = usableHeight * 0.25f;
 }
 
-float BattleScreen::pulseOf(float x) {
-    const float held = std::min(std::max(1.0f - x, 0.0f), 0.5f);
-    return easing(EasingKind::Exponential).easeIn((0.5f - held) * 2.0f, 0.0f, 1.0f, 1.0f);
-}
+float BattleScreen::pulseOf(float x) { return BattleHud::pulseOf(x); }
 
 int32_t BattleScreen::respawnDelayOf(int32_t gameMode) { return getModeRespawnDelay(gameMode); }
 

@@ -96,6 +96,11 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
     }
     characterModels = std::make_unique<CharacterModelSet>();
     controlModel = ControlModel::load();
+    // A step leaves its print only on the arena's open ground: the map the tile-map view shows.
+    viewEffects.setGroundCheck([this](int32_t x, int32_t y) {
+        const TileMap* map = view != nullptr && view->tileMapView.map() != nullptr ? view->tileMapView.map() : mode_.arenaMap();
+        return FootprintList::groundTakesPrint(map, x, y);
+    });
     gManager = this;
 }
 
@@ -554,8 +559,7 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
         ql::buildAimPath(path, from, to, mode_.arenaMap(), aimPathScratch_);
         f.aimPathShown = aimStripVisible(aimPathScratch_);
         for (const AimPathPoint& point : aimPathScratch_) {
-            f.aimPath.push_back(point.x);
-            f.aimPath.push_back(point.y);
+            f.aimPath.insert(f.aimPath.end(), {point.x, point.y, point.z});
         }
     }
     // The aim the indicators set this frame: its three strips, their width and tint, and the sector.
@@ -566,8 +570,7 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
             BattleViewFrame::Strip& out = f.aimStrips[i];
             out.points.clear();
             for (const AimPathPoint& point : strip.points) {
-                out.points.push_back(point.x);
-                out.points.push_back(point.y);
+                out.points.insert(out.points.end(), {point.x, point.y, point.z});
             }
             out.width = strip.width;
             out.visible = strip.visible;

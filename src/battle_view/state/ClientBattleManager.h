@@ -465,6 +465,10 @@ public:
                              bool allowed, float dt);
     // The charge's whole range units and the logic units beyond them (charge time x 1300 / the limit).
     static int32_t chargeReachBonus(const ClientCharacterObject& own);
+    // The logic units an aim reaches past its attack's range, shared by the landing point and the path: the
+    // owner's range bonus in range units (100 each, held to 0..1000) and the charge's units below a whole
+    // range unit.
+    static int32_t aimReachBonus(int32_t chargeBonus, int32_t rangeBonus);
     int32_t chargeInputsSent = 0;
     int32_t alongMovementAims = 0; // frames whose auto-aim took the movement's direction
     int32_t modifiedShotAims = 0;  // frames whose auto-aim took the shot the player's gadget row names

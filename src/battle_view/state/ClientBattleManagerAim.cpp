@@ -124,7 +124,8 @@ void ClientBattleManager::updateAiming(float dt) {
         const bool pushToFullRange = rules.kind == 0 && !rules.lobbed && rules.flightKind != 6;
         LandingPlacement placed;
         landing = computeLandingPoint(objectX, objectY, aimed.x, aimed.y, frame.mapWidth,
-                                      frame.mapHeight, rules, false, pushToFullRange, entryBonus * 100 + chargeBonus, 1,
+                                      frame.mapHeight, rules, false, pushToFullRange,
+                                      aimReachBonus(chargeBonus, entryBonus), 1,
                                       frame.tileMap, &placed,
                                       entry != nullptr ? entry->placementScheme : 0);
         if (placed.mode > 0) {
@@ -250,6 +251,10 @@ int32_t ClientBattleManager::chargeReachBonus(const ClientCharacterObject& own) 
     return static_cast<int32_t>(time * 1300.0f / ClientCharacterObject::kChargeLimit);
 }
 
+int32_t ClientBattleManager::aimReachBonus(int32_t chargeBonus, int32_t rangeBonus) {
+    return chargeBonus % 100 + std::clamp(rangeBonus, 0, 1000) * 100;
+}
+
 int32_t ClientBattleManager::updateChargedAim(ClientCharacterObject& own, const AimRules& rules, bool outside,
                                               bool starting, bool allowed, float dt) {
     if (rules.patternKind != 13) {
@@ -356,7 +361,7 @@ std::vector<AimPathPoint> ClientBattleManager::buildAimPath(const ClientBattleOb
         shown.spread = std::clamp(shown.spread * std::max(0, character->spreadCounter), 0, 360);
     }
     // 5. The reach bonus: the rest of the charge below 100 and the owner's range bonus in range units.
-    const int32_t bonus = (chargeBonus % 100) + (entry != nullptr ? std::clamp(entry->rangeBonus, 0, 1000) * 100 : 0);
+    const int32_t bonus = aimReachBonus(chargeBonus, entry != nullptr ? entry->rangeBonus : 0);
     const bool straightKind = shown.kind == 2 && shown.flightKind == 7;
     // 6. The shape.
     AimPathRules rules;

@@ -28,6 +28,19 @@ constexpr std::array<float, 4> kCarrierColour{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr std::array<float, 4> kCarrierHighlightColour{1.0f, 1.0f, 0.5f, 0.5f};
 constexpr std::array<float, 4> kTetherColour{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
 
+// An aim tint as the colour transform of the object it tints (each term held to 0..255).
+ColorTransform colourTransformOf(const AimTint& tint) {
+    ColorTransform c;
+    const auto byte = [](int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
+    c.multiplyRed = byte(tint.multiply[0]);
+    c.multiplyGreen = byte(tint.multiply[1]);
+    c.multiplyBlue = byte(tint.multiply[2]);
+    c.addRed = byte(tint.add[0]);
+    c.addGreen = byte(tint.add[1]);
+    c.addBlue = byte(tint.add[2]);
+    c.setAlpha(std::isfinite(tint.alpha) ? tint.alpha : 0.0f);
+    return c;
+}
 
 } // namespace
 
@@ -353,6 +366,11 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         return mirrored ? mapHeight_ - v : v;
     };
     const auto place = [&wx, &wy](DisplayObject& object, int32_t x, int32_t y) { object.setPosition(wx(x), wy(y)); };
+    // A path point (logic units with its height) on the floor: lifted by half its height, as a holder is.
+    const LineStripShape::ViewPoint pathPoint = [this, mirrored](float x, float y, float z, float& vx, float& vy) {
+        vx = mirrored ? mapWidth_ - x * kUnitsX : x * kUnitsX;
+        vy = (mirrored ? mapHeight_ - y * kUnitsY : y * kUnitsY) - z * 0.5f * kUnitsY;
+    };
     tileMapView.refreshChangedCells(); // broken and regrown tiles
     worldLayer.setVisible(!f.hideView);
     overlayLayer.setVisible(!f.hideView);
@@ -470,17 +488,12 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         for (size_t i = 0; i < aimPathStrips.size(); ++i) {
             const BattleViewFrame::Strip& strip = f.aimStrips[i];
             LineStripShape& shape = aimPathStrips[i];
-            shape.setVisible(strip.visible && strip.points.size() >= 4);
+            shape.setVisible(strip.visible && strip.points.size() >= 6);
             if (!shape.isVisible()) {
                 continue;
             }
-            std::vector<float> shown(strip.points.size());
-            for (size_t k = 0; k + 1 < strip.points.size(); k += 2) {
-                shown[k] = wx(static_cast<int32_t>(strip.points[k]));
-                shown[k + 1] = wy(static_cast<int32_t>(strip.points[k + 1]));
-            }
             shape.setWidth(std::clamp(strip.width, 1.0f, 5000.0f) * kUnitsX);
-            shape.setPoints(shown);
+            shape.setLogicPoints(strip.points, pathPoint);
             shape.setColour(tinted(kPathColour, f.stripTint));
         }
         aimSector.setVisible(f.sectorShown);
@@ -503,13 +516,8 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         aimPathStrips[0].setWidth(kPathWidth);
         aimPathStrips[0].setColour(kPathColour);
         aimPathStrips[0].setVisible(aimed && f.aimPathShown);
-        if (aimed && f.aimPath.size() >= 4) {
-            std::vector<float> shown(f.aimPath.size());
-            for (size_t i = 0; i + 1 < f.aimPath.size(); i += 2) {
-                shown[i] = wx(static_cast<int32_t>(f.aimPath[i]));
-                shown[i + 1] = wy(static_cast<int32_t>(f.aimPath[i + 1]));
-            }
-            aimPathStrips[0].setPoints(shown);
+        if (aimed && f.aimPath.size() >= 6) {
+            aimPathStrips[0].setLogicPoints(f.aimPath, pathPoint);
         } else if (aimed) {
             aimPathStrips[0].setPoints({wx(f.ownX), wy(f.ownY), wx(f.aimX), wy(f.aimY)});
         }
@@ -538,6 +546,8 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     const bool aimMarker = aimed && f.aimStripsSet && f.markerShown;
     targetMarker.setVisible(show && (aimMarker || (f.hasTarget && !areaCircle.isVisible())));
     targetMarker.setScale(aimMarker ? std::clamp(f.markerScale, 0.0f, 4.0f) : 1.0f);
+    // At the landing point the marker wears the aim's marker tint, as the circle does; on a target its own colour.
+    targetMarker.setColorTransform(aimMarker ? colourTransformOf(f.markerTint) : ColorTransform{});
     if (!aimMarker && f.hasTarget && !areaCircle.isVisible()) {
         targetAnchor = {f.targetX, f.targetY, 0.0f};
     }

@@ -73,8 +73,8 @@ struct BattleViewFrame {
     bool aimValid = false;
     int32_t aimX = 0, aimY = 0;
     int32_t areaRadius = 0; // the aimed attack's area (0: no area circle)
-    // The aim path (logic units, x and y in turn; empty: a straight strip to the aim point) and whether its
-    // strip shows.
+    // The aim path (logic units, x, y and height in turn; empty: a straight strip to the aim point) and
+    // whether its strip shows. A point's height lifts it on the floor as a holder at that height is lifted.
     std::vector<float> aimPath;
     bool aimPathShown = true;
     // Set by the aim indicators of a shown aim: the three strips (points as aimPath, width in logic units),

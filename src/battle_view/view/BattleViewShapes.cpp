@@ -20,6 +20,35 @@ void LineStripShape::setPoints(const std::vector<float>& xy) {
     if (points_.size() % 2 != 0) {
         points_.pop_back();
     }
+    logicPoints_.clear();
+    logicPointsSet_ = false;
+    build();
+}
+
+void LineStripShape::setLogicPoints(const std::vector<float>& xyz, const ViewPoint& toView) {
+    const size_t n = xyz.size() / 3;
+    if (logicPointsSet_ && n * 3 == logicPoints_.size()) {
+        bool moved = false;
+        for (size_t i = 0; !moved && i < n; ++i) {
+            const float dx = xyz[3 * i] - logicPoints_[3 * i], dy = xyz[3 * i + 1] - logicPoints_[3 * i + 1],
+                        dz = xyz[3 * i + 2] - logicPoints_[3 * i + 2];
+            moved = !(dx * dx + dy * dy + dz * dz <= 0.0001f); // a point that is not a number counts as moved
+        }
+        if (!moved) {
+            return;
+        }
+    }
+    logicPoints_.assign(xyz.begin(), xyz.begin() + static_cast<std::ptrdiff_t>(n * 3));
+    logicPointsSet_ = true;
+    points_.assign(n * 2, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        if (toView) {
+            toView(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], points_[2 * i], points_[2 * i + 1]);
+        } else {
+            points_[2 * i] = xyz[3 * i];
+            points_[2 * i + 1] = xyz[3 * i + 1];
+        }
+    }
     build();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ui/MeshShape.h"
@@ -23,6 +24,11 @@ public:
     // Nothing when no point moved by more than 0.01 (a squared distance above 0.0001) and the count is the
     // same; otherwise rebuilds.
     void setPoints(const std::vector<float>& xy);
+    // A path given as (x, y, height) triples of logic units, drawn through toView (a logic point to the
+    // shape's units). Nothing when no logic point moved by more than 0.01 (a squared distance above
+    // 0.0001) and the count is the same; otherwise the drawn points are made again and the strip rebuilds.
+    using ViewPoint = std::function<void(float x, float y, float z, float& viewX, float& viewY)>;
+    void setLogicPoints(const std::vector<float>& xyz, const ViewPoint& toView);
     // A new width rebuilds the strip.
     void setWidth(float width);
     float width() const { return width_; }
@@ -34,6 +40,8 @@ private:
 
     float width_;
     std::vector<float> points_;
+    std::vector<float> logicPoints_; // the triples setLogicPoints was last given
+    bool logicPointsSet_ = false;    // cleared by setPoints
     int builds_ = 0;
 };
 

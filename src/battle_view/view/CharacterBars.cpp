@@ -30,6 +30,8 @@ CharacterVisual::Activity& characterVisualActivity();
 
 namespace {
 constexpr const char kOverlayExport[] = "character_overlay";
+// The controlled character's intro mark in its status clip.
+constexpr const char kIntroMarkChild[] = "intro_mark";
 // Removed from a name before it is shown: the line-break markup our texts use.
 constexpr const char kBlockedNameSequence[] = "<br>";
 constexpr int32_t kNameFields = 4;
@@ -143,6 +145,11 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
         stopAt(stateClipB, 0);
         hide(stateClipA);
         hide(stateClipB);
+        // The own character's intro mark waits hidden for the battle's intro window.
+        if (isControlled) {
+            introMark = childClip(statusClip.get(), kIntroMarkChild);
+            hide(introMark);
+        }
         // Several teams: an enemy's team colour tells how its team stands to ours.
         if (MovieClip* colour = childClip(statusClip.get(), "team_colour"); colour != nullptr && state.gameMode == 9 &&
                                                                            !isOwnTeam() && object.team >= 0) {
@@ -558,7 +565,7 @@ void CharacterVisual::releaseBars() {
     statusClip.reset();
     overlayClip.reset();
     barBody = hpFill = hpTrail = segmentFill = segmentTicks = altFillA = altFillB = altFillC = nullptr;
-    chargeRing = chargeFlash = ownMarker = stateClipA = stateClipB = badgeAFrameClip = badgeBFrameClip = nullptr;
+    chargeRing = chargeFlash = ownMarker = stateClipA = stateClipB = introMark = badgeAFrameClip = badgeBFrameClip = nullptr;
     teamBar = levelBar = levelClip = superStateClip = upgradeClip = modeBar = modeBar2 = modeClip = stageClip = nullptr;
     nameFields.fill(nullptr);
     teamSlots.fill(nullptr);

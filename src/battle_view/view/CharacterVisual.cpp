@@ -581,6 +581,7 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     updateHitReactions(step);
     // The super ring of the controlled character: shown while its player's super is ready, at the frame of
     // its appear span (it runs through once each time the super becomes ready, then holds).
+    if (introMark != nullptr && introMark->isVisible() != look.introShown) introMark->setVisible(look.introShown);
     if (MovieClip* ring = ammoSegments.superRing) {
         ring->setVisible(look.readyShown);
         if (look.readyShown) ring->gotoAndStop(std::clamp(look.readyFrame, 0, std::max(ring->getFrameCount() - 1, 0)));
@@ -1413,8 +1414,9 @@ void CharacterVisual::updateFootsteps(const ClientCharacterObject& character, bo
     const int32_t py = character.y + static_cast<int32_t>((int64_t{cy} * footOffset) >> 10);
     if (canShowEffect(nullptr)) {
         ClientBattleManager* manager = getClientBattleManager();
-        if (manager != nullptr && !character.isFlaggedKind13()) {
-            const std::string clip = row != nullptr && !row->getFootprintClip().isEmpty() ? std::string(row->getFootprintClip().view()) : std::string("footprint");
+        // A row without a footprint clip leaves no print.
+        if (manager != nullptr && !character.isFlaggedKind13() && row != nullptr && !row->getFootprintClip().isEmpty()) {
+            const std::string clip(row->getFootprintClip().view());
             const int32_t side = isControlled ? 0 : (isOwnTeam() ? 1 : 2);
             if (manager->viewEffects.add(px, py, character.z, character.facing, 1, clip, side)) {
                 ++gCharacterVisualActivity.footprints;
@@ -1510,8 +1512,9 @@ void CharacterVisual::updateAttackEffects(const ClientCharacterObject& character
         } else {
             const bool hadEffects = attackEffectA != BattleEffectList::kNoEffect || attackEffectB != BattleEffectList::kNoEffect;
             removeAttackEffects();
-            // A dash's effect rides with the character.
-            const bool attached = character.isDashing();
+            // The effects of an attack of the riding flight kind move with the character.
+            const bool attached =
+                attackFlightKind(a, manager != nullptr ? manager->mode().decodeRows() : nullptr) == kRidingFlightKind;
             attackEffectA = placeAttackEffect(effectA, character, attached);
             const Table07Data* effectB = super ? skinEffect(SkinEffect::kSuperEffectB) : nullptr;
             attackEffectB = placeAttackEffect(effectB != nullptr ? effectB : attackEffectOf(a, true), character, attached);

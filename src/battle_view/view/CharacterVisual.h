@@ -728,6 +728,8 @@ public:
     MovieClip* ownMarker = nullptr;
     MovieClip* stateClipA = nullptr;
     MovieClip* stateClipB = nullptr;
+    // The controlled character's intro mark (a child of its status clip), shown as look.introShown says.
+    MovieClip* introMark = nullptr;
     MovieClip* badgeAFrameClip = nullptr;
     MovieClip* badgeBFrameClip = nullptr;
     MovieClip* teamBar = nullptr;
@@ -810,6 +812,8 @@ public:
     static constexpr const char* kModifierLockEffect = "zone_wisp";
     static constexpr const char* kModifierLockReleaseEffect = "teleport_shimmer";
     static constexpr int32_t kReleasedFlightKind = 16;
+    // The flight kind whose attack effects ride with the character (attached, not left where they start).
+    static constexpr int32_t kRidingFlightKind = 15;
     // The slot that holds the skin's ammunition effect on the model.
     static constexpr int32_t kAmmunitionSlot = 18;
     static constexpr float kBurstIntervalSeconds = 0.1f;

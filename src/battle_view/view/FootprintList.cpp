@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/TileCell.h"
+#include "battle/TileMap.h"
+
 namespace ql {
 
 void FootprintList::track(int32_t id, int32_t x, int32_t y, int32_t side) {
@@ -47,6 +50,18 @@ bool FootprintList::add(int32_t x, int32_t y, int32_t z, int32_t facing, int32_t
     print.clipName = clipName;
     ++stepsAdded_;
     return true;
+}
+
+bool FootprintList::groundTakesPrint(const TileMap* map, int32_t x, int32_t y) {
+    if (map == nullptr) {
+        return false;
+    }
+    // Rounded down, so that points left of or above the map fall outside it.
+    constexpr int32_t kUnitsPerCell = 300;
+    const int32_t column = x >= 0 ? x / kUnitsPerCell : -1 - (-1 - x) / kUnitsPerCell;
+    const int32_t row = y >= 0 ? y / kUnitsPerCell : -1 - (-1 - y) / kUnitsPerCell;
+    const TileCell* cell = map->getCell(column, row);
+    return cell != nullptr && cell->tile != nullptr && !cell->hides;
 }
 
 void FootprintList::update(float dt) {

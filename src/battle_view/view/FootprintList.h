@@ -13,6 +13,8 @@
 
 namespace ql {
 
+class TileMap;
+
 class FootprintList {
 public:
     static constexpr int32_t kMaxFootprints = 64;
@@ -39,6 +41,9 @@ public:
     // every point is ground).
     using GroundCheck = std::function<bool(int32_t x, int32_t y)>;
     void setGroundCheck(GroundCheck check) { groundCheck_ = std::move(check); }
+    // The ground check of an arena: the cell under the logic point lies on the map, shows a tile and has
+    // no overlay (a hiding tile). Without a map no point is ground.
+    static bool groundTakesPrint(const TileMap* map, int32_t x, int32_t y);
     // Records appended by add since the list was made.
     int32_t stepsAdded() const { return stepsAdded_; }
 
