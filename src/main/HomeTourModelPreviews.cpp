@@ -61,7 +61,10 @@ void runHomeTourModelPreviews(double seconds) {
     int copied = 0;
     int clipUsers = 0;
     for (const auto& preview : previews) {
-        withSet += preview->materials.empty() ? 0 : 1;
+        // Every preview copies its meshes' materials; those of an appearance with a set copy the set's.
+        const bool namesSet = preview->appearanceRow != nullptr && !preview->appearanceRow->getMaterialFile().isEmpty();
+        if (!namesSet) continue;
+        ++withSet;
         copied += static_cast<int>(preview->materials.size());
         clipUsers += preview->clipTextureUsed ? 1 : 0;
     }

@@ -739,12 +739,173 @@ TEST_F(CharacterModelTest, APreviewCopiesItsMaterialsFromTheAppearancesMaterialS
         }
     }
     EXPECT_EQ(installed, preview.materials.size());
-    ModelPreview plain(archer, archer->getDefaultAppearance(), false, 0, String());
-    EXPECT_TRUE(plain.materials.empty());
-    for (const AssembledPart& part : plain.model->parts) {
-        for (const ModelMaterial* desc : part.meshDescs) EXPECT_EQ(desc, nullptr);
+    EXPECT_FALSE(ModelPreview::usesClipTexture(*preview.model, nullptr));
+
+    // The archer's appearance names no material set: each mesh still draws with a copy of its own
+    // description, so the chosen material option and the suffix apply to it.
+    ASSERT_TRUE(archer->getDefaultAppearance()->getMaterialFile().isEmpty());
+    AssembledModel own;
+    ASSERT_GT(assembleModel(archer->getDefaultAppearance(), &own, String()), 0);
+    const struct {
+        int choice;
+        const char* suffix;
+        bool option;
+    } cases[] = {{1, "_hd", true}, {2, "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        ModelPreview plain(archer, archer->getDefaultAppearance(), false, c.choice, String(c.suffix));
+        ASSERT_EQ(plain.model->parts.size(), own.parts.size());
+        size_t copied = 0;
+        for (size_t p = 0; p < own.parts.size(); ++p) {
+            for (size_t m = 0; m < own.parts[p].meshNames.size(); ++m) {
+                const ModelMaterial* source = assembledMeshMaterial(own, own.parts[p], m);
+                if (source == nullptr) continue;
+                ASSERT_LT(m, plain.model->parts[p].meshDescs.size());
+                const ModelMaterial* desc = plain.model->parts[p].meshDescs[m];
+                ASSERT_NE(desc, nullptr);
+                EXPECT_NE(desc, source) << "a copy of the preview's own";
+                EXPECT_EQ((desc->options & 4u) != 0, c.option);
+                if (!source->texture(0).isEmpty()) EXPECT_EQ(desc->texture(0), source->texture(0) + String(c.suffix));
+                ++copied;
+            }
+        }
+        EXPECT_GT(copied, 0u);
+        EXPECT_EQ(plain.materials.size(), copied);
+        EXPECT_FALSE(plain.clipTextureUsed);
     }
-    EXPECT_FALSE(ModelPreview::usesClipTexture(*plain.model, nullptr));
+}
+
+// A preview loads the clip of each bound clip row and places it on its clip texture: scaled by the side
+// / 512, moved down by the side. The archer's clip01 (the badge) serves ids 1, 12 and 13 of the fourteen;
+// a row that names no clip binds none.
+TEST_F(CharacterModelTest, APreviewLoadsItsBoundClipsOntoItsClipTexture) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const struct {
+        bool freeSize;
+        float pixelScale;
+        float scale;
+        float down;
+    } cases[] = {{false, 1.0f, 1.0f, 512.0f}, {true, 0.5f, 0.25f, 128.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.freeSize);
+        ModelPreview::setClipSizing(c.freeSize, c.pixelScale);
+        ModelPreview preview(archer, archer->getDefaultAppearance(), true, 0, String());
+        std::vector<int32_t> ids;
+        for (const ModelPreview::ClipBinding& binding : preview.clipBindings) {
+            ids.push_back(binding.id);
+            ASSERT_NE(binding.clip, nullptr);
+            EXPECT_FLOAT_EQ(binding.clip->getMatrix().a, c.scale);
+            EXPECT_FLOAT_EQ(binding.clip->getMatrix().d, c.scale);
+            EXPECT_FLOAT_EQ(binding.clip->getMatrix().ty, c.down);
+        }
+        EXPECT_EQ(ids, (std::vector<int32_t>{1, 12, 13}));
+        EXPECT_NE(preview.clipBindings[0].clip.get(), preview.clipBindings[1].clip.get()) << "a clip of each binding";
+        preview.addAnimation(40, nullptr, nullptr, nullptr);
+        EXPECT_EQ(preview.clipBindings.size(), 3u);
+    }
+    ModelPreview::setClipSizing(false, 1.0f);
+}
+
+// An animated view's layers are made from their rows as a preview's are: the attack (anim02, id 2: Time1
+// 100, Flag1 set) fades in over 0.1 s and loops, the idle (id 1, no flag) plays once and holds its end;
+// a row given an automatic fade-out hands the follow-up over at once instead of queueing it.
+TEST_F(CharacterModelTest, AnAnimatedViewsLayersFollowTheirRowsFadesAndLoopFlag) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    Table24Data* attack = findInTable24(String("attack"), nullptr);
+    ASSERT_NE(attack, nullptr);
+    ASSERT_EQ(attack->time1, 100);
+    ASSERT_TRUE(attack->flag1);
+    BattleEffectList effects;
+    AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.0625f, true);
+    AnimationLayer* strike = view.mixer()->findLayer(2);
+    AnimationLayer* idle = view.mixer()->findLayer(1);
+    ASSERT_NE(dynamic_cast<RowAnimationLayer*>(strike), nullptr);
+    ASSERT_NE(dynamic_cast<RowAnimationLayer*>(idle), nullptr);
+    EXPECT_NEAR(strike->fadeInSeconds, 0.1f, 1e-6f);
+
+    // Played on by one and a half of its lengths: the looping attack is back in its middle, the idle at its end.
+    const struct {
+        int32_t id;
+        float frame;
+    } played[] = {{2, 31.0f + 45.0f - 30.0f}, {1, 30.0f}};
+    for (const auto& c : played) {
+        SCOPED_TRACE(c.id);
+        view.playAnimation(c.id, 1.5f);
+        EXPECT_NEAR(view.mixer()->findLayer(c.id)->currentFrame, c.frame, 0.01f);
+    }
+
+    // Faded in on top of the idle over its own 0.1 s: half way after 0.05 s, the idle still the current one.
+    view.playAnimation(1, 0.0f);
+    ASSERT_TRUE(view.fadeInAnimation(2));
+    view.update(0.05f);
+    ASSERT_TRUE(view.finishPose());
+    EXPECT_NEAR(strike->weight, 0.5f, 1e-3f);
+    EXPECT_EQ(view.currentAnimation(), 1);
+    view.update(0.05f);
+    ASSERT_TRUE(view.finishPose());
+    EXPECT_FLOAT_EQ(strike->weight, 1.0f);
+
+    // The row changed (a reloaded table): with an automatic fade-out the follow-up is current at once.
+    const int32_t keptTime3 = attack->time3;
+    const struct {
+        int32_t autoFadeMs;
+        int32_t current;
+        int32_t queued;
+    } follow[] = {{300, 1, -1}, {0, 2, 1}};
+    for (const auto& c : follow) {
+        SCOPED_TRACE(c.autoFadeMs);
+        attack->time3 = c.autoFadeMs;
+        attack->notifyListeners();
+        EXPECT_NEAR(strike->autoFadeOutSeconds, c.autoFadeMs * 0.001f, 1e-6f);
+        ASSERT_TRUE(view.setAnimation(2, -1, false, 0.0f));
+        ASSERT_TRUE(view.setAnimation(2, 1, false, 0.0f));
+        EXPECT_EQ(view.currentAnimation(), c.current);
+        EXPECT_EQ(view.mixer()->queuedAnimationId, c.queued);
+    }
+    attack->time3 = keptTime3;
+    attack->notifyListeners();
+}
+
+// Assembly leaves the model posed at its file's start frame, not in the bind pose its skeleton is built in:
+// with the file's start moved to the middle of its swing (frame 15) every node holds the file's pose there.
+TEST_F(CharacterModelTest, AnAssembledModelIsPosedAtItsFilesStartFrame) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    AssembledModel first;
+    ASSERT_GT(assembleModel(archer->getDefaultAppearance(), &first, String()), 0);
+    ASSERT_NE(first.resource, nullptr);
+    ModelResource& resource = *first.resource;
+    const AnimationRange kept = resource.animationRange();
+    AnimationRange moved = kept;
+    moved.startFrame = 15.0f;
+    resource.setAnimationRange(moved);
+    AssembledModel model;
+    ASSERT_GT(assembleModel(archer->getDefaultAppearance(), &model, String()), 0);
+    resource.setAnimationRange(kept);
+    ASSERT_NE(model.skeleton, nullptr);
+    ASSERT_GT(model.skeleton->nodeCount(), 0);
+    AnimationLayer probe(model.skeleton.get(), &resource, -1, 15.0f, model.endFrame);
+    probe.rewind();
+    int moves = 0;
+    for (size_t i = 0; i < model.skeleton->nodes.size(); ++i) {
+        const SkeletonNode& node = model.skeleton->nodes[i];
+        const TransformTRS expected = probe.skeletonPose(i);
+        EXPECT_NEAR(node.transform.translation.x, expected.translation.x, 1e-4f) << node.name.c_str();
+        EXPECT_NEAR(node.transform.translation.y, expected.translation.y, 1e-4f) << node.name.c_str();
+        EXPECT_NEAR(node.transform.translation.z, expected.translation.z, 1e-4f) << node.name.c_str();
+        EXPECT_NEAR(node.transform.rotation.w, expected.rotation.w, 1e-4f) << node.name.c_str();
+        const Vector3 d = node.transform.translation - node.bindTransform.translation;
+        if (std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z) > 1e-3f ||
+            std::fabs(node.transform.rotation.w - node.bindTransform.rotation.w) > 1e-4f) {
+            ++moves;
+        }
+    }
+    EXPECT_GT(moves, 0) << "frame 15 is not the bind pose";
+    EXPECT_TRUE(model.parts.front().posedBounds.isValid());
+    AssembledModel bare;
+    EXPECT_EQ(poseAtStartFrame(bare), 0);
 }
 
 TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
@@ -1423,30 +1584,61 @@ TEST_F(CharacterModelTest, SpeedBoostsCountForPlayerCharactersWithAnOwnerAndForC
     category15.kind = 15;
     ObjectRow category3;
     category3.kind = 3;
+    // A player character asks its player entry's speed-boost byte, not its own bonus; category 15 its own.
     struct Case {
         const char* what;
         const CharacterData* row;
         const ObjectRow* objectRow;
         int32_t owner;
         int32_t speedBonus;
+        bool entryBoosted;
         bool withBattle;
         bool boosted;
     } cases[] = {
-        {"player character, owner listed", archer, nullptr, 1, 20, true, true},
-        {"player character, not faster", archer, nullptr, 1, 0, true, false},
-        {"player character, owner beyond the players", archer, nullptr, 2, 20, true, false},
-        {"player character, no owner", archer, nullptr, -1, 20, true, false},
-        {"category 15 by its own bonus", tower, &category15, -1, 20, true, true},
-        {"another category", tower, &category3, 0, 20, true, false},
-        {"no battle", archer, nullptr, 0, 20, false, false},
+        {"player character, its entry boosted", archer, nullptr, 1, 0, true, true, true},
+        {"player character, its own bonus alone", archer, nullptr, 1, 20, false, true, false},
+        {"player character, owner beyond the players", archer, nullptr, 2, 20, true, true, false},
+        {"player character, no owner", archer, nullptr, -1, 20, true, true, false},
+        {"category 15 by its own bonus", tower, &category15, -1, 20, false, true, true},
+        {"category 15, the entry's byte does not count", tower, &category15, 1, 0, true, true, false},
+        {"another category", tower, &category3, 0, 20, true, true, false},
+        {"no battle", archer, nullptr, 0, 20, true, false, false},
     };
     for (const Case& c : cases) {
+        for (const auto& entry : state.players) entry->speedBoosted = c.entryBoosted;
         ClientCharacterObject object(c.row);
         object.objectRow = c.objectRow;
         object.ownerIndex = c.owner;
         object.speedBonus = c.speedBonus;
         EXPECT_EQ(CharacterModel::isSpeedBoosted(c.withBattle ? &state : nullptr, object), c.boosted) << c.what;
     }
+
+    // The shown set fills the byte from each player's main character (row kind 0): player 0's runs with
+    // a bonus; player 1's main character has none, only its pet does.
+    ObjectRow main;
+    main.kind = 0;
+    ObjectRow pet;
+    pet.kind = 2;
+    const struct {
+        int32_t owner;
+        const ObjectRow* row;
+        int32_t speedBonus;
+    } shown[] = {{0, &main, 30}, {1, &pet, 30}, {1, &main, 0}};
+    ObjectSet set;
+    for (const auto& o : shown) {
+        auto object = std::make_unique<ClientCharacterObject>(archer);
+        object->objectRow = o.row;
+        object->ownerIndex = o.owner;
+        object->speedBonus = o.speedBonus;
+        set.objects.push_back(std::move(object));
+    }
+    for (const auto& entry : state.players) entry->speedBoosted = !entry->speedBoosted;
+    state.applyPlayerSpeedBoosts(set);
+    EXPECT_TRUE(state.players[0]->speedBoosted);
+    EXPECT_FALSE(state.players[1]->speedBoosted);
+    set.objects.clear();
+    state.applyPlayerSpeedBoosts(set);
+    EXPECT_FALSE(state.players[0]->speedBoosted) << "no character shown: not boosted";
 }
 
 TEST_F(CharacterModelTest, AMaterialTemplateGivesEveryPieceACopyOfItsOwn) {
@@ -1761,6 +1953,41 @@ TEST_F(CharacterModelTest, TrailEffectsComeAsASetAndSoundsOneByOne) {
     // Sounds: the definition names none, so each is the character's own.
     for (int n = 1; n <= 7; ++n) EXPECT_EQ(archer->getSound(n, appearance), archer->getOwnSound(n)) << n;
     EXPECT_EQ(archer->getSound(8, appearance), nullptr);
+}
+
+// An effect reference as an appearance shows it: the model definition's reference of that number when it
+// names a row, else the character's own. The knight's eleventh is its glow; its definition names none.
+TEST_F(CharacterModelTest, AnEffectReferenceTakesTheAppearancesOverride) {
+    CharacterData* knight = character("knight");
+    ASSERT_NE(knight, nullptr);
+    Table29Data* appearance = knight->getDefaultAppearance();
+    ASSERT_NE(appearance, nullptr);
+    Table44Data* definition = appearance->getPartner().get();
+    ASSERT_NE(definition, nullptr);
+    Table07Data* own = knight->getEffectRef(11);
+    ASSERT_NE(own, nullptr);
+    Table07Data* other = findInTable7(String("hit_spark"), nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, own);
+    ASSERT_FALSE(definition->refTable07Row11.isSet());
+    const struct {
+        Table07Data* override11;
+        const Table29Data* appearance;
+        int n;
+        Table07Data* expected;
+    } cases[] = {
+        {nullptr, appearance, 11, own},  // no override: the character's own
+        {other, appearance, 11, other},  // the definition's eleventh replaces it
+        {other, nullptr, 11, own},       // no appearance: the own one
+        {other, appearance, 8, nullptr}, // another number keeps the character's (none here)
+        {other, appearance, 12, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        definition->refTable07Row11.set(c.override11, true);
+        EXPECT_EQ(knight->getEffectRef(c.n, c.appearance), c.expected);
+    }
+    definition->refTable07Row11.clear();
 }
 
 

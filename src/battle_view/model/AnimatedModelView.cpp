@@ -10,6 +10,7 @@
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/PoseJob.h"
+#include "battle_view/model/RowAnimationLayer.h"
 #include "core/Log.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CellRowsGroup1.h"
@@ -149,6 +150,12 @@ AnimatedModelView::~AnimatedModelView() {
     const auto at = std::find(list.begin(), list.end(), this);
     if (at != list.end()) list.erase(at);
     finishPose();
+    // The layers may outlive the view (a carried model's pose state is shared): they no longer join it.
+    if (pose_->mixer != nullptr) {
+        for (const std::unique_ptr<AnimationLayer>& layer : pose_->mixer->layers) {
+            if (auto* fromRow = dynamic_cast<RowAnimationLayer*>(layer.get())) fromRow->beforeReload = nullptr;
+        }
+    }
     draw.reset(); // out of its world before the skin it draws goes
     poseFuture_.reset(); // a job still late keeps the pose state alive through its own reference
     // Effects that follow the view stop when they loop; the others play on without their anchor.
@@ -278,12 +285,11 @@ const AnimatedModelView::ClipBinding* AnimatedModelView::clipBindingOf(int32_t i
 
 void AnimatedModelView::addAnimation(int32_t id, const Table24Data* animationRow, const Table30Data* clipRow,
                                      const Table07Data* effectRow) {
-    if (animationRow != nullptr && pose_->mixer != nullptr) {
-        AssembledModel& model = pose_->model;
-        const float start = static_cast<float>(animationRow->start);
-        const float end = static_cast<float>(std::max(animationRow->start, animationRow->end));
-        AnimationLayer* layer = pose_->mixer->addLayerOnSkeleton(model.skeleton.get(), model.resource, id, start, end);
-        if (layer != nullptr && animationRow->percent > 0) layer->speed = static_cast<float>(animationRow->percent) / 100.0f;
+    // The row's layer: its file, range, speed, fade times, loop flag and mask, set up again when the row
+    // changes (after the pose job that reads the layer has been joined).
+    finishPose();
+    if (auto* layer = static_cast<RowAnimationLayer*>(addRowAnimationLayer(pose_->mixer.get(), &pose_->model, animationRow, id, String()))) {
+        layer->beforeReload = [this] { finishPose(); };
     }
     ClipBinding binding;
     binding.id = id;

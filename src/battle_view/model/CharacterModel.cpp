@@ -892,8 +892,9 @@ bool CharacterModel::isSpeedBoosted(const ClientBattleState* state, const Client
     if (state == nullptr) return false;
     const auto* row = dynamic_cast<const CharacterData*>(object.getData());
     if (row != nullptr && row->isIntFieldZero()) {
-        return object.ownerIndex >= 0 && object.ownerIndex < state->playerCount &&
-               state->player(object.ownerIndex) != nullptr && object.isSpeedBoosted();
+        // A player's character: its player entry's speed-boost byte.
+        const BattlePlayerEntry* player = state->player(object.ownerIndex);
+        return player != nullptr && player->speedBoosted;
     }
     return object.rowKind() == 15 && object.isSpeedBoosted();
 }

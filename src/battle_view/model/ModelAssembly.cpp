@@ -15,6 +15,7 @@
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "data/ResourceRegistry.h"
+#include "models/AnimationLayer.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
@@ -371,6 +372,7 @@ int assembleModelText(const String& modelText, const CharacterData* character, c
         view->skeleton->buildFromResource(*resource);
     }
     view->resource = resource;
+    poseAtStartFrame(*view);
     view->partsChanged = true;
     return added;
 }
@@ -397,6 +399,18 @@ Box3 shownPartBounds(const AssembledModel& model) {
         if (part.visible && part.bounds.isValid()) box.merge(part.bounds);
     }
     return box;
+}
+
+int poseAtStartFrame(AssembledModel& model) {
+    Skeleton* skeleton = model.skeleton.get();
+    if (skeleton == nullptr || model.resource == nullptr) return 0;
+    // A layer over the model's own keyframes, held at the start frame: the pose a first mixer update
+    // would give, without a mixer.
+    AnimationLayer still(skeleton, model.resource, -1, model.startFrame, model.endFrame);
+    still.rewind();
+    for (size_t i = 0; i < skeleton->nodes.size(); ++i) skeleton->updateNode(skeleton->nodes[i], still.skeletonPose(i));
+    boundPartsBySkeleton(model);
+    return skeleton->nodeCount();
 }
 
 void boundPartsBySkeleton(AssembledModel& model) {

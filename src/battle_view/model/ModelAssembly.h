@@ -113,6 +113,10 @@ Box3 shownPartBounds(const AssembledModel& model);
 // Each part's posed bounds: the box of the skeleton's nodes through the part's base matrix (a model
 // whose meshes are not skinned here is boxed by its posed joints); empty without a skeleton.
 void boundPartsBySkeleton(AssembledModel& model);
+// Poses the model at its file's start frame: every skeleton node takes the file's keyframes there (the
+// skeleton is built in the bind pose) and the parts their bounds of that pose. The nodes posed; 0
+// without a skeleton or a file. Assembly ends with it.
+int poseAtStartFrame(AssembledModel& model);
 
 // Where assembleModel loads model files (null result: the file does not load); the resource registry by
 // default.

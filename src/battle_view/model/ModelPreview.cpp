@@ -1,7 +1,5 @@
 #include "battle_view/model/ModelPreview.h"
 
-#include "battle_view/model/RowAnimationLayer.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +21,7 @@
 #include "models/Skeleton.h"
 #include "render/OffscreenTarget.h"
 #include "render/device/ql3dContext.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
 
@@ -110,36 +109,33 @@ ModelPreview::ModelPreview(const CharacterData* character, const Table29Data* ap
     }
     materialOption = materialOptionFor(materialChoice, appearanceRow);
     const String materialFile = appearanceRow != nullptr ? appearanceRow->getMaterialFile() : String();
-    if (materialFile.isEmpty()) {
-        // No material set: every mesh keeps its own description, drawn with the chosen option.
-        for (size_t p = 0; p < model->parts.size(); ++p) {
-            for (size_t m = 0; m < model->parts[p].meshNames.size(); ++m) setMeshDesc(*model, p, m, nullptr);
-        }
-    } else {
-        // The set is a model file loaded now (a missing one leaves every mesh a copy of its own material).
-        ModelResource* set = loadedModelResource(character_materials::prefixWithBaseDirectory(materialFile) + suffix);
+    // The set is a model file loaded now (a missing one, or none named, leaves every mesh a copy of its
+    // own description); every mesh draws with a copy of its own, so that the option and the suffix apply.
+    ModelResource* set = nullptr;
+    if (!materialFile.isEmpty()) {
+        set = loadedModelResource(character_materials::prefixWithBaseDirectory(materialFile) + suffix);
         clipTextureUsed = usesClipTexture(*model, set);
-        for (size_t p = 0; p < model->parts.size(); ++p) {
-            for (size_t m = 0; m < model->parts[p].meshNames.size(); ++m) {
-                const ModelMaterial* source = previewMeshMaterial(*model, p, m, set);
-                if (source == nullptr) continue;
-                auto material = std::make_unique<ModelMaterial>(source->owner);
-                material->copyFrom(*source);
-                if (materialOption) material->options |= 4u;
-                // The two texture names take the preview's suffix.
-                for (const int slot : {0, 1}) {
-                    String& name = material->texture(slot);
-                    if (!name.isEmpty() && name != AnimatedModelView::kClipTextureMarker) name = name + suffix;
-                }
-                if (clipTextureUsed) material->setFlags(material->featureFlags() | 4u);
-                if ((material->featureFlags() & 4u) != 0) material->name = kClipMaterialName;
-                material->buildShaderKeys();
-                if ((material->featureFlags() & 4u) != 0 && clipTarget != nullptr) {
-                    material->textureHolders[0].texture = clipTarget->texture();
-                }
-                setMeshDesc(*model, p, m, material.get());
-                materials.push_back(std::move(material));
+    }
+    for (size_t p = 0; p < model->parts.size(); ++p) {
+        for (size_t m = 0; m < model->parts[p].meshNames.size(); ++m) {
+            const ModelMaterial* source = previewMeshMaterial(*model, p, m, set);
+            if (source == nullptr) continue;
+            auto material = std::make_unique<ModelMaterial>(source->owner);
+            material->copyFrom(*source);
+            if (materialOption) material->options |= 4u;
+            // The two texture names take the preview's suffix.
+            for (const int slot : {0, 1}) {
+                String& name = material->texture(slot);
+                if (!name.isEmpty() && name != AnimatedModelView::kClipTextureMarker) name = name + suffix;
             }
+            if (clipTextureUsed) material->setFlags(material->featureFlags() | 4u);
+            if ((material->featureFlags() & 4u) != 0) material->name = kClipMaterialName;
+            material->buildShaderKeys();
+            if ((material->featureFlags() & 4u) != 0 && clipTarget != nullptr) {
+                material->textureHolders[0].texture = clipTarget->texture();
+            }
+            setMeshDesc(*model, p, m, material.get());
+            materials.push_back(std::move(material));
         }
     }
     counter = std::make_unique<int64_t>(0);
@@ -166,19 +162,15 @@ bool ModelPreview::usesClipTexture(const AssembledModel& model, ModelResource* m
 
 AnimationLayer* ModelPreview::addAnimation(int32_t id, Table24Data* animationRow, const Table30Data* clipRow,
                                            const Table07Data* effectRow) {
-    AnimationLayer* layer = nullptr;
-    if (animationRow != nullptr && mixer != nullptr && model != nullptr) {
-        // The layer follows its row: a reloaded table sets it up again.
-        layer = mixer->adoptLayer(
-            std::make_unique<RowAnimationLayer>(model->skeleton.get(), animationRow, id, suffix, model->resource));
-    }
-    if (clipRow != nullptr) {
-        const float w = static_cast<float>(clipTarget != nullptr ? clipTarget->width : clipTextureSide);
-        const float h = static_cast<float>(clipTarget != nullptr ? clipTarget->height : clipTextureSide);
-        clipScaleX = w / 512.0f;
-        clipScaleY = h / 512.0f;
-        clipTranslateY = h;
-        clipBindings.push_back({id, clipRow});
+    // The layer follows its row: a reloaded table sets it up again.
+    AnimationLayer* layer = addRowAnimationLayer(mixer.get(), model.get(), animationRow, id, suffix);
+    const int w = clipTarget != nullptr ? clipTarget->width : clipTextureSide;
+    const int h = clipTarget != nullptr ? clipTarget->height : clipTextureSide;
+    if (std::unique_ptr<MovieClip> clip = AnimatedModelView::loadBoundClip(clipRow, w, h, kClipDirectory, kClipSeparator)) {
+        ClipBinding binding;
+        binding.id = id;
+        binding.clip = std::move(clip);
+        clipBindings.push_back(std::move(binding));
     }
     if (effectRow != nullptr) effectBindings.push_back({id, effectRow});
     return layer;

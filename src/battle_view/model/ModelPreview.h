@@ -20,6 +20,7 @@ class AssembledModel;
 class CharacterData;
 class ModelMaterial;
 class ModelResource;
+class MovieClip;
 class OffscreenTarget;
 class Table07Data;
 class Table24Data;
@@ -31,13 +32,18 @@ class ModelPreview : public HeldPreviewModel {
 public:
     struct ClipBinding {
         int32_t id = 0;
-        const Table30Data* clip = nullptr;
+        // The clip row's clip, loaded with the binding and placed on the clip texture; owned.
+        std::unique_ptr<MovieClip> clip;
     };
     struct EffectBinding {
         int32_t id = 0;
         const Table07Data* effectRow = nullptr;
     };
     static constexpr int kClipTextureSide = 512;
+    // The directory the previews' clip files are below and its separator: the rows name their files from
+    // the data folder.
+    static constexpr const char* kClipDirectory = "";
+    static constexpr char kClipSeparator = '/';
 
     // materialChoice 0 follows the appearance's material option, 1 turns it on, any other value off.
     // The clip texture is made on `device` (none without one).
@@ -50,8 +56,10 @@ public:
     // Screens may hook here; the preview itself does nothing.
     void onShown() override {}
 
-    // Binds the id: a mixer layer over the animation row's frames (null: none made), the clip and the
-    // effect when given. The layer made, or null.
+    // Binds the id: a mixer layer set up from the animation row (with the preview's suffix; null: none
+    // made), the clip row's clip loaded now and placed on the clip texture (scaled by its side / 512, moved
+    // down by its height; a row without a file, or whose file does not load, binds no clip) and the effect
+    // when given. The layer made, or null.
     AnimationLayer* addAnimation(int32_t id, Table24Data* animationRow, const Table30Data* clipRow,
                                  const Table07Data* effectRow);
 
@@ -81,14 +89,10 @@ public:
     // What construction settled: the clip texture's side and the material option.
     int clipTextureSide = kClipTextureSide;
     bool materialOption = false;
-    // With the appearance's material set: the meshes' own materials (copies of the set's entries named like
-    // them, else of their own) and whether they sample the clip texture.
+    // The meshes' own materials (copies of the material set's entries named like them, else of their own
+    // descriptions, also without a set) and whether, with the set, they sample the clip texture.
     std::vector<std::unique_ptr<ModelMaterial>> materials;
     bool clipTextureUsed = false;
-    // The clip's placement on the texture: scale = side / 512 in both directions, moved down by the height.
-    float clipScaleX = 1.0f;
-    float clipScaleY = 1.0f;
-    float clipTranslateY = 0.0f;
 };
 
 // The home's previews keep a ModelPreview of their row (bound to the default animations, the row's own

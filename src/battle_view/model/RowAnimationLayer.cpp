@@ -1,9 +1,12 @@
 #include "battle_view/model/RowAnimationLayer.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "battle_view/model/CharacterMaterials.h"
+#include "battle_view/model/ModelAssembly.h"
 #include "core/Log.h"
+#include "models/AnimationMixer.h"
 #include "models/ModelPayload.h"
 #include "stream/PackReader.h"
 
@@ -23,6 +26,7 @@ RowAnimationLayer::~RowAnimationLayer() {
 }
 
 void RowAnimationLayer::onClipSettingsChanged(int32_t) {
+    if (beforeReload) beforeReload();
     setupFromRow();
 }
 
@@ -47,6 +51,14 @@ void RowAnimationLayer::setupFromRow() {
     autoFadeOutSeconds = static_cast<float>(row_->time3) * 0.001f;
     loop = row_->flag1;
     applyMaskSpec(row_->markers);
+}
+
+AnimationLayer* addRowAnimationLayer(AnimationMixer* mixer, AssembledModel* model, const Table24Data* row, int32_t id,
+                                     const String& suffix) {
+    if (mixer == nullptr || model == nullptr || row == nullptr) return nullptr;
+    // The layer only puts itself on the row's listener list; the row's settings stay as they are.
+    auto* listened = const_cast<Table24Data*>(row);
+    return mixer->adoptLayer(std::make_unique<RowAnimationLayer>(model->skeleton.get(), listened, id, suffix, model->resource));
 }
 
 } // namespace ql

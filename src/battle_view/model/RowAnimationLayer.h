@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/String.h"
 #include "data/rows/Table24Data.h"
@@ -13,6 +14,9 @@
 // the layer's own resource, the displayed model's keyframes. Main thread, like the rows.
 
 namespace ql {
+
+class AnimationMixer;
+class AssembledModel;
 
 class RowAnimationLayer : public AnimationLayer, public Table24Listener {
 public:
@@ -30,9 +34,20 @@ public:
     const Table24Data* row() const { return row_; }
     const String& pathSuffix() const { return suffix_; }
 
+    // Run before a changed row sets the layer up again (an owner whose pose job reads the layer joins it
+    // there); empty: nothing.
+    std::function<void()> beforeReload;
+
 private:
     Table24Data* row_ = nullptr;
     String suffix_;
 };
+
+// The layer of an animation row for an assembled model, added to `mixer`: it drives the model's skeleton,
+// plays the model's own keyframes while the row names no file and follows the row's changes. The one way
+// the animated views and the previews bind an animation id to its row. Null without a row, a mixer or a
+// model.
+AnimationLayer* addRowAnimationLayer(AnimationMixer* mixer, AssembledModel* model, const Table24Data* row, int32_t id,
+                                     const String& suffix);
 
 } // namespace ql

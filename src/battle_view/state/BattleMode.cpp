@@ -451,6 +451,7 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
             }
         }
         battleState->applySnapshotPlayers(snapshot, layout);
+        battleState->applyPlayerSpeedBoosts(set);
         battleState->countRankStars(snapshot, layout, message.tick);
         if (snapshot.hasRules) {
             battleState->setActiveModifiers(&snapshot.ruleIds); // the battle's rules changed since its start

@@ -292,7 +292,9 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
     const CharacterData* character = definition->character.get() != nullptr ? definition->character.get() : owner;
     if (character != nullptr) {
         for (const int n : {1, 3, 2, 5, 6, 4, 8, 9, 10, 11, 7}) {
-            added += preloadEffect(batch, character->getEffectRef(n), flags);
+            // The eighth as the appearance shows it.
+            const Table07Data* effect = n == 8 ? character->getEffectRef(8, appearance) : character->getEffectRef(n);
+            added += preloadEffect(batch, effect, flags);
         }
         for (int n = 1; n <= 4; ++n) {
             added += preloadEffect(batch, character->getTrailEffect(n, appearance), flags);

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "battle/BattleSnapshot.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle/PathFinder.h"
 #include "battle/TileMap.h"
 #include "core/Log.h"
@@ -411,6 +412,19 @@ void ClientBattleState::countRankStars(const BattleSnapshot& snapshot, const Sna
             if (!record.alive) {
                 entry->killStreak = 0;
             }
+        }
+    }
+}
+
+void ClientBattleState::applyPlayerSpeedBoosts(const ObjectSet& set) {
+    for (auto& entry : players) {
+        if (entry == nullptr) continue;
+        entry->speedBoosted = false;
+        for (const std::unique_ptr<ClientBattleObject>& object : set.objects) {
+            const ClientCharacterObject* character = asCharacter(object.get());
+            if (character == nullptr || character->ownerIndex != entry->index || character->rowKind() != 0) continue;
+            entry->speedBoosted = character->isSpeedBoosted();
+            break;
         }
     }
 }

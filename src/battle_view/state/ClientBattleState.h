@@ -64,6 +64,9 @@ struct BattlePlayerEntry {
     // A snapshot changed superCharge; the super meter reads and clears it (so it is mutable on a shown entry).
     mutable bool chargeChanged = false;
     bool superReady = false; // the super can be used (the snapshot's ready byte)
+    // The player's character runs with a speed bonus: taken from the player's own character (row kind 0)
+    // of each shown set (applyPlayerSpeedBoosts); what a player character's speed-boost query reads.
+    bool speedBoosted = false;
     bool shieldUp = false;   // the player's character holds its shield up
     // The gadget's record as the snapshot carries it: uses left, its state and whether it runs.
     int32_t gadgetUses = 0;
@@ -231,6 +234,9 @@ public:
     BattlePlayerEntry* player(int32_t index);
     // Takes the players' values of an applied snapshot (slots as the layout lists them).
     void applySnapshotPlayers(const BattleSnapshot& snapshot, const SnapshotLayout& layout);
+    // Every entry's speed-boost byte from the shown set: set while the player's main character (the first
+    // character of row kind 0 with the entry's index as its owner) has a speed bonus, clear without one.
+    void applyPlayerSpeedBoosts(const ObjectSet& set);
     // The players' kill streaks and rank stars from the kills and falls of the snapshot of `tick`.
     void countRankStars(const BattleSnapshot& snapshot, const SnapshotLayout& layout, int32_t tick);
     // The players' values that every decode stores, shown or not: loadout, picked item, team override,

@@ -326,6 +326,9 @@ public:
     Table04Data* getOwnSound(int n) const;
     Table07Data* getOwnTrailEffect(int n) const;
     Table07Data* getEffectRef(int n) const;
+    // Effect reference n as an appearance shows it: the n-th effect reference of the appearance's model
+    // definition when that names a row, else the character's own (no appearance: the own one).
+    Table07Data* getEffectRef(int n, const Table29Data* appearance) const;
     // With the appearance's model definition: its model mode when not 0, else the default one.
     int32_t getModelMode(const Table29Data* appearance) const;
     // Trail effect n (1 to 4): all four from the appearance's model definition when its model mode is not
