@@ -159,6 +159,37 @@ TEST(BattleManagerFreeCameraTest, TheFreeCameraTakesTheSafeAreasSize) {
     DataTables::unloadAll();
 }
 
+// The target marker is the battle layout's clip, drawn where the plain disc was: on the auto-aim target, and
+// gone with it.
+TEST_F(BattleManagerViewEdgesTest, TheTargetMarkerIsTheLayoutsClip) {
+    ASSERT_NE(manager->battleScreen, nullptr);
+    ASSERT_TRUE(manager->battleScreen->layoutBuilt());
+    BattleViewLayers& view = *manager->view;
+    ASSERT_NE(view.targetMarkerClip, nullptr);
+    EXPECT_EQ(&view.shownTargetMarker(), view.targetMarkerClip.get());
+    BattleViewFrame f;
+    f.hasOwn = true;
+    f.ownX = 1000;
+    f.ownY = 1000;
+    for (const bool target : {true, false}) {
+        SCOPED_TRACE(target);
+        f.hasTarget = target;
+        f.targetX = 1500;
+        f.targetY = 1800;
+        view.update(f);
+        EXPECT_EQ(view.targetMarkerClip->isVisible(), target);
+        EXPECT_FALSE(view.targetMarker.isVisible()) << "the disc stands in only without the clip";
+        if (target) {
+            EXPECT_EQ(view.targetAnchor.x, 1500);
+            EXPECT_EQ(view.targetAnchor.y, 1800);
+        }
+    }
+    // A view given no clip keeps the disc.
+    BattleViewLayers bare(false, false);
+    bare.useTargetMarkerClip(nullptr);
+    EXPECT_EQ(&bare.shownTargetMarker(), &bare.targetMarker);
+}
+
 // The layer's turn is one map of the screen: the flat layer, the battle camera's layer matrix and the floor
 // drawn through the camera's perspective all show a layer point at the same turned place.
 TEST(BattleViewTurnTest, TheLayerTurnIsTheSameForTheFlatLayerTheFloorAndTheCamera) {
