@@ -3049,6 +3049,7 @@ def battle_screen_clips():
               {"id": 860, "rects": [[-150, -150, 150, 150, "#ffffff40"]]},  # layout editing: the selected control's mark
               {"id": 869, "rects": [[-60, 96, 60, 120, "#ffffffa0"]]},      # super meter: the "hold to aim" hint
               {"id": 871, "rects": [[-20, -20, 20, 20, "#ffffff60"]]},     # the move stick's aim marker
+              {"id": 873, "rects": [[-14, -3, 14, 3, "#ff2626ff"], [-3, -14, 3, 14, "#ff2626ff"]]},  # the target marker
               {"id": 961, "rects": [[0, 0, 80, 4, "#ffffffff"]]},           # kill banner: a side's colour strip
               {"id": 1860, "rects": [[0, 0, 220, 4, "#ffe040ff"]]},         # team panel: the lead marker
               {"id": 1861, "rects": [[0, 0, 56, 30, "#10182890"]]},         # team panel: the value box
@@ -3169,6 +3170,7 @@ def battle_screen_clips():
         clip(748, [{"id": 737}], frames=3), clip(749, [{"id": 738}], frames=3),              # objective pointers
         clip(864, [{"id": 860}], frames=2),                                                      # edit marker
         clip(872, [{"id": 871}]),                                                                # aim marker
+        clip(874, [{"id": 873}]),                                                                # target marker
         # the round modes' team portraits: a panel per side, its inner clip (labels plain / portraits) with
         # three slots, each a portrait placeholder and a frame of 3 frames; a portrait export per character
         # row past its tenth character (the short sample names share "team_portrait__face"). Ids 1620..1629.
@@ -3261,7 +3263,7 @@ def battle_screen_clips():
                ("battle_pointer_23", 748), ("battle_pointer_27", 748), ("battle_pointer_28", 748),
                ("battle_pointer_29", 748), ("battle_pointer_16_second", 749), ("battle_pointer_29_second", 749), *[(name + "_kill_icon", 971 + i) for i, name in enumerate(KILL_ICON_CHARACTERS)],
                ("battle_edit_marker", 864), ("team_portrait__face", 1625), ("team_portrait_character_face", 1626),
-               ("battle_aim_marker", 872)]
+               ("battle_aim_marker", 872), ("battle_target_marker", 874)]
     # A watched replay's seek panels (ids 1500..1549): the forward panel (hung from the bottom right) with
     # its +10 s and +30 s buttons, the back panel (from the bottom left) with -10 s and -30 s, and the
     # progress panel (from the bottom middle): the bar's frame, the bar of the played share (as wide as the

@@ -281,6 +281,27 @@ void ArcShape::segmentsFor(float radius, float sweep, int& count, float& angle) 
     }
 }
 
+void ArcShape::setCircleSegments(int segments) {
+    segments = std::clamp(segments, 0, 4096);
+    if (segments == circleSegments_) {
+        return;
+    }
+    circleSegments_ = segments;
+    if (!stale_) {
+        rebuild();
+    }
+}
+
+void ArcShape::segments(float radius, float sweep, int& count, float& angle) const {
+    if (circleSegments_ <= 0) {
+        segmentsFor(radius, sweep, count, angle);
+        return;
+    }
+    const float share = std::isfinite(sweep) ? std::min(sweep, kTwoPi) / kTwoPi : 1.0f;
+    count = std::max(static_cast<int>(std::ceil(share * static_cast<float>(circleSegments_) - 1e-3f)), 1);
+    angle = sweep / static_cast<float>(count);
+}
+
 void ArcShape::setGeometry(float innerRadius, float outerRadius, float aspect, float centreAngle, float sweep) {
     if (!stale_ && innerRadius == inner_ && outerRadius == outer_ && aspect == aspect_ && centreAngle == centre_ &&
         sweep == sweep_) {
@@ -331,6 +352,10 @@ void ArcShape::buildCircleStrip(float radius, float feather) {
         n = 100;
         step = kTwoPi / 100.0f;
     }
+    if (circleSegments_ > 0) {
+        n = circleSegments_;
+        step = kTwoPi / static_cast<float>(n);
+    }
     ShapeStrip& strip = addStrip(2 * n + 2);
     for (int i = 0; i <= n; ++i) {
         const float angle = step * static_cast<float>(i);
@@ -360,10 +385,10 @@ void ArcShape::buildRingSector() {
     const float sign = sweep_ < 0.0f ? -1.0f : 1.0f;
     int n = 0;
     float d = 0.0f;
-    segmentsFor(b, c, n, d);
+    segments(b, c, n, d);
     int m = 0;
     float e = 0.0f;
-    segmentsFor(a, c, m, e);
+    segments(a, c, m, e);
     float g = std::min(std::min(b - a, kTwoPi * a) / 2.0f, featherWidth_);
     if (g < 0.0f) {
         g = 0.0f;
@@ -425,7 +450,7 @@ void ArcShape::buildPie() {
     const float inner = radius - band;
     int n = 0;
     float step = 0.0f;
-    segmentsFor(radius, sweep, n, step);
+    segments(radius, sweep, n, step);
     const float r1 = sweep < std::numbers::pi_v<float> / 2.0f ? band / std::sin(half) : band;
     float tip = r1;
     float offset = 0.0f;

@@ -157,6 +157,10 @@ public:
     // The segment count and angle of an arc of radius r over `sweep`: one segment per 48 units of arc,
     // at most pi/32 wide.
     static void segmentsFor(float radius, float sweep, int& count, float& angle);
+    // A fixed fineness whatever the radius: `segments` to a whole circle (an arc over a sweep gets its
+    // share, at least one). 0 (the default) goes back to segmentsFor. Rebuilds when it changes.
+    void setCircleSegments(int segments);
+    int circleSegments() const { return circleSegments_; }
 
 private:
     void rebuild();
@@ -164,6 +168,7 @@ private:
     void buildRingSector();
     void buildPie();
     void buildCircleStrip(float radius, float feather);
+    void segments(float radius, float sweep, int& count, float& angle) const;
 
     float inner_ = 0.0f;
     float outer_ = 0.0f;
@@ -171,6 +176,7 @@ private:
     float centre_ = 0.0f;
     float sweep_ = 0.0f;
     float featherWidth_ = FeatherTexture::kDefaultFeather;
+    int circleSegments_ = 0;
     bool stale_ = true; // the first setGeometry builds
     int builds_ = 0;
 };

@@ -596,3 +596,41 @@ TEST(BattleControlsTest, ARefusedReleaseSendsNothingAndDisarmsTheSuper) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// In layout editing a finger drags the control it landed on from where it took it: the graphic is drawn at
+// the finger plus the offset it took from the control, not under the finger itself.
+TEST(BattleControlsTest, ADraggedControlKeepsWhereTheFingerTookIt) {
+    struct Case {
+        const char* what;
+        float x, y;         // where the finger lands
+        float cx, cy;       // the control it takes
+        bool move;          // the movement side
+    } const cases[] = {
+        {"movement stick", 180.0f, 430.0f, 170.0f, 420.0f, true},
+        {"attack stick", 900.0f, 410.0f, 880.0f, 420.0f, false},
+        {"super stick", 770.0f, 480.0f, 760.0f, 470.0f, false},
+        {"gadget button", 770.0f, 340.0f, 760.0f, 330.0f, false},
+        {"emote toggle", 980.0f, 50.0f, 990.0f, 40.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlsLayout layout;
+        layout.layoutEditing = true;
+        layout.superMeterFull = true;
+        BattleControls controls(0, layout);
+        controls.touchBegan(1, c.x, c.y, ControlsFrame());
+        ASSERT_EQ(c.move ? controls.stickTouchId : controls.secondTouchId, 1);
+        const auto point = [&] { return c.move ? controls.moveGraphicPoint() : controls.attackGraphicPoint(); };
+        EXPECT_FLOAT_EQ(point()[0], c.cx);
+        EXPECT_FLOAT_EQ(point()[1], c.cy);
+        controls.touchMoved(1, c.x + 25.0f, c.y - 15.0f);
+        EXPECT_FLOAT_EQ(point()[0], c.cx + 25.0f);
+        EXPECT_FLOAT_EQ(point()[1], c.cy - 15.0f);
+    }
+}
+
+} // namespace
+} // namespace ql::test

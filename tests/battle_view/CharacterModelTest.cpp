@@ -1378,6 +1378,39 @@ TEST_F(CharacterModelTest, AModelGroupsStateReachesOnlyTheMembersThatHaveTheAnim
     EXPECT_EQ(bare.currentAnimation(), 40);
 }
 
+// A state's follow-up waits for the cycle of a looping animation (blended in as it ends) and leads on at
+// once from one that plays once; a follow-up the model lacks is none.
+TEST_F(CharacterModelTest, AStatesFollowUpWaitsForALoopAndLeadsOnAtOnceFromAnAnimationThatEnds) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    AnimatedModelView view(nullptr, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.25f, true);
+    ASSERT_NE(view.mixer(), nullptr);
+    AnimationLayer* strike = view.mixer()->findLayer(2);
+    ASSERT_NE(strike, nullptr);
+    ASSERT_NE(view.mixer()->findLayer(1), nullptr);
+    const struct {
+        const char* what;
+        bool loops;
+        int32_t b;
+        int32_t current, queued;
+        float queuedFade;
+    } cases[] = {
+        {"a loop queues the follow-up", true, 1, 2, 1, 0.1f},
+        {"a single play hands over at once", false, 1, 1, -1, -1.0f},
+        {"a follow-up the model lacks", true, 77, 2, -1, -1.0f},
+        {"no follow-up", false, -1, 2, -1, -1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        strike->loop = c.loops;
+        EXPECT_TRUE(view.setState(2, c.b, 0.1f));
+        EXPECT_EQ(view.currentAnimation(), c.current);
+        EXPECT_EQ(view.mixer()->queuedAnimationId, c.queued);
+        EXPECT_FLOAT_EQ(view.mixer()->queuedFadeTime, c.queuedFade);
+        EXPECT_FLOAT_EQ(strike->weightTo, 1.0f) << "the state's animation blends in either way";
+    }
+}
+
 // The carried models start their animations as the character's own do: each start replaces the effect
 // the last one left on the model, and a member without the animation is skipped.
 TEST_F(CharacterModelTest, AGroupsAnimationReplacesTheEffectOfTheLastOne) {

@@ -54,6 +54,42 @@ TEST_F(MeshShapeTest, VertexCountsFollowTheSegmentRules) {
     }
 }
 
+// A fixed fineness ignores the radius: 128 segments to the whole circle, an arc its share of them.
+TEST_F(MeshShapeTest, AFixedCircleFinenessHoldsAtEverySize) {
+    struct Case {
+        const char* what;
+        float inner, outer, sweep;
+        std::vector<int> counts;
+    };
+    const Case cases[] = {
+        {"tiny full disc", 0, 1, 0, {258}},
+        {"large full disc", 0, 5000, 0, {258}},
+        {"full ring", 40, 96, 0, {258, 258}},
+        {"quarter wedge", 0, 96, kPi / 2, {2 * 32 + 6}},
+        {"tiny quarter wedge", 0, 1, kPi / 2, {2 * 32 + 6}},
+        {"half ring sector", 48, 96, kPi, {(64 + 64) * 2 + 6}},
+        {"a sliver still has a segment", 0, 96, 0.001f, {2 * 1 + 6}},
+    };
+    for (const Case& c : cases) {
+        ArcShape arc(c.inner, c.outer, 1.0f, 0.0f, c.sweep);
+        const int builds = arc.getBuildCount();
+        arc.setCircleSegments(128);
+        EXPECT_EQ(arc.getBuildCount(), builds + 1) << c.what;
+        ASSERT_EQ(arc.getStripCount(), static_cast<int>(c.counts.size())) << c.what;
+        for (size_t i = 0; i < c.counts.size(); ++i) {
+            EXPECT_EQ(arc.getStrip(static_cast<int>(i)).getVertexCount(), c.counts[i]) << c.what << " strip " << i;
+        }
+        arc.setCircleSegments(128); // unchanged: nothing is built
+        EXPECT_EQ(arc.getBuildCount(), builds + 1) << c.what;
+    }
+    // Back to the length rule.
+    ArcShape disc(0, 96, 1.0f, 0.0f, 0.0f);
+    disc.setCircleSegments(128);
+    disc.setCircleSegments(0);
+    ASSERT_EQ(disc.getStripCount(), 1);
+    EXPECT_EQ(disc.getStrip(0).getVertexCount(), 130);
+}
+
 TEST_F(MeshShapeTest, SettingTheSameValuesBuildsNothing) {
     ArcShape arc(10, 20, 1.0f, 0.5f, 1.0f);
     EXPECT_EQ(arc.getBuildCount(), 1);

@@ -371,13 +371,17 @@ bool AnimatedModelView::setState(int32_t a, int32_t b, float blend) {
     layer->rewind();
     mixer->crossFadeTo(a, fade);
     mixer->currentAnimationId = a;
-    if (b < 0 || mixer->findLayer(b) == nullptr) {
-        mixer->queuedAnimationId = -1;
-        mixer->queuedFadeTime = -1.0f;
-    } else {
-        // A looping animation hands over with the blend as its cycle ends; one that ends cuts to b.
-        mixer->queuedAnimationId = b;
-        mixer->queuedFadeTime = layer->loop ? fade : 0.0f;
+    mixer->queuedAnimationId = -1;
+    mixer->queuedFadeTime = -1.0f;
+    if (b >= 0 && mixer->findLayer(b) != nullptr) {
+        if (layer->loop) {
+            // A looping animation hands over to b with the blend as its cycle ends.
+            mixer->queuedAnimationId = b;
+            mixer->queuedFadeTime = fade;
+        } else {
+            // One that plays once is the next animation's lead-in: b is the current one at once.
+            mixer->currentAnimationId = b;
+        }
     }
     showClipOf(a, 0.0f);
     applyClipFrame(a);

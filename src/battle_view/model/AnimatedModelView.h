@@ -98,8 +98,8 @@ public:
     bool setAnimation(int32_t id, int32_t nextId, bool withEffect, float fadeTime);
     // The state change a model group asks of its members: nothing (false) when the model has no animation
     // `a`; else `a` restarts and blends in over `blend` seconds while the others fade out; `b` (negative:
-    // none) follows it, queued behind the current cycle when `a` loops, cut to as soon as `a` ends when
-    // it does not; the clip bound to `a` is shown from frame 0 (no clip without a binding) and the effect
+    // none) follows it, queued behind the current cycle when `a` loops, made the current animation at once
+    // when it does not; the clip bound to `a` is shown from frame 0 (no clip without a binding) and the effect
     // bound to `a` starts on the model (flag 1) when the view has a scene's effects.
     bool setState(int32_t a, int32_t b, float blend);
     // State changes (setState, setAnimation) asked of views since the process started, and those that found

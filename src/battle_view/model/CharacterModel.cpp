@@ -419,8 +419,8 @@ void CharacterModel::followAction(bool acting) {
     if (!starts || extraGroup.members.empty()) return;
     // The models bound to the default ids strike and settle back to their idle; the blade swings and
     // comes back to rest. Each member takes only the states it knows.
-    extraGroup.setAnimation(2, 1, true, 0.1f);
-    extraGroup.setAnimation(26, 25, false, 0.1f);
+    extraGroup.setState(2, 1, 0.1f);
+    extraGroup.setState(26, 25, 0.1f);
     gCharacterExtraStatesSet += 2;
 }
 

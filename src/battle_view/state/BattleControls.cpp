@@ -130,12 +130,16 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
     secondTouchId = touchId;
     if (layout.layoutEditing) {
         if (distance(x, y, layout.gadgetButton[0], layout.gadgetButton[1]) <= layout.gadgetTouchRadius) {
+            attackGraphicOffset[0] = layout.gadgetButton[0] - x;
+            attackGraphicOffset[1] = layout.gadgetButton[1] - y;
             gadgetTouch = gadgetPressed = true;
             superTouch = false;
             return;
         }
         if (std::fabs(x - layout.emoteToggle[0]) <= layout.emoteTouchWidth * 0.5f &&
             std::fabs(y - layout.emoteToggle[1]) <= layout.emoteTouchHeight * 0.5f) {
+            attackGraphicOffset[0] = layout.emoteToggle[0] - x;
+            attackGraphicOffset[1] = layout.emoteToggle[1] - y;
             emoteTouch = emotePressed = true;
             superTouch = false;
             return;
@@ -155,6 +159,10 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
             draggedControlCleared();
         }
         return; // the touch picked no control
+    }
+    if (layout.layoutEditing) {
+        attackGraphicOffset[0] = layout.attackStick[0] - x;
+        attackGraphicOffset[1] = layout.attackStick[1] - y;
     }
     aimingActive = aimStarted = attackArmed = true;
     continuousTimer = 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include <functional>
@@ -184,6 +185,14 @@ public:
     float joystickPoint[2] = {0.0f, 0.0f};
     float joystickOrigin[2] = {0.0f, 0.0f};
     float attackGraphicOffset[2] = {0.0f, 0.0f};
+    // Where the HUD draws the graphic a finger holds: the finger plus the offset it took from the graphic
+    // as it landed (a control dragged in layout editing keeps where it was grabbed).
+    std::array<float, 2> moveGraphicPoint() const {
+        return {stickPosition[0] + moveGraphicOffset[0], stickPosition[1] + moveGraphicOffset[1]};
+    }
+    std::array<float, 2> attackGraphicPoint() const {
+        return {secondTouchPosition[0] + attackGraphicOffset[0], secondTouchPosition[1] + attackGraphicOffset[1]};
+    }
     int32_t thirdTouchId = -1;
     bool moveActive = false, moveStarted = false, movePending = false, moveResend = false;
     bool aimingActive = false, aimStarted = false, aimValid = false, superActive = false;

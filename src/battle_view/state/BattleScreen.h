@@ -1029,6 +1029,8 @@ public:
     // The battle's loaded layout files (null when not loaded), then buildLayout.
     bool buildLayoutFromLoadedFiles();
     bool layoutBuilt() const { return layoutFile_ != nullptr; }
+    // A new instance of an export of the screen's layout file; null without the file or the export.
+    std::unique_ptr<MovieClip> makeLayoutExport(const char* name) const;
     // The first clip (text field) of that name among the anchored parts' children, in index order; null
     // when none has it.
     MovieClip* findAnchoredClip(const String& name) const;

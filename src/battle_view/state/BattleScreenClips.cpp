@@ -59,6 +59,10 @@ std::unique_ptr<MovieClip> makeExport(const ClipFile& file, const char* name) {
 
 } // namespace
 
+std::unique_ptr<MovieClip> BattleScreen::makeLayoutExport(const char* name) const {
+    return layoutFile_ != nullptr && name != nullptr ? makeExport(*layoutFile_, name) : nullptr;
+}
+
 bool BattleScreen::buildLayoutFromLoadedFiles() {
     if (!isClipFileRegistered(String(kLayoutFile))) {
         return false; // a battle without its layout file keeps the headless screen

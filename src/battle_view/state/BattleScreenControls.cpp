@@ -114,7 +114,8 @@ void BattleScreen::updateControls(float dt) {
     };
     // A button dragged in layout editing: it follows the attack-side finger.
     auto followFinger = [&](ControlSlot slot, Sprite& button) {
-        const ControlMove m = dragTo(slot, controls.secondTouchPosition[0], controls.secondTouchPosition[1]);
+        const std::array<float, 2> at = controls.attackGraphicPoint();
+        const ControlMove m = dragTo(slot, at[0], at[1]);
         button.setPosition(m.x, m.y);
         button.setAlpha(m.alpha * controlLayout.at(slot).alpha);
     };
@@ -146,9 +147,9 @@ void BattleScreen::updateControls(float dt) {
             knobsAtReach += fingerOffset > offset + 0.5f ? 1 : 0;
             farthestKnob = std::max(farthestKnob, offset);
         } else if (dragged) {
-            const float x = i == 0 ? controls.stickPosition[0] : controls.secondTouchPosition[0];
-            const float y = i == 0 ? controls.stickPosition[1] : controls.secondTouchPosition[1];
-            const ControlMove m = dragTo(static_cast<ControlSlot>(i), x, y);
+            // Where the finger holds the graphic, not the finger itself: the control does not jump to it.
+            const std::array<float, 2> at = i == 0 ? controls.moveGraphicPoint() : controls.attackGraphicPoint();
+            const ControlMove m = dragTo(static_cast<ControlSlot>(i), at[0], at[1]);
             applyControlLayout(base, knob, m.x, m.y, m.alpha * place.alpha, place.scale);
         } else if (!touched[i]) {
             // Once a released stick has popped back in, its shown size is the one the layout keeps.

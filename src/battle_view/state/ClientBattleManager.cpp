@@ -50,6 +50,7 @@
 #include "data/rows/Table47Data.h"
 #include "core/BattleRandom.h"
 #include "data/DataTables.h"
+#include "ui/MovieClip.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -105,6 +106,8 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
 }
 
 ClientBattleManager::~ClientBattleManager() {
+    // The battle's music (its track, the result music) ends with the view; leaving stopped only the effects.
+    SoundManager::instance().stopMusic();
     SoundManager::instance().stopAll();
     if (visualRegistry != nullptr) {
         visualRegistry->setTileMapView(nullptr);
@@ -172,6 +175,8 @@ void ClientBattleManager::enter() {
     controls.deadZoneRadius =
         BattleControls::deadZoneFor(static_cast<float>(metrics.screenHeightPixels), controls.layout.dpiClass);
     stageContentScale = metrics.scale;
+    safeWidth = metrics.usableWidth();
+    safeHeight = metrics.usableHeight();
     // The HUD's sounds are table-4 rows and its music table-12 rows, by name (a name without a row plays
     // nothing); its voices are the local character's sound rows (the skin's when it has them).
     battleScreen->hud.playSound = [this](const char* name) {
@@ -394,6 +399,10 @@ void ClientBattleManager::enter() {
         }
     }
     view->setMap(map, locationRow, s != nullptr && s->buildsViewOnly());
+    // The target marker is the layout file's clip (the plain disc stays without it).
+    if (battleScreen != nullptr) {
+        view->useTargetMarkerClip(battleScreen->makeLayoutExport(BattleViewLayers::kTargetMarkerExport));
+    }
     // The move stick's aim marker is anchored in the arena, over the tile-map view.
     if (battleScreen != nullptr) {
         battleScreen->attachAimMarker(view->tileMapView, visualRegistry != nullptr ? &visualRegistry->scene : nullptr);
@@ -419,7 +428,13 @@ void ClientBattleManager::enter() {
     }
     // The start overlay beside the intro's own countdown ring, in the overlay layer.
     battleScreen->showCountdownOverlay(view->overlayLayer);
-    updateViewMatrices(); // the camera is there before the first frame
+    // The camera is placed before the first frame: the view opens on what it follows (a camera never placed
+    // jumps there), and the matrices are made from it.
+    if (s != nullptr) {
+        readCameraMargins();
+        updateCamera(s->getLocalCharacter(), nullptr, map, false, modeEndIndex(), 0.0f, introLength);
+    }
+    updateViewMatrices();
     // The content downloads hold while an online battle runs (they would share its link) and go on beside
     // a battle on the device.
     if (ResourceReloader* reloader = ResourceReloader::instance()) {
@@ -502,6 +517,8 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
     f.screenWidth = controls.layout.screenWidth;
     f.screenHeight = controls.layout.screenHeight;
     f.viewScale = viewScale;
+    f.layerAngle = layerAngle;
+    f.layerScale = layerScale;
     f.focusX = cameraFocus[0];
     f.focusY = cameraFocus[1];
     f.hideView = hideView;
@@ -1496,12 +1513,7 @@ void ClientBattleManager::updateCameraFrame(float dt) {
                 ++teamMateTargetFrames;
             }
         }
-        // The platform's safe-area insets (pixels) keep the view clear of a notch or rounded corners.
-        const SafeAreaInsets insets = safeAreaInsets();
-        safeInsets[0] = static_cast<float>(insets.left);
-        safeInsets[1] = static_cast<float>(insets.right);
-        safeInsets[2] = static_cast<float>(insets.top);
-        safeInsets[3] = static_cast<float>(insets.bottom);
+        readCameraMargins();
         updateCamera(local, spectated, mode_.arenaMap(), directed, modeEndIndex(), dt, introLength);
     }
     hadOwnObject = hasOwn;
@@ -1515,6 +1527,16 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     if (hideView || (battleScreen != nullptr && battleScreen->isEndDisplayActive())) {
         idleTime = 0.0f;
     }
+}
+
+void ClientBattleManager::readCameraMargins() {
+    // The platform's safe-area insets (pixels) keep the view clear of a notch or rounded corners.
+    const SafeAreaInsets insets = safeAreaInsets();
+    safeInsets[0] = static_cast<float>(insets.left);
+    safeInsets[1] = static_cast<float>(insets.right);
+    safeInsets[2] = static_cast<float>(insets.top);
+    safeInsets[3] = static_cast<float>(insets.bottom);
+    topHudHeight = battleScreen != nullptr ? battleScreen->topBarHeight : 0.0f;
 }
 
 const ClientBattleObject* ClientBattleManager::findSpectatorTarget(bool& ownPlayersObject) {

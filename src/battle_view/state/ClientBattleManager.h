@@ -215,6 +215,9 @@ public:
     // holds still.
     bool updateCamera(const ClientBattleObject* localObject, const ClientBattleObject* spectated, const TileMap* tileMap,
                       bool freeFocus, int32_t cameraRule, float dt, float introSeconds);
+    // What the camera keeps clear of, read before it is computed: the platform's safe-area insets and the
+    // battle screen's top bar (its height is the band the view leaves out at the top).
+    void readCameraMargins();
     // What a player without a character of their own looks at (none for watched battles): their own
     // class-9 object first (the camera snaps to it, `ownPlayersObject` set), then in the team modes 8, 9,
     // 10, 18, 20, 29 and 30 a team-mate's character, the spectated player's (or the first living
@@ -331,7 +334,8 @@ public:
     float stageContentScale = 1.0f;
     float safeInsets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float topHudHeight = 0.0f;
-    // Safe-area height of the screen in world-layer units, used to place the free camera.
+    // The safe area's size in the stage's units (the layout less the insets), read at start: the free
+    // camera's view has this size.
     float safeHeight = 576.0f;
     float safeWidth = 1024.0f;
     // The world position the view follows: the followed object, the watched player's character in a

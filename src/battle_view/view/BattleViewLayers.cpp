@@ -184,6 +184,8 @@ BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
     // The indicators are circles of the logic plane: the world layer's units make them ellipses
     // (aspect 0.16 / 0.12).
     const float aspect = kUnitsX / kUnitsY;
+    aimSector.setCircleSegments(kIndicatorSegments);
+    areaCircle.setCircleSegments(kIndicatorSegments);
     aimSector.setGeometry(0.0f, 1.0f, aspect, 0.0f, 0.6f);
     aimSector.setColour(kAimColour);
     areaCircle.setGeometry(0.8f, 1.0f, aspect, 0.0f, 0.0f);
@@ -195,6 +197,7 @@ BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
     }
     if (withGadgetRange) {
         gadgetRangeShape = std::make_unique<ArcShape>(0.0f, 1.0f, aspect, 0.0f, 0.0f);
+        gadgetRangeShape->setCircleSegments(kIndicatorSegments);
         gadgetRangeShape->setColour(kGadgetColour);
         gadgetRangeShape->setVisible(false);
     }
@@ -292,6 +295,48 @@ Matrix4 BattleViewLayers::battleSceneView(const Matrix4& cameraView) {
     return cameraView * Matrix4::fromScale({1.0f, 1.0f, -1.0f});
 }
 
+void BattleViewLayers::useTargetMarkerClip(std::unique_ptr<DisplayObject> clip) {
+    if (clip == nullptr) {
+        return;
+    }
+    clip->setVisible(targetMarker.isVisible());
+    targetMarker.setVisible(false);
+    targetMarkerClip = std::move(clip);
+}
+
+Matrix2x3 BattleViewLayers::screenTurn(float degrees, float scale, float w, float h) {
+    if (!std::isfinite(degrees) || !std::isfinite(scale) || !(scale > 0.0f) || (degrees == 0.0f && scale == 1.0f)) {
+        return {};
+    }
+    const double radians = static_cast<double>(degrees) * std::numbers::pi / 180.0;
+    const float cs = scale * static_cast<float>(std::cos(radians)), sn = scale * static_cast<float>(std::sin(radians));
+    // About the middle: p' = c + k R (p - c), R turning the screen's x toward its y (down).
+    Matrix2x3 m;
+    m.a = cs;
+    m.b = sn;
+    m.c = -sn;
+    m.d = cs;
+    const float cx = w * 0.5f, cy = h * 0.5f;
+    m.tx = cx - (m.a * cx + m.c * cy);
+    m.ty = cy - (m.b * cx + m.d * cy);
+    return m;
+}
+
+Matrix4 BattleViewLayers::clipTurn(float degrees, float scale, float w, float h) {
+    if (!std::isfinite(degrees) || !std::isfinite(scale) || !(scale > 0.0f) || (degrees == 0.0f && scale == 1.0f) ||
+        !(w > 0.0f) || !(h > 0.0f)) {
+        return Matrix4{};
+    }
+    // Clip space is the screen about its middle with x over half the width and y up over half the height:
+    // the pixels' turn seen there (x w and y w kept homogeneous, depth untouched).
+    const double radians = static_cast<double>(degrees) * std::numbers::pi / 180.0;
+    const float cs = scale * static_cast<float>(std::cos(radians)), sn = scale * static_cast<float>(std::sin(radians));
+    return Matrix4::fromRows(cs, sn * h / w, 0, 0,  //
+                             -sn * w / h, cs, 0, 0, //
+                             0, 0, 1, 0,            //
+                             0, 0, 0, 1);
+}
+
 bool BattleViewLayers::layerCameraFor(const Matrix4& viewProjection, const Vector3& target, float w, float h,
                                       bool mirrored, float mapWidth, float mapHeight, Matrix2x3& camera) {
     // A world-layer point as the battle camera shows it on the logic plane (render point (x, -y, 0)).
@@ -329,18 +374,20 @@ void BattleViewLayers::useBattleCamera(const Matrix4& view, const Matrix4& proje
                                        const Vector3& target) {
     battleCamera_ = true;
     battleView_ = view;
-    battleProjection_ = projection;
-    battleLayerCamera_ = layerCameraFor(projection * view, target, screenWidth_, screenHeight_, mirrored_, mapWidth_,
+    // The layer's turn goes after the projection: the floor, the layer and the 3-D world all show it.
+    battleProjection_ = clipTurn(turnDegrees_, turnScale_, screenWidth_, screenHeight_) * projection;
+    const Matrix4 viewProjection = battleProjection_ * view;
+    battleLayerCamera_ = layerCameraFor(viewProjection, target, screenWidth_, screenHeight_, mirrored_, mapWidth_,
                                         mapHeight_, battleLayerMatrix_);
     if (battleLayerCamera_) {
         worldLayer.setMatrix(battleLayerMatrix_);
-        worldLayer.setFloorCamera(projection * view, {0.0f, 0.0f, screenWidth_, screenHeight_}, mirrored_, mapWidth_,
+        worldLayer.setFloorCamera(viewProjection, {0.0f, 0.0f, screenWidth_, screenHeight_}, mirrored_, mapWidth_,
                                   mapHeight_);
     } else {
         worldLayer.clearFloorCamera();
     }
     if (sceneView != nullptr) {
-        sceneView->setCameraMatrices(battleSceneView(view), projection);
+        sceneView->setCameraMatrices(battleSceneView(view), battleProjection_);
         sceneView->cameraEye = eye;
         sceneView->cameraTarget = target;
     }
@@ -387,15 +434,22 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     const bool sameScreen = f.screenWidth == screenWidth_ && f.screenHeight == screenHeight_;
     screenWidth_ = f.screenWidth;
     screenHeight_ = f.screenHeight;
-    worldLayer.setMatrix(battleLayerCamera_ && sameScreen ? battleLayerMatrix_ : camera);
+    // The layer's own turn and scale about the middle of the screen (the battle camera takes it in as it
+    // is given).
+    turnDegrees_ = std::isfinite(f.layerAngle) ? f.layerAngle : 0.0f;
+    turnScale_ = std::isfinite(f.layerScale) && f.layerScale > 0.0f ? f.layerScale : 1.0f;
+    flatCamera_ = camera;
+    const Matrix2x3 turned = Matrix2x3::concat(screenTurn(turnDegrees_, turnScale_, f.screenWidth, f.screenHeight), camera);
+    worldLayer.setMatrix(battleLayerCamera_ && sameScreen ? battleLayerMatrix_ : turned);
     if (sceneView != nullptr) {
         sceneView->setVisible(!f.hideView);
         sceneView->setClipRect({0.0f, 0.0f, f.screenWidth, f.screenHeight});
         if (battleCamera_) {
             sceneView->setCameraMatrices(battleSceneView(battleView_), battleProjection_);
         } else {
-            sceneView->setCameraMatrices(Matrix4{}, worldProjection(camera, f.screenWidth, f.screenHeight, mirrored,
-                                                                     mapWidth_ / kUnitsX, mapHeight_ / kUnitsY));
+            sceneView->setCameraMatrices(Matrix4{}, clipTurn(turnDegrees_, turnScale_, f.screenWidth, f.screenHeight) *
+                                                        worldProjection(camera, f.screenWidth, f.screenHeight, mirrored,
+                                                                        mapWidth_ / kUnitsX, mapHeight_ / kUnitsY));
         }
     }
 
@@ -544,10 +598,11 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     // The marker: at the landing point of an aim that uses it, else on the auto-aim target while no circle
     // holds the shared anchor.
     const bool aimMarker = aimed && f.aimStripsSet && f.markerShown;
-    targetMarker.setVisible(show && (aimMarker || (f.hasTarget && !areaCircle.isVisible())));
-    targetMarker.setScale(aimMarker ? std::clamp(f.markerScale, 0.0f, 4.0f) : 1.0f);
+    DisplayObject& marker = shownTargetMarker();
+    marker.setVisible(show && (aimMarker || (f.hasTarget && !areaCircle.isVisible())));
+    marker.setScale(aimMarker ? std::clamp(f.markerScale, 0.0f, 4.0f) : 1.0f);
     // At the landing point the marker wears the aim's marker tint, as the circle does; on a target its own colour.
-    targetMarker.setColorTransform(aimMarker ? colourTransformOf(f.markerTint) : ColorTransform{});
+    marker.setColorTransform(aimMarker ? colourTransformOf(f.markerTint) : ColorTransform{});
     if (!aimMarker && f.hasTarget && !areaCircle.isVisible()) {
         targetAnchor = {f.targetX, f.targetY, 0.0f};
     }
@@ -628,7 +683,7 @@ void drawGroundIndicators(BattleSceneView& scene, BattleViewLayers& view, float 
     };
     const int32_t before = overlay.pending(0);
     lay(&view.aimSector, view.aimSectorAnchor);
-    lay(&view.targetMarker, view.targetAnchor);
+    lay(&view.shownTargetMarker(), view.targetAnchor);
     lay(&view.areaCircle, view.targetAnchor);
     lay(view.gadgetRangeShape.get(), view.gadgetRangeAnchor);
     view.groundIndicatorsDrawn += overlay.pending(0) - before;

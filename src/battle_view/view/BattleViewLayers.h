@@ -53,6 +53,9 @@ struct BattleViewFrame {
     float screenHeight = 576.0f;
     float viewScale = 1.0f;
     float focusX = -1.0f, focusY = -1.0f; // world-layer units; negative: the arena's centre
+    // The world layer's own turn (degrees) and scale about the middle of the screen, over the zoom.
+    float layerAngle = 0.0f;
+    float layerScale = 1.0f;
     // The view from the far end: logic points lie on the world layer from the map's far edges
     // ((W - x) x 0.16, (H - y) x 0.12); the focus is a world-layer point already.
     bool mirrored = false;
@@ -242,11 +245,17 @@ public:
                                float screenHeight, bool mirrored, float mapWidth, float mapHeight, Matrix2x3& camera);
     // The render world (logic x, -logic y, heights toward -z) into the battle camera's space.
     static Matrix4 battleSceneView(const Matrix4& cameraView);
+    // The world layer's turn by `degrees` with `scale` about the middle of a screen of that size: in its
+    // pixels, and the same map of the clip space the cameras project into (so that the flat layer, the floor
+    // drawn in perspective and the 3-D world turn together). The identity for 0 degrees at scale 1.
+    static Matrix2x3 screenTurn(float degrees, float scale, float screenWidth, float screenHeight);
+    static Matrix4 clipTurn(float degrees, float scale, float screenWidth, float screenHeight);
     // The projection x view the 3-D world was last shown with: the battle camera's once given, else the
     // world layer's camera, mirrored as the last frame was.
     Matrix4 shownProjection(float screenWidth, float screenHeight) const {
         if (battleCamera_) return battleProjection_ * battleSceneView(battleView_);
-        return worldProjection(worldLayer.getMatrix(), screenWidth, screenHeight, mirrored_, mapWidth_ / kUnitsX,
+        return clipTurn(turnDegrees_, turnScale_, screenWidth, screenHeight) *
+               worldProjection(flatCamera_, screenWidth, screenHeight, mirrored_, mapWidth_ / kUnitsX,
                                mapHeight_ / kUnitsY);
     }
     bool isMirrored() const { return mirrored_; }
@@ -279,12 +288,20 @@ public:
     // children of no layer, drawn by the scene's overlay pass (drawGroundIndicators) at their anchors, the
     // target anchor shared by the marker and the circle.
     IndicatorAnchor aimSectorAnchor, targetAnchor, gadgetRangeAnchor;
+    // The circles of the aim sector, the area circle and the gadget's range are this fine at any size.
+    static constexpr int kIndicatorSegments = 128;
     bool indicatorsAllowed = false;
     int32_t groundIndicatorsDrawn = 0; // draws the overlay pass made over the view's life
     ArcShape aimSector;
     ArcShape areaCircle;
     std::unique_ptr<ArcShape> gadgetRangeShape;
     DiscShape targetMarker;
+    // The marker's clip from the battle's UI file (kTargetMarkerExport), shown in the disc's place once
+    // given; the plain disc stays for a battle without the file.
+    static constexpr const char* kTargetMarkerExport = "battle_target_marker";
+    void useTargetMarkerClip(std::unique_ptr<DisplayObject> clip);
+    DisplayObject& shownTargetMarker() { return targetMarkerClip != nullptr ? *targetMarkerClip : targetMarker; }
+    std::unique_ptr<DisplayObject> targetMarkerClip;
     // The movement stick's direction arrow (BattleViewFrame::moveArrow*), in the aim layer.
     RectShape moveArrow;
     int32_t moveArrowFrames = 0; // frames it was shown
@@ -305,6 +322,8 @@ private:
     Matrix4 battleView_, battleProjection_;
     bool battleLayerCamera_ = false; // the world layer follows the battle camera (battleLayerMatrix_)
     Matrix2x3 battleLayerMatrix_;
+    Matrix2x3 flatCamera_; // the last frame's camera of the layer before its turn
+    float turnDegrees_ = 0.0f, turnScale_ = 1.0f; // the last frame's turn of the layer
     float screenWidth_ = 0.0f, screenHeight_ = 0.0f; // the last frame's
     float mapWidth_ = 0.0f;  // world-layer units
     bool mirrored_ = false;  // the last frame's side
