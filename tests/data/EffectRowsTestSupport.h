@@ -14,6 +14,7 @@
 
 #include "TablesTestSupport.h"
 #include "data/DataTables.h"
+#include "data/MistypedColumnReads.h"
 #include "data/rows/EffectRowClasses.h"
 #include "data/RowColumns.h"
 
@@ -28,23 +29,11 @@ struct SparseRow {
 // A CSV file holding every column of a row class's column table, typed as its definitions say.
 template <class Row, int N>
 std::string csvOf(const ColumnTable<Row, N>& columns, const std::vector<SparseRow>& rows) {
-    auto typeName = [](CsvColumnType type) {
-        switch (type) {
-        case CsvColumnType::Int:
-            return "Int";
-        case CsvColumnType::Bool:
-            return "Boolean";
-        case CsvColumnType::Float:
-            return "Float";
-        default:
-            return "String";
-        }
-    };
     std::string header = "Name";
     std::string types = "String";
     for (int i = 0; i < N; ++i) {
         header += std::string(",") + columns.name(i);
-        types += std::string(",") + typeName(columns.def(i).info.type);
+        types += std::string(",") + columnTypeWord(columns.def(i).info.type);
     }
     std::string text = header + "\n" + types + "\n";
     for (const SparseRow& row : rows) {

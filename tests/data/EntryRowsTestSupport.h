@@ -13,6 +13,7 @@
 
 #include "TablesTestSupport.h"
 #include "data/DataTables.h"
+#include "data/MistypedColumnReads.h"
 #include "data/rows/EntryRowClasses.h"
 #include "data/rows/Table18Data.h"
 #include "data/rows/Table47Data.h"
@@ -33,19 +34,6 @@ struct CsvLine {
     std::vector<std::pair<std::string, std::string>> cells;
 };
 
-inline const char* csvTypeWord(CsvColumnType type) {
-    switch (type) {
-    case CsvColumnType::Int:
-        return "Int";
-    case CsvColumnType::Bool:
-        return "Boolean";
-    case CsvColumnType::Float:
-        return "Float";
-    default:
-        return "String";
-    }
-}
-
 // A CSV file with every column of a row class's column table (of its own type) followed by the further
 // text columns that the lines name, so that a row class of another table loads without column reports.
 template <class Row, int N>
@@ -54,7 +42,7 @@ std::string csvFor(const ColumnTable<Row, N>& columns, const std::vector<CsvLine
     std::vector<std::string> types;
     for (int i = 0; i < N; ++i) {
         names.push_back(columns.name(i));
-        types.push_back(csvTypeWord(columns.def(i).info.type));
+        types.push_back(columnTypeWord(columns.def(i).info.type));
     }
     for (const CsvLine& line : lines) {
         for (const auto& cell : line.cells) {
