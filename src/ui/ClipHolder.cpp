@@ -120,6 +120,14 @@ bool ClipHolder::render(uint8_t option, SnapshotTarget* target, float dt) {
 }
 
 bool ClipHolder::renderOnce(uint8_t option, bool releaseClip, std::function<void(bool)> drawn) {
+    return askOnce(option, {}, releaseClip, std::move(drawn));
+}
+
+bool ClipHolder::drawOnce(std::function<bool()> draw, bool releaseClip, std::function<void(bool)> drawn) {
+    return askOnce(0, std::move(draw), releaseClip, std::move(drawn));
+}
+
+bool ClipHolder::askOnce(uint8_t option, std::function<bool()> draw, bool releaseClip, std::function<void(bool)> drawn) {
     if (once_ != Once::kNotAsked) {
         return once_ == Once::kWaiting || renders_ > 0;
     }
@@ -127,6 +135,7 @@ bool ClipHolder::renderOnce(uint8_t option, bool releaseClip, std::function<void
         return false;
     }
     onceOption_ = option;
+    onceDraw_ = std::move(draw);
     onceReleasesClip_ = releaseClip;
     onceDrawn_ = std::move(drawn);
     const BatchRenderer* current = currentBatchRenderer();
@@ -140,7 +149,9 @@ bool ClipHolder::renderOnce(uint8_t option, bool releaseClip, std::function<void
 
 bool ClipHolder::finishOnce() {
     once_ = Once::kDone;
-    const bool drawn = render(onceOption_, nullptr, 0.0f);
+    std::function<bool()> draw = std::move(onceDraw_);
+    onceDraw_ = nullptr;
+    const bool drawn = draw ? draw() : render(onceOption_, nullptr, 0.0f);
     std::function<void(bool)> done = std::move(onceDrawn_);
     onceDrawn_ = nullptr;
     if (onceReleasesClip_) {

@@ -56,6 +56,9 @@ public:
     // texture stays). Once only: a later call, waiting or after the drawing, changes nothing. False when
     // there is no clip to draw (nothing waits then).
     bool renderOnce(uint8_t option, bool releaseClip, std::function<void(bool)> drawn = {});
+    // renderOnce, the drawing made by `draw` instead of the holder's own render (an owner that draws its
+    // clip texture through its own call); `draw` tells whether something was drawn.
+    bool drawOnce(std::function<bool()> draw, bool releaseClip, std::function<void(bool)> drawn = {});
     bool waitsForRenderer() const { return once_ == Once::kWaiting; }
     // Draws every waiting holder (main thread, with a batch renderer current); the number drawn. Each is
     // tried once: one whose drawing fails waits no longer. Holders deleted while waiting are dropped.
@@ -68,7 +71,9 @@ public:
 private:
     enum class Once : uint8_t { kNotAsked, kWaiting, kDone };
     void applyFrameIndex();
-    // The once-drawing: render, then the callback and the clip's release.
+    // The once-drawing asked: drawn now or queued (draw null: the holder's own render with `option`).
+    bool askOnce(uint8_t option, std::function<bool()> draw, bool releaseClip, std::function<void(bool)> drawn);
+    // The once-drawing: render (or the asked drawing), then the callback and the clip's release.
     bool finishOnce();
 
     std::unique_ptr<MovieClip> clip_;
@@ -84,6 +89,7 @@ private:
     uint8_t onceOption_ = 0;
     bool onceReleasesClip_ = false;
     std::function<void(bool)> onceDrawn_;
+    std::function<bool()> onceDraw_;
 };
 
 } // namespace ql

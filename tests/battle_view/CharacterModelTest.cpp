@@ -1862,6 +1862,9 @@ TEST_F(CharacterModelTest, AModelMadeBetweenFramesIsDrawnOnceByTheNextStageDraw)
         EXPECT_EQ(CharacterModel::stillClipTexturesDrawn(), drawnBefore + 1);
         EXPECT_FALSE(familiar->waitsForRenderer());
         EXPECT_EQ(familiar->renderCount(), familiarWaits ? 1 : 0);
+        // Its one drawing was the view's own clip texture render; the view stays frozen after it.
+        EXPECT_FALSE(mage.extraView2->clipTextureLive);
+        EXPECT_FALSE(mage.extraView2->renderClipTexture(nullptr, 0.05f));
         drawStage();
         EXPECT_EQ(archer.clipTarget->renderCount(), 1);
         EXPECT_EQ(familiar->renderCount(), familiarWaits ? 1 : 0);

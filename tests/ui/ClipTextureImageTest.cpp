@@ -205,9 +205,22 @@ TEST(ClipTextureImageTest, AClipHolderAskedBetweenFramesIsDrawnOnceByTheNextStag
         EXPECT_FALSE(empty.waitsForRenderer());
         EXPECT_EQ(ClipHolder::drawWaitingClips(), 0) << "still no renderer current";
         EXPECT_TRUE(results.empty());
+        // An owner's own drawing waits the same way and stands in for the holder's render.
+        ClipHolder through(16, 16);
+        through.setClip(file->instantiateExport("badge"));
+        int ownDrawings = 0;
+        std::vector<bool> throughResults;
+        ASSERT_TRUE(through.drawOnce([&] { return ++ownDrawings < 0; }, true,
+                                     [&](bool drawn) { throughResults.push_back(drawn); }));
+        EXPECT_TRUE(through.waitsForRenderer());
+        EXPECT_EQ(ownDrawings, 0);
         popCurrentBatchRenderer();
 
         drawStage();
+        EXPECT_EQ(ownDrawings, 1);
+        EXPECT_EQ(throughResults, std::vector<bool>{false}) << "its callback hears the owner's result";
+        EXPECT_EQ(through.renderCount(), 0) << "the holder did not draw the clip itself";
+        EXPECT_EQ(through.getClip(), nullptr);
         EXPECT_EQ(results, std::vector<bool>{true});
         EXPECT_FALSE(holder.waitsForRenderer());
         EXPECT_EQ(holder.getClip(), nullptr) << "the clip goes once drawn";
@@ -232,6 +245,7 @@ TEST(ClipTextureImageTest, AClipHolderAskedBetweenFramesIsDrawnOnceByTheNextStag
         EXPECT_EQ(other, 0);
         drawStage();
         EXPECT_EQ(results.size(), 1u) << "drawn exactly once";
+        EXPECT_EQ(ownDrawings, 1);
         EXPECT_EQ(holder.renderCount(), 1);
         EXPECT_TRUE(holder.renderOnce(ClipHolder::kRenderStill, true)) << "asked after its drawing: nothing more";
         EXPECT_EQ(holder.renderCount(), 1);

@@ -397,8 +397,17 @@ void CharacterModel::makeExtraView(const ClientBattleObject* object) {
     view->buildSkin();
     if (!parts) {
         view->clipTargetOption = 1;
-        // Its one drawing, now or by the next stage draw (as the still clip texture's); frozen after it.
-        if (ClipHolder* holder = view->clipHolder()) holder->renderOnce(view->clipTargetOption, false);
+        // Its one drawing, now or by the next stage draw (as the still clip texture's), is the view's own
+        // clip texture render; the view is frozen from here on, so that nothing draws into it again.
+        AnimatedModelView* still = view.get();
+        if (ClipHolder* holder = view->clipHolder()) {
+            holder->drawOnce([still] {
+                still->clipTextureLive = true;
+                const bool drawn = still->renderClipTexture(nullptr, 0.0f);
+                still->clipTextureLive = false;
+                return drawn;
+            }, false);
+        }
         view->clipTextureLive = false;
     }
     std::unique_ptr<AnimatedModelView>& slot =
