@@ -780,7 +780,8 @@ void ClientBattleManager::update(float dt, float dt2) {
             lossPulseArmed = true;
         }
         if (s->viewerKind == 0) {
-            // The hold time and the move resend run on the effective time; then the movement input.
+            // The controls advance their hold time and move resend timer together with the movement input
+            // they pace, here rather than with the visuals: nothing in between reads them.
             controls.update(edt, controlsFrame());
             syncControls();
         }
@@ -802,7 +803,8 @@ void ClientBattleManager::update(float dt, float dt2) {
         // The ring fades on the presentation's time until the next target choice sets it again.
         autoAimRingAlpha -= edt;
     }
-    // A hit on the own character flashes the world at full strength this frame.
+    // A hit on the own character flashes the world at full strength this frame (taken after the flash timer
+    // ran down, so the world colour below sees the fresh flash).
     if (character != nullptr) {
         if (lastOwnHitPoints >= 0 && character->hitPoints < lastOwnHitPoints && character->hitPoints > 0) {
             flashTimer = kHitFlashSeconds;
@@ -906,7 +908,8 @@ void ClientBattleManager::update(float dt, float dt2) {
     }
     if (view != nullptr) {
         // The finished frame goes to the presentation: its tethers, marks, aim and characters as this frame
-        // left them.
+        // left them. The tethers are gathered here, not before the camera: they read only the objects'
+        // positions and links, which nothing in this frame moves, and their pooled strips live in the view.
         if (frame_ == nullptr) {
             frame_ = std::make_unique<BattleViewFrame>();
         }
