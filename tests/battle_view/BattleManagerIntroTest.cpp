@@ -64,9 +64,10 @@ TEST_F(BattleManagerIntroTest, LosingTheOwnCharacterPulsesOnceAndLetsGoOfTheAuto
     EXPECT_TRUE(manager->pulseActive);
     EXPECT_EQ(manager->autoAimTargetId, 0);
     EXPECT_FLOAT_EQ(manager->autoAimRingAlpha, -1.0f);
-    // It runs down at 1.5 a second, and a second frame without the character starts nothing new.
+    // It runs down at 1.5 a second from the frame that starts it, and a second frame without the
+    // character starts nothing new.
     const float value = manager->pulseValue;
-    EXPECT_NEAR(value, 4.0f, 0.16f);
+    EXPECT_NEAR(value, 4.0f - 0.15f, 1e-4f);
     manager->update(0.1f, 0.1f);
     EXPECT_NEAR(manager->pulseValue, value - 0.15f, 1e-4f);
     for (int i = 0; i < 30; ++i) {

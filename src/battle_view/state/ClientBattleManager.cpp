@@ -694,24 +694,33 @@ void ClientBattleManager::update(float dt, float dt2) {
     dt = heldDt;
     dt2 = heldDt2;
     ++frames;
+    const bool hadOwn = hadOwnObject;
+    const ClientBattleState* s = state();
+    // The free camera, the histories and the world layer's easing come first: everything after reads this
+    // frame's zoom and layer.
+    easeViewFrame(dt);
     // Paused (the mode, the game) or held by the arena view, the presentation stands still; the pulse, the
     // view effects and the camera's easing still run on the frame's time.
     effectiveDt = frameHeld() ? 0.0f : dt;
     const float edt = effectiveDt;
-    totalTime += edt;
-    const bool hadOwn = hadOwnObject;
-    if (pulseActive) {
-        pulseValue -= pulseRate * dt;
-        if (pulseValue <= 0.0f) {
-            pulseValue = 0.0f;
-            pulseActive = false;
+    if (visualRegistry != nullptr && !hideView) {
+        // The arena the visuals' tiles react on (asked every frame: the battle may have gone).
+        visualRegistry->arenaMap = mode_.arenaMap();
+        if (const TileMap* map = visualRegistry->arenaMap) {
+            visualRegistry->scene = {map->width(), map->height()};
         }
+        visualRegistry->update(edt);
     }
-    const ClientBattleState* s = state();
+    if (characterModels != nullptr && s != nullptr && s->currentSet != nullptr && !hideView) {
+        characterModels->update(*s->currentSet, s->getLocalTeam(), dt2);
+    }
+    if (s != nullptr) {
+        moveResendTimer -= edt;
+    }
+    const ClientCharacterObject* character = s != nullptr ? s->getLocalCharacter() : nullptr;
     if (s != nullptr) {
         const int32_t own = s->ownObjectId;
         followsOther = s->followedObjectId != 0 && s->followedObjectId != own;
-        const ClientCharacterObject* character = s->getLocalCharacter();
         ownObjectBusy = character != nullptr && !followsOther && character->busy;
         // The own character is locked while the view follows it and it is stunned: no control moves it,
         // aims or fires.
@@ -723,10 +732,6 @@ void ClientBattleManager::update(float dt, float dt2) {
             controls.steeringChanged(steering, controlsFrame());
             steeringProjectile = steering;
         }
-        // The idle time runs while the own character could be moved.
-        if (character != nullptr && controlsEnabled) {
-            idleTime += edt;
-        }
         // The end of modes 5, 22 and 23: a character back on the map while it shows is marked for the camera.
         const bool modeEndNow = (s->gameMode == 5 || s->gameMode == 22 || s->gameMode == 23) &&
                                 isModeEndStateShown(s->gameMode);
@@ -736,27 +741,29 @@ void ClientBattleManager::update(float dt, float dt2) {
             modeEndRespawned = true;
         }
         if (character != nullptr) {
-            lossPulseArmed = true;
             // A falling own character aims no more: its auto-aim ring, target and marks go.
             if (character->dying) {
                 clearAutoAim();
             }
-            // A changed speed sends the walk anew at once: its target and pace are the old speed's.
-            if (character->speedBonus != lastSpeedBonus) {
-                lastSpeedBonus = character->speedBonus;
-                controls.moveResendTimer = 0.0f;
-                controls.lastMoveTarget[0] = controls.lastMoveTarget[1] = -300;
+            // The idle time runs while the own character could be moved.
+            if (controlsEnabled) {
+                idleTime += edt;
             }
-        } else if (s->viewerKind != 1 && s->viewerKind != 2) {
-            // The own character is gone: the screen pulses once and the auto-aim display lets go.
-            if (lossPulseArmed) {
-                setPulse(4.0f, 1.5f);
-                lossPulseArmed = false;
-            }
-            autoAimRingAlpha = -1.0f;
-            autoAimTargetId = 0;
-            controls.aimValid = false;
         }
+    }
+    // A falling own character chooses no auto-aim target (its display was cleared above).
+    if (character == nullptr || !character->dying) {
+        updateAutoAimTarget(edt);
+    }
+    if (character != nullptr && character->speedBonus != lastSpeedBonus) {
+        // A changed speed sends the walk anew at once: its target and pace are the old speed's.
+        lastSpeedBonus = character->speedBonus;
+        controls.moveResendTimer = 0.0f;
+        controls.lastMoveTarget[0] = controls.lastMoveTarget[1] = -300;
+    }
+    // The spectator target, the director and the focus, then the zoom.
+    updateCameraFrame(dt);
+    if (s != nullptr) {
         if (battleGuide != nullptr && character != nullptr) {
             const GuideWorld world = guideWorld();
             if (battleScreen != nullptr) {
@@ -769,6 +776,95 @@ void ClientBattleManager::update(float dt, float dt2) {
         if (guidePopups != nullptr) {
             guidePopups->update(dt);
         }
+        if (character != nullptr) {
+            lossPulseArmed = true;
+        }
+        if (s->viewerKind == 0) {
+            // The controls advance their hold time and move resend timer together with the movement input
+            // they pace, here rather than with the visuals: nothing in between reads them.
+            controls.update(edt, controlsFrame());
+            syncControls();
+        }
+        if (character == nullptr && s->viewerKind != 1 && s->viewerKind != 2) {
+            // The own character is gone: the screen pulses once and the auto-aim display lets go.
+            if (lossPulseArmed) {
+                setPulse(4.0f, 1.5f);
+                lossPulseArmed = false;
+            }
+            autoAimRingAlpha = -1.0f;
+            autoAimTargetId = 0;
+            controls.aimValid = false;
+        }
+        character = s->getLocalCharacter(); // looked up again after the guide and the controls ran
+    }
+    if (s != nullptr) {
+        hadOwnObject = character != nullptr;
+        flashTimer = std::max(flashTimer - edt, 0.0f);
+        // The ring fades on the presentation's time until the next target choice sets it again.
+        autoAimRingAlpha -= edt;
+    }
+    // A hit on the own character flashes the world at full strength this frame (taken after the flash timer
+    // ran down, so the world colour below sees the fresh flash).
+    if (character != nullptr) {
+        if (lastOwnHitPoints >= 0 && character->hitPoints < lastOwnHitPoints && character->hitPoints > 0) {
+            flashTimer = kHitFlashSeconds;
+            hitEffectTimer = 0.0f;
+        }
+        lastOwnHitPoints = character->hitPoints;
+    } else {
+        lastOwnHitPoints = -1;
+    }
+    const ClientBattleState* seen = view != nullptr ? state() : nullptr;
+    const bool tilesShown = seen != nullptr;
+    if (tilesShown) {
+        const bool ownObject = seen->getLocalCharacter() != nullptr;
+        const bool worldLit = worldColourLit(*seen);
+        if (!ownObject && seen->viewerKind != 1 && seen->viewerKind != 2 && seen->currentSet != nullptr &&
+            seen->displayTick > 0) {
+            ++fallenFrames;
+            dimmedWorldFrames += worldLit ? 0 : 1;
+        }
+        view->tileMapView.updateBattleTiles(worldLit, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
+                                            // The tiles scale the pulse by the usual tenth themselves.
+                                            pulseActive ? effectPulse() / kEffectPulseScale : 0.0f, edt, &std::rand);
+    }
+    if (s != nullptr) {
+        indicatorFade = std::min(indicatorFade + 4.0f * edt, 1.0f);
+    }
+    if (character != nullptr && character->x != ClientBattleObject::kNotPlaced) {
+        updateAutoAimMarks(autoAimRingAlpha > 0.0f && autoAim.target.x >= 0, character->x, character->y,
+                           autoAim.target.x, autoAim.target.y, edt);
+        autoAimMarkFrames += std::any_of(autoAimMarks.begin(), autoAimMarks.end(),
+                                         [](const AutoAimMark& mark) { return mark.visible; })
+                                 ? 1
+                                 : 0;
+    } else {
+        clearAutoAim();
+    }
+    if (tilesShown) {
+        // The tile-map view: its overlay tiles, what stands outside its window, its parts and its shake.
+        const bool ownObject = seen->getLocalCharacter() != nullptr;
+        TileMapView::OverlaySight sight;
+        sight.state = seen;
+        sight.watched = seen->watchedCharacter();
+        sight.playing = ownObject || seen->viewerKind == 1 || seen->viewerKind == 2;
+        sight.wholeMap = introTimeLeft() > 0.0f || anyModeEndStateShown();
+        sight.mirrored = mirroredView;
+        sight.rows = mode_.decodeRows();
+        view->tileMapView.tallScreen =
+            TileMapView::isTallScreen(controls.layout.screenHeight, controls.layout.insets[2], controls.layout.insets[3],
+                                      controls.layout.contentScale);
+        view->tileMapView.refreshOverlayTiles(sight, edt);
+        if (visualRegistry != nullptr) {
+            // What stands outside the view window is not drawn (all is while the whole map shows).
+            int32_t fx = 0, fy = 0;
+            const bool centred = !sight.wholeMap && followedPosition(fx, fy);
+            visualRegistry->cullOutsideViewWindow(centred, fx, fy);
+        }
+        view->tileMapView.updateParts(edt);
+        view->tileMapView.updateShake(edt, &std::rand);
+    }
+    if (s != nullptr) {
         if (s->battleOutcome != -1 && battleScreen != nullptr) {
             battleScreen->onBattleEnded();
         }
@@ -779,28 +875,24 @@ void ClientBattleManager::update(float dt, float dt2) {
     if (battleScreen != nullptr) {
         battleScreen->update(edt);
     }
-    // A falling own character chooses no auto-aim target (its display was cleared above).
-    const ClientCharacterObject* aiming = s != nullptr ? s->getLocalCharacter() : nullptr;
-    if (aiming == nullptr || !aiming->dying) {
-        updateAutoAimTarget(edt);
-    }
-    if (s != nullptr && (s->viewerKind == 0)) {
-        controls.update(edt, controlsFrame()); // the hold time and the move resend run on the effective time
-        syncControls();
+    totalTime += edt;
+    if (s != nullptr && s->viewerKind == 0) {
         updateAiming(edt);
     }
-    if (visualRegistry != nullptr && !hideView) {
-        // The arena the visuals' tiles react on (asked every frame: the battle may have gone).
-        visualRegistry->arenaMap = mode_.arenaMap();
-        if (const TileMap* map = visualRegistry->arenaMap) {
-            visualRegistry->scene = {map->width(), map->height()};
+    if (pulseActive) {
+        pulseValue -= pulseRate * dt;
+        if (pulseValue <= 0.0f) {
+            pulseValue = 0.0f;
+            pulseActive = false;
         }
-        visualRegistry->update(edt);
     }
-    if (characterModels != nullptr && s != nullptr && s->currentSet != nullptr && !hideView) {
-        characterModels->update(*s->currentSet, s->getLocalTeam(), dt2);
+    if (s != nullptr) {
+        waveIndex = (s->gameMode == 10 || s->gameMode == 18) && s->currentSet != nullptr ? s->currentSet->waveIndex() : 0;
     }
-    updateCameraFrame(dt);
+    if (view != nullptr && !hideView) {
+        // The character visuals leave the footprints step by step; here they only fade.
+        viewEffects.update(dt2);
+    }
     if (!hideView) {
         updateBorderEffects(dt);
         updateTrapPuffs(dt);
@@ -808,32 +900,16 @@ void ClientBattleManager::update(float dt, float dt2) {
     updateCarrierLine();
     updateCollectEffect(dt);
     endDeviceSurvivalBattle();
-    if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr) {
-        if (lastOwnHitPoints >= 0 && own->hitPoints < lastOwnHitPoints && own->hitPoints > 0) {
-            flashTimer = kHitFlashSeconds;
-            hitEffectTimer = 0.0f;
-        }
-        lastOwnHitPoints = own->hitPoints;
-    } else {
-        lastOwnHitPoints = -1;
-    }
     advanceTimers(edt);
     updateHintBlink(edt);
-    if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
-        own != nullptr && own->x != ClientBattleObject::kNotPlaced) {
-        updateAutoAimMarks(autoAimRingAlpha > 0.0f && autoAim.target.x >= 0, own->x, own->y, autoAim.target.x,
-                           autoAim.target.y, edt);
-        autoAimMarkFrames += std::any_of(autoAimMarks.begin(), autoAimMarks.end(),
-                                         [](const AutoAimMark& mark) { return mark.visible; })
-                                 ? 1
-                                 : 0;
-    } else {
-        clearAutoAim();
-    }
     if (s != nullptr) {
-        waveIndex = (s->gameMode == 10 || s->gameMode == 18) && s->currentSet != nullptr ? s->currentSet->waveIndex() : 0;
+        hudSpecialState = character != nullptr && character->isSpecialState() ? 1 : 0;
+        frameTimer -= dt;
     }
     if (view != nullptr) {
+        // The finished frame goes to the presentation: its tethers, marks, aim and characters as this frame
+        // left them. The tethers are gathered here, not before the camera: they read only the objects'
+        // positions and links, which nothing in this frame moves, and their pooled strips live in the view.
         if (frame_ == nullptr) {
             frame_ = std::make_unique<BattleViewFrame>();
         }
@@ -841,10 +917,6 @@ void ClientBattleManager::update(float dt, float dt2) {
         if (!hideView && !frame_->tethers.empty()) {
             ++tetherFrames;
             mostTethers = std::max(mostTethers, static_cast<int32_t>(frame_->tethers.size()));
-        }
-        if (!hideView) {
-            // The character visuals leave the footprints step by step; here they only fade.
-            viewEffects.update(dt2);
         }
         BattleSceneView* world = view->sceneView.get();
         if (world != nullptr) {
@@ -855,14 +927,14 @@ void ClientBattleManager::update(float dt, float dt2) {
         // update (no world, or not drawn), it is made here.
         const bool drawnSince = world != nullptr && world->frameTasksRun != sightTasksSeen;
         sightTasksSeen = world != nullptr ? world->frameTasksRun : 0;
-        const ClientBattleState* seen = state();
+        const ClientBattleState* sighted = state();
         const TileMap* arena = mode_.arenaMap();
-        if (seen != nullptr && arena != nullptr) {
+        if (sighted != nullptr && arena != nullptr) {
             // The local player's overdrive, looked up here (the sight may be made on a worker).
             const EntryAttackModifier overdrive =
-                entryAttackModifier(seen->player(seen->localPlayerIndex), false, mode_.decodeRows());
+                entryAttackModifier(sighted->player(sighted->localPlayerIndex), false, mode_.decodeRows());
             const VisionShadow::Viewer viewer{
-                seen, arena, &view->tileMapView, mirroredView,
+                sighted, arena, &view->tileMapView, mirroredView,
                 overdrive.projectile != nullptr ? dynamic_cast<const ProjectileData*>(overdrive.projectile->data) : nullptr,
                 overdrive.passesWalls};
             if (!drawnSince) {
@@ -878,38 +950,6 @@ void ClientBattleManager::update(float dt, float dt2) {
         } else if (world != nullptr) {
             world->frameTask = nullptr;
         }
-        if (const ClientBattleState* seen = state(); seen != nullptr) {
-            const bool ownObject = seen->getLocalCharacter() != nullptr;
-            const bool playing = ownObject || seen->viewerKind == 1 || seen->viewerKind == 2;
-            const bool worldLit = worldColourLit(*seen);
-            if (!ownObject && seen->viewerKind != 1 && seen->viewerKind != 2 && seen->currentSet != nullptr &&
-                seen->displayTick > 0) {
-                ++fallenFrames;
-                dimmedWorldFrames += worldLit ? 0 : 1;
-            }
-            view->tileMapView.updateBattleTiles(worldLit, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
-                                                // The tiles scale the pulse by the usual tenth themselves.
-                                                pulseActive ? effectPulse() / kEffectPulseScale : 0.0f, edt, &std::rand);
-            TileMapView::OverlaySight sight;
-            sight.state = seen;
-            sight.watched = seen->watchedCharacter();
-            sight.playing = playing;
-            sight.wholeMap = introTimeLeft() > 0.0f || anyModeEndStateShown();
-            sight.mirrored = mirroredView;
-            sight.rows = mode_.decodeRows();
-            view->tileMapView.tallScreen =
-                TileMapView::isTallScreen(controls.layout.screenHeight, controls.layout.insets[2], controls.layout.insets[3],
-                                          controls.layout.contentScale);
-            view->tileMapView.refreshOverlayTiles(sight, edt);
-            if (visualRegistry != nullptr) {
-                // What stands outside the view window is not drawn (all is while the whole map shows).
-                int32_t fx = 0, fy = 0;
-                const bool centred = !sight.wholeMap && followedPosition(fx, fy);
-                visualRegistry->cullOutsideViewWindow(centred, fx, fy);
-            }
-            view->tileMapView.updateParts(edt);
-            view->tileMapView.updateShake(edt, &std::rand);
-        }
     }
     // The battle screen shows exactly while the view does; a result panel it holds itself (no popup
     // manager) stays on top of the stage in its place.
@@ -922,6 +962,9 @@ void ClientBattleManager::update(float dt, float dt2) {
         if (battleScreen->layer.isVisible() == hideView) {
             battleScreen->layer.setVisible(!hideView);
         }
+    }
+    if (s != nullptr && (hideView || (battleScreen != nullptr && battleScreen->isEndDisplayActive()))) {
+        idleTime = 0.0f;
     }
     updateViewMatrices();
     if (controlModel != nullptr) poseControlModel(*controlModel, this);
@@ -1439,7 +1482,7 @@ void ClientBattleManager::updateZoom(float, bool hasOwnObject) {
     }
 }
 
-void ClientBattleManager::updateCameraFrame(float dt) {
+void ClientBattleManager::easeViewFrame(float dt) {
     const ClientBattleState* s = state();
     if (s == nullptr) {
         return;
@@ -1457,11 +1500,15 @@ void ClientBattleManager::updateCameraFrame(float dt) {
         frameHistoryB[static_cast<size_t>(i)] = frameHistoryB[static_cast<size_t>(i - 1)];
     }
     smoothView(dt);
-    moveResendTimer -= effectiveDt;
-    const bool hasOwn = s->getLocalCharacter() != nullptr;
-    if (!(watching && !followCamera)) {
-        updateZoom(dt, hasOwn);
+}
+
+void ClientBattleManager::updateCameraFrame(float dt) {
+    const ClientBattleState* s = state();
+    if (s == nullptr) {
+        return;
     }
+    const bool watching = s->viewerKind == 1 || s->viewerKind == 2;
+    const bool hasOwn = s->getLocalCharacter() != nullptr;
     if (hasOwn && !hadOwnObject) {
         cameraFocus[0] = cameraFocus[1] = -1.0f; // the own character is back: the camera jumps to it
     }
@@ -1516,16 +1563,9 @@ void ClientBattleManager::updateCameraFrame(float dt) {
         readCameraMargins();
         updateCamera(local, spectated, mode_.arenaMap(), directed, modeEndIndex(), dt, introLength);
     }
-    hadOwnObject = hasOwn;
-    flashTimer = std::max(flashTimer - effectiveDt, 0.0f);
-    // The ring fades on the presentation's time until the next target choice sets it again.
-    autoAimRingAlpha -= effectiveDt;
-    indicatorFade = std::min(indicatorFade + 4.0f * effectiveDt, 1.0f);
-    const ClientCharacterObject* own = s->getLocalCharacter();
-    hudSpecialState = own != nullptr && own->isSpecialState() ? 1 : 0;
-    frameTimer -= dt;
-    if (hideView || (battleScreen != nullptr && battleScreen->isEndDisplayActive())) {
-        idleTime = 0.0f;
+    // The zoom wanted once the focus is placed (the free camera set its own at the frame's start).
+    if (!(watching && !followCamera)) {
+        updateZoom(dt, hasOwn);
     }
 }
 

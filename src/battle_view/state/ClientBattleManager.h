@@ -205,7 +205,9 @@ public:
     // intro's zoom-out while the countdown runs, a step back once the battle is over.
     void updateZoom(float dt, bool hasOwnObject);
     void smoothView(float dt);
-    // The camera's part of the frame: the free camera, the histories, the zoom and the focus.
+    // The start of the frame: the free camera, the histories and the world layer's easing.
+    void easeViewFrame(float dt);
+    // The camera's part of the frame: the spectator target and director, the focus and then the zoom.
     void updateCameraFrame(float dt);
     // The camera's focus of this frame (world-layer units, eased into cameraFocus): the steered object, the
     // followed one's steered shot, the followed object (localObject, else a spectated character) or, for a
