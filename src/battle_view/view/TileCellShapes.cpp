@@ -1,6 +1,7 @@
 #include "battle_view/view/TileCellShapes.h"
 
 #include <cstdlib>
+#include <random>
 
 #include "battle/TileCell.h"
 #include "battle/TileMap.h"
@@ -50,9 +51,16 @@ int32_t cellHash(int32_t column, int32_t row) {
     return h == INT32_MIN ? INT32_MAX : (h < 0 ? -h : h);
 }
 
+int32_t cellRandom() {
+    // The arena's own sequence, apart from every other user of rand(): the looks an arena's cells take
+    // follow only the order in which its cells are made.
+    thread_local std::minstd_rand generator(1);
+    return static_cast<int32_t>(generator() & 0x7FFFFFFF);
+}
+
 int32_t pickVariant(int32_t count, int32_t column, int32_t row, bool random) {
     if (random) {
-        return count < 2 ? 0 : std::rand() % count;
+        return count < 2 ? 0 : cellRandom() % count;
     }
     if (count == -1) {
         return 0;
@@ -73,7 +81,7 @@ int32_t pickRotation(int32_t step, int32_t column, int32_t row, bool random) {
         return 0;
     }
     const int32_t n = 360 / step;
-    const int32_t k = random ? std::rand() : cellHash(column, row);
+    const int32_t k = random ? cellRandom() : cellHash(column, row);
     return step * (k % n);
 }
 

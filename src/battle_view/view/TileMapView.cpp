@@ -462,7 +462,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
             return tile_cells::cellHasTile(map_, kind, column + dx, row + dy, false) ? 1 : 0;
         };
         const int32_t m = has(0, -1) * 8 + has(-1, 0) * 4 + has(1, 0) * 2 + has(0, 1);
-        const bool firstStraight = editorBuild_ || ((column + row) & 1) != 0 || (std::rand() & 1) != 0;
+        const bool firstStraight = editorBuild_ || ((column + row) & 1) != 0 || (tile_cells::cellRandom() & 1) != 0;
         tile_cells::pathPiece(m, d, firstStraight, visual.part, visual.rotation);
         return true;
     }
