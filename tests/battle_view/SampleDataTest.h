@@ -4,6 +4,8 @@
 
 #include "TestSupport.h"
 #include "battle/LocalBattle.h"
+#include "battle_view/model/CharacterModelDraw.h"
+#include "scene3d/CombinedMesh.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "data/DataClasses.h"
@@ -32,6 +34,11 @@ protected:
 class SampleModelDataTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Every suite starts from a fresh sample set, whatever an earlier test of the program left loaded;
+        // merged meshes kept by an earlier test name parts of resources that are gone.
+        DataTables::unloadAll();
+        ResourceRegistry::instance().shutdown();
+        CharacterModelSkin::sharedMeshes().clear();
         registerAllDataClasses();
         installBinaryModelFileKind();
         VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
@@ -40,6 +47,8 @@ protected:
     static void TearDownTestSuite() {
         DataTables::unloadAll();
         ResourceRegistry::instance().shutdown();
+        // The characters' merged meshes name the parts of the resources just let go.
+        CharacterModelSkin::sharedMeshes().clear();
     }
     // A character row of the sample data by name (null when absent).
     static CharacterData* character(const char* name) {

@@ -25,6 +25,10 @@ RowAnimationLayer::~RowAnimationLayer() {
     if (row_ != nullptr) row_->removeListener(this);
 }
 
+void RowAnimationLayer::onRowGone(Table24Data& row) {
+    if (row_ == &row) row_ = nullptr;
+}
+
 void RowAnimationLayer::onClipSettingsChanged(int32_t) {
     if (beforeReload) beforeReload();
     setupFromRow();

@@ -30,6 +30,8 @@ public:
 
     virtual void setupFromRow();
     void onClipSettingsChanged(int32_t change) override;
+    // The row went with its table: the layer keeps its set-up and no longer follows it.
+    void onRowGone(Table24Data& row) override;
 
     const Table24Data* row() const { return row_; }
     const String& pathSuffix() const { return suffix_; }

@@ -53,7 +53,14 @@ int32_t toInt(double value, bool round) {
 
 Table24Data::Table24Data(DataTable* table) : GameData(table) {}
 
-Table24Data::~Table24Data() = default;
+Table24Data::~Table24Data() {
+    // Whoever still listens loses the row before it goes: no listener keeps a pointer to a destroyed row.
+    Array<Table24Listener*> gone = listeners;
+    listeners.clear();
+    for (int i = 0; i < gone.count(); ++i) {
+        gone[i]->onRowGone(*this);
+    }
+}
 
 void Table24Data::resetMembers() {
     file.clearToEmpty();

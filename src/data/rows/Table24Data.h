@@ -23,12 +23,16 @@ namespace ql {
 class CsvRow;
 class ResourceLoadBatch;
 
+class Table24Data;
+
 // What a bound clip player hears from its row.
 class Table24Listener {
 public:
     virtual ~Table24Listener() = default;
     // After every reference pass of the row, with -1.
     virtual void onClipSettingsChanged(int32_t change) = 0;
+    // The row is being destroyed (its table unloaded): the listener lets go of it and never calls it again.
+    virtual void onRowGone(Table24Data& row) { (void)row; }
 };
 
 // The current settings of a clip player, for Table24Data::storeSettings.
