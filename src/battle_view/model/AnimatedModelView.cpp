@@ -288,7 +288,7 @@ void AnimatedModelView::addAnimation(int32_t id, const Table24Data* animationRow
     // The row's layer: its file, range, speed, fade times, loop flag and mask, set up again when the row
     // changes (after the pose job that reads the layer has been joined).
     finishPose();
-    if (auto* layer = static_cast<RowAnimationLayer*>(addRowAnimationLayer(pose_->mixer.get(), &pose_->model, animationRow, id, String()))) {
+    if (RowAnimationLayer* layer = addRowAnimationLayer(pose_->mixer.get(), &pose_->model, animationRow, id, String())) {
         layer->beforeReload = [this] { finishPose(); };
     }
     ClipBinding binding;
