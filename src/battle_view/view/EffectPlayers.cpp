@@ -862,10 +862,6 @@ BattleEffect* BattleEffectList::add(const Table07Data* row, float x, float y, Ef
                                                  x * kDisplayScale, y * kDisplayScale, 0.0f, 0u));
 }
 
-BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObject& object) {
-    return addAt(row, object, nullptr);
-}
-
 BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObject& object, EffectAnchor* follow) {
     float x = 0.0f;
     float y = 0.0f;
