@@ -908,7 +908,7 @@ void BattleEffectList::stopAllSounds() {
 
 bool BattleEffectList::removeGroup(const BattleEffect* group) {
     const auto it = std::find_if(effects_.begin(), effects_.end(), [group](const auto& g) { return g.get() == group; });
-    if (group == nullptr || it == effects_.end()) {
+    if (it == effects_.end()) { // also for a null group: the list holds none
         return false;
     }
     effects_.erase(it);
