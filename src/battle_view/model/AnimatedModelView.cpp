@@ -656,13 +656,7 @@ int AnimatedModelView::poseFollowing(PoseState& follower, const AnimationMixer* 
     boundPartsBySkeleton(follower.model);
     if (follower.skinned) {
         follower.skin.update(skeleton);
-        std::vector<Box3> skinned(follower.model.parts.size(), Box3::empty());
-        for (const CharacterSkinPiece& piece : follower.skin.pieces) {
-            if (piece.part < skinned.size() && piece.bounds.isValid()) skinned[piece.part].merge(piece.bounds);
-        }
-        for (size_t i = 0; i < skinned.size(); ++i) {
-            if (skinned[i].isValid()) follower.model.parts[i].posedBounds = skinned[i];
-        }
+        boundPartsBySkin(follower.model, follower.skin);
         gFollowingSkins.fetch_add(1, std::memory_order_relaxed);
     }
     return taken;
