@@ -447,9 +447,7 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         if (battleCamera_) {
             sceneView->setCameraMatrices(battleSceneView(battleView_), battleProjection_);
         } else {
-            sceneView->setCameraMatrices(Matrix4{}, clipTurn(turnDegrees_, turnScale_, f.screenWidth, f.screenHeight) *
-                                                        worldProjection(camera, f.screenWidth, f.screenHeight, mirrored,
-                                                                        mapWidth_ / kUnitsX, mapHeight_ / kUnitsY));
+            sceneView->setCameraMatrices(Matrix4{}, flatProjection(f.screenWidth, f.screenHeight));
         }
     }
 
