@@ -107,7 +107,7 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
     const String& file = row.getBarClip();
     if (character == nullptr || file.isEmpty() || !isClipFileRegistered(file)) return;
     const int32_t category = object.rowKind();
-    const BattlePlayerEntry* owner = object.ownerIndex >= 0 ? state.player(object.ownerIndex) : nullptr;
+    const BattlePlayerEntry* owner = state.player(object.ownerIndex);
     const BarExports exports = barExportsFor(isOwnTeam(), isControlled, row.getBarStatusFlag());
     barClip = createExportedClip(file, exports.bar);
     statusClip = createExportedClip(file, exports.status);
@@ -485,7 +485,7 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
     // Mode 28's clip marks the characters whose owner stands at the local player's score.
     if (modeClip != nullptr) {
         const BattlePlayerEntry* local = state.player(state.getLocalPlayerIndex());
-        const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+        const BattlePlayerEntry* owner = state.player(character.ownerIndex);
         const bool level = local != nullptr && owner != nullptr && local->score == owner->score;
         modeClip->setVisible(level);
         ++(level ? characterVisualActivity().modeClipFrames : characterVisualActivity().modeClipHiddenFrames);
@@ -505,7 +505,7 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
             // carrying the mode's flag); without a count both hide.
             hide(modeBar);
             hide(modeBar2);
-            const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+            const BattlePlayerEntry* owner = state.player(character.ownerIndex);
             if (MovieClip* bar = owner != nullptr && owner->flagged ? modeBar2 : modeBar; bar != nullptr && carried > 0) {
                 bar->setVisible(true);
                 stopAt(bar, std::min(carried - 1, bar->getFrameCount() - 1));

@@ -74,7 +74,7 @@ void CharacterVisual::buildRankRow(const ClientBattleObject& object, const Clien
 
 void CharacterVisual::updateRankRow(const ClientCharacterObject& character, const ClientBattleState& state, float dt) {
     if (rankRow == nullptr) return;
-    const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+    const BattlePlayerEntry* owner = state.player(character.ownerIndex);
     if (owner != nullptr && owner->starTick >= 0) {
         starTick = owner->starTick;
         starCount = owner->starCount;
