@@ -202,14 +202,10 @@ CharacterMaterialSetup AnimatedModelView::setUpAttachedMaterials(const String& s
     return setup;
 }
 
-int AnimatedModelView::bindClipTexture(ModelMaterial& material, const TextureSlot* clipTexture) {
-    int bound = 0;
+void AnimatedModelView::bindClipTexture(ModelMaterial& material, const TextureSlot* clipTexture) {
     for (int i = 0; i < ModelMaterial::kTextureSlots; ++i) {
-        if (!(material.texture(i) == kClipTextureMarker)) continue;
-        material.textureHolders[static_cast<size_t>(i)].slot = clipTexture;
-        ++bound;
+        if (material.texture(i) == kClipTextureMarker) material.textureHolders[static_cast<size_t>(i)].slot = clipTexture;
     }
-    return bound;
 }
 
 String AnimatedModelView::joinClipPath(const char* directory, char separator, const String& file) {
