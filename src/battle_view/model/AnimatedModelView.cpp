@@ -182,7 +182,7 @@ void AnimatedModelView::setUpMaterials(const ModelMaterial* materialTemplate) {
             const ModelMaterial* source = materialTemplate;
             auto material = std::make_unique<ModelMaterial>(source->owner);
             material->copyFrom(*source);
-            bindClipTexture(*material, &clipHolder_->texture());
+            bindMarkedTextures(*material, kClipTextureMarker, &clipHolder_->texture());
             material->buildShaderKeys();
             setMeshDesc(model, p, m, material.get());
             materials_.push_back(std::move(material));
@@ -193,19 +193,8 @@ void AnimatedModelView::setUpMaterials(const ModelMaterial* materialTemplate) {
 CharacterMaterialSetup AnimatedModelView::setUpAttachedMaterials(const String& suffix) {
     AssembledModel& model = pose_->model;
     const TextureSlot* clipTexture = clipHolder_ != nullptr ? &clipHolder_->texture() : nullptr;
-    const CharacterMaterialSetup setup = setupAttachedMaterials(model, characterRow, overrideModelOf(characterRow), true,
-                                                                suffix, clipTexture, materials_);
-    // A copy starts without loaded textures: the meshes that ask for the clip texture sample it again.
-    for (const std::unique_ptr<ModelMaterial>& material : materials_) {
-        bindClipTexture(*material, clipTexture);
-    }
-    return setup;
-}
-
-void AnimatedModelView::bindClipTexture(ModelMaterial& material, const TextureSlot* clipTexture) {
-    for (int i = 0; i < ModelMaterial::kTextureSlots; ++i) {
-        if (material.texture(i) == kClipTextureMarker) material.textureHolders[static_cast<size_t>(i)].slot = clipTexture;
-    }
+    return setupAttachedMaterials(model, characterRow, overrideModelOf(characterRow), true, suffix, clipTexture,
+                                  materials_);
 }
 
 String AnimatedModelView::joinClipPath(const char* directory, char separator, const String& file) {
@@ -528,7 +517,7 @@ void AnimatedModelView::buildSkin() {
         if (piece.material == nullptr) continue;
         auto copy = std::make_shared<ModelMaterial>(piece.material->owner);
         copy->copyFrom(*piece.material);
-        bindClipTexture(*copy, clipTexture);
+        bindMarkedTextures(*copy, kClipTextureMarker, clipTexture);
         copy->buildShaderKeys();
         state.skin.setPartMaterial(piece.part, j, std::move(copy));
     }
