@@ -453,7 +453,7 @@ void CharacterVisual::resetToConstructionDefaults() {
     burstTimer = burstInterval = scoreTime = 0.0f;
     modifierCounter = -1;
     firstFrame = snapFacing = holdTarget = wasFullAmmo = true;
-    lastHp = lastMaxHp = lastLevel = lastCarried = lastPickups = lastFriendlyScore = attackClock = starTick = -1;
+    lastHp = lastMaxHp = lastLevel = lastCarried = lastPickupCount = lastFriendlyScore = attackClock = starTick = -1;
     starCount = 0;
     starScaleBase = 100.0f;
     // What the construction chose for the character: its tint and flags, skin, name, control and layer.

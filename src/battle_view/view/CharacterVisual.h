@@ -435,7 +435,6 @@ public:
     int32_t lastFriendlyScore = -1;
     int32_t lastCarried = -1;
     int32_t lastPickupCount = -1; // the pickup count as the last frame saw it (-1 before the first)
-    int32_t lastPickups = -1;
     int32_t lastHp = -1;
     int32_t lastMaxHp = -1;
     int32_t lastLevel = -1;
