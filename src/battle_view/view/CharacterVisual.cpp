@@ -1393,8 +1393,6 @@ void CharacterVisual::preUpdate(float dt) {
             pendingShotRow = nullptr;
         }
     }
-    lastPositionX = static_cast<float>(character->x);
-    lastPositionY = static_cast<float>(character->y);
 }
 
 void CharacterVisual::updateFootsteps(const ClientCharacterObject& character, bool locked, float dt) {

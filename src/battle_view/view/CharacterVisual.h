@@ -825,8 +825,6 @@ public:
     float footstepTimer = 0.0f;
     int32_t footstepSide = 0;
     float elapsed = 0.0f;
-    float lastPositionX = 0.0f;
-    float lastPositionY = 0.0f;
     static constexpr int32_t kFootstepMs = 300;
     static constexpr int32_t kFootOffset = 60;
     static constexpr int32_t kRecoilDistance = 40;
