@@ -251,7 +251,6 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
     // The controlled character's game-mode charge bar, in the modes that charge one.
     if (isControlled && hasModeChargeBar(state.gameMode)) {
         chargeBarClip = childClip(barClip.get(), "charge_bar");
-        chargeBarFill = childClip(chargeBarClip, "fill"); // null for a bar drawn by its frames alone
         stopAt(chargeBarClip, 0);
         hide(chargeBarClip);
         shown.chargeBarFrame = 0;
@@ -574,7 +573,7 @@ void CharacterVisual::releaseBars() {
     nameFields.fill(nullptr);
     teamSlots.fill(nullptr);
     teamText = levelBarText = hpTextField = nullptr;
-    selfArrowA = selfArrowB = superBar = chargeBarClip = chargeBarFill = nullptr;
+    selfArrowA = selfArrowB = superBar = chargeBarClip = nullptr;
     ammoSegments = AmmoSegments{};
     statusLayer = 2;
     statusScale = 1.0f;

@@ -767,9 +767,8 @@ public:
         int32_t count = 0; // 3 or 4 segments, 1 the single bar, 0 none
     };
     AmmoSegments ammoSegments;
-    // The game-mode charge bar of the controlled character (in the modes that have one), and its fill.
+    // The game-mode charge bar of the controlled character (in the modes that have one), shown by its frames.
     MovieClip* chargeBarClip = nullptr;
-    MovieClip* chargeBarFill = nullptr;
     TextField* hpTextField = nullptr;
     // The bar's four name fields (plain, the local player's own mark, an ally's mark, an enemy's mark).
     std::array<TextField*, 4> nameFields{};
