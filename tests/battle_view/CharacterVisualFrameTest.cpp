@@ -1685,6 +1685,7 @@ TEST_F(CharacterVisualData, ACharacterWithoutAModelShowsAFlatBodyWithItsShadowAn
     flat.visual->layerNumber = 7;
     flat.visual->phaseOffset = 25;
     flat.visual->starScaleBase = 80.0f;
+    flat.visual->lastPickupCount = 3;
     flat.visual->release();
     EXPECT_FALSE(v.bodyClip.present);
     EXPECT_FALSE(v.shadowClip.present);
@@ -1700,6 +1701,7 @@ TEST_F(CharacterVisualData, ACharacterWithoutAModelShowsAFlatBodyWithItsShadowAn
     EXPECT_EQ(v.layerNumber, 4);
     EXPECT_EQ(v.phaseOffset, 0);
     EXPECT_FLOAT_EQ(v.starScaleBase, 100.0f);
+    EXPECT_EQ(v.lastPickupCount, -1) << "the next character's first pickups count from its own first frame";
 
     CharacterModelSet models;
     ShownCharacter modelled(1200, archer);

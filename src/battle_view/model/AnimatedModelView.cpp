@@ -182,7 +182,7 @@ void AnimatedModelView::setUpMaterials(const ModelMaterial* materialTemplate) {
             const ModelMaterial* source = materialTemplate;
             auto material = std::make_unique<ModelMaterial>(source->owner);
             material->copyFrom(*source);
-            bindClipTexture(*material, &clipHolder_->texture());
+            bindMarkedTextures(*material, kClipTextureMarker, &clipHolder_->texture());
             material->buildShaderKeys();
             setMeshDesc(model, p, m, material.get());
             materials_.push_back(std::move(material));
@@ -193,23 +193,8 @@ void AnimatedModelView::setUpMaterials(const ModelMaterial* materialTemplate) {
 CharacterMaterialSetup AnimatedModelView::setUpAttachedMaterials(const String& suffix) {
     AssembledModel& model = pose_->model;
     const TextureSlot* clipTexture = clipHolder_ != nullptr ? &clipHolder_->texture() : nullptr;
-    const CharacterMaterialSetup setup = setupAttachedMaterials(model, characterRow, overrideModelOf(characterRow), true,
-                                                                suffix, clipTexture, materials_);
-    // A copy starts without loaded textures: the meshes that ask for the clip texture sample it again.
-    for (const std::unique_ptr<ModelMaterial>& material : materials_) {
-        bindClipTexture(*material, clipTexture);
-    }
-    return setup;
-}
-
-int AnimatedModelView::bindClipTexture(ModelMaterial& material, const TextureSlot* clipTexture) {
-    int bound = 0;
-    for (int i = 0; i < ModelMaterial::kTextureSlots; ++i) {
-        if (!(material.texture(i) == kClipTextureMarker)) continue;
-        material.textureHolders[static_cast<size_t>(i)].slot = clipTexture;
-        ++bound;
-    }
-    return bound;
+    return setupAttachedMaterials(model, characterRow, overrideModelOf(characterRow), true, suffix, clipTexture,
+                                  materials_);
 }
 
 String AnimatedModelView::joinClipPath(const char* directory, char separator, const String& file) {
@@ -288,7 +273,7 @@ void AnimatedModelView::addAnimation(int32_t id, const Table24Data* animationRow
     // The row's layer: its file, range, speed, fade times, loop flag and mask, set up again when the row
     // changes (after the pose job that reads the layer has been joined).
     finishPose();
-    if (auto* layer = static_cast<RowAnimationLayer*>(addRowAnimationLayer(pose_->mixer.get(), &pose_->model, animationRow, id, String()))) {
+    if (RowAnimationLayer* layer = addRowAnimationLayer(pose_->mixer.get(), &pose_->model, animationRow, id, String())) {
         layer->beforeReload = [this] { finishPose(); };
     }
     ClipBinding binding;
@@ -532,7 +517,7 @@ void AnimatedModelView::buildSkin() {
         if (piece.material == nullptr) continue;
         auto copy = std::make_shared<ModelMaterial>(piece.material->owner);
         copy->copyFrom(*piece.material);
-        bindClipTexture(*copy, clipTexture);
+        bindMarkedTextures(*copy, kClipTextureMarker, clipTexture);
         copy->buildShaderKeys();
         state.skin.setPartMaterial(piece.part, j, std::move(copy));
     }
@@ -656,13 +641,7 @@ int AnimatedModelView::poseFollowing(PoseState& follower, const AnimationMixer* 
     boundPartsBySkeleton(follower.model);
     if (follower.skinned) {
         follower.skin.update(skeleton);
-        std::vector<Box3> skinned(follower.model.parts.size(), Box3::empty());
-        for (const CharacterSkinPiece& piece : follower.skin.pieces) {
-            if (piece.part < skinned.size() && piece.bounds.isValid()) skinned[piece.part].merge(piece.bounds);
-        }
-        for (size_t i = 0; i < skinned.size(); ++i) {
-            if (skinned[i].isValid()) follower.model.parts[i].posedBounds = skinned[i];
-        }
+        boundPartsBySkin(follower.model, follower.skin);
         gFollowingSkins.fetch_add(1, std::memory_order_relaxed);
     }
     return taken;

@@ -67,11 +67,9 @@ public:
     static constexpr const char* kClipDirectory = "";
     static constexpr char kClipSeparator = '/';
     // A mesh material whose base texture names this samples the view's clip texture instead; so does any
-    // other texture of it that names this (the single-textured set-up's third texture).
+    // other texture of it that names this (the single-textured set-up's third texture). Every copy of a
+    // material the view makes is bound so (bindMarkedTextures).
     static constexpr const char* kClipTextureMarker = "@clip";
-    // Every texture of `material` that names kClipTextureMarker samples `clipTexture`; how many did. Run on
-    // each copy of a material: a copy starts without the slots of the one it copies.
-    static int bindClipTexture(ModelMaterial& material, const TextureSlot* clipTexture);
 
     // effects: the scene's running effects (may be null: bound effects are not started); partSetup 0, 2
     // or 3 selects the parts' base matrix (others leave them); materialTemplate is copied into a material of

@@ -130,6 +130,13 @@ const ModelMaterial* sourceMaterial(const ModelMaterial* own, ModelResource* ove
 
 } // namespace
 
+void bindMarkedTextures(ModelMaterial& material, std::string_view marker, const TextureSlot* texture) {
+    if (marker.empty()) return;
+    for (int i = 0; i < ModelMaterial::kTextureSlots; ++i) {
+        if (material.texture(i).view() == marker) material.textureHolders[static_cast<size_t>(i)].slot = texture;
+    }
+}
+
 bool usesSingleTexture(const CharacterModelSkin& skin, ModelResource* overrideResource, const String& materialSuffix) {
     const String* first = nullptr;
     for (size_t i = 0; i < skin.pieces.size(); ++i) {
@@ -233,8 +240,9 @@ CharacterMaterialSetup setupAttachedMaterials(AssembledModel& model, const GameD
             if (rowNamed(row, character_materials::kAttachedOptionBNames)) n.optionB = true;
             if (rowNamed(row, character_materials::kAttachedTextureParamNames)) n.textureParams = {1.0f, 1.0f, 0.0f, 0.0f};
             n.buildShaderKeys();
-            // The third texture is the visual's clip texture, drawn at the time of each draw.
-            if (sampleOffscreen) n.textureHolders[2].slot = offscreenTexture;
+            // The marked textures (the single-textured third one, any the source names so) are the visual's
+            // clip texture, drawn at the time of each draw.
+            bindMarkedTextures(n, character_materials::kAttachedSingleTextureMarker, offscreenTexture);
             setMeshDesc(model, p, m, made.get());
             owned.push_back(std::move(made));
             ++result.materials;
@@ -265,8 +273,8 @@ CharacterMaterialSetup setupDefaultMaterials(AssembledModel& model, const GameDa
             for (int slot = 0; slot < 2; ++slot) result.rowTextures += n.texture(slot).view() != before[slot].view() ? 1 : 0;
             for (const int slot : {kExtraTexture0, kExtraTexture2}) n.texture(slot) = spliceTextureSuffix(n.texture(slot), suffix);
             n.buildShaderKeys();
-            // A copy starts without loaded textures: the one that asks for the clip texture samples it.
-            if (wantsClip) n.setTextureSlot(clipTexture);
+            // A copy starts without loaded textures: the ones that ask for the clip texture sample it.
+            bindMarkedTextures(n, marker, clipTexture);
             setMeshDesc(model, p, m, made.get());
             owned.push_back(std::move(made));
             ++result.materials;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "battle_view/model/CharacterTextureLoads.h"
@@ -124,11 +125,15 @@ CharacterMaterialSetup setupCharacterMaterials(CharacterModelSkin& skin, const G
 const ModelMaterial* assembledMeshMaterial(const AssembledModel& model, const AssembledPart& part, size_t m);
 // The same test over an attached model's meshes.
 bool usesSingleTexture(const AssembledModel& model, ModelResource* overrideResource);
+// Every texture of `material` that names `marker` samples `texture` (nothing for an empty marker). A copy
+// starts without the slots of the material it copies: each copy is bound anew.
+void bindMarkedTextures(ModelMaterial& material, std::string_view marker, const TextureSlot* texture);
+
 // Gives every mesh of an attached model visual (a model a character's visual carries) a private material
 // for the row: copied from the mesh's material (or the override model's of its name), the row's
 // textures (usePrimaryTextures picks the pair), the suffix spliced into extra textures 0 and 2, the
-// single-texture mark with the visual's clip texture (`offscreenTexture`, may be null) as the third
-// texture, the row's options and texture parameters, then the shader keys. The new materials are
+// single-texture mark as the third texture, every texture that names the mark sampling the visual's clip
+// texture (`offscreenTexture`, may be null), the row's options and texture parameters, then the shader keys. The new materials are
 // appended to `owned`; the meshes' own materials are not changed. A mesh without a description copies the
 // material its first index group names in the model file; a mesh with neither is left.
 CharacterMaterialSetup setupAttachedMaterials(AssembledModel& model, const GameData* row, ModelResource* overrideResource,
@@ -139,7 +144,8 @@ CharacterMaterialSetup setupAttachedMaterials(AssembledModel& model, const GameD
 // The default set-up of an animated model view without a material template: every mesh that has a material
 // (its description, else its file's) gets a private copy; the appearance row's texture columns (when it has
 // them) replace the base and second textures with the suffix after them, the suffix is spliced into extra
-// textures 0 and 2, and a copy whose base texture names `clipMarker` keeps it and samples `clipTexture` (may be null).
+// textures 0 and 2, and a copy whose base texture names `clipMarker` keeps it; every texture that names it
+// samples `clipTexture` (may be null).
 // The new materials are appended to `owned`; the meshes' own materials are not changed.
 CharacterMaterialSetup setupDefaultMaterials(AssembledModel& model, const GameData* appearanceRow, const String& suffix,
                                              const char* clipMarker, const TextureSlot* clipTexture,

@@ -224,9 +224,7 @@ void CharacterModel::PoseState::run(float dt) {
     skin.update(skeleton);
     // Each part's posed box: the union of its skinned pieces (a part without pieces has none).
     for (AssembledPart& part : model.parts) part.posedBounds = Box3::empty();
-    for (const CharacterSkinPiece& piece : skin.pieces) {
-        if (piece.part < model.parts.size() && piece.bounds.isValid()) model.parts[piece.part].posedBounds.merge(piece.bounds);
-    }
+    boundPartsBySkin(model, skin);
     // 10. The parts model follows: its upper body turned to the aim, every layer in step with ours.
     if (parts != nullptr) {
         partsLayersFollowed = AnimatedModelView::poseFollowing(*parts, mixer.get(), partsFixedUpperBody,

@@ -7,6 +7,7 @@
 
 #include "assets/AssetDescriptor.h"
 #include "battle_view/model/CharacterMaterials.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
@@ -422,6 +423,16 @@ void boundPartsBySkeleton(AssembledModel& model) {
             const Vector3 at = part.baseMatrix.transformPoint(node.worldMatrix.transformPoint(Vector3{}));
             if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) part.posedBounds.extend(at);
         }
+    }
+}
+
+void boundPartsBySkin(AssembledModel& model, const CharacterModelSkin& skin) {
+    std::vector<Box3> skinned(model.parts.size(), Box3::empty());
+    for (const CharacterSkinPiece& piece : skin.pieces) {
+        if (piece.part < skinned.size() && piece.bounds.isValid()) skinned[piece.part].merge(piece.bounds);
+    }
+    for (size_t i = 0; i < skinned.size(); ++i) {
+        if (skinned[i].isValid()) model.parts[i].posedBounds = skinned[i];
     }
 }
 

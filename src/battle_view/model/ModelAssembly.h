@@ -19,6 +19,7 @@
 namespace ql {
 
 class CharacterData;
+class CharacterModelSkin;
 class GpuTexture;
 class ModelMaterial;
 class ModelPart;
@@ -113,6 +114,9 @@ Box3 shownPartBounds(const AssembledModel& model);
 // Each part's posed bounds: the box of the skeleton's nodes through the part's base matrix (a model
 // whose meshes are not skinned here is boxed by its posed joints); empty without a skeleton.
 void boundPartsBySkeleton(AssembledModel& model);
+// Each part with skinned pieces in `skin` takes the union of their boxes as its posed bounds; the others
+// keep theirs.
+void boundPartsBySkin(AssembledModel& model, const CharacterModelSkin& skin);
 // Poses the model at its file's start frame: every skeleton node takes the file's keyframes there (the
 // skeleton is built in the bind pose) and the parts their bounds of that pose. The nodes posed; 0
 // without a skeleton or a file. Assembly ends with it.

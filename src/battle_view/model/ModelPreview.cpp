@@ -166,7 +166,7 @@ AnimationLayer* ModelPreview::addAnimation(int32_t id, Table24Data* animationRow
     AnimationLayer* layer = addRowAnimationLayer(mixer.get(), model.get(), animationRow, id, suffix);
     const int w = clipTarget != nullptr ? clipTarget->width : clipTextureSide;
     const int h = clipTarget != nullptr ? clipTarget->height : clipTextureSide;
-    if (std::unique_ptr<MovieClip> clip = AnimatedModelView::loadBoundClip(clipRow, w, h, kClipDirectory, kClipSeparator)) {
+    if (std::unique_ptr<MovieClip> clip = AnimatedModelView::loadBoundClip(clipRow, w, h)) {
         ClipBinding binding;
         binding.id = id;
         binding.clip = std::move(clip);

@@ -40,10 +40,6 @@ public:
         const Table07Data* effectRow = nullptr;
     };
     static constexpr int kClipTextureSide = 512;
-    // The directory the previews' clip files are below and its separator: the rows name their files from
-    // the data folder.
-    static constexpr const char* kClipDirectory = "";
-    static constexpr char kClipSeparator = '/';
 
     // materialChoice 0 follows the appearance's material option, 1 turns it on, any other value off.
     // The clip texture is made on `device` (none without one).

@@ -57,12 +57,15 @@ void RowAnimationLayer::setupFromRow() {
     applyMaskSpec(row_->markers);
 }
 
-AnimationLayer* addRowAnimationLayer(AnimationMixer* mixer, AssembledModel* model, const Table24Data* row, int32_t id,
-                                     const String& suffix) {
+RowAnimationLayer* addRowAnimationLayer(AnimationMixer* mixer, AssembledModel* model, const Table24Data* row,
+                                        int32_t id, const String& suffix) {
     if (mixer == nullptr || model == nullptr || row == nullptr) return nullptr;
     // The layer only puts itself on the row's listener list; the row's settings stay as they are.
     auto* listened = const_cast<Table24Data*>(row);
-    return mixer->adoptLayer(std::make_unique<RowAnimationLayer>(model->skeleton.get(), listened, id, suffix, model->resource));
+    auto layer = std::make_unique<RowAnimationLayer>(model->skeleton.get(), listened, id, suffix, model->resource);
+    RowAnimationLayer* added = layer.get();
+    mixer->adoptLayer(std::move(layer));
+    return added;
 }
 
 } // namespace ql

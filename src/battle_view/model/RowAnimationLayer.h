@@ -49,7 +49,7 @@ private:
 // plays the model's own keyframes while the row names no file and follows the row's changes. The one way
 // the animated views and the previews bind an animation id to its row. Null without a row, a mixer or a
 // model.
-AnimationLayer* addRowAnimationLayer(AnimationMixer* mixer, AssembledModel* model, const Table24Data* row, int32_t id,
-                                     const String& suffix);
+RowAnimationLayer* addRowAnimationLayer(AnimationMixer* mixer, AssembledModel* model, const Table24Data* row,
+                                        int32_t id, const String& suffix);
 
 } // namespace ql

@@ -404,19 +404,21 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     // Logic units to world-layer units, from the map's far edges when the view is mirrored.
     const bool mirrored = f.mirrored;
     mirrored_ = mirrored;
-    const auto wx = [this, mirrored](int32_t x) {
-        const float v = static_cast<float>(x) * kUnitsX;
+    const auto wx = [this, mirrored](float x) {
+        const float v = x * kUnitsX;
         return mirrored ? mapWidth_ - v : v;
     };
-    const auto wy = [this, mirrored](int32_t y) {
-        const float v = static_cast<float>(y) * kUnitsY;
+    const auto wy = [this, mirrored](float y) {
+        const float v = y * kUnitsY;
         return mirrored ? mapHeight_ - v : v;
     };
-    const auto place = [&wx, &wy](DisplayObject& object, int32_t x, int32_t y) { object.setPosition(wx(x), wy(y)); };
+    const auto place = [&wx, &wy](DisplayObject& object, int32_t x, int32_t y) {
+        object.setPosition(wx(static_cast<float>(x)), wy(static_cast<float>(y)));
+    };
     // A path point (logic units with its height) on the floor: lifted by half its height, as a holder is.
-    const LineStripShape::ViewPoint pathPoint = [this, mirrored](float x, float y, float z, float& vx, float& vy) {
-        vx = mirrored ? mapWidth_ - x * kUnitsX : x * kUnitsX;
-        vy = (mirrored ? mapHeight_ - y * kUnitsY : y * kUnitsY) - z * 0.5f * kUnitsY;
+    const LineStripShape::ViewPoint pathPoint = [&wx, &wy](float x, float y, float z, float& vx, float& vy) {
+        vx = wx(x);
+        vy = wy(y) - z * 0.5f * kUnitsY;
     };
     tileMapView.refreshChangedCells(); // broken and regrown tiles
     worldLayer.setVisible(!f.hideView);
@@ -447,9 +449,7 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         if (battleCamera_) {
             sceneView->setCameraMatrices(battleSceneView(battleView_), battleProjection_);
         } else {
-            sceneView->setCameraMatrices(Matrix4{}, clipTurn(turnDegrees_, turnScale_, f.screenWidth, f.screenHeight) *
-                                                        worldProjection(camera, f.screenWidth, f.screenHeight, mirrored,
-                                                                        mapWidth_ / kUnitsX, mapHeight_ / kUnitsY));
+            sceneView->setCameraMatrices(Matrix4{}, flatProjection(f.screenWidth, f.screenHeight));
         }
     }
 

@@ -254,9 +254,7 @@ public:
     // world layer's camera, mirrored as the last frame was.
     Matrix4 shownProjection(float screenWidth, float screenHeight) const {
         if (battleCamera_) return battleProjection_ * battleSceneView(battleView_);
-        return clipTurn(turnDegrees_, turnScale_, screenWidth, screenHeight) *
-               worldProjection(flatCamera_, screenWidth, screenHeight, mirrored_, mapWidth_ / kUnitsX,
-                               mapHeight_ / kUnitsY);
+        return flatProjection(screenWidth, screenHeight);
     }
     bool isMirrored() const { return mirrored_; }
     // The arena's size in logic units (0 before a map).
@@ -324,6 +322,12 @@ private:
     Matrix2x3 battleLayerMatrix_;
     Matrix2x3 flatCamera_; // the last frame's camera of the layer before its turn
     float turnDegrees_ = 0.0f, turnScale_ = 1.0f; // the last frame's turn of the layer
+    // The 3-D world's projection without the battle camera: the last frame's layer camera, mirror and turn.
+    Matrix4 flatProjection(float screenWidth, float screenHeight) const {
+        return clipTurn(turnDegrees_, turnScale_, screenWidth, screenHeight) *
+               worldProjection(flatCamera_, screenWidth, screenHeight, mirrored_, mapWidth_ / kUnitsX,
+                               mapHeight_ / kUnitsY);
+    }
     float screenWidth_ = 0.0f, screenHeight_ = 0.0f; // the last frame's
     float mapWidth_ = 0.0f;  // world-layer units
     bool mirrored_ = false;  // the last frame's side

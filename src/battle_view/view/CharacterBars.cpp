@@ -89,6 +89,10 @@ String CharacterVisual::badgeLabel(const GameData& badge) {
     return String::valueOf(column >= 0 ? badge.getIntColumn(column) : 0);
 }
 
+bool CharacterVisual::showsOwnerMarker(const BattlePlayerEntry* owner, int32_t category) {
+    return owner != nullptr && owner->carriesMarker() && (category == 0 || category == 15);
+}
+
 int32_t CharacterVisual::ammoVariant(int32_t charges, bool bonusCharges) {
     if (charges >= 5) return 1;
     return bonusCharges || charges == 4 ? 4 : 3;
@@ -103,7 +107,7 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
     const String& file = row.getBarClip();
     if (character == nullptr || file.isEmpty() || !isClipFileRegistered(file)) return;
     const int32_t category = object.rowKind();
-    const BattlePlayerEntry* owner = object.ownerIndex >= 0 ? state.player(object.ownerIndex) : nullptr;
+    const BattlePlayerEntry* owner = state.player(object.ownerIndex);
     const BarExports exports = barExportsFor(isOwnTeam(), isControlled, row.getBarStatusFlag());
     barClip = createExportedClip(file, exports.bar);
     statusClip = createExportedClip(file, exports.status);
@@ -127,7 +131,7 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
         if (MovieClip* marker = childClip(statusClip.get(), "team_marker")) marker->setVisible(character->marked);
         const bool ownerCategory = category == 0 || category == 15;
         ownMarker = childClip(statusClip.get(), "own_marker");
-        if (ownMarker != nullptr) ownMarker->setVisible(owner != nullptr && owner->flagged && ownerCategory);
+        if (ownMarker != nullptr) ownMarker->setVisible(showsOwnerMarker(owner, category));
         const GameData* badgeRow = owner != nullptr && ownerCategory ? owner->currentCharacterBadge() : nullptr;
         for (const char* badge : {"badge_a", "badge_b"}) {
             MovieClip* clip = childClip(statusClip.get(), badge);
@@ -247,7 +251,6 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
     // The controlled character's game-mode charge bar, in the modes that charge one.
     if (isControlled && hasModeChargeBar(state.gameMode)) {
         chargeBarClip = childClip(barClip.get(), "charge_bar");
-        chargeBarFill = childClip(chargeBarClip, "fill"); // null for a bar drawn by its frames alone
         stopAt(chargeBarClip, 0);
         hide(chargeBarClip);
         shown.chargeBarFrame = 0;
@@ -481,7 +484,7 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
     // Mode 28's clip marks the characters whose owner stands at the local player's score.
     if (modeClip != nullptr) {
         const BattlePlayerEntry* local = state.player(state.getLocalPlayerIndex());
-        const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+        const BattlePlayerEntry* owner = state.player(character.ownerIndex);
         const bool level = local != nullptr && owner != nullptr && local->score == owner->score;
         modeClip->setVisible(level);
         ++(level ? characterVisualActivity().modeClipFrames : characterVisualActivity().modeClipHiddenFrames);
@@ -501,7 +504,7 @@ void CharacterVisual::updateModeCounters(const ClientCharacterObject& character,
             // carrying the mode's flag); without a count both hide.
             hide(modeBar);
             hide(modeBar2);
-            const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+            const BattlePlayerEntry* owner = state.player(character.ownerIndex);
             if (MovieClip* bar = owner != nullptr && owner->flagged ? modeBar2 : modeBar; bar != nullptr && carried > 0) {
                 bar->setVisible(true);
                 stopAt(bar, std::min(carried - 1, bar->getFrameCount() - 1));
@@ -570,7 +573,7 @@ void CharacterVisual::releaseBars() {
     nameFields.fill(nullptr);
     teamSlots.fill(nullptr);
     teamText = levelBarText = hpTextField = nullptr;
-    selfArrowA = selfArrowB = superBar = chargeBarClip = chargeBarFill = nullptr;
+    selfArrowA = selfArrowB = superBar = chargeBarClip = nullptr;
     ammoSegments = AmmoSegments{};
     statusLayer = 2;
     statusScale = 1.0f;

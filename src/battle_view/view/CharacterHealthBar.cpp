@@ -234,8 +234,7 @@ void CharacterVisual::updateHealthBar(float dt) {
     updateUpgradeCounter(*character);
     // The controlled character's super becoming ready plays its effect.
     if (isControlled) {
-        const BattlePlayerEntry* owner =
-            state != nullptr && character->ownerIndex >= 0 ? state->player(character->ownerIndex) : nullptr;
+        const BattlePlayerEntry* owner = state != nullptr ? state->player(character->ownerIndex) : nullptr;
         // The player's ready byte, or the character's own super slot standing ready.
         const ClientAbilitySlot* super = character->abilitySlots.size() > 1 ? &character->abilitySlots[1] : nullptr;
         const bool ready = (owner != nullptr && owner->superReady) ||
@@ -375,8 +374,7 @@ void CharacterVisual::updateAmmunition(const ClientCharacterObject& character, f
     if (a <= 999 && wasFullAmmo) playAmmoEmptyEffect();
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
-    const BattlePlayerEntry* owner =
-        state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
     const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
     const int32_t m = character.maxCharges(slot, owner);
     look.ammoWarn = ammoWarns(character, a, local != nullptr ? character.maxCharges(slot, local) : m, local, look.coverTile);

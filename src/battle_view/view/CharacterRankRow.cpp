@@ -47,14 +47,14 @@ int32_t CharacterVisual::visualLevelOfRank(int32_t rank) {
 }
 
 void CharacterVisual::buildRankRow(const ClientBattleObject& object, const ClientBattleState& state) {
-    if (object.rowKind() != 0 || object.ownerIndex < 0 || state.player(object.ownerIndex) == nullptr) return;
+    const BattlePlayerEntry* owner = state.player(object.ownerIndex);
+    if (object.rowKind() != 0 || owner == nullptr) return;
     if (!isClipFileRegistered(String(kRankRowFile))) return;
     rankRow = createExportedClip(kRankRowFile, kRankRowExport);
     if (rankRow == nullptr) return;
     // A display object's visibility reaches all of its children, and the overlay layer sets its own every
     // frame: the row is hidden by standing outside the layer, a star by standing outside the row.
     rankRow->setVisible(false);
-    const BattlePlayerEntry* owner = state.player(object.ownerIndex);
     for (int32_t i = 1; i <= BattlePlayerEntry::kRankStars; ++i) {
         // The owner's own rank row of the rank, or the default one.
         const auto* own = dynamic_cast<const Table58Data*>(owner->ownRankRow(i));
@@ -74,7 +74,7 @@ void CharacterVisual::buildRankRow(const ClientBattleObject& object, const Clien
 
 void CharacterVisual::updateRankRow(const ClientCharacterObject& character, const ClientBattleState& state, float dt) {
     if (rankRow == nullptr) return;
-    const BattlePlayerEntry* owner = character.ownerIndex >= 0 ? state.player(character.ownerIndex) : nullptr;
+    const BattlePlayerEntry* owner = state.player(character.ownerIndex);
     if (owner != nullptr && owner->starTick >= 0) {
         starTick = owner->starTick;
         starCount = owner->starCount;

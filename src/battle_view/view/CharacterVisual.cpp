@@ -144,7 +144,7 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     // The skin shown: in a battle the owner player's, else the row's own.
-    const BattlePlayerEntry* skinOwner = state != nullptr && object.ownerIndex >= 0 ? state->player(object.ownerIndex) : nullptr;
+    const BattlePlayerEntry* skinOwner = state != nullptr ? state->player(object.ownerIndex) : nullptr;
     SkinFallbacks fallbacks;
     if (state != nullptr) {
         fallbacks.eventOption = state->hasBattleOption(kEventSkinOption);
@@ -453,7 +453,7 @@ void CharacterVisual::resetToConstructionDefaults() {
     burstTimer = burstInterval = scoreTime = 0.0f;
     modifierCounter = -1;
     firstFrame = snapFacing = holdTarget = wasFullAmmo = true;
-    lastHp = lastMaxHp = lastLevel = lastCarried = lastPickups = lastFriendlyScore = attackClock = starTick = -1;
+    lastHp = lastMaxHp = lastLevel = lastCarried = lastPickupCount = lastFriendlyScore = attackClock = starTick = -1;
     starCount = 0;
     starScaleBase = 100.0f;
     // What the construction chose for the character: its tint and flags, skin, name, control and layer.
@@ -686,7 +686,7 @@ void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, f
     const auto* row = dynamic_cast<const CharacterData*>(dataRow());
     const int32_t chargeTime = row != nullptr ? row->getChargeTime() : 0;
     const bool specialUnit = character.objectRow != nullptr && character.objectRow->specialFlag;
-    const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
     const bool slowed = character.speedBonus < 0 || character.status('J');
     if (pulsesAtLastHitPoint(row, character.hitPoints)) {
         // The last hit point: the body pulses red about 4.8 times a second.
@@ -803,7 +803,7 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
         startStatus(24, 0, 1, 0, storedEffectRow(character.auraLevel == 1 ? 52 : (character.auraLevel == 2 ? 53 : 54)));
         if (statusActive(24)) gCharacterVisualActivity.auraLevelShown = std::max(gCharacterVisualActivity.auraLevelShown, character.auraLevel);
     }
-    const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
     // The owner's shield: its characters show it while the player's character holds its shield up.
     if (owner != nullptr && owner->shieldUp) {
         const bool wasShown = statusActive(30);
@@ -1001,7 +1001,7 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
         markerEffectId = spawnEffect(storedEffectRow(26), 0) != nullptr && effectList() != nullptr ? effectList()->lastSpawnedId()
                                                                                                     : BattleEffectList::kNoEffect;
         const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
-        const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+        const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
         const bool sameTeam = local == nullptr || owner == nullptr || local->team == owner->team;
         // The local player's own mark colours its bar by the first mode while the character's marker value
         // is still the one the viewer's first snapshot told (no perk or gadget widens the mark's view).
@@ -1076,14 +1076,12 @@ bool CharacterVisual::isCoverTile(const TileMap* map, int32_t x, int32_t y) {
 }
 
 void CharacterVisual::updateStatusMarkers(const ClientCharacterObject& character) {
-    // The owner's own marker shows while the owner carries its marker (its flag and a positive count), over
-    // a main character or a category-15 one.
+    // The owner's own marker, while the owner carries it.
     if (ownMarker != nullptr && character.ownerIndex >= 0) {
         const ClientBattleManager* manager = getClientBattleManager();
         const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
-        const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
-        const int32_t category = character.rowKind();
-        ownMarker->setVisible(owner != nullptr && owner->carriesMarker() && (category == 0 || category == 15));
+        ownMarker->setVisible(showsOwnerMarker(state != nullptr ? state->player(character.ownerIndex) : nullptr,
+                                               character.rowKind()));
     }
     // The badges' frame clips run while the character carries modifiers: the first modifier drives badge
     // A, every later one badge B; a clip at its first or last frame starts again.
@@ -1395,8 +1393,6 @@ void CharacterVisual::preUpdate(float dt) {
             pendingShotRow = nullptr;
         }
     }
-    lastPositionX = static_cast<float>(character->x);
-    lastPositionY = static_cast<float>(character->y);
 }
 
 void CharacterVisual::updateFootsteps(const ClientCharacterObject& character, bool locked, float dt) {
@@ -1461,7 +1457,7 @@ void CharacterVisual::updateAttackEffects(const ClientCharacterObject& character
     // A kind-0 character whose player carries the lock modifier shows effects of its own at a lock.
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
-    const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
     const bool lockModifier = owner != nullptr && owner->stat(kLockModifier) != -1 && character.rowKind() == 0;
     // The flight kind is kept while locked: the release frame no longer has the attack.
     if (locked) lockedFlightKind = ql::lockedFlightKind(character, manager != nullptr ? manager->mode().decodeRows() : nullptr);
@@ -1528,7 +1524,7 @@ void CharacterVisual::updateAttackEffects(const ClientCharacterObject& character
 void CharacterVisual::updateModifierEffect(const ClientCharacterObject& character) {
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
-    const BattlePlayerEntry* owner = state != nullptr && character.ownerIndex >= 0 ? state->player(character.ownerIndex) : nullptr;
+    const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
     // The gadget's row names the effect: one for the owner's main character (kind 0), one for the others.
     const auto* gadget = owner != nullptr ? dynamic_cast<const Table23Data*>(owner->gadgetRow) : nullptr;
     if (gadget == nullptr) {

@@ -250,6 +250,9 @@ public:
     // The label of a badge on the status clip: its row's value column (0 without one).
     static constexpr const char* kBadgeValueColumn = "Value";
     static String badgeLabel(const GameData& badge);
+    // Whether the status clip shows the owner's marker: the owner carries it (its flag and a positive count)
+    // and the character is a main one or of category 15. As built and every frame after.
+    static bool showsOwnerMarker(const BattlePlayerEntry* owner, int32_t category);
     // The ammunition variant of a main attack of c charges: 3 or 4 segments (four when the owner has a
     // bonus-charge value or c is 4) below 5 charges, else 1 (the single bar).
     static int32_t ammoVariant(int32_t charges, bool bonusCharges);
@@ -432,7 +435,6 @@ public:
     int32_t lastFriendlyScore = -1;
     int32_t lastCarried = -1;
     int32_t lastPickupCount = -1; // the pickup count as the last frame saw it (-1 before the first)
-    int32_t lastPickups = -1;
     int32_t lastHp = -1;
     int32_t lastMaxHp = -1;
     int32_t lastLevel = -1;
@@ -765,9 +767,8 @@ public:
         int32_t count = 0; // 3 or 4 segments, 1 the single bar, 0 none
     };
     AmmoSegments ammoSegments;
-    // The game-mode charge bar of the controlled character (in the modes that have one), and its fill.
+    // The game-mode charge bar of the controlled character (in the modes that have one), shown by its frames.
     MovieClip* chargeBarClip = nullptr;
-    MovieClip* chargeBarFill = nullptr;
     TextField* hpTextField = nullptr;
     // The bar's four name fields (plain, the local player's own mark, an ally's mark, an enemy's mark).
     std::array<TextField*, 4> nameFields{};
@@ -823,8 +824,6 @@ public:
     float footstepTimer = 0.0f;
     int32_t footstepSide = 0;
     float elapsed = 0.0f;
-    float lastPositionX = 0.0f;
-    float lastPositionY = 0.0f;
     static constexpr int32_t kFootstepMs = 300;
     static constexpr int32_t kFootOffset = 60;
     static constexpr int32_t kRecoilDistance = 40;

@@ -862,10 +862,6 @@ BattleEffect* BattleEffectList::add(const Table07Data* row, float x, float y, Ef
                                                  x * kDisplayScale, y * kDisplayScale, 0.0f, 0u));
 }
 
-BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObject& object) {
-    return addAt(row, object, nullptr);
-}
-
 BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObject& object, EffectAnchor* follow) {
     float x = 0.0f;
     float y = 0.0f;
@@ -912,7 +908,7 @@ void BattleEffectList::stopAllSounds() {
 
 bool BattleEffectList::removeGroup(const BattleEffect* group) {
     const auto it = std::find_if(effects_.begin(), effects_.end(), [group](const auto& g) { return g.get() == group; });
-    if (group == nullptr || it == effects_.end()) {
+    if (it == effects_.end()) { // also for a null group: the list holds none
         return false;
     }
     effects_.erase(it);

@@ -499,11 +499,9 @@ public:
     // without an anchor; null for a null row or a position that is not a number. A holder may bind it to
     // `follow`, a stand-in anchor of its own that the group then follows (addAt's bound form).
     BattleEffect* add(const Table07Data* row, float x, float y, EffectAnchor* follow = nullptr);
-    // The same at the object's stage position (its origin through localToGlobal).
-    BattleEffect* addAt(const Table07Data* row, const DisplayObject& object);
-    // The same, bound to `follow` (the holder's stand-in for the object, which must outlive the group or be
-    // forgotten first): the group follows it. A null `follow` is the plain addAt.
-    BattleEffect* addAt(const Table07Data* row, const DisplayObject& object, EffectAnchor* follow);
+    // The same at the object's stage position (its origin through localToGlobal), bound to `follow` when
+    // given (the holder's stand-in for the object, which must outlive the group or be forgotten first).
+    BattleEffect* addAt(const Table07Data* row, const DisplayObject& object, EffectAnchor* follow = nullptr);
 
     // The group of that id, or null (the id operations do nothing for an id not in the list).
     BattleEffect* find(int32_t id) const;

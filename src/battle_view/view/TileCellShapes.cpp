@@ -52,8 +52,8 @@ int32_t cellHash(int32_t column, int32_t row) {
 }
 
 int32_t cellRandom() {
-    // The arena's own sequence, apart from every other user of rand(): the looks an arena's cells take
-    // follow only the order in which its cells are made.
+    // The cells' own sequence, apart from every other user of rand(): the looks cells take follow only the
+    // order in which cells are made on this thread (it runs on from one arena into the next).
     thread_local std::minstd_rand generator(1);
     return static_cast<int32_t>(generator() & 0x7FFFFFFF);
 }
