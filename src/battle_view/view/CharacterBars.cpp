@@ -89,10 +89,6 @@ String CharacterVisual::badgeLabel(const GameData& badge) {
     return String::valueOf(column >= 0 ? badge.getIntColumn(column) : 0);
 }
 
-bool CharacterVisual::showsOwnerMarker(const BattlePlayerEntry* owner, int32_t category) {
-    return owner != nullptr && owner->carriesMarker() && (category == 0 || category == 15);
-}
-
 int32_t CharacterVisual::ammoVariant(int32_t charges, bool bonusCharges) {
     if (charges >= 5) return 1;
     return bonusCharges || charges == 4 ? 4 : 3;
@@ -131,7 +127,7 @@ void CharacterVisual::buildBars(const ClientBattleObject& object, const Characte
         if (MovieClip* marker = childClip(statusClip.get(), "team_marker")) marker->setVisible(character->marked);
         const bool ownerCategory = category == 0 || category == 15;
         ownMarker = childClip(statusClip.get(), "own_marker");
-        if (ownMarker != nullptr) ownMarker->setVisible(showsOwnerMarker(owner, category));
+        if (ownMarker != nullptr) ownMarker->setVisible(owner != nullptr && owner->flagged && ownerCategory);
         const GameData* badgeRow = owner != nullptr && ownerCategory ? owner->currentCharacterBadge() : nullptr;
         for (const char* badge : {"badge_a", "badge_b"}) {
             MovieClip* clip = childClip(statusClip.get(), badge);

@@ -1076,12 +1076,14 @@ bool CharacterVisual::isCoverTile(const TileMap* map, int32_t x, int32_t y) {
 }
 
 void CharacterVisual::updateStatusMarkers(const ClientCharacterObject& character) {
-    // The owner's own marker, while the owner carries it.
+    // The owner's own marker shows while the owner carries its marker (its flag and a positive count), over
+    // a main character or a category-15 one.
     if (ownMarker != nullptr && character.ownerIndex >= 0) {
         const ClientBattleManager* manager = getClientBattleManager();
         const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
-        ownMarker->setVisible(showsOwnerMarker(state != nullptr ? state->player(character.ownerIndex) : nullptr,
-                                               character.rowKind()));
+        const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
+        const int32_t category = character.rowKind();
+        ownMarker->setVisible(owner != nullptr && owner->carriesMarker() && (category == 0 || category == 15));
     }
     // The badges' frame clips run while the character carries modifiers: the first modifier drives badge
     // A, every later one badge B; a clip at its first or last frame starts again.

@@ -250,9 +250,6 @@ public:
     // The label of a badge on the status clip: its row's value column (0 without one).
     static constexpr const char* kBadgeValueColumn = "Value";
     static String badgeLabel(const GameData& badge);
-    // Whether the status clip shows the owner's marker: the owner carries it (its flag and a positive count)
-    // and the character is a main one or of category 15. As built and every frame after.
-    static bool showsOwnerMarker(const BattlePlayerEntry* owner, int32_t category);
     // The ammunition variant of a main attack of c charges: 3 or 4 segments (four when the owner has a
     // bonus-charge value or c is 4) below 5 charges, else 1 (the single bar).
     static int32_t ammoVariant(int32_t charges, bool bonusCharges);
