@@ -107,10 +107,9 @@ TEST_F(BattleManagerViewEdgesTest, TheScreensTopBarIsTheBandTheCameraLeavesOut) 
 }
 
 // A spectator's free camera is as large as the safe area of the screen it is shown on.
-TEST(BattleManagerFreeCameraTest, TheFreeCameraTakesTheSafeAreasSize) {
-    registerAllDataClasses();
-    VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-    ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
+using BattleManagerFreeCameraTest = SampleDataTest;
+
+TEST_F(BattleManagerFreeCameraTest, TheFreeCameraTakesTheSafeAreasSize) {
     const struct {
         const char* what;
         int width, height, sideInset;
@@ -145,7 +144,6 @@ TEST(BattleManagerFreeCameraTest, TheFreeCameraTakesTheSafeAreasSize) {
         setSafeAreaRightOverride(-1);
         setScreenSize(0, 0);
     }
-    DataTables::unloadAll();
 }
 
 // The target marker is the battle layout's clip, drawn where the plain disc was: on the auto-aim target, and
