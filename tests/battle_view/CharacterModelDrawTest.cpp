@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CharacterInWorld.h"
 #include "GlTestSupport.h"
 #include "LogCapture.h"
 #include "SampleDataTest.h"
@@ -469,7 +470,6 @@ TEST_F(CharacterModelDrawTest, TheVisualsTintAndHitFlashColourTheDrawnModel) {
     auto device = makeGlDevice();
     QL_REQUIRE_GL(device);
     constexpr uint32_t kSide = 64;
-    WorkerPool pool(1, "model-draw-colour");
     struct Case {
         const char* name;
         float hitFlash;
@@ -481,32 +481,20 @@ TEST_F(CharacterModelDrawTest, TheVisualsTintAndHitFlashColourTheDrawnModel) {
     };
     std::vector<Seen> seen;
     {
-        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
-        CharacterModelSet models;
-        models.setWorld(world);
-        ObjectSet set;
-        BattleVisualRegistry visuals(set);
-        set.objects.push_back(std::make_unique<ClientCharacterObject>(character("archer")));
-        auto& hero = static_cast<ClientCharacterObject&>(*set.objects.back());
-        hero.id = 3;
-        hero.hitPoints = hero.maxHitPoints = 1200;
-        hero.setPosition(600, 900, 0);
-        visuals.objectAdded(hero);
-        auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        CharacterInWorld archer(character("archer"), 600, 900, kSide, "model-draw-colour");
+        CharacterVisual* visual = archer.visual;
         ASSERT_NE(visual, nullptr);
         const Matrix4 projection = drawTestProjection(kSide, 32.0f, 48.0f, 0.5f);
         for (int i = 0; i < 40; ++i) { // past its appearance, standing still
-            visual->update(hero, 0.05f);
-            models.update(set, 0, 0.05f);
-            models.prepareDraws(device);
+            archer.frame(0.05f);
+            archer.models.prepareDraws(device);
         }
         for (const Case& k : cases) {
             visual->tint = k.tint;
             visual->shown.hitFlash = k.hitFlash;
-            visual->update(hero, 0.05f);
-            models.update(set, 0, 0.05f);
-            models.prepareDraws(device);
-            const auto frame = drawTestWorldFrame(device, *world, kSide, projection);
+            archer.frame(0.05f);
+            archer.models.prepareDraws(device);
+            const auto frame = drawTestWorldFrame(device, *archer.world, kSide, projection);
             Seen s;
             const std::vector<uint8_t>& px = frame.second.pixels;
             for (size_t at = 0; at + 3 < px.size(); at += 4) {
@@ -523,7 +511,6 @@ TEST_F(CharacterModelDrawTest, TheVisualsTintAndHitFlashColourTheDrawnModel) {
             }
             seen.push_back(s);
         }
-        visuals.objectRemoved(hero, hero.id);
     }
     device->shutdown();
     ASSERT_EQ(seen.size(), 3u);
