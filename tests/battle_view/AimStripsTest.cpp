@@ -290,11 +290,7 @@ TEST_F(AimStripsTest, AThrowsArcStepsAtTheShotsSpeedUnderItsGravity) {
     EXPECT_LT(top(true), top(false));
     EXPECT_GT(top(true), 0.0f);
     // The view's frame hands each strip its points with their heights: the thrown arc is not laid flat.
-    float time = 0.0f;
-    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-        mode.update(time += 0.05f, 0.05f);
-    }
-    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    ASSERT_NE(untilOwnCharacter(), nullptr);
     const AimRules thrown{.passesWalls = true, .lobbed = true, .hasProjectile = true, .projectileSpeed = 100,
                           .projectileGravity = 300};
     const std::vector<AimPathPoint> arc = aim(thrown).strips[0].points;
@@ -413,11 +409,7 @@ TEST_F(AimStripsTest, AChargedAimAsksTheBattleToChargeAndLetsItGo) {
 // on the mirrored side), the facing when the stick rests; the target lies 900 units out along it.
 TEST_F(AimStripsTest, ATapAimsAlongTheMovementStickOrTheFacing) {
     // The first snapshots bring the own character.
-    float time = 0.0f;
-    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
+    untilOwnCharacter();
     const ObjectSet* set = state->currentSet.get();
     ASSERT_NE(set, nullptr);
     const auto* own = dynamic_cast<const ClientCharacterObject*>(set->find(set->ownObjectId));

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "TableTextSupport.h"
 #include "LogCapture.h"
 #include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/view/EffectPlayers.h"
-#include "data/CsvSection.h"
 #include "data/DataClasses.h"
 #include "data/DataTables.h"
 #include "data/ResourceFactory.h"
@@ -28,13 +28,7 @@ const char kCharacters[] =
     "hero,110,120,130,140,150,160,170\n"
     "flat,0,-50,,,,,\n";
 // An effect group without parts that runs for 300 ms.
-const char kEffects[] =
-    "Name,ChildSpeed,Height,ChildFile,ChildExport,Looping,ChildLayer,ChildOrientation,ChildSound,Follow,"
-    "TurnWithAnchor,AnchorPoint,ChildScale,ChildStartTime,DurationAlt,Duration,Int1,Int2,ChildKind,ChildParticle,"
-    "Int3,Int4,ChildTextField,ChildSubClip,ChildEffect,VariantEffect,AlternativeEffect,ChildParticleAlt\n"
-    "String,Int,Int,String,String,Boolean,String,Boolean,String,Boolean,Boolean,String,Int,Int,Int,Int,Int,Int,"
-    "String,String,Int,Int,String,String,String,String,String,String\n"
-    "spark,,,,,,,,,,,,,,,300,,,,,,,,,,,,\n";
+const std::string kEffects = std::string(kEffectRowsCsvHeader) + "spark,,,,,,,,,,,,,,,300,,,,,,,,,,,,\n";
 
 class AnimatedModelViewScaleTest : public ::testing::Test {
 protected:
@@ -43,18 +37,12 @@ protected:
         DataTables::unloadAll();
         // The sheets name only the columns read here; the others are reported missing, quietly.
         errorsDuring([] {
-            addTable(kCharacters, 16, "table16.csv");
-            addTable(kEffects, 7, "table07.csv");
+            loadTableText(kCharacters, 16, "table16.csv");
+            loadTableText(kEffects, 7, "table07.csv");
             DataTables::resolveReferences();
         });
     }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
-    static void addTable(const char* text, int n, const char* file) {
-        const std::string csv = text;
-        auto payload = std::make_shared<CsvPayload>(
-            std::make_unique<CsvSection>(csv.data(), static_cast<int>(csv.size()), String(file)));
-        DataTables::createTable(payload->section(), n, payload);
-    }
     static const CharacterData* character(const char* name) {
         return dynamic_cast<const CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
     }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "MeadowTileSetTest.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
@@ -99,7 +97,6 @@ TEST_F(ArenaBackgroundTest, ABrokenCrateThrowsTheDebrisOfTheLookTheArenaViewDraw
     TileMap map;
     map.initBlank(kinds_, kCrates, 2);
     for (int32_t column = 0; column < kCrates; ++column) map.getCell(column, 1)->setBaseTile(crate);
-    std::srand(11);
     TileMapView view;
     view.buildForBattle(&map, meadow_, false);
     ObjectSet set;

@@ -30,12 +30,7 @@ protected:
         map = mode.arenaMap();
         ASSERT_NE(map, nullptr);
         // The first snapshots bring the own character.
-        float time = 0.0f;
-        for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-            time += 0.05f;
-            mode.update(time, 0.05f);
-        }
-        own = state->getLocalCharacter();
+        own = untilOwnCharacter();
         ASSERT_NE(own, nullptr);
         manager->baseZoom = 100.0f;
         manager->wideMap = false;
@@ -353,12 +348,7 @@ namespace {
 class DeviceTimeLeftTest : public PlayerDeviceBattleTest {};
 
 TEST_F(DeviceTimeLeftTest, TheHudCountsTheTimeLeftDownToTheBattlesTimeLimit) {
-    float time = 0.0f;
-    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
-    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    ASSERT_NE(untilOwnCharacter(), nullptr);
     EXPECT_EQ(state->endTick, getModeDurationTicks(state->gameMode)) << "mode " << state->gameMode;
     const BattleHudFrame frame = BattleHudFrame::of(*state, true);
     const int64_t ticksLeft = int64_t{state->endTick} - state->getDisplayTick();

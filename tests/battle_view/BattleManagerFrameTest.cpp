@@ -27,6 +27,7 @@
 #include "render/ScreenMetrics.h"
 #include "battle_view/hud/CompositePanel.h"
 #include "ui/DisplayObject.h"
+#include "ui/PopupManager.h"
 
 // The manager's frame in a played device battle: the frame time the presentation runs on, the own
 // character's lock, the hint blink, the auto-aim marks, the shake of the view and the overview camera.
@@ -53,12 +54,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        float time = 0.0f;
-        for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-            time += 0.05f;
-            mode.update(time, 0.05f);
-        }
-        ASSERT_NE(state->getLocalCharacter(), nullptr);
+        ASSERT_NE(untilOwnCharacter(), nullptr);
     }
 };
 
@@ -403,7 +399,9 @@ TEST_F(BattleManagerFrameTest, AHiddenViewHidesTheBattleScreenWithTheArena) {
         EXPECT_EQ(manager->view->worldLayer.isVisible(), !hidden);
         EXPECT_EQ(manager->view->overlayLayer.isVisible(), !hidden);
     }
-    // A result panel the screen holds itself (no popup manager) stays on the stage once the screen hides.
+    // A result panel the screen holds itself (no popup manager, whatever an earlier test of the program left)
+    // stays on the stage once the screen hides.
+    PopupManager::destroyInstance();
     state->battleOutcome = 0;
     manager->battleScreen->onBattleEnded();
     ASSERT_NE(manager->keptMessage(), nullptr);

@@ -45,12 +45,7 @@ TEST_F(BattleManagerIntroTest, TheIntroWindowOpensHalfASecondAfterTheCountdownAn
 }
 
 TEST_F(BattleManagerIntroTest, LosingTheOwnCharacterPulsesOnceAndLetsGoOfTheAutoAim) {
-    float time = 0.0f;
-    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
-    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    ASSERT_NE(untilOwnCharacter(), nullptr);
     ASSERT_TRUE(state->playing);
     manager->update(0.016f, 0.016f);
     EXPECT_TRUE(manager->lossPulseArmed);
@@ -81,12 +76,7 @@ TEST_F(BattleManagerIntroTest, LosingTheOwnCharacterPulsesOnceAndLetsGoOfTheAuto
 }
 
 TEST_F(BattleManagerIntroTest, TheIdleTimeRunsOnlyWhileTheOwnCharacterCanBeMoved) {
-    float time = 0.0f;
-    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
-    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    ASSERT_NE(untilOwnCharacter(), nullptr);
     manager->idleTime = 0.0f;
     manager->update(0.1f, 0.1f);
     EXPECT_NEAR(manager->idleTime, 0.1f, 1e-5f);
@@ -106,12 +96,7 @@ namespace ql::test {
 namespace {
 
 TEST_F(PlayerDeviceBattleTest, AChangedSpeedSendsTheWalkAgainAtOnce) {
-    float time = 0.0f;
-    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
-    ClientCharacterObject* own = state->getLocalCharacter();
+    ClientCharacterObject* own = untilOwnCharacter();
     ASSERT_NE(own, nullptr);
     manager->update(0.016f, 0.016f);
     TouchEvent event;

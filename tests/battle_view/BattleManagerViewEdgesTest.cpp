@@ -30,16 +30,7 @@ void perspectiveDivide(const Vector4& v, float& x, float& y) {
     y = v.y / v.w;
 }
 
-class BattleManagerViewEdgesTest : public PlayerDeviceBattleTest {
-protected:
-    void untilOwnCharacter() {
-        float time = 0.0f;
-        for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-            time += 0.05f;
-            mode.update(time, 0.05f);
-        }
-    }
-};
+using BattleManagerViewEdgesTest = PlayerDeviceBattleTest;
 
 TEST_F(BattleManagerViewEdgesTest, TheBattlesMusicEndsWithTheManagerNotWithTheLeave) {
     const GameData* row = DataTables::findInTable(String(BattleHud::kOvertimeMusic), 12, nullptr);
@@ -58,8 +49,7 @@ TEST_F(BattleManagerViewEdgesTest, TheBattlesMusicEndsWithTheManagerNotWithTheLe
 // holds the own character (as a battle joined while it runs): a manager made and started on it looks at
 // the character at once, kept over the arena, and its view matrices look there too.
 TEST_F(BattleManagerViewEdgesTest, TheCameraIsPlacedBeforeTheFirstFrame) {
-    untilOwnCharacter();
-    const ClientCharacterObject* own = state->getLocalCharacter();
+    const ClientCharacterObject* own = untilOwnCharacter();
     ASSERT_NE(own, nullptr);
     mode.controller->leave();
     mode.controller.reset();
@@ -83,8 +73,7 @@ TEST_F(BattleManagerViewEdgesTest, TheCameraIsPlacedBeforeTheFirstFrame) {
 // The battle screen's top bar is the band the view leaves out at the top: a focus held at the arena's top
 // edge moves by the band's height away from it, one held at the bottom edge toward it.
 TEST_F(BattleManagerViewEdgesTest, TheScreensTopBarIsTheBandTheCameraLeavesOut) {
-    untilOwnCharacter();
-    ClientCharacterObject* own = state->getLocalCharacter();
+    ClientCharacterObject* own = untilOwnCharacter();
     ASSERT_NE(own, nullptr);
     ASSERT_NE(manager->battleScreen, nullptr);
     const TileMap* map = mode.arenaMap();
@@ -118,10 +107,9 @@ TEST_F(BattleManagerViewEdgesTest, TheScreensTopBarIsTheBandTheCameraLeavesOut) 
 }
 
 // A spectator's free camera is as large as the safe area of the screen it is shown on.
-TEST(BattleManagerFreeCameraTest, TheFreeCameraTakesTheSafeAreasSize) {
-    registerAllDataClasses();
-    VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-    ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
+using BattleManagerFreeCameraTest = SampleDataTest;
+
+TEST_F(BattleManagerFreeCameraTest, TheFreeCameraTakesTheSafeAreasSize) {
     const struct {
         const char* what;
         int width, height, sideInset;
@@ -156,7 +144,6 @@ TEST(BattleManagerFreeCameraTest, TheFreeCameraTakesTheSafeAreasSize) {
         setSafeAreaRightOverride(-1);
         setScreenSize(0, 0);
     }
-    DataTables::unloadAll();
 }
 
 // The target marker is the battle layout's clip, drawn where the plain disc was: on the auto-aim target, and

@@ -320,11 +320,7 @@ TEST(BattleScreenIntroFrameTest, TheIntrosTimeStepsTheClipThroughItsFrames) {
 }
 
 TEST_F(BattleScreenClipsTest, TheIntroPlaysItsSoundsInOrderSchedulesTheVoiceAndThePanelGoes) {
-    float time = 0.0f;
-    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
+    untilOwnCharacter();
     SoundManager::instance().stopAll();
     BattleScreen& s = build();
     ASSERT_NE(s.introClip, nullptr);

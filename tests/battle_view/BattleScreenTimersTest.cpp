@@ -638,12 +638,7 @@ TEST_F(BattleScreenTimersTest, TheBattleMusicIsTheEventsThenTheModesThenTheLocat
 // controls exactly while the own character is in a running set and not appearing; other modes leave them.
 // Without an own character the manager's aim ids are reset.
 TEST_F(BattleScreenTimersTest, InTheModesWithSetsTheControlsFollowTheOwnCharacter) {
-    float time = 0.0f;
-    for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
-    ClientCharacterObject* own = state->getLocalCharacter();
+    ClientCharacterObject* own = untilOwnCharacter();
     ASSERT_NE(own, nullptr);
     ASSERT_NE(state->currentSet, nullptr);
     ASSERT_EQ(screen->introClip, nullptr);

@@ -50,12 +50,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        float time = 0.0f;
-        for (int frame = 0; frame < 100 && state->getLocalCharacter() == nullptr; ++frame) {
-            time += 0.05f;
-            mode.update(time, 0.05f);
-        }
-        ASSERT_NE(state->getLocalCharacter(), nullptr);
+        ASSERT_NE(untilOwnCharacter(), nullptr);
     }
     // The logic point the camera is centred on, from the focus (world-layer units).
     void centre(int32_t& x, int32_t& y) const {

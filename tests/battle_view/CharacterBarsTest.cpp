@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "SampleDataTest.h"
 #include "battle/Battle.h"
@@ -24,8 +26,6 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "battle_view/view/EffectPlayers.h"
-#include <memory>
-#include <vector>
 #include "data/rows/CharacterData.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CharacterInWorld.h"
 #include "GlTestSupport.h"
 #include "LogCapture.h"
 #include "SampleDataTest.h"
@@ -396,6 +398,40 @@ Material* drawTestMaterials(void* user, const CharacterSkinPiece& piece, const s
     return static_cast<CharacterModelSet*>(user)->materialForDraw(piece, device);
 }
 
+// The battle's world projection for a square frame of `side` pixels, `zoom` frame pixels to a world-layer
+// unit, that shows logic point (600, 900) at frame pixel (x, y).
+Matrix4 drawTestProjection(uint32_t side, float x, float y, float zoom) {
+    Matrix2x3 camera;
+    camera.a = camera.d = zoom;
+    camera.tx = x - 600.0f * BattleViewLayers::kUnitsX * zoom;
+    camera.ty = y - 900.0f * BattleViewLayers::kUnitsY * zoom;
+    return BattleViewLayers::worldProjection(camera, side, side);
+}
+
+// The world drawn through `projection` into a square frame cleared to opaque black: the draws made, the frame.
+std::pair<uint32_t, RgbaImage> drawTestWorldFrame(const std::shared_ptr<GlContext>& device, WorldView& world,
+                                                  uint32_t side, const Matrix4& projection) {
+    return drawIntoClearedFrame(*device, side, [&](ql3dRenderEncoder& encoder) {
+        encoder.setViewport(0, 0, side, side, 0, 1);
+        return world.draw(Matrix4{}, projection, 0.0f, device, &encoder);
+    });
+}
+
+// Whether anything was drawn at pixel (x, y) of a frame cleared to black.
+bool drawTestLit(const RgbaImage& image, uint32_t x, uint32_t y) {
+    const size_t at = (static_cast<size_t>(y) * image.width + x) * 4;
+    return (image.pixels[at] | image.pixels[at + 1] | image.pixels[at + 2]) != 0;
+}
+
+// The pixels of a frame cleared to black that anything was drawn on.
+size_t drawTestLitPixels(const RgbaImage& image) {
+    size_t lit = 0;
+    for (size_t at = 0; at + 3 < image.pixels.size(); at += 4) {
+        lit += (image.pixels[at] | image.pixels[at + 1] | image.pixels[at + 2]) != 0 ? 1 : 0;
+    }
+    return lit;
+}
+
 // On Mesa: the archer's model, skinned and drawn with its material and texture through the world view
 // with the battle's camera, covers pixels just above its character's screen place and nothing far away.
 TEST_F(CharacterModelDrawTest, TheModelIsDrawnWhereItsCharacterStands) {
@@ -410,26 +446,14 @@ TEST_F(CharacterModelDrawTest, TheModelIsDrawnWhereItsCharacterStands) {
         model.draw = std::make_unique<CharacterModelDraw>();
         ASSERT_TRUE(model.draw->attach(world));
         const Matrix4 base = model.model()->parts.front().baseMatrix;
-        // A tile's worth of logic units at the middle of the frame.
-        Matrix2x3 camera;
-        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
-        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
-        camera.a = camera.d = 0.5f;
         model.draw->place(600.0f, 900.0f, 0.0f, 0.0f, model.scale, base);
         ASSERT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
         EXPECT_EQ(model.draw->meshCount(), 1u);
-        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
-        const auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
-            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
-            return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
-        });
+        // A tile's worth of logic units at the middle of the frame; the character stands at (32, 48) from
+        // the top.
+        const auto frame = drawTestWorldFrame(device, *world, kSide, drawTestProjection(kSide, 32.0f, 48.0f, 0.5f));
         EXPECT_EQ(frame.first, 1u);
-        const RgbaImage& image = frame.second;
-        // The character stands at (32, 48) from the top.
-        const auto lit = [&](uint32_t x, uint32_t y) {
-            const size_t at = (static_cast<size_t>(y) * kSide + x) * 4;
-            return (image.pixels[at] | image.pixels[at + 1] | image.pixels[at + 2]) != 0;
-        };
+        const auto lit = [&](uint32_t x, uint32_t y) { return drawTestLit(frame.second, x, y); };
         int covered = 0;
         for (uint32_t y = 38; y < 48; ++y) covered += lit(32, y) ? 1 : 0;
         EXPECT_GE(covered, 8); // the column rises from its feet
@@ -446,7 +470,6 @@ TEST_F(CharacterModelDrawTest, TheVisualsTintAndHitFlashColourTheDrawnModel) {
     auto device = makeGlDevice();
     QL_REQUIRE_GL(device);
     constexpr uint32_t kSide = 64;
-    WorkerPool pool(1, "model-draw-colour");
     struct Case {
         const char* name;
         float hitFlash;
@@ -458,39 +481,20 @@ TEST_F(CharacterModelDrawTest, TheVisualsTintAndHitFlashColourTheDrawnModel) {
     };
     std::vector<Seen> seen;
     {
-        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
-        CharacterModelSet models;
-        models.setWorld(world);
-        ObjectSet set;
-        BattleVisualRegistry visuals(set);
-        set.objects.push_back(std::make_unique<ClientCharacterObject>(character("archer")));
-        auto& hero = static_cast<ClientCharacterObject&>(*set.objects.back());
-        hero.id = 3;
-        hero.hitPoints = hero.maxHitPoints = 1200;
-        hero.setPosition(600, 900, 0);
-        visuals.objectAdded(hero);
-        auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        CharacterInWorld archer(character("archer"), 600, 900, kSide, "model-draw-colour");
+        CharacterVisual* visual = archer.visual;
         ASSERT_NE(visual, nullptr);
-        Matrix2x3 camera;
-        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
-        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
-        camera.a = camera.d = 0.5f;
-        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+        const Matrix4 projection = drawTestProjection(kSide, 32.0f, 48.0f, 0.5f);
         for (int i = 0; i < 40; ++i) { // past its appearance, standing still
-            visual->update(hero, 0.05f);
-            models.update(set, 0, 0.05f);
-            models.prepareDraws(device);
+            archer.frame(0.05f);
+            archer.models.prepareDraws(device);
         }
         for (const Case& k : cases) {
             visual->tint = k.tint;
             visual->shown.hitFlash = k.hitFlash;
-            visual->update(hero, 0.05f);
-            models.update(set, 0, 0.05f);
-            models.prepareDraws(device);
-            const auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
-                encoder.setViewport(0, 0, kSide, kSide, 0, 1);
-                return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
-            });
+            archer.frame(0.05f);
+            archer.models.prepareDraws(device);
+            const auto frame = drawTestWorldFrame(device, *archer.world, kSide, projection);
             Seen s;
             const std::vector<uint8_t>& px = frame.second.pixels;
             for (size_t at = 0; at + 3 < px.size(); at += 4) {
@@ -507,7 +511,6 @@ TEST_F(CharacterModelDrawTest, TheVisualsTintAndHitFlashColourTheDrawnModel) {
             }
             seen.push_back(s);
         }
-        visuals.objectRemoved(hero, hero.id);
     }
     device->shutdown();
     ASSERT_EQ(seen.size(), 3u);
@@ -548,67 +551,55 @@ TEST_F(CharacterModelDrawTest, TheMergedBodyDrawsThePixelsOfItsCorners) {
         auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
         CharacterModelDraw draw;
         ASSERT_TRUE(draw.attach(world));
-        Matrix2x3 camera;
-        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
-        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
-        camera.a = camera.d = 0.5f;
         draw.place(600.0f, 900.0f, 0.0f, 0.0f, archer.scale, bare.parts.front().baseMatrix);
         ASSERT_TRUE(draw.prepare(skin, device, &drawTestMaterials, &materials));
         EXPECT_EQ(draw.meshCount(), 1u);
-        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
-        const auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
-            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
-            return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
-        });
+        const auto frame = drawTestWorldFrame(device, *world, kSide, drawTestProjection(kSide, 32.0f, 48.0f, 0.5f));
         EXPECT_EQ(frame.first, 1u);
         images.push_back(frame.second);
     }
     ASSERT_EQ(images.size(), 2u);
-    size_t lit = 0;
-    for (size_t at = 0; at + 3 < images[0].pixels.size(); at += 4) {
-        lit += (images[0].pixels[at] | images[0].pixels[at + 1] | images[0].pixels[at + 2]) != 0 ? 1 : 0;
-    }
-    EXPECT_GT(lit, 10u);
+    EXPECT_GT(drawTestLitPixels(images[0]), 10u);
     EXPECT_EQ(images[0].pixels, images[1].pixels);
     device->shutdown();
 }
 
-// The archer drawn on Mesa at three times the tile scale, its "upper" joint turned `degrees` about z, skinned
-// on the GPU path or on the CPU: the frame, and whether the model took the GPU path.
-std::pair<RgbaImage, bool> drawTestPosedArcher(const std::shared_ptr<GlContext>& device, const CharacterData* row,
-                                               bool gpu, float degrees) {
+// The archer drawn on Mesa at three times the tile scale, every piece of `look` when one is given, skinned on
+// the GPU path or on the CPU; `pose` poses it after its mesh is made (the path is chosen as the mesh is made,
+// the pose taken after, as in the battle). The frame, and whether the model took the GPU path.
+std::pair<RgbaImage, bool> drawTestArcher(const std::shared_ptr<GlContext>& device, const CharacterData* row, bool gpu,
+                                          const ModelMaterial* look, const std::function<void(CharacterModel&)>& pose) {
     constexpr uint32_t kSide = 96;
-    WorkerPool pool(1, "model-draw-skinning");
+    WorkerPool pool(1, "model-draw-posed");
     CharacterModelSet materials;
     CharacterModelDraw::setGpuSkinningAllowed(gpu);
-    CharacterModel model(nullptr, row, nullptr);
+    CharacterModel model(nullptr, row, nullptr, String(), false, look, nullptr);
     auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
     model.draw = std::make_unique<CharacterModelDraw>();
     EXPECT_TRUE(model.draw->attach(world));
-    Matrix2x3 camera;
-    camera.a = camera.d = 1.5f;
-    camera.tx = 48.0f - 600.0f * BattleViewLayers::kUnitsX * camera.a;
-    camera.ty = 80.0f - 900.0f * BattleViewLayers::kUnitsY * camera.d;
     model.draw->place(600.0f, 900.0f, 0.0f, 30.0f, model.scale, model.model()->parts.front().baseMatrix);
-    // The path is chosen as the mesh is made; the pose is taken after, as in the battle.
     EXPECT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
-    Skeleton* skeleton = model.model()->skeleton.get();
-    int32_t upper = -1;
-    if (skeleton != nullptr && skeleton->findNode(String("upper"), &upper) != nullptr) {
-        SkeletonNode& node = skeleton->nodes[static_cast<size_t>(upper)];
-        node.worldMatrix = node.worldMatrix * Matrix4::rotationDegrees(Vector3{0, 0, 1}, degrees);
-    }
-    const_cast<CharacterModelSkin&>(model.skin()).update(skeleton);
+    pose(model);
     EXPECT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
     const bool took = model.draw->gpuSkinned();
-    const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
-    auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
-        encoder.setViewport(0, 0, kSide, kSide, 0, 1);
-        return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
-    });
+    auto frame = drawTestWorldFrame(device, *world, kSide, drawTestProjection(kSide, 48.0f, 80.0f, 1.5f));
     EXPECT_EQ(frame.first, 1u);
     CharacterModelDraw::setGpuSkinningAllowed(true);
     return {std::move(frame.second), took};
+}
+
+// The archer drawn as above with its "upper" joint turned `degrees` about z.
+std::pair<RgbaImage, bool> drawTestPosedArcher(const std::shared_ptr<GlContext>& device, const CharacterData* row,
+                                               bool gpu, float degrees) {
+    return drawTestArcher(device, row, gpu, nullptr, [degrees](CharacterModel& model) {
+        Skeleton* skeleton = model.model()->skeleton.get();
+        int32_t upper = -1;
+        if (skeleton != nullptr && skeleton->findNode(String("upper"), &upper) != nullptr) {
+            SkeletonNode& node = skeleton->nodes[static_cast<size_t>(upper)];
+            node.worldMatrix = node.worldMatrix * Matrix4::rotationDegrees(Vector3{0, 0, 1}, degrees);
+        }
+        const_cast<CharacterModelSkin&>(model.skin()).update(skeleton);
+    });
 }
 
 // Pixels of two frames whose channels differ by more than `tolerance`.
@@ -639,52 +630,27 @@ TEST_F(CharacterModelDrawTest, TheGpuSkinnedModelDrawsTheFrameOfTheCpuSkinnedOne
     EXPECT_TRUE(gpuTook);
     EXPECT_FALSE(restTook);
     EXPECT_GT(CharacterModelDraw::palettesDrawn(), palettesBefore);
-    size_t lit = 0;
-    for (size_t at = 0; at + 3 < cpu.pixels.size(); at += 4) lit += (cpu.pixels[at] | cpu.pixels[at + 1] | cpu.pixels[at + 2]) != 0;
-    EXPECT_GT(lit, 60u);
+    EXPECT_GT(drawTestLitPixels(cpu), 60u);
     EXPECT_LE(drawTestDifferingPixels(cpu, gpu, 8), 4u);
     EXPECT_GT(drawTestDifferingPixels(cpu, rest, 8), 20u); // the pose shows
     device->shutdown();
 }
 
-// The archer drawn on Mesa as above, every piece of a glowing look, after a pose whose gauge of `gaugeKind`
-// is full (kind 1 lights the glowing pieces, another kind leaves them white), skinned on the GPU path or on
-// the CPU: the frame, and whether the model took the GPU path.
+// The archer drawn as above, every piece of a glowing look, after a pose whose gauge of `gaugeKind` is full
+// (kind 1 lights the glowing pieces, another kind leaves them white); the gauge fills after the mesh is made,
+// as in the battle.
 std::pair<RgbaImage, bool> drawTestGlowingArcher(const std::shared_ptr<GlContext>& device, const CharacterData* row,
                                                  bool gpu, int32_t gaugeKind) {
-    constexpr uint32_t kSide = 96;
-    WorkerPool pool(1, "model-draw-glow");
-    CharacterModelSet materials;
-    CharacterModelDraw::setGpuSkinningAllowed(gpu);
     ModelMaterial look;
     look.flags = CharacterModel::kGlowingMeshFlags;
-    CharacterModel model(nullptr, row, nullptr, String(), false, &look, nullptr);
-    auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
-    model.draw = std::make_unique<CharacterModelDraw>();
-    EXPECT_TRUE(model.draw->attach(world));
-    Matrix2x3 camera;
-    camera.a = camera.d = 1.5f;
-    camera.tx = 48.0f - 600.0f * BattleViewLayers::kUnitsX * camera.a;
-    camera.ty = 80.0f - 900.0f * BattleViewLayers::kUnitsY * camera.d;
-    model.draw->place(600.0f, 900.0f, 0.0f, 30.0f, model.scale, model.model()->parts.front().baseMatrix);
-    // The mesh is made before the gauge fills, as in the battle.
-    EXPECT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
-    model.motion.gaugeKind = gaugeKind;
-    model.motion.gaugeNeeded = 100;
-    model.motion.gaugeCurrent = 100;
-    model.motion.ownTeam = false;
-    model.evaluatePose(0.1f);
-    EXPECT_GT(model.glowingPieces, 0);
-    EXPECT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
-    const bool took = model.draw->gpuSkinned();
-    const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
-    auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
-        encoder.setViewport(0, 0, kSide, kSide, 0, 1);
-        return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+    return drawTestArcher(device, row, gpu, &look, [gaugeKind](CharacterModel& model) {
+        model.motion.gaugeKind = gaugeKind;
+        model.motion.gaugeNeeded = 100;
+        model.motion.gaugeCurrent = 100;
+        model.motion.ownTeam = false;
+        model.evaluatePose(0.1f);
+        EXPECT_GT(model.glowingPieces, 0);
     });
-    EXPECT_EQ(frame.first, 1u);
-    CharacterModelDraw::setGpuSkinningAllowed(true);
-    return {std::move(frame.second), took};
 }
 
 // On Mesa: a model skinned in the vertex stage keeps its bind-pose mesh, yet the glow of a full gauge, set
@@ -1020,36 +986,22 @@ TEST_F(CharacterModelDrawTest, TheCarriedModelCoversThePixelsWhereItsNodeStands)
         AnimatedModelView& carried = *model.extraView1;
         ASSERT_TRUE(model.attachToScene(world));
         model.draw->setShown(false);
-        Matrix2x3 camera;
-        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
-        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
-        camera.a = camera.d = 0.5f;
         carried.node->setPosition(600.0f, -900.0f, 0.0f);
         carried.node->setUniformScale(model.scale);
         carried.placeDraw();
         ASSERT_TRUE(carried.draw->prepare(*carried.skin(), device, &drawTestMaterials, &materials));
-        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
-        const auto drawFrame = [&] {
-            return drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
-                encoder.setViewport(0, 0, kSide, kSide, 0, 1);
-                return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
-            });
-        };
-        const auto litIn = [&](const RgbaImage& image, uint32_t x, uint32_t y) {
-            const size_t at = (static_cast<size_t>(y) * kSide + x) * 4;
-            return (image.pixels[at] | image.pixels[at + 1] | image.pixels[at + 2]) != 0;
-        };
-        const auto shown = drawFrame();
+        const Matrix4 projection = drawTestProjection(kSide, 32.0f, 48.0f, 0.5f);
+        const auto shown = drawTestWorldFrame(device, *world, kSide, projection);
         EXPECT_EQ(shown.first, 1u);
         int covered = 0;
-        for (uint32_t y = 38; y < 48; ++y) covered += litIn(shown.second, 32, y) ? 1 : 0;
+        for (uint32_t y = 38; y < 48; ++y) covered += drawTestLit(shown.second, 32, y) ? 1 : 0;
         EXPECT_GE(covered, 8);
-        EXPECT_FALSE(litIn(shown.second, 4, 4));
-        EXPECT_FALSE(litIn(shown.second, 60, 60));
+        EXPECT_FALSE(drawTestLit(shown.second, 4, 4));
+        EXPECT_FALSE(drawTestLit(shown.second, 60, 60));
         carried.draw->setShown(false);
-        const auto hidden = drawFrame();
+        const auto hidden = drawTestWorldFrame(device, *world, kSide, projection);
         covered = 0;
-        for (uint32_t y = 38; y < 48; ++y) covered += litIn(hidden.second, 32, y) ? 1 : 0;
+        for (uint32_t y = 38; y < 48; ++y) covered += drawTestLit(hidden.second, 32, y) ? 1 : 0;
         EXPECT_EQ(covered, 0);
     }
     device->shutdown();
@@ -1064,17 +1016,10 @@ TEST_F(CharacterModelDrawTest, TheCrateModelDrawsItsTextureAsACarriedAndAsAnObje
     QL_REQUIRE_GL(device);
     constexpr uint32_t kSide = 64;
     WorkerPool pool(1, "crate-image");
-    Matrix2x3 camera;
-    camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
-    camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
-    camera.a = camera.d = 0.5f;
-    const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+    const Matrix4 projection = drawTestProjection(kSide, 32.0f, 48.0f, 0.5f);
     // The frame is cleared opaque black: the crate's texels are the coloured pixels, all near its node.
     const auto expectTheCrate = [&](const std::shared_ptr<WorldView>& world) {
-        const auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
-            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
-            return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
-        });
+        const auto frame = drawTestWorldFrame(device, *world, kSide, projection);
         EXPECT_EQ(frame.first, 1u);
         int inside = 0, outside = 0, seeThrough = 0;
         for (uint32_t y = 0; y < kSide; ++y) {
@@ -1160,24 +1105,12 @@ TEST_F(CharacterModelDrawTest, AnObjectModelCoversThePixelsWhereItsNodeStands) {
         ASSERT_TRUE(view->attachToWorld(world));
         ASSERT_NE(view->skin(), nullptr);
         ASSERT_TRUE(view->draw->prepare(*view->skin(), device, &drawTestMaterials, &materials));
-        Matrix2x3 camera;
-        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
-        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
-        camera.a = camera.d = 0.5f;
-        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
-        const auto drawFrame = [&] {
-            return drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
-                encoder.setViewport(0, 0, kSide, kSide, 0, 1);
-                return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
-            });
-        };
+        const Matrix4 projection = drawTestProjection(kSide, 32.0f, 48.0f, 0.5f);
+        const auto drawFrame = [&] { return drawTestWorldFrame(device, *world, kSide, projection); };
         const auto litAround = [&](const RgbaImage& image, uint32_t cx, uint32_t cy, uint32_t r) {
             int lit = 0;
             for (uint32_t y = cy - r; y <= cy + r; ++y) {
-                for (uint32_t x = cx - r; x <= cx + r; ++x) {
-                    const size_t at = (static_cast<size_t>(y) * kSide + x) * 4;
-                    lit += (image.pixels[at] | image.pixels[at + 1] | image.pixels[at + 2]) != 0 ? 1 : 0;
-                }
+                for (uint32_t x = cx - r; x <= cx + r; ++x) lit += drawTestLit(image, x, y) ? 1 : 0;
             }
             return lit;
         };

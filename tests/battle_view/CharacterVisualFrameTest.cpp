@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "CharacterInWorld.h"
 #include "SampleDataTest.h"
 #include "app/SoundManager.h"
 #include "battle/AbilitySlot.h"
@@ -1156,19 +1157,9 @@ TEST_F(CharacterVisualData, TheVisualOwnsTheModelOfAThreeDCharacter) {
 TEST_F(CharacterVisualData, TheModelInTheWorldTakesTheTintTheStateColourAndTheHitFlash) {
     const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
     ASSERT_NE(archer, nullptr);
-    WorkerPool pool(1, "model-colour");
-    auto world = std::make_shared<WorldView>(64, 64, false, &pool);
-    CharacterModelSet models;
-    models.setWorld(world);
-    ObjectSet set;
-    BattleVisualRegistry visuals(set);
-    set.objects.push_back(std::make_unique<ClientCharacterObject>(archer));
-    auto& hero = static_cast<ClientCharacterObject&>(*set.objects.back());
-    hero.id = 3;
-    hero.hitPoints = hero.maxHitPoints = 1200;
-    hero.setPosition(900, 900, 0);
-    visuals.objectAdded(hero);
-    auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    CharacterInWorld shown(archer, 900, 900, 64, "model-colour");
+    ClientCharacterObject& hero = *shown.hero;
+    CharacterVisual* visual = shown.visual;
     ASSERT_NE(visual, nullptr);
     ASSERT_NE(visual->characterModel(), nullptr);
     const CharacterVisual::Tint tinted{0.5f, 1.0f, 0.25f};
@@ -1195,8 +1186,7 @@ TEST_F(CharacterVisualData, TheModelInTheWorldTakesTheTintTheStateColourAndTheHi
         hero.rageLevel = k.rage;
         visual->shown.hitFlash = k.hitFlash;
         visual->tint = k.tint;
-        visual->update(hero, 0.05f);
-        models.update(set, 0, 0.05f);
+        shown.frame(0.05f);
         const CharacterModel* model = visual->characterModel();
         ASSERT_NE(model->draw, nullptr) << k.name;
         ASSERT_NE(model->draw->worldNode(), nullptr) << k.name;
@@ -1218,7 +1208,6 @@ TEST_F(CharacterVisualData, TheModelInTheWorldTakesTheTintTheStateColourAndTheHi
         visual->shown.greyTime = 0.0f;
         visual->update(hero, 0.05f);
     }
-    visuals.objectRemoved(hero, hero.id);
 }
 
 // A battle on the device: a character that the script hits shows its damage number, and its bar's trail

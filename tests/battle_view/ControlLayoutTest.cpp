@@ -420,12 +420,7 @@ TEST_F(BattleScreenControlsTest, TheSuperIsArmedOnlyWithAnOwnCharacter) {
     EXPECT_FALSE(s->isSuperArmed());
     EXPECT_FALSE(s->superHoldAllowed);
     EXPECT_TRUE(pending.empty());
-    float time = 0.0f;
-    for (int i = 0; i < 20 && state->getLocalCharacter() == nullptr; ++i) {
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
-    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    ASSERT_NE(untilOwnCharacter(20), nullptr);
     const size_t before = pending.size();
     // A meter short of full arms nothing either.
     s->superMeterFull = false;
@@ -1179,12 +1174,7 @@ TEST_F(BattleScreenControlsTest, TheMeterCountsTheFramesOfItsFillAndShowsTheArme
     ASSERT_NE(drawn.superMeter, nullptr);
     const int32_t n = drawn.superMeterClips[0]->getFrameCount();
     EXPECT_EQ(drawn.superMeterFrameCount(), n);
-    float time = 0.0f;
-    for (int i = 0; i < 20 && state->getLocalCharacter() == nullptr; ++i) {
-        time += 0.05f;
-        mode.update(time, 0.05f);
-    }
-    ASSERT_NE(state->getLocalCharacter(), nullptr);
+    ASSERT_NE(untilOwnCharacter(20), nullptr);
     struct Case {
         int32_t charge, chargeMax, frame;
     } const cases[] = {{3, 6, 3 * (n - 1) / 6}, {6, 6, n - 1}, {5, 0, 0}, {0, 6, 0}};

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "TableTextSupport.h"
 #include "TestSupport.h"
 #include "app/SoundManager.h"
 #include "battle_view/state/BattleVisual.h"
@@ -15,7 +16,6 @@
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/EffectPlayers.h"
-#include "data/CsvSection.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -78,7 +78,7 @@ const EffectTestLine kEffectPlayersLines[] = {
 
 std::string effectPlayersTable7() {
     const std::vector<std::string> columns = {"Name", "ChildSpeed", "Height", "ChildFile", "ChildExport", "Looping", "ChildLayer", "ChildOrientation", "ChildSound", "Follow", "TurnWithAnchor", "AnchorPoint", "ChildScale", "ChildStartTime", "DurationAlt", "Duration", "Int1", "Int2", "ChildKind", "ChildParticle", "Int3", "Int4", "ChildTextField", "ChildSubClip", "ChildEffect", "VariantEffect", "AlternativeEffect", "ChildParticleAlt"};
-    std::string text = "Name,ChildSpeed,Height,ChildFile,ChildExport,Looping,ChildLayer,ChildOrientation,ChildSound,Follow,TurnWithAnchor,AnchorPoint,ChildScale,ChildStartTime,DurationAlt,Duration,Int1,Int2,ChildKind,ChildParticle,Int3,Int4,ChildTextField,ChildSubClip,ChildEffect,VariantEffect,AlternativeEffect,ChildParticleAlt\nString,Int,Int,String,String,Boolean,String,Boolean,String,Boolean,Boolean,String,Int,Int,Int,Int,Int,Int,String,String,Int,Int,String,String,String,String,String,String\n";
+    std::string text = kEffectRowsCsvHeader;
     for (const EffectTestLine& line : kEffectPlayersLines) {
         std::string out = line.name;
         for (size_t c = 1; c < columns.size(); ++c) {
@@ -97,10 +97,7 @@ protected:
     void SetUp() override {
         DataTables::unloadAll();
         registerAllDataClasses();
-        const std::string text = effectPlayersTable7();
-        auto payload = std::make_shared<CsvPayload>(
-            std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("effects.csv")));
-        DataTables::createTable(payload->section(), 7, payload);
+        loadTableText(effectPlayersTable7(), 7, "effects.csv");
         DataTables::resolveReferences();
     }
     void TearDown() override { DataTables::unloadAll(); }
@@ -1300,13 +1297,8 @@ TEST(EffectSoundsTest, StoppingAnEffectsSoundsByItsIdCutsItsLoopingSoundOnly) {
     // "humming" loops over two parts: one with the looping "hum", one with the one-shot "tick".
     std::string effects = effectPlayersTable7();
     effects += "humming,,,,,TRUE,Over,,hum,,,,,0,,,,,Bogus,,,,,,,,,\n,,,,,,Over,,tick,,,,,0,,,,,Bogus,,,,,,,,,\n";
-    std::vector<std::shared_ptr<CsvPayload>> payloads;
-    using Table = std::pair<const std::string*, int>;
-    for (const auto& [text, id] : {Table{&sounds, 4}, Table{&effects, 7}}) {
-        payloads.push_back(std::make_shared<CsvPayload>(
-            std::make_unique<CsvSection>(text->data(), static_cast<int>(text->size()), String("rows.csv"))));
-        DataTables::createTable(payloads.back()->section(), id, payloads.back());
-    }
+    loadTableText(sounds, 4, "rows.csv");
+    loadTableText(effects, 7, "rows.csv");
     DataTables::resolveReferences();
     registerSoundFileKind();
     WavFileAudioSink sink(dir.file("out.wav"));

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "TableTextSupport.h"
 #include "battle_view/hud/HudEffectLayer.h"
 #include "battle_view/state/IntroSequence.h"
 #include "battle_view/view/EffectPlayers.h"
-#include "data/CsvSection.h"
 #include "data/ResourceFactory.h"
 #include "data/DataClasses.h"
 #include "data/DataTables.h"
@@ -165,19 +165,12 @@ protected:
     void SetUp() override {
         DataTables::unloadAll();
         registerAllDataClasses();
-        std::string text = "Name,ChildSpeed,Height,ChildFile,ChildExport,Looping,ChildLayer,ChildOrientation,ChildSound,"
-                           "Follow,TurnWithAnchor,AnchorPoint,ChildScale,ChildStartTime,DurationAlt,Duration,Int1,Int2,"
-                           "ChildKind,ChildParticle,Int3,Int4,ChildTextField,ChildSubClip,ChildEffect,VariantEffect,"
-                           "AlternativeEffect,ChildParticleAlt\nString,Int,Int,String,String,Boolean,String,Boolean,String,"
-                           "Boolean,Boolean,String,Int,Int,Int,Int,Int,Int,String,String,Int,Int,String,String,String,String,"
-                           "String,String\n";
+        std::string text = kEffectRowsCsvHeader;
         for (const char* name : {"glow", "flash", "spark"}) {
             text += std::string(name) + ",,,,,TRUE,,,,,,,,,,500,,,,,,,,,,,,\n";
         }
         text += "once,,,,,,,,,,,,,,,500,,,,,,,,,,,,\n";
-        auto payload = std::make_shared<CsvPayload>(
-            std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("effects.csv")));
-        DataTables::createTable(payload->section(), 7, payload);
+        loadTableText(text, 7, "effects.csv");
         DataTables::resolveReferences();
     }
     void TearDown() override { DataTables::unloadAll(); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "SampleDataTest.h"
 #include "StageImageSupport.h"
 #include "battle/Battle.h"
@@ -384,13 +385,8 @@ TEST_F(SeekPanelTest, TheThreePanelsStandAtTheBottomWithTheirFourButtonsInside) 
 // A button's child that the panel does not hold (never there, or already taken into its button) is
 // reported by its name, and no button is made.
 TEST_F(SeekPanelTest, AMissingChildOfAButtonIsReportedByName) {
-    struct Lines : IDebugLogListener {
-        std::vector<std::string> lines;
-        void onLogLine(const String& text, uint32_t) override { lines.emplace_back(text.c_str()); }
-    } log;
-    IDebugLogListener* before = getDebugLogListener();
-    setDebugLogListener(&log);
     ASSERT_NE(screen->seekForwardPanel, nullptr);
+    const LoggedLines log;
     const size_t parts = screen->taggedParts.size();
     const int32_t children = screen->seekForwardPanel->getNumChildren();
     for (const char* name : {"no_such_child", "seek_forward_short"}) {
@@ -401,7 +397,6 @@ TEST_F(SeekPanelTest, AMissingChildOfAButtonIsReportedByName) {
         ASSERT_FALSE(log.lines.empty());
         EXPECT_NE(log.lines.back().find(name), std::string::npos) << log.lines.back();
     }
-    setDebugLogListener(before);
     EXPECT_EQ(screen->taggedParts.size(), parts);
     EXPECT_EQ(screen->seekForwardPanel->getNumChildren(), children);
 }

@@ -8,6 +8,7 @@
 #include "scene3d/CombinedMesh.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -80,6 +81,17 @@ protected:
         ASSERT_NE(state, nullptr);
     }
     void TearDown() override { mode.leave(); }
+
+    // Runs the battle in frames of 0.05 s, at most maxFrames of them, until its first snapshots bring the
+    // own character; the own character, or null when none came.
+    ClientCharacterObject* untilOwnCharacter(int maxFrames = 100) {
+        float time = 0.0f;
+        for (int frame = 0; frame < maxFrames && state->getLocalCharacter() == nullptr; ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+        }
+        return state->getLocalCharacter();
+    }
 
     BattleMode mode;
     ClientBattleManager* manager = nullptr;

@@ -90,7 +90,8 @@ TEST_F(ColumnTypesTest, AnUncheckedNumberColumnOfARowClassTypedAsStringIsListedA
                                         "as Int: row 'turned' reads the empty value"}));
 }
 
-TEST_F(ColumnTypesTest, AFloatReadOfAnIntColumnKeepsItsValue) {
+// A read keeps the cell's value only as the type its column holds, or as a float of an int column.
+TEST_F(ColumnTypesTest, OnlyAReadAsTheHeldTypeOrAFloatReadOfAnIntColumnKeepsTheValue) {
     const struct {
         CsvColumnType held;
         CsvColumnType readAs;

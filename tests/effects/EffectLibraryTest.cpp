@@ -200,26 +200,18 @@ TEST_F(EffectLibraryTest, DamagedDocumentsAreRefused) {
 }
 
 TEST_F(EffectLibraryTest, ModuleEntriesWithoutAKnownKindAreNotedAndLeftOut) {
-    struct Lines : IDebugLogListener {
-        int notes = 0;
-        void onLogLine(const String& text, uint32_t) override {
-            if (std::strstr(text.c_str(), "no module kind named") != nullptr) ++notes;
-        }
-    } lines;
     EffectLibrary library(false, "unused");
     std::unique_ptr<JsonNode> document(parseJson(String(
         R"({"effects": {"a": {"version": 2, "emitterSettings": {"modules":
             [{"type": "Nope"}, {}, {"type": "DragModule"}, {"type": ""}]}}}})")));
     ASSERT_NE(document, nullptr);
-    IDebugLogListener* previous = getDebugLogListener();
-    setDebugLogListener(&lines);
+    const test::LoggedLines lines;
     test::errorsDuring([&] { library.fromJson(*document); });
-    setDebugLogListener(previous);
     ASSERT_NE(library.find("a"), nullptr);
     const auto& modules = library.find("a")->emitterSettings.modules;
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_STREQ(modules[0]->typeName(), "DragModule");
-    EXPECT_EQ(lines.notes, 3); // the unknown kind and both entries without one
+    EXPECT_EQ(lines.holding("no module kind named"), 3u); // the unknown kind and both entries without one
 }
 
 TEST_F(EffectLibraryTest, OlderLayoutIsUpgraded) {

@@ -394,13 +394,6 @@ TEST(PanelTitle, AFullScreenPanelsHeaderTitleComesFirst) {
     registerBuiltInClipFile(name, nullptr);
 }
 
-namespace {
-struct DebugLines : IDebugLogListener {
-    std::vector<std::string> lines;
-    void onLogLine(const String& text, uint32_t) override { lines.emplace_back(text.c_str()); }
-};
-} // namespace
-
 // A text set by a widget's instance name: a text field shows it; a child of another kind is left alone
 // and a missing one is named in a debug line only when asked.
 TEST(DescendantText, TheWidgetsNamedTextFieldShowsTheText) {
@@ -414,16 +407,13 @@ TEST(DescendantText, TheWidgetsNamedTextFieldShowsTheText) {
     ClipWidget widget;
     widget.setClip(file->instantiateExport("box"));
     widget.setExportName(String("box"));
-    DebugLines log;
-    IDebugLogListener* before = getDebugLogListener();
-    setDebugLogListener(&log);
+    const LoggedLines log;
     TextField* shown = MovieClip::setDescendantText(widget, "caption", String("Hello"), true);
     const DisplayObject* face = widget.getChildByName("face");
     EXPECT_EQ(MovieClip::setDescendantText(widget, "face", String("x"), true), nullptr);
     EXPECT_EQ(MovieClip::setDescendantText(widget, "nothing", String("x"), false), nullptr);
     const size_t quiet = log.lines.size();
     EXPECT_EQ(MovieClip::setDescendantText(widget, "nothing", String("x"), true), nullptr);
-    setDebugLogListener(before);
     ASSERT_NE(shown, nullptr);
     EXPECT_STREQ(shown->getText().c_str(), "Hello");
     EXPECT_NE(face, nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "LogCapture.h"
 #include "core/Log.h"
 #include "render/device/null/NullContext.h"
 #include "ui/ScrollView.h"
@@ -455,11 +456,6 @@ TEST(ScrollView, AViewInAViewDrawsInsideTheOuterScissorWhichComesBackAfterIt) {
     inner.clearContent();
 }
 
-struct ScrollerLogLines : IDebugLogListener {
-    int lines = 0;
-    void onLogLine(const String&, uint32_t) override { ++lines; }
-};
-
 TEST(Scroller, EdgeMarginsKeepTheCentreShortOfBothEndsOfAScrollingAxis) {
     struct Row {
         float start, end;
@@ -518,12 +514,11 @@ TEST(Scroller, TheListenerIsToldEachConstrainedPositionAndTheRange) {
 TEST(Scroller, EndingATouchItDoesNotHoldIsReportedAndTheDragGoesOn) {
     Scroller s;
     longContent(s);
-    ScrollerLogLines log;
-    setDebugLogListener(&log);
+    const LoggedLines log;
     s.beginTouch(1, 50, 50);
     s.beginTouch(2, 60, 50);
     s.endTouch(3); // never began here
-    EXPECT_EQ(log.lines, 1);
+    EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(s.activeTouches(), 2);
     s.endTouch(1); // the first goes: the second takes its place and carries the drag on from where it stands
     EXPECT_EQ(s.activeTouches(), 1);
@@ -532,8 +527,7 @@ TEST(Scroller, EndingATouchItDoesNotHoldIsReportedAndTheDragGoesOn) {
     const float left = s.getVisibleLeft();
     s.moveTouch(2, 30, 50);
     EXPECT_NEAR(s.getVisibleLeft() - left, 30.0f, 1e-4);
-    setDebugLogListener(nullptr);
-    EXPECT_EQ(log.lines, 1);
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 } // namespace
