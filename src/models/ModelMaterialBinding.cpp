@@ -56,7 +56,8 @@ void main() {
 )";
 // The base colour (colour 1), times texture 0 when the texture mask (int 2) has bit 0, times the vertex colour,
 // plus the vertex's second colour (its added colour; zero in most meshes); then the draw's colour (block 3:
-// its multipliers and adds, white and none unless the binding takes its draws' colours).
+// its multipliers and adds, white and none unless the binding takes its draws' colours), its alpha
+// multiplier scaling the output alpha (what a faded draw blends by).
 constexpr const char* kModelBindingFragmentGlsl = R"(#version 300 es
 precision mediump float;
 uniform sampler2D texture0;
@@ -72,6 +73,7 @@ void main() {
     fragColor = base * vColor;
     fragColor.rgb = min(fragColor.rgb + vAdd.rgb, vec3(1.0));
     fragColor.rgb = min(fragColor.rgb * modelDraw.multiply.rgb + modelDraw.add.rgb, vec3(1.0));
+    fragColor.a *= modelDraw.multiply.a;
 }
 )";
 

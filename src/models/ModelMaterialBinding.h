@@ -128,9 +128,12 @@ public:
     void bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,
                     ql3dRenderEncoder& encoder) override;
     // A binding that takes its draws' colours draws each item in its colour (its view's colour: the
-    // multipliers and adds over the material's own colours, the alpha left as it is); others draw plain.
+    // multipliers and adds over the material's own colours, its alpha multiplying the output alpha); others
+    // draw plain. Such a binding's items at alpha 0 are not drawn and, when its material is opaque, those
+    // below 1 are drawn faded (DrawItem::faded).
     void setDrawColoured(bool coloured) { drawColoured_ = coloured; }
     bool drawColoured() const { return drawColoured_; }
+    bool takesDrawAlpha() const override { return drawColoured_; }
     void uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams& params) override;
 
 private:

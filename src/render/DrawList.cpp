@@ -117,6 +117,7 @@ void DrawList::resetBoundState() {
     lastFlags_ = 0;
     lastVariant_ = -1;
     lastInstanceFlags_ = 0;
+    fadedDepth_ = false;
     lastPipeline_.reset();
     lastParams_ = nullptr;
     lastBinding_ = nullptr;
@@ -186,6 +187,9 @@ void DrawList::bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, M
     // The list's override params stand for every item's own; the material chooses its pipeline state by them.
     DrawParams* params = overrideParams_ != nullptr ? overrideParams_ : item.params;
     material->takeDraw(params);
+    // A faded item's own material is drawn alpha-blended, depth unwritten.
+    const bool faded = item.faded && overrideMaterial == nullptr;
+    const uint32_t flagsWord = faded ? kFadedFlagsWord : material->flags();
     // 5. Pipeline.
     bool pipelineChanged = false;
     if (material->hasDirectPipeline()) {
@@ -199,10 +203,10 @@ void DrawList::bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, M
             lastMaterial_ = material;
         }
         const bool same = lastPipeline_ && description == lastDescription_ && haveLayout_ &&
-                          sameLayout(layout, lastLayout_) && cull == lastCull_ && material->flags() == lastFlags_;
+                          sameLayout(layout, lastLayout_) && cull == lastCull_ && flagsWord == lastFlags_;
         if (!same) {
             pipelineParams_.cullMode = cull;
-            auto pipeline = material->pipelineState(encoder, pipelineParams_, layout, description, material->flags(),
+            auto pipeline = material->pipelineState(encoder, pipelineParams_, layout, description, flagsWord,
                                                     instanceLayout_);
             if (pipeline) encoder.setPipelineState(pipeline);
             lastPipeline_ = std::move(pipeline);
@@ -210,7 +214,7 @@ void DrawList::bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, M
             haveLayout_ = true;
             lastCull_ = cull;
             lastDescription_ = description;
-            lastFlags_ = material->flags();
+            lastFlags_ = flagsWord;
             pipelineChanged = true;
             ++counts_.pipelines;
         }
@@ -261,8 +265,14 @@ void DrawList::bindItemState(ql3dRenderEncoder& encoder, const DrawItem& item, M
     // 9. Depth.
     if (depthMode == 1) {
         DepthStencilKey key = key_;
-        key.depthWrite = (material->flags() & 0x1FFFFFFu) != 1;
+        key.depthWrite = (flagsWord & 0x1FFFFFFu) != 1;
         setDepthStencil(encoder, key);
+    } else if (faded != fadedDepth_) {
+        // A list that writes depth for all its items leaves it unwritten under a faded one.
+        DepthStencilKey key = key_;
+        if (faded) key.depthWrite = false;
+        setDepthStencil(encoder, key);
+        fadedDepth_ = faded;
     }
 }
 
@@ -446,7 +456,7 @@ bool DrawList::queue(const DrawItem& item) {
     const uint32_t mask = item.material->passMask();
     // A material that names no passes is drawn in every one.
     if (mask != 0 && (mask & passMask) == 0) return false;
-    (item.material->isOpaque() ? items_ : secondItems_).push_back(item);
+    (item.material->isOpaque() && !item.faded ? items_ : secondItems_).push_back(item);
     return true;
 }
 
@@ -523,7 +533,7 @@ namespace {
 bool drawListSameRun(const DrawItem& a, const DrawItem& b) {
     return a.mesh == b.mesh && a.secondaryStream == b.secondaryStream && a.skin == b.skin && a.partIndex == b.partIndex &&
            a.instanceFlags == b.instanceFlags && a.material == b.material && a.params == b.params &&
-           a.binding == b.binding && a.mirrored == b.mirrored;
+           a.binding == b.binding && a.mirrored == b.mirrored && a.faded == b.faded;
 }
 
 } // namespace
@@ -613,6 +623,7 @@ uint32_t DrawList::submitItems(ql3dRenderEncoder& encoder, std::vector<DrawItem>
     if (depthMode == 0 || depthMode == 2) {
         key_.depthWrite = depthMode == 0;
         setDepthStencil(encoder, key_);
+        fadedDepth_ = false;
     }
     if (customSubmitter != nullptr) {
         customSubmitter->submit(*this, encoder, items, overrideMaterial, textureBindMode, depthMode);

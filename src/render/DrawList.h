@@ -136,6 +136,9 @@ public:
     virtual uint32_t flags() const { return 0; }
     // Blend mode 4 (the low 3 bits of the flags word) draws opaque.
     virtual bool isOpaque() const { return (flags() & 7u) == 4u; }
+    // Whether the material's programs multiply their alpha by the draw's colour alpha: an opaque material
+    // of that kind draws a faint item faded (DrawItem::faded) and skips an item of alpha 0.
+    virtual bool takesDrawAlpha() const { return false; }
     // The passes the material is drawn in (bits); meshes merge ranges only of materials that agree on it.
     virtual uint32_t passMask() const { return 0; }
     // May change a pipeline descriptor before the pipeline is made from it.
@@ -221,6 +224,10 @@ struct DrawItem {
     // The caller's custom-key entry as given (its 64-bit key, then 16 bytes of data); zero without one.
     std::array<uint8_t, 24> extra{};
     bool hasExtra = false;
+    // An item of an opaque material drawn faint: queued with the second list and drawn there alpha-blended
+    // (source alpha, one minus source alpha) with depth tested but not written, so that what lies behind it
+    // still shows. Items drawn through a list's override material ignore it.
+    bool faded = false;
     // The key and the data of `extra` (little-endian key, as the entry was written).
     int64_t extraKey() const;
     std::array<uint8_t, 16> extraData() const;
@@ -320,8 +327,11 @@ public:
                        int textureBindMode, int depthMode);
     void endPass() { resetBoundState(); releaseInstanceBuffer(); }
     void clear() { items_.clear(); secondItems_.clear(); }
-    // Queues an item into the first list when its material draws opaque, else into the second; an item
-    // whose material's passes share no bit with the list's pass mask is left out (false).
+    // The flags word a faded item's own material is drawn with: blend mode 1 (alpha blending), depth unwritten.
+    static constexpr uint32_t kFadedFlagsWord = 1;
+    // Queues an item into the first list when its material draws opaque (and the item is not faded), else
+    // into the second; an item whose material's passes share no bit with the list's pass mask is left out
+    // (false).
     bool queue(const DrawItem& item);
     // Sorts each list by its sort mode.
     void sort() { sortFirst(); sortSecond(); }
@@ -436,6 +446,7 @@ private:
     uint32_t lastFlags_ = 0;
     int32_t lastVariant_ = -1;
     uint8_t lastInstanceFlags_ = 0;
+    bool fadedDepth_ = false; // the depth state bound is a faded item's (depth unwritten)
     std::shared_ptr<RenderPipelineState> lastPipeline_;
     const DrawParams* lastParams_ = nullptr;
     const DrawBinding* lastBinding_ = nullptr;

@@ -256,7 +256,8 @@ bool ProgramMaterial::instancingOn(const ShaderFunction* vertex) const {
 }
 
 void ProgramMaterial::fillBlending(RenderPipelineDesc& desc, uint32_t flagsWord) const {
-    if (isOpaque()) return;
+    // The word the pipeline is made for decides (a draw list may draw an opaque material's faint item blended).
+    if ((flagsWord & 7u) == 4u) return;
     ColorAttachmentDesc& a = desc.colorAttachments[0];
     a.rgbBlendOperation = a.alphaBlendOperation = 1;
     const BlendFactors f = blendFactorsForFlags(flagsWord);

@@ -149,6 +149,13 @@ bool submitPart(DrawList& list, const Mesh& mesh, const DrawSkin* skin, ViewDraw
         // A sub-mesh of no material of its own is drawn by the list's override (a shadow list's depth material).
         if (material == nullptr) material = list.firstOverride();
         if (material == nullptr) continue;
+        // A material that takes the draw's alpha draws nothing at alpha 0, and an opaque one draws a faint
+        // part faded, after the list's opaque items; a list drawing through its override is left as it is.
+        bool faded = false;
+        if (material->takesDrawAlpha() && list.firstOverride() == nullptr && list.secondOverride() == nullptr) {
+            if (part.colour.multiplyAlpha == 0) continue;
+            faded = part.colour.multiplyAlpha < 255 && material->isOpaque();
+        }
         DrawItem item;
         item.mesh = &mesh;
         item.skin = skin;
@@ -171,7 +178,8 @@ bool submitPart(DrawList& list, const Mesh& mesh, const DrawSkin* skin, ViewDraw
         item.instance.colour = {c.multiplyRed, c.multiplyGreen, c.multiplyBlue, c.multiplyAlpha};
         item.instance.secondColour = {c.addRed, c.addGreen, c.addBlue};
         item.instanceFlags = colourKind;
-        const uint32_t mode = material->isOpaque() ? list.firstSortMode() : list.secondSortMode();
+        item.faded = faded;
+        const uint32_t mode = material->isOpaque() && !faded ? list.firstSortMode() : list.secondSortMode();
         const auto sub = static_cast<int64_t>(i);
         if (mode == kSortByDepth) {
             item.sortKey = depthSortKey(sceneDrawViewDepth(m, {centre[0], centre[1], centre[2]}));

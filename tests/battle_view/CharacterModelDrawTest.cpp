@@ -527,6 +527,128 @@ TEST_F(CharacterModelDrawTest, TheVisualsTintAndHitFlashColourTheDrawnModel) {
     EXPECT_NEAR(red.r, plain.r, 8.0);
 }
 
+// The world drawn into a kSide x kSide frame cleared to `background` (0xRRGGBBAA) and read back.
+RgbaImage drawWorldOver(const std::shared_ptr<GlContext>& device, WorldView& world, const Matrix4& projection,
+                        uint32_t side, uint32_t background) {
+    auto target = device->createRenderTarget(side, side, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    RenderPassDesc pass;
+    pass.colorAttachments[0].loadAction = 2;
+    pass.colorAttachments[0].storeAction = 1;
+    pass.colorAttachments[0].clearValue = background;
+    pass.depthAttachment.loadAction = 2;
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
+    RgbaImage image{side, side, std::vector<uint8_t>(static_cast<size_t>(side) * side * 4)};
+    if (encoder == nullptr) {
+        ADD_FAILURE() << "no encoder";
+        return image;
+    }
+    encoder->setViewport(0, 0, static_cast<float>(side), static_cast<float>(side), 0, 1);
+    world.draw(Matrix4{}, projection, 0.0f, device, encoder.get());
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())
+                    ->readPixels(0, 0, side, side, image.pixels.data(), image.pixels.size(), side * 4));
+    return image;
+}
+
+// On Mesa: the model takes its visual's alpha. Over a blue ground a visible archer covers the ground
+// with the colours it has over black; one at half its visibility (alpha 0.5) shows its colours blended
+// half and half with the ground; one whose colour has alpha 0 leaves the ground as it is.
+TEST_F(CharacterModelDrawTest, TheModelTakesTheAlphaOfItsVisual) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 64;
+    constexpr uint32_t kBlack = 0x000000FFu, kGround = 0x4080C0FFu;
+    constexpr std::array<int, 3> kGroundRgb{0x40, 0x80, 0xC0};
+    WorkerPool pool(1, "model-draw-alpha");
+    struct Case {
+        const char* name;
+        int32_t visibility;  // tenths
+        bool clearedAlpha;   // the drawn colour's alpha then set to 0
+        uint32_t background;
+    } cases[] = {{"visible over black", 10, false, kBlack},
+                 {"visible", 10, false, kGround},
+                 {"half visible", 5, false, kGround},
+                 {"alpha 0", 10, true, kGround}};
+    std::vector<RgbaImage> frames;
+    std::vector<float> modelAlphas;
+    {
+        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+        CharacterModelSet models;
+        models.setWorld(world);
+        ObjectSet set;
+        BattleVisualRegistry visuals(set);
+        set.objects.push_back(std::make_unique<ClientCharacterObject>(character("archer")));
+        auto& hero = static_cast<ClientCharacterObject&>(*set.objects.back());
+        hero.id = 3;
+        hero.hitPoints = hero.maxHitPoints = 1200;
+        hero.setPosition(600, 900, 0);
+        visuals.objectAdded(hero);
+        auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+        ASSERT_NE(visual, nullptr);
+        Matrix2x3 camera;
+        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
+        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
+        camera.a = camera.d = 0.5f;
+        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+        for (int i = 0; i < 40; ++i) { // past its appearance, standing still
+            visual->update(hero, 0.05f);
+            models.update(set, 0, 0.05f);
+            models.prepareDraws(device);
+        }
+        for (const Case& k : cases) {
+            // No time passes: every frame shows the same pose.
+            hero.visibility = k.visibility;
+            visual->update(hero, 0.0f);
+            models.update(set, 0, 0.0f);
+            models.prepareDraws(device);
+            CharacterModel* model = models.find(hero.id);
+            ASSERT_NE(model, nullptr);
+            if (k.clearedAlpha) model->draw->view().colour.multiplyAlpha = 0;
+            modelAlphas.push_back(model->draw->view().colour.multiplyAlpha / 255.0f);
+            frames.push_back(drawWorldOver(device, *world, projection, kSide, k.background));
+        }
+        visuals.objectRemoved(hero, hero.id);
+    }
+    device->shutdown();
+    ASSERT_EQ(frames.size(), std::size(cases));
+    EXPECT_NEAR(modelAlphas[2], 0.5f, 0.01f) << "half the visibility is half the alpha";
+    const RgbaImage& overBlack = frames[0];
+    const RgbaImage& visible = frames[1];
+    const RgbaImage& half = frames[2];
+    const RgbaImage& none = frames[3];
+    int covered = 0, groundKept = 0, cleared = 0;
+    int worstVisible = 0, worstHalf = 0;
+    for (size_t at = 0; at + 3 < visible.pixels.size(); at += 4) {
+        bool ground = true;
+        for (size_t c = 0; c < 3; ++c) ground = ground && visible.pixels[at + c] == kGroundRgb[c];
+        bool groundInNone = true;
+        for (size_t c = 0; c < 3; ++c) groundInNone = groundInNone && none.pixels[at + c] == kGroundRgb[c];
+        cleared += groundInNone ? 1 : 0;
+        if (ground) {
+            // Where the visible model leaves the ground, so does the faint one.
+            bool halfGround = true;
+            for (size_t c = 0; c < 3; ++c) halfGround = halfGround && half.pixels[at + c] == kGroundRgb[c];
+            groundKept += halfGround ? 1 : 0;
+            continue;
+        }
+        ++covered;
+        for (size_t c = 0; c < 3; ++c) {
+            const int model = overBlack.pixels[at + c];
+            worstVisible = std::max(worstVisible, std::abs(visible.pixels[at + c] - model));
+            worstHalf = std::max(worstHalf, std::abs(half.pixels[at + c] - (model + kGroundRgb[c]) / 2));
+        }
+    }
+    const int pixels = static_cast<int>(kSide * kSide);
+    ASSERT_GT(covered, 8) << "the archer is drawn";
+    EXPECT_EQ(worstVisible, 0) << "a visible model covers the ground with its own colours";
+    EXPECT_LE(worstHalf, 2) << "a half-visible one shows half its colours over half the ground's";
+    EXPECT_EQ(groundKept, pixels - covered) << "and leaves the rest of the ground";
+    EXPECT_EQ(cleared, pixels) << "a model of alpha 0 leaves the ground as it is";
+}
+
 // On Mesa: the archer drawn from its merged body (welded vertices, indexed) gives the pixels its mesh's
 // triangle corners give drawn one by one (the body not taken as combined), and covers some.
 TEST_F(CharacterModelDrawTest, TheMergedBodyDrawsThePixelsOfItsCorners) {

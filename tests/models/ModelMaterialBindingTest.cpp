@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -579,6 +580,89 @@ TEST(ModelMaterialBindingImage, TheRenderModeBlendsTheMaterialIntoTheFrame) {
         EXPECT_EQ(submitted, 1u) << c.mode;
         SCOPED_TRACE(c.mode);
         test::expectPixel(image, 3, 8, c.redTexel);
+        material.textureHolders[0].texture.reset();
+    }
+    device->shutdown();
+}
+
+// A binding that takes its draws' colours over an opaque material: the near square, then the far one
+// behind it, both in the draw's colour, through one list with depth tested. Whole, the near square hides
+// the far one; faded (alpha 128), each blends by its alpha and writes no depth, whatever the list's depth
+// mode, so the far one still shows through: red 0.5 over black, then 0.5 of red over that.
+TEST(ModelMaterialBindingImage, AFadedDrawBlendsByItsAlphaAndLeavesDepthUnwritten) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    struct Case {
+        const char* name;
+        uint8_t alpha;
+        bool faded;
+        int secondDepthMode;
+        int red;
+    };
+    const Case cases[] = {
+        {"whole", 255, false, 2, 255},
+        {"faded", 128, true, 2, 192},
+        {"faded in a list that writes depth", 128, true, 0, 192},
+        {"faded in a list whose materials decide", 128, true, 1, 192},
+    };
+    struct Vertex {
+        float x, y, z;
+        uint16_t u, v;
+        uint8_t colour[4], second[4];
+    };
+    const Vertex square[4] = {{-1, -1, 0, 0x2000, 0, {255, 255, 255, 255}, {}},
+                              {1, -1, 0, 0xE000, 0, {255, 255, 255, 255}, {}},
+                              {-1, 1, 0, 0x2000, 0xFFFF, {255, 255, 255, 255}, {}},
+                              {1, 1, 0, 0xE000, 0xFFFF, {255, 255, 255, 255}, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelMaterialBinding binding(device);
+        binding.setDrawColoured(true);
+        ModelMaterial material;
+        material.setFlags(0x2);
+        material.colour1 = 0xFFFFFFFFu;
+        material.setRenderMode(4);
+        fillTwoColourMaterial(device, material);
+        ASSERT_TRUE(binding.build(kModelMaterialProgram, material));
+        ASSERT_TRUE(binding.isOpaque());
+        ASSERT_TRUE(binding.takesDrawAlpha());
+        auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof square);
+        std::memcpy(bytes->data(), square, sizeof square);
+        auto mesh = Mesh::createEmpty(device);
+        ASSERT_TRUE(mesh != nullptr && mesh->setVertexStreams(4, bytes, batchVertexLayout(), nullptr, {}, true));
+        const uint32_t indices[6] = {0, 1, 3, 0, 3, 2};
+        ASSERT_TRUE(mesh->setIndices(6, true, indices, {{0, 6, &binding}}));
+        // Clip depth -0.5 (near) and 0.5 (far).
+        std::vector<std::unique_ptr<ByteDrawParams>> params;
+        DrawList list(device);
+        list.setSecondSortMode(99); // in the order queued: the near square first
+        list.setSecondDepthMode(c.secondDepthMode);
+        for (float z : {-0.5f, 0.5f}) {
+            const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1};
+            std::vector<uint8_t> matrix(sizeof placed);
+            std::memcpy(matrix.data(), placed, sizeof placed);
+            params.push_back(std::make_unique<ByteDrawParams>(matrix));
+            DrawItem item;
+            item.mesh = mesh.get();
+            item.material = &binding;
+            item.params = params.back().get();
+            item.instance.colour = {255, 255, 255, c.alpha};
+            item.faded = c.faded;
+            ASSERT_TRUE(list.queue(item));
+        }
+        EXPECT_EQ(list.secondItems().size(), c.faded ? 2u : 0u);
+        list.sort();
+        const auto [submitted, image] = test::drawIntoClearedFrame(*device, 16, [&](ql3dRenderEncoder& encoder) {
+            encoder.setViewport(0, 0, 16, 16, 0, 1);
+            DrawPassDesc pass;
+            pass.cullFaces = false;
+            return list.flush(encoder, pass);
+        });
+        EXPECT_EQ(submitted, 2u);
+        const uint8_t* red = &image.pixels[(8u * 16u + 3u) * 4u]; // over the red texels
+        EXPECT_NEAR(red[0], c.red, 2);
+        EXPECT_EQ(red[1], 0);
+        EXPECT_EQ(red[2], 0);
         material.textureHolders[0].texture.reset();
     }
     device->shutdown();

@@ -20,10 +20,12 @@
 namespace ql {
 namespace {
 
-// A material that only says whether it is opaque and which passes it is drawn in.
+// A material that only says whether it is opaque, which passes it is drawn in and whether its programs
+// take the draw's alpha.
 class SceneDrawTestMaterial final : public Material {
 public:
-    explicit SceneDrawTestMaterial(bool opaque, uint32_t passes = 0) : opaque_(opaque), passes_(passes) {}
+    explicit SceneDrawTestMaterial(bool opaque, uint32_t passes = 0, bool takesAlpha = false)
+        : opaque_(opaque), passes_(passes), takesAlpha_(takesAlpha) {}
     bool hasDirectPipeline() const override { return false; }
     const PipelineDescription* pipelineDesc(const PipelineParams&) const override { return nullptr; }
     std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder&, const PipelineParams&, const VertexLayout&,
@@ -32,10 +34,12 @@ public:
     }
     uint32_t flags() const override { return opaque_ ? 4u : 0u; }
     uint32_t passMask() const override { return passes_; }
+    bool takesDrawAlpha() const override { return takesAlpha_; }
 
 private:
     bool opaque_;
     uint32_t passes_;
+    bool takesAlpha_;
 };
 
 // A mesh of the unit box's corners with one draw range per material.
@@ -210,6 +214,66 @@ TEST(SceneDrawLists, ListsPassesCullAndEmptyMeshes) {
     list.cullEnabled = false;
     EXPECT_TRUE(submitPart(list, *mesh, nullptr, pass, behind, nullptr, true, 0, false, nullptr));
     EXPECT_EQ(list.items().size(), 3u);
+    device->shutdown();
+}
+
+// A part's alpha and its draws: a material that takes the draw's alpha queues nothing at alpha 0 and, when
+// opaque, a faint part as a faded item of the second list (keyed by the second list's sort mode); other
+// materials, and a list that draws through its override (a shadow caster's), go by the material alone.
+TEST(SceneDrawLists, APartsAlphaFadesOrSkipsTheDrawsOfMaterialsTakingIt) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial takingOpaque(true, 0, true), takingBlended(false, 0, true), plain(true), depthOnly(true);
+    struct Case {
+        const char* name;
+        Material* material;
+        uint8_t alpha;
+        bool overridden;
+        size_t first, second;
+        bool faded;
+    } cases[] = {
+        {"whole", &takingOpaque, 255, false, 1, 0, false},
+        {"faint", &takingOpaque, 128, false, 0, 1, true},
+        {"almost whole", &takingOpaque, 254, false, 0, 1, true},
+        {"alpha 0", &takingOpaque, 0, false, 0, 0, false},
+        {"faint, blended already", &takingBlended, 128, false, 0, 1, false},
+        {"blended at alpha 0", &takingBlended, 0, false, 0, 0, false},
+        {"faint, alpha not taken", &plain, 128, false, 1, 0, false},
+        {"alpha 0 not taken", &plain, 0, false, 1, 0, false},
+        {"faint, through an override", &takingOpaque, 128, true, 1, 0, false},
+        {"alpha 0, through an override", &takingOpaque, 0, true, 1, 0, false},
+    };
+    ViewDrawState pass = sceneDrawTestPass();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto mesh = sceneDrawTestMesh(device, {k.material});
+        ASSERT_NE(mesh, nullptr);
+        PartState part;
+        part.matrix = Matrix4::fromTranslation(0, 0, -5);
+        part.colour.multiplyAlpha = k.alpha;
+        DrawList list(device);
+        list.setFirstSortMode(kSortByOrder);
+        list.setSecondSortMode(kSortByDepth);
+        if (k.overridden) {
+            list.setFirstOverride(&depthOnly, 0);
+            list.setSecondOverride(&depthOnly, 0);
+        }
+        EXPECT_TRUE(submitPart(list, *mesh, nullptr, pass, part, nullptr, true, 0, false, nullptr));
+        ASSERT_EQ(list.items().size(), k.first);
+        ASSERT_EQ(list.secondItems().size(), k.second);
+        const DrawItem* item = k.first > 0 ? &list.items()[0] : k.second > 0 ? &list.secondItems()[0] : nullptr;
+        if (item == nullptr) continue;
+        EXPECT_EQ(item->faded, k.faded);
+        EXPECT_EQ(item->instance.colour[3], k.alpha);
+        // An item of the second list takes its depth key (the box's centre is its origin), one of the first
+        // its order key.
+        const Matrix4 clip = pass.viewProjection * part.matrix;
+        const int64_t depthKey = depthSortKey(clip.m[14]);
+        if (k.second > 0) {
+            EXPECT_EQ(item->sortKey, depthKey);
+        } else {
+            EXPECT_EQ(item->sortKey, static_cast<int64_t>(mesh->drawSerial() << 8));
+        }
+    }
     device->shutdown();
 }
 
