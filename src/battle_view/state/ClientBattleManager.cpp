@@ -714,9 +714,6 @@ void ClientBattleManager::update(float dt, float dt2) {
     if (characterModels != nullptr && s != nullptr && s->currentSet != nullptr && !hideView) {
         characterModels->update(*s->currentSet, s->getLocalTeam(), dt2);
     }
-    if (s != nullptr) {
-        moveResendTimer -= edt;
-    }
     const ClientCharacterObject* character = s != nullptr ? s->getLocalCharacter() : nullptr;
     if (s != nullptr) {
         const int32_t own = s->ownObjectId;
@@ -904,7 +901,6 @@ void ClientBattleManager::update(float dt, float dt2) {
     updateHintBlink(edt);
     if (s != nullptr) {
         hudSpecialState = character != nullptr && character->isSpecialState() ? 1 : 0;
-        frameTimer -= dt;
     }
     if (view != nullptr) {
         // The finished frame goes to the presentation: its tethers, marks, aim and characters as this frame
@@ -1511,9 +1507,6 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     const bool hasOwn = s->getLocalCharacter() != nullptr;
     if (hasOwn && !hadOwnObject) {
         cameraFocus[0] = cameraFocus[1] = -1.0f; // the own character is back: the camera jumps to it
-    }
-    if (!hasOwn) {
-        lastMoveTarget[0] = lastMoveTarget[1] = -300;
     }
     if (watching) {
         const TileMap* arena = mode_.arenaMap();
