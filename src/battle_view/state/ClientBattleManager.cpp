@@ -793,8 +793,6 @@ void ClientBattleManager::update(float dt, float dt2) {
             controls.aimValid = false;
         }
         character = s->getLocalCharacter(); // looked up again after the guide and the controls ran
-    }
-    if (s != nullptr) {
         hadOwnObject = character != nullptr;
         flashTimer = std::max(flashTimer - edt, 0.0f);
         // The ring fades on the presentation's time until the next target choice sets it again.
@@ -813,8 +811,8 @@ void ClientBattleManager::update(float dt, float dt2) {
     }
     const ClientBattleState* seen = view != nullptr ? state() : nullptr;
     const bool tilesShown = seen != nullptr;
+    const bool ownObject = tilesShown && seen->getLocalCharacter() != nullptr;
     if (tilesShown) {
-        const bool ownObject = seen->getLocalCharacter() != nullptr;
         const bool worldLit = worldColourLit(*seen);
         if (!ownObject && seen->viewerKind != 1 && seen->viewerKind != 2 && seen->currentSet != nullptr &&
             seen->displayTick > 0) {
@@ -840,7 +838,6 @@ void ClientBattleManager::update(float dt, float dt2) {
     }
     if (tilesShown) {
         // The tile-map view: its overlay tiles, what stands outside its window, its parts and its shake.
-        const bool ownObject = seen->getLocalCharacter() != nullptr;
         TileMapView::OverlaySight sight;
         sight.state = seen;
         sight.watched = seen->watchedCharacter();
