@@ -795,6 +795,9 @@ public:
     // to `taggedParts` (the clip at the button's origin, or at its own x with keepClipX); null when the clip
     // is no timeline instance.
     Sprite* makeScreenButton(int32_t tag, MovieClip* clip, float x, float y, bool keepClipX = false);
+    // A clip already taken out of its parent, kept by a new button sprite at (x, y) with that tag (appended
+    // to `taggedParts`); the caller puts the sprite where the button shows.
+    Sprite* keepAsButton(int32_t tag, std::unique_ptr<DisplayObject> clip, float x, float y);
     // The side panels' buttons (tags 3002 and 3003): the left panel P (the left team panel in the team-panel
     // modes, else the duel stand-in in game mode 0 or the solo stand-in) and the right panel Q (the right
     // team panel in the right-panel modes, the duel stand-in in mode 0, else none), each held by its button

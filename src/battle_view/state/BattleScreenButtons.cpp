@@ -75,16 +75,21 @@ Sprite* BattleScreen::makeScreenButton(int32_t tag, MovieClip* clip, float x, fl
     if (taken == nullptr) {
         return nullptr;
     }
+    if (!keepClipX) {
+        taken->setX(0.0f);
+    }
+    Sprite* button = keepAsButton(tag, std::move(taken), x, y);
+    layer.addChild(button);
+    return button;
+}
+
+Sprite* BattleScreen::keepAsButton(int32_t tag, std::unique_ptr<DisplayObject> clip, float x, float y) {
     ScreenButton button;
     button.tag = tag;
     button.sprite = std::make_unique<Sprite>();
     button.sprite->setPosition(x, y);
-    if (!keepClipX) {
-        taken->setX(0.0f);
-    }
-    button.sprite->addChild(taken.get());
-    button.clip = std::move(taken);
-    layer.addChild(button.sprite.get());
+    button.sprite->addChild(clip.get());
+    button.clip = std::move(clip);
     taggedParts.push_back(std::move(button));
     return taggedParts.back().sprite.get();
 }
