@@ -41,8 +41,6 @@ constexpr const char* kScreenButtonsSurvivorSetting = "SURVIVOR_EXTRA_SECONDS";
 constexpr const char* kScreenButtonsAccountView = "account";
 constexpr const char* kScreenButtonsAccountEvent = "battle_account_button";
 
-int32_t screenButtonsSeekStart(int32_t gameMode) { return gameMode == 12 || gameMode == 13 ? 108 : 182; }
-
 bool screenButtonsWatching(const ClientBattleState* s) { return s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2); }
 
 bool screenButtonsSend(int32_t type) {
@@ -401,7 +399,7 @@ bool BattleScreen::seekBy(int32_t ticks) {
     if (seekRequestPending > 0.0f || !screenButtonsWatching(state)) {
         return false;
     }
-    const int32_t start = screenButtonsSeekStart(state->gameMode);
+    const int32_t start = seekStartTick(state->gameMode);
     // A replay ends at its last tick; a live battle that is watched at its end tick.
     const int32_t last = state->viewerKind == 2 && state->replayEndTick > 0 ? state->replayEndTick : state->endTick;
     const int32_t end = std::max(start, last - kScreenButtonsSeekEndMargin);
