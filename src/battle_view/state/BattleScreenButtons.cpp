@@ -41,8 +41,6 @@ constexpr const char* kScreenButtonsSurvivorSetting = "SURVIVOR_EXTRA_SECONDS";
 constexpr const char* kScreenButtonsAccountView = "account";
 constexpr const char* kScreenButtonsAccountEvent = "battle_account_button";
 
-bool screenButtonsWatching(const ClientBattleState* s) { return s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2); }
-
 bool screenButtonsSend(int32_t type) {
     if (MessageManager::global() == nullptr || findCatalogueShape(type) == nullptr) {
         return false;
@@ -257,7 +255,7 @@ void BattleScreen::onButtonPressed(int32_t tag) {
             manager_.toggleFreeCamera();
             return;
         }
-        state->selectNextWatchedPlayer(!screenButtonsWatching(state));
+        state->selectNextWatchedPlayer(!isSpectating(*state));
         showSpectatedName();
         return;
     case kGadgetButton:
@@ -357,7 +355,7 @@ void BattleScreen::pressExit() {
     if (state == nullptr) {
         return;
     }
-    if (!screenButtonsWatching(state)) {
+    if (!isSpectating(*state)) {
         BattleInputCommand input;
         input.kind = kScreenButtonsExitInput;
         mode.addInput(input);
@@ -396,7 +394,7 @@ void BattleScreen::pressExit() {
 
 bool BattleScreen::seekBy(int32_t ticks) {
     const ClientBattleState* state = manager_.state();
-    if (seekRequestPending > 0.0f || !screenButtonsWatching(state)) {
+    if (seekRequestPending > 0.0f || state == nullptr || !isSpectating(*state)) {
         return false;
     }
     const int32_t start = seekStartTick(state->gameMode);
