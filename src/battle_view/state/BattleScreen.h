@@ -862,8 +862,8 @@ public:
     // The status panel sits 90 above the usable area's centre (150 in game mode 9), the result banner at a
     // quarter of its height.
     void placeBanners(int32_t gameMode);
-    // The pulse of x: 1 at x = 1, falling to 0 as x falls to 0.5 (an exponential ease).
-    static float pulseOf(float x);
+    // The HUD's pulse shape (BattleHud::pulseOf), which the timer panel follows too.
+    static float pulseOf(float x) { return BattleHud::pulseOf(x); }
     // The respawn delay of a game mode in whole seconds (-1: the mode has no respawn).
     static int32_t respawnDelayOf(int32_t gameMode);
     // The seconds a respawn countdown shows: the time left rounded up by its tenths.
