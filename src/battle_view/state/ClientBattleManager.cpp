@@ -67,7 +67,6 @@ ClientBattleManager* gManager = nullptr;
 ClientBattleManager* getClientBattleManager() { return gManager; }
 
 ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mode), mode_(mode) {
-    controlsEnabled = !introCountdownEnabled;
     // The side decided at the battle's start: the camera, the world layer, the touches and the effects
     // all turn round with it.
     mirroredView = mode.mirroredView;
