@@ -501,7 +501,6 @@ public:
     static constexpr float kSuperPulseStart = 3.14159265f;
     static constexpr float kSuperPulseFall = 18.0f; // per second
     static constexpr const char* kSuperReadyEffect = "glow";
-    static constexpr const char* kSuperReadySound = "super_ready";
     bool superMeterInitialised = false;
     int32_t lastSuperCharge = 0;
     float superMeterPulse = 0.0f;
