@@ -27,6 +27,7 @@
 #include "render/ScreenMetrics.h"
 #include "battle_view/hud/CompositePanel.h"
 #include "ui/DisplayObject.h"
+#include "ui/PopupManager.h"
 
 // The manager's frame in a played device battle: the frame time the presentation runs on, the own
 // character's lock, the hint blink, the auto-aim marks, the shake of the view and the overview camera.
@@ -404,6 +405,9 @@ TEST_F(BattleManagerFrameTest, AHiddenViewHidesTheBattleScreenWithTheArena) {
         EXPECT_EQ(manager->view->overlayLayer.isVisible(), !hidden);
     }
     // A result panel the screen holds itself (no popup manager) stays on the stage once the screen hides.
+    // The popup manager is made on first use and outlives the test that made it: one an earlier test of the
+    // program left is let go first.
+    PopupManager::destroyInstance();
     state->battleOutcome = 0;
     manager->battleScreen->onBattleEnded();
     ASSERT_NE(manager->keptMessage(), nullptr);
