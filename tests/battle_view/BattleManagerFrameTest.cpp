@@ -399,8 +399,9 @@ TEST_F(BattleManagerFrameTest, AHiddenViewHidesTheBattleScreenWithTheArena) {
         EXPECT_EQ(manager->view->worldLayer.isVisible(), !hidden);
         EXPECT_EQ(manager->view->overlayLayer.isVisible(), !hidden);
     }
-    // A result panel the screen holds itself (no popup manager, whatever an earlier test of the program left)
-    // stays on the stage once the screen hides.
+    // A result panel the screen holds itself (no popup manager) stays on the stage once the screen hides.
+    // The popup manager is made on first use and outlives the test that made it: one an earlier test of the
+    // program left is let go first.
     PopupManager::destroyInstance();
     state->battleOutcome = 0;
     manager->battleScreen->onBattleEnded();

@@ -182,11 +182,15 @@ int32_t BattleHud::collectScoreEvents(const ClientBattleState& state) {
 }
 
 void BattleHud::runAnnouncement(float dt) {
+    // The next waiting entry's announcement starts; none runs while none waits.
+    const auto startNext = [this] {
+        announcementTime = scoreEvents.empty() ? 0.0f : kAnnouncementRunning;
+        announcementsShown += scoreEvents.empty() ? 0 : 1;
+    };
     if (announcementTime < kAnnouncementRunning) {
         // Entries queued by other means than the frame's collection wait for the next frame.
         if (!scoreEvents.empty()) {
-            announcementTime = kAnnouncementRunning;
-            ++announcementsShown;
+            startNext();
         }
         return;
     }
@@ -204,11 +208,7 @@ void BattleHud::runAnnouncement(float dt) {
             scoreEvents.erase(scoreEvents.begin());
         }
         soundPlayedFlags[0] = false;
-        // The next waiting entry follows at once.
-        announcementTime = scoreEvents.empty() ? 0.0f : kAnnouncementRunning;
-        if (!scoreEvents.empty()) {
-            ++announcementsShown;
-        }
+        startNext(); // the next waiting entry follows at once
     }
 }
 

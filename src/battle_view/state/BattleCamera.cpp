@@ -5,16 +5,24 @@
 
 namespace ql {
 
-float BattleCamera::visibleHalfHeight(const CameraBounds& b) {
+namespace {
+
+// Half of what the view shows along one axis: the stage's length less its two insets (pixels, in points
+// of the content scale, 0 counting as 0.1), over the resting zoom.
+float visibleHalf(float stageLength, float insets, const CameraBounds& b) {
     const float scale = b.contentScale > 0.0f && std::isfinite(b.contentScale) ? b.contentScale : 0.1f;
     const float zoom = b.baseZoom > 0.01f && std::isfinite(b.baseZoom) ? b.baseZoom : 1.0f;
-    return (b.stageHeight - std::trunc((b.insetTop + b.insetBottom) / scale)) * 0.5f / zoom;
+    return (stageLength - std::trunc(insets / scale)) * 0.5f / zoom;
+}
+
+} // namespace
+
+float BattleCamera::visibleHalfHeight(const CameraBounds& b) {
+    return visibleHalf(b.stageHeight, b.insetTop + b.insetBottom, b);
 }
 
 void BattleCamera::keepInArena(float& fx, float& fy, const CameraBounds& b) {
-    const float scale = b.contentScale > 0.0f && std::isfinite(b.contentScale) ? b.contentScale : 0.1f;
-    const float zoom = b.baseZoom > 0.01f && std::isfinite(b.baseZoom) ? b.baseZoom : 1.0f;
-    const float halfWidth = (b.stageWidth - std::trunc((b.insetLeft + b.insetRight) / scale)) * 0.5f / zoom;
+    const float halfWidth = visibleHalf(b.stageWidth, b.insetLeft + b.insetRight, b);
     const float halfHeight = visibleHalfHeight(b);
     const float m = b.sideMargin + 72.0f;
     if (halfWidth - m < m + (b.arenaWidth - halfWidth)) {

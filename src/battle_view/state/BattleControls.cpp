@@ -116,11 +116,15 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         return;
     }
     superTouch = gadgetTouch = emoteTouch = false;
+    // The offset from the finger to the graphic it took hold of (the HUD draws the graphic there).
+    const auto grab = [this, x, y](const float (&graphic)[2]) {
+        attackGraphicOffset[0] = graphic[0] - x;
+        attackGraphicOffset[1] = graphic[1] - y;
+    };
     if (distance(x, y, layout.superStick[0], layout.superStick[1]) <= stick * layout.superScale &&
         (layout.superMeterFull || layout.layoutEditing)) {
         superTouch = true;
-        attackGraphicOffset[0] = layout.superStick[0] - x;
-        attackGraphicOffset[1] = layout.superStick[1] - y;
+        grab(layout.superStick);
         if (superArmed && !layout.layoutEditing) {
             superArmed();
         }
@@ -130,16 +134,14 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
     secondTouchId = touchId;
     if (layout.layoutEditing) {
         if (distance(x, y, layout.gadgetButton[0], layout.gadgetButton[1]) <= layout.gadgetTouchRadius) {
-            attackGraphicOffset[0] = layout.gadgetButton[0] - x;
-            attackGraphicOffset[1] = layout.gadgetButton[1] - y;
+            grab(layout.gadgetButton);
             gadgetTouch = gadgetPressed = true;
             superTouch = false;
             return;
         }
         if (std::fabs(x - layout.emoteToggle[0]) <= layout.emoteTouchWidth * 0.5f &&
             std::fabs(y - layout.emoteToggle[1]) <= layout.emoteTouchHeight * 0.5f) {
-            attackGraphicOffset[0] = layout.emoteToggle[0] - x;
-            attackGraphicOffset[1] = layout.emoteToggle[1] - y;
+            grab(layout.emoteToggle);
             emoteTouch = emotePressed = true;
             superTouch = false;
             return;
@@ -153,16 +155,14 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
         }
         return;
     }
-    if (layout.layoutEditing &&
-        distance(x, y, layout.attackStick[0], layout.attackStick[1]) > stick * layout.attackScale) {
-        if (draggedControlCleared) {
-            draggedControlCleared();
-        }
-        return; // the touch picked no control
-    }
     if (layout.layoutEditing) {
-        attackGraphicOffset[0] = layout.attackStick[0] - x;
-        attackGraphicOffset[1] = layout.attackStick[1] - y;
+        if (distance(x, y, layout.attackStick[0], layout.attackStick[1]) > stick * layout.attackScale) {
+            if (draggedControlCleared) {
+                draggedControlCleared();
+            }
+            return; // the touch picked no control
+        }
+        grab(layout.attackStick);
     }
     aimingActive = aimStarted = attackArmed = true;
     continuousTimer = 0.0f;

@@ -54,8 +54,8 @@ inline constexpr const char* const kCommonSoundRows[] = {
 inline constexpr const char* const kCountdownVoiceFormat = "countdown_%d";
 inline constexpr int kCountdownVoiceCount = 16;
 inline constexpr const char* const kCommonEffectRows[] = {"countdown_flash", "glow"};
-// The sound row the battle screen plays by name when the super meter fills (BattleScreen's kSuperReadySound),
-// queued with the two effect rows above.
+// The sound row the battle screen plays by name when the super meter fills, queued with the two effect
+// rows above.
 inline constexpr const char kSuperReadySoundRow[] = "super_ready";
 // The cached music rows every battle queues, and the one the modes of the fifth set add.
 inline constexpr int kCommonMusicCachedRows[] = {59, 60, 61};

@@ -501,7 +501,6 @@ public:
     static constexpr float kSuperPulseStart = 3.14159265f;
     static constexpr float kSuperPulseFall = 18.0f; // per second
     static constexpr const char* kSuperReadyEffect = "glow";
-    static constexpr const char* kSuperReadySound = "super_ready";
     bool superMeterInitialised = false;
     int32_t lastSuperCharge = 0;
     float superMeterPulse = 0.0f;
@@ -795,6 +794,9 @@ public:
     // to `taggedParts` (the clip at the button's origin, or at its own x with keepClipX); null when the clip
     // is no timeline instance.
     Sprite* makeScreenButton(int32_t tag, MovieClip* clip, float x, float y, bool keepClipX = false);
+    // A clip already taken out of its parent, kept by a new button sprite at (x, y) with that tag (appended
+    // to `taggedParts`); the caller puts the sprite where the button shows.
+    Sprite* keepAsButton(int32_t tag, std::unique_ptr<DisplayObject> clip, float x, float y);
     // The side panels' buttons (tags 3002 and 3003): the left panel P (the left team panel in the team-panel
     // modes, else the duel stand-in in game mode 0 or the solo stand-in) and the right panel Q (the right
     // team panel in the right-panel modes, the duel stand-in in mode 0, else none), each held by its button
@@ -859,8 +861,8 @@ public:
     // The status panel sits 90 above the usable area's centre (150 in game mode 9), the result banner at a
     // quarter of its height.
     void placeBanners(int32_t gameMode);
-    // The pulse of x: 1 at x = 1, falling to 0 as x falls to 0.5 (an exponential ease).
-    static float pulseOf(float x);
+    // The HUD's pulse shape (BattleHud::pulseOf), which the timer panel follows too.
+    static float pulseOf(float x) { return BattleHud::pulseOf(x); }
     // The respawn delay of a game mode in whole seconds (-1: the mode has no respawn).
     static int32_t respawnDelayOf(int32_t gameMode);
     // The seconds a respawn countdown shows: the time left rounded up by its tenths.

@@ -41,10 +41,6 @@ constexpr const char* kScreenButtonsSurvivorSetting = "SURVIVOR_EXTRA_SECONDS";
 constexpr const char* kScreenButtonsAccountView = "account";
 constexpr const char* kScreenButtonsAccountEvent = "battle_account_button";
 
-int32_t screenButtonsSeekStart(int32_t gameMode) { return gameMode == 12 || gameMode == 13 ? 108 : 182; }
-
-bool screenButtonsWatching(const ClientBattleState* s) { return s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2); }
-
 bool screenButtonsSend(int32_t type) {
     if (MessageManager::global() == nullptr || findCatalogueShape(type) == nullptr) {
         return false;
@@ -75,16 +71,21 @@ Sprite* BattleScreen::makeScreenButton(int32_t tag, MovieClip* clip, float x, fl
     if (taken == nullptr) {
         return nullptr;
     }
+    if (!keepClipX) {
+        taken->setX(0.0f);
+    }
+    Sprite* button = keepAsButton(tag, std::move(taken), x, y);
+    layer.addChild(button);
+    return button;
+}
+
+Sprite* BattleScreen::keepAsButton(int32_t tag, std::unique_ptr<DisplayObject> clip, float x, float y) {
     ScreenButton button;
     button.tag = tag;
     button.sprite = std::make_unique<Sprite>();
     button.sprite->setPosition(x, y);
-    if (!keepClipX) {
-        taken->setX(0.0f);
-    }
-    button.sprite->addChild(taken.get());
-    button.clip = std::move(taken);
-    layer.addChild(button.sprite.get());
+    button.sprite->addChild(clip.get());
+    button.clip = std::move(clip);
     taggedParts.push_back(std::move(button));
     return taggedParts.back().sprite.get();
 }
@@ -254,7 +255,7 @@ void BattleScreen::onButtonPressed(int32_t tag) {
             manager_.toggleFreeCamera();
             return;
         }
-        state->selectNextWatchedPlayer(!screenButtonsWatching(state));
+        state->selectNextWatchedPlayer(!isSpectating(*state));
         showSpectatedName();
         return;
     case kGadgetButton:
@@ -354,7 +355,7 @@ void BattleScreen::pressExit() {
     if (state == nullptr) {
         return;
     }
-    if (!screenButtonsWatching(state)) {
+    if (!isSpectating(*state)) {
         BattleInputCommand input;
         input.kind = kScreenButtonsExitInput;
         mode.addInput(input);
@@ -393,10 +394,10 @@ void BattleScreen::pressExit() {
 
 bool BattleScreen::seekBy(int32_t ticks) {
     const ClientBattleState* state = manager_.state();
-    if (seekRequestPending > 0.0f || !screenButtonsWatching(state)) {
+    if (seekRequestPending > 0.0f || state == nullptr || !isSpectating(*state)) {
         return false;
     }
-    const int32_t start = screenButtonsSeekStart(state->gameMode);
+    const int32_t start = seekStartTick(state->gameMode);
     // A replay ends at its last tick; a live battle that is watched at its end tick.
     const int32_t last = state->viewerKind == 2 && state->replayEndTick > 0 ? state->replayEndTick : state->endTick;
     const int32_t end = std::max(start, last - kScreenButtonsSeekEndMargin);

@@ -56,16 +56,11 @@ Sprite* BattleScreen::createChildButton(MovieClip& parent, const char* name, int
         reportError(String::format("battle screen: no child clip \"%s\" for the button %d", name, static_cast<int>(tag)));
         return nullptr;
     }
-    ScreenButton button;
-    button.tag = tag;
-    button.sprite = std::make_unique<Sprite>();
-    button.sprite->setPosition(taken->getX(), taken->getY());
+    const float x = taken->getX(), y = taken->getY();
     taken->setPosition(0.0f, 0.0f);
-    button.sprite->addChild(taken.get());
-    button.clip = std::move(taken);
-    parent.addChildAt(button.sprite.get(), std::max(index, 0));
-    taggedParts.push_back(std::move(button));
-    return taggedParts.back().sprite.get();
+    Sprite* button = keepAsButton(tag, std::move(taken), x, y);
+    parent.addChildAt(button, std::max(index, 0));
+    return button;
 }
 
 void BattleScreen::buildSeekPanels() {

@@ -13,6 +13,7 @@
 #include "battle/TileMap.h"
 #include "core/BattleRandom.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleResources.h"
 #include "battle_view/state/BattleScreen.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -89,7 +90,7 @@ void BattleScreen::updateSuperMeter(float dt) {
             } else if (own == nullptr) {
                 ++superReadySounds;
                 if (playSound) {
-                    playSound(kSuperReadySound);
+                    playSound(battle_resources::kSuperReadySoundRow);
                 }
             }
         }

@@ -65,8 +65,6 @@ void BattleScreen::placeBanners(int32_t gameMode) {
     resultBannerY = usableHeight * 0.25f;
 }
 
-float BattleScreen::pulseOf(float x) { return BattleHud::pulseOf(x); }
-
 int32_t BattleScreen::respawnDelayOf(int32_t gameMode) { return getModeRespawnDelay(gameMode); }
 
 int32_t BattleScreen::respawnSecondsShown(float timeLeft) {

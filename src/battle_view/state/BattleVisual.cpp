@@ -477,6 +477,11 @@ void BattleVisualRegistry::tileKindChanged(int32_t kindRow, int32_t column, int3
     redrawTile(column, row);
 }
 
+TileMapView* BattleVisualRegistry::breakView() const {
+    ClientBattleManager* manager = getClientBattleManager();
+    return manager != nullptr && manager->view != nullptr ? &manager->view->tileMapView : tileMapView_;
+}
+
 const Table07Data* BattleVisualRegistry::debrisEffectRow(const TileKind* kind, const Table47Data* location,
                                                         int32_t variant) {
     const auto* tileRow = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
@@ -560,10 +565,8 @@ void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX,
     // The kind's reaction: the arena view flashes the cell.
     if (hitRow != nullptr && hitRow->getBreakReaction() > 0) {
         ++tileBreakFlashes_;
-        if (ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->view != nullptr) {
-            manager->view->tileMapView.highlightCell(column, row, false, hitRow->getBreakReaction() >= 2);
-        } else if (tileMapView_ != nullptr) {
-            tileMapView_->highlightCell(column, row, false, hitRow->getBreakReaction() >= 2);
+        if (TileMapView* cells = breakView()) {
+            cells->highlightCell(column, row, false, hitRow->getBreakReaction() >= 2);
         }
     }
     if (debris) {
@@ -579,7 +582,7 @@ void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX,
         const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
         // The variant the arena view draws the cell in picks the location's variant debris. The location is the
         // battle's, else the row that view draws the arena from.
-        const TileMapView* cells = manager != nullptr && manager->view != nullptr ? &manager->view->tileMapView : tileMapView_;
+        const TileMapView* cells = breakView();
         const auto* location = state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr;
         if (location == nullptr && cells != nullptr) location = cells->tileSetRow();
         const int32_t variant = cells != nullptr ? cells->layers().cellVariant(column, row) : 0;

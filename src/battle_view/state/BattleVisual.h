@@ -388,6 +388,8 @@ private:
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
     TileMapView* tileMapView_ = nullptr;
+    // The arena view a tile's break shows in: the battle's, else the one the registry was given.
+    TileMapView* breakView() const;
     int32_t tilesRedrawn_ = 0;
     void redrawTile(int32_t column, int32_t row);
     int32_t tileReactions_ = 0;

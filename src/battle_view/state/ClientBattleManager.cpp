@@ -67,7 +67,6 @@ ClientBattleManager* gManager = nullptr;
 ClientBattleManager* getClientBattleManager() { return gManager; }
 
 ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mode), mode_(mode) {
-    controlsEnabled = !introCountdownEnabled;
     // The side decided at the battle's start: the camera, the world layer, the touches and the effects
     // all turn round with it.
     mirroredView = mode.mirroredView;
@@ -714,9 +713,6 @@ void ClientBattleManager::update(float dt, float dt2) {
     if (characterModels != nullptr && s != nullptr && s->currentSet != nullptr && !hideView) {
         characterModels->update(*s->currentSet, s->getLocalTeam(), dt2);
     }
-    if (s != nullptr) {
-        moveResendTimer -= edt;
-    }
     const ClientCharacterObject* character = s != nullptr ? s->getLocalCharacter() : nullptr;
     if (s != nullptr) {
         const int32_t own = s->ownObjectId;
@@ -796,8 +792,6 @@ void ClientBattleManager::update(float dt, float dt2) {
             controls.aimValid = false;
         }
         character = s->getLocalCharacter(); // looked up again after the guide and the controls ran
-    }
-    if (s != nullptr) {
         hadOwnObject = character != nullptr;
         flashTimer = std::max(flashTimer - edt, 0.0f);
         // The ring fades on the presentation's time until the next target choice sets it again.
@@ -816,8 +810,8 @@ void ClientBattleManager::update(float dt, float dt2) {
     }
     const ClientBattleState* seen = view != nullptr ? state() : nullptr;
     const bool tilesShown = seen != nullptr;
+    const bool ownObject = tilesShown && seen->getLocalCharacter() != nullptr;
     if (tilesShown) {
-        const bool ownObject = seen->getLocalCharacter() != nullptr;
         const bool worldLit = worldColourLit(*seen);
         if (!ownObject && seen->viewerKind != 1 && seen->viewerKind != 2 && seen->currentSet != nullptr &&
             seen->displayTick > 0) {
@@ -843,7 +837,6 @@ void ClientBattleManager::update(float dt, float dt2) {
     }
     if (tilesShown) {
         // The tile-map view: its overlay tiles, what stands outside its window, its parts and its shake.
-        const bool ownObject = seen->getLocalCharacter() != nullptr;
         TileMapView::OverlaySight sight;
         sight.state = seen;
         sight.watched = seen->watchedCharacter();
@@ -904,7 +897,6 @@ void ClientBattleManager::update(float dt, float dt2) {
     updateHintBlink(edt);
     if (s != nullptr) {
         hudSpecialState = character != nullptr && character->isSpecialState() ? 1 : 0;
-        frameTimer -= dt;
     }
     if (view != nullptr) {
         // The finished frame goes to the presentation: its tethers, marks, aim and characters as this frame
@@ -1511,9 +1503,6 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     const bool hasOwn = s->getLocalCharacter() != nullptr;
     if (hasOwn && !hadOwnObject) {
         cameraFocus[0] = cameraFocus[1] = -1.0f; // the own character is back: the camera jumps to it
-    }
-    if (!hasOwn) {
-        lastMoveTarget[0] = lastMoveTarget[1] = -300;
     }
     if (watching) {
         const TileMap* arena = mode_.arenaMap();

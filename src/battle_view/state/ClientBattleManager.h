@@ -660,13 +660,10 @@ public:
     std::array<float, kFrameHistory> frameHistoryB{};
     float indicatorFade = 0.0f;
     float flashTimer = 0.0f;
-    float frameTimer = 0.0f;
     // The HUD's byte of the own character's special state (its special move, or the super's aim override),
     // taken once a frame (0 without the own character): the battle screen's attack and super sticks show
     // it.
     uint8_t hudSpecialState = 0;
-    float moveResendTimer = 0.0f;
-    int32_t lastMoveTarget[2] = {-300, -300};
     bool hadOwnObject = false;
     // Set while the own character is on the map; its loss then starts the pulse once (value 4, rate 1.5).
     bool lossPulseArmed = false;
