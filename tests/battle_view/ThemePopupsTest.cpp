@@ -18,6 +18,7 @@
 #include "net/MessageManager.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
 // The theme popups over the sample theme (table-49 row 3; its art in clips/theme_spring.qc, the row's
@@ -65,8 +66,11 @@ protected:
         setThemeValue(*theme_, ThemeValue::kTableRowId, kRow);
         setThemeValue(*theme_, ThemeValue::kNumber, 7);
         ThemeTrackPopup::setLastSeenNumber(0);
+        hadPopupManager_ = PopupManager::findInstance() != nullptr;
     }
     void TearDown() override {
+        // The popups shown make the process's popup manager; it goes with them.
+        if (!hadPopupManager_) PopupManager::destroyInstance();
         MessageManager::setGlobal(previousManager_);
         setCurrentHomeModel(previous_);
         DirectoryRegistry::instance().removeDirectory(DirectoryRegistry::kThemeFiles);
@@ -78,6 +82,7 @@ protected:
     }
 
     MemoryTexts texts_;
+    bool hadPopupManager_ = false;
     HomeModel model_;
     MessageManager manager_{nullptr};
     ProfileEntry* theme_ = nullptr;
