@@ -433,7 +433,6 @@ TEST_F(GameQLIDManagerTest, FriendsPresenceAndShopState) {
 // keychain lives only for the test.
 struct HookFixture {
     explicit HookFixture(const std::string& extra = std::string()) {
-        setKeychain(&store);
         const std::string text = std::string("{\"") + QLIDManager::kSdkConfigKey + "\":\"game\",\"" + QLIDManager::kNativeKey +
                                  "\":true,\"" + QLIDManager::kEnabledKey + "\":false" + extra + "}";
         std::unique_ptr<JsonNode> node(parseJsonStrict(text.c_str(), text.size()));
@@ -442,8 +441,12 @@ struct HookFixture {
         manager.loadingOverride = &loading;
         QuillonId::clearCalls();
     }
-    ~HookFixture() { setKeychain(nullptr); }
-    MemoryKeychain store;
+    // Installed before the loading state below reads its credentials from it.
+    struct OwnKeychain {
+        OwnKeychain() { setKeychain(&store); }
+        ~OwnKeychain() { setKeychain(nullptr); }
+        MemoryKeychain store;
+    } keychain;
     ConnectionSettings settings;
     ClientVersion version;
     LoadingState loading{settings, version, 2};
