@@ -624,9 +624,8 @@ void BattleLogEntry::showArena() {
     MovieClip* clip = getClip();
     const BattleRound& first = record_.rounds[0];
     // The title row's own table-48 row (its position the arena), else the row at the round's arena index.
-    const Table48Data* titled = first.titleRow != nullptr ? first.titleRow->ref2.get() : nullptr;
-    const int arena = first.titleRow != nullptr ? (titled != nullptr ? titled->getInt1() : -1) : first.arenaIndex;
-    const Table48Data* row = first.titleRow != nullptr ? titled : getTable48Row(arena);
+    const Table48Data* row = first.titleRow != nullptr ? first.titleRow->ref2.get() : getTable48Row(first.arenaIndex);
+    const int arena = first.titleRow != nullptr ? first.titleRow->getReferencedTable48Index() : first.arenaIndex;
     if (DisplayObject* place = battleLogChild(clip, "arena_icon")) {
         if (row != nullptr && row->hasClip()) {
             arenaIcon_ = createExportedClip(row->getClipFile(), row->getClipExport().c_str());

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "data/CsvRow.h"
 #include "data/CsvTable.h"
+#include "data/CsvTexts.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -90,19 +91,8 @@ const std::vector<MistypedColumnRead>& mistypedColumnReads() { return notes(); }
 void clearMistypedColumnReads() { notes().clear(); }
 
 const char* columnTypeWord(CsvColumnType type) {
-    switch (type) {
-    case CsvColumnType::Text:
-        return "String";
-    case CsvColumnType::Int:
-        return "Int";
-    case CsvColumnType::Bool:
-        return "Boolean";
-    case CsvColumnType::Float:
-        return "Float";
-    case CsvColumnType::Invalid:
-        break;
-    }
-    return "an unknown type";
+    const int index = static_cast<int>(type);
+    return index >= 0 && index < 4 ? csv_texts::kWriterTypeWords[index] : "an unknown type";
 }
 
 } // namespace ql

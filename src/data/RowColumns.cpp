@@ -237,21 +237,18 @@ int lookUpColumn(const CsvTable& table, const char* name, const ColumnInfo& info
     switch (info.check) {
     case ColumnCheck::Type:
         return table.getColumnIndexOfType(name, info.type);
-    case ColumnCheck::Presence: {
-        const int index = table.getColumnIndex(name);
-        if (index < 0) {
-            reportError(String::format(row_columns_texts::kMissingColumn, name, table.getFileName().c_str()));
-        } else if (info.type != CsvColumnType::Text) {
-            noteColumnRead(table, index, info.type, nullptr);
-        }
-        return index;
-    }
+    case ColumnCheck::Presence:
     case ColumnCheck::None:
         break;
     }
     const int index = table.getColumnIndex(name);
-    if (index >= 0 && info.type != CsvColumnType::Text) {
-        noteColumnRead(table, index, info.type, nullptr); // unchecked, but a number read from a text is lost
+    if (index < 0) {
+        if (info.check == ColumnCheck::Presence) {
+            reportError(String::format(row_columns_texts::kMissingColumn, name, table.getFileName().c_str()));
+        }
+    } else if (info.type != CsvColumnType::Text) {
+        // Whether checked for presence or not: a number read from a text column is lost.
+        noteColumnRead(table, index, info.type, nullptr);
     }
     return index;
 }

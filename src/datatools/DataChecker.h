@@ -108,9 +108,9 @@ public:
     // The table rules, the cached rows, the path-matching self-test, the folder checks, the main clip
     // file's default export, the music usage and the withheld translation findings.
     void checkTables();
-    // Four cached rows of table 57 and the two of table 63 must exist.
     // Lists the cells read as a type their column does not hold (data/MistypedColumnReads.h).
     void checkColumnReads();
+    // Four cached rows of table 57 and the two of table 63 must exist.
     void checkCachedRows();
     // Writes the summary line to the debug log when there are findings, then clears them.
     void writeReport();

@@ -41,13 +41,8 @@ bool isLargeMapMode(int32_t modeId) {
     return false;
 }
 
-// The first position of a pairing row whose mode has the Index `modeId`; -1 when none.
-// The rules here name a mode by its row's Index (the sample's layouts are sized for those numbers).
-int32_t modeIndexOf(const Table15Data& row) {
-    const Table48Data* mode = row.ref2.get();
-    return mode != nullptr ? mode->getInt1() : -1;
-}
-
+// The first position of a pairing row whose mode has the Index `modeId`; -1 when none. The rules here name
+// a mode by its row's Index (the sample's layouts are sized for those numbers).
 int positionOfMode(const Table54Data& pairing, int32_t modeId) {
     const int count = pairing.linkedTable48Rows.count();
     for (int i = 0; i < count; ++i) {
@@ -97,7 +92,7 @@ String pairedLayoutName(const Table15Data& row) {
     if (map == nullptr || row.ref2.get() == nullptr || table == nullptr) {
         return String();
     }
-    const int32_t modeId = modeIndexOf(row);
+    const int32_t modeId = row.getReferencedTable48Index();
     for (int i = 0; i < table->rowCount(); ++i) {
         const Table54Data* pairing = typedRowAt<Table54Data>(*table, i);
         if (pairing == nullptr || !pairing->flag1Inverted) {
@@ -368,7 +363,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
             checkTileCountExact(checker, &row, label, layout, need.tile, need.count);
         }
     };
-    const int32_t mode = modeIndexOf(row);
+    const int32_t mode = row.getReferencedTable48Index();
     switch (mode) {
     case 5: exactly({{'1', 3}, {'2', 3}, {'6', 3}, {'7', 3}}); break;
     case 6: {
@@ -380,7 +375,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
         if (const DataTable* locations = tableOf<Table15Data>(15)) {
             for (int i = 0; i < locations->rowCount() && !partner; ++i) {
                 const Table15Data* other = typedRowAt<Table15Data>(*locations, i);
-                partner = other != nullptr && !other->getFlag2() && modeIndexOf(*other) == 9 &&
+                partner = other != nullptr && !other->getFlag2() && other->getReferencedTable48Index() == 9 &&
                           pairedLayoutName(*other) == layoutName;
             }
         }

@@ -823,7 +823,6 @@ void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuf
     if (frameCommands_) endFrame(); // a frame left open: its pools are closed first
     frameBegun_ = true;
     projectionStack_.clear();
-    divideStack_.clear();
     divideByW_ = false;
     // Each frame's pass clears the stencil: mask values start again.
     maskModes_.clear();
@@ -873,8 +872,7 @@ void BatchRenderer::toScaledPoint(float x, float y, float& outX, float& outY) co
 }
 
 void BatchRenderer::pushProjection(const Matrix4& projection) {
-    projectionStack_.push_back(projection_);
-    divideStack_.push_back(divideByW_);
+    projectionStack_.push_back({projection_, divideByW_});
     projection_ = projection;
     divideByW_ = false;
 }
@@ -889,10 +887,9 @@ void BatchRenderer::popProjection() {
         reportError("BatchRenderer: projection popped without a push", false);
         return;
     }
-    projection_ = projectionStack_.back();
+    projection_ = projectionStack_.back().matrix;
+    divideByW_ = projectionStack_.back().dividesByW;
     projectionStack_.pop_back();
-    divideByW_ = !divideStack_.empty() && divideStack_.back();
-    if (!divideStack_.empty()) divideStack_.pop_back();
 }
 
 Matrix4 orthographicProjection(float left, float right, float bottom, float top, float nearZ, float farZ) {

@@ -455,8 +455,12 @@ private:
 
     Matrix4 projection_;
     bool divideByW_ = false;
-    std::vector<Matrix4> projectionStack_;
-    std::vector<bool> divideStack_;
+    // The projections pushed over, each with whether it divided by w.
+    struct PushedProjection {
+        Matrix4 matrix;
+        bool dividesByW = false;
+    };
+    std::vector<PushedProjection> projectionStack_;
     std::array<std::shared_ptr<UploadBufferPool>, 3> pools_{};
     std::shared_ptr<CommandBuffer> frameCommands_;
     std::array<std::shared_ptr<GpuBuffer>, 3> vertexBuffers_{};

@@ -120,21 +120,19 @@ bool ClipHolder::render(uint8_t option, SnapshotTarget* target, float dt) {
 }
 
 bool ClipHolder::renderOnce(uint8_t option, bool releaseClip, std::function<void(bool)> drawn) {
-    return askOnce(option, {}, releaseClip, std::move(drawn));
+    return drawOnce([this, option] { return render(option, nullptr, 0.0f); }, releaseClip, std::move(drawn));
 }
 
 bool ClipHolder::drawOnce(std::function<bool()> draw, bool releaseClip, std::function<void(bool)> drawn) {
-    return askOnce(0, std::move(draw), releaseClip, std::move(drawn));
-}
-
-bool ClipHolder::askOnce(uint8_t option, std::function<bool()> draw, bool releaseClip, std::function<void(bool)> drawn) {
+    if (!draw) {
+        return renderOnce(0, releaseClip, std::move(drawn)); // no drawing of its own: the holder's render
+    }
     if (once_ != Once::kNotAsked) {
         return once_ == Once::kWaiting || renders_ > 0;
     }
     if (getClip() == nullptr) {
         return false;
     }
-    onceOption_ = option;
     onceDraw_ = std::move(draw);
     onceReleasesClip_ = releaseClip;
     onceDrawn_ = std::move(drawn);
@@ -151,7 +149,7 @@ bool ClipHolder::finishOnce() {
     once_ = Once::kDone;
     std::function<bool()> draw = std::move(onceDraw_);
     onceDraw_ = nullptr;
-    const bool drawn = draw ? draw() : render(onceOption_, nullptr, 0.0f);
+    const bool drawn = draw();
     std::function<void(bool)> done = std::move(onceDrawn_);
     onceDrawn_ = nullptr;
     if (onceReleasesClip_) {

@@ -71,9 +71,7 @@ public:
 private:
     enum class Once : uint8_t { kNotAsked, kWaiting, kDone };
     void applyFrameIndex();
-    // The once-drawing asked: drawn now or queued (draw null: the holder's own render with `option`).
-    bool askOnce(uint8_t option, std::function<bool()> draw, bool releaseClip, std::function<void(bool)> drawn);
-    // The once-drawing: render (or the asked drawing), then the callback and the clip's release.
+    // The once-drawing: the asked drawing, then the callback and the clip's release.
     bool finishOnce();
 
     std::unique_ptr<MovieClip> clip_;
@@ -86,7 +84,6 @@ private:
     std::vector<std::shared_ptr<TextureSlot>> frameTextures_;
     int frameIndex_ = -1;
     Once once_ = Once::kNotAsked;
-    uint8_t onceOption_ = 0;
     bool onceReleasesClip_ = false;
     std::function<void(bool)> onceDrawn_;
     std::function<bool()> onceDraw_;

@@ -344,17 +344,19 @@ void ArcShape::rebuild() {
 }
 
 void ArcShape::buildCircleStrip(float radius, float feather) {
-    const int d = static_cast<int>(radius * kTwoPi / kSegmentLength + 0.99f);
-    const float full = d > 0 ? kTwoPi / static_cast<float>(d) : kTwoPi;
-    int n = full > kMaxSegmentAngle ? 64 : d;
-    float step = std::min(full, kMaxSegmentAngle);
-    if (n > 100) {
-        n = 100;
-        step = kTwoPi / 100.0f;
-    }
-    if (circleSegments_ > 0) {
-        n = circleSegments_;
+    int n = circleSegments_;
+    float step = 0.0f;
+    if (n > 0) {
         step = kTwoPi / static_cast<float>(n);
+    } else {
+        const int d = static_cast<int>(radius * kTwoPi / kSegmentLength + 0.99f);
+        const float full = d > 0 ? kTwoPi / static_cast<float>(d) : kTwoPi;
+        n = full > kMaxSegmentAngle ? 64 : d;
+        step = std::min(full, kMaxSegmentAngle);
+        if (n > 100) {
+            n = 100;
+            step = kTwoPi / 100.0f;
+        }
     }
     ShapeStrip& strip = addStrip(2 * n + 2);
     for (int i = 0; i <= n; ++i) {

@@ -170,6 +170,9 @@ TEST_F(Table15DataTest, AChainEndingAtAMissingRowGivesEmptyTexts) {
     }
     EXPECT_EQ(entry("bare")->getReferencedTable48Int(), -1);
     EXPECT_EQ(entry("lost")->getReferencedTable48Int(), 0) << "entry_2 (at index 2) offers mode 0";
+    // The row's Index, not the mode it offers.
+    EXPECT_EQ(entry("bare")->getReferencedTable48Index(), -1);
+    EXPECT_EQ(entry("lost")->getReferencedTable48Index(), 2);
 }
 
 // ---- table 45 ----
