@@ -236,6 +236,10 @@ void CsvColumn::appendEmptyValue() {
     if (!hasStorage_) {
         return;
     }
+    if (unstored_ == count_) {
+        countUnstored(1);
+        return;
+    }
     switch (type_) {
     case CsvColumnType::Int:
         ints_.add(kCsvEmptyInt);
@@ -275,6 +279,10 @@ bool appendEmptyValues(Array<T>& values, T empty, int count) {
 
 void CsvColumn::appendEmptyRun(int count) {
     if (count <= 0) {
+        return;
+    }
+    if (hasStorage_ && unstored_ == count_) {
+        countUnstored(count);
         return;
     }
     bool appended = false;
@@ -320,7 +328,60 @@ void CsvColumn::appendEmptyRun(int count) {
     }
 }
 
+void CsvColumn::storeUnstoredLines() {
+    // Nothing is stored while there are unstored lines: they become the first places.
+    const int count = unstored_;
+    unstored_ = 0;
+    bool stored = false;
+    switch (type_) {
+    case CsvColumnType::Int:
+        stored = appendEmptyValues(ints_, kCsvEmptyInt, count);
+        break;
+    case CsvColumnType::Bool:
+        stored = appendEmptyValues(bools_, kCsvEmptyBool, count);
+        break;
+    case CsvColumnType::Float:
+        stored = appendEmptyValues(floats_, kCsvEmptyFloat, count);
+        break;
+    default:
+        if (deferred_ != nullptr) {
+            unpublishKeptTexts();
+            if (deferred_->unsplitCount > 0) {
+                splitPendingTexts();
+            }
+            std::vector<KeptSpan, UnsetGrowth<KeptSpan>>& spans = deferred_->spans;
+            const size_t first = spans.size();
+            spans.resize(first + static_cast<size_t>(count));
+            std::memset(static_cast<void*>(spans.data() + first), 0, static_cast<size_t>(count) * sizeof(KeptSpan));
+            hasDeferredTexts_.store(true, std::memory_order_relaxed);
+        } else {
+            texts_.reserve(texts_.count() + count);
+            for (int i = 0; i < count; ++i) {
+                texts_.add(String());
+            }
+        }
+        stored = true;
+        break;
+    }
+    if (!stored) {
+        for (int i = 0; i < count; ++i) {
+            switch (type_) {
+            case CsvColumnType::Int:
+                ints_.add(kCsvEmptyInt);
+                break;
+            case CsvColumnType::Bool:
+                bools_.add(kCsvEmptyBool);
+                break;
+            default:
+                floats_.add(kCsvEmptyFloat);
+                break;
+            }
+        }
+    }
+}
+
 void CsvColumn::appendText(const String& text) {
+    storeUnstored();
     if (!checkSetLine(count_, CsvColumnType::Text)) {
         appendEmpty();
         return;
@@ -335,6 +396,7 @@ void CsvColumn::appendText(const String& text) {
 }
 
 void CsvColumn::appendText(String&& text) {
+    storeUnstored();
     if (!checkSetLine(count_, CsvColumnType::Text)) {
         appendEmpty();
         return;
@@ -349,6 +411,7 @@ void CsvColumn::appendText(String&& text) {
 }
 
 void CsvColumn::appendInt(int32_t value) {
+    storeUnstored();
     if (!checkSetLine(count_, CsvColumnType::Int)) {
         appendEmpty();
         return;
@@ -359,6 +422,7 @@ void CsvColumn::appendInt(int32_t value) {
 }
 
 void CsvColumn::appendBool(bool value) {
+    storeUnstored();
     if (!checkSetLine(count_, CsvColumnType::Bool)) {
         appendEmpty();
         return;
@@ -369,6 +433,7 @@ void CsvColumn::appendBool(bool value) {
 }
 
 void CsvColumn::appendFloat(float value) {
+    storeUnstored();
     if (!checkSetLine(count_, CsvColumnType::Float)) {
         appendEmpty();
         return;
@@ -379,6 +444,7 @@ void CsvColumn::appendFloat(float value) {
 }
 
 void CsvColumn::appendTextBytes(const char* bytes, int length) {
+    storeUnstored();
     if (!checkSetLine(count_, CsvColumnType::Text)) {
         appendEmpty();
         return;
@@ -401,6 +467,11 @@ void CsvColumn::appendTextBytes(const char* bytes, int length) {
 }
 
 void CsvColumn::appendParsedText(const char* bytes, int length) {
+    if ((length <= 0 || bytes == nullptr) && hasStorage_ && unstored_ == count_) {
+        countUnstored(1);
+        return;
+    }
+    storeUnstored();
     if (deferred_ != nullptr && deferred_->unsplitCount > 0) {
         splitPendingTexts();
     }
@@ -428,6 +499,7 @@ void CsvColumn::appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* c
     if (count <= 0) {
         return;
     }
+    storeUnstored();
     if (deferred_ == nullptr || !hasStorage_ || !isText(type_)) {
         for (int l = 0; l < count; ++l) {
             if (cells[l].start >= 0) {
@@ -491,6 +563,11 @@ void CsvColumn::appendListedTexts(const CsvLineSlice* lines, const CsvCellRef* c
     if (count <= 0) {
         return;
     }
+    if (filled <= 0) {
+        appendEmptyRun(count);
+        return;
+    }
+    storeUnstored();
     if (deferred_ == nullptr || !hasStorage_ || !isText(type_)) {
         int k = 0;
         for (int l = 0; l < count; ++l) {
@@ -776,33 +853,33 @@ bool CsvColumn::countAppended(bool appended, int count) {
 }
 
 bool CsvColumn::appendListedInts(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count) {
-    return type_ == CsvColumnType::Int && hasStorage_ &&
+    return type_ == CsvColumnType::Int && hasStorage_ && storeUnstored() &&
            countAppended(appendConvertedList(ints_, kCsvEmptyInt, lines, cells, lineOf, filled, count, readCellInt), count);
 }
 
 bool CsvColumn::appendListedBools(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count) {
-    return type_ == CsvColumnType::Bool && hasStorage_ &&
+    return type_ == CsvColumnType::Bool && hasStorage_ && storeUnstored() &&
            countAppended(appendConvertedList(bools_, kCsvEmptyBool, lines, cells, lineOf, filled, count, readBoolCell), count);
 }
 
 bool CsvColumn::appendListedFloats(const CsvLineSlice* lines, const CsvCellRef* cells, const uint16_t* lineOf, int filled, int count) {
-    return type_ == CsvColumnType::Float && hasStorage_ &&
+    return type_ == CsvColumnType::Float && hasStorage_ && storeUnstored() &&
            countAppended(appendConvertedList(floats_, kCsvEmptyFloat, lines, cells, lineOf, filled, count, readFloatCell),
                          count);
 }
 
 bool CsvColumn::appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
-    return type_ == CsvColumnType::Int && hasStorage_ &&
+    return type_ == CsvColumnType::Int && hasStorage_ && storeUnstored() &&
            countAppended(appendConvertedCells(ints_, kCsvEmptyInt, lines, cells, count, readCellInt), count);
 }
 
 bool CsvColumn::appendParsedBools(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
-    return type_ == CsvColumnType::Bool && hasStorage_ &&
+    return type_ == CsvColumnType::Bool && hasStorage_ && storeUnstored() &&
            countAppended(appendConvertedCells(bools_, kCsvEmptyBool, lines, cells, count, readBoolCell), count);
 }
 
 bool CsvColumn::appendParsedFloats(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
-    return type_ == CsvColumnType::Float && hasStorage_ &&
+    return type_ == CsvColumnType::Float && hasStorage_ && storeUnstored() &&
            countAppended(appendConvertedCells(floats_, kCsvEmptyFloat, lines, cells, count, readFloatCell), count);
 }
 
@@ -827,6 +904,7 @@ bool CsvColumn::appendUnsplitTexts(const std::shared_ptr<const CsvUnsplitLines>&
         from < 0 || count > lines->count() - from || cell < lines->firstCell() || cell >= lines->firstCell() + lines->cellCount()) {
         return false;
     }
+    storeUnstored();
     // The first reader splits these lines, growing the spans: no reader may hold them then.
     unpublishKeptTexts();
     DeferredTexts& deferred = *deferred_;
@@ -966,7 +1044,7 @@ void CsvColumn::publishKeptTexts() const {
 }
 
 String CsvColumn::copyText(int line) const {
-    if (!checkLine(line) || !isText(type_)) {
+    if (!checkLine(line) || !isText(type_) || isLineUnstored(line)) {
         return String();
     }
     if (!hasDeferredTexts_.load(std::memory_order_acquire)) {
@@ -981,7 +1059,7 @@ void CsvColumn::noteOwnerValuesChanged() const {
 }
 
 bool CsvColumn::textHasByte(int line, char c) const {
-    if (!checkLine(line) || !isText(type_)) {
+    if (!checkLine(line) || !isText(type_) || isLineUnstored(line)) {
         return false;
     }
     const std::string_view text =
@@ -1066,7 +1144,7 @@ bool CsvColumn::holdsOnlyEmptyValues() const {
     if (!hasStorage_) {
         return false;
     }
-    if (knownOnlyEmpty()) {
+    if (knownOnlyEmpty() || unstored_ != 0) {
         return true;
     }
     const auto noneOtherThan = [this](const auto* values, auto empty) {
@@ -1126,7 +1204,7 @@ std::string_view CsvColumn::deferredTextView(int line, bool viewHandedOut) const
 }
 
 std::string_view CsvColumn::getTextViewSlow(int line) const {
-    if (!checkLine(line) || !isText(type_)) {
+    if (!checkLine(line) || !isText(type_) || isLineUnstored(line)) {
         return {};
     }
     return hasDeferredTexts_.load(std::memory_order_acquire) ? keptTextView(line, true) : texts_.data()[line].view();
@@ -1134,7 +1212,7 @@ std::string_view CsvColumn::getTextViewSlow(int line) const {
 
 const String& CsvColumn::getTextSlow(int line) const {
     settleTexts();
-    if (!checkLine(line) || !isText(type_)) {
+    if (!checkLine(line) || !isText(type_) || isLineUnstored(line)) {
         return columnSharedEmptyText();
     }
     return texts_.data()[line];
@@ -1156,7 +1234,7 @@ float CsvColumn::storedFloatOutside(int line) const {
 }
 
 bool CsvColumn::isEmptyAt(int line) const {
-    if (line < 0 || line >= count_) {
+    if (!isLineStored(line)) {
         return true;
     }
     if (isText(type_) && hasDeferredTexts_.load(std::memory_order_acquire)) {
@@ -1194,6 +1272,16 @@ bool CsvColumn::equals(const CsvColumn& other) const {
     if (type_ != other.type_ || count_ != other.count_) {
         return false;
     }
+    if (unstored_ != 0 || other.unstored_ != 0) {
+        // Every line of the one with unstored lines is empty: so must the other's be.
+        const CsvColumn& stored = unstored_ != 0 ? other : *this;
+        for (int i = 0; i < count_; ++i) {
+            if (!stored.isEmptyAt(i)) {
+                return false;
+            }
+        }
+        return true;
+    }
     for (int i = 0; i < count_; ++i) {
         switch (type_) {
         case CsvColumnType::Int:
@@ -1224,6 +1312,7 @@ bool CsvColumn::equals(const CsvColumn& other) const {
 // ---- editing ----
 
 void CsvColumn::setTextBytes(int line, std::string_view text) {
+    storeUnstored();
     if (isLineInside(line) && isText(type_) && hasStorage_ && hasDeferredTexts_.load(std::memory_order_acquire) &&
         text.size() <= static_cast<size_t>(INT32_MAX)) {
         DeferredTextsGuard guard(deferredBusy_);
@@ -1249,6 +1338,7 @@ void CsvColumn::setTextBytes(int line, std::string_view text) {
 }
 
 void CsvColumn::setText(int line, const String& text) {
+    storeUnstored();
     settleTexts();
     if (!checkSetLine(line, CsvColumnType::Text)) {
         return;
@@ -1262,6 +1352,7 @@ void CsvColumn::setText(int line, const String& text) {
 }
 
 void CsvColumn::setInt(int line, int32_t value) {
+    storeUnstored();
     if (!checkSetLine(line, CsvColumnType::Int)) {
         return;
     }
@@ -1274,6 +1365,7 @@ void CsvColumn::setInt(int line, int32_t value) {
 }
 
 void CsvColumn::setBool(int line, bool value) {
+    storeUnstored();
     if (!checkSetLine(line, CsvColumnType::Bool)) {
         return;
     }
@@ -1286,6 +1378,7 @@ void CsvColumn::setBool(int line, bool value) {
 }
 
 void CsvColumn::setFloat(int line, float value) {
+    storeUnstored();
     if (!checkSetLine(line, CsvColumnType::Float)) {
         return;
     }
@@ -1298,6 +1391,7 @@ void CsvColumn::setFloat(int line, float value) {
 }
 
 void CsvColumn::setEmpty(int line) {
+    storeUnstored();
     settleTexts();
     if (!hasStorage_) {
         return;
@@ -1327,6 +1421,7 @@ void CsvColumn::setEmpty(int line) {
 }
 
 void CsvColumn::insertText(int line, const String& text) {
+    storeUnstored();
     settleTexts();
     if (!checkSetLine(line, CsvColumnType::Text)) {
         return;
@@ -1337,6 +1432,7 @@ void CsvColumn::insertText(int line, const String& text) {
 }
 
 void CsvColumn::insertInt(int line, int32_t value) {
+    storeUnstored();
     if (!checkSetLine(line, CsvColumnType::Int)) {
         return;
     }
@@ -1346,6 +1442,7 @@ void CsvColumn::insertInt(int line, int32_t value) {
 }
 
 void CsvColumn::insertBool(int line, bool value) {
+    storeUnstored();
     if (!checkSetLine(line, CsvColumnType::Bool)) {
         return;
     }
@@ -1355,6 +1452,7 @@ void CsvColumn::insertBool(int line, bool value) {
 }
 
 void CsvColumn::insertFloat(int line, float value) {
+    storeUnstored();
     if (!checkSetLine(line, CsvColumnType::Float)) {
         return;
     }
@@ -1364,6 +1462,7 @@ void CsvColumn::insertFloat(int line, float value) {
 }
 
 void CsvColumn::insertEmpty(int line) {
+    storeUnstored();
     settleTexts();
     if (!hasStorage_) {
         return;
@@ -1390,6 +1489,7 @@ void CsvColumn::insertEmpty(int line) {
 }
 
 void CsvColumn::removeAt(int line) {
+    storeUnstored();
     settleTexts();
     if (!hasStorage_ || !checkLine(line)) {
         return;
@@ -1398,6 +1498,7 @@ void CsvColumn::removeAt(int line) {
 }
 
 void CsvColumn::removeRange(int first, int count) {
+    storeUnstored();
     settleTexts();
     if (!hasStorage_) {
         return;
@@ -1440,6 +1541,7 @@ void CsvColumn::removeRange(int first, int count) {
 }
 
 void CsvColumn::shiftUp(int first, int count) {
+    storeUnstored();
     settleTexts();
     if (!hasStorage_ || first < 0 || first >= count_) {
         return;
@@ -1476,6 +1578,7 @@ void CsvColumn::shiftUp(int first, int count) {
 }
 
 void CsvColumn::copyValue(int line, const CsvColumn& fromColumn, int fromLine) {
+    storeUnstored();
     settleTexts();
     fromColumn.settleTexts();
     if (!hasStorage_) {
@@ -1494,7 +1597,7 @@ void CsvColumn::copyValue(int line, const CsvColumn& fromColumn, int fromLine) {
             return;
         }
     }
-    if (!fromColumn.checkLine(fromLine)) {
+    if (!fromColumn.checkLine(fromLine) || fromColumn.isLineUnstored(fromLine)) {
         setEmpty(line);
         return;
     }
@@ -1547,6 +1650,7 @@ CsvColumn* CsvColumn::clone() const {
     copy->bools_ = bools_;
     copy->floats_ = floats_;
     copy->count_ = count_;
+    copy->unstored_ = unstored_;
     copy->onlyEmptyKnown_ = knownOnlyEmpty();
     copy->onlyEmptyVersion_ = copy->version_;
     return copy;

@@ -101,6 +101,11 @@ public:
 
     // ---- building ----
     void appendEmpty() {
+        // A column that stores nothing yet only counts its empty lines (see unstored_).
+        if (unstored_ == count_ && hasStorage_) {
+            countUnstored(1);
+            return;
+        }
         // Int columns take most empty cells of a file; they skip the call.
         if (type_ == CsvColumnType::Int && hasStorage_ && ints_.count() < ints_.capacity()) {
             ints_.add(kCsvEmptyInt);
@@ -163,7 +168,7 @@ public:
     // The readers below are inline for a line inside the values of a column of their type whose texts are
     // Strings already; anything else (a report, a default, texts kept as bytes) takes the call.
     const String& getText(int line) const {
-        if (isLineInside(line) && isTextType() && !hasDeferredTexts_.load(std::memory_order_acquire)) {
+        if (isLineStored(line) && isTextType() && !hasDeferredTexts_.load(std::memory_order_acquire)) {
             return texts_.data()[line];
         }
         return getTextSlow(line);
@@ -172,7 +177,7 @@ public:
     // reported as getText reports it and, like a column of another type, gives an empty view). The view
     // stays valid while the column lives and nothing changes it.
     std::string_view getTextView(int line) const {
-        if (isLineInside(line) && isTextType()) {
+        if (isLineStored(line) && isTextType()) {
             if (!hasDeferredTexts_.load(std::memory_order_acquire)) {
                 return texts_.data()[line].view();
             }
@@ -203,13 +208,13 @@ public:
     }
     // The stored values, empty values included (kCsvEmptyInt, kCsvEmptyBool, kCsvEmptyFloat).
     int32_t getStoredInt(int line) const {
-        return isLineInside(line) && type_ == CsvColumnType::Int ? ints_.data()[line] : storedIntOutside(line);
+        return isLineStored(line) && type_ == CsvColumnType::Int ? ints_.data()[line] : storedIntOutside(line);
     }
     uint8_t getStoredBool(int line) const {
-        return isLineInside(line) && type_ == CsvColumnType::Bool ? bools_.data()[line] : storedBoolOutside(line);
+        return isLineStored(line) && type_ == CsvColumnType::Bool ? bools_.data()[line] : storedBoolOutside(line);
     }
     float getStoredFloat(int line) const {
-        return isLineInside(line) && type_ == CsvColumnType::Float ? floats_.data()[line] : storedFloatOutside(line);
+        return isLineStored(line) && type_ == CsvColumnType::Float ? floats_.data()[line] : storedFloatOutside(line);
     }
     // Whether the text on a line of a text column is empty, as getTextView(line).empty() tells, for a line
     // inside the values; the place of line `ahead` (inside the values too) is fetched as prefetchLine does.
@@ -228,17 +233,18 @@ public:
         return getTextView(line).empty();
     }
     // The stored values of a column of that type, getValueCount() of them (empty values included), or null
-    // for a column of another type. Valid while the column's version stays the same: every change of a
-    // value or of the value count moves it on.
-    const int32_t* storedInts() const { return type_ == CsvColumnType::Int ? ints_.data() : nullptr; }
-    const uint8_t* storedBools() const { return type_ == CsvColumnType::Bool ? bools_.data() : nullptr; }
-    const float* storedFloats() const { return type_ == CsvColumnType::Float ? floats_.data() : nullptr; }
+    // for a column of another type or one that stores none of its values yet (every value empty: see
+    // getStoredInt). Valid while the column's version stays the same: every change of a value or of the
+    // value count moves it on.
+    const int32_t* storedInts() const { return type_ == CsvColumnType::Int && unstored_ == 0 ? ints_.data() : nullptr; }
+    const uint8_t* storedBools() const { return type_ == CsvColumnType::Bool && unstored_ == 0 ? bools_.data() : nullptr; }
+    const float* storedFloats() const { return type_ == CsvColumnType::Float && unstored_ == 0 ? floats_.data() : nullptr; }
     bool isEmptyAt(int line) const; // a line outside the values counts as empty (not reported)
     // Asks the processor to fetch the stored value of a line before it is read: a reader that goes down
     // many columns at once, a line at a time (the row classes reading their rows), has more streams than
     // the processor follows by itself. Reads and changes nothing; any line may be given.
     void prefetchLine(int line) const {
-        if (!isLineInside(line)) {
+        if (!isLineStored(line)) {
             return;
         }
         switch (type_) {
@@ -301,6 +307,29 @@ private:
     // Counts `count` cells a typed append has added (false, nothing counted, when it refused them).
     bool countAppended(bool appended, int count);
     bool isLineInside(int line) const { return static_cast<unsigned>(line) < static_cast<unsigned>(count_); }
+    // Whether the line's value lies in the storage: a line inside the values of a column with unstored
+    // lines is empty without a place of its own.
+    bool isLineStored(int line) const { return static_cast<unsigned>(line) < static_cast<unsigned>(count_ - unstored_); }
+    // Whether the line is inside the values but not stored (its value is the empty value).
+    bool isLineUnstored(int line) const { return unstored_ != 0 && isLineInside(line); }
+    // Counts `count` more empty lines of a column that stores none of its lines yet.
+    void countUnstored(int count) {
+        const bool onlyEmpty = knownOnlyEmpty();
+        unstored_ += count;
+        count_ += count;
+        versionMoved(static_cast<uint32_t>(count));
+        if (onlyEmpty) {
+            onlyEmptyVersion_ = version_;
+        }
+    }
+    // Gives the unstored lines their places before anything is stored; true (for use inside conditions).
+    bool storeUnstored() {
+        if (unstored_ != 0) {
+            storeUnstoredLines();
+        }
+        return true;
+    }
+    void storeUnstoredLines();
     // Reports a line outside the values (the check itself is inline: every cell read makes it).
     bool checkLine(int line) const { return isLineInside(line) || reportLineOutside(line); }
     // The readers' ways for everything but a line of their type inside the values: the report of a line
@@ -392,6 +421,11 @@ private:
     uint32_t version_ = 0;
     uint32_t onlyEmptyVersion_ = 0;
     int count_ = 0;
+    // Lines counted in count_ that have no place in the storage. Only a column that has stored nothing
+    // has them: the empty lines of a column are counted, not stored, until its first other value (then
+    // they get their places), so the wide tables' columns without a single value take no memory. While
+    // it is not zero, every line of the column is unstored and reads as the empty value.
+    int unstored_ = 0;
     const CsvTable* owner_ = nullptr;
     mutable Array<String> texts_; // lines [0, texts_.count()); the later ones are in deferred_
     mutable std::unique_ptr<DeferredTexts> deferred_;
