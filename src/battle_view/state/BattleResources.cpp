@@ -380,11 +380,9 @@ int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t l
         for (const Loadout& loadout : player->loadouts) {
             const GameData* data = loadout.character != nullptr ? loadout.character->data : nullptr;
             if (data != nullptr && data->isCharacterData()) {
-                // The skin the loadout shows (its first presentation row, 0: the character's own look).
-                const int32_t skinId = loadout.presentationRows[0];
-                const auto* skin =
-                    skinId != 0 ? dynamic_cast<const Table29Data*>(DataTables::getRowByGlobalIdOfTable(skinId, 29)) : nullptr;
-                added += queueCharacterRow(batch, static_cast<const CharacterData*>(data), player->team != localTeam, skin);
+                // With the skin the loadout shows (none: the character's own look).
+                added += queueCharacterRow(batch, static_cast<const CharacterData*>(data), player->team != localTeam,
+                                           loadout.skinRow());
             }
         }
     }
