@@ -248,6 +248,17 @@ int preloadAttack(ResourceLoadBatch& batch, const Table20Data* attack, uint8_t f
 
 } // namespace
 
+std::vector<String> appearanceTexturePaths(const Table29Data& appearance, bool alternative) {
+    std::vector<String> paths;
+    for (const String* texture : {alternative ? &appearance.text2 : &appearance.text1,
+                                  alternative ? &appearance.text4 : &appearance.text3}) {
+        if (!texture->isEmpty()) {
+            paths.push_back(resolvePathVariant(prefixWithBaseDirectory(*texture)));
+        }
+    }
+    return paths;
+}
+
 int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags,
                       const CharacterData* owner) {
     const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
@@ -264,11 +275,8 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         added += batch.addPath(prefixWithBaseDirectory(file), -1, -1, -1, -1, flags) ? 1 : 0;
     }
     // The textures under the path the device loads them by (the high-resolution variant where that is in use).
-    for (const String* texture : {alternative ? &appearance->text2 : &appearance->text1,
-                                  alternative ? &appearance->text4 : &appearance->text3}) {
-        if (!texture->isEmpty()) {
-            added += batch.addPath(resolvePathVariant(prefixWithBaseDirectory(*texture)), -1, -1, -1, -1, flags) ? 1 : 0;
-        }
+    for (const String& path : appearanceTexturePaths(*appearance, alternative)) {
+        added += batch.addPath(path, -1, -1, -1, -1, flags) ? 1 : 0;
     }
     for (const int column : {1, 20, 23, 21, 24, 25, 26, 27, 28, 29, 2, 3, 4, 5, 11, 12, 13, 14}) {
         const String& name = definition->getAnimText(column);
