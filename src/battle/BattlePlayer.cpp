@@ -4,8 +4,14 @@
 #include <string>
 
 #include "battle/ObjectRow.h"
+#include "data/DataTables.h"
+#include "data/rows/Table29Data.h"
 
 namespace ql {
+
+const Table29Data* Loadout::skinRow() const {
+    return dynamic_cast<const Table29Data*>(DataTables::getRowByGlobalIdOfTable(presentationRows[0], 29));
+}
 
 BattlePlayer::BattlePlayer(uint64_t newAccountId, const String& newName, int32_t newIndex, int32_t newTeam,
                            const Loadout& loadout, bool bot)

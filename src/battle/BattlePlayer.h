@@ -14,6 +14,7 @@
 namespace ql {
 
 class GameData;
+class Table29Data;
 struct ObjectRow;
 
 // The perk of a loadout: a perk type and three values (perkValue reads them).
@@ -62,6 +63,10 @@ struct Loadout {
     // The two rows the presentation shows the character with (GlobalIds; 0: the character row's own).
     int32_t presentationRows[2] = {0, 0};
     CharacterSkin skin;
+
+    // The skin row (table 29) the first presentation row names; null when it names none of that table
+    // (the character's own look). Only reads the data tables.
+    const Table29Data* skinRow() const;
 };
 
 // The active gadget of a loadout, as the snapshot sends it.

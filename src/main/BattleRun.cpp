@@ -26,6 +26,7 @@
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/ControlLayout.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleResources.h"
 #include "battle_view/state/PlayerEntryCache.h"
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/view/CharacterVisual.h"
@@ -734,16 +735,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     battleMode->battleState != nullptr ? battleMode->battleState->player(battleMode->battleState->localPlayerIndex)
                                                        : nullptr;
                 if (const auto* skin = own != nullptr ? dynamic_cast<const ql::Table29Data*>(own->chosenSkin) : nullptr) {
-                    int named = 0;
+                    const std::vector<ql::String> textures = ql::appearanceTexturePaths(*skin, false);
                     int queued = 0;
-                    for (const ql::String* texture : {&skin->text1, &skin->text3}) {
-                        if (texture->isEmpty()) continue;
-                        ++named;
-                        const ql::String path = ql::resolvePathVariant(ql::prefixWithBaseDirectory(*texture));
+                    for (const ql::String& path : textures) {
                         queued += battleMode->loadBatch->contains(std::string(path.view())) ? 1 : 0;
                     }
                     std::printf("chosen skin files: %s, %d of its %d textures queued\n", skin->getName().c_str(), queued,
-                                named);
+                                static_cast<int>(textures.size()));
                 }
             }
             if (battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr) {

@@ -29,6 +29,7 @@
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "data/rows/Table07Data.h"
+#include "data/rows/Table48Data.h"
 #include "battle_view/hud/CompositePanel.h"
 #include "net/BattleResultMessage.h"
 #include "net/CatalogueMessage.h"
@@ -1477,6 +1478,33 @@ TEST_F(BattleScreenClipsTest, TheIntroClipShowsThePlayersTheModeAndTheModifiers)
     EXPECT_EQ(shown.introClipsRemoved, 1);
     EXPECT_TRUE(shown.introExtraClips.empty()) << "the panel goes with its modifier icons";
     EXPECT_TRUE(shown.describeIntroClip().startsWith(String("removed")));
+}
+
+// The intro's mode title and description come from the battle's mode row: the row offering the game mode,
+// or the one the event row names when that is another (meadow_map names duel, team_battle offers mode 1).
+TEST_F(BattleScreenClipsTest, TheIntroTitleAndDescriptionComeFromTheBattlesModeRow) {
+    const GameData* entry = DataTables::findInTable(String("meadow_map"), 15, nullptr);
+    const Table48Data* duel = findInTable48(String("duel"), nullptr);
+    const Table48Data* teamBattle = findTable48ByGameMode(1);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(duel, nullptr);
+    ASSERT_NE(teamBattle, nullptr);
+    ASSERT_NE(duel->getModeName(), teamBattle->getModeName());
+    struct Case {
+        const char* what;
+        const GameData* eventRow; // set in order: an event row stays once set
+        const Table48Data* modeRow;
+    } cases[] = {{"the row offering the game mode", nullptr, teamBattle}, {"the event row's mode row", entry, duel}};
+    state->activeModifiers.clear();
+    state->gameMode = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->setEventRow(c.eventRow);
+        BattleScreen& shown = build();
+        ASSERT_NE(shown.introClip, nullptr);
+        EXPECT_EQ(shown.introClip->findTextField("title_text")->getText(), c.modeRow->getModeName());
+        EXPECT_EQ(shown.introClip->findTextField("description_text")->getText(), c.modeRow->getDescription());
+    }
 }
 
 // A child to replace gives its place, matrix and colour to the new clip; a missing child is reported and

@@ -18,6 +18,7 @@
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/CsvRow.h"
+#include "data/DataTables.h"
 #include "net/BattleInputSender.h"
 #include "ui/PopupManager.h"
 
@@ -632,6 +633,70 @@ TEST_F(BattleScreenTimersTest, TheBattleMusicIsTheEventsThenTheModesThenTheLocat
     ClientBattleState bare;
     bare.gameMode = 30;
     EXPECT_EQ(BattleScreen::battleMusicFor(bare), nullptr);
+}
+
+// A battle whose event row names another mode row than the one offering its game mode (meadow_map names
+// duel) reads that row for its mode music, its overtime call and its end music, the same row the tile build
+// takes its flag from.
+TEST_F(BattleScreenTimersTest, TheEventRowsModeRowGivesTheMusicAndTheCalls) {
+    const RowOffersMode offered(5, 5); // knockout offers mode 5: end music mode_leading / mode_trailing
+    const GameData* entry = DataTables::findInTable(String("meadow_map"), 15, nullptr);
+    const Table48Data* duel = getTable48Row(0);
+    const Table48Data* knockout = findTable48ByGameMode(5);
+    const Table47Data* meadow = findInTable47(String("meadow"), nullptr);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(duel, nullptr);
+    ASSERT_NE(knockout, nullptr);
+    ASSERT_NE(meadow, nullptr);
+    ASSERT_NE(meadow->music.get(), nullptr);
+    ASSERT_NE(duel->getText14(), knockout->getText14());
+    ASSERT_EQ(findTable48ByGameMode(16), nullptr);
+    ASSERT_FALSE(duel->getOvertimeSound().isEmpty());
+    struct Case {
+        const char* what;
+        const GameData* eventRow;
+        const Table48Data* modeRow;
+    } cases[] = {{"the row offering the game mode", nullptr, knockout}, {"the event row's mode row", entry, duel}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState shown;
+        shown.locationRow = meadow;
+        shown.gameMode = 5;
+        shown.setEventRow(c.eventRow);
+        ASSERT_EQ(shown.getModeRow(), c.modeRow);
+        // The mode's music: duel names its own, knockout none (the location's then).
+        const GameData* music = BattleScreen::battleMusicFor(shown);
+        ASSERT_NE(music, nullptr);
+        EXPECT_EQ(music->getName(), c.modeRow->getBattleMusic().isEmpty() ? meadow->music.get()->getName()
+                                                                          : c.modeRow->getBattleMusic());
+    }
+
+    // The end music while the own side holds the flag: the event's row's first column.
+    state->setEventRow(entry);
+    state->gameMode = 5;
+    state->battleOutcome = -1;
+    const int32_t team = std::max(state->getLocalTeam(), 0);
+    screen->musicStarted = true;
+    screen->updateStatusAndMusic(*state, 0.1f);
+    ASSERT_TRUE(screen->endMusicPending);
+    screen->hud.teamFlagA = team == 0;
+    screen->hud.teamFlagB = team == 1;
+    screen->updateStatusAndMusic(*state, 0.1f);
+    EXPECT_EQ(screen->resultMusic, duel->getText14());
+
+    // Mode 16's first phase ends level: no row offers the mode, the event's row names the call.
+    BattleScreen overtime(*manager);
+    overtime.introDone = true;
+    state->gameMode = 16;
+    const int32_t phase = (gameModeSettings().defaultBattleTicks + 182) / 20;
+    for (int32_t left : {1, 0}) {
+        state->earlierSnapshotMs = (phase - left) * 1000;
+        overtime.updateTimerValues(*state);
+        overtime.updateTimerPanel(*state, 0.1f);
+    }
+    ASSERT_TRUE(overtime.overtimeStart);
+    EXPECT_EQ(overtime.timerSounds,
+              std::vector<String>({String("battle_overtime_start"), duel->getOvertimeSound()}));
 }
 
 // In the game modes whose sets start and stop, once no intro is left, the frame opens the manager's

@@ -271,7 +271,8 @@ TEST_F(CharacterSkin, TheHomesSelectedSkinsDressTheLoadoutsCharacters) {
 }
 
 // A battle start's item names the skin its player chose for the character: a table-29 row becomes the
-// entry's chosen skin; a reference to another table, or none, leaves the entry without one.
+// entry's chosen skin; a reference to another table, or none, leaves the entry without one. A loadout's
+// skin row reads its first presentation row alike.
 TEST_F(CharacterSkin, ABattleStartsItemCarriesThePlayersChosenSkin) {
     struct Case {
         const char* what;
@@ -294,6 +295,9 @@ TEST_F(CharacterSkin, ABattleStartsItemCarriesThePlayersChosenSkin) {
         EXPECT_EQ(entry.chosenSkin, c.chosen);
         EXPECT_EQ(CharacterVisual::chooseSkin(character("archer"), 0, &entry).skin,
                   c.chosen != nullptr ? c.chosen : skin("archer_signature"));
+        Loadout loadout; // a loadout's first presentation row names its skin the same way
+        loadout.presentationRows[0] = c.skinRow;
+        EXPECT_EQ(loadout.skinRow(), c.chosen);
     }
 }
 

@@ -8,7 +8,6 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
-#include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table20Data.h"
@@ -71,11 +70,8 @@ const Table29Data* localPlayerSkin(const BattleMode& mode, const CharacterData* 
     if (const Battle* battle = mode.deviceBattle(); battle != nullptr && mode.battleState != nullptr) {
         const BattlePlayer* own = battle->getPlayer(mode.battleState->localPlayerIndex);
         if (const Loadout* loadout = own != nullptr ? own->currentLoadoutEntry() : nullptr) {
-            const int32_t chosen = loadout->presentationRows[0];
-            if (chosen != 0) {
-                if (const auto* skin = dynamic_cast<const Table29Data*>(DataTables::findRowByGlobalId(chosen))) {
-                    return skin;
-                }
+            if (const Table29Data* skin = loadout->skinRow()) {
+                return skin;
             }
         }
     }

@@ -349,8 +349,7 @@ void BattleMode::takeBattlePlayers(const Battle& battle, bool refresh) {
                 entry->name = p->name;
                 for (const Loadout& loadout : p->loadouts) {
                     entry->characterRows.push_back(loadout.character != nullptr ? loadout.character->data : nullptr);
-                    const int32_t skin = loadout.presentationRows[0];
-                    entry->characterSkins.push_back(skin != 0 ? DataTables::getRowByGlobalIdOfTable(skin, 29) : nullptr);
+                    entry->characterSkins.push_back(loadout.skinRow());
                     const int32_t badge = loadout.presentationRows[1];
                     entry->characterBadges.push_back(badge != 0 ? DataTables::getRowByGlobalId(badge) : nullptr);
                 }

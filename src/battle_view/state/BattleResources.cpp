@@ -248,6 +248,17 @@ int preloadAttack(ResourceLoadBatch& batch, const Table20Data* attack, uint8_t f
 
 } // namespace
 
+std::vector<String> appearanceTexturePaths(const Table29Data& appearance, bool alternative) {
+    std::vector<String> paths;
+    for (const String* texture : {alternative ? &appearance.text2 : &appearance.text1,
+                                  alternative ? &appearance.text4 : &appearance.text3}) {
+        if (!texture->isEmpty()) {
+            paths.push_back(resolvePathVariant(prefixWithBaseDirectory(*texture)));
+        }
+    }
+    return paths;
+}
+
 int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags,
                       const CharacterData* owner) {
     const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
@@ -264,11 +275,8 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         added += batch.addPath(prefixWithBaseDirectory(file), -1, -1, -1, -1, flags) ? 1 : 0;
     }
     // The textures under the path the device loads them by (the high-resolution variant where that is in use).
-    for (const String* texture : {alternative ? &appearance->text2 : &appearance->text1,
-                                  alternative ? &appearance->text4 : &appearance->text3}) {
-        if (!texture->isEmpty()) {
-            added += batch.addPath(resolvePathVariant(prefixWithBaseDirectory(*texture)), -1, -1, -1, -1, flags) ? 1 : 0;
-        }
+    for (const String& path : appearanceTexturePaths(*appearance, alternative)) {
+        added += batch.addPath(path, -1, -1, -1, -1, flags) ? 1 : 0;
     }
     for (const int column : {1, 20, 23, 21, 24, 25, 26, 27, 28, 29, 2, 3, 4, 5, 11, 12, 13, 14}) {
         const String& name = definition->getAnimText(column);
@@ -380,11 +388,9 @@ int queueBattleContent(ResourceLoadBatch& batch, const Battle& battle, int32_t l
         for (const Loadout& loadout : player->loadouts) {
             const GameData* data = loadout.character != nullptr ? loadout.character->data : nullptr;
             if (data != nullptr && data->isCharacterData()) {
-                // The skin the loadout shows (its first presentation row, 0: the character's own look).
-                const int32_t skinId = loadout.presentationRows[0];
-                const auto* skin =
-                    skinId != 0 ? dynamic_cast<const Table29Data*>(DataTables::getRowByGlobalIdOfTable(skinId, 29)) : nullptr;
-                added += queueCharacterRow(batch, static_cast<const CharacterData*>(data), player->team != localTeam, skin);
+                // With the skin the loadout shows (none: the character's own look).
+                added += queueCharacterRow(batch, static_cast<const CharacterData*>(data), player->team != localTeam,
+                                           loadout.skinRow());
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/String.h"
 
@@ -100,8 +101,11 @@ int preloadBattleCommon(ResourceLoadBatch& batch, int32_t* rowsFound = nullptr, 
 // The effect rows of an object row (table 17; nothing for null), and kAltarEffectRow for one of
 // kAltarObjectKind; the number of paths added.
 int preloadObject(ResourceLoadBatch& batch, const Table17Data* object, uint8_t flags = 0);
-// What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative
-// ones when asked; each under its mapped path, resolvePathVariant), its animation files, its character's
+// The paths one appearance's two textures load by (the alternative pair when asked; each mapped with
+// resolvePathVariant, an empty one left out).
+std::vector<String> appearanceTexturePaths(const Table29Data& appearance, bool alternative);
+// What one appearance's 3-D model needs (nothing for null): its model file, its textures
+// (appearanceTexturePaths), its animation files, its character's
 // effects and sounds with the appearance's
 // overrides, its objects and its two attacks (each with the up to four attack rows it links to), and the
 // model definition's own effects; flags mark the paths. The character is the definition's, else `owner`.

@@ -249,7 +249,7 @@ void BattleScreen::prewarmTexts(bool hintsEnabled) {
     // message field takes the style it shows them with.
     const std::vector<WarmField> panelFields = scoreMessageWarmFields();
     const std::vector<String> messages =
-        battleScoreMessageKeys(mode, state != nullptr ? findTable48ByGameMode(state->gameMode) : nullptr);
+        battleScoreMessageKeys(mode, state != nullptr ? state->getModeRow() : nullptr);
     colour(0x99000000u);
     for (size_t i = 0; i < messages.size(); ++i) {
         if (mode == 17 && i == 3) {
@@ -589,7 +589,7 @@ const GameData* BattleScreen::battleMusicFor(const ClientBattleState& state) {
         }
     }
     // The mode's own battle music, else the location's.
-    if (const Table48Data* modeRow = findTable48ByGameMode(state.gameMode)) {
+    if (const Table48Data* modeRow = state.getModeRow()) {
         if (const GameData* row = DataTables::findInTable(modeRow->getBattleMusic(), 12, nullptr)) {
             return row;
         }

@@ -342,7 +342,7 @@ void BattleScreen::fillIntroPanel() {
     }
 
     // 3. The mode's title and description, the notes and their count.
-    if (const Table48Data* row = findTable48ByGameMode(mode)) {
+    if (const Table48Data* row = state->getModeRow()) {
         const std::vector<int32_t>& modifiers = state->getActiveModifiers();
         String title = *localize(row->getModeName());
         if (std::find(modifiers.begin(), modifiers.end(), kIntroTitleModifier) != modifiers.end()) {

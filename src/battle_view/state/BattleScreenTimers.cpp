@@ -296,7 +296,7 @@ void BattleScreen::updateTimerPanel(const ClientBattleState& state, float dt) {
             playResultMusic("battle_overtime");
             bannerTime = bannerDuration;
             // The mode row's own call (a row without one plays none), once, in slot 1.
-            const Table48Data* modeRow = findTable48ByGameMode(mode);
+            const Table48Data* modeRow = state.getModeRow();
             if (modeRow != nullptr && !modeRow->getOvertimeSound().isEmpty()) {
                 playTimerSound(modeRow->getOvertimeSound(), 1);
             }
@@ -430,7 +430,7 @@ void BattleScreen::updateStatusAndMusic(const ClientBattleState& state, float dt
         } else if (endMusicPending && teamFlag) {
             // The mode row's end music: its first column for the own side's flag, the second otherwise.
             const bool ownFlag = state.getLocalTeam() == 1 ? hud.teamFlagB : hud.teamFlagA;
-            const Table48Data* modeRow = findTable48ByGameMode(mode);
+            const Table48Data* modeRow = state.getModeRow();
             const String name = modeRow == nullptr ? String() : ownFlag ? modeRow->getText14() : modeRow->getText15();
             playResultMusic(name.c_str());
             endMusicPending = false;

@@ -270,8 +270,9 @@ public:
     const GameData* getLocationRow() const;
     // The row the location row refers to (its music row), or null.
     const GameData* getLocationSubRow() const;
-    // The battle's second row, its game-mode row of table 48: the one the event row names when it names
-    // one, else the row offering gameMode (Int1); null when there is none.
+    // The battle's game-mode row of table 48, the one row the screen reads the mode's texts, sounds and
+    // music from and the tile build its flag: the one the event row names when it names one (the event
+    // chose the mode), else the row offering gameMode (Int1); null when there is none.
     const Table48Data* getModeRow() const;
     // Whether the arena's tiles are built view-only: the mode row is present and disabled (Flag1).
     bool buildsViewOnly() const;
