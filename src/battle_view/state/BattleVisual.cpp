@@ -639,7 +639,7 @@ int32_t BattleVisualRegistry::nearestEnemyAngle(const ClientBattleObject& object
             continue;
         }
         // An enemy in a hiding cell (a bush) is not aimed at.
-        if (const TileCell* cell = arenaMap != nullptr ? arenaMap->getCell(other->x / 300, other->y / 300) : nullptr;
+        if (const TileCell* cell = arenaMap != nullptr ? arenaMap->cellUnderPoint(other->x, other->y) : nullptr;
             cell != nullptr && cell->hides) {
             continue;
         }

@@ -1061,8 +1061,7 @@ void CharacterVisual::updateShakes(float hitFlashBefore, float greenFlashBefore,
 }
 
 bool CharacterVisual::isCoverTile(const TileMap* map, int32_t x, int32_t y) {
-    if (map == nullptr || x < 0 || y < 0) return false;
-    const TileCell* cell = map->getCell(x / 100 / 3, y / 100 / 3);
+    const TileCell* cell = map != nullptr ? map->cellUnderPoint(x, y) : nullptr;
     return cell != nullptr && cell->hides;
 }
 
