@@ -177,6 +177,11 @@ TileCell* TileMap::cellAtIndex(int32_t index) {
 
 const TileCell* TileMap::cellAtIndex(int32_t index) const { return const_cast<TileMap*>(this)->cellAtIndex(index); }
 
+const TileCell* TileMap::cellUnderPoint(int32_t x, int32_t y) const {
+    const auto tileOf = [](int32_t v) { return v >= 0 ? v / 300 : -1 - (-1 - v) / 300; };
+    return getCell(tileOf(x), tileOf(y));
+}
+
 TileCell* TileMap::cellAtUnits(int32_t x, int32_t y) {
     if (width_ == 0 || height_ == 0) {
         return nullptr;

@@ -66,6 +66,9 @@ public:
     TileCell* cellAtIndex(int32_t index);
     const TileCell* cellAtIndex(int32_t index) const;
     TileCell* cellAtUnits(int32_t x, int32_t y);
+    // The cell holding the logic point (x, y), 300 units a tile, rounded down so that points left of or
+    // above the map fall outside it; null outside the map. (cellAtUnits instead clamps the point in.)
+    const TileCell* cellUnderPoint(int32_t x, int32_t y) const;
     const TileKindSet* kinds() const { return kinds_; }
     const MapLayout& layout() const { return layout_; }
     PathFinder* pathFinder() { return pathFinder_.get(); }

@@ -84,6 +84,28 @@ TEST_F(TileMapTest, CellAtUnitsClampsIntoTheMap) {
     EXPECT_EQ(map.getCell(10, 0), nullptr);
 }
 
+TEST_F(TileMapTest, TheCellUnderAPointRoundsDownAndStaysOnTheMap) {
+    load(openText(4, 3)); // 1200 x 900 units
+    const struct {
+        int32_t x, y;
+        int32_t column, row; // -1: no cell
+    } cases[] = {
+        {0, 0, 0, 0},       {299, 299, 0, 0},  {300, 0, 1, 0},   {1199, 899, 3, 2},
+        {1200, 0, -1, -1},  {0, 900, -1, -1},  {-1, 0, -1, -1},  {0, -299, -1, -1},
+        {-300, 10, -1, -1}, {INT32_MIN, 0, -1, -1}, {INT32_MAX, INT32_MAX, -1, -1},
+    };
+    for (const auto& c : cases) {
+        const TileCell* cell = map.cellUnderPoint(c.x, c.y);
+        if (c.column < 0) {
+            EXPECT_EQ(cell, nullptr) << c.x << ", " << c.y;
+            continue;
+        }
+        ASSERT_NE(cell, nullptr) << c.x << ", " << c.y;
+        EXPECT_EQ(cell->column, c.column) << c.x << ", " << c.y;
+        EXPECT_EQ(cell->row, c.row) << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(TileMapTest, ViewReachGrowsAtTheEdgesOfTheGrid) {
     ViewWindowSettings saved = viewWindowSettings();
     viewWindowSettings().horizontalReach = 43;

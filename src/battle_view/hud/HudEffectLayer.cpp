@@ -146,7 +146,7 @@ int32_t HudEffectLayer::removeEffectsOfRow(const Table07Data* row) {
     int32_t removed = 0;
     for (const std::unique_ptr<Binding>& binding : bindings_) {
         const BattleEffect* group = binding->row == row ? effects_.find(binding->id) : nullptr;
-        removed += group != nullptr && effects_.removeGroup(group) ? 1 : 0;
+        removed += effects_.removeGroup(group) ? 1 : 0; // a null group is not in the list
     }
     dropGoneBindings();
     removedByRow_ += removed;

@@ -263,9 +263,7 @@ void CharacterModel::construct() {
     // The first scale is the object's own target (as the motion update computes it each frame).
     {
         const auto* character = visual != nullptr ? dynamic_cast<const ClientCharacterObject*>(visual->object()) : nullptr;
-        const ClientBattleManager* manager = getClientBattleManager();
-        scale = targetScale(character != nullptr ? scaleInputsOf(*character, manager != nullptr ? manager->state() : nullptr)
-                                                 : CharacterScaleInputs{});
+        scale = targetScale(character != nullptr ? scaleInputsOf(*character, getClientBattleState()) : CharacterScaleInputs{});
     }
     if (characterRow != nullptr && characterRow->getKind() == 13) {
         pose_->model.playFromStart();
@@ -453,8 +451,7 @@ int64_t CharacterModel::stillClipTexturesDrawn() {
 
 void CharacterModel::takeBattleOwner(const ClientBattleObject* object) {
     if (object == nullptr || object->ownerIndex < 0) return;
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     if (state == nullptr || object->ownerIndex >= state->playerCount) return;
     // The owner's gadget record is its special record: its uses are the counter the model starts from, and
     // with it the model definition's second model is made (standing in its rest pose with the character).

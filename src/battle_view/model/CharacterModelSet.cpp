@@ -253,8 +253,7 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
     }
     const std::shared_ptr<WorldView> world = world_.lock();
     if (world != nullptr) {
-        const ClientBattleManager* manager = getClientBattleManager();
-        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const ClientBattleState* state = getClientBattleState();
         world->gameMode = state != nullptr ? state->gameMode : -1;
     }
     std::vector<int32_t> modelled;

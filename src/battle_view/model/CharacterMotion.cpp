@@ -489,8 +489,7 @@ float CharacterModel::stepMotion(float dt) {
     in.specialUnit = specialUnit;
     // A returning shot of the owner still out keeps the attack pose (the thrower waits for it).
     {
-        const ClientBattleManager* owner = getClientBattleManager();
-        const ClientBattleState* shown = owner != nullptr ? owner->state() : nullptr;
+        const ClientBattleState* shown = getClientBattleState();
         in.ownersFlightObject = shown != nullptr && character->ownerIndex >= 0 &&
                                 character->findOwnersFlightKind5Object(*shown) != nullptr;
     }
@@ -501,8 +500,8 @@ float CharacterModel::stepMotion(float dt) {
     in.hasSpecialIdle = mixer() != nullptr && mixer()->findLayer(29) != nullptr;
     // The owner player's special: charged, it stands in its special idle; each use plays its own pose.
     const BattlePlayerEntry* ownerEntry = nullptr;
-    if (const ClientBattleManager* m = getClientBattleManager(); m != nullptr && m->state() != nullptr && character->ownerIndex >= 0) {
-        ownerEntry = m->state()->player(character->ownerIndex);
+    if (const ClientBattleState* shown = getClientBattleState(); shown != nullptr && character->ownerIndex >= 0) {
+        ownerEntry = shown->player(character->ownerIndex);
     }
     in.specialCharged = ownerEntry != nullptr && ownerEntry->specialCharged();
     in.alternate = alternateSet;
@@ -557,8 +556,7 @@ float CharacterModel::stepMotion(float dt) {
     }
     // 7. The companion parts show only while none of the owner's companion shots is out.
     if (characterRow != nullptr && characterRow->getName() == kCompanionPartsCharacter) {
-        const ClientBattleManager* owner = getClientBattleManager();
-        const ClientBattleState* shown = owner != nullptr ? owner->state() : nullptr;
+        const ClientBattleState* shown = getClientBattleState();
         const bool out = shown != nullptr && character->ownerIndex >= 0 &&
                          character->findOwnersProjectileNamed(*shown, String(kCompanionPartsProjectile)) != nullptr;
         if (out == companionPartsShown) {
@@ -667,8 +665,8 @@ float CharacterModel::stepMotion(float dt) {
             holdTime -= step;
             idleFidgetTime -= step;
             const bool reloadRow = characterRow != nullptr && (characterRow->getPairFlag1() || characterRow->getPairFlag2());
-            const ClientBattleManager* over = getClientBattleManager();
-            const bool battleOver = over != nullptr && over->state() != nullptr && over->state()->isBattleOver();
+            const ClientBattleState* shown = getClientBattleState();
+            const bool battleOver = shown != nullptr && shown->isBattleOver();
             if (idleFidgetTime <= 0.0f && reloadRow && character->mainAttackCharged() && !battleOver) {
                 idleFidgetTime = 9999.0f;
                 sequenceEnded = true;
@@ -696,8 +694,7 @@ float CharacterModel::stepMotion(float dt) {
         // the gauge holds the main attack's cost, the swing (27, 28) fading in on top. Once until a charge
         // lands: that re-arms it.
         {
-            const ClientBattleManager* over = getClientBattleManager();
-            const ClientBattleState* shown = over != nullptr ? over->state() : nullptr;
+            const ClientBattleState* shown = getClientBattleState();
             const bool battleOver = shown != nullptr && shown->isBattleOver();
             // The first slot's next charge is in its last stretch while this is 1 or more; it falling
             // below 1 from there is the charge landing.

@@ -290,10 +290,7 @@ void BattleScreen::updateSuperMeterClips() {
 }
 
 bool BattleScreen::pinAllowedAt(const TileMap* map, int32_t x, int32_t y) {
-    if (map == nullptr || x < 0 || y < 0) {
-        return false;
-    }
-    const TileCell* cell = map->getCell(x / 300, y / 300);
+    const TileCell* cell = map != nullptr ? map->cellUnderPoint(x, y) : nullptr;
     if (cell == nullptr || (cell->tile != nullptr && cell->tile->blocksMovement)) {
         return false;
     }

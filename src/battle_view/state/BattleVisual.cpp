@@ -70,8 +70,7 @@ bool BattleVisual::isOwnTeam() const {
     if (object_ == nullptr) {
         return true;
     }
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     if (state == nullptr) {
         constexpr int32_t kNearHalfFirstRow = 15;
         return object_->tileRow() >= kNearHalfFirstRow;
@@ -84,8 +83,7 @@ int32_t BattleVisual::objectTeam() const {
 }
 
 bool BattleVisual::isLocalPlayersObject() const {
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     if (state == nullptr) {
         return true;
     }
@@ -381,8 +379,7 @@ void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
     attachHolders(*object.getVisual());
     ++made_;
     // An enemy character that joins a battle already under way is heard arriving.
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     if (character != nullptr && state != nullptr && state->playing && state->getDisplayTick() > 0) {
         const auto* row = dynamic_cast<const CharacterData*>(object.getData());
         if (row != nullptr && character->playSoundForEnemy(row->getAppearSound())) ++enemyArrivalSounds_;
@@ -578,8 +575,7 @@ void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t fromX,
         const TileCell* cell = arenaMap != nullptr ? arenaMap->getCell(column, row) : nullptr;
         const TileKind* kind = cell != nullptr ? (cell->tile != nullptr && cell->tile->destructible ? cell->tile : cell->baseTile)
                                                : nullptr;
-        const ClientBattleManager* manager = getClientBattleManager();
-        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const ClientBattleState* state = getClientBattleState();
         // The variant the arena view draws the cell in picks the location's variant debris. The location is the
         // battle's, else the row that view draws the arena from.
         const TileMapView* cells = breakView();
@@ -643,7 +639,7 @@ int32_t BattleVisualRegistry::nearestEnemyAngle(const ClientBattleObject& object
             continue;
         }
         // An enemy in a hiding cell (a bush) is not aimed at.
-        if (const TileCell* cell = arenaMap != nullptr ? arenaMap->getCell(other->x / 300, other->y / 300) : nullptr;
+        if (const TileCell* cell = arenaMap != nullptr ? arenaMap->cellUnderPoint(other->x, other->y) : nullptr;
             cell != nullptr && cell->hides) {
             continue;
         }
@@ -698,8 +694,7 @@ void BattleVisualRegistry::update(float dt) {
         it = it->second <= 0.0f ? tileBreakPauses_.erase(it) : std::next(it);
     }
     if (arenaMap != ambienceMap_) {
-        const ClientBattleManager* owner = getClientBattleManager();
-        const ClientBattleState* state = owner != nullptr ? owner->state() : nullptr;
+        const ClientBattleState* state = getClientBattleState();
         startTileAmbience(state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr);
     }
     const auto ms = static_cast<int32_t>(dt * 1000.0f);

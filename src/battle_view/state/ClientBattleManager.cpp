@@ -66,6 +66,8 @@ ClientBattleManager* gManager = nullptr;
 
 ClientBattleManager* getClientBattleManager() { return gManager; }
 
+ClientBattleState* getClientBattleState() { return gManager != nullptr ? gManager->state() : nullptr; }
+
 ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mode), mode_(mode) {
     // The side decided at the battle's start: the camera, the world layer, the touches and the effects
     // all turn round with it.

@@ -790,6 +790,8 @@ private:
 
 // The live manager, or null.
 ClientBattleManager* getClientBattleManager();
+// The live manager's battle state, or null (no manager, or its mode holds no state yet).
+ClientBattleState* getClientBattleState();
 
 // The tethers of a set: for each character in set order (up to the first object of another kind) that a
 // player's character links (its link value names that player), a line from the linking player's main

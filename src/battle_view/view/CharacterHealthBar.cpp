@@ -104,8 +104,7 @@ void CharacterVisual::updateHealthBar(float dt) {
     const int32_t hp = character->hitPoints;
     const int32_t maxHp = character->maxHitPoints;
     shown.trailDelay -= dt;
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     const bool undecided = state == nullptr || state->battleOutcome == -1;
     // The state names the controlled character once its first snapshot arrives, which may be after the
     // visual was made: follow it.
@@ -372,8 +371,7 @@ void CharacterVisual::updateAmmunition(const ClientCharacterObject& character, f
     const ClientAbilitySlot& slot = character.abilitySlots.front();
     const int32_t a = slot.charge;
     if (a <= 999 && wasFullAmmo) playAmmoEmptyEffect();
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
     const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
     const int32_t m = character.maxCharges(slot, owner);
@@ -484,8 +482,7 @@ void CharacterVisual::reactToHitPointLoss(const ClientCharacterObject& character
 void CharacterVisual::playHitSound(const ClientCharacterObject& character) {
     const auto* sound = dynamic_cast<const Table04Data*>(DataTables::findInTable4(String(kHitSoundRow)));
     if (sound == nullptr) return;
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     if (isControlled && character.hitPoints > 0) {
         // The own character's hit is heard at once, unless a sound already waits.
         if (SoundManager::instance().scheduleSound(sound, 0, 0, false, 0, 0)) ++characterVisualActivity().hitSounds;

@@ -524,13 +524,12 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     shown.greyTime = std::max(0.0f, shown.greyTime - 2.0f * step);
     trackAngles(step);
     // In a battle: the status clip's markers.
-    if (const ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->state() != nullptr) {
+    if (getClientBattleState() != nullptr) {
         updateStatusMarkers(*character);
     }
     // The own player's hit feedback: a newer hit of the local player plays the effect of its strength.
     if (isControlled) {
-        const ClientBattleManager* manager = getClientBattleManager();
-        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const ClientBattleState* state = getClientBattleState();
         const BattlePlayerEntry* local = state != nullptr ? state->player(state->getLocalPlayerIndex()) : nullptr;
         if (local != nullptr && local->hitLevel > 0 && local->hitTick > shown.lastPlayerEffectStamp) {
             if (const BattleEffectList* effects = effectList()) effects->playPlayerEffect(local->hitLevel, *character);
@@ -554,8 +553,7 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     }
     look.alpha = std::min(f, e);
     // A watched battle (a spectator, a replay) shows every side's parts as faint as its body.
-    const ClientBattleManager* viewing = getClientBattleManager();
-    const ClientBattleState* viewed = viewing != nullptr ? viewing->state() : nullptr;
+    const ClientBattleState* viewed = getClientBattleState();
     const bool watched = viewed != nullptr && (viewed->viewerKind == 1 || viewed->viewerKind == 2);
     look.partAlpha = watched || concealed ? look.alpha : (hidden ? look.alpha : f);
     look.barAlpha = f;
@@ -563,9 +561,9 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     updateBodyColour(*character, step);
     updateStatusEffects(*character);
     updateEvents(*character);
-    if (const ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->state() != nullptr) {
-        updateModeCounters(*character, *manager->state());
-        updateRankRow(*character, *manager->state(), step);
+    if (const ClientBattleState* state = getClientBattleState()) {
+        updateModeCounters(*character, *state);
+        updateRankRow(*character, *state, step);
     }
     updateShakes(hitFlashBefore, greenFlashBefore, step);
     if (model_ != nullptr) {
@@ -669,10 +667,7 @@ void CharacterVisual::feedModel(const ClientCharacterObject& character) {
     CharacterPoseInputs& motion = model_->motion;
     // The yaws and the locomotion factor are the motion update's (from the tracked angles).
     motion.ownTeam = isOwnTeam();
-    {
-        const ClientBattleManager* battle = getClientBattleManager();
-        motion.speedBoosted = CharacterModel::isSpeedBoosted(battle != nullptr ? battle->state() : nullptr, character);
-    }
+    motion.speedBoosted = CharacterModel::isSpeedBoosted(getClientBattleState(), character);
     motion.gaugeKind = character.gaugeKind;
     motion.gaugeCurrent = character.gaugeCurrent;
     motion.gaugeNeeded = character.gaugeNeeded;
@@ -680,8 +675,7 @@ void CharacterVisual::feedModel(const ClientCharacterObject& character) {
 
 void CharacterVisual::updateBodyColour(const ClientCharacterObject& character, float dt) {
     ColourTransform& c = bodyColour;
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     const int32_t gameMode = state != nullptr ? state->gameMode : 0;
     const auto* row = dynamic_cast<const CharacterData*>(dataRow());
     const int32_t chargeTime = row != nullptr ? row->getChargeTime() : 0;
@@ -766,8 +760,7 @@ bool CharacterVisual::isGrey(const ClientCharacterObject& character, const Battl
 }
 
 void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character) {
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     // A status row of a skin when the slot starts: counted when it replaces the stored one.
     const auto startSkinStatus = [this](int32_t slot, int32_t how, int32_t stopMode, const Table07Data* fromSkin,
                                         const Table07Data* stored) {
@@ -926,8 +919,7 @@ void CharacterVisual::updateStatusEffects(const ClientCharacterObject& character
 void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
     // The friendly score: in a score battle a body keeps the other team's summed score; a rise is a goal.
     {
-        const ClientBattleManager* manager = getClientBattleManager();
-        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const ClientBattleState* state = getClientBattleState();
         if (state != nullptr && state->gameMode == kFriendlyScoreMode && hasBodyRow()) {
             int32_t score = 0;
             for (int32_t i = 0; i < state->getPlayerCount(); ++i) {
@@ -1026,8 +1018,7 @@ void CharacterVisual::updateEvents(const ClientCharacterObject& character) {
 }
 
 void CharacterVisual::playDeathSound(const ClientCharacterObject& character, const Table04Data* sound) {
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     if (sound == nullptr || state == nullptr || state->overFlag != 0) return;
     const int32_t gameMode = state->gameMode;
     if ((gameMode == 5 || gameMode == 22 || gameMode == 23) && state->currentSet != nullptr && !state->currentSet->running) return;
@@ -1070,8 +1061,7 @@ void CharacterVisual::updateShakes(float hitFlashBefore, float greenFlashBefore,
 }
 
 bool CharacterVisual::isCoverTile(const TileMap* map, int32_t x, int32_t y) {
-    if (map == nullptr || x < 0 || y < 0) return false;
-    const TileCell* cell = map->getCell(x / 100 / 3, y / 100 / 3);
+    const TileCell* cell = map != nullptr ? map->cellUnderPoint(x, y) : nullptr;
     return cell != nullptr && cell->hides;
 }
 
@@ -1079,8 +1069,7 @@ void CharacterVisual::updateStatusMarkers(const ClientCharacterObject& character
     // The owner's own marker shows while the owner carries its marker (its flag and a positive count), over
     // a main character or a category-15 one.
     if (ownMarker != nullptr && character.ownerIndex >= 0) {
-        const ClientBattleManager* manager = getClientBattleManager();
-        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const ClientBattleState* state = getClientBattleState();
         const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
         const int32_t category = character.rowKind();
         ownMarker->setVisible(owner != nullptr && owner->carriesMarker() && (category == 0 || category == 15));
@@ -1299,8 +1288,7 @@ void CharacterVisual::preUpdate(float dt) {
     }
     // Kind-19 characters pose once their team's score passes 99.
     if (character->rowKind() == 19) {
-        const ClientBattleManager* manager = getClientBattleManager();
-        const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+        const ClientBattleState* state = getClientBattleState();
         if (state != nullptr && state->getTeamScore(character->team) > 99) {
             if (scoreTime <= 0.0f) spawnEffect(storedEffectRow(33), character->facing);
             // The body holds the pose's frame of the time since, up to its last.
@@ -1524,8 +1512,7 @@ void CharacterVisual::updateAttackEffects(const ClientCharacterObject& character
 }
 
 void CharacterVisual::updateModifierEffect(const ClientCharacterObject& character) {
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     const BattlePlayerEntry* owner = state != nullptr ? state->player(character.ownerIndex) : nullptr;
     // The gadget's row names the effect: one for the owner's main character (kind 0), one for the others.
     const auto* gadget = owner != nullptr ? dynamic_cast<const Table23Data*>(owner->gadgetRow) : nullptr;
@@ -1582,8 +1569,7 @@ void CharacterVisual::updateAmmunitionEffect(const ClientCharacterObject& charac
 }
 
 void CharacterVisual::updateBurst(const ClientCharacterObject& character, const Table07Data* secondRow, float dt) {
-    const ClientBattleManager* manager = getClientBattleManager();
-    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const ClientBattleState* state = getClientBattleState();
     if (character.movementBlocked || character.stunned || (state != nullptr && state->isBattleOver())) burstCount = 0;
     if (burstCount >= 1) {
         burstTimer -= dt;

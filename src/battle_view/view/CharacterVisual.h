@@ -93,8 +93,8 @@ public:
     // The same on a tile whose cover is given (the visual's tile under the character).
     static bool ammoWarns(const ClientCharacterObject& character, int32_t a, int32_t m, const BattlePlayerEntry* local,
                           bool coverTile);
-    // Whether the arena map's tile under the logic point (x, y) hides what stands in it (column and row
-    // (x / 100) / 3, (y / 100) / 3; outside the map or without one: no).
+    // Whether the arena map's tile under the logic point (x, y) hides what stands in it (outside the map or
+    // without one: no).
     static bool isCoverTile(const TileMap* map, int32_t x, int32_t y);
     // The enemy mark on the fill (the local player's value 2), after the low-health colours.
     void markEnemyFill(const ClientCharacterObject& character, const ClientBattleState* state);

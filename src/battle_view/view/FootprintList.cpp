@@ -53,14 +53,7 @@ bool FootprintList::add(int32_t x, int32_t y, int32_t z, int32_t facing, int32_t
 }
 
 bool FootprintList::groundTakesPrint(const TileMap* map, int32_t x, int32_t y) {
-    if (map == nullptr) {
-        return false;
-    }
-    // Rounded down, so that points left of or above the map fall outside it.
-    constexpr int32_t kUnitsPerCell = 300;
-    const int32_t column = x >= 0 ? x / kUnitsPerCell : -1 - (-1 - x) / kUnitsPerCell;
-    const int32_t row = y >= 0 ? y / kUnitsPerCell : -1 - (-1 - y) / kUnitsPerCell;
-    const TileCell* cell = map->getCell(column, row);
+    const TileCell* cell = map != nullptr ? map->cellUnderPoint(x, y) : nullptr;
     return cell != nullptr && cell->tile != nullptr && !cell->hides;
 }
 

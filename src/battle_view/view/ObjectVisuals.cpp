@@ -67,11 +67,6 @@ ColorTransform objectVisualsShotTint(const ProjectileData& row) {
 // A frame's time that can be sampled: positive and finite (the first placement runs with no time).
 bool objectVisualsTimed(float dt) { return std::isfinite(dt) && dt > 0.0f; }
 
-const ClientBattleState* objectVisualsState() {
-    const ClientBattleManager* manager = getClientBattleManager();
-    return manager != nullptr ? manager->state() : nullptr;
-}
-
 // Path cells are a third of a tile (100 logic units); a tile index is column + row x map width in tiles.
 constexpr int32_t kObjectVisualsPathCell = 100;
 
@@ -323,7 +318,7 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
 
     // The local player's own shot starts off by as much as its predicted character is drawn ahead of the
     // snapshots' position, and slides onto the object.
-    const ClientBattleState* state = objectVisualsState();
+    const ClientBattleState* state = getClientBattleState();
     if (!initialised && state != nullptr && OwnCharacterObject::movementPredictionEnabled && data != nullptr &&
         data->startsOffset() && shot->ownerIndex == state->getLocalPlayerIndex() && state->currentSet != nullptr) {
         // The own character as the set shows it, against the authoritative point the prediction keeps.
@@ -605,7 +600,7 @@ void ProjectileVisual::hitTileReaction(const ClientProjectileObject& shot, float
         if (objectVisualsNamedTile(map, shot.hitTile) == nullptr) {
             return;
         }
-        const ClientBattleState* state = objectVisualsState();
+        const ClientBattleState* state = getClientBattleState();
         const auto* location = state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr;
         if (const Table07Data* effect = hitTileEffect(map, shot.hitTile, location)) {
             spawnEffect(effect, motionAngle(dx, dy, BattleEffect::isViewMirrored()));
@@ -791,7 +786,7 @@ void GameObjectType2Visual::startStep(const ClientBattleObject& object) {
     const auto& area = static_cast<const ClientGameObjectType2&>(object);
     const Table07Data* spawnRow = data->getTable07RowA().get();
     if (object.rowKind() == 1) {
-        if (const Table07Data* own = ownerLookEffect(objectVisualsState(), object.ownerIndex, nullptr); own != nullptr) {
+        if (const Table07Data* own = ownerLookEffect(getClientBattleState(), object.ownerIndex, nullptr); own != nullptr) {
             spawnRow = own;
         }
     }
@@ -888,7 +883,7 @@ void GameObjectType2Visual::release() {
         // their round (5, 22, 23) once the round is over and the battle is not yet: that one finishes by
         // itself, as it does without a battle. The row's Flag4 always takes it away.
         const Table17Data* data = row();
-        const ClientBattleState* state = objectVisualsState();
+        const ClientBattleState* state = getClientBattleState();
         bool keep = state == nullptr;
         if (state != nullptr && data != nullptr) {
             const int32_t mode = state->gameMode;
@@ -927,7 +922,7 @@ GameObjectType3Visual::GameObjectType3Visual(const ClientBattleObject& object, c
         const bool own = isOwnTeam();
         const bool pair = object.rowKind() == 49;
         if (pair) {
-            variant = pairVariant(objectVisualsState(), object.ownerIndex);
+            variant = pairVariant(getClientBattleState(), object.ownerIndex);
             underClip_ = objectVisualsClip(data->getText3(), String(kPairUnderExports[variant][own ? 0 : 1]));
             underHolder().setContent(underClip_.get());
             underLayer_ = 3;
@@ -998,7 +993,7 @@ void GameObjectType3Visual::healerStep(const ClientBattleObject& object, const T
 }
 
 void GameObjectType3Visual::applyKindTint(int32_t kind) {
-    if (kind != 0 && kind != 1 && !(kind == 4 && trapMarkShown(objectVisualsState()))) {
+    if (kind != 0 && kind != 1 && !(kind == 4 && trapMarkShown(getClientBattleState()))) {
         return;
     }
     for (const bool under : {false, true}) {
@@ -1070,7 +1065,7 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
         return;
     }
     // The arena's own model and its alternative, for the rows that name their stand-ins.
-    const ClientBattleState* state = objectVisualsState();
+    const ClientBattleState* state = getClientBattleState();
     if (const auto* location = state != nullptr ? dynamic_cast<const Table47Data*>(state->getLocationRow()) : nullptr) {
         const auto textOf = [location](const char* name) {
             const int column = location->findColumn(String(name));
@@ -1233,7 +1228,7 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
     if (alpha > 0.999f) {
         alpha = 1.0f;
     }
-    const ClientBattleState* state = objectVisualsState();
+    const ClientBattleState* state = getClientBattleState();
     if (overlay_ != nullptr) {
         placeHolder(*overlay_, mainHolder().worldX(), mainHolder().worldY(), 0.0f);
     }
@@ -1379,7 +1374,7 @@ void GameObjectType3Visual::modelStep(const ClientGameObjectType3& item) {
     const int32_t kind = item.rowKind();
     const int32_t s = item.state;
     const int32_t t = item.stateTicks;
-    const ClientBattleState* state = objectVisualsState();
+    const ClientBattleState* state = getClientBattleState();
     const int32_t tick = state != nullptr ? state->getTick() : 0;
     if (kind == 24 && state != nullptr && item.endTick >= 1) {
         // The timer part shows in the charge's last 40 ticks and hides 80 ticks later.
@@ -1570,7 +1565,7 @@ void GameObjectType3Visual::applyPopIn(float t) {
 void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
     const int32_t kind = item.rowKind();
     const int32_t s = item.state;
-    const ClientBattleState* state = objectVisualsState();
+    const ClientBattleState* state = getClientBattleState();
     BattleEffectList* list = effectList();
     if (kind >= 16 && kind <= 23) {
         // A turning gate: a sound as it starts to turn, another late in its turn.
