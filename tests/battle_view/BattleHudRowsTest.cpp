@@ -2,6 +2,7 @@
 
 #include "HudPlayers.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,23 @@ TEST_F(BattleHudRowsTest, TheFrameTakesTheModeRowsKindAndTarget) {
         EXPECT_EQ(frame.modeKind, c.kind);
         EXPECT_EQ(frame.targetScore, c.target);
     }
+}
+
+// An event row that names another mode row than the one offering the game mode (meadow_map names duel)
+// gives the frame that row, the one the screen's intro and music read.
+TEST_F(BattleHudRowsTest, TheFrameTakesTheEventRowsModeRow) {
+    const GameData* entry = DataTables::findInTable(String("meadow_map"), 15, nullptr);
+    const Table48Data* duel = findInTable48(String("duel"), nullptr);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(duel, nullptr);
+    ClientBattleState state;
+    players(state, 1);
+    ASSERT_NE(findTable48ByGameMode(1), duel);
+    state.setEventRow(entry);
+    const BattleHudFrame frame = BattleHudFrame::of(state);
+    EXPECT_EQ(frame.modeRow, duel);
+    EXPECT_EQ(frame.modeKind, duel->getGameMode());
+    EXPECT_EQ(frame.targetScore, std::max(duel->getInt3(), 0));
 }
 
 TEST_F(BattleHudRowsTest, TheScoreRaceOfMode28CountsTowardsTheRowsTarget) {

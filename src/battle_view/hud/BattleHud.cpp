@@ -86,8 +86,8 @@ BattleHudFrame BattleHudFrame::of(const ClientBattleState& state, bool introDone
     const int64_t shownTick = state.decodedEarlierTick >= 0 ? state.decodedEarlierTick : state.getDisplayTick();
     frame.elapsedSeconds = static_cast<int32_t>(std::max<int64_t>(shownTick, 0) * ClientBattleState::kTickMs / 1000);
     frame.startOffsetTicks = state.gameMode == 12 || state.gameMode == 13 ? 108 : 182;
-    // The row offering the game mode: its kind tells the announcements apart, its Int3 is the target.
-    if (const Table48Data* row = findTable48ByGameMode(state.gameMode)) {
+    // The battle's mode row: its kind tells the announcements apart, its Int3 is the target.
+    if (const Table48Data* row = state.getModeRow()) {
         frame.modeRow = row;
         frame.modeKind = row->getGameMode();
         frame.targetScore = std::max(row->getInt3(), 0);

@@ -1510,7 +1510,7 @@ float GameObjectType3Visual::counterModelTime(int32_t count, int32_t unit, float
 void GameObjectType3Visual::counterStep(const ClientGameObjectType3& item, const ClientBattleState& state) {
     // The model counts the team's slot toward the mode's target: each change runs the model from the
     // previous count to the new one over the mode's transition time, its clip children playing meanwhile.
-    const Table48Data* mode = findTable48ByGameMode(state.gameMode);
+    const Table48Data* mode = state.getModeRow();
     const int32_t unit = counterUnit(state.gameMode, state.slotCount, mode != nullptr ? mode->getInt3() : 0);
     if (unit <= 0) {
         return;
