@@ -92,7 +92,7 @@ std::vector<UniformBlockInfo> modelBindingBlocks(bool vertex, bool skinned) {
         if (skinned) {
             blocks.push_back({"VertexUniforms3", kModelJointBlockIndex, modelJointBlockBytes(),
                               {{kModelBindingFloat4, 3 * kModelSkinnedJointCapacity, 0, "rows"},
-                               {kModelBindingInt, 1, 48 * kModelSkinnedJointCapacity, "count"}}});
+                               {kModelBindingInt, 1, glsl::kJointPaletteCountOffset, "count"}}});
         }
         return blocks;
     }
@@ -187,10 +187,10 @@ bool writeModelJointPalette(ql3dRenderEncoder& encoder, UploadBufferPool& pool, 
         // Rows 0..2 of the column-major matrix: x, y, z and translation each.
         const float* m = joints[j].m;
         const float rows[12] = {m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10], m[14]};
-        std::memcpy(block + 48 * j, rows, sizeof rows);
+        std::memcpy(block + glsl::kJointPaletteRowBytes * j, rows, sizeof rows);
     }
     const auto written = static_cast<int32_t>(n);
-    std::memcpy(block + 48 * kModelSkinnedJointCapacity, &written, sizeof written);
+    std::memcpy(block + glsl::kJointPaletteCountOffset, &written, sizeof written);
     a.advance(static_cast<int32_t>(kBytes));
     const UploadAllocation::Result placed = a.finish();
     if (!placed.buffer) return false;

@@ -42,7 +42,7 @@ constexpr const char* kModelSkinnedProgram = "model_material_skinned";
 // The joints its palette holds, the vertex uniform index of the palette block and that block's bytes.
 constexpr uint32_t kModelSkinnedJointCapacity = glsl::kJointPaletteCapacity;
 constexpr uint32_t kModelJointBlockIndex = glsl::kJointPaletteBlock;
-constexpr uint64_t modelJointBlockBytes() { return 48ull * kModelSkinnedJointCapacity + 16; }
+constexpr uint64_t modelJointBlockBytes() { return glsl::kJointPaletteBlockBytes; }
 // The fragment block of a draw's own colour: multipliers, then adds (two float4).
 constexpr uint32_t kModelDrawColourBlockIndex = 3;
 constexpr uint64_t kModelDrawColourBlockBytes = 32;

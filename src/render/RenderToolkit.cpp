@@ -306,7 +306,7 @@ PipelineDescription RenderToolkit::skinnedDepthCasterPipelineDescription(bool cu
     return [base = depthCasterPipelineDescription(cutout), device = std::weak_ptr<ql3dContext>(device_)](RenderPipelineDesc& d) {
         base(d);
         d.vertexFunction = programOf(device, toolkit_programs::kDepthCasterSkinnedVertex);
-        UniformBlockDesc palette = blockOf(kFloat4, "rows", 48 * glsl::kJointPaletteCapacity + 16);
+        UniformBlockDesc palette = blockOf(kFloat4, "rows", glsl::kJointPaletteBlockBytes);
         palette.bindingIndex = glsl::kJointPaletteBlock;
         d.vertexUniformBlocks.push_back(std::move(palette));
     };
