@@ -29,7 +29,7 @@ namespace {
 // Batch-layout vertices (position, texture coordinates, colour) through the matrix of vertex block 1;
 // block 2 holds the texture transform, holder 0's flip row and, for a material with parameters (feature
 // bit 15), the scroll of its texture coordinates: params x and y per second of the game clock. With
-// SKINNED the position is first blended by the joint palette (glsl::kJointBlend, put in at JOINT_BLEND).
+// SKINNED the position is first blended by the joint palette (glsl::kJointBlend, put in at its marker line).
 constexpr const char* kModelBindingVertexGlsl = R"(#version 300 es
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
@@ -128,10 +128,7 @@ std::shared_ptr<ShaderFunction> modelBindingStage(const std::shared_ptr<ql3dCont
             const size_t lineEnd = source.find('\n');
             source.insert(lineEnd + 1, std::string("#define ") + define + "\n");
         }
-        if (const size_t blend = source.find("//JOINT_BLEND\n"); blend != std::string::npos) {
-            source.replace(blend, std::strlen("//JOINT_BLEND\n"), skinned && vertex ? glsl::kJointBlend : "");
-        }
-        stage = gl->createShaderFunction(name, vertex, source);
+        stage = gl->createShaderFunction(name, vertex, glsl::placeJointBlend(std::move(source), skinned && vertex));
     } else if (auto* null = dynamic_cast<NullContext*>(device.get())) {
         stage = null->createShaderFunction(name);
     }

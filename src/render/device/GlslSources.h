@@ -5,6 +5,7 @@
 // programs, the GL tests).
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ql::glsl {
@@ -47,6 +48,17 @@ vec3 blendJoints(vec3 position) {
     return used != listed ? sum * (listed / used) : sum;
 }
 )";
+
+// The line of a skinning program's source where the joint blend goes (after the program's own inputs).
+inline constexpr std::string_view kJointBlendMarker = "//JOINT_BLEND\n";
+// `source` with its joint blend line replaced by the joint blend (`skinned`) or dropped (a source without
+// the line is kept as it is).
+inline std::string placeJointBlend(std::string source, bool skinned) {
+    if (const size_t at = source.find(kJointBlendMarker); at != std::string::npos) {
+        source.replace(at, kJointBlendMarker.size(), skinned ? kJointBlend : "");
+    }
+    return source;
+}
 
 // Whether `text` holds `before` directly followed by the decimal digits of `value` and then `after`.
 constexpr bool holdsNumber(std::string_view text, std::string_view before, uint32_t value, std::string_view after) {
