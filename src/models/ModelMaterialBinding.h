@@ -9,6 +9,7 @@
 
 #include "core/Matrix4.h"
 #include "render/device/GlslSources.h"
+#include "render/device/ql3dContext.h"
 
 #include "render/MaterialPipelines.h"
 
@@ -46,9 +47,8 @@ constexpr uint64_t modelJointBlockBytes() { return glsl::kJointPaletteBlockBytes
 // The fragment block of a draw's own colour: multipliers, then adds (two float4).
 constexpr uint32_t kModelDrawColourBlockIndex = 3;
 constexpr uint64_t kModelDrawColourBlockBytes = 32;
-// The device limit code of the vertex stage's uniform vectors (ql3dContext::deviceLimit; 0 where the device
-// does not say).
-constexpr uint32_t kVertexUniformVectorsLimit = 2;
+// The device limit code of the vertex stage's uniform vectors, under the name the model draws use.
+constexpr uint32_t kVertexUniformVectorsLimit = ql3dContext::kLimitVertexUniformVectors;
 // The vertex uniform vectors the skinned program needs for `joints` joints (three a joint, the draw matrix,
 // the material block and the joint count).
 constexpr uint32_t modelSkinningVectors(uint32_t joints) { return 3 * joints + 9; }
