@@ -404,13 +404,13 @@ void ModelMaterialBinding::bindParams(const DrawParams* params, UploadBufferPool
                                jointPalette_ != nullptr ? jointPalette_->size() : 0);
     }
     // Every draw has its colour block: white and nothing added until a draw of its own colour, which the
-    // item's data writes on the encoder its parameters went to.
+    // item's data writes.
     writeModelDrawColour(encoder, pool, {255, 255, 255, 255}, {0, 0, 0});
-    drawEncoder_ = &encoder;
 }
 
-void ModelMaterialBinding::uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams&) {
-    if (drawColoured_ && drawEncoder_ != nullptr) writeModelDrawColour(*drawEncoder_, pool, instance.colour, instance.secondColour);
+void ModelMaterialBinding::uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams&,
+                                          ql3dRenderEncoder& encoder) {
+    if (drawColoured_) writeModelDrawColour(encoder, pool, instance.colour, instance.secondColour);
 }
 
 } // namespace ql

@@ -134,7 +134,8 @@ public:
     void setDrawColoured(bool coloured) { drawColoured_ = coloured; }
     bool drawColoured() const { return drawColoured_; }
     bool takesDrawAlpha() const override { return drawColoured_; }
-    void uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams& params) override;
+    void uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams& params,
+                        ql3dRenderEncoder& encoder) override;
 
 private:
     const std::shared_ptr<GpuTexture>& missingTexturePlaceholder();
@@ -149,8 +150,6 @@ private:
     const std::vector<Matrix4>* jointPalette_ = nullptr;
     bool skinned_ = false;
     bool drawColoured_ = false;
-    // The encoder the last parameters were bound on (the pass's; only read by the draws that follow them).
-    ql3dRenderEncoder* drawEncoder_ = nullptr;
 };
 
 } // namespace ql
