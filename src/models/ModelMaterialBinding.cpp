@@ -29,7 +29,7 @@ namespace {
 // Batch-layout vertices (position, texture coordinates, colour) through the matrix of vertex block 1;
 // block 2 holds the texture transform, holder 0's flip row and, for a material with parameters (feature
 // bit 15), the scroll of its texture coordinates: params x and y per second of the game clock. With
-// SKINNED the position is first blended by the joint palette (glsl::kJointBlend, put in at JOINT_BLEND).
+// SKINNED the position is first blended by the joint palette (glsl::kJointBlend, put in at its marker line).
 constexpr const char* kModelBindingVertexGlsl = R"(#version 300 es
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
@@ -92,7 +92,7 @@ std::vector<UniformBlockInfo> modelBindingBlocks(bool vertex, bool skinned) {
         if (skinned) {
             blocks.push_back({"VertexUniforms3", kModelJointBlockIndex, modelJointBlockBytes(),
                               {{kModelBindingFloat4, 3 * kModelSkinnedJointCapacity, 0, "rows"},
-                               {kModelBindingInt, 1, 48 * kModelSkinnedJointCapacity, "count"}}});
+                               {kModelBindingInt, 1, glsl::kJointPaletteCountOffset, "count"}}});
         }
         return blocks;
     }
@@ -128,10 +128,7 @@ std::shared_ptr<ShaderFunction> modelBindingStage(const std::shared_ptr<ql3dCont
             const size_t lineEnd = source.find('\n');
             source.insert(lineEnd + 1, std::string("#define ") + define + "\n");
         }
-        if (const size_t blend = source.find("//JOINT_BLEND\n"); blend != std::string::npos) {
-            source.replace(blend, std::strlen("//JOINT_BLEND\n"), skinned && vertex ? glsl::kJointBlend : "");
-        }
-        stage = gl->createShaderFunction(name, vertex, source);
+        stage = gl->createShaderFunction(name, vertex, glsl::placeJointBlend(std::move(source), skinned && vertex));
     } else if (auto* null = dynamic_cast<NullContext*>(device.get())) {
         stage = null->createShaderFunction(name);
     }
@@ -187,10 +184,10 @@ bool writeModelJointPalette(ql3dRenderEncoder& encoder, UploadBufferPool& pool, 
         // Rows 0..2 of the column-major matrix: x, y, z and translation each.
         const float* m = joints[j].m;
         const float rows[12] = {m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10], m[14]};
-        std::memcpy(block + 48 * j, rows, sizeof rows);
+        std::memcpy(block + glsl::kJointPaletteRowBytes * j, rows, sizeof rows);
     }
     const auto written = static_cast<int32_t>(n);
-    std::memcpy(block + 48 * kModelSkinnedJointCapacity, &written, sizeof written);
+    std::memcpy(block + glsl::kJointPaletteCountOffset, &written, sizeof written);
     a.advance(static_cast<int32_t>(kBytes));
     const UploadAllocation::Result placed = a.finish();
     if (!placed.buffer) return false;
@@ -407,13 +404,13 @@ void ModelMaterialBinding::bindParams(const DrawParams* params, UploadBufferPool
                                jointPalette_ != nullptr ? jointPalette_->size() : 0);
     }
     // Every draw has its colour block: white and nothing added until a draw of its own colour, which the
-    // item's data writes on the encoder its parameters went to.
+    // item's data writes.
     writeModelDrawColour(encoder, pool, {255, 255, 255, 255}, {0, 0, 0});
-    drawEncoder_ = &encoder;
 }
 
-void ModelMaterialBinding::uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams&) {
-    if (drawColoured_ && drawEncoder_ != nullptr) writeModelDrawColour(*drawEncoder_, pool, instance.colour, instance.secondColour);
+void ModelMaterialBinding::uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams&,
+                                          ql3dRenderEncoder& encoder) {
+    if (drawColoured_) writeModelDrawColour(encoder, pool, instance.colour, instance.secondColour);
 }
 
 } // namespace ql

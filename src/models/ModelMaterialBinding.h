@@ -9,6 +9,7 @@
 
 #include "core/Matrix4.h"
 #include "render/device/GlslSources.h"
+#include "render/device/ql3dContext.h"
 
 #include "render/MaterialPipelines.h"
 
@@ -42,13 +43,12 @@ constexpr const char* kModelSkinnedProgram = "model_material_skinned";
 // The joints its palette holds, the vertex uniform index of the palette block and that block's bytes.
 constexpr uint32_t kModelSkinnedJointCapacity = glsl::kJointPaletteCapacity;
 constexpr uint32_t kModelJointBlockIndex = glsl::kJointPaletteBlock;
-constexpr uint64_t modelJointBlockBytes() { return 48ull * kModelSkinnedJointCapacity + 16; }
+constexpr uint64_t modelJointBlockBytes() { return glsl::kJointPaletteBlockBytes; }
 // The fragment block of a draw's own colour: multipliers, then adds (two float4).
 constexpr uint32_t kModelDrawColourBlockIndex = 3;
 constexpr uint64_t kModelDrawColourBlockBytes = 32;
-// The device limit code of the vertex stage's uniform vectors (ql3dContext::deviceLimit; 0 where the device
-// does not say).
-constexpr uint32_t kVertexUniformVectorsLimit = 2;
+// The device limit code of the vertex stage's uniform vectors, under the name the model draws use.
+constexpr uint32_t kVertexUniformVectorsLimit = ql3dContext::kLimitVertexUniformVectors;
 // The vertex uniform vectors the skinned program needs for `joints` joints (three a joint, the draw matrix,
 // the material block and the joint count).
 constexpr uint32_t modelSkinningVectors(uint32_t joints) { return 3 * joints + 9; }
@@ -134,7 +134,8 @@ public:
     void setDrawColoured(bool coloured) { drawColoured_ = coloured; }
     bool drawColoured() const { return drawColoured_; }
     bool takesDrawAlpha() const override { return drawColoured_; }
-    void uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams& params) override;
+    void uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams& params,
+                        ql3dRenderEncoder& encoder) override;
 
 private:
     const std::shared_ptr<GpuTexture>& missingTexturePlaceholder();
@@ -149,8 +150,6 @@ private:
     const std::vector<Matrix4>* jointPalette_ = nullptr;
     bool skinned_ = false;
     bool drawColoured_ = false;
-    // The encoder the last parameters were bound on (the pass's; only read by the draws that follow them).
-    ql3dRenderEncoder* drawEncoder_ = nullptr;
 };
 
 } // namespace ql

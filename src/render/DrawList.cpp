@@ -495,7 +495,7 @@ uint32_t DrawList::submitItem(ql3dRenderEncoder& encoder, const DrawItem& item, 
         bindInstances(encoder, &item, 1);
         return drawPart(encoder, item, 1) ? 1 : 0;
     }
-    material->uploadDrawData(item.instance, uniformPool(encoder), pipelineParams_);
+    material->uploadDrawData(item.instance, uniformPool(encoder), pipelineParams_, encoder);
     material->beforeDraw(encoder);
     const bool drawn = drawPart(encoder, item, 1);
     material->afterDraw(encoder);
@@ -519,7 +519,7 @@ uint32_t DrawList::submitRun(ql3dRenderEncoder& encoder, const DrawItem* items, 
     for (size_t i = 0; i < count; ++i) {
         Material* material = overrideMaterial != nullptr ? overrideMaterial : items[i].material;
         if (material == nullptr) continue;
-        material->uploadDrawData(items[i].instance, uniformPool(encoder), pipelineParams_);
+        material->uploadDrawData(items[i].instance, uniformPool(encoder), pipelineParams_, encoder);
         if (drawPart(encoder, items[i], 1)) ++draws;
         material->afterDraw(encoder);
     }

@@ -143,9 +143,10 @@ public:
     virtual uint32_t passMask() const { return 0; }
     // May change a pipeline descriptor before the pipeline is made from it.
     virtual void customizePipeline(RenderPipelineDesc& descriptor) { (void)descriptor; }
-    // Per-instance data the material uploads itself (nothing by default).
-    virtual void uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams& params) {
-        (void)instance; (void)pool; (void)params;
+    // Per-instance data the material uploads itself and binds on the item's encoder (nothing by default).
+    virtual void uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams& params,
+                                ql3dRenderEncoder& encoder) {
+        (void)instance; (void)pool; (void)params; (void)encoder;
     }
     // Called around the draw of an item with this material.
     virtual void beforeDraw(ql3dRenderEncoder& encoder) { (void)encoder; }

@@ -73,14 +73,15 @@ layout(std140) uniform VertexUniforms1 { mat4 matrix; };
 out vec2 vUv;
 void main() { vUv = uv; gl_Position = matrix * vec4(position, 1.0); }
 )";
-// The skinned form: the position blended by the joint palette first (glsl::kJointBlend between the two).
-constexpr const char* kDepthCasterSkinnedVertexHead = R"(#version 300 es
+// The skinned form: the position blended by the joint palette first (glsl::kJointBlend, put in at its
+// marker line).
+constexpr const char* kDepthCasterSkinnedVertexGlsl = R"(#version 300 es
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
 layout(std140) uniform VertexUniforms1 { mat4 matrix; };
 out vec2 vUv;
-)";
-constexpr const char* kDepthCasterSkinnedVertexMain = R"(void main() { vUv = uv; gl_Position = matrix * vec4(blendJoints(position), 1.0); }
+//JOINT_BLEND
+void main() { vUv = uv; gl_Position = matrix * vec4(blendJoints(position), 1.0); }
 )";
 constexpr const char* kDepthCasterFragmentGlsl = R"(#version 300 es
 precision mediump float;
@@ -193,7 +194,7 @@ constexpr BuiltinProgram kBuiltinPrograms[] = {
 const BuiltinProgram* builtinProgram(const char* name) {
     if (name == nullptr) return nullptr;
     if (std::strcmp(name, toolkit_programs::kDepthCasterSkinnedVertex) == 0) {
-        static const std::string source = std::string(kDepthCasterSkinnedVertexHead) + glsl::kJointBlend + kDepthCasterSkinnedVertexMain;
+        static const std::string source = glsl::placeJointBlend(kDepthCasterSkinnedVertexGlsl, true);
         static const BuiltinProgram skinned{toolkit_programs::kDepthCasterSkinnedVertex, source.c_str(), true};
         return &skinned;
     }
@@ -306,7 +307,7 @@ PipelineDescription RenderToolkit::skinnedDepthCasterPipelineDescription(bool cu
     return [base = depthCasterPipelineDescription(cutout), device = std::weak_ptr<ql3dContext>(device_)](RenderPipelineDesc& d) {
         base(d);
         d.vertexFunction = programOf(device, toolkit_programs::kDepthCasterSkinnedVertex);
-        UniformBlockDesc palette = blockOf(kFloat4, "rows", 48 * glsl::kJointPaletteCapacity + 16);
+        UniformBlockDesc palette = blockOf(kFloat4, "rows", glsl::kJointPaletteBlockBytes);
         palette.bindingIndex = glsl::kJointPaletteBlock;
         d.vertexUniformBlocks.push_back(std::move(palette));
     };

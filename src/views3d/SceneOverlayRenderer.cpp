@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ui/DisplayObject.h"
 #include "ui/DrawContext.h"
+#include "views3d/PerspectiveDrawScope.h"
 
 namespace ql {
 
@@ -37,11 +39,10 @@ bool SceneOverlayRenderer::flushLayer(int32_t layer, DrawContext& context, const
     Matrix4 through;
     const QuadRect screen = context.viewport;
     QuadRect seen = screen;
-    const bool perspective = layer == 0 && !draws.empty() && floorPerspective && !context.measuring &&
-                             context.renderer != nullptr && floorPerspective(world, parentMatrix, screen, through, seen);
-    if (perspective) {
-        context.renderer->pushPerspectiveProjection(context.renderer->projection() * through);
-        context.viewport = seen;
+    std::optional<PerspectiveDrawScope> perspective;
+    if (layer == 0 && !draws.empty() && floorPerspective && !context.measuring && context.renderer != nullptr &&
+        floorPerspective(world, parentMatrix, screen, through, seen)) {
+        perspective.emplace(context, through, seen);
         ++perspectiveFlushes;
     }
     for (const Draw& d : draws) {
@@ -56,10 +57,6 @@ bool SceneOverlayRenderer::flushLayer(int32_t layer, DrawContext& context, const
         const Matrix2x3 parent = Matrix2x3::concat(Matrix2x3::concat(world, at), back);
         any = d.object->draw(context, parent, parentColour, flags, dt) || any;
         ++drawn;
-    }
-    if (perspective) {
-        context.viewport = screen;
-        context.renderer->popProjection();
     }
     drawnLast[layer] = drawn;
     draws.clear();

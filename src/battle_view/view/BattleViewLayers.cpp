@@ -11,6 +11,7 @@
 #include "battle_view/view/BattleWorldEffects.h"
 #include "battle_view/view/VisionMaskLayer.h"
 #include "views3d/BattleSceneView.h"
+#include "views3d/PerspectiveDrawScope.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -122,15 +123,9 @@ bool ArenaFloorLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, 
         return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
     }
     // The content is culled against what the screen shows of the floor, not against the screen itself.
-    BatchRenderer& renderer = *context.renderer;
-    const QuadRect screen = context.viewport;
-    renderer.pushPerspectiveProjection(renderer.projection() * through);
-    context.viewport = seenOnFloor(through, screen);
-    const bool any = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
-    context.viewport = screen;
-    renderer.popProjection();
+    const PerspectiveDrawScope perspective(context, through, seenOnFloor(through, context.viewport));
     ++perspectiveDraws;
-    return any;
+    return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
 }
 
 std::array<float, 4> BattleViewLayers::characterColour(int32_t side, int32_t colourIndex) {

@@ -420,14 +420,7 @@ int32_t CharacterData::getModelMode(const Table29Data* appearance) const {
 Table07Data* CharacterData::getEffectRef(int n, const Table29Data* appearance) const {
     if (n < 1 || n > 11) return nullptr;
     const Table44Data* definition = characterModelDefinition(appearance);
-    if (definition != nullptr) {
-        const RowRef<Table07Data>* const overrides[] = {
-            &definition->refTable07Row1, &definition->refTable07Row2, &definition->refTable07Row3,
-            &definition->refTable07Row4, &definition->refTable07Row5, &definition->refTable07Row6,
-            &definition->refTable07Row7, &definition->refTable07Row8, &definition->refTable07Row9,
-            &definition->refTable07Row10, &definition->refTable07Row11};
-        if (Table07Data* own = overrides[n - 1]->get()) return own;
-    }
+    if (Table07Data* own = definition != nullptr ? definition->getEffectOverride(n) : nullptr) return own;
     return getEffectRef(n);
 }
 

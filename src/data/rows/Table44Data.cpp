@@ -209,6 +209,13 @@ Table04Data* Table44Data::getSound(int n) const {
     return n >= 1 && n <= 7 ? sounds[n - 1]->get() : nullptr;
 }
 
+Table07Data* Table44Data::getEffectOverride(int n) const {
+    const RowRef<Table07Data>* const effects[] = {&refTable07Row1, &refTable07Row2, &refTable07Row3, &refTable07Row4,
+                                                  &refTable07Row5, &refTable07Row6, &refTable07Row7, &refTable07Row8,
+                                                  &refTable07Row9, &refTable07Row10, &refTable07Row11};
+    return n >= 1 && n <= 11 ? effects[n - 1]->get() : nullptr;
+}
+
 Table07Data* Table44Data::getTrailEffectOverride(int n) const {
     const RowRef<Table07Data>* const trails[] = {&refTable07Row16, &refTable07Row17, &refTable07Row18, &refTable07Row19};
     return n >= 1 && n <= 4 ? trails[n - 1]->get() : nullptr;

@@ -186,6 +186,8 @@ public:
     // Sound overrides A to G (Table04Row1 to 7); null outside 1 to 7.
     Table04Data* getSound(int n) const;
     Table04Data* getSoundA() const { return getSound(1); }
+    // The effect overrides 1 to 11 (Table07Row1 to 11); null outside 1 to 11.
+    Table07Data* getEffectOverride(int n) const;
     // The trail effect overrides 1 to 4 (Table07Row16 to 19); null outside 1 to 4.
     Table07Data* getTrailEffectOverride(int n) const;
     // Flags 3 to 6: the turns for the main attack and the super, the material option, the upper body kept

@@ -5,12 +5,19 @@
 // programs, the GL tests).
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace ql::glsl {
 
 // The joints the joint palette of a skinned program holds, and the vertex uniform index of its block.
 inline constexpr uint32_t kJointPaletteCapacity = 64;
 inline constexpr uint32_t kJointPaletteBlock = 3;
+// The palette block's layout (std140): three rows of 16 bytes a joint, then the joint count (one int,
+// padded to a row).
+inline constexpr uint32_t kJointPaletteRowBytes = 48;
+inline constexpr uint32_t kJointPaletteCountOffset = kJointPaletteRowBytes * kJointPaletteCapacity;
+inline constexpr uint32_t kJointPaletteBlockBytes = kJointPaletteCountOffset + 16;
 
 // The joint blend of the programs that skin in the vertex stage (inserted after their own inputs): up to
 // four joints (attribute 5, palette indices as floats, negative for none; attribute 6, the weights) of the
@@ -41,6 +48,32 @@ vec3 blendJoints(vec3 position) {
     return used != listed ? sum * (listed / used) : sum;
 }
 )";
+
+// The line of a skinning program's source where the joint blend goes (after the program's own inputs).
+inline constexpr std::string_view kJointBlendMarker = "//JOINT_BLEND\n";
+// `source` with its joint blend line replaced by the joint blend (`skinned`) or dropped (a source without
+// the line is kept as it is).
+inline std::string placeJointBlend(std::string source, bool skinned) {
+    if (const size_t at = source.find(kJointBlendMarker); at != std::string::npos) {
+        source.replace(at, kJointBlendMarker.size(), skinned ? kJointBlend : "");
+    }
+    return source;
+}
+
+// Whether `text` holds `before` directly followed by the decimal digits of `value` and then `after`.
+constexpr bool holdsNumber(std::string_view text, std::string_view before, uint32_t value, std::string_view after) {
+    for (size_t at = text.find(before); at != std::string_view::npos; at = text.find(before, at + 1)) {
+        size_t i = at + before.size();
+        uint64_t read = 0;
+        const size_t first = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && read <= value) read = read * 10 + (text[i++] - '0');
+        if (i > first && read == value && text.substr(i, after.size()) == after) return true;
+    }
+    return false;
+}
+// The blend's palette rows and its bound on the joint index follow the capacity.
+static_assert(holdsNumber(kJointBlend, "vec4 rows[", 3 * kJointPaletteCapacity, "]; int count;"));
+static_assert(holdsNumber(kJointBlend, "|| j >= ", kJointPaletteCapacity, ") continue;"));
 
 // Coloured vertices already in clip space: position at location 0, colour at location 1.
 inline constexpr const char* kColouredVertex = R"(#version 300 es

@@ -244,7 +244,9 @@ public:
         layout = instanced ? InstanceLayout{0, 16, 32, 64, 48, 80, 2, true} : InstanceLayout{};
         return pipeline;
     }
-    void uploadDrawData(const InstanceData&, UploadBufferPool&, const PipelineParams&) override { ++uploads; }
+    void uploadDrawData(const InstanceData&, UploadBufferPool&, const PipelineParams&, ql3dRenderEncoder&) override {
+        ++uploads;
+    }
     void beforeDraw(ql3dRenderEncoder&) override { ++befores; }
     void afterDraw(ql3dRenderEncoder&) override { ++afters; }
     uint32_t flags() const override { return opaque ? 4u : 0u; }

@@ -2006,7 +2006,9 @@ bool GlContext::supportsFeature(uint32_t code) const {
 
 uint32_t GlContext::deviceLimit(uint32_t code) const {
     if (code == 1) return static_cast<uint32_t>(maxTextureSize_);
-    if (code == 2) return static_cast<uint32_t>(std::max(capabilities_->maxVertexUniformVectors, 0));
+    if (code == kLimitVertexUniformVectors) {
+        return static_cast<uint32_t>(std::max(capabilities_->maxVertexUniformVectors, 0));
+    }
     if (code != 0) return 0;
     const int version = capabilities_->majorVersion * 100 + capabilities_->minorVersion;
     switch (apiLevel()) {
