@@ -6,7 +6,7 @@
 
 #include "ui/DisplayObject.h"
 #include "ui/DrawContext.h"
-#include "views3d/PerspectiveDrawScope.h"
+#include "views3d/ProjectedDrawScope.h"
 
 namespace ql {
 
@@ -39,7 +39,7 @@ bool SceneOverlayRenderer::flushLayer(int32_t layer, DrawContext& context, const
     Matrix4 through;
     const QuadRect screen = context.viewport;
     QuadRect seen = screen;
-    std::optional<PerspectiveDrawScope> perspective;
+    std::optional<ProjectedDrawScope> perspective;
     if (layer == 0 && !draws.empty() && floorPerspective && !context.measuring && context.renderer != nullptr &&
         floorPerspective(world, parentMatrix, screen, through, seen)) {
         perspective.emplace(context, through, seen);

@@ -11,7 +11,7 @@
 #include "battle_view/view/BattleWorldEffects.h"
 #include "battle_view/view/VisionMaskLayer.h"
 #include "views3d/BattleSceneView.h"
-#include "views3d/PerspectiveDrawScope.h"
+#include "views3d/ProjectedDrawScope.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -123,7 +123,7 @@ bool ArenaFloorLayer::draw(DrawContext& context, const Matrix2x3& parentMatrix, 
         return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
     }
     // The content is culled against what the screen shows of the floor, not against the screen itself.
-    const PerspectiveDrawScope perspective(context, through, seenOnFloor(through, context.viewport));
+    const ProjectedDrawScope perspective(context, through, seenOnFloor(through, context.viewport));
     ++perspectiveDraws;
     return Sprite::draw(context, parentMatrix, parentColour, flags, dt);
 }

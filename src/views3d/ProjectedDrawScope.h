@@ -11,19 +11,19 @@
 
 namespace ql {
 
-class PerspectiveDrawScope {
+class ProjectedDrawScope {
 public:
-    PerspectiveDrawScope(DrawContext& context, const Matrix4& through, const QuadRect& seen)
+    ProjectedDrawScope(DrawContext& context, const Matrix4& through, const QuadRect& seen)
         : context_(context), screen_(context.viewport) {
         context_.renderer->pushPerspectiveProjection(context_.renderer->projection() * through);
         context_.viewport = seen;
     }
-    ~PerspectiveDrawScope() {
+    ~ProjectedDrawScope() {
         context_.viewport = screen_;
         context_.renderer->popProjection();
     }
-    PerspectiveDrawScope(const PerspectiveDrawScope&) = delete;
-    PerspectiveDrawScope& operator=(const PerspectiveDrawScope&) = delete;
+    ProjectedDrawScope(const ProjectedDrawScope&) = delete;
+    ProjectedDrawScope& operator=(const ProjectedDrawScope&) = delete;
 
 private:
     DrawContext& context_;
