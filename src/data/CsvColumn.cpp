@@ -277,6 +277,33 @@ bool appendEmptyValues(Array<T>& values, T empty, int count) {
 }
 } // namespace
 
+bool CsvColumn::appendEmptyPlaces(int count) {
+    switch (type_) {
+    case CsvColumnType::Int:
+        return appendEmptyValues(ints_, kCsvEmptyInt, count);
+    case CsvColumnType::Bool:
+        return appendEmptyValues(bools_, kCsvEmptyBool, count);
+    case CsvColumnType::Float:
+        return appendEmptyValues(floats_, kCsvEmptyFloat, count);
+    default:
+        break;
+    }
+    if (deferred_ == nullptr) {
+        return false;
+    }
+    unpublishKeptTexts();
+    if (deferred_->unsplitCount > 0) {
+        splitPendingTexts();
+    }
+    // Spans of {0, 0} are the empty text: the new places cleared as one block of zero bytes.
+    std::vector<KeptSpan, UnsetGrowth<KeptSpan>>& spans = deferred_->spans;
+    const size_t first = spans.size();
+    spans.resize(first + static_cast<size_t>(count));
+    std::memset(static_cast<void*>(spans.data() + first), 0, static_cast<size_t>(count) * sizeof(KeptSpan));
+    hasDeferredTexts_.store(true, std::memory_order_relaxed);
+    return true;
+}
+
 void CsvColumn::appendEmptyRun(int count) {
     if (count <= 0) {
         return;
@@ -285,36 +312,7 @@ void CsvColumn::appendEmptyRun(int count) {
         countUnstored(count);
         return;
     }
-    bool appended = false;
-    if (hasStorage_) {
-        switch (type_) {
-        case CsvColumnType::Int:
-            appended = appendEmptyValues(ints_, kCsvEmptyInt, count);
-            break;
-        case CsvColumnType::Bool:
-            appended = appendEmptyValues(bools_, kCsvEmptyBool, count);
-            break;
-        case CsvColumnType::Float:
-            appended = appendEmptyValues(floats_, kCsvEmptyFloat, count);
-            break;
-        default:
-            if (deferred_ != nullptr) {
-                unpublishKeptTexts();
-                if (deferred_->unsplitCount > 0) {
-                    splitPendingTexts();
-                }
-                // Spans of {0, 0} are the empty text: the new places cleared as one block of zero bytes.
-                std::vector<KeptSpan, UnsetGrowth<KeptSpan>>& spans = deferred_->spans;
-                const size_t first = spans.size();
-                spans.resize(first + static_cast<size_t>(count));
-                std::memset(static_cast<void*>(spans.data() + first), 0, static_cast<size_t>(count) * sizeof(KeptSpan));
-                hasDeferredTexts_.store(true, std::memory_order_relaxed);
-                appended = true;
-            }
-            break;
-        }
-    }
-    if (!appended) {
+    if (!hasStorage_ || !appendEmptyPlaces(count)) {
         for (int i = 0; i < count; ++i) {
             appendEmpty();
         }
@@ -332,50 +330,23 @@ void CsvColumn::storeUnstoredLines() {
     // Nothing is stored while there are unstored lines: they become the first places.
     const int count = unstored_;
     unstored_ = 0;
-    bool stored = false;
-    switch (type_) {
-    case CsvColumnType::Int:
-        stored = appendEmptyValues(ints_, kCsvEmptyInt, count);
-        break;
-    case CsvColumnType::Bool:
-        stored = appendEmptyValues(bools_, kCsvEmptyBool, count);
-        break;
-    case CsvColumnType::Float:
-        stored = appendEmptyValues(floats_, kCsvEmptyFloat, count);
-        break;
-    default:
-        if (deferred_ != nullptr) {
-            unpublishKeptTexts();
-            if (deferred_->unsplitCount > 0) {
-                splitPendingTexts();
-            }
-            std::vector<KeptSpan, UnsetGrowth<KeptSpan>>& spans = deferred_->spans;
-            const size_t first = spans.size();
-            spans.resize(first + static_cast<size_t>(count));
-            std::memset(static_cast<void*>(spans.data() + first), 0, static_cast<size_t>(count) * sizeof(KeptSpan));
-            hasDeferredTexts_.store(true, std::memory_order_relaxed);
-        } else {
-            texts_.reserve(texts_.count() + count);
-            for (int i = 0; i < count; ++i) {
-                texts_.add(String());
-            }
-        }
-        stored = true;
-        break;
+    if (appendEmptyPlaces(count)) {
+        return;
     }
-    if (!stored) {
-        for (int i = 0; i < count; ++i) {
-            switch (type_) {
-            case CsvColumnType::Int:
-                ints_.add(kCsvEmptyInt);
-                break;
-            case CsvColumnType::Bool:
-                bools_.add(kCsvEmptyBool);
-                break;
-            default:
-                floats_.add(kCsvEmptyFloat);
-                break;
-            }
+    for (int i = 0; i < count; ++i) {
+        switch (type_) {
+        case CsvColumnType::Int:
+            ints_.add(kCsvEmptyInt);
+            break;
+        case CsvColumnType::Bool:
+            bools_.add(kCsvEmptyBool);
+            break;
+        case CsvColumnType::Float:
+            floats_.add(kCsvEmptyFloat);
+            break;
+        default:
+            texts_.add(String());
+            break;
         }
     }
 }
