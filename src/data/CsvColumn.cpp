@@ -232,14 +232,7 @@ bool CsvColumn::checkSetLine(int line, CsvColumnType valueType) {
 
 // ---- building ----
 
-void CsvColumn::appendEmptyValue() {
-    if (!hasStorage_) {
-        return;
-    }
-    if (unstored_ == count_) {
-        countUnstored(1);
-        return;
-    }
+void CsvColumn::placeEmpty() {
     switch (type_) {
     case CsvColumnType::Int:
         ints_.add(kCsvEmptyInt);
@@ -258,6 +251,17 @@ void CsvColumn::appendEmptyValue() {
         }
         break;
     }
+}
+
+void CsvColumn::appendEmptyValue() {
+    if (!hasStorage_) {
+        return;
+    }
+    if (unstored_ == count_) {
+        countUnstored(1);
+        return;
+    }
+    placeEmpty();
     const bool onlyEmpty = knownOnlyEmpty();
     ++count_;
     changed();
@@ -334,20 +338,7 @@ void CsvColumn::storeUnstoredLines() {
         return;
     }
     for (int i = 0; i < count; ++i) {
-        switch (type_) {
-        case CsvColumnType::Int:
-            ints_.add(kCsvEmptyInt);
-            break;
-        case CsvColumnType::Bool:
-            bools_.add(kCsvEmptyBool);
-            break;
-        case CsvColumnType::Float:
-            floats_.add(kCsvEmptyFloat);
-            break;
-        default:
-            texts_.add(String());
-            break;
-        }
+        placeEmpty();
     }
 }
 

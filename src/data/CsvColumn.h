@@ -333,6 +333,8 @@ private:
     // Appends `count` empty places in one step where the storage allows it (the numbers, the texts kept as
     // bytes); false when they must be appended one by one.
     bool appendEmptyPlaces(int count);
+    // Appends one empty place to the storage, without counting it.
+    void placeEmpty();
     // Reports a line outside the values (the check itself is inline: every cell read makes it).
     bool checkLine(int line) const { return isLineInside(line) || reportLineOutside(line); }
     // The readers' ways for everything but a line of their type inside the values: the report of a line
