@@ -109,6 +109,57 @@ TEST(BattleAimTest, TheLandingPointStopsShortOfTheBorder) {
     }
 }
 
+// A row's range and a snapshot's range bonus are read as they come: a reach far beyond any map aims
+// exactly as an unlimited one would, with nothing overflowing on the way.
+TEST(BattleAimTest, AReachBeyondAnyMapAimsAsAnUnlimitedOne) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    AimStick stick;
+    stick.point[1] = -100.0f;
+    stick.deadZoneRadius = 20.0f;
+    struct TargetCase {
+        const char* name;
+        int32_t rangeUnits, bonusUnits, extra;
+        IntPoint expected;
+    };
+    const TargetCase targets[] = {
+        {"the largest range: cut at the map as without one", kMax, 0, 0, {3000, 1}},
+        {"the largest bonus", 10, kMax, 99, {3000, 1}},
+        {"both", kMax, kMax, kMax, {3000, 1}},
+    };
+    for (const TargetCase& c : targets) {
+        const IntPoint p = aimTargetPoint(stick, 3000, 3000, {.rangeUnits = c.rangeUnits}, c.bonusUnits, 6000, 6000,
+                                          c.extra);
+        EXPECT_EQ(p.x, c.expected.x) << c.name;
+        EXPECT_EQ(p.y, c.expected.y) << c.name;
+    }
+    struct LandingCase {
+        const char* name;
+        IntPoint to;
+        AimRules rules;
+        int32_t rangeBonus;
+        IntPoint expected;
+    };
+    const LandingCase landings[] = {
+        {"the largest range stays where it is aimed", {3500, 3000}, {.rangeUnits = kMax}, 0, {3500, 3000}},
+        {"the largest bonus as well", {3500, 3000}, {.rangeUnits = 10}, kMax, {3500, 3000}},
+        {"a full-range attack still stops 200 units before the border", {3100, 3000},
+         {.rangeUnits = kMax, .pullsBackFromBorder = true}, kMax, {5998 - 200, 3000}},
+    };
+    for (const LandingCase& c : landings) {
+        const IntPoint p = computeLandingPoint(3000, 3000, c.to.x, c.to.y, 6000, 6000, c.rules, false, false,
+                                               c.rangeBonus, 1);
+        EXPECT_EQ(p.x, c.expected.x) << c.name;
+        EXPECT_EQ(p.y, c.expected.y) << c.name;
+    }
+    // An object a snapshot puts at one end of the int range, aiming at the other: the longest difference
+    // there is, pulled onto the reach from the object (then held within half the int range).
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const IntPoint far = computeLandingPoint(kMin, kMin, kMax, kMax, 6000, 6000,
+                                             {.rangeUnits = 10, .ignoresMapBounds = true}, false, false, 0, 1);
+    EXPECT_EQ(far.x, kMin / 2);
+    EXPECT_EQ(far.y, kMin / 2);
+}
+
 TEST(BattleAimTest, ScreenPointsBecomeLogicUnitsUnderTheWorldLayer) {
     Sprite layer;
     layer.setX(-100.0f);

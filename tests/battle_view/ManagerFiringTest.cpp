@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,79 @@ TEST_F(ManagerFiringTest, ALinkedObjectsBurstWaitsForItsOwnUseUnderTheGameSettin
 
 // A refused shot of a slot without a full use turns the character back from the target to the way it
 // heads; a slot that only cools down keeps its aim.
+// In a guided battle a super that does not aim near the step's point is not sent: the guide's hint shows
+// and the shot counts as handled. A snapshot's range bonus beyond any reach is taken as it comes.
+TEST_F(ManagerFiringTest, AGuidedSuperAimedAwayFromTheStepsPointShowsTheHintInstead) {
+    ASSERT_NE(mode.decodeRows(), nullptr);
+    const ObjectRow* knight = mode.decodeRows()->fromData(DataTables::findInTable(String("knight"), 16, nullptr));
+    ASSERT_NE(knight, nullptr);
+    ASSERT_TRUE(knight->abilities[1].present());
+    const ObjectRow* savedObjectRow = own->objectRow;
+    const std::vector<ClientAbilitySlot> savedSlots = own->abilitySlots;
+    own->objectRow = knight;
+    own->abilitySlots = {ClientAbilitySlot(&knight->abilities[0]), ClientAbilitySlot(&knight->abilities[1])};
+    ASSERT_EQ(ClientBattleManager::superSlotIndex(*own), 1);
+    const TileMap* arena = mode.arenaMap();
+    ASSERT_NE(arena, nullptr);
+    // The step's point 600 units from the character, along a way that no wall blocks.
+    const int32_t ways[4][2] = {{600, 0}, {-600, 0}, {0, 600}, {0, -600}};
+    const int32_t* way = nullptr;
+    for (const auto& w : ways) {
+        if (arena->isLineClear(own->x, own->y, own->x + w[0], own->y + w[1])) {
+            way = w;
+            break;
+        }
+    }
+    ASSERT_NE(way, nullptr) << "the sample arena leaves the character a clear way";
+    GuideStep step;
+    step.endKind = 3;
+    step.opensAttack = step.opensSuper = true;
+    step.aimPoint[0] = own->x + way[0];
+    step.aimPoint[1] = own->y + way[1];
+    manager->battleGuide = std::make_unique<BattleGuide>(std::vector<GuideStep>{step});
+    int32_t sounds = 0, texts = 0;
+    manager->battleGuide->host.playSound = [&](const String&) { ++sounds; };
+    manager->battleGuide->host.showFloatingText = [&](const String&) { ++texts; };
+    manager->battleGuide->update(own, 0.0f);
+    ASSERT_TRUE(manager->battleGuide->isSuperOpen());
+    const int32_t savedType = state->battleType;
+    state->battleType = 5;
+    auto* entry = const_cast<BattlePlayerEntry*>(state->player(own->ownerIndex));
+    ASSERT_NE(entry, nullptr);
+    const int32_t savedBonus = entry->rangeBonus;
+    struct Case {
+        const char* what;
+        int32_t towardX, towardY; // the aim from the character
+        int32_t rangeBonus;
+        bool sent, hint;
+    };
+    // The super that goes out ends the step (it waits for the super), so it comes last.
+    const Case cases[] = {
+        {"aimed the other way: the hint instead", -way[0], -way[1], 0, false, true},
+        {"the largest bonus a snapshot can carry: refused, nothing overflows", -way[0], -way[1],
+         std::numeric_limits<int32_t>::max(), false, true},
+        {"aimed at the step's point: the super goes out", way[0], way[1], 0, true, false},
+    };
+    for (const Case& c : cases) {
+        entry->rangeBonus = c.rangeBonus;
+        own->abilitySlots[1].valueA = own->abilitySlots[1].valueB = 0;
+        own->abilitySlots[1].charge = 1000;
+        const int32_t shotsBefore = manager->shotsSent, soundsBefore = sounds, textsBefore = texts;
+        EXPECT_TRUE(manager->fireAttack(own, 1, own->x + c.towardX, own->y + c.towardY, false, 0)) << c.what;
+        EXPECT_EQ(manager->shotsSent - shotsBefore, c.sent ? 1 : 0) << c.what;
+        EXPECT_EQ(sounds - soundsBefore, c.hint ? 1 : 0) << c.what;
+        EXPECT_EQ(texts - textsBefore, c.hint ? 1 : 0) << c.what;
+        if (c.sent) {
+            EXPECT_EQ(lastSent().kind, 1) << c.what;
+        }
+    }
+    entry->rangeBonus = savedBonus;
+    state->battleType = savedType;
+    manager->battleGuide.reset();
+    own->objectRow = savedObjectRow;
+    own->abilitySlots = savedSlots;
+}
+
 TEST_F(ManagerFiringTest, ARefusedShotWithoutAFullUseTurnsBackToTheHeading) {
     struct Case {
         const char* what;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "battle/BattleGeometry.h"
 #include "battle/ObjectRow.h"
@@ -35,15 +36,33 @@ int32_t aimClamp(int64_t v, int32_t low, int32_t high) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, low, std::max(low, high)));
 }
 
-int64_t aimSquared(int64_t dx, int64_t dy) { return dx * dx + dy * dy; }
+// The squared length of a difference of two int32 points: each square fits unsigned 64 bits, their sum is
+// held at the largest int64.
+int64_t aimSquared(int64_t dx, int64_t dy) {
+    const uint64_t ux = static_cast<uint64_t>(dx < 0 ? -dx : dx), uy = static_cast<uint64_t>(dy < 0 ? -dy : dy);
+    const uint64_t largest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    const uint64_t sx = std::min(ux * ux, largest), sy = std::min(uy * uy, largest);
+    return static_cast<int64_t>(std::min(sx + sy, largest));
+}
 
 int64_t aimIntDistance(int64_t dx, int64_t dy) {
-    return static_cast<int64_t>(std::sqrt(static_cast<double>(aimSquared(dx, dy))));
+    const int64_t squared = aimSquared(dx, dy);
+    if (squared == std::numeric_limits<int64_t>::max()) {
+        return static_cast<int64_t>(std::hypot(static_cast<double>(dx), static_cast<double>(dy)));
+    }
+    return static_cast<int64_t>(std::sqrt(static_cast<double>(squared)));
 }
 
 // Pulls (x, y) onto the circle of `reach` around (fromX, fromY) when it lies beyond (integer division; a
 // zero distance leaves the point).
+// A reach beyond any map: longer reaches (a row's or a snapshot's value, unchecked) count as this one, so
+// that squaring and scaling by it stay within 64 bits.
+constexpr int64_t kLongestAimReach = int64_t{1} << 30;
+
+int64_t aimReach(int64_t reach) { return std::min(reach, kLongestAimReach); }
+
 void aimPullOntoReach(int32_t fromX, int32_t fromY, int32_t& x, int32_t& y, int64_t reach) {
+    reach = aimReach(reach);
     const int64_t dx = int64_t{x} - fromX, dy = int64_t{y} - fromY;
     if (reach < 0 || aimSquared(dx, dy) <= reach * reach) {
         return;
@@ -336,8 +355,8 @@ IntPoint aimTargetPoint(const AimStick& stick, int32_t objectX, int32_t objectY,
     const double sign = stick.mirrored ? -1.0 : 1.0;
     IntPoint p{aimWhole(objectX + sign * 6.25 / zoom * vx), aimWhole(objectY + sign * 8.333333 / zoom * vy)};
     if (rules.rangeUnits > 0) {
-        const int64_t reach = (int64_t{rules.rangeUnits} + std::max(reachBonusUnits, 0)) * 100 +
-                              std::clamp(reachExtra, 0, 99);
+        const int64_t reach = aimReach((int64_t{rules.rangeUnits} + std::max(reachBonusUnits, 0)) * 100 +
+                                       std::clamp(reachExtra, 0, 99));
         aimPullOntoReach(objectX, objectY, p.x, p.y, reach);
     }
     if (!rules.ignoresMapBounds) {
@@ -364,7 +383,7 @@ IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
     if (!rules.ignoresMapBounds) {
         clampOnMap(p, 1);
     }
-    const int64_t reach = int64_t{std::max(rangeBonus, 0)} + int64_t{rules.rangeUnits} * 100;
+    const int64_t reach = aimReach(int64_t{std::max(rangeBonus, 0)} + int64_t{rules.rangeUnits} * 100);
     if (rules.rangeUnits > 0) {
         aimPullOntoReach(fromX, fromY, p.x, p.y, reach);
     }

@@ -149,7 +149,9 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
     const AimRules rules = AimRules::fromRows(row, projectile);
     const ClientBattleState* s = state();
     const BattlePlayerEntry* entry = s != nullptr ? s->player(object->ownerIndex) : nullptr;
-    const int32_t reachUnits = rules.rangeUnits + (entry != nullptr ? std::max(entry->rangeBonus, 0) : 0);
+    // The row's range and the snapshot's bonus as they come, their sum held within the int range.
+    const auto reachUnits = static_cast<int32_t>(std::clamp<int64_t>(
+        int64_t{rules.rangeUnits} + (entry != nullptr ? std::max(entry->rangeBonus, 0) : 0), 0, INT32_MAX));
     if (isSuper && battleGuide != nullptr && s != nullptr && s->battleType == 5) {
         battleGuide->arenaMap = mode_.arenaMap();
         if (!battleGuide->acceptsAim(object->x, object->y, x, y, reachUnits)) {
