@@ -53,14 +53,14 @@ int64_t aimIntDistance(int64_t dx, int64_t dy) {
     return static_cast<int64_t>(std::sqrt(static_cast<double>(squared)));
 }
 
-// Pulls (x, y) onto the circle of `reach` around (fromX, fromY) when it lies beyond (integer division; a
-// zero distance leaves the point).
 // A reach beyond any map: longer reaches (a row's or a snapshot's value, unchecked) count as this one, so
 // that squaring and scaling by it stay within 64 bits.
 constexpr int64_t kLongestAimReach = int64_t{1} << 30;
 
 int64_t aimReach(int64_t reach) { return std::min(reach, kLongestAimReach); }
 
+// Pulls (x, y) onto the circle of `reach` around (fromX, fromY) when it lies beyond (integer division; a
+// zero distance leaves the point).
 void aimPullOntoReach(int32_t fromX, int32_t fromY, int32_t& x, int32_t& y, int64_t reach) {
     reach = aimReach(reach);
     const int64_t dx = int64_t{x} - fromX, dy = int64_t{y} - fromY;
