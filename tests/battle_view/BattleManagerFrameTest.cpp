@@ -385,6 +385,49 @@ TEST_F(BattleManagerFrameTest, TheLocalPlayersOverdriveChangesWhatTheSightSeesTh
     EXPECT_FALSE(manager->view->visionShadow.lastSight().seeThrough);
 }
 
+// The own character's sight follows the attack it would fire: its super's while its player's super is
+// ready and selected, else its main attack's.
+TEST_F(BattleManagerFrameTest, TheOwnSightComesFromTheSuperWhileItIsReadyAndSelected) {
+    const TileMap* map = mode.arenaMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(manager->view, nullptr);
+    ClientCharacterObject* own = state->getLocalCharacter();
+    ASSERT_NE(own, nullptr);
+    ASSERT_FALSE(own->abilitySlots.empty());
+    // A super slot beside the main one (the sample's character is given one here).
+    const std::vector<ClientAbilitySlot> slotsBefore = own->abilitySlots;
+    own->abilitySlots.erase(own->abilitySlots.begin() + 1, own->abilitySlots.end());
+    own->abilitySlots.push_back(slotsBefore.front());
+    BattlePlayerEntry* entry = nullptr;
+    for (auto& e : state->players) {
+        if (e != nullptr && e->index == state->localPlayerIndex) {
+            entry = e.get();
+        }
+    }
+    ASSERT_NE(entry, nullptr);
+    const struct {
+        bool ready, selected;
+        int32_t slot;
+    } cases[] = {{false, false, 0}, {false, true, 0}, {true, false, 0}, {true, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ready) + std::to_string(c.selected));
+        entry->superReady = c.ready;
+        own->setSuperSelected(c.selected);
+        VisionShadow shadow;
+        ASSERT_TRUE(shadow.buildForFollowed(*state, *map, manager->view->tileMapView));
+        EXPECT_EQ(shadow.lastSight().attackSlot, c.slot);
+    }
+    // Following itself is no other object: the super still decides.
+    state->followedObjectId = own->id;
+    VisionShadow self;
+    ASSERT_TRUE(self.buildForFollowed(*state, *map, manager->view->tileMapView));
+    EXPECT_EQ(self.lastSight().attackSlot, 1);
+    state->followedObjectId = 0;
+    entry->superReady = false;
+    own->setSuperSelected(false);
+    own->abilitySlots = slotsBefore;
+}
+
 TEST_F(BattleManagerFrameTest, AHiddenViewHidesTheBattleScreenWithTheArena) {
     ASSERT_NE(manager->view, nullptr);
     ASSERT_NE(manager->battleScreen, nullptr);

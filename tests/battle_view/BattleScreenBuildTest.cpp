@@ -376,6 +376,39 @@ TEST_F(BattleScreenBuildTest, TheSticksFramesStopTheirBaseAndKnob) {
     s.removeHintArrow();
 }
 
+// The emote toggle, its panel and the mute button belong to the local player's entry: a local index
+// whose entry is missing builds none of them, and the screen's emote queries answer with nothing.
+TEST_F(BattleScreenBuildTest, WithoutTheLocalPlayersEntryThereIsNoEmoteToggleOrPanel) {
+    SavedLayoutStore store;
+    store.has = [](const String&) { return false; };
+    store.read = [](const String&) { return String(); };
+    store.write = [](const String&, const String&) { return true; };
+    const int32_t local = state->getLocalPlayerIndex();
+    ASSERT_GE(local, 0);
+    ASSERT_NE(state->player(local), nullptr);
+    for (const bool withEntry : {true, false}) {
+        SCOPED_TRACE(withEntry);
+        std::unique_ptr<BattlePlayerEntry> held;
+        if (!withEntry) {
+            held = std::move(state->players[static_cast<size_t>(local)]);
+        }
+        BattleScreen& s = build();
+        ASSERT_TRUE(s.buildControls(576, 160, store));
+        EXPECT_EQ(s.emoteToggleButton != nullptr, withEntry);
+        EXPECT_EQ(s.gameButtonFor(BattleScreen::kEmoteToggleButton) != nullptr, withEntry);
+        EXPECT_EQ(s.gameButtonFor(BattleScreen::kEmoteMuteButton) != nullptr, withEntry);
+        EXPECT_EQ(s.emoteButtons.empty(), !withEntry);
+        if (!withEntry) {
+            EXPECT_FALSE(s.layoutEmotePanel());
+            s.pressButton(BattleScreen::kEmoteToggleButton);
+            EXPECT_FALSE(s.emotePanelOpen);
+            s.update(0.05f);
+            screen.reset();
+            state->players[static_cast<size_t>(local)] = std::move(held);
+        }
+    }
+}
+
 TEST_F(BattleScreenBuildTest, ATrainingBattleKeepsItsEditingGhostsHiddenAndShowsTheIntroClipWhileEditing) {
     state->setBattleType(8);
     BattleScreen& s = build(1024.0f, 576.0f);

@@ -232,6 +232,30 @@ TEST_F(CharacterMotionData, EffectsTurnWithTheModelsBody) {
     visuals.objectRemoved(flat, flat.id);
 }
 
+// Only a row that moves turns its lower body after the first frame: a row without speed keeps the body
+// yaw it started with while its facing and aim turn half round.
+TEST_F(CharacterMotionData, ARowWithoutSpeedKeepsItsBodyWhereItStarted) {
+    const struct {
+        int32_t speed;
+        float bodyYaw;
+    } cases[] = {{720, 270.0f}, {0, 90.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        MovingArcher a(character("archer"));
+        ASSERT_NE(a.visual, nullptr);
+        const CharacterModel* model = a.visual->characterModel();
+        ASSERT_NE(model, nullptr);
+        a.hero.speed = c.speed;
+        a.frames(1, 0.05f);
+        EXPECT_FLOAT_EQ(model->bodyYaw, 90.0f) << "the first frame takes the facing";
+        a.hero.facing = a.hero.aimFacing = 180;
+        a.frames(40, 0.05f);
+        EXPECT_NEAR(model->facingYaw, 270.0f, 0.5f);
+        EXPECT_LE(std::fabs(CharacterModel::wrapDifference(model->aimYaw - model->facingYaw)), 45.0f + 1e-3f);
+        EXPECT_NEAR(model->bodyYaw, c.bodyYaw, 0.5f);
+    }
+}
+
 TEST_F(CharacterMotionData, TheModelWalksAttacksAndTurnsWithItsCharacter) {
     MovingArcher a(character("archer"));
     ASSERT_NE(a.visual, nullptr);

@@ -812,7 +812,10 @@ float CharacterModel::stepMotion(float dt) {
         }
         if (!freeBody) o = lerpAngle(facingYaw, o, 0.5f);
         facingYaw = o;
-        bodyYaw = lerpAngle(bodyYaw, m, 0.25f);
+        // Only a row that moves turns its lower body: one without speed (a turret) keeps its base where
+        // the first frame put it and turns its upper body alone.
+        const bool mobile = character->speed != 0;
+        if (mobile) bodyYaw = lerpAngle(bodyYaw, m, 0.25f);
         // Standing, the upper body looks toward the nearest enemy in front of it.
         float x = o;
         if (!moving && manager != nullptr && manager->visualRegistry != nullptr) {
@@ -820,7 +823,7 @@ float CharacterModel::stepMotion(float dt) {
             x = wrapDegrees(90.0f - static_cast<float>(manager->visualRegistry->nearestEnemyAngle(*character, aim)));
         }
         aimYaw = clampAround(lerpAngle(aimYaw, x, 0.3f), facingYaw, 45.0f);
-        bodyYaw = freeBody ? facingYaw : clampAround(bodyYaw, facingYaw, 90.0f);
+        if (mobile) bodyYaw = freeBody ? facingYaw : clampAround(bodyYaw, facingYaw, 90.0f);
     }
     // A kind-13 row of sub-kind 2 does not turn at all.
     if (characterRow != nullptr && characterRow->getKind() == 13 && characterRow->getKindValue() == 2) {

@@ -145,10 +145,12 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     superStickOffset[1] = 1.8f * c;
     layoutControls(true, true, true, false);
     if (state != nullptr && state->getLocalPlayerIndex() >= 0) {
-        emoteToggleButton = std::make_unique<GameButton>(); // its clip is attached with the emote controls
-        controlsRoot.addChild(emoteToggleButton.get());
-        const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
-        buildEmoteControls(own != nullptr && own->emotesMuted);
+        // The emote toggle and its panel belong to the local player's entry: none without one.
+        if (const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex())) {
+            emoteToggleButton = std::make_unique<GameButton>(); // its clip is attached with the emote controls
+            controlsRoot.addChild(emoteToggleButton.get());
+            buildEmoteControls(own->emotesMuted);
+        }
         // A game button for its lock (dimmed, with the reason); its touches still go through the controls.
         gadgetButton = std::make_unique<GameButton>();
         controlsRoot.addChild(gadgetButton.get());

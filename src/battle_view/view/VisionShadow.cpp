@@ -359,9 +359,13 @@ bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMa
     // The sight rules come from the attack the character fires: a followed character's first slot, the
     // own character's main attack.
     if (const ClientCharacterObject* character = asCharacter(object); character != nullptr) {
-        const ClientAbilitySlot* slot = state.followedObjectId != 0
+        // The own character aims its super instead while its player's super is ready and selected.
+        const BattlePlayerEntry* local = state.player(state.localPlayerIndex);
+        const bool followsAnother = state.followedObjectId != 0 && state.followedObjectId != state.ownObjectId;
+        const ClientAbilitySlot* slot = followsAnother
                                             ? (character->abilitySlots.empty() ? nullptr : &character->abilitySlots[0])
-                                            : character->mainAttackSlot(false);
+                                            : character->mainAttackSlot(local != nullptr && local->superReady);
+        sight.attackSlot = slot != nullptr ? static_cast<int32_t>(slot - character->abilitySlots.data()) : -1;
         if (overdriveShot != nullptr) {
             visionSightFromShot(overdriveShot, sight);
         } else if (slot != nullptr && slot->row != nullptr && slot->row->globalId != 0) {

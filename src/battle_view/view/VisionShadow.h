@@ -78,6 +78,7 @@ struct VisionSight {
     int32_t y = 0;
     bool seeThrough = false;  // no tile blocks its sight
     bool hidingTiles = false; // the alternative tile test: hiding tiles block sight instead of walls
+    int32_t attackSlot = -1;  // the followed character's attack slot whose shot gave the two flags (-1: none)
     // The sight range in thirds of a tile around the character (buildForFollowed takes the map's).
     int32_t left = 30;
     int32_t right = 30;
