@@ -308,6 +308,54 @@ TEST_F(BattleScreenClipsTest, TheTopPanelsSlideInWithTheIntroAndSettle) {
     EXPECT_FLOAT_EQ(s.teamPanelClips[1]->getY(), s.teamPanelY[1]);
 }
 
+// The mode panels of each mode come down with the rest of the top of the HUD while the intro plays and
+// settle at the places the layout gives them; the next-player button rises from below the bottom.
+TEST_F(BattleScreenClipsTest, TheModePanelsSlideInWithTheIntroAndSettleAtTheirLayoutPlaces) {
+    struct Case {
+        int32_t gameMode;
+        std::vector<const char*> sliding; // the mode's panels that follow the slide
+    } cases[] = {
+        {1, {"objective_bar_left", "objective_bar_right", "objective_health_bar", "area_panel"}},
+        {17, {"team_bar_left", "team_bar_right"}},
+        {10, {"target_panel"}},
+        {13, {"target_panel"}},
+        {14, {"target_panel"}},
+        {25, {"race_panel_25"}},
+        {28, {"race_panel_28", "race_text_28"}},
+    };
+    const int32_t playbackWas = state->playbackMs;
+    for (const Case& c : cases) {
+        state->gameMode = c.gameMode;
+        BattleScreen& s = build();
+        std::vector<std::tuple<const char*, MovieClip*, float>> rest;
+        for (const char* name : c.sliding) {
+            MovieClip* clip = s.findAnchoredClip(String(name));
+            ASSERT_NE(clip, nullptr) << c.gameMode << " " << name;
+            rest.emplace_back(name, clip, clip->getY());
+        }
+        ASSERT_NE(s.nextPlayerButton, nullptr);
+        // A tenth of a second of the intro left: 50 points still to slide.
+        state->playbackMs = 5900;
+        s.introDone = false;
+        s.hasIntroClip = true;
+        s.update(0.01f);
+        ASSERT_TRUE(s.isIntroPlaying()) << c.gameMode;
+        ASSERT_NEAR(s.panelSlide, 50.0f, 0.01f);
+        for (const auto& [name, clip, y] : rest) {
+            EXPECT_NEAR(clip->getY(), y - 50.0f, 0.01f) << c.gameMode << " " << name;
+        }
+        EXPECT_NEAR(s.nextPlayerButton->getY(), s.usableHeight - 16.0f + 50.0f, 0.01f) << c.gameMode;
+        s.introDone = true;
+        s.update(0.01f);
+        ASSERT_TRUE(s.panelsSettled);
+        for (const auto& [name, clip, y] : rest) {
+            EXPECT_FLOAT_EQ(clip->getY(), y) << c.gameMode << " " << name;
+        }
+        EXPECT_FLOAT_EQ(s.nextPlayerButton->getY(), s.usableHeight - 16.0f);
+    }
+    state->playbackMs = playbackWas;
+}
+
 TEST(BattleScreenIntroFrameTest, TheIntrosTimeStepsTheClipThroughItsFrames) {
     struct Case {
         float time, seconds;

@@ -537,6 +537,22 @@ TEST_F(BattleScreenTimersTest, TheTopWidgetsSlideInWithTheIntroAndSettleAtTheirP
     EXPECT_EQ(s.slidePlacements, during + 1);
 }
 
+// Placing the controls counts as the intro over: the panels settle at once.
+TEST_F(BattleScreenTimersTest, LayoutEditingCountsAsTheIntroDone) {
+    BattleScreen s(*manager);
+    s.introDone = false;
+    s.hasIntroClip = true;
+    s.update(0.01f);
+    ASSERT_TRUE(s.isIntroPlaying());
+    s.setLayoutEditing(true);
+    s.update(0.01f);
+    EXPECT_TRUE(s.introDone);
+    EXPECT_FALSE(s.isIntroPlaying());
+    EXPECT_TRUE(s.panelsSettled);
+    EXPECT_FLOAT_EQ(s.panelSlide, 0.0f);
+    s.setLayoutEditing(false);
+}
+
 // A mode without a target score counts as ended by score once the camera's mode rules hold a focus
 // point; before that, and while the battle runs, the timer shows the plain elapsed time.
 TEST_F(BattleScreenTimersTest, AModeWithoutATargetEndsByScoreOnceItsRulesHoldAFocus) {

@@ -463,6 +463,9 @@ void BattleScreen::update(float dt) {
             updateGadgetHold(manager_.controls.gadgetPressed, dt);
         }
         updateEdgeBars();
+        if (layoutEditing_) {
+            introDone = true; // controls being placed: the intro counts as over
+        }
         if (isIntroPlaying()) {
             placeSlidingPanels(state->gameMode, slideOffset * 500.0f);
         } else if (introDone && !panelsSettled) {

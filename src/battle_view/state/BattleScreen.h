@@ -889,6 +889,18 @@ public:
     void placeSlidingPanels(int32_t gameMode, float o);
     float nextPlayerButtonY = 0.0f;
     int32_t slidePlacements = 0; // frames the widgets were placed
+    float panelSlide = 0.0f;      // the o of the last placement (0 once settled)
+    // The drawn mode panels that slide with the intro (both team bars, the objective bar, the race and
+    // area panels, the target panel in its use of the mode, game mode 28's placing text): the layout's
+    // own place of each is where it settles, so each is kept with its y as built and drawn `panelSlide`
+    // above it; the next-player button takes `nextPlayerButtonY`.
+    struct SlidingPanel {
+        MovieClip* const* clip; // the screen's own member, null once the clip is let go
+        float restY;
+    };
+    std::vector<SlidingPanel> slidingPanels;
+    void keepSlidingPanelPlaces();
+    void applyPanelSlide();
     // One line of where the sliding widgets sit (the headless client's report).
     String describePanelSlide() const;
     // The timer values of the frame: the battle length, the shown elapsed time and the ended-by-score flag.
@@ -1164,6 +1176,7 @@ public:
     MovieClip* teamBars[2] = {nullptr, nullptr}; // the local team's, then the other's
     MovieClip* raceScorePanel = nullptr;
     TextField* raceScoreText = nullptr; // game mode 28's text of its own clip
+    MovieClip* raceTextPanel = nullptr; // that clip (game mode 28's placing)
     MovieClip* areaPanel = nullptr;
     MovieClip* survivorCountdownPanel = nullptr;
     MovieClip* roundMarkers = nullptr; // hidden at construction (the round widgets show them)

@@ -754,6 +754,7 @@ void BattleScreen::updateLayoutClips(const ClientBattleState& state, float dt) {
         }
     }
     updateModePanels(state);
+    applyPanelSlide();
     updateSuperMeterClips();
     updateBottomButtons();
     updateChargeGauge(state, dt);

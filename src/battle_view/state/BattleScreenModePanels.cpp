@@ -261,6 +261,7 @@ void BattleScreen::buildModePanels(int32_t mode, int32_t battleType) {
     }
     if (mode == 28) {
         if (MovieClip* text = find("race_text_28")) {
+            raceTextPanel = text;
             raceScoreText = text->findTextField("text");
         }
     } else {
@@ -350,6 +351,30 @@ void BattleScreen::buildModePanels(int32_t mode, int32_t battleType) {
     }
     modeTextPanels.extraCounter = find("extra_counter_panel");
     hide(modeTextPanels.extraCounter);
+    keepSlidingPanelPlaces();
+}
+
+void BattleScreen::keepSlidingPanelPlaces() {
+    slidingPanels.clear();
+    for (MovieClip* const* clip : {&teamBars[0], &teamBars[1], &objectiveHealthBar, &raceScorePanel, &areaPanel,
+                                   &modeTextPanels.nextEvent, &modeTextPanels.mode13Counter, &modeTextPanels.rankPanel,
+                                   &raceTextPanel}) {
+        if (*clip != nullptr) {
+            slidingPanels.push_back({clip, (*clip)->getY()});
+        }
+    }
+}
+
+void BattleScreen::applyPanelSlide() {
+    for (const SlidingPanel& panel : slidingPanels) {
+        if (MovieClip* clip = *panel.clip) {
+            clip->setY(panel.restY - panelSlide);
+        }
+    }
+    // Placed with the others from the first placement on (it stands at its built place till then).
+    if (nextPlayerButton != nullptr && slidePlacements > 0) {
+        nextPlayerButton->setY(nextPlayerButtonY);
+    }
 }
 
 const char* BattleScreen::objectivePointerExport(int32_t gameMode) {

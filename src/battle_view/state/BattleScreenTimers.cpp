@@ -142,6 +142,7 @@ void BattleScreen::updateEdgeBars() {
 
 void BattleScreen::placeSlidingPanels(int32_t gameMode, float o) {
     ++slidePlacements;
+    panelSlide = o;
     nextPlayerButtonY = o + usableHeight - 16.0f;
     const float up = 0.0f - o; // at the top edge once settled
     for (TeamBar& bar : hud.teamBars) {
