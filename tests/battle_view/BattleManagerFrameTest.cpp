@@ -6,6 +6,7 @@
 
 #include "SampleDataTest.h"
 
+#include "battle/TileCell.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleAim.h"
 #include "battle_view/state/BattleMode.h"
@@ -793,6 +794,53 @@ TEST_F(BattleManagerFrameTest, TheHudByteOfTheSpecialStateDrivesTheSticksFlag) {
         EXPECT_EQ((manager->battleScreen->attackStickBase->getFlags() & RenderFlag::kFlag16) != 0, special);
     }
     own->specialMove = false;
+}
+
+// A player whose character fell sees the arena's overlays as a spectator does once the battle has stopped
+// running or is over: every overlay of the map is refreshed, not only those in the window around the
+// object watched; while the battle runs on without the player only the window is.
+TEST_F(BattleManagerFrameTest, AFallenPlayerOfAStoppedOrOverBattleRefreshesTheWholeMapsOverlays) {
+    ASSERT_NE(manager->view, nullptr);
+    TileMapView& tiles = manager->view->tileMapView;
+    const TileMap* map = tiles.map();
+    ASSERT_NE(map, nullptr);
+    int32_t overlayCells = 0;
+    for (int32_t row = 0; row < map->height(); ++row) {
+        for (int32_t column = 0; column < map->width(); ++column) {
+            const TileCell* cell = map->getCell(column, row);
+            overlayCells += cell != nullptr && cell->hides ? 1 : 0;
+        }
+    }
+    ASSERT_GT(overlayCells, 0) << "the sample arena has overlay tiles";
+    const int32_t ownId = state->ownObjectId;
+    const bool running = state->currentSet->running;
+    const bool over = state->overFlag;
+    // Past the intro, so that only the battle's state decides how much of the map is refreshed.
+    state->playbackMs = 60000;
+    const struct {
+        const char* what;
+        bool running, over;
+        bool wholeMap;
+    } cases[] = {
+        {"the battle runs on without the player", true, false, false},
+        {"the battle stopped running", false, false, true},
+        {"the battle is over", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->ownObjectId = -1; // the own character fell
+        state->currentSet->running = c.running;
+        state->overFlag = c.over;
+        manager->update(0.016f, 0.016f);
+        if (c.wholeMap) {
+            EXPECT_EQ(tiles.overlayTilesRefreshed, overlayCells);
+        } else {
+            EXPECT_LT(tiles.overlayTilesRefreshed, overlayCells);
+        }
+    }
+    state->ownObjectId = ownId;
+    state->currentSet->running = running;
+    state->overFlag = over;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -26,6 +27,7 @@
 #include "battle_view/view/FootprintList.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "ui/TextField.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "data/rows/Table44Data.h"
@@ -293,6 +295,49 @@ TEST(CharacterVisualFrame, DamageNumbersTakeTheirColourPlaceAndSize) {
     EXPECT_FLOAT_EQ(rising.y(), -15.0f - 20.0f) << "20 higher half-way";
     EXPECT_TRUE(rising.advance(DamageNumberText::kLifetimeMs));
     EXPECT_FLOAT_EQ(rising.y(), -15.0f);
+}
+
+// A floating number is drawn by its text field in the visual's number holder, which stands in the bar's
+// draw layer and follows the character; the field rises as the number runs and leaves the holder with it.
+TEST(CharacterVisualFrame, DamageNumbersAreDrawnOverTheCharacterUntilTheyRunOut) {
+    ShownCharacter c(3000);
+    c.hero.attachToSet(&c.set);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    c.frames(1, 0.05f);
+    std::vector<BattleVisual::DrawnHolder> drawn;
+    c.visual->drawnHolders(drawn);
+    const auto inLayer = std::find_if(drawn.begin(), drawn.end(), [&c](const BattleVisual::DrawnHolder& d) {
+        return d.holder == &c.visual->numberHolder();
+    });
+    ASSERT_NE(inLayer, drawn.end()) << "the numbers' holder is drawn";
+    EXPECT_EQ(inLayer->layer, 6);
+    EXPECT_EQ(c.visual->numberHolder().getNumChildren(), 0);
+
+    c.hero.hitPoints -= 120;
+    c.hero.damageEvents = {120};
+    ++c.set.tick;
+    c.frames(1, 0.05f);
+    ASSERT_EQ(c.visual->numberHolder().getNumChildren(), 1);
+    const auto* field = dynamic_cast<const TextField*>(c.visual->numberHolder().getChildAt(0));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getText(), String("120"));
+    // Damage to a character that is not on the viewer's side is white-grey (FFEEEEEE), fully opaque.
+    const std::array<float, 4> grey{0xEE / 255.0f, 0xEE / 255.0f, 0xEE / 255.0f, 1.0f};
+    for (size_t i = 0; i < grey.size(); ++i) EXPECT_FLOAT_EQ(field->getTextColour()[i], grey[i]) << i;
+    const float startY = field->getY();
+
+    // The holder goes where the character goes.
+    c.hero.setPosition(2100, 1500, 0);
+    c.frames(1, 0.05f);
+    EXPECT_FLOAT_EQ(c.visual->numberHolder().getX(), c.visual->barHolder().getX());
+    EXPECT_FLOAT_EQ(c.visual->numberHolder().getY(), c.visual->barHolder().getY());
+
+    effects.updateFloatingTexts(static_cast<float>(DamageNumberText::kLifetimeMs) / 2000.0f);
+    ASSERT_EQ(c.visual->numberHolder().getNumChildren(), 1);
+    EXPECT_LT(field->getY(), startY) << "it rises over its first half";
+    effects.updateFloatingTexts(static_cast<float>(DamageNumberText::kLifetimeMs) / 1000.0f);
+    EXPECT_EQ(effects.floatingTextCount(), 0);
+    EXPECT_EQ(c.visual->numberHolder().getNumChildren(), 0) << "a number that ran out is no longer drawn";
 }
 
 TEST(CharacterVisualFrame, StepsAlternateFeetAndTheAttackClockRunsASecond) {

@@ -842,7 +842,9 @@ void ClientBattleManager::update(float dt, float dt2) {
         TileMapView::OverlaySight sight;
         sight.state = seen;
         sight.watched = seen->watchedCharacter();
-        sight.playing = ownObject || seen->viewerKind == 1 || seen->viewerKind == 2;
+        // The same "playing" as the layer's colour: a fallen player of a battle that stopped running or is over
+        // sees the whole map and every side's sight, as a spectator does.
+        sight.playing = worldColourLit(*seen);
         sight.wholeMap = introTimeLeft() > 0.0f || anyModeEndStateShown();
         sight.mirrored = mirroredView;
         sight.rows = mode_.decodeRows();

@@ -405,8 +405,11 @@ void CharacterVisual::updateAmmunition(const ClientCharacterObject& character, f
 void CharacterVisual::showDamageNumber(int32_t value) {
     BattleEffectList* effects = effectList();
     if (effects == nullptr || !canShowEffect(nullptr)) return;
-    effects->addFloatingText(std::make_unique<DamageNumberText>(value, isOwnTeam(), shown.damageBurstCount,
-                                                                mainHolder().worldY(), this));
+    // Placed from the bar's height over the character, in the holder that follows the character.
+    auto number = std::make_unique<DamageNumberText>(value, isOwnTeam(), shown.damageBurstCount,
+                                                     barClip != nullptr ? barClip->getY() : 0.0f, this);
+    numberHolder().addChild(&number->field());
+    effects->addFloatingText(std::move(number));
     ++shown.damageBurstCount;
     shown.damageNumberTime = 0.5f;
     ++characterVisualActivity().damageNumbers;
@@ -501,6 +504,8 @@ void CharacterVisual::updateHitReactions(float dt) {
     if (character == nullptr) return;
     shown.damageNumberTime -= dt;
     if (shown.damageNumberTime <= 0.0f) shown.damageBurstCount = 0;
+    // The numbers float where the character stands, as its bar does.
+    placeHolder(numberHolder(), mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
     // The hits of a new snapshot float their numbers: a damage event counts down (negated), a heal up.
     if (character->set != nullptr && character->set->tick > shown.lastDamageStamp) {
         for (const int32_t amount : character->damageEvents) showDamageNumber(-amount);

@@ -139,7 +139,8 @@ int32_t CharacterVisual::nextPhaseOffset() {
 
 CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualScene* scene, BattleEffectList* effects)
     : BattleVisual(object, scene, effects), overlay_(std::make_unique<VisualHolder>(scene, this)),
-      barHolder_(std::make_unique<VisualHolder>(scene, this)), statusHolder_(std::make_unique<VisualHolder>(scene, this)) {
+      barHolder_(std::make_unique<VisualHolder>(scene, this)), statusHolder_(std::make_unique<VisualHolder>(scene, this)),
+      numberHolder_(std::make_unique<VisualHolder>(scene, this)) {
     const auto* row = dynamic_cast<const CharacterData*>(object.getData());
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
@@ -329,6 +330,8 @@ void CharacterVisual::drawnHolders(std::vector<DrawnHolder>& out) const {
     if (model_ == nullptr || overlayClip != nullptr) out.push_back({overlay_.get(), 1, 1});
     if (underHolderLayer() >= 0) out.push_back({&underHolder(), underHolderLayer(), static_cast<uint8_t>(underHolderFlag())});
     if (barClip != nullptr) out.push_back({barHolder_.get(), 6, 0});
+    // The damage numbers come and go; their holder stands in the bar's layer from the start, after the bar.
+    out.push_back({numberHolder_.get(), 6, 0});
     if (statusClip != nullptr) out.push_back({statusHolder_.get(), statusLayer, 1});
 }
 

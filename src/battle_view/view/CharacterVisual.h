@@ -276,6 +276,8 @@ public:
     CharacterModel* characterModel() const { return model_.get(); }
     VisualHolder& barHolder() const { return *barHolder_; }
     VisualHolder& statusHolder() const { return *statusHolder_; }
+    // The holder of the character's floating damage numbers (their text fields), over the bar.
+    VisualHolder& numberHolder() const { return *numberHolder_; }
     // Character visuals made by this process (the battle run reports it).
     static int32_t visualsMade();
     // What the character visuals of this process did: status effects started, footprints left, damage
@@ -916,6 +918,7 @@ private:
     std::unique_ptr<VisualHolder> overlay_;
     std::unique_ptr<VisualHolder> barHolder_;
     std::unique_ptr<VisualHolder> statusHolder_;
+    std::unique_ptr<VisualHolder> numberHolder_;
     // The kept-colour override material the model's pieces copy (null: none); outlives the model.
     std::unique_ptr<ModelMaterial> keptColourMaterial_;
     std::unique_ptr<CharacterModel> model_;

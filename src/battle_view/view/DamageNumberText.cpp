@@ -1,14 +1,25 @@
 #include "battle_view/view/DamageNumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
+
+#include "ui/TextField.h"
 
 namespace ql {
 
 namespace {
 // The five places of a burst: (x offset, height above the bar) in display units.
 constexpr int32_t kDamageNumberPlaces[5][2] = {{0, 45}, {15, 60}, {15, 30}, {-15, 30}, {-15, 60}};
+// The number's field: centred on its place, wide enough for the longest number or the text for none.
+constexpr float kFieldHalfWidth = 80.0f;
+constexpr float kFieldHalfHeight = 20.0f;
+
+std::array<float, 4> damageNumberRgba(uint32_t argb) {
+    return {static_cast<float>((argb >> 16) & 0xFFu) / 255.0f, static_cast<float>((argb >> 8) & 0xFFu) / 255.0f,
+            static_cast<float>(argb & 0xFFu) / 255.0f, static_cast<float>((argb >> 24) & 0xFFu) / 255.0f};
+}
 } // namespace
 
 DamageNumberText::DamageNumberText(int32_t value, bool ownTeam, int32_t burstIndex, float barY, EffectAnchor* follow)
@@ -23,11 +34,29 @@ DamageNumberText::DamageNumberText(int32_t value, bool ownTeam, int32_t burstInd
     const float s = size >= kBigValue ? 1.2f : 0.9f;
     startScale_ = 0.8f * s;
     endScale_ = 0.4f * s;
+    field_ = std::make_unique<TextField>();
+    field_->setBox({-kFieldHalfWidth, -kFieldHalfHeight, kFieldHalfWidth, kFieldHalfHeight});
+    field_->setAlignFlags(0x12); // centred both ways on its place
+    if (value == 0) {
+        field_->setLocalizedText(text_);
+    } else {
+        field_->setText(text_);
+    }
+    field_->setTextColour(damageNumberRgba(colour_));
+    placeField();
 }
+
+DamageNumberText::~DamageNumberText() = default;
 
 bool DamageNumberText::advance(int32_t dt) {
     elapsed_ = std::min(kLifetimeMs, elapsed_ + std::max(dt, 0));
+    placeField();
     return elapsed_ >= kLifetimeMs;
+}
+
+void DamageNumberText::placeField() {
+    field_->setPosition(x(), y());
+    field_->setScale(scale());
 }
 
 float DamageNumberText::y() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "battle_view/view/EffectPlayers.h"
 #include "core/String.h"
@@ -8,9 +9,13 @@
 // A floating damage number over a character: the value's size as digits (a heal in green, damage to the
 // viewer's side in red, other damage in white), rising 20 display units over its first half and settling
 // back, shrinking from its start scale to its end scale. A burst of numbers fans out over five places so
-// that quick hits stay readable. Main thread only.
+// that quick hits stay readable. The number is drawn by its text field, which its character's visual puts
+// in the holder that follows the character; the field leaves that holder when the number is deleted.
+// Main thread only.
 
 namespace ql {
+
+class TextField;
 
 class DamageNumberText final : public BattleFloatingText {
 public:
@@ -22,11 +27,15 @@ public:
     // The text a 0 shows.
     static constexpr const char* kZeroText = "TID_DAMAGE_NONE";
 
-    // value > 0 heals; burstIndex is the place in the burst (any value: taken mod 5); barY the bar
-    // holder's y (display units).
+    // value > 0 heals; burstIndex is the place in the burst (any value: taken mod 5); barY the bar's y
+    // over the point the visual stands on (display units, negative above it).
     DamageNumberText(int32_t value, bool ownTeam, int32_t burstIndex, float barY, EffectAnchor* follow);
+    ~DamageNumberText() override;
 
     bool advance(int32_t dt) override;
+
+    // What draws the number: placed at the offset and scale of the moment, in the colour.
+    TextField& field() const { return *field_; }
 
     int32_t value() const { return value_; }
     const String& text() const { return text_; }
@@ -42,6 +51,8 @@ public:
     int32_t elapsedMs() const { return elapsed_; }
 
 private:
+    void placeField();
+
     int32_t value_;
     String text_;
     uint32_t colour_;
@@ -50,6 +61,7 @@ private:
     float startScale_;
     float endScale_;
     int32_t elapsed_ = 0;
+    std::unique_ptr<TextField> field_;
 };
 
 } // namespace ql
