@@ -1237,7 +1237,11 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
         alpha = 0.4f;
     }
     // Game mode 12 reveals its objects row by row, popping them in; elsewhere a kind-2 object pops in.
+    // An object is drawn only from the frame after the one that reveals it, so that its first drawn frame
+    // already has the pop-in's scale.
     if (state != nullptr && state->gameMode == 12) {
+        mainHolder().setVisible(revealed);
+        underHolder().setVisible(revealed);
         if (revealed) {
             popIn = std::min(popIn + step, 1.0f);
             applyPopIn(popIn);
@@ -1251,8 +1255,6 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
                 revealed = true;
             }
         }
-        mainHolder().setVisible(revealed);
-        underHolder().setVisible(revealed);
     } else {
         revealed = true;
         if (kind == 2) {
