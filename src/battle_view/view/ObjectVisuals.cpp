@@ -12,6 +12,7 @@
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/model/ModelAssembly.h"
+#include "render/device/ql3dContext.h"
 #include "files/VirtualFileSystem.h"
 #include "scene3d/ModelHolder.h"
 #include "core/BattleRandom.h"
@@ -1074,6 +1075,9 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
         models_->arenaModel = textOf(kArenaModelColumn);
         models_->alternativeModel = textOf(kArenaAltModelColumn);
     }
+    // The graphics interfaces the start-up allowed: OpenGL ES 2 alone (1) shows the lite stand-in for the
+    // arena's alternative model.
+    models_->startupMode = activeSurfaceConfig().allowedGraphicsApi;
     const int32_t nodeLayer = kNodeLayers[static_cast<size_t>(std::clamp(layerIndex_, 0, 6))];
     const float angle = mirrored ? 180.0f : 0.0f;
     // At the object's point in logic units (a main holder's world point times 300), heights 0.6 a unit.
