@@ -7,13 +7,14 @@
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/view/BattleScene.h"
+#include "battle_view/view/EffectPlayers.h"
 #include "battle_view/view/ObjectVisuals.h"
 #include "data/DataTables.h"
 #include "ui/DisplayObject.h"
 
 // The arena objects' visuals in a running battle, where they read the battle's state: the row-by-row reveal
 // of game mode 12 with its elastic pop-in, the cycling model that rests in the first half of each cycle, the
-// charge's timer part in its last ticks and the two-part switch.
+// charge's timer part in its last ticks, the two-part switch and the score watcher.
 
 namespace ql::test {
 namespace {
@@ -197,6 +198,48 @@ TEST_F(ItemVisualStatesTest, ASwitchShowsBothPartsFirstThenThePartOfItsState) {
         EXPECT_EQ(visual.model->isPartVisible(off), f.off) << f.state;
     }
     visual.release();
+}
+
+// A score watcher (kind 34) faces its team's way and plays its model from the start each time the other
+// team's score changes; its own team's score and an unchanged score leave it alone, as does the first score
+// it sees.
+TEST_F(ItemVisualStatesTest, AScoreWatcherPlaysWhenTheOtherTeamScores) {
+    const GameData* data = row("Totem");
+    ASSERT_NE(data, nullptr);
+    ObjectRow watcherRow = objectRowFromData(*data);
+    watcherRow.kind = 34;
+    state->slotCount = 1;
+    state->teamCounters[0] = {0};
+    state->teamCounters[1] = {4};
+    const bool mirrored = BattleEffect::isViewMirrored();
+    for (const int32_t team : {0, 1}) {
+        SCOPED_TRACE(team);
+        ClientGameObjectType3 item(data);
+        item.objectRow = &watcherRow;
+        item.team = team;
+        item.setPosition(600, 900, 0);
+        GameObjectType3Visual visual(item, &scene, &effects, &models);
+        ASSERT_NE(visual.model, nullptr);
+        const float facing = (team == static_cast<int32_t>(mirrored) ? 90.0f : -90.0f) + (mirrored ? 180.0f : 0.0f);
+        EXPECT_FLOAT_EQ(visual.model->angle, facing);
+        EXPECT_FALSE(visual.model->looping);
+        const int32_t other = team ^ 1;
+        const struct {
+            int32_t own, others;
+            bool plays;
+        } frames[] = {{0, 4, false}, {0, 4, false}, {3, 4, false}, {3, 5, true}, {3, 5, false}, {3, 2, true}};
+        for (const auto& f : frames) {
+            state->teamCounters[team] = {f.own};
+            state->teamCounters[other] = {f.others};
+            visual.model->playing = false;
+            visual.model->time = 7.0f;
+            visual.update(item, 0.016f);
+            EXPECT_EQ(visual.model->playing, f.plays) << f.own << " to " << f.others;
+            EXPECT_FLOAT_EQ(visual.model->time, f.plays ? visual.model->rangeStart : 7.0f);
+            EXPECT_EQ(visual.counterValue, f.others);
+        }
+        visual.release();
+    }
 }
 
 } // namespace
