@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <tuple>
@@ -8,11 +9,13 @@
 #include "MemoryTexts.h"
 
 #include "TestSupport.h"
+#include "battle/GameModes.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/hud/BattleHud.h"
 #include "battle_view/hud/KillFeed.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/IntroPanel.h"
 #include "battle_view/state/IntroSequence.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -501,6 +504,52 @@ TEST_F(BattleScreenClipsTest, WithoutTheIntroFlagATrainingBattleShowsTheBareClip
     EXPECT_EQ(s.introVariants[1], String("variant_other"));
     s.update(0.05f);
     EXPECT_NE(s.introClip, nullptr) << "a training battle keeps the clip up";
+}
+
+// Game mode 24 with seats left: each side's single-portrait clip names its player the way the slots do, in
+// green in a device battle of the second kind, like the name of the player's first character slot.
+TEST_F(BattleScreenClipsTest, ASinglePortraitNamesItsPlayerLikeTheSlotsDo) {
+    ASSERT_GE(state->players.size(), 2u);
+    state->gameMode = 24;
+    const int32_t local = state->getLocalTeam();
+    for (size_t i = 0; i < state->players.size(); ++i) {
+        if (BattlePlayerEntry* entry = state->players[i].get()) {
+            entry->present = i < 2;
+            entry->team = i == 0 ? local : 1 - local;
+            entry->name = String::format("seat %d", static_cast<int>(i));
+        }
+    }
+    ASSERT_NE(state->getPlayerCount(), getModePlayerCount(24)) << "not every seat taken";
+    const int32_t kindBefore = mode.deviceBattleKind;
+    mode.deviceBattleKind = 2;
+    BattleScreen& s = build();
+    mode.deviceBattleKind = kindBefore;
+    ASSERT_NE(s.introClip, nullptr);
+    const std::array<float, 4> green = BattleScreen::argbColourOf(0xff00ff00u);
+    const struct {
+        const char* side;
+        const char* list;
+        int32_t player;
+    } sides[] = {{"side_a", "list_a1", 0}, {"side_b", "list_b1", 1}};
+    for (const auto& c : sides) {
+        SCOPED_TRACE(c.side);
+        MovieClip* side = s.introClip->findMovieClip(c.side);
+        ASSERT_NE(side, nullptr);
+        MovieClip* single = side->findMovieClip("single_portrait");
+        MovieClip* list = side->findMovieClip(c.list);
+        ASSERT_NE(single, nullptr);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(single->isVisible());
+        const TextField* name = single->findTextField("name");
+        const TextField* slotName = list->findTextField(introNameSlot(1).c_str());
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(slotName, nullptr);
+        EXPECT_EQ(name->getText(), slotName->getText());
+        EXPECT_FALSE(name->getText().isEmpty());
+        EXPECT_EQ(name->getTextColour(), green);
+        EXPECT_EQ(slotName->getTextColour(), green);
+    }
+    SoundManager::instance().stopAll();
 }
 
 TEST_F(BattleScreenClipsTest, TheIntroHasAnIconEntryPerActiveModifierAndGoesWhenTheIntroEnds) {

@@ -115,6 +115,7 @@ TEST(IntroPanelTest, ModeTwentyFourListsEveryCharacterOfAPlayer) {
     EXPECT_TRUE(fill.slots[1].characterName);
     EXPECT_FALSE(fill.slots[0].characterName);
     EXPECT_EQ(fill.singlePortraitName[0], String("p0"));
+    EXPECT_EQ(fill.singlePortraitPlayer[0], 0) << "the entry whose name the clip shows";
     EXPECT_TRUE(fill.singlePortraitShown[0]);
     EXPECT_TRUE(fill.singlePortraits);
 

@@ -290,8 +290,11 @@ void BattleScreen::fillIntroPanel() {
                             sides[1] != nullptr ? sides[1]->findMovieClip("single_portrait") : nullptr};
     for (int32_t side = 0; side < 2; ++side) {
         introSetVisible(single[side], fill.singlePortraits && fill.singlePortraitShown[side]);
-        if (single[side] != nullptr && !fill.singlePortraitName[side].isEmpty()) {
-            single[side]->setTextFieldText("name", fill.singlePortraitName[side]);
+        // The name goes in as every name slot's does: a text key localized, a name of its own from the
+        // player's text source, green in the device battles of the second kind.
+        const BattlePlayerEntry* named = state->player(fill.singlePortraitPlayer[side]);
+        if (single[side] != nullptr && named != nullptr) {
+            setPlayerNameText(*named, *single[side], String("name"));
         }
     }
 

@@ -101,6 +101,7 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
             } else {
                 uint32_t colour = 0;
                 fill.singlePortraitName[side] = playerNameText(p->name, colour, deviceBattleKind);
+                fill.singlePortraitPlayer[side] = p->index;
             }
             const IntroList list = single ? (side == 0 ? IntroList::kA3 : IntroList::kB3)
                                           : (side == 0 ? IntroList::kA1 : IntroList::kB1);

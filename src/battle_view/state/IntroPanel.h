@@ -40,9 +40,11 @@ struct IntroPanelFill {
     const char* captionKey = nullptr;
     bool captionFlag = false;
     bool secondCaption = true;
-    // Game mode 24: whether each side's single-portrait clip stays shown, and the name it shows.
+    // Game mode 24: whether each side's single-portrait clip stays shown, the name it shows and the entry
+    // (its index) whose name that is (-1: none).
     bool singlePortraitShown[2] = {false, false};
     String singlePortraitName[2];
+    int32_t singlePortraitPlayer[2] = {-1, -1};
     // Team modes hide the slots of A1 and B1 before filling them.
     bool clearTeamSlots = false;
     // The modifier icons' x within the strip (78 apart, centred on the strip's x).

@@ -12,6 +12,7 @@
 #include "battle_view/view/BattleScene.h"
 #include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/model/ModelAssembly.h"
+#include "render/device/ql3dContext.h"
 #include "files/VirtualFileSystem.h"
 #include "scene3d/ModelHolder.h"
 #include "core/BattleRandom.h"
@@ -1074,6 +1075,9 @@ void GameObjectType3Visual::makeModels(const ClientBattleObject& object, const T
         models_->arenaModel = textOf(kArenaModelColumn);
         models_->alternativeModel = textOf(kArenaAltModelColumn);
     }
+    // The graphics interfaces the start-up allowed: OpenGL ES 2 alone (1) shows the lite stand-in for the
+    // arena's alternative model.
+    models_->startupMode = activeSurfaceConfig().allowedGraphicsApi;
     const int32_t nodeLayer = kNodeLayers[static_cast<size_t>(std::clamp(layerIndex_, 0, 6))];
     const float angle = mirrored ? 180.0f : 0.0f;
     // At the object's point in logic units (a main holder's world point times 300), heights 0.6 a unit.
@@ -1237,7 +1241,11 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
         alpha = 0.4f;
     }
     // Game mode 12 reveals its objects row by row, popping them in; elsewhere a kind-2 object pops in.
+    // An object is drawn only from the frame after the one that reveals it, so that its first drawn frame
+    // already has the pop-in's scale.
     if (state != nullptr && state->gameMode == 12) {
+        mainHolder().setVisible(revealed);
+        underHolder().setVisible(revealed);
         if (revealed) {
             popIn = std::min(popIn + step, 1.0f);
             applyPopIn(popIn);
@@ -1251,8 +1259,6 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
                 revealed = true;
             }
         }
-        mainHolder().setVisible(revealed);
-        underHolder().setVisible(revealed);
     } else {
         revealed = true;
         if (kind == 2) {
