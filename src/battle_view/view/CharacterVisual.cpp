@@ -1138,13 +1138,7 @@ bool sameAttack(const AbilityRowInfo* a, const AbilityRowInfo* b) {
 } // namespace
 
 const Table07Data* CharacterVisual::skinEffect(SkinEffect role) const {
-    if (skinRow == nullptr) return nullptr;
-    const RowRef<Table07Data>* const roles[] = {
-        &skinRow->refTable07Row1, &skinRow->refTable07Row2, &skinRow->refTable07Row3, &skinRow->refTable07Row4,
-        &skinRow->refTable07Row5, &skinRow->refTable07Row6, &skinRow->refTable07Row7, &skinRow->refTable07Row8,
-        &skinRow->refTable07Row9, &skinRow->refTable07Row10, &skinRow->refTable07Row11};
-    const auto n = static_cast<int32_t>(role);
-    return n >= 1 && n <= 11 ? roles[n - 1]->get() : nullptr;
+    return skinRow != nullptr ? skinRow->getEffectOverride(static_cast<int>(role)) : nullptr;
 }
 
 const Table07Data* CharacterVisual::gaugeFullEffect(const Table44Data* skin) {
