@@ -1658,8 +1658,10 @@ int32_t CharacterVisual::breakTilesInCone(const ClientCharacterObject& character
     const int32_t halfArc = std::clamp(row->spread, 0, 360) / 2;
     const int32_t x = character.x;
     const int32_t y = character.y;
-    const int32_t column = std::clamp(x / 300, 0, map->width() - 1);
-    const int32_t line = std::clamp(y / 300, 0, map->height() - 1);
+    const TileCell* under = map->cellAtUnits(x, y); // a character off the map swings from its edge cell
+    if (under == nullptr) return 0;
+    const int32_t column = under->column;
+    const int32_t line = under->row;
     // Only what can break reacts (the registry passes over the rest).
     const int32_t reactionsBefore = registry.tileReactions();
     for (int32_t r = std::max(0, line - 4); r <= std::min(map->height() - 1, line + 4); ++r) {
