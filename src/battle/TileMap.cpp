@@ -191,6 +191,10 @@ TileCell* TileMap::cellAtUnits(int32_t x, int32_t y) {
     return getCell(x / 100 / 3, y / 100 / 3);
 }
 
+const TileCell* TileMap::cellAtUnits(int32_t x, int32_t y) const {
+    return const_cast<TileMap*>(this)->cellAtUnits(x, y);
+}
+
 const std::vector<IntPoint>& TileMap::route(int32_t layer) const {
     static const std::vector<IntPoint> kNone;
     if (layer < 0 || layer >= routeCount()) {

@@ -65,7 +65,10 @@ public:
     const TileCell* getCell(int32_t column, int32_t row) const;
     TileCell* cellAtIndex(int32_t index);
     const TileCell* cellAtIndex(int32_t index) const;
+    // The cell nearest the logic point (x, y), 300 units a tile: a point off the map is clamped onto its
+    // edge cells; null only for an empty map.
     TileCell* cellAtUnits(int32_t x, int32_t y);
+    const TileCell* cellAtUnits(int32_t x, int32_t y) const;
     // The cell holding the logic point (x, y), 300 units a tile, rounded down so that points left of or
     // above the map fall outside it; null outside the map. (cellAtUnits instead clamps the point in.)
     const TileCell* cellUnderPoint(int32_t x, int32_t y) const;

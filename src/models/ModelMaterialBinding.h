@@ -47,8 +47,6 @@ constexpr uint64_t modelJointBlockBytes() { return glsl::kJointPaletteBlockBytes
 // The fragment block of a draw's own colour: multipliers, then adds (two float4).
 constexpr uint32_t kModelDrawColourBlockIndex = 3;
 constexpr uint64_t kModelDrawColourBlockBytes = 32;
-// The device limit code of the vertex stage's uniform vectors, under the name the model draws use.
-constexpr uint32_t kVertexUniformVectorsLimit = ql3dContext::kLimitVertexUniformVectors;
 // The vertex uniform vectors the skinned program needs for `joints` joints (three a joint, the draw matrix,
 // the material block and the joint count).
 constexpr uint32_t modelSkinningVectors(uint32_t joints) { return 3 * joints + 9; }

@@ -436,6 +436,28 @@ void sortDrawItems(std::vector<DrawItem>& items, uint32_t mode) {
     sorted.clear();
 }
 
+void orderFadedItemsByDepth(std::vector<DrawItem>& items) {
+    thread_local std::vector<uint32_t> places;
+    thread_local std::vector<DrawItem> faded;
+    places.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].faded) places.push_back(static_cast<uint32_t>(i));
+    }
+    if (places.size() < 2) return;
+    faded.clear();
+    faded.reserve(places.size());
+    for (const uint32_t place : places) faded.push_back(std::move(items[place]));
+    std::stable_sort(faded.begin(), faded.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.depthKey < b.depthKey; });
+    for (size_t k = 0; k < places.size(); ++k) items[places[k]] = std::move(faded[k]);
+    faded.clear();
+}
+
+void DrawList::sortSecond() {
+    sortDrawItems(secondItems_, secondSortMode_);
+    orderFadedItemsByDepth(secondItems_);
+}
+
 int64_t depthSortKey(float z) {
     int32_t bits = 0;
     std::memcpy(&bits, &z, sizeof bits);

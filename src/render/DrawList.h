@@ -229,6 +229,10 @@ struct DrawItem {
     // (source alpha, one minus source alpha) with depth tested but not written, so that what lies behind it
     // still shows. Items drawn through a list's override material ignore it.
     bool faded = false;
+    // The key of the item's clip depth (depthSortKey), whatever the list's sort mode: the second list's
+    // faded items take the places its sort gave them back to front by it, so that two faint models blend
+    // over each other in the right order while its other items keep their order.
+    int64_t depthKey = 0;
     // The key and the data of `extra` (little-endian key, as the entry was written).
     int64_t extraKey() const;
     std::array<uint8_t, 16> extraData() const;
@@ -246,6 +250,10 @@ enum DrawSortMode : uint32_t {
 // Sorts items ascending by sortKey (modes 0 and 1) or by sortKey then sortKey2 (modes 2 and 3); other modes
 // leave the items as they are.
 void sortDrawItems(std::vector<DrawItem>& items, uint32_t mode);
+
+// Gives the faded items (DrawItem::faded) the places they hold, far to near by depthKey (equal keys keep
+// their order); the other items stay where they are.
+void orderFadedItemsByDepth(std::vector<DrawItem>& items);
 
 // The key of a clip-space depth for the depth order: ascending keys give descending depths (back to front);
 // +0 and -0 both give 0.
@@ -334,7 +342,7 @@ public:
     // into the second; an item whose material's passes share no bit with the list's pass mask is left out
     // (false).
     bool queue(const DrawItem& item);
-    // Sorts each list by its sort mode.
+    // Sorts each list by its sort mode (the second list's faded items then back to front among their places).
     void sort() { sortFirst(); sortSecond(); }
     // Keeps a copy of the pass settings that sortAndDraw draws with.
     void setPassState(const DrawPassDesc& state) { storedPass_ = state; }
@@ -345,7 +353,7 @@ public:
         return flush(encoder, storedPass_);
     }
     void sortFirst() { sortDrawItems(items_, firstSortMode_); }
-    void sortSecond() { sortDrawItems(secondItems_, secondSortMode_); }
+    void sortSecond();
 
     void setFirstOverride(Material* material, int textureBindMode) { firstOverride_ = material; firstTextureBind_ = textureBindMode; }
     void setSecondOverride(Material* material, int textureBindMode) { secondOverride_ = material; secondTextureBind_ = textureBindMode; }

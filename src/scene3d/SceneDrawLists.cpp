@@ -141,6 +141,7 @@ bool submitPart(DrawList& list, const Mesh& mesh, const DrawSkin* skin, ViewDraw
     const size_t n = merged ? 1 : subMeshCount(mesh);
     if (n == 0) return true;
     part.writePassMatrix(drawState.viewProjection);
+    const int64_t depthKey = depthSortKey(sceneDrawViewDepth(m, {centre[0], centre[1], centre[2]}));
     const uint8_t colourKind = customKeys != nullptr ? 0 : part.colourKind();
     const int64_t mirrorBit = mirrored ? kSceneDrawMirroredBit : 0;
     const auto meshSerial = static_cast<int64_t>(mesh.drawSerial() << 8); // room for the sub-mesh index
@@ -179,10 +180,11 @@ bool submitPart(DrawList& list, const Mesh& mesh, const DrawSkin* skin, ViewDraw
         item.instance.secondColour = {c.addRed, c.addGreen, c.addBlue};
         item.instanceFlags = colourKind;
         item.faded = faded;
+        item.depthKey = depthKey; // a faint model's draws go back to front among the others (sortSecond)
         const uint32_t mode = material->isOpaque() && !faded ? list.firstSortMode() : list.secondSortMode();
         const auto sub = static_cast<int64_t>(i);
         if (mode == kSortByDepth) {
-            item.sortKey = depthSortKey(sceneDrawViewDepth(m, {centre[0], centre[1], centre[2]}));
+            item.sortKey = depthKey;
         } else if (mode == kSortByOrder) {
             item.sortKey = mirrorBit + meshSerial + sub;
         } else if (mode == kSortByState) {

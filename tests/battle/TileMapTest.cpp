@@ -106,6 +106,31 @@ TEST_F(TileMapTest, TheCellUnderAPointRoundsDownAndStaysOnTheMap) {
     }
 }
 
+TEST_F(TileMapTest, TheTwoCellFormsPartOnlyOffTheMap) {
+    load(openText(4, 3)); // 1200 x 900 units
+    const TileMap& shown = map;
+    const struct {
+        int32_t x, y;
+        bool under;           // cellUnderPoint finds a cell (the same one)
+        int32_t column, row;  // cellAtUnits' cell
+    } cases[] = {
+        {0, 0, true, 0, 0},        {299, 300, true, 0, 1},      {1199, 899, true, 3, 2},
+        {-1, 0, false, 0, 0},      {-299, -1, false, 0, 0},     {-301, 450, false, 0, 1},
+        {1200, 0, false, 3, 0},    {0, 900, false, 0, 2},       {5000, -5000, false, 3, 0},
+        {INT32_MIN, INT32_MAX, false, 0, 2},
+    };
+    for (const auto& c : cases) {
+        const TileCell* nearest = shown.cellAtUnits(c.x, c.y);
+        ASSERT_NE(nearest, nullptr) << c.x << ", " << c.y;
+        EXPECT_EQ(nearest, map.cellAtUnits(c.x, c.y)) << c.x << ", " << c.y;
+        EXPECT_EQ(nearest->column, c.column) << c.x << ", " << c.y;
+        EXPECT_EQ(nearest->row, c.row) << c.x << ", " << c.y;
+        EXPECT_EQ(shown.cellUnderPoint(c.x, c.y), c.under ? nearest : nullptr) << c.x << ", " << c.y;
+    }
+    TileMap empty;
+    EXPECT_EQ(static_cast<const TileMap&>(empty).cellAtUnits(0, 0), nullptr);
+}
+
 TEST_F(TileMapTest, ViewReachGrowsAtTheEdgesOfTheGrid) {
     ViewWindowSettings saved = viewWindowSettings();
     viewWindowSettings().horizontalReach = 43;

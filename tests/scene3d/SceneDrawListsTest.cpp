@@ -277,6 +277,52 @@ TEST(SceneDrawLists, APartsAlphaFadesOrSkipsTheDrawsOfMaterialsTakingIt) {
     device->shutdown();
 }
 
+// Faint models in a list whose second half goes by material: the faded draws take the places the material
+// order gave them, farthest first, whichever material is near; the blended items between them stay put.
+TEST(SceneDrawLists, FaintModelsGoBackToFrontAmongTheirPlaces) {
+    auto device = createNullContext();
+    // Made in this order: the material order of the second list.
+    SceneDrawTestMaterial fadeA(true, 0, true), glassA(false), fadeB(true, 0, true), glassB(false);
+    auto meshA = sceneDrawTestMesh(device, {&fadeA});
+    auto glass = sceneDrawTestMesh(device, {&glassA, &glassB});
+    auto meshB = sceneDrawTestMesh(device, {&fadeB});
+    ASSERT_TRUE(meshA && glass && meshB);
+    ViewDrawState pass = sceneDrawTestPass();
+    const struct {
+        const char* name;
+        float aDepth, bDepth;
+        bool aFirst; // A drawn before B
+    } cases[] = {
+        {"A far", -40, -5, true},
+        {"A near", -5, -40, false},
+        {"A near, B farther still", -20, -60, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartState a, b, pane;
+        a.matrix = Matrix4::fromTranslation(0, 0, c.aDepth);
+        b.matrix = Matrix4::fromTranslation(0, 0, c.bDepth);
+        pane.matrix = Matrix4::fromTranslation(0, 0, -10);
+        a.colour.multiplyAlpha = b.colour.multiplyAlpha = 128;
+        DrawList list(device);
+        list.setFirstSortMode(kSortByState);
+        list.setSecondSortMode(kSortByState);
+        ASSERT_TRUE(submitPart(list, *meshB, nullptr, pass, b, nullptr, true, 2, false, nullptr));
+        ASSERT_TRUE(submitPart(list, *glass, nullptr, pass, pane, nullptr, true, 0, false, nullptr));
+        ASSERT_TRUE(submitPart(list, *meshA, nullptr, pass, a, nullptr, true, 1, false, nullptr));
+        list.sort();
+        ASSERT_EQ(list.secondItems().size(), 4u);
+        const auto& items = list.secondItems();
+        EXPECT_TRUE(items[0].faded && items[2].faded);
+        EXPECT_EQ(items[0].userValue, c.aFirst ? 1u : 2u);
+        EXPECT_EQ(items[2].userValue, c.aFirst ? 2u : 1u);
+        EXPECT_EQ(items[1].material, &glassA);
+        EXPECT_EQ(items[3].material, &glassB);
+        EXPECT_LT(items[0].depthKey, items[2].depthKey); // far to near
+    }
+    device->shutdown();
+}
+
 // A scene's visible nodes queue their views' parts at their place, coloured; culled and hidden nodes and
 // a camera turned away queue nothing; the shadow casters take every drawn node, or only still parts.
 TEST(SceneDrawLists, CollectionFromTheScene) {

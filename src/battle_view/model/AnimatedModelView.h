@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "core/String.h"
 
@@ -68,8 +69,9 @@ public:
     static constexpr char kClipSeparator = '/';
     // A mesh material whose base texture names this samples the view's clip texture instead; so does any
     // other texture of it that names this (the single-textured set-up's third texture). Every copy of a
-    // material the view makes is bound so (bindMarkedTextures).
-    static constexpr const char* kClipTextureMarker = "@clip";
+    // material the view makes is bound so (bindMarkedTextures). The attached visuals' single-textured
+    // set-up names the same texture.
+    static constexpr const char* kClipTextureMarker = character_materials::kAttachedSingleTextureMarker;
 
     // effects: the scene's running effects (may be null: bound effects are not started); partSetup 0, 2
     // or 3 selects the parts' base matrix (others leave them); materialTemplate is copied into a material of

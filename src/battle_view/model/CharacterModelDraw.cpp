@@ -625,7 +625,7 @@ bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shar
         // write this model's joint palette; on a device that cannot hold the palette, or for a piece drawn
         // through another material, the pose job keeps skinning on the CPU.
         gpuSkinned_ = gpuSkinningAllowed() && !skin.pieces.empty() &&
-                      modelSkinningFits(skin.paletteJoints(), device->deviceLimit(kVertexUniformVectorsLimit));
+                      modelSkinningFits(skin.paletteJoints(), device->deviceLimit(ql3dContext::kLimitVertexUniformVectors));
         for (size_t i = 0; gpuSkinned_ && i < skin.pieces.size(); ++i) {
             auto* shared = dynamic_cast<ModelMaterialBinding*>(pieceMaterials[i]);
             if (pieceMaterials[i] == nullptr) continue; // not drawn either way

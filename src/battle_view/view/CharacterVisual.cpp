@@ -1141,13 +1141,7 @@ bool sameAttack(const AbilityRowInfo* a, const AbilityRowInfo* b) {
 } // namespace
 
 const Table07Data* CharacterVisual::skinEffect(SkinEffect role) const {
-    if (skinRow == nullptr) return nullptr;
-    const RowRef<Table07Data>* const roles[] = {
-        &skinRow->refTable07Row1, &skinRow->refTable07Row2, &skinRow->refTable07Row3, &skinRow->refTable07Row4,
-        &skinRow->refTable07Row5, &skinRow->refTable07Row6, &skinRow->refTable07Row7, &skinRow->refTable07Row8,
-        &skinRow->refTable07Row9, &skinRow->refTable07Row10, &skinRow->refTable07Row11};
-    const auto n = static_cast<int32_t>(role);
-    return n >= 1 && n <= 11 ? roles[n - 1]->get() : nullptr;
+    return skinRow != nullptr ? skinRow->getEffectOverride(static_cast<int>(role)) : nullptr;
 }
 
 const Table07Data* CharacterVisual::gaugeFullEffect(const Table44Data* skin) {
@@ -1667,8 +1661,10 @@ int32_t CharacterVisual::breakTilesInCone(const ClientCharacterObject& character
     const int32_t halfArc = std::clamp(row->spread, 0, 360) / 2;
     const int32_t x = character.x;
     const int32_t y = character.y;
-    const int32_t column = std::clamp(x / 300, 0, map->width() - 1);
-    const int32_t line = std::clamp(y / 300, 0, map->height() - 1);
+    const TileCell* under = map->cellAtUnits(x, y); // a character off the map swings from its edge cell
+    if (under == nullptr) return 0;
+    const int32_t column = under->column;
+    const int32_t line = under->row;
     // Only what can break reacts (the registry passes over the rest).
     const int32_t reactionsBefore = registry.tileReactions();
     for (int32_t r = std::max(0, line - 4); r <= std::min(map->height() - 1, line + 4); ++r) {
