@@ -75,7 +75,8 @@ public:
     virtual std::shared_ptr<GpuFence> createFence() = 0;
     virtual bool supportsFeature(uint32_t code) const = 0;
     virtual uint32_t deviceLimit(uint32_t code) const = 0;
-    // The limit code of the vertex stage's uniform vectors (the null device answers 0 to every code).
+    // The limit code of the vertex stage's uniform vectors, as the GL device answers it (the null device
+    // answers 0 to every code).
     static constexpr uint32_t kLimitVertexUniformVectors = 2;
     virtual std::string deviceName() const = 0;
     virtual std::shared_ptr<CaptureScope> createCaptureScope() = 0;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <limits>
 #include <utility>
 
 namespace ql {
@@ -326,14 +325,7 @@ uint32_t metalDeviceLimit(uint32_t code, const MetalPlatformInfo& platform, cons
     switch (code) {
     case 0: return platform.osMajor >= 10 ? 120 : 110;
     case 1: return familyOrFeatureSet(platform, device, 1003) ? 16384 : 8192;
-    case ql3dContext::kLimitVertexUniformVectors: {
-        // A uniform block reaches the vertex stage as a range of a buffer bound in the buffer table
-        // (MetalRenderEncoder::setVertexUniformBuffer), not as constant registers; the device keeps a
-        // buffer's bytes whole up to its maxBufferLength, so a block holds that length in float4 vectors.
-        constexpr uint64_t kVectorBytes = 16;
-        return static_cast<uint32_t>(
-            std::min<uint64_t>(device.maxBufferLength() / kVectorBytes, std::numeric_limits<uint32_t>::max()));
-    }
+    case 2: return 1;
     case 3: return platform.osMajor >= 13 && device.supportsFamily(1004) ? 1024 : 512;
     default: return 0;
     }

@@ -81,8 +81,6 @@ mtl::DepthStencilDescriptor metalDepthStencilDescriptor(const DepthStencilDesc& 
 
 bool metalSupportsPixelFormat(uint32_t format, const MetalPlatformInfo& platform, const mtl::Device& device);
 bool metalSupportsFeature(uint32_t code, const MetalPlatformInfo& platform, const mtl::Device& device);
-// Code 2 (ql3dContext::kLimitVertexUniformVectors) is answered with the device's largest buffer in float4
-// vectors: a uniform block is a bound buffer range.
 uint32_t metalDeviceLimit(uint32_t code, const MetalPlatformInfo& platform, const mtl::Device& device);
 
 } // namespace ql

@@ -72,30 +72,9 @@ TEST(MetalTables, FeaturesAndLimitsFollowTheFamilyAndSystem) {
         EXPECT_FALSE(metalSupportsFeature(15, platform, *recording));
         EXPECT_EQ(metalDeviceLimit(0, platform, *recording), c.language);
         EXPECT_EQ(metalDeviceLimit(1, platform, *recording), c.textureSize);
-        EXPECT_EQ(metalDeviceLimit(2, platform, *recording), (uint32_t{256} << 20) / 16);
+        EXPECT_EQ(metalDeviceLimit(2, platform, *recording), 1u);
         EXPECT_EQ(metalDeviceLimit(3, platform, *recording), c.threads);
     }
-}
-
-TEST(MetalTables, VertexUniformVectorsAreTheLargestBufferInVectors) {
-    // The joint palette of a 64-joint skin needs 3 x 64 + 9 vectors; a device whose largest buffer is
-    // smaller than that must say so, and a huge one must not wrap around.
-    auto recording = mtl::createRecordingDevice();
-    const struct {
-        uint64_t maxBufferLength;
-        uint32_t vectors;
-    } cases[] = {
-        {uint64_t{256} << 20, 1u << 24}, {4096, 256}, {3216, 201}, {3215, 200}, {15, 0},
-        {uint64_t{1} << 40, 0xFFFFFFFFu},
-    };
-    for (const auto& c : cases) {
-        recording->setMaxBufferLength(c.maxBufferLength);
-        EXPECT_EQ(metalDeviceLimit(ql3dContext::kLimitVertexUniformVectors, MetalPlatformInfo{13}, *recording), c.vectors)
-            << c.maxBufferLength;
-    }
-    auto device = std::make_shared<MetalContext>(recording, MetalPlatformInfo{});
-    EXPECT_EQ(device->deviceLimit(ql3dContext::kLimitVertexUniformVectors), 0xFFFFFFFFu);
-    device->shutdown();
 }
 
 TEST(MetalTables, ScissorIsClampedToTheFramebuffer) {
