@@ -1,7 +1,9 @@
 #include "data/DataTable.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "core/Log.h"
@@ -85,12 +87,28 @@ DataTable::DataTable(CsvTable* csvTable, int tableIndex, std::shared_ptr<Resourc
 
 DataTable::~DataTable() {
     // Normally unloadRows ran first; a table destroyed without it still frees its rows.
+    destroyRows();
+}
+
+void DataTable::destroyRows() {
+    size_t block = rowBlocks_.size();
     for (int i = rows_.count() - 1; i >= 0; --i) {
         GameData* row = rows_.data()[i];
         row->reset();
-        delete row;
+        while (block > 0 && rowBlocks_[block - 1].first > i) {
+            --block;
+        }
+        if (block > 0 && i < rowBlocks_[block - 1].end) {
+            row->~GameData(); // its storage is the block's
+        } else {
+            delete row;
+        }
     }
     rows_.clear();
+    for (const RowBlock& made : rowBlocks_) {
+        ::operator delete(made.storage, std::align_val_t(made.alignment));
+    }
+    rowBlocks_.clear();
 }
 
 void DataTable::addRows(int first, int end) {
@@ -106,15 +124,31 @@ void DataTable::addRows(int first, int end) {
         // The rows before `first` are in order when they were made for this file's records one by one.
         const bool followed = first == rows_.count() && (first == 0 || rowsFollowCsvTable());
         bool fresh = rows_.count() == 0 || rowsFreshPrepared_;
+        // The rows of a placeable class are made side by side in one block (a class registered by its
+        // creator alone, or an index without a data file, takes createDataRow's way).
+        const RowLayout layout = RowFactory::getRowLayout(tableIndex_);
+        char* storage = nullptr;
+        size_t stride = 0;
+        if (layout.place != nullptr && layout.size > 0) {
+            const size_t alignment = std::max(layout.alignment, alignof(std::max_align_t));
+            stride = (layout.size + alignment - 1) / alignment * alignment;
+            storage = static_cast<char*>(
+                ::operator new(stride * static_cast<size_t>(end - first), std::align_val_t(alignment)));
+            rowBlocks_.push_back(RowBlock{storage, alignment, rows_.count(), rows_.count()});
+        }
         for (int i = first; i < end; ++i) {
             CsvRow* record = csvTable_->getRow(i);
-            GameData* row = createDataRow(*this, record);
+            GameData* row = storage != nullptr ? layout.place(storage + stride * static_cast<size_t>(i - first), *this)
+                                               : createDataRow(*this, record);
             if (row == nullptr) {
                 break;
             }
             fresh = fresh && row->isPreparedByConstructor();
             row->attachRow(record, csvTable_->getRowLineCountAt(i), columns);
             rows_.add(row);
+            if (storage != nullptr) {
+                rowBlocks_.back().end = rows_.count();
+            }
         }
         rowsFreshPrepared_ = fresh;
         rowsFollowRecords_ = followed;
@@ -129,12 +163,7 @@ int DataTable::recordSpan(const CsvRow* row) const {
 }
 
 void DataTable::unloadRows() {
-    for (int i = rows_.count() - 1; i >= 0; --i) {
-        GameData* row = rows_.data()[i];
-        row->reset();
-        delete row;
-    }
-    rows_.clear();
+    destroyRows();
     activeCount_ = 0;
     rowsFollowRecords_ = false;
     rowsFreshPrepared_ = false;
@@ -303,23 +332,25 @@ void DataTable::buildNameIndex() {
                 enterName(name, hash, rows[i]);
             }
         }
-    }
-    for (int i = 0; i < activeCount_ && !inOrder; ++i) {
-        // The rows and their records lie apart on the heap: each is fetched a few rows before it is read.
-        if (i + kRowsAhead < activeCount_) {
-            __builtin_prefetch(rows[i + kRowsAhead]);
+    } else {
+        for (int i = 0; i < activeCount_; ++i) {
+            // The records lie apart from the rows (and the rows from each other once attached elsewhere):
+            // each is fetched a few rows before it is read.
+            if (i + kRowsAhead < activeCount_) {
+                __builtin_prefetch(rows[i + kRowsAhead]);
+            }
+            if (i + kRowsAhead / 2 < activeCount_) {
+                __builtin_prefetch(rows[i + kRowsAhead / 2]->getCsvRow());
+            }
+            const CsvRow* record = rows[i]->getCsvRow();
+            const bool ownRecord = record != nullptr && record->getTable() == csvTable_;
+            if (record != nullptr && !ownRecord) {
+                nameIndexForeign_ = true;
+            }
+            enterName(keyColumn != nullptr && ownRecord ? keyColumn->getTextView(record->getFirstLine())
+                                                        : rows[i]->getNameView(),
+                      rows[i]);
         }
-        if (i + kRowsAhead / 2 < activeCount_) {
-            __builtin_prefetch(rows[i + kRowsAhead / 2]->getCsvRow());
-        }
-        const CsvRow* record = rows[i]->getCsvRow();
-        const bool ownRecord = record != nullptr && record->getTable() == csvTable_;
-        if (record != nullptr && !ownRecord) {
-            nameIndexForeign_ = true;
-        }
-        enterName(keyColumn != nullptr && ownRecord ? keyColumn->getTextView(record->getFirstLine())
-                                                    : rows[i]->getNameView(),
-                  rows[i]);
     }
     indexedCsvTable_ = csvTable_;
     indexedActiveCount_ = activeCount_;

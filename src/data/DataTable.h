@@ -15,6 +15,10 @@
 // The table owns its rows and keeps the file they read from alive (the payload of the file is held by a
 // shared pointer, so unloading the file from the resource registry never frees data a row points into).
 //
+// The rows made in one step (the first load, or the records a reload adds) lie side by side in one block
+// of the table's (RowFactory::getRowLayout), so that making them takes no allocation each and the passes
+// over every row read memory in order; a row stays where it was made until the table unloads its rows.
+//
 // Reloads keep row objects: rows 0 .. n-1 are attached again to the new file's records, further records
 // get new rows. When the new file has fewer records, the rows beyond them stay allocated (pointers to them
 // stay valid and keep reading the old file, which the table keeps alive) but leave the table's view:
@@ -113,11 +117,21 @@ public:
 protected:
     // Makes, attaches and appends rows for the records [first, end) of the current file.
     void addRows(int first, int end);
+    // Every row object, last to first: reset, then destroyed; the blocks they were made in are freed.
+    void destroyRows();
     int recordSpan(const CsvRow* row) const;
     void buildNameIndex();
     bool nameIndexCurrent() const;
 
     Array<GameData*> rows_;
+    // A block of rows made side by side: rows_[first, end) lie in it, in order.
+    struct RowBlock {
+        void* storage = nullptr;
+        size_t alignment = 0;
+        int first = 0;
+        int end = 0;
+    };
+    std::vector<RowBlock> rowBlocks_;
     int activeCount_ = 0;
     int tableIndex_;
     CsvTable* csvTable_;
@@ -147,8 +161,8 @@ private:
     // The same for a name that is not empty and its hash.
     void enterName(std::string_view name, uint32_t hash, GameData* row);
     // How many rows ahead the passes over every row (prepare, references, finish, the name index) fetch
-    // the row object they will call next: rows are heap objects apart from each other, and a pass that
-    // makes one virtual call a row waits on each one otherwise.
+    // the row object they will call next: a pass that makes one virtual call a row waits on each row's
+    // memory otherwise (the rows of one step lie in order, but a row holds a few cache lines).
     static constexpr int kRowsAhead = 8;
     void prefetchRow(int i) const {
         if (i < activeCount_) {

@@ -14,6 +14,7 @@ struct RowClassSlot {
     const void* classId = nullptr;
     const char* className = nullptr;
     bool finishesReferences = true;
+    RowLayout layout;
 };
 
 struct TableClassSlot {
@@ -40,6 +41,11 @@ bool RowFactory::registerRowClass(int tableIndex, RowCreator creator, const void
 
 bool RowFactory::registerRowClass(int tableIndex, RowCreator creator, const void* classId, const char* className,
                                   bool finishesReferences) {
+    return registerRowClass(tableIndex, creator, classId, className, finishesReferences, RowLayout{});
+}
+
+bool RowFactory::registerRowClass(int tableIndex, RowCreator creator, const void* classId, const char* className,
+                                  bool finishesReferences, const RowLayout& layout) {
     if (!hasDataFile(tableIndex) || creator == nullptr || classId == nullptr) {
         reportError(String::format(data_texts::kBadRegistration, tableIndex));
         return false;
@@ -49,7 +55,7 @@ bool RowFactory::registerRowClass(int tableIndex, RowCreator creator, const void
         reportError(String::format(data_texts::kRowClassTaken, tableIndex, nameOr(slot.className), nameOr(className)));
         return false;
     }
-    slot = RowClassSlot{creator, classId, className, finishesReferences};
+    slot = RowClassSlot{creator, classId, className, finishesReferences, layout};
     return true;
 }
 
@@ -95,6 +101,14 @@ bool RowFactory::rowsFinishReferences(int tableIndex) {
         return false;
     }
     return gRowClasses[tableIndex].finishesReferences;
+}
+
+RowLayout RowFactory::getRowLayout(int tableIndex) {
+    if (!hasDataFile(tableIndex)) {
+        return RowLayout{};
+    }
+    const RowClassSlot& slot = gRowClasses[tableIndex];
+    return slot.creator != nullptr ? slot.layout : layoutOf<GameData>();
 }
 
 GameData* createDataRow(DataTable& table, CsvRow* /*csvRow*/) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 #include "core/String.h"
@@ -35,6 +37,15 @@ constexpr const void* rowClassId() {
 
 // Makes one row (the CsvRow is attached afterwards).
 using RowCreator = GameData* (*)(DataTable& table);
+// Makes one row in storage of the class's size and alignment (a table makes its rows side by side in one
+// block and destroys them in place).
+using RowPlacer = GameData* (*)(void* storage, DataTable& table);
+// How a class's rows are made in a table's block; a null `place` makes them one by one with the creator.
+struct RowLayout {
+    RowPlacer place = nullptr;
+    size_t size = 0;
+    size_t alignment = 0;
+};
 // Makes one table object with its rows (csvTable is null for a data file without a table: no rows).
 using TableCreator = DataTable* (*)(CsvTable* csvTable, int tableIndex, std::shared_ptr<ResourcePayload> source,
                                     const String& fileName);
@@ -52,13 +63,22 @@ public:
     // they do); DataTable::finishRows passes by the rows of classes that do not.
     static bool registerRowClass(int tableIndex, RowCreator creator, const void* classId, const char* className,
                                  bool finishesReferences);
+    // The same with the layout a table makes the rows in (see RowLayout).
+    static bool registerRowClass(int tableIndex, RowCreator creator, const void* classId, const char* className,
+                                 bool finishesReferences, const RowLayout& layout);
     template <class Row>
     static bool registerRowClass(int tableIndex, const char* className) {
         // A class that does not override finishReferences names GameData's own (a no-op).
         constexpr bool finishes = !std::is_same_v<decltype(&Row::finishReferences), void (GameData::*)()>;
         return registerRowClass(
             tableIndex, [](DataTable& table) -> GameData* { return new Row(&table); }, rowClassId<Row>(), className,
-            finishes);
+            finishes, layoutOf<Row>());
+    }
+    template <class Row>
+    static RowLayout layoutOf() {
+        // The global placement form: GameData declares its own operator new.
+        return RowLayout{[](void* storage, DataTable& table) -> GameData* { return ::new (storage) Row(&table); },
+                         sizeof(Row), alignof(Row)};
     }
     static bool registerTableClass(int tableIndex, TableCreator creator, const char* className);
     // Forgets every registration (tests).
@@ -72,6 +92,9 @@ public:
     static RowCreator getRowCreator(int tableIndex);
     // Whether the rows made for the table may do anything in finishReferences (false for plain GameData rows).
     static bool rowsFinishReferences(int tableIndex);
+    // The layout of the class registered for a table (GameData's for plain rows); a null `place` for an
+    // index without a data file and for a class registered by its creator alone.
+    static RowLayout getRowLayout(int tableIndex);
 };
 
 // A new row for the table, of the class registered for its index (GameData when none). An index without

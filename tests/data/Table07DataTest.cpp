@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "EffectRowsTestSupport.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
@@ -21,6 +25,40 @@ protected:
         EXPECT_EQ(errors.count(), 2);
     }
     static Table07Data* effect(const char* name) { return find<Table07Data>(7, name); }
+    // An effect file of one row, fx, with `children` children: child j is a clip of scale j + 1 % on layer
+    // Ground or Over, with the sound click on every other child.
+    static std::string oneEffectWithChildren(int children) {
+        const std::string fixture = effectFixture("table07.csv");
+        const size_t headerEnd = fixture.find('\n');
+        const std::string header = fixture.substr(0, headerEnd);
+        const std::string types = fixture.substr(headerEnd + 1, fixture.find('\n', headerEnd + 1) - headerEnd - 1);
+        std::vector<std::string> names;
+        for (size_t at = 0; at <= header.size();) {
+            const size_t comma = std::min(header.find(',', at), header.size());
+            names.push_back(header.substr(at, comma - at));
+            at = comma + 1;
+        }
+        std::string text = header + "\n" + types + "\n";
+        for (int j = 0; j < std::max(children, 1); ++j) {
+            for (size_t c = 0; c < names.size(); ++c) {
+                std::string cell;
+                if (c == 0) {
+                    cell = j == 0 ? "fx" : "";
+                } else if (j < children && names[c] == "ChildKind") {
+                    cell = "Clip";
+                } else if (j < children && names[c] == "ChildScale") {
+                    cell = std::to_string(j + 1);
+                } else if (j < children && names[c] == "ChildLayer") {
+                    cell = j % 2 == 0 ? "Ground" : "Over";
+                } else if (j < children && names[c] == "ChildSound" && j % 2 == 0) {
+                    cell = "click";
+                }
+                text += (c == 0 ? "" : ",") + cell;
+            }
+            text += "\n";
+        }
+        return text;
+    }
 };
 
 TEST_F(Table07DataTest, ChildrenGetAKindLayerScaleAndSoundEach) {
@@ -138,4 +176,69 @@ TEST_F(Table07DataTest, AReloadRebuildsEveryList) {
 }
 
 } // namespace
+// The child lists follow the record through reloads that grow and shrink it (a row's room for one child,
+// its block for more, a block made again only when too small), each list as a fresh load makes it.
+TEST_F(Table07DataTest, ChildListsFollowEveryReloadOfTheRecord) {
+    const int counts[] = {1, 3, 2, 6, 0, 1, 4, 1};
+    Table07Data* first = nullptr;
+    for (const int children : counts) {
+        SCOPED_TRACE(children);
+        loadText(7, oneEffectWithChildren(children), "table07.csv");
+        DataTables::resolveReferences();
+        Table07Data* fx = effect("fx");
+        ASSERT_NE(fx, nullptr);
+        if (first == nullptr) {
+            first = fx;
+        }
+        EXPECT_EQ(fx, first); // reloads keep the row
+        ASSERT_EQ(fx->getChildCount(), children);
+        EXPECT_EQ(fx->childKinds.count(), children);
+        EXPECT_EQ(fx->childScales.count(), children);
+        EXPECT_EQ(fx->childSounds.count(), children);
+        EXPECT_EQ(fx->childEffects.count(), children);
+        for (int j = 0; j < children; ++j) {
+            EXPECT_EQ(fx->getChildKind(j), kKindClip) << j;
+            EXPECT_EQ(fx->getChildLayer(j), j % 2 == 0 ? 0 : 3) << j;
+            EXPECT_FLOAT_EQ(fx->getChildScale(j), static_cast<float>(j + 1) / 100.0f) << j;
+            EXPECT_EQ(nameOf(fx->getChildSound(j)), j % 2 == 0 ? "click" : "-") << j;
+            EXPECT_EQ(fx->getChildEffect(j), nullptr) << j;
+        }
+        ErrorCounter errors;
+        EXPECT_EQ(fx->getChildKind(children), 0); // past the list: reported, reads 0
+        EXPECT_EQ(fx->childLayers[-1], 0);
+        EXPECT_EQ(errors.count(), 2);
+    }
+}
+
+// Children added to a resolved row past the room its lists were given keep every element, and the next
+// resolution gives the record's lists again.
+TEST_F(Table07DataTest, ChildrenAddedPastTheListsRoomAreKept) {
+    loadText(7, oneEffectWithChildren(1), "table07.csv");
+    DataTables::resolveReferences();
+    Table07Data* fx = effect("fx");
+    ASSERT_NE(fx, nullptr);
+    for (int j = 1; j <= 9; ++j) {
+        fx->childLayers.add(j);
+        fx->childKinds.add(kKindEffect);
+        fx->childScales.add(static_cast<float>(j));
+        fx->childSounds.add(nullptr, false);
+        fx->childEffects.add(fx, true);
+    }
+    ASSERT_EQ(fx->getChildCount(), 10);
+    EXPECT_EQ(nameOf(fx->getChildSound(0)), "click");
+    EXPECT_EQ(fx->getChildKind(0), kKindClip);
+    for (int j = 1; j <= 9; ++j) {
+        EXPECT_EQ(fx->getChildLayer(j), j);
+        EXPECT_EQ(fx->getChildKind(j), kKindEffect);
+        EXPECT_FLOAT_EQ(fx->getChildScale(j), static_cast<float>(j));
+        EXPECT_EQ(fx->getChildEffect(j), fx);
+        EXPECT_EQ(fx->getChildSound(j), nullptr);
+    }
+    DataTables::resolveReferences();
+    ASSERT_EQ(fx->getChildCount(), 1);
+    EXPECT_EQ(fx->childEffects.count(), 1);
+    EXPECT_EQ(fx->getChildEffect(0), nullptr);
+    EXPECT_EQ(nameOf(fx->getChildSound(0)), "click");
+}
+
 } // namespace ql::test

@@ -73,11 +73,36 @@ Table07Data::Table07Data(DataTable* table) : GameData(table) {
 
 void Table07Data::clearMembers() {
     sColumns.resetMembers(*this);
-    row_cells::emptyList(childLayers);
-    row_cells::emptyList(childKinds);
-    row_cells::emptyList(childScales);
+    childLayers.clear();
+    childKinds.clear();
+    childScales.clear();
     childSounds.clear();
     childEffects.clear();
+}
+
+void Table07Data::makeChildRoom(int count) {
+    if (count <= 1) {
+        childSounds.useRoom(&oneChild_.sound, 1);
+        childEffects.useRoom(&oneChild_.effect, 1);
+        childLayers.useRoom(&oneChild_.layer, 1);
+        childKinds.useRoom(&oneChild_.kind, 1);
+        childScales.useRoom(&oneChild_.scale, 1);
+        return;
+    }
+    // One block: the row pointers first (the strictest alignment), then the layers, kinds and scales.
+    if (count > childBlockCapacity_) {
+        const size_t n = static_cast<size_t>(count);
+        childBlock_.reset(new char[n * (2 * sizeof(GameData*) + 2 * sizeof(int32_t) + sizeof(float))]);
+        childBlockCapacity_ = count;
+    }
+    const size_t n = static_cast<size_t>(childBlockCapacity_);
+    char* at = childBlock_.get();
+    childSounds.useRoom(reinterpret_cast<GameData**>(at), childBlockCapacity_);
+    childEffects.useRoom(reinterpret_cast<GameData**>(at + n * sizeof(GameData*)), childBlockCapacity_);
+    at += 2 * n * sizeof(GameData*);
+    childLayers.useRoom(reinterpret_cast<int32_t*>(at), childBlockCapacity_);
+    childKinds.useRoom(reinterpret_cast<int32_t*>(at + n * sizeof(int32_t)), childBlockCapacity_);
+    childScales.useRoom(reinterpret_cast<float*>(at + 2 * n * sizeof(int32_t)), childBlockCapacity_);
 }
 
 void Table07Data::reset() {
@@ -95,17 +120,8 @@ void Table07Data::createReferences() {
     sColumns.beginRow(*this);
     sColumns.readMembers(*this);
 
-    row_cells::emptyList(childLayers);
-    row_cells::emptyList(childKinds);
-    row_cells::emptyList(childScales);
-    childSounds.clear();
-    childEffects.clear();
     const int count = row_cells::arraySize(*this, sColumns[kChildKind]);
-    childLayers.reserveUnset(count);
-    childKinds.reserveUnset(count);
-    childScales.reserveUnset(count);
-    childSounds.reserve(count);
-    childEffects.reserve(count);
+    makeChildRoom(count);
     for (int i = 0; i < count; ++i) {
         childLayers.add(parseEffectLayer(getTextViewAtColumn(sColumns[kChildLayer], i), *this));
 

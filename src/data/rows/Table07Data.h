@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/Array.h"
 #include "core/String.h"
@@ -29,6 +31,102 @@
 // Main thread only.
 
 namespace ql {
+
+// One list of an effect row's children. Its elements lie in room the row gives it (the row's own room for
+// one child, or one block the row makes for all its lists), so that filling a row's lists takes at most one
+// allocation; a list added to past that room moves to a block of its own. Reads are checked as Array's:
+// an index outside the list is reported and reads a value-initialised T.
+template <class T>
+class EffectChildList {
+public:
+    EffectChildList() = default;
+    ~EffectChildList() {
+        if (owned_) {
+            delete[] items_;
+        }
+    }
+    EffectChildList(const EffectChildList&) = delete;
+    EffectChildList& operator=(const EffectChildList&) = delete;
+
+    int count() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
+    T at(int i) const {
+        if (i >= 0 && i < count_) {
+            return items_[i];
+        }
+        reportArrayError("at", i, count_);
+        return T();
+    }
+    T operator[](int i) const { return at(i); }
+    void add(const T& value) {
+        if (count_ == capacity_) {
+            grow();
+        }
+        items_[count_++] = value;
+    }
+    // Empties the list, keeping its room.
+    void clear() { count_ = 0; }
+    // Empties the list and gives it `capacity` places at `room` (the row's), freeing a block of its own.
+    void useRoom(T* room, int capacity) {
+        if (owned_) {
+            delete[] items_;
+        }
+        items_ = room;
+        capacity_ = capacity;
+        count_ = 0;
+        owned_ = false;
+    }
+
+private:
+    void grow() {
+        const int capacity = capacity_ < 4 ? 4 : capacity_ * 2;
+        T* fresh = new T[static_cast<size_t>(capacity)];
+        for (int i = 0; i < count_; ++i) {
+            fresh[i] = items_[i];
+        }
+        if (owned_) {
+            delete[] items_;
+        }
+        items_ = fresh;
+        capacity_ = capacity;
+        owned_ = true;
+    }
+
+    T* items_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+    bool owned_ = false;
+};
+
+// A list of children's rows: element i typed as Row (null outside the list, for an empty element, or when
+// the rows are not of that class).
+template <class Row>
+class EffectChildRows {
+public:
+    int count() const { return rows_.count(); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    Row* at(int i) const { return typed_ ? rowCast<Row>(rowAt(i)) : nullptr; }
+    GameData* rowAt(int i) const { return i >= 0 && i < rows_.count() ? rows_.at(i) : nullptr; }
+    bool isTyped() const { return typed_; }
+    void add(GameData* row, bool typed) {
+        rows_.add(row);
+        if (row != nullptr) {
+            typed_ = typed;
+        }
+    }
+    void clear() {
+        rows_.clear();
+        typed_ = false;
+    }
+    void useRoom(GameData** room, int capacity) {
+        rows_.useRoom(room, capacity);
+        typed_ = false;
+    }
+
+private:
+    EffectChildList<GameData*> rows_;
+    bool typed_ = false;
+};
 
 class Table07Data : public GameData {
 public:
@@ -72,11 +170,11 @@ public:
     Table07Data* getAlternativeEffect() const;
 
     // ---- members (written by createReferences) ----
-    Array<int32_t> childLayers;
-    Array<int32_t> childKinds; // table07_texts::kKindClip .. kKindEffect
-    Array<float> childScales;  // 1.0 = the clip's own size
-    RowRefList<Table04Data> childSounds;  // one element per child, null where none
-    RowRefList<Table07Data> childEffects; // one element per child, null unless an effect child names a row
+    EffectChildList<int32_t> childLayers;
+    EffectChildList<int32_t> childKinds; // table07_texts::kKindClip .. kKindEffect
+    EffectChildList<float> childScales;  // 1.0 = the clip's own size
+    EffectChildRows<Table04Data> childSounds;  // one element per child, null where none
+    EffectChildRows<Table07Data> childEffects; // one element per child, null unless an effect child names a row
     RowRef<Table07Data> variantEffect;
     RowRef<Table07Data> alternativeEffect;
     int32_t durationAlt = 0;
@@ -93,6 +191,21 @@ public:
 
 private:
     void clearMembers();
+    // Gives the five child lists room for `count` children each, emptied: the row's own room for one
+    // child, else its block (made anew only when it is smaller than count).
+    void makeChildRoom(int count);
+
+    // Room for one child (most effects have one) and the block for more, kept across resolutions.
+    struct OneChild {
+        GameData* sound = nullptr;
+        GameData* effect = nullptr;
+        int32_t layer = 0;
+        int32_t kind = 0;
+        float scale = 0.0f;
+    };
+    OneChild oneChild_;
+    std::unique_ptr<char[]> childBlock_;
+    int childBlockCapacity_ = 0;
 };
 
 // The row of table 7 with that name (a miss is reported naming the requester, when there is one); null
