@@ -2,6 +2,7 @@
 
 #include "battle_view/view/TileMapView.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -227,6 +228,48 @@ TEST_F(ObjectVisualsTest, ALandingMarkerShowsAtTheLandingPointOnlyInItsLeadTime)
     auto plain = arrow();
     ProjectileVisual shadowed(*plain, &scene, &effects, nullptr);
     EXPECT_FALSE(shadowed.markerMode);
+}
+
+// A shot's shadow (its row's under export, the row naming no overlay) draws in layer 1 with the flag, as a
+// landing marker does, so the registry puts it into the view's layers with the shot; on the ground below
+// the shot it grows as the shot rises. The release takes it out of the layers again.
+TEST_F(ObjectVisualsTest, AShotsShadowDrawsInTheUnderLayerBelowTheShot) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    auto* data = const_cast<ProjectileData*>(dynamic_cast<const ProjectileData*>(row(6, "ember")));
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->getText6().isEmpty()) << "the ember has no overlay";
+    CsvRow* cells = data->getCsvRow();
+    ASSERT_NE(cells, nullptr);
+    const int column = cells->getColumnIndex("Text4");
+    ASSERT_GE(column, 0);
+    cells->getTable()->setCell(String("shot_landing_marker"), column, cells->getFirstLine());
+    ASSERT_EQ(data->getText4(), String("shot_landing_marker"));
+    ClientProjectileObject shot(data);
+    shot.id = 9;
+    shot.team = 0;
+    shot.setPosition(600, 450, 300); // one tile up
+    {
+        ProjectileVisual visual(shot, &scene, &effects, nullptr);
+        EXPECT_FALSE(visual.markerMode);
+        ASSERT_TRUE(visual.underHolder().hasContent());
+        std::vector<BattleVisual::DrawnHolder> drawn;
+        visual.drawnHolders(drawn);
+        const auto under = std::find_if(drawn.begin(), drawn.end(), [&](const BattleVisual::DrawnHolder& d) {
+            return d.holder == &visual.underHolder();
+        });
+        ASSERT_NE(under, drawn.end()) << "the shadow is drawn";
+        EXPECT_EQ(under->layer, 1);
+        EXPECT_EQ(under->flag, 1);
+        visual.update(shot, 0.016f);
+        EXPECT_TRUE(visual.underHolder().isVisible());
+        EXPECT_FLOAT_EQ(visual.underHolder().worldZ(), 0.0f);
+        EXPECT_NEAR(visual.underHolder().getScaleX(), std::sqrt(0.6f * visual.mainHolder().worldZ()) + 1.0f, 1e-4f);
+        EXPECT_GT(visual.underHolder().getScaleX(), 1.0f);
+        visual.release();
+        EXPECT_EQ(visual.underHolderLayer(), -1);
+    }
+    cells->getTable()->setCell(String(""), column, cells->getFirstLine());
 }
 
 // The ember's two-frame clip drives its two named halves (five frames each) by the flight's progress: the
@@ -1706,7 +1749,7 @@ TEST(ObjectKindTintTest, ATrapShowsItsMarkOnlyForAPlayingViewerWithTheValue) {
 }
 
 // The under holder's draw layer and flag by the visual: a shot's landing marker and an object's under export
-// in layer 1 with the flag, a pair's base in layer 3 without it; a plain shadow or no under export: none.
+// in layer 1 with the flag, a pair's base in layer 3 without it; no under export: none.
 TEST_F(ObjectModelsTest, EachUnderHolderNamesItsDrawLayerAndFlag) {
     const struct {
         const char* what;
@@ -1716,7 +1759,7 @@ TEST_F(ObjectModelsTest, EachUnderHolderNamesItsDrawLayerAndFlag) {
         int32_t layer, flag;
     } cases[] = {
         {"a shot with a landing marker", 6, "arrow_volley", 0, 1, 1},
-        {"a shot with a shadow", 6, "arrow", 0, -1, 0},
+        {"a shot without an under export", 6, "arrow", 0, -1, 0},
         {"a pair's base", 18, "Throne", 49, 3, 0},
         {"an object without an under export", 18, "Mine", 5, -1, 0},
     };
