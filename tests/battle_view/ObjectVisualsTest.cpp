@@ -344,7 +344,12 @@ TEST(ProjectileVisualPitch, TheFrameFollowsThePitchOfTheLastMotion) {
     }
 }
 
+// The arrow flies its model (it has no clip): the screen direction picks its frame. A shot with neither a
+// clip nor a model has no direction: no frame, and no trail.
 TEST_F(ObjectVisualsTest, TheScreenDirectionPicksTheDirectionFrame) {
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.scene = scene;
     const struct {
         int32_t angle;
         bool mirrored;
@@ -362,14 +367,27 @@ TEST_F(ObjectVisualsTest, TheScreenDirectionPicksTheDirectionFrame) {
         BattleEffect::setViewMirrored(c.mirrored);
         auto shot = arrow();
         shot->displayAngle = c.angle;
-        ProjectileVisual visual(*shot, &scene, &effects, nullptr);
+        ProjectileVisual visual(*shot, &registry.scene, &effects, &registry);
+        ASSERT_NE(visual.model, nullptr);
         visual.update(*shot, 0.016f);
         EXPECT_TRUE(visual.angleValid);
         EXPECT_EQ(visual.screenAngle, c.screenAngle);
         EXPECT_EQ(visual.directionFrame, c.frame);
         EXPECT_EQ(visual.effectDirection(), c.angle);
+        visual.release();
     }
     BattleEffect::setViewMirrored(false);
+    auto bare = arrow();
+    bare->displayAngle = 90;
+    BattleEffectList list;
+    ProjectileVisual unseen(*bare, &scene, &list, nullptr); // no model scene: no model, and no clip
+    ASSERT_EQ(unseen.model, nullptr);
+    unseen.update(*bare, 0.016f);
+    unseen.update(*bare, 0.016f);
+    EXPECT_FALSE(unseen.angleValid);
+    EXPECT_EQ(unseen.screenAngle, 0);
+    EXPECT_EQ(unseen.trailEffectId, BattleEffectList::kNoEffect) << "the trail waits for a direction";
+    EXPECT_EQ(list.groupsStarted(), 0);
 }
 
 // The row's rotation mode decides how the ember's clip shows a flight down the map (screen angle 270):
@@ -445,11 +463,14 @@ TEST_F(ObjectVisualsTest, AnEndedShotPlaysItsEndEffectAndHides) {
         {"it hit something: the effect plays at once", 2, 0},
         {"it hit a tile: at once too", 4, 0},
     };
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.scene = scene;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         BattleEffectList list;
         auto shot = arrow();
-        ProjectileVisual visual(*shot, &scene, &list, nullptr);
+        ProjectileVisual visual(*shot, &registry.scene, &list, &registry); // the arrow flies its model
         visual.update(*shot, 0.05f);
         EXPECT_FALSE(visual.hidden);
         EXPECT_NE(visual.trailEffectId, BattleEffectList::kNoEffect) << "the trail starts once the shot has a direction";
@@ -1873,6 +1894,9 @@ TEST_F(ObjectVisualsTest, AFlaggedShotsSecondTrailFadesWithTheShot) {
     const GameData* data = row(6, "ember");
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(dynamic_cast<const ProjectileData*>(data)->hasProgressFrames());
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.scene = scene;
     for (const bool flagA : {false, true}) {
         SCOPED_TRACE(flagA ? "flagged" : "not flagged");
         BattleEffectList list;
@@ -1881,7 +1905,8 @@ TEST_F(ObjectVisualsTest, AFlaggedShotsSecondTrailFadesWithTheShot) {
         shot.team = 0;
         shot.flagA = flagA;
         shot.setPosition(600, 450, 0);
-        ProjectileVisual visual(shot, &scene, &list, nullptr);
+        // The ember flies its model, so it has a direction whether or not its clip file is loaded.
+        ProjectileVisual visual(shot, &registry.scene, &list, &registry);
         visual.update(shot, 0.05f);
         if (!flagA) {
             EXPECT_EQ(visual.trailEffect2Id, BattleEffectList::kNoEffect);

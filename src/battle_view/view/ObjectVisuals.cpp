@@ -354,13 +354,16 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
         sampleMotion(*shot, viewX, viewY, lift);
     }
 
-    // The direction on the screen: the logic direction flattened by the view's 36 / 48 ratio.
-    const int32_t a = shot->displayAngle;
-    const int32_t flatX = fixedCos(a) * 1000 / 1024;
-    const int32_t flatY = fixedSin(a) * 1000 / 1024 * 36 / 48;
-    const int32_t flat = fixedAtan2(flatX, flatY);
-    screenAngle = BattleEffect::isViewMirrored() ? flat : (flat + 180) % 360;
-    angleValid = true;
+    // The direction on the screen, for a shot that shows a clip or a model: the logic direction flattened by
+    // the view's 36 / 48 ratio.
+    if (mainClip_ != nullptr || model != nullptr) {
+        const int32_t a = shot->displayAngle;
+        const int32_t flatX = fixedCos(a) * 1000 / 1024;
+        const int32_t flatY = fixedSin(a) * 1000 / 1024 * 36 / 48;
+        const int32_t flat = fixedAtan2(flatX, flatY);
+        screenAngle = BattleEffect::isViewMirrored() ? flat : (flat + 180) % 360;
+        angleValid = true;
+    }
 
     // Size: a stretching shot grows to its length while it flies and shrinks to nothing after; the others
     // scale by the row's percent, blended from the start percent to the end percent over the flight.
