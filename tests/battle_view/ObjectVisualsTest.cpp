@@ -386,6 +386,7 @@ TEST_F(ObjectVisualsTest, TheScreenDirectionPicksTheDirectionFrame) {
     unseen.update(*bare, 0.016f);
     EXPECT_FALSE(unseen.angleValid);
     EXPECT_EQ(unseen.screenAngle, 0);
+    EXPECT_EQ(unseen.directionFrame, -1);
     EXPECT_EQ(unseen.trailEffectId, BattleEffectList::kNoEffect) << "the trail waits for a direction";
     EXPECT_EQ(list.groupsStarted(), 0);
 }

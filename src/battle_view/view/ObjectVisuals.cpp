@@ -397,7 +397,7 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     }
     // Rotation mode 1: a clip of direction frames shows the frame of the screen direction (of the row's
     // Int25 frames when it gives them, else of the clip's own).
-    if (directionFrames_) {
+    if (directionFrames_ && angleValid) {
         const int32_t given = data != nullptr ? data->getInt25() : 0;
         const int32_t frames = given > 0 ? std::min(given, 360) : mainClip_ != nullptr ? std::max(mainClip_->getFrameCount(), 1) : 1;
         directionFrame = std::clamp(screenAngle * frames / 360, 0, frames - 1);
