@@ -11,6 +11,9 @@
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "core/LocalizedText.h"
+#include "data/CsvRow.h"
+#include "data/CsvTable.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
@@ -74,6 +77,50 @@ TEST_F(BattleHudRowsTest, TheFrameTakesTheEventRowsModeRow) {
     EXPECT_EQ(frame.modeRow, duel);
     EXPECT_EQ(frame.modeKind, duel->getGameMode());
     EXPECT_EQ(frame.targetScore, std::max(duel->getInt3(), 0));
+}
+
+// The centre's overtime message is the one the battle's mode row names: the event row's mode row when it
+// names one (meadow_map names duel), not the row offering the game mode.
+TEST_F(BattleHudRowsTest, TheOvertimeMessageComesFromTheBattlesModeRow) {
+    const GameData* entry = DataTables::findInTable(String("meadow_map"), 15, nullptr);
+    auto* duel = const_cast<Table48Data*>(findInTable48(String("duel"), nullptr));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(duel, nullptr);
+    const Table48Data* offering = findTable48ByGameMode(1);
+    ASSERT_NE(offering, nullptr);
+    ASSERT_NE(offering, duel);
+    CsvRow* cells = duel->getCsvRow();
+    ASSERT_NE(cells, nullptr);
+    const int column = cells->getColumnIndex("OvertimeText");
+    ASSERT_GE(column, 0);
+    const String kept = duel->getOvertimeText();
+    cells->getTable()->setCell(String("TID_HUD_ENDED"), column, cells->getFirstLine());
+    ASSERT_EQ(duel->getOvertimeText(), String("TID_HUD_ENDED"));
+    const struct {
+        const char* what;
+        bool eventRow;
+        String message;
+    } cases[] = {
+        {"the event's mode row", true, *localize(String("TID_HUD_ENDED"))},
+        {"the row offering the mode", false, *localize(offering->getOvertimeText())},
+    };
+    ASSERT_NE(cases[0].message, cases[1].message);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        players(state, 1, {2, 0, 1, 0});
+        if (c.eventRow) {
+            state.setEventRow(entry);
+        }
+        BattleHudFrame frame = BattleHudFrame::of(state);
+        frame.remainingSeconds = 0;
+        frame.overtimeStart = true;
+        BattleHud hud;
+        hud.updatePanels(state, frame, 0.05f);
+        EXPECT_TRUE(hud.centreVisible);
+        EXPECT_EQ(hud.centreMessage, c.message);
+    }
+    cells->getTable()->setCell(kept, column, cells->getFirstLine());
 }
 
 TEST_F(BattleHudRowsTest, TheScoreRaceOfMode28CountsTowardsTheRowsTarget) {

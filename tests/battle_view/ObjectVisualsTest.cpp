@@ -2,6 +2,7 @@
 
 #include "battle_view/view/TileMapView.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -229,6 +230,48 @@ TEST_F(ObjectVisualsTest, ALandingMarkerShowsAtTheLandingPointOnlyInItsLeadTime)
     EXPECT_FALSE(shadowed.markerMode);
 }
 
+// A shot's shadow (its row's under export, the row naming no overlay) draws in layer 1 with the flag, as a
+// landing marker does, so the registry puts it into the view's layers with the shot; on the ground below
+// the shot it grows as the shot rises. The release takes it out of the layers again.
+TEST_F(ObjectVisualsTest, AShotsShadowDrawsInTheUnderLayerBelowTheShot) {
+    registerClipFileKind();
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile("ui/main.qc") || loadResourceFileNow("ui/main.qc"));
+    auto* data = const_cast<ProjectileData*>(dynamic_cast<const ProjectileData*>(row(6, "ember")));
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->getText6().isEmpty()) << "the ember has no overlay";
+    CsvRow* cells = data->getCsvRow();
+    ASSERT_NE(cells, nullptr);
+    const int column = cells->getColumnIndex("Text4");
+    ASSERT_GE(column, 0);
+    cells->getTable()->setCell(String("shot_landing_marker"), column, cells->getFirstLine());
+    ASSERT_EQ(data->getText4(), String("shot_landing_marker"));
+    ClientProjectileObject shot(data);
+    shot.id = 9;
+    shot.team = 0;
+    shot.setPosition(600, 450, 300); // one tile up
+    {
+        ProjectileVisual visual(shot, &scene, &effects, nullptr);
+        EXPECT_FALSE(visual.markerMode);
+        ASSERT_TRUE(visual.underHolder().hasContent());
+        std::vector<BattleVisual::DrawnHolder> drawn;
+        visual.drawnHolders(drawn);
+        const auto under = std::find_if(drawn.begin(), drawn.end(), [&](const BattleVisual::DrawnHolder& d) {
+            return d.holder == &visual.underHolder();
+        });
+        ASSERT_NE(under, drawn.end()) << "the shadow is drawn";
+        EXPECT_EQ(under->layer, 1);
+        EXPECT_EQ(under->flag, 1);
+        visual.update(shot, 0.016f);
+        EXPECT_TRUE(visual.underHolder().isVisible());
+        EXPECT_FLOAT_EQ(visual.underHolder().worldZ(), 0.0f);
+        EXPECT_NEAR(visual.underHolder().getScaleX(), std::sqrt(0.6f * visual.mainHolder().worldZ()) + 1.0f, 1e-4f);
+        EXPECT_GT(visual.underHolder().getScaleX(), 1.0f);
+        visual.release();
+        EXPECT_EQ(visual.underHolderLayer(), -1);
+    }
+    cells->getTable()->setCell(String(""), column, cells->getFirstLine());
+}
+
 // The ember's two-frame clip drives its two named halves (five frames each) by the flight's progress: the
 // first half, or the second while the shot's flag is set (which also puts the clip on its second frame).
 TEST_F(ObjectVisualsTest, AShotsHalvesFollowItsFlightAndItsFlagPicksTheHalf) {
@@ -301,7 +344,12 @@ TEST(ProjectileVisualPitch, TheFrameFollowsThePitchOfTheLastMotion) {
     }
 }
 
+// The arrow flies its model (it has no clip): the screen direction picks its frame. A shot with neither a
+// clip nor a model has no direction: no frame, and no trail.
 TEST_F(ObjectVisualsTest, TheScreenDirectionPicksTheDirectionFrame) {
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.scene = scene;
     const struct {
         int32_t angle;
         bool mirrored;
@@ -319,14 +367,28 @@ TEST_F(ObjectVisualsTest, TheScreenDirectionPicksTheDirectionFrame) {
         BattleEffect::setViewMirrored(c.mirrored);
         auto shot = arrow();
         shot->displayAngle = c.angle;
-        ProjectileVisual visual(*shot, &scene, &effects, nullptr);
+        ProjectileVisual visual(*shot, &registry.scene, &effects, &registry);
+        ASSERT_NE(visual.model, nullptr);
         visual.update(*shot, 0.016f);
         EXPECT_TRUE(visual.angleValid);
         EXPECT_EQ(visual.screenAngle, c.screenAngle);
         EXPECT_EQ(visual.directionFrame, c.frame);
         EXPECT_EQ(visual.effectDirection(), c.angle);
+        visual.release();
     }
     BattleEffect::setViewMirrored(false);
+    auto bare = arrow();
+    bare->displayAngle = 90;
+    BattleEffectList list;
+    ProjectileVisual unseen(*bare, &scene, &list, nullptr); // no model scene: no model, and no clip
+    ASSERT_EQ(unseen.model, nullptr);
+    unseen.update(*bare, 0.016f);
+    unseen.update(*bare, 0.016f);
+    EXPECT_FALSE(unseen.angleValid);
+    EXPECT_EQ(unseen.screenAngle, 0);
+    EXPECT_EQ(unseen.directionFrame, -1);
+    EXPECT_EQ(unseen.trailEffectId, BattleEffectList::kNoEffect) << "the trail waits for a direction";
+    EXPECT_EQ(list.groupsStarted(), 0);
 }
 
 // The row's rotation mode decides how the ember's clip shows a flight down the map (screen angle 270):
@@ -402,11 +464,14 @@ TEST_F(ObjectVisualsTest, AnEndedShotPlaysItsEndEffectAndHides) {
         {"it hit something: the effect plays at once", 2, 0},
         {"it hit a tile: at once too", 4, 0},
     };
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.scene = scene;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         BattleEffectList list;
         auto shot = arrow();
-        ProjectileVisual visual(*shot, &scene, &list, nullptr);
+        ProjectileVisual visual(*shot, &registry.scene, &list, &registry); // the arrow flies its model
         visual.update(*shot, 0.05f);
         EXPECT_FALSE(visual.hidden);
         EXPECT_NE(visual.trailEffectId, BattleEffectList::kNoEffect) << "the trail starts once the shot has a direction";
@@ -1706,7 +1771,7 @@ TEST(ObjectKindTintTest, ATrapShowsItsMarkOnlyForAPlayingViewerWithTheValue) {
 }
 
 // The under holder's draw layer and flag by the visual: a shot's landing marker and an object's under export
-// in layer 1 with the flag, a pair's base in layer 3 without it; a plain shadow or no under export: none.
+// in layer 1 with the flag, a pair's base in layer 3 without it; no under export: none.
 TEST_F(ObjectModelsTest, EachUnderHolderNamesItsDrawLayerAndFlag) {
     const struct {
         const char* what;
@@ -1716,7 +1781,7 @@ TEST_F(ObjectModelsTest, EachUnderHolderNamesItsDrawLayerAndFlag) {
         int32_t layer, flag;
     } cases[] = {
         {"a shot with a landing marker", 6, "arrow_volley", 0, 1, 1},
-        {"a shot with a shadow", 6, "arrow", 0, -1, 0},
+        {"a shot without an under export", 6, "arrow", 0, -1, 0},
         {"a pair's base", 18, "Throne", 49, 3, 0},
         {"an object without an under export", 18, "Mine", 5, -1, 0},
     };
@@ -1830,6 +1895,9 @@ TEST_F(ObjectVisualsTest, AFlaggedShotsSecondTrailFadesWithTheShot) {
     const GameData* data = row(6, "ember");
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(dynamic_cast<const ProjectileData*>(data)->hasProgressFrames());
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.scene = scene;
     for (const bool flagA : {false, true}) {
         SCOPED_TRACE(flagA ? "flagged" : "not flagged");
         BattleEffectList list;
@@ -1838,7 +1906,8 @@ TEST_F(ObjectVisualsTest, AFlaggedShotsSecondTrailFadesWithTheShot) {
         shot.team = 0;
         shot.flagA = flagA;
         shot.setPosition(600, 450, 0);
-        ProjectileVisual visual(shot, &scene, &list, nullptr);
+        // The ember flies its model, so it has a direction whether or not its clip file is loaded.
+        ProjectileVisual visual(shot, &registry.scene, &list, &registry);
         visual.update(shot, 0.05f);
         if (!flagA) {
             EXPECT_EQ(visual.trailEffect2Id, BattleEffectList::kNoEffect);

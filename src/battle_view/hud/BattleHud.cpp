@@ -603,7 +603,7 @@ void BattleHud::updateCentreMessage(const ClientBattleState& state, const Battle
         } else if (mode == 6) {
             centreMessage = battleHudText("TID_HUD_SHOWDOWN_OVER");
         } else if (frame.overtimeStart || banner) {
-            centreMessage = overtimeMessage(mode);
+            centreMessage = overtimeMessage(frame.modeRow);
         } else if (state.roundResults.size() <= 1 || !roundOver) {
             centreMessage = !running ? battleHudText("TID_HUD_ENDED") : String();
             if (frame.endedByScore && announcementTime > 0.0f) {
@@ -635,8 +635,7 @@ void BattleHud::updateCentreMessage(const ClientBattleState& state, const Battle
     centreScale = factor * (frame.timerPanelScale + (settled ? 0.18f : 0.38f));
 }
 
-String BattleHud::overtimeMessage(int32_t mode) {
-    const Table48Data* row = findTable48ByGameMode(mode);
+String BattleHud::overtimeMessage(const Table48Data* row) {
     const String& key = row != nullptr ? row->getOvertimeText() : String();
     return key.isEmpty() ? localizedTextOr("TID_HUD_OVERTIME", "Overtime!") : *localize(key);
 }

@@ -403,8 +403,8 @@ private:
     // one of every other frame: the running announcement, the objective banner, the time left or the end.
     void updateFinalCountdown(const ClientBattleState& state, int32_t modeCounter, int32_t own, int32_t enemy, float dt);
     void updateCentreMessage(const ClientBattleState& state, const BattleHudFrame& frame);
-    // The localized overtime message the mode's row names.
-    static String overtimeMessage(int32_t mode);
+    // The localized overtime message the battle's mode row names (the default one without a row or a key).
+    static String overtimeMessage(const Table48Data* modeRow);
     // The objective banner starts of game modes 10, 18 (waves) and 11 (objective counters), then its run.
     void updateObjectiveBanner(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
     void startMusic(const char* name);

@@ -355,13 +355,16 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
         sampleMotion(*shot, viewX, viewY, lift);
     }
 
-    // The direction on the screen: the logic direction flattened by the view's 36 / 48 ratio.
-    const int32_t a = shot->displayAngle;
-    const int32_t flatX = fixedCos(a) * 1000 / 1024;
-    const int32_t flatY = fixedSin(a) * 1000 / 1024 * 36 / 48;
-    const int32_t flat = fixedAtan2(flatX, flatY);
-    screenAngle = BattleEffect::isViewMirrored() ? flat : (flat + 180) % 360;
-    angleValid = true;
+    // The direction on the screen, for a shot that shows a clip or a model: the logic direction flattened by
+    // the view's 36 / 48 ratio.
+    if (mainClip_ != nullptr || model != nullptr) {
+        const int32_t a = shot->displayAngle;
+        const int32_t flatX = fixedCos(a) * 1000 / 1024;
+        const int32_t flatY = fixedSin(a) * 1000 / 1024 * 36 / 48;
+        const int32_t flat = fixedAtan2(flatX, flatY);
+        screenAngle = BattleEffect::isViewMirrored() ? flat : (flat + 180) % 360;
+        angleValid = true;
+    }
 
     // Size: a stretching shot grows to its length while it flies and shrinks to nothing after; the others
     // scale by the row's percent, blended from the start percent to the end percent over the flight.
@@ -395,7 +398,7 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     }
     // Rotation mode 1: a clip of direction frames shows the frame of the screen direction (of the row's
     // Int25 frames when it gives them, else of the clip's own).
-    if (directionFrames_) {
+    if (directionFrames_ && angleValid) {
         const int32_t given = data != nullptr ? data->getInt25() : 0;
         const int32_t frames = given > 0 ? std::min(given, 360) : mainClip_ != nullptr ? std::max(mainClip_->getFrameCount(), 1) : 1;
         directionFrame = std::clamp(screenAngle * frames / 360, 0, frames - 1);

@@ -44,9 +44,10 @@ public:
     VisualHolder* overlayHolder() const override { return overlay_.get(); }
     int32_t layer() const override { return 5; }
     int32_t layerFlag() const override { return layerFlagValue; }
-    // A landing marker draws in layer 1 with the flag; a shadow is drawn by no layer of its own (-1).
-    int32_t underHolderLayer() const override { return markerMode ? 1 : -1; }
-    int32_t underHolderFlag() const override { return markerMode ? 1 : 0; }
+    // The under holder draws in layer 1 with the flag: for a row's landing marker, and for a shadow while it
+    // shows a clip (-1: nothing to draw).
+    int32_t underHolderLayer() const override { return markerMode || underClip_ != nullptr ? 1 : -1; }
+    int32_t underHolderFlag() const override { return markerMode || underClip_ != nullptr ? 1 : 0; }
     // The direction of flight as shown (degrees).
     int32_t effectDirection() const override { return displayAngle_; }
     // A named node of the shot's model as the model's scene node places it (logic units) and its scale; false
