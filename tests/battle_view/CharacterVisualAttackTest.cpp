@@ -93,6 +93,32 @@ TEST_F(CharacterVisualAttack, ThePoseOfAnAttackIsTheSkinsThenTheAttackRows) {
         << "without a second skin variant the character row's default pose";
 }
 
+// The flag that puts an attack's pose effects at the muzzle is the row's width-bonus column, not its
+// aim-at-a-point flag: the volley widens its strip and aims along a line, the knight's shot aims at a point.
+TEST_F(CharacterVisualAttack, ThePosesMuzzleFlagIsTheAttackRowsWidthBonusColumn) {
+    const auto info = [](const char* name) {
+        AbilityRowInfo a;
+        a.globalId = attack(name)->getGlobalId();
+        return a;
+    };
+    const AbilityRowInfo volley = info("volley"), knightShot = info("knight_shot"), none;
+    ASSERT_TRUE(attack("volley")->widensAim());
+    ASSERT_FALSE(attack("knight_shot")->widensAim());
+    const struct {
+        const AbilityRowInfo* attack;
+        bool muzzle;
+        const char* what;
+    } cases[] = {
+        {&volley, true, "a row with the width bonus"},
+        {&knightShot, false, "a row aimed at a point without it"},
+        {&none, false, "an empty slot"},
+        {nullptr, false, "no attack"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CharacterVisual::attackWidensAim(c.attack), c.muzzle) << c.what;
+    }
+}
+
 TEST_F(CharacterVisualAttack, ALockStartsTheLockedEffectAndItsReleaseTakesTheAttackEffectsAway) {
     ArmedCharacter knight(character("knight"));
     ASSERT_NE(knight.visual, nullptr);

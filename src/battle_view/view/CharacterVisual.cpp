@@ -1315,7 +1315,7 @@ void CharacterVisual::preUpdate(float dt) {
         poseStarted = true;
         secondRow = attackAnimationRow(a, false);
         if (!burstActive) {
-            onAttackStarted(attackAnimationRow(a, true), secondRow, a != nullptr && a->aimsAtPoint);
+            onAttackStarted(attackAnimationRow(a, true), secondRow, attackWidensAim(a));
             // A main attack of the burst kind repeats its pose once for each further shot (a busy
             // character without a running ability performs its main attack); an ability that fires
             // several shots a use likewise.
@@ -1359,7 +1359,7 @@ void CharacterVisual::preUpdate(float dt) {
         const ObjectRow* objectRow = character->objectRow;
         const AbilityRowInfo* performed = a != nullptr ? a : (objectRow != nullptr ? &objectRow->abilities[0] : nullptr);
         onAttackStarted(attackAnimationRow(performed, true), attackAnimationRow(performed, false),
-                        performed != nullptr && performed->aimsAtPoint);
+                        attackWidensAim(performed));
     }
     hadAttack = a != nullptr;
     lastAttack = a;
@@ -1584,7 +1584,7 @@ void CharacterVisual::updateBurst(const ClientCharacterObject& character, const 
                 second = attackAnimationRow(burstAttack, false);
             }
             if (lastAttackId != 0 && burstAttack != nullptr && lastAttackType == 2 && burstAttack->type != 2) removeAttackEffects();
-            onAttackStarted(first, second, burstAttack != nullptr && burstAttack->aimsAtPoint);
+            onAttackStarted(first, second, attackWidensAim(burstAttack));
             ++gCharacterVisualActivity.burstPoses;
             burstTimer += burstInterval;
             --burstCount;
@@ -1627,6 +1627,12 @@ IntPoint CharacterVisual::attackEffectOffset(int32_t rangeSubTiles, int32_t aim,
     IntPoint offset{ahead, muzzle ? (leftSide ? ahead / 3 : -ahead / 3) : 0};
     rotateVector(offset, aim);
     return offset;
+}
+
+bool CharacterVisual::attackWidensAim(const AbilityRowInfo* attack) {
+    if (attack == nullptr || !attack->present()) return false;
+    const auto* row = dynamic_cast<const Table20Data*>(DataTables::getRowByGlobalId(attack->globalId));
+    return row != nullptr && row->widensAim();
 }
 
 void CharacterVisual::onAttackStarted(const Table07Data* effectRow, const Table07Data* secondRow, bool forceMuzzle) {

@@ -129,6 +129,9 @@ public:
     // super pose for the character's main attack or super, else the attack row's own pose; without an
     // attack the skin's main pose, else the character row's default pose. Null when none is named.
     const Table07Data* attackAnimationRow(const AbilityRowInfo* attack, bool first) const;
+    // The attack row's width-bonus flag (the column the aim's strip widens by), which also puts an attack's
+    // pose effects at the muzzle; false without an attack or its row.
+    static bool attackWidensAim(const AbilityRowInfo* attack);
     // The effects a skin (the appearance's model definition) puts in place of the attack rows' ones, by
     // role: its effect columns Table07Row1 to 11.
     enum class SkinEffect : int32_t {
