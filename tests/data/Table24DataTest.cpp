@@ -20,6 +20,7 @@ class RecordingListener : public Table24Listener {
 public:
     RecordingListener(std::vector<std::string>& calls, const char* tag) : calls_(calls), tag_(tag) {}
     void onClipSettingsChanged(int32_t change) override { calls_.push_back(tag_ + std::to_string(change)); }
+    void onRowGone(Table24Data& row) override { calls_.push_back(tag_ + " lost " + row.getName().c_str()); }
 
 private:
     std::vector<std::string>& calls_;
@@ -160,6 +161,19 @@ TEST_F(Table24DataTest, ListenersHearEveryReferencePassOnceInOrder) {
     DataTables::resolveReferences();
     EXPECT_EQ(calls, (std::vector<std::string>{"b-1"}));
     run->removeListener(&b);
+}
+
+// A table that unloads its rows resets each before it goes: whoever still listens is told then, so that a
+// player outliving the data set never reaches back into a row that is gone.
+TEST_F(Table24DataTest, ListenersAreToldWhenTheTableUnloadsTheirRow) {
+    loadAndResolve({24});
+    Table24Data* run = clip("run");
+    ASSERT_NE(run, nullptr);
+    std::vector<std::string> calls;
+    RecordingListener a(calls, "a");
+    run->addListener(&a);
+    DataTables::getTable(24)->unloadRows();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a lost run"}));
 }
 
 TEST_F(Table24DataTest, WriteDefaultsFillsANewRecordAddingColumns) {

@@ -54,6 +54,10 @@ int32_t toInt(double value, bool round) {
 Table24Data::Table24Data(DataTable* table) : GameData(table) {}
 
 Table24Data::~Table24Data() {
+    tellListenersGone();
+}
+
+void Table24Data::tellListenersGone() {
     // Whoever still listens loses the row before it goes: no listener keeps a pointer to a destroyed row.
     Array<Table24Listener*> gone = listeners;
     listeners.clear();
@@ -77,7 +81,8 @@ void Table24Data::resetMembers() {
 }
 
 void Table24Data::reset() {
-    listeners.clear();
+    // A reset row is on its way out with its table: its listeners are told, as when it is destroyed.
+    tellListenersGone();
     GameData::reset();
     resetMembers();
 }

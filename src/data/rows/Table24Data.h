@@ -111,6 +111,8 @@ public:
 
 private:
     void resetMembers();
+    // Tells every listener the row is gone (Table24Listener::onRowGone) and forgets them.
+    void tellListenersGone();
 };
 
 // DataTables::findInTable of table 24, typed (null when table 24 is not made of Table24Data rows).
