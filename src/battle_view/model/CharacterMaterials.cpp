@@ -171,15 +171,26 @@ void applyRowTextures(VariantModelMaterial& material, const GameData* row, bool 
     }
 }
 
+String rebuildTextureName(const String& path, std::string_view prefix, std::string_view removed, std::string_view suffix) {
+    if (path.isEmpty()) return path;
+    std::string rest(path.view());
+    if (!removed.empty()) {
+        for (size_t at = rest.find(removed); at != std::string::npos; at = rest.find(removed, at)) {
+            rest.erase(at, removed.size());
+        }
+    }
+    std::string rebuilt(prefix);
+    rebuilt += rest;
+    rebuilt += suffix;
+    return String(rebuilt.c_str());
+}
+
 String spliceTextureSuffix(const String& path, const String& suffix) {
     if (path.isEmpty() || suffix.isEmpty()) return path;
     const std::string_view marker(character_materials::kSpliceMarker);
-    std::string rest(path.view());
-    for (size_t at = rest.find(marker); at != std::string::npos; at = rest.find(marker, at)) rest.erase(at, marker.size());
-    std::string spliced(marker);
-    spliced += suffix.view();
-    spliced += rest;
-    return String(spliced.c_str());
+    std::string front(marker);
+    front += suffix.view();
+    return rebuildTextureName(path, front, marker, std::string_view());
 }
 
 const ModelMaterial* assembledMeshMaterial(const AssembledModel& model, const AssembledPart& part, size_t m) {

@@ -93,6 +93,10 @@ bool usesSingleTexture(const CharacterModelSkin& skin, ModelResource* overrideRe
 // the parameter vector (0, 0, 1, 0).
 void applyRowTextures(VariantModelMaterial& material, const GameData* row, bool usePrimaryTextures, const String& suffix);
 
+// A texture path rebuilt: the prefix, the path with every occurrence of `removed` taken out (nothing is
+// taken out for an empty `removed`), then the suffix. Unchanged for an empty path.
+String rebuildTextureName(const String& path, std::string_view prefix, std::string_view removed, std::string_view suffix);
+
 // An extra texture path with the suffix spliced in: the splice marker, the suffix, then the path with
 // every splice marker taken out. Unchanged for an empty path or an empty suffix.
 String spliceTextureSuffix(const String& path, const String& suffix);

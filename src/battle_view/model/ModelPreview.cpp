@@ -18,6 +18,7 @@
 #include "models/ModelMaterial.h"
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
+#include "models/VariantModelMaterial.h"
 #include "models/Skeleton.h"
 #include "render/OffscreenTarget.h"
 #include "render/device/ql3dContext.h"
@@ -110,7 +111,8 @@ ModelPreview::ModelPreview(const CharacterData* character, const Table29Data* ap
     materialOption = materialOptionFor(materialChoice, appearanceRow);
     const String materialFile = appearanceRow != nullptr ? appearanceRow->getMaterialFile() : String();
     // The set is a model file loaded now (a missing one, or none named, leaves every mesh a copy of its
-    // own description); every mesh draws with a copy of its own, so that the option and the suffix apply.
+    // own description); every mesh draws with a copy of its own, so that the option, the appearance's
+    // textures and the suffix apply.
     ModelResource* set = nullptr;
     if (!materialFile.isEmpty()) {
         set = loadedModelResource(character_materials::prefixWithBaseDirectory(materialFile) + suffix);
@@ -120,13 +122,21 @@ ModelPreview::ModelPreview(const CharacterData* character, const Table29Data* ap
         for (size_t m = 0; m < model->parts[p].meshNames.size(); ++m) {
             const ModelMaterial* source = previewMeshMaterial(*model, p, m, set);
             if (source == nullptr) continue;
-            auto material = std::make_unique<ModelMaterial>(source->owner);
+            auto material = std::make_unique<VariantModelMaterial>(source->owner);
             material->copyFrom(*source);
+            // The appearance: the chosen material option and the row's own textures, where the copy has
+            // a texture in their slot. A mesh that asks for the clip texture keeps asking.
             if (materialOption) material->options |= 4u;
-            // The two texture names take the preview's suffix.
+            const String asked = material->texture(0);
+            applyRowTextures(*material, appearanceRow, true, String());
+            if (asked == AnimatedModelView::kClipTextureMarker) material->texture(0) = asked;
+            // The two texture names, rebuilt below the texture prefix with the preview's suffix (the row's
+            // textures take it here with the model's own, once).
             for (const int slot : {0, 1}) {
                 String& name = material->texture(slot);
-                if (!name.isEmpty() && name != AnimatedModelView::kClipTextureMarker) name = name + suffix;
+                if (!name.isEmpty() && name != AnimatedModelView::kClipTextureMarker) {
+                    name = rebuildTextureName(name, kTextureNamePrefix, kTextureNameRemoved, suffix.view());
+                }
             }
             if (clipTextureUsed) material->setFlags(material->featureFlags() | 4u);
             if ((material->featureFlags() & 4u) != 0) material->name = kClipMaterialName;

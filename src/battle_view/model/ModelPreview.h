@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ModelPreviewHolder.h"
+#include "battle_view/model/CharacterMaterials.h"
 #include "core/String.h"
 
 // A light model for screens that show many characters at once: the appearance (table 29) assembled into
@@ -62,6 +63,11 @@ public:
     // The clip texture's side: 512, or with the free-size option int(256 x pixelScale), lowest bit cleared
     // (at least 2, at most 4096).
     static int clipSide(bool freeSize, float pixelScale);
+    // What a mesh's first and second texture names are rebuilt with: the prefix they are put below (the
+    // data rows' base directory) and the text taken out of them (the splice mark of the attached visuals'
+    // texture paths, no part of a file name); the preview's suffix follows.
+    static constexpr const char* kTextureNamePrefix = character_materials::kBaseDirectory;
+    static constexpr const char* kTextureNameRemoved = character_materials::kSpliceMarker;
     // The name clip-texture materials carry.
     static constexpr const char* kClipMaterialName = "clip_texture";
     // Whether the model's meshes, each with the material-set entry it copies (the set may be null), ask for
@@ -86,7 +92,8 @@ public:
     int clipTextureSide = kClipTextureSide;
     bool materialOption = false;
     // The meshes' own materials (copies of the material set's entries named like them, else of their own
-    // descriptions, also without a set) and whether, with the set, they sample the clip texture.
+    // descriptions, also without a set, wearing the appearance's textures) and whether, with the set, they
+    // sample the clip texture.
     std::vector<std::unique_ptr<ModelMaterial>> materials;
     bool clipTextureUsed = false;
 };
