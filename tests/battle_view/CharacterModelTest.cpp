@@ -1078,6 +1078,36 @@ TEST_F(CharacterModelTest, AnAnimatedViewTakesItsOwnersScaleWithItsEffects) {
 
 // The stand a viewport hangs beside a view follows the view's scale with each update: the row's factor
 // once the view is scaled, back to 1 when the view is; a view without one updates alike.
+// A view's pose state may outlive it (a carried model shares it, and its job may drop the last reference
+// on its own thread): the view's row layers stop following their rows as the view goes, so that nothing
+// left on another thread reaches a data row.
+TEST_F(CharacterModelTest, AViewsRowLayersLetGoOfTheirRowsAsTheViewGoesEvenWhileItsPoseStateLives) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    BattleEffectList effects;
+    auto view = std::make_unique<AnimatedModelView>(&effects, nullptr, archer, archer->getDefaultAppearance(), 2,
+                                                    String(), nullptr, 0.0625f, true);
+    ASSERT_NE(view->mixer(), nullptr);
+    std::vector<const RowAnimationLayer*> rowLayers;
+    std::set<const Table24Data*> rows;
+    for (const std::unique_ptr<AnimationLayer>& layer : view->mixer()->layers) {
+        if (const auto* fromRow = dynamic_cast<const RowAnimationLayer*>(layer.get()); fromRow && fromRow->row()) {
+            rowLayers.push_back(fromRow);
+            rows.insert(fromRow->row());
+        }
+    }
+    ASSERT_FALSE(rowLayers.empty()) << "the archer's view plays animation rows";
+    std::vector<int> listening;
+    for (const Table24Data* row : rows) listening.push_back(row->getListenerCount());
+    const auto kept = view->poseState();
+    view.reset();
+    size_t i = 0;
+    for (const Table24Data* row : rows) {
+        EXPECT_LT(row->getListenerCount(), listening[i++]) << row->getName().c_str();
+    }
+    for (const RowAnimationLayer* layer : rowLayers) EXPECT_EQ(layer->row(), nullptr);
+}
+
 TEST_F(CharacterModelTest, AnAnimatedViewsCompanionTakesTheViewsScaleEachUpdate) {
     CharacterData* archer = character("archer");
     ASSERT_NE(archer, nullptr);

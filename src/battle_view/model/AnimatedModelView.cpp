@@ -150,10 +150,14 @@ AnimatedModelView::~AnimatedModelView() {
     const auto at = std::find(list.begin(), list.end(), this);
     if (at != list.end()) list.erase(at);
     finishPose();
-    // The layers may outlive the view (a carried model's pose state is shared): they no longer join it.
+    // The layers may outlive the view (a carried model's pose state is shared, and its job may drop the last
+    // reference on its own thread): they no longer join it nor follow their rows.
     if (pose_->mixer != nullptr) {
         for (const std::unique_ptr<AnimationLayer>& layer : pose_->mixer->layers) {
-            if (auto* fromRow = dynamic_cast<RowAnimationLayer*>(layer.get())) fromRow->beforeReload = nullptr;
+            if (auto* fromRow = dynamic_cast<RowAnimationLayer*>(layer.get())) {
+                fromRow->beforeReload = nullptr;
+                fromRow->detachFromRow();
+            }
         }
     }
     draw.reset(); // out of its world before the skin it draws goes

@@ -22,7 +22,12 @@ RowAnimationLayer::RowAnimationLayer(Skeleton* skeletonIn, Table24Data* row, int
 }
 
 RowAnimationLayer::~RowAnimationLayer() {
+    detachFromRow();
+}
+
+void RowAnimationLayer::detachFromRow() {
     if (row_ != nullptr) row_->removeListener(this);
+    row_ = nullptr;
 }
 
 void RowAnimationLayer::onRowGone(Table24Data& row) {

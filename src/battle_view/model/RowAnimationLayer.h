@@ -32,6 +32,10 @@ public:
     void onClipSettingsChanged(int32_t change) override;
     // The row went with its table: the layer keeps its set-up and no longer follows it.
     void onRowGone(Table24Data& row) override;
+    // Stops following the row (main thread): the layer keeps its set-up. An owner whose layers may outlive
+    // it on a pose job's thread detaches them as it goes, so that the last reference, dropped wherever the
+    // job ends, never reaches a data row.
+    void detachFromRow();
 
     const Table24Data* row() const { return row_; }
     const String& pathSuffix() const { return suffix_; }
