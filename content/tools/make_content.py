@@ -2009,7 +2009,10 @@ table(29, [
     ("bow", {"Text1": "bow", "Ref1": "bow", "Int6": 0, "Keywords": "Attack|Range",
              "Ref5": ["level_entry_a", "level_entry_b"], "Int10": 50, "Int11": -10,
              # ListedLabel: a label for each listed table-57 row, on the line of that row.
-             "ListedLabel": ["apprentice", "expert"]}),
+             "ListedLabel": ["apprentice", "expert"],
+             # TextureA / TextureB: the bow's previews (the theme reward popup's) draw its meshes in these
+             # textures in place of the models' own first and second ones, where a mesh has one.
+             "TextureA": "textures/checker.png", "TextureB": "textures/hero-mask.png"}),
     # Flag1: a locked item (owned, but not placed in a slot or collected).
     ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],
                "Flag1": True}),
@@ -2030,7 +2033,8 @@ table(29, [
     ("archer_ranger", {"Ref1": "archer_ranger", "Int10": 0, "Flag4": True, "Text1": "textures/hero.png",
                        "Text2": "textures/hero-mask.png", "Text3": "textures/checker.png",
                        "Text4": "textures/solid.ktx"})],
-      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("TextureVariant", I), ("ImpactEffect", S)])
+      extra=[("Text5", S), ("MaterialFile", S), ("ListedLabel", S), ("TextureVariant", I), ("ImpactEffect", S),
+             ("TextureA", S), ("TextureB", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),

@@ -9,6 +9,7 @@
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/ModelPreview.h"
 #include "models/AnimationMixer.h"
+#include "models/ModelMaterial.h"
 #include "app/ModelViewportDisplay.h"
 #include "app/ResourceFileSet.h"
 #include "battle_view/theme/ThemeArt.h"
@@ -287,14 +288,24 @@ void runThemeRewards(ql::HomeMode& home, double seconds) {
             const ql::ModelViewportDisplay* preview = ql::ModelPreviewHolder::instance().findPreview(id);
             const auto* model = dynamic_cast<const ql::ModelPreview*>(ql::ModelPreviewHolder::instance().findModel(id));
             const int parts = model != nullptr && model->model != nullptr ? static_cast<int>(model->model->parts.size()) : 0;
+            // The first textures the preview's meshes draw in (the appearance's own, where it names one).
+            std::string worn;
+            if (model != nullptr) {
+                for (const auto& material : model->materials) {
+                    const std::string name = material != nullptr ? std::string(material->texture(0).view()) : std::string();
+                    if (name.empty() || (" " + worn + " ").find(" " + name + " ") != std::string::npos) continue;
+                    worn += worn.empty() ? name : " " + name;
+                }
+            }
             printHomeTourLine(seconds,
                               "theme reward without a level: title \"%s\", text \"%s\", preview %s (%d held%s), "
-                              "its character model %s (%d parts, %zu animation layers)",
+                              "its character model %s (%d parts, %zu animation layers, meshes in %s)",
                               plain->shownTitle().c_str(), plain->shownText().c_str(), themeTourYes(id != 0),
                               ql::ModelPreviewHolder::instance().previewCount(),
                               preview != nullptr && preview->updateOnDraw ? ", its models played as it is drawn" : "",
                               themeTourYes(model != nullptr), parts,
-                              model != nullptr && model->mixer != nullptr ? model->mixer->layers.size() : size_t{0});
+                              model != nullptr && model->mixer != nullptr ? model->mixer->layers.size() : size_t{0},
+                              worn.empty() ? "no texture" : worn.c_str());
             plain->close();
         }
     }

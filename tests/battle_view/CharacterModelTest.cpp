@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 #include "battle_view/model/ModelAssembly.h"
 #include "app/ModelPreviewHolder.h"
 #include "battle_view/model/ModelPreview.h"
+#include "battle_view/theme/ThemeRewardPopup.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
@@ -656,6 +658,58 @@ TEST_F(CharacterModelTest, TheHomePreviewHolderKeepsAModelPreviewOfItsRow) {
     EXPECT_GT(preview->mixer->getLayerCount(), 0u); // bound to the default ids
     EXPECT_TRUE(holder.dropPreview(id));
     EXPECT_EQ(holder.findModel(id), nullptr);
+    ModelPreviewHolder::setPreviewModelMaker(before);
+    parent.removeAllChildren();
+}
+
+// The theme reward popup's preview (the one the home shows) wears its appearance's textures: every mesh's
+// first texture becomes the row's TextureA, a mesh's second (where it has one) the row's TextureB, both
+// files of the shipped content.
+TEST_F(CharacterModelTest, TheThemeRewardPreviewWearsItsAppearancesTextures) {
+    const Table29Data* row = findInTable29(String(theme_reward::kPreviewModelRow), nullptr);
+    ASSERT_NE(row, nullptr);
+    const std::string first(textureAOf(row).view());
+    const std::string second(textureBOf(row).view());
+    for (const std::string& name : {first, second}) {
+        ASSERT_FALSE(name.empty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(sourcePath("content/" + name))) << name;
+    }
+    const ModelPreviewHolder::ModelMaker before = ModelPreviewHolder::previewModelMaker();
+    installHomePreviewModels();
+    Sprite parent;
+    Shape anchor;
+    ShapeItem box;
+    box.rect = {0, 0, 40, 30};
+    anchor.setItems({box});
+    parent.addChild(&anchor);
+    ModelPreviewHolder& holder = ModelPreviewHolder::instance();
+    const int32_t id = holder.showPreview(&anchor, row);
+    ASSERT_NE(id, 0);
+    const auto* preview = dynamic_cast<const ModelPreview*>(holder.findModel(id));
+    ASSERT_NE(preview, nullptr);
+    AssembledModel own;
+    ASSERT_GT(assembleModel(row, &own, String()), 0);
+    ASSERT_EQ(preview->model->parts.size(), own.parts.size());
+    int32_t meshes = 0;
+    int32_t changed = 0; // meshes whose own first texture is another file
+    for (size_t p = 0; p < own.parts.size(); ++p) {
+        for (size_t m = 0; m < own.parts[p].meshNames.size(); ++m) {
+            const ModelMaterial* source = assembledMeshMaterial(own, own.parts[p], m);
+            if (source == nullptr || source->texture(0).isEmpty()) continue;
+            ASSERT_LT(m, preview->model->parts[p].meshDescs.size());
+            const ModelMaterial* desc = preview->model->parts[p].meshDescs[m];
+            ASSERT_NE(desc, nullptr);
+            SCOPED_TRACE(std::string(source->texture(0).view()));
+            EXPECT_EQ(std::string(desc->texture(0).view()), first);
+            EXPECT_EQ(std::string(desc->texture(1).view()), source->texture(1).isEmpty() ? "" : second);
+            const std::string ownFirst(source->texture(0).view());
+            changed += ownFirst.compare(0, first.size(), first) != 0 ? 1 : 0;
+            ++meshes;
+        }
+    }
+    EXPECT_GT(meshes, 0);
+    EXPECT_GT(changed, 0) << "the preview looks other than the models on their own";
+    EXPECT_TRUE(holder.dropPreview(id));
     ModelPreviewHolder::setPreviewModelMaker(before);
     parent.removeAllChildren();
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "CharacterInWorld.h"
@@ -27,6 +28,9 @@
 #include "battle_view/view/FootprintList.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
 #include "ui/TextField.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
@@ -51,6 +55,7 @@ namespace {
 
 // A shown character with its visual from the registry (no battle: the visual is the viewer's own).
 struct ShownCharacter {
+    std::unique_ptr<ClipFile> barFile; // kept until the visual is gone: its bar was made from it
     ObjectSet set;
     BattleVisualRegistry visuals{set};
     ClientCharacterObject hero;
@@ -68,6 +73,24 @@ struct ShownCharacter {
     ~ShownCharacter() { visuals.objectRemoved(hero, hero.id); }
     void frames(int n, float dt) {
         for (int i = 0; i < n; ++i) visual->update(hero, dt);
+    }
+    // The bar a battle makes from the row's bar clip file, kBarY over the character: a clip whose body
+    // child (named as given) holds the fill.
+    static constexpr float kBarY = -90.0f;
+    void giveBar(const char* bodyName = "body") {
+        ClipFileWriter w;
+        w.addShape(1, {{-40, -4, 40, 4, 60, 200, 60, 255}});
+        w.addTimeline(2, {{1, "hp_fill"}});
+        w.addTimeline(3, {{2, bodyName}});
+        w.addExport("character_bar_enemy", 3);
+        const std::vector<uint8_t> bytes = w.write();
+        barFile = ClipFile::fromBytes(bytes.data(), bytes.size(), String("bar.qc"));
+        ASSERT_NE(barFile, nullptr);
+        visual->barClip = barFile->instantiateExport("character_bar_enemy");
+        ASSERT_NE(visual->barClip, nullptr);
+        visual->barBody = visual->barClip->findMovieClip("body");
+        visual->shown.barBaseY = kBarY;
+        visual->barClip->setY(kBarY);
     }
 };
 
@@ -113,6 +136,7 @@ TEST(CharacterVisualFrame, AHitLeavesTheTrailBehindForAMomentAndAHealPullsItBack
 
 TEST(CharacterVisualFrame, HitsFloatNumbersInABurstAndAHeavyHitFlashesTheBody) {
     ShownCharacter c(3000);
+    c.giveBar();
     BattleEffectList& effects = c.visuals.playedEffects();
     c.hero.attachToSet(&c.set);
     c.frames(1, 0.05f);
@@ -148,6 +172,7 @@ TEST(CharacterVisualFrame, HitsFloatNumbersInABurstAndAHeavyHitFlashesTheBody) {
 // shows none again, and a change of hit points no hit reported (the viewer's hits only) shows none.
 TEST(CharacterVisualFrame, EachReportedHitFloatsItsNumberOncePerSnapshot) {
     ShownCharacter c(3000);
+    c.giveBar();
     c.hero.attachToSet(&c.set);
     BattleEffectList& effects = c.visuals.playedEffects();
     c.frames(1, 0.05f);
@@ -169,6 +194,33 @@ TEST(CharacterVisualFrame, EachReportedHitFloatsItsNumberOncePerSnapshot) {
         c.hero.hitPoints += step.hpChange;
         c.frames(1, 0.05f);
         EXPECT_EQ(effects.floatingTextCount() - start, step.numbers) << "at tick " << c.set.tick;
+    }
+}
+
+// The numbers stand over the bar's body: a character without a bar, or whose bar has no body, floats
+// none (its hits still flash it).
+TEST(CharacterVisualFrame, OnlyACharacterWhoseBarHasABodyFloatsNumbers) {
+    const struct {
+        const char* bar; // the bar's child holding the fill (null: no bar)
+        int32_t numbers;
+    } cases[] = {{nullptr, 0}, {"frame", 0}, {"body", 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.bar != nullptr ? k.bar : "no bar");
+        ShownCharacter c(3000);
+        if (k.bar != nullptr) c.giveBar(k.bar);
+        c.hero.attachToSet(&c.set);
+        BattleEffectList& effects = c.visuals.playedEffects();
+        c.frames(1, 0.05f);
+        const int32_t shownBefore = CharacterVisual::activity().damageNumbers;
+        c.hero.hitPoints -= 200; // heavy
+        c.hero.damageEvents = {200};
+        ++c.set.tick;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(effects.floatingTextCount(), k.numbers);
+        EXPECT_EQ(c.visual->numberHolder().getNumChildren(), k.numbers);
+        EXPECT_EQ(CharacterVisual::activity().damageNumbers - shownBefore, k.numbers);
+        EXPECT_EQ(c.visual->shown.damageBurstCount, k.numbers);
+        EXPECT_FLOAT_EQ(c.visual->shown.hitFlash, 1.0f) << "the hit reacts all the same";
     }
 }
 
@@ -301,6 +353,7 @@ TEST(CharacterVisualFrame, DamageNumbersTakeTheirColourPlaceAndSize) {
 // draw layer and follows the character; the field rises as the number runs and leaves the holder with it.
 TEST(CharacterVisualFrame, DamageNumbersAreDrawnOverTheCharacterUntilTheyRunOut) {
     ShownCharacter c(3000);
+    c.giveBar();
     c.hero.attachToSet(&c.set);
     BattleEffectList& effects = c.visuals.playedEffects();
     c.frames(1, 0.05f);
@@ -325,6 +378,7 @@ TEST(CharacterVisualFrame, DamageNumbersAreDrawnOverTheCharacterUntilTheyRunOut)
     const std::array<float, 4> grey{0xEE / 255.0f, 0xEE / 255.0f, 0xEE / 255.0f, 1.0f};
     for (size_t i = 0; i < grey.size(); ++i) EXPECT_FLOAT_EQ(field->getTextColour()[i], grey[i]) << i;
     const float startY = field->getY();
+    EXPECT_FLOAT_EQ(startY, DamageNumberText(120, false, 0, ShownCharacter::kBarY, nullptr).y()) << "placed from the bar's height";
 
     // The holder goes where the character goes.
     c.hero.setPosition(2100, 1500, 0);

@@ -403,11 +403,12 @@ void CharacterVisual::updateAmmunition(const ClientCharacterObject& character, f
 }
 
 void CharacterVisual::showDamageNumber(int32_t value) {
+    // The numbers stand over the bar: a character whose bar has no body (or who carries none) floats none.
+    if (barClip == nullptr || barBody == nullptr) return;
     BattleEffectList* effects = effectList();
     if (effects == nullptr || !canShowEffect(nullptr)) return;
     // Placed from the bar's height over the character, in the holder that follows the character.
-    auto number = std::make_unique<DamageNumberText>(value, isOwnTeam(), shown.damageBurstCount,
-                                                     barClip != nullptr ? barClip->getY() : 0.0f, this);
+    auto number = std::make_unique<DamageNumberText>(value, isOwnTeam(), shown.damageBurstCount, barClip->getY(), this);
     numberHolder().addChild(&number->field());
     effects->addFloatingText(std::move(number));
     ++shown.damageBurstCount;

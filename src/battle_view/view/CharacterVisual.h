@@ -109,6 +109,7 @@ public:
     // The flash, shake, push and camera pulse of a loss of d hit points.
     void reactToHitPointLoss(const ClientCharacterObject& character, int32_t d);
     void playHitSound(const ClientCharacterObject& character);
+    // A floating number of the value over the bar (none when the bar has no body).
     void showDamageNumber(int32_t value);
     // The attack pose of a started attack: the attack clock starts and the body recoils along the aim.
     void onAttackStarted(int32_t recoilDistance);
