@@ -113,6 +113,11 @@ void truncate(Array<T>& array) {
         array.removeAt(array.count() - 1);
     }
 }
+// Empties a list that keeps its room when cleared.
+template <class List>
+void truncate(List& list) {
+    list.clear();
+}
 } // namespace row_columns
 
 // ---- typed references ----
@@ -164,8 +169,9 @@ public:
     explicit operator bool() const { return typed_ && row_ != nullptr; }
 };
 
-// A list of references from the elements of an array column.
-template <class T>
+// A list of references from the elements of an array column. Storage holds the rows: an Array, or a
+// list whose room its owner gives (useRoom), such as an effect row's child lists.
+template <class T, class Storage = Array<GameData*>>
 class RowRefList {
 public:
     int count() const { return rows_.count(); }
@@ -188,9 +194,14 @@ public:
         row_columns::truncate(rows_);
         typed_ = false;
     }
+    // Empties the list and gives it `capacity` places at `room` (a storage whose room its owner gives).
+    void useRoom(GameData** room, int capacity) {
+        rows_.useRoom(room, capacity);
+        typed_ = false;
+    }
 
 private:
-    Array<GameData*> rows_;
+    Storage rows_;
     bool typed_ = false;
 };
 

@@ -58,6 +58,7 @@ public:
         return T();
     }
     T operator[](int i) const { return at(i); }
+    const T* data() const { return items_; }
     void add(const T& value) {
         if (count_ == capacity_) {
             grow();
@@ -99,34 +100,9 @@ private:
 };
 
 // A list of children's rows: element i typed as Row (null outside the list, for an empty element, or when
-// the rows are not of that class).
+// the rows are not of that class), in room the row gives it.
 template <class Row>
-class EffectChildRows {
-public:
-    int count() const { return rows_.count(); }
-    bool isEmpty() const { return rows_.isEmpty(); }
-    Row* at(int i) const { return typed_ ? rowCast<Row>(rowAt(i)) : nullptr; }
-    GameData* rowAt(int i) const { return i >= 0 && i < rows_.count() ? rows_.at(i) : nullptr; }
-    bool isTyped() const { return typed_; }
-    void add(GameData* row, bool typed) {
-        rows_.add(row);
-        if (row != nullptr) {
-            typed_ = typed;
-        }
-    }
-    void clear() {
-        rows_.clear();
-        typed_ = false;
-    }
-    void useRoom(GameData** room, int capacity) {
-        rows_.useRoom(room, capacity);
-        typed_ = false;
-    }
-
-private:
-    EffectChildList<GameData*> rows_;
-    bool typed_ = false;
-};
+using EffectChildRows = RowRefList<Row, EffectChildList<GameData*>>;
 
 class Table07Data : public GameData {
 public:
