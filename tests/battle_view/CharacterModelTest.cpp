@@ -630,6 +630,25 @@ TEST(CharacterModelClip, ClipTextureSizes) {
 }
 
 
+// The client's preview maker installed and an anchor of 40 x 30 in a parent, as a popup's clip gives;
+// the maker before is put back as the test ends.
+struct HomePreviewAnchor {
+    HomePreviewAnchor() : before(ModelPreviewHolder::previewModelMaker()) {
+        installHomePreviewModels();
+        ShapeItem box;
+        box.rect = {0, 0, 40, 30};
+        anchor.setItems({box});
+        parent.addChild(&anchor);
+    }
+    ~HomePreviewAnchor() {
+        ModelPreviewHolder::setPreviewModelMaker(before);
+        parent.removeAllChildren();
+    }
+    ModelPreviewHolder::ModelMaker before;
+    Sprite parent;
+    Shape anchor;
+};
+
 // The home's previews (the preview holder's, which a popup shows in its clip) keep their row's model as a
 // ModelPreview once the client has installed the maker: the appearance assembled, the default ids bound.
 TEST_F(CharacterModelTest, TheHomePreviewHolderKeepsAModelPreviewOfItsRow) {
@@ -638,14 +657,8 @@ TEST_F(CharacterModelTest, TheHomePreviewHolderKeepsAModelPreviewOfItsRow) {
     const Table29Data* look = archer->getDefaultAppearance();
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(makeHomePreviewModel(nullptr), nullptr);
-    const ModelPreviewHolder::ModelMaker before = ModelPreviewHolder::previewModelMaker();
-    installHomePreviewModels();
-    Sprite parent;
-    Shape anchor;
-    ShapeItem box;
-    box.rect = {0, 0, 40, 30};
-    anchor.setItems({box});
-    parent.addChild(&anchor);
+    HomePreviewAnchor shown;
+    Shape& anchor = shown.anchor;
     ModelPreviewHolder& holder = ModelPreviewHolder::instance();
     const int32_t id = holder.showPreview(&anchor, look);
     ASSERT_NE(id, 0);
@@ -658,8 +671,6 @@ TEST_F(CharacterModelTest, TheHomePreviewHolderKeepsAModelPreviewOfItsRow) {
     EXPECT_GT(preview->mixer->getLayerCount(), 0u); // bound to the default ids
     EXPECT_TRUE(holder.dropPreview(id));
     EXPECT_EQ(holder.findModel(id), nullptr);
-    ModelPreviewHolder::setPreviewModelMaker(before);
-    parent.removeAllChildren();
 }
 
 // The theme reward popup's preview (the one the home shows) wears its appearance's textures: every mesh's
@@ -674,14 +685,8 @@ TEST_F(CharacterModelTest, TheThemeRewardPreviewWearsItsAppearancesTextures) {
         ASSERT_FALSE(name.empty());
         EXPECT_TRUE(std::filesystem::is_regular_file(sourcePath("content/" + name))) << name;
     }
-    const ModelPreviewHolder::ModelMaker before = ModelPreviewHolder::previewModelMaker();
-    installHomePreviewModels();
-    Sprite parent;
-    Shape anchor;
-    ShapeItem box;
-    box.rect = {0, 0, 40, 30};
-    anchor.setItems({box});
-    parent.addChild(&anchor);
+    HomePreviewAnchor shown;
+    Shape& anchor = shown.anchor;
     ModelPreviewHolder& holder = ModelPreviewHolder::instance();
     const int32_t id = holder.showPreview(&anchor, row);
     ASSERT_NE(id, 0);
@@ -710,8 +715,6 @@ TEST_F(CharacterModelTest, TheThemeRewardPreviewWearsItsAppearancesTextures) {
     EXPECT_GT(meshes, 0);
     EXPECT_GT(changed, 0) << "the preview looks other than the models on their own";
     EXPECT_TRUE(holder.dropPreview(id));
-    ModelPreviewHolder::setPreviewModelMaker(before);
-    parent.removeAllChildren();
 }
 
 TEST_F(CharacterModelTest, APreviewBindsOnlyTheFirstFourteenIdsAndSizesItsClipTexture) {
