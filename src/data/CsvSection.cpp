@@ -296,23 +296,13 @@ template <typename CommaMask>
         bytes = shortLine;
     }
     int first = INT_MAX;
-    // The lists' places held in locals for the line (read through `out` they are loaded again per cell).
-    CsvCellRef* const cells = out.cells;
-    uint16_t* const lineOf = out.lineOf;
-    size_t* const ends = out.ends;
-    const uint16_t lineTag = static_cast<uint16_t>(line);
-    const auto put = [&](int index, int start, int cellLength) {
-        const size_t at = ends[index]++;
-        cells[at] = CsvCellRef{start, cellLength};
-        lineOf[at] = lineTag;
-    };
     int commasBefore = 0;  // commas before the window
     uint64_t afterFilled = 0; // 1 when the byte before the window is no comma (a cell runs on into it)
     // A cell that runs past its window ends at the first comma of a later window (or at the line's end).
     int pendingIndex = -1;
     int pendingStart = 0;
     const auto endPending = [&](int end) {
-        put(pendingIndex, pendingStart, end - pendingStart);
+        out.put(pendingIndex, line, CsvCellRef{pendingStart, end - pendingStart});
         pendingIndex = -1;
     };
     // Before a return inside the line: a cell still open ends at the next comma (none is open there: a
@@ -356,7 +346,7 @@ template <typename CommaMask>
             }
             const uint64_t later = commas & (~uint64_t{0} << bit);
             if (later != 0) {
-                put(index, start, base + __builtin_ctzll(later) - start);
+                out.put(index, line, CsvCellRef{start, base + __builtin_ctzll(later) - start});
             } else {
                 pendingIndex = index;
                 pendingStart = start;
