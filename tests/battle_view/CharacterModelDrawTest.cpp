@@ -1093,6 +1093,45 @@ TEST_F(CharacterModelDrawTest, TheCarriedModelIsDrawnBesideItsCharacter) {
     device->shutdown();
 }
 
+// On Mesa: the knight's parts model enters the world with the knight as a part of it, hidden: the world
+// holds both, draws only the knight while the knight's pose jobs pose the parts model, and lets both go
+// with the knight.
+TEST_F(CharacterModelDrawTest, ThePartsModelStandsInTheWorldWithItsCharacterHidden) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 64;
+    WorkerPool pool(1, "parts-draw-image");
+    auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+    {
+        CharacterModelSet materials;
+        CharacterModel model(nullptr, character("knight"), nullptr);
+        ASSERT_NE(model.partsView, nullptr);
+        AnimatedModelView& parts = *model.partsView;
+        ASSERT_TRUE(model.attachToScene(world));
+        ASSERT_NE(parts.draw, nullptr);
+        EXPECT_TRUE(parts.draw->attached());
+        EXPECT_TRUE(parts.nodeHidden);
+        ASSERT_NE(parts.draw->worldNode(), nullptr);
+        EXPECT_FALSE(parts.draw->worldNode()->isVisible());
+        EXPECT_FALSE(parts.node->isVisible());
+        EXPECT_EQ(world->modelCards().objects.size(), 2u);
+        ASSERT_TRUE(model.attachToScene(world)); // again: no second entry
+        EXPECT_EQ(world->modelCards().objects.size(), 2u);
+
+        model.draw->place(600.0f, 900.0f, 0.0f, 0.0f, model.scale, model.model()->parts.front().baseMatrix);
+        const uint64_t version = parts.skin()->version;
+        for (int frame = 0; frame < 3; ++frame) model.updateMotion(0.05f);
+        ASSERT_TRUE(model.finishPose());
+        EXPECT_GT(parts.skin()->version, version) << "posed by the knight's jobs";
+        ASSERT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
+        const auto frame = drawTestWorldFrame(device, *world, kSide, drawTestProjection(kSide, 32.0f, 48.0f, 0.5f));
+        EXPECT_EQ(frame.first, 1u) << "the knight alone";
+        EXPECT_GT(drawTestLitPixels(frame.second), 0u);
+    }
+    EXPECT_TRUE(world->modelCards().objects.empty()) << "the parts model leaves the world with its character";
+    device->shutdown();
+}
+
 // On Mesa: with the duelist itself hidden, its carried blade, standing where its node was put, covers
 // the pixels there; hidden, it covers none.
 TEST_F(CharacterModelDrawTest, TheCarriedModelCoversThePixelsWhereItsNodeStands) {

@@ -130,6 +130,45 @@ TEST_F(CharacterModelTest, TheBattleAnimationIdsTakeTheAppearancesRows) {
     EXPECT_EQ(columns.size(), 20u);
 }
 
+// A model's suffix goes onto the file each of its layers loads, not onto the names of the rows: a model
+// made with a suffix binds the same rows, and a row naming a file plays that file with the suffix on it
+// (without it, the name is no file: that is reported and the layer keeps the model's own keyframes).
+TEST_F(CharacterModelTest, AModelsSuffixGoesOntoItsLayersFilesNotOntoTheRowNames) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    Table24Data* idle = findInTable24(String("idle"), nullptr);
+    const Table24Data* attack = findInTable24(String("attack"), nullptr);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(attack, nullptr);
+    ModelResource* prop = loadedModelResource(String("models/prop.qlm"));
+    ASSERT_NE(prop, nullptr);
+    const String savedFile = idle->file;
+    idle->file = String("models/prop");
+    struct Case {
+        const char* suffix;
+        bool playsTheFile;
+    };
+    for (const Case& c : {Case{".qlm", true}, Case{"", false}}) {
+        std::unique_ptr<CharacterModel> made;
+        const int errors = errorsDuring([&] { made = std::make_unique<CharacterModel>(nullptr, archer, nullptr, String(c.suffix)); });
+        EXPECT_EQ(errors, c.playsTheFile ? 0 : 1) << c.suffix;
+        const CharacterModel& model = *made;
+        ASSERT_NE(model.mixer(), nullptr) << c.suffix;
+        EXPECT_EQ(model.mixer()->getLayerCount(), 9u) << c.suffix;
+        for (const int32_t id : {0, 11}) {
+            const auto* layer = dynamic_cast<const RowAnimationLayer*>(model.mixer()->findLayer(id));
+            ASSERT_NE(layer, nullptr) << c.suffix << " " << id;
+            EXPECT_EQ(layer->row(), id == 0 ? idle : attack) << c.suffix;
+            EXPECT_EQ(layer->pathSuffix(), String(c.suffix));
+        }
+        const AnimationLayer* idleLayer = model.mixer()->findLayer(0);
+        EXPECT_EQ(idleLayer->resource == prop, c.playsTheFile) << c.suffix;
+        EXPECT_EQ(idleLayer->resource == model.model()->resource, !c.playsTheFile) << c.suffix;
+        EXPECT_EQ(model.mixer()->findLayer(11)->resource, model.model()->resource) << "the attack row names no file";
+    }
+    idle->file = savedFile;
+}
+
 TEST_F(CharacterModelTest, AnAppearanceWithoutItsFirstAnimationGetsNoMixer) {
     CharacterData* archer = character("archer");
     ASSERT_NE(archer, nullptr);

@@ -152,14 +152,7 @@ AnimatedModelView::~AnimatedModelView() {
     finishPose();
     // The layers may outlive the view (a carried model's pose state is shared, and its job may drop the last
     // reference on its own thread): they no longer join it nor follow their rows.
-    if (pose_->mixer != nullptr) {
-        for (const std::unique_ptr<AnimationLayer>& layer : pose_->mixer->layers) {
-            if (auto* fromRow = dynamic_cast<RowAnimationLayer*>(layer.get())) {
-                fromRow->beforeReload = nullptr;
-                fromRow->detachFromRow();
-            }
-        }
-    }
+    detachRowLayers(pose_->mixer.get());
     draw.reset(); // out of its world before the skin it draws goes
     poseFuture_.reset(); // a job still late keeps the pose state alive through its own reference
     // Effects that follow the view stop when they loop; the others play on without their anchor.

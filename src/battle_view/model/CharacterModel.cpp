@@ -11,6 +11,7 @@
 #include "battle_view/model/ModelAssembly.h"
 #include "render/graph/JointPalette.h"
 #include "battle_view/model/PoseJob.h"
+#include "battle_view/model/RowAnimationLayer.h"
 #include "core/Log.h"
 #include "core/Matrix4.h"
 #include "core/Task.h"
@@ -514,7 +515,9 @@ CharacterModel::~CharacterModel() {
     const auto at = std::find(list.begin(), list.end(), this);
     if (at != list.end()) list.erase(at);
     finishPose();
-    // A job still late keeps its pose state alive through its own reference.
+    // A job still late keeps its pose state alive through its own reference; the layers no longer join
+    // this model nor follow their rows.
+    detachRowLayers(pose_->mixer.get());
     poseResult_.reset();
     // The extra views let go of the visual's effect list as it stands now: a battle that goes first has
     // the visual forget the list before its models are released.
@@ -585,11 +588,12 @@ int32_t CharacterModel::animationFlags() const {
 void CharacterModel::addAnimation(const Table24Data* row, int32_t id) {
     if (row == nullptr || pose_->mixer == nullptr) return;
     if (id >= 0 && id < kAnimationIds) animationRowFlags[static_cast<size_t>(id)] = row->animationFlags;
-    AssembledModel& model = pose_->model;
-    const float start = static_cast<float>(row->start);
-    const float end = static_cast<float>(std::max(row->start, row->end));
-    AnimationLayer* layer = pose_->mixer->addLayerOnSkeleton(model.skeleton.get(), model.resource, id, start, end);
-    if (layer != nullptr && row->percent > 0) layer->speed = static_cast<float>(row->percent) / 100.0f;
+    // The row's layer: its file (with this model's suffix; the model's own keyframes while it names none),
+    // range, speed, fade times, loop flag and mask, set up again when the row changes once the pose job that
+    // reads the layer has been joined.
+    if (RowAnimationLayer* layer = addRowAnimationLayer(pose_->mixer.get(), &pose_->model, row, id, animationSuffix)) {
+        layer->beforeReload = [this] { finishPose(); };
+    }
 }
 
 void CharacterModel::bindAnimations() {
@@ -600,7 +604,7 @@ void CharacterModel::bindAnimations() {
     for (const BattleAnimation& animation : kBattleAnimations) {
         const String& name = definition->getAnimText(animation.column);
         if (animation.id >= 0 && animation.id < 31 && !name.isEmpty()) {
-            rows[animation.id] = findInTable24(name + animationSuffix, appearanceRow);
+            rows[animation.id] = findInTable24(name, appearanceRow);
         }
     }
     const Table24Data* alternates[7] = {};
@@ -710,8 +714,12 @@ bool CharacterModel::attachToScene(const std::shared_ptr<WorldView>& world) {
     for (AnimatedModelView* carried : carriedViews()) {
         if (carried != nullptr) carried->attachToWorld(world);
     }
-    // The parts model is posed with the character but never shown itself.
-    if (partsView != nullptr && partsView->node != nullptr) partsView->node->setVisible(false);
+    // The parts model stands in the world as a part of the character, posed with it but never shown itself.
+    if (partsView != nullptr) {
+        partsView->nodeHidden = true;
+        partsView->attachToWorld(world);
+        if (partsView->node != nullptr) partsView->node->setVisible(false);
+    }
     return attached;
 }
 

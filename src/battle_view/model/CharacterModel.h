@@ -149,8 +149,8 @@ public:
     // Every piece of the model gets a material of its own copied from the template (null: nothing); the
     // number of materials made.
     int applyMaterialTemplate(const ModelMaterial* materialTemplate);
-    // The drawn side made once and entered into the world view (again after the world changed); the parts
-    // model hides. False without a world.
+    // The drawn side made once and entered into the world view (again after the world changed), with the
+    // carried models and, hidden, the parts model. False without a world.
     bool attachToScene(const std::shared_ptr<WorldView>& world);
     // The scale the model should have now.
     float targetScale(const CharacterScaleInputs& object) const;

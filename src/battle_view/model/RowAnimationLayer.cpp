@@ -73,4 +73,14 @@ RowAnimationLayer* addRowAnimationLayer(AnimationMixer* mixer, AssembledModel* m
     return added;
 }
 
+void detachRowLayers(AnimationMixer* mixer) {
+    if (mixer == nullptr) return;
+    for (const std::unique_ptr<AnimationLayer>& layer : mixer->layers) {
+        if (auto* fromRow = dynamic_cast<RowAnimationLayer*>(layer.get())) {
+            fromRow->beforeReload = nullptr;
+            fromRow->detachFromRow();
+        }
+    }
+}
+
 } // namespace ql

@@ -56,4 +56,8 @@ private:
 RowAnimationLayer* addRowAnimationLayer(AnimationMixer* mixer, AssembledModel* model, const Table24Data* row,
                                         int32_t id, const String& suffix);
 
+// Every row layer of `mixer` stops following its row and joining its owner's pose job: for an owner going
+// away whose layers may outlive it (a pose job still late keeps them, and may drop them on its own thread).
+void detachRowLayers(AnimationMixer* mixer);
+
 } // namespace ql
