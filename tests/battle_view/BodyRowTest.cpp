@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestBar.h"
 #include "SampleDataTest.h"
 #include "battle/ObjectRow.h"
 #include "battle_view/model/CharacterModel.h"
@@ -30,6 +31,7 @@ namespace {
 // A body-row character (the sample duelist) shown by its visual, without a battle unless the test enters
 // one; placed in the far half of the arena it is an enemy of the viewer.
 struct ShownBody {
+    TestBar bar; // kept until the visual is gone: its bar was made from it
     ObjectSet set;
     BattleVisualRegistry visuals{set};
     ClientCharacterObject body;
@@ -128,6 +130,7 @@ TEST_F(BodyRowData, ABodyRowsBarShowsItsBodyOnlyWhileHurtAndNeitherNumberNorTrai
     for (const auto& c : cases) {
         ShownBody b(character(c.row), 900);
         ASSERT_NE(b.visual, nullptr) << c.row;
+        b.bar.giveTo(*b.visual);
         b.body.hitPoints = c.hp;
         b.frames(2, 0.05f);
         EXPECT_EQ(b.visual->look.numberShown, c.number) << c.row << " at " << c.hp;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "TestBar.h"
 #include "SampleDataTest.h"
 #include "battle/ObjectRow.h"
 #include "battle/SnapshotRecords.h"
@@ -33,6 +34,7 @@ protected:
 
 // A shown character of a sample row with its battle row (main attack, super) and its visual.
 struct ArmedCharacter {
+    TestBar bar; // kept until the visual is gone: its bar was made from it
     ObjectRow battleRow;
     ObjectSet set;
     BattleVisualRegistry visuals{set};
@@ -420,6 +422,7 @@ TEST_F(CharacterVisualAttack, AFilledSegmentPlaysTheSkinsAmmunitionEffect) {
         SCOPED_TRACE(k.name);
         ArmedCharacter shown(character(k.name));
         ASSERT_NE(shown.visual, nullptr);
+        shown.bar.giveTo(*shown.visual); // the bar's update runs only with its body
         const Table07Data* skinOwn = shown.visual->skinEffect(CharacterVisual::SkinEffect::kAmmunition);
         EXPECT_EQ(skinOwn != nullptr, k.skinOwn);
         const Table07Data* expected = k.skinOwn ? skinOwn : CharacterVisual::storedEffectRow(39);

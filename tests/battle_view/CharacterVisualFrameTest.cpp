@@ -9,6 +9,7 @@
 
 #include "CharacterInWorld.h"
 #include "SampleDataTest.h"
+#include "TestBar.h"
 #include "app/SoundManager.h"
 #include "battle/AbilitySlot.h"
 #include "battle/Battle.h"
@@ -55,7 +56,7 @@ namespace {
 
 // A shown character with its visual from the registry (no battle: the visual is the viewer's own).
 struct ShownCharacter {
-    std::unique_ptr<ClipFile> barFile; // kept until the visual is gone: its bar was made from it
+    TestBar bar; // kept until the visual is gone: its bar was made from it
     ObjectSet set;
     BattleVisualRegistry visuals{set};
     ClientCharacterObject hero;
@@ -74,24 +75,9 @@ struct ShownCharacter {
     void frames(int n, float dt) {
         for (int i = 0; i < n; ++i) visual->update(hero, dt);
     }
-    // The bar a battle makes from the row's bar clip file, kBarY over the character: a clip whose body
-    // child (named as given) holds the fill.
-    static constexpr float kBarY = -90.0f;
-    void giveBar(const char* bodyName = "body") {
-        ClipFileWriter w;
-        w.addShape(1, {{-40, -4, 40, 4, 60, 200, 60, 255}});
-        w.addTimeline(2, {{1, "hp_fill"}});
-        w.addTimeline(3, {{2, bodyName}});
-        w.addExport("character_bar_enemy", 3);
-        const std::vector<uint8_t> bytes = w.write();
-        barFile = ClipFile::fromBytes(bytes.data(), bytes.size(), String("bar.qc"));
-        ASSERT_NE(barFile, nullptr);
-        visual->barClip = barFile->instantiateExport("character_bar_enemy");
-        ASSERT_NE(visual->barClip, nullptr);
-        visual->barBody = visual->barClip->findMovieClip("body");
-        visual->shown.barBaseY = kBarY;
-        visual->barClip->setY(kBarY);
-    }
+    // The bar a battle makes from the row's bar clip file, kBarY over the character.
+    static constexpr float kBarY = TestBar::kY;
+    void giveBar(const char* bodyName = "body") { bar.giveTo(*visual, bodyName); }
 };
 
 TEST(CharacterVisualFrame, FillFramesGuardAnEmptyMaximum) {
@@ -109,6 +95,7 @@ TEST(CharacterVisualFrame, FillFramesGuardAnEmptyMaximum) {
 
 TEST(CharacterVisualFrame, AHitLeavesTheTrailBehindForAMomentAndAHealPullsItBack) {
     ShownCharacter c(1000);
+    c.giveBar();
     ASSERT_NE(c.visual, nullptr);
     c.frames(1, 0.05f);
     EXPECT_EQ(c.visual->look.fillFrame, 0);
@@ -198,8 +185,8 @@ TEST(CharacterVisualFrame, EachReportedHitFloatsItsNumberOncePerSnapshot) {
 }
 
 // The numbers stand over the bar's body: a character without a bar, or whose bar has no body, floats
-// none (its hits still flash it).
-TEST(CharacterVisualFrame, OnlyACharacterWhoseBarHasABodyFloatsNumbers) {
+// none (its hits still flash it), and its bar is not updated either (its fill stays where it was).
+TEST(CharacterVisualFrame, OnlyACharacterWhoseBarHasABodyFloatsNumbersAndUpdatesItsBar) {
     const struct {
         const char* bar; // the bar's child holding the fill (null: no bar)
         int32_t numbers;
@@ -221,6 +208,7 @@ TEST(CharacterVisualFrame, OnlyACharacterWhoseBarHasABodyFloatsNumbers) {
         EXPECT_EQ(CharacterVisual::activity().damageNumbers - shownBefore, k.numbers);
         EXPECT_EQ(c.visual->shown.damageBurstCount, k.numbers);
         EXPECT_FLOAT_EQ(c.visual->shown.hitFlash, 1.0f) << "the hit reacts all the same";
+        EXPECT_EQ(c.visual->look.fillFrame, k.numbers == 1 ? 7 : 0) << "2800 of 3000: 99 - 99 * 2800 / 3000";
     }
 }
 
@@ -307,6 +295,7 @@ TEST(CharacterVisualFrame, TheBarNumberCarriesTheLastShield) {
     };
     for (const auto& k : cases) {
         ShownCharacter c(1000);
+        c.giveBar();
         c.hero.hitPoints = 900;
         c.hero.modifiers = k.modifiers;
         c.frames(1, 0.05f);
@@ -477,6 +466,7 @@ TEST(CharacterVisualFrame, TheMarkersColourModeChoosesTheBarsFill) {
 
 TEST(CharacterVisualFrame, TheChargeRingFollowsTheGaugeAndPlaysItsFullRunOnce) {
     ShownCharacter c(1000);
+    c.giveBar();
     c.hero.gaugeKind = 1;
     c.hero.gaugeNeeded = 100;
     const struct {
@@ -508,6 +498,7 @@ TEST(CharacterVisualFrame, TheChargeRingFollowsTheGaugeAndPlaysItsFullRunOnce) {
 
 TEST(CharacterVisualFrame, TheChargeFlashRunsWhileTheAttackLockHolds) {
     ShownCharacter c(1000);
+    c.giveBar();
     c.frames(1, 0.05f);
     EXPECT_FALSE(c.visual->look.chargeFlashShown);
     const int32_t before = CharacterVisual::activity().chargeFlashes;
@@ -526,6 +517,7 @@ TEST(CharacterVisualFrame, TheChargeFlashRunsWhileTheAttackLockHolds) {
 
 TEST(CharacterVisualFrame, AmmunitionSegmentsFillAndEmptyWithTheirEffects) {
     ShownCharacter c(1000);
+    c.giveBar();
     AbilityRowInfo attack;
     attack.uses = 3;
     c.hero.abilitySlots.emplace_back(&attack);
@@ -565,6 +557,7 @@ TEST(CharacterVisualFrame, AOneBarAttackFillsEverySegmentTogether) {
     row.abilities[0].uses = 3;
     row.abilities[0].chargesAsOneBar = true;
     ShownCharacter c(1000);
+    c.giveBar();
     c.hero.objectRow = &row;
     c.hero.abilitySlots.emplace_back(&row.abilities[0]);
     const int32_t last = CharacterVisual::Shown::kSegmentFrames - 1;
@@ -634,6 +627,7 @@ TEST(CharacterVisualFrame, AnAttackWithoutATargetShowsTheRedNoTargetText) {
 
 TEST(CharacterVisualFrame, TheSuperReadyEffectPulsesTheAmmunitionBar) {
     ShownCharacter c(1000);
+    c.giveBar();
     c.frames(1, 0.05f);
     const int32_t before = CharacterVisual::activity().superReadyEffects;
     c.visual->playSuperReadyEffect();
@@ -725,6 +719,7 @@ TEST_F(CharacterVisualData, TheShakeSlotPlaysTheRowOfTheStunsVariant) {
 
 TEST_F(CharacterVisualData, ALevelChangeRestartsItsSlotAndADeathPlaysOnce) {
     ShownCharacter c(1000);
+    c.giveBar();
     BattleEffectList& effects = c.visuals.playedEffects();
     c.hero.statuses = {ClientCharacterObject::kStatusHealing};
     c.frames(1, 0.05f);
@@ -1146,6 +1141,7 @@ TEST_F(CharacterVisualData, TheLocalPlayersValueMarksWeakEnemiesInPurple) {
         std::erase_if(local->stats, [](const auto& stat) { return stat.first == 2; });
         if (k.value2 >= 0) local->stats.emplace_back(2, k.value2);
         ShownCharacter c(1000);
+        c.giveBar();
         c.hero.team = k.enemy ? 1 - state.getLocalTeam() : state.getLocalTeam();
         c.hero.hitPoints = k.hp;
         c.frames(1, 0.05f);

@@ -517,7 +517,8 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
                                  : nullptr;
         look.coverTile = map != nullptr ? isCoverTile(map, character->x, character->y) : character->inCover;
     }
-    updateHealthBar(step);
+    // The bar follows the character only while it has its body (a character without one shows no bar).
+    if (barBody != nullptr) updateHealthBar(step);
     const float hitFlashBefore = shown.hitFlash;
     const float greenFlashBefore = shown.greenFlash;
     shown.hitFlash = std::max(0.0f, shown.hitFlash - hitFlashDecay * step);
