@@ -1457,6 +1457,8 @@ table(16, [
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
                 # The archer appears in a glow with its voice, and its player hears it fall.
                 "AppearEffect": "spawn_glow", "AppearSound": "intro_voice", "DeathSound": "hit",
+                # Its shots leave the bow 50 units beside the aim line, and each pushes it back 60 units.
+                "MuzzleOffset": 50, "RecoilDistance": 60,
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     # The knight's allies see its marked status clip (BarStatusFlag); its status clip and ground overlay are
     # 1.2 times as large (BarSize 200 x 0.006).

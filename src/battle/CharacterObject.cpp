@@ -1,6 +1,7 @@
 #include "battle/CharacterObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/Battle.h"
 #include "battle/BattleGeometry.h"
@@ -716,6 +717,19 @@ int32_t CharacterObject::findWalkablePoint(int32_t sizeClass, int32_t px, int32_
         return 1;
     }
     return 0;
+}
+
+IntPoint findMuzzlePoint(int32_t x, int32_t y, int32_t farX, int32_t farY, bool leftSide, int32_t reach, int32_t side) {
+    const double dx = static_cast<double>(farX) - x;
+    const double dy = static_cast<double>(farY) - y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0)) return {x, y};
+    const double across = leftSide ? side : -static_cast<double>(side);
+    const auto place = [](double start, double move) {
+        const double at = std::round(start + move);
+        return static_cast<int32_t>(std::clamp(at, -2147483648.0, 2147483647.0));
+    };
+    return {place(x, (dx * reach - dy * across) / length), place(y, (dy * reach + dx * across) / length)};
 }
 
 void rotateVector(IntPoint& v, int32_t degrees) {

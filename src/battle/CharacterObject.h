@@ -25,6 +25,10 @@ class TileMap;
 
 // v turned by degrees: ((x cos - y sin) / 1024, (x sin + y cos) / 1024).
 void rotateVector(IntPoint& v, int32_t degrees);
+// The muzzle of a shot from (x, y) toward (farX, farY): `reach` units along the line and `side` units
+// across it, on its left (leftSide: the side a positive turn takes the line to) or on its right. The start
+// itself for a line of no length.
+IntPoint findMuzzlePoint(int32_t x, int32_t y, int32_t farX, int32_t farY, bool leftSide, int32_t reach, int32_t side);
 // (x2 - x1)² + (y2 - y1)² in wrapping 32-bit arithmetic.
 int32_t squaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 

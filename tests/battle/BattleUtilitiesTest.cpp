@@ -4,6 +4,7 @@
 
 #include "BattleTestSupport.h"
 #include "battle/BattleUtilities.h"
+#include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
 
 namespace ql::test {
@@ -189,6 +190,26 @@ TEST(BattleUtilitiesTest, BotRowsAreDrawnFromAWeightedPool) {
         sawLocked = sawLocked || pickBotCharacterRow(state, true, {}, 8, candidates) == ids[2];
     }
     EXPECT_TRUE(sawLocked);
+}
+
+// A muzzle stands `reach` along the line and `side` across it, left for a positive turn of the line.
+TEST(BattleUtilitiesTest, AMuzzleStandsAlongTheLineAndToItsSide) {
+    const struct {
+        int32_t x, y, farX, farY;
+        bool left;
+        int32_t reach, side, px, py;
+    } cases[] = {
+        {0, 0, 1000, 0, true, 100, 30, 100, 30},       {0, 0, 1000, 0, false, 100, 30, 100, -30},
+        {600, 900, 600, 1900, true, 200, 50, 550, 1100}, {600, 900, 600, -100, true, 200, 50, 650, 700},
+        {0, 0, 300, 400, true, 500, 0, 300, 400},      {0, 0, 300, 400, false, 0, 100, 80, -60},
+        {70, 80, 70, 80, true, 100, 30, 70, 80}, // a line of no length: the start
+        {0, 0, 2147483647, 0, true, 2147483647, 0, 2147483647, 0},
+    };
+    for (const auto& c : cases) {
+        const IntPoint p = findMuzzlePoint(c.x, c.y, c.farX, c.farY, c.left, c.reach, c.side);
+        EXPECT_EQ(p.x, c.px) << c.x << "," << c.y << " -> " << c.farX << "," << c.farY;
+        EXPECT_EQ(p.y, c.py) << c.x << "," << c.y << " -> " << c.farX << "," << c.farY;
+    }
 }
 
 TEST(BattleModeUpdatesTest, DamageBurstAndItsWindow) {

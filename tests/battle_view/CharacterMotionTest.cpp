@@ -403,14 +403,17 @@ TEST(CharacterAttackOffset, ThePoseStartsAheadAlongTheAimAndAMuzzleToItsSide) {
     const struct {
         int32_t range, aim;
         bool muzzle, left;
+        int32_t muzzleSide; // the row's muzzle offset (-1: none)
         int32_t x, y;
     } cases[] = {
-        {27, 0, false, false, 225, 0},  {27, 90, false, false, 0, 225}, {27, 180, false, true, -225, 0},
-        {27, 0, true, true, 225, 75},   {27, 0, true, false, 225, -75}, {0, 45, true, true, 0, 0},
-        {-40, 0, false, false, 0, 0},   {5000, 0, false, false, 8333, 0},
+        {27, 0, false, false, -1, 225, 0},  {27, 90, false, false, -1, 0, 225}, {27, 180, false, true, -1, -225, 0},
+        {27, 0, true, true, -1, 225, 75},   {27, 0, true, false, -1, 225, -75}, {0, 45, true, true, -1, 0, 0},
+        {-40, 0, false, false, -1, 0, 0},   {5000, 0, false, false, -1, 8333, 0},
+        {27, 0, true, true, 50, 225, 50},   {27, 90, true, false, 50, 50, 225}, {27, 0, false, true, 50, 225, 0},
+        {0, 0, true, true, 50, 0, 50},
     };
     for (const auto& c : cases) {
-        const IntPoint p = CharacterVisual::attackEffectOffset(c.range, c.aim, c.muzzle, c.left);
+        const IntPoint p = CharacterVisual::attackEffectOffset(c.range, c.aim, c.muzzle, c.left, c.muzzleSide);
         EXPECT_NEAR(p.x, c.x, 2) << c.range << " at " << c.aim;
         EXPECT_NEAR(p.y, c.y, 2) << c.range << " at " << c.aim;
     }

@@ -411,6 +411,26 @@ TEST_F(CharacterVisualAttack, CoverAndConcealmentSetTheBodysAlpha) {
     }
 }
 
+// A started attack pushes the body back along its aim by the row's own recoil distance (the archer's 60),
+// or by the common 40 for a row that gives none (the knight).
+TEST_F(CharacterVisualAttack, TheBodyRecoilsByItsRowsDistanceBackAlongTheAim) {
+    const struct {
+        const char* name;
+        int32_t aim, x, y;
+    } cases[] = {{"archer", 0, -60, 0}, {"archer", 90, 0, -60}, {"archer", 180, 60, 0}, {"knight", 270, 0, 40}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.name << " at " << k.aim);
+        ArmedCharacter shown(character(k.name));
+        ASSERT_NE(shown.visual, nullptr);
+        shown.hero.aimFacing = k.aim;
+        shown.visual->onAttackStarted(nullptr, nullptr, true);
+        EXPECT_EQ(shown.visual->attackClock, 0);
+        EXPECT_FLOAT_EQ(shown.visual->shown.recoilTime, 1.0f);
+        EXPECT_EQ(shown.visual->shown.recoilX, k.x);
+        EXPECT_EQ(shown.visual->shown.recoilY, k.y);
+    }
+}
+
 // A segment of ammunition that fills up plays the skin's ammunition effect (the archer's), or the stored
 // one for a skin that names none (the knight's), once per filling.
 TEST_F(CharacterVisualAttack, AFilledSegmentPlaysTheSkinsAmmunitionEffect) {

@@ -1621,13 +1621,20 @@ void CharacterVisual::updateTrails(const ClientCharacterObject& character, int32
     }
 }
 
-IntPoint CharacterVisual::attackEffectOffset(int32_t rangeSubTiles, int32_t aim, bool muzzle, bool leftSide) {
+IntPoint CharacterVisual::attackEffectOffset(int32_t rangeSubTiles, int32_t aim, bool muzzle, bool leftSide,
+                                             int32_t muzzleSide) {
     // Ahead along the aim by the row's range scaled down to the weapon's reach out of the body; a muzzle
-    // sits a third of that to the side, the sides taking turns.
+    // sits to the side of the line toward a point 1000 units away (by the row's muzzle offset, else a
+    // third of the reach), the sides taking turns.
     const int32_t ahead = static_cast<int32_t>(int64_t{std::clamp(rangeSubTiles, 0, 1000)} * 300 / 36);
-    IntPoint offset{ahead, muzzle ? (leftSide ? ahead / 3 : -ahead / 3) : 0};
-    rotateVector(offset, aim);
-    return offset;
+    if (!muzzle) {
+        IntPoint offset{ahead, 0};
+        rotateVector(offset, aim);
+        return offset;
+    }
+    IntPoint far{1000, 0};
+    rotateVector(far, aim);
+    return findMuzzlePoint(0, 0, far.x, far.y, leftSide, ahead, muzzleSide >= 0 ? muzzleSide : ahead / 3);
 }
 
 bool CharacterVisual::attackWidensAim(const AbilityRowInfo* attack) {
@@ -1642,7 +1649,9 @@ void CharacterVisual::onAttackStarted(const Table07Data* effectRow, const Table0
     const ObjectRow* row = character != nullptr ? character->objectRow : nullptr;
     const bool muzzle = forceMuzzle || (row != nullptr && row->specialFlag) ||
                         (row != nullptr && !row->abilities[0].present() && skinEffect(SkinEffect::kMainEffectA) != nullptr);
-    const IntPoint offset = attackEffectOffset(row != nullptr ? row->rangeSubTiles : 0, b, muzzle, shown.altAttack);
+    const auto* data = dynamic_cast<const CharacterData*>(dataRow());
+    const IntPoint offset = attackEffectOffset(row != nullptr ? row->rangeSubTiles : 0, b, muzzle, shown.altAttack,
+                                               data != nullptr ? data->getMuzzleOffset() : -1);
     // The model alternates the sides with its poses; a flat body turns them here.
     if (muzzle && model_ == nullptr) shown.altAttack = !shown.altAttack;
     if (spawnEffectOffset(effectRow, b, offset.x, offset.y) != nullptr) ++gCharacterVisualActivity.attackPoses;
@@ -1654,7 +1663,8 @@ void CharacterVisual::onAttackStarted(const Table07Data* effectRow, const Table0
             gCharacterVisualActivity.coneTileBreaks += breakTilesInCone(*character, b, *manager->visualRegistry);
         }
     }
-    onAttackStarted(kRecoilDistance);
+    const int32_t recoil = data != nullptr ? data->getRecoilDistance() : -1;
+    onAttackStarted(recoil >= 0 ? recoil : kRecoilDistance);
 }
 
 int32_t CharacterVisual::breakTilesInCone(const ClientCharacterObject& character, int32_t aim, BattleVisualRegistry& registry) {
@@ -1697,10 +1707,10 @@ void CharacterVisual::onAttackStarted(int32_t recoilDistance) {
     const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
     attackClock = 0;
     shown.recoilTime = 1.0f;
-    const int32_t b = character != nullptr ? character->aimFacing : 0;
-    const double radians = b * 3.14159265358979 / 180.0;
-    shown.recoilX = -static_cast<int32_t>(std::lround(std::cos(radians) * recoilDistance));
-    shown.recoilY = -static_cast<int32_t>(std::lround(std::sin(radians) * recoilDistance));
+    IntPoint recoil{std::clamp(recoilDistance, 0, 1000), 0};
+    rotateVector(recoil, character != nullptr ? character->aimFacing : 0);
+    shown.recoilX = -recoil.x;
+    shown.recoilY = -recoil.y;
 }
 
 bool CharacterVisual::hasBodyRow() const {

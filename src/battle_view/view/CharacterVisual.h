@@ -124,8 +124,10 @@ public:
     static constexpr int32_t kSwingAttackKind = 3;
     static int32_t breakTilesInCone(const ClientCharacterObject& character, int32_t aim, BattleVisualRegistry& registry);
     // Where an attack's pose effect starts from the character (logic units): ahead along the aim by the
-    // row's range (sub-tiles) x 300 / 36, a muzzle a third of that to the left or the right.
-    static IntPoint attackEffectOffset(int32_t rangeSubTiles, int32_t aim, bool muzzle, bool leftSide);
+    // row's range (sub-tiles) x 300 / 36; a muzzle as far along the aim, and to its left or right by
+    // muzzleSide (the character row's muzzle offset; -1: a third of the reach).
+    static IntPoint attackEffectOffset(int32_t rangeSubTiles, int32_t aim, bool muzzle, bool leftSide,
+                                       int32_t muzzleSide = -1);
     // The pose row of an attack for this visual's skin, in its first or second variant: the skin's main or
     // super pose for the character's main attack or super, else the attack row's own pose; without an
     // attack the skin's main pose, else the character row's default pose. Null when none is named.
@@ -829,6 +831,7 @@ public:
     float elapsed = 0.0f;
     static constexpr int32_t kFootstepMs = 300;
     static constexpr int32_t kFootOffset = 60;
+    // The recoil of a row that gives none (logic units).
     static constexpr int32_t kRecoilDistance = 40;
     // The main attack's charge last frame (-1 none) and the drop that tells a shot was taken.
     int32_t lastShotCharge = -1;

@@ -1,6 +1,7 @@
 #include "data/rows/CharacterData.h"
 
 #include "core/StringBuilder.h"
+#include <algorithm>
 #include <cmath>
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -261,6 +262,10 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kColourMulBlue, CsvColumnType::Int).unchecked(),
     // Whether the row shows status G's effect (optional, clear: the status shows no effect on it).
     Def::cell(kStatusGFlag, CsvColumnType::Bool).unchecked(),
+    // Where its shots start and how far its body recoils from them (logic units; optional: without them
+    // the muzzles stand a third of the weapon's reach to the side and the body recoils the common distance).
+    Def::cell(kMuzzleOffset, CsvColumnType::Int).unchecked(),
+    Def::cell(kRecoilDistance, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
@@ -312,6 +317,11 @@ String CharacterData::getNameString() const {
 int32_t CharacterData::getInt25OrDefault() const {
     const int32_t value = cellInt(kInt25);
     return value != 0 ? value : 100;
+}
+
+int32_t CharacterData::optionalDistance(int id) const {
+    if (row_columns::isCellEmpty(*this, sColumns[id])) return -1;
+    return std::clamp(cellInt(id), 0, 1000);
 }
 
 float CharacterData::getShadowShape(int n) const {

@@ -270,6 +270,10 @@ public:
         return v != 0 ? v : 255;
     }
     bool getStatusGFlag() const { return cellBool(character_texts::kStatusGFlag); }
+    // How far to the side of the aim line its muzzles stand, and how far its body recoils from a shot
+    // (logic units, 0..1000; -1: the row gives none).
+    int32_t getMuzzleOffset() const { return optionalDistance(character_texts::kMuzzleOffset); }
+    int32_t getRecoilDistance() const { return optionalDistance(character_texts::kRecoilDistance); }
     int32_t getSideKind() const { return cellInt(character_texts::kSideKind); }
     // The five shadow columns of a 2-D body, 0..4: x scale, y scale, x, y and skew (0 when empty).
     float getShadowShape(int n) const;
@@ -378,6 +382,7 @@ public:
 private:
     static int column(int id) { return sColumns[id]; }
     int32_t cellInt(int id) const { return sColumns.cellInt(*this, id); }
+    int32_t optionalDistance(int id) const;
     bool cellBool(int id) const { return sColumns.cellBool(*this, id); }
     void resetDerived();
 
