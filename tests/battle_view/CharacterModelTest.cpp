@@ -883,10 +883,16 @@ TEST_F(CharacterModelTest, APreviewLoadsItsBoundClipsOntoItsClipTexture) {
         float scale;
         float down;
     } cases[] = {{false, 1.0f, 1.0f, 512.0f}, {true, 0.5f, 0.25f, 128.0f}};
+    Stage* const previousStage = mainStage();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.freeSize);
-        ModelPreview::setClipSizing(c.freeSize, c.pixelScale);
+        // The display's pixel scale between frames: the main stage's.
+        Stage stage;
+        stage.setScale(c.pixelScale);
+        setMainStage(&stage);
+        CharacterModel::setFreeSizeClipTextures(c.freeSize);
         ModelPreview preview(archer, archer->getDefaultAppearance(), true, 0, String());
+        setMainStage(previousStage);
         std::vector<int32_t> ids;
         for (const ModelPreview::ClipBinding& binding : preview.clipBindings) {
             ids.push_back(binding.id);
@@ -900,7 +906,7 @@ TEST_F(CharacterModelTest, APreviewLoadsItsBoundClipsOntoItsClipTexture) {
         preview.addAnimation(40, nullptr, nullptr, nullptr);
         EXPECT_EQ(preview.clipBindings.size(), 3u);
     }
-    ModelPreview::setClipSizing(false, 1.0f);
+    CharacterModel::setFreeSizeClipTextures(false);
 }
 
 // An animated view's layers are made from their rows as a preview's are: the attack (anim02, id 2: Time1
@@ -1924,16 +1930,21 @@ TEST_F(CharacterModelTest, TheStillClipTextureIsSizedByTheFirstClip) {
 }
 
 // The display's pixel scale sizes the badge: the current renderer's scale, else (between frames, as the
-// game's update makes characters) the main stage's, which its renderer takes each frame.
+// game's update makes characters) the main stage's, which its renderer takes each frame. With the free-size
+// option on, the even side is kept rather than the power of two below it.
 TEST_F(CharacterModelTest, TheStillClipTextureTakesTheDisplaysPixelScale) {
     struct Case {
         float rendererScale; // 0: no renderer current
         float stageScale;    // 0: no main stage
+        bool freeSize;
         int side;
     };
-    const Case cases[] = {{0, 0, 32}, {0, 2, 64}, {0, 3, 64}, {0, 0.5f, 16}, {1, 2, 32}, {2, 1, 64}};
+    const Case cases[] = {{0, 0, false, 32},   {0, 2, false, 64}, {0, 3, false, 64}, {0, 0.5f, false, 16},
+                          {1, 2, false, 32},   {2, 1, false, 64}, {0, 0, true, 64},  {0, 3, true, 128},
+                          {0, 0.75f, true, 48}, {2, 1, true, 128}};
     Stage* const previousStage = mainStage();
     for (const Case& c : cases) {
+        CharacterModel::setFreeSizeClipTextures(c.freeSize);
         Stage stage;
         stage.setScale(c.stageScale);
         setMainStage(c.stageScale > 0.0f ? &stage : nullptr);
@@ -1942,11 +1953,12 @@ TEST_F(CharacterModelTest, TheStillClipTextureTakesTheDisplaysPixelScale) {
         pushCurrentBatchRenderer(c.rendererScale > 0.0f ? &renderer : nullptr);
         {
             CharacterModel archer(nullptr, character("archer"), nullptr);
-            EXPECT_EQ(archer.clipTextureSide, c.side) << c.rendererScale << " " << c.stageScale;
+            EXPECT_EQ(archer.clipTextureSide, c.side) << c.rendererScale << " " << c.stageScale << " " << c.freeSize;
         }
         popCurrentBatchRenderer();
     }
     setMainStage(previousStage);
+    CharacterModel::setFreeSizeClipTextures(false);
 }
 
 // A character made during the game's update (no renderer current) has its badge drawn by the next stage

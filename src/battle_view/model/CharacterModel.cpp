@@ -314,9 +314,16 @@ float CharacterModel::displayPixelScale() {
     return 1.0f;
 }
 
+namespace {
+std::atomic<bool> gFreeSizeClipTextures{false};
+} // namespace
+
+void CharacterModel::setFreeSizeClipTextures(bool on) { gFreeSizeClipTextures.store(on, std::memory_order_relaxed); }
+bool CharacterModel::freeSizeClipTextures() { return gFreeSizeClipTextures.load(std::memory_order_relaxed); }
+
 void CharacterModel::makeStillClipTexture(const Table30Data* clipRow) {
     const bool hasClip = clipRow != nullptr && !clipRow->getText1().isEmpty();
-    clipTextureSide = clipTextureSize(displayPixelScale(), false, hasClip);
+    clipTextureSide = clipTextureSize(displayPixelScale(), freeSizeClipTextures(), hasClip);
     clipTarget = std::make_unique<ClipHolder>(clipTextureSide, clipTextureSide);
     if (!hasClip) return;
     // The clip is placed for the render target's own side (never below the least a target has).

@@ -164,6 +164,11 @@ public:
     // The display's pixel scale: the current batch renderer's, else the main stage's (the one its renderer
     // takes each frame), else 1.
     static float displayPixelScale();
+    // The free-size option of the clip textures, one switch for the process (off unless turned on): on, a
+    // character's still clip texture keeps its even side rather than the power of two below it, and a
+    // preview's is 256 x the display's pixel scale rather than 512.
+    static void setFreeSizeClipTextures(bool on);
+    static bool freeSizeClipTextures();
     // The case of a character row (null: no extra view).
     static const ExtraViewCase* extraViewCaseOf(const CharacterData* row);
     // Extra views of all live models, and those made since the process started.

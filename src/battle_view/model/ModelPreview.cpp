@@ -5,6 +5,7 @@
 
 #include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/model/CharacterMaterials.h"
+#include "battle_view/model/CharacterModel.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/RowAnimationLayer.h"
 #include "data/rows/CellRowsGroup1.h"
@@ -56,15 +57,7 @@ const ModelMaterial* previewMeshMaterial(const AssembledModel& model, size_t p, 
     return own;
 }
 
-bool gFreeSize = false;
-float gPixelScale = 1.0f;
-
 } // namespace
-
-void ModelPreview::setClipSizing(bool freeSize, float pixelScale) {
-    gFreeSize = freeSize;
-    gPixelScale = pixelScale;
-}
 
 int ModelPreview::clipSide(bool freeSize, float pixelScale) {
     if (!freeSize) return kClipTextureSide;
@@ -82,11 +75,12 @@ bool ModelPreview::materialOptionFor(int materialChoice, const Table29Data* appe
 ModelPreview::ModelPreview(const CharacterData* character, const Table29Data* appearance, bool bindDefaults,
                            int materialChoice, const String& nameSuffix, ql3dContext* device)
     : characterRow(character), appearanceRow(appearance), suffix(nameSuffix) {
-    clipTextureSide = clipSide(gFreeSize, gPixelScale);
+    clipTextureSide = clipSide(CharacterModel::freeSizeClipTextures(), CharacterModel::displayPixelScale());
     clipTarget = std::make_unique<OffscreenTarget>();
     if (device != nullptr) {
         clipTarget->resize(*device, clipTextureSide, clipTextureSide);
         (void)clipTarget->texture();
+        clipTarget->endPass(); // finished: the bound clips are drawn into it later, each in a pass of its own
     } else {
         clipTarget->width = clipTextureSide;
         clipTarget->height = clipTextureSide;

@@ -75,8 +75,6 @@ public:
     static bool usesClipTexture(const AssembledModel& model, ModelResource* materialSet);
     // The material option a choice gives for an appearance.
     static bool materialOptionFor(int materialChoice, const Table29Data* appearanceRow);
-    // The free-size option and the display's pixel scale the clip texture is sized by.
-    static void setClipSizing(bool freeSize, float pixelScale);
 
     const CharacterData* characterRow = nullptr;
     const Table29Data* appearanceRow = nullptr;
