@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstring>
 #include <string_view>
 
@@ -137,20 +138,28 @@ bool isRowCastExact(T& object) {
 }
 
 // The untyped part of a RowRef: the row and whether it is of the reference's class. A member read that
-// only clears a reference (an empty cell) reaches it through this part, whatever T is.
+// only clears a reference (an empty cell) reaches it through this part, whatever T is. Both are kept in one
+// word (rows are at least pointer-aligned, so the address's lowest bit holds the class mark): the wide rows
+// hold dozens of references, and each is written fresh on every load.
 class RowRefBase {
 public:
-    GameData* row() const { return row_; }
-    bool isSet() const { return row_ != nullptr; }
+    GameData* row() const { return reinterpret_cast<GameData*>(bits_ & ~kTypedBit); }
+    bool isSet() const { return bits_ != 0; }
     void set(GameData* row, bool typed) {
-        row_ = row;
-        typed_ = row != nullptr && typed;
+        bits_ = reinterpret_cast<uintptr_t>(row) | (row != nullptr && typed ? kTypedBit : 0);
     }
-    void clear() { set(nullptr, false); }
+    void clear() { bits_ = 0; }
 
 protected:
-    GameData* row_ = nullptr;
-    bool typed_ = false;
+    static constexpr uintptr_t kTypedBit = 1;
+    static_assert(alignof(GameData) > kTypedBit, "the class mark needs the address's lowest bit");
+    // The row when it is of the reference's class, else null.
+    GameData* typedRow() const {
+        return (bits_ & kTypedBit) != 0 ? reinterpret_cast<GameData*>(bits_ - kTypedBit) : nullptr;
+    }
+    bool isTyped() const { return (bits_ & kTypedBit) != 0; }
+
+    uintptr_t bits_ = 0;
 };
 
 // A reference to a row of another (or the same) table. It holds the row as GameData and knows whether the
@@ -163,28 +172,41 @@ protected:
 template <class T>
 class RowRef : public RowRefBase {
 public:
-    T* get() const { return typed_ ? rowCast<T>(row_) : nullptr; }
+    T* get() const { return rowCast<T>(typedRow()); }
     operator T*() const { return get(); }
     T* operator->() const { return get(); }
-    explicit operator bool() const { return typed_ && row_ != nullptr; }
+    explicit operator bool() const { return isTyped(); }
 };
 
 // A list of references from the elements of an array column. Storage holds the rows: an Array, or a
-// list whose room its owner gives (useRoom), such as an effect row's child lists.
+// list whose room its owner gives (useRoom), such as an effect row's child lists. A storage that keeps a
+// mark of its own (mark, setMark) holds the class mark too, so the list is no larger than its storage.
+template <class Storage>
+concept MarkedRowStorage = requires(Storage& storage, const Storage& held) {
+    storage.setMark(true);
+    { held.mark() } -> std::convertible_to<bool>;
+};
+
 template <class T, class Storage = Array<GameData*>>
 class RowRefList {
 public:
     int count() const { return rows_.count(); }
     bool isEmpty() const { return rows_.isEmpty(); }
     // Element i typed as T; null outside the list, for a kept empty element, or for untyped rows.
-    T* at(int i) const { return typed_ ? rowCast<T>(rowAt(i)) : nullptr; }
+    T* at(int i) const { return isTyped() ? rowCast<T>(rowAt(i)) : nullptr; }
     GameData* rowAt(int i) const { return i >= 0 && i < rows_.count() ? rows_.data()[i] : nullptr; }
-    bool isTyped() const { return typed_; }
+    bool isTyped() const {
+        if constexpr (kStorageMarks) {
+            return rows_.mark();
+        } else {
+            return typed_;
+        }
+    }
 
     void add(GameData* row, bool typed) {
         rows_.add(row);
         if (row != nullptr) {
-            typed_ = typed;
+            setTyped(typed);
         }
     }
     // Room for n elements, made before they are added one by one.
@@ -192,17 +214,28 @@ public:
     // Empties the list, keeping its capacity.
     void clear() {
         row_columns::truncate(rows_);
-        typed_ = false;
+        setTyped(false);
     }
     // Empties the list and gives it `capacity` places at `room` (a storage whose room its owner gives).
     void useRoom(GameData** room, int capacity) {
         rows_.useRoom(room, capacity);
-        typed_ = false;
+        setTyped(false);
     }
 
 private:
+    static constexpr bool kStorageMarks = MarkedRowStorage<Storage>;
+    struct NoMark {};
+
+    void setTyped(bool typed) {
+        if constexpr (kStorageMarks) {
+            rows_.setMark(typed);
+        } else {
+            typed_ = typed;
+        }
+    }
+
     Storage rows_;
-    bool typed_ = false;
+    [[no_unique_address]] std::conditional_t<kStorageMarks, NoMark, bool> typed_{};
 };
 
 // ---- keywords ----

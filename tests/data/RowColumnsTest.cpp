@@ -5,6 +5,7 @@
 #include "TablesTestSupport.h"
 #include "data/DataTables.h"
 #include "data/RowColumns.h"
+#include "data/rows/Table07Data.h"
 
 namespace ql::test {
 namespace {
@@ -707,6 +708,50 @@ TEST(KeywordListTest, BytesOfACellFindWhatItsStringFinds) {
     EXPECT_EQ(code, 2); // the first of two equal words
     EXPECT_TRUE(kMoods.find("ANGRY"sv, code));
     EXPECT_EQ(code, 4);
+}
+
+// A reference holds its row and its class mark in one word, a list of effect children keeps the mark in its
+// storage: neither mark shows in the row's address, and each goes with what set it.
+TEST(RowRefMarkTest, TheClassMarkStaysOutOfTheRowsAddress) {
+    GameData row(nullptr);
+    struct Case {
+        GameData* row;
+        bool typed;
+        GameData* typedRow; // what get() gives
+    };
+    const Case cases[] = {
+        {&row, true, &row}, {&row, false, nullptr}, {nullptr, true, nullptr}, {nullptr, false, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.row != nullptr ? "a row" : "no row")
+                                        << (c.typed ? ", typed" : ", untyped"));
+        RowRef<GameData> ref;
+        ref.set(c.row, c.typed);
+        EXPECT_EQ(ref.row(), c.row);
+        EXPECT_EQ(ref.get(), c.typedRow);
+        EXPECT_EQ(ref.isSet(), c.row != nullptr);
+        EXPECT_EQ(static_cast<bool>(ref), c.typedRow != nullptr);
+        RowRef<GameData> copy = ref;
+        EXPECT_EQ(copy.get(), c.typedRow);
+        ref.clear();
+        EXPECT_FALSE(ref.isSet());
+        EXPECT_EQ(ref.row(), nullptr);
+        EXPECT_EQ(ref.get(), nullptr);
+
+        EffectChildRows<GameData> list;
+        GameData* room[1] = {};
+        list.useRoom(room, 1);
+        list.add(c.row, c.typed);
+        list.add(nullptr, false); // past the room: a block of the list's own; an empty element keeps the mark
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(list.rowAt(0), c.row);
+        EXPECT_EQ(list.at(0), c.typedRow);
+        EXPECT_EQ(list.isTyped(), c.typedRow != nullptr);
+        list.clear();
+        EXPECT_FALSE(list.isTyped());
+        EXPECT_TRUE(list.isEmpty());
+    }
+    static_assert(sizeof(RowRef<GameData>) == sizeof(GameData*));
+    static_assert(sizeof(EffectChildRows<GameData>) == sizeof(EffectChildList<GameData*>));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "core/Array.h"
 #include "core/String.h"
@@ -35,7 +37,9 @@ namespace ql {
 // One list of an effect row's children. Its elements lie in room the row gives it (the row's own room for
 // one child, or one block the row makes for all its lists), so that filling a row's lists takes at most one
 // allocation; a list added to past that room moves to a block of its own. Reads are checked as Array's:
-// an index outside the list is reported and reads a value-initialised T.
+// an index outside the list is reported and reads a value-initialised T. The list is two words (an effect
+// row holds five and every load makes thousands of rows): its capacity, whether it owns its block and a
+// mark its user may keep (a reference list's class mark) share one.
 template <class T>
 class EffectChildList {
 public:
@@ -60,7 +64,7 @@ public:
     T operator[](int i) const { return at(i); }
     const T* data() const { return items_; }
     void add(const T& value) {
-        if (count_ == capacity_) {
+        if (count_ == static_cast<int>(capacity_)) {
             grow();
         }
         items_[count_++] = value;
@@ -73,14 +77,22 @@ public:
             delete[] items_;
         }
         items_ = room;
-        capacity_ = capacity;
+        capacity_ = static_cast<uint32_t>(std::clamp(capacity, 0, kMaxCapacity));
         count_ = 0;
         owned_ = false;
     }
+    bool mark() const { return mark_; }
+    void setMark(bool mark) { mark_ = mark; }
 
 private:
+    static constexpr int kMaxCapacity = (1 << 30) - 1;
+
     void grow() {
-        const int capacity = capacity_ < 4 ? 4 : capacity_ * 2;
+        const int current = static_cast<int>(capacity_);
+        if (current == kMaxCapacity) {
+            throw std::bad_alloc(); // as the block's allocation would for the next size
+        }
+        const int capacity = current < 4 ? 4 : (current > kMaxCapacity / 2 ? kMaxCapacity : current * 2);
         T* fresh = new T[static_cast<size_t>(capacity)];
         for (int i = 0; i < count_; ++i) {
             fresh[i] = items_[i];
@@ -89,14 +101,15 @@ private:
             delete[] items_;
         }
         items_ = fresh;
-        capacity_ = capacity;
+        capacity_ = static_cast<uint32_t>(capacity);
         owned_ = true;
     }
 
     T* items_ = nullptr;
     int count_ = 0;
-    int capacity_ = 0;
-    bool owned_ = false;
+    uint32_t capacity_ : 30 = 0;
+    uint32_t owned_ : 1 = 0;
+    uint32_t mark_ : 1 = 0;
 };
 
 // A list of children's rows: element i typed as Row (null outside the list, for an empty element, or when
