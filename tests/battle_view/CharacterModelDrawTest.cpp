@@ -1103,8 +1103,10 @@ TEST_F(CharacterModelDrawTest, ThePartsModelStandsInTheWorldWithItsCharacterHidd
     WorkerPool pool(1, "parts-draw-image");
     auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
     {
-        CharacterModelSet materials;
+        // Made without a visual, the knight draws with its model's own mesh descriptions, which go with
+        // the model: the materials bound for them go first.
         CharacterModel model(nullptr, character("knight"), nullptr);
+        CharacterModelSet materials;
         ASSERT_NE(model.partsView, nullptr);
         AnimatedModelView& parts = *model.partsView;
         ASSERT_TRUE(model.attachToScene(world));
