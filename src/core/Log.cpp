@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/HeldLog.h"
 #include "core/LogVerbosity.h"
 
 #include "core/String.h"
@@ -6,6 +7,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
+#include <algorithm>
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -37,6 +40,10 @@ const char* orEmpty(const char* text) {
     return text != nullptr ? text : "";
 }
 
+thread_local HeldLogLines* tHeldLines = nullptr;
+
+enum HeldKind : int { kHeldError = 0, kHeldDebug = 1, kHeldWarning = 2, kHeldAction = 3 };
+
 void passToListener(const char* text, uint32_t colour) {
     if (IDebugLogListener* target = listener.load(std::memory_order_acquire)) {
         target->onLogLine(String(text), colour);
@@ -45,14 +52,30 @@ void passToListener(const char* text, uint32_t colour) {
 
 } // namespace
 
-void reportError(const char* text, bool callHook) {
-    text = orEmpty(text);
+void holdLogLine(int kind, const char* text, bool callHook);
+
+struct HeldLogLines::Line {
+    int kind = kHeldError;
+    bool callHook = false;
+    std::string text;
+    std::vector<void*> frames; // the call stack of an error, when stacks are printed
+    std::function<void()> action; // a held action (holdLogAction) in place of a line
+};
+
+namespace {
+
+void sendError(const char* text, bool callHook, void* const* frames, int frameCount) {
     errorCount.fetch_add(1, std::memory_order_relaxed);
     addBreadcrumb(String(text), String(kErrorBreadcrumbCategory), kErrorBreadcrumbLevel);
     printLogLine(kErrorTag, text, kLineEnd, kErrorLogColour);
     passToListener(text, kErrorLogColour);
     if (errorBacktraces.load(std::memory_order_relaxed)) {
-        printBacktrace();
+        if (frames != nullptr) {
+            std::fflush(stdout);
+            backtrace_symbols_fd(frames, frameCount, STDOUT_FILENO);
+        } else {
+            printBacktrace();
+        }
     }
     if (callHook) {
         if (ErrorHook hook = installedErrorHook.load(std::memory_order_acquire)) {
@@ -61,17 +84,109 @@ void reportError(const char* text, bool callHook) {
     }
 }
 
+void sendDebug(const char* text) {
+    debugCount.fetch_add(1, std::memory_order_relaxed);
+    passToListener(text, kDebugLogColour);
+    if (debugLinesShown.load(std::memory_order_relaxed)) {
+        printLogLine(kDebugTag, text, kLineEnd, kDebugLogColour);
+    }
+}
+
+void sendWarning(const char* text) {
+    warningCount.fetch_add(1, std::memory_order_relaxed);
+    passToListener(text, kDebugLogColour);
+    printLogLine(kWarningTag, text, kLineEnd, kDebugLogColour);
+}
+
+} // namespace
+
+void holdLogLine(int kind, const char* text, bool callHook) {
+    HeldLogLines::Line line;
+    line.kind = kind;
+    line.callHook = callHook;
+    line.text = text;
+    if (kind == kHeldError && errorBacktraces.load(std::memory_order_relaxed)) {
+        line.frames.resize(kMaxBacktraceFrames);
+        line.frames.resize(static_cast<size_t>(std::max(backtrace(line.frames.data(), kMaxBacktraceFrames), 0)));
+    }
+    tHeldLines->lines_.push_back(std::move(line));
+}
+
+bool holdLogAction(std::function<void()> action) {
+    if (tHeldLines == nullptr) {
+        return false;
+    }
+    HeldLogLines::Line line;
+    line.kind = kHeldAction;
+    line.action = std::move(action);
+    tHeldLines->lines_.push_back(std::move(line));
+    return true;
+}
+
+HeldLogLines::HeldLogLines() = default;
+HeldLogLines::~HeldLogLines() = default;
+HeldLogLines::HeldLogLines(HeldLogLines&&) noexcept = default;
+HeldLogLines& HeldLogLines::operator=(HeldLogLines&&) noexcept = default;
+
+bool HeldLogLines::empty() const {
+    return lines_.empty();
+}
+
+void HeldLogLines::passOn() {
+    std::vector<Line> lines = std::move(lines_);
+    lines_.clear();
+    if (tHeldLines != nullptr && tHeldLines != this) {
+        // Passed on inside another hold: the lines join that hold, in their order.
+        for (Line& line : lines) {
+            tHeldLines->lines_.push_back(std::move(line));
+        }
+        return;
+    }
+    for (const Line& line : lines) {
+        const char* text = line.text.c_str();
+        if (line.kind == kHeldAction) {
+            if (line.action) {
+                line.action();
+            }
+        } else if (line.kind == kHeldError) {
+            sendError(text, line.callHook, line.frames.empty() ? nullptr : line.frames.data(),
+                      static_cast<int>(line.frames.size()));
+        } else if (line.kind == kHeldDebug) {
+            sendDebug(text);
+        } else {
+            sendWarning(text);
+        }
+    }
+}
+
+LogHold::LogHold(HeldLogLines& into) : outer_(tHeldLines) {
+    tHeldLines = &into;
+}
+
+LogHold::~LogHold() {
+    tHeldLines = outer_;
+}
+
+void reportError(const char* text, bool callHook) {
+    text = orEmpty(text);
+    if (tHeldLines != nullptr) {
+        holdLogLine(kHeldError, text, callHook);
+        return;
+    }
+    sendError(text, callHook, nullptr, 0);
+}
+
 void reportError(const String& text) {
     reportError(text.c_str(), true);
 }
 
 void debugLog(const char* text) {
     text = orEmpty(text);
-    debugCount.fetch_add(1, std::memory_order_relaxed);
-    passToListener(text, kDebugLogColour);
-    if (debugLinesShown.load(std::memory_order_relaxed)) {
-        printLogLine(kDebugTag, text, kLineEnd, kDebugLogColour);
+    if (tHeldLines != nullptr) {
+        holdLogLine(kHeldDebug, text, false);
+        return;
     }
+    sendDebug(text);
 }
 
 void debugLog(const String& text) {
@@ -80,9 +195,11 @@ void debugLog(const String& text) {
 
 void warningLog(const char* text) {
     text = orEmpty(text);
-    warningCount.fetch_add(1, std::memory_order_relaxed);
-    passToListener(text, kDebugLogColour);
-    printLogLine(kWarningTag, text, kLineEnd, kDebugLogColour);
+    if (tHeldLines != nullptr) {
+        holdLogLine(kHeldWarning, text, false);
+        return;
+    }
+    sendWarning(text);
 }
 
 void printLogLine(const char* tag, const char* message, const char* lineEnd, uint32_t /*argbColour*/) {

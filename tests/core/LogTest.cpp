@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/HeldLog.h"
 #include "core/LogVerbosity.h"
 
 #include "core/String.h"
@@ -298,6 +299,72 @@ TEST(PrintToStderrTest, WritesTheFormattedTextCutTo511Bytes) {
     printToStderr("%d-%s\n", 7, "seven");
     writeToStderr("plain");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "7-seven\nplain");
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// Lines held on two threads go out, counted, heard, printed and hooked, only when passed on, in the
+// order chosen by whoever passes them on; a held action runs in its place; an inner hold passed on inside
+// an outer one joins it.
+TEST_F(LogTest, HeldLinesGoOutWhenPassedOnInTheirOrder) {
+    HeldLogLines first;
+    HeldLogLines second;
+    std::vector<std::string> actions;
+    std::thread a([&] {
+        LogHold hold(first);
+        reportError("first error", true);
+        holdLogAction([&actions] { actions.push_back("first action"); });
+        debugLog("first debug");
+    });
+    std::thread b([&] {
+        LogHold hold(second);
+        warningLog("second warning");
+        {
+            HeldLogLines inner;
+            {
+                LogHold innerHold(inner);
+                reportError("second error", false);
+            }
+            inner.passOn(); // inside `second`'s hold: joins it
+            EXPECT_TRUE(inner.empty());
+        }
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(getErrorCount(), 0);
+    EXPECT_EQ(getDebugLogCount(), 0);
+    EXPECT_EQ(getWarningCount(), 0);
+    EXPECT_TRUE(listener.lines.empty());
+    EXPECT_TRUE(hookCalls.empty());
+    EXPECT_TRUE(actions.empty());
+    EXPECT_FALSE(holdLogAction([] {})); // no hold on this thread
+
+    second.passOn();
+    first.passOn();
+    EXPECT_TRUE(first.empty());
+    EXPECT_TRUE(second.empty());
+    std::vector<std::string> heard;
+    for (const LoggedLine& line : listener.lines) {
+        heard.push_back(line.text);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"second warning", "second error", "first error", "first debug"}));
+    EXPECT_EQ(actions, std::vector<std::string>{"first action"});
+    EXPECT_EQ(getErrorCount(), 2);
+    EXPECT_EQ(getDebugLogCount(), 1);
+    EXPECT_EQ(getWarningCount(), 1);
+    EXPECT_EQ(reporter.size(), 2u);
+    ASSERT_EQ(hookCalls.size(), 1u);
+    EXPECT_EQ(hookCalls[0].text, "first error");
+    // Each error is printed with the call stack taken where it was reported.
+    const std::string& out = stdoutText();
+    const size_t line = out.find("first error\n");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_NE(out.find("[0x", line), std::string::npos);
+    EXPECT_LT(out.find("second error\n"), line);
 }
 
 } // namespace
