@@ -26,6 +26,7 @@
 #include "data/CsvTable.h"
 #include "data/CsvTexts.h"
 #include "data/CsvWriter.h"
+#include "data/SharedRun.h"
 
 namespace ql {
 
@@ -861,76 +862,18 @@ bool sectionEqualsIgnoreCaseBytes(const char* bytes, int length, const char* wor
 
 thread_local const CsvParseHelpers* tParseHelpers = nullptr;
 
-// Runs body(0) .. body(count - 1), each once, on the calling thread and on up to `helpers` posted calls;
-// returns when every one has finished. `first` runs on the calling thread before it takes its share.
-// Posted calls that start late find nothing left and touch nothing but the shared counters.
+// The shared run of a parse: the helpers' shares run inside the source bytes' scope of the calling thread.
 void runShared(const CsvParseHelpers& pool, int count, const std::function<void(int)>& body,
                const std::function<void()>& first) {
-    struct Shared {
-        std::atomic<int> next{0};
-        int count = 0;
-        int done = 0;
-        std::mutex mutex;
-        std::condition_variable allDone;
-        const std::function<void(int)>* body = nullptr;
-        std::shared_ptr<const void> sourceOwner;
-        const char* source = nullptr;
-        size_t sourceLength = 0;
-
-        std::atomic<int> postsLeft{0};
-        CsvParseHelpers::Post post;
-
-        // Wakes one more helper while helpers and work are left.
-        static void postNext(const std::shared_ptr<Shared>& self) {
-            if (self->next.load(std::memory_order_relaxed) >= self->count - 1 ||
-                self->postsLeft.fetch_sub(1, std::memory_order_relaxed) <= 0) {
-                return;
-            }
-            self->post([self] {
-                postNext(self);
-                if (self->source != nullptr) {
-                    CsvSourceBytesScope scope(self->sourceOwner, self->source, self->sourceLength);
-                    self->work();
-                } else {
-                    self->work();
-                }
-            });
-        }
-        void work() {
-            int finished = 0;
-            for (int i = next.fetch_add(1, std::memory_order_relaxed); i < count; i = next.fetch_add(1, std::memory_order_relaxed)) {
-                (*body)(i);
-                ++finished;
-            }
-            if (finished > 0) {
-                std::lock_guard<std::mutex> lock(mutex);
-                done += finished;
-                if (done == count) {
-                    allDone.notify_all();
-                }
-            }
-        }
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->count = count;
-    shared->body = &body;
+    std::function<void(const std::function<void()>&)> onHelper;
     if (const CsvSourceBytesScope* scope = CsvSourceBytesScope::current()) {
-        shared->sourceOwner = scope->owner();
-        shared->source = scope->data();
-        shared->sourceLength = scope->length();
+        onHelper = [owner = scope->owner(), data = scope->data(), length = scope->length()](
+                       const std::function<void()>& work) {
+            CsvSourceBytesScope source(owner, data, length);
+            work();
+        };
     }
-    // One helper is woken at first, and each helper that starts wakes the next while work is left: the
-    // calling thread pays for one wake-up only (a wake-up can cost it its processor for a while) and gets
-    // to its own share at once.
-    shared->postsLeft.store(std::min(pool.helperCount(), count), std::memory_order_relaxed);
-    shared->post = pool.postFunction();
-    Shared::postNext(shared);
-    if (first) {
-        first();
-    }
-    shared->work();
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    shared->allDone.wait(lock, [&] { return shared->done == shared->count; });
+    ql::runShared(pool.postFunction(), pool.helperCount(), count, body, first, onHelper);
 }
 
 } // namespace
