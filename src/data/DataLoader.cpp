@@ -4,6 +4,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "core/HeldLog.h"
 #include "core/Log.h"
 #include "core/Time.h"
 #include "data/CsvSection.h"
@@ -155,8 +156,21 @@ bool DataLoader::loadAll(bool reloading) {
     // Tables hold their own references to the patched copies they read.
     mergedFiles_.clear();
     bool complete = true;
+    // Every file's section (patched where patches apply) first, then the tables of a fresh load made
+    // ahead on the loader's workers, then each file handed on in list order. The log lines of the first
+    // step are held per file and pass on just before that file is handed on, as when a file was read and
+    // handed on before the next.
+    struct Loaded {
+        CsvSection* section = nullptr;
+        std::shared_ptr<ResourcePayload> source;
+        HeldLogLines lines;
+    };
+    std::vector<Loaded> loaded(static_cast<size_t>(files_.count()));
+    std::vector<DataTables::TableToMake> ahead;
     for (int i = 0; i < files_.count(); ++i) {
         const DataFileEntry* entry = files_.data()[i];
+        Loaded& file = loaded[static_cast<size_t>(i)];
+        LogHold hold(file.lines);
         std::shared_ptr<CsvPayload> payload = registry.getCsvPayload(pathOf(entry->name));
         if (!payload) {
             reportError(String::format(data_texts::kNoFileLoaded, entry->name.c_str()));
@@ -187,8 +201,21 @@ bool DataLoader::loadAll(bool reloading) {
             section = copy->section();
             source = copy;
         }
-        onFileLoaded(i, section, source, reloading);
+        file.section = section;
+        file.source = std::move(source);
+        if (!reloading && entry->kind == DataFileKind::kTable) {
+            ahead.push_back(DataTables::TableToMake{section, entry->id, file.source});
+        }
     }
+    if (!reloading) {
+        DataTables::makeTablesAhead(ahead);
+    }
+    for (int i = 0; i < files_.count(); ++i) {
+        Loaded& file = loaded[static_cast<size_t>(i)];
+        file.lines.passOn();
+        onFileLoaded(i, file.section, file.source, reloading);
+    }
+    DataTables::dropTablesMadeAhead();
     return complete;
 }
 

@@ -123,7 +123,7 @@ void DataTable::addRows(int first, int end) {
         rowsFinish_ = rowsFinish_ || RowFactory::rowsFinishReferences(tableIndex_);
         // The rows before `first` are in order when they were made for this file's records one by one.
         const bool followed = first == rows_.count() && (first == 0 || rowsFollowCsvTable());
-        bool fresh = rows_.count() == 0 || rowsFreshPrepared_;
+        bool fresh = rows_.count() == 0 || rowsFreshPrepared_.load(std::memory_order_relaxed);
         // The rows of a placeable class are made side by side in one block (a class registered by its
         // creator alone, or an index without a data file, takes createDataRow's way).
         const RowLayout layout = RowFactory::getRowLayout(tableIndex_);
@@ -150,7 +150,7 @@ void DataTable::addRows(int first, int end) {
                 rowBlocks_.back().end = rows_.count();
             }
         }
-        rowsFreshPrepared_ = fresh;
+        rowsFreshPrepared_.store(fresh, std::memory_order_relaxed);
         rowsFollowRecords_ = followed;
         followedRowsVersion_ = csvTable_->getRowsVersion();
     }
@@ -166,7 +166,7 @@ void DataTable::unloadRows() {
     destroyRows();
     activeCount_ = 0;
     rowsFollowRecords_ = false;
-    rowsFreshPrepared_ = false;
+    rowsFreshPrepared_.store(false, std::memory_order_relaxed);
     csvTable_ = nullptr;
     tableIndex_ = -1;
     source_.reset();
@@ -399,9 +399,18 @@ GameData* DataTable::findByNameSilentView(std::string_view name) {
         }
         if (s.key == key && slotHoldsName(s, name)) {
             s.row->markReferenced();
-            rowsFreshPrepared_ = false;
+            // Lookups from several threads at once only read the flag once it is down.
+            if (rowsFreshPrepared_.load(std::memory_order_relaxed)) {
+                rowsFreshPrepared_.store(false, std::memory_order_relaxed);
+            }
             return s.row;
         }
+    }
+}
+
+void DataTable::buildNameIndexIfStale() {
+    if (activeCount_ > 0 && !nameIndexCurrent()) {
+        buildNameIndex();
     }
 }
 
@@ -411,9 +420,9 @@ void DataTable::prepareRows() {
     if (nameIndexForeign_) {
         invalidateNameIndex();
     }
-    if (rowsFreshPrepared_) {
+    if (rowsFreshPrepared_.load(std::memory_order_relaxed)) {
         // Nothing to clear or prepare (their marks go with their first createReferences).
-        rowsFreshPrepared_ = false;
+        rowsFreshPrepared_.store(false, std::memory_order_relaxed);
         return;
     }
     GameData* const* rows = rows_.data();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string_view>
 
 #include <cstdint>
@@ -95,7 +96,10 @@ public:
     }
     // A row of the table was reset or read its cells (GameData::reset, GameData::createReferences): the
     // rows are no longer all as their constructors left them.
-    void noteRowChanged() { rowsFreshPrepared_ = false; }
+    void noteRowChanged() { rowsFreshPrepared_.store(false, std::memory_order_relaxed); }
+    // Builds the name index now unless it is current, so that lookups made from several threads at once
+    // (the reference pass shared among threads) only read it.
+    void buildNameIndexIfStale();
     // csvTable.getColumnIndex(name) for the text-key column, kept while the table's names stay the same
     // (every row of a table asks for it on every resolution).
     int textKeyColumnOf(const CsvTable& csvTable);
@@ -190,7 +194,8 @@ private:
     uint32_t followedRowsVersion_ = 0;
     // Every row of the view is as its constructor left it, which its class marked as the prepared state,
     // and no lookup has marked one referenced since: the first prepare pass has nothing to do.
-    bool rowsFreshPrepared_ = false;
+    // Written by lookups from other tables' rows too (only ever to false), so kept atomic.
+    std::atomic<bool> rowsFreshPrepared_{false};
     bool rowsFollowCsvTable() const;
     const CsvTable* indexedCsvTable_ = nullptr;
     const void* indexedColumn_ = nullptr;

@@ -1,6 +1,7 @@
 #include "data/DataTables.h"
 
 #include "core/DataReference.h"
+#include "core/HeldLog.h"
 #include "core/Log.h"
 #include "data/CsvSection.h"
 #include "data/CsvTable.h"
@@ -8,6 +9,12 @@
 #include "data/DataTablesTexts.h"
 #include "data/MistypedColumnReads.h"
 #include "data/ResourceEntry.h"
+#include "data/ResourceLoader.h"
+#include "data/SharedRun.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace ql {
 
@@ -16,6 +23,25 @@ namespace {
 // Zero-initialised before anything runs; getRowByGlobalId reads it without a guard.
 DataTable* gTables[DataTables::kSlotCount] = {};
 bool gReady = false;
+
+// Tables made ahead of their createTable call, with the log lines their making gave.
+struct MadeAhead {
+    DataTable* table = nullptr;
+    CsvTable* csvTable = nullptr;
+    bool taken = false; // a second file of the same index is not made ahead
+    HeldLogLines lines;
+};
+MadeAhead gMadeAhead[DataTables::kSlotCount];
+
+PostCall loaderPost() {
+    return [](std::function<void()> call) { return ResourceLoader::instance().postHelperTask(std::move(call)); };
+}
+
+DataTable* makeTable(CsvTable* csvTable, int n, std::shared_ptr<ResourcePayload> source, const String& name) {
+    TableCreator creator = RowFactory::getTableCreator(n);
+    return creator != nullptr ? creator(csvTable, n, std::move(source), name)
+                              : new DataTable(csvTable, n, std::move(source), name);
+}
 
 CachedRows& cachedRows() {
     static CachedRows rows;
@@ -72,9 +98,62 @@ void DataTables::createTable(CsvSection* section, int n, std::shared_ptr<Resourc
         gTables[n]->reload(csvTable, std::move(source));
         return;
     }
-    TableCreator creator = RowFactory::getTableCreator(n);
-    gTables[n] = creator != nullptr ? creator(csvTable, n, std::move(source), name)
-                                    : new DataTable(csvTable, n, std::move(source), name);
+    MadeAhead& ahead = gMadeAhead[n];
+    if (ahead.table != nullptr && ahead.csvTable == csvTable) {
+        gTables[n] = ahead.table;
+        ahead.table = nullptr;
+        ahead.csvTable = nullptr;
+        ahead.taken = false;
+        ahead.lines.passOn();
+        return;
+    }
+    gTables[n] = makeTable(csvTable, n, std::move(source), name);
+}
+
+void DataTables::makeTablesAhead(const std::vector<TableToMake>& tables) {
+    const int workers = ResourceLoader::instance().getWorkerCount();
+    std::vector<const TableToMake*> made;
+    for (const TableToMake& entry : tables) {
+        const int n = entry.n;
+        CsvTable* csvTable = entry.section != nullptr ? entry.section->getTable() : nullptr;
+        if (workers <= 0 || n < 1 || n >= kSlotCount || csvTable == nullptr || gMadeAhead[n].taken) {
+            continue;
+        }
+        gMadeAhead[n].csvTable = csvTable;
+        gMadeAhead[n].taken = true;
+        made.push_back(&entry);
+    }
+    if (made.empty()) {
+        return;
+    }
+    // The table makers see the registry installed, as when the first table is made.
+    if (getDataReferenceResolver() == nullptr) {
+        installReferenceResolver();
+    }
+    // Largest first, so that the last table taken is a short one.
+    std::stable_sort(made.begin(), made.end(), [](const TableToMake* a, const TableToMake* b) {
+        return a->section->getTable()->getRowCount() > b->section->getTable()->getRowCount();
+    });
+    runShared(loaderPost(), std::min(workers, static_cast<int>(made.size()) - 1), static_cast<int>(made.size()),
+              [&made](int i) {
+                  const TableToMake& entry = *made[static_cast<size_t>(i)];
+                  MadeAhead& ahead = gMadeAhead[entry.n];
+                  LogHold hold(ahead.lines);
+                  ahead.table = makeTable(ahead.csvTable, entry.n, entry.source, entry.section->getFileName());
+              });
+}
+
+void DataTables::dropTablesMadeAhead() {
+    for (MadeAhead& ahead : gMadeAhead) {
+        if (ahead.table != nullptr) {
+            ahead.table->unloadRows();
+            delete ahead.table;
+        }
+        ahead.table = nullptr;
+        ahead.csvTable = nullptr;
+        ahead.taken = false;
+        ahead.lines = HeldLogLines();
+    }
 }
 
 DataTable* DataTables::getTable(int n) {
@@ -158,22 +237,65 @@ void DataTables::unloadAll() {
     }
 }
 
+namespace {
+
+// Runs work(table) for every loaded table. With the loader's workers the tables are shared among the
+// calling thread and its helpers, each table wholly on one thread and the largest first; each table's log
+// lines are held while it runs and passed on in table order once all are done, so the output is that of
+// one table after another. A table's rows read other tables' rows and name indexes only (and mark the rows
+// they find as referenced, atomically). Without workers, one table after another in table order.
+void forEachTable(const std::function<void(DataTable&)>& work) {
+    std::vector<DataTable*> tables;
+    for (int n = 1; n < DataTables::kSlotCount; ++n) {
+        if (DataTable* table = gTables[n]) {
+            tables.push_back(table);
+        }
+    }
+    const int helpers = std::min(ResourceLoader::instance().getWorkerCount(), static_cast<int>(tables.size()) - 1);
+    if (helpers <= 0) {
+        for (DataTable* table : tables) {
+            work(*table);
+        }
+        return;
+    }
+    // Largest first (rows times columns), so that the last table taken is a short one.
+    std::vector<int> order(tables.size());
+    std::vector<int64_t> sizes(tables.size());
+    for (size_t i = 0; i < tables.size(); ++i) {
+        order[i] = static_cast<int>(i);
+        const CsvTable* csv = tables[i]->getCsvTable();
+        sizes[i] = static_cast<int64_t>(tables[i]->rowCount()) * ((csv != nullptr ? csv->getColumnCount() : 0) + 1);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sizes[static_cast<size_t>(a)] > sizes[static_cast<size_t>(b)]; });
+    std::vector<HeldLogLines> held(tables.size());
+    runShared(loaderPost(), helpers, static_cast<int>(tables.size()), [&](int i) {
+                  const size_t index = static_cast<size_t>(order[static_cast<size_t>(i)]);
+                  LogHold hold(held[index]);
+                  work(*tables[index]);
+              });
+    for (HeldLogLines& lines : held) {
+        lines.passOn();
+    }
+}
+
+} // namespace
+
 void DataTables::resolveReferences() {
     gReady = false;
     CachedRows& cached = cachedRows();
     cached.clear();
-    for (int n = 1; n < kSlotCount; ++n) {
-        if (DataTable* table = gTables[n]) {
-            table->resetReferenceCounts();
-            table->prepareRows();
-        }
+    forEachTable([](DataTable& table) {
+        table.resetReferenceCounts();
+        table.prepareRows();
+    });
+    // When the tables are shared among threads, the name indexes are built here, before any lookup, so that
+    // the lookups only read them (an index may hold names of other tables' records: every table is prepared
+    // first). One thread builds each index at its first lookup.
+    if (ResourceLoader::instance().getWorkerCount() > 0) {
+        forEachTable([](DataTable& table) { table.buildNameIndexIfStale(); });
     }
     cached.cacheFixedRows();
-    for (int n = 1; n < kSlotCount; ++n) {
-        if (DataTable* table = gTables[n]) {
-            table->createReferences();
-        }
-    }
+    forEachTable([](DataTable& table) { table.createReferences(); });
     for (int n = 1; n < kSlotCount; ++n) {
         if (DataTable* table = gTables[n]) {
             table->finishRows();

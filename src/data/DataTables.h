@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/Array.h"
 #include "core/String.h"
@@ -25,7 +26,7 @@
 // another table. The registry installs itself as core's IDataReferenceResolver when the first table is
 // made, so that ByteStream::readDataReference resolves rows.
 //
-// Main thread only.
+// Main thread only (the passes and makeTablesAhead share their work with the loader's workers themselves).
 
 namespace ql {
 
@@ -42,6 +43,20 @@ public:
     // `fileName` names the file in messages when the section is null.
     static void createTable(CsvSection* section, int n, std::shared_ptr<ResourcePayload> source = {},
                             const String& fileName = String());
+    // A table to make ahead of its createTable call.
+    struct TableToMake {
+        CsvSection* section = nullptr;
+        int n = 0;
+        std::shared_ptr<ResourcePayload> source;
+    };
+    // Makes the tables of a fresh load ahead, their rows included, shared among the calling thread and the
+    // loader's workers (nothing is made ahead without workers, or for an index outside 1..76 or a section
+    // without a table). A table made ahead stays aside, with the log lines its making gave, until
+    // createTable is called for the same index and section while no table n exists (the tables of the
+    // earlier load are unloaded first): it is then installed and its lines pass on there, as if it were
+    // made then. dropTablesMadeAhead destroys those left aside.
+    static void makeTablesAhead(const std::vector<TableToMake>& tables);
+    static void dropTablesMadeAhead();
     // Table n, or null (n outside 1..76 or not made).
     static DataTable* getTable(int n);
     // Tables 3 and 9 (null until made).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string_view>
 
 #include <cstddef>
@@ -105,7 +106,8 @@ public:
     const String& getClipExportName() const { return exportName_; }
     // The row's name, GlobalId and file name, for messages.
     String describe() const;
-    void markReferenced() { referenced_ = true; }
+    // Set by lookups from other tables' rows too, which may run on other threads at once (only ever to true).
+    void markReferenced() { std::atomic_ref<bool>(referenced_).store(true, std::memory_order_relaxed); }
     void clearReferenced() { referenced_ = false; }
     bool isReferenced() const { return referenced_; }
     // Whether the row is still as its constructor left it, which its class marked as the state prepare()

@@ -1,5 +1,6 @@
 #include "data/MistypedColumnReads.h"
 
+#include "core/HeldLog.h"
 #include "core/Log.h"
 #include "data/CsvRow.h"
 #include "data/CsvTable.h"
@@ -58,6 +59,11 @@ void noteColumnRead(const CsvTable& table, int column, CsvColumnType readAs, con
     }
     const CsvColumnType held = table.getColumnType(column);
     if (!losesValues(held, readAs)) {
+        return;
+    }
+    // Tables whose rows read their cells on several threads at once hold their reports: the note is made
+    // where its report goes out, in table order, so the list and its reports come out as from one thread.
+    if (holdLogAction([&table, column, readAs, row] { noteColumnRead(table, column, readAs, row); })) {
         return;
     }
     const String& name = table.getColumnName(column);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/DataTablesTexts.h"
 #include "data/GameData.h"
 
 namespace ql::test {
@@ -169,7 +172,85 @@ TEST_F(SampleParallelLoadTest, WorkersLoadTheSameTablesRowsAndIds) {
     for (size_t i = 0; i < serialSummary.files.size(); ++i) {
         EXPECT_EQ(serialSummary.files[i].rows, parallelSummary.files[i].rows);
         EXPECT_EQ(serialSummary.files[i].referencesResolved, parallelSummary.files[i].referencesResolved);
+        EXPECT_EQ(serialSummary.files[i].referencesMissing, parallelSummary.files[i].referencesMissing);
     }
+    EXPECT_EQ(serialSummary.cachedRowsFound, parallelSummary.cachedRowsFound);
+}
+
+// Which rows some other row found by name, table by table.
+std::vector<std::vector<bool>> referencedMarks() {
+    std::vector<std::vector<bool>> marks;
+    for (int n = 1; n < DataTables::kSlotCount; ++n) {
+        std::vector<bool> table;
+        if (const DataTable* data = DataTables::getTable(n)) {
+            for (int r = 0; r < data->rowCount(); ++r) {
+                table.push_back(data->rowAt(r)->isReferenced());
+            }
+        }
+        marks.push_back(std::move(table));
+    }
+    return marks;
+}
+
+// The sample set with every sound row renamed, so that the rows of many tables miss the sounds they name:
+// their reports, shared out among the workers table by table, come out in the order one thread gives.
+TEST_F(SampleParallelLoadTest, ReportsOfMissingRowsComeOutInTableOrderWithWorkers) {
+    TempDir dir;
+    std::filesystem::copy(sampleDataSet(), dir.path(), std::filesystem::copy_options::recursive);
+    const std::string soundFile = dir.file(data_texts::kDataFileNames[4]);
+    std::istringstream lines(readFile(soundFile));
+    std::string renamed;
+    int lineNumber = 0;
+    for (std::string line; std::getline(lines, line); ++lineNumber) {
+        if (lineNumber >= 2 && !line.empty() && line[0] != ',') {
+            line.insert(line.find(','), "_gone");
+        }
+        renamed += line + "\n";
+    }
+    ASSERT_TRUE(writeFile(soundFile, renamed));
+    useDataSet(dir.path());
+
+    struct Run {
+        std::vector<std::string> errors;
+        std::vector<std::string> debugLines;
+        std::vector<std::vector<bool>> marks;
+        int errorCount = 0;
+    };
+    const auto run = [&](int workers) {
+        Run out;
+        CsvLogCapture capture;
+        const int before = getErrorCount();
+        const DataSetSummary summary = loadDataSet(String(dir.path().c_str()), workers);
+        out.errorCount = getErrorCount() - before;
+        EXPECT_EQ(summary.errorsReported, out.errorCount);
+        out.errors = capture.errors;
+        out.debugLines = capture.debugLines;
+        out.marks = referencedMarks();
+        return out;
+    };
+    setErrorBacktraces(false); // some sixty reports
+    const Run serial = run(0);
+    const Run parallel = run(4);
+    setErrorBacktraces(true);
+    // Rows of several tables missed their sounds.
+    std::set<std::string> reporting;
+    for (const std::string& line : serial.errors) {
+        for (int n = 1; n < DataTables::kSlotCount; ++n) {
+            if (data_texts::kDataFileNames[n] == nullptr) {
+                continue;
+            }
+            const std::string file = data_texts::kDataFileNames[n];
+            if (n != 4 && line.find(file.substr(file.rfind('/') + 1)) != std::string::npos) {
+                reporting.insert(file);
+            }
+        }
+    }
+    EXPECT_GE(reporting.size(), 3u);
+    EXPECT_GT(serial.errorCount, 10);
+    EXPECT_EQ(serial.errors, parallel.errors);
+    EXPECT_EQ(serial.debugLines, parallel.debugLines);
+    EXPECT_EQ(serial.errorCount, parallel.errorCount);
+    EXPECT_EQ(serial.marks, parallel.marks);
 }
 
 } // namespace

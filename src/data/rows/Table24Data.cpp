@@ -111,6 +111,11 @@ void Table24Data::createReferences() {
         markers = record->getStringAt(columns[kMarkersAt], 0);
         animationFlags = record->getIntAt(columns[kAnimationFlagsAt], 0);
     }
+}
+
+void Table24Data::finishReferences() {
+    // The listeners (views that play the clip) learn of the row's settings once every table has read its
+    // rows, on the thread that resolves them: the reference pass may read tables on several threads.
     notifyListeners();
 }
 

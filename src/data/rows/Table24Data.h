@@ -59,6 +59,7 @@ public:
     void reset() override;
     void prepare() override;
     void createReferences() override;
+    void finishReferences() override;
 
     // Listeners are called in the order they were added; adding one twice writes a debug line and keeps one.
     void addListener(Table24Listener* listener);
