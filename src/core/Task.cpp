@@ -47,6 +47,9 @@ bool Task::runIfPending() {
     if (body_) {
         body_();
     }
+    // What the body holds goes with it, here: a finished task kept in a list (a load service's jobs)
+    // must not keep a load's entry and its bytes alive, or free them later on whichever thread drops it.
+    body_ = nullptr;
     state_.store(kRan, std::memory_order_release);
     state_.notify_all();
     return true;
@@ -57,6 +60,7 @@ void Task::cancel() {
     if (!state_.compare_exchange_strong(expected, kCancelled, std::memory_order_acq_rel)) {
         return;
     }
+    body_ = nullptr;
     state_.notify_all();
 }
 

@@ -22,7 +22,8 @@
 namespace ql {
 
 // A body with a completion signal. Created with std::make_shared and queued as a shared pointer; whoever
-// holds the last reference destroys it. A task completes once: run() or cancel(), whichever comes first.
+// holds the last reference destroys it. A task completes once: run() or cancel(), whichever comes first;
+// its body (and what the body holds) is destroyed then, by the thread that ran or cancelled it.
 // run() and cancel() may be called from any thread; wait() by one waiting thread.
 class Task {
 public:
