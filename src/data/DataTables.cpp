@@ -134,13 +134,18 @@ void DataTables::makeTablesAhead(const std::vector<TableToMake>& tables) {
     std::stable_sort(made.begin(), made.end(), [](const TableToMake* a, const TableToMake* b) {
         return a->section->getTable()->getRowCount() > b->section->getTable()->getRowCount();
     });
-    runShared(loaderPost(), std::min(workers, static_cast<int>(made.size()) - 1), static_cast<int>(made.size()),
+    const int helpers = std::min(workers, static_cast<int>(made.size()) - 1);
+    runShared(loaderPost(), helpers, static_cast<int>(made.size()),
               [&made](int i) {
                   const TableToMake& entry = *made[static_cast<size_t>(i)];
                   MadeAhead& ahead = gMadeAhead[entry.n];
                   LogHold hold(ahead.lines);
                   ahead.table = makeTable(ahead.csvTable, entry.n, entry.source, entry.section->getFileName());
-              });
+                  // Its name index too, while the thread has its records at hand (a fresh table's names are
+                  // its own records' and stay current through the prepare pass).
+                  ahead.table->buildNameIndexIfStale();
+              },
+              {}, {}, helpers);
 }
 
 void DataTables::dropTablesMadeAhead() {
@@ -268,11 +273,15 @@ void forEachTable(const std::function<void(DataTable&)>& work) {
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sizes[static_cast<size_t>(a)] > sizes[static_cast<size_t>(b)]; });
     std::vector<HeldLogLines> held(tables.size());
-    runShared(loaderPost(), helpers, static_cast<int>(tables.size()), [&](int i) {
-                  const size_t index = static_cast<size_t>(order[static_cast<size_t>(i)]);
-                  LogHold hold(held[index]);
-                  work(*tables[index]);
-              });
+    // A table takes a tenth of a millisecond or more: every helper is woken at once.
+    runShared(
+        loaderPost(), helpers, static_cast<int>(tables.size()),
+        [&](int i) {
+            const size_t index = static_cast<size_t>(order[static_cast<size_t>(i)]);
+            LogHold hold(held[index]);
+            work(*tables[index]);
+        },
+        {}, {}, helpers);
     for (HeldLogLines& lines : held) {
         lines.passOn();
     }

@@ -106,8 +106,15 @@ public:
     const String& getClipExportName() const { return exportName_; }
     // The row's name, GlobalId and file name, for messages.
     String describe() const;
-    // Set by lookups from other tables' rows too, which may run on other threads at once (only ever to true).
-    void markReferenced() { std::atomic_ref<bool>(referenced_).store(true, std::memory_order_relaxed); }
+    // Set by lookups from other tables' rows too, which may run on other threads at once (only ever to
+    // true); a row found again and again is only read, so that its cache line is not taken from the
+    // other threads' caches on every find.
+    void markReferenced() {
+        std::atomic_ref<bool> mark(referenced_);
+        if (!mark.load(std::memory_order_relaxed)) {
+            mark.store(true, std::memory_order_relaxed);
+        }
+    }
     void clearReferenced() { referenced_ = false; }
     bool isReferenced() const { return referenced_; }
     // Whether the row is still as its constructor left it, which its class marked as the state prepare()

@@ -59,7 +59,7 @@ struct Shared {
 
 void runShared(const PostCall& post, int helperCount, int count, const std::function<void(int)>& body,
                const std::function<void()>& first,
-               const std::function<void(const std::function<void()>&)>& onHelper) {
+               const std::function<void(const std::function<void()>&)>& onHelper, int postedAtOnce) {
     if (count <= 0) {
         if (first) {
             first();
@@ -70,12 +70,14 @@ void runShared(const PostCall& post, int helperCount, int count, const std::func
     shared->count = count;
     shared->body = &body;
     shared->onHelper = onHelper;
-    // One helper is woken at first, and each helper that starts wakes the next while work is left: the
-    // calling thread pays for one wake-up only (a wake-up can cost it its processor for a while) and gets
-    // to its own share at once.
+    // By default one helper is woken at first, and each helper that starts wakes the next while work is
+    // left: the calling thread pays for one wake-up only (a wake-up can cost it its processor for a while)
+    // and gets to its own share at once.
     shared->postsLeft.store(post ? std::min(std::max(helperCount, 0), count) : 0, std::memory_order_relaxed);
     shared->post = post;
-    Shared::postNext(shared);
+    for (int i = 0; i < std::max(postedAtOnce, 1); ++i) {
+        Shared::postNext(shared);
+    }
     if (first) {
         first();
     }
