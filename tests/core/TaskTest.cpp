@@ -35,6 +35,29 @@ TEST(TaskTest, CancelCompletesWithoutRunning) {
     EXPECT_FALSE(task->wait());
 }
 
+// A finished task kept alive (as a load service keeps its jobs) holds nothing of its body: what the body
+// held goes when the task runs or is cancelled, on that thread, and the task still answers as before.
+TEST(TaskTest, AFinishedTaskLetsGoOfWhatItsBodyHeld) {
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled);
+        auto held = std::make_shared<int>(7);
+        const std::weak_ptr<int> watch = held;
+        int seen = 0;
+        auto task = std::make_shared<Task>([held, &seen] { seen = *held; });
+        held.reset();
+        EXPECT_FALSE(watch.expired());
+        if (cancelled) {
+            task->cancel();
+        } else {
+            std::thread([task] { task->run(); }).join();
+        }
+        EXPECT_TRUE(watch.expired());
+        EXPECT_EQ(seen, cancelled ? 0 : 7);
+        EXPECT_EQ(task->wait(), !cancelled);
+        EXPECT_FALSE(task->runIfPending());
+    }
+}
+
 TEST(TaskQueueTest, PushesAreCountedAndTakenInOrder) {
     TaskQueue queue;
     std::vector<int> order;
