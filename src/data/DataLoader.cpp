@@ -1,6 +1,7 @@
 #include "data/DataLoader.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -157,7 +158,8 @@ bool DataLoader::loadAll(bool reloading) {
     mergedFiles_.clear();
     bool complete = true;
     // Every file's section (patched where patches apply) first, then the tables of a fresh load made
-    // ahead on the loader's workers, then each file handed on in list order. The log lines of the first
+    // ahead on the loader's workers (the text file's texts set up alongside), then each file handed on
+    // in list order. The log lines of the first
     // step are held per file and pass on just before that file is handed on, as when a file was read and
     // handed on before the next.
     struct Loaded {
@@ -167,6 +169,7 @@ bool DataLoader::loadAll(bool reloading) {
     };
     std::vector<Loaded> loaded(static_cast<size_t>(files_.count()));
     std::vector<DataTables::TableToMake> ahead;
+    std::vector<std::function<void()>> alongside;
     for (int i = 0; i < files_.count(); ++i) {
         const DataFileEntry* entry = files_.data()[i];
         Loaded& file = loaded[static_cast<size_t>(i)];
@@ -205,10 +208,15 @@ bool DataLoader::loadAll(bool reloading) {
         file.source = std::move(source);
         if (!reloading && entry->kind == DataFileKind::kTable) {
             ahead.push_back(DataTables::TableToMake{section, entry->id, file.source});
+        } else if (!reloading && entry->kind == DataFileKind::kText && gTextTableLoader != nullptr &&
+                   section != nullptr && section->getTable() != nullptr) {
+            alongside.push_back([table = section->getTable(), source = file.source] {
+                gTextTableLoader->prepareTextFile(table, source);
+            });
         }
     }
     if (!reloading) {
-        DataTables::makeTablesAhead(ahead);
+        DataTables::makeTablesAhead(ahead, alongside);
     }
     for (int i = 0; i < files_.count(); ++i) {
         Loaded& file = loaded[static_cast<size_t>(i)];

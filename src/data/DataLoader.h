@@ -67,6 +67,10 @@ public:
     virtual void onLanguageTable(CsvTable* table, const std::shared_ptr<ResourcePayload>& source) = 0;
     // The common text file was loaded: merge its table into the text table.
     virtual void onTextFile(CsvTable* table, const std::shared_ptr<ResourcePayload>& source) = 0;
+    // Called on a worker of the loader, ahead of onTextFile for the same table and alongside the data
+    // tables being made, when the load shares its work: may set up what onTextFile then takes, touching
+    // nothing but the file's own table and what it makes of it (its log lines held for onTextFile).
+    virtual void prepareTextFile(CsvTable* /*table*/, const std::shared_ptr<ResourcePayload>& /*source*/) {}
     // The tables were unloaded: destroy the text table.
     virtual void onUnloadAll() = 0;
     // After a reload: select the current language again, without storing the choice.

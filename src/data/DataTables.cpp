@@ -110,7 +110,8 @@ void DataTables::createTable(CsvSection* section, int n, std::shared_ptr<Resourc
     gTables[n] = makeTable(csvTable, n, std::move(source), name);
 }
 
-void DataTables::makeTablesAhead(const std::vector<TableToMake>& tables) {
+void DataTables::makeTablesAhead(const std::vector<TableToMake>& tables,
+                                 const std::vector<std::function<void()>>& alongside) {
     const int workers = ResourceLoader::instance().getWorkerCount();
     std::vector<const TableToMake*> made;
     for (const TableToMake& entry : tables) {
@@ -134,10 +135,17 @@ void DataTables::makeTablesAhead(const std::vector<TableToMake>& tables) {
     std::stable_sort(made.begin(), made.end(), [](const TableToMake* a, const TableToMake* b) {
         return a->section->getTable()->getRowCount() > b->section->getTable()->getRowCount();
     });
-    const int helpers = std::min(workers, static_cast<int>(made.size()) - 1);
-    runShared(loaderPost(), helpers, static_cast<int>(made.size()),
-              [&made](int i) {
-                  const TableToMake& entry = *made[static_cast<size_t>(i)];
+    // The work alongside comes first: it is one long item (the text file's texts).
+    const int extra = static_cast<int>(alongside.size());
+    const int count = static_cast<int>(made.size()) + extra;
+    const int helpers = std::min(workers, count - 1);
+    runShared(loaderPost(), helpers, count,
+              [&made, &alongside, extra](int i) {
+                  if (i < extra) {
+                      alongside[static_cast<size_t>(i)]();
+                      return;
+                  }
+                  const TableToMake& entry = *made[static_cast<size_t>(i - extra)];
                   MadeAhead& ahead = gMadeAhead[entry.n];
                   LogHold hold(ahead.lines);
                   ahead.table = makeTable(ahead.csvTable, entry.n, entry.source, entry.section->getFileName());

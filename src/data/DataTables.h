@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,7 +56,9 @@ public:
     // createTable is called for the same index and section while no table n exists (the tables of the
     // earlier load are unloaded first): it is then installed and its lines pass on there, as if it were
     // made then. dropTablesMadeAhead destroys those left aside.
-    static void makeTablesAhead(const std::vector<TableToMake>& tables);
+    // `alongside` runs as further items of the same shared work (only when tables are made ahead).
+    static void makeTablesAhead(const std::vector<TableToMake>& tables,
+                                const std::vector<std::function<void()>>& alongside = {});
     static void dropTablesMadeAhead();
     // Table n, or null (n outside 1..76 or not made).
     static DataTable* getTable(int n);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/HeldLog.h"
 #include "core/Log.h"
 #include "data/CsvColumn.h"
 #include "data/CsvRow.h"
@@ -273,7 +274,14 @@ void TextTable::build(CsvTable* languages, std::shared_ptr<ResourcePayload> sour
 }
 
 void TextTable::setCommonTexts(CsvTable* table, std::shared_ptr<ResourcePayload> source) {
-    commonTexts_.setTable(table, std::move(source));
+    LanguageTexts texts;
+    texts.setTable(table, std::move(source));
+    setCommonTexts(std::move(texts));
+}
+
+void TextTable::setCommonTexts(LanguageTexts&& texts) {
+    commonTexts_ = std::move(texts);
+    CsvTable* table = commonTexts_.getTable();
     for (size_t i = 0; i < commonColumns_.size(); ++i) {
         const int column = table != nullptr ? table->getColumnIndex(getLanguageName(static_cast<int>(i))) : -1;
         commonColumns_[i] = column;
@@ -617,9 +625,23 @@ public:
             TextTable::create(table, source);
         }
     }
+    void prepareTextFile(CsvTable* table, const std::shared_ptr<ResourcePayload>& source) override {
+        prepared_ = std::make_unique<LanguageTexts>();
+        preparedLines_ = HeldLogLines();
+        LogHold hold(preparedLines_);
+        prepared_->setTable(table, source);
+    }
     void onTextFile(CsvTable* table, const std::shared_ptr<ResourcePayload>& source) override {
+        std::unique_ptr<LanguageTexts> prepared = std::move(prepared_);
+        HeldLogLines lines = std::move(preparedLines_);
+        preparedLines_ = HeldLogLines();
         if (TextTable* existing = TextTable::getGlobal()) {
-            existing->setCommonTexts(table, source);
+            if (prepared != nullptr && table != nullptr && prepared->getTable() == table) {
+                lines.passOn();
+                existing->setCommonTexts(std::move(*prepared));
+            } else {
+                existing->setCommonTexts(table, source);
+            }
         }
     }
     void onUnloadAll() override { TextTable::destroyGlobal(); }
@@ -638,6 +660,9 @@ public:
     }
 
 private:
+    // The common text file set up ahead on a worker (prepareTextFile), with the log lines it gave.
+    std::unique_ptr<LanguageTexts> prepared_;
+    HeldLogLines preparedLines_;
     String previousLanguage_;
 };
 

@@ -134,6 +134,9 @@ public:
 
     // Installs the common text file (null removes it) and finds every language's column in it.
     void setCommonTexts(CsvTable* table, std::shared_ptr<ResourcePayload> source = {});
+    // The same with the file's texts already set up (LanguageTexts::setTable, which may run on another
+    // thread before: it reads and changes only the file's own table).
+    void setCommonTexts(LanguageTexts&& texts);
     // Makes sure language i's text file is registered with the resource registry, loading it now when it
     // is not; false when the language has no file or it could not be loaded.
     bool loadLanguageTexts(int i);

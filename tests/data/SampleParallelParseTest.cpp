@@ -28,6 +28,7 @@
 #include "data/DataTables.h"
 #include "data/DataTablesTexts.h"
 #include "data/GameData.h"
+#include "data/TextTable.h"
 
 namespace ql::test {
 namespace {
@@ -126,8 +127,21 @@ protected:
         useDataSet(sampleDataSet());
     }
 
+    // The line of every common text's key, in the file's order, as the text table finds it.
+    static std::vector<int> commonTextLines() {
+        std::vector<int> lines;
+        const TextTable* texts = TextTable::getGlobal();
+        const CsvTable* table = texts != nullptr ? texts->getCommonTexts().getTable() : nullptr;
+        for (int r = 0; table != nullptr && r < table->getRowCount(); ++r) {
+            const std::string_view key = table->getRow(r)->getNameView();
+            lines.push_back(texts->getCommonTexts().findLine(key, RowIndex::hashOf(key)));
+        }
+        return lines;
+    }
+
     std::vector<LoadedTable> load(int workers, DataSetSummary& summary) {
         summary = loadDataSet(String(sampleDataSet().c_str()), workers);
+        textLines_[workers > 0 ? 1 : 0] = commonTextLines();
         std::vector<LoadedTable> tables;
         for (const DataTableSummary& file : summary.files) {
             DataTable* table = file.tableIndex != 0 ? DataTables::getTable(file.tableIndex) : nullptr;
@@ -147,6 +161,8 @@ protected:
         }
         return tables;
     }
+
+    std::vector<int> textLines_[2];
 };
 
 TEST_F(SampleParallelLoadTest, WorkersLoadTheSameTablesRowsAndIds) {
@@ -175,6 +191,9 @@ TEST_F(SampleParallelLoadTest, WorkersLoadTheSameTablesRowsAndIds) {
         EXPECT_EQ(serialSummary.files[i].referencesMissing, parallelSummary.files[i].referencesMissing);
     }
     EXPECT_EQ(serialSummary.cachedRowsFound, parallelSummary.cachedRowsFound);
+    // The common texts, set up on a worker alongside the tables, are found as one thread finds them.
+    EXPECT_GT(textLines_[0].size(), 10u);
+    EXPECT_EQ(textLines_[0], textLines_[1]);
 }
 
 // Which rows some other row found by name, table by table.
