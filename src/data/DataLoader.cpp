@@ -159,9 +159,8 @@ bool DataLoader::loadAll(bool reloading) {
     bool complete = true;
     // Every file's section (patched where patches apply) first, then the tables of a fresh load made
     // ahead on the loader's workers (the text file's texts set up alongside), then each file handed on
-    // in list order. The log lines of the first
-    // step are held per file and pass on just before that file is handed on, as when a file was read and
-    // handed on before the next.
+    // in list order. The log lines of the first step are held per file and pass on just before that file
+    // is handed on, as when a file was read and handed on before the next.
     struct Loaded {
         CsvSection* section = nullptr;
         std::shared_ptr<ResourcePayload> source;
