@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <string>
 #include <algorithm>
+#include <string>
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -38,6 +38,13 @@ std::atomic<ErrorHook> installedErrorHook{nullptr};
 
 const char* orEmpty(const char* text) {
     return text != nullptr ? text : "";
+}
+
+// Symbolised, one a line, to standard output.
+void printFrames(void* const* frames, int count) {
+    // The frames go straight to the descriptor: what stdio holds must come out first.
+    std::fflush(stdout);
+    backtrace_symbols_fd(frames, count, STDOUT_FILENO);
 }
 
 thread_local HeldLogLines* tHeldLines = nullptr;
@@ -71,8 +78,7 @@ void sendError(const char* text, bool callHook, void* const* frames, int frameCo
     passToListener(text, kErrorLogColour);
     if (errorBacktraces.load(std::memory_order_relaxed)) {
         if (frames != nullptr) {
-            std::fflush(stdout);
-            backtrace_symbols_fd(frames, frameCount, STDOUT_FILENO);
+            printFrames(frames, frameCount);
         } else {
             printBacktrace();
         }
@@ -223,10 +229,7 @@ void setErrorBacktraces(bool enabled) {
 
 void printBacktrace() {
     void* frames[kMaxBacktraceFrames];
-    int count = backtrace(frames, kMaxBacktraceFrames);
-    // The frames go straight to the descriptor: what stdio holds must come out first.
-    std::fflush(stdout);
-    backtrace_symbols_fd(frames, count, STDOUT_FILENO);
+    printFrames(frames, backtrace(frames, kMaxBacktraceFrames));
 }
 
 void setDebugLogListener(IDebugLogListener* newListener) {

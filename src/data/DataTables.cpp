@@ -13,6 +13,7 @@
 #include "data/SharedRun.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -41,6 +42,23 @@ DataTable* makeTable(CsvTable* csvTable, int n, std::shared_ptr<ResourcePayload>
     TableCreator creator = RowFactory::getTableCreator(n);
     return creator != nullptr ? creator(csvTable, n, std::move(source), name)
                               : new DataTable(csvTable, n, std::move(source), name);
+}
+
+// Runs work(i) for every i in [0, count) on the calling thread and up to `helpers` of the loader's
+// workers, the largest items first (so that the last one taken is short); every helper is woken at once,
+// as an item takes a tenth of a millisecond or more.
+void shareLargestFirst(int count, int helpers, const std::function<int64_t(int)>& sizeOf,
+                       const std::function<void(int)>& work) {
+    std::vector<int> order(static_cast<size_t>(count));
+    std::vector<int64_t> sizes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        order[static_cast<size_t>(i)] = i;
+        sizes[static_cast<size_t>(i)] = sizeOf(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return sizes[static_cast<size_t>(a)] > sizes[static_cast<size_t>(b)]; });
+    runShared(
+        loaderPost(), helpers, count, [&](int i) { work(order[static_cast<size_t>(i)]); }, {}, {}, helpers);
 }
 
 CachedRows& cachedRows() {
@@ -131,29 +149,27 @@ void DataTables::makeTablesAhead(const std::vector<TableToMake>& tables,
     if (getDataReferenceResolver() == nullptr) {
         installReferenceResolver();
     }
-    // Largest first, so that the last table taken is a short one.
-    std::stable_sort(made.begin(), made.end(), [](const TableToMake* a, const TableToMake* b) {
-        return a->section->getTable()->getRowCount() > b->section->getTable()->getRowCount();
-    });
-    // The work alongside comes first: it is one long item (the text file's texts).
+    // The work alongside is one long item each (the text file's texts): it goes first.
     const int extra = static_cast<int>(alongside.size());
     const int count = static_cast<int>(made.size()) + extra;
-    const int helpers = std::min(workers, count - 1);
-    runShared(loaderPost(), helpers, count,
-              [&made, &alongside, extra](int i) {
-                  if (i < extra) {
-                      alongside[static_cast<size_t>(i)]();
-                      return;
-                  }
-                  const TableToMake& entry = *made[static_cast<size_t>(i - extra)];
-                  MadeAhead& ahead = gMadeAhead[entry.n];
-                  LogHold hold(ahead.lines);
-                  ahead.table = makeTable(ahead.csvTable, entry.n, entry.source, entry.section->getFileName());
-                  // Its name index too, while the thread has its records at hand (a fresh table's names are
-                  // its own records' and stay current through the prepare pass).
-                  ahead.table->buildNameIndexIfStale();
-              },
-              {}, {}, helpers);
+    shareLargestFirst(
+        count, std::min(workers, count - 1),
+        [&made, extra](int i) -> int64_t {
+            return i < extra ? INT64_MAX : made[static_cast<size_t>(i - extra)]->section->getTable()->getRowCount();
+        },
+        [&made, &alongside, extra](int i) {
+            if (i < extra) {
+                alongside[static_cast<size_t>(i)]();
+                return;
+            }
+            const TableToMake& entry = *made[static_cast<size_t>(i - extra)];
+            MadeAhead& ahead = gMadeAhead[entry.n];
+            LogHold hold(ahead.lines);
+            ahead.table = makeTable(ahead.csvTable, entry.n, entry.source, entry.section->getFileName());
+            // Its name index too, while the thread has its records at hand (a fresh table's names are its
+            // own records' and stay current through the prepare pass).
+            ahead.table->buildNameIndexIfStale();
+        });
 }
 
 void DataTables::dropTablesMadeAhead() {
@@ -271,25 +287,19 @@ void forEachTable(const std::function<void(DataTable&)>& work) {
         }
         return;
     }
-    // Largest first (rows times columns), so that the last table taken is a short one.
-    std::vector<int> order(tables.size());
-    std::vector<int64_t> sizes(tables.size());
-    for (size_t i = 0; i < tables.size(); ++i) {
-        order[i] = static_cast<int>(i);
-        const CsvTable* csv = tables[i]->getCsvTable();
-        sizes[i] = static_cast<int64_t>(tables[i]->rowCount()) * ((csv != nullptr ? csv->getColumnCount() : 0) + 1);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sizes[static_cast<size_t>(a)] > sizes[static_cast<size_t>(b)]; });
+    // Largest first by rows times columns.
     std::vector<HeldLogLines> held(tables.size());
-    // A table takes a tenth of a millisecond or more: every helper is woken at once.
-    runShared(
-        loaderPost(), helpers, static_cast<int>(tables.size()),
-        [&](int i) {
-            const size_t index = static_cast<size_t>(order[static_cast<size_t>(i)]);
-            LogHold hold(held[index]);
-            work(*tables[index]);
+    shareLargestFirst(
+        static_cast<int>(tables.size()), helpers,
+        [&tables](int i) {
+            const DataTable& table = *tables[static_cast<size_t>(i)];
+            const CsvTable* csv = table.getCsvTable();
+            return static_cast<int64_t>(table.rowCount()) * ((csv != nullptr ? csv->getColumnCount() : 0) + 1);
         },
-        {}, {}, helpers);
+        [&](int i) {
+            LogHold hold(held[static_cast<size_t>(i)]);
+            work(*tables[static_cast<size_t>(i)]);
+        });
     for (HeldLogLines& lines : held) {
         lines.passOn();
     }
