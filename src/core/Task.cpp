@@ -382,10 +382,23 @@ struct WorkerPool::State {
     int32_t exited = 0;    // threads that left their loop (guarded by countMutex)
     std::condition_variable exitSignal;
 
-    void wakeOne() {
-        std::lock_guard<std::mutex> lock(countMutex);
-        ++available;
-        wakeUp.notify_one();
+    // Owes the threads `count` more wake-ups and wakes up to kFirstWoken threads; a thread that takes a
+    // wake-up while more are owed wakes up to two more (see PoolThread::run), so a run of tasks queued at
+    // once reaches every thread in a few steps without the queuing thread paying for every wake-up (each
+    // costs the waker a system call). The notifications are sent with the lock released, so that the
+    // woken threads do not wait for it.
+    static constexpr int kFirstWoken = 3;
+    void wake(int count = 1) {
+        if (count <= 0) {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(countMutex);
+            available += count;
+        }
+        for (int i = 0; i < std::min(count, kFirstWoken); ++i) {
+            wakeUp.notify_one();
+        }
     }
 
     // Queues a task at the back (or the front) under the queue lock, then owes one thread a wake-up.
@@ -401,8 +414,16 @@ struct WorkerPool::State {
                 pending.push_back(task);
             }
         }
-        wakeOne();
+        if (tHeldBy == this) {
+            ++tHeldTasks;
+            return;
+        }
+        wake();
     }
+
+    // The pool whose wake-ups the thread holds, and the tasks it queued meanwhile.
+    static thread_local State* tHeldBy;
+    static thread_local int tHeldTasks;
 
     std::shared_ptr<Task> pop() {
         std::lock_guard<std::mutex> lock(queueMutex);
@@ -414,6 +435,29 @@ struct WorkerPool::State {
         return task;
     }
 };
+
+thread_local WorkerPool::State* WorkerPool::State::tHeldBy = nullptr;
+thread_local int WorkerPool::State::tHeldTasks = 0;
+
+WorkerPool::HeldWakeups::HeldWakeups(WorkerPool* pool) {
+    if (pool == nullptr || State::tHeldBy != nullptr) {
+        return; // no pool, or inside a hold (of this pool: it wakes; of another: this one wakes as it queues)
+    }
+    state_ = pool->state_;
+    State::tHeldBy = state_.get();
+    State::tHeldTasks = 0;
+    outermost_ = true;
+}
+
+WorkerPool::HeldWakeups::~HeldWakeups() {
+    if (!outermost_) {
+        return;
+    }
+    const int queued = State::tHeldTasks;
+    State::tHeldBy = nullptr;
+    State::tHeldTasks = 0;
+    state_->wake(queued);
+}
 
 bool PoolThread::start(const std::shared_ptr<PoolThread>& self) {
     try {
@@ -433,10 +477,16 @@ bool PoolThread::start(const std::shared_ptr<PoolThread>& self) {
 void PoolThread::run() {
     WorkerPool::State& pool = *pool_;
     while (running_.load(std::memory_order_acquire)) {
+        int more = 0;
         {
             std::unique_lock<std::mutex> lock(pool.countMutex);
             pool.wakeUp.wait(lock, [&] { return pool.available > 0; });
             --pool.available;
+            more = std::min(pool.available, 2);
+        }
+        // Up to two more threads for the wake-ups still owed (see State::wake).
+        for (int i = 0; i < more; ++i) {
+            pool.wakeUp.notify_one();
         }
         if (std::shared_ptr<Task> task = pool.pop()) {
             task->run();
@@ -472,9 +522,7 @@ WorkerPool::~WorkerPool() {
     for (const std::shared_ptr<PoolThread>& thread : state_->threads) {
         thread->stop();
     }
-    for (size_t i = 0; i < state_->threads.size(); ++i) {
-        state_->wakeOne();
-    }
+    state_->wake(static_cast<int>(state_->threads.size()));
     std::unique_lock<std::mutex> lock(state_->countMutex);
     const bool allExited = state_->exitSignal.wait_for(lock, std::chrono::milliseconds(kShutdownWaitMilliseconds),
                                                        [&] { return state_->exited >= threadCount_; });

@@ -270,6 +270,23 @@ public:
 
     struct State;
 
+    // While it lives, the tasks that the calling thread queues on the pool wake no thread; its end wakes
+    // threads for all the tasks queued meanwhile. For a run of tasks queued together: a thread woken by
+    // the first would otherwise compete with the queuing thread for a core while it queues the rest. The
+    // thread that holds must not wait for the tasks it queued. A null pool holds nothing; holds on one
+    // thread nest (the outermost wakes).
+    class HeldWakeups {
+    public:
+        explicit HeldWakeups(WorkerPool* pool);
+        ~HeldWakeups();
+        HeldWakeups(const HeldWakeups&) = delete;
+        HeldWakeups& operator=(const HeldWakeups&) = delete;
+
+    private:
+        std::shared_ptr<State> state_;
+        bool outermost_ = false;
+    };
+
 private:
     std::shared_ptr<State> state_;
     std::string name_;

@@ -6,6 +6,8 @@
 #include "files/ResourceReloader.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
+#include "core/Task.h"
+#include "data/ResourceLoadService.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/ResourceRegistryTexts.h"
@@ -151,6 +153,9 @@ void ResourceLoadBatch::startLoading(bool loadNow) {
     }
     ResourceRegistry& registry = ResourceRegistry::instance();
     ResourceLoader& loader = ResourceLoader::instance();
+    // The workers start once every load is queued and the registry's lock is free.
+    ResourceLoadService* service = getResourceLoadService();
+    WorkerPool::HeldWakeups wakeLater(!loadNow && service != nullptr && service->isThreaded() ? service->pool() : nullptr);
     auto held = registry.lock();
     for (const ResourcePathRecord& record : paths_) {
         bool created = false;

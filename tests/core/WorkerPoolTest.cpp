@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -50,6 +52,44 @@ TEST(WorkerPoolTest, EveryQueuedTaskRunsOnAPoolThread) {
     for (const std::thread::id id : ids) {
         EXPECT_NE(id, std::this_thread::get_id());
     }
+}
+
+TEST(WorkerPoolTest, TasksQueuedUnderHeldWakeupsStartWhenTheHoldEndsOnEveryThread) {
+    constexpr int kThreads = 5;
+    WorkerPool pool(kThreads, "held");
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    int mostAtOnce = 0;
+    std::vector<std::shared_ptr<Task>> tasks;
+    {
+        WorkerPool::HeldWakeups outer(&pool);
+        WorkerPool::HeldWakeups inner(&pool); // nested: the outer one wakes
+        for (int i = 0; i < 2 * kThreads; ++i) {
+            tasks.push_back(pool.post([&] {
+                // Each task waits (bounded) until every thread runs one: only met when the one wake-up
+                // round reached all the threads.
+                std::unique_lock<std::mutex> lock(mutex);
+                ++running;
+                mostAtOnce = std::max(mostAtOnce, running);
+                changed.notify_all();
+                changed.wait_for(lock, std::chrono::seconds(5), [&] { return mostAtOnce >= kThreads; });
+                --running;
+            }));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        for (const auto& task : tasks) {
+            EXPECT_FALSE(task->isDone()); // no thread was woken yet
+        }
+    }
+    for (const auto& task : tasks) {
+        EXPECT_TRUE(task->wait());
+    }
+    EXPECT_EQ(mostAtOnce, kThreads);
+    // Later tasks wake threads as they are queued.
+    EXPECT_TRUE(pool.post([] {})->wait());
+    WorkerPool::HeldWakeups none(nullptr); // holds nothing
+    EXPECT_TRUE(pool.post([] {})->wait());
 }
 
 TEST(WorkerPoolTest, APoolWithoutThreadsRunsOnlyThroughRunPendingTasks) {
