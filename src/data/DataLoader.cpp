@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <unordered_map>
 
+#include "core/DataReference.h"
 #include "core/HeldLog.h"
 #include "core/Log.h"
 #include "core/Time.h"
@@ -40,6 +42,50 @@ ITextTableLoader* gTextTableLoader = nullptr;
 std::string pathOf(const String& text) {
     return std::string(text.view());
 }
+
+// While the files of a fresh load parse on the loader's workers, each table is made ahead on the thread
+// that parsed its file, and the common text file's texts are set up there, rather than after the last
+// file has parsed (a table that patches change is made from its patched copy later). Set for the time
+// of the load's batch.
+class MakeWhereParsed : public ICsvParsedListener {
+public:
+    MakeWhereParsed(const Array<DataFileEntry*>& files, const Array<PatchFile*>& patches) {
+        for (const DataFileEntry* entry : files) {
+            bool patched = false;
+            for (const PatchFile* patch : patches) {
+                patched = patched || (entry->kind == DataFileKind::kTable && patch->targetId == entry->id);
+            }
+            if (!patched && (entry->kind == DataFileKind::kTable || entry->kind == DataFileKind::kText)) {
+                files_.emplace(pathOf(entry->name), entry);
+            }
+        }
+        // The table makers see the registry installed, as when the first table is made.
+        if (getDataReferenceResolver() == nullptr) {
+            DataTables::installReferenceResolver();
+        }
+        setCsvParsedListener(this);
+    }
+    ~MakeWhereParsed() override { setCsvParsedListener(nullptr); }
+    MakeWhereParsed(const MakeWhereParsed&) = delete;
+    MakeWhereParsed& operator=(const MakeWhereParsed&) = delete;
+
+    void onCsvParsed(const std::string& path, const std::shared_ptr<CsvPayload>& payload) override {
+        const auto found = files_.find(path);
+        CsvSection* section = payload->section();
+        if (found == files_.end() || section == nullptr || section->getTable() == nullptr) {
+            return;
+        }
+        const DataFileEntry& entry = *found->second;
+        if (entry.kind == DataFileKind::kTable) {
+            DataTables::makeTableAhead(DataTables::TableToMake{section, entry.id, payload});
+        } else if (gTextTableLoader != nullptr) {
+            gTextTableLoader->prepareTextFile(section->getTable(), payload);
+        }
+    }
+
+private:
+    std::unordered_map<std::string, const DataFileEntry*> files_; // read only while set
+};
 
 } // namespace
 
@@ -135,6 +181,10 @@ void DataLoader::queueFiles(ResourceLoadBatch& batch) const {
 bool DataLoader::loadNow() {
     bool complete = true;
     {
+        std::unique_ptr<MakeWhereParsed> makeWhereParsed;
+        if (!DataTables::isReady() && ResourceLoader::instance().getWorkerCount() > 0) {
+            makeWhereParsed = std::make_unique<MakeWhereParsed>(files_, patches_);
+        }
         ResourceLoadBatch batch;
         queueFiles(batch);
         complete = batch.startAndWait();

@@ -128,21 +128,45 @@ void DataTables::createTable(CsvSection* section, int n, std::shared_ptr<Resourc
     gTables[n] = makeTable(csvTable, n, std::move(source), name);
 }
 
+namespace {
+
+// Claims slot n for csvTable; false when it is outside the slots or claimed already.
+bool claimAhead(int n, CsvTable* csvTable) {
+    if (n < 1 || n >= DataTables::kSlotCount || csvTable == nullptr || gMadeAhead[n].taken) {
+        return false;
+    }
+    gMadeAhead[n].csvTable = csvTable;
+    gMadeAhead[n].taken = true;
+    return true;
+}
+
+void makeClaimed(const DataTables::TableToMake& entry) {
+    MadeAhead& ahead = gMadeAhead[entry.n];
+    LogHold hold(ahead.lines);
+    ahead.table = makeTable(ahead.csvTable, entry.n, entry.source, entry.section->getFileName());
+    // Its name index too, while the thread has its records at hand (a fresh table's names are its own
+    // records' and stay current through the prepare pass).
+    ahead.table->buildNameIndexIfStale();
+}
+
+} // namespace
+
+void DataTables::makeTableAhead(const TableToMake& entry) {
+    if (claimAhead(entry.n, entry.section != nullptr ? entry.section->getTable() : nullptr)) {
+        makeClaimed(entry);
+    }
+}
+
 void DataTables::makeTablesAhead(const std::vector<TableToMake>& tables,
                                  const std::vector<std::function<void()>>& alongside) {
     const int workers = ResourceLoader::instance().getWorkerCount();
     std::vector<const TableToMake*> made;
     for (const TableToMake& entry : tables) {
-        const int n = entry.n;
-        CsvTable* csvTable = entry.section != nullptr ? entry.section->getTable() : nullptr;
-        if (workers <= 0 || n < 1 || n >= kSlotCount || csvTable == nullptr || gMadeAhead[n].taken) {
-            continue;
+        if (workers > 0 && claimAhead(entry.n, entry.section != nullptr ? entry.section->getTable() : nullptr)) {
+            made.push_back(&entry);
         }
-        gMadeAhead[n].csvTable = csvTable;
-        gMadeAhead[n].taken = true;
-        made.push_back(&entry);
     }
-    if (made.empty()) {
+    if (workers <= 0 || (made.empty() && alongside.empty())) {
         return;
     }
     // The table makers see the registry installed, as when the first table is made.
@@ -162,13 +186,7 @@ void DataTables::makeTablesAhead(const std::vector<TableToMake>& tables,
                 alongside[static_cast<size_t>(i)]();
                 return;
             }
-            const TableToMake& entry = *made[static_cast<size_t>(i - extra)];
-            MadeAhead& ahead = gMadeAhead[entry.n];
-            LogHold hold(ahead.lines);
-            ahead.table = makeTable(ahead.csvTable, entry.n, entry.source, entry.section->getFileName());
-            // Its name index too, while the thread has its records at hand (a fresh table's names are its
-            // own records' and stay current through the prepare pass).
-            ahead.table->buildNameIndexIfStale();
+            makeClaimed(*made[static_cast<size_t>(i - extra)]);
         });
 }
 

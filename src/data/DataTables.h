@@ -59,6 +59,11 @@ public:
     // `alongside` runs as further items of the same shared work (only when tables are made ahead).
     static void makeTablesAhead(const std::vector<TableToMake>& tables,
                                 const std::vector<std::function<void()>>& alongside = {});
+    // Makes one table of a fresh load ahead, as makeTablesAhead does, on the calling thread, which may be
+    // a loader's worker: one call per index at a time, all before the load's makeTablesAhead, which
+    // leaves out the indexes made here. Nothing is made for an index outside 1..76, one made ahead
+    // already, or a section without a table.
+    static void makeTableAhead(const TableToMake& table);
     static void dropTablesMadeAhead();
     // Table n, or null (n outside 1..76 or not made).
     static DataTable* getTable(int n);

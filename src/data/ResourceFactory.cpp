@@ -1,6 +1,7 @@
 #include "data/ResourceFactory.h"
 
 #include <climits>
+#include <shared_mutex>
 
 #include "stream/OpenStream.h"
 #include "stream/Stream.h"
@@ -17,6 +18,10 @@ namespace ql {
 
 namespace {
 constexpr size_t kSharedParseFrom = 16u << 20;
+
+// Calls take it shared while they run; setting the listener takes it alone.
+std::shared_mutex gParsedListenerMutex;
+ICsvParsedListener* gParsedListener = nullptr;
 
 std::string lowerAscii(const char* text) {
     std::string out(text ? text : "");
@@ -87,6 +92,11 @@ bool readResourceFile(const std::string& path, MappedBuffer& out, String& failur
     return true;
 }
 
+void setCsvParsedListener(ICsvParsedListener* listener) {
+    std::unique_lock<std::shared_mutex> lock(gParsedListenerMutex);
+    gParsedListener = listener;
+}
+
 std::shared_ptr<ResourcePayload> CsvResourceEntry::loadPayload(String& failure) {
     const String name(path().c_str());
     setTableName(name);
@@ -98,21 +108,30 @@ std::shared_ptr<ResourcePayload> CsvResourceEntry::loadPayload(String& failure) 
         failure = resource_texts::kCsvTooLarge;
         return nullptr;
     }
-    // Cells that stay texts keep places in the file's bytes rather than copies, until they are read.
-    const char* data = reinterpret_cast<const char*>(bytes.data());
-    const size_t length = static_cast<size_t>(bytes.length());
-    CsvSourceBytesScope source(std::make_shared<const MappedBuffer>(std::move(bytes)), data, length);
-    // A very large table's lines are shared with the loader's workers. Below that size, waking them and
-    // joining their parts costs more than it saves: the workers do better loading the other files.
-    const int helperCount = length >= kSharedParseFrom ? ResourceLoader::instance().getWorkerCount() : 0;
-    CsvParseHelpers helpers([](std::function<void()> call) { return ResourceLoader::instance().postHelperTask(std::move(call)); },
-                            helperCount);
-    auto section = std::make_unique<CsvSection>(data, static_cast<int>(length), tableName());
+    std::unique_ptr<CsvSection> section;
+    {
+        // Cells that stay texts keep places in the file's bytes rather than copies, until they are read.
+        const char* data = reinterpret_cast<const char*>(bytes.data());
+        const size_t length = static_cast<size_t>(bytes.length());
+        CsvSourceBytesScope source(std::make_shared<const MappedBuffer>(std::move(bytes)), data, length);
+        // A very large table's lines are shared with the loader's workers. Below that size, waking them and
+        // joining their parts costs more than it saves: the workers do better loading the other files.
+        const int helperCount = length >= kSharedParseFrom ? ResourceLoader::instance().getWorkerCount() : 0;
+        CsvParseHelpers helpers(
+            [](std::function<void()> call) { return ResourceLoader::instance().postHelperTask(std::move(call)); },
+            helperCount);
+        section = std::make_unique<CsvSection>(data, static_cast<int>(length), tableName());
+    }
     if (section->hasFailed()) {
         failure = resource_texts::kCsvBroken;
         return nullptr;
     }
-    return std::make_shared<CsvPayload>(std::move(section));
+    auto payload = std::make_shared<CsvPayload>(std::move(section));
+    std::shared_lock<std::shared_mutex> lock(gParsedListenerMutex);
+    if (gParsedListener != nullptr) {
+        gParsedListener->onCsvParsed(path(), payload);
+    }
+    return payload;
 }
 
 std::shared_ptr<ResourcePayload> BytesResourceEntry::loadPayload(String& failure) {

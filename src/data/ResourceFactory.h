@@ -44,6 +44,18 @@ private:
     MappedBuffer bytes_;
 };
 
+// Told of each CSV file parsed while it is set, on the thread that parsed it, right after the parse and
+// before the file counts as loaded: the data loader makes a table's rows there while other files still
+// parse. A call must not wait for the thread that sets the listener.
+class ICsvParsedListener {
+public:
+    virtual ~ICsvParsedListener() = default;
+    virtual void onCsvParsed(const std::string& path, const std::shared_ptr<CsvPayload>& payload) = 0;
+};
+
+// Sets the process's one listener (null: none). Returns once no call of the listener it replaces runs.
+void setCsvParsedListener(ICsvParsedListener* listener);
+
 // A CSV file: read through openStream and parsed on the loading thread (a worker when there is one).
 class CsvResourceEntry : public ResourceEntry {
 public:

@@ -626,6 +626,9 @@ public:
         }
     }
     void prepareTextFile(CsvTable* table, const std::shared_ptr<ResourcePayload>& source) override {
+        if (prepared_ != nullptr && prepared_->getTable() == table) {
+            return; // set up already (the texts keep the table's file alive: its address is not reused)
+        }
         prepared_ = std::make_unique<LanguageTexts>();
         preparedLines_ = HeldLogLines();
         LogHold hold(preparedLines_);

@@ -206,18 +206,29 @@ TEST_F(DataLoaderTest, PatchFilesChangeACopyOfTheirTarget) {
                         "PatchCommand,Name,TextKey,Amount\nString,String,String,Int\n"
                         "replace:gems,gems,RES_GEMS,50\nappend,crystals,RES_CRYSTALS,7\n"}});
     VirtualFileSystem::instance()->setPrimary(dir.path());
-    DataLoader loader;
-    loader.addPatch(String("data/table05.patch.csv"), 5);
-    ASSERT_TRUE(loader.loadNow());
-    DataTable* table = DataTables::getTable(5);
-    ASSERT_EQ(table->rowCount(), 3);
-    EXPECT_EQ(table->findByNameSilent(String("gems"))->getIntByColumnName(String("Amount")), 50);
-    EXPECT_EQ(table->rowAt(2)->getName(), "crystals");
-    // The loaded file itself is unchanged.
-    CsvSection* original = ResourceRegistry::instance().getSection("data/table05.csv");
-    ASSERT_NE(original, nullptr);
-    EXPECT_EQ(original->getTable()->getRowCount(), 2);
-    EXPECT_NE(table->getCsvTable(), original->getTable());
+    // With workers, the other tables are made where their files parsed; the patched one from its copy.
+    for (const int workers : {0, 3}) {
+        SCOPED_TRACE(workers);
+        DataTables::unloadAll();
+        ResourceRegistry::instance().shutdown(); // every file parsed again
+        ResourceLoader::instance().setWorkerCount(workers);
+        DataLoader loader;
+        loader.addPatch(String("data/table05.patch.csv"), 5);
+        ASSERT_TRUE(loader.loadNow());
+        DataTable* table = DataTables::getTable(5);
+        ASSERT_EQ(table->rowCount(), 3);
+        EXPECT_EQ(table->findByNameSilent(String("gems"))->getIntByColumnName(String("Amount")), 50);
+        EXPECT_EQ(table->rowAt(2)->getName(), "crystals");
+        // The loaded file itself is unchanged.
+        CsvSection* original = ResourceRegistry::instance().getSection("data/table05.csv");
+        ASSERT_NE(original, nullptr);
+        EXPECT_EQ(original->getTable()->getRowCount(), 2);
+        EXPECT_NE(table->getCsvTable(), original->getTable());
+        // An unpatched table reads its loaded file.
+        EXPECT_EQ(DataTables::getTable(16)->getCsvTable(), ResourceRegistry::instance().getSection("data/table16.csv")->getTable());
+        EXPECT_NE(DataTables::findInTable(String("archer"), 16, nullptr), nullptr);
+    }
+    ResourceLoader::instance().setWorkerCount(0);
 }
 
 TEST_F(DataLoaderTest, TextTableLoaderSeesTheLanguageTableAndTheTextFile) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "TablesTestSupport.h"
 #include "core/Log.h"
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
 #include "data/ResourceFactory.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
@@ -154,6 +158,44 @@ TEST_F(ResourceFactoryDispatchTest, EveryLoaderAnswersItsKindNumberAndPlainFiles
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(payload->bytes().data()), payload->bytes().length()), c.bytes);
         }
     }
+}
+
+// Records the CSV files it is told of, with their tables' row counts, and the threads it was told on.
+class RecordingParsedListener : public ICsvParsedListener {
+public:
+    void onCsvParsed(const std::string& path, const std::shared_ptr<CsvPayload>& payload) override {
+        const CsvTable* table = payload->section() != nullptr ? payload->section()->getTable() : nullptr;
+        seen.push_back(path + ":" + (table != nullptr ? std::to_string(table->getRowCount()) : "none"));
+        threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<std::string> seen;
+    std::vector<std::thread::id> threads;
+};
+
+TEST_F(ResourceFactoryDispatchTest, TheParsedListenerHearsOfEachCsvFileParsedWhileItIsSet) {
+    TempDir dir;
+    ASSERT_TRUE(writeFile(dir.file("a.csv"), "Name,Amount\nString,Int\ngems,5\ngold,7\n"));
+    ASSERT_TRUE(writeFile(dir.file("b.json"), "{}"));
+    ASSERT_TRUE(writeFile(dir.file("c.csv"), "\"unclosed\n"));
+    RecordingParsedListener listener;
+    setCsvParsedListener(&listener);
+    const auto load = [](const std::string& path) {
+        const std::shared_ptr<ResourceEntry> entry = ResourceFactory::instance().createEntry(ResourcePathRecord(path));
+        ASSERT_NE(entry, nullptr);
+        entry->complete();
+    };
+    std::thread worker([&] { load(dir.file("a.csv")); });
+    worker.join();
+    load(dir.file("b.json"));   // not a CSV file
+    load(dir.file("c.csv"));    // parses to no table: told all the same
+    load(dir.file("none.csv")); // missing: no payload to tell of
+    setCsvParsedListener(nullptr);
+    load(dir.file("a.csv"));
+    const std::vector<std::string> seen = {dir.file("a.csv") + ":2", dir.file("c.csv") + ":none"};
+    EXPECT_EQ(listener.seen, seen);
+    ASSERT_EQ(listener.threads.size(), 2u);
+    EXPECT_NE(listener.threads[0], std::this_thread::get_id()); // on the thread that parsed it
+    EXPECT_EQ(listener.threads[1], std::this_thread::get_id());
 }
 
 TEST_F(ResourceFactoryDispatchTest, AScopeCollectsTheWalkedPathsOnItsThreadOnly) {
