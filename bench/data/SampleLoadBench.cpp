@@ -265,7 +265,15 @@ BENCHMARK(BM_SampleSet_Floor_ReadAndSplitLines)->Unit(benchmark::kMillisecond);
 void BM_SampleSet_Load(benchmark::State& state) {
     loadSet(state, sets().sample);
 }
-BENCHMARK(BM_SampleSet_Load)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Without workers, with 4, and with the client's count where it differs.
+void workerCounts(benchmark::internal::Benchmark* b) {
+    b->Arg(0)->Arg(4);
+    if (ResourceLoader::defaultWorkerCount() != 4) {
+        b->Arg(ResourceLoader::defaultWorkerCount());
+    }
+}
+
+BENCHMARK(BM_SampleSet_Load)->Apply(workerCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScaledSet_Floor_ReadAndSplitLines(benchmark::State& state) {
     readAndSplit(state, sets().scaledFiles);
@@ -275,6 +283,6 @@ BENCHMARK(BM_ScaledSet_Floor_ReadAndSplitLines)->Unit(benchmark::kMillisecond);
 void BM_ScaledSet_Load(benchmark::State& state) {
     loadSet(state, sets().scaled);
 }
-BENCHMARK(BM_ScaledSet_Load)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScaledSet_Load)->Apply(workerCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

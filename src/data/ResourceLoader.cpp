@@ -35,7 +35,7 @@ ResourceLoader::~ResourceLoader() {
 int ResourceLoader::defaultWorkerCount() {
     const unsigned hardware = std::thread::hardware_concurrency();
     const int spare = hardware > 1 ? static_cast<int>(hardware) - 1 : 1;
-    return std::clamp(spare, 1, 4);
+    return std::clamp(spare, 1, kMostDefaultWorkers);
 }
 
 void ResourceLoader::setWorkerCount(int count) {

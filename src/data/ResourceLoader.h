@@ -42,6 +42,9 @@ public:
     // of helpers a shared parse asks for. A change first waits for every pool job already posted.
     void setWorkerCount(int count);
     int getWorkerCount() const;
+    // One fewer than the hardware threads, at least 1 and at most kMostDefaultWorkers: a data set's
+    // table passes gain little from more (their threads then mostly wait on memory).
+    static constexpr int kMostDefaultWorkers = 8;
     static int defaultWorkerCount();
 
     // The queue of the thread that pumps (null: none). When set, a request that goes to the request queue
