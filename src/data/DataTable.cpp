@@ -408,8 +408,12 @@ GameData* DataTable::findByNameSilentView(std::string_view name) {
     }
 }
 
+bool DataTable::isNameIndexStale() const {
+    return activeCount_ > 0 && !nameIndexCurrent();
+}
+
 void DataTable::buildNameIndexIfStale() {
-    if (activeCount_ > 0 && !nameIndexCurrent()) {
+    if (isNameIndexStale()) {
         buildNameIndex();
     }
 }

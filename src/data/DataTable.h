@@ -100,6 +100,8 @@ public:
     // Builds the name index now unless it is current, so that lookups made from several threads at once
     // (the reference pass shared among threads) only read it.
     void buildNameIndexIfStale();
+    // Whether buildNameIndexIfStale would build it.
+    bool isNameIndexStale() const;
     // csvTable.getColumnIndex(name) for the text-key column, kept while the table's names stay the same
     // (every row of a table asks for it on every resolution).
     int textKeyColumnOf(const CsvTable& csvTable);

@@ -335,8 +335,13 @@ void DataTables::resolveReferences() {
     });
     // When the tables are shared among threads, the name indexes are built here, before any lookup, so that
     // the lookups only read them (an index may hold names of other tables' records: every table is prepared
-    // first). One thread builds each index at its first lookup.
-    if (ResourceLoader::instance().getWorkerCount() > 0) {
+    // first); those of a fresh load are mostly built with their tables already. One thread builds each
+    // index at its first lookup.
+    bool anyIndexStale = false;
+    for (int n = 1; n < kSlotCount && !anyIndexStale; ++n) {
+        anyIndexStale = gTables[n] != nullptr && gTables[n]->isNameIndexStale();
+    }
+    if (anyIndexStale && ResourceLoader::instance().getWorkerCount() > 0) {
         forEachTable([](DataTable& table) { table.buildNameIndexIfStale(); });
     }
     cached.cacheFixedRows();
