@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -43,39 +44,144 @@ std::string pathOf(const String& text) {
     return std::string(text.view());
 }
 
+using PatchPayloads = std::vector<std::pair<const PatchFile*, std::shared_ptr<CsvPayload>>>;
+
+// A copy of a table file's section with the table of each patch file applied to it in order (a patch
+// file without a table is reported and left out); null when no patch applies.
+std::shared_ptr<CsvPayload> patchedCopy(CsvSection& section, const PatchPayloads& patches) {
+    std::shared_ptr<CsvPayload> copy;
+    for (const auto& [patch, payload] : patches) {
+        CsvTable* patchTable = payload ? payload->section()->getTable() : nullptr;
+        if (patchTable == nullptr) {
+            reportError(String::format(data_texts::kPatchTargetMissing, patch->name.c_str()));
+            continue;
+        }
+        if (!copy) {
+            copy = std::make_shared<CsvPayload>(std::unique_ptr<CsvSection>(section.clone()));
+        }
+        if (CsvTable* target = copy->section()->getTable()) {
+            applyPatch(*target, *patchTable);
+        }
+    }
+    return copy;
+}
+
+} // namespace
+
 // While the files of a fresh load parse on the loader's workers, each table is made ahead on the thread
 // that parsed its file, and the common text file's texts are set up there, rather than after the last
-// file has parsed (a table that patches change is made from its patched copy later). Set for the time
-// of the load's batch.
-class MakeWhereParsed : public ICsvParsedListener {
+// file has parsed. A table that patches change is patched, and made from its copy, on the thread that
+// parsed the last of its files; loadAll takes the copy (and passes on the lines its patching gave in the
+// file's place) when the registry holds the same files. Told of the files for the time of the load's
+// batch; the copies stay until loadAll has taken them.
+class DataLoader::MadeWhereParsed : public ICsvParsedListener {
 public:
-    MakeWhereParsed(const Array<DataFileEntry*>& files, const Array<PatchFile*>& patches) {
+    MadeWhereParsed(const Array<DataFileEntry*>& files, const Array<PatchFile*>& patches) {
         for (const DataFileEntry* entry : files) {
-            bool patched = false;
+            if (entry->kind != DataFileKind::kTable && entry->kind != DataFileKind::kText) {
+                continue;
+            }
+            Patched patched;
+            patched.entry = entry;
             for (const PatchFile* patch : patches) {
-                patched = patched || (entry->kind == DataFileKind::kTable && patch->targetId == entry->id);
+                if (entry->kind == DataFileKind::kTable && patch->targetId == entry->id) {
+                    patched.patches.emplace_back(patch, nullptr);
+                }
             }
-            if (!patched && (entry->kind == DataFileKind::kTable || entry->kind == DataFileKind::kText)) {
+            if (patched.patches.empty()) {
                 files_.emplace(pathOf(entry->name), entry);
+                continue;
             }
+            const int index = static_cast<int>(patched_.size());
+            patched.missing = static_cast<int>(patched.patches.size()) + 1;
+            patchedFiles_[pathOf(entry->name)].push_back({index, -1});
+            for (size_t k = 0; k < patched.patches.size(); ++k) {
+                patchedFiles_[pathOf(patched.patches[k].first->name)].push_back({index, static_cast<int>(k)});
+            }
+            patched_.push_back(std::move(patched));
         }
         // The table makers see the registry installed, as when the first table is made.
         if (getDataReferenceResolver() == nullptr) {
             DataTables::installReferenceResolver();
         }
         setCsvParsedListener(this);
+        listening_ = true;
     }
-    ~MakeWhereParsed() override { setCsvParsedListener(nullptr); }
-    MakeWhereParsed(const MakeWhereParsed&) = delete;
-    MakeWhereParsed& operator=(const MakeWhereParsed&) = delete;
+    ~MadeWhereParsed() override { stopListening(); }
+    MadeWhereParsed(const MadeWhereParsed&) = delete;
+    MadeWhereParsed& operator=(const MadeWhereParsed&) = delete;
+
+    // Returns once no call runs.
+    void stopListening() {
+        if (listening_) {
+            setCsvParsedListener(nullptr);
+            listening_ = false;
+        }
+    }
 
     void onCsvParsed(const std::string& path, const std::shared_ptr<CsvPayload>& payload) override {
-        const auto found = files_.find(path);
+        if (const auto found = files_.find(path); found != files_.end()) {
+            makeOf(*found->second, payload);
+        }
+        if (const auto found = patchedFiles_.find(path); found != patchedFiles_.end()) {
+            for (const Role& role : found->second) {
+                Patched& patched = patched_[static_cast<size_t>(role.patched)];
+                bool last = false;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    (role.patch < 0 ? patched.target : patched.patches[static_cast<size_t>(role.patch)].second) = payload;
+                    last = --patched.missing == 0;
+                }
+                if (last) {
+                    patchAndMake(patched);
+                }
+            }
+        }
+    }
+
+    // The copy made of the table file's section and its patches (null when none applied), when it was
+    // made from the payloads that the registry holds now: takes it into `copy`, passing the lines its
+    // making gave on in the calling thread's place, and returns true.
+    bool takeCopy(const DataFileEntry* entry, const std::shared_ptr<CsvPayload>& target,
+                  std::shared_ptr<CsvPayload>& copy) {
+        for (Patched& patched : patched_) {
+            if (patched.entry != entry || !patched.done || patched.target != target) {
+                continue;
+            }
+            for (const auto& [patch, payload] : patched.patches) {
+                if (ResourceRegistry::instance().getCsvPayload(pathOf(patch->name)) != payload) {
+                    return false;
+                }
+            }
+            patched.done = false;
+            patched.lines.passOn();
+            copy = std::move(patched.copy);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct Patched {
+        const DataFileEntry* entry = nullptr;
+        std::shared_ptr<CsvPayload> target;
+        PatchPayloads patches; // in the loader's order
+        int missing = 0;       // files not parsed yet (under mutex_)
+        // Made by the thread that parsed the last of them.
+        std::shared_ptr<CsvPayload> copy;
+        HeldLogLines lines;
+        bool done = false;
+    };
+    struct Role {
+        int patched = 0;
+        int patch = -1; // -1: the table file
+    };
+
+    static void makeOf(const DataFileEntry& entry, const std::shared_ptr<CsvPayload>& payload) {
         CsvSection* section = payload->section();
-        if (found == files_.end() || section == nullptr || section->getTable() == nullptr) {
+        if (section == nullptr || section->getTable() == nullptr) {
             return;
         }
-        const DataFileEntry& entry = *found->second;
         if (entry.kind == DataFileKind::kTable) {
             DataTables::makeTableAhead(DataTables::TableToMake{section, entry.id, payload});
         } else if (gTextTableLoader != nullptr) {
@@ -83,11 +189,27 @@ public:
         }
     }
 
-private:
-    std::unordered_map<std::string, const DataFileEntry*> files_; // read only while set
-};
+    static void patchAndMake(Patched& patched) {
+        {
+            LogHold hold(patched.lines);
+            if (CsvSection* section = patched.target->section()) {
+                patched.copy = patchedCopy(*section, patched.patches);
+            }
+        }
+        if (patched.copy) {
+            makeOf(*patched.entry, patched.copy);
+        }
+        patched.done = true;
+    }
 
-} // namespace
+    // Fixed once made; only the Patched records change, each payload under mutex_ and the rest by the
+    // thread that stored the last payload (loadAll reads them after the batch).
+    std::unordered_map<std::string, const DataFileEntry*> files_;
+    std::unordered_map<std::string, std::vector<Role>> patchedFiles_;
+    std::vector<Patched> patched_;
+    std::mutex mutex_;
+    bool listening_ = false;
+};
 
 void DataFileEntry::reset() {
     stamp = 0;
@@ -180,20 +302,25 @@ void DataLoader::queueFiles(ResourceLoadBatch& batch) const {
 
 bool DataLoader::loadNow() {
     bool complete = true;
+    if (!DataTables::isReady() && ResourceLoader::instance().getWorkerCount() > 0) {
+        madeWhereParsed_ = std::make_unique<MadeWhereParsed>(files_, patches_);
+    }
     {
-        std::unique_ptr<MakeWhereParsed> makeWhereParsed;
-        if (!DataTables::isReady() && ResourceLoader::instance().getWorkerCount() > 0) {
-            makeWhereParsed = std::make_unique<MakeWhereParsed>(files_, patches_);
-        }
         ResourceLoadBatch batch;
         queueFiles(batch);
         complete = batch.startAndWait();
         complete = batch.countFailed() == 0 && complete;
     }
+    if (madeWhereParsed_ != nullptr) {
+        madeWhereParsed_->stopListening();
+    }
     if (DataTables::isReady()) {
+        madeWhereParsed_.reset();
         return complete;
     }
-    return loadAll(false) && complete;
+    complete = loadAll(false) && complete;
+    madeWhereParsed_.reset();
+    return complete;
 }
 
 void DataLoader::ensureLoaded() {
@@ -231,21 +358,18 @@ bool DataLoader::loadAll(bool reloading) {
         CsvSection* section = payload ? payload->section() : nullptr;
         std::shared_ptr<ResourcePayload> source = payload;
         std::shared_ptr<CsvPayload> copy;
+        PatchPayloads patches;
         for (const PatchFile* patch : patches_) {
-            if (entry->kind != DataFileKind::kTable || patch->targetId != entry->id || section == nullptr) {
-                continue;
+            if (entry->kind == DataFileKind::kTable && patch->targetId == entry->id && section != nullptr) {
+                patches.emplace_back(patch, nullptr);
             }
-            std::shared_ptr<CsvPayload> patchPayload = registry.getCsvPayload(pathOf(patch->name));
-            CsvTable* patchTable = patchPayload ? patchPayload->section()->getTable() : nullptr;
-            if (patchTable == nullptr) {
-                reportError(String::format(data_texts::kPatchTargetMissing, patch->name.c_str()));
-                continue;
-            }
-            if (!copy) {
-                copy = std::make_shared<CsvPayload>(std::unique_ptr<CsvSection>(section->clone()));
-            }
-            if (CsvTable* target = copy->section()->getTable()) {
-                applyPatch(*target, *patchTable);
+        }
+        if (!patches.empty()) {
+            if (madeWhereParsed_ == nullptr || reloading || !madeWhereParsed_->takeCopy(entry, payload, copy)) {
+                for (auto& [patch, patchPayload] : patches) {
+                    patchPayload = registry.getCsvPayload(pathOf(patch->name));
+                }
+                copy = patchedCopy(*section, patches);
             }
         }
         if (copy) {

@@ -129,9 +129,13 @@ public:
     static void ensureGlobalLoaded();
 
 private:
+    // What a fresh load with workers makes of each file on the thread that parsed it (DataLoader.cpp).
+    class MadeWhereParsed;
+
     Array<DataFileEntry*> files_;
     std::vector<std::shared_ptr<CsvPayload>> mergedFiles_; // patched copies, alive while tables read them
     Array<PatchFile*> patches_;
+    std::unique_ptr<MadeWhereParsed> madeWhereParsed_; // during loadNow only
     bool reloaded_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <utime.h>
 #include <vector>
 
+#include "CsvTestSupport.h"
 #include "TablesTestSupport.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -228,6 +229,39 @@ TEST_F(DataLoaderTest, PatchFilesChangeACopyOfTheirTarget) {
         EXPECT_EQ(DataTables::getTable(16)->getCsvTable(), ResourceRegistry::instance().getSection("data/table16.csv")->getTable());
         EXPECT_NE(DataTables::findInTable(String("archer"), 16, nullptr), nullptr);
     }
+    ResourceLoader::instance().setWorkerCount(0);
+}
+
+// Two patches of one table, the first of them without a table: the second still changes the copy, and
+// the first is reported once, in the same place among the load's lines with workers as without.
+TEST_F(DataLoaderTest, APatchWithoutATableIsReportedOnceAndTheOthersStillApply) {
+    TempDir dir;
+    writeDataSet(dir, {{"data/table05.patch.csv", "\"unclosed\n"},
+                       {"data/table05.more.csv", "PatchCommand,Name,TextKey,Amount\nString,String,String,Int\n"
+                                                 "append,crystals,RES_CRYSTALS,7\n"}});
+    VirtualFileSystem::instance()->setPrimary(dir.path());
+    std::vector<std::string> lines[2];
+    for (const int workers : {0, 3}) {
+        SCOPED_TRACE(workers);
+        DataTables::unloadAll();
+        ResourceRegistry::instance().shutdown();
+        ResourceLoader::instance().setWorkerCount(workers);
+        DataLoader loader;
+        loader.addPatch(String("data/table05.patch.csv"), 5);
+        loader.addPatch(String("data/table05.more.csv"), 5);
+        CsvLogCapture capture;
+        loader.loadNow();
+        lines[workers > 0 ? 1 : 0] = capture.errors;
+        ASSERT_NE(DataTables::getTable(5), nullptr);
+        EXPECT_EQ(DataTables::getTable(5)->rowCount(), 3);
+        EXPECT_EQ(DataTables::getTable(5)->rowAt(2)->getName(), "crystals");
+        int reports = 0;
+        for (const std::string& line : capture.errors) {
+            reports += line.find("data/table05.patch.csv") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(reports, 1);
+    }
+    EXPECT_EQ(lines[0], lines[1]);
     ResourceLoader::instance().setWorkerCount(0);
 }
 
