@@ -57,7 +57,7 @@ void shareLargestFirst(int count, int helpers, const std::function<int64_t(int)>
     }
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return sizes[static_cast<size_t>(a)] > sizes[static_cast<size_t>(b)]; });
-    runShared(
+    ql::runShared(
         loaderPost(), helpers, count, [&](int i) { work(order[static_cast<size_t>(i)]); }, {}, {}, helpers);
 }
 
