@@ -130,8 +130,11 @@ void DataTables::createTable(CsvSection* section, int n, std::shared_ptr<Resourc
 
 namespace {
 
-// Claims slot n for csvTable; false when it is outside the slots or claimed already.
-bool claimAhead(int n, CsvTable* csvTable) {
+// Claims the entry's slot for its section's table; false when the index is outside the slots, the slot is
+// claimed already or the section has no table.
+bool claimAhead(const DataTables::TableToMake& entry) {
+    const int n = entry.n;
+    CsvTable* csvTable = entry.section != nullptr ? entry.section->getTable() : nullptr;
     if (n < 1 || n >= DataTables::kSlotCount || csvTable == nullptr || gMadeAhead[n].taken) {
         return false;
     }
@@ -152,7 +155,7 @@ void makeClaimed(const DataTables::TableToMake& entry) {
 } // namespace
 
 void DataTables::makeTableAhead(const TableToMake& entry) {
-    if (claimAhead(entry.n, entry.section != nullptr ? entry.section->getTable() : nullptr)) {
+    if (claimAhead(entry)) {
         makeClaimed(entry);
     }
 }
@@ -160,13 +163,16 @@ void DataTables::makeTableAhead(const TableToMake& entry) {
 void DataTables::makeTablesAhead(const std::vector<TableToMake>& tables,
                                  const std::vector<std::function<void()>>& alongside) {
     const int workers = ResourceLoader::instance().getWorkerCount();
+    if (workers <= 0) {
+        return;
+    }
     std::vector<const TableToMake*> made;
     for (const TableToMake& entry : tables) {
-        if (workers > 0 && claimAhead(entry.n, entry.section != nullptr ? entry.section->getTable() : nullptr)) {
+        if (claimAhead(entry)) {
             made.push_back(&entry);
         }
     }
-    if (workers <= 0 || (made.empty() && alongside.empty())) {
+    if (made.empty() && alongside.empty()) {
         return;
     }
     // The table makers see the registry installed, as when the first table is made.
