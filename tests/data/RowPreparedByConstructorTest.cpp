@@ -9,7 +9,9 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table20Data.h"
+#include "data/rows/Table23Data.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 
 namespace ql {
@@ -52,7 +54,8 @@ TEST(RowPreparedByConstructorTest, ANewRowIsAsPrepareLeavesIt) {
         {"CharacterData", &preparedAsMade<CharacterData>}, {"ProjectileData", &preparedAsMade<ProjectileData>},
         {"Table07Data", &preparedAsMade<Table07Data>},     {"Table17Data", &preparedAsMade<Table17Data>},
         {"Table20Data", &preparedAsMade<Table20Data>},     {"Table27Data", &preparedAsMade<Table27Data>},
-        {"Table44Data", &preparedAsMade<Table44Data>},
+        {"Table44Data", &preparedAsMade<Table44Data>},     {"Table23Data", &preparedAsMade<Table23Data>},
+        {"Table29Data", &preparedAsMade<Table29Data>},
     };
     for (const Case& c : cases) {
         for (const unsigned char fill : {0x00, 0xA5}) {

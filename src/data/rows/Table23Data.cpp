@@ -91,7 +91,9 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 
-Table23Data::Table23Data(DataTable* table) : GameData(table) {}
+Table23Data::Table23Data(DataTable* table) : GameData(table) {
+    markPreparedByConstructor(); // the members start at the values prepare() gives them
+}
 
 void Table23Data::reset() {
     GameData::reset();

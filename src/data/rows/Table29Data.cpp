@@ -78,7 +78,9 @@ const ColumnDef<Table29Data> Table29Data::kColumnDefs[] = {
 };
 ColumnTable<Table29Data, kColumnCount> Table29Data::sColumns(Table29Data::kColumnDefs, kColumnNames);
 
-Table29Data::Table29Data(DataTable* table) : GameData(table) {}
+Table29Data::Table29Data(DataTable* table) : GameData(table) {
+    markPreparedByConstructor(); // the members start at the values prepare() gives them
+}
 
 void Table29Data::clearDerived() {
     sColumns.resetMembers(*this); // ref2 to ref4
