@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "core/HeldLog.h"
 #include "core/Log.h"
 #include "data/CsvColumn.h"
 #include "data/CsvRow.h"
@@ -18,7 +19,13 @@
 
 namespace ql {
 
+thread_local DataTable::RunCounts* DataTable::tCountedApart = nullptr;
+thread_local bool DataTable::tReadingApart = false;
+
 namespace {
+
+// The helpers of the passes over a table's rows on this thread (DataTable::RowHelpers), when one lives.
+thread_local const DataTable::RowHelpers* tRowHelpers = nullptr;
 
 // Row names are short: a word-at-a-time multiply-and-fold hash, inline (no call per lookup). The index only
 // needs equal names to meet; which slot a name takes changes nothing that is read out.
@@ -127,6 +134,7 @@ void DataTable::addRows(int first, int end) {
         // The rows of a placeable class are made side by side in one block (a class registered by its
         // creator alone, or an index without a data file, takes createDataRow's way).
         const RowLayout layout = RowFactory::getRowLayout(tableIndex_);
+        rowsReadApart_ = layout.place != nullptr && layout.readsApart;
         char* storage = nullptr;
         size_t stride = 0;
         if (layout.place != nullptr && layout.size > 0) {
@@ -135,6 +143,11 @@ void DataTable::addRows(int first, int end) {
             storage = static_cast<char*>(
                 ::operator new(stride * static_cast<size_t>(end - first), std::align_val_t(alignment)));
             rowBlocks_.push_back(RowBlock{storage, alignment, rows_.count(), rows_.count()});
+        }
+        if (storage != nullptr && tRowHelpers != nullptr && tRowHelpers->helpers_ > 0 && tRowHelpers->post_ &&
+            first == 0 && rows_.count() == 0 && end - first >= kSharedRowsFrom) {
+            addRowsShared(*tRowHelpers, first, end, storage, stride, layout, followed, fresh);
+            return;
         }
         for (int i = first; i < end; ++i) {
             CsvRow* record = csvTable_->getRow(i);
@@ -156,6 +169,64 @@ void DataTable::addRows(int first, int end) {
     }
     activeCount_ = rows_.count();
     invalidateNameIndex();
+}
+
+void DataTable::addRowsShared(const RowHelpers& making, int first, int end, char* storage, size_t stride,
+                              const RowLayout& layout, bool followed, bool fresh) {
+    const GameData::AttachColumns columns = GameData::attachColumnsOf(csvTable_);
+    // The first row here: its place in its slot gives every row's (they are of one class).
+    GameData* const firstRow = layout.place(storage, *this);
+    const std::ptrdiff_t offset = reinterpret_cast<char*>(firstRow) - storage;
+    fresh = fresh && firstRow->isPreparedByConstructor();
+    firstRow->attachRow(csvTable_->getRow(first), csvTable_->getRowLineCountAt(first), columns);
+    rows_.add(firstRow);
+    for (int i = first + 1; i < end; ++i) {
+        rows_.add(reinterpret_cast<GameData*>(storage + stride * static_cast<size_t>(i - first) + offset));
+    }
+    rowBlocks_.back().end = rows_.count();
+    // What the rows' attaching would have told the table, told before they are made: the index built
+    // alongside reads the key column and the row addresses only.
+    rowsFollowRecords_ = followed;
+    followedRowsVersion_ = csvTable_->getRowsVersion();
+    activeCount_ = rows_.count();
+    const bool indexAlongside = namesFromKeyColumn();
+    if (!indexAlongside) {
+        invalidateNameIndex();
+    }
+    const int runs = (end - first - 1 + kSharedRowsPerItem - 1) / kSharedRowsPerItem;
+    const int items = runs + (indexAlongside ? 1 : 0);
+    std::atomic<bool> allFresh{true};
+    runShared(
+        making.post_, std::min(making.helpers_, items - 1), items,
+        [&](int item) {
+            if (indexAlongside && item == 0) {
+                buildNameIndex();
+                return;
+            }
+            const int run = item - (indexAlongside ? 1 : 0);
+            const int from = first + 1 + run * kSharedRowsPerItem;
+            const int to = std::min(end, from + kSharedRowsPerItem);
+            bool runFresh = true;
+            for (int i = from; i < to; ++i) {
+                GameData* row = layout.place(storage + stride * static_cast<size_t>(i - first), *this);
+                runFresh = runFresh && row->isPreparedByConstructor();
+                row->attachMadeRow(csvTable_->getRow(i), csvTable_->getRowLineCountAt(i), columns, i);
+            }
+            if (!runFresh) {
+                allFresh.store(false, std::memory_order_relaxed);
+            }
+        },
+        {}, {}, 1);
+    rowsFreshPrepared_.store(fresh && allFresh.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+DataTable::RowHelpers::RowHelpers(PostCall post, int helpers)
+    : post_(std::move(post)), helpers_(helpers), outer_(tRowHelpers) {
+    tRowHelpers = this;
+}
+
+DataTable::RowHelpers::~RowHelpers() {
+    tRowHelpers = outer_;
 }
 
 int DataTable::recordSpan(const CsvRow* row) const {
@@ -262,6 +333,11 @@ inline void DataTable::enterName(std::string_view name, uint32_t hash, GameData*
     }
 }
 
+bool DataTable::namesFromKeyColumn() const {
+    return csvTable_ != nullptr && csvTable_->getTypedColumnCount() > 0 && csvTable_->typedColumns()[0]->isTextType() &&
+           rowsFollowCsvTable();
+}
+
 bool DataTable::rowsFollowCsvTable() const {
     return rowsFollowRecords_ && csvTable_ != nullptr && csvTable_->getRowsVersion() == followedRowsVersion_ &&
            activeCount_ <= csvTable_->getRowCount();
@@ -288,7 +364,7 @@ void DataTable::buildNameIndex() {
                                      : nullptr;
     // Rows that follow the file's records in order take their names from the key column: the row
     // objects are not read, only the records' first lines.
-    const bool inOrder = keyColumn != nullptr && rowsFollowCsvTable();
+    const bool inOrder = namesFromKeyColumn();
     if (inOrder) {
         // The names lie in the file's bytes a record apart and their slots anywhere in the index, so the
         // pass runs ahead of the row it enters: it fetches the bytes of the name kBytesAhead rows on, and
@@ -440,9 +516,52 @@ void DataTable::prepareRows() {
 }
 
 void DataTable::createReferences() {
+    if (tRowHelpers != nullptr && tRowHelpers->helpers_ > 0 && tRowHelpers->post_ && rowsReadApart_ && activeCount_ > 1 &&
+        rowsFollowCsvTable() &&
+        static_cast<int64_t>(activeCount_) * (csvTable_->getColumnCount() + 1) >= kSharedReadsFrom) {
+        createReferencesShared(*tRowHelpers);
+        return;
+    }
     for (int i = 0; i < activeCount_; ++i) {
         prefetchRow(i + kRowsAhead);
         rows_.data()[i]->createReferences();
+    }
+}
+
+void DataTable::createReferencesShared(const RowHelpers& helpers) {
+    GameData* const* rows = rows_.data();
+    prefetchRow(1);
+    rows[0]->createReferences();
+    const int64_t cellsPerRow = csvTable_->getColumnCount() + 1;
+    const int perItem = static_cast<int>(std::max<int64_t>(1, kSharedCellsPerItem / cellsPerRow));
+    const int items = (activeCount_ - 1 + perItem - 1) / perItem;
+    std::vector<HeldLogLines> held(static_cast<size_t>(items));
+    std::vector<RunCounts> counts(static_cast<size_t>(items), RunCounts{this, 0, 0});
+    const int helperCount = std::min(helpers.helpers_, items - 1);
+    runShared(
+        helpers.post_, helperCount, items,
+        [&](int item) {
+            LogHold hold(held[static_cast<size_t>(item)]);
+            RunCounts* const outerCounts = tCountedApart;
+            const bool outerApart = tReadingApart;
+            tCountedApart = &counts[static_cast<size_t>(item)];
+            tReadingApart = true;
+            const int from = 1 + item * perItem;
+            const int to = std::min(activeCount_, from + perItem);
+            for (int i = from; i < to; ++i) {
+                if (i + kRowsAhead < to) {
+                    __builtin_prefetch(rows[i + kRowsAhead]);
+                }
+                rows[i]->createReferences();
+            }
+            tReadingApart = outerApart;
+            tCountedApart = outerCounts;
+        },
+        {}, {}, 1);
+    for (size_t item = 0; item < held.size(); ++item) {
+        held[item].passOn();
+        referencesResolved_ += counts[item].resolved;
+        referencesMissing_ += counts[item].missing;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/Array.h"
 #include "core/String.h"
+#include "data/SharedRun.h"
 
 // One data table: the row objects made from the CsvTable of one data file.
 //
@@ -39,6 +40,7 @@ class CsvSection;
 class CsvTable;
 class GameData;
 class ResourcePayload;
+struct RowLayout;
 
 class DataTable {
 public:
@@ -96,7 +98,12 @@ public:
     }
     // A row of the table was reset or read its cells (GameData::reset, GameData::createReferences): the
     // rows are no longer all as their constructors left them.
-    void noteRowChanged() { rowsFreshPrepared_.store(false, std::memory_order_relaxed); }
+    void noteRowChanged() {
+        // Read first: every row of a pass calls this, and a store would take the line from the other threads.
+        if (rowsFreshPrepared_.load(std::memory_order_relaxed)) {
+            rowsFreshPrepared_.store(false, std::memory_order_relaxed);
+        }
+    }
     // Builds the name index now unless it is current, so that lookups made from several threads at once
     // (the reference pass shared among threads) only read it.
     void buildNameIndexIfStale();
@@ -114,11 +121,47 @@ public:
     // the last DataTables::resolveReferences.
     int getReferencesResolved() const { return referencesResolved_; }
     int getReferencesMissing() const { return referencesMissing_; }
-    void countReference(bool found) { found ? ++referencesResolved_ : ++referencesMissing_; }
+    void countReference(bool found) {
+        if (tCountedApart != nullptr && tCountedApart->table == this) [[unlikely]] {
+            found ? ++tCountedApart->resolved : ++tCountedApart->missing;
+            return;
+        }
+        found ? ++referencesResolved_ : ++referencesMissing_;
+    }
     void resetReferenceCounts() { referencesResolved_ = referencesMissing_ = 0; }
 
     // At most this many rows (row indices must fit a GlobalId).
     static constexpr int kMaxRows = 1000000;
+
+    // While one lives on a thread, the long passes over a table's rows that the thread runs are shared
+    // with up to `helpers` calls posted through `post` (helpers that do not start in time only cost speed):
+    // the making of a table for a file of many records (its rows and its name index), and the reading of
+    // many cells by rows of a class that lets its rows read apart (RowLayout::readsApart). The rows, their
+    // order, ids, names, members, reference counts and reports are those of one thread's pass.
+    class RowHelpers {
+    public:
+        RowHelpers(PostCall post, int helpers);
+        ~RowHelpers();
+        RowHelpers(const RowHelpers&) = delete;
+        RowHelpers& operator=(const RowHelpers&) = delete;
+
+    private:
+        friend class DataTable;
+        PostCall post_;
+        int helpers_ = 0;
+        const RowHelpers* outer_ = nullptr;
+    };
+    // Files of at least this many records are made shared (below it, waking helpers costs more than their
+    // share saves); a helper takes kSharedRowsPerItem rows at a time.
+    static constexpr int kSharedRowsFrom = 2048;
+    static constexpr int kSharedRowsPerItem = 1024;
+    // Set on a thread while it reads a run of a table's rows apart from the table's other runs: the
+    // column plans' memo of the last keyword found (shared by every row of a class) is left alone.
+    static bool isReadingApart() { return tReadingApart; }
+    // Tables of at least this many cells (rows times columns) read their cells shared, about
+    // kSharedCellsPerItem cells at a time.
+    static constexpr int64_t kSharedReadsFrom = 60000;
+    static constexpr int64_t kSharedCellsPerItem = 20000;
 
 protected:
     // Makes, attaches and appends rows for the records [first, end) of the current file.
@@ -128,6 +171,8 @@ protected:
     int recordSpan(const CsvRow* row) const;
     void buildNameIndex();
     bool nameIndexCurrent() const;
+    // The name index reads its names from the key column (see buildNameIndex).
+    bool namesFromKeyColumn() const;
 
     Array<GameData*> rows_;
     // A block of rows made side by side: rows_[first, end) lie in it, in order.
@@ -170,6 +215,23 @@ private:
     // the row object they will call next: a pass that makes one virtual call a row waits on each row's
     // memory otherwise (the rows of one step lie in order, but a row holds a few cache lines).
     static constexpr int kRowsAhead = 8;
+    // The counts of a run of rows that reads apart from the table's other runs (added to the table's once
+    // every run is done), where the thread reading that run counts its table's references.
+    struct RunCounts {
+        const DataTable* table = nullptr;
+        int resolved = 0;
+        int missing = 0;
+    };
+    static thread_local RunCounts* tCountedApart;
+    static thread_local bool tReadingApart;
+    // createReferences for a table whose rows read apart: the first row here (it plans its class's reads),
+    // then the others in runs shared with the helpers, each run's reports held and passed on in row order.
+    void createReferencesShared(const RowHelpers& helpers);
+    // addRows for the records [first, end) of a fresh, placeable table, shared among the calls of the
+    // thread's RowHelpers: the first row is made here, then the others in runs of rows and the name
+    // index (when it reads the key column) at once.
+    void addRowsShared(const RowHelpers& making, int first, int end, char* storage, size_t stride,
+                       const RowLayout& layout, bool followed, bool fresh);
     void prefetchRow(int i) const {
         if (i < activeCount_) {
             __builtin_prefetch(rows_.data()[i]);
@@ -188,6 +250,8 @@ private:
     bool nameIndexForeign_ = false;
     // Whether any row made for the table may do anything in finishReferences (see finishRows).
     bool rowsFinish_ = false;
+    // The rows' class lets them read their cells on several threads at once (RowLayout::readsApart).
+    bool rowsReadApart_ = false;
     // Row i of the view is attached to record i of csvTable_ (set by the table's own attaching, which
     // goes in order; any other attachment clears it), while the file's rows are those of
     // followedRowsVersion_: the name index then reads the names from the key column without visiting

@@ -146,6 +146,8 @@ bool claimAhead(const DataTables::TableToMake& entry) {
 void makeClaimed(const DataTables::TableToMake& entry) {
     MadeAhead& ahead = gMadeAhead[entry.n];
     LogHold hold(ahead.lines);
+    // A long file's rows are made by the loader's workers too.
+    const DataTable::RowHelpers sharing(loaderPost(), ResourceLoader::instance().getWorkerCount());
     ahead.table = makeTable(ahead.csvTable, entry.n, entry.source, entry.section->getFileName());
     // Its name index too, while the thread has its records at hand (a fresh table's names are its own
     // records' and stay current through the prepare pass).
@@ -351,7 +353,13 @@ void DataTables::resolveReferences() {
         forEachTable([](DataTable& table) { table.buildNameIndexIfStale(); });
     }
     cached.cacheFixedRows();
-    forEachTable([](DataTable& table) { table.createReferences(); });
+    // A table of many cells whose rows read apart is shared with the workers too (those that the other
+    // tables leave idle, and then those that finish first).
+    const int workers = ResourceLoader::instance().getWorkerCount();
+    forEachTable([workers](DataTable& table) {
+        const DataTable::RowHelpers helpers(workers > 0 ? loaderPost() : PostCall(), workers);
+        table.createReferences();
+    });
     for (int n = 1; n < kSlotCount; ++n) {
         if (DataTable* table = gTables[n]) {
             table->finishRows();

@@ -142,11 +142,20 @@ void GameData::attachRow(CsvRow* csvRow, int lineSpan, const AttachColumns& colu
         attachRow(csvRow, lineSpan);
         return;
     }
-    csvRow_ = csvRow;
-    lineSpan_ = lineSpan;
     if (table_ != nullptr) {
         table_->noteRowAttached(); // the row may have another name now
     }
+    attachRecord(csvRow, lineSpan, columns);
+}
+
+void GameData::attachMadeRow(CsvRow* csvRow, int lineSpan, const AttachColumns& columns, int rowIndex) {
+    globalId_ = GlobalId::make(table_->getTableIndex(), rowIndex);
+    attachRecord(csvRow, lineSpan, columns);
+}
+
+void GameData::attachRecord(CsvRow* csvRow, int lineSpan, const AttachColumns& columns) {
+    csvRow_ = csvRow;
+    lineSpan_ = lineSpan;
     if (csvRow == nullptr) {
         clipFileName_.clearToEmpty();
         exportName_.clearToEmpty();

@@ -170,6 +170,14 @@ protected:
     void markPreparedByConstructor() { preparedByConstructor_ = true; }
 
 private:
+    friend class DataTable;
+    // attachRow for a row that one of several threads making the table's rows at once made: the row's
+    // index is set (its constructor took the table's row count) and the table is not told (the table
+    // sets what attachRow tells it once its rows are made).
+    void attachMadeRow(CsvRow* csvRow, int lineSpan, const AttachColumns& columns, int rowIndex);
+    // The row's own part of attachRow.
+    void attachRecord(CsvRow* csvRow, int lineSpan, const AttachColumns& columns);
+
     CsvRow* csvRow_ = nullptr;
     DataTable* table_ = nullptr;
     int32_t globalId_ = 0;

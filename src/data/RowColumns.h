@@ -11,6 +11,7 @@
 #include "core/Array.h"
 #include "core/String.h"
 #include "data/CsvColumn.h"
+#include "data/DataTable.h"
 #include "data/GameData.h"
 #include "data/RowFactory.h"
 
@@ -933,8 +934,18 @@ private:
                                         plan.values->getTextView(static_cast<int>(line)));
             return true;
         case MemberRead::Keyword: {
-            // Neighbouring rows mostly hold the same word: the last word found is compared first.
+            // Neighbouring rows mostly hold the same word: the last word found is compared first (not
+            // while rows of the class read on several threads at once).
             const std::string_view text = plan.values->getTextView(static_cast<int>(line));
+            if (DataTable::isReadingApart()) [[unlikely]] {
+                const KeywordList* list = defs_[plan.id].info.keywords;
+                int32_t code = 0;
+                if (list == nullptr || !list->find(text, code)) {
+                    return false;
+                }
+                *reinterpret_cast<int32_t*>(member) = code;
+                return true;
+            }
             int32_t code = plan.foundCode;
             if (plan.foundWord == nullptr || text.size() != plan.foundSize ||
                 std::memcmp(text.data(), plan.foundWord, text.size()) != 0) {

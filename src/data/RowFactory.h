@@ -45,6 +45,10 @@ struct RowLayout {
     RowPlacer place = nullptr;
     size_t size = 0;
     size_t alignment = 0;
+    // After a table's first row has read its cells, the others' createReferences may run on several
+    // threads at once, each on a run of rows: what they write besides their own members is atomic or
+    // counted per thread (a class says so with `static constexpr bool kReadsApart = true`).
+    bool readsApart = false;
 };
 // Makes one table object with its rows (csvTable is null for a data file without a table: no rows).
 using TableCreator = DataTable* (*)(CsvTable* csvTable, int tableIndex, std::shared_ptr<ResourcePayload> source,
@@ -77,8 +81,15 @@ public:
     template <class Row>
     static RowLayout layoutOf() {
         // The global placement form: GameData declares its own operator new.
+        constexpr bool readsApart = [] {
+            if constexpr (requires { Row::kReadsApart; }) {
+                return Row::kReadsApart;
+            } else {
+                return false;
+            }
+        }();
         return RowLayout{[](void* storage, DataTable& table) -> GameData* { return ::new (storage) Row(&table); },
-                         sizeof(Row), alignof(Row)};
+                         sizeof(Row), alignof(Row), readsApart};
     }
     static bool registerTableClass(int tableIndex, TableCreator creator, const char* className);
     // Forgets every registration (tests).

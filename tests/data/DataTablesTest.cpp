@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CsvTestSupport.h"
 #include "TablesTestSupport.h"
 #include "core/ByteStream.h"
 #include "data/DataTables.h"
@@ -512,6 +514,97 @@ TEST_F(DataTablesTest, RowObjectsOfEverySizeKeepTheirBytesAndAlignment) {
     checkRows();
     for (const Live& entry : live) {
         delete entry.row;
+    }
+}
+
+// A row class whose constructor leaves it prepared; prepare() counts the rows it is called for.
+class FreshRow : public GameData {
+public:
+    explicit FreshRow(DataTable* table) : GameData(table) { markPreparedByConstructor(); }
+    void prepare() override { prepared.fetch_add(1); }
+    inline static std::atomic<int> prepared{0};
+};
+
+// A table of many records made with helper threads has the rows of one made by one thread: the same
+// records, line spans, ids, graphic names and name lookups (the first row of a name, long names too),
+// and rows still as their constructors left them; below the size at which it is shared, no helper is asked.
+TEST_F(DataTablesTest, ALargeTableMadeWithHelpersHasTheRowsOfOneMadeAlone) {
+    RowFactory::registerRowClass<FreshRow>(5, "FreshRow");
+    struct Case {
+        int records;
+        const char* keyType;
+    };
+    const Case cases[] = {
+        {DataTable::kSharedRowsFrom - 1, "String"},
+        {DataTable::kSharedRowsFrom, "String"},
+        {DataTable::kSharedRowsFrom + 2 * DataTable::kSharedRowsPerItem + 5, "String"},
+        {DataTable::kSharedRowsFrom + 7, "Int"}, // names are placeholders: the index is built afterwards
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.records) + " " + c.keyType);
+        // Every seventh record repeats the name of the record five before it, every ninth spans three lines,
+        // every eleventh has a name longer than an index slot holds.
+        std::string text = std::string("Name,ClipFile,ExportName,Value\n") + c.keyType + ",String,String,Int\n";
+        std::vector<std::string> names;
+        for (int i = 0; i < c.records; ++i) {
+            std::string name = i % 7 == 6 ? names[static_cast<size_t>(i - 5)]
+                                          : (i % 11 == 3 ? "a_rather_long_record_name_" : "r") + std::to_string(i);
+            if (std::string(c.keyType) == "Int") {
+                name = std::to_string(i + 1);
+            }
+            names.push_back(name);
+            text += name + ",clip" + std::to_string(i % 13) + ",exp" + std::to_string(i) + "," + std::to_string(i) + "\n";
+            if (i % 9 == 4) {
+                text += ",,,1\n,,,2\n";
+            }
+        }
+        const auto make = [&](bool shared, ParseHelperThreads* helpers) {
+            std::shared_ptr<CsvPayload> payload = parsePayload(text, "t5.csv");
+            std::unique_ptr<DataTable::RowHelpers> sharing;
+            if (shared) {
+                sharing = std::make_unique<DataTable::RowHelpers>(
+                    [helpers](std::function<void()> call) { return helpers->post(std::move(call)); }, 3);
+            }
+            return std::pair{std::unique_ptr<DataTable>(new DataTable(payload->section()->getTable(), 5, payload)),
+                             payload};
+        };
+        ParseHelperThreads helpers(3);
+        auto [alone, alonePayload] = make(false, &helpers);
+        auto [shared, sharedPayload] = make(true, &helpers);
+        EXPECT_EQ(helpers.posts.load() > 0, c.records >= DataTable::kSharedRowsFrom);
+        ASSERT_EQ(shared->rowCount(), alone->rowCount());
+        ASSERT_EQ(shared->rowCount(), c.records);
+        for (int i = 0; i < c.records; ++i) {
+            const GameData* a = alone->rowAt(i);
+            const GameData* b = shared->rowAt(i);
+            ASSERT_NE(b, nullptr) << i;
+            EXPECT_EQ(b->getGlobalId(), GlobalId::make(5, i)) << i;
+            EXPECT_EQ(b->getGlobalId(), a->getGlobalId()) << i;
+            EXPECT_EQ(b->getCsvRow(), shared->getCsvTable()->getRow(i)) << i;
+            EXPECT_EQ(b->getLineSpan(), a->getLineSpan()) << i;
+            EXPECT_EQ(str(b->getClipFileName()), str(a->getClipFileName())) << i;
+            EXPECT_EQ(str(b->getExportName()), str(a->getExportName())) << i;
+            EXPECT_EQ(str(b->getNameText()), str(a->getNameText())) << i;
+            EXPECT_TRUE(b->isPreparedByConstructor()) << i;
+        }
+        for (const std::string& name : names) {
+            if (std::string(c.keyType) != "String") {
+                break;
+            }
+            const int first = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+            const GameData* found = shared->findByNameSilentView(name);
+            ASSERT_NE(found, nullptr) << name;
+            EXPECT_EQ(found, shared->rowAt(first)) << name;
+            EXPECT_EQ(alone->findByNameSilentView(name), alone->rowAt(first)) << name;
+        }
+        EXPECT_EQ(shared->findByNameSilentView("r999999"), nullptr);
+        // The rows need no prepare pass.
+        FreshRow::prepared = 0;
+        shared->prepareRows();
+        alone->prepareRows();
+        EXPECT_EQ(FreshRow::prepared.load(), 0);
+        shared->unloadRows();
+        alone->unloadRows();
     }
 }
 

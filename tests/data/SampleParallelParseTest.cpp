@@ -29,6 +29,9 @@
 #include "data/DataTablesTexts.h"
 #include "data/GameData.h"
 #include "data/TextTable.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table07Data.h"
 
 namespace ql::test {
 namespace {
@@ -270,6 +273,153 @@ TEST_F(SampleParallelLoadTest, ReportsOfMissingRowsComeOutInTableOrderWithWorker
     EXPECT_EQ(serial.debugLines, parallel.debugLines);
     EXPECT_EQ(serial.errorCount, parallel.errorCount);
     EXPECT_EQ(serial.marks, parallel.marks);
+}
+
+// The table's records repeated `copies` times, the copies' names suffixed (their cells, and so their
+// references, as the originals').
+std::string repeatRecords(const std::string& text, int copies) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    std::string out = lines.size() >= 2 ? lines[0] + "\n" + lines[1] + "\n" : text;
+    for (int k = 0; k < copies && lines.size() >= 2; ++k) {
+        for (size_t i = 2; i < lines.size(); ++i) {
+            std::string line = lines[i];
+            if (k > 0 && !line.empty() && line[0] != ',') {
+                line.insert(line.find(','), "_copy" + std::to_string(k));
+            }
+            out += line + "\n";
+        }
+    }
+    return out;
+}
+
+int32_t idOf(const GameData* row) {
+    return row != nullptr ? row->getGlobalId() : 0;
+}
+
+// What the rows of the characters, projectiles and effects read: keyword codes, references and lists.
+std::vector<std::string> readMembers() {
+    std::vector<std::string> rows;
+    if (const DataTable* table = DataTables::getTable(16)) {
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const auto* row = dynamic_cast<const CharacterData*>(table->rowAt(r));
+            if (row == nullptr) {
+                rows.push_back("a row of another class");
+                continue;
+            }
+            std::ostringstream line;
+            line << "16/" << r << " " << row->getTypeCode() << " " << row->getKeyword1Code() << " "
+                 << row->getKeyword2Code() << " " << idOf(row->getProjectile()) << " " << idOf(row->getLinkedCharacter());
+            for (int n = 1; n <= 3; ++n) {
+                line << " " << idOf(row->getTable07Row(n).get());
+            }
+            rows.push_back(line.str());
+        }
+    }
+    if (const DataTable* table = DataTables::getTable(6)) {
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const auto* row = dynamic_cast<const ProjectileData*>(table->rowAt(r));
+            if (row == nullptr) {
+                rows.push_back("a row of another class");
+                continue;
+            }
+            std::ostringstream line;
+            line << "6/" << r << " " << row->getKindCode() << " " << row->getKeywordCode() << " "
+                 << row->getDelayTicks() << " " << idOf(row->getTemplateRow()) << " " << idOf(row->getOtherProjectile())
+                 << " " << idOf(row->getTable07Row1().get()) << " " << str(row->getText12());
+            rows.push_back(line.str());
+        }
+    }
+    if (const DataTable* table = DataTables::getTable(7)) {
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const auto* row = dynamic_cast<const Table07Data*>(table->rowAt(r));
+            if (row == nullptr) {
+                rows.push_back("a row of another class");
+                continue;
+            }
+            std::ostringstream line;
+            line << "7/" << r << " " << row->getDuration() << " " << idOf(row->getVariantEffect()) << " "
+                 << idOf(row->getAlternativeEffect());
+            for (int i = 0; i < row->getChildCount(); ++i) {
+                line << " [" << row->getChildKind(i) << " " << row->getChildLayer(i) << " " << row->getChildScale(i)
+                     << " " << idOf(row->getChildSound(i)) << " " << idOf(row->getChildEffect(i)) << "]";
+            }
+            rows.push_back(line.str());
+        }
+    }
+    return rows;
+}
+
+// With the characters, projectiles and effects repeated until their tables are large enough to be made
+// and read by several workers at once (and a third of the sounds renamed, so that their rows miss some),
+// the workers give what one thread gives: the members, reference counts, marks and reports, in order.
+TEST_F(SampleParallelLoadTest, LargeTablesSharedAmongWorkersReadAsOneThreadReadsThem) {
+    TempDir dir;
+    std::filesystem::copy(sampleDataSet(), dir.path(), std::filesystem::copy_options::recursive);
+    for (int n : {16, 7, 6}) {
+        const std::string file = dir.file(data_texts::kDataFileNames[n]);
+        ASSERT_TRUE(writeFile(file, repeatRecords(readFile(file), 32)));
+    }
+    const std::string soundFile = dir.file(data_texts::kDataFileNames[4]);
+    std::istringstream lines(readFile(soundFile));
+    std::string renamed;
+    int lineNumber = 0;
+    for (std::string line; std::getline(lines, line); ++lineNumber) {
+        if (lineNumber >= 2 && lineNumber % 3 == 0 && !line.empty() && line[0] != ',') {
+            line.insert(line.find(','), "_gone");
+        }
+        renamed += line + "\n";
+    }
+    ASSERT_TRUE(writeFile(soundFile, renamed));
+    useDataSet(dir.path());
+
+    struct Run {
+        std::vector<std::string> errors;
+        std::vector<std::string> debugLines;
+        std::vector<std::vector<bool>> marks;
+        std::vector<std::string> members;
+        std::vector<std::pair<int, int>> counts;
+        int errorCount = 0;
+    };
+    const auto run = [&](int workers) {
+        Run out;
+        CsvLogCapture capture;
+        const int before = getErrorCount();
+        const DataSetSummary summary = loadDataSet(String(dir.path().c_str()), workers);
+        out.errorCount = getErrorCount() - before;
+        out.errors = capture.errors;
+        out.debugLines = capture.debugLines;
+        out.marks = referencedMarks();
+        out.members = readMembers();
+        for (const DataTableSummary& file : summary.files) {
+            out.counts.emplace_back(file.referencesResolved, file.referencesMissing);
+        }
+        return out;
+    };
+    setErrorBacktraces(false);
+    const Run serial = run(0);
+    // Large enough to be shared: the effects' rows made by several threads, every one of the three read so.
+    for (int n : {16, 7, 6}) {
+        const DataTable* table = DataTables::getTable(n);
+        ASSERT_NE(table, nullptr);
+        EXPECT_GE(static_cast<int64_t>(table->rowCount()) * (table->getCsvTable()->getColumnCount() + 1),
+                  DataTable::kSharedReadsFrom)
+            << n;
+    }
+    EXPECT_GE(DataTables::getTable(7)->rowCount(), DataTable::kSharedRowsFrom);
+    const Run parallel = run(4);
+    setErrorBacktraces(true);
+    EXPECT_GT(serial.errorCount, 30);
+    EXPECT_EQ(serial.errors, parallel.errors);
+    EXPECT_EQ(serial.debugLines, parallel.debugLines);
+    EXPECT_EQ(serial.errorCount, parallel.errorCount);
+    EXPECT_EQ(serial.marks, parallel.marks);
+    EXPECT_EQ(serial.counts, parallel.counts);
+    ASSERT_GT(serial.members.size(), 3000u);
+    EXPECT_EQ(serial.members, parallel.members);
 }
 
 } // namespace

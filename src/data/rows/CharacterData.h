@@ -66,6 +66,9 @@ bool isSet(const RowRef<T>& ref) {
 
 class CharacterData : public GameData {
 public:
+    // Its createReferences writes nothing of other rows but atomic marks and counted references: a
+    // table's rows may read their cells on several threads at once (RowLayout::readsApart).
+    static constexpr bool kReadsApart = true;
     static constexpr float kFactorScale = 0.01f;
     static constexpr int32_t kLargeHitpoints = 5200;
     static constexpr int32_t kHugeHitpoints = 64999;

@@ -30,6 +30,9 @@ class Table18Data;
 
 class ProjectileData : public GameData {
 public:
+    // Its createReferences writes nothing of other rows but atomic marks and counted references: a
+    // table's rows may read their cells on several threads at once (RowLayout::readsApart).
+    static constexpr bool kReadsApart = true;
     explicit ProjectileData(DataTable* table);
 
     void reset() override;

@@ -119,6 +119,9 @@ using EffectChildRows = RowRefList<Row, EffectChildList<GameData*>>;
 
 class Table07Data : public GameData {
 public:
+    // Its createReferences writes nothing of other rows but atomic marks and counted references: a
+    // table's rows may read their cells on several threads at once (RowLayout::readsApart).
+    static constexpr bool kReadsApart = true;
     explicit Table07Data(DataTable* table);
 
     void reset() override;
