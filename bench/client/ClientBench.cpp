@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -180,13 +181,24 @@ void BM_SteadyHomeFrame(benchmark::State& state) {
     long long quietFrames = 0;
     long long quietAllocations = 0;
     ServerConnection* connection = client.session->loading().getConnection();
+    // The three counts are compared one by one: in their sum, a frame that handles a received message
+    // (one less waiting) and sends one in answer (one more sent), as the keep-alive answer's round-trip
+    // report does, would look like a frame without traffic.
+    struct Traffic {
+        int64_t sent = 0;
+        int64_t received = 0;
+        int32_t waiting = 0;
+        bool operator==(const Traffic&) const = default;
+    };
     auto traffic = [connection] {
-        return connection != nullptr ? connection->framesSent() + connection->framesReceived() + connection->incomingCount() : 0;
+        return connection != nullptr
+                   ? Traffic{connection->framesSent(), connection->framesReceived(), connection->incomingCount()}
+                   : Traffic{};
     };
     for (auto _ : state) {
         const long long before = gAllocations.load(std::memory_order_relaxed);
         const long long ownBefore = tAllocations;
-        const int64_t trafficBefore = traffic();
+        const Traffic trafficBefore = traffic();
         const Clock::time_point start = Clock::now();
         client.driver->drawFrame(1.0f / 60.0f);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

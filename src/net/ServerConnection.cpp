@@ -33,6 +33,15 @@ constexpr int kSenderWaitMs = 100;
 constexpr auto kWatchdogPeriod = std::chrono::milliseconds(50);
 constexpr auto kResumePeriod = std::chrono::milliseconds(2);
 constexpr size_t kReadChunk = 64 * 1024;
+// The sender's frame buffer is kept between messages up to this size; a larger one is given back after its
+// message, so one big message does not hold its memory for the rest of the connection.
+constexpr size_t kKeptSendBuffer = 64 * 1024;
+
+void releaseLargeBuffer(std::vector<uint8_t>& buffer) {
+    if (buffer.size() > kKeptSendBuffer) {
+        std::vector<uint8_t>().swap(buffer);
+    }
+}
 
 int64_t millisSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -60,6 +69,9 @@ struct ServerConnection::Impl {
     std::deque<Frame> writeQueue;
     bool writing = false;
     int postedWrites = 0;
+    // Under the owner's send lock: the frame of the message being sent, reused from one message to the next.
+    // A frame the sender writes whole itself never leaves it; only what goes through the reactor is copied.
+    std::vector<uint8_t> sendBuffer;
     MessagePtr pendingIncoming; // a received message waiting for room in the incoming queue
     bool readPaused = false;
     bool reading = false;
@@ -138,8 +150,10 @@ struct ServerConnection::Impl {
         }
     }
 
-    // Sender thread: a frame handed over for writing, in order.
-    void writeFromSender(const SocketPtr& socket, Frame frame) {
+    // Sender thread: a frame handed over for writing, in order. The bytes are the caller's; what is not
+    // written here is copied for the reactor.
+    void writeFromSender(const SocketPtr& socket, const uint8_t* data, size_t size) {
+        Frame frame;
         {
             // The connection lock is held across the direct write, so the descriptor cannot be closed (and
             // reused by a new connection) under it. Lock order: lock, then writeMutex.
@@ -149,15 +163,17 @@ struct ServerConnection::Impl {
             }
             std::lock_guard<std::mutex> writeGuard(writeMutex);
             if (!writing && writeQueue.empty() && postedWrites == 0) {
-                const ssize_t n = ::send(socket->native_handle(), frame->data(), frame->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (n == static_cast<ssize_t>(frame->size())) {
+                const ssize_t n = ::send(socket->native_handle(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n == static_cast<ssize_t>(size)) {
                     owner.framesSent_.fetch_add(1);
                     return;
                 }
                 if (n > 0) { // the rest goes through the reactor
-                    frame = std::make_shared<std::vector<uint8_t>>(frame->begin() + n, frame->end());
+                    data += n;
+                    size -= static_cast<size_t>(n);
                 }
             }
+            frame = std::make_shared<std::vector<uint8_t>>(data, data + size);
             ++postedWrites;
         }
         asio::post(io, [this, socket, frame] {
@@ -729,21 +745,28 @@ void ServerConnection::sendOne(MessagePtr message) {
                     true);
         return;
     }
-    auto frame = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(kFrameHeaderBytes + framed));
+    // Both callers hold sendLock_, which guards the frame buffer.
+    std::vector<uint8_t>& frame = impl_->sendBuffer;
+    const auto total = static_cast<size_t>(kFrameHeaderBytes + framed);
+    if (frame.size() < total) {
+        frame.resize(total);
+    }
     const auto* plain = reinterpret_cast<const uint8_t*>(message->stream().getData());
     if (clear) {
         if (n > 0) {
-            std::memcpy(frame->data() + kFrameHeaderBytes, plain, static_cast<size_t>(n));
+            std::memcpy(frame.data() + kFrameHeaderBytes, plain, static_cast<size_t>(n));
         }
     } else {
         std::lock_guard<std::mutex> guard(impl_->cipherMutex);
-        if (impl_->sendCipher->encrypt(plain, frame->data() + kFrameHeaderBytes, n) != 0) {
+        if (impl_->sendCipher->encrypt(plain, frame.data() + kFrameHeaderBytes, n) != 0) {
             debugLog(String::format("message %d could not be sealed: not sent", type));
+            releaseLargeBuffer(frame);
             return;
         }
     }
-    writeFrameHeader(frame->data(), type, static_cast<int32_t>(framed), message->version);
-    impl_->writeFromSender(socket, std::move(frame));
+    writeFrameHeader(frame.data(), type, static_cast<int32_t>(framed), message->version);
+    impl_->writeFromSender(socket, frame.data(), total);
+    releaseLargeBuffer(frame);
 }
 
 size_t ServerConnection::writeFrame(Message& message, std::vector<uint8_t>& buffer) {

@@ -13,6 +13,7 @@
 #include "home/CommandFactory.h"
 #include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
+#include "net/CatalogueMessage.h"
 #include "net/CommandMessages.h"
 #include "net/LatencyMessages.h"
 #include "net/MessageCipher.h"
@@ -323,6 +324,57 @@ TEST(ServerConnectionTest, DisconnectAndReconnect) {
     MessagePtr kept = receive(connection, Message20133::kType, 100);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(static_cast<Message20133&>(*kept).reasonCode, 10);
+}
+
+// While the peer reads nothing, a large frame does not fit the socket at once: its rest is finished by the
+// I/O thread and the frames sent behind it wait their turn. Once the peer reads again every one reaches it
+// whole and in order, also those framed after a large one in the same buffer.
+TEST(ServerConnectionTest, LargeFrameAndTheFramesQueuedBehindItArriveWholeAndInOrder) {
+    PeerServer peer(PeerScenario::kSession, 20);
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    constexpr int64_t kHandshakeFrames = 2;
+    std::vector<std::string> tokens;
+    auto send = [&](std::string token) {
+        auto message = makeCatalogueMessage(10113);
+        ASSERT_NE(message, nullptr);
+        FieldValue& field = message->fields().at("deviceToken");
+        field.bytes.assign(token.begin(), token.end());
+        field.present = true;
+        tokens.push_back(std::move(token));
+        ASSERT_TRUE(connection.enqueue(std::move(message)));
+    };
+    auto large = [](size_t size, int mark) {
+        std::string token(size, '\0');
+        for (size_t i = 0; i < size; ++i) {
+            token[i] = static_cast<char>((i * 31 + i / 251 + static_cast<size_t>(mark)) & 0xFF);
+        }
+        return token;
+    };
+    peer.holdReading(true);
+    send("before");
+    // Large frames until the socket buffers are full and one is not written whole at once (its rest is left
+    // to the I/O thread: it is not counted as sent yet).
+    for (int i = 0; i < 40 && connection.framesSent() == kHandshakeFrames + static_cast<int64_t>(tokens.size()); ++i) {
+        send(large(800'000, i));
+    }
+    ASSERT_LT(connection.framesSent(), kHandshakeFrames + static_cast<int64_t>(tokens.size()))
+        << "the socket took " << tokens.size() << " frames";
+    send("first after");
+    send(large(70'000, 99));
+    send("last");
+    peer.holdReading(false);
+    ASSERT_TRUE(peer.waitFor([&](const PeerStats& s) { return s.pushTokens.size() == tokens.size(); }, 10000))
+        << peer.stats().pushTokens.size() << " of " << tokens.size();
+    const PeerStats stats = peer.stats();
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        EXPECT_TRUE(stats.pushTokens[i] == tokens[i]) << "token " << i << ": " << stats.pushTokens[i].size() << " bytes";
+    }
+    EXPECT_EQ(stats.sealedFailures, 0);
+    // Each frame counted once, when the last of it is written.
+    EXPECT_TRUE(waitUntil([&] { return connection.framesSent() == kHandshakeFrames + static_cast<int64_t>(tokens.size()); }))
+        << connection.framesSent();
 }
 
 TEST(ServerConnectionTest, FullIncomingQueuePausesReadingAndLosesNothing) {

@@ -1299,7 +1299,7 @@ void PeerServer::run() {
     uint8_t buffer[64 * 1024];
     while (!stopRequested_.load() && Clock::now() < deadline) {
         pollfd fds[4] = {{listenFd_, POLLIN, 0}, {udpFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {client->fd, POLLIN, 0}};
-        const int count = client->fd >= 0 ? 4 : 3;
+        const int count = client->fd >= 0 && !readingHeld_.load() ? 4 : 3;
         ::poll(fds, static_cast<nfds_t>(count), battle_ != nullptr ? 1 : 5);
         if (battle_ != nullptr && battleClientKnown_ && !battle_->finished() && Clock::now() >= nextBattleTick_) {
             nextBattleTick_ += std::chrono::milliseconds(battleTickMs_);

@@ -394,6 +394,12 @@ public:
     void sendRawToClient(std::vector<uint8_t> bytes);
     // Closes the connected client's socket (a server that drops the connection).
     void dropClient();
+    // While held, nothing is read from the connected client: what it sends waits in the socket buffers, and
+    // once they are full its writes wait too. Released, the waiting frames are read and handled in order.
+    void holdReading(bool held) {
+        readingHeld_.store(held);
+        wake();
+    }
     // Seconds after log-in at which the home-drop scenario closes the connection.
     void setDropDelay(double seconds) { dropDelaySeconds_ = seconds; }
     // Base addresses of a content update that the log-in answer names (none by default).
@@ -432,6 +438,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> dropRequested_{false};
+    std::atomic<bool> readingHeld_{false};
     int listenFd_ = -1;
     int udpFd_ = -1;
     int wakeFd_ = -1; // written when the test hands the peer something to send
