@@ -1,6 +1,7 @@
 #include "files/FolderIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -40,7 +41,8 @@ Watcher& watcher() {
     return *shared;
 }
 
-uint64_t gChanges = 0; // guarded by the watcher's lock
+// Changed with the watcher's lock held; read without it by changesNoticedUnlocked.
+std::atomic<uint64_t> gChanges{0};
 
 thread_local int tScopeDepth = 0;
 thread_local bool tLocked = false;
@@ -173,16 +175,24 @@ FolderIndex::~FolderIndex() {
 
 uint64_t FolderIndex::changesSeen() {
     lockForLookup(true);
-    return gChanges;
+    return gChanges.load(std::memory_order_relaxed);
 }
 
 uint64_t FolderIndex::changesNoticed() {
     lockForLookup(false);
-    return gChanges;
+    return gChanges.load(std::memory_order_relaxed);
+}
+
+uint64_t FolderIndex::changesNoticedUnlocked() { return gChanges.load(std::memory_order_acquire); }
+
+std::shared_ptr<const FolderIndex::HeldFolder> FolderIndex::heldFolder() const {
+    Scope scope;
+    lockForLookup(false);
+    return folder_;
 }
 
 void FolderIndex::clearLocked() {
-    ++gChanges;
+    gChanges.fetch_add(1, std::memory_order_release);
     nodes_.clear();
     std::fill(slots_.begin(), slots_.end(), 0u);
 }

@@ -190,7 +190,7 @@ constexpr size_t kMaxHeldFiles = 32;
 } // namespace
 
 void VirtualFileSystem::refreshPresenceLocked(bool takeNotices) {
-    const uint64_t changes = takeNotices ? FolderIndex::changesSeen() : FolderIndex::changesNoticed();
+    const uint64_t changes = takeNotices ? FolderIndex::changesSeen() : FolderIndex::changesNoticedUnlocked();
     if (changes != presenceIndexChanges_ || mountsVersion_ != presenceMountsVersion_ ||
         presencePrimary_ != primary_.get() || presenceSecondary_ != secondary_.get()) {
         presence_.clear();
@@ -353,9 +353,12 @@ VirtualFileSystem::OpenPlan VirtualFileSystem::makeOpenPlanLocked(const char* pa
         return plan;
     }
     auto* directory = dynamic_cast<DirectoryMount*>(first);
-    if (directory && directory->locateIndexedFile(p, plan.inside, plan.real)) {
+    auto file = std::make_shared<OpenPlan::IndexedFile>();
+    if (directory && directory->locateIndexedFile(p, file->inside, file->real)) {
+        file->folder = directory->indexedFolder();
         plan.kind = OpenPlan::Kind::kIndexed;
         plan.directory = directory;
+        plan.file = std::move(file);
     }
     return plan;
 }
@@ -414,7 +417,7 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
         // No notice came since the plan was made: the file at the path is the one held, if any. A path opened
         // again keeps its file open, and each open takes a duplicate instead of walking the path again.
         if (plan->held.fd < 0 && plan->opens > 0 && heldFiles_ < kMaxHeldFiles) {
-            plan->held.fd = plan->directory->openIndexedDescriptor(plan->inside);
+            plan->held.fd = plan->directory->openIndexedDescriptor(plan->file->inside);
             if (plan->held.fd >= 0) {
                 plan->held.count = &heldFiles_;
                 ++heldFiles_;
@@ -423,16 +426,10 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
         plan->opens += plan->opens < 2 ? 1 : 0;
         // Only the descriptors are taken here; the file is opened (and its stream made) once the lock is let
         // go, so that threads opening files at once do not queue behind each other's path walks.
-        indexed.real = plan->real;
         if (plan->held.fd >= 0) {
             indexed.file = ::fcntl(plan->held.fd, F_DUPFD_CLOEXEC, 0);
-            if (indexed.file >= 0) {
-                return nullptr;
-            }
         }
-        indexed.inside = plan->inside;
-        indexed.folder = plan->directory->indexedFolder();
-        indexed.planned = true;
+        indexed.planned = plan->file;
         indexed.unchecked = !exact;
         return nullptr;
     }
@@ -448,16 +445,19 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
 }
 
 Stream* VirtualFileSystem::IndexedOpen::open(unsigned mode) {
-    if (file >= 0) {
-        const int fd = file;
-        file = -1;
-        return openRegularFileFrom(fd, real.c_str(), mode);
-    }
     if (!planned) {
         return nullptr;
     }
-    Stream* stream = folder && folder->fd >= 0 ? openRegularFileAt(folder->fd, inside.c_str(), real.c_str(), mode)
-                                               : openRegularFile(real.c_str(), mode);
+    // The stream keeps the planned block for its path (no copy of the text).
+    const OpenPlan::IndexedFile& at = *planned;
+    if (file >= 0) {
+        const int fd = file;
+        file = -1;
+        return openRegularFileFrom(fd, SharedPath(std::move(planned), at.real.c_str()), mode);
+    }
+    const int folder = at.folder ? at.folder->fd : -1;
+    Stream* stream = folder >= 0 ? openRegularFileAt(folder, at.inside.c_str(), SharedPath(std::move(planned), at.real.c_str()), mode)
+                                 : openRegularFile(at.real.c_str(), mode);
     if (stream && !stream->isOpen()) {
         delete stream;
         return nullptr;
@@ -480,8 +480,7 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
         OpenPlan::Kind next = OpenPlan::Kind::kAskMounts;
         IndexedOpen indexed;
         {
-            std::shared_ptr<IMount> primary = primary_;
-            if (!primary) {
+            if (!primary_) {
                 return openPlainOrNull(path, mode);
             }
             FolderIndex::Scope indexScope;

@@ -185,8 +185,16 @@ private:
         IMount* mount = nullptr;
         DirectoryMount* directory = nullptr;
         std::string normalized; // kKnown: the normalised path
-        std::string inside;     // kIndexed: the file below the mount's folder
-        std::string real;       // kIndexed: its real path
+        // kIndexed: the file below the mount's folder, its real path and that folder held open (the index's
+        // descriptor when the plan was made, which stays the folder it describes while the plan holds). One
+        // block, shared with the opens that use it once the mutex is let go and with their streams (the
+        // stream's path), so that an open copies no text.
+        struct IndexedFile {
+            std::string inside;
+            std::string real;
+            std::shared_ptr<const FolderIndex::HeldFolder> folder;
+        };
+        std::shared_ptr<const IndexedFile> file;
         // kIndexed, opened more than once: the file held open while no change notice comes, each open
         // served by a duplicate of it (see openPlannedLocked).
         HeldFile held;
@@ -195,15 +203,12 @@ private:
     OpenPlan makeOpenPlanLocked(const char* path, bool exclude);
     OpenPlan& openPlanLocked(const char* path, bool exclude);
     // A file a folder index saw, to be opened once the mutex is let go: a duplicate of the file held open
-    // (`file`), or else the file below the mount's folder, held open meanwhile (`folder`; none: by its real
-    // path).
+    // (`file`), or else the planned file below the mount's folder, held open meanwhile (without a folder: by
+    // its real path).
     struct IndexedOpen {
         int file = -1;
-        std::shared_ptr<const FolderIndex::HeldFolder> folder;
-        bool planned = false; // opened through the folder (or the real path) when `file` is not there
+        std::shared_ptr<const OpenPlan::IndexedFile> planned; // null: nothing to open
         bool unchecked = false; // planned without taking the queued change notices (see openPlannedLocked)
-        std::string inside;
-        std::string real;
 
         IndexedOpen() = default;
         IndexedOpen(const IndexedOpen&) = delete;

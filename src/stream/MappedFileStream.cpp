@@ -74,17 +74,17 @@ MappedFileStream::MappedFileStream(const char* realPath, unsigned mode, KnownReg
     }
 }
 
-MappedFileStream::MappedFileStream(int folder, const char* relative, const char* realPath, unsigned mode,
+MappedFileStream::MappedFileStream(int folder, const char* relative, SharedPath realPath, unsigned mode,
                                    KnownRegularFile)
-    : Stream(realPath ? realPath : "", mode & ~StreamMode::kWrite) {
+    : Stream(std::string(), mode & ~StreamMode::kWrite), sharedPath_(std::move(realPath)) {
     writable_ = (mode & StreamMode::kWritableMapping) != 0;
-    if (openFileAt(folder, relative, realPath)) {
+    if (openFileAt(folder, relative, path())) {
         sizeKnown_ = false; // taken at the first use
     }
 }
 
-MappedFileStream::MappedFileStream(OpenDescriptor file, const char* realPath, unsigned mode, KnownRegularFile)
-    : Stream(realPath ? realPath : "", mode & ~StreamMode::kWrite) {
+MappedFileStream::MappedFileStream(OpenDescriptor file, SharedPath realPath, unsigned mode, KnownRegularFile)
+    : Stream(std::string(), mode & ~StreamMode::kWrite), sharedPath_(std::move(realPath)) {
     writable_ = (mode & StreamMode::kWritableMapping) != 0;
     fd_ = file.fd;
     sizeKnown_ = fd_ < 0; // taken at the first use
@@ -114,7 +114,7 @@ bool MappedFileStream::openFileAt(int folder, const char* relative, const char* 
     fd_ = ::openat(folder, relative, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         if (errno != ENOENT) {
-            reportSystemFailure("open", realPath ? realPath : relative, __LINE__);
+            reportSystemFailure("open", realPath && *realPath ? realPath : relative, __LINE__);
         }
         return false;
     }
