@@ -186,6 +186,8 @@ namespace {
 constexpr size_t kMaxRemembered = 8192;
 // Files the open plans hold open at most: a few descriptors, for the files opened again and again.
 constexpr size_t kMaxHeldFiles = 32;
+// Folders of planned files held open at most (see heldFolderLocked).
+constexpr size_t kMaxHeldFolders = 8;
 
 } // namespace
 
@@ -195,6 +197,8 @@ void VirtualFileSystem::refreshPresenceLocked(bool takeNotices) {
         presencePrimary_ != primary_.get() || presenceSecondary_ != secondary_.get()) {
         presence_.clear();
         openPlans_.clear();
+        plannedFolders_.clear();
+        heldFolders_ = 0;
         presenceIndexChanges_ = changes;
         presenceMountsVersion_ = mountsVersion_;
         presencePrimary_ = primary_.get();
@@ -355,12 +359,44 @@ VirtualFileSystem::OpenPlan VirtualFileSystem::makeOpenPlanLocked(const char* pa
     auto* directory = dynamic_cast<DirectoryMount*>(first);
     auto file = std::make_shared<OpenPlan::IndexedFile>();
     if (directory && directory->locateIndexedFile(p, file->inside, file->real)) {
-        file->folder = directory->indexedFolder();
         plan.kind = OpenPlan::Kind::kIndexed;
         plan.directory = directory;
+        plan.folder = directory->indexedFolder();
+        // Once the notices are taken, a file's own folder held open is still the one at its path: what
+        // changed its place would have left a notice (the index watches every folder on the way).
+        const size_t slash = file->inside.rfind('/');
+        const size_t realSlash = file->real.rfind('/');
+        if (plan.takeNotices && plan.folder && plan.folder->fd >= 0 && slash != std::string::npos &&
+            realSlash != std::string::npos) {
+            if (auto own = heldFolderLocked(plan.folder->fd, std::string_view(file->inside).substr(0, slash),
+                                            std::string_view(file->real).substr(0, realSlash))) {
+                plan.folder = std::move(own);
+                plan.nameAt = static_cast<uint32_t>(slash + 1);
+            }
+        }
         plan.file = std::move(file);
     }
     return plan;
+}
+
+std::shared_ptr<const FolderIndex::HeldFolder> VirtualFileSystem::heldFolderLocked(int root, std::string_view inside,
+                                                                                   std::string_view key) {
+    auto it = plannedFolders_.find(key);
+    if (it == plannedFolders_.end()) {
+        if (plannedFolders_.size() >= kMaxRemembered) {
+            plannedFolders_.clear(); // the held ones stay open for the plans that have them
+        }
+        it = plannedFolders_.emplace(std::string(key), PlannedFolder{}).first;
+    }
+    PlannedFolder& folder = it->second;
+    if (!folder.held && ++folder.plans >= 2 && heldFolders_ < kMaxHeldFolders) {
+        const int fd = ::openat(root, std::string(inside).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            folder.held = std::make_shared<const FolderIndex::HeldFolder>(fd);
+            ++heldFolders_;
+        }
+    }
+    return folder.held;
 }
 
 void VirtualFileSystem::HeldFile::release() {
@@ -430,6 +466,10 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
             indexed.file = ::fcntl(plan->held.fd, F_DUPFD_CLOEXEC, 0);
         }
         indexed.planned = plan->file;
+        if (indexed.file < 0) {
+            indexed.folder = plan->folder;
+            indexed.nameAt = plan->nameAt;
+        }
         indexed.unchecked = !exact;
         return nullptr;
     }
@@ -455,9 +495,10 @@ Stream* VirtualFileSystem::IndexedOpen::open(unsigned mode) {
         file = -1;
         return openRegularFileFrom(fd, SharedPath(std::move(planned), at.real.c_str()), mode);
     }
-    const int folder = at.folder ? at.folder->fd : -1;
-    Stream* stream = folder >= 0 ? openRegularFileAt(folder, at.inside.c_str(), SharedPath(std::move(planned), at.real.c_str()), mode)
-                                 : openRegularFile(at.real.c_str(), mode);
+    const int below = folder ? folder->fd : -1;
+    Stream* stream = below >= 0 ? openRegularFileAt(below, at.inside.c_str() + nameAt,
+                                                    SharedPath(std::move(planned), at.real.c_str()), mode)
+                                : openRegularFile(at.real.c_str(), mode);
     if (stream && !stream->isOpen()) {
         delete stream;
         return nullptr;

@@ -185,22 +185,31 @@ private:
         IMount* mount = nullptr;
         DirectoryMount* directory = nullptr;
         std::string normalized; // kKnown: the normalised path
-        // kIndexed: the file below the mount's folder, its real path and that folder held open (the index's
-        // descriptor when the plan was made, which stays the folder it describes while the plan holds). One
-        // block, shared with the opens that use it once the mutex is let go and with their streams (the
-        // stream's path), so that an open copies no text.
+        // kIndexed: the file below the mount's folder and its real path, in one block shared with the opens
+        // that use it once the mutex is let go and with their streams (the stream's path), so that an open
+        // copies no text.
         struct IndexedFile {
             std::string inside;
             std::string real;
-            std::shared_ptr<const FolderIndex::HeldFolder> folder;
         };
         std::shared_ptr<const IndexedFile> file;
+        // kIndexed: the folder the file is opened in, held open, and where the file's path below it starts in
+        // `inside`: the mount's folder as its index held it when the plan was made (it stays the folder the
+        // index describes while the plan holds), or, for a plan that takes the notices, the file's own folder
+        // when it is held (see heldFolderLocked), so that the kernel walks one name.
+        std::shared_ptr<const FolderIndex::HeldFolder> folder;
+        uint32_t nameAt = 0;
         // kIndexed, opened more than once: the file held open while no change notice comes, each open
         // served by a duplicate of it (see openPlannedLocked).
         HeldFile held;
         uint32_t opens = 0;
     };
     OpenPlan makeOpenPlanLocked(const char* path, bool exclude);
+    // The folder `inside` below a folder mount's folder `root` (held open by its index), for plans that take
+    // the change notices: held open from the second plan made in it on, for as long as the plans are
+    // (at most kMaxHeldFolders at a time); null while it is not. `key` names it (its real path).
+    std::shared_ptr<const FolderIndex::HeldFolder> heldFolderLocked(int root, std::string_view inside,
+                                                                    std::string_view key);
     OpenPlan& openPlanLocked(const char* path, bool exclude);
     // A file a folder index saw, to be opened once the mutex is let go: a duplicate of the file held open
     // (`file`), or else the planned file below the mount's folder, held open meanwhile (without a folder: by
@@ -208,6 +217,8 @@ private:
     struct IndexedOpen {
         int file = -1;
         std::shared_ptr<const OpenPlan::IndexedFile> planned; // null: nothing to open
+        std::shared_ptr<const FolderIndex::HeldFolder> folder; // the plan's, held until the file is open
+        uint32_t nameAt = 0;
         bool unchecked = false; // planned without taking the queued change notices (see openPlannedLocked)
 
         IndexedOpen() = default;
@@ -243,6 +254,13 @@ private:
     const IMount* presenceSecondary_ = nullptr;
     std::unordered_map<std::string, KnownPresence> presence_;
     size_t heldFiles_ = 0; // descriptors the open plans hold (at most kMaxHeldFiles); outlives them
+    // The folders of planned files (see heldFolderLocked), forgotten with the plans.
+    struct PlannedFolder {
+        uint32_t plans = 0;
+        std::shared_ptr<const FolderIndex::HeldFolder> held;
+    };
+    std::unordered_map<std::string, PlannedFolder, PathHash, std::equal_to<>> plannedFolders_;
+    size_t heldFolders_ = 0;
     std::unordered_map<std::string, OpenPlan, PathHash, std::equal_to<>> openPlans_;
 };
 
