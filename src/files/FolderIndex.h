@@ -83,6 +83,9 @@ public:
     // changesNoticed without the shared lock, for a caller that only compares it with a count it kept (a
     // lookup made afterwards takes the lock itself and may find the count moved on meanwhile).
     static uint64_t changesNoticedUnlocked();
+    // changesSeen without the shared lock when no notice is queued (one system call): true with the count
+    // then; false when notices are queued or being taken, and the caller must call changesSeen.
+    static bool changesSeenUnlocked(uint64_t& changes);
 
 private:
     struct Node {

@@ -192,7 +192,12 @@ constexpr size_t kMaxHeldFolders = 8;
 } // namespace
 
 void VirtualFileSystem::refreshPresenceLocked(bool takeNotices) {
-    const uint64_t changes = takeNotices ? FolderIndex::changesSeen() : FolderIndex::changesNoticedUnlocked();
+    uint64_t changes = 0;
+    if (!takeNotices) {
+        changes = FolderIndex::changesNoticedUnlocked();
+    } else if (!FolderIndex::changesSeenUnlocked(changes)) {
+        changes = FolderIndex::changesSeen();
+    }
     if (changes != presenceIndexChanges_ || mountsVersion_ != presenceMountsVersion_ ||
         presencePrimary_ != primary_.get() || presenceSecondary_ != secondary_.get()) {
         presence_.clear();
@@ -453,7 +458,10 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
         // No notice came since the plan was made: the file at the path is the one held, if any. A path opened
         // again keeps its file open, and each open takes a duplicate instead of walking the path again.
         if (plan->held.fd < 0 && plan->opens > 0 && heldFiles_ < kMaxHeldFiles) {
-            plan->held.fd = plan->directory->openIndexedDescriptor(plan->file->inside);
+            // Inside the plan's folder, which stays the one the index describes while the plan holds.
+            plan->held.fd = plan->folder && plan->folder->fd >= 0
+                                ? ::openat(plan->folder->fd, plan->file->inside.c_str() + plan->nameAt, O_RDONLY | O_CLOEXEC)
+                                : -1;
             if (plan->held.fd >= 0) {
                 plan->held.count = &heldFiles_;
                 ++heldFiles_;
