@@ -1,7 +1,9 @@
 #include "files/VirtualFileSystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unordered_set>
 
 #include "stream/OpenStream.h"
@@ -422,15 +424,112 @@ VirtualFileSystem::HeldFile& VirtualFileSystem::HeldFile::operator=(HeldFile&& o
     return *this;
 }
 
-VirtualFileSystem::OpenPlan& VirtualFileSystem::openPlanLocked(const char* path, bool exclude) {
-    auto it = openPlans_.find(std::string_view(path));
-    if (it == openPlans_.end() || it->second.excludedSecondary != exclude) {
-        if (openPlans_.size() >= kMaxRemembered) {
-            openPlans_.clear();
-        }
-        it = openPlans_.insert_or_assign(std::string(path), makeOpenPlanLocked(path, exclude)).first;
+uint64_t VirtualFileSystem::OpenPlanTable::hashOf(std::string_view path) {
+    // Eight bytes a step, each mixed in by a multiply; the tail read as one short word.
+    const char* at = path.data();
+    size_t left = path.size();
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
+    auto mix = [&hash](uint64_t word) {
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 31;
+    };
+    for (; left >= 8; at += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        mix(word);
     }
-    return it->second;
+    if (left > 0) {
+        uint64_t word = 0;
+        std::memcpy(&word, at, left);
+        mix(word);
+    }
+    hash *= 0x94D049BB133111EBull;
+    return hash ^ (hash >> 32);
+}
+
+VirtualFileSystem::OpenPlan* VirtualFileSystem::OpenPlanTable::find(std::string_view path, uint64_t hash) const {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (!slot.block) {
+            return nullptr;
+        }
+        if (slot.hash == hash && slot.block->length == path.size() &&
+            std::memcmp(slot.block->text(), path.data(), path.size()) == 0) {
+            return &slot.block->plan;
+        }
+    }
+}
+
+VirtualFileSystem::OpenPlan& VirtualFileSystem::OpenPlanTable::insert(std::string_view path, uint64_t hash,
+                                                                      OpenPlan plan) {
+    if ((count_ + 1) * 2 > slots_.size()) {
+        grow();
+    }
+    void* memory = ::operator new(sizeof(Block) + path.size() + 1);
+    Block* block = new (memory) Block{std::move(plan), path.size()};
+    char* text = reinterpret_cast<char*>(block + 1);
+    std::memcpy(text, path.data(), path.size());
+    text[path.size()] = '\0';
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].block) {
+        i = (i + 1) & mask;
+    }
+    slots_[i] = Slot{hash, block};
+    ++count_;
+    return block->plan;
+}
+
+void VirtualFileSystem::OpenPlanTable::grow() {
+    std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.block) {
+            size_t i = slot.hash & mask;
+            while (slots_[i].block) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = slot;
+        }
+    }
+}
+
+void VirtualFileSystem::OpenPlanTable::clear() {
+    if (count_ == 0) {
+        return;
+    }
+    for (Slot& slot : slots_) {
+        if (slot.block) {
+            slot.block->~Block();
+            ::operator delete(slot.block);
+            slot = Slot{};
+        }
+    }
+    count_ = 0;
+}
+
+VirtualFileSystem::OpenPlan& VirtualFileSystem::openPlanLocked(const char* path, bool exclude) {
+    const std::string_view key(path);
+    const uint64_t hash = OpenPlanTable::hashOf(key);
+    OpenPlan* plan = openPlans_.find(key, hash);
+    if (!plan || plan->excludedSecondary != exclude) {
+        OpenPlan made = makeOpenPlanLocked(path, exclude);
+        plan = openPlans_.find(key, hash); // making it may have found the plans out of date and forgotten them
+        if (plan) {
+            *plan = std::move(made);
+        } else {
+            if (openPlans_.size() >= kMaxRemembered) {
+                openPlans_.clear();
+            }
+            plan = &openPlans_.insert(key, hash, std::move(made));
+        }
+    }
+    return *plan;
 }
 
 Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next, IndexedOpen& indexed) {

@@ -204,6 +204,35 @@ private:
         HeldFile held;
         uint32_t opens = 0;
     };
+    // The open plans by path as written: open addressing over a power-of-two array of (hash, plan) slots,
+    // each plan in one block with its path after it, so that finding one reads one slot and that block.
+    class OpenPlanTable {
+    public:
+        OpenPlanTable() = default;
+        OpenPlanTable(const OpenPlanTable&) = delete;
+        OpenPlanTable& operator=(const OpenPlanTable&) = delete;
+        ~OpenPlanTable() { clear(); }
+        static uint64_t hashOf(std::string_view path);
+        OpenPlan* find(std::string_view path, uint64_t hash) const;
+        // For a path the table does not hold.
+        OpenPlan& insert(std::string_view path, uint64_t hash, OpenPlan plan);
+        void clear();
+        size_t size() const { return count_; }
+
+    private:
+        struct Block {
+            OpenPlan plan;
+            size_t length;
+            const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+        };
+        struct Slot {
+            uint64_t hash = 0;
+            Block* block = nullptr;
+        };
+        void grow();
+        std::vector<Slot> slots_;
+        size_t count_ = 0;
+    };
     OpenPlan makeOpenPlanLocked(const char* path, bool exclude);
     // The folder `inside` below a folder mount's folder `root` (held open by its index), for plans that take
     // the change notices: held open from the second plan made in it on, for as long as the plans are
@@ -261,7 +290,7 @@ private:
     };
     std::unordered_map<std::string, PlannedFolder, PathHash, std::equal_to<>> plannedFolders_;
     size_t heldFolders_ = 0;
-    std::unordered_map<std::string, OpenPlan, PathHash, std::equal_to<>> openPlans_;
+    OpenPlanTable openPlans_;
 };
 
 // Whether a file exists: a pack mount holds the path (packs mounted from the secondary mount only when
