@@ -202,15 +202,19 @@ void VirtualFileSystem::refreshPresenceLocked(bool takeNotices) {
     }
     if (changes != presenceIndexChanges_ || mountsVersion_ != presenceMountsVersion_ ||
         presencePrimary_ != primary_.get() || presenceSecondary_ != secondary_.get()) {
-        presence_.clear();
-        openPlans_.clear();
-        plannedFolders_.clear();
-        heldFolders_ = 0;
-        presenceIndexChanges_ = changes;
-        presenceMountsVersion_ = mountsVersion_;
-        presencePrimary_ = primary_.get();
-        presenceSecondary_ = secondary_.get();
+        forgetPresenceLocked(changes);
     }
+}
+
+void VirtualFileSystem::forgetPresenceLocked(uint64_t changes) {
+    presence_.clear();
+    openPlans_.clear();
+    plannedFolders_.clear();
+    heldFolders_ = 0;
+    presenceIndexChanges_ = changes;
+    presenceMountsVersion_ = mountsVersion_;
+    presencePrimary_ = primary_.get();
+    presenceSecondary_ = secondary_.get();
 }
 
 const VirtualFileSystem::KnownPresence* VirtualFileSystem::knownPresenceLocked(const std::string& path,

@@ -157,6 +157,8 @@ private:
     // Forgets what knownPresenceLocked and the open plans remember when a folder index changed or the mounts
     // are no longer the same; `takeNotices` as above.
     void refreshPresenceLocked(bool takeNotices);
+    // The forgetting itself, at the change count `changes`.
+    void forgetPresenceLocked(uint64_t changes);
 
     // A descriptor closed with its holder, counted in `count` (the file system's heldFiles_).
     struct HeldFile {

@@ -47,6 +47,11 @@ public:
     MappedFileStream(OpenDescriptor file, SharedPath realPath, unsigned mode, KnownRegularFile);
     ~MappedFileStream() override;
 
+    // Streams are made and dropped as fast as files are opened: each thread keeps a few freed stream blocks
+    // for its next streams (see MappedFileStream.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
+
     const char* path() const override { return sharedPath_ ? sharedPath_.get() : path_.c_str(); }
 
     uint64_t position() const override { return position_; }
