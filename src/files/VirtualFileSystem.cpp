@@ -368,8 +368,10 @@ VirtualFileSystem::OpenPlan VirtualFileSystem::makeOpenPlanLocked(const char* pa
         return plan;
     }
     auto* directory = dynamic_cast<DirectoryMount*>(first);
-    auto file = std::make_shared<OpenPlan::IndexedFile>();
-    if (directory && directory->locateIndexedFile(p, file->inside, file->real)) {
+    std::string inside;
+    std::string real;
+    if (directory && directory->locateIndexedFile(p, inside, real)) {
+        auto file = std::make_shared<OpenPlan::IndexedFile>(OpenPlan::IndexedFile{std::move(inside), std::move(real)});
         plan.kind = OpenPlan::Kind::kIndexed;
         plan.directory = directory;
         plan.folder = directory->indexedFolder();
