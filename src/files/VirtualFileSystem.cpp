@@ -564,9 +564,9 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
         // again keeps its file open, and each open takes a duplicate instead of walking the path again.
         if (plan->held.fd < 0 && plan->opens > 0 && heldFiles_ < kMaxHeldFiles) {
             // Inside the plan's folder, which stays the one the index describes while the plan holds.
-            plan->held.fd = plan->folder && plan->folder->fd >= 0
-                                ? ::openat(plan->folder->fd, plan->file->inside.c_str() + plan->nameAt, O_RDONLY | O_CLOEXEC)
-                                : -1;
+            const char* name = plan->file->inside.c_str() + plan->nameAt;
+            plan->held.fd = plan->folder && plan->folder->fd >= 0 ? ::openat(plan->folder->fd, name, O_RDONLY | O_CLOEXEC)
+                                                                  : -1;
             if (plan->held.fd >= 0) {
                 plan->held.count = &heldFiles_;
                 ++heldFiles_;

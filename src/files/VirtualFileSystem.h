@@ -28,9 +28,9 @@
 // and the mounts stay the same. A file from a folder mount is opened after the change notices queued so far
 // are taken (one system call), so whatever changed before the call began is seen, and it is opened inside
 // the folder the mount's index holds open, or inside its own folder when that is held open (a few folders
-// with more than one planned file, for opens that take the notices). A path opened more than once keeps its file open (a few per file
-// system) and later opens take a duplicate of that descriptor for as long as no notice comes: no change in
-// the watched folders means the path still names that file. Like the indexes, this does not see changes
+// with more than one planned file, for opens that take the notices). A path opened more than once keeps
+// its file open (a few per file system) and later opens take a duplicate of that descriptor for as long as
+// no notice comes: no change in the watched folders means the path still names that file. Like the indexes, this does not see changes
 // above a mount's folder (an enclosing folder renamed, its permissions changed, a file system mounted over it).
 //
 // Threads: one non-recursive mutex guards the mount list and the named-mount map; it is held while a
