@@ -207,11 +207,6 @@ std::shared_ptr<const FolderIndex::HeldFolder> DirectoryMount::indexedFolder() c
     return index_ ? index_->heldFolder() : nullptr;
 }
 
-int DirectoryMount::openIndexedDescriptor(const std::string& inside) {
-    const int folder = index_ ? index_->folderDescriptor() : -1;
-    return folder >= 0 && !inside.empty() ? ::openat(folder, inside.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-}
-
 void DirectoryMount::remove(const char* path) {
     std::string p;
     if (!answers(path, p)) {

@@ -66,12 +66,9 @@ public:
     // For a path knownPresence gave as kFile: where the file lies below the mount's folder and its real
     // path; false when the mount does not answer for the path or keeps no index.
     bool locateIndexedFile(const std::string& path, std::string& inside, std::string& real) const;
-    // A descriptor (read only, closed on exec) of a file located so, opened inside the folder its index holds
-    // open (fewer components for the kernel to walk); -1 when that fails. Only right after the queued change
-    // notices were taken with the index's lock held (FolderIndex::folderDescriptor).
-    int openIndexedDescriptor(const std::string& inside);
-    // The folder its index holds open (null without an index), under the same conditions: a file located
-    // so is opened below it, also after the locks are let go while the caller holds it.
+    // The folder its index holds open (null without an index): while the change count stays what it was at
+    // a lookup, it is the folder that lookup described, so a file located so can be opened below it (fewer
+    // components for the kernel to walk), also after the locks are let go while the caller holds it.
     std::shared_ptr<const FolderIndex::HeldFolder> indexedFolder() const;
     // unlink of the real path; the result is not reported.
     void remove(const char* path) override;

@@ -1,6 +1,7 @@
 #include "files/FolderIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -40,7 +41,11 @@ Watcher& watcher() {
     return *shared;
 }
 
-uint64_t gChanges = 0; // guarded by the watcher's lock
+// Changed with the watcher's lock held; read without it by changesNoticedUnlocked and changesSeenUnlocked.
+std::atomic<uint64_t> gChanges{0};
+// Odd while a thread reads notices from the queue and clears the indexes they name (with the watcher's lock
+// held), so that changesSeenUnlocked can tell an empty queue from one being emptied.
+std::atomic<uint64_t> gDrains{0};
 
 thread_local int tScopeDepth = 0;
 thread_local bool tLocked = false;
@@ -55,6 +60,10 @@ void drainLocked(Watcher& w) {
     if (::ioctl(w.fd, FIONREAD, &pending) != 0 || pending <= 0) {
         return;
     }
+    gDrains.fetch_add(1, std::memory_order_seq_cst);
+    struct Done {
+        ~Done() { gDrains.fetch_add(1, std::memory_order_seq_cst); }
+    } done;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
         const ssize_t got = ::read(w.fd, buffer, sizeof buffer);
@@ -173,16 +182,41 @@ FolderIndex::~FolderIndex() {
 
 uint64_t FolderIndex::changesSeen() {
     lockForLookup(true);
-    return gChanges;
+    return gChanges.load(std::memory_order_relaxed);
 }
 
 uint64_t FolderIndex::changesNoticed() {
     lockForLookup(false);
-    return gChanges;
+    return gChanges.load(std::memory_order_relaxed);
+}
+
+uint64_t FolderIndex::changesNoticedUnlocked() { return gChanges.load(std::memory_order_acquire); }
+
+bool FolderIndex::changesSeenUnlocked(uint64_t& changes) {
+    const Watcher& w = watcher();
+    const uint64_t drains = gDrains.load(std::memory_order_seq_cst);
+    if (drains & 1) {
+        return false; // notices are being taken: their changes may not be counted yet
+    }
+    int pending = 0;
+    if (w.fd >= 0 && (::ioctl(w.fd, FIONREAD, &pending) != 0 || pending > 0)) {
+        return false;
+    }
+    // No notice queued: every one queued before the call was taken by a drain that had ended when `drains`
+    // was read (its changes are counted), or by one that began since, which the second look at gDrains sees.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    changes = gChanges.load(std::memory_order_seq_cst);
+    return gDrains.load(std::memory_order_seq_cst) == drains;
+}
+
+std::shared_ptr<const FolderIndex::HeldFolder> FolderIndex::heldFolder() const {
+    Scope scope;
+    lockForLookup(false);
+    return folder_;
 }
 
 void FolderIndex::clearLocked() {
-    ++gChanges;
+    gChanges.fetch_add(1, std::memory_order_release);
     nodes_.clear();
     std::fill(slots_.begin(), slots_.end(), 0u);
 }

@@ -57,7 +57,8 @@ public:
         HeldFolder(const HeldFolder&) = delete;
         HeldFolder& operator=(const HeldFolder&) = delete;
     };
-    std::shared_ptr<const HeldFolder> heldFolder() const { return folder_; }
+    // Takes the shared lock for the current Scope (as a lookup does).
+    std::shared_ptr<const HeldFolder> heldFolder() const;
 
     // Holds the shared lock and takes pending change notices once for every lookup made while it lives;
     // nested scopes on one thread are free. The lock and the notices are taken at the first lookup, so a
@@ -79,6 +80,12 @@ public:
     // The same without taking the queued notices first: answers remembered hold as far as the notices taken
     // so far tell.
     static uint64_t changesNoticed();
+    // changesNoticed without the shared lock, for a caller that only compares it with a count it kept (a
+    // lookup made afterwards takes the lock itself and may find the count moved on meanwhile).
+    static uint64_t changesNoticedUnlocked();
+    // changesSeen without the shared lock when no notice is queued (one system call): true with the count
+    // then; false when notices are queued or being taken, and the caller must call changesSeen.
+    static bool changesSeenUnlocked(uint64_t& changes);
 
 private:
     struct Node {

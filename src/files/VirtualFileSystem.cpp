@@ -1,7 +1,9 @@
 #include "files/VirtualFileSystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unordered_set>
 
 #include "stream/OpenStream.h"
@@ -186,20 +188,33 @@ namespace {
 constexpr size_t kMaxRemembered = 8192;
 // Files the open plans hold open at most: a few descriptors, for the files opened again and again.
 constexpr size_t kMaxHeldFiles = 32;
+// Folders of planned files held open at most (see heldFolderLocked).
+constexpr size_t kMaxHeldFolders = 8;
 
 } // namespace
 
 void VirtualFileSystem::refreshPresenceLocked(bool takeNotices) {
-    const uint64_t changes = takeNotices ? FolderIndex::changesSeen() : FolderIndex::changesNoticed();
+    uint64_t changes = 0;
+    if (!takeNotices) {
+        changes = FolderIndex::changesNoticedUnlocked();
+    } else if (!FolderIndex::changesSeenUnlocked(changes)) {
+        changes = FolderIndex::changesSeen();
+    }
     if (changes != presenceIndexChanges_ || mountsVersion_ != presenceMountsVersion_ ||
         presencePrimary_ != primary_.get() || presenceSecondary_ != secondary_.get()) {
-        presence_.clear();
-        openPlans_.clear();
-        presenceIndexChanges_ = changes;
-        presenceMountsVersion_ = mountsVersion_;
-        presencePrimary_ = primary_.get();
-        presenceSecondary_ = secondary_.get();
+        forgetPresenceLocked(changes);
     }
+}
+
+void VirtualFileSystem::forgetPresenceLocked(uint64_t changes) {
+    presence_.clear();
+    openPlans_.clear();
+    plannedFolders_.clear();
+    heldFolders_ = 0;
+    presenceIndexChanges_ = changes;
+    presenceMountsVersion_ = mountsVersion_;
+    presencePrimary_ = primary_.get();
+    presenceSecondary_ = secondary_.get();
 }
 
 const VirtualFileSystem::KnownPresence* VirtualFileSystem::knownPresenceLocked(const std::string& path,
@@ -353,11 +368,48 @@ VirtualFileSystem::OpenPlan VirtualFileSystem::makeOpenPlanLocked(const char* pa
         return plan;
     }
     auto* directory = dynamic_cast<DirectoryMount*>(first);
-    if (directory && directory->locateIndexedFile(p, plan.inside, plan.real)) {
+    std::string inside;
+    std::string real;
+    if (directory && directory->locateIndexedFile(p, inside, real)) {
+        auto file = std::make_shared<OpenPlan::IndexedFile>(OpenPlan::IndexedFile{std::move(inside), std::move(real)});
         plan.kind = OpenPlan::Kind::kIndexed;
         plan.directory = directory;
+        plan.folder = directory->indexedFolder();
+        // Once the notices are taken, a file's own folder held open is still the one at its path: what
+        // changed its place would have left a notice (the index watches every folder on the way).
+        const size_t slash = file->inside.rfind('/');
+        const size_t realSlash = file->real.rfind('/');
+        if (plan.takeNotices && plan.folder && plan.folder->fd >= 0 && slash != std::string::npos &&
+            realSlash != std::string::npos) {
+            if (auto own = heldFolderLocked(plan.folder->fd, std::string_view(file->inside).substr(0, slash),
+                                            std::string_view(file->real).substr(0, realSlash))) {
+                plan.folder = std::move(own);
+                plan.nameAt = static_cast<uint32_t>(slash + 1);
+            }
+        }
+        plan.file = std::move(file);
     }
     return plan;
+}
+
+std::shared_ptr<const FolderIndex::HeldFolder> VirtualFileSystem::heldFolderLocked(int root, std::string_view inside,
+                                                                                   std::string_view key) {
+    auto it = plannedFolders_.find(key);
+    if (it == plannedFolders_.end()) {
+        if (plannedFolders_.size() >= kMaxRemembered) {
+            plannedFolders_.clear(); // the held ones stay open for the plans that have them
+        }
+        it = plannedFolders_.emplace(std::string(key), PlannedFolder{}).first;
+    }
+    PlannedFolder& folder = it->second;
+    if (!folder.held && ++folder.plans >= 2 && heldFolders_ < kMaxHeldFolders) {
+        const int fd = ::openat(root, std::string(inside).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            folder.held = std::make_shared<const FolderIndex::HeldFolder>(fd);
+            ++heldFolders_;
+        }
+    }
+    return folder.held;
 }
 
 void VirtualFileSystem::HeldFile::release() {
@@ -378,15 +430,112 @@ VirtualFileSystem::HeldFile& VirtualFileSystem::HeldFile::operator=(HeldFile&& o
     return *this;
 }
 
-VirtualFileSystem::OpenPlan& VirtualFileSystem::openPlanLocked(const char* path, bool exclude) {
-    auto it = openPlans_.find(std::string_view(path));
-    if (it == openPlans_.end() || it->second.excludedSecondary != exclude) {
-        if (openPlans_.size() >= kMaxRemembered) {
-            openPlans_.clear();
-        }
-        it = openPlans_.insert_or_assign(std::string(path), makeOpenPlanLocked(path, exclude)).first;
+uint64_t VirtualFileSystem::OpenPlanTable::hashOf(std::string_view path) {
+    // Eight bytes a step, each mixed in by a multiply; the tail read as one short word.
+    const char* at = path.data();
+    size_t left = path.size();
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
+    auto mix = [&hash](uint64_t word) {
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 31;
+    };
+    for (; left >= 8; at += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        mix(word);
     }
-    return it->second;
+    if (left > 0) {
+        uint64_t word = 0;
+        std::memcpy(&word, at, left);
+        mix(word);
+    }
+    hash *= 0x94D049BB133111EBull;
+    return hash ^ (hash >> 32);
+}
+
+VirtualFileSystem::OpenPlan* VirtualFileSystem::OpenPlanTable::find(std::string_view path, uint64_t hash) const {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (!slot.block) {
+            return nullptr;
+        }
+        if (slot.hash == hash && slot.block->length == path.size() &&
+            std::memcmp(slot.block->text(), path.data(), path.size()) == 0) {
+            return &slot.block->plan;
+        }
+    }
+}
+
+VirtualFileSystem::OpenPlan& VirtualFileSystem::OpenPlanTable::insert(std::string_view path, uint64_t hash,
+                                                                      OpenPlan plan) {
+    if ((count_ + 1) * 2 > slots_.size()) {
+        grow();
+    }
+    void* memory = ::operator new(sizeof(Block) + path.size() + 1);
+    Block* block = new (memory) Block{std::move(plan), path.size()};
+    char* text = reinterpret_cast<char*>(block + 1);
+    std::memcpy(text, path.data(), path.size());
+    text[path.size()] = '\0';
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].block) {
+        i = (i + 1) & mask;
+    }
+    slots_[i] = Slot{hash, block};
+    ++count_;
+    return block->plan;
+}
+
+void VirtualFileSystem::OpenPlanTable::grow() {
+    std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.block) {
+            size_t i = slot.hash & mask;
+            while (slots_[i].block) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = slot;
+        }
+    }
+}
+
+void VirtualFileSystem::OpenPlanTable::clear() {
+    if (count_ == 0) {
+        return;
+    }
+    for (Slot& slot : slots_) {
+        if (slot.block) {
+            slot.block->~Block();
+            ::operator delete(slot.block);
+            slot = Slot{};
+        }
+    }
+    count_ = 0;
+}
+
+VirtualFileSystem::OpenPlan& VirtualFileSystem::openPlanLocked(const char* path, bool exclude) {
+    const std::string_view key(path);
+    const uint64_t hash = OpenPlanTable::hashOf(key);
+    OpenPlan* plan = openPlans_.find(key, hash);
+    if (!plan || plan->excludedSecondary != exclude) {
+        OpenPlan made = makeOpenPlanLocked(path, exclude);
+        plan = openPlans_.find(key, hash); // making it may have found the plans out of date and forgotten them
+        if (plan) {
+            *plan = std::move(made);
+        } else {
+            if (openPlans_.size() >= kMaxRemembered) {
+                openPlans_.clear();
+            }
+            plan = &openPlans_.insert(key, hash, std::move(made));
+        }
+    }
+    return *plan;
 }
 
 Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next, IndexedOpen& indexed) {
@@ -414,7 +563,10 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
         // No notice came since the plan was made: the file at the path is the one held, if any. A path opened
         // again keeps its file open, and each open takes a duplicate instead of walking the path again.
         if (plan->held.fd < 0 && plan->opens > 0 && heldFiles_ < kMaxHeldFiles) {
-            plan->held.fd = plan->directory->openIndexedDescriptor(plan->inside);
+            // Inside the plan's folder, which stays the one the index describes while the plan holds.
+            const char* name = plan->file->inside.c_str() + plan->nameAt;
+            plan->held.fd = plan->folder && plan->folder->fd >= 0 ? ::openat(plan->folder->fd, name, O_RDONLY | O_CLOEXEC)
+                                                                  : -1;
             if (plan->held.fd >= 0) {
                 plan->held.count = &heldFiles_;
                 ++heldFiles_;
@@ -423,16 +575,14 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
         plan->opens += plan->opens < 2 ? 1 : 0;
         // Only the descriptors are taken here; the file is opened (and its stream made) once the lock is let
         // go, so that threads opening files at once do not queue behind each other's path walks.
-        indexed.real = plan->real;
         if (plan->held.fd >= 0) {
             indexed.file = ::fcntl(plan->held.fd, F_DUPFD_CLOEXEC, 0);
-            if (indexed.file >= 0) {
-                return nullptr;
-            }
         }
-        indexed.inside = plan->inside;
-        indexed.folder = plan->directory->indexedFolder();
-        indexed.planned = true;
+        indexed.planned = plan->file;
+        if (indexed.file < 0) {
+            indexed.folder = plan->folder;
+            indexed.nameAt = plan->nameAt;
+        }
         indexed.unchecked = !exact;
         return nullptr;
     }
@@ -448,16 +598,20 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
 }
 
 Stream* VirtualFileSystem::IndexedOpen::open(unsigned mode) {
-    if (file >= 0) {
-        const int fd = file;
-        file = -1;
-        return openRegularFileFrom(fd, real.c_str(), mode);
-    }
     if (!planned) {
         return nullptr;
     }
-    Stream* stream = folder && folder->fd >= 0 ? openRegularFileAt(folder->fd, inside.c_str(), real.c_str(), mode)
-                                               : openRegularFile(real.c_str(), mode);
+    // The stream keeps the planned block for its path (no copy of the text).
+    const OpenPlan::IndexedFile& at = *planned;
+    if (file >= 0) {
+        const int fd = file;
+        file = -1;
+        return openRegularFileFrom(fd, SharedPath(std::move(planned), at.real.c_str()), mode);
+    }
+    const int below = folder ? folder->fd : -1;
+    Stream* stream = below >= 0 ? openRegularFileAt(below, at.inside.c_str() + nameAt,
+                                                    SharedPath(std::move(planned), at.real.c_str()), mode)
+                                : openRegularFile(at.real.c_str(), mode);
     if (stream && !stream->isOpen()) {
         delete stream;
         return nullptr;
@@ -480,8 +634,7 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
         OpenPlan::Kind next = OpenPlan::Kind::kAskMounts;
         IndexedOpen indexed;
         {
-            std::shared_ptr<IMount> primary = primary_;
-            if (!primary) {
+            if (!primary_) {
                 return openPlainOrNull(path, mode);
             }
             FolderIndex::Scope indexScope;

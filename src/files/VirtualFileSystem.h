@@ -27,9 +27,10 @@
 // Reading, `open` keeps per path (as the caller wrote it) which mount serves it, while the folder indexes
 // and the mounts stay the same. A file from a folder mount is opened after the change notices queued so far
 // are taken (one system call), so whatever changed before the call began is seen, and it is opened inside
-// the folder the mount's index holds open. A path opened more than once keeps its file open (a few per file
-// system) and later opens take a duplicate of that descriptor for as long as no notice comes: no change in
-// the watched folders means the path still names that file. Like the indexes, this does not see changes
+// the folder the mount's index holds open, or inside its own folder when that is held open (a few folders
+// with more than one planned file, for opens that take the notices). A path opened more than once keeps
+// its file open (a few per file system) and later opens take a duplicate of that descriptor for as long as
+// no notice comes: no change in the watched folders means the path still names that file. Like the indexes, this does not see changes
 // above a mount's folder (an enclosing folder renamed, its permissions changed, a file system mounted over it).
 //
 // Threads: one non-recursive mutex guards the mount list and the named-mount map; it is held while a
@@ -156,6 +157,8 @@ private:
     // Forgets what knownPresenceLocked and the open plans remember when a folder index changed or the mounts
     // are no longer the same; `takeNotices` as above.
     void refreshPresenceLocked(bool takeNotices);
+    // The forgetting itself, at the change count `changes`.
+    void forgetPresenceLocked(uint64_t changes);
 
     // A descriptor closed with its holder, counted in `count` (the file system's heldFiles_).
     struct HeldFile {
@@ -185,25 +188,70 @@ private:
         IMount* mount = nullptr;
         DirectoryMount* directory = nullptr;
         std::string normalized; // kKnown: the normalised path
-        std::string inside;     // kIndexed: the file below the mount's folder
-        std::string real;       // kIndexed: its real path
+        // kIndexed: the file below the mount's folder and its real path, in one block shared with the opens
+        // that use it once the mutex is let go and with their streams (the stream's path), so that an open
+        // copies no text.
+        struct IndexedFile {
+            std::string inside;
+            std::string real;
+        };
+        std::shared_ptr<const IndexedFile> file;
+        // kIndexed: the folder the file is opened in, held open, and where the file's path below it starts in
+        // `inside`: the mount's folder as its index held it when the plan was made (it stays the folder the
+        // index describes while the plan holds), or, for a plan that takes the notices, the file's own folder
+        // when it is held (see heldFolderLocked), so that the kernel walks one name.
+        std::shared_ptr<const FolderIndex::HeldFolder> folder;
+        uint32_t nameAt = 0;
         // kIndexed, opened more than once: the file held open while no change notice comes, each open
         // served by a duplicate of it (see openPlannedLocked).
         HeldFile held;
         uint32_t opens = 0;
     };
+    // The open plans by path as written: open addressing over a power-of-two array of (hash, plan) slots,
+    // each plan in one block with its path after it, so that finding one reads one slot and that block.
+    class OpenPlanTable {
+    public:
+        OpenPlanTable() = default;
+        OpenPlanTable(const OpenPlanTable&) = delete;
+        OpenPlanTable& operator=(const OpenPlanTable&) = delete;
+        ~OpenPlanTable() { clear(); }
+        static uint64_t hashOf(std::string_view path);
+        OpenPlan* find(std::string_view path, uint64_t hash) const;
+        // For a path the table does not hold.
+        OpenPlan& insert(std::string_view path, uint64_t hash, OpenPlan plan);
+        void clear();
+        size_t size() const { return count_; }
+
+    private:
+        struct Block {
+            OpenPlan plan;
+            size_t length;
+            const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+        };
+        struct Slot {
+            uint64_t hash = 0;
+            Block* block = nullptr;
+        };
+        void grow();
+        std::vector<Slot> slots_;
+        size_t count_ = 0;
+    };
     OpenPlan makeOpenPlanLocked(const char* path, bool exclude);
+    // The folder `inside` below a folder mount's folder `root` (held open by its index), for plans that take
+    // the change notices: held open from the second plan made in it on, for as long as the plans are
+    // (at most kMaxHeldFolders at a time); null while it is not. `key` names it (its real path).
+    std::shared_ptr<const FolderIndex::HeldFolder> heldFolderLocked(int root, std::string_view inside,
+                                                                    std::string_view key);
     OpenPlan& openPlanLocked(const char* path, bool exclude);
     // A file a folder index saw, to be opened once the mutex is let go: a duplicate of the file held open
-    // (`file`), or else the file below the mount's folder, held open meanwhile (`folder`; none: by its real
-    // path).
+    // (`file`), or else the planned file below the mount's folder, held open meanwhile (without a folder: by
+    // its real path).
     struct IndexedOpen {
         int file = -1;
-        std::shared_ptr<const FolderIndex::HeldFolder> folder;
-        bool planned = false; // opened through the folder (or the real path) when `file` is not there
+        std::shared_ptr<const OpenPlan::IndexedFile> planned; // null: nothing to open
+        std::shared_ptr<const FolderIndex::HeldFolder> folder; // the plan's, held until the file is open
+        uint32_t nameAt = 0;
         bool unchecked = false; // planned without taking the queued change notices (see openPlannedLocked)
-        std::string inside;
-        std::string real;
 
         IndexedOpen() = default;
         IndexedOpen(const IndexedOpen&) = delete;
@@ -238,7 +286,14 @@ private:
     const IMount* presenceSecondary_ = nullptr;
     std::unordered_map<std::string, KnownPresence> presence_;
     size_t heldFiles_ = 0; // descriptors the open plans hold (at most kMaxHeldFiles); outlives them
-    std::unordered_map<std::string, OpenPlan, PathHash, std::equal_to<>> openPlans_;
+    // The folders of planned files (see heldFolderLocked), forgotten with the plans.
+    struct PlannedFolder {
+        uint32_t plans = 0;
+        std::shared_ptr<const FolderIndex::HeldFolder> held;
+    };
+    std::unordered_map<std::string, PlannedFolder, PathHash, std::equal_to<>> plannedFolders_;
+    size_t heldFolders_ = 0;
+    OpenPlanTable openPlans_;
 };
 
 // Whether a file exists: a pack mount holds the path (packs mounted from the secondary mount only when

@@ -54,7 +54,52 @@ int64_t readAt(int fd, uint8_t* destination, uint64_t length, uint64_t offset) {
     return static_cast<int64_t>(done);
 }
 
+// The freed stream blocks a thread keeps. Plain data, so that it stays usable while the thread's other
+// thread-locals are destroyed; a count below zero keeps none (the thread is ending).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeptBlocks = 0; // every block goes back to the heap, where the sanitizer watches it
+#else
+constexpr int kKeptBlocks = 4;
+#endif
+struct KeptBlocks {
+    void* blocks[kKeptBlocks > 0 ? kKeptBlocks : 1];
+    int count;
+    bool owned; // the thread's KeptBlocksOwner is registered
+};
+thread_local KeptBlocks tKept{};
+
+struct KeptBlocksOwner {
+    ~KeptBlocksOwner() {
+        while (tKept.count > 0) {
+            ::operator delete(tKept.blocks[--tKept.count]);
+        }
+        tKept.count = -1;
+    }
+};
+
 } // namespace
+
+void* MappedFileStream::operator new(size_t size) {
+    KeptBlocks& kept = tKept;
+    if (size == sizeof(MappedFileStream) && kept.count > 0) {
+        return kept.blocks[--kept.count];
+    }
+    return ::operator new(size);
+}
+
+void MappedFileStream::operator delete(void* memory) {
+    KeptBlocks& kept = tKept;
+    if (memory && kept.count >= 0 && kept.count < kKeptBlocks) {
+        if (!kept.owned) {
+            static thread_local KeptBlocksOwner owner; // frees the kept blocks when the thread ends
+            (void)owner;
+            kept.owned = true;
+        }
+        kept.blocks[kept.count++] = memory;
+        return;
+    }
+    ::operator delete(memory);
+}
 
 MappedFileStream::MappedFileStream(const char* realPath, unsigned mode, uint64_t length)
     : Stream(realPath ? realPath : "", mode) {
@@ -74,17 +119,17 @@ MappedFileStream::MappedFileStream(const char* realPath, unsigned mode, KnownReg
     }
 }
 
-MappedFileStream::MappedFileStream(int folder, const char* relative, const char* realPath, unsigned mode,
+MappedFileStream::MappedFileStream(int folder, const char* relative, SharedPath realPath, unsigned mode,
                                    KnownRegularFile)
-    : Stream(realPath ? realPath : "", mode & ~StreamMode::kWrite) {
+    : Stream(std::string(), mode & ~StreamMode::kWrite), sharedPath_(std::move(realPath)) {
     writable_ = (mode & StreamMode::kWritableMapping) != 0;
-    if (openFileAt(folder, relative, realPath)) {
+    if (openFileAt(folder, relative, path())) {
         sizeKnown_ = false; // taken at the first use
     }
 }
 
-MappedFileStream::MappedFileStream(OpenDescriptor file, const char* realPath, unsigned mode, KnownRegularFile)
-    : Stream(realPath ? realPath : "", mode & ~StreamMode::kWrite) {
+MappedFileStream::MappedFileStream(OpenDescriptor file, SharedPath realPath, unsigned mode, KnownRegularFile)
+    : Stream(std::string(), mode & ~StreamMode::kWrite), sharedPath_(std::move(realPath)) {
     writable_ = (mode & StreamMode::kWritableMapping) != 0;
     fd_ = file.fd;
     sizeKnown_ = fd_ < 0; // taken at the first use
@@ -114,7 +159,7 @@ bool MappedFileStream::openFileAt(int folder, const char* relative, const char* 
     fd_ = ::openat(folder, relative, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         if (errno != ENOENT) {
-            reportSystemFailure("open", realPath ? realPath : relative, __LINE__);
+            reportSystemFailure("open", realPath && *realPath ? realPath : relative, __LINE__);
         }
         return false;
     }

@@ -36,15 +36,23 @@ public:
     // Reading only (write modes open as the constructor above, with length 0).
     MappedFileStream(const char* realPath, unsigned mode, KnownRegularFile);
     // The same, reading only, with the file opened as `relative` inside the open folder `folder` (a
-    // descriptor the caller keeps open); `realPath` names the same file for the stream and for reports.
-    MappedFileStream(int folder, const char* relative, const char* realPath, unsigned mode, KnownRegularFile);
+    // descriptor the caller keeps open); `realPath` names the same file for the stream and for reports,
+    // and is kept (not copied) for as long as the stream lives.
+    MappedFileStream(int folder, const char* relative, SharedPath realPath, unsigned mode, KnownRegularFile);
     // The same, reading only, over a descriptor of the file already open for reading, which the stream
     // takes over (and closes).
     struct OpenDescriptor {
         int fd;
     };
-    MappedFileStream(OpenDescriptor file, const char* realPath, unsigned mode, KnownRegularFile);
+    MappedFileStream(OpenDescriptor file, SharedPath realPath, unsigned mode, KnownRegularFile);
     ~MappedFileStream() override;
+
+    // Streams are made and dropped as fast as files are opened: each thread keeps a few freed stream blocks
+    // for its next streams (see MappedFileStream.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
+
+    const char* path() const override { return sharedPath_ ? sharedPath_.get() : path_.c_str(); }
 
     uint64_t position() const override { return position_; }
     uint64_t size() const override;
@@ -86,6 +94,7 @@ private:
     uint8_t* data_ = nullptr;
     uint64_t position_ = 0;
     MappedBuffer contents_;
+    SharedPath sharedPath_; // the path, when the opener shares its own (else Stream's copy)
 };
 
 } // namespace ql

@@ -34,12 +34,12 @@ Stream* openRegularFile(const char* realPath, unsigned mode) {
     return new MappedFileStream(realPath, mode, MappedFileStream::KnownRegularFile{});
 }
 
-Stream* openRegularFileAt(int folder, const char* relative, const char* realPath, unsigned mode) {
-    return new MappedFileStream(folder, relative, realPath, mode, MappedFileStream::KnownRegularFile{});
+Stream* openRegularFileAt(int folder, const char* relative, SharedPath realPath, unsigned mode) {
+    return new MappedFileStream(folder, relative, std::move(realPath), mode, MappedFileStream::KnownRegularFile{});
 }
 
-Stream* openRegularFileFrom(int fd, const char* realPath, unsigned mode) {
-    return new MappedFileStream(MappedFileStream::OpenDescriptor{fd}, realPath, mode,
+Stream* openRegularFileFrom(int fd, SharedPath realPath, unsigned mode) {
+    return new MappedFileStream(MappedFileStream::OpenDescriptor{fd}, std::move(realPath), mode,
                                 MappedFileStream::KnownRegularFile{});
 }
 

@@ -32,11 +32,12 @@ Stream* openPlainFile(int kind, const char* realPath, unsigned mode, uint64_t le
 // (MappedFileStream::KnownRegularFile).
 Stream* openRegularFile(const char* realPath, unsigned mode);
 // openRegularFile for reading, the file opened as `relative` inside the open folder `folder` (which the
-// caller keeps open): the kernel walks only the path below that folder. `realPath` names the same file.
-Stream* openRegularFileAt(int folder, const char* relative, const char* realPath, unsigned mode);
+// caller keeps open): the kernel walks only the path below that folder. `realPath` names the same file; the
+// stream keeps it rather than a copy.
+Stream* openRegularFileAt(int folder, const char* relative, SharedPath realPath, unsigned mode);
 // openRegularFile for reading over `fd`, a descriptor of the file open for reading, which the stream takes
-// over.
-Stream* openRegularFileFrom(int fd, const char* realPath, unsigned mode);
+// over; `realPath` as above.
+Stream* openRegularFileFrom(int fd, SharedPath realPath, unsigned mode);
 
 // Opens a stream by virtual path into `handle` (emptied first):
 // - with StreamMode::kWrite, the plain file at the real path of `path` (a FileStream when `size` is 0,

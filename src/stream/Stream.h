@@ -27,6 +27,9 @@ constexpr unsigned kWrite = 0x10;           // the plain file is created or trun
 class Stream;
 // The owning handle of one stream.
 using StreamPtr = std::unique_ptr<Stream>;
+// A path kept alive by whoever holds it: a table that knows a file can hand the one text to every stream
+// of that file instead of each stream copying it.
+using SharedPath = std::shared_ptr<const char>;
 
 class Stream {
 public:

@@ -186,6 +186,79 @@ TEST(VfsChanges, AMountFolderReplacedServesTheNewFolder) {
     }
 }
 
+// Files of one folder behind folder mounts asked first, so that every open takes the change notices: from
+// the second file planned there on, they are opened inside their folder held open. Whatever happens to that
+// folder or the one above it is seen by the next open, and the folders held are few and go with the file
+// system.
+TEST(VfsChanges, AFolderOfPlannedFilesReplacedOrRemovedIsSeen) {
+    {
+        TempDir dir;
+        FolderIndex first(dir.path()); // the process's one change-notice queue opens once and stays
+    }
+    const size_t before = openDescriptors();
+    {
+        MountedFolders m(3);
+        const std::string data = m.bundle + "/data";
+        const std::string folder = data + "/many";
+        const std::string first = m.dir.file("mod2"); // the listed mount asked first
+        auto fill = [&](const std::string& under, const std::string& text) {
+            for (int i = 0; i < 4; ++i) {
+                putFile(under + numbered("/f", i), text + std::to_string(i));
+            }
+        };
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE(round);
+            const std::string r = std::to_string(round) + "-";
+            const struct {
+                const char* what;
+                std::function<void()> change;
+                const char* expected; // "<none>": no stream
+            } steps[] = {
+                {"made", [&] { fill(folder, "made" + r); }, "made"},
+                {"the folder renamed away and another made in its place",
+                 [&] {
+                     ASSERT_EQ(std::rename(folder.c_str(), (folder + ".old").c_str()), 0);
+                     fill(folder, "other" + r);
+                 },
+                 "other"},
+                {"the folder above replaced",
+                 [&] {
+                     ASSERT_EQ(std::rename(data.c_str(), (data + ".old").c_str()), 0);
+                     fill(folder, "above" + r);
+                 },
+                 "above"},
+                {"made in the mount asked first", [&] { fill(first + "/data/many", "first" + r); }, "first"},
+                {"removed there", [&] { std::filesystem::remove_all(first + "/data"); }, "above"},
+                {"the folder removed", [&] { std::filesystem::remove_all(folder); }, "<none>"},
+            };
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.what);
+                step.change();
+                for (int again = 0; again < 2; ++again) {
+                    for (int i = 0; i < 4; ++i) {
+                        const std::string expected = step.expected;
+                        EXPECT_EQ(contentsOf(m.vfs.open(numbered("data/many/f", i), 0)),
+                                  expected == "<none>" ? expected : expected + r + std::to_string(i));
+                    }
+                }
+            }
+            std::filesystem::remove_all(data + ".old");
+            std::filesystem::remove_all(data);
+        }
+        // Many folders of a few files each: only a few of the folders are held.
+        for (int f = 0; f < 30; ++f) {
+            fill(m.bundle + numbered("/dir", f), "x");
+        }
+        for (int f = 0; f < 30; ++f) {
+            for (int i = 0; i < 4; ++i) {
+                ASSERT_EQ(contentsOf(m.vfs.open(numbered("dir", f) + numbered("/f", i), 0)), "x" + std::to_string(i));
+            }
+        }
+        EXPECT_LE(openDescriptors() - before, 50u);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 // Files opened again and again stay open between calls, but only a few of them, and none outlives the
 // file system.
 TEST(VfsChanges, FilesKeptOpenAreFewAndGoWithTheFileSystem) {
