@@ -22,7 +22,8 @@ namespace {
 using test::Bytes;
 
 // Zstd: a frame that declares its size (small enough to be decoded in one pass); ZstdStreamed: one that
-// does not, so that it goes through the streaming decoder and its 256 KiB window.
+// does not, so that the reader does not know the content's size (its blocks bound it within the one-pass
+// limit, so it is decoded in one pass too).
 enum class Codec { Lzma, Zstd, ZstdStreamed };
 
 std::string codecName(Codec codec) {
