@@ -204,12 +204,11 @@ Bytes withDeclaredSizeMoved(Bytes file, int32_t delta) {
 }
 
 TEST(ZstdStreamTest, AFrameReadInChunksFailsByItsLastRead) {
-    // Reads smaller than a frame decoded in one pass are served from the reader's buffer. A frame that
-    // fails its checksum, a block, or the size it declares fails at the latest on the read of its last
-    // bytes (so a loader that checks after its unit sees it); what was served before the failure is the
-    // content, and zeros after it. Two full 128 KiB blocks: the content ends at a block's end, with only
-    // the checksum after it.
-    const Bytes data = test::makeContent(2 * 131072, 12);
+    // Reads smaller than a small frame take it block by block. A frame that fails its checksum, a block,
+    // or the size it declares fails at the latest on the read of its last bytes (so a loader that checks
+    // after its unit sees it); what was served before the failure is the content, and zeros after it. Two
+    // full blocks: the last block ends a piece, and the checksum after it must still come with that piece.
+    const Bytes data = test::makeContent(2 * ZstdStream::kFramePieceSize, 12);
     const Bytes declared = test::zstdFrame(data, {3, true, true, 0});
     const Bytes undeclared = test::zstdFrame(data, {3, true, false, 0});
     auto damaged = [](Bytes file, size_t at, uint8_t flip) {
