@@ -4,8 +4,11 @@
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -66,12 +69,15 @@ private:
 
 // Buffers for frames decoded in one pass, kept for the next stream: a fresh buffer of a few MB costs a
 // page fault per 4 KiB on its first use, which can take as long as the decoding itself. A few buffers, at
-// most kMaxKeptBytes together, are kept; a larger one pushes out smaller ones.
+// most kMaxKeptBytes together, are kept; a larger one pushes out smaller ones. Buffers of kHugePage and
+// more are whole huge pages where the system grants them: the decoder's references back into the frame
+// land anywhere in it, and one TLB entry then covers 2 MiB of them instead of 4 KiB.
 class FrameBufferPool {
 public:
     static constexpr int kMaxKept = 4;
     static constexpr size_t kMaxKeptBytes = 16u << 20;
     static constexpr size_t kGranule = 256u << 10; // sizes are rounded up to this, so that near sizes share
+    static constexpr size_t kHugePage = 2u << 20;
 
     struct Buffer {
         uint8_t* data = nullptr;
@@ -96,9 +102,17 @@ public:
             }
         }
         Buffer buffer;
-        const size_t capacity = size <= SIZE_MAX - kGranule ? (size + kGranule - 1) / kGranule * kGranule : size;
-        buffer.data = new (std::nothrow) uint8_t[capacity];
-        buffer.capacity = buffer.data != nullptr ? capacity : 0;
+        if (size > SIZE_MAX - kHugePage) {
+            return buffer; // no such memory
+        }
+        const size_t granule = size >= kHugePage ? kHugePage : kGranule;
+        const size_t capacity = (size + granule - 1) / granule * granule;
+        void* memory = granule == kHugePage ? std::aligned_alloc(kHugePage, capacity) : std::malloc(capacity);
+        if (memory != nullptr && granule == kHugePage) {
+            ::madvise(memory, capacity, MADV_HUGEPAGE); // advice only: ordinary pages where refused
+        }
+        buffer.data = static_cast<uint8_t*>(memory);
+        buffer.capacity = memory != nullptr ? capacity : 0;
         return buffer;
     }
 
@@ -130,9 +144,9 @@ public:
                 buffer = Buffer();
             }
         }
-        delete[] buffer.data;
+        std::free(buffer.data);
         for (int i = 0; i < droppedCount; ++i) {
-            delete[] dropped[i].data;
+            std::free(dropped[i].data);
         }
     }
 
@@ -253,21 +267,7 @@ bool ZstdStream::decodeNextWindow() {
         return false;
     }
     if (wholeFrameSize_ > 0) {
-        if (wholeFrameRead_) {
-            return false; // the frame was read whole
-        }
-        const FrameBufferPool::Buffer buffer = frameBufferPool().acquire(static_cast<size_t>(wholeFrameSize_));
-        wholeFrame_ = buffer.data;
-        wholeFrameCapacity_ = buffer.capacity;
-        if (wholeFrame_ == nullptr) {
-            fail(kNoMemory);
-            return false;
-        }
-        if (!decodeWholeFrame(wholeFrame_) || decoded_ == 0) {
-            return false; // a failure, or a frame of no content
-        }
-        setWindow(wholeFrame_, static_cast<int32_t>(decoded_));
-        return true;
+        return decodeFramePiece();
     }
     if (window_ == nullptr) {
         window_.reset(new (std::nothrow) uint8_t[kWindowSize]);
@@ -281,6 +281,75 @@ bool ZstdStream::decodeNextWindow() {
         return false;
     }
     setWindow(window_.get(), static_cast<int32_t>(produced));
+    return true;
+}
+
+bool ZstdStream::decodeFramePiece() {
+    if (!wholeFrameRead_) {
+        wholeFrameRead_ = true;
+        const FrameBufferPool::Buffer buffer = frameBufferPool().acquire(static_cast<size_t>(wholeFrameSize_));
+        wholeFrame_ = buffer.data;
+        wholeFrameCapacity_ = buffer.capacity;
+        if (wholeFrame_ == nullptr) {
+            fail(kNoMemory);
+            return false;
+        }
+        const size_t begun = ZSTD_decompressBegin(context_);
+        if (ZSTD_isError(begun)) {
+            char text[200];
+            std::snprintf(text, sizeof text, kDecodeErrorFormat, size_t{0}, ZSTD_getErrorName(begun));
+            fail(text);
+            return false;
+        }
+        frameOpen_ = true;
+    }
+    if (!frameOpen_) {
+        return false; // the frame is complete
+    }
+    // Blocks are decoded one after another into the frame's buffer, each next to the one before (the
+    // history the next blocks refer to), until a piece of at least kFramePieceSize bytes is ready: the copy
+    // out of it is then served from the cache the decoder just wrote. The piece that ends the content also
+    // takes the frame's checksum, so that a frame which fails it fails before its last byte is served.
+    const uint8_t* const source = source_.data();
+    const size_t sourceSize = static_cast<size_t>(source_.length());
+    const size_t size = static_cast<size_t>(wholeFrameSize_);
+    const size_t start = static_cast<size_t>(decoded_);
+    size_t end = start;
+    for (;;) {
+        const size_t wanted = ZSTD_nextSrcSizeToDecompress(context_);
+        if (wanted == 0) {
+            frameOpen_ = false;
+            break;
+        }
+        if (end - start >= kFramePieceSize && end != size && ZSTD_nextInputType(context_) != ZSTDnit_checksum) {
+            break;
+        }
+        if (wanted > sourceSize - inputPosition_) {
+            fail(kZstdTruncated);
+            return false;
+        }
+        const size_t result =
+            ZSTD_decompressContinue(context_, wholeFrame_ + end, size - end, source + inputPosition_, wanted);
+        if (ZSTD_isError(result)) {
+            char text[200];
+            std::snprintf(text, sizeof text, kDecodeErrorFormat, inputPosition_, ZSTD_getErrorName(result));
+            fail(text);
+            return false;
+        }
+        inputPosition_ += wanted;
+        end += result; // within the buffer: the decoder writes no more than the room it is given
+    }
+    if (!frameOpen_ && sizeDeclared_ && end != size) {
+        char text[200];
+        std::snprintf(text, sizeof text, kDecodeErrorFormat, inputPosition_, kSizeMismatch);
+        fail(text);
+        return false;
+    }
+    if (end == start) {
+        return false; // the end of the content
+    }
+    decoded_ = end;
+    setWindow(wholeFrame_ + start, static_cast<int32_t>(end - start));
     return true;
 }
 

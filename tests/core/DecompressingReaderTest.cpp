@@ -21,8 +21,9 @@ namespace {
 
 using test::Bytes;
 
-// Zstd: a frame that declares its size (small enough to be decoded in one pass); ZstdStreamed: one that
-// does not, so that it goes through the streaming decoder and its 256 KiB window.
+// Zstd: a frame that declares its size (small enough to be decoded into one buffer, block by block);
+// ZstdStreamed: one that does not, so that the reader does not know the content's size (its blocks bound
+// it, so it is decoded like the declared one).
 enum class Codec { Lzma, Zstd, ZstdStreamed };
 
 std::string codecName(Codec codec) {

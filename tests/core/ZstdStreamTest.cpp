@@ -190,6 +190,75 @@ TEST(ZstdStreamTest, AReadWithRoomForAllOfAFrameWithoutADeclaredSize) {
     }
 }
 
+// The declared content size of a frame made by zstdFrame with a four-byte size field, changed by delta.
+Bytes withDeclaredSizeMoved(Bytes file, int32_t delta) {
+    const uint8_t descriptor = file[4];
+    const size_t dictionaryBytes[4] = {0, 1, 2, 4};
+    const size_t at = 5 + ((descriptor & 0x20) != 0 ? 0 : 1) + dictionaryBytes[descriptor & 3];
+    EXPECT_EQ(descriptor >> 6, 2); // a four-byte size
+    uint32_t size = 0;
+    std::memcpy(&size, file.data() + at, 4);
+    size = static_cast<uint32_t>(static_cast<int64_t>(size) + delta);
+    std::memcpy(file.data() + at, &size, 4);
+    return file;
+}
+
+TEST(ZstdStreamTest, AFrameReadInChunksFailsByItsLastRead) {
+    // Reads smaller than a small frame take it block by block. A frame that fails its checksum, a block,
+    // or the size it declares fails at the latest on the read of its last bytes (so a loader that checks
+    // after its unit sees it); what was served before the failure is the content, and zeros after it. Two
+    // full blocks: the last block ends a piece, and the checksum after it must still come with that piece.
+    const Bytes data = test::makeContent(2 * ZstdStream::kFramePieceSize, 12);
+    const Bytes declared = test::zstdFrame(data, {3, true, true, 0});
+    const Bytes undeclared = test::zstdFrame(data, {3, true, false, 0});
+    auto damaged = [](Bytes file, size_t at, uint8_t flip) {
+        file[at] ^= flip;
+        return file;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool fails;
+        bool servedIsContent; // what came before the failure is the content (a damaged block may give other bytes)
+    };
+    const Case cases[] = {
+        {"declared, intact", declared, false, true},
+        {"not declared, intact", undeclared, false, true},
+        {"declared, bad checksum", damaged(declared, declared.size() - 1, 0x10), true, true},
+        {"not declared, bad checksum", damaged(undeclared, undeclared.size() - 1, 0x10), true, true},
+        {"declared, bad block", damaged(declared, declared.size() / 2, 0x5A), true, false},
+        {"declares 1000 bytes more", withDeclaredSizeMoved(test::zstdFrame(data), 1000), true, true},
+        {"declares 1000 bytes less", withDeclaredSizeMoved(test::zstdFrame(data), -1000), true, true},
+    };
+    for (const Case& c : cases) {
+        for (const size_t chunk : {size_t{4096}, size_t{65536}}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk));
+            ZstdStream stream(test::bufferOf(c.file), ZstdStream::kDefaultMaxWindowLog, false);
+            ASSERT_FALSE(stream.hasFailed());
+            const size_t length = stream.getUncompressedSize() >= 0 ? static_cast<size_t>(stream.bytesLeft())
+                                                                    : data.size();
+            Bytes out(length, 0xAA);
+            for (size_t done = 0; done < length; done += chunk) {
+                const size_t n = std::min(chunk, length - done);
+                stream.readBytes(static_cast<int>(n), reinterpret_cast<char*>(out.data() + done));
+            }
+            EXPECT_EQ(stream.hasFailed(), c.fails);
+            size_t good = 0;
+            while (good < std::min(length, data.size()) && out[good] == data[good]) {
+                ++good;
+            }
+            if (!c.fails) {
+                EXPECT_EQ(good, data.size());
+                EXPECT_EQ(stream.readU8(), 0); // the end
+                EXPECT_TRUE(stream.hasFailed());
+            } else if (c.servedIsContent) {
+                EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(good), out.end(),
+                                        [](uint8_t b) { return b == 0; }));
+            }
+        }
+    }
+}
+
 TEST(ZstdStreamTest, AFrameWithoutADeclaredSizeIsHeldToTheWindowLimit) {
     // The window comes from the frame header, whatever the content needs: a small frame whose header asks
     // for 128 MiB is refused under a lower limit. Checked with a small first read and with one read of all.
