@@ -45,6 +45,12 @@ public:
 protected:
     uint64_t undecodedBytes() const override { return undecoded(); }
     bool decodeNextWindow() override;
+    // LZHAM content is copied from the decoder's ring to the caller in the pass that checksums it.
+    bool decodesDirectly(uint64_t n) const override {
+        (void)n;
+        return header_.kind == CompressedContentKind::Lzham && input_ != nullptr;
+    }
+    uint64_t decodeDirect(uint8_t* out, uint64_t n) override;
 
 private:
     void close();
@@ -52,6 +58,9 @@ private:
         return header_.kind == CompressedContentKind::Lzham ? lzham_.remaining() : decoder_.remaining();
     }
     bool decodeLzhamWindow();
+    // Books a piece of the LZHAM decoder (its input, the trailing-bytes line): true for decoded bytes;
+    // false at the end, or after fail() for a failure.
+    bool takeLzhamPiece(const LzhamDecoder::Piece& piece);
 
     MappedBuffer source_;
     CompressedContentHeader header_;

@@ -461,8 +461,10 @@ inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t dis
 
 #if defined(__x86_64__)
 // Adler-32 with AVX2, 32 bytes at a time (the same sums as below, twice as wide): returns the sum of the
-// whole multiple of 32 bytes at the front and leaves the rest to the caller.
-__attribute__((target("avx2"))) uint32_t adler32Avx2(uint32_t adler, const uint8_t*& bytes, size_t& n) {
+// whole multiple of 32 bytes at the front and leaves the rest to the caller. With kCopy the bytes are also
+// stored to `to` as they are summed (and `to` advances with `bytes`).
+template <bool kCopy>
+__attribute__((target("avx2"))) uint32_t adler32Avx2(uint32_t adler, const uint8_t*& bytes, size_t& n, uint8_t*& to) {
     constexpr uint32_t kModulus = 65521;
     constexpr size_t kMaxBlock = 5552 / 32 * 32;
     uint32_t s1 = adler & 0xFFFF;
@@ -478,6 +480,9 @@ __attribute__((target("avx2"))) uint32_t adler32Avx2(uint32_t adler, const uint8
         __m256i weighted = zero;
         for (size_t i = 0; i < block; i += 32) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+            if constexpr (kCopy) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
+            }
             prefixSums = _mm256_add_epi64(prefixSums, byteSums);
             byteSums = _mm256_add_epi64(byteSums, _mm256_sad_epu8(v, zero));
             weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
@@ -498,6 +503,9 @@ __attribute__((target("avx2"))) uint32_t adler32Avx2(uint32_t adler, const uint8
         s1 = static_cast<uint32_t>((s1 + sum) % kModulus);
         bytes += block;
         n -= block;
+        if constexpr (kCopy) {
+            to += block;
+        }
     }
     return s2 << 16 | s1;
 }
@@ -508,12 +516,15 @@ bool haveAvx2() {
 }
 #endif
 
-// Adler-32 (as zlib defines it) of more bytes. With SSE2, 16 bytes at a time: per block, the byte sums,
-// the sums of the running byte sums before each 16 bytes, and the position-weighted sums within the 16.
-uint32_t updateAdler32(uint32_t adler, const uint8_t* bytes, size_t n) {
+// Adler-32 (as zlib defines it) of more bytes; with kCopy the bytes are also copied to `to` in the same
+// pass (so that handing them out costs no second read). With SSE2, 16 bytes at a time: per block, the byte
+// sums, the sums of the running byte sums before each 16 bytes, and the position-weighted sums within the
+// 16.
+template <bool kCopy>
+uint32_t adler32(uint32_t adler, const uint8_t* bytes, size_t n, uint8_t* to) {
 #if defined(__x86_64__)
     if (n >= 32 && haveAvx2()) {
-        adler = adler32Avx2(adler, bytes, n);
+        adler = adler32Avx2<kCopy>(adler, bytes, n, to);
     }
 #endif
     constexpr uint32_t kModulus = 65521;
@@ -531,6 +542,9 @@ uint32_t updateAdler32(uint32_t adler, const uint8_t* bytes, size_t n) {
         __m128i weighted = zero;
         for (size_t i = 0; i < block; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            if constexpr (kCopy) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+            }
             prefixSums = _mm_add_epi32(prefixSums, byteSums);
             byteSums = _mm_add_epi32(byteSums, _mm_sad_epu8(v, zero));
             weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightsLow));
@@ -547,6 +561,9 @@ uint32_t updateAdler32(uint32_t adler, const uint8_t* bytes, size_t n) {
         s1 = static_cast<uint32_t>((s1 + sum) % kModulus);
         bytes += block;
         n -= block;
+        if constexpr (kCopy) {
+            to += block;
+        }
     }
 #endif
     while (n > 0) {
@@ -554,11 +571,17 @@ uint32_t updateAdler32(uint32_t adler, const uint8_t* bytes, size_t n) {
         for (size_t i = 0; i < block; ++i) {
             s1 += bytes[i];
             s2 += s1;
+            if constexpr (kCopy) {
+                to[i] = bytes[i];
+            }
         }
         s1 %= kModulus;
         s2 %= kModulus;
         bytes += block;
         n -= block;
+        if constexpr (kCopy) {
+            to += block;
+        }
     }
     return s2 << 16 | s1;
 }
@@ -964,6 +987,14 @@ size_t LzhamDecoder::windowCapacity() const {
 }
 
 LzhamDecoder::Piece LzhamDecoder::decode(size_t maxBytes) {
+    return decodePiece(maxBytes, nullptr);
+}
+
+LzhamDecoder::Piece LzhamDecoder::decodeInto(uint8_t* out, size_t maxBytes) {
+    return decodePiece(out != nullptr ? maxBytes : 0, out);
+}
+
+LzhamDecoder::Piece LzhamDecoder::decodePiece(size_t maxBytes, uint8_t* copyTo) {
     Piece piece;
     if (state_ == nullptr) {
         return piece; // NotReady
@@ -1000,8 +1031,10 @@ LzhamDecoder::Piece LzhamDecoder::decode(size_t maxBytes) {
     const size_t room = std::min({maxBytes, static_cast<size_t>(s.expected - s.produced), s.capacity - start});
     bool ok = s.run(start + room, false);
     const size_t produced = s.pos - start;
+    const bool copied = ok && copyTo != nullptr;
     if (ok) {
-        s.adler = updateAdler32(s.adler, s.window + start, produced);
+        s.adler = copyTo != nullptr ? adler32<true>(s.adler, s.window + start, produced, copyTo)
+                                    : adler32<false>(s.adler, s.window + start, produced, nullptr);
         s.produced += produced;
         if (s.produced == s.expected && s.phase != Phase::Ended) {
             ok = s.run(s.pos, true);
@@ -1023,6 +1056,9 @@ LzhamDecoder::Piece LzhamDecoder::decode(size_t maxBytes) {
         s.reportedInput = inputUsed;
     }
     if (!ok) {
+        if (copied) {
+            std::memset(copyTo, 0, produced); // copied before the rest of the stream failed its checks
+        }
         piece.status = s.failure;
         return piece;
     }
@@ -1031,7 +1067,7 @@ LzhamDecoder::Piece LzhamDecoder::decode(size_t maxBytes) {
         return piece;
     }
     piece.status = Status::Ok;
-    piece.bytes = s.window + start;
+    piece.bytes = copyTo != nullptr ? copyTo : s.window + start;
     piece.produced = produced;
     return piece;
 }

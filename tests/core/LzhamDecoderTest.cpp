@@ -227,6 +227,42 @@ TEST(LzhamDecoderTest, AWrongDictionarySizeOrDeclaredSizeFailsCleanly) {
     }
 }
 
+// A stream whose checksum does not match, read in reads of every kind: small ones from the reader's
+// window, bulk ones decoded straight into the caller's buffer, one readAvailable (0 below). The last
+// piece is only handed out after the checksum, so none of its bytes reaches the caller: what comes before
+// it is the original, the rest zeros (readAvailable: the bytes past its count are untouched or zeros).
+TEST(LzhamDecoderTest, ABadChecksumKeepsTheLastPieceFromTheCaller) {
+    const lz::Fixture& fixture = lz::kFixtures[11]; // mixed100k: the window grows once on the way
+    Bytes stream = lz::stream(fixture);
+    stream.back() ^= 0x01; // the Adler-32 ends the stream
+    const Bytes& original = lz::original(fixture);
+    ASSERT_NE(original.back(), 0);
+    const Bytes file = lz::contentFile(stream, fixture.dictionaryLog2, static_cast<uint32_t>(original.size()));
+    for (size_t chunk : {size_t{100}, size_t{4096}, size_t{65536}, original.size(), size_t{0}}) {
+        SCOPED_TRACE(chunk);
+        CompressedStream reader;
+        ASSERT_TRUE(reader.open(test::bufferOf(file), false, false));
+        Bytes out(original.size(), 0xEE);
+        size_t good = 0;
+        if (chunk == 0) {
+            good = static_cast<size_t>(reader.readAvailable(out.data(), out.size()));
+            ASSERT_LT(good, original.size());
+        } else {
+            out = readInChunks(reader, original.size(), chunk);
+            while (good < out.size() && out[good] == original[good]) {
+                ++good;
+            }
+        }
+        EXPECT_TRUE(reader.hasFailed());
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(good), original.begin()));
+        for (size_t i = good; i < out.size(); ++i) {
+            if (out[i] != 0 && (chunk != 0 || out[i] != 0xEE)) {
+                FAIL() << "byte " << i << " of " << good << " good ones";
+            }
+        }
+    }
+}
+
 // Every byte of a small stream flipped in turn, and every prefix: each decode fails cleanly or, where
 // the flip changed nothing the checksum sees, gives the original.
 TEST(LzhamDecoderTest, CorruptedAndTruncatedStreamsFailCleanly) {
