@@ -23,6 +23,7 @@ constexpr uint32_t kFastBits = 11;        // first-level lookup of the Huffman d
 constexpr uint32_t kUpdateInterval = 64;  // default table update rate: largest rebuild interval factor
 constexpr uint32_t kSlowRate = 64;        // and the growth of the rebuild interval (doubling)
 constexpr uint32_t kMaxFrequencyTotal = 32768;
+constexpr uint32_t kInsertionSortLimit = 32; // code-length rebuild: fewer keys to sort than this are insertion-sorted
 constexpr uint32_t kLzStates = 12;
 constexpr uint32_t kFirstMatchState = 7;  // states below this follow a literal
 constexpr uint16_t kInitialProbability = 1024;
@@ -229,36 +230,74 @@ struct HuffmanTable {
 };
 
 // Huffman code lengths from freq: two-queue construction over the symbols sorted by (frequency, index),
-// depths handed out by rank, then limited to 16 bits.
+// then limited to 16 bits.
 void HuffmanTable::computeLengths() {
-    // Keys (frequency << 16 | index) sorted: two stable counting passes over the frequency's low and high
-    // byte, starting from index order, so that equal frequencies stay in index order.
+    // Keys (frequency << 16 | index) in ascending order. Frequency 1 (the least there is, and most symbols'
+    // until they are seen) needs no sorting: those keys go first in index order. The others follow,
+    // insertion-sorted when they are few; otherwise by a stable counting pass over the frequency's low
+    // byte and a second over its high byte when a frequency reaches 256, starting from index order, so
+    // that equal frequencies stay in index order. Each pass counts and places the two halves of its input
+    // side by side (a run of equal frequencies then waits on two counters' stores, not one).
     uint32_t keys[kMaxSymbols];
-    {
-        uint32_t unsorted[kMaxSymbols];
-        uint32_t low[257] = {};
-        uint32_t high[257] = {};
-        for (uint32_t i = 0; i < n; ++i) {
-            unsorted[i] = static_cast<uint32_t>(freq[i]) << 16 | i;
-            ++low[(freq[i] & 0xFF) + 1];
-            ++high[(freq[i] >> 8) + 1];
-        }
-        for (int b = 0; b < 256; ++b) {
-            low[b + 1] += low[b];
-            high[b + 1] += high[b];
-        }
-        if (high[1] == n) { // every frequency below 256: one pass
-            for (uint32_t i = 0; i < n; ++i) {
-                keys[low[(unsorted[i] >> 16) & 0xFF]++] = unsorted[i];
+    uint32_t maxFrequency = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        maxFrequency = std::max<uint32_t>(maxFrequency, freq[i]);
+    }
+    uint32_t rest[kMaxSymbols];
+    uint32_t ones = 0;
+    uint32_t others = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t key = static_cast<uint32_t>(freq[i]) << 16 | i;
+        keys[ones] = key;
+        rest[others] = key;
+        ones += freq[i] == 1;
+        others += freq[i] != 1;
+    }
+    uint32_t* const sortedRest = keys + ones;
+    if (others <= kInsertionSortLimit) {
+        for (uint32_t i = 0; i < others; ++i) {
+            const uint32_t key = rest[i];
+            uint32_t j = i;
+            for (; j > 0 && sortedRest[j - 1] > key; --j) {
+                sortedRest[j] = sortedRest[j - 1];
             }
+            sortedRest[j] = key;
+        }
+    } else {
+        const uint32_t half = others / 2;
+        auto pass = [half, others](const uint32_t* from, uint32_t* to, uint32_t shift) {
+            uint32_t start[2][256] = {};
+            for (uint32_t j = 0; j < half; ++j) {
+                ++start[0][(from[j] >> shift) & 0xFF];
+                ++start[1][(from[half + j] >> shift) & 0xFF];
+            }
+            if (others & 1) {
+                ++start[1][(from[others - 1] >> shift) & 0xFF];
+            }
+            uint32_t at = 0;
+            for (uint32_t b = 0; b < 256; ++b) {
+                const uint32_t a0 = start[0][b];
+                const uint32_t a1 = start[1][b];
+                start[0][b] = at;
+                start[1][b] = at + a0;
+                at += a0 + a1;
+            }
+            for (uint32_t j = 0; j < half; ++j) {
+                const uint32_t k0 = from[j];
+                const uint32_t k1 = from[half + j];
+                to[start[0][(k0 >> shift) & 0xFF]++] = k0;
+                to[start[1][(k1 >> shift) & 0xFF]++] = k1;
+            }
+            if (others & 1) {
+                to[start[1][(from[others - 1] >> shift) & 0xFF]++] = from[others - 1];
+            }
+        };
+        if (maxFrequency < 256) {
+            pass(rest, sortedRest, 16);
         } else {
             uint32_t byLow[kMaxSymbols];
-            for (uint32_t i = 0; i < n; ++i) {
-                byLow[low[(unsorted[i] >> 16) & 0xFF]++] = unsorted[i];
-            }
-            for (uint32_t i = 0; i < n; ++i) {
-                keys[high[byLow[i] >> 24]++] = byLow[i];
-            }
+            pass(rest, byLow, 16);
+            pass(byLow, sortedRest, 24);
         }
     }
 
@@ -290,26 +329,21 @@ void HuffmanTable::computeLengths() {
     for (uint32_t k = nodes - 1; k-- > 0;) {
         nodeDepth[k] = static_cast<uint16_t>(nodeDepth[nodeParent[k]] + 1);
     }
+    // A leaf merged earlier has a parent made earlier, never shallower: depths fall along the sorted keys,
+    // so the lightest leaf is the deepest.
+    const uint32_t maxDepth = nodeDepth[leafParent[0]] + 1u;
+    if (maxDepth <= kMaxCodeLength) {
+        for (uint32_t i = 0; i < n; ++i) {
+            length[keys[i] & 0xFFFF] = static_cast<uint8_t>(nodeDepth[leafParent[i]] + 1);
+        }
+        return;
+    }
     uint32_t depthCount[kMaxSymbols + 1] = {};
-    uint32_t maxDepth = 0;
+    uint16_t depthOf[kMaxSymbols];
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t d = nodeDepth[leafParent[i]] + 1u;
         ++depthCount[d];
-        maxDepth = std::max(maxDepth, d);
-    }
-    // The k-th largest depth goes to sorted position k.
-    uint16_t depthOf[kMaxSymbols];
-    uint32_t position = 0;
-    for (uint32_t d = maxDepth; d >= 1; --d) {
-        for (uint32_t j = 0; j < depthCount[d]; ++j) {
-            depthOf[keys[position++] & 0xFFFF] = static_cast<uint16_t>(d);
-        }
-    }
-    if (maxDepth <= kMaxCodeLength) {
-        for (uint32_t i = 0; i < n; ++i) {
-            length[i] = static_cast<uint8_t>(depthOf[i]);
-        }
-        return;
+        depthOf[keys[i] & 0xFFFF] = static_cast<uint16_t>(d);
     }
     // Length limit: fold the deeper counts into 16 and repair the Kraft sum one unit at a time.
     uint32_t count[kMaxCodeLength + 2] = {};
@@ -354,40 +388,70 @@ void HuffmanTable::computeLengths() {
 }
 
 void HuffmanTable::buildCode() {
-    uint32_t count[kMaxCodeLength + 1] = {};
-    for (uint32_t i = 0; i < n; ++i) {
-        ++count[length[i]];
+    // Code-length histograms of four runs of the symbols, counted side by side (a run of equal lengths
+    // then waits on four counters' stores, not one), and placed side by side below.
+    const uint32_t quarter = n / 4;
+    uint32_t counts[4][kMaxCodeLength + 1] = {};
+    for (uint32_t j = 0; j < quarter; ++j) {
+        ++counts[0][length[j]];
+        ++counts[1][length[quarter + j]];
+        ++counts[2][length[2 * quarter + j]];
+        ++counts[3][length[3 * quarter + j]];
     }
-    uint32_t first[kMaxCodeLength + 1] = {};
-    uint32_t next[kMaxCodeLength + 1] = {};
+    for (uint32_t i = 4 * quarter; i < n; ++i) {
+        ++counts[3][length[i]];
+    }
+    uint32_t next[4][kMaxCodeLength + 1];
     uint32_t code = 0;
     uint32_t index = 0;
     for (uint32_t l = 1; l <= kMaxCodeLength; ++l) {
-        first[l] = code;
-        next[l] = index;
+        const uint32_t count = counts[0][l] + counts[1][l] + counts[2][l] + counts[3][l];
         offset[l] = static_cast<int32_t>(index) - static_cast<int32_t>(code);
-        limit[l] = (code + count[l]) << (kMaxCodeLength - l);
-        index += count[l];
-        code = (code + count[l]) << 1;
-    }
-    for (uint32_t i = 0; i < n; ++i) {
-        if (length[i] != 0) {
-            sorted[next[length[i]]++] = static_cast<uint16_t>(i);
+        limit[l] = (code + count) << (kMaxCodeLength - l);
+        for (uint32_t q = 0; q < 4; ++q) {
+            next[q][l] = index;
+            index += counts[q][l];
         }
+        code = (code + count) << 1;
     }
-    std::memset(fast, 0, sizeof fast);
+    // Symbols without a code go after the others (they are never looked up there).
+    for (uint32_t q = 0; q < 4; ++q) {
+        next[q][0] = index;
+        index += counts[q][0];
+    }
+    for (uint32_t j = 0; j < quarter; ++j) {
+        sorted[next[0][length[j]]++] = static_cast<uint16_t>(j);
+        sorted[next[1][length[quarter + j]]++] = static_cast<uint16_t>(quarter + j);
+        sorted[next[2][length[2 * quarter + j]]++] = static_cast<uint16_t>(2 * quarter + j);
+        sorted[next[3][length[3 * quarter + j]]++] = static_cast<uint16_t>(3 * quarter + j);
+    }
+    for (uint32_t i = 4 * quarter; i < n; ++i) {
+        sorted[next[3][length[i]]++] = static_cast<uint16_t>(i);
+    }
+    // The codes up to kFastBits long fill the fast table from its start (canonical codes grow with their
+    // length); each fills 2^(kFastBits - length) entries, written a word at a time.
+    const uint32_t filled = std::min<uint32_t>(limit[kFastBits] >> (kMaxCodeLength - kFastBits), 1u << kFastBits);
     uint32_t position = 0;
+    uint32_t at = 0;
     for (uint32_t l = 1; l <= kFastBits; ++l) {
         const uint32_t span = 1u << (kFastBits - l);
-        for (uint32_t j = 0; j < count[l]; ++j, ++position) {
-            const uint32_t symbol = sorted[position];
-            const uint32_t at = (first[l] + j) << (kFastBits - l);
-            const uint16_t entry = static_cast<uint16_t>(symbol << 4 | l);
-            for (uint32_t k = 0; k < span && at + k < (1u << kFastBits); ++k) {
-                fast[at + k] = entry;
+        const uint32_t end = std::min(limit[l] >> (kMaxCodeLength - kFastBits), filled);
+        for (; at < end; at += span, ++position) {
+            const uint64_t entry = static_cast<uint64_t>(sorted[position] << 4 | l) * 0x0001000100010001ull;
+            uint16_t* to = fast + at;
+            if (span >= 4) {
+                for (uint32_t k = 0; k < span; k += 4) {
+                    std::memcpy(to + k, &entry, 8);
+                }
+            } else if (span == 2) {
+                const uint32_t pair = static_cast<uint32_t>(entry);
+                std::memcpy(to, &pair, 4);
+            } else {
+                *to = static_cast<uint16_t>(entry);
             }
         }
     }
+    std::memset(fast + filled, 0, ((1u << kFastBits) - filled) * sizeof(uint16_t));
 }
 
 inline uint32_t decodeSymbol(Cursor& c, HuffmanTable& table) {

@@ -485,7 +485,8 @@ TEST(LzhamDecoderTest, ItemsWrittenByHand) {
 }
 
 TEST(LzhamDecoderTest, CodeLengths) {
-    // Ties go to the leaf, lengths by rank; the limit folds long codes into 16 bits keeping the code complete.
+    // Ties go to the leaf, lengths by rank (between equal frequencies the lower index is never shorter);
+    // the limit folds long codes into 16 bits keeping the code complete.
     std::vector<uint16_t> fibonacci(30);
     fibonacci[0] = fibonacci[1] = 1;
     for (size_t i = 2; i < fibonacci.size(); ++i) {
@@ -495,6 +496,15 @@ TEST(LzhamDecoderTest, CodeLengths) {
     skewed[7] = 20000;
     skewed[8] = 8000;
     skewed[9] = 2000;
+    // Past the few frequencies above 1 that are sorted one by one: many, with ties, below 256 and beyond.
+    std::vector<uint16_t> many(300, 1);
+    std::vector<uint16_t> manyWide(522, 1);
+    for (size_t i = 0; i < many.size(); i += 3) {
+        many[i] = static_cast<uint16_t>(2 + i * 7 % 23);
+    }
+    for (size_t i = 0; i < manyWide.size(); i += 2) {
+        manyWide[i] = static_cast<uint16_t>(i % 26 == 0 ? 256 + i : 2 + i * 37 % 97);
+    }
     struct Case {
         const char* name;
         std::vector<uint16_t> frequencies;
@@ -506,6 +516,8 @@ TEST(LzhamDecoderTest, CodeLengths) {
         {"equal frequencies: lower index longer", {1, 1, 1}, {2, 2, 1}},
         {"fibonacci needs the limit", fibonacci, {}},
         {"skewed needs the limit", skewed, {}},
+        {"many frequencies below 256", many, {}},
+        {"many frequencies, some past 256", manyWide, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,8 +533,8 @@ TEST(LzhamDecoderTest, CodeLengths) {
             ASSERT_LE(lengths[i], 16);
             kraft += uint64_t{1} << (16 - lengths[i]);
             for (uint32_t j = 0; j < n; ++j) {
-                if (c.frequencies[i] > c.frequencies[j]) {
-                    EXPECT_LE(lengths[i], lengths[j]) << i << " " << j;
+                if (c.frequencies[i] > c.frequencies[j] || (c.frequencies[i] == c.frequencies[j] && i > j)) {
+                    ASSERT_LE(lengths[i], lengths[j]) << i << " " << j;
                 }
             }
         }
