@@ -524,32 +524,39 @@ inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t dis
 }
 
 #if defined(__x86_64__)
-// Adler-32 with AVX2, 32 bytes at a time (the same sums as below, twice as wide): returns the sum of the
-// whole multiple of 32 bytes at the front and leaves the rest to the caller. With kCopy the bytes are also
-// stored to `to` as they are summed (and `to` advances with `bytes`).
+// Adler-32 with AVX2, 64 bytes a step as two vectors of 32 (the same sums as below, twice as wide): returns
+// the sum of the whole multiple of 64 bytes at the front and leaves the rest to the caller. The two
+// vectors' position-weighted byte pairs are added in 16 bits (each at most 255 * (32 + 31), so the sum
+// fits) and widened once. With kCopy the bytes are also stored to `to` as they are summed (and `to`
+// advances with `bytes`).
 template <bool kCopy>
 __attribute__((target("avx2"))) uint32_t adler32Avx2(uint32_t adler, const uint8_t*& bytes, size_t& n, uint8_t*& to) {
     constexpr uint32_t kModulus = 65521;
-    constexpr size_t kMaxBlock = 5552 / 32 * 32;
+    constexpr size_t kMaxBlock = 5552 / 64 * 64;
     uint32_t s1 = adler & 0xFFFF;
     uint32_t s2 = adler >> 16;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
                                              14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
     const __m256i ones = _mm256_set1_epi16(1);
-    while (n >= 32) {
-        const size_t block = std::min(n, kMaxBlock) & ~size_t{31};
+    while (n >= 64) {
+        const size_t block = std::min(n, kMaxBlock) & ~size_t{63};
         __m256i byteSums = zero;
-        __m256i prefixSums = zero;
+        __m256i prefixSums = zero; // byte sums before each vector of 32
         __m256i weighted = zero;
-        for (size_t i = 0; i < block; i += 32) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        for (size_t i = 0; i < block; i += 64) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32));
             if constexpr (kCopy) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), a);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 32), b);
             }
             prefixSums = _mm256_add_epi64(prefixSums, byteSums);
-            byteSums = _mm256_add_epi64(byteSums, _mm256_sad_epu8(v, zero));
-            weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
+            byteSums = _mm256_add_epi64(byteSums, _mm256_sad_epu8(a, zero));
+            prefixSums = _mm256_add_epi64(prefixSums, byteSums);
+            byteSums = _mm256_add_epi64(byteSums, _mm256_sad_epu8(b, zero));
+            const __m256i pairs = _mm256_add_epi16(_mm256_maddubs_epi16(a, weights), _mm256_maddubs_epi16(b, weights));
+            weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(pairs, ones));
         }
         alignas(32) uint64_t sums[4];
         alignas(32) uint64_t prefixes[4];
@@ -587,7 +594,7 @@ bool haveAvx2() {
 template <bool kCopy>
 uint32_t adler32(uint32_t adler, const uint8_t* bytes, size_t n, uint8_t* to) {
 #if defined(__x86_64__)
-    if (n >= 32 && haveAvx2()) {
+    if (n >= 64 && haveAvx2()) {
         adler = adler32Avx2<kCopy>(adler, bytes, n, to);
     }
 #endif
