@@ -309,10 +309,16 @@ void HuffmanTable::computeLengths() {
     for (uint32_t i = 0; i < n; ++i) {
         leafWeight[i] = keys[i] >> 16;
     }
-    uint32_t leaf = 0;
-    uint32_t nodeFront = 0;
+    // The leaves of frequency 1 pair off first: a node of two of them (2) never comes before a leaf of 1.
     const uint32_t nodes = n - 1;
-    for (uint32_t k = 0; k < nodes; ++k) {
+    const uint32_t pairs = ones / 2;
+    for (uint32_t k = 0; k < pairs; ++k) {
+        leafParent[2 * k] = leafParent[2 * k + 1] = static_cast<uint16_t>(k);
+        nodeWeight[k] = 2;
+    }
+    uint32_t leaf = 2 * pairs;
+    uint32_t nodeFront = 0;
+    for (uint32_t k = pairs; k < nodes; ++k) {
         uint32_t weight = 0;
         for (int take = 0; take < 2; ++take) {
             if (nodeFront < k && (leaf == n || nodeWeight[nodeFront] < leafWeight[leaf])) {
@@ -454,7 +460,7 @@ void HuffmanTable::buildCode() {
     std::memset(fast + filled, 0, ((1u << kFastBits) - filled) * sizeof(uint16_t));
 }
 
-inline uint32_t decodeSymbol(Cursor& c, HuffmanTable& table) {
+[[gnu::always_inline]] inline uint32_t decodeSymbol(Cursor& c, HuffmanTable& table) {
     const uint32_t peek = c.peek16();
     const uint32_t entry = table.fast[peek >> (kMaxCodeLength - kFastBits)];
     uint32_t symbol;
