@@ -493,6 +493,23 @@ struct FreeWindow {
     void operator()(uint8_t* window) const { std::free(window); }
 };
 
+// Copies 16 to a few hundred bytes between places that do not overlap, 16 at a time, the last 16 taken
+// again from the end: for the lengths most matches have, cheaper than a call of the library's copy.
+constexpr size_t kInlineCopyMax = 512;
+inline void copyChunks(uint8_t* to, const uint8_t* from, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        uint8_t chunk[16];
+        std::memcpy(chunk, from + i, 16);
+        std::memcpy(to + i, chunk, 16);
+    }
+    if (i < n) {
+        uint8_t chunk[16];
+        std::memcpy(chunk, from + n - 16, 16);
+        std::memcpy(to + n - 16, chunk, 16);
+    }
+}
+
 // Copies n bytes from `distance` back into the ring at `pos` (n fits before the ring's end; the source may
 // lie across the wrap).
 inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t distance, size_t n) {
@@ -500,7 +517,11 @@ inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t dis
     if (distance <= pos) {
         const uint8_t* from = to - distance;
         if (distance >= n) {
-            std::memcpy(to, from, n);
+            if (n >= 16 && n <= kInlineCopyMax) {
+                copyChunks(to, from, n);
+            } else {
+                std::memcpy(to, from, n);
+            }
         } else if (distance >= 8) {
             size_t i = 0;
             for (; i + 8 <= n; i += 8) {
@@ -523,7 +544,11 @@ inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t dis
     // the ring's start, `distance` behind the destination, as an ordinary match.
     const size_t from = pos + capacity - distance;
     const size_t first = std::min(n, capacity - from);
-    std::memmove(to, window + from, first);
+    if (capacity - distance >= first && first >= 16 && first <= kInlineCopyMax) {
+        copyChunks(to, window + from, first); // source and destination apart
+    } else {
+        std::memmove(to, window + from, first);
+    }
     if (first < n) {
         copyMatch(window, capacity, pos + first, distance, n - first);
     }

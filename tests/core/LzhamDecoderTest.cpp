@@ -372,6 +372,26 @@ TEST(LzhamDecoderTest, HugeLengthsAcrossWindows) {
     }
 }
 
+// 600 bytes without a repeat shorter than 251, then copies 600 back of 16, 17, 512 and 513 bytes (the
+// lengths on both sides of the ones copied without the library's copy).
+std::string patternPrefix() {
+    std::string text;
+    for (int i = 0; i < 600; ++i) {
+        text += static_cast<char>('!' + i * 7 % 251 % 90);
+    }
+    return text;
+}
+
+std::string withCopiesFrom600Back() {
+    std::string text = patternPrefix();
+    for (size_t length : {16, 17, 512, 513}) {
+        for (size_t i = 0; i < length; ++i) {
+            text += text[text.size() - 600];
+        }
+    }
+    return text;
+}
+
 TEST(LzhamDecoderTest, ItemsWrittenByHand) {
     struct Case {
         const char* name;
@@ -430,6 +450,23 @@ TEST(LzhamDecoderTest, ItemsWrittenByHand) {
              mainSymbol(b, 7, 0);
          },
          std::string(40, '.') + "ab" + "..", Status::Ok},
+        {"matches around the lengths copied inline", patternPrefix(), 0,
+         [](Builder& b) {
+             explicitMatch(b, 0, 18, 7); // base 512, 8 extra bits; a length from the large-length table
+             b.symbol(250, 16 - 9);
+             b.bits(5, 4);               // distance 512 + (5 << 4) + 8 = 600
+             b.symbol(16, 8);
+             rep0(b, 7, false);
+             b.symbol(257, 17 - 2);
+             for (uint32_t huge : {512u - 258, 513u - 258}) {
+                 rep0(b, 11, false);
+                 b.symbol(257, 256);     // the length escape, then 258 + 8 bits
+                 b.bits(0, 1);
+                 b.bits(huge, 8);
+             }
+             mainSymbol(b, 11, 0);
+         },
+         withCopiesFrom600Back(), Status::Ok},
         {"low distance bits beyond the slot", std::string(40, '.'), 0,
          [](Builder& b) {
              explicitMatch(b, 0, 8, 0);
