@@ -87,7 +87,7 @@ struct Cursor {
     uint32_t value = 0;  // arithmetic decoder
     uint32_t length = 0;
 
-    void refillSlow() {
+    [[gnu::noinline]] void refillSlow() {
         while (count <= 56) {
             const uint64_t byte = next < size ? input[next] : 0;
             bits |= byte << (56 - count);
@@ -95,7 +95,7 @@ struct Cursor {
             count += 8;
         }
     }
-    void refill() {
+    [[gnu::always_inline]] void refill() {
         if (next + 8 <= size) {
             // Loads whole bytes after the valid bits; the partly loaded byte below is loaded again next time.
             bits |= loadBigEndian64(input + next) >> count;
@@ -106,7 +106,7 @@ struct Cursor {
         }
     }
     // n in 1..32.
-    uint32_t get(uint32_t n) {
+    [[gnu::always_inline]] uint32_t get(uint32_t n) {
         if (count < n) {
             refill();
         }
@@ -117,13 +117,13 @@ struct Cursor {
     }
     // n in 0..32.
     uint32_t getOrZero(uint32_t n) { return n == 0 ? 0 : get(n); }
-    uint32_t peek16() {
+    [[gnu::always_inline]] uint32_t peek16() {
         if (count < 16) {
             refill();
         }
         return static_cast<uint32_t>(bits >> 48);
     }
-    void skip(uint32_t n) {
+    [[gnu::always_inline]] void skip(uint32_t n) {
         bits <<= n;
         count -= n;
     }
@@ -138,7 +138,7 @@ struct Cursor {
         count = 0;
     }
 
-    uint32_t bit(uint16_t& probability) {
+    [[gnu::always_inline]] uint32_t bit(uint16_t& probability) {
         while (length < kTopValue) {
             value = (value << 8) | get(8);
             length <<= 8;
@@ -510,33 +510,38 @@ inline void copyChunks(uint8_t* to, const uint8_t* from, size_t n) {
     }
 }
 
+// Copies n bytes to `to` from `distance` back (at or after the ring's start).
+inline void copyBehind(uint8_t* to, uint32_t distance, size_t n) {
+    const uint8_t* from = to - distance;
+    if (distance >= n) {
+        if (n >= 16 && n <= kInlineCopyMax) {
+            copyChunks(to, from, n);
+        } else {
+            std::memcpy(to, from, n);
+        }
+    } else if (distance >= 8) {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::memcpy(to + i, from + i, 8);
+        }
+        for (; i < n; ++i) {
+            to[i] = from[i];
+        }
+    } else if (distance == 1) {
+        std::memset(to, *from, n);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            to[i] = from[i];
+        }
+    }
+}
+
 // Copies n bytes from `distance` back into the ring at `pos` (n fits before the ring's end; the source may
 // lie across the wrap).
 inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t distance, size_t n) {
     uint8_t* to = window + pos;
     if (distance <= pos) {
-        const uint8_t* from = to - distance;
-        if (distance >= n) {
-            if (n >= 16 && n <= kInlineCopyMax) {
-                copyChunks(to, from, n);
-            } else {
-                std::memcpy(to, from, n);
-            }
-        } else if (distance >= 8) {
-            size_t i = 0;
-            for (; i + 8 <= n; i += 8) {
-                std::memcpy(to + i, from + i, 8);
-            }
-            for (; i < n; ++i) {
-                to[i] = from[i];
-            }
-        } else if (distance == 1) {
-            std::memset(to, *from, n);
-        } else {
-            for (size_t i = 0; i < n; ++i) {
-                to[i] = from[i];
-            }
-        }
+        copyBehind(to, distance, n);
         return;
     }
     // The source starts in the ring's previous lap, ahead of the destination: its part up to the ring's end
@@ -550,7 +555,7 @@ inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t dis
         std::memmove(to, window + from, first);
     }
     if (first < n) {
-        copyMatch(window, capacity, pos + first, distance, n - first);
+        copyBehind(window + pos + first, distance, n - first); // now `distance` from the ring's start
     }
 }
 
