@@ -12,6 +12,8 @@
 // Reader of compressed content behind the 9-byte header (core/CompressedContentHeader.h), decoded in
 // windows of at most 64 KiB as it is read: the LZMA form with LzmaDecoder, the LZHAM form with
 // LzhamDecoder (whose dictionary size, 2^15 to 2^29, comes from the header; other sizes fail to open).
+// Bulk reads of LZHAM content get its pieces copied straight into the caller's buffer as they are
+// checksummed.
 //
 // The declared uncompressed size is held below the header's limit and bounds every read; decoding stops
 // there, and a payload that ends early, is corrupt or carries more than the declared size fails the reader
