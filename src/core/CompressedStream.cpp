@@ -1,5 +1,6 @@
 #include "core/CompressedStream.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/Log.h"
@@ -119,6 +120,22 @@ bool CompressedStream::decodeNextWindow() {
 
 bool CompressedStream::decodeLzhamWindow() {
     const LzhamDecoder::Piece piece = lzham_.decode(kWindowSize);
+    if (!takeLzhamPiece(piece)) {
+        return false;
+    }
+    setWindow(piece.bytes, static_cast<int32_t>(piece.produced));
+    return true;
+}
+
+uint64_t CompressedStream::decodeDirect(uint8_t* out, uint64_t n) {
+    if (input_ == nullptr || header_.kind != CompressedContentKind::Lzham) {
+        return 0;
+    }
+    const LzhamDecoder::Piece piece = lzham_.decodeInto(out, static_cast<size_t>(std::min<uint64_t>(n, kWindowSize)));
+    return takeLzhamPiece(piece) ? piece.produced : 0;
+}
+
+bool CompressedStream::takeLzhamPiece(const LzhamDecoder::Piece& piece) {
     input_ += piece.consumed;
     inputLeft_ -= piece.consumed;
     switch (piece.status) {
@@ -128,7 +145,6 @@ bool CompressedStream::decodeLzhamWindow() {
             std::snprintf(text, sizeof text, kLzhamTrailing, static_cast<unsigned long long>(lzham_.trailingBytes()));
             debugLog(text);
         }
-        setWindow(piece.bytes, static_cast<int32_t>(piece.produced));
         return true;
     case LzhamDecoder::Status::End:
     case LzhamDecoder::Status::NotReady:

@@ -12,6 +12,8 @@
 // Reader of compressed content behind the 9-byte header (core/CompressedContentHeader.h), decoded in
 // windows of at most 64 KiB as it is read: the LZMA form with LzmaDecoder, the LZHAM form with
 // LzhamDecoder (whose dictionary size, 2^15 to 2^29, comes from the header; other sizes fail to open).
+// Bulk reads of LZHAM content get its pieces copied straight into the caller's buffer as they are
+// checksummed.
 //
 // The declared uncompressed size is held below the header's limit and bounds every read; decoding stops
 // there, and a payload that ends early, is corrupt or carries more than the declared size fails the reader
@@ -45,6 +47,12 @@ public:
 protected:
     uint64_t undecodedBytes() const override { return undecoded(); }
     bool decodeNextWindow() override;
+    // LZHAM content is copied from the decoder's ring to the caller in the pass that checksums it.
+    bool decodesDirectly(uint64_t n) const override {
+        (void)n;
+        return header_.kind == CompressedContentKind::Lzham && input_ != nullptr;
+    }
+    uint64_t decodeDirect(uint8_t* out, uint64_t n) override;
 
 private:
     void close();
@@ -52,6 +60,9 @@ private:
         return header_.kind == CompressedContentKind::Lzham ? lzham_.remaining() : decoder_.remaining();
     }
     bool decodeLzhamWindow();
+    // Books a piece of the LZHAM decoder (its input, the trailing-bytes line): true for decoded bytes;
+    // false at the end, or after fail() for a failure.
+    bool takeLzhamPiece(const LzhamDecoder::Piece& piece);
 
     MappedBuffer source_;
     CompressedContentHeader header_;

@@ -23,6 +23,7 @@ constexpr uint32_t kFastBits = 11;        // first-level lookup of the Huffman d
 constexpr uint32_t kUpdateInterval = 64;  // default table update rate: largest rebuild interval factor
 constexpr uint32_t kSlowRate = 64;        // and the growth of the rebuild interval (doubling)
 constexpr uint32_t kMaxFrequencyTotal = 32768;
+constexpr uint32_t kInsertionSortLimit = 32; // code-length rebuild: fewer keys to sort than this are insertion-sorted
 constexpr uint32_t kLzStates = 12;
 constexpr uint32_t kFirstMatchState = 7;  // states below this follow a literal
 constexpr uint16_t kInitialProbability = 1024;
@@ -86,7 +87,7 @@ struct Cursor {
     uint32_t value = 0;  // arithmetic decoder
     uint32_t length = 0;
 
-    void refillSlow() {
+    [[gnu::noinline]] void refillSlow() {
         while (count <= 56) {
             const uint64_t byte = next < size ? input[next] : 0;
             bits |= byte << (56 - count);
@@ -94,7 +95,7 @@ struct Cursor {
             count += 8;
         }
     }
-    void refill() {
+    [[gnu::always_inline]] void refill() {
         if (next + 8 <= size) {
             // Loads whole bytes after the valid bits; the partly loaded byte below is loaded again next time.
             bits |= loadBigEndian64(input + next) >> count;
@@ -105,7 +106,7 @@ struct Cursor {
         }
     }
     // n in 1..32.
-    uint32_t get(uint32_t n) {
+    [[gnu::always_inline]] uint32_t get(uint32_t n) {
         if (count < n) {
             refill();
         }
@@ -116,13 +117,13 @@ struct Cursor {
     }
     // n in 0..32.
     uint32_t getOrZero(uint32_t n) { return n == 0 ? 0 : get(n); }
-    uint32_t peek16() {
+    [[gnu::always_inline]] uint32_t peek16() {
         if (count < 16) {
             refill();
         }
         return static_cast<uint32_t>(bits >> 48);
     }
-    void skip(uint32_t n) {
+    [[gnu::always_inline]] void skip(uint32_t n) {
         bits <<= n;
         count -= n;
     }
@@ -137,7 +138,7 @@ struct Cursor {
         count = 0;
     }
 
-    uint32_t bit(uint16_t& probability) {
+    [[gnu::always_inline]] uint32_t bit(uint16_t& probability) {
         while (length < kTopValue) {
             value = (value << 8) | get(8);
             length <<= 8;
@@ -229,36 +230,74 @@ struct HuffmanTable {
 };
 
 // Huffman code lengths from freq: two-queue construction over the symbols sorted by (frequency, index),
-// depths handed out by rank, then limited to 16 bits.
+// then limited to 16 bits.
 void HuffmanTable::computeLengths() {
-    // Keys (frequency << 16 | index) sorted: two stable counting passes over the frequency's low and high
-    // byte, starting from index order, so that equal frequencies stay in index order.
+    // Keys (frequency << 16 | index) in ascending order. Frequency 1 (the least there is, and most symbols'
+    // until they are seen) needs no sorting: those keys go first in index order. The others follow,
+    // insertion-sorted when they are few; otherwise by a stable counting pass over the frequency's low
+    // byte and a second over its high byte when a frequency reaches 256, starting from index order, so
+    // that equal frequencies stay in index order. Each pass counts and places the two halves of its input
+    // side by side (a run of equal frequencies then waits on two counters' stores, not one).
     uint32_t keys[kMaxSymbols];
-    {
-        uint32_t unsorted[kMaxSymbols];
-        uint32_t low[257] = {};
-        uint32_t high[257] = {};
-        for (uint32_t i = 0; i < n; ++i) {
-            unsorted[i] = static_cast<uint32_t>(freq[i]) << 16 | i;
-            ++low[(freq[i] & 0xFF) + 1];
-            ++high[(freq[i] >> 8) + 1];
-        }
-        for (int b = 0; b < 256; ++b) {
-            low[b + 1] += low[b];
-            high[b + 1] += high[b];
-        }
-        if (high[1] == n) { // every frequency below 256: one pass
-            for (uint32_t i = 0; i < n; ++i) {
-                keys[low[(unsorted[i] >> 16) & 0xFF]++] = unsorted[i];
+    uint32_t maxFrequency = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        maxFrequency = std::max<uint32_t>(maxFrequency, freq[i]);
+    }
+    uint32_t rest[kMaxSymbols];
+    uint32_t ones = 0;
+    uint32_t others = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t key = static_cast<uint32_t>(freq[i]) << 16 | i;
+        keys[ones] = key;
+        rest[others] = key;
+        ones += freq[i] == 1;
+        others += freq[i] != 1;
+    }
+    uint32_t* const sortedRest = keys + ones;
+    if (others <= kInsertionSortLimit) {
+        for (uint32_t i = 0; i < others; ++i) {
+            const uint32_t key = rest[i];
+            uint32_t j = i;
+            for (; j > 0 && sortedRest[j - 1] > key; --j) {
+                sortedRest[j] = sortedRest[j - 1];
             }
+            sortedRest[j] = key;
+        }
+    } else {
+        const uint32_t half = others / 2;
+        auto pass = [half, others](const uint32_t* from, uint32_t* to, uint32_t shift) {
+            uint32_t start[2][256] = {};
+            for (uint32_t j = 0; j < half; ++j) {
+                ++start[0][(from[j] >> shift) & 0xFF];
+                ++start[1][(from[half + j] >> shift) & 0xFF];
+            }
+            if (others & 1) {
+                ++start[1][(from[others - 1] >> shift) & 0xFF];
+            }
+            uint32_t at = 0;
+            for (uint32_t b = 0; b < 256; ++b) {
+                const uint32_t a0 = start[0][b];
+                const uint32_t a1 = start[1][b];
+                start[0][b] = at;
+                start[1][b] = at + a0;
+                at += a0 + a1;
+            }
+            for (uint32_t j = 0; j < half; ++j) {
+                const uint32_t k0 = from[j];
+                const uint32_t k1 = from[half + j];
+                to[start[0][(k0 >> shift) & 0xFF]++] = k0;
+                to[start[1][(k1 >> shift) & 0xFF]++] = k1;
+            }
+            if (others & 1) {
+                to[start[1][(from[others - 1] >> shift) & 0xFF]++] = from[others - 1];
+            }
+        };
+        if (maxFrequency < 256) {
+            pass(rest, sortedRest, 16);
         } else {
             uint32_t byLow[kMaxSymbols];
-            for (uint32_t i = 0; i < n; ++i) {
-                byLow[low[(unsorted[i] >> 16) & 0xFF]++] = unsorted[i];
-            }
-            for (uint32_t i = 0; i < n; ++i) {
-                keys[high[byLow[i] >> 24]++] = byLow[i];
-            }
+            pass(rest, byLow, 16);
+            pass(byLow, sortedRest, 24);
         }
     }
 
@@ -270,10 +309,16 @@ void HuffmanTable::computeLengths() {
     for (uint32_t i = 0; i < n; ++i) {
         leafWeight[i] = keys[i] >> 16;
     }
-    uint32_t leaf = 0;
-    uint32_t nodeFront = 0;
+    // The leaves of frequency 1 pair off first: a node of two of them (2) never comes before a leaf of 1.
     const uint32_t nodes = n - 1;
-    for (uint32_t k = 0; k < nodes; ++k) {
+    const uint32_t pairs = ones / 2;
+    for (uint32_t k = 0; k < pairs; ++k) {
+        leafParent[2 * k] = leafParent[2 * k + 1] = static_cast<uint16_t>(k);
+        nodeWeight[k] = 2;
+    }
+    uint32_t leaf = 2 * pairs;
+    uint32_t nodeFront = 0;
+    for (uint32_t k = pairs; k < nodes; ++k) {
         uint32_t weight = 0;
         for (int take = 0; take < 2; ++take) {
             if (nodeFront < k && (leaf == n || nodeWeight[nodeFront] < leafWeight[leaf])) {
@@ -290,26 +335,21 @@ void HuffmanTable::computeLengths() {
     for (uint32_t k = nodes - 1; k-- > 0;) {
         nodeDepth[k] = static_cast<uint16_t>(nodeDepth[nodeParent[k]] + 1);
     }
+    // A leaf merged earlier has a parent made earlier, never shallower: depths fall along the sorted keys,
+    // so the lightest leaf is the deepest.
+    const uint32_t maxDepth = nodeDepth[leafParent[0]] + 1u;
+    if (maxDepth <= kMaxCodeLength) {
+        for (uint32_t i = 0; i < n; ++i) {
+            length[keys[i] & 0xFFFF] = static_cast<uint8_t>(nodeDepth[leafParent[i]] + 1);
+        }
+        return;
+    }
     uint32_t depthCount[kMaxSymbols + 1] = {};
-    uint32_t maxDepth = 0;
+    uint16_t depthOf[kMaxSymbols];
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t d = nodeDepth[leafParent[i]] + 1u;
         ++depthCount[d];
-        maxDepth = std::max(maxDepth, d);
-    }
-    // The k-th largest depth goes to sorted position k.
-    uint16_t depthOf[kMaxSymbols];
-    uint32_t position = 0;
-    for (uint32_t d = maxDepth; d >= 1; --d) {
-        for (uint32_t j = 0; j < depthCount[d]; ++j) {
-            depthOf[keys[position++] & 0xFFFF] = static_cast<uint16_t>(d);
-        }
-    }
-    if (maxDepth <= kMaxCodeLength) {
-        for (uint32_t i = 0; i < n; ++i) {
-            length[i] = static_cast<uint8_t>(depthOf[i]);
-        }
-        return;
+        depthOf[keys[i] & 0xFFFF] = static_cast<uint16_t>(d);
     }
     // Length limit: fold the deeper counts into 16 and repair the Kraft sum one unit at a time.
     uint32_t count[kMaxCodeLength + 2] = {};
@@ -354,43 +394,73 @@ void HuffmanTable::computeLengths() {
 }
 
 void HuffmanTable::buildCode() {
-    uint32_t count[kMaxCodeLength + 1] = {};
-    for (uint32_t i = 0; i < n; ++i) {
-        ++count[length[i]];
+    // Code-length histograms of four runs of the symbols, counted side by side (a run of equal lengths
+    // then waits on four counters' stores, not one), and placed side by side below.
+    const uint32_t quarter = n / 4;
+    uint32_t counts[4][kMaxCodeLength + 1] = {};
+    for (uint32_t j = 0; j < quarter; ++j) {
+        ++counts[0][length[j]];
+        ++counts[1][length[quarter + j]];
+        ++counts[2][length[2 * quarter + j]];
+        ++counts[3][length[3 * quarter + j]];
     }
-    uint32_t first[kMaxCodeLength + 1] = {};
-    uint32_t next[kMaxCodeLength + 1] = {};
+    for (uint32_t i = 4 * quarter; i < n; ++i) {
+        ++counts[3][length[i]];
+    }
+    uint32_t next[4][kMaxCodeLength + 1];
     uint32_t code = 0;
     uint32_t index = 0;
     for (uint32_t l = 1; l <= kMaxCodeLength; ++l) {
-        first[l] = code;
-        next[l] = index;
+        const uint32_t count = counts[0][l] + counts[1][l] + counts[2][l] + counts[3][l];
         offset[l] = static_cast<int32_t>(index) - static_cast<int32_t>(code);
-        limit[l] = (code + count[l]) << (kMaxCodeLength - l);
-        index += count[l];
-        code = (code + count[l]) << 1;
-    }
-    for (uint32_t i = 0; i < n; ++i) {
-        if (length[i] != 0) {
-            sorted[next[length[i]]++] = static_cast<uint16_t>(i);
+        limit[l] = (code + count) << (kMaxCodeLength - l);
+        for (uint32_t q = 0; q < 4; ++q) {
+            next[q][l] = index;
+            index += counts[q][l];
         }
+        code = (code + count) << 1;
     }
-    std::memset(fast, 0, sizeof fast);
+    // Symbols without a code go after the others (they are never looked up there).
+    for (uint32_t q = 0; q < 4; ++q) {
+        next[q][0] = index;
+        index += counts[q][0];
+    }
+    for (uint32_t j = 0; j < quarter; ++j) {
+        sorted[next[0][length[j]]++] = static_cast<uint16_t>(j);
+        sorted[next[1][length[quarter + j]]++] = static_cast<uint16_t>(quarter + j);
+        sorted[next[2][length[2 * quarter + j]]++] = static_cast<uint16_t>(2 * quarter + j);
+        sorted[next[3][length[3 * quarter + j]]++] = static_cast<uint16_t>(3 * quarter + j);
+    }
+    for (uint32_t i = 4 * quarter; i < n; ++i) {
+        sorted[next[3][length[i]]++] = static_cast<uint16_t>(i);
+    }
+    // The codes up to kFastBits long fill the fast table from its start (canonical codes grow with their
+    // length); each fills 2^(kFastBits - length) entries, written a word at a time.
+    const uint32_t filled = std::min<uint32_t>(limit[kFastBits] >> (kMaxCodeLength - kFastBits), 1u << kFastBits);
     uint32_t position = 0;
+    uint32_t at = 0;
     for (uint32_t l = 1; l <= kFastBits; ++l) {
         const uint32_t span = 1u << (kFastBits - l);
-        for (uint32_t j = 0; j < count[l]; ++j, ++position) {
-            const uint32_t symbol = sorted[position];
-            const uint32_t at = (first[l] + j) << (kFastBits - l);
-            const uint16_t entry = static_cast<uint16_t>(symbol << 4 | l);
-            for (uint32_t k = 0; k < span && at + k < (1u << kFastBits); ++k) {
-                fast[at + k] = entry;
+        const uint32_t end = std::min(limit[l] >> (kMaxCodeLength - kFastBits), filled);
+        for (; at < end; at += span, ++position) {
+            const uint64_t entry = static_cast<uint64_t>(sorted[position] << 4 | l) * 0x0001000100010001ull;
+            uint16_t* to = fast + at;
+            if (span >= 4) {
+                for (uint32_t k = 0; k < span; k += 4) {
+                    std::memcpy(to + k, &entry, 8);
+                }
+            } else if (span == 2) {
+                const uint32_t pair = static_cast<uint32_t>(entry);
+                std::memcpy(to, &pair, 4);
+            } else {
+                *to = static_cast<uint16_t>(entry);
             }
         }
     }
+    std::memset(fast + filled, 0, ((1u << kFastBits) - filled) * sizeof(uint16_t));
 }
 
-inline uint32_t decodeSymbol(Cursor& c, HuffmanTable& table) {
+[[gnu::always_inline]] inline uint32_t decodeSymbol(Cursor& c, HuffmanTable& table) {
     const uint32_t peek = c.peek16();
     const uint32_t entry = table.fast[peek >> (kMaxCodeLength - kFastBits)];
     uint32_t symbol;
@@ -423,29 +493,55 @@ struct FreeWindow {
     void operator()(uint8_t* window) const { std::free(window); }
 };
 
+// Copies 16 to a few hundred bytes between places that do not overlap, 16 at a time, the last 16 taken
+// again from the end: for the lengths most matches have, cheaper than a call of the library's copy.
+constexpr size_t kInlineCopyMax = 512;
+inline void copyChunks(uint8_t* to, const uint8_t* from, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        uint8_t chunk[16];
+        std::memcpy(chunk, from + i, 16);
+        std::memcpy(to + i, chunk, 16);
+    }
+    if (i < n) {
+        uint8_t chunk[16];
+        std::memcpy(chunk, from + n - 16, 16);
+        std::memcpy(to + n - 16, chunk, 16);
+    }
+}
+
+// Copies n bytes to `to` from `distance` back (at or after the ring's start).
+inline void copyBehind(uint8_t* to, uint32_t distance, size_t n) {
+    const uint8_t* from = to - distance;
+    if (distance >= n) {
+        if (n >= 16 && n <= kInlineCopyMax) {
+            copyChunks(to, from, n);
+        } else {
+            std::memcpy(to, from, n);
+        }
+    } else if (distance >= 8) {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::memcpy(to + i, from + i, 8);
+        }
+        for (; i < n; ++i) {
+            to[i] = from[i];
+        }
+    } else if (distance == 1) {
+        std::memset(to, *from, n);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            to[i] = from[i];
+        }
+    }
+}
+
 // Copies n bytes from `distance` back into the ring at `pos` (n fits before the ring's end; the source may
 // lie across the wrap).
 inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t distance, size_t n) {
     uint8_t* to = window + pos;
     if (distance <= pos) {
-        const uint8_t* from = to - distance;
-        if (distance >= n) {
-            std::memcpy(to, from, n);
-        } else if (distance >= 8) {
-            size_t i = 0;
-            for (; i + 8 <= n; i += 8) {
-                std::memcpy(to + i, from + i, 8);
-            }
-            for (; i < n; ++i) {
-                to[i] = from[i];
-            }
-        } else if (distance == 1) {
-            std::memset(to, *from, n);
-        } else {
-            for (size_t i = 0; i < n; ++i) {
-                to[i] = from[i];
-            }
-        }
+        copyBehind(to, distance, n);
         return;
     }
     // The source starts in the ring's previous lap, ahead of the destination: its part up to the ring's end
@@ -453,34 +549,50 @@ inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t dis
     // the ring's start, `distance` behind the destination, as an ordinary match.
     const size_t from = pos + capacity - distance;
     const size_t first = std::min(n, capacity - from);
-    std::memmove(to, window + from, first);
+    if (capacity - distance >= first && first >= 16 && first <= kInlineCopyMax) {
+        copyChunks(to, window + from, first); // source and destination apart
+    } else {
+        std::memmove(to, window + from, first);
+    }
     if (first < n) {
-        copyMatch(window, capacity, pos + first, distance, n - first);
+        copyBehind(window + pos + first, distance, n - first); // now `distance` from the ring's start
     }
 }
 
 #if defined(__x86_64__)
-// Adler-32 with AVX2, 32 bytes at a time (the same sums as below, twice as wide): returns the sum of the
-// whole multiple of 32 bytes at the front and leaves the rest to the caller.
-__attribute__((target("avx2"))) uint32_t adler32Avx2(uint32_t adler, const uint8_t*& bytes, size_t& n) {
+// Adler-32 with AVX2, 64 bytes a step as two vectors of 32 (the same sums as below, twice as wide): returns
+// the sum of the whole multiple of 64 bytes at the front and leaves the rest to the caller. The two
+// vectors' position-weighted byte pairs are added in 16 bits (each at most 255 * (32 + 31), so the sum
+// fits) and widened once. With kCopy the bytes are also stored to `to` as they are summed (and `to`
+// advances with `bytes`).
+template <bool kCopy>
+__attribute__((target("avx2"))) uint32_t adler32Avx2(uint32_t adler, const uint8_t*& bytes, size_t& n, uint8_t*& to) {
     constexpr uint32_t kModulus = 65521;
-    constexpr size_t kMaxBlock = 5552 / 32 * 32;
+    constexpr size_t kMaxBlock = 5552 / 64 * 64;
     uint32_t s1 = adler & 0xFFFF;
     uint32_t s2 = adler >> 16;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
                                              14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
     const __m256i ones = _mm256_set1_epi16(1);
-    while (n >= 32) {
-        const size_t block = std::min(n, kMaxBlock) & ~size_t{31};
+    while (n >= 64) {
+        const size_t block = std::min(n, kMaxBlock) & ~size_t{63};
         __m256i byteSums = zero;
-        __m256i prefixSums = zero;
+        __m256i prefixSums = zero; // byte sums before each vector of 32
         __m256i weighted = zero;
-        for (size_t i = 0; i < block; i += 32) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        for (size_t i = 0; i < block; i += 64) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32));
+            if constexpr (kCopy) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), a);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 32), b);
+            }
             prefixSums = _mm256_add_epi64(prefixSums, byteSums);
-            byteSums = _mm256_add_epi64(byteSums, _mm256_sad_epu8(v, zero));
-            weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
+            byteSums = _mm256_add_epi64(byteSums, _mm256_sad_epu8(a, zero));
+            prefixSums = _mm256_add_epi64(prefixSums, byteSums);
+            byteSums = _mm256_add_epi64(byteSums, _mm256_sad_epu8(b, zero));
+            const __m256i pairs = _mm256_add_epi16(_mm256_maddubs_epi16(a, weights), _mm256_maddubs_epi16(b, weights));
+            weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(pairs, ones));
         }
         alignas(32) uint64_t sums[4];
         alignas(32) uint64_t prefixes[4];
@@ -498,6 +610,9 @@ __attribute__((target("avx2"))) uint32_t adler32Avx2(uint32_t adler, const uint8
         s1 = static_cast<uint32_t>((s1 + sum) % kModulus);
         bytes += block;
         n -= block;
+        if constexpr (kCopy) {
+            to += block;
+        }
     }
     return s2 << 16 | s1;
 }
@@ -508,12 +623,15 @@ bool haveAvx2() {
 }
 #endif
 
-// Adler-32 (as zlib defines it) of more bytes. With SSE2, 16 bytes at a time: per block, the byte sums,
-// the sums of the running byte sums before each 16 bytes, and the position-weighted sums within the 16.
-uint32_t updateAdler32(uint32_t adler, const uint8_t* bytes, size_t n) {
+// Adler-32 (as zlib defines it) of more bytes; with kCopy the bytes are also copied to `to` in the same
+// pass (so that handing them out costs no second read). With SSE2, 16 bytes at a time: per block, the byte
+// sums, the sums of the running byte sums before each 16 bytes, and the position-weighted sums within the
+// 16.
+template <bool kCopy>
+uint32_t adler32(uint32_t adler, const uint8_t* bytes, size_t n, uint8_t* to) {
 #if defined(__x86_64__)
-    if (n >= 32 && haveAvx2()) {
-        adler = adler32Avx2(adler, bytes, n);
+    if (n >= 64 && haveAvx2()) {
+        adler = adler32Avx2<kCopy>(adler, bytes, n, to);
     }
 #endif
     constexpr uint32_t kModulus = 65521;
@@ -531,6 +649,9 @@ uint32_t updateAdler32(uint32_t adler, const uint8_t* bytes, size_t n) {
         __m128i weighted = zero;
         for (size_t i = 0; i < block; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            if constexpr (kCopy) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+            }
             prefixSums = _mm_add_epi32(prefixSums, byteSums);
             byteSums = _mm_add_epi32(byteSums, _mm_sad_epu8(v, zero));
             weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightsLow));
@@ -547,6 +668,9 @@ uint32_t updateAdler32(uint32_t adler, const uint8_t* bytes, size_t n) {
         s1 = static_cast<uint32_t>((s1 + sum) % kModulus);
         bytes += block;
         n -= block;
+        if constexpr (kCopy) {
+            to += block;
+        }
     }
 #endif
     while (n > 0) {
@@ -554,11 +678,17 @@ uint32_t updateAdler32(uint32_t adler, const uint8_t* bytes, size_t n) {
         for (size_t i = 0; i < block; ++i) {
             s1 += bytes[i];
             s2 += s1;
+            if constexpr (kCopy) {
+                to[i] = bytes[i];
+            }
         }
         s1 %= kModulus;
         s2 %= kModulus;
         bytes += block;
         n -= block;
+        if constexpr (kCopy) {
+            to += block;
+        }
     }
     return s2 << 16 | s1;
 }
@@ -964,6 +1094,14 @@ size_t LzhamDecoder::windowCapacity() const {
 }
 
 LzhamDecoder::Piece LzhamDecoder::decode(size_t maxBytes) {
+    return decodePiece(maxBytes, nullptr);
+}
+
+LzhamDecoder::Piece LzhamDecoder::decodeInto(uint8_t* out, size_t maxBytes) {
+    return decodePiece(out != nullptr ? maxBytes : 0, out);
+}
+
+LzhamDecoder::Piece LzhamDecoder::decodePiece(size_t maxBytes, uint8_t* copyTo) {
     Piece piece;
     if (state_ == nullptr) {
         return piece; // NotReady
@@ -1000,8 +1138,10 @@ LzhamDecoder::Piece LzhamDecoder::decode(size_t maxBytes) {
     const size_t room = std::min({maxBytes, static_cast<size_t>(s.expected - s.produced), s.capacity - start});
     bool ok = s.run(start + room, false);
     const size_t produced = s.pos - start;
+    const bool copied = ok && copyTo != nullptr;
     if (ok) {
-        s.adler = updateAdler32(s.adler, s.window + start, produced);
+        s.adler = copyTo != nullptr ? adler32<true>(s.adler, s.window + start, produced, copyTo)
+                                    : adler32<false>(s.adler, s.window + start, produced, nullptr);
         s.produced += produced;
         if (s.produced == s.expected && s.phase != Phase::Ended) {
             ok = s.run(s.pos, true);
@@ -1023,6 +1163,9 @@ LzhamDecoder::Piece LzhamDecoder::decode(size_t maxBytes) {
         s.reportedInput = inputUsed;
     }
     if (!ok) {
+        if (copied) {
+            std::memset(copyTo, 0, produced); // copied before the rest of the stream failed its checks
+        }
         piece.status = s.failure;
         return piece;
     }
@@ -1031,7 +1174,7 @@ LzhamDecoder::Piece LzhamDecoder::decode(size_t maxBytes) {
         return piece;
     }
     piece.status = Status::Ok;
-    piece.bytes = s.window + start;
+    piece.bytes = copyTo != nullptr ? copyTo : s.window + start;
     piece.produced = produced;
     return piece;
 }

@@ -72,6 +72,10 @@ public:
     // Decodes at most maxBytes more output (never past the declared size, nor across the end of the window
     // ring). A status other than Ok and End is final; the bytes of a failing call are not handed out.
     Piece decode(size_t maxBytes);
+    // The same, with the piece's bytes also copied to out[0, produced) in the pass that checksums them, and
+    // piece.bytes pointing into out (for readers that hand the output straight to their caller). A
+    // failing call leaves no decoded byte in out: what it had copied there is cleared to zeros.
+    Piece decodeInto(uint8_t* out, size_t maxBytes);
 
     // Declared bytes not yet produced.
     uint32_t remaining() const;
@@ -92,6 +96,7 @@ public:
 
 private:
     struct State;
+    Piece decodePiece(size_t maxBytes, uint8_t* copyTo);
     std::unique_ptr<State> state_;
 };
 

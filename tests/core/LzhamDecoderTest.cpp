@@ -227,6 +227,42 @@ TEST(LzhamDecoderTest, AWrongDictionarySizeOrDeclaredSizeFailsCleanly) {
     }
 }
 
+// A stream whose checksum does not match, read in reads of every kind: small ones from the reader's
+// window, bulk ones decoded straight into the caller's buffer, one readAvailable (0 below). The last
+// piece is only handed out after the checksum, so none of its bytes reaches the caller: what comes before
+// it is the original, the rest zeros (readAvailable: the bytes past its count are untouched or zeros).
+TEST(LzhamDecoderTest, ABadChecksumKeepsTheLastPieceFromTheCaller) {
+    const lz::Fixture& fixture = lz::kFixtures[11]; // mixed100k: the window grows once on the way
+    Bytes stream = lz::stream(fixture);
+    stream.back() ^= 0x01; // the Adler-32 ends the stream
+    const Bytes& original = lz::original(fixture);
+    ASSERT_NE(original.back(), 0);
+    const Bytes file = lz::contentFile(stream, fixture.dictionaryLog2, static_cast<uint32_t>(original.size()));
+    for (size_t chunk : {size_t{100}, size_t{4096}, size_t{65536}, original.size(), size_t{0}}) {
+        SCOPED_TRACE(chunk);
+        CompressedStream reader;
+        ASSERT_TRUE(reader.open(test::bufferOf(file), false, false));
+        Bytes out(original.size(), 0xEE);
+        size_t good = 0;
+        if (chunk == 0) {
+            good = static_cast<size_t>(reader.readAvailable(out.data(), out.size()));
+            ASSERT_LT(good, original.size());
+        } else {
+            out = readInChunks(reader, original.size(), chunk);
+            while (good < out.size() && out[good] == original[good]) {
+                ++good;
+            }
+        }
+        EXPECT_TRUE(reader.hasFailed());
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(good), original.begin()));
+        for (size_t i = good; i < out.size(); ++i) {
+            if (out[i] != 0 && (chunk != 0 || out[i] != 0xEE)) {
+                FAIL() << "byte " << i << " of " << good << " good ones";
+            }
+        }
+    }
+}
+
 // Every byte of a small stream flipped in turn, and every prefix: each decode fails cleanly or, where
 // the flip changed nothing the checksum sees, gives the original.
 TEST(LzhamDecoderTest, CorruptedAndTruncatedStreamsFailCleanly) {
@@ -336,6 +372,26 @@ TEST(LzhamDecoderTest, HugeLengthsAcrossWindows) {
     }
 }
 
+// 600 bytes without a repeat shorter than 251, then copies 600 back of 16, 17, 512 and 513 bytes (the
+// lengths on both sides of the ones copied without the library's copy).
+std::string patternPrefix() {
+    std::string text;
+    for (int i = 0; i < 600; ++i) {
+        text += static_cast<char>('!' + i * 7 % 251 % 90);
+    }
+    return text;
+}
+
+std::string withCopiesFrom600Back() {
+    std::string text = patternPrefix();
+    for (size_t length : {16, 17, 512, 513}) {
+        for (size_t i = 0; i < length; ++i) {
+            text += text[text.size() - 600];
+        }
+    }
+    return text;
+}
+
 TEST(LzhamDecoderTest, ItemsWrittenByHand) {
     struct Case {
         const char* name;
@@ -394,6 +450,23 @@ TEST(LzhamDecoderTest, ItemsWrittenByHand) {
              mainSymbol(b, 7, 0);
          },
          std::string(40, '.') + "ab" + "..", Status::Ok},
+        {"matches around the lengths copied inline", patternPrefix(), 0,
+         [](Builder& b) {
+             explicitMatch(b, 0, 18, 7); // base 512, 8 extra bits; a length from the large-length table
+             b.symbol(250, 16 - 9);
+             b.bits(5, 4);               // distance 512 + (5 << 4) + 8 = 600
+             b.symbol(16, 8);
+             rep0(b, 7, false);
+             b.symbol(257, 17 - 2);
+             for (uint32_t huge : {512u - 258, 513u - 258}) {
+                 rep0(b, 11, false);
+                 b.symbol(257, 256);     // the length escape, then 258 + 8 bits
+                 b.bits(0, 1);
+                 b.bits(huge, 8);
+             }
+             mainSymbol(b, 11, 0);
+         },
+         withCopiesFrom600Back(), Status::Ok},
         {"low distance bits beyond the slot", std::string(40, '.'), 0,
          [](Builder& b) {
              explicitMatch(b, 0, 8, 0);
@@ -449,7 +522,8 @@ TEST(LzhamDecoderTest, ItemsWrittenByHand) {
 }
 
 TEST(LzhamDecoderTest, CodeLengths) {
-    // Ties go to the leaf, lengths by rank; the limit folds long codes into 16 bits keeping the code complete.
+    // Ties go to the leaf, lengths by rank (between equal frequencies the lower index is never shorter);
+    // the limit folds long codes into 16 bits keeping the code complete.
     std::vector<uint16_t> fibonacci(30);
     fibonacci[0] = fibonacci[1] = 1;
     for (size_t i = 2; i < fibonacci.size(); ++i) {
@@ -459,6 +533,15 @@ TEST(LzhamDecoderTest, CodeLengths) {
     skewed[7] = 20000;
     skewed[8] = 8000;
     skewed[9] = 2000;
+    // Past the few frequencies above 1 that are sorted one by one: many, with ties, below 256 and beyond.
+    std::vector<uint16_t> many(300, 1);
+    std::vector<uint16_t> manyWide(522, 1);
+    for (size_t i = 0; i < many.size(); i += 3) {
+        many[i] = static_cast<uint16_t>(2 + i * 7 % 23);
+    }
+    for (size_t i = 0; i < manyWide.size(); i += 2) {
+        manyWide[i] = static_cast<uint16_t>(i % 26 == 0 ? 256 + i : 2 + i * 37 % 97);
+    }
     struct Case {
         const char* name;
         std::vector<uint16_t> frequencies;
@@ -470,6 +553,8 @@ TEST(LzhamDecoderTest, CodeLengths) {
         {"equal frequencies: lower index longer", {1, 1, 1}, {2, 2, 1}},
         {"fibonacci needs the limit", fibonacci, {}},
         {"skewed needs the limit", skewed, {}},
+        {"many frequencies below 256", many, {}},
+        {"many frequencies, some past 256", manyWide, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -485,8 +570,8 @@ TEST(LzhamDecoderTest, CodeLengths) {
             ASSERT_LE(lengths[i], 16);
             kraft += uint64_t{1} << (16 - lengths[i]);
             for (uint32_t j = 0; j < n; ++j) {
-                if (c.frequencies[i] > c.frequencies[j]) {
-                    EXPECT_LE(lengths[i], lengths[j]) << i << " " << j;
+                if (c.frequencies[i] > c.frequencies[j] || (c.frequencies[i] == c.frequencies[j] && i > j)) {
+                    ASSERT_LE(lengths[i], lengths[j]) << i << " " << j;
                 }
             }
         }
