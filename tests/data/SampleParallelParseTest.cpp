@@ -214,45 +214,72 @@ std::vector<std::vector<bool>> referencedMarks() {
     return marks;
 }
 
-// The sample set with every sound row renamed, so that the rows of many tables miss the sounds they name:
-// their reports, shared out among the workers table by table, come out in the order one thread gives.
-TEST_F(SampleParallelLoadTest, ReportsOfMissingRowsComeOutInTableOrderWithWorkers) {
-    TempDir dir;
-    std::filesystem::copy(sampleDataSet(), dir.path(), std::filesystem::copy_options::recursive);
+// The sound rows of the data set in `dir` on every `every`-th line of the file renamed, so that the rows
+// naming them miss them.
+bool renameSoundRows(const TempDir& dir, int every) {
     const std::string soundFile = dir.file(data_texts::kDataFileNames[4]);
     std::istringstream lines(readFile(soundFile));
     std::string renamed;
     int lineNumber = 0;
     for (std::string line; std::getline(lines, line); ++lineNumber) {
-        if (lineNumber >= 2 && !line.empty() && line[0] != ',') {
+        if (lineNumber >= 2 && lineNumber % every == 0 && !line.empty() && line[0] != ',') {
             line.insert(line.find(','), "_gone");
         }
         renamed += line + "\n";
     }
-    ASSERT_TRUE(writeFile(soundFile, renamed));
+    return writeFile(soundFile, renamed);
+}
+
+std::vector<std::string> readMembers();
+
+// What a load of the data set in `dir` with `workers` gave: its reports in order, the referenced marks, the
+// members the characters, projectiles and effects read, and each file's reference counts.
+struct LoadRun {
+    std::vector<std::string> errors;
+    std::vector<std::string> debugLines;
+    std::vector<std::vector<bool>> marks;
+    std::vector<std::string> members;
+    std::vector<std::pair<int, int>> counts;
+    int errorCount = 0;
+};
+
+LoadRun loadAndRecord(const TempDir& dir, int workers) {
+    LoadRun out;
+    CsvLogCapture capture;
+    const int before = getErrorCount();
+    const DataSetSummary summary = loadDataSet(String(dir.path().c_str()), workers);
+    out.errorCount = getErrorCount() - before;
+    EXPECT_EQ(summary.errorsReported, out.errorCount);
+    out.errors = capture.errors;
+    out.debugLines = capture.debugLines;
+    out.marks = referencedMarks();
+    out.members = readMembers();
+    for (const DataTableSummary& file : summary.files) {
+        out.counts.emplace_back(file.referencesResolved, file.referencesMissing);
+    }
+    return out;
+}
+
+void expectSameLoad(const LoadRun& serial, const LoadRun& parallel) {
+    EXPECT_EQ(serial.errors, parallel.errors);
+    EXPECT_EQ(serial.debugLines, parallel.debugLines);
+    EXPECT_EQ(serial.errorCount, parallel.errorCount);
+    EXPECT_EQ(serial.marks, parallel.marks);
+    EXPECT_EQ(serial.counts, parallel.counts);
+    EXPECT_EQ(serial.members, parallel.members);
+}
+
+// The sample set with every sound row renamed, so that the rows of many tables miss the sounds they name:
+// their reports, shared out among the workers table by table, come out in the order one thread gives.
+TEST_F(SampleParallelLoadTest, ReportsOfMissingRowsComeOutInTableOrderWithWorkers) {
+    TempDir dir;
+    std::filesystem::copy(sampleDataSet(), dir.path(), std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(renameSoundRows(dir, 1));
     useDataSet(dir.path());
 
-    struct Run {
-        std::vector<std::string> errors;
-        std::vector<std::string> debugLines;
-        std::vector<std::vector<bool>> marks;
-        int errorCount = 0;
-    };
-    const auto run = [&](int workers) {
-        Run out;
-        CsvLogCapture capture;
-        const int before = getErrorCount();
-        const DataSetSummary summary = loadDataSet(String(dir.path().c_str()), workers);
-        out.errorCount = getErrorCount() - before;
-        EXPECT_EQ(summary.errorsReported, out.errorCount);
-        out.errors = capture.errors;
-        out.debugLines = capture.debugLines;
-        out.marks = referencedMarks();
-        return out;
-    };
     setErrorBacktraces(false); // some sixty reports
-    const Run serial = run(0);
-    const Run parallel = run(4);
+    const LoadRun serial = loadAndRecord(dir, 0);
+    const LoadRun parallel = loadAndRecord(dir, 4);
     setErrorBacktraces(true);
     // Rows of several tables missed their sounds.
     std::set<std::string> reporting;
@@ -269,10 +296,7 @@ TEST_F(SampleParallelLoadTest, ReportsOfMissingRowsComeOutInTableOrderWithWorker
     }
     EXPECT_GE(reporting.size(), 3u);
     EXPECT_GT(serial.errorCount, 10);
-    EXPECT_EQ(serial.errors, parallel.errors);
-    EXPECT_EQ(serial.debugLines, parallel.debugLines);
-    EXPECT_EQ(serial.errorCount, parallel.errorCount);
-    EXPECT_EQ(serial.marks, parallel.marks);
+    expectSameLoad(serial, parallel);
 }
 
 // The table's records repeated `copies` times, the copies' names suffixed (their cells, and so their
@@ -300,56 +324,45 @@ int32_t idOf(const GameData* row) {
     return row != nullptr ? row->getGlobalId() : 0;
 }
 
+// One line per row of table n, of rows of class Row: the table, the row's index and what `describe` writes.
+template <class Row, class Describe>
+void describeRows(int n, std::vector<std::string>& rows, Describe describe) {
+    const DataTable* table = DataTables::getTable(n);
+    for (int r = 0; table != nullptr && r < table->rowCount(); ++r) {
+        const auto* row = dynamic_cast<const Row*>(table->rowAt(r));
+        std::ostringstream line;
+        line << n << "/" << r;
+        if (row == nullptr) {
+            line << " a row of another class";
+        } else {
+            describe(*row, line);
+        }
+        rows.push_back(line.str());
+    }
+}
+
 // What the rows of the characters, projectiles and effects read: keyword codes, references and lists.
 std::vector<std::string> readMembers() {
     std::vector<std::string> rows;
-    if (const DataTable* table = DataTables::getTable(16)) {
-        for (int r = 0; r < table->rowCount(); ++r) {
-            const auto* row = dynamic_cast<const CharacterData*>(table->rowAt(r));
-            if (row == nullptr) {
-                rows.push_back("a row of another class");
-                continue;
-            }
-            std::ostringstream line;
-            line << "16/" << r << " " << row->getTypeCode() << " " << row->getKeyword1Code() << " "
-                 << row->getKeyword2Code() << " " << idOf(row->getProjectile()) << " " << idOf(row->getLinkedCharacter());
-            for (int n = 1; n <= 3; ++n) {
-                line << " " << idOf(row->getTable07Row(n).get());
-            }
-            rows.push_back(line.str());
+    describeRows<CharacterData>(16, rows, [](const CharacterData& row, std::ostringstream& line) {
+        line << " " << row.getTypeCode() << " " << row.getKeyword1Code() << " " << row.getKeyword2Code() << " "
+             << idOf(row.getProjectile()) << " " << idOf(row.getLinkedCharacter());
+        for (int n = 1; n <= 3; ++n) {
+            line << " " << idOf(row.getTable07Row(n).get());
         }
-    }
-    if (const DataTable* table = DataTables::getTable(6)) {
-        for (int r = 0; r < table->rowCount(); ++r) {
-            const auto* row = dynamic_cast<const ProjectileData*>(table->rowAt(r));
-            if (row == nullptr) {
-                rows.push_back("a row of another class");
-                continue;
-            }
-            std::ostringstream line;
-            line << "6/" << r << " " << row->getKindCode() << " " << row->getKeywordCode() << " "
-                 << row->getDelayTicks() << " " << idOf(row->getTemplateRow()) << " " << idOf(row->getOtherProjectile())
-                 << " " << idOf(row->getTable07Row1().get()) << " " << str(row->getText12());
-            rows.push_back(line.str());
+    });
+    describeRows<ProjectileData>(6, rows, [](const ProjectileData& row, std::ostringstream& line) {
+        line << " " << row.getKindCode() << " " << row.getKeywordCode() << " " << row.getDelayTicks() << " "
+             << idOf(row.getTemplateRow()) << " " << idOf(row.getOtherProjectile()) << " "
+             << idOf(row.getTable07Row1().get()) << " " << str(row.getText12());
+    });
+    describeRows<Table07Data>(7, rows, [](const Table07Data& row, std::ostringstream& line) {
+        line << " " << row.getDuration() << " " << idOf(row.getVariantEffect()) << " " << idOf(row.getAlternativeEffect());
+        for (int i = 0; i < row.getChildCount(); ++i) {
+            line << " [" << row.getChildKind(i) << " " << row.getChildLayer(i) << " " << row.getChildScale(i) << " "
+                 << idOf(row.getChildSound(i)) << " " << idOf(row.getChildEffect(i)) << "]";
         }
-    }
-    if (const DataTable* table = DataTables::getTable(7)) {
-        for (int r = 0; r < table->rowCount(); ++r) {
-            const auto* row = dynamic_cast<const Table07Data*>(table->rowAt(r));
-            if (row == nullptr) {
-                rows.push_back("a row of another class");
-                continue;
-            }
-            std::ostringstream line;
-            line << "7/" << r << " " << row->getDuration() << " " << idOf(row->getVariantEffect()) << " "
-                 << idOf(row->getAlternativeEffect());
-            for (int i = 0; i < row->getChildCount(); ++i) {
-                line << " [" << row->getChildKind(i) << " " << row->getChildLayer(i) << " " << row->getChildScale(i)
-                     << " " << idOf(row->getChildSound(i)) << " " << idOf(row->getChildEffect(i)) << "]";
-            }
-            rows.push_back(line.str());
-        }
-    }
+    });
     return rows;
 }
 
@@ -363,44 +376,11 @@ TEST_F(SampleParallelLoadTest, LargeTablesSharedAmongWorkersReadAsOneThreadReads
         const std::string file = dir.file(data_texts::kDataFileNames[n]);
         ASSERT_TRUE(writeFile(file, repeatRecords(readFile(file), 32)));
     }
-    const std::string soundFile = dir.file(data_texts::kDataFileNames[4]);
-    std::istringstream lines(readFile(soundFile));
-    std::string renamed;
-    int lineNumber = 0;
-    for (std::string line; std::getline(lines, line); ++lineNumber) {
-        if (lineNumber >= 2 && lineNumber % 3 == 0 && !line.empty() && line[0] != ',') {
-            line.insert(line.find(','), "_gone");
-        }
-        renamed += line + "\n";
-    }
-    ASSERT_TRUE(writeFile(soundFile, renamed));
+    ASSERT_TRUE(renameSoundRows(dir, 3));
     useDataSet(dir.path());
 
-    struct Run {
-        std::vector<std::string> errors;
-        std::vector<std::string> debugLines;
-        std::vector<std::vector<bool>> marks;
-        std::vector<std::string> members;
-        std::vector<std::pair<int, int>> counts;
-        int errorCount = 0;
-    };
-    const auto run = [&](int workers) {
-        Run out;
-        CsvLogCapture capture;
-        const int before = getErrorCount();
-        const DataSetSummary summary = loadDataSet(String(dir.path().c_str()), workers);
-        out.errorCount = getErrorCount() - before;
-        out.errors = capture.errors;
-        out.debugLines = capture.debugLines;
-        out.marks = referencedMarks();
-        out.members = readMembers();
-        for (const DataTableSummary& file : summary.files) {
-            out.counts.emplace_back(file.referencesResolved, file.referencesMissing);
-        }
-        return out;
-    };
     setErrorBacktraces(false);
-    const Run serial = run(0);
+    const LoadRun serial = loadAndRecord(dir, 0);
     // Large enough to be shared: the effects' rows made by several threads, every one of the three read so.
     for (int n : {16, 7, 6}) {
         const DataTable* table = DataTables::getTable(n);
@@ -410,16 +390,11 @@ TEST_F(SampleParallelLoadTest, LargeTablesSharedAmongWorkersReadAsOneThreadReads
             << n;
     }
     EXPECT_GE(DataTables::getTable(7)->rowCount(), DataTable::kSharedRowsFrom);
-    const Run parallel = run(4);
+    const LoadRun parallel = loadAndRecord(dir, 4);
     setErrorBacktraces(true);
     EXPECT_GT(serial.errorCount, 30);
-    EXPECT_EQ(serial.errors, parallel.errors);
-    EXPECT_EQ(serial.debugLines, parallel.debugLines);
-    EXPECT_EQ(serial.errorCount, parallel.errorCount);
-    EXPECT_EQ(serial.marks, parallel.marks);
-    EXPECT_EQ(serial.counts, parallel.counts);
     ASSERT_GT(serial.members.size(), 3000u);
-    EXPECT_EQ(serial.members, parallel.members);
+    expectSameLoad(serial, parallel);
 }
 
 } // namespace
