@@ -31,7 +31,10 @@
 // first row of a name and use a hash index built on first use after any change of the names (column 0 of
 // the file, its rows, a reload, a row attached again) and kept across resolutions otherwise (O(1) per lookup).
 //
-// Main thread only (the name index is built lazily).
+// Threads: a table is made, prepared and resolved by one thread at a time, which may share a long pass over
+// its rows with the loader's workers (RowHelpers); while the tables of a load resolve on several threads,
+// their lookups only read name indexes built before them. Otherwise main thread only (the name index is
+// built lazily).
 
 namespace ql {
 

@@ -27,8 +27,9 @@
 // prepare runs before createReferences on every load and reload: a row class clears there every member
 // that createReferences or finishReferences fills, so that a reload ends in the same state as a fresh load.
 //
-// Rows never own other rows. Created, attached, prepared and resolved on the loading (main) thread; read
-// only afterwards. Not thread-safe.
+// Rows never own other rows. Created, attached, prepared and resolved by the thread that loads their table
+// (with its helpers: see DataTable::RowHelpers), each row by one thread; read only afterwards. Not
+// thread-safe otherwise.
 
 namespace ql {
 
