@@ -27,6 +27,11 @@ namespace {
 // The helpers of the passes over a table's rows on this thread (DataTable::RowHelpers), when one lives.
 thread_local const DataTable::RowHelpers* tRowHelpers = nullptr;
 
+// The thread's helpers when it has any to share a pass with, else null.
+const DataTable::RowHelpers* sharingHelpers() {
+    return tRowHelpers != nullptr && tRowHelpers->hasHelpers() ? tRowHelpers : nullptr;
+}
+
 // Row names are short: a word-at-a-time multiply-and-fold hash, inline (no call per lookup). The index only
 // needs equal names to meet; which slot a name takes changes nothing that is read out.
 inline uint64_t loadWord(const char* p) {
@@ -144,9 +149,9 @@ void DataTable::addRows(int first, int end) {
                 ::operator new(stride * static_cast<size_t>(end - first), std::align_val_t(alignment)));
             rowBlocks_.push_back(RowBlock{storage, alignment, rows_.count(), rows_.count()});
         }
-        if (storage != nullptr && tRowHelpers != nullptr && tRowHelpers->helpers_ > 0 && tRowHelpers->post_ &&
-            first == 0 && rows_.count() == 0 && end - first >= kSharedRowsFrom) {
-            addRowsShared(*tRowHelpers, first, end, storage, stride, layout, followed, fresh);
+        const RowHelpers* helpers = sharingHelpers();
+        if (storage != nullptr && helpers != nullptr && first == 0 && rows_.count() == 0 && end - first >= kSharedRowsFrom) {
+            addRowsShared(*helpers, first, end, storage, stride, layout, columns, followed, fresh);
             return;
         }
         for (int i = first; i < end; ++i) {
@@ -172,8 +177,8 @@ void DataTable::addRows(int first, int end) {
 }
 
 void DataTable::addRowsShared(const RowHelpers& making, int first, int end, char* storage, size_t stride,
-                              const RowLayout& layout, bool followed, bool fresh) {
-    const GameData::AttachColumns columns = GameData::attachColumnsOf(csvTable_);
+                              const RowLayout& layout, const GameData::AttachColumns& columns, bool followed,
+                              bool fresh) {
     // The first row here: its place in its slot gives every row's (they are of one class).
     GameData* const firstRow = layout.place(storage, *this);
     const std::ptrdiff_t offset = reinterpret_cast<char*>(firstRow) - storage;
@@ -516,10 +521,10 @@ void DataTable::prepareRows() {
 }
 
 void DataTable::createReferences() {
-    if (tRowHelpers != nullptr && tRowHelpers->helpers_ > 0 && tRowHelpers->post_ && rowsReadApart_ && activeCount_ > 1 &&
-        rowsFollowCsvTable() &&
+    const RowHelpers* helpers = sharingHelpers();
+    if (helpers != nullptr && rowsReadApart_ && activeCount_ > 1 && rowsFollowCsvTable() &&
         static_cast<int64_t>(activeCount_) * (csvTable_->getColumnCount() + 1) >= kSharedReadsFrom) {
-        createReferencesShared(*tRowHelpers);
+        createReferencesShared(*helpers);
         return;
     }
     for (int i = 0; i < activeCount_; ++i) {

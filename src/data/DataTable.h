@@ -9,6 +9,7 @@
 
 #include "core/Array.h"
 #include "core/String.h"
+#include "data/GameData.h"
 #include "data/SharedRun.h"
 
 // One data table: the row objects made from the CsvTable of one data file.
@@ -147,6 +148,7 @@ public:
         ~RowHelpers();
         RowHelpers(const RowHelpers&) = delete;
         RowHelpers& operator=(const RowHelpers&) = delete;
+        bool hasHelpers() const { return helpers_ > 0 && post_ != nullptr; }
 
     private:
         friend class DataTable;
@@ -234,7 +236,7 @@ private:
     // thread's RowHelpers: the first row is made here, then the others in runs of rows and the name
     // index (when it reads the key column) at once.
     void addRowsShared(const RowHelpers& making, int first, int end, char* storage, size_t stride,
-                       const RowLayout& layout, bool followed, bool fresh);
+                       const RowLayout& layout, const GameData::AttachColumns& columns, bool followed, bool fresh);
     void prefetchRow(int i) const {
         if (i < activeCount_) {
             __builtin_prefetch(rows_.data()[i]);
