@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QL_JSON_POOL_DISABLED 1
@@ -35,15 +36,26 @@ constexpr int kFineClassCount = static_cast<int>(kLargestFineSize / kGranule);
 constexpr int kClassCount = kFineClassCount + static_cast<int>((kLargestPooledSize - kLargestFineSize) / kWideGranule);
 static_assert(kLargestFineSize % kWideGranule == 0 && kLargestPooledSize % kWideGranule == 0);
 constexpr size_t kSlabBytes = 64 * 1024;
-constexpr uint32_t kRefillCount = 256;     // blocks moved from the shared list at a time
-// A thread keeps at most 1 MiB of free blocks of a size (8,192 blocks at least) and hands half back when it
-// passes that. Slabs are never given back to the system, so the limit only decides how soon other threads
-// can reuse what one thread freed; it is large enough that a document of a few megabytes is read, deleted
-// and read again without its blocks going through the shared lists.
+constexpr uint32_t kRefillCount = 256; // blocks taken at a time from the shared list of single blocks
+// Blocks a thread frees beyond its limit are gathered into chains of this many and handed to the shared
+// lists whole; a thread that runs out takes a whole chain. Neither walks the blocks, which lie anywhere in
+// the slabs and would cost a cache miss each.
+constexpr uint32_t kChainLength = 1024;
+// A thread keeps at most 1 MiB of free blocks of a size (8,192 blocks at least); what it frees beyond that
+// goes back in chains. Slabs are never given back to the system, so the limit only decides how soon other
+// threads can reuse what one thread freed; it is large enough that a document of a few megabytes is read,
+// deleted and read again without its blocks going through the shared lists.
 constexpr size_t kLocalLimitBytes = 1024 * 1024;
 
 struct FreeBlock {
     FreeBlock* next;
+};
+
+// Blocks linked first to last (last->next is null).
+struct Chain {
+    FreeBlock* first = nullptr;
+    FreeBlock* last = nullptr;
+    uint32_t count = 0;
 };
 
 int classOf(size_t size) {
@@ -65,10 +77,12 @@ uint32_t localLimit(int sizeClass) {
     return count > 8192 ? static_cast<uint32_t>(count) : 8192u;
 }
 
-// The shared free lists; never destroyed, so that nodes deleted during static destruction still work.
+// The shared free lists: whole chains, and single blocks (from threads that are ending); never destroyed,
+// so that nodes deleted during static destruction still work.
 struct SharedLists {
     std::mutex mutex;
-    FreeBlock* heads[kClassCount] = {};
+    std::vector<Chain> chains[kClassCount];
+    FreeBlock* singles[kClassCount] = {};
 };
 
 SharedLists& shared() {
@@ -86,29 +100,56 @@ struct LocalLists {
     uint32_t counts[kClassCount];
     char* fresh[kClassCount];
     char* freshEnd[kClassCount];
+    // Blocks freed past the limit, gathered until they make a chain.
+    FreeBlock* outFirst[kClassCount];
+    FreeBlock* outLast[kClassCount];
+    uint32_t outCounts[kClassCount];
     bool registered;
     bool retired;
 };
 
 thread_local LocalLists local;
 
-void pushChain(FreeBlock*& head, FreeBlock* first, FreeBlock* last) {
-    last->next = head;
-    head = first;
+// Hands a chain to the shared lists (lock held).
+void shareChainLocked(SharedLists& lists, int sizeClass, const Chain& chain) noexcept {
+    try {
+        lists.chains[sizeClass].push_back(chain);
+    } catch (...) {
+        // No room to note the chain: its blocks join the single blocks instead.
+        chain.last->next = lists.singles[sizeClass];
+        lists.singles[sizeClass] = chain.first;
+    }
+}
+
+void shareChain(int sizeClass, const Chain& chain) noexcept {
+    SharedLists& lists = shared();
+    std::lock_guard<std::mutex> lock(lists.mutex);
+    shareChainLocked(lists, sizeClass, chain);
+}
+
+// The thread's gathered blocks as a chain (and the gathering emptied).
+Chain takeGathered(int sizeClass) {
+    Chain chain{local.outFirst[sizeClass], local.outLast[sizeClass], local.outCounts[sizeClass]};
+    local.outFirst[sizeClass] = nullptr;
+    local.outLast[sizeClass] = nullptr;
+    local.outCounts[sizeClass] = 0;
+    return chain;
 }
 
 void returnAll(int sizeClass) {
+    if (local.outCounts[sizeClass] != 0) {
+        shareChain(sizeClass, takeGathered(sizeClass));
+    }
     FreeBlock* first = local.heads[sizeClass];
     if (first == nullptr) {
         return;
     }
-    FreeBlock* last = first;
-    while (last->next != nullptr) {
-        last = last->next;
+    Chain chain{first, first, 1};
+    while (chain.last->next != nullptr) { // once, as the thread ends
+        chain.last = chain.last->next;
+        ++chain.count;
     }
-    SharedLists& lists = shared();
-    std::lock_guard<std::mutex> lock(lists.mutex);
-    pushChain(lists.heads[sizeClass], first, last);
+    shareChain(sizeClass, chain);
     local.heads[sizeClass] = nullptr;
     local.counts[sizeClass] = 0;
 }
@@ -142,12 +183,28 @@ void registerThread() {
     static_cast<void>(&retirer); // constructs the thread's retirer, which runs at thread exit
 }
 
-// Fills the thread's list of a size class from the shared list, or from a new slab.
+// Fills the thread's empty list of a size class: from the blocks it gathered to hand back, a shared chain,
+// the shared single blocks, or a new slab.
 bool refill(int sizeClass) {
+    if (local.outCounts[sizeClass] != 0) {
+        const Chain chain = takeGathered(sizeClass);
+        local.heads[sizeClass] = chain.first;
+        local.counts[sizeClass] = chain.count;
+        return true;
+    }
     SharedLists& lists = shared();
     {
         std::lock_guard<std::mutex> lock(lists.mutex);
-        FreeBlock* head = lists.heads[sizeClass];
+        std::vector<Chain>& chains = lists.chains[sizeClass];
+        if (!chains.empty()) {
+            const Chain chain = chains.back();
+            chains.pop_back();
+            chain.last->next = local.heads[sizeClass];
+            local.heads[sizeClass] = chain.first;
+            local.counts[sizeClass] += chain.count;
+            return true;
+        }
+        FreeBlock* head = lists.singles[sizeClass];
         if (head != nullptr) {
             FreeBlock* last = head;
             uint32_t n = 1;
@@ -155,7 +212,7 @@ bool refill(int sizeClass) {
                 last = last->next;
                 ++n;
             }
-            lists.heads[sizeClass] = last->next;
+            lists.singles[sizeClass] = last->next;
             last->next = local.heads[sizeClass];
             local.heads[sizeClass] = head;
             local.counts[sizeClass] += n;
@@ -183,6 +240,25 @@ void* takeFresh(int sizeClass) {
     return block;
 }
 
+// A block from the shared lists for a thread that is ending, or null.
+FreeBlock* takeSharedLocked(SharedLists& lists, int sizeClass) {
+    if (FreeBlock* block = lists.singles[sizeClass]) {
+        lists.singles[sizeClass] = block->next;
+        return block;
+    }
+    std::vector<Chain>& chains = lists.chains[sizeClass];
+    if (chains.empty()) {
+        return nullptr;
+    }
+    Chain& chain = chains.back();
+    FreeBlock* block = chain.first;
+    chain.first = block->next;
+    if (--chain.count == 0) {
+        chains.pop_back();
+    }
+    return block;
+}
+
 } // namespace
 
 void* allocate(size_t size) {
@@ -197,8 +273,7 @@ void* allocate(size_t size) {
         // The thread is ending: take from the shared list directly.
         SharedLists& lists = shared();
         std::lock_guard<std::mutex> lock(lists.mutex);
-        if (FreeBlock* block = lists.heads[sizeClass]) {
-            lists.heads[sizeClass] = block->next;
+        if (FreeBlock* block = takeSharedLocked(lists, sizeClass)) {
             return block;
         }
         return ::operator new(blockSize(sizeClass)); // joins the pool's lists when released
@@ -243,30 +318,25 @@ void release(void* pointer, size_t size) noexcept {
     if (local.retired) {
         SharedLists& lists = shared();
         std::lock_guard<std::mutex> lock(lists.mutex);
-        block->next = lists.heads[sizeClass];
-        lists.heads[sizeClass] = block;
+        block->next = lists.singles[sizeClass];
+        lists.singles[sizeClass] = block;
         return;
     }
-    block->next = local.heads[sizeClass];
-    local.heads[sizeClass] = block;
-    const uint32_t limit = localLimit(sizeClass);
-    if (++local.counts[sizeClass] > limit) {
-        const uint32_t returned = limit / 2;
-        // Hand the older part of the list back so that one thread does not keep every block.
-        FreeBlock* keepLast = local.heads[sizeClass];
-        for (uint32_t i = 1; i < local.counts[sizeClass] - returned; ++i) {
-            keepLast = keepLast->next;
-        }
-        FreeBlock* first = keepLast->next;
-        FreeBlock* last = first;
-        while (last->next != nullptr) {
-            last = last->next;
-        }
-        keepLast->next = nullptr;
-        local.counts[sizeClass] -= returned;
-        SharedLists& lists = shared();
-        std::lock_guard<std::mutex> lock(lists.mutex);
-        pushChain(lists.heads[sizeClass], first, last);
+    if (local.counts[sizeClass] < localLimit(sizeClass)) {
+        block->next = local.heads[sizeClass];
+        local.heads[sizeClass] = block;
+        ++local.counts[sizeClass];
+        return;
+    }
+    // Past the limit: the block is gathered with the others freed since, and a full chain goes back so
+    // that one thread does not keep every block.
+    block->next = local.outFirst[sizeClass];
+    if (block->next == nullptr) {
+        local.outLast[sizeClass] = block;
+    }
+    local.outFirst[sizeClass] = block;
+    if (++local.outCounts[sizeClass] == kChainLength) {
+        shareChain(sizeClass, takeGathered(sizeClass));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +144,70 @@ TEST(SmallBlockPoolTest, StringsMoveBetweenThreads) {
         thread.join();
     }
     EXPECT_EQ(intact.load(), 4 * kPerThread);
+}
+
+// Blocks freed past a thread's limit go back to the shared lists in whole chains: another thread is served
+// from them before any new slab, the freeing thread takes back what it gathered when it runs out, and an
+// ending thread hands back all it kept. No block is lost or handed out twice.
+TEST(SmallBlockPoolTest, BlocksFreedPastTheLimitGoBackInChains) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "builds with AddressSanitizer take every block from the general heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "builds with AddressSanitizer take every block from the general heap";
+#endif
+#endif
+    constexpr size_t kSize = 472; // a size no other test takes blocks of; a thread keeps 8,192 of them
+    constexpr size_t kMade = 10000;
+    constexpr size_t kChain = 1024;
+    auto run = [](auto&& body) { std::thread(body).join(); };
+    std::vector<void*> made;
+    run([&] {
+        for (size_t i = 0; i < kMade; ++i) {
+            made.push_back(small_block_pool::allocate(kSize));
+        }
+    });
+    const std::set<void*> madeSet(made.begin(), made.end());
+    ASSERT_EQ(madeSet.size(), kMade);
+
+    std::vector<void*> fromChain;
+    std::vector<void*> fromGathered;
+    std::vector<void*> afterExit;
+    run([&] {
+        for (void* block : made) {
+            small_block_pool::release(block, kSize); // 8,192 kept, one chain handed back, 784 gathered
+        }
+        run([&] {
+            for (size_t i = 0; i < kChain; ++i) {
+                fromChain.push_back(small_block_pool::allocate(kSize));
+            }
+            for (void* block : fromChain) {
+                small_block_pool::release(block, kSize); // kept by this thread, handed back as it ends
+            }
+        });
+        for (size_t i = 0; i < 8192 + 784; ++i) {
+            fromGathered.push_back(small_block_pool::allocate(kSize));
+        }
+        for (void* block : fromGathered) {
+            small_block_pool::release(block, kSize);
+        }
+    });
+    run([&] {
+        for (size_t i = 0; i < kMade; ++i) {
+            afterExit.push_back(small_block_pool::allocate(kSize));
+        }
+        for (void* block : afterExit) {
+            small_block_pool::release(block, kSize);
+        }
+    });
+    auto allMade = [&](const std::vector<void*>& blocks) {
+        const std::set<void*> distinct(blocks.begin(), blocks.end());
+        EXPECT_EQ(distinct.size(), blocks.size());
+        return std::all_of(blocks.begin(), blocks.end(), [&](void* b) { return madeSet.count(b) == 1; });
+    };
+    EXPECT_TRUE(allMade(fromChain));
+    EXPECT_TRUE(allMade(fromGathered));
+    EXPECT_TRUE(allMade(afterExit));
 }
 
 } // namespace
