@@ -38,6 +38,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/RowFactory.h"
 #include "data/TextTable.h"
+#include "files/VirtualFileSystem.h"
 
 namespace {
 
@@ -229,8 +230,10 @@ void readAndSplit(benchmark::State& state, const std::vector<fs::path>& files) {
 }
 
 // The client's load (loadDataSet: every file parsed, every row made, every reference resolved, the
-// cached rows found) with every row class registered (arg: worker threads).
-void loadSet(benchmark::State& state, const fs::path& folder) {
+// cached rows found) with every row class registered (arg: worker threads). A load again from the same
+// folder keeps the primary mount, with its folder index and open plans; `freshMount` gives each load a
+// new one, as the client's first load finds it (the folder listed, every open planned).
+void loadSet(benchmark::State& state, const fs::path& folder, bool freshMount = false) {
     if (!sets().ok) {
         state.SkipWithError("no sample data set found (set QL_CONTENT_DIR)");
         return;
@@ -241,6 +244,9 @@ void loadSet(benchmark::State& state, const fs::path& folder) {
     for (auto _ : state) {
         state.PauseTiming();
         unloadEverything();
+        if (freshMount) {
+            VirtualFileSystem::instance()->setPrimary(fs::temp_directory_path().string());
+        }
         state.ResumeTiming();
         const DataSetSummary summary = loadDataSet(path, workers);
         if (!summary.ok()) {
@@ -284,5 +290,13 @@ void BM_ScaledSet_Load(benchmark::State& state) {
     loadSet(state, sets().scaled);
 }
 BENCHMARK(BM_ScaledSet_Load)->Apply(workerCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScaledSet_FirstLoad(benchmark::State& state) {
+    loadSet(state, sets().scaled, true);
+}
+BENCHMARK(BM_ScaledSet_FirstLoad)
+    ->Arg(ResourceLoader::defaultWorkerCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -106,6 +106,12 @@ void VirtualFileSystem::reset() {
 }
 
 void VirtualFileSystem::setPrimary(const std::string& directory) {
+    // The folder that is the primary mount already keeps its mount, and with it what its index and the open
+    // plans know (the change notices keep both current): a data set loaded again from its folder.
+    if (primary_ && isAbsolutePath(directory) &&
+        primary_->mountPoint() == makeAbsolutePath(normalizedPath(directory))) {
+        return;
+    }
     primary_ = std::make_shared<DirectoryMount>(directory.c_str(), this, filetexts::kPrimaryMountName, 1);
     std::lock_guard<std::mutex> lock(mutex_);
     ++mountsVersion_;

@@ -325,5 +325,42 @@ TEST(VfsChanges, ThreadsOpenWhileTheFilesChange) {
     EXPECT_EQ(contentsOf(m.vfs.open("f0", 0)), "bundle");
 }
 
+// The primary set again to the folder it is keeps its mount (and what it knows of the folder), and still
+// sees every change; another folder, or the same one named from the working folder, gets a new mount.
+TEST(VfsChanges, ThePrimarySetAgainToItsFolderKeepsItsMount) {
+    TempDir dir;
+    const std::string bundle = dir.file("bundle");
+    const std::string other = dir.file("other");
+    ::mkdir(bundle.c_str(), 0700);
+    ::mkdir(other.c_str(), 0700);
+    putFile(bundle + "/kept.txt", "one");
+    VirtualFileSystem vfs;
+    vfs.setPrimary(bundle);
+    EXPECT_EQ(contentsOf(vfs.open("kept.txt", 0)), "one");
+    EXPECT_EQ(contentsOf(vfs.open("kept.txt", 0)), "one"); // the second open holds the file open
+    const IMount* first = vfs.primary().get();
+
+    vfs.setPrimary(bundle);
+    EXPECT_EQ(vfs.primary().get(), first);
+    replaceFile(bundle + "/kept.txt", "two");
+    putFile(bundle + "/new.txt", "new");
+    EXPECT_EQ(contentsOf(vfs.open("kept.txt", 0)), "two");
+    EXPECT_EQ(contentsOf(vfs.open("new.txt", 0)), "new");
+
+    putFile(other + "/kept.txt", "other");
+    vfs.setPrimary(other);
+    EXPECT_NE(vfs.primary().get(), first);
+    EXPECT_EQ(contentsOf(vfs.open("kept.txt", 0)), "other");
+    EXPECT_EQ(contentsOf(vfs.open("new.txt", 0)), "<none>");
+
+    vfs.setPrimary(bundle);
+    const IMount* again = vfs.primary().get();
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    vfs.setPrimary("bundle");
+    std::filesystem::current_path(start);
+    EXPECT_NE(vfs.primary().get(), again);
+}
+
 } // namespace
 } // namespace ql
