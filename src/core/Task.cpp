@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -538,9 +539,22 @@ int WorkerPool::defaultThreadCount(unsigned hardwareThreads) {
     return hardwareThreads < 3 ? 2 : static_cast<int>(hardwareThreads) - 1;
 }
 
+unsigned WorkerPool::hardwareThreads() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    // The process's own mask (its first thread's), so that a thread held to one core does not shrink it.
+    if (::sched_getaffinity(::getpid(), sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0) {
+            return static_cast<unsigned>(count);
+        }
+    }
+    return std::thread::hardware_concurrency();
+}
+
 WorkerPool* WorkerPool::getInstance() {
     // Made on first use (thread-safe static) and destroyed at exit like every function-local static.
-    static WorkerPool pool(defaultThreadCount(std::thread::hardware_concurrency()), kPoolName);
+    static WorkerPool pool(defaultThreadCount(hardwareThreads()), kPoolName);
     return &pool;
 }
 

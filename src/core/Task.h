@@ -255,6 +255,9 @@ public:
     // The first use is guarded, so concurrent first calls make one pool.
     static WorkerPool* getInstance();
     static int defaultThreadCount(unsigned hardwareThreads);
+    // The hardware threads this process may run on: those of its CPU affinity (a process held to 4 of 15
+    // cores by taskset or a container's cpuset has 4), else what the system reports; 0 when unknown.
+    static unsigned hardwareThreads();
 
     void enqueue(const std::shared_ptr<Task>& task);
     // Queues a task ahead of every queued one (help for work that others already wait on).

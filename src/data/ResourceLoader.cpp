@@ -33,7 +33,7 @@ ResourceLoader::~ResourceLoader() {
 }
 
 int ResourceLoader::defaultWorkerCount() {
-    const unsigned hardware = std::thread::hardware_concurrency();
+    const unsigned hardware = WorkerPool::hardwareThreads();
     const int spare = hardware > 1 ? static_cast<int>(hardware) - 1 : 1;
     return std::clamp(spare, 1, kMostDefaultWorkers);
 }

@@ -1188,7 +1188,7 @@ int main(int argc, char** argv) {
     const ql::BuildInfo& info = ql::buildInfo();
     std::printf("client %s\n", info.version);
     std::printf("  build:      %s, %s%s\n", info.buildType, info.compiler, info.sanitizers ? ", sanitizers" : "");
-    std::printf("  threads:    %u hardware threads\n", std::thread::hardware_concurrency());
+    std::printf("  threads:    %u hardware threads\n", ql::WorkerPool::hardwareThreads());
     std::printf("  content:    %s%s\n", contentDir.c_str(), isDirectory(contentDir) ? "" : " (missing)");
     const bool explicitData = !dataDir.empty();
     return loadData(explicitData ? dataDir : contentDir, explicitData || !homeDataFile.empty(), homeDataFile,

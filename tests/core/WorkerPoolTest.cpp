@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include "LogCapture.h"
 
 namespace ql {
@@ -27,8 +31,28 @@ TEST(WorkerPoolTest, DefaultThreadCountFollowsTheHardware) {
         EXPECT_EQ(WorkerPool::defaultThreadCount(c.hardware), c.threads) << c.hardware;
     }
     EXPECT_EQ(WorkerPool::getInstance(), WorkerPool::getInstance());
-    EXPECT_EQ(WorkerPool::getInstance()->threadCount(),
-              WorkerPool::defaultThreadCount(std::thread::hardware_concurrency()));
+    EXPECT_EQ(WorkerPool::getInstance()->threadCount(), WorkerPool::defaultThreadCount(WorkerPool::hardwareThreads()));
+}
+
+// The pool's size follows the CPUs the process may run on, not every CPU of the machine; a thread of it
+// held to one CPU does not change that.
+TEST(WorkerPoolTest, HardwareThreadsAreThoseTheProcessMayRunOn) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(::sched_getaffinity(::getpid(), sizeof allowed, &allowed), 0);
+    const unsigned processCpus = static_cast<unsigned>(CPU_COUNT(&allowed));
+    EXPECT_EQ(WorkerPool::hardwareThreads(), processCpus);
+    EXPECT_LE(WorkerPool::hardwareThreads(), std::max(1u, std::thread::hardware_concurrency()));
+    unsigned seenHeld = 0;
+    std::thread([&seenHeld] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(std::max(0, ::sched_getcpu()), &one);
+        if (::pthread_setaffinity_np(::pthread_self(), sizeof one, &one) == 0) {
+            seenHeld = WorkerPool::hardwareThreads();
+        }
+    }).join();
+    EXPECT_EQ(seenHeld, processCpus);
 }
 
 TEST(WorkerPoolTest, EveryQueuedTaskRunsOnAPoolThread) {
