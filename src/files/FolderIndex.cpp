@@ -22,16 +22,28 @@ FolderIndex::HeldFolder::~HeldFolder() {
 
 namespace {
 
-// Changes that alter what a folder holds: entries made, removed or renamed, the folder itself going, and
-// changed permissions (which decide whether what lies below can be reached at all).
+// Changes that alter what a folder holds: entries made, removed or renamed, and the folder itself going.
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
-                                IN_ATTRIB | IN_ONLYDIR;
+                                IN_ONLYDIR;
+// Changed permissions of a folder decide whether what lies below can be reached at all. A watch that asks for
+// them hears of every entry's metadata, and the kernel then does extra work at each open and close of a file
+// in that folder (it looks at the folder's watch each time). So a folder's permissions are watched through
+// its parent, whose watch hears them as an entry's: only the index's own folder (nothing above it is
+// watched) and folders holding folders ask for IN_ATTRIB, and files in the other folders open and close
+// without that work. A file's own metadata does not change what the index answers.
+constexpr uint32_t kWatchMaskWithEntryChanges = kWatchMask | IN_ATTRIB;
 
 // The one change-notice queue of the process and who listens to each watch.
+struct Watch {
+    std::vector<FolderIndex*> listeners;
+    // Some index needs the entries' metadata changes of this folder (see kWatchMaskWithEntryChanges): its
+    // own folder, or one holding folders. Kept while the watch lives, whoever lists the folder later.
+    bool entryChanges = false;
+};
 struct Watcher {
     std::mutex mutex;
     int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    std::unordered_map<int, std::vector<FolderIndex*>> byWatch;
+    std::unordered_map<int, Watch> byWatch;
     std::vector<FolderIndex*> all;
 };
 
@@ -85,7 +97,7 @@ void drainLocked(Watcher& w) {
             if (it == w.byWatch.end()) {
                 continue;
             }
-            for (FolderIndex* index : it->second) {
+            for (FolderIndex* index : it->second.listeners) {
                 index->clearLocked();
             }
             if (event.mask & IN_IGNORED) {
@@ -166,7 +178,7 @@ FolderIndex::~FolderIndex() {
         if (it == w.byWatch.end()) {
             continue;
         }
-        std::vector<FolderIndex*>& listeners = it->second;
+        std::vector<FolderIndex*>& listeners = it->second.listeners;
         listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
         if (listeners.empty()) {
             ::inotify_rm_watch(w.fd, wd);
@@ -336,13 +348,22 @@ bool FolderIndex::list(int index) {
         path += folder;
     }
     Watcher& w = watcher();
-    // Watched before it is read, so that no change between the two goes unnoticed.
-    const int wd = w.fd >= 0 ? ::inotify_add_watch(w.fd, path.c_str(), kWatchMask) : -1;
+    // Watched before it is read, so that no change between the two goes unnoticed. The index's own folder
+    // asks for its permission changes at once; another folder's are heard by its parent's watch, and its
+    // entries' are asked for below once it is seen to hold folders (those not listed yet are read as they
+    // are when they are). IN_MASK_ADD: a watch that some index asked entry changes of keeps them.
+    const bool own = folder.empty();
+    const int wd = w.fd >= 0 ? ::inotify_add_watch(w.fd, path.c_str(),
+                                                   own ? kWatchMaskWithEntryChanges | IN_MASK_ADD
+                                                       : kWatchMask | IN_MASK_ADD)
+                             : -1;
     if (wd < 0) {
         nodes_[index].unlistable = true;
         return false;
     }
-    std::vector<FolderIndex*>& listeners = w.byWatch[wd];
+    Watch* watch = &w.byWatch[wd];
+    watch->entryChanges = watch->entryChanges || own;
+    std::vector<FolderIndex*>& listeners = watch->listeners;
     if (std::find(listeners.begin(), listeners.end(), this) == listeners.end()) {
         listeners.push_back(this);
         watches_.push_back(wd);
@@ -358,6 +379,7 @@ bool FolderIndex::list(int index) {
         return false;
     }
     std::string child;
+    bool holdsFolders = false;
     while (const struct dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") {
@@ -374,6 +396,7 @@ bool FolderIndex::list(int index) {
                 kind = S_ISREG(status.st_mode) ? Entry::kFile : S_ISDIR(status.st_mode) ? Entry::kFolder : kind;
             }
         }
+        holdsFolders = holdsFolders || kind == Entry::kFolder;
         child = folder;
         if (!child.empty()) {
             child += '/';
@@ -385,6 +408,20 @@ bool FolderIndex::list(int index) {
         }
     }
     ::closedir(dir);
+    if (holdsFolders && !watch->entryChanges) {
+        // Its folders' permission changes: heard before any of them is listed, which the caller does next.
+        const int same = ::inotify_add_watch(w.fd, path.c_str(), kWatchMaskWithEntryChanges | IN_MASK_ADD);
+        if (same != wd) {
+            // The folder was replaced or removed while it was read (its notices will say so): what was read
+            // may not be what is there now. A watch of the folder now there that no index listens to goes.
+            if (same >= 0 && w.byWatch.find(same) == w.byWatch.end()) {
+                ::inotify_rm_watch(w.fd, same);
+            }
+            nodes_[index].unlistable = true;
+            return false;
+        }
+        watch->entryChanges = true;
+    }
     nodes_[index].listed = true;
     return true;
 }

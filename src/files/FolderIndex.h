@@ -14,10 +14,12 @@ namespace ql {
 // Freshness: every folder read is watched through the kernel's change notices (inotify). `find` first takes
 // the notices queued since the last lookup (one system call for all indexes, however many) and forgets what
 // an index knew of a changed tree, so a change finished before a lookup begins is always seen, whoever made
-// it. `findNoticed` answers from the notices taken so far, without that system call: for callers that take
-// the notices themselves (changesSeen) before relying on an answer a change could overturn. Folders that
-// cannot be watched or read, symbolic links and other special entries give kUnknown: the caller then asks
-// the file system as it would without an index.
+// it. A folder's changed permissions are notices too; a file's own metadata (mode, owner, times), which
+// changes nothing the index answers, need not be (FolderIndex.cpp says why). `findNoticed` answers from
+// the notices taken so far, without that system call: for callers that take the notices themselves
+// (changesSeen) before relying on an answer a change could overturn. Folders that cannot be watched or
+// read, symbolic links and other special entries give kUnknown: the caller then asks the file system as
+// it would without an index.
 //
 // Threads: all indexes share one lock, taken once per Scope; lookups of any index may come from any thread.
 class FolderIndex {

@@ -217,6 +217,7 @@ void VirtualFileSystem::forgetPresenceLocked(uint64_t changes) {
     openPlans_.clear();
     plannedFolders_.clear();
     heldFolders_ = 0;
+    ++presenceGeneration_;
     presenceIndexChanges_ = changes;
     presenceMountsVersion_ = mountsVersion_;
     presencePrimary_ = primary_.get();
@@ -451,8 +452,22 @@ uint64_t VirtualFileSystem::OpenPlanTable::hashOf(std::string_view path) {
         mix(word);
     }
     if (left > 0) {
+        // The tail in fixed-size reads: the last 8 bytes of a longer path (some read twice), or two
+        // overlapping halves of a short one.
         uint64_t word = 0;
-        std::memcpy(&word, at, left);
+        if (path.size() >= 8) {
+            std::memcpy(&word, path.data() + path.size() - 8, 8);
+        } else if (left >= 4) {
+            uint32_t low;
+            uint32_t high;
+            std::memcpy(&low, at, 4);
+            std::memcpy(&high, at + left - 4, 4);
+            word = low | uint64_t{high} << 32;
+        } else {
+            word = uint64_t{static_cast<unsigned char>(at[0])} |
+                   uint64_t{static_cast<unsigned char>(at[left / 2])} << 8 |
+                   uint64_t{static_cast<unsigned char>(at[left - 1])} << 16;
+        }
         mix(word);
     }
     hash *= 0x94D049BB133111EBull;
@@ -525,9 +540,9 @@ void VirtualFileSystem::OpenPlanTable::clear() {
     count_ = 0;
 }
 
-VirtualFileSystem::OpenPlan& VirtualFileSystem::openPlanLocked(const char* path, bool exclude) {
-    const std::string_view key(path);
-    const uint64_t hash = OpenPlanTable::hashOf(key);
+VirtualFileSystem::OpenPlan& VirtualFileSystem::openPlanLocked(const char* path, size_t length, uint64_t hash,
+                                                                bool exclude) {
+    const std::string_view key(path, length);
     OpenPlan* plan = openPlans_.find(key, hash);
     if (!plan || plan->excludedSecondary != exclude) {
         OpenPlan made = makeOpenPlanLocked(path, exclude);
@@ -544,24 +559,36 @@ VirtualFileSystem::OpenPlan& VirtualFileSystem::openPlanLocked(const char* path,
     return *plan;
 }
 
-Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next, IndexedOpen& indexed) {
+Stream* VirtualFileSystem::openPlannedLocked(const char* path, size_t length, uint64_t hash, unsigned mode,
+                                             OpenPlan::Kind& next, IndexedOpen& indexed) {
     next = OpenPlan::Kind::kAskMounts;
     const bool exclude = excludeSecondary.load(std::memory_order_relaxed);
-    refreshPresenceLocked(false);
-    OpenPlan* plan = &openPlanLocked(path, exclude);
     // An answer a change made a moment ago could overturn waits for the queued notices: "no mount holds it",
     // a file that a folder mount passed over may now hold, and a file held open (it may have been replaced).
     // A file from a folder that no mount comes before is opened by its path: the open itself shows whether it
     // is still there, and a failed open takes the notices before the mounts are asked. A file in a pack that
     // no folder mount comes before needs none.
-    const bool holdsFile = plan->kind == OpenPlan::Kind::kIndexed &&
-                           (plan->held.fd >= 0 || (plan->opens > 0 && heldFiles_ < kMaxHeldFiles));
-    const bool exact = plan->takeNotices || plan->kind == OpenPlan::Kind::kPlain || holdsFile;
-    if (exact) {
-        const uint64_t before = presenceIndexChanges_;
-        refreshPresenceLocked(true);
-        if (presenceIndexChanges_ != before) {
-            plan = &openPlanLocked(path, exclude);
+    auto needsNotices = [this](const OpenPlan& plan) {
+        const bool holdsFile = plan.kind == OpenPlan::Kind::kIndexed &&
+                               (plan.held.fd >= 0 || (plan.opens > 0 && heldFiles_ < kMaxHeldFiles));
+        return plan.takeNotices || plan.kind == OpenPlan::Kind::kPlain || holdsFile;
+    };
+    // The plan kept for the path tells whether this open takes the notices, so that the one check says both
+    // whether the plans still hold and what changed. Until that check, only the plan's own fields are read:
+    // out of date, it may name mounts that are gone.
+    OpenPlan* plan = openPlans_.find(std::string_view(path, length), hash);
+    bool exact = plan && plan->excludedSecondary == exclude && needsNotices(*plan);
+    const uint64_t generation = presenceGeneration_;
+    refreshPresenceLocked(exact);
+    if (!plan || presenceGeneration_ != generation || plan->excludedSecondary != exclude) {
+        plan = &openPlanLocked(path, length, hash, exclude);
+        if (!exact && needsNotices(*plan)) {
+            const uint64_t made = presenceGeneration_;
+            refreshPresenceLocked(true);
+            exact = true;
+            if (presenceGeneration_ != made) {
+                plan = &openPlanLocked(path, length, hash, exclude);
+            }
         }
     }
     switch (plan->kind) {
@@ -643,9 +670,11 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
             if (!primary_) {
                 return openPlainOrNull(path, mode);
             }
+            const size_t length = std::strlen(path);
+            const uint64_t hash = OpenPlanTable::hashOf(std::string_view(path, length));
             FolderIndex::Scope indexScope;
             std::lock_guard<std::mutex> lock(mutex_);
-            if (Stream* stream = openPlannedLocked(path, mode, next, indexed)) {
+            if (Stream* stream = openPlannedLocked(path, length, hash, mode, next, indexed)) {
                 return stream;
             }
         }

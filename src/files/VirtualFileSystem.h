@@ -242,7 +242,9 @@ private:
     // (at most kMaxHeldFolders at a time); null while it is not. `key` names it (its real path).
     std::shared_ptr<const FolderIndex::HeldFolder> heldFolderLocked(int root, std::string_view inside,
                                                                     std::string_view key);
-    OpenPlan& openPlanLocked(const char* path, bool exclude);
+    // The plan for `path` (`length` bytes, OpenPlanTable::hashOf `hash`), made when missing or made for
+    // the other excludeSecondary. Call after refreshPresenceLocked.
+    OpenPlan& openPlanLocked(const char* path, size_t length, uint64_t hash, bool exclude);
     // A file a folder index saw, to be opened once the mutex is let go: a duplicate of the file held open
     // (`file`), or else the planned file below the mount's folder, held open meanwhile (without a folder: by
     // its real path).
@@ -262,7 +264,8 @@ private:
     };
     // Serves a read through its plan. kPlain, or `kAskMounts` for whatever the plan could not open, is left
     // to the caller in `next`; a file an index saw is left in `indexed`, opened by the caller after the lock.
-    Stream* openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next, IndexedOpen& indexed);
+    Stream* openPlannedLocked(const char* path, size_t length, uint64_t hash, unsigned mode, OpenPlan::Kind& next,
+                              IndexedOpen& indexed);
     // `open` asking every mount in turn.
     Stream* openAskingMounts(const char* path, unsigned mode);
 
@@ -282,6 +285,7 @@ private:
     uint64_t mountsVersion_ = 0;
     uint64_t presenceMountsVersion_ = ~uint64_t{0};
     uint64_t presenceIndexChanges_ = 0;
+    uint64_t presenceGeneration_ = 0; // moved on by each forgetPresenceLocked
     const IMount* presencePrimary_ = nullptr;
     const IMount* presenceSecondary_ = nullptr;
     std::unordered_map<std::string, KnownPresence> presence_;

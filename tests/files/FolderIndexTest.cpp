@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "FilesTestSupport.h"
@@ -84,6 +86,53 @@ TEST(FolderIndex, SeesEveryChangeFinishedBeforeALookup) {
     for (const auto& step : steps) {
         step.change();
         EXPECT_EQ(index.find(step.path), step.expected) << step.what;
+    }
+}
+
+// A folder's changed permissions decide what can be reached below it: they are a notice wherever the folder
+// lies (the index's own folder, one holding folders, one holding only files), heard by the folder's watch or
+// its parent's. A file's own metadata changes nothing the index answers, and in a folder without folders it
+// is no notice (such folders are watched without the entries' metadata, so that the kernel spares every open
+// and close of their files a look at the watch).
+TEST(FolderIndex, FolderPermissionChangesAreNoticesWhereverTheFolderLies) {
+    TempDir dir;
+    const std::string root = dir.file("root");
+    putFile(root + "/top.txt", "t");
+    putFile(root + "/a/b/leaf/x.txt", "x");
+    putFile(root + "/flat/y.txt", "y");
+    FolderIndex index(root);
+    auto changes = [] {
+        FolderIndex::Scope scope;
+        return FolderIndex::changesSeen();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool noticed;
+    } steps[] = {
+        {"the index's folder", [&] { ::chmod(root.c_str(), 0750); }, true},
+        {"a folder holding folders", [&] { ::chmod((root + "/a").c_str(), 0750); }, true},
+        {"a folder deeper down holding only files", [&] { ::chmod((root + "/a/b/leaf").c_str(), 0750); }, true},
+        {"a folder holding only files, in the index's folder", [&] { ::chmod((root + "/flat").c_str(), 0750); },
+         true},
+        {"a file in a folder holding only files", [&] { ::chmod((root + "/a/b/leaf/x.txt").c_str(), 0640); },
+         false},
+        {"a file's times", [&] { ::utimes((root + "/flat/y.txt").c_str(), nullptr); }, false},
+        {"a folder made in a folder that held only files", [&] { putFile(root + "/a/b/leaf/sub/z.txt", "z"); },
+         true},
+        {"that new folder", [&] { ::chmod((root + "/a/b/leaf/sub").c_str(), 0750); }, true},
+        {"its first folder again", [&] { ::chmod((root + "/a/b/leaf").c_str(), 0700); }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Every folder on the way read (and watched) again, as a notice made the index forget them.
+        for (const char* path : {"top.txt", "a/b/leaf/x.txt", "flat/y.txt", "a/b/leaf/sub/z.txt"}) {
+            index.find(path);
+        }
+        EXPECT_EQ(index.find("a/b/leaf/x.txt"), Entry::kFile);
+        const uint64_t before = changes();
+        step.change();
+        EXPECT_EQ(changes() != before, step.noticed);
     }
 }
 

@@ -128,6 +128,54 @@ TEST(VfsChanges, EveryChangeIsSeenByTheNextOpenAndExists) {
     }
 }
 
+// A change made by another thread between two opens of this one is seen by the second, also when that
+// thread has taken the change's notices itself (its own open right after the change) before this one asks:
+// the notices are the process's, not a thread's.
+TEST(VfsChanges, AChangeFromAnotherThreadBetweenTwoOpensIsSeenByTheSecond) {
+    for (const int listed : {0, 3}) {
+        SCOPED_TRACE(listed);
+        MountedFolders m(listed);
+        const std::string path = "data/f.txt";
+        const std::string inBundle = m.bundle + "/" + path;
+        const std::string over = (listed > 0 ? m.dir.file("mod2") : m.documents) + "/" + path; // asked first
+        putFile(inBundle, "bundle");
+        const struct {
+            const char* what;
+            std::function<void()> change;
+            const char* expected; // "<none>": no stream
+        } steps[] = {
+            {"made in a mount asked first", [&] { putFile(over, "over"); }, "over"},
+            {"removed there", [&] { ::unlink(over.c_str()); }, "bundle"},
+            {"replaced in the bundle", [&] { replaceFile(inBundle, "replaced"); }, "replaced"},
+            {"removed from the bundle", [&] { ::unlink(inBundle.c_str()); }, "<none>"},
+            {"made again", [&] { putFile(inBundle, "again"); }, "again"},
+        };
+        for (const bool otherOpens : {false, true}) {
+            SCOPED_TRACE(otherOpens ? "the other thread opens it too" : "the other thread only changes it");
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.what);
+                // The first open (and one more, so that the file may be kept open between opens).
+                contentsOf(m.vfs.open(path, 0));
+                contentsOf(m.vfs.open(path, 0));
+                std::string seenByOther;
+                std::thread other([&] {
+                    step.change();
+                    if (otherOpens) {
+                        seenByOther = contentsOf(m.vfs.open(path, 0));
+                    }
+                });
+                other.join();
+                if (otherOpens) {
+                    EXPECT_EQ(seenByOther, step.expected);
+                }
+                EXPECT_EQ(contentsOf(m.vfs.open(path, 0)), step.expected);
+            }
+            putFile(inBundle, "bundle");
+            ::unlink(over.c_str());
+        }
+    }
+}
+
 // The bundle alone, with its kept-open files used up by others: the path is then opened by its name
 // without a look at the change notices first, and what the open finds (or does not) is still what the
 // folder holds after each change.
