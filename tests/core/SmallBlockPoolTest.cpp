@@ -17,6 +17,20 @@
 namespace ql {
 namespace {
 
+// Builds with AddressSanitizer take every block from the general heap: the tests of the pool's own lists
+// do not apply there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolTakesFromTheHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolTakesFromTheHeap = true;
+#else
+constexpr bool kPoolTakesFromTheHeap = false;
+#endif
+#else
+constexpr bool kPoolTakesFromTheHeap = false;
+#endif
+
 TEST(SmallBlockPoolTest, BlocksAreDistinctAndReused) {
     std::vector<void*> blocks;
     for (int i = 0; i < 20000; ++i) {
@@ -37,13 +51,9 @@ TEST(SmallBlockPoolTest, BlocksAreDistinctAndReused) {
 // A thread that ends after taking one block of a new slab hands the slab's other blocks back: another
 // thread gets them (none lost, none handed out twice), and the block still held keeps its bytes.
 TEST(SmallBlockPoolTest, AnEndingThreadHandsBackTheBlocksItsSlabStillHad) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "builds with AddressSanitizer take every block from the general heap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "builds with AddressSanitizer take every block from the general heap";
-#endif
-#endif
+    if (kPoolTakesFromTheHeap) {
+        GTEST_SKIP() << "builds with AddressSanitizer take every block from the general heap";
+    }
     constexpr size_t kSize = 488; // a size no other thread of this program takes blocks of
     uintptr_t held = 0;
     std::thread first([&held] {
@@ -150,13 +160,9 @@ TEST(SmallBlockPoolTest, StringsMoveBetweenThreads) {
 // from them before any new slab, the freeing thread takes back what it gathered when it runs out, and an
 // ending thread hands back all it kept. No block is lost or handed out twice.
 TEST(SmallBlockPoolTest, BlocksFreedPastTheLimitGoBackInChains) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "builds with AddressSanitizer take every block from the general heap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "builds with AddressSanitizer take every block from the general heap";
-#endif
-#endif
+    if (kPoolTakesFromTheHeap) {
+        GTEST_SKIP() << "builds with AddressSanitizer take every block from the general heap";
+    }
     constexpr size_t kSize = 472; // a size no other test takes blocks of; a thread keeps 8,192 of them
     constexpr size_t kMade = 10000;
     constexpr size_t kChain = 1024;
