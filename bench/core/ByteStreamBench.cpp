@@ -2,11 +2,20 @@
 // the checksum-only ChecksumSink, and, as the reference in the same run, protobuf's CodedOutputStream /
 // CodedInputStream doing the same varint, fixed-int and string work over a flat buffer.
 //
+// What the reference leaves out: every ByteStream write also folds its value into the running checksum
+// (one rotate and two adds per field, a boolean's constant, the UTF-16 length of each text), and
+// BM_ProtobufEncode computes no checksum. BM_ProtobufEncodeChecksummed is the same encode with that fold
+// beside it, the like-for-like reference; BM_ChecksumSinkFold is the fold alone. (The other differences are
+// the formats': protobuf writes four bytes for four flags where we pack them into one, and one-byte
+// text lengths where we write four.)
+//
 // Run: build/release/bench/core_bench --benchmark_filter=ByteStream
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -126,6 +135,17 @@ int32_t encodedBatchSize() {
         encodeMessage(stream, m);
     }
     return stream.getLength();
+}
+
+uint32_t batchChecksum() {
+    static const uint32_t checksum = [] {
+        ByteStream stream(1 << 16);
+        for (const Message& m : batch()) {
+            encodeMessage(stream, m);
+        }
+        return stream.getChecksum();
+    }();
+    return checksum;
 }
 
 void BM_ByteStreamEncode(benchmark::State& state) {
@@ -287,6 +307,45 @@ std::vector<uint8_t> encodedProtoBatch() {
     return buffer;
 }
 
+// The running checksum every ByteStream write folds in (ChecksumSink.h), computed beside protobuf's writes
+// so that the reference does the same work as ours: one fold per field, of the same value with the same
+// constant, and the UTF-16 length of each text (a word-at-a-time ASCII check, the full count otherwise).
+struct ReferenceChecksum {
+    uint32_t running = 0;
+    void fold(uint32_t contribution, uint32_t constant) { running = std::rotl(running, 1) + contribution + constant; }
+    static uint32_t utf16Length(const std::string& text) {
+        uint64_t highBits = 0;
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            highBits |= word;
+        }
+        for (; i < text.size(); ++i) {
+            highBits |= static_cast<unsigned char>(text[i]);
+        }
+        if ((highBits & 0x8080808080808080u) == 0) {
+            return static_cast<uint32_t>(text.size());
+        }
+        return static_cast<uint32_t>(String(text.c_str()).utf16Length());
+    }
+};
+
+void encodeMessageProtoChecksummed(CodedOutputStream& out, ReferenceChecksum& sum, const Message& m) {
+    namespace mix = ql::checksum_mix;
+    for (int32_t v : m.varints) {
+        sum.fold(static_cast<uint32_t>(v), mix::kVarInt);
+    }
+    sum.fold(static_cast<uint32_t>(m.fixed[0]), mix::kInt);
+    sum.fold(static_cast<uint32_t>(m.fixed[1]), mix::kInt);
+    for (bool flag : m.flags) {
+        sum.fold(0, flag ? mix::kBooleanTrue : mix::kBooleanFalse);
+    }
+    sum.fold(ReferenceChecksum::utf16Length(m.nameStd), mix::kString);
+    sum.fold(ReferenceChecksum::utf16Length(m.textStd), mix::kString);
+    encodeMessageProto(out, m);
+}
+
 void BM_ProtobufEncode(benchmark::State& state) {
     const auto& messages = batch();
     std::vector<uint8_t> buffer(kBatchCapacity);
@@ -305,6 +364,32 @@ void BM_ProtobufEncode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMessagesPerBatch);
 }
 BENCHMARK(BM_ProtobufEncode);
+
+// The reference doing our work: protobuf's writes and, beside them, the checksum ByteStream folds (which
+// BM_ProtobufEncode leaves out).
+void BM_ProtobufEncodeChecksummed(benchmark::State& state) {
+    const auto& messages = batch();
+    std::vector<uint8_t> buffer(kBatchCapacity);
+    int64_t used = 0;
+    for (auto _ : state) {
+        ArrayOutputStream array(buffer.data(), static_cast<int>(buffer.size()));
+        CodedOutputStream out(&array);
+        ReferenceChecksum sum;
+        for (const Message& m : messages) {
+            encodeMessageProtoChecksummed(out, sum, m);
+        }
+        out.Trim();
+        used = out.ByteCount();
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::DoNotOptimize(sum.running);
+        if (sum.running != batchChecksum()) {
+            state.SkipWithError("the reference's checksum differs from the stream's");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * used);
+    state.SetItemsProcessed(state.iterations() * kMessagesPerBatch);
+}
+BENCHMARK(BM_ProtobufEncodeChecksummed);
 
 void BM_ProtobufDecode(benchmark::State& state) {
     const std::vector<uint8_t> encoded = encodedProtoBatch();

@@ -169,5 +169,111 @@ TEST(ByteStreamRecordWriterTest, AFailedStreamStaysFailedAndStillWrites) {
     EXPECT_TRUE(record.hasFailed());
 }
 
+// Texts of every length class the inline copy treats apart (up to 3, 4-7, 8-15, 16-32, 33-64, 65 and more,
+// past the inline limit), ASCII and with a two-byte character first, in the middle or last.
+std::vector<std::string> textsOfEveryCopySize() {
+    std::vector<std::string> out;
+    for (int length : {0, 1, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100, 255, 256, 257, 300}) {
+        std::string ascii;
+        for (int i = 0; i < length; ++i) {
+            ascii += static_cast<char>('a' + i % 26);
+        }
+        out.push_back(ascii);
+        if (length >= 2) {
+            for (size_t at : {size_t{0}, static_cast<size_t>(length) / 2 - 1, static_cast<size_t>(length) - 2}) {
+                std::string wide = ascii;
+                wide.replace(at, 2, "\xC3\xA9"); // e acute: two bytes, one UTF-16 unit
+                out.push_back(wide);
+            }
+        }
+    }
+    return out;
+}
+
+TEST(ByteStreamRecordWriterTest, EveryVarIntWidthAndTextSizeGivesThePlainWritesBytes) {
+    const std::vector<int32_t> values = {0,         1,         63,        64,          -1,          -63,        -64,
+                                         -65,       127,       128,       8191,        8192,        -8191,      -8192,
+                                         16383,     16384,     (1 << 20) - 1, 1 << 20, -(1 << 20), (1 << 21) - 1,
+                                         (1 << 27) - 1, 1 << 27, -(1 << 27), (1 << 28) - 1, -500,  INT32_MAX,  INT32_MIN};
+    const std::vector<std::string> texts = textsOfEveryCopySize();
+    for (const std::string& text : texts) {
+        SCOPED_TRACE("text of " + std::to_string(text.size()) + " bytes");
+        const String string(text.c_str());
+        const auto fields = [&](auto& out) {
+            for (int32_t v : values) {
+                out.writeVarInt(v);
+                out.writeInt(v);
+            }
+            out.writeString(string);
+            out.writeBoolean(true);
+            out.writeStringReference(&string);
+        };
+        const int32_t maxBytes = static_cast<int32_t>(values.size()) * 9 + 1;
+        ByteStream plain(0);
+        ByteStream record(0);
+        fields(plain);
+        record.writeRecord(maxBytes, fields);
+        ASSERT_EQ(bytesOf(record), bytesOf(plain));
+        EXPECT_EQ(record.getChecksum(), plain.getChecksum());
+
+        // The plain text write against the layout and the checksum-only sink's own fold of the text.
+        ByteStream alone(0);
+        ChecksumSink sink;
+        alone.writeString(string);
+        sink.writeString(string);
+        Bytes expected = {0, 0, 0, static_cast<uint8_t>(text.size())};
+        expected[2] = static_cast<uint8_t>(text.size() >> 8);
+        expected.insert(expected.end(), text.begin(), text.end());
+        EXPECT_EQ(bytesOf(alone), expected);
+        EXPECT_EQ(alone.getChecksum(), sink.getChecksum());
+
+        ByteStream in(plain.getData(), plain.getLength());
+        for (int32_t v : values) {
+            EXPECT_EQ(in.readVarInt(), v);
+            EXPECT_EQ(in.readInt(), v);
+        }
+        EXPECT_EQ(std::string(in.readString(kMaxStringLength).c_str()), text);
+        EXPECT_FALSE(in.hasFailed());
+    }
+}
+
+// A record whose room ends exactly at the capacity, and texts that fit the room left to the last byte,
+// or miss it by one (the buffer then grows mid-record, by more than the plain writes grow it: room for the
+// text and the fixed-width fields again): the bytes and checksum of the plain writes.
+TEST(ByteStreamRecordWriterTest, ARecordAtTheEndOfItsBufferGivesThePlainWritesBytes) {
+    struct Case {
+        const char* name;
+        int32_t capacity;
+        int32_t textLength;
+    };
+    // Lead-in 3 bytes (see writeLeadIn), then a varint (5 of room), a text, an int (4): room 9 bytes.
+    const std::vector<Case> cases = {
+        {"room only for the fixed fields, an empty text grows", 12, 0},
+        {"the text fits to the last byte", 12 + 4 + 20, 20},
+        {"the text misses by one byte", 12 + 4 + 20 - 1, 20},
+        {"a 64-byte text fits to the last byte", 12 + 4 + 64, 64},
+        {"a 64-byte text misses by one byte", 12 + 4 + 64 - 1, 64},
+        {"room for a text past the inline limit", 12 + 4 + 300, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String text(std::string(static_cast<size_t>(c.textLength), 'w').c_str());
+        const auto fields = [&](auto& out) {
+            out.writeVarInt(-(1 << 27)); // five bytes
+            out.writeString(text);
+            out.writeInt(0x01020304);
+        };
+        ByteStream plain(c.capacity);
+        ByteStream record(c.capacity);
+        writeLeadIn(plain);
+        writeLeadIn(record);
+        fields(plain);
+        record.writeRecord(9, fields);
+        EXPECT_EQ(bytesOf(record), bytesOf(plain));
+        EXPECT_EQ(record.getChecksum(), plain.getChecksum());
+        EXPECT_FALSE(record.hasFailed());
+    }
+}
+
 } // namespace
 } // namespace ql
