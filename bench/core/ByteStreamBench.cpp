@@ -346,28 +346,9 @@ void encodeMessageProtoChecksummed(CodedOutputStream& out, ReferenceChecksum& su
     encodeMessageProto(out, m);
 }
 
-void BM_ProtobufEncode(benchmark::State& state) {
-    const auto& messages = batch();
-    std::vector<uint8_t> buffer(kBatchCapacity);
-    int64_t used = 0;
-    for (auto _ : state) {
-        ArrayOutputStream array(buffer.data(), static_cast<int>(buffer.size()));
-        CodedOutputStream out(&array);
-        for (const Message& m : messages) {
-            encodeMessageProto(out, m);
-        }
-        out.Trim();
-        used = out.ByteCount();
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(state.iterations() * used);
-    state.SetItemsProcessed(state.iterations() * kMessagesPerBatch);
-}
-BENCHMARK(BM_ProtobufEncode);
-
-// The reference doing our work: protobuf's writes and, beside them, the checksum ByteStream folds (which
-// BM_ProtobufEncode leaves out).
-void BM_ProtobufEncodeChecksummed(benchmark::State& state) {
+// Protobuf's writes of the batch; `kChecksummed`: with the checksum ByteStream folds beside them.
+template <bool kChecksummed>
+void protobufEncode(benchmark::State& state) {
     const auto& messages = batch();
     std::vector<uint8_t> buffer(kBatchCapacity);
     int64_t used = 0;
@@ -376,19 +357,32 @@ void BM_ProtobufEncodeChecksummed(benchmark::State& state) {
         CodedOutputStream out(&array);
         ReferenceChecksum sum;
         for (const Message& m : messages) {
-            encodeMessageProtoChecksummed(out, sum, m);
+            if constexpr (kChecksummed) {
+                encodeMessageProtoChecksummed(out, sum, m);
+            } else {
+                encodeMessageProto(out, m);
+            }
         }
         out.Trim();
         used = out.ByteCount();
         benchmark::DoNotOptimize(buffer.data());
-        benchmark::DoNotOptimize(sum.running);
-        if (sum.running != batchChecksum()) {
-            state.SkipWithError("the reference's checksum differs from the stream's");
+        if constexpr (kChecksummed) {
+            benchmark::DoNotOptimize(sum.running);
+            if (sum.running != batchChecksum()) {
+                state.SkipWithError("the reference's checksum differs from the stream's");
+            }
         }
     }
     state.SetBytesProcessed(state.iterations() * used);
     state.SetItemsProcessed(state.iterations() * kMessagesPerBatch);
 }
+
+void BM_ProtobufEncode(benchmark::State& state) { protobufEncode<false>(state); }
+BENCHMARK(BM_ProtobufEncode);
+
+// The reference doing our work: protobuf's writes and, beside them, the checksum ByteStream folds (which
+// BM_ProtobufEncode leaves out).
+void BM_ProtobufEncodeChecksummed(benchmark::State& state) { protobufEncode<true>(state); }
 BENCHMARK(BM_ProtobufEncodeChecksummed);
 
 void BM_ProtobufDecode(benchmark::State& state) {
