@@ -1,14 +1,9 @@
 #pragma once
 
 #include <bit>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/ChecksumSink.h"
 #include "core/LongId.h"
@@ -215,8 +210,7 @@ public:
     // (Flattened: the writer must stay in registers, so fields and every write are inlined into it.)
     template <class Fields>
     [[gnu::flatten]] void writeRecord(int32_t maxBytes, Fields&& fields) {
-        // (capacity_ - position_ cannot overflow: both lie in 0..INT32_MAX.)
-        if (maxBytes >= 0 && position_ >= writtenEnd() && (capacity_ - position_ >= maxBytes || roomFor(maxBytes))) [[likely]] {
+        if (maxBytes >= 0 && position_ >= writtenEnd() && roomFor(maxBytes)) [[likely]] {
             RecordWriter record(*this, maxBytes);
             fields(record);
             if (record.finish()) [[likely]] {
@@ -233,27 +227,27 @@ public:
 
         void writeVarInt(int32_t value) {
             running_ = mixed(running_, static_cast<uint32_t>(value), checksum_mix::kVarInt);
-            cursor_ += putVarInt(at(5), value);
+            position_ += putVarInt(at(5), value);
             bitIndex_ = 0;
         }
         void writeInt(int32_t value) {
             running_ = mixed(running_, static_cast<uint32_t>(value), checksum_mix::kInt);
-            storeWordBigEndian32(at(4), static_cast<uint32_t>(value));
-            cursor_ += 4;
+            storeBigEndian32(at(4), static_cast<uint32_t>(value));
+            position_ += 4;
             bitIndex_ = 0;
         }
         void writeFloat(float value) {
             const uint32_t bits = std::bit_cast<uint32_t>(value);
             running_ = mixed(running_, bits, checksum_mix::kFloat);
-            storeWordBigEndian32(at(4), bits);
-            cursor_ += 4;
+            storeBigEndian32(at(4), bits);
+            position_ += 4;
             bitIndex_ = 0;
         }
         void writeVarLong(int64_t value) {
             const uint32_t highBits = static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32);
             running_ = mixed(mixed(running_, highBits, checksum_mix::kVarLongHigh), static_cast<uint32_t>(value),
                              checksum_mix::kVarLongLow);
-            cursor_ += encodeVarLong(at(10), value);
+            position_ += encodeVarLong(at(10), value);
             bitIndex_ = 0;
         }
         void writeLong(int64_t value) {
@@ -261,9 +255,9 @@ public:
             const uint32_t lowBits = static_cast<uint32_t>(value);
             running_ = mixed(mixed(running_, highBits, checksum_mix::kLongHigh), lowBits, checksum_mix::kLongLow);
             char8_t* out = at(8);
-            storeWordBigEndian32(out, highBits);
-            storeWordBigEndian32(out + 4, lowBits);
-            cursor_ += 8;
+            storeBigEndian32(out, highBits);
+            storeBigEndian32(out + 4, lowBits);
+            position_ += 8;
             bitIndex_ = 0;
         }
         void writeShort(int32_t value) {
@@ -271,24 +265,24 @@ public:
             char8_t* out = at(2);
             out[0] = static_cast<uint8_t>(value >> 8);
             out[1] = static_cast<uint8_t>(value);
-            cursor_ += 2;
+            position_ += 2;
             bitIndex_ = 0;
         }
         void writeByte(int32_t value) {
             running_ = mixed(running_, static_cast<uint32_t>(value) & 0xFFu, checksum_mix::kByte);
             at(1)[0] = static_cast<uint8_t>(value);
-            ++cursor_;
+            ++position_;
             bitIndex_ = 0;
         }
         void writeBoolean(bool value) {
             running_ = mixed(running_, 0, booleanConstant(value));
             if (bitIndex_ != 0) {
-                char8_t* last = cursor_ - 1;
+                char8_t* last = stream_.outAt(position_ - 1);
                 last[0] = static_cast<uint8_t>(last[0] | (static_cast<uint32_t>(value) << bitIndex_));
                 bitIndex_ = (bitIndex_ + 1) & 7;
             } else {
                 at(1)[0] = value ? 1 : 0;
-                ++cursor_;
+                ++position_;
                 bitIndex_ = 1;
             }
         }
@@ -296,14 +290,14 @@ public:
         void writeBooleanSeparate(bool value) {
             running_ = mixed(running_, 0, booleanConstant(value));
             if (separateBit_ != 0) {
-                char8_t* flags = base_ + static_cast<uint32_t>(separateOffset_);
+                char8_t* flags = stream_.outAt(separateOffset_);
                 flags[0] = static_cast<uint8_t>(flags[0] | (static_cast<uint32_t>(value) << separateBit_));
                 separateBit_ = (separateBit_ + 1) & 7;
             } else {
                 at(1)[0] = value ? 1 : 0;
-                separateOffset_ = offset();
+                separateOffset_ = position_;
                 separateBit_ = 1;
-                ++cursor_;
+                ++position_;
             }
             bitIndex_ = 0;
         }
@@ -311,10 +305,10 @@ public:
         void writeStringReference(const String* text) { // null as length -1, checked as a text
             if (text != nullptr) {
                 writeText(*text, checksum_mix::kStringReference);
-            } else if (textEnd_ - cursor_ >= 4) [[likely]] {
+            } else if (position_ + 4 <= textEnd_) [[likely]] {
                 running_ = mixed(running_, 0, checksum_mix::kStringReferenceNull);
-                storeWordBigEndian32(cursor_, 0xFFFFFFFFu);
-                cursor_ += 4;
+                storeBigEndian32(stream_.outAt(position_), 0xFFFFFFFFu);
+                position_ += 4;
                 bitIndex_ = 0;
             } else {
                 writeChecked(nullptr, checksum_mix::kStringReferenceNull);
@@ -324,18 +318,15 @@ public:
     private:
         friend class ByteStream;
         RecordWriter(ByteStream& stream, int32_t maxBytes)
-            : stream_(stream), budget_(maxBytes), running_(stream.runningChecksum()), base_(stream.outAt(0)),
-              cursor_(base_ + static_cast<uint32_t>(stream.position_)), bitIndex_(stream.bitIndex_),
-              textEnd_(base_ + static_cast<uint32_t>(stream.capacity_ - maxBytes)), separateBit_(stream.separateBitIndex_),
+            : stream_(stream), budget_(maxBytes), running_(stream.runningChecksum()), position_(stream.position_),
+              bitIndex_(stream.bitIndex_), textEnd_(stream.capacity_ - maxBytes), separateBit_(stream.separateBitIndex_),
               separateOffset_(stream.separateByteOffset_) {}
-        // The offset of the cursor in the buffer: the stream's position for it.
-        int32_t offset() const { return static_cast<int32_t>(cursor_ - base_); }
         // Stores the state back into the stream; false (nothing stored) when a text could not get room.
         bool finish() {
             if (stopped_) [[unlikely]] {
                 return false;
             }
-            stream_.endWrite(running_, offset(), bitIndex_);
+            stream_.endWrite(running_, position_, bitIndex_);
             stream_.separateBitIndex_ = separateBit_;
             stream_.separateByteOffset_ = separateOffset_;
             return true;
@@ -343,38 +334,37 @@ public:
         // Where the next n bytes of fixed-width fields go (always within the room taken at the start).
         char8_t* at([[maybe_unused]] int32_t n) const {
 #ifndef NDEBUG
-            if (stream_.capacity_ - offset() < n) {
+            if (stream_.capacity_ - position_ < n) {
                 overrun(n); // more fixed-width bytes than the record was given
             }
 #endif
-            return cursor_;
+            return stream_.outAt(position_);
         }
         [[noreturn]] void overrun(int32_t n) const;
         // A text: copied inline while it and the fixed-width room still fit, else out of line.
         void writeText(const String& text, uint32_t foldConstant) {
             const int32_t length = text.length();
-            const ptrdiff_t room = textEnd_ - cursor_; // the common case first: room for any inline text
-            if (length <= kCopyScanLimit && (room >= kCopyScanLimit + 4 || room >= ptrdiff_t{length} + 4)) [[likely]] {
-                storeWordBigEndian32(cursor_, static_cast<uint32_t>(length));
+            if (length <= kCopyScanLimit && position_ + 4 + length <= textEnd_) [[likely]] {
+                char8_t* out = stream_.outAt(position_);
+                storeBigEndian32(out, static_cast<uint32_t>(length));
                 uint32_t units = static_cast<uint32_t>(length);
-                if (copyGivingHighBits(cursor_ + 4, text.c_str(), length) != 0) [[unlikely]] {
+                if (!copyCheckingAscii(out + 4, text.c_str(), length)) {
                     units = static_cast<uint32_t>(text.utf16Length());
                 }
                 running_ = mixed(running_, units, foldConstant);
-                cursor_ += 4 + length;
+                position_ += 4 + length;
                 bitIndex_ = 0;
             } else {
                 writeChecked(&text, foldConstant);
             }
         }
         void writeChecked(const String* text, uint32_t foldConstant) {
-            const State state = writeTextChecked(stream_, {running_, offset(), bitIndex_, static_cast<int32_t>(textEnd_ - base_), stopped_},
-                                                 budget_, text, foldConstant);
+            const State state = writeTextChecked(stream_, {running_, position_, bitIndex_, textEnd_, stopped_}, budget_,
+                                                 text, foldConstant);
             running_ = state.running;
-            base_ = stream_.outAt(0); // the buffer may have grown
-            cursor_ = base_ + static_cast<uint32_t>(state.position);
+            position_ = state.position;
             bitIndex_ = state.bitIndex;
-            textEnd_ = base_ + static_cast<uint32_t>(state.textEnd);
+            textEnd_ = state.textEnd;
             stopped_ = state.stopped;
         }
         // The writer's state passed by value, so that the writer itself never leaves registers.
@@ -392,12 +382,9 @@ public:
         ByteStream& stream_;
         int32_t budget_;
         uint32_t running_;
-        // The writes go through a pointer into the buffer rather than an offset: one register, and no
-        // address to form for each field.
-        char8_t* base_;       // the stream's buffer
-        char8_t* cursor_;     // where the next field goes (the record's position)
+        int32_t position_;
         int32_t bitIndex_;
-        char8_t* textEnd_;    // an inline text ends at most here, keeping the fixed-width room free
+        int32_t textEnd_;      // an inline text ends at most here, keeping the fixed-width room free
         bool stopped_ = false; // a text could not get room: the record is written again by the stream
         int32_t separateBit_;  // the separate bit state, stored back with the rest
         int32_t separateOffset_;
@@ -644,15 +631,6 @@ private:
         out[2] = static_cast<uint8_t>(value >> 8);
         out[3] = static_cast<uint8_t>(value);
     }
-    // storeBigEndian32 as one 4-byte store, for the record writer. Its fields lie at known distances from
-    // one another, and the compiler merges neighbouring byte stores into wider ones that it then builds a
-    // byte at a time; a word store is kept as it is.
-    static void storeWordBigEndian32(char8_t* out, uint32_t value) {
-        if constexpr (std::endian::native == std::endian::little) {
-            value = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
-        }
-        std::memcpy(out, &value, 4);
-    }
     static uint32_t loadBigEndian32(const uint8_t* in) {
         return (uint32_t{in[0]} << 24) | (uint32_t{in[1]} << 16) | (uint32_t{in[2]} << 8) | uint32_t{in[3]};
     }
@@ -778,7 +756,7 @@ private:
             if (position <= textRoomyEnd_ || capacity_ - position >= length + 4 || makeRoom(position, length + 4)) [[likely]] {
                 WireByte* out = outAt(position);
                 storeBigEndian32(out, static_cast<uint32_t>(length));
-                if (copyGivingHighBits(out + 4, text.c_str(), length) != 0) {
+                if (!copyCheckingAscii(out + 4, text.c_str(), length)) {
                     units = static_cast<uint32_t>(text.utf16Length());
                 }
                 position += 4 + length;
@@ -793,33 +771,42 @@ private:
         }
         endWrite(next, position, 0);
     }
-    // Copies n bytes with word loads (wire texts are short); nonzero when one of them is not ASCII.
-    static uint64_t copyGivingHighBits(WireByte* out, const char* in, int32_t n) {
-        if (n >= 16) { // in 16-byte blocks, the last ones overlapping (vector registers where the target has them)
-            CopyBlock any;
-            if (n <= 32) {
-                any = copyBlock(out, in) | copyBlock(out + n - 16, in + n - 16);
-            } else if (n <= 64) {
-                any = (copyBlock(out, in) | copyBlock(out + 16, in + 16)) |
-                      (copyBlock(out + n - 32, in + n - 32) | copyBlock(out + n - 16, in + n - 16));
-            } else {
-                any = copyBlock(out, in);
-                for (int32_t i = 16; i < n - 16; i += 16) {
-                    any |= copyBlock(out + i, in + i);
-                }
-                any |= copyBlock(out + n - 16, in + n - 16);
-            }
-            return highBitsOf(any);
-        }
+    // Copies n bytes and tells whether they are all ASCII, with word loads (wire texts are short).
+    static bool copyCheckingAscii(WireByte* out, const char* in, int32_t n) {
         uint64_t highBits = 0;
-        if (n >= 8) {
-            uint64_t head;
-            uint64_t tail;
-            std::memcpy(&head, in, 8);
-            std::memcpy(&tail, in + n - 8, 8);
-            std::memcpy(out, &head, 8);
-            std::memcpy(out + n - 8, &tail, 8);
-            highBits = head | tail;
+        if (n >= 16) { // 16 bytes at a time (vector registers where the target has them)
+            using Block = uint8_t __attribute__((vector_size(16)));
+            Block any{};
+            int32_t i = 0;
+            for (; i + 16 <= n; i += 16) {
+                Block block;
+                std::memcpy(&block, in + i, 16);
+                std::memcpy(out + i, &block, 16);
+                any |= block;
+            }
+            if (i < n) { // the last, overlapping block
+                Block block;
+                std::memcpy(&block, in + n - 16, 16);
+                std::memcpy(out + n - 16, &block, 16);
+                any |= block;
+            }
+            uint64_t halves[2];
+            std::memcpy(halves, &any, 16);
+            highBits = halves[0] | halves[1];
+        } else if (n >= 8) {
+            int32_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t word;
+                std::memcpy(&word, in + i, 8);
+                std::memcpy(out + i, &word, 8);
+                highBits |= word;
+            }
+            if (i < n) { // the last, overlapping word
+                uint64_t word;
+                std::memcpy(&word, in + n - 8, 8);
+                std::memcpy(out + n - 8, &word, 8);
+                highBits |= word;
+            }
         } else if (n >= 4) {
             uint32_t head;
             uint32_t tail;
@@ -834,27 +821,7 @@ private:
                 highBits |= out[i];
             }
         }
-        return highBits & 0x8080808080808080u;
-    }
-    using CopyBlock = uint8_t __attribute__((vector_size(16)));
-    // Copies 16 bytes and gives them.
-    static CopyBlock copyBlock(WireByte* out, const char* in) {
-        CopyBlock block;
-        std::memcpy(&block, in, 16);
-        std::memcpy(out, &block, 16);
-        return block;
-    }
-    // Nonzero when a byte of the block has its high bit set.
-    static uint64_t highBitsOf(CopyBlock any) {
-#if defined(__SSE2__)
-        __m128i bytes;
-        std::memcpy(&bytes, &any, 16);
-        return static_cast<uint32_t>(_mm_movemask_epi8(bytes)); // all 16 at once
-#else
-        uint64_t halves[2];
-        std::memcpy(halves, &any, 16);
-        return (halves[0] | halves[1]) & 0x8080808080808080u;
-#endif
+        return (highBits & 0x8080808080808080u) == 0;
     }
     int32_t readVarIntLong();
     std::unique_ptr<String> readStringPointerImpl(const String* fieldName, int32_t maxLength);
