@@ -107,9 +107,12 @@ void VirtualFileSystem::reset() {
 
 void VirtualFileSystem::setPrimary(const std::string& directory) {
     // The folder that is the primary mount already keeps its mount, and with it what its index and the open
-    // plans know (the change notices keep both current): a data set loaded again from its folder.
-    if (primary_ && isAbsolutePath(directory) &&
-        primary_->mountPoint() == makeAbsolutePath(normalizedPath(directory))) {
+    // plans know (the change notices keep both current): a data set loaded again from its folder. A mount
+    // made in another working folder is made again (it answers paths relative to the folder it began in).
+    const auto* kept = dynamic_cast<const DirectoryMount*>(primary_.get());
+    if (kept != nullptr && isAbsolutePath(directory) &&
+        kept->mountPoint() == makeAbsolutePath(normalizedPath(directory)) &&
+        kept->startDirectory() == currentDirectory()) {
         return;
     }
     primary_ = std::make_shared<DirectoryMount>(directory.c_str(), this, filetexts::kPrimaryMountName, 1);

@@ -18,6 +18,7 @@
 #include "FilesTestSupport.h"
 #include "stream/OpenStream.h"
 #include "files/FolderIndex.h"
+#include "files/Paths.h"
 #include "files/VirtualFileSystem.h"
 
 namespace ql {
@@ -405,9 +406,17 @@ TEST(VfsChanges, ThePrimarySetAgainToItsFolderKeepsItsMount) {
     const IMount* again = vfs.primary().get();
     const std::filesystem::path start = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
+    refreshCurrentDirectory();
     vfs.setPrimary("bundle");
-    std::filesystem::current_path(start);
     EXPECT_NE(vfs.primary().get(), again);
+    vfs.setPrimary(bundle);
+    const IMount* madeHere = vfs.primary().get();
+    std::filesystem::current_path(start);
+    refreshCurrentDirectory();
+    // The same folder again, but from another working folder than the one its mount began in.
+    vfs.setPrimary(bundle);
+    EXPECT_NE(vfs.primary().get(), madeHere);
+    EXPECT_EQ(contentsOf(vfs.open("kept.txt", 0)), "two");
 }
 
 } // namespace
