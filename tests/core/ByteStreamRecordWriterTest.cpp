@@ -169,8 +169,9 @@ TEST(ByteStreamRecordWriterTest, AFailedStreamStaysFailedAndStillWrites) {
     EXPECT_TRUE(record.hasFailed());
 }
 
-// Texts of every length class the inline copy treats apart (up to 3, 4-7, 8-15, 16-32, 33-64, 65 and more,
-// past the inline limit), ASCII and with a two-byte character first, in the middle or last.
+// Texts of lengths on both sides of each width the inline copy works in (single bytes, 4- and 8-byte words,
+// 16-byte blocks with a last overlapping one) and past the inline limit, ASCII and with a two-byte
+// character first, in the middle or last.
 std::vector<std::string> textsOfEveryCopySize() {
     std::vector<std::string> out;
     for (int length : {0, 1, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100, 255, 256, 257, 300}) {
