@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iterator>
 #include <memory>
 
 #include "core/Array.h"
@@ -69,6 +70,40 @@ auto findByLongIdIn(It begin, It end, const LongId* id, IdOf&& idOf) -> decltype
 template <class Container, class IdOf>
 bool containsLongId(const Container& list, const LongId* id, IdOf&& idOf) {
     return findByLongIdIn(std::begin(list), std::end(list), id, idOf) != nullptr;
+}
+
+// The search from the last element to the first of a container of pointers to records that hold a
+// sub-object with an id: subOf(record) gives the sub-object (a pointer, null when the record holds none),
+// idOf(sub-object) its id. The sub-object of the last record whose sub-object has the id; null when none.
+template <class Container, class SubOf, class IdOf>
+auto findSubObjectByLongIdFromLast(const Container& list, const LongId* id, SubOf&& subOf, IdOf&& idOf)
+    -> decltype(subOf(*std::to_address(*std::begin(list)))) {
+    if (id == nullptr) {
+        return nullptr;
+    }
+    for (auto it = std::rbegin(list); it != std::rend(list); ++it) {
+        const auto record = std::to_address(*it);
+        if (record == nullptr) {
+            continue;
+        }
+        if (const auto sub = subOf(*record); sub != nullptr && id->equals(idOf(*sub))) {
+            return sub;
+        }
+    }
+    return nullptr;
+}
+
+// For the first record (first to last) whose id equals id: whether its second member is set (memberOf
+// gives it as a pointer). False when no record has the id.
+template <class Container, class IdOf, class MemberOf>
+bool firstWithLongIdHasMember(const Container& list, const LongId* id, IdOf&& idOf, MemberOf&& memberOf) {
+    const auto record = findByLongIdIn(std::begin(list), std::end(list), id, idOf);
+    return record != nullptr && memberOf(*record) != nullptr;
+}
+
+// The virtual id test of an object that carries an id of its own: true when that id equals the given one.
+inline bool ownLongIdEquals(const LongId& own, const LongId* id) {
+    return id != nullptr && id->equals(&own);
 }
 
 } // namespace ql

@@ -133,5 +133,62 @@ TEST(LongIdContainerSearch, OwningAndPlainPointerContainersAreSearchedFromTheFir
     EXPECT_FALSE(containsLongId(std::vector<const Record*>{}, &wanted, idOfRecord));
 }
 
+TEST(LongIdContainerSearch, SubObjectsFromTheLastAndTheFirstMatchsSecondMember) {
+    struct Member {
+        LongId id;
+        int tag = 0;
+    };
+    struct Holder {
+        std::unique_ptr<Member> member; // none for some holders
+        LongId id;
+        const int* second = nullptr;
+    };
+    const int set = 1;
+    std::vector<std::unique_ptr<Holder>> holders;
+    const auto add = [&](std::unique_ptr<Member> member, LongId id, const int* second) {
+        auto holder = std::make_unique<Holder>();
+        holder->member = std::move(member);
+        holder->id = id;
+        holder->second = second;
+        holders.push_back(std::move(holder));
+    };
+    add(std::make_unique<Member>(Member{LongId(0, 1), 1}), LongId(0, 1), nullptr);
+    holders.push_back(nullptr); // an empty slot is skipped
+    add(nullptr, LongId(0, 2), &set);
+    add(std::make_unique<Member>(Member{LongId(0, 1), 2}), LongId(0, 1), &set);
+    add(std::make_unique<Member>(Member{LongId(0, 3), 3}), LongId(0, 4), &set);
+    const auto memberOf = [](const Holder& holder) { return holder.member.get(); };
+    const auto idOfMember = [](const Member& member) { return &member.id; };
+    const auto idOfHolder = [](const Holder& holder) { return &holder.id; };
+    const auto secondOf = [](const Holder& holder) { return holder.second; };
+
+    const LongId id1(0, 1), id2(0, 2), id3(0, 3), id4(0, 4), other(1, 0);
+    const struct {
+        const LongId* id;
+        int subTag;      // 0: none found
+        bool hasSecond;  // of the first holder with the id
+    } cases[] = {
+        {&id1, 2, false}, // the later member wins from the last; the first holder of the id has no second
+        {&id2, 0, true},  // a holder without a member gives no sub-object
+        {&id3, 3, false}, // the member's id, not the holder's, is searched; no holder has id 3
+        {&id4, 0, true},
+        {&other, 0, false},
+        {nullptr, 0, false},
+    };
+    for (const auto& c : cases) {
+        const Member* found = findSubObjectByLongIdFromLast(holders, c.id, memberOf, idOfMember);
+        EXPECT_EQ(found != nullptr ? found->tag : 0, c.subTag);
+        EXPECT_EQ(firstWithLongIdHasMember(holders, c.id, idOfHolder, secondOf), c.hasSecond);
+    }
+}
+
+TEST(LongIdContainerSearch, OwnIdTest) {
+    const LongId own(3, 4);
+    const LongId same(3, 4), swapped(4, 3);
+    EXPECT_TRUE(ownLongIdEquals(own, &same));
+    EXPECT_FALSE(ownLongIdEquals(own, &swapped));
+    EXPECT_FALSE(ownLongIdEquals(own, nullptr));
+}
+
 } // namespace
 } // namespace ql
