@@ -125,6 +125,10 @@ void FriendEntry::applyPlatformName(const String& name, bool withPlatformName) {
     }
 }
 
+bool FriendEntry::hasId(const LongId* id) const {
+    return ownLongIdEquals(playerId, id);
+}
+
 FriendRequest::FriendRequest() = default;
 FriendRequest::FriendRequest(int32_t kind, std::unique_ptr<PlayerInfo> info) : kind(kind), info(std::move(info)) {}
 FriendRequest::FriendRequest(FriendRequest&&) noexcept = default;
@@ -328,6 +332,11 @@ bool FriendList::toggleServerFlag() {
 
 const FriendEntry* FriendList::find(const LongId& id) const {
     return findByLongIdIn(entries.begin(), entries.end(), &id, [](const FriendEntry& entry) { return &entry.playerId; });
+}
+
+bool FriendList::isInGroup(const LongId& id) const {
+    return firstWithLongIdHasMember(entries, &id, [](const FriendEntry& entry) { return &entry.playerId; },
+                                    [](const FriendEntry& entry) { return entry.groupId.get(); });
 }
 
 const String& FriendList::imageUrlOf(const LongId& id) const {

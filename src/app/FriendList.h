@@ -94,6 +94,8 @@ public:
     // The friend's name on a platform: displayName, shortName (an empty name leaves it), and platformName
     // when withPlatformName.
     void applyPlatformName(const String& name, bool withPlatformName);
+    // Whether the entry is the player of the id (playerId equals it; a null id is nobody).
+    virtual bool hasId(const LongId* id) const;
 };
 
 // A friend request: its kind and the requesting player's record.
@@ -168,6 +170,9 @@ public:
     const String& imageUrlOf(const LongId& id) const;
     const String& secondTextOf(const LongId& id) const;
     const FriendEntry* find(const LongId& id) const;
+    // Whether the friend of the id (the first entry with it) is in a group (has a group id); false when
+    // no entry has the id.
+    bool isInGroup(const LongId& id) const;
     // Whether the friend's record changed lately (updateOne marks it; home/RecentIdList.h).
     bool isRecent(const LongId& id) const { return recentIds.isRecent(id); }
     void mark(const LongId& id) { recentIds.mark(id); }

@@ -17,7 +17,8 @@
 namespace ql {
 
 bool containsPlayerEntry(const PlayerEntryList& list, const LongId& playerId) {
-    return containsLongId(list, &playerId, [](const FriendEntry& entry) { return &entry.playerId; });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const FriendEntry* entry) { return entry != nullptr && entry->hasId(&playerId); });
 }
 
 void appendUniquePlayerEntries(PlayerEntryList& list, const std::vector<std::unique_ptr<FriendEntry>>& source,

@@ -1,9 +1,11 @@
 #include "app/PlayerListPanel.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "app/FriendList.h"
+#include "core/LongIdLookup.h"
 #include "home/PayloadRecords.h"
 #include "text/FontManager.h"
 #include "ui/ScrollView.h"
@@ -104,6 +106,12 @@ void PlayerListPanel::buildMergedList() {
     layoutRows(merged, kMergedListTop);
 }
 
+const FriendEntry* PlayerListPanel::findEntry(const LongId& id) const {
+    const std::span<const std::unique_ptr<PlayerListRow>> shown(rows_.data(), std::min(shownRows_, rows_.size()));
+    return findSubObjectByLongIdFromLast(shown, &id, [](const PlayerListRow& row) { return row.entry(); },
+                                         [](const FriendEntry& entry) { return &entry.playerId; });
+}
+
 float PlayerListPanel::layoutRows(const PlayerEntryList& list, float top) {
     PlayerEntryList ordered;
     for (const FriendEntry* entry : list) {
@@ -125,6 +133,7 @@ float PlayerListPanel::layoutRows(const PlayerEntryList& list, float top) {
         row.setPosition(centre, y);
         y += row.rowHeight();
     }
+    shownRows_ = ordered.size();
     return y;
 }
 

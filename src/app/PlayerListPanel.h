@@ -61,11 +61,15 @@ public:
 
     ScrollView& scrollView() const { return *scrollView_; }
     const std::vector<std::unique_ptr<PlayerListRow>>& rows() const { return rows_; }
+    // The entry of the player among the copies of the rows the last layout showed, searched from the last
+    // row to the first (of two rows of one player, the lower one's); null when no shown row has the player.
+    const FriendEntry* findEntry(const LongId& id) const;
 
 private:
     int listMode_;
     std::unique_ptr<ScrollView> scrollView_;
     std::vector<std::unique_ptr<PlayerListRow>> rows_;
+    size_t shownRows_ = 0; // the first rows, those the last layout filled
 };
 
 // A copy of the entry's own fields (its id, texts, values, group and row references).

@@ -2,6 +2,7 @@
 
 #include "app/RankingPanel.h"
 #include "core/Log.h"
+#include "core/LongIdLookup.h"
 #include "core/StringBuilder.h"
 #include "data/GameData.h"
 #include "data/rows/Table01Data.h"
@@ -43,6 +44,10 @@ RankingRowView::RankingRowView(std::unique_ptr<MovieClip> clip) {
     widget_ = widget.get();
     setup(std::move(widget), false);
     linkButton_ = widget_->createCallbackButton(ranking_row::kLink, [this] { runLink(); }, 0);
+}
+
+bool RankingRowView::hasId(const LongId* id) const {
+    return ownLongIdEquals(id_, id);
 }
 
 RankingRowView::~RankingRowView() {

@@ -56,6 +56,8 @@ public:
     void refresh(const RankingRow& row, LinkAction link);
 
     const LongId& id() const { return id_; }
+    // Whether the row shows the record of the id (a null id is none).
+    virtual bool hasId(const LongId* id) const;
     int32_t listKind() const { return listKind_; }
     bool carriesLink() const { return static_cast<bool>(link_); }
     // Whether the last press reached the link action and it sent something.

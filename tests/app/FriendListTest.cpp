@@ -129,6 +129,30 @@ TEST(FriendList, EntriesCopyTheRecordAndKeepTheLowestValue) {
     EXPECT_EQ(entry.lowestValue5, 4);
 }
 
+TEST(FriendList, GroupMembershipIsTheFirstEntryOfThePlayers) {
+    FriendList list;
+    const auto add = [&](LongId id, bool inGroup) {
+        auto entry = std::make_unique<FriendEntry>();
+        entry->playerId = id;
+        if (inGroup) {
+            entry->groupId = std::make_unique<LongId>(7, 7);
+        }
+        list.entries.push_back(std::move(entry));
+    };
+    add(LongId(1, 1), false);
+    add(LongId(1, 2), true);
+    add(LongId(1, 1), true); // a later entry of the first player does not count
+    const struct {
+        LongId id;
+        bool inGroup;
+    } cases[] = {{LongId(1, 1), false}, {LongId(1, 2), true}, {LongId(2, 1), false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.isInGroup(c.id), c.inGroup) << c.id.high << "," << c.id.low;
+        EXPECT_EQ(list.entries[0]->hasId(&c.id), c.id == LongId(1, 1));
+    }
+    EXPECT_FALSE(list.entries[0]->hasId(nullptr));
+}
+
 TEST(FriendList, ShortNames) {
     const struct {
         const char* name;

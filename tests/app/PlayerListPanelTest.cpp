@@ -74,5 +74,30 @@ TEST(PlayerListPanelTest, RowsAreReusedAndKeepTheirOwnCopies) {
     EXPECT_EQ(panel.scrollView().content().getNumChildren(), 1);
 }
 
+TEST(PlayerListPanelTest, EntriesAreFoundFromTheLastShownRow) {
+    PlayerListPanel panel(200.0f, 400.0f);
+    auto friendOne = panelEntry(1, "Friend", 9);
+    auto self = panelEntry(1, "Self", 1); // the same player twice: the lower row is found
+    auto other = panelEntry(2, "Other", 5);
+    panel.layoutRows({friendOne.get(), other.get(), self.get()}, 0.0f);
+    const struct {
+        LongId id;
+        const char* name; // null: none
+    } cases[] = {{LongId(2, 1), "Self"}, {LongId(2, 2), "Other"}, {LongId(1, 2), nullptr}};
+    for (const auto& c : cases) {
+        const FriendEntry* found = panel.findEntry(c.id);
+        EXPECT_EQ(found != nullptr ? std::string(found->rowRefs->name.c_str()) : std::string("none"),
+                  std::string(c.name != nullptr ? c.name : "none"));
+    }
+    // A shorter list leaves rows made but unshown: their old copies are not found.
+    auto only = panelEntry(3, "Only", 1);
+    panel.scrollView().clearContent();
+    panel.layoutRows({only.get()}, 0.0f);
+    ASSERT_EQ(panel.rows().size(), 3u);
+    EXPECT_EQ(panel.findEntry(LongId(2, 2)), nullptr);
+    EXPECT_EQ(panel.findEntry(LongId(2, 1)), nullptr);
+    ASSERT_NE(panel.findEntry(LongId(2, 3)), nullptr);
+}
+
 } // namespace
 } // namespace ql
