@@ -4,6 +4,7 @@
 
 #include "core/Array.h"
 #include "core/Log.h"
+#include "core/StartupGlobals.h"
 #include "data/ResourceEntry.h"
 #include "data/ResourceRegistry.h"
 #include "render/BatchRenderer.h"
@@ -19,10 +20,10 @@ namespace ql {
 
 namespace {
 
-// One size field: a decimal number from 1 to kMaxSize, else the default (with a debug line).
+// One size field: a decimal number (the process-wide number pattern) from 1 to kMaxSize, else the default
+// (with a debug line).
 uint32_t sizeField(const String& text, const char* rangeFormat) {
-    const int characters = text.getCharacterCount();
-    if (characters == 0 || !text.isNumber(0, characters) || text.indexOf('.') >= 0) {
+    if (!matchesNumberPattern(text)) {
         debugLog(String::format(clip_texts::sizeNotNumberFormat, text.c_str()));
         return ClipExportTexture::kDefaultSize;
     }

@@ -625,6 +625,7 @@ TEST_F(ClipExportTextureTest, DescriptorsGiveSizeAndExportAndLoadTheFileAtOnce) 
         {"badges.qc#0,-5,badge", 128, 128, true, 0, 2},
         {"badges.qc#2049,wide,badge", 128, 128, true, 0, 2},
         {"badges.qc#12.5,7,badge", 128, 7, true, 0, 1},
+        {"badges.qc#5e3,+,badge", 128, 128, true, 0, 2}, // digits only: no exponent, no lone sign
         {"badges.qc#96", 96, 128, false, 1, 0}, // no export name: a missing export
         {"no separator", 128, 128, false, 1, 0},
     };
