@@ -34,7 +34,6 @@ bool saveJsonFile(const JsonNode* node, const String& virtualPath) {
         reportError(String(kSaveFailed) + realPath);
         return false;
     }
-    excludeFromBackup(realPath);
     return true;
 }
 

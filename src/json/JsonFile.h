@@ -10,7 +10,9 @@ namespace ql {
 class JsonNode;
 
 // Writes the node's compact text to the real path of a virtual path (resolveVirtualPath); the folder must
-// exist. The file is excluded from backup. False (reported) when the file could not be written.
+// exist. The text replaces the file whole or not at all: a write that fails part way (a full disk) leaves
+// the previous document as it was, where writing over the file in place would have cut it short. False
+// (reported) when the file could not be written.
 bool saveJsonFile(const JsonNode* node, const String& virtualPath);
 
 // Writes the content manifest's compact text into the documents folder (writeManifestText). True when the

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/Log.h"
+#include "files/FileOperations.h"
 #include "files/FileTexts.h"
 #include "files/StandardDirectories.h"
 #include "json/JsonNode.h"
@@ -25,6 +30,7 @@ TEST(JsonFileTest, SaveAndLoadAnObjectDocument) {
     const String path(dir.file("saved.json").c_str());
     ASSERT_TRUE(saveJsonFile(&object, path));
     EXPECT_EQ(test::readFile(dir.file("saved.json")), "{\"name\":\"caf\xC3\xA9\",\"scale\":0.5}");
+    EXPECT_FALSE(isExcludedFromBackup(path)); // saving a document does not mark it
 
     JsonObjectRef loaded = JsonObjectRef::load(path);
     ASSERT_TRUE(loaded);
@@ -45,6 +51,38 @@ TEST(JsonFileTest, FailuresAreReportedAndLeaveTheOldFile) {
     EXPECT_GE(errorsDuring([&] { missing = JsonObjectRef::load(String(dir.file("array.json").c_str())); }), 1);
     EXPECT_FALSE(missing);
     EXPECT_EQ(test::readFile(dir.file("old.json")), "{\"v\":1}");
+}
+
+// A save that runs out of room part way (here the process's file-size limit, as a full disk would) fails,
+// is reported, and leaves the previous document whole; no partial file is left beside it.
+TEST(JsonFileTest, ASaveThatFailsPartWayKeepsThePreviousDocument) {
+    test::TempDir dir;
+    const std::string previous = "{\"v\":1}";
+    ASSERT_TRUE(test::writeFile(dir.file("doc.json"), previous));
+    JsonObject object;
+    object.addString("text", String(std::string(4096, 'x').c_str()));
+    const String path(dir.file("doc.json").c_str());
+
+    bool saved = true;
+    const int errors = errorsDuring([&] {
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 512;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        saved = saveJsonFile(&object, path);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_GE(errors, 1);
+    EXPECT_EQ(test::readFile(dir.file("doc.json")), previous);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
 }
 
 TEST(JsonFileTest, RequiredFilesComeFromTheContentFolderOrAreReported) {
