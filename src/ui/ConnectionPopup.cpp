@@ -7,18 +7,23 @@
 #include "core/Log.h"
 #include "files/DownloadManager.h"
 #include "port/http/HttpTransport.h"
+#include "text/FontManager.h"
+#include "ui/CheckButton.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/TextField.h"
 
 namespace ql {
 
 namespace {
 
-// Badge looks: the frame of a level-1 / level-2 / idle badge is its colour here.
 constexpr float kActiveBadgeShift = 15.0f;
-constexpr float kRowHeight = 90.0f;
-constexpr float kRowWidth = 420.0f;
-constexpr float kOptionBadgeX = 180.0f;
+// Where a badge sits from its button clip's origin (design units, scaled with the row).
+constexpr float kBadgeOffsetX = 90.0f;
+constexpr float kBadgeOffsetY = -30.0f;
 
 std::function<void(const String&)>& linkOpener() {
     static std::function<void(const String&)> opener;
@@ -47,18 +52,93 @@ String removeMarkerAndTrim(const String& source, const char* marker) {
     return String(s.c_str(), static_cast<int>(s.size()));
 }
 
-TextField* addField(std::vector<std::unique_ptr<TextField>>& fields, Sprite& parent, const String& value, float x, float y,
-                    float width, float height) {
-    fields.push_back(std::make_unique<TextField>());
-    TextField* field = fields.back().get();
-    field->setBox({-width / 2, -height / 2, width / 2, height / 2});
-    field->setPosition(x, y);
-    field->setText(value);
-    parent.addChild(field);
-    return field;
+
+// The connection form's clip file. The export: the content (backing and close button) under the popup's
+// title, the title line, the message, the error's box, two option buttons and a badge for each; the badge
+// also on its own.
+std::shared_ptr<ClipFile> makeConnectionClipFile() {
+    namespace cp = connection_popup;
+    ClipFileWriter w;
+    w.addShape(1, {{-280, -200, 280, 200, 246, 240, 226, 255}});
+    w.addShape(2, {{-16, -16, 16, 16, 200, 60, 60, 255}});
+    w.addShape(3, {{-110, -30, 110, 30, 60, 110, 200, 255}});
+    w.addShape(4, {{-250, -40, 250, 40, 230, 222, 205, 255}});
+    w.addShape(5, {{-22, -14, 22, 14, 150, 150, 160, 255}}); // idle
+    w.addShape(6, {{-22, -14, 22, 14, 240, 190, 50, 255}});  // level 1
+    w.addShape(7, {{-22, -14, 22, 14, 230, 50, 50, 255}});   // level 2
+    w.addShape(8, {{-22, -14, 22, 14, 250, 110, 40, 255}});  // active
+    w.addTextField(10, String(), {-260, -190, 260, -160});
+    w.addTextField(11, String(), {-260, -150, 260, -115});
+    w.addTextField(12, String(), {-260, -105, 260, -20});
+    w.addTextField(13, String(), {-240, -35, 240, 35});
+    w.addTextField(14, String(), {-100, -15, 100, 15});
+    w.addTextField(15, String(), {-20, -12, 20, 12});
+    w.addTextField(16, String(), {-20, -12, 20, 12});
+    const uint16_t closeAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 260, -180});
+    const uint16_t errorAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 0, -60});
+    const uint16_t firstAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, -130, 110});
+    const uint16_t secondAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 130, 110});
+    w.addTimeline(20, {{2, "face"}});
+    w.addTimelineFrames(21, {{1, "bg"}, {20, Panel::kCloseNames[0]}}, {{{{0}, {1, closeAt, 0xFFFF}}, String()}});
+    w.addTimeline(22, {{3, "face"}, {14, cp::kButtonLabelField}});
+    w.addTimeline(23, {{4, "bg"}, {13, cp::kErrorTextField}});
+    {
+        std::vector<ClipFileFrame> frames(4);
+        const char* const labels[4] = {cp::kBadgeIdleLabel, cp::kBadgeLevel1Label, cp::kBadgeLevel2Label,
+                                       cp::kBadgeActiveLabel};
+        for (int16_t f = 0; f < 4; ++f) {
+            frames[static_cast<size_t>(f)].placements = {{f}, {static_cast<int16_t>(f == 3 ? 5 : 4)}};
+            frames[static_cast<size_t>(f)].label = String(labels[f]);
+        }
+        w.addTimelineFrames(24, {{5, "bg"}, {6, "bg"}, {7, "bg"}, {8, "bg"}, {15, cp::kBadgeCountField},
+                                 {16, cp::kBadgeTextField}},
+                            frames);
+    }
+    const String firstBadge = String::format(cp::kBadgeFormat, 1);
+    const String secondBadge = String::format(cp::kBadgeFormat, 2);
+    w.addTimelineFrames(25,
+                        {{21, Popup::kContentNames[0]}, {10, Panel::kSecondTitleField}, {11, cp::kTitleField},
+                         {12, cp::kMessageField}, {23, cp::kErrorClip}, {22, cp::kButtonNames[0]},
+                         {22, cp::kButtonNames[1]}, {24, firstBadge}, {24, secondBadge}},
+                        {{{{0}, {1}, {2}, {3}, {4, errorAt, 0xFFFF}, {5, firstAt, 0xFFFF}, {6, secondAt, 0xFFFF}, {7}, {8}},
+                          String()}});
+    w.addExport(String(cp::kExport), 25);
+    w.addExport(String(cp::kBadgeExport), 24);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(cp::kClipFile)));
+}
+
+// The form's text fields take the first font of the font manager.
+void setUpConnectionFields(MovieClip& clip) {
+    namespace cp = connection_popup;
+    Font* font = FontManager::firstFont();
+    const char* const names[] = {Panel::kSecondTitleField, cp::kTitleField, cp::kMessageField, cp::kErrorTextField,
+                                 cp::kButtonLabelField, cp::kBadgeCountField, cp::kBadgeTextField};
+    for (const char* name : names) {
+        if (TextField* field = clip.findTextField(name)) {
+            field->setFont(font);
+            field->setTextColour({0.1f, 0.1f, 0.15f, 1.0f});
+        }
+    }
+}
+
+const String& connectionClipFile() {
+    registerConnectionPopupParts();
+    static const String name(connection_popup::kClipFile);
+    return name;
+}
+
+const String& connectionExport() {
+    static const String name(connection_popup::kExport);
+    return name;
 }
 
 } // namespace
+
+void registerConnectionPopupParts() {
+    static const std::shared_ptr<ClipFile> file = makeConnectionClipFile();
+    registerBuiltInClipFile(String(connection_popup::kClipFile), file);
+}
 
 void setLinkOpener(std::function<void(const String& url)> opener) {
     linkOpener() = std::move(opener);
@@ -94,10 +174,11 @@ NoticeAvailability NoticeAvailability::fromDownloads(const DownloadManager* down
     return a;
 }
 
-void ConnectionPopupOption::attach(TextField* badge, const DownloadManager* downloads) {
+void ConnectionPopupOption::attach(MovieClip* badge, const DownloadManager* downloads) {
     badge_ = badge;
     if (badge_ != nullptr) {
         badgeX_ = badge_->getX();
+        badge_->gotoAndStopAtLabel(connection_popup::kBadgeIdleLabel);
         badge_->setVisible(false);
     }
     refresh(downloads, true);
@@ -120,16 +201,17 @@ bool ConnectionPopupOption::apply(unsigned unseen, int level, bool active, bool 
     if (badge_ == nullptr) {
         return true;
     }
+    namespace cp = connection_popup;
     if (active_) {
+        badge_->gotoAndStopAtLabel(cp::kBadgeActiveLabel);
         badge_->setX(badgeX_ - kActiveBadgeShift);
-        badge_->setText(text("connection.badge.now", "NOW"));
-        badge_->setTextColour({1.0f, 0.3f, 0.2f, 1.0f});
+        badge_->setTextFieldText(cp::kBadgeTextField, text("connection.badge.now", "NOW"));
     } else {
+        badge_->gotoAndStopAtLabel(level_ == 1   ? cp::kBadgeLevel1Label
+                                   : level_ == 2 ? cp::kBadgeLevel2Label
+                                                 : cp::kBadgeIdleLabel);
         badge_->setX(badgeX_);
-        badge_->setText(String::format("%u", unseen_));
-        badge_->setTextColour(level_ == 2 ? std::array<float, 4>{1.0f, 0.2f, 0.2f, 1.0f}
-                              : level_ == 1 ? std::array<float, 4>{1.0f, 0.8f, 0.2f, 1.0f}
-                                            : std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f});
+        badge_->setTextFieldText(cp::kBadgeCountField, String::format("%u", unseen_));
     }
     badge_->setVisible(active_ || unseen_ > 0);
     return true;
@@ -160,54 +242,103 @@ String getNoticeOptionLabel(int kind) {
 
 ConnectionPopup::ConnectionPopup(bool plain, const ConnectionError* error, const String& message, int kind,
                                  const NoticeAvailability& notices, DownloadManager* downloads)
-    : Popup(kKind), plain_(plain), hasError_(error != nullptr), message_(message), popupKind_(kind), downloads_(downloads) {
+    : Popup(kKind, connectionClipFile(), connectionExport(), PanelLook()), plain_(plain), hasError_(error != nullptr),
+      message_(message), popupKind_(kind), downloads_(downloads) {
+    namespace cp = connection_popup;
     if (error != nullptr) {
         error_ = *error;
     }
+    // The base popup's title, by whether there is an error and whether the popup is plain.
+    baseTitle_ = String(cp::kBaseTitles[hasError_ ? 1 : 0][plain_ ? 1 : 0]);
     if (downloads_ != nullptr) {
         downloads_->setHasError(hasError_);
     }
+    MovieClip* clip = getClip();
+    if (clip != nullptr) {
+        centrePopupOfParts(*this);
+        setUpConnectionFields(*clip);
+    }
+    setTitleText(baseTitle_);
     // The rows follow the usable height of the screen, designed for 576 points.
     float width = 0, height = 0;
     PopupManager::usableScreen(width, height);
     const float rowScale = std::max(height, 0.0f) / kDesignHeight;
 
-    String titleText;
-    if (hasError_) {
-        titleText = error_.variant != 0 ? text("connection.title.error2", "Connection error")
-                                        : text("connection.title.error", "Could not connect");
-    } else {
-        titleText = plain_ ? text("connection.title.message", "Notice") : text("connection.title.help", "Help");
-    }
-    title_ = addField(fields_, *this, titleText, 0.0f, -160.0f * rowScale, 500.0f, 40.0f);
     if (!plain_) {
         buildRows(notices);
+        selector_ = std::make_unique<TabGroup>();
     }
-    // Two row places; with an error and a third-notice second row the status row comes first.
+    // The two button clips in the order (first, second), or reversed with their x positions swapped when
+    // there is an error, at least two rows and a third-notice second row.
     swapped_ = hasError_ && options_.size() >= 2 && options_[1]->kind() == 2;
-    for (size_t place = 0; place < 2 && place < options_.size(); ++place) {
-        const size_t row = swapped_ ? 1 - place : place;
-        const float y = (-40.0f + kRowHeight * static_cast<float>(place)) * rowScale;
-        TextField* label = addField(fields_, *this, getNoticeOptionLabel(options_[row]->kind()), 0.0f, y, kRowWidth, 40.0f);
-        label->setScale(rowScale);
-        TextField* badge = addField(fields_, *this, String(), kOptionBadgeX, y - 20.0f * rowScale, 60.0f, 30.0f);
-        options_[row]->attach(badge, downloads_);
+    DisplayObject* places[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2 && clip != nullptr; ++i) {
+        places[i] = clip->getChildByName(cp::kButtonNames[swapped_ ? 1 - i : i]);
     }
-    // A third row (when all three exist) sits below the two places.
-    if (options_.size() > 2) {
-        const float y = (-40.0f + kRowHeight * 2.0f) * rowScale;
-        addField(fields_, *this, getNoticeOptionLabel(options_[2]->kind()), 0.0f, y, kRowWidth, 40.0f)->setScale(rowScale);
-        options_[2]->attach(addField(fields_, *this, String(), kOptionBadgeX, y - 20.0f * rowScale, 60.0f, 30.0f), downloads_);
+    if (swapped_ && places[0] != nullptr && places[1] != nullptr) {
+        const float x = places[0]->getX();
+        places[0]->setX(places[1]->getX());
+        places[1]->setX(x);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const bool exists = static_cast<size_t>(i) < options_.size();
+        const String badgeName = String::format(cp::kBadgeFormat, i + 1);
+        MovieClip* badge = clip != nullptr ? clip->findMovieClip(badgeName.c_str()) : nullptr;
+        if (places[i] == nullptr) {
+            if (badge != nullptr) {
+                badge->setVisible(false);
+            }
+            continue;
+        }
+        places[i]->setVisible(exists);
+        if (!exists) {
+            if (badge != nullptr) {
+                badge->setVisible(false);
+            }
+            continue;
+        }
+        places[i]->setScale(rowScale);
+        if (badge != nullptr) {
+            badge->setPosition(places[i]->getX() + kBadgeOffsetX * rowScale, places[i]->getY() + kBadgeOffsetY * rowScale);
+            badge->setScale(rowScale);
+        }
+        const char* name = cp::kButtonNames[swapped_ ? 1 - i : i];
+        CallbackCheckButton* button = createTabButton(name, *selector_, [this, i] { pressOption(i); });
+        rowButtons_[static_cast<size_t>(i)] = button;
+        if (button != nullptr) {
+            setPopupButtonLabel(button, cp::kButtonLabelField, getNoticeOptionLabel(options_[static_cast<size_t>(i)]->kind()));
+        }
+        options_[static_cast<size_t>(i)]->attach(badge, downloads_);
     }
     // Initial selection: the qualifying row of highest priority, the first of equals; 0 when none.
     selected_ = pickInitialOption(options_);
+    if (selector_ != nullptr && selected_ < selector_->size()) {
+        selector_->selectIndex(selected_);
+    }
+    // The title line, by the error's variant.
+    title_ = clip != nullptr ? clip->findTextField(cp::kTitleField) : nullptr;
+    const int titleIndex = hasError_ && error_.variant != 0 ? 1 : 0;
+    if (title_ != nullptr) {
+        title_->setText(text(cp::kTitleKeys[titleIndex], cp::kTitleFallbacks[titleIndex]));
+    }
+    MovieClip* errorClip = clip != nullptr ? clip->findMovieClip(cp::kErrorClip) : nullptr;
+    TextField* messageField = clip != nullptr ? clip->findTextField(cp::kMessageField) : nullptr;
     if (hasError_) {
         String shown = error_.message.isEmpty() ? message_ : error_.message;
-        errorField_ = addField(fields_, *this, removeMarkerAndTrim(shown, "[retry]"), 0.0f, -100.0f * rowScale, 500.0f, 60.0f);
-    } else if (!message_.isEmpty()) {
-        errorField_ = addField(fields_, *this, message_, 0.0f, -100.0f * rowScale, 500.0f, 60.0f);
+        errorField_ = errorClip != nullptr ? errorClip->findTextField(cp::kErrorTextField) : nullptr;
+        if (errorField_ != nullptr) {
+            errorField_->setText(removeMarkerAndTrim(shown, "[retry]"));
+        }
+    } else {
+        if (errorClip != nullptr) {
+            errorClip->setVisible(false);
+        }
+        if (!message_.isEmpty() && messageField != nullptr) {
+            errorField_ = messageField;
+            errorField_->setText(message_);
+        }
     }
-    setSize(560.0f, 440.0f * rowScale);
+    setSize(560.0f, 400.0f * rowScale);
 }
 
 ConnectionPopup::~ConnectionPopup() {
@@ -226,8 +357,17 @@ void ConnectionPopup::buildRows(const NoticeAvailability& notices) {
     }
 }
 
+const String& ConnectionPopup::baseTitle() const {
+    return baseTitle_;
+}
+
 const String& ConnectionPopup::title() const {
-    return title_->getText();
+    static const String none;
+    return title_ != nullptr ? title_->getText() : none;
+}
+
+Button* ConnectionPopup::optionButton(int index) const {
+    return index >= 0 && index < 2 ? rowButtons_[static_cast<size_t>(index)] : nullptr;
 }
 
 const String& ConnectionPopup::errorText() const {
@@ -240,6 +380,9 @@ void ConnectionPopup::pressOption(int index) {
         return;
     }
     selected_ = index;
+    if (selector_ != nullptr && index < selector_->size() && selector_->getSelectedIndex() != index) {
+        selector_->selectIndex(index);
+    }
     if (downloads_ == nullptr) {
         return;
     }

@@ -11,10 +11,12 @@
 #include "ui/Popup.h"
 
 // The kind-3 panel has two forms. The connection popup: what the game shows on a connection problem, or when the player asks for help.
-// A title, the error's message when there is an error, and, unless it is a plain message popup, one
-// option row per notice item of the download manager (the help page, the second and third notice
-// pages) with a badge showing the item's unseen count, level or active state. Pressing a row opens the
-// item's page through the link opener, which takes only https addresses.
+// Built on the export connection_popup::kExport of its own clip file: the popup's title (one of four by
+// error and plainness), a title line, the error's message when there is an error, and, unless it is a
+// plain message popup, one option row per notice item of the download manager (the help page, the second
+// and third notice pages). The first two rows are shown on the two option button clips, each with a badge
+// clip showing the item's unseen count, level or active state; the rows form a tab group. Pressing a row
+// opens the item's page through the link opener, which takes only https addresses.
 // The system message form: a title and a message chosen by its mode (a fixed mode, a mode with a text,
 // an int value, or a server message), two buttons on the "ok_btn" and "cancel_btn" parts of the shared
 // question clip (and a third on "info_btn" for the modes that add one), and a button handler acting by
@@ -23,7 +25,41 @@
 namespace ql {
 
 class DownloadManager;
+class MovieClip;
+class TabGroup;
 class TextField;
+
+// The stored names and texts of the connection form's clip file (made in code, registered as a built-in
+// file by registerConnectionPopupParts).
+namespace connection_popup {
+inline constexpr const char kClipFile[] = "builtin/connection_popup.qc";
+inline constexpr const char kExport[] = "connection_popup";
+inline constexpr const char kBadgeExport[] = "connection_badge"; // a badge clip on its own
+// The popup's own title (Panel::setTitleText: the clip's "title_text" field), by [error present][plain].
+inline constexpr const char* const kBaseTitles[2][2] = {{"Help", "Notice"}, {"Could not connect", "Connection lost"}};
+// The title line: the first key without an error or for an error whose variant is 0, else the second.
+inline constexpr const char kTitleField[] = "connection_title";
+inline constexpr const char* const kTitleKeys[2] = {"connection.title", "connection.title.error"};
+inline constexpr const char* const kTitleFallbacks[2] = {"Connection", "Connection error"};
+inline constexpr const char kMessageField[] = "message";      // a message popup's text
+inline constexpr const char kErrorClip[] = "error_info";      // the error's message, in its "text" field
+inline constexpr const char kErrorTextField[] = "text";
+// The two option button clips (row 0 on the first unless the order is reversed) and their label field.
+inline constexpr const char* const kButtonNames[2] = {"option_btn_1", "option_btn_2"};
+inline constexpr const char kButtonLabelField[] = "label";
+// The badge clip of button i: the format with i + 1. Its frames: idle, level 1, level 2 and active; the
+// active frame's "text" field and the others' "count" field.
+inline constexpr const char kBadgeFormat[] = "option_badge_%d";
+inline constexpr const char kBadgeIdleLabel[] = "idle";
+inline constexpr const char kBadgeLevel1Label[] = "level_1";
+inline constexpr const char kBadgeLevel2Label[] = "level_2";
+inline constexpr const char kBadgeActiveLabel[] = "active";
+inline constexpr const char kBadgeCountField[] = "count";
+inline constexpr const char kBadgeTextField[] = "text";
+} // namespace connection_popup
+
+// Registers the connection form's clip file (once; again: the same file).
+void registerConnectionPopupParts();
 
 struct ConnectionError {
     int kind = 0;
@@ -51,8 +87,11 @@ class ConnectionPopupOption {
 public:
     explicit ConnectionPopupOption(int kind) : kind_(kind) {}
     int kind() const { return kind_; }
-    // Remembers the badge view and its x position, hides it and refreshes with force.
-    void attach(TextField* badge, const DownloadManager* downloads);
+    // Remembers the badge clip and its x position, shows its idle frame and hides it, then refreshes with
+    // force. The badge: active, its active frame 15 points left of its first x with the "now" text;
+    // otherwise its level-1, level-2 or idle frame at its first x with the unseen count. Shown when
+    // active or when the count is above 0.
+    void attach(MovieClip* badge, const DownloadManager* downloads);
     // Reads the row's unseen count, level and active flag; updates the badge when they changed or forced.
     // True when the badge was touched.
     bool refresh(const DownloadManager* downloads, bool force);
@@ -69,7 +108,7 @@ private:
     int kind_ = 0;
     unsigned unseen_ = 0;
     int level_ = 0;
-    TextField* badge_ = nullptr;
+    MovieClip* badge_ = nullptr;
     float badgeX_ = 0.0f;
     bool active_ = false;
 };
@@ -141,6 +180,8 @@ public:
     ~ConnectionPopup() override;
 
     bool isPlain() const { return plain_; }
+    // The popup's own title (one of connection_popup::kBaseTitles) and its title line.
+    const String& baseTitle() const;
     const String& title() const;
     const String& errorText() const;
     int optionCount() const { return static_cast<int>(options_.size()); }
@@ -148,6 +189,10 @@ public:
     int selectedOption() const { return selected_; }
     // Order of the two row buttons: true when the second button shows row 0 (see the constructor).
     bool rowsSwapped() const { return swapped_; }
+    // The button of row i (null for a row without one: rows 2 and up, or none made).
+    Button* optionButton(int index) const;
+    // The rows' tab group (null for a plain popup).
+    const TabGroup* optionSelector() const { return selector_.get(); }
     // A press on row i: marks it seen and opens its page.
     void pressOption(int index);
     void update(float dt) override;
@@ -222,7 +267,9 @@ private:
     int popupKind_ = 0;
     DownloadManager* downloads_ = nullptr;
     std::vector<std::unique_ptr<ConnectionPopupOption>> options_;
-    std::vector<std::unique_ptr<TextField>> fields_;
+    std::unique_ptr<TabGroup> selector_;
+    std::array<Button*, 2> rowButtons_{}; // by row index
+    String baseTitle_;
     TextField* title_ = nullptr;
     TextField* errorField_ = nullptr;
     int selected_ = 0;

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "ui/Button.h"
+#include "ui/CheckButton.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/PopupParts.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
@@ -63,19 +68,163 @@ TEST(ConnectionPopupTest, ActiveRowWinsAndEqualLevelsKeepTheFirst) {
 }
 
 TEST(ConnectionPopupTest, BadgeOnlyChangesWhenItsValuesDo) {
-    TextField badge;
-    badge.setX(100);
+    registerConnectionPopupParts();
+    std::unique_ptr<MovieClip> badge =
+        instantiatePanelPart(String(connection_popup::kClipFile), String(connection_popup::kBadgeExport));
+    ASSERT_NE(badge, nullptr);
+    badge->setX(100);
     ConnectionPopupOption row(1);
-    row.attach(&badge, nullptr);
-    EXPECT_FALSE(badge.isVisible());
-    EXPECT_TRUE(row.apply(4, 1, false, false));
-    EXPECT_EQ(badge.getText().view(), "4");
-    EXPECT_TRUE(badge.isVisible());
-    badge.setText("touched");
-    EXPECT_FALSE(row.apply(4, 1, false, false)); // nothing changed: the view stays
-    EXPECT_EQ(badge.getText().view(), "touched");
-    EXPECT_TRUE(row.apply(4, 1, true, false));
-    EXPECT_FLOAT_EQ(badge.getX(), 85.0f);
+    row.attach(badge.get(), nullptr);
+    EXPECT_FALSE(badge->isVisible());
+    const auto frame = [&] { return std::string(badge->getFrameLabel(badge->getCurrentFrame()).c_str()); };
+    const auto field = [&](const char* name) { return std::string(badge->findTextField(name)->getText().c_str()); };
+    EXPECT_EQ(frame(), "idle");
+    struct Step {
+        unsigned unseen;
+        int level;
+        bool active;
+        bool changed;
+        const char* frame;
+        float x;
+        bool visible;
+    };
+    const Step steps[] = {
+        {4, 1, false, true, "level_1", 100.0f, true},
+        {4, 1, false, false, "level_1", 100.0f, true}, // nothing changed: the view stays
+        {4, 2, false, true, "level_2", 100.0f, true},
+        {0, 0, false, true, "idle", 100.0f, false},
+        {0, 0, true, true, "active", 85.0f, true},
+        {2, 0, false, true, "idle", 100.0f, true},
+    };
+    for (const Step& s : steps) {
+        badge->findTextField(connection_popup::kBadgeCountField)->setText("touched");
+        EXPECT_EQ(row.apply(s.unseen, s.level, s.active, false), s.changed) << s.frame;
+        EXPECT_EQ(frame(), s.frame);
+        EXPECT_FLOAT_EQ(badge->getX(), s.x) << s.frame;
+        EXPECT_EQ(badge->isVisible(), s.visible) << s.frame;
+        if (!s.changed) {
+            EXPECT_EQ(field(connection_popup::kBadgeCountField), "touched");
+        } else if (s.active) {
+            EXPECT_EQ(field(connection_popup::kBadgeTextField), "NOW");
+        } else {
+            EXPECT_EQ(field(connection_popup::kBadgeCountField), std::to_string(s.unseen));
+        }
+    }
+}
+
+// The popup's own title by error and plainness; the title line by the error's fourth value.
+TEST(ConnectionPopupTest, BaseTitleAndTitleLine) {
+    struct Case {
+        bool hasError;
+        int variant;
+        const char* message;
+        int kind;
+        const char* baseTitle;
+        const char* titleLine;
+    };
+    const Case cases[] = {
+        {false, 0, "", 0, "Help", "Connection"},
+        {false, 0, "note", 3, "Notice", "Connection"},
+        {true, 0, "", 0, "Connection lost", "Connection"},
+        {true, 1, "", 0, "Connection lost", "Connection error"},
+    };
+    for (const Case& c : cases) {
+        ConnectionError error(3, 0, nullptr, c.variant, "lost");
+        const NoticeAvailability notices = c.hasError ? NoticeAvailability{} : NoticeAvailability{true, true, true, true};
+        auto popup = createConnectionPopup(c.hasError ? &error : nullptr, c.message, c.kind, notices, nullptr);
+        EXPECT_STREQ(popup->baseTitle().c_str(), c.baseTitle) << c.baseTitle;
+        EXPECT_STREQ(popup->title().c_str(), c.titleLine) << c.baseTitle;
+        const TextField* shown = popup->getClip()->findTextField(Panel::kSecondTitleField);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_STREQ(shown->getText().c_str(), c.baseTitle);
+    }
+    // With an error and rows: the fourth title.
+    ConnectionError error(3, 0, nullptr, 0, "lost");
+    auto rows = createConnectionPopup(&error, "", 0, kUrlsOnly, nullptr);
+    ASSERT_FALSE(rows->isPlain());
+    EXPECT_STREQ(rows->baseTitle().c_str(), "Could not connect");
+}
+
+// The first two rows on the two button clips: labels, visibility, badges, the reversed order of an error
+// popup whose second row is the third notice (the clips' x positions swapped), and the rows' tab group.
+TEST(ConnectionPopupTest, RowButtonsOnTheTwoButtonClips) {
+    namespace cp = connection_popup;
+    struct Case {
+        const char* name;
+        bool hasError;
+        int errorKind;
+        NoticeAvailability notices;
+        int rows;
+        bool swapped;
+    };
+    const Case cases[] = {
+        {"three rows", false, 0, kAll, 3, false},
+        {"help and status", false, 0, NoticeAvailability{false, false, true, true}, 2, false},
+        {"error: help and status", true, 6, NoticeAvailability{false, false, true, false}, 2, true},
+        {"error: three rows", true, 7, kUrlsOnly, 3, false},
+        {"only help", false, 0, NoticeAvailability{true, true, false, false}, 2, false},
+    };
+    for (const Case& c : cases) {
+        ConnectionError error(c.errorKind, 0, nullptr, 0, "lost");
+        auto popup = createConnectionPopup(c.hasError ? &error : nullptr, "", 0, c.notices, nullptr);
+        ASSERT_EQ(popup->optionCount(), c.rows) << c.name;
+        EXPECT_EQ(popup->rowsSwapped(), c.swapped) << c.name;
+        MovieClip* clip = popup->getClip();
+        ASSERT_NE(clip, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            Button* button = popup->optionButton(i);
+            ASSERT_NE(button, nullptr) << c.name << " row " << i;
+            // Row i sits on the clip of name i, or of the other name when reversed.
+            EXPECT_EQ(button, clip->getChildByName(cp::kButtonNames[c.swapped ? 1 - i : i])) << c.name;
+            EXPECT_STREQ(findButtonField(button, cp::kButtonLabelField)->getText().c_str(),
+                         getNoticeOptionLabel(popup->option(i).kind()).c_str())
+                << c.name;
+            EXPECT_TRUE(button->isVisible());
+        }
+        // Row 0 stands on the left, also when reversed (its clip, the second, took the first's x).
+        EXPECT_FLOAT_EQ(popup->optionButton(0)->getX(), -130.0f) << c.name;
+        EXPECT_FLOAT_EQ(popup->optionButton(1)->getX(), 130.0f) << c.name;
+        EXPECT_EQ(popup->optionButton(2), nullptr);
+        ASSERT_NE(popup->optionSelector(), nullptr);
+        EXPECT_EQ(popup->optionSelector()->size(), 2);
+        EXPECT_EQ(popup->optionSelector()->getSelectedIndex(), popup->selectedOption()) << c.name;
+    }
+    // A plain popup: both button clips and both badges hidden, no tab group.
+    auto plain = createConnectionPopup(nullptr, "", 0, kNone, nullptr);
+    ASSERT_TRUE(plain->isPlain());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(plain->getClip()->getChildByName(cp::kButtonNames[i])->isVisible());
+        EXPECT_FALSE(plain->getClip()->getChildByName(String::format(cp::kBadgeFormat, i + 1).c_str())->isVisible());
+        EXPECT_EQ(plain->optionButton(i), nullptr);
+    }
+    EXPECT_EQ(plain->optionSelector(), nullptr);
+}
+
+// A press on a row's button selects that row in the popup and in its tab group, also when the order is
+// reversed (row 1 then stands on the first button clip).
+TEST(ConnectionPopupTest, PressingARowButtonSelectsItsRow) {
+    namespace cp = connection_popup;
+    const struct {
+        bool hasError;
+        int errorKind;
+        NoticeAvailability notices;
+        bool swapped;
+    } cases[] = {{false, 0, kAll, false}, {true, 6, NoticeAvailability{false, false, true, false}, true}};
+    for (const auto& c : cases) {
+        ConnectionError error(c.errorKind, 0, nullptr, 0, "lost");
+        auto popup = createConnectionPopup(c.hasError ? &error : nullptr, "", 0, c.notices, nullptr);
+        ASSERT_EQ(popup->rowsSwapped(), c.swapped);
+        ASSERT_EQ(popup->selectedOption(), 0);
+        auto* onFirstClip = dynamic_cast<Button*>(popup->getClip()->getChildByName(cp::kButtonNames[0]));
+        ASSERT_NE(onFirstClip, nullptr);
+        onFirstClip->press();
+        const int row = c.swapped ? 1 : 0;
+        EXPECT_EQ(popup->selectedOption(), row) << c.swapped;
+        EXPECT_EQ(popup->optionSelector()->getSelectedIndex(), row) << c.swapped;
+        popup->optionButton(1 - row)->press();
+        EXPECT_EQ(popup->selectedOption(), 1 - row) << c.swapped;
+        EXPECT_EQ(popup->optionSelector()->getSelectedIndex(), 1 - row) << c.swapped;
+    }
 }
 
 TEST(ConnectionPopupTest, ErrorTextIsShownWithoutTheRetryMarker) {
