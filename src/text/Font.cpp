@@ -213,7 +213,10 @@ Font* Font::createFromFile(const String& path, float size, bool reportFailure, i
 String Font::getFullName() const {
     char name[255];
     const int length = face_ ? copyFontFullName(getTextFontLibrary(), resolveLibraryFace(*face_), name, sizeof name) : -1;
-    return length > 0 ? String(name, length) : String();
+    // A name that fills the buffer comes back with its terminator in the last byte (and that byte counted):
+    // the text ends before it.
+    const int kept = std::min(length, static_cast<int>(sizeof name) - 1);
+    return kept > 0 ? String(name, kept) : String();
 }
 
 void Font::setOutline(uint32_t e1, uint32_t e2, uint32_t e3, uint32_t e4, int32_t referenceSize) {
