@@ -938,6 +938,8 @@ def setting_rows():
         "LanguageFeature": {"BoolValue": False},
         "TextRendererSwitch": {"BoolValue": False},
         "AppFallbackFont": {"BoolValue": False},
+        # The shipped text font (fonts/default_regular.ttf, DejaVu Sans) is the fallback font as well.
+        "FallbackFontA": {"TextValue": "fonts/default_regular.ttf"},
         "WebPageOption": {"BoolValue": False},
         # Achievements are reported (the pair: reporting, then its progress reports).
         "BoolSetting32": {"BoolValue": True},

@@ -1182,9 +1182,10 @@ std::vector<std::string> exportAssetDescriptors(const std::string& folderPath, c
             continue; // the asset has its meta file
         }
         const AssetType& kind = importer != nullptr ? importer->type() : assetkinds::fileAsset();
+        const AssetType& idKind = importer != nullptr ? importer->idKind() : assetkinds::fileAsset();
         AssetMeta meta;
         meta.setType(kind);
-        meta.setId(derivedAssetId(kind.nameHash, relative));
+        meta.setId(derivedAssetId(idKind.nameHash, relative));
         const int outcome = assetDatabaseWriteNewFile(metaPath, meta.toJsonText());
         if (outcome < 0) {
             reportError(("Cannot write asset meta file " + metaPath).c_str(), true);

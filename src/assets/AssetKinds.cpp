@@ -263,13 +263,14 @@ void registerDataAssetKinds() {
         AssetTypeRegistry& registry = AssetTypeRegistry::instance();
         // The base of the described data kinds: abstract, so only type tests use it.
         registry.registerType(assetkinds::dataAsset());
-        // Two further file kinds, each with its own standard importer: file-backed objects of their kind.
+        // Two further file kinds, each with its own standard importer: file-backed objects of their kind, ids
+        // derived as FileAsset's.
         for (const auto& [kind, extension] : {std::pair{&assetkinds::assetKind04(), ".kind04"},
                                               std::pair{&assetkinds::assetKind05(), ".kind05"}}) {
             const AssetType* made = kind;
             registry.registerType(*made);
             registry.registerFactory(*made, [made] { return std::make_shared<FileBackedAsset>(*made); });
-            registry.registerImporter(extension, *made, std::make_shared<AssetImporter>(*made));
+            registry.registerImporter(extension, *made, std::make_shared<AssetImporter>(*made, assetkinds::fileAsset()));
         }
         // A collection kind named by meta records alone: a factory, no importer of its own.
         registry.registerType(assetkinds::assetKind16());

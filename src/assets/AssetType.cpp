@@ -69,7 +69,7 @@ void AssetImporter::import(AssetNode& node) {
 }
 
 std::shared_ptr<AssetMeta> AssetImporter::createDefaultMeta(const std::string& path) const {
-    return AssetDatabase::instance().defaultAssetMeta(path, type());
+    return newAssetMeta(type(), AssetDatabase::instance().makeAssetId(idKind(), path, true));
 }
 
 AssetTypeRegistry& AssetTypeRegistry::instance() {
@@ -257,7 +257,7 @@ void registerBuiltInAssetKinds() {
         }
         auto file = std::make_shared<AssetImporter>(assetkinds::fileAsset());
         registry.registerImporter(".bin", assetkinds::fileAsset(), file);
-        auto texture = std::make_shared<AssetImporter>(assetkinds::textureAsset());
+        auto texture = std::make_shared<AssetImporter>(assetkinds::textureAsset(), assetkinds::fileAsset());
         for (const char* extension : {".png", ".jpg", ".ktx", ".pvr"}) {
             registry.registerImporter(extension, assetkinds::textureAsset(), texture);
         }

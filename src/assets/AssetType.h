@@ -48,17 +48,24 @@ using AssetFactory = std::function<std::shared_ptr<AssetObject>()>;
 // Turns a source file into a node's object. The standard importer makes an empty object of its kind.
 class AssetImporter {
 public:
-    explicit AssetImporter(const AssetType& type) : type_(&type) {}
+    explicit AssetImporter(const AssetType& type) : type_(&type), idKind_(&type) {}
+    // An importer whose derived ids lead with another kind's hash than its own (the file kinds' importers
+    // derive every id as FileAsset's, so that a file keeps its id whichever file kind imports it).
+    AssetImporter(const AssetType& type, const AssetType& idKind) : type_(&type), idKind_(&idKind) {}
     virtual ~AssetImporter() = default;
     virtual void import(AssetNode& node);
     virtual bool accepts(const std::string& /*path*/) const { return true; }
     const AssetType& type() const { return *type_; }
+    // The kind whose hash leads the ids derived for this importer's files.
+    const AssetType& idKind() const { return *idKind_; }
+    // A meta record of type() whose id is derived from idKind() and the path (random on a clash).
     virtual std::shared_ptr<AssetMeta> createDefaultMeta(const std::string& path) const;
     // One line telling what the importer makes of its files, for logs; empty for the standard import.
     virtual std::string logDescription() const { return {}; }
 
 private:
     const AssetType* type_;
+    const AssetType* idKind_;
 };
 
 class AssetTypeRegistry {

@@ -13,6 +13,7 @@
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "main/ParticleLibraryStart.h"
+#include "main/SystemFont.h"
 #include "core/Time.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/model/CharacterModelSet.h"
@@ -1070,6 +1071,8 @@ int runClient(const ClientRunOptions& options) {
                     0.0, content.preloads.queued, content.preloads.loaded, content.preloads.missing,
                     rowName(ql::getDefaultButtonSoundRow()).c_str(), rowName(ql::getPopupButtonSoundRow()).c_str(),
                     rowName(ql::getButtonSoundRow()).c_str());
+        // The fonts the game's texts are drawn with, as the content's start-up fonts made them.
+        std::printf("[%7.3f] text fonts: %s\n", 0.0, describeProgramFonts().c_str());
     }
     if (!content.loaded) {
         return 1;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "core/String.h"
 #include "text/Font.h"
@@ -32,4 +33,23 @@ bool runWithHomeFont(double seconds, bool glyphs, void (*step)(double seconds, q
     }
     if (ownGlyphs) ql::GlyphCache::destroy();
     return ran;
+}
+
+std::string describeProgramFonts() {
+    std::string line;
+    const ql::FontManager* fonts = ql::FontManager::get();
+    if (ql::Font* first = ql::FontManager::firstFont()) {
+        line = "first font " + std::string(fonts->getFontName(0).view()) + " (" + std::string(first->getFullName().view()) +
+               ") of " + std::to_string(fonts->getFontCount());
+    } else {
+        line = "no font";
+    }
+    const auto& fallback = ql::FontFallbackList::instance().faces();
+    if (!fallback.empty() && fallback.front() != nullptr) {
+        line += ", fallback fonts " + std::string(fallback.front()->familyName.view()) + " first of " +
+                std::to_string(fallback.size());
+    } else {
+        line += ", no fallback font";
+    }
+    return line;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace ql {
 class Font;
 }
@@ -12,3 +14,7 @@ ql::Font* openSystemSansFont(int size);
 // when `glyphs` is set, a 256 x 256 glyph cache of its own while none is up. False, `step` not run, without
 // a font or (when asked for) a glyph cache.
 bool runWithHomeFont(double seconds, bool glyphs, void (*step)(double seconds, ql::Font& font));
+
+// The program's text fonts in one line: the first registered font (its registered name and its face's full
+// name) and how many are registered, then the fallback list's first font and its length.
+std::string describeProgramFonts();

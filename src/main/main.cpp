@@ -35,6 +35,7 @@
 #include "main/FrameRun.h"
 #include "main/GraphRun.h"
 #include "main/StageRun.h"
+#include "main/SystemFont.h"
 #include "render/DebugOverlays.h"
 #include "main/ClientRun.h"
 #include "port/web/WebView.h"
@@ -43,10 +44,12 @@
 #include "app/SoundManager.h"
 #include "port/audio/AudioSink.h"
 #include "app/BuiltInUiTests.h"
+#include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 #include "json/ContentManifestReader.h"
 #include "json/MountManifestReader.h"
 #include "reflection/TypeRegistry.h"
+#include "text/FontManager.h"
 #include "text/StartupFontSetup.h"
 #include "main/GraphFonts.h"
 #include "shell/SafeArea.h"
@@ -313,6 +316,8 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
     ql::registerAllDataClasses();
     if (char* root = ::realpath(dataDir.c_str(), nullptr)) {
         ql::VirtualFileSystem::instance()->setPrimary(root);
+        // Paths the data set names (the font list's fallback fonts) are looked up in its folder.
+        ql::setWritableRoot(ql::String(root));
         std::free(root);
     }
     ql::DeviceCheckOwner deviceCheck;
@@ -321,6 +326,9 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
     // fallback cascade become real fonts over FreeType.
     static ql::StartupFontSetup startupFonts;
     ql::setStartupFonts(&startupFonts);
+    if (ql::FontManager::get() == nullptr) {
+        ql::FontManager::create(); // the registry the start-up fonts go into, as at the game's start
+    }
     ql::beginStartupLoads(0, 0);
     // Font ports of node graphs resolve their fonts through the font manager.
     ql::installGraphFontResolver();
@@ -363,8 +371,8 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
                     texts->getLanguageCount());
         if (ql::IStartupFonts* fonts = ql::getStartupFonts(); fonts != nullptr && fonts->isRendererReady()) {
             const auto* setup = static_cast<ql::StartupFontSetup*>(fonts);
-            std::printf("  fonts:      glyph atlas %dx%d, %d fallback fonts\n", setup->getAtlasWidth(),
-                        setup->getAtlasHeight(), fonts->getFallbackFontCount());
+            std::printf("  fonts:      glyph atlas %dx%d, %s\n", setup->getAtlasWidth(), setup->getAtlasHeight(),
+                        describeProgramFonts().c_str());
         }
         std::printf("  texts:      %d common keys, %d keys of the language's own file, %.1f KiB of indexes\n",
                     texts->getCommonTexts().keyCount(), own != nullptr ? own->keyCount() : 0,

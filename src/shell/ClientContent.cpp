@@ -22,6 +22,7 @@
 #include "models/ModelFileOpener.h"
 #include "models/ModelPayload.h"
 #include "shell/CrashReportBridge.h"
+#include "text/FontManager.h"
 #include "text/StartupFontSetup.h"
 #include "ui/ClipFile.h"
 #include "ui/LoadingScreen.h"
@@ -61,6 +62,11 @@ ClientContent loadClientContent(const std::string& dir) {
     static StartupFontSetup startupFonts;
     if (getStartupFonts() == nullptr) {
         setStartupFonts(&startupFonts);
+    }
+    // The font registry the start-up fonts are registered in: without it the data set's fonts are not
+    // loaded and every text field that takes the first font draws nothing.
+    if (FontManager::get() == nullptr) {
+        FontManager::create();
     }
     beginStartupLoads(0, 0);
     const DataSetSummary summary = loadDataSet(folder, ResourceLoader::defaultWorkerCount());

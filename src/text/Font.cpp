@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/Log.h"
-#include "files/StandardDirectories.h"
 #include "port/text/Typesetter.h"
+#include "stream/OpenStream.h"
 #include "text/CoreTextLayout.h"
 
 namespace ql {
@@ -37,20 +37,6 @@ FontFaceRef FontCatalog::findByName(const String& name, int) {
         }
     }
     return nullptr;
-}
-
-FontFaceRef FontCatalog::loadFile(const String& path) {
-    if (path.isEmpty() || !pathIsFileOrDirectory(path)) {
-        return nullptr;
-    }
-    for (const FontFaceRef& face : faces_) {
-        if (face->path == path) {
-            return face;
-        }
-    }
-    auto face = std::make_shared<FontFace>(FontFace{baseNameOf(path), path});
-    faces_.push_back(face);
-    return face;
 }
 
 void FontCatalog::addFamily(const String& name) {
@@ -97,6 +83,48 @@ LibraryState& libraryState() {
 
 FontLibrary& getTextFontLibrary() {
     return libraryState().library;
+}
+
+int loadFontFileFace(const String& path, const String& family) {
+    if (path.isEmpty()) return -1;
+    LibraryState& state = libraryState();
+    const std::string key(path.view());
+    if (auto found = state.files.find(key); found != state.files.end() && found->second >= 0) {
+        return found->second;
+    }
+    StreamPtr stream = openStream(path);
+    if (!Stream::isOpen(stream)) return -1;
+    // Only bytes FreeType reads as a face make a font: a folder, an empty file or any other file gives none
+    // (and is not remembered, so a font written there later still loads).
+    const uint64_t size = stream->size();
+    if (size == 0 || size > FontLibrary::kMaxFaceBytes) return -1;
+    std::vector<uint8_t> bytes;
+    if (stream->hasContents()) {
+        const MappedBuffer& contents = stream->contents();
+        if (contents.length() != size || contents.data() == nullptr) return -1;
+        bytes.assign(contents.data(), contents.data() + size);
+    } else {
+        bytes.resize(static_cast<size_t>(size));
+        if (stream->read(bytes.data(), size) != size) return -1;
+    }
+    const int id = state.library.addFace(std::move(bytes), std::string(family.view()));
+    if (id >= 0) state.files[key] = id;
+    return id;
+}
+
+FontFaceRef FontCatalog::loadFile(const String& path) {
+    for (const FontFaceRef& face : faces_) {
+        if (face->path == path) {
+            return face;
+        }
+    }
+    const String family = baseNameOf(path);
+    if (loadFontFileFace(path, family) < 0) {
+        return nullptr;
+    }
+    auto face = std::make_shared<FontFace>(FontFace{family, path});
+    faces_.push_back(face);
+    return face;
 }
 
 int resolveLibraryFace(const FontFace& face) {
@@ -164,7 +192,8 @@ Font* Font::createByName(const String& name, int style, float size) {
 Font* Font::createFromFile(const String& path, float size, bool reportFailure, int options) {
     FontFaceRef face = getFontSource().loadFile(path);
     if (!face) {
-        if (reportFailure) {
+        // Only a file that cannot be opened is worth a report; bytes that are no font just give none.
+        if (reportFailure && !Stream::isOpen(openStream(path))) {
             reportError(String::format("Font file \"%s\" cannot be opened", path.c_str()));
         }
         return nullptr;
@@ -184,7 +213,10 @@ Font* Font::createFromFile(const String& path, float size, bool reportFailure, i
 String Font::getFullName() const {
     char name[255];
     const int length = face_ ? copyFontFullName(getTextFontLibrary(), resolveLibraryFace(*face_), name, sizeof name) : -1;
-    return length > 0 ? String(name, length) : String();
+    // A name that fills the buffer comes back with its terminator in the last byte (and that byte counted):
+    // the text ends before it.
+    const int kept = std::min(length, static_cast<int>(sizeof name) - 1);
+    return kept > 0 ? String(name, kept) : String();
 }
 
 void Font::setOutline(uint32_t e1, uint32_t e2, uint32_t e3, uint32_t e4, int32_t referenceSize) {

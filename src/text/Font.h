@@ -12,7 +12,7 @@
 //
 // Faces come from the installed IFontSource. Until the FreeType-backed source exists, the default source
 // is a FontCatalog: it knows the family names registered with it and the fonts loaded from files (a file's
-// family is its file name without folder and suffix).
+// family is its file name without folder and suffix). A file gives a face only when its bytes are a font.
 //
 // Main thread only.
 
@@ -36,7 +36,7 @@ public:
     virtual FontFaceRef loadFile(const String& path) = 0;
 };
 
-// The default source: registered family names, and files that exist (their family is their base name).
+// The default source: registered family names, and font files (their family is their base name).
 class FontCatalog : public IFontSource {
 public:
     FontFaceRef findByName(const String& name, int style) override;
@@ -55,6 +55,10 @@ FontLibrary& getTextFontLibrary();
 // or PostScript name), else the first system face (so that a family the system lacks still draws); -1 when
 // there is none.
 int resolveLibraryFace(const FontFace& face);
+// Loads a font file into the library once: the file is opened as a stream (through the virtual file system,
+// so a path relative to the data set names its file) and its bytes become a face of the family. The face's
+// id, or -1 when the file cannot be opened or holds no font.
+int loadFontFileFace(const String& path, const String& family);
 // Puts the faces of the FontFallbackList in front of the system faces in the library's cascade.
 void syncFallbackCascade();
 
@@ -90,9 +94,10 @@ public:
     // A font of the name, style and size with the current fallback list as its cascade; null when the
     // source knows no such font.
     static Font* createByName(const String& name, int style, float size);
-    // A font from a file; null when the file gives none (reported with its path when reportFailure is
-    // on). Bold (style bit 0) when the path holds "Bold", italic (bit 1) when it holds "Italic"; the
-    // current fallback list is its cascade unless options bit 0 (kFontFileNoCascade) is set.
+    // A font from a file (a plain path or one of the virtual file system); null when the file cannot be
+    // opened (reported with its path when reportFailure is on) or its bytes are no font. Bold (style bit
+    // 0) when the path holds "Bold", italic (bit 1) when it holds "Italic"; the current fallback list is
+    // its cascade unless options bit 0 (kFontFileNoCascade) is set.
     static constexpr int kFontFileNoCascade = 1;
     static Font* createFromFile(const String& path, float size, bool reportFailure = false, int options = 0);
 
@@ -101,7 +106,8 @@ public:
     virtual const String& getFamilyName() const { return familyName_; }
     // Replaces the family name the font reports (it starts as its face's family).
     void setFamilyName(const String& name) { familyName_ = name; }
-    // The full name of the face the font draws with ("DejaVu Sans Bold"); empty when it has none.
+    // The full name of the face the font draws with ("DejaVu Sans Bold"), at most 254 bytes (a longer
+    // name is cut there); empty when it has none.
     String getFullName() const;
     // The point size without its fraction.
     virtual int getSizeInt() const { return static_cast<int>(size_); }

@@ -86,7 +86,7 @@ bool StartupFontSetup::loadFontFile(const String& path) {
     if (font == nullptr) {
         return false;
     }
-    // Made real now: the file's face is loaded (a file FreeType cannot read draws with the system face).
+    // Made real now: the font at its size (the file's face itself was loaded with the font).
     font->getPlatformFont();
     const String& name = manager->getFileFontName();
     manager->registerFont(font, name.isEmpty() ? font->getFamilyName() : name);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "assets/AssetDatabase.h"
+#include "assets/AssetKinds.h"
 #include "core/Log.h"
 #include "core/Task.h"
 
@@ -275,22 +276,67 @@ TEST(AssetDatabaseTest, SourcesSharingAStemKeepBothRecords) {
     EXPECT_EQ(queue.loadAll(), 2);
 }
 
+// The standard importers of the file kinds (FileAsset, the images and the two further file kinds) make
+// meta records of their own kind whose ids are derived as FileAsset's; the other importers derive ids from
+// their own kind.
+TEST(AssetDatabaseTest, FileKindsDeriveTheirDefaultIdsAsFileAssets) {
+    registerBuiltInAssetKinds();
+    const uint32_t file = assetkinds::fileAsset().nameHash;
+    const struct {
+        const char* path;
+        const AssetType& type;
+        uint32_t idKind;
+    } cases[] = {
+        {"data/blob.bin", assetkinds::fileAsset(), file},
+        {"ui/icon.png", assetkinds::textureAsset(), file},
+        {"ui/photo.jpg", assetkinds::textureAsset(), file},
+        {"ui/etc.ktx", assetkinds::textureAsset(), file},
+        {"ui/pvrtc.pvr", assetkinds::textureAsset(), file},
+        {"misc/a.kind04", assetkinds::assetKind04(), file},
+        {"misc/b.kind05", assetkinds::assetKind05(), file},
+        {"misc/c.kind26", assetkinds::assetKind26(), assetkinds::assetKind26().nameHash},
+        {"ui/screen.clip", assetkinds::clipAsset(), assetkinds::clipAsset().nameHash},
+    };
+    for (const auto& c : cases) {
+        const std::string path = c.path;
+        const auto importer = AssetTypeRegistry::instance().importerForExtension(path.substr(path.rfind('.')));
+        ASSERT_NE(importer, nullptr) << path;
+        const std::shared_ptr<AssetMeta> meta = importer->createDefaultMeta(path);
+        ASSERT_NE(meta, nullptr) << path;
+        EXPECT_EQ(meta->type.nameHash, c.type.nameHash) << path;
+        EXPECT_EQ(meta->id, derivedAssetId(c.idKind, path)) << path;
+    }
+}
+
 TEST(AssetDatabaseTest, GeneratedMetaFilesScanBackToDerivedIds) {
     registerBuiltInAssetKinds();
     TempFolder folder;
     folder.write("ui/icon.png", "x");
+    folder.write("ui/panel.kind04", "x");
     folder.write("data.bin", "x");
     folder.write("kept.bin", "x");
     folder.write("kept.bin.meta", metaText(derivedAssetId(5, "kept"), "FileAsset"));
-    EXPECT_EQ(generateMissingMetaFiles(folder.path()), 2);
+    // A meta file written before image ids were derived as FileAsset's keeps its id: the scan writes only
+    // missing meta files and reads the id a file holds.
+    const AssetId oldId = derivedAssetId(assetkinds::textureAsset().nameHash, "ui/old.png");
+    folder.write("ui/old.png", "x");
+    folder.write("ui/old.png.meta", metaText(oldId, "TextureAsset"));
+    EXPECT_EQ(generateMissingMetaFiles(folder.path()), 3);
     EXPECT_EQ(generateMissingMetaFiles(folder.path()), 0);
     AssetDatabase db;
     AssetSource source(db, folder.path());
-    EXPECT_EQ(source.ensureScanned(2).assets, 3);
-    AssetNode* icon = db.findById(derivedAssetId(assetkinds::textureAsset().nameHash, "ui/icon.png"));
+    EXPECT_EQ(source.ensureScanned(2).assets, 5);
+    const uint32_t file = assetkinds::fileAsset().nameHash;
+    AssetNode* icon = db.findById(derivedAssetId(file, "ui/icon.png"));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->kind().nameHash, assetkinds::textureAsset().nameHash);
+    AssetNode* panel = db.findById(derivedAssetId(file, "ui/panel.kind04"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->kind().nameHash, assetkinds::assetKind04().nameHash);
     EXPECT_NE(db.findById(derivedAssetId(5, "kept")), nullptr);
+    AssetNode* old = db.findById(oldId);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->kind().nameHash, assetkinds::textureAsset().nameHash);
 }
 
 TEST(AssetDatabaseTest, ExportedMetaFilesAreWrittenWholeAndNeverReplaceAFile) {
@@ -313,7 +359,7 @@ TEST(AssetDatabaseTest, ExportedMetaFilesAreWrittenWholeAndNeverReplaceAFile) {
     const std::string iconText(std::istreambuf_iterator<char>(iconFile), {});
     ASSERT_TRUE(icon.fromJsonText(iconText.data(), iconText.size()));
     EXPECT_EQ(icon.type.nameHash, assetkinds::textureAsset().nameHash);
-    EXPECT_EQ(icon.id, derivedAssetId(assetkinds::textureAsset().nameHash, "ui/icon.png"));
+    EXPECT_EQ(icon.id, derivedAssetId(assetkinds::fileAsset().nameHash, "ui/icon.png"));
     // Nothing is left under a temporary name, and a second export writes nothing.
     for (const auto& item : fs::recursive_directory_iterator(folder.path())) {
         EXPECT_EQ(item.path().string().find(".tmp"), std::string::npos) << item.path();

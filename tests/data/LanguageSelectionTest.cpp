@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,27 @@ TEST_F(LanguageSelectionTest, StartupFontsWithoutAFontFileLoadTheDefaults) {
     // A second set-up keeps the list it has.
     setupStartupFonts(1024, 768);
     EXPECT_EQ(fonts.fallback.size(), 1u);
+}
+
+// The shipped data set has its own text font: its two default font files, and the regular one again as
+// the fallback font, found inside the data set.
+TEST_F(LanguageSelectionTest, TheShippedDataSetsFontsAreItsDefaultAndFallbackFonts) {
+    RecordingFonts fonts;
+    fonts.ready = true;
+    setStartupFonts(&fonts);
+    const std::string content = sourceDir() + "/content";
+    useDataSet(content);
+    device.setPreferredLanguage("en");
+    ASSERT_TRUE(loadResourceFileNow(data_texts::kDataFileNames[9]));
+    setupStartupFonts(1024, 768);
+    ASSERT_GE(fonts.calls.size(), 2u);
+    EXPECT_EQ(fonts.calls[0], "load fonts/default_regular.ttf");
+    EXPECT_EQ(fonts.calls[1], "load fonts/default_bold.ttf");
+    EXPECT_NE(std::find(fonts.fallback.begin(), fonts.fallback.end(), "file " + content + "/fonts/default_regular.ttf"),
+              fonts.fallback.end());
+    for (const char* file : {"fonts/default_regular.ttf", "fonts/default_bold.ttf"}) {
+        EXPECT_TRUE(VirtualFileSystem::instance()->exists(file)) << file;
+    }
 }
 
 TEST_F(LanguageSelectionTest, AppFallbackFontIsAddedOnce) {

@@ -33,7 +33,9 @@ struct Box {
     int x0, y0, x1, y1;
 };
 
-inline std::vector<uint8_t> makeFixtureFont() {
+// fullName, when given, goes into a name table as the full name (id 4, Windows platform, US English,
+// UTF-16BE; ASCII expected); without it the font has no name table.
+inline std::vector<uint8_t> makeFixtureFont(const std::string& fullName = {}) {
     const int advances[8] = {500, 600, 600, 400, 300, 550, 0, 250};
     const Box boxes[8] = {{0, 0, 400, 700},    {0, 0, 600, 700},    {0, 0, 600, 700},   {0, 0, 400, 700},
                           {50, 0, 250, 700},   {0, 0, 550, 700},    {-400, 750, -200, 900}, {0, 0, 0, 0}};
@@ -137,6 +139,15 @@ inline std::vector<uint8_t> makeFixtureFont() {
     gdef.u16(1); gdef.u16(0); gdef.u16(8); // format 1 from glyph 0, eight classes
     for (int c : {1, 1, 1, 1, 1, 2, 3, 1}) gdef.u16(static_cast<uint32_t>(c));
     tables["GDEF"] = gdef;
+
+    if (!fullName.empty()) {
+        Bytes name; // format 0, one record, the string storage right after it
+        name.u16(0); name.u16(1); name.u16(6 + 12);
+        name.u16(3); name.u16(1); name.u16(0x409); name.u16(4);
+        name.u16(static_cast<uint32_t>(2 * fullName.size())); name.u16(0);
+        for (char c : fullName) name.u16(static_cast<uint8_t>(c));
+        tables["name"] = name;
+    }
 
     // The file: the table directory sorted by tag, then the tables.
     Bytes font;

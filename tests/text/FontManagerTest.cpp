@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "FixtureFont.h"
 #include "TestSupport.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -12,6 +14,12 @@
 
 namespace ql {
 namespace {
+
+// The bytes of a real font for the files the tests write.
+std::string fixtureFontBytes(const std::string& fullName = {}) {
+    const std::vector<uint8_t> bytes = fixture::makeFixtureFont(fullName);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // Every test starts with a fresh manager and a catalog that knows a few families.
 class FontManagerTest : public ::testing::Test {
@@ -203,7 +211,7 @@ TEST_F(FontManagerTest, FontsFromFilesTakeTheirStyleFromTheFileNameAndCarryTheFa
         {"Roboto-BoldItalic.ttf", 3}, {"Roboto-bold.ttf", 0}, // the words are matched as written
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(test::writeFile(dir.file(c.file), "font bytes"));
+        ASSERT_TRUE(test::writeFile(dir.file(c.file), fixtureFontBytes()));
         std::unique_ptr<Font> font(Font::createFromFile(String(dir.file(c.file).c_str()), 16.0f));
         ASSERT_NE(font, nullptr) << c.file;
         EXPECT_EQ(font->getStyle(), c.style) << c.file;
@@ -226,9 +234,55 @@ TEST_F(FontManagerTest, FontsFromFilesTakeTheirStyleFromTheFileNameAndCarryTheFa
     setup.clearFallbackFonts();
 }
 
+// Only a file whose bytes are a font gives a font: a folder, an empty file or a file of other bytes gives
+// none (and no face of the system draws in its place), as does a file that is not there.
+TEST_F(FontManagerTest, FilesThatAreNoFontGiveNoFont) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("Real.ttf"), fixtureFontBytes()));
+    ASSERT_TRUE(test::writeFile(dir.file("Empty.ttf"), ""));
+    ASSERT_TRUE(test::writeFile(dir.file("Text.ttf"), "font bytes"));
+    std::string truncated = fixtureFontBytes();
+    truncated.resize(40);
+    ASSERT_TRUE(test::writeFile(dir.file("Cut.ttf"), truncated));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("Folder.ttf")));
+    std::unique_ptr<Font> real(Font::createFromFile(String(dir.file("Real.ttf").c_str()), 16.0f));
+    ASSERT_NE(real, nullptr);
+    ASSERT_NE(real->getPlatformFont(), nullptr);
+    EXPECT_EQ(getTextFontLibrary().familyName(real->getPlatformFont()->faceId()), "Real");
+    for (const char* file : {"Empty.ttf", "Text.ttf", "Cut.ttf", "Folder.ttf", "Missing.ttf"}) {
+        EXPECT_EQ(Font::createFromFile(String(dir.file(file).c_str()), 16.0f), nullptr) << file;
+        StartupFontSetup setup;
+        EXPECT_FALSE(setup.addFallbackFontFile(String(dir.file(file).c_str()), 12.0f)) << file;
+        EXPECT_EQ(setup.getFallbackFontCount(), 0) << file;
+    }
+    // A font written later where none was loads then.
+    ASSERT_TRUE(test::writeFile(dir.file("Text.ttf"), fixtureFontBytes()));
+    EXPECT_NE(std::unique_ptr<Font>(Font::createFromFile(String(dir.file("Text.ttf").c_str()), 16.0f)), nullptr);
+}
+
+// The full name comes back whole up to 254 bytes and cut there beyond, never with the terminator in it.
+TEST_F(FontManagerTest, AFullNameIsReadBackWithoutItsTerminatorAndCutAt254Bytes) {
+    test::TempDir dir;
+    const struct {
+        size_t length;
+        size_t expected;
+    } cases[] = {{1, 1}, {253, 253}, {254, 254}, {255, 254}, {256, 254}, {300, 254}};
+    for (const auto& c : cases) {
+        std::string name;
+        for (size_t i = 0; i < c.length; ++i) name.push_back(static_cast<char>('a' + i % 26));
+        const std::string file = dir.file("Named" + std::to_string(c.length) + ".ttf");
+        ASSERT_TRUE(test::writeFile(file, fixtureFontBytes(name)));
+        std::unique_ptr<Font> font(Font::createFromFile(String(file.c_str()), 16.0f));
+        ASSERT_NE(font, nullptr) << c.length;
+        const String full = font->getFullName();
+        EXPECT_EQ(static_cast<size_t>(full.length()), c.expected) << c.length;
+        EXPECT_EQ(std::string(full.view()), name.substr(0, c.expected)) << c.length;
+    }
+}
+
 TEST_F(FontManagerTest, StartupSetupLoadsFontFilesUnderTheFileFontName) {
     test::TempDir dir;
-    ASSERT_TRUE(test::writeFile(dir.file("Noto Sans.ttf"), "font bytes"));
+    ASSERT_TRUE(test::writeFile(dir.file("Noto Sans.ttf"), fixtureFontBytes()));
     StartupFontSetup setup;
     EXPECT_FALSE(setup.isRendererReady());
     setup.initRenderer(512, 2048);
