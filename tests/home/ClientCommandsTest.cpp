@@ -2083,6 +2083,19 @@ TEST_F(ClientCommandsTest, SelectingAnItemKeepsOneRecentChoicePerBaseRowAndKind)
     ASSERT_NE(oldCard, nullptr);
     ASSERT_NE(card, nullptr);
     ASSERT_NE(super, nullptr);
+    {
+        // The sample's old card is excluded (Disabled): it is not available, so its selection (check 3)
+        // changes nothing, not even the recent choices.
+        state_.markItemOwned(oldCard);
+        SelectItemCommand command;
+        command.setRow(0, oldCard);
+        EXPECT_EQ(command.check(logic_), 3);
+        EXPECT_EQ(run(command), 0);
+        EXPECT_TRUE(context().getRecentChoices().empty());
+        EXPECT_TRUE(events_->recent.empty());
+    }
+    // Put back in the game, it is the sibling of the current card.
+    const home_fixture::ScopedBoolCell inUse(oldCard, "Disabled", false);
     for (const GameData* item : {oldCard, card, super}) {
         state_.markItemOwned(item);
     }

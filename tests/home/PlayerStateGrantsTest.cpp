@@ -225,9 +225,13 @@ TEST_F(PlayerStateGrantsTest, OwnedItemAndClassQuestions) {
     EXPECT_EQ(state_.sumTable23Values(archerBase_->getParam(), archer_), 0) << "not owned as an item";
     state_.markItemOwned(archerBase_);
     EXPECT_EQ(state_.sumTable23Values(archerBase_->getParam(), archer_), 1);
+    {
+        const home_fixture::ScopedBoolCell gated(archerBase_, "Flag3", true); // not yet listed by the model
+        EXPECT_EQ(state_.sumTable23Values(archerBase_->getParam(), archer_), 0);
+    }
     HomeModel& model = *logic_.getHomeContext()->getModel();
-    model.configValues.push_back({archerBase_->getGlobalId(), 1}); // the model marks the item unavailable
-    EXPECT_EQ(state_.sumTable23Values(archerBase_->getParam(), archer_), 0);
+    model.configValues.push_back({archerBase_->getGlobalId(), 1}); // the row choice's mark: no part here
+    EXPECT_EQ(state_.sumTable23Values(archerBase_->getParam(), archer_), 1);
     EXPECT_EQ(state_.sumOwnedVariantValues(archerBase_->getParam()), 1);
     PlayerState unowned;
     EXPECT_EQ(unowned.sumTable23Values(archerBase_->getParam(), archer_), 0) << "no logic";
