@@ -253,11 +253,9 @@ bool HomeLogic::isRowReachedOnNewestTrack(const GameData* row) const {
 }
 
 bool HomeLogic::noCharacterPurchasable() const {
-    if (playerState_ == nullptr) {
-        return true;
-    }
-    for (const GameData* row : collectReleasedCharacters()) {
-        if (!holdsCharacter(*playerState_, row)) {
+    const DataTable* table = DataTables::getTable(16);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        if (isCharacterPurchasable(table->rowAt(i))) {
             return false;
         }
     }
@@ -797,8 +795,8 @@ int HomeLogic::checkReleaseCostTarget(const GameData* row) const {
 }
 
 // 1 without player, context or model; 2 for a row other than row B; 4 while a character can still be
-// bought; with a the conversion amount: 3 when row B holds less than a, 0 when a > 0 and a x value 10055
-// reaches 100, else 1.
+// bought (some row passes isCharacterPurchasable); with a the conversion amount: 3 when row B holds less
+// than a, 0 when a > 0 and a x value 10055 reaches 100, else 1.
 int HomeLogic::checkConvertResource(const GameData* row) const {
     if (playerState_ == nullptr || context_ == nullptr || context_->getModel() == nullptr) {
         return 1;

@@ -195,9 +195,9 @@ public:
     bool isRowAnnounced(const GameData* row) const;
     // The newest track's points reach the tier at which it rewards the row.
     bool isRowReachedOnNewestTrack(const GameData* row) const;
-    // No released collectable character is left for the player to buy.
+    // No character of table 16 passes isCharacterPurchasable (true for an empty table).
     bool noCharacterPurchasable() const;
-    // Some released collectable character can still be bought (the player lacks it).
+    // Some character of table 16 passes isCharacterPurchasable.
     bool anyCharacterPurchasable() const { return playerState_ != nullptr && !noCharacterPurchasable(); }
     // Some shown collectable character the player does not hold is of one of the listed item classes.
     bool hasMissingListedClassCharacter() const;
