@@ -432,7 +432,7 @@ TEST_F(PlayerStateGrantsTest, ChoiceRowsFollowOwnershipClassAndExclusion) {
     EXPECT_EQ(rows(knight_, nullptr), none) << "another owner";
 
     // A reward of a choice of the archer's class is of use only while such a choice is offered.
-    const RewardEntry ofClass(23, 1, const_cast<GameData*>(archer_), choice->keyword1Code);
+    const RewardEntry ofClass(23, 1, const_cast<GameData*>(archer_), choice->keyword2Code);
     EXPECT_TRUE(rewardEvaluate(ofClass, logic_, nullptr));
     auto excluded = std::make_unique<RowPairList>();
     excluded->row = choice;
@@ -539,7 +539,7 @@ TEST_F(PlayerStateGrantsTest, SelectionTiers) {
 TEST_F(PlayerStateGrantsTest, AChoiceOfAClassIsThereOnlyAmongTheOfferedRows) {
     const auto* choice = static_cast<const Table52Data*>(DataTables::findInTable(String("category_archer"), 52, nullptr));
     ASSERT_NE(choice, nullptr);
-    const int32_t own = choice->keyword1Code;
+    const int32_t own = choice->keyword2Code;
     logic_.getHomeContext()->getModel()->rowEntries = {RowIntPair{choice, 0, 0}}; // the gated choice is open
     const struct {
         bool held;
