@@ -36,19 +36,15 @@ const RewardBundle* findOfferForRowAndPrice(const HomeLogic& logic, const GameDa
     return offer != nullptr && offer->price() == price ? offer : nullptr;
 }
 
-int32_t offerPriceForRow(const HomeLogic& logic, const GameData* row) {
-    const HomeSettings* progress = logic.getProgress();
-    const RewardBundle* offer = progress != nullptr && row != nullptr ? progress->findOfferForRow(row) : nullptr;
-    return offer != nullptr && offer->price() > 0 ? offer->price() : logic.getLadderPriceForRow(row);
-}
-
 void updateOfferPrice(RowOfferCard& card, const HomeMode* home) {
     home = resolveHome(home);
     if (home == nullptr) {
         return;
     }
     const HomeLogic& logic = home->logic();
-    const int32_t price = offerPriceForRow(logic, card.row);
+    // The price a purchase of the row charges (HomeLogic::getPriceForRow), so that the card never shows
+    // an offer's price above the ladder price the purchase takes instead.
+    const int32_t price = logic.getPriceForRow(card.row);
     const int32_t regular = logic.getLadderPriceForRow(card.row);
     const bool reduced = price < regular;
     const int32_t shownRegular = reduced ? regular : -1;

@@ -45,14 +45,12 @@ constexpr const char kCardSecondLabel[] = "off";
 // The table-4 row of the sound a cached-row purchase plays.
 constexpr const char kCachedRowBuySound[] = "button_click";
 
-// The price of a row as the home offers it now: the price of the progress's offer for the row when it has
-// one above 0, else the ladder price (HomeLogic::getLadderPriceForRow).
-int32_t offerPriceForRow(const HomeLogic& logic, const GameData* row);
 // The progress's offer for the row when its price is the one given; null otherwise.
 const RewardBundle* findOfferForRowAndPrice(const HomeLogic& logic, const GameData* row, int32_t price);
-// Shows the card's price (with the regular price beside it while an offer reduces it) and, for a card with
-// a timer, the reduced offer's seconds left; the card is refreshed when the shown price changed. Nothing
-// without a home.
+// Shows the card's price, the one a purchase charges (HomeLogic::getPriceForRow: the ladder price, or the
+// progress's offer for the row when that is lower), with the regular price beside it while an offer
+// reduces it, and, for a card with a timer, the reduced offer's seconds left; the card is refreshed when
+// the shown price changed. Nothing without a home.
 void updateOfferPrice(RowOfferCard& card, const HomeMode* home = nullptr);
 // The card's clip goes to its first label when value is the card's state, else to its second.
 void selectStateLabel(RowOfferCard& card, int32_t value);

@@ -139,7 +139,7 @@ bool confirmRowChoice(RowChoicePopup& popup, HomeMode* home) {
     if (home == nullptr || popup.firstRow() == nullptr) {
         return false;
     }
-    if (!home->logic().isRowAvailable(popup.firstRow())) {
+    if (home->logic().isRowMarkedUnavailable(popup.firstRow())) {
         // The model's value 1 for the row: it cannot be chosen now.
         if (popups != nullptr) {
             popups->showLocalizedMessage(String(kRowUnavailableText));

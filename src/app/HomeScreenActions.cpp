@@ -414,7 +414,8 @@ RewardNoticePopup::RewardNoticePopup(const HomeEntry& entry, HomeMode* home)
     if (!prepareOneButtonQuestion(*this, true)) {
         return;
     }
-    // An entry with its second flag set answers through button 1, any other through button 0.
+    // An entry with its second flag set answers through button 1, any other through button 0; only an
+    // answer of 0 collects the reward (onActionButton), so the button of a flagged entry only closes.
     buttonId_ = entry.secondFlag ? 1 : 0;
     action_ = addButtonWithId("ok_btn", buttonId_);
     setPopupButtonLabel(action_, "ok_label", popupPartsText("entry.notice.button", "Collect"));
@@ -436,7 +437,7 @@ RewardNoticePopup::RewardNoticePopup(const HomeEntry& entry, HomeMode* home)
 void RewardNoticePopup::onActionButton(Button* button, int id) {
     HomeMode* mode = pressedIn(home_);
     close();
-    if (id != buttonId_ || rewarded_) {
+    if (id != 0 || rewarded_) {
         return;
     }
     rewarded_ = true;

@@ -216,8 +216,9 @@ struct CheckItemAction {
 // entry value and code 28.
 // Opened for a home entry of type 51 it is a question of the popup parts: a title, the entry's first two
 // numbers in its message, its third (the amount that flies) centred in the info part, and one button with
-// id 0; an outside tap closes it while the entry's second flag is set, and always once its reward has
-// started; the command takes the entry's number.
+// id 0, or id 1 for an entry whose second flag is set (that button only closes the notice: no reward); an
+// outside tap closes it while the entry's second flag is set, and always once its reward has started; the
+// command takes the entry's number.
 class RewardNoticePopup : public Popup146 {
 public:
     static constexpr int32_t kLogCode = 28;

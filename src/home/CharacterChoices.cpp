@@ -28,11 +28,6 @@ const Table52Data* choiceRowOf(const GameData* row) {
     return row != nullptr && row->getTableId() == 52 ? static_cast<const Table52Data*>(row) : nullptr;
 }
 
-int32_t choiceClassOf(const GameData* row) {
-    const Table52Data* choice = choiceRowOf(row);
-    return choice != nullptr ? choice->keyword2Code : -1;
-}
-
 bool isChoiceExcluded(const Table52Data& choice) { return choice.getFlag4(); }
 
 // Calls f(character) for the character of every base entry with a shown character, in table order.
@@ -63,6 +58,16 @@ uint32_t gradeThresholdOf(int32_t grade) {
 
 } // namespace
 
+int32_t choiceRowClass(const GameData* row) {
+    const Table52Data* choice = choiceRowOf(row);
+    return choice != nullptr ? choice->keyword2Code : -1;
+}
+
+const GameData* choiceRowOwner(const GameData* row) {
+    const Table52Data* choice = choiceRowOf(row);
+    return choice != nullptr ? static_cast<const GameData*>(choice->character.get()) : nullptr;
+}
+
 bool holdsBaseOf(const PlayerState& state, const GameData* character) {
     const Table23Data* base = findBaseTable23Row(character);
     return base != nullptr && state.hasItem(base);
@@ -74,7 +79,7 @@ bool hasMixedChoices(const std::vector<const GameData*>& rows) {
     int zero = 0;
     int one = 0;
     for (const GameData* row : rows) {
-        const int32_t c = choiceClassOf(row);
+        const int32_t c = choiceRowClass(row);
         zero += c == 0 ? 1 : 0;
         one += c == 1 ? 1 : 0;
     }
@@ -85,7 +90,7 @@ void collectOwnerChoiceRows(std::vector<const GameData*>& out, const GameData* o
     const DataTable* table = DataTables::getTable(52);
     for (int i = 0; owner != nullptr && table != nullptr && i < table->rowCount(); ++i) {
         const Table52Data* choice = choiceRowOf(table->rowAt(i));
-        if (choice != nullptr && static_cast<const GameData*>(choice->item.get()) == owner && !isChoiceExcluded(*choice)) {
+        if (choice != nullptr && choiceRowOwner(choice) == owner && !isChoiceExcluded(*choice)) {
             out.push_back(choice);
         }
     }
@@ -151,14 +156,11 @@ void HomeLogic::collectPurchasablePrices(std::vector<int32_t>& out) const {
 
 bool HomeLogic::isChoiceRowAvailable(const GameData* row) const {
     const Table52Data* choice = choiceRowOf(row);
-    if (choice == nullptr || isChoiceExcluded(*choice) || choiceClassOf(row) == -1) {
+    if (choice == nullptr || isChoiceExcluded(*choice) || choiceRowClass(row) == -1) {
         return false;
     }
-    if (choice->getFlag5()) {
-        return true; // the server gate: offered without a model entry
-    }
-    const RowIntPair* entry = findModelRowEntry(row);
-    return entry != nullptr && entry->offset <= 0;
+    // Flag5 set opens the gate: the row is offered without a model entry.
+    return passesServerGate(row, !choice->getFlag5());
 }
 
 int32_t HomeLogic::countReleasedOrInSet(const std::vector<const GameData*>& set) const {

@@ -5,8 +5,9 @@
 
 // Character and choice-row lists of the home screens that stand beside the logic's own queries
 // (home/HomeLogic.h): the buyable characters in their shop order and the choice rows (table 52) of an
-// owner. Table-52 column roles: the owner row is Item, the class Keyword2, the exclusion flag Flag4 and the
-// server gate Flag5.
+// owner. Table-52 column roles of a choice row: the owner row is its character (Character, table 16: the
+// player owns it, a reward of the character grants it), the class its category (Keyword2), the exclusion
+// flag Flag4 and the server gate Flag5.
 
 namespace ql {
 
@@ -16,6 +17,11 @@ class PlayerState;
 
 // The player holds the character's base entry (a table-23 row, findBaseTable23Row); false without one.
 bool holdsBaseOf(const PlayerState& state, const GameData* character);
+
+// The class of a choice row (its Keyword2 code); -1 for null or a row of another table.
+int32_t choiceRowClass(const GameData* row);
+// The owner row of a choice row (its character); null for none, null or a row of another table.
+const GameData* choiceRowOwner(const GameData* row);
 
 // The item classes of the fixed class table (2 to 5).
 bool isListedClass(int32_t value);

@@ -4,8 +4,8 @@
 
 #include "data/DataTable.h"
 #include "data/DataTables.h"
-#include "data/rows/Table23Data.h"
 #include "data/rows/Table52Data.h"
+#include "home/CharacterChoices.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
@@ -17,11 +17,6 @@ namespace {
 // The class of choices that are never offered.
 constexpr int32_t kUnofferedClass = 9;
 
-bool holdsChoiceOwner(const PlayerState* state, const GameData* character) {
-    const Table23Data* base = state != nullptr && character != nullptr ? findBaseTable23Row(character) : nullptr;
-    return base != nullptr && state->hasItem(base);
-}
-
 } // namespace
 
 void HomeLogic::collectChoiceRows(std::vector<const GameData*>& out, const GameData* owner,
@@ -30,15 +25,17 @@ void HomeLogic::collectChoiceRows(std::vector<const GameData*>& out, const GameD
     const HomeSettings* progress = getProgress();
     for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
         const auto* row = DataTables::getRowAs<Table52Data>(52, i);
-        if (row == nullptr || !isChoiceRowAvailable(row) || row->keyword1Code == -1 ||
-            row->keyword1Code == kUnofferedClass || (progress != nullptr && progress->isExcludedRow(row))) {
+        // The availability test also refuses a row without a class.
+        if (row == nullptr || !isChoiceRowAvailable(row) || choiceRowClass(row) == kUnofferedClass ||
+            (progress != nullptr && progress->isExcludedRow(row))) {
             continue;
         }
-        const GameData* character = row->character.get();
+        const GameData* character = choiceRowOwner(row);
         if (owner != nullptr && character != owner) {
             continue;
         }
-        if (holdsChoiceOwner(playerState_, character) || (bundle != nullptr && bundle->grantsRow(character))) {
+        if ((playerState_ != nullptr && character != nullptr && holdsBaseOf(*playerState_, character)) ||
+            (bundle != nullptr && bundle->grantsRow(character))) {
             out.push_back(row);
         }
     }
@@ -48,7 +45,7 @@ bool HomeLogic::hasChoiceOfClass(const GameData* owner, int32_t choiceClass) con
     std::vector<const GameData*> rows;
     collectChoiceRows(rows, owner, nullptr);
     for (const GameData* row : rows) {
-        if (static_cast<const Table52Data*>(row)->keyword1Code == choiceClass) {
+        if (choiceRowClass(row) == choiceClass) {
             return true;
         }
     }

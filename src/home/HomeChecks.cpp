@@ -69,6 +69,29 @@ bool holdsCharacter(const PlayerState& state, const GameData* row) {
     return base != nullptr && state.hasItem(base);
 }
 
+// The two availability columns of a row: the one that excludes it and its server gate (a gated row is
+// offered only once the model lists it with an offset of 0 or less). A table-23 entry: Disabled (the
+// entry left out of ownership) and Flag3; a character (table 16): hidden (Flag2) and the first character
+// flag (Flag1, the announced characters). Rows of other tables carry neither.
+struct AvailabilityColumns {
+    bool excluded = false;
+    bool gated = false;
+};
+
+AvailabilityColumns availabilityColumnsOf(const GameData& row) {
+    switch (row.getTableId()) {
+    case 16: {
+        const auto& character = static_cast<const CharacterData&>(row);
+        return {character.getFlag2(), character.getFlag1()};
+    }
+    case 23: {
+        const auto& entry = static_cast<const Table23Data&>(row);
+        return {entry.isDisabled(), entry.getFlag3()};
+    }
+    default: return {};
+    }
+}
+
 const Table23Data* tableItem(int32_t index) {
     return DataTables::getRowAs<Table23Data>(23, index);
 }
@@ -175,9 +198,25 @@ int32_t HomeLogic::getStateByType(int32_t type, int32_t id, int32_t position) co
     }
 }
 
+bool HomeLogic::passesServerGate(const GameData* row, bool gated) const {
+    if (!gated) {
+        return true;
+    }
+    const RowIntPair* entry = findModelRowEntry(row);
+    return entry != nullptr && entry->offset <= 0;
+}
+
 bool HomeLogic::isRowAvailable(const GameData* row) const {
+    if (row == nullptr) {
+        return false;
+    }
+    const AvailabilityColumns columns = availabilityColumnsOf(*row);
+    return !columns.excluded && passesServerGate(row, columns.gated);
+}
+
+bool HomeLogic::isRowMarkedUnavailable(const GameData* row) const {
     const HomeModel* model = context_ != nullptr ? context_->getModel() : nullptr;
-    return row != nullptr && (model == nullptr || model->getValueForRow(row) != 1);
+    return model != nullptr && row != nullptr && model->getValueForRow(row) == 1;
 }
 
 int32_t HomeLogic::getLevelUpPrice(const GameData* row) const {
@@ -214,11 +253,9 @@ bool HomeLogic::isRowReachedOnNewestTrack(const GameData* row) const {
 }
 
 bool HomeLogic::noCharacterPurchasable() const {
-    if (playerState_ == nullptr) {
-        return true;
-    }
-    for (const GameData* row : collectReleasedCharacters()) {
-        if (!holdsCharacter(*playerState_, row)) {
+    const DataTable* table = DataTables::getTable(16);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        if (isCharacterPurchasable(table->rowAt(i))) {
             return false;
         }
     }
@@ -515,7 +552,7 @@ int HomeLogic::levelUp(const GameData* row, bool usePremium) {
 }
 
 // 1 without player or context; 1 for an index outside table 23; 3 already owned; 5 for an item whose
-// param is neither 4 nor 5; 8 when the model marks it unavailable. With c the currency held and d the
+// param is neither 4 nor 5; 8 when it is not available (isRowAvailable). With c the currency held and d the
 // price: with premium 6 when c covers d, 7 when the balance is short of the premium for the rest; without,
 // 2 when c is short; 1 for a price of 0 or less; 4 when the character's level is below the unlock level of
 // the param; else 0.
@@ -758,8 +795,8 @@ int HomeLogic::checkReleaseCostTarget(const GameData* row) const {
 }
 
 // 1 without player, context or model; 2 for a row other than row B; 4 while a character can still be
-// bought; with a the conversion amount: 3 when row B holds less than a, 0 when a > 0 and a x value 10055
-// reaches 100, else 1.
+// bought (some row passes isCharacterPurchasable); with a the conversion amount: 3 when row B holds less
+// than a, 0 when a > 0 and a x value 10055 reaches 100, else 1.
 int HomeLogic::checkConvertResource(const GameData* row) const {
     if (playerState_ == nullptr || context_ == nullptr || context_->getModel() == nullptr) {
         return 1;
@@ -853,7 +890,7 @@ int HomeLogic::checkRowAccess(const GameData* row, int32_t mode) const {
 }
 
 int HomeLogic::checkItemSelectable(const GameData* item) const {
-    // 3 also for an item the model marks unavailable (the same row test as the unlock's).
+    // 3 also for an item that is not available (isRowAvailable, the same row test as the unlock's).
     if (playerState_ == nullptr || item == nullptr || item->getTableId() != 23 || !isRowAvailable(item)) {
         return 3;
     }
@@ -874,8 +911,7 @@ int HomeLogic::checkDerivedRow(const GameData* row) const {
     if (playerState_ == nullptr || !playerState_->isInDerivedList(row)) {
         return 1;
     }
-    const HomeModel* model = context_ != nullptr ? context_->getModel() : nullptr;
-    return model != nullptr && model->getValueForRow(row) == 1 ? 2 : 0;
+    return isRowMarkedUnavailable(row) ? 2 : 0;
 }
 
 int HomeLogic::checkCostEntryRow(const GameData* row) const {

@@ -150,7 +150,8 @@ public:
     virtual void onDeliveryApplied(const Command& /*delivery*/) {}
     // What the client commands tell the home observer: a row's grade state raised; a row put into a slot
     // of the row array (row, slot) and the selection signals (-1, then the slot); a row refused for a slot
-    // because it is null or the model marks it unavailable (told before the refusal); the settings signal (0).
+    // because it is null or not available (HomeLogic::isRowAvailable; told before the refusal); the settings
+    // signal (0).
     virtual void onGradeStateRaised(const GameData* /*row*/) {}
     virtual void onSlotRowSet(const GameData* /*row*/, int32_t /*slot*/) {}
     virtual void onSelectionSignal(int32_t /*slot*/) {}

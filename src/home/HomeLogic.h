@@ -147,9 +147,15 @@ public:
     // 2 the main offers, 4..6 the three notices, 8 the visible offers, 9 / 10 the offers of type 3 / 5;
     // 2 for any other type or without one.
     int32_t getStateByType(int32_t type, int32_t id, int32_t position) const;
-    // The row is available: not null, and the model does not mark it unavailable (its value 1 for the row);
-    // any row but null without a model.
+    // The row is available: not null, not excluded by its own column, and, when server-gated, listed by
+    // the model with an offset of 0 or less (passesServerGate). The columns: a table-23 entry's Disabled
+    // and Flag3, a character's hidden flag (Flag2) and first character flag (Flag1); a row of another
+    // table has neither.
     bool isRowAvailable(const GameData* row) const;
+    // True for a row that is not gated; a gated row needs a model row entry with an offset of 0 or less.
+    bool passesServerGate(const GameData* row, bool gated) const;
+    // The model's value for the row is 1: the row cannot be chosen now (false without a model).
+    bool isRowMarkedUnavailable(const GameData* row) const;
     // Price of the next level: the model's level-up price at the row's level.
     int32_t getLevelUpPrice(const GameData* row) const;
     // Points the row needs for its current level (tier (7, 0, level)'s threshold); 0 without the tier.
@@ -189,9 +195,9 @@ public:
     bool isRowAnnounced(const GameData* row) const;
     // The newest track's points reach the tier at which it rewards the row.
     bool isRowReachedOnNewestTrack(const GameData* row) const;
-    // No released collectable character is left for the player to buy.
+    // No character of table 16 passes isCharacterPurchasable (true for an empty table).
     bool noCharacterPurchasable() const;
-    // Some released collectable character can still be bought (the player lacks it).
+    // Some character of table 16 passes isCharacterPurchasable.
     bool anyCharacterPurchasable() const { return playerState_ != nullptr && !noCharacterPurchasable(); }
     // Some shown collectable character the player does not hold is of one of the listed item classes.
     bool hasMissingListedClassCharacter() const;

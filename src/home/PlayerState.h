@@ -314,8 +314,8 @@ public:
     bool hasEnoughFor(const GameData* row) const;
 
     // ---- more questions and grants (home/PlayerStateGrants.cpp) ----
-    // The owned items (isItemOwnedState) of the character with the param that the owning logic's model
-    // does not mark unavailable; 0 without an owning logic.
+    // The owned items (isItemOwnedState) of the character with the param that are available to the owning
+    // logic (HomeLogic::isRowAvailable); 0 without an owning logic.
     int32_t sumTable23Values(int32_t param, const GameData* character) const;
     // Over the owned items of the param: the sum of the owning logic's model values for each item
     // (HomeModel::getValueForRow), saturating; 0 without an owning logic or model.

@@ -16,6 +16,7 @@
 #include "data/rows/Table44Data.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table53Data.h"
+#include "home/CharacterChoices.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
@@ -276,12 +277,6 @@ bool isProvided(const RewardEntryList* others, const GameData* character) {
     return others != nullptr && character != nullptr && rewardListContainsRowReward(*others, character);
 }
 
-const GameData* table52Owner(const GameData* row) {
-    return row != nullptr && row->getTableId() == 52
-               ? static_cast<const GameData*>(static_cast<const Table52Data*>(row)->character.get())
-               : nullptr;
-}
-
 bool othersHave(const RewardEntryList* others, int32_t type, const GameData* row, int32_t index) {
     for (int i = 0; others != nullptr && i < others->count(); ++i) {
         const RewardEntry* other = others->at(i);
@@ -373,7 +368,7 @@ int rewardCanGrantWith(const RewardEntry& entry, const HomeLogic& logic, const R
             return 0;
         }
         const GameData* linked =
-            entry.type == 19 ? table52Owner(row)
+            entry.type == 19 ? choiceRowOwner(row)
                              : static_cast<const GameData*>(static_cast<const Table68Data*>(row)->getCharacter().get());
         if (linked == nullptr) {
             return 1;
@@ -393,7 +388,7 @@ int rewardCanGrantWith(const RewardEntry& entry, const HomeLogic& logic, const R
             if (excluded(listed) || othersNameTable52Row(others, listed)) {
                 return 0;
             }
-            if (const GameData* linked = table52Owner(listed); linked != nullptr && !heldOrProvided(linked)) {
+            if (const GameData* linked = choiceRowOwner(listed); linked != nullptr && !heldOrProvided(linked)) {
                 return 0;
             }
         }
@@ -410,7 +405,7 @@ int rewardCanGrantWith(const RewardEntry& entry, const HomeLogic& logic, const R
         std::vector<const GameData*> rows;
         logic.collectChoiceRows(rows, entry.row, nullptr);
         const auto n = std::count_if(rows.begin(), rows.end(), [&entry](const GameData* row) {
-            return static_cast<const Table52Data*>(row)->keyword1Code == entry.extra;
+            return choiceRowClass(row) == entry.extra;
         });
         return n > (entry.type == 23 ? 0 : 2) ? 1 : 0;
     }
@@ -506,15 +501,15 @@ bool ownerMet(const PlayerState& state, const GameData* owner, const RewardBundl
     return owner == nullptr || ownsRow(state, owner) || bundleGrants(bundle, owner);
 }
 
-// The classes (rarity codes) of the choice rows the player may be offered (HomeLogic::collectChoiceRows),
-// of the character when one is given.
+// The classes of the choice rows the player may be offered (HomeLogic::collectChoiceRows), of the
+// character when one is given.
 std::vector<int32_t> choiceClasses(const HomeLogic& logic, const GameData* character, const RewardBundle* bundle) {
     std::vector<const GameData*> rows;
     logic.collectChoiceRows(rows, character, bundle);
     std::vector<int32_t> classes;
     classes.reserve(rows.size());
     for (const GameData* row : rows) {
-        classes.push_back(static_cast<const Table52Data*>(row)->keyword1Code);
+        classes.push_back(choiceRowClass(row));
     }
     return classes;
 }
@@ -560,7 +555,7 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
         return !allDerivedReachValue4(logic, logic.getTierTable().maxLevelPoints());
     case 19: {
         const GameData* row = rowOfTable(52, entry.extra);
-        return row != nullptr && !excluded(row) && ownerMet(*state, table52Owner(row), bundle);
+        return row != nullptr && !excluded(row) && ownerMet(*state, choiceRowOwner(row), bundle);
     }
     case 20: {
         const auto* row = static_cast<const Table53Data*>(rewardTable53Row(entry));
@@ -568,7 +563,7 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
             return false;
         }
         for (const Table52Data* listed : row->group()) {
-            if (excluded(listed) || !ownerMet(*state, table52Owner(listed), bundle)) {
+            if (excluded(listed) || !ownerMet(*state, choiceRowOwner(listed), bundle)) {
                 return false;
             }
         }

@@ -293,7 +293,7 @@ void tourSmallPopups(ql::HomeMode& home) {
     const ql::GameData* chosen = character;
     for (int i = 0; i < 8; ++i) {
         if (const ql::GameData* row = ql::DataTables::getRow(16, i);
-            row != nullptr && home.logic().isRowAvailable(row)) {
+            row != nullptr && !home.logic().isRowMarkedUnavailable(row)) {
             chosen = row;
             break;
         }
@@ -302,7 +302,7 @@ void tourSmallPopups(ql::HomeMode& home) {
     popups->showPopup(std::make_unique<ql::RowChoicePopup>(chosen, next), true);
     if (ql::RowChoicePopup* choice = findHomeTourPopup<ql::RowChoicePopup>(ql::RowChoicePopup::kKind)) {
         choice->setHome(&home);
-        const bool unavailable = !home.logic().isRowAvailable(chosen);
+        const bool unavailable = home.logic().isRowMarkedUnavailable(chosen);
         const int queued = tourPress(home, [choice] { return choice->press(ql::RowChoicePopup::kConfirmButton); });
         tourLine("row choice of %s confirmed: %s, %d command(s) queued", tourRowName(chosen).c_str(),
                  unavailable ? "the row is unavailable now" : "chosen", queued);

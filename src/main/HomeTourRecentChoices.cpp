@@ -44,7 +44,8 @@ void runHomeTourRecentChoices(double seconds) {
     for (const ql::GameData* item : {first, second, other}) {
         player.markItemOwned(item);
     }
-    for (const ql::GameData* item : {first, second, other, first}) {
+    // The old card is disabled in the sample rows: it is not available, so choosing it changes nothing.
+    for (const ql::GameData* item : {second, other, first, second}) {
         ql::SelectItemCommand command;
         command.setRow(0, item);
         command.execute(logic, 3, 0);
@@ -55,5 +56,5 @@ void runHomeTourRecentChoices(double seconds) {
         names += choice.row != nullptr ? choice.row->getName().c_str() : "none";
     }
     line("recent choices: %s (%d heard), chosen %s", names.c_str(), heard->heard,
-         player.getListValue(6, first) == 2 ? "archer_attack_card_old" : "another card");
+         player.getListValue(6, second) == 2 ? "archer_attack_card" : "another card");
 }

@@ -626,8 +626,9 @@ TEST_F(HomePopupsTest, AnOfferCardShowsAReducedPriceBesideTheRegularOneWithTheOf
         int32_t regular;
         bool timer;
     } cases[] = {
-        {-1, true, 120, -1, false},  {90, true, 90, 120, true}, {90, false, 90, 120, false},
-        {150, true, 150, -1, false}, {0, true, 120, -1, false},
+        {-1, true, 120, -1, false}, {90, true, 90, 120, true}, {90, false, 90, 120, false},
+        {150, true, 120, -1, false}, // an offer above the ladder price: the purchase charges the ladder price
+        {0, true, 120, -1, false},
     };
     for (const auto& c : cases) {
         ReadyHome home(offerFill(&a, c.offerPrice, 3600));
@@ -637,6 +638,7 @@ TEST_F(HomePopupsTest, AnOfferCardShowsAReducedPriceBesideTheRegularOneWithTheOf
         card.hasTimer = c.hasTimer;
         updateOfferPrice(card, home.mode.get());
         EXPECT_EQ(card.price, c.price) << c.offerPrice;
+        EXPECT_EQ(card.price, home.mode->logic().getPriceForRow(&a)) << "the price a purchase charges";
         EXPECT_EQ(card.regularPrice, c.regular) << c.offerPrice;
         EXPECT_EQ(card.timerSeconds >= 3590 && card.timerSeconds <= 3600, c.timer) << c.offerPrice;
         EXPECT_EQ(card.timerText.isEmpty(), !c.timer) << c.offerPrice;

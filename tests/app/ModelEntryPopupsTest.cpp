@@ -562,11 +562,12 @@ TEST_F(ModelEntryPopupsTest, ARewardNoticeEntryShowsItsNumbersAndItsRewardFliesO
         int32_t first, second, amount;
         const char* message;
         int flying;      // flying items the press starts
-        bool secondFlag; // the entry's: whether an outside tap closes the notice before its reward starts
+        bool secondFlag; // the entry's: whether an outside tap closes the notice before its reward starts;
+                         // its button answers with id 1, which closes the notice without a reward
     } cases[] = {{3, 10, 25, "3 of 10 done.", 1, false},
                  {0, 0, 0, "0 of 0 done.", 0, false},
                  {-1, 7, 4, "-1 of 7 done.", 1, false},
-                 {5, 6, 8, "5 of 6 done.", 1, true}};
+                 {5, 6, 8, "5 of 6 done.", 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         EntryPopupAtHome made{homeWith({}), makeEntry({51, 9}), nullptr};
@@ -594,7 +595,9 @@ TEST_F(ModelEntryPopupsTest, ARewardNoticeEntryShowsItsNumbersAndItsRewardFliesO
         EXPECT_TRUE(notice->isClosing() || notice->isClosed());
         EXPECT_TRUE(notice->closesOnOutsideTap());
         EXPECT_EQ(popups->flyingItemCount() - before, c.flying);
-        EXPECT_EQ(pendingCommands(*made.home->mode), (std::vector<Sent>{{528, 9, RewardNoticePopup::kLogCode}}));
+        const std::vector<Sent> sent =
+            c.secondFlag ? std::vector<Sent>{} : std::vector<Sent>{{528, 9, RewardNoticePopup::kLogCode}};
+        EXPECT_EQ(pendingCommands(*made.home->mode), sent);
         popups->closeAll();
         popups->update(1.0f);
         popups->update(1.0f);

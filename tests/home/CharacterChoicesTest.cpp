@@ -9,6 +9,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table52Data.h"
 #include "home/CharacterChoices.h"
 #include "home/CharacterOrder.h"
 #include "home/HomeContext.h"
@@ -16,6 +17,7 @@
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
+#include "home/RewardLists.h"
 
 namespace ql {
 namespace {
@@ -84,8 +86,48 @@ TEST_F(CharacterChoicesTest, ChoiceRowAvailability) {
     std::vector<const GameData*> out;
     collectOwnerChoiceRows(out, nullptr);
     EXPECT_TRUE(out.empty());
+}
+
+// A choice row belongs to its character (Character) and its class is its category (Keyword2), the same
+// for the owner's list, the offered rows, the class question and the rewards that name a class.
+TEST_F(CharacterChoicesTest, AChoiceRowsOwnerIsItsCharacterAndItsClassItsCategory) {
+    auto* choice = static_cast<Table52Data*>(DataTables::findInTable(String("category_archer"), 52, nullptr));
+    ASSERT_NE(choice, nullptr);
+    const GameData* archer = home_fixture::named(16, "archer");
+    ASSERT_EQ(choice->character.get(), archer);
+    EXPECT_EQ(choiceRowOwner(choice), archer);
+    EXPECT_EQ(choiceRowOwner(home_fixture::named(52, "category_plain")), nullptr) << "no character";
+    EXPECT_EQ(choiceRowOwner(archer), nullptr) << "not a choice row";
+    std::vector<const GameData*> out;
+    collectOwnerChoiceRows(out, archer);
+    EXPECT_EQ(out, std::vector<const GameData*>{choice});
+    out.clear();
     collectOwnerChoiceRows(out, home_fixture::named(29, "bow"));
-    EXPECT_TRUE(out.empty()) << "the sample's choice rows name no owner item";
+    EXPECT_TRUE(out.empty()) << "an item owns no choice row";
+
+    own("archer");
+    model().rowEntries = {RowIntPair{choice, 0, 0}}; // the gated choice is open
+    const int32_t keyword1 = choice->keyword1Code;
+    const int32_t keyword2 = choice->keyword2Code;
+    const struct {
+        int32_t category; // Keyword2
+        bool offered;
+    } cases[] = {{keyword1 + 1, true}, {keyword1 + 2, true}, {9, false}}; // 9: never offered
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        ASSERT_NE(c.category, keyword1) << "the category differs from the Keyword1 code";
+        choice->keyword2Code = c.category;
+        EXPECT_EQ(choiceRowClass(choice), c.category);
+        out.clear();
+        logic_.collectChoiceRows(out, archer, nullptr);
+        EXPECT_EQ(out.size(), c.offered ? 1u : 0u);
+        EXPECT_EQ(logic_.hasChoiceOfClass(archer, c.category), c.offered);
+        EXPECT_FALSE(logic_.hasChoiceOfClass(archer, keyword1)) << "Keyword1 is not the class";
+        const RewardEntry ofClass(23, 1, const_cast<GameData*>(archer), c.category);
+        EXPECT_EQ(rewardEvaluate(ofClass, logic_, nullptr), c.offered);
+    }
+    choice->keyword2Code = keyword2;
+    EXPECT_EQ(choiceRowClass(nullptr), -1);
 }
 
 TEST_F(CharacterChoicesTest, GradesAgainstTheThresholds) {

@@ -787,6 +787,26 @@ TEST_F(ClientCommandsTest, ConvertResourceAndReleaseCostTarget) {
     EXPECT_EQ(ReleaseCostTargetCommand().execute(logic_, 3, 0), 1);
 }
 
+// The conversion waits while some character can be bought, not while some released one is missing: the
+// sample's characters carry no release track, so none has item class 6 and none can be bought.
+TEST_F(ClientCommandsTest, ConvertResourceWaitsOnlyWhileACharacterCanBeBought) {
+    ConvertResourceCommand convert;
+    convert.setRow(0, wellKnownRow(WellKnownRow::kB));
+    hold(WellKnownRow::kB, 25);
+    ASSERT_TRUE(logic_.isRowReleased(archer_));
+    EXPECT_TRUE(logic_.noCharacterPurchasable());
+    EXPECT_EQ(convert.check(logic_), 0) << "the released archer is missing, but it is not for sale";
+
+    const home_fixture::ScopedIntCell releaseTrack(findBaseTable23Row(archer_), "Int3", 1); // item class 6
+    addTrack(1, 0);
+    EXPECT_TRUE(logic_.isCharacterPurchasable(archer_));
+    EXPECT_TRUE(logic_.anyCharacterPurchasable());
+    EXPECT_EQ(convert.check(logic_), 4) << "the archer can be bought";
+    own(archer_);
+    EXPECT_TRUE(logic_.noCharacterPurchasable());
+    EXPECT_EQ(convert.check(logic_), 0);
+}
+
 TEST_F(ClientCommandsTest, ClaimCollectionRewardCountsClaims) {
     context().rowCounters.push_back({archer_, 2, 1});
     ClaimCollectionRewardCommand claim;
@@ -1008,27 +1028,33 @@ TEST_F(ClientCommandsTest, EntriesOfUseInsideTheirOffer) {
         }
         return rewardIsUsefulIn(*bundle.rewards.at(0), logic_, bundle);
     };
-    // Nothing owned: characters can be bought and listed-class characters are missing. The sample's
-    // resource rows A and B require no amount, so the player never has what they require.
+    // Nothing owned: listed-class characters are missing. The sample's characters are missing too, but
+    // none can be bought (none is tied to a release track, so none has item class 6) unless a case puts
+    // the archer on sale: released with track 1. The sample's resource rows A and B require no amount,
+    // so the player never has what they require.
+    addTrack(1, 0);
     struct Case {
         int32_t type, bundleKind, offerType;
-        bool withCharacter, lacksA, lacksB, expected;
+        bool withCharacter, lacksA, lacksB, archerForSale, expected;
         const char* why;
     };
     const Case cases[] = {
-        {38, 1, 0, false, true, true, true, "a main offer without a character"},
-        {38, 1, 0, true, true, true, false, "a main offer that also gives a character"},
-        {39, 2, 0, false, false, false, true, "a main offer"},
-        {39, 0, 0, false, true, true, true, "characters to buy and row B short"},
-        {41, 1, 0, false, false, false, true, "a main offer"},
-        {41, 0, 0, false, true, false, true, "row A short"},
-        {41, 0, 5, false, false, false, true, "an offer of type 5 while a character lacks points"},
-        {1, 0, 0, false, false, false, true, "no further condition"},
-        {2, 1, 0, false, true, true, false, "never of use"},
+        {38, 1, 0, false, true, true, false, true, "a main offer without a character"},
+        {38, 1, 0, true, true, true, false, false, "a main offer that also gives a character"},
+        {39, 2, 0, false, false, false, false, true, "a main offer"},
+        {39, 0, 0, false, true, true, true, true, "a character to buy and row B short"},
+        {39, 0, 0, false, true, true, false, false, "characters missing, but none to buy"},
+        {41, 1, 0, false, false, false, false, true, "a main offer"},
+        {41, 0, 0, false, true, false, false, true, "row A short"},
+        {41, 0, 5, false, false, false, false, true, "an offer of type 5 while a character lacks points"},
+        {1, 0, 0, false, false, false, false, true, "no further condition"},
+        {2, 1, 0, false, true, true, false, false, "never of use"},
     };
     for (const Case& c : cases) {
         hold(WellKnownRow::kA, c.lacksA ? 0 : 1000000);
         hold(WellKnownRow::kB, c.lacksB ? 0 : 1000000);
+        const home_fixture::ScopedIntCell releaseTrack(findBaseTable23Row(archer_), "Int3", c.archerForSale ? 1 : 0);
+        ASSERT_EQ(logic_.isCharacterPurchasable(archer_), c.archerForSale) << c.why;
         if (c.type == 41 && c.offerType == 5) {
             own(archer_);
         }
@@ -2083,6 +2109,19 @@ TEST_F(ClientCommandsTest, SelectingAnItemKeepsOneRecentChoicePerBaseRowAndKind)
     ASSERT_NE(oldCard, nullptr);
     ASSERT_NE(card, nullptr);
     ASSERT_NE(super, nullptr);
+    {
+        // The sample's old card is excluded (Disabled): it is not available, so its selection (check 3)
+        // changes nothing, not even the recent choices.
+        state_.markItemOwned(oldCard);
+        SelectItemCommand command;
+        command.setRow(0, oldCard);
+        EXPECT_EQ(command.check(logic_), 3);
+        EXPECT_EQ(run(command), 0);
+        EXPECT_TRUE(context().getRecentChoices().empty());
+        EXPECT_TRUE(events_->recent.empty());
+    }
+    // Put back in the game, it is the sibling of the current card.
+    const home_fixture::ScopedBoolCell inUse(oldCard, "Disabled", false);
     for (const GameData* item : {oldCard, card, super}) {
         state_.markItemOwned(item);
     }

@@ -140,10 +140,57 @@ TEST_F(CollectionQueriesTest, AvailableItemsOfACharacter) {
     EXPECT_EQ(logic_.findAvailableItem(param, archer_, 0), items.front());
     EXPECT_EQ(logic_.findAvailableItem(param, archer_, static_cast<int32_t>(items.size())), nullptr);
     EXPECT_EQ(logic_.findAvailableItem(param, archer_, -1), nullptr);
-    // The model marks the first one unavailable: the next one moves up.
-    logic_.getHomeContext()->getModel()->configValues.push_back({items.front()->getGlobalId(), 1});
+    // The first one is excluded (Disabled): the next one moves up.
+    const home_fixture::ScopedBoolCell disabled(items.front(), "Disabled", true);
     EXPECT_EQ(logic_.countAvailableItems(param, archer_), static_cast<int32_t>(items.size()) - 1);
     EXPECT_EQ(logic_.findAvailableItem(param, archer_, 0), items.size() > 1 ? items[1] : nullptr);
+}
+
+// A row is available unless its own column excludes it, or it is server-gated and the model does not list
+// it with an offset of 0 or less; the model's value 1 for the row (the row choice's test) plays no part.
+// A table-23 entry: Disabled and the gate Flag3; a character: hidden (Flag2) and the first flag (Flag1).
+TEST_F(CollectionQueriesTest, ARowIsAvailableUnlessExcludedOrGatedWithoutTheModelsEntry) {
+    constexpr int kNoEntry = 1'000;
+    const struct {
+        bool excluded, gated;
+        int offset; // the model's row entry (kNoEntry: none)
+        bool modelValue1;
+        bool available;
+    } cases[] = {
+        {false, false, kNoEntry, false, true}, {false, false, kNoEntry, true, true}, {false, false, 5, false, true},
+        {true, false, kNoEntry, false, false}, {true, true, 0, false, false},       {false, true, kNoEntry, false, false},
+        {false, true, 0, false, true},         {false, true, -2, true, true},       {false, true, 1, false, false},
+    };
+    HomeModel& model = *logic_.getHomeContext()->getModel();
+    const GameData* tower = DataTables::findInTable(String("tower"), 16, nullptr);
+    const GameData* mage = DataTables::findInTable(String("mage"), 16, nullptr);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_NE(mage, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.excluded << c.gated << " offset " << c.offset << " value " << c.modelValue1);
+        const home_fixture::ScopedBoolCell disabled(archerBase_, "Disabled", c.excluded);
+        const home_fixture::ScopedBoolCell gate(archerBase_, "Flag3", c.gated);
+        const home_fixture::ScopedBoolCell hidden(archer_, "Flag2", c.excluded);
+        const home_fixture::ScopedBoolCell announced(archer_, "Flag1", c.gated);
+        model.rowEntries.clear();
+        model.configValues.clear();
+        for (const GameData* row : {static_cast<const GameData*>(archerBase_), archer_}) {
+            if (c.offset != kNoEntry) {
+                model.rowEntries.push_back(RowIntPair{row, c.offset, 0});
+            }
+            if (c.modelValue1) {
+                model.configValues.push_back({row->getGlobalId(), 1});
+            }
+        }
+        EXPECT_EQ(logic_.isRowAvailable(archerBase_), c.available) << "the entry";
+        EXPECT_EQ(logic_.isRowAvailable(archer_), c.available) << "the character";
+        EXPECT_EQ(logic_.isRowMarkedUnavailable(archer_), c.modelValue1);
+    }
+    EXPECT_FALSE(logic_.isRowAvailable(tower)) << "the sample's hidden character";
+    EXPECT_FALSE(logic_.isRowAvailable(mage)) << "announced, not yet listed by the model";
+    model.rowEntries = {RowIntPair{mage, 0, 0}};
+    EXPECT_TRUE(logic_.isRowAvailable(mage));
+    EXPECT_FALSE(logic_.isRowAvailable(nullptr));
 }
 
 TEST_F(CollectionQueriesTest, DrawingACharacterForALocalBattle) {

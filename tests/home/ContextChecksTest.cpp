@@ -257,14 +257,12 @@ TEST_F(ContextChecksTest, AnItemIsSelectableWhenHeldAvailableAndNotChosenYet) {
         {"not held", false, false, false, 1},
         {"held", true, false, false, 0},
         {"held and already the chosen one", true, true, false, 2},
-        {"held, but the model marks it unavailable", true, false, true, 3},
+        {"held, but gated and not yet listed by the model", true, false, true, 3},
     };
     for (const Case& c : cases) {
         player_.setListValue(6, item, 0, 0); // neither held nor chosen
-        model.configValues = {{41, 500}};
-        if (c.unavailable) {
-            model.configValues.push_back({item->getGlobalId(), 1});
-        }
+        model.configValues = {{41, 500}, {item->getGlobalId(), 1}}; // the row choice's mark plays no part
+        const home_fixture::ScopedBoolCell gated(item, "Flag3", c.unavailable);
         if (c.owned) {
             player_.markItemOwned(item);
         }

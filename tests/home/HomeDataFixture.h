@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "core/ByteStream.h"
 #include "core/CompressedString.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "data/CsvRow.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTable.h"
@@ -42,6 +44,42 @@ inline bool loadSampleData(const std::string& root) {
 inline const GameData* named(int table, const char* name) {
     return DataTables::findInTable(String(name), table, nullptr);
 }
+
+// Sets a Boolean or int cell of a loaded row for the life of the object and then puts the old value back,
+// so that a test may flag a sample row without changing the data the other tests see.
+template <typename T>
+class ScopedCell {
+public:
+    ScopedCell(const GameData* row, const char* column, T value)
+        : row_(row->getCsvRow()), column_(column), old_(read(*row_, column)) {
+        write(*row_, column_, value);
+    }
+    ~ScopedCell() { write(*row_, column_, old_); }
+    ScopedCell(const ScopedCell&) = delete;
+    ScopedCell& operator=(const ScopedCell&) = delete;
+
+private:
+    static T read(const CsvRow& row, const char* column) {
+        if constexpr (std::is_same_v<T, bool>) {
+            return row.getBoolByName(column);
+        } else {
+            return row.getIntByName(column);
+        }
+    }
+    static void write(CsvRow& row, const char* column, T value) {
+        if constexpr (std::is_same_v<T, bool>) {
+            row.setBoolByName(column, value);
+        } else {
+            row.setIntByName(column, value);
+        }
+    }
+
+    CsvRow* row_;
+    const char* column_;
+    T old_;
+};
+using ScopedBoolCell = ScopedCell<bool>;
+using ScopedIntCell = ScopedCell<int32_t>;
 
 inline const GameData* row(int table, int i) {
     DataTable* t = DataTables::getTable(table);

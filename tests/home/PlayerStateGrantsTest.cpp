@@ -225,9 +225,13 @@ TEST_F(PlayerStateGrantsTest, OwnedItemAndClassQuestions) {
     EXPECT_EQ(state_.sumTable23Values(archerBase_->getParam(), archer_), 0) << "not owned as an item";
     state_.markItemOwned(archerBase_);
     EXPECT_EQ(state_.sumTable23Values(archerBase_->getParam(), archer_), 1);
+    {
+        const home_fixture::ScopedBoolCell gated(archerBase_, "Flag3", true); // not yet listed by the model
+        EXPECT_EQ(state_.sumTable23Values(archerBase_->getParam(), archer_), 0);
+    }
     HomeModel& model = *logic_.getHomeContext()->getModel();
-    model.configValues.push_back({archerBase_->getGlobalId(), 1}); // the model marks the item unavailable
-    EXPECT_EQ(state_.sumTable23Values(archerBase_->getParam(), archer_), 0);
+    model.configValues.push_back({archerBase_->getGlobalId(), 1}); // the row choice's mark: no part here
+    EXPECT_EQ(state_.sumTable23Values(archerBase_->getParam(), archer_), 1);
     EXPECT_EQ(state_.sumOwnedVariantValues(archerBase_->getParam()), 1);
     PlayerState unowned;
     EXPECT_EQ(unowned.sumTable23Values(archerBase_->getParam(), archer_), 0) << "no logic";
@@ -428,7 +432,7 @@ TEST_F(PlayerStateGrantsTest, ChoiceRowsFollowOwnershipClassAndExclusion) {
     EXPECT_EQ(rows(knight_, nullptr), none) << "another owner";
 
     // A reward of a choice of the archer's class is of use only while such a choice is offered.
-    const RewardEntry ofClass(23, 1, const_cast<GameData*>(archer_), choice->keyword1Code);
+    const RewardEntry ofClass(23, 1, const_cast<GameData*>(archer_), choice->keyword2Code);
     EXPECT_TRUE(rewardEvaluate(ofClass, logic_, nullptr));
     auto excluded = std::make_unique<RowPairList>();
     excluded->row = choice;
@@ -535,7 +539,7 @@ TEST_F(PlayerStateGrantsTest, SelectionTiers) {
 TEST_F(PlayerStateGrantsTest, AChoiceOfAClassIsThereOnlyAmongTheOfferedRows) {
     const auto* choice = static_cast<const Table52Data*>(DataTables::findInTable(String("category_archer"), 52, nullptr));
     ASSERT_NE(choice, nullptr);
-    const int32_t own = choice->keyword1Code;
+    const int32_t own = choice->keyword2Code;
     logic_.getHomeContext()->getModel()->rowEntries = {RowIntPair{choice, 0, 0}}; // the gated choice is open
     const struct {
         bool held;

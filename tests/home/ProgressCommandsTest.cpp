@@ -429,20 +429,20 @@ TEST_F(ProgressCommandsTest, SlotRowsGradesAndSettingsTellTheHomeObserver) {
     // A slot row: null and unavailable rows are told before the refusal; an unheld one is refused quietly.
     struct Case {
         const GameData* row;
-        int32_t modelValue; // the model's value for the row (1: unavailable)
+        bool gated; // the item is server-gated (Flag3) and the model does not list it: unavailable
         int want;
         Lines lines;
     };
     const Case cases[] = {
-        {nullptr, 0, 1, {"unavailable none"}},
-        {home_fixture::row(23, 2), 0, 1, {}},
-        {item, 1, 1, {"unavailable " + name}},
-        {item, 0, 0, {"set " + name + " 2", "signal -1", "signal 2"}},
+        {nullptr, false, 1, {"unavailable none"}},
+        {home_fixture::row(23, 2), false, 1, {}},
+        {item, true, 1, {"unavailable " + name}},
+        {item, false, 0, {"set " + name + " 2", "signal -1", "signal 2"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model value " << c.modelValue);
+        SCOPED_TRACE(testing::Message() << "gated " << c.gated);
         heard->heard.clear();
-        logic_.getHomeContext()->getModel()->configValues = {{item->getGlobalId(), c.modelValue}};
+        const home_fixture::ScopedBoolCell gate(item, "Flag3", c.gated);
         SetIndexedRowCommand indexed;
         indexed.setRow(0, c.row);
         indexed.setInt(1, 2);
