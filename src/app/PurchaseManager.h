@@ -38,7 +38,7 @@ public:
     static constexpr int32_t kProductListType = 20523;
     static constexpr int32_t kStateType = 20121;
     static constexpr int32_t kOfferPurchaseType = 28363;
-    // The keychain entry of the purchase waiting for its delivery: "transaction;product;receipt".
+    // The keychain entry of the purchase waiting for its delivery (encodePurchaseRecord).
     static constexpr const char kPendingKey[] = "ql.purchase.pending";
     // The keychain entry of the products whose purchase was cancelled or failed and that the server has
     // not heard of yet: their ids joined by ';', newest first. Reported (10160) once logged in.
@@ -47,7 +47,8 @@ public:
     static constexpr int32_t kStoreStatusType = 14166;
     // The most texts one outcome report carries: the last one keeps the rest of the list.
     static constexpr int kMaxOutcomeTexts = 11;
-    // Longest product id, transaction id and receipt accepted (the store's answers and the kept record).
+    // Longest product id, transaction id and receipt of the plain purchase record; a purchase beyond them
+    // is kept in the framed record (encodePurchaseRecord).
     static constexpr size_t kMaxIdBytes = 256;
     static constexpr size_t kMaxReceiptBytes = 64 * 1024;
 
@@ -286,8 +287,13 @@ private:
     bool hasCurrent_ = false;
 };
 
-// The kept purchase record "transaction;product;receipt": false for anything else (a missing part, an
-// empty id, a part over its limit, a separator in the receipt).
+// The kept purchase record. The plain form "transaction;product;receipt" holds a purchase whose ids are not
+// empty and hold no ';' and whose parts are within kMaxIdBytes and kMaxReceiptBytes; any other purchase is
+// framed: ';' (which no plain record starts with), then each of the three parts as its decimal length,
+// ':' and its bytes.
+std::string encodePurchaseRecord(const StorePurchase& purchase);
+// Reads either form: false for anything else (a plain record with a missing part, an empty id, a part
+// over its limit or a separator in the receipt; a framed one whose lengths do not match its bytes).
 bool parsePurchaseRecord(const std::string& text, StorePurchase& out);
 // The kept outcome list as the texts of its report: split at ';' into at most kMaxOutcomeTexts texts, the
 // last one keeping the rest (separators included); a list that starts with ';' is one text, whole.
