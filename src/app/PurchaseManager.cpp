@@ -15,6 +15,7 @@
 #include "home/HomeSettings.h"
 #include "ui/PopupManager.h"
 #include "app/LoadingState.h"
+#include "app/SpendingWarningPopup.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
@@ -462,15 +463,23 @@ void PurchaseManager::purchaseOffer(bool proceed, int32_t offerId) {
 }
 
 bool PurchaseManager::startPurchase(const String& productId, int32_t offerId) {
+    if (spendingWarningShown) {
+        return false; // the warning's purchase comes first
+    }
     if (spendingLimitEnabled && !limitOverride && insideWindow(nowMs()) &&
         static_cast<int64_t>(runningSum) + purchaseValueOf(productId) >= spendingLimit) {
-        // The warning holds the purchase until the player answers it (confirmSpending).
+        // The warning holds the purchase until the player answers it (confirmSpending); without a popup
+        // to ask with, nothing is held.
+        if (!showSpendingWarning(productId)) {
+            debugLog(String::format("store: %s reaches the spending limit and no warning can be shown", productId.c_str()));
+            return false;
+        }
         spendingWarningShown = true;
         currentProductId = productId;
         currentOfferId = offerId;
         debugLog(String::format("store: %d spent within %d minutes; %s waits for the spending warning", runningSum,
                                 spendingWindowMinutes, productId.c_str()));
-        return false;
+        return true;
     }
     if (!canBuyNow(productId)) {
         return false;
@@ -549,6 +558,23 @@ void PurchaseManager::sendPurchaseEvent(const char* action, const String& produc
         event->setInt(String("c"), c);
     }
     ClientEvent::send(event);
+}
+
+bool PurchaseManager::showSpendingWarning(const String& productId) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return false;
+    }
+    const Table02Data* row = purchase_manager_detail::productRow(productId);
+    // The popup may outlive the manager: it answers only while the manager exists.
+    const std::weak_ptr<bool> alive = alive_;
+    auto popup = std::make_unique<SpendingWarningPopup>(
+        windowStart, row != nullptr ? row->getTextKey() : String(), getProductEntry(productId), [this, alive](bool confirmed) {
+            if (!alive.expired()) {
+                confirmSpending(confirmed);
+            }
+        });
+    return popups->showPopup(std::move(popup), true);
 }
 
 void PurchaseManager::confirmSpending(bool confirmed) {

@@ -127,11 +127,14 @@ public:
     // The screen asks to buy a home offer (28363; proceed false stops at once). An offer that is not a
     // store offer, or cannot be bought now, gets the result kResultNotStarted.
     void purchaseOffer(bool proceed, int32_t offerId);
-    // Starts a payment for the product on behalf of the offer (0: none): false when the spending warning
-    // is shown instead or the store cannot take it.
+    // Starts a payment for the product on behalf of the offer (0: none). A purchase that brings the
+    // window's sum to the spending limit shows the spending warning (SpendingWarningPopup) instead and
+    // waits for its answer (true: held). False when the store cannot take it, a warning is open already,
+    // or the warning cannot be shown (no popup manager, or it refused the popup): nothing is held then.
     bool startPurchase(const String& productId, int32_t offerId);
-    // The answer of the spending warning: confirmed starts the held payment, opens a new window and stops
-    // the warning for the life of the manager; refused gives up the purchase (kResultCancelled).
+    // The answer of the spending warning (its popup calls it when it closes): confirmed starts the held
+    // payment, opens a new window and stops the warning for the life of the manager; refused gives up the
+    // purchase (kResultCancelled). Nothing without an open warning.
     void confirmSpending(bool confirmed);
     // The server refused the purchase (20121): kResultRejected for its offer; finish ends the store's
     // transaction and forgets the purchase, otherwise it stays open and is sent again.
@@ -195,7 +198,7 @@ public:
     int32_t runningSum = 0;
     uint64_t windowStart = 0; // milliseconds of the clock; 0 = no window
     bool limitOverride = false;
-    bool spendingWarningShown = false; // waiting for confirmSpending
+    bool spendingWarningShown = false; // the warning's popup is open: waiting for confirmSpending
     String currentProductId;           // the product held by the warning (or of the purchase in hand)
     // The clock in milliseconds (null: the monotonic clock, never 0).
     std::function<uint64_t()> clock;
@@ -273,6 +276,8 @@ private:
     void letGoOf(const String& transactionId);
     void registerProducts();
     void createBilling();
+    // Shows the spending warning for the product; false when no popup could be shown.
+    bool showSpendingWarning(const String& productId);
     void readSettings();
     // Payments possible, not busy (isPurchaseBusy), and the store offers the product.
     bool canBuyNow(const String& productId) const;
@@ -285,6 +290,7 @@ private:
     StorePurchase current_;
     bool shopOpen_ = false;
     bool hasCurrent_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // its popups' answers check it
 };
 
 // The kept purchase record. The plain form "transaction;product;receipt" holds a purchase whose ids are not
