@@ -190,6 +190,9 @@ void PurchaseManager::createBilling() {
         }
         billing_->setListener(this);
         billing_->setDeferredPurchaseExpiresInSeconds(deferredPurchaseExpiryHours * 3600);
+        // The store is asked for the products at once: a purchase may begin as soon as it answers.
+        registerProducts();
+        lookupRetries = 0;
     }
 }
 
@@ -212,14 +215,41 @@ void PurchaseManager::parseProductList(const std::vector<String>& ids) {
     requestCount = 0;
     productIds = ids;
     lookupRetries = 0;
-    registerProducts();
+    if (billing_ == nullptr) {
+        createBilling(); // asks for them with the table's products
+    } else {
+        registerProducts();
+    }
+}
+
+std::vector<String> PurchaseManager::storeProductIds() const {
+    std::vector<String> ids;
+    const DataTable* table = DataTables::getTable(2);
+    if (table != nullptr && table->getRowClassId() == rowClassId<Table02Data>()) {
+        for (int i = 0; i < table->rowCount(); ++i) {
+            const auto* row = static_cast<const Table02Data*>(table->rowAt(i));
+            if (row != nullptr && row->purchasable) {
+                ids.push_back(row->getName());
+            }
+        }
+    }
+    for (const String& id : productIds) {
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
 }
 
 void PurchaseManager::registerProducts() {
-    createBilling();
-    for (const String& id : productIds) {
+    if (billing_ == nullptr) {
+        return;
+    }
+    const std::vector<String> ids = storeProductIds();
+    for (const String& id : ids) {
         billing_->addProductId(id, false);
     }
+    expectedProducts_ = ids.size();
     ++requestCount;
     billing_->lookup();
 }

@@ -10,8 +10,9 @@
 #include "core/String.h"
 #include "port/store/Billing.h"
 
-// The game's side of store purchases. The server names the products the shop sells (20523); the store
-// (port/store) is asked for them, which also gives the country of its prices. A purchase the store
+// The game's side of store purchases. The store (port/store) is asked for the products the shop sells when
+// the manager starts (the first log-in): the purchasable rows of table 2, and the products the server's
+// list (20523) names once it comes; its answer also gives the country of its prices. A purchase the store
 // finishes is kept in the keychain and handed to the server (10150: transaction, product, store texts,
 // receipt); the server's delivery (2015x) finishes the store's transaction and forgets the kept record. A
 // record still kept at the next start is handed to the server again once logged in, so a purchase paid for
@@ -55,10 +56,12 @@ public:
     PurchaseManager();
     ~PurchaseManager() override;
 
-    // The log-in was accepted: the store text kept, the store's queue checked (or the store made).
+    // The log-in was accepted: the store text kept, the store's queue checked (or, at the first one, the
+    // store made and asked for the products).
     void onLoginAccepted(const String& storeText, const String& accountId);
     bool canMakePayments() const;
-    // The server's product list: the request counter reset, the store asked for the products.
+    // The server's product list: the request counter reset, the store asked for the table's products and
+    // these (made first when there is none yet).
     void parseProductList(const std::vector<String>& productIds);
     // The server's purchase state (text, value, flag).
     void onPurchaseState(const String& text, int32_t value, bool flag);
@@ -246,12 +249,16 @@ public:
     int32_t maxLookupRetries = kMaxProductLookupRetries;
     bool productsFailed = false;
     int32_t lastProductsError = 0;
-    size_t expectedProductCount() const { return productIds.size(); }
+    // The products the last lookup asked for (storeProductIds).
+    size_t expectedProductCount() const { return expectedProducts_; }
+    // The products the store is asked for: the purchasable rows of table 2 in table order, then those of
+    // the server's list not among them.
+    std::vector<String> storeProductIds() const;
 
     String storeText;
     int32_t requestCount = 0;
     std::vector<BillingProduct> products; // the last lookup answer
-    std::vector<String> productIds; // as the server named them
+    std::vector<String> productIds; // as the server named them (20523)
     bool sendPending = false;
     bool resumed = false;
     String stateText;
@@ -290,6 +297,7 @@ private:
     StorePurchase current_;
     bool shopOpen_ = false;
     bool hasCurrent_ = false;
+    size_t expectedProducts_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // its popups' answers check it
 };
 

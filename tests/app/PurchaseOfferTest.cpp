@@ -179,9 +179,46 @@ TEST_F(PurchaseOfferTest, APurchaseCarriesThePriceOfTheLastAnswerOrNoneBeforeIt)
     EXPECT_EQ(product.currencyCode, "USD");
     EXPECT_EQ(product.priceValue, "0.99");
     // A manager whose store has not answered yet sends the purchase without a price.
+    LocalStore::holdLookups(true);
     PurchaseManager early;
     early.parseProductList({});
+    EXPECT_TRUE(early.isLookupRunning());
     EXPECT_EQ(early.billing()->getProduct("offer_gems").currencyCode, "");
+    LocalStore::holdLookups(false);
+    LocalStore::answerHeldLookups();
+    EXPECT_EQ(early.billing()->getProduct("offer_gems").currencyCode, "USD");
+}
+
+// The store is asked for the purchasable rows of table 2 (offer_gems) when the manager starts at the first
+// log-in: a purchase can begin before the server's product list comes, which adds the products it names.
+TEST_F(PurchaseOfferTest, TheStoreIsAskedForTheTablesProductsAtTheFirstLogIn) {
+    purchases.reset();
+    LocalStore::offer({"gems_extra", "4.99 USD", "US", "", ""});
+    PurchaseManager started;
+    started.homeLookup = [this]() { return home->mode.get(); };
+    EXPECT_EQ(started.billing(), nullptr);
+    started.onLoginAccepted(String("store"), String("7-1"));
+    EXPECT_EQ(started.storeProductIds(), std::vector<String>{String("offer_gems")});
+    EXPECT_EQ(started.expectedProductCount(), 1u);
+    EXPECT_TRUE(started.hasProduct(String("offer_gems")));
+    EXPECT_EQ(started.billing()->getProduct("offer_gems").priceValue, "0.99");
+    String refusal;
+    EXPECT_TRUE(started.canPurchase(String("offer_gems"), &refusal)) << refusal.c_str();
+    started.purchaseOffer(true, kStoreOffer);
+    EXPECT_EQ(started.billing()->openTransactions(), 1u) << "paid before any product list of the server";
+    EXPECT_TRUE(results().empty());
+    started.onPurchaseCompleted(String("offer_gems"), String("local-1"));
+
+    // The server's list: its products are asked for with the table's, each once.
+    started.parseProductList({String("gems_extra"), String("offer_gems")});
+    EXPECT_EQ(started.storeProductIds(), (std::vector<String>{String("offer_gems"), String("gems_extra")}));
+    EXPECT_EQ(started.products.size(), 2u);
+    EXPECT_TRUE(started.hasProduct(String("gems_extra")));
+    EXPECT_EQ(started.requestCount, 1) << "a complete answer is not asked again";
+
+    // Without table 2 only the server's products are asked for.
+    DataTables::unloadAll();
+    EXPECT_EQ(started.storeProductIds(), (std::vector<String>{String("gems_extra"), String("offer_gems")}));
 }
 
 TEST_F(PurchaseOfferTest, TheChecksBeforeAPurchaseNameTheirReason) {
