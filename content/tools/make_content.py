@@ -2057,8 +2057,9 @@ table(76, [
 ])
 
 # ---- table 2: purchase offers (FlagA, FlagB, Category2 are read by name) ----
+# Purchasable: sold in the platform store (asked for at start); offer_gems is the home's store offer.
 table(2, [
-    ("offer_gems", {"Flag1": False, "Amount": 2, "PurchaseValue": 99, "Int4": 17, "Category": 4, "OptionalInt": 4,
+    ("offer_gems", {"Purchasable": True, "Flag1": False, "Amount": 2, "PurchaseValue": 99, "Int4": 17, "Category": 4, "OptionalInt": 4,
                     "Disabled": False, "NotReleased": True, "Category2": 0, "Text1": "gems"}),
     ("offer_gold", {"Flag1": False, "Amount": 100, "PurchaseValue": 199, "Category": 0, "Disabled": True,
                     "NotReleased": False, "Category2": 1, "Text1": "gold"}),

@@ -43,6 +43,7 @@ _BOOL_NAME = re.compile(
     r"Follow|TurnWithAnchor|ChildOrientation|EnabledAlt|SwapSides|GroupDigits|ReplaceMarkup|ShrinkToFit|SkipPreload)$")
 # Columns whose names alone do not tell their type.
 _OVERRIDES = {
+    2: {"Purchasable": BOOL},
     5: {"SoftCap": BOOL},
     16: {"Kind": INT, "FootstepMs": INT, "FootOffset": INT, "ChargeTime": INT, "GrowthFlag": BOOL, "PairFlag1": BOOL,
          "PairFlag2": BOOL, "TintFlag": BOOL, "CustomTint": BOOL, "ShadowScaleX": FLOAT, "ShadowScaleY": FLOAT,

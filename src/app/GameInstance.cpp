@@ -11,6 +11,7 @@
 #include "app/WebPage.h"
 
 #include "app/NumberEntryPopup.h"
+#include "app/SpendingWarningPopup.h"
 #include "app/ListPopup.h"
 #include "app/PlatformFriendList.h"
 #include "app/OptionFlagCommands.h"
@@ -319,6 +320,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerWebContentPopupKinds();
     registerNumberEntryPopupKind();
     registerCallbackPopupKind();
+    registerSpendingWarningPopupKind();
     registerSlotPanelKind();
     registerHomePopupKinds();
     registerOptionsPanelKind();

@@ -354,6 +354,8 @@ void GameQLIDManager::sendFriendIds() {
     }
     friendsDirty = false;
     if (friends.empty()) {
+        // No friends: the entries of an earlier list go too, and there is nothing to ask the server.
+        clearFriendEntries();
         friendsResolved = true;
         ++friendsVersion;
         return;
@@ -526,13 +528,17 @@ void GameQLIDManager::onCompleteClaimShopItemResult(const String& claimToken, co
     PendingClaim::drop();
 }
 
-void GameQLIDManager::sendCurrentTokenMessage() {
+void GameQLIDManager::clearFriendEntries() {
     if (PlatformFriendList* platform = getPlatformFriendList()) {
         std::vector<std::unique_ptr<PlayerInfo>> none;
         platform->replaceAll(none);
     }
     friendsDirty = false;
     friendsResolved = false;
+}
+
+void GameQLIDManager::sendCurrentTokenMessage() {
+    clearFriendEntries();
     const String token = currentQlidToken();
     if (gameQlidSend(kAccountTokenType, {{"data", &token}})) {
         ++messagesSent;

@@ -72,8 +72,10 @@ public:
     // server (the friend-ids message) so that it names the players behind them.
     void onFriends(const std::vector<QLIDFriend>& list) override;
     // Sends the friend-ids message when the list changed (enabled, with a current account); an empty list
-    // sends nothing and counts as resolved.
+    // sends nothing, empties the friend entries and counts as resolved.
     void sendFriendIds();
+    // The friend entries (the platform friend list) are emptied; nothing is dirty or resolved any more.
+    void clearFriendEntries();
     // Whether the social side is on (the keychain's social switch); tests and the client may set it.
     bool socialEnabled = true;
     void onSocialSwitch(bool on) override { socialEnabled = on; }

@@ -15,6 +15,7 @@
 #include "home/HomeSettings.h"
 #include "ui/PopupManager.h"
 #include "app/LoadingState.h"
+#include "app/SpendingWarningPopup.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
@@ -46,9 +47,64 @@ bool fitsId(const std::string& text) {
     return !text.empty() && text.size() <= PurchaseManager::kMaxIdBytes && text.find(';') == std::string::npos;
 }
 
+// The plain record "transaction;product;receipt" holds the purchase as it is (what earlier builds read).
+bool fitsPlainRecord(const StorePurchase& purchase) {
+    return fitsId(purchase.transactionId) && fitsId(purchase.productId) &&
+           purchase.receipt.size() <= PurchaseManager::kMaxReceiptBytes && purchase.receipt.find(';') == std::string::npos;
+}
+
+// One part of the framed record: its decimal length, ':', then that many bytes. False when the text
+// ends first, the length has no digits or more than kMaxRecordLengthDigits, or it runs past the end.
+bool readFramedPart(const std::string& text, size_t& pos, std::string& part) {
+    constexpr size_t kMaxRecordLengthDigits = 10;
+    size_t length = 0;
+    size_t digits = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        if (++digits > kMaxRecordLengthDigits) {
+            return false;
+        }
+        length = length * 10 + static_cast<size_t>(text[pos] - '0');
+        ++pos;
+    }
+    if (digits == 0 || pos >= text.size() || text[pos] != ':') {
+        return false;
+    }
+    ++pos;
+    if (length > text.size() - pos) {
+        return false;
+    }
+    part.assign(text, pos, length);
+    pos += length;
+    return true;
+}
+
 } // namespace
 
+std::string encodePurchaseRecord(const StorePurchase& purchase) {
+    if (fitsPlainRecord(purchase)) {
+        return purchase.transactionId + ";" + purchase.productId + ";" + purchase.receipt;
+    }
+    std::string text(1, ';');
+    for (const std::string* part : {&purchase.transactionId, &purchase.productId, &purchase.receipt}) {
+        text += std::to_string(part->size());
+        text += ':';
+        text += *part;
+    }
+    return text;
+}
+
 bool parsePurchaseRecord(const std::string& text, StorePurchase& out) {
+    if (!text.empty() && text[0] == ';') {
+        // The framed record: every part by its length, nothing after the receipt.
+        StorePurchase read;
+        size_t pos = 1;
+        if (!readFramedPart(text, pos, read.transactionId) || !readFramedPart(text, pos, read.productId) ||
+            !readFramedPart(text, pos, read.receipt) || pos != text.size()) {
+            return false;
+        }
+        out = std::move(read);
+        return true;
+    }
     const size_t first = text.find(';');
     const size_t second = first == std::string::npos ? std::string::npos : text.find(';', first + 1);
     if (second == std::string::npos) {
@@ -58,8 +114,7 @@ bool parsePurchaseRecord(const std::string& text, StorePurchase& out) {
     read.transactionId = text.substr(0, first);
     read.productId = text.substr(first + 1, second - first - 1);
     read.receipt = text.substr(second + 1);
-    if (!fitsId(read.transactionId) || !fitsId(read.productId) || read.receipt.size() > PurchaseManager::kMaxReceiptBytes ||
-        read.receipt.find(';') != std::string::npos) {
+    if (!fitsPlainRecord(read)) {
         return false;
     }
     out = std::move(read);
@@ -135,6 +190,9 @@ void PurchaseManager::createBilling() {
         }
         billing_->setListener(this);
         billing_->setDeferredPurchaseExpiresInSeconds(deferredPurchaseExpiryHours * 3600);
+        // The store is asked for the products at once: a purchase may begin as soon as it answers.
+        registerProducts();
+        lookupRetries = 0;
     }
 }
 
@@ -155,21 +213,43 @@ bool PurchaseManager::canMakePayments() const { return billing_ != nullptr && bi
 
 void PurchaseManager::parseProductList(const std::vector<String>& ids) {
     requestCount = 0;
-    productIds.clear();
-    for (const String& id : ids) {
-        if (fitsId(id.c_str())) {
-            productIds.push_back(id);
+    productIds = ids;
+    lookupRetries = 0;
+    if (billing_ == nullptr) {
+        createBilling(); // asks for them with the table's products
+    } else {
+        registerProducts();
+    }
+}
+
+std::vector<String> PurchaseManager::storeProductIds() const {
+    std::vector<String> ids;
+    const DataTable* table = DataTables::getTable(2);
+    if (table != nullptr && table->getRowClassId() == rowClassId<Table02Data>()) {
+        for (int i = 0; i < table->rowCount(); ++i) {
+            const auto* row = static_cast<const Table02Data*>(table->rowAt(i));
+            if (row != nullptr && row->purchasable) {
+                ids.push_back(row->getName());
+            }
         }
     }
-    lookupRetries = 0;
-    registerProducts();
+    for (const String& id : productIds) {
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
 }
 
 void PurchaseManager::registerProducts() {
-    createBilling();
-    for (const String& id : productIds) {
+    if (billing_ == nullptr) {
+        return;
+    }
+    const std::vector<String> ids = storeProductIds();
+    for (const String& id : ids) {
         billing_->addProductId(id, false);
     }
+    expectedProducts_ = ids.size();
     ++requestCount;
     billing_->lookup();
 }
@@ -249,9 +329,7 @@ void PurchaseManager::onProductsReceived(int count, const BillingProduct* record
     lastProductsError = 0;
     products.clear();
     for (int i = 0; records != nullptr && i < count; ++i) {
-        if (fitsId(records[i].productId)) {
-            products.push_back(records[i]);
-        }
+        products.push_back(records[i]);
     }
     const bool incomplete = products.size() < expectedProductCount() && lookupRetries < maxLookupRetries;
     if (incomplete) {
@@ -272,21 +350,15 @@ void PurchaseManager::onPurchaseSucceeded(const String& transactionId, const Str
     if (receipt != nullptr && receiptLength > 0) {
         purchase.receipt.assign(reinterpret_cast<const char*>(receipt), static_cast<size_t>(receiptLength));
     }
-    if (!fitsId(purchase.productId) || !fitsId(purchase.transactionId) || purchase.receipt.size() > kMaxReceiptBytes) {
-        reportError("store: a purchase with an unusable product, transaction or receipt", false);
-        return;
-    }
+    // Every paid purchase is taken in hand, whatever its ids and receipt hold: the store keeps its
+    // transaction open until the server has answered it.
     current_ = purchase;
     hasCurrent_ = true;
     currentProductId = productId;
-    // Kept until the server delivers it: a restart hands it over again. A receipt the record cannot hold
-    // (a separator in its bytes) is not kept, but the purchase still goes: the store keeps the transaction
-    // open until it is delivered, so a restart hears of it from the store.
-    if (purchase.receipt.find(';') != std::string::npos) {
-        reportError("store: the purchase's receipt cannot be kept in the keychain; the store still holds it", false);
-    } else if (!getKeychain().write(kPendingKey,
-                                    purchase.transactionId + ";" + purchase.productId + ";" + purchase.receipt)) {
-        reportError("store: the purchase could not be kept in the keychain", false);
+    // Kept until the server delivers it: a restart hands it over again. A record the keychain refuses is
+    // not kept, but the purchase still goes, and a restart hears of it from the store.
+    if (!getKeychain().write(kPendingKey, encodePurchaseRecord(purchase))) {
+        reportError("store: the purchase could not be kept in the keychain; the store still holds it", false);
     }
     sendPending = true;
     if (autoSend) {
@@ -421,15 +493,23 @@ void PurchaseManager::purchaseOffer(bool proceed, int32_t offerId) {
 }
 
 bool PurchaseManager::startPurchase(const String& productId, int32_t offerId) {
+    if (spendingWarningShown) {
+        return false; // the warning's purchase comes first
+    }
     if (spendingLimitEnabled && !limitOverride && insideWindow(nowMs()) &&
         static_cast<int64_t>(runningSum) + purchaseValueOf(productId) >= spendingLimit) {
-        // The warning holds the purchase until the player answers it (confirmSpending).
+        // The warning holds the purchase until the player answers it (confirmSpending); without a popup
+        // to ask with, nothing is held.
+        if (!showSpendingWarning(productId)) {
+            debugLog(String::format("store: %s reaches the spending limit and no warning can be shown", productId.c_str()));
+            return false;
+        }
         spendingWarningShown = true;
         currentProductId = productId;
         currentOfferId = offerId;
         debugLog(String::format("store: %d spent within %d minutes; %s waits for the spending warning", runningSum,
                                 spendingWindowMinutes, productId.c_str()));
-        return false;
+        return true;
     }
     if (!canBuyNow(productId)) {
         return false;
@@ -508,6 +588,23 @@ void PurchaseManager::sendPurchaseEvent(const char* action, const String& produc
         event->setInt(String("c"), c);
     }
     ClientEvent::send(event);
+}
+
+bool PurchaseManager::showSpendingWarning(const String& productId) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return false;
+    }
+    const Table02Data* row = purchase_manager_detail::productRow(productId);
+    // The popup may outlive the manager: it answers only while the manager exists.
+    const std::weak_ptr<bool> alive = alive_;
+    auto popup = std::make_unique<SpendingWarningPopup>(
+        windowStart, row != nullptr ? row->getTextKey() : String(), getProductEntry(productId), [this, alive](bool confirmed) {
+            if (!alive.expired()) {
+                confirmSpending(confirmed);
+            }
+        });
+    return popups->showPopup(std::move(popup), true);
 }
 
 void PurchaseManager::confirmSpending(bool confirmed) {

@@ -10,8 +10,9 @@
 #include "core/String.h"
 #include "port/store/Billing.h"
 
-// The game's side of store purchases. The server names the products the shop sells (20523); the store
-// (port/store) is asked for them, which also gives the country of its prices. A purchase the store
+// The game's side of store purchases. The store (port/store) is asked for the products the shop sells when
+// the manager starts (the first log-in): the purchasable rows of table 2, and the products the server's
+// list (20523) names once it comes; its answer also gives the country of its prices. A purchase the store
 // finishes is kept in the keychain and handed to the server (10150: transaction, product, store texts,
 // receipt); the server's delivery (2015x) finishes the store's transaction and forgets the kept record. A
 // record still kept at the next start is handed to the server again once logged in, so a purchase paid for
@@ -38,7 +39,7 @@ public:
     static constexpr int32_t kProductListType = 20523;
     static constexpr int32_t kStateType = 20121;
     static constexpr int32_t kOfferPurchaseType = 28363;
-    // The keychain entry of the purchase waiting for its delivery: "transaction;product;receipt".
+    // The keychain entry of the purchase waiting for its delivery (encodePurchaseRecord).
     static constexpr const char kPendingKey[] = "ql.purchase.pending";
     // The keychain entry of the products whose purchase was cancelled or failed and that the server has
     // not heard of yet: their ids joined by ';', newest first. Reported (10160) once logged in.
@@ -47,17 +48,20 @@ public:
     static constexpr int32_t kStoreStatusType = 14166;
     // The most texts one outcome report carries: the last one keeps the rest of the list.
     static constexpr int kMaxOutcomeTexts = 11;
-    // Longest product id, transaction id and receipt accepted (the store's answers and the kept record).
+    // Longest product id, transaction id and receipt of the plain purchase record; a purchase beyond them
+    // is kept in the framed record (encodePurchaseRecord).
     static constexpr size_t kMaxIdBytes = 256;
     static constexpr size_t kMaxReceiptBytes = 64 * 1024;
 
     PurchaseManager();
     ~PurchaseManager() override;
 
-    // The log-in was accepted: the store text kept, the store's queue checked (or the store made).
+    // The log-in was accepted: the store text kept, the store's queue checked (or, at the first one, the
+    // store made and asked for the products).
     void onLoginAccepted(const String& storeText, const String& accountId);
     bool canMakePayments() const;
-    // The server's product list: the request counter reset, the store asked for the products.
+    // The server's product list: the request counter reset, the store asked for the table's products and
+    // these (made first when there is none yet).
     void parseProductList(const std::vector<String>& productIds);
     // The server's purchase state (text, value, flag).
     void onPurchaseState(const String& text, int32_t value, bool flag);
@@ -126,11 +130,14 @@ public:
     // The screen asks to buy a home offer (28363; proceed false stops at once). An offer that is not a
     // store offer, or cannot be bought now, gets the result kResultNotStarted.
     void purchaseOffer(bool proceed, int32_t offerId);
-    // Starts a payment for the product on behalf of the offer (0: none): false when the spending warning
-    // is shown instead or the store cannot take it.
+    // Starts a payment for the product on behalf of the offer (0: none). A purchase that brings the
+    // window's sum to the spending limit shows the spending warning (SpendingWarningPopup) instead and
+    // waits for its answer (true: held). False when the store cannot take it, a warning is open already,
+    // or the warning cannot be shown (no popup manager, or it refused the popup): nothing is held then.
     bool startPurchase(const String& productId, int32_t offerId);
-    // The answer of the spending warning: confirmed starts the held payment, opens a new window and stops
-    // the warning for the life of the manager; refused gives up the purchase (kResultCancelled).
+    // The answer of the spending warning (its popup calls it when it closes): confirmed starts the held
+    // payment, opens a new window and stops the warning for the life of the manager; refused gives up the
+    // purchase (kResultCancelled). Nothing without an open warning.
     void confirmSpending(bool confirmed);
     // The server refused the purchase (20121): kResultRejected for its offer; finish ends the store's
     // transaction and forgets the purchase, otherwise it stays open and is sent again.
@@ -194,7 +201,7 @@ public:
     int32_t runningSum = 0;
     uint64_t windowStart = 0; // milliseconds of the clock; 0 = no window
     bool limitOverride = false;
-    bool spendingWarningShown = false; // waiting for confirmSpending
+    bool spendingWarningShown = false; // the warning's popup is open: waiting for confirmSpending
     String currentProductId;           // the product held by the warning (or of the purchase in hand)
     // The clock in milliseconds (null: the monotonic clock, never 0).
     std::function<uint64_t()> clock;
@@ -242,12 +249,16 @@ public:
     int32_t maxLookupRetries = kMaxProductLookupRetries;
     bool productsFailed = false;
     int32_t lastProductsError = 0;
-    size_t expectedProductCount() const { return productIds.size(); }
+    // The products the last lookup asked for (storeProductIds).
+    size_t expectedProductCount() const { return expectedProducts_; }
+    // The products the store is asked for: the purchasable rows of table 2 in table order, then those of
+    // the server's list not among them.
+    std::vector<String> storeProductIds() const;
 
     String storeText;
     int32_t requestCount = 0;
     std::vector<BillingProduct> products; // the last lookup answer
-    std::vector<String> productIds; // as the server named them
+    std::vector<String> productIds; // as the server named them (20523)
     bool sendPending = false;
     bool resumed = false;
     String stateText;
@@ -272,6 +283,8 @@ private:
     void letGoOf(const String& transactionId);
     void registerProducts();
     void createBilling();
+    // Shows the spending warning for the product; false when no popup could be shown.
+    bool showSpendingWarning(const String& productId);
     void readSettings();
     // Payments possible, not busy (isPurchaseBusy), and the store offers the product.
     bool canBuyNow(const String& productId) const;
@@ -284,10 +297,17 @@ private:
     StorePurchase current_;
     bool shopOpen_ = false;
     bool hasCurrent_ = false;
+    size_t expectedProducts_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // its popups' answers check it
 };
 
-// The kept purchase record "transaction;product;receipt": false for anything else (a missing part, an
-// empty id, a part over its limit, a separator in the receipt).
+// The kept purchase record. The plain form "transaction;product;receipt" holds a purchase whose ids are not
+// empty and hold no ';' and whose parts are within kMaxIdBytes and kMaxReceiptBytes; any other purchase is
+// framed: ';' (which no plain record starts with), then each of the three parts as its decimal length,
+// ':' and its bytes.
+std::string encodePurchaseRecord(const StorePurchase& purchase);
+// Reads either form: false for anything else (a plain record with a missing part, an empty id, a part
+// over its limit or a separator in the receipt; a framed one whose lengths do not match its bytes).
 bool parsePurchaseRecord(const std::string& text, StorePurchase& out);
 // The kept outcome list as the texts of its report: split at ';' into at most kMaxOutcomeTexts texts, the
 // last one keeping the rest (separators included); a list that starts with ';' is one text, whole.

@@ -2129,8 +2129,8 @@ int runClient(const ClientRunOptions& options) {
                                 secondsSince(start), purchases->products.size(),
                                 purchases->billing() != nullptr ? purchases->billing()->getCountryCode().c_str() : "-",
                                 options.buyProduct.c_str(),
-                                started                              ? "paid in the store"
-                                : purchases->spendingWarningShown    ? "held by the spending warning"
+                                purchases->spendingWarningShown      ? "held by the spending warning"
+                                : started                            ? "paid in the store"
                                 : !refusal.isEmpty()                 ? refusal.c_str()
                                                                      : "not offered");
                     std::fflush(stdout);

@@ -11,8 +11,10 @@
 
 #include "app/DebugOptions.h"
 #include "app/LoadingState.h"
+#include "app/PlatformFriendList.h"
 #include "app/QuillonId.h"
 #include "json/JsonNode.h"
+#include "home/PlayerInfo.h"
 #include "json/JsonParser.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "port/keychain/KeychainCache.h"
@@ -428,6 +430,37 @@ TEST_F(GameQLIDManagerTest, FriendsPresenceAndShopState) {
     EXPECT_TRUE(manager.purchasesQueue.empty());
 }
 
+
+// The friends' entries of an earlier list go when the account service reports no friends at all: nothing
+// is asked of the server, and the empty list counts as resolved.
+TEST_F(GameQLIDManagerTest, NoFriendsEmptiesTheEntriesOfTheEarlierList) {
+    const bool ownList = getPlatformFriendList() == nullptr;
+    PlatformFriendList& platform = createPlatformFriendList();
+    GameQLIDManager m;
+    m.enabled = true;
+    m.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+    QLIDDelegate& sdk = m.connection->nativeConnection()->delegate();
+    sdk.friendsChanged({{String("QL-A"), String("Ann"), String("a")}});
+    std::vector<std::unique_ptr<PlayerInfo>> players;
+    auto ann = std::make_unique<PlayerInfo>();
+    ann->id = std::make_unique<LongId>(7, 3);
+    ann->texts[PlatformFriendList::kPlatformIdText] = std::make_unique<String>("QL-A");
+    players.push_back(std::move(ann));
+    m.onServerFriendEntries(players);
+    ASSERT_EQ(platform.entries().size(), 1u);
+    ASSERT_EQ(platform.friendEntries().size(), 1u);
+
+    const int version = m.friendsVersion;
+    sdk.friendsChanged({});
+    EXPECT_TRUE(platform.entries().empty());
+    EXPECT_TRUE(platform.friendEntries().empty());
+    EXPECT_TRUE(m.friendsResolved);
+    EXPECT_FALSE(m.friendsDirty);
+    EXPECT_EQ(m.friendsVersion, version + 1);
+    if (ownList) {
+        destroyPlatformFriendList();
+    }
+}
 
 // A manager with the game's settings (the SDK's own connection) and a loading state of its own whose
 // keychain lives only for the test.

@@ -1,5 +1,6 @@
 #include "app/PurchaseManager.h"
 
+#include "AppFixtures.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
 #include "net/CatalogueMessage.h"
@@ -47,10 +48,10 @@ TEST_F(PurchaseManagerTest, APurchaseIsKeptUntilTheServerDeliversIt) {
     ASSERT_NE(purchases.billing()->getDelegate(), nullptr);
 
     purchases.parseProductList({String("gems_small"), String("gems_large"), String("not;an;id"), String("gone")});
-    EXPECT_EQ(purchases.productIds.size(), 3u);
+    EXPECT_EQ(purchases.productIds.size(), 4u);
     ASSERT_EQ(purchases.products.size(), 2u);
     EXPECT_EQ(purchases.billing()->getCountryCode(), "JP"); // the last product's price locale
-    // "gone" is never offered: the incomplete answer is asked again, at most three times.
+    // "not;an;id" and "gone" are never offered: the incomplete answer is asked again, at most three times.
     EXPECT_EQ(purchases.requestCount, 1 + PurchaseManager::kMaxProductLookupRetries);
 
     EXPECT_FALSE(purchases.buy(String("gone"))); // named by the server, not offered by the store
@@ -345,20 +346,24 @@ TEST_F(PurchaseManagerTest, APurchaseWaitsWhileTheStoreStillLooksProductsUp) {
     EXPECT_EQ(purchases.billing()->openTransactions(), 1u);
 }
 
-// A receipt whose bytes hold the record's separator cannot be kept in the keychain; the purchase is still
+// A receipt whose bytes hold the plain record's separator is kept in the framed record; the purchase is
 // taken in hand and sent, and the store keeps its transaction open until the delivery.
-TEST_F(PurchaseManagerTest, AReceiptTheKeptRecordCannotHoldStillGoesToTheServer) {
+TEST_F(PurchaseManagerTest, AReceiptThePlainRecordCannotHoldIsKeptFramed) {
     PurchaseManager purchases;
     purchases.parseProductList({String("gems_small")});
     const uint8_t receipt[] = {'a', ';', 'b', 0, 0xff};
     const int errors = getErrorCount();
     purchases.onPurchaseSucceeded(String("t-3"), String(), String("gems_small"), receipt, sizeof receipt);
-    EXPECT_EQ(getErrorCount(), errors + 1);
-    EXPECT_EQ(kept(), "");
+    EXPECT_EQ(getErrorCount(), errors);
+    EXPECT_EQ(kept(), std::string(";3:t-310:gems_small5:a;b\0\xff", 26));
+    StorePurchase read;
+    ASSERT_TRUE(parsePurchaseRecord(kept(), read));
+    EXPECT_EQ(read.receipt, std::string(reinterpret_cast<const char*>(receipt), sizeof receipt));
     EXPECT_TRUE(purchases.sendPending) << "no connection here: pending until it goes";
     EXPECT_TRUE(purchases.isPurchaseBusy());
     purchases.onPurchaseCompleted(String("gems_small"), String("t-3"));
     EXPECT_FALSE(purchases.isPurchaseBusy());
+    EXPECT_EQ(kept(), "");
 }
 
 TEST_F(PurchaseManagerTest, TheStoreStatusNamesTheFirstThingThatHoldsPurchasesBack) {
@@ -403,6 +408,81 @@ TEST_F(PurchaseManagerTest, TheStoreStatusNamesTheFirstThingThatHoldsPurchasesBa
     }
 }
 
+// A purchase manager whose messages go to the test peer on 127.0.0.1, which delivers every purchase it
+// receives (20151) unless it is of kPeerRefusedProduct.
+class PurchasePeerTest : public ::testing::Test, protected test::PeerSession {
+protected:
+    void SetUp() override {
+        openPeerSession();
+        LocalStore::clearOffers();
+        LocalStore::setPaymentsEnabled(true);
+    }
+    void TearDown() override {
+        LocalStore::clearOffers();
+        LocalStore::setPaymentsEnabled(false);
+        closePeerSession();
+    }
+    std::string readKept() {
+        std::string value;
+        keychain.read(PurchaseManager::kPendingKey, value);
+        return value;
+    }
+    // The peer's deliveries handed to the manager, until one came or the time ran out.
+    bool deliverTo(PurchaseManager& purchases) {
+        return test::appWaitUntil([&] {
+            MessagePtr message;
+            while (connection.popIncoming(message)) {
+                if (message->messageType() == kPurchaseDeliveredType) {
+                    const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+                    purchases.onPurchaseCompleted(fields.at("textA").text, fields.at("textB").text);
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+};
+
+// A paid purchase reaches the server whatever its product id and receipt hold, and its delivery lets the
+// store go: nothing stays busy and nothing stays kept.
+TEST_F(PurchasePeerTest, EveryPaidPurchaseReachesTheServerAndIsLetGoOnItsDelivery) {
+    const struct {
+        const char* what;
+        std::string product;
+        size_t receiptBytes;
+    } cases[] = {
+        {"a receipt over 64 KiB", "gems_large", 100 * 1024},
+        {"a product id with the record's separator", "gems;large", 15},
+        {"a product id over 256 bytes", std::string(300, 'g'), 15},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalStore::clearOffers();
+        LocalStore::setPaymentsEnabled(true);
+        LocalStore::offer({c.product, "9.99 USD", "US", "", ""});
+        PurchaseManager purchases;
+        purchases.parseProductList({String(c.product.c_str())});
+        ASSERT_TRUE(purchases.hasProduct(String(c.product.c_str())));
+        LocalStore::setNextReceipt(std::string(c.receiptBytes, 'r'));
+        const int errors = getErrorCount();
+        ASSERT_TRUE(purchases.buy(String(c.product.c_str())));
+        EXPECT_EQ(getErrorCount(), errors) << "taken in hand and kept";
+        StorePurchase read;
+        ASSERT_TRUE(parsePurchaseRecord(readKept(), read));
+        EXPECT_EQ(read.productId, c.product);
+        EXPECT_EQ(read.receipt.size(), c.receiptBytes);
+        EXPECT_EQ(purchases.purchasesSent, 1);
+        ASSERT_TRUE(peer.waitFor([&](const PeerStats& st) { return st.purchases.size() > sent; }, 3000));
+        EXPECT_EQ(peer.stats().purchases[sent], c.product + " local-1 USD 9.99 " + std::to_string(c.receiptBytes));
+        ++sent;
+        ASSERT_TRUE(deliverTo(purchases));
+        EXPECT_EQ(purchases.billing()->openTransactions(), 0u);
+        EXPECT_FALSE(purchases.isPurchaseBusy());
+        EXPECT_EQ(readKept(), "");
+    }
+}
+
 TEST(PurchaseRecord, Parsing) {
     const std::string longId(PurchaseManager::kMaxIdBytes + 1, 'x');
     const struct {
@@ -412,6 +492,10 @@ TEST(PurchaseRecord, Parsing) {
         {"t;p;r", true},           {"t;p;", true},  {"t;p", false},         {";p;r", false},
         {"t;;r", false},           {"t;p;r;x", false}, {longId + ";p;r", false},
         {"t;p;" + std::string(PurchaseManager::kMaxReceiptBytes + 1, 'r'), false},
+        // The framed form: each part by its length, nothing before or after.
+        {";1:t1:p1:r", true},      {";1:t1:p0:", true},    {";1:t1:p", false},  {";1:t1:p1:rx", false},
+        {";1:t1:p9:r", false},     {";:t1:p1:r", false},   {";1t1:p1:r", false}, {";01:t1:p1:r", true},
+        {";12345678901:t1:p1:r", false},                   {";18446744073709551617:t1:p1:r", false},
     };
     for (const auto& c : cases) {
         StorePurchase read;
@@ -420,6 +504,38 @@ TEST(PurchaseRecord, Parsing) {
             EXPECT_EQ(read.transactionId, "t");
             EXPECT_EQ(read.productId, "p");
         }
+    }
+}
+
+// Every purchase the store completes can be kept: the plain record while it holds the purchase (what
+// earlier builds wrote and read), the framed one for the rest, read back as it was.
+TEST(PurchaseRecord, EveryPurchaseIsKeptAndReadBackAsItWas) {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) {
+        bytes += static_cast<char>(i);
+    }
+    const struct {
+        StorePurchase purchase;
+        bool plain;
+    } cases[] = {
+        {{"gems", "local-1", "", "receipt"}, true},
+        {{"gems", "local-1", "", ""}, true},
+        {{"gems;x", "local-1", "", "r"}, false},
+        {{"gems", "t;1", "", "r"}, false},
+        {{std::string(PurchaseManager::kMaxIdBytes + 1, 'p'), "local-1", "", "r"}, false},
+        {{"gems", "local-1", "", std::string(PurchaseManager::kMaxReceiptBytes + 1, 'r')}, false},
+        {{"gems", "local-1", "", bytes}, false},
+        {{"", "local-1", "", "r"}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = encodePurchaseRecord(c.purchase);
+        SCOPED_TRACE(text.substr(0, 24));
+        EXPECT_EQ(text[0] != ';', c.plain);
+        StorePurchase read;
+        ASSERT_TRUE(parsePurchaseRecord(text, read));
+        EXPECT_EQ(read.productId, c.purchase.productId);
+        EXPECT_EQ(read.transactionId, c.purchase.transactionId);
+        EXPECT_EQ(read.receipt, c.purchase.receipt);
     }
 }
 

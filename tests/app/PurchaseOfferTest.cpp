@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "app/GameInstance.h"
 #include "app/PurchaseManager.h"
+#include "app/SpendingWarningPopup.h"
 #include "app/StoredActions.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -22,6 +23,8 @@
 #include "home/HomeLogic.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "ui/InputField.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 namespace {
@@ -176,9 +179,46 @@ TEST_F(PurchaseOfferTest, APurchaseCarriesThePriceOfTheLastAnswerOrNoneBeforeIt)
     EXPECT_EQ(product.currencyCode, "USD");
     EXPECT_EQ(product.priceValue, "0.99");
     // A manager whose store has not answered yet sends the purchase without a price.
+    LocalStore::holdLookups(true);
     PurchaseManager early;
     early.parseProductList({});
+    EXPECT_TRUE(early.isLookupRunning());
     EXPECT_EQ(early.billing()->getProduct("offer_gems").currencyCode, "");
+    LocalStore::holdLookups(false);
+    LocalStore::answerHeldLookups();
+    EXPECT_EQ(early.billing()->getProduct("offer_gems").currencyCode, "USD");
+}
+
+// The store is asked for the purchasable rows of table 2 (offer_gems) when the manager starts at the first
+// log-in: a purchase can begin before the server's product list comes, which adds the products it names.
+TEST_F(PurchaseOfferTest, TheStoreIsAskedForTheTablesProductsAtTheFirstLogIn) {
+    purchases.reset();
+    LocalStore::offer({"gems_extra", "4.99 USD", "US", "", ""});
+    PurchaseManager started;
+    started.homeLookup = [this]() { return home->mode.get(); };
+    EXPECT_EQ(started.billing(), nullptr);
+    started.onLoginAccepted(String("store"), String("7-1"));
+    EXPECT_EQ(started.storeProductIds(), std::vector<String>{String("offer_gems")});
+    EXPECT_EQ(started.expectedProductCount(), 1u);
+    EXPECT_TRUE(started.hasProduct(String("offer_gems")));
+    EXPECT_EQ(started.billing()->getProduct("offer_gems").priceValue, "0.99");
+    String refusal;
+    EXPECT_TRUE(started.canPurchase(String("offer_gems"), &refusal)) << refusal.c_str();
+    started.purchaseOffer(true, kStoreOffer);
+    EXPECT_EQ(started.billing()->openTransactions(), 1u) << "paid before any product list of the server";
+    EXPECT_TRUE(results().empty());
+    started.onPurchaseCompleted(String("offer_gems"), String("local-1"));
+
+    // The server's list: its products are asked for with the table's, each once.
+    started.parseProductList({String("gems_extra"), String("offer_gems")});
+    EXPECT_EQ(started.storeProductIds(), (std::vector<String>{String("offer_gems"), String("gems_extra")}));
+    EXPECT_EQ(started.products.size(), 2u);
+    EXPECT_TRUE(started.hasProduct(String("gems_extra")));
+    EXPECT_EQ(started.requestCount, 1) << "a complete answer is not asked again";
+
+    // Without table 2 only the server's products are asked for.
+    DataTables::unloadAll();
+    EXPECT_EQ(started.storeProductIds(), (std::vector<String>{String("gems_extra"), String("offer_gems")}));
 }
 
 TEST_F(PurchaseOfferTest, TheChecksBeforeAPurchaseNameTheirReason) {
@@ -231,41 +271,82 @@ TEST_F(PurchaseOfferTest, TheRunningSumComesFromTheProductRowsPurchaseValue) {
     EXPECT_EQ(purchases->runningSum, 99);
 }
 
+// The spending guard over a store of three products worth their number (p60 is worth 60), a limit of 100
+// in a window of 60 minutes, and a popup manager for the warning.
 class SpendingGuardTest : public ::testing::Test {
 protected:
     SpendingGuardTest() {
         setKeychain(&keychain);
-        LocalStore::clearOffers();
-        for (const char* id : {"p60", "p30", "p20"}) {
-            LocalStore::offer({id, "1 USD", "US", "", ""});
+        ownPopups = PopupManager::findInstance() == nullptr;
+        if (ownPopups) {
+            PopupManager::createInstance();
         }
-        LocalStore::setPaymentsEnabled(true);
-        purchases.clock = [this] { return minute * 60'000 + 1; };
-        purchases.purchaseValueLookup = [](const String& id) { return std::atoi(id.c_str() + 1); };
-        purchases.spendingLimitEnabled = true;
-        purchases.spendingLimit = 100;
-        purchases.spendingWindowMinutes = 60;
-        purchases.parseProductList({String("p60"), String("p30"), String("p20")});
+        popups = PopupManager::findInstance();
+        fresh();
     }
     ~SpendingGuardTest() override {
+        purchases.reset();
+        popups->closeAll();
+        popups->update(1.0f);
+        if (ownPopups) {
+            PopupManager::destroyInstance();
+        }
         LocalStore::clearOffers();
         LocalStore::setPaymentsEnabled(false);
         setKeychain(nullptr);
     }
-    // Starts and, when it starts, completes a purchase at the minute: whether it started.
-    bool buyAt(uint64_t at, const char* id) {
+    // A new manager on a fresh store (transaction ids from local-1), at minute 0.
+    void fresh() {
+        purchases.reset();
+        keychain.clear();
+        LocalStore::clearOffers();
+        for (const char* id : {"p60", "p30", "p20"}) {
+            LocalStore::offer({id, "1 USD", "US", std::string("Pack ") + id, ""});
+        }
+        LocalStore::setPaymentsEnabled(true);
+        minute = 0;
+        transactions = 0;
+        purchases = std::make_unique<PurchaseManager>();
+        purchases->clock = [this] { return minute * 60'000 + 1; };
+        purchases->purchaseValueLookup = [](const String& id) { return std::atoi(id.c_str() + 1); };
+        purchases->spendingLimitEnabled = true;
+        purchases->spendingLimit = 100;
+        purchases->spendingWindowMinutes = 60;
+        purchases->parseProductList({String("p60"), String("p30"), String("p20")});
+    }
+    // Asks for a purchase at the minute; when its payment went to the store, completes it. Whether it was
+    // paid (false: held by the warning or refused).
+    bool buyAt(uint64_t at, const char* id, int32_t offerId = 0) {
         minute = at;
-        if (!purchases.startPurchase(String(id), 0)) {
+        const size_t open = purchases->billing()->openTransactions();
+        purchases->startPurchase(String(id), offerId);
+        if (purchases->billing()->openTransactions() == open) {
             return false;
         }
         complete(id);
         return true;
     }
     void complete(const char* id) {
-        purchases.onPurchaseCompleted(String(id), String(("local-" + std::to_string(++transactions)).c_str()));
+        purchases->onPurchaseCompleted(String(id), String(("local-" + std::to_string(++transactions)).c_str()));
+    }
+    // The open spending warning, or null.
+    SpendingWarningPopup* warning() const {
+        Popup* popup = popups->findPopupByType(SpendingWarningPopup::kKind);
+        return popup != nullptr && popup->isOpenOrIdle() ? dynamic_cast<SpendingWarningPopup*>(popup) : nullptr;
+    }
+    // The player types the text and presses the warning's confirm button.
+    void confirmWith(const char* typed) {
+        SpendingWarningPopup* open = warning();
+        ASSERT_NE(open, nullptr);
+        ASSERT_NE(open->entry(), nullptr);
+        open->entry()->setText(String(typed));
+        open->onActionButton(open->confirmButton(), SpendingWarningPopup::kConfirmId);
+        popups->update(1.0f);
     }
     MemoryKeychain keychain;
-    PurchaseManager purchases;
+    PopupManager* popups = nullptr;
+    bool ownPopups = false;
+    std::unique_ptr<PurchaseManager> purchases;
     uint64_t minute = 0;
     int transactions = 0;
 };
@@ -274,7 +355,7 @@ TEST_F(SpendingGuardTest, APurchaseReachingTheLimitInsideTheWindowWaitsForTheWar
     const struct {
         uint64_t minute;
         const char* product;
-        bool started;
+        bool paid;
         int32_t sum;
     } steps[] = {
         {0, "p60", true, 60},
@@ -285,36 +366,154 @@ TEST_F(SpendingGuardTest, APurchaseReachingTheLimitInsideTheWindowWaitsForTheWar
         {63, "p20", false, 80}, // exactly the limit counts
     };
     for (const auto& s : steps) {
-        EXPECT_EQ(buyAt(s.minute, s.product), s.started) << "minute " << s.minute;
-        EXPECT_EQ(purchases.runningSum, s.sum) << "minute " << s.minute;
-        EXPECT_EQ(purchases.spendingWarningShown, !s.started) << "minute " << s.minute;
-        if (!s.started) {
-            EXPECT_EQ(purchases.billing()->openTransactions(), 0u) << "nothing asked of the store";
-            EXPECT_TRUE(purchases.isPurchaseBusy());
-            purchases.confirmSpending(false);
-            EXPECT_FALSE(purchases.isPurchaseBusy());
-            EXPECT_EQ(purchases.billing()->openTransactions(), 0u);
+        EXPECT_EQ(buyAt(s.minute, s.product), s.paid) << "minute " << s.minute;
+        EXPECT_EQ(purchases->runningSum, s.sum) << "minute " << s.minute;
+        SpendingWarningPopup* open = warning();
+        EXPECT_EQ(open != nullptr, !s.paid) << "minute " << s.minute;
+        if (open != nullptr) {
+            EXPECT_EQ(open->windowStart(), purchases->windowStart) << "minute " << s.minute;
+            EXPECT_EQ(purchases->billing()->openTransactions(), 0u) << "nothing asked of the store";
+            confirmWith("no"); // not the confirmation text: the purchase is dropped
+            EXPECT_EQ(warning(), nullptr);
+            EXPECT_FALSE(purchases->isPurchaseBusy()) << "minute " << s.minute;
+            EXPECT_EQ(purchases->billing()->openTransactions(), 0u);
         }
     }
-    EXPECT_EQ(purchases.windowStart, 61u * 60'000 + 1);
+    EXPECT_EQ(purchases->windowStart, 61u * 60'000 + 1);
 }
 
 TEST_F(SpendingGuardTest, AConfirmedWarningBuysAndIsNotShownAgain) {
     ASSERT_TRUE(buyAt(0, "p60"));
     ASSERT_TRUE(buyAt(1, "p30"));
     ASSERT_FALSE(buyAt(2, "p20"));
-    purchases.confirmSpending(true);
-    EXPECT_TRUE(purchases.limitOverride);
-    EXPECT_FALSE(purchases.spendingWarningShown);
-    ASSERT_EQ(purchases.billing()->openTransactions(), 1u) << "the held purchase goes to the store";
+    confirmWith("BUY");
+    EXPECT_TRUE(purchases->limitOverride);
+    EXPECT_FALSE(purchases->spendingWarningShown);
+    ASSERT_EQ(purchases->billing()->openTransactions(), 1u) << "the held purchase goes to the store";
     complete("p20");
-    EXPECT_EQ(purchases.runningSum, 20) << "the sum starts again from the confirmed purchase";
+    EXPECT_EQ(purchases->runningSum, 20) << "the sum starts again from the confirmed purchase";
     for (uint64_t at : {3u, 4u, 5u}) {
         EXPECT_TRUE(buyAt(at, "p60")) << "no further warning, minute " << at;
+        EXPECT_EQ(warning(), nullptr);
     }
-    EXPECT_EQ(purchases.runningSum, 200);
-    purchases.confirmSpending(true); // no warning is open: nothing happens
-    EXPECT_EQ(purchases.billing()->openTransactions(), 0u);
+    EXPECT_EQ(purchases->runningSum, 200);
+    purchases->confirmSpending(true); // no warning is open: nothing happens
+    EXPECT_EQ(purchases->billing()->openTransactions(), 0u);
+}
+
+// Every way the warning closes answers it once: only the confirm button with the confirmation text typed
+// (in any ASCII case) buys; every other way drops the purchase, its offer hears "cancelled", and the
+// store takes the next purchase.
+TEST_F(SpendingGuardTest, TheWarningsAnswerStartsOrDropsThePurchaseAndNeverLocksTheStore) {
+    enum class Close { kConfirm, kCloseButton, kShade, kManagerGone };
+    const struct {
+        const char* what;
+        const char* typed;
+        Close how;
+        bool bought;
+    } cases[] = {
+        {"typed and confirmed", "BUY", Close::kConfirm, true},
+        {"typed in another case", "bUy", Close::kConfirm, true},
+        {"confirmed without the text", "", Close::kConfirm, false},
+        {"confirmed with part of the text", "BU", Close::kConfirm, false},
+        {"confirmed with more than the text", "BUY!", Close::kConfirm, false},
+        {"typed, then closed", "BUY", Close::kCloseButton, false},
+        {"typed, then tapped outside", "BUY", Close::kShade, false},
+        {"the popups went first", "BUY", Close::kManagerGone, false},
+    };
+    constexpr int32_t kOffer = 7;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        ASSERT_TRUE(buyAt(0, "p60"));
+        minute = 5;
+        PurchaseManager& manager = *purchases;
+        ASSERT_TRUE(manager.startPurchase(String("p60"), kOffer)) << "held by the warning";
+        ASSERT_TRUE(manager.spendingWarningShown);
+        SpendingWarningPopup* open = warning();
+        ASSERT_NE(open, nullptr);
+        String refusal;
+        EXPECT_FALSE(manager.canPurchase(String("p30"), &refusal)) << "the warning's purchase comes first";
+        EXPECT_FALSE(manager.startPurchase(String("p30"), 0));
+        open->entry()->setText(String(c.typed));
+        switch (c.how) {
+        case Close::kConfirm:
+            open->onActionButton(open->confirmButton(), SpendingWarningPopup::kConfirmId);
+            break;
+        case Close::kCloseButton:
+            open->close();
+            break;
+        case Close::kShade:
+            EXPECT_TRUE(popups->closeTopPopupFromShade());
+            break;
+        case Close::kManagerGone:
+            PopupManager::destroyInstance();
+            PopupManager::createInstance();
+            popups = PopupManager::findInstance();
+            break;
+        }
+        popups->update(1.0f);
+        EXPECT_EQ(warning(), nullptr);
+        EXPECT_FALSE(manager.spendingWarningShown);
+        EXPECT_EQ(manager.currentProductId, String(c.bought ? "p60" : ""));
+        EXPECT_EQ(manager.billing()->openTransactions(), c.bought ? 1u : 0u);
+        EXPECT_EQ(manager.limitOverride, c.bought);
+        // A dropped purchase tells its offer (no home here: kept for the next one).
+        EXPECT_EQ(manager.lastOfferResult, c.bought ? -1 : PurchaseManager::kResultCancelled);
+        EXPECT_EQ(readKeychainEntry(String(stored_actions::kOfferQueueEntry)), String(c.bought ? "" : "7"));
+        if (c.bought) {
+            manager.onPurchaseCompleted(String("p60"), String("local-2"));
+        }
+        EXPECT_FALSE(manager.isPurchaseBusy());
+        EXPECT_TRUE(manager.canPurchase(String("p30"), &refusal)) << refusal.c_str();
+    }
+}
+
+// The warning names the product (the store's title, else its id) and its price, and what to type.
+TEST_F(SpendingGuardTest, TheWarningNamesTheProductItsPriceAndTheConfirmationText) {
+    ASSERT_TRUE(buyAt(0, "p60"));
+    ASSERT_FALSE(buyAt(1, "p60"));
+    SpendingWarningPopup* open = warning();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->productName(), String("Pack p60"));
+    EXPECT_NE(std::string(open->message().c_str()).find("Pack p60 (1 USD)"), std::string::npos) << open->message().c_str();
+    EXPECT_EQ(open->confirmationText(), String(SpendingWarningPopup::kConfirmationText));
+    EXPECT_NE(std::string(open->hint().c_str()).find(SpendingWarningPopup::kConfirmationText), std::string::npos);
+    EXPECT_FALSE(open->isConfirmationTyped());
+    open->entry()->setText(String("buy"));
+    EXPECT_TRUE(open->isConfirmationTyped());
+    SpendingWarningPopup untitled(0, String(), BillingProduct{}, nullptr);
+    EXPECT_EQ(untitled.productName(), String(""));
+    BillingProduct bare;
+    bare.productId = "p20";
+    EXPECT_EQ(SpendingWarningPopup(0, String(), bare, nullptr).productName(), String("p20"));
+}
+
+// Without a popup manager there is nothing to ask with: the purchase is not held and nothing stays busy.
+TEST_F(SpendingGuardTest, WithoutAPopupManagerTheWarningHoldsNothing) {
+    ASSERT_TRUE(buyAt(0, "p60"));
+    popups->closeAll();
+    popups->update(1.0f);
+    PopupManager::destroyInstance();
+    minute = 1;
+    EXPECT_FALSE(purchases->startPurchase(String("p60"), 0));
+    EXPECT_FALSE(purchases->spendingWarningShown);
+    EXPECT_FALSE(purchases->isPurchaseBusy());
+    EXPECT_EQ(purchases->billing()->openTransactions(), 0u);
+    PopupManager::createInstance();
+    popups = PopupManager::findInstance();
+    EXPECT_TRUE(purchases->startPurchase(String("p60"), 0));
+    EXPECT_NE(warning(), nullptr);
+}
+
+// A warning still open when its purchase manager goes answers nobody.
+TEST_F(SpendingGuardTest, AWarningOutlivingItsManagerAnswersNobody) {
+    ASSERT_TRUE(buyAt(0, "p60"));
+    ASSERT_FALSE(buyAt(1, "p60"));
+    ASSERT_NE(warning(), nullptr);
+    purchases.reset();
+    confirmWith("BUY");
+    EXPECT_EQ(warning(), nullptr);
 }
 
 } // namespace

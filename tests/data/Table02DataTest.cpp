@@ -34,8 +34,11 @@ TEST_F(Table02DataTest, ReadsEveryColumnIntoItsMember) {
     EXPECT_EQ(offer->text3, "note");
     EXPECT_FALSE(offer->flag6);
     EXPECT_TRUE(offer->flag7);
+    EXPECT_TRUE(offer->purchasable);
     EXPECT_EQ(offer->getClassFlag(), 0);
     EXPECT_TRUE(row<Table02Data>(2, "gems_medium")->flag1Inverted); // Flag1 FALSE
+    EXPECT_FALSE(row<Table02Data>(2, "gems_medium")->purchasable);
+    EXPECT_FALSE(row<Table02Data>(2, "gold_pack")->purchasable); // an empty cell
 }
 
 TEST_F(Table02DataTest, MissingColumnsReadTheirDefaultsWithoutAReport) {
@@ -51,6 +54,7 @@ TEST_F(Table02DataTest, MissingColumnsReadTheirDefaultsWithoutAReport) {
     EXPECT_FALSE(offer->flag4);
     EXPECT_EQ(offer->optionalInt, 0);
     EXPECT_TRUE(offer->text1.isEmpty());
+    EXPECT_FALSE(offer->purchasable);
 }
 
 TEST_F(Table02DataTest, AReloadWithoutOptionalIntDoesNotKeepTheOldValue) {

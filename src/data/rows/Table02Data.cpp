@@ -46,6 +46,7 @@ const ColumnDef<Row> Row::kColumnDefs[] = {
     valueColumn<&Row::text3>(kText3).unchecked(),
     valueColumn<&Row::flag6>(kFlag6).unchecked(),
     valueColumn<&Row::flag7>(kFlag7).unchecked(),
+    valueColumn<&Row::purchasable>(kPurchasable).unchecked(),
 };
 ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 

@@ -52,6 +52,8 @@ public:
     int32_t optionalInt = 0;
     bool flag6 = false;
     bool flag7 = false;
+    // The row's product is sold in the platform store: the purchase logic asks the store for it at start.
+    bool purchasable = false;
 
     static const ColumnDef<Table02Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table02Data, Col::kColumnCount> sColumns;

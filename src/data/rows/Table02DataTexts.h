@@ -10,7 +10,8 @@
     X(PurchaseValue, "PurchaseValue") X(Text1, "Text1") X(Int1, "Int1") X(Int2, "Int2") X(Int3, "Int3")        \
     X(Int4, "Int4") X(Int5, "Int5") X(Int6, "Int6") X(Int7, "Int7") X(Category, "Category") X(Flag5, "Flag5")  \
     X(Int8, "Int8") X(IconFrame, "IconFrame") X(Text2, "Text2") X(Int9, "Int9") X(Int10, "Int10")              \
-    X(OptionalInt, "OptionalInt") X(Text3, "Text3") X(Flag6, "Flag6") X(Flag7, "Flag7")
+    X(OptionalInt, "OptionalInt") X(Text3, "Text3") X(Flag6, "Flag6") X(Flag7, "Flag7")                       \
+    X(Purchasable, "Purchasable")
 
 namespace ql::table02_texts {
 

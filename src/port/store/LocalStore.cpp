@@ -32,6 +32,7 @@ struct StoreState {
     uint32_t transactions = 0;
     std::string receipt;      // the receipt file on the device
     std::string storeReceipt; // what a refresh finds at the store
+    std::string nextReceipt;  // the receipt file the next paid purchase writes (empty: the usual one)
     std::function<int64_t()> clock;
     std::string systemVersion = "17.0";
     std::string storefrontCountry;
@@ -45,6 +46,12 @@ StoreState& state() {
 }
 
 std::string nextTransactionId(StoreState& s) { return "local-" + std::to_string(++s.transactions); }
+
+// The receipt file after a paid purchase: the one set for it, else "local-receipt-<transactions>".
+void writeReceipt(StoreState& s) {
+    s.receipt = s.nextReceipt.empty() ? "local-receipt-" + std::to_string(s.transactions) : std::move(s.nextReceipt);
+    s.nextReceipt.clear();
+}
 
 } // namespace
 
@@ -218,7 +225,7 @@ void PaymentQueue::addPayment(const std::string& productIdentifier, const std::s
         } else {
             transaction->transactionState = PaymentTransactionState::Purchased;
             transaction->transactionIdentifier = nextTransactionId(s);
-            s.receipt = "local-receipt-" + std::to_string(s.transactions);
+            writeReceipt(s);
             if (s.nextNoticed) {
                 transaction->noticed = true;
                 transaction->notice = s.nextNotice;
@@ -303,6 +310,7 @@ void LocalStore::clearOffers() {
     s.transactions = 0;
     s.receipt.clear();
     s.storeReceipt.clear();
+    s.nextReceipt.clear();
     s.defaults.clear();
     s.clock = nullptr;
     s.systemVersion = "17.0";
@@ -345,7 +353,7 @@ void LocalStore::approveDeferredPayments() {
             if (t->transactionState == PaymentTransactionState::Deferred) {
                 t->transactionState = PaymentTransactionState::Purchased;
                 t->transactionIdentifier = nextTransactionId(s);
-                s.receipt = "local-receipt-" + std::to_string(s.transactions);
+                writeReceipt(s);
                 s.history.push_back(*t);
                 approved.push_back(t);
             }
@@ -386,6 +394,11 @@ void LocalStore::answerHeldLookups() {
 std::vector<uint8_t> LocalStore::appStoreReceipt() {
     std::lock_guard<std::mutex> lock(state().mutex);
     return std::vector<uint8_t>(state().receipt.begin(), state().receipt.end());
+}
+
+void LocalStore::setNextReceipt(const std::string& receipt) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().nextReceipt = receipt;
 }
 
 void LocalStore::setStoreReceipt(const std::string& receipt) {

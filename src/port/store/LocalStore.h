@@ -156,6 +156,8 @@ public:
     static void answerHeldLookups();
     // The receipt on the device (the receipt file): empty when there is none. Every purchase writes it.
     static std::vector<uint8_t> appStoreReceipt();
+    // The receipt file the next paid purchase writes, any bytes (empty: the usual "local-receipt-<n>").
+    static void setNextReceipt(const std::string& receipt);
     // A receipt refresh finds this receipt at the store (empty: it fails, there is none).
     static void setStoreReceipt(const std::string& receipt);
     // The store clock in seconds (null: the monotonic clock).

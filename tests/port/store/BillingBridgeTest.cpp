@@ -145,6 +145,20 @@ TEST_F(BillingBridgeTest, PaymentsEndAsTheStoreSaysAndOnlyPaidOnesStayOpen) {
     }
 }
 
+// The device's owner may set the receipt file of the next paid purchase, any bytes; the one after writes
+// the usual receipt again.
+TEST_F(BillingBridgeTest, TheNextPaidPurchaseMayWriteAReceiptSetForIt) {
+    lookUp({"gems"});
+    log.take();
+    const std::string receipt("a;b\0c", 5);
+    LocalStore::setNextReceipt(receipt);
+    billing.buy("gems");
+    EXPECT_EQ(log.take(), std::vector<std::string>{"paid gems local-1 [] " + receipt});
+    billing.finishTransaction("local-1");
+    billing.buy("gems");
+    EXPECT_EQ(log.take(), std::vector<std::string>{"paid gems local-2 [] local-receipt-2"});
+}
+
 TEST_F(BillingBridgeTest, EveryPaymentCarriesTheDigestOfTheAccountNotTheAccount) {
     lookUp({"gems"});
     billing.setApplicationUsername(LongId(0, 42));
