@@ -548,7 +548,7 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         }
     }
     // The kill: its streak and its score. Modes 3 and 15 score the carried items (a million points each in
-    // mode 15), modes 25 and 28 one point, the other modes with respawn one point as well. A death that no
+    // mode 15), modes 25 and 28 one point, the other modes nothing. A death that no
     // player brought about goes to the first player of another team, which scores only carried items.
     if (playerCharacter && !ended) {
         BattlePlayer* credited = source != victim ? source : nullptr;
@@ -560,9 +560,6 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         }
         if (byPlayer) {
             recordKillStreak(*credited);
-            if (d == 0 && respawnsInMode()) {
-                credited->addScore(1);
-            }
         }
         if (credited != nullptr && d >= 1) {
             credited->addScore(gameMode == 15 ? d * 1000000 : d);

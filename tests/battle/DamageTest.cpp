@@ -576,7 +576,7 @@ TEST(DamageTest, ADeathCountsWhatTheVictimCarried) {
         int32_t killerHeld;
     };
     const Case cases[] = {
-        {"a team battle scores the kill", 1, 3, 0, 1, 0},
+        {"a team battle scores nothing", 1, 3, 0, 0, 0},
         {"mode 3 scores the carried items", 3, 2, 2, 2, 1},
         {"mode 15 a million for each", 15, 3, 2, 3000000, 1},
         {"nothing carried in mode 15 scores nothing", 15, 0, 2, 0, 0},
@@ -792,7 +792,7 @@ TEST(DamageTest, ADeathWithoutAPlayersHitIsCreditedToTheLastAttacker) {
         arena.battle->takeDamage(*arena.victim, -1, 5000, 0, nullptr, 0, 0, nullptr, environment);
         ASSERT_FALSE(arena.victim->isAlive());
         EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), hitBefore ? 1 : 0);
-        EXPECT_EQ(arena.player(0).score, hitBefore ? 1 : 0);
+        EXPECT_EQ(arena.player(0).score, 0); // a kill scores nothing in a team battle
         EXPECT_EQ(arena.player(1).statValue(kStatDeaths, 0), 1);
     }
 }
@@ -978,6 +978,29 @@ TEST(DamageTest, ADyingCharacterWithADropValueLeavesTheDropOwnersObjectAndTheKin
             }
         }
         EXPECT_EQ(left, c.left);
+    }
+}
+
+// A player's kill scores only where the mode scores kills: the carried items in modes 3 and 15, one point
+// in modes 25 and 28, nothing elsewhere (the team's score is its players' scores). It is a kill all the
+// same: its streak and its kill list entry of what it scored.
+TEST(DamageTest, AKillScoresOnlyInTheModesThatScoreKills) {
+    struct Case {
+        int32_t mode;
+        int32_t score;
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 0}, {11, 0}, {25, 1}, {28, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        ASSERT_FALSE(arena.victim->isAlive());
+        EXPECT_EQ(arena.player(0).score, c.score);
+        EXPECT_EQ(arena.battle->teamScore(0), c.score);
+        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), 1);
+        EXPECT_EQ(arena.player(0).killCounts, std::vector<int32_t>{c.score});
+        EXPECT_EQ(arena.player(1).killedBy, 0);
     }
 }
 
