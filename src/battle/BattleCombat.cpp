@@ -878,7 +878,7 @@ void Battle::updateSpawns() {
             }
             c->abilities[static_cast<size_t>(superSlot)].cooldown = static_cast<int32_t>(std::clamp<int64_t>(timer, 0, INT32_MAX));
         }
-        c->carriedCount = player->carriedCount;
+        c->heldPoints = player->carriedCount;
         // What the entry left in play follows its new character.
         bool followers = false;
         for (CharacterObject* other : objects.characters()) {

@@ -259,7 +259,7 @@ TEST(DamageTest, TheUpkeepCountsTheCarriedItemAndTheDamageWindowSeesTheHits) {
         ObjectRow item = characterRow(9, 3, 0, 100);
         arena.battle->carriedItemRow = arena.rows.add(item);
         CharacterObject* carried = arena.object(item, -1, 5);
-        arena.attacker->carriedCount = 3;
+        arena.attacker->heldPoints = 3;
         arena.battle->step(nullptr, nullptr);
         EXPECT_EQ(arena.player(0).statValue(4, 0), 3);
         arena.attacker->carriedItem = carried;
@@ -1001,6 +1001,69 @@ TEST(DamageTest, AKillScoresOnlyInTheModesThatScoreKills) {
         EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), 1);
         EXPECT_EQ(arena.player(0).killCounts, std::vector<int32_t>{c.score});
         EXPECT_EQ(arena.player(1).killedBy, 0);
+    }
+}
+
+// The battle's own characters (spawned for their players) in the modes that score carried items.
+struct ItemModeBattle {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    std::unique_ptr<Battle> battle;
+    explicit ItemModeBattle(int32_t mode) {
+        battle = std::make_unique<Battle>(1, mode, 6);
+        battle->startDelayActive = false;
+        EXPECT_TRUE(battle->loadTileMap(kinds, openText(21, 33), {}));
+        Loadout loadout;
+        loadout.character = rows.add(characterRow(1, 0, 600, 3000));
+        for (int32_t team = 0; team < 2; ++team) {
+            battle->addPlayer(0, loadout, team, String("p"), false);
+            if (CharacterObject* c = battle->getPlayerCharacter(team)) {
+                c->setPosition(3000, 3000 + team * 3000, 0);
+            }
+        }
+    }
+    bool ready() const { return battle->getPlayerCharacter(0) != nullptr && battle->getPlayerCharacter(1) != nullptr; }
+    CharacterObject& character(int32_t i) { return *battle->getPlayerCharacter(i); }
+};
+
+// A character spawns with two items in modes 3 and 15; they are what its death scores for its killer (a
+// million points each in mode 15, besides its damage score), and the killer takes one of them.
+TEST(DamageTest, ACharacterOfTheItemModesSpawnsWithTwoItemsThatItsDeathScores) {
+    for (const int32_t mode : {3, 15}) {
+        SCOPED_TRACE(mode);
+        ItemModeBattle b(mode);
+        ASSERT_TRUE(b.ready());
+        CharacterObject& killer = b.character(0);
+        CharacterObject& victim = b.character(1);
+        EXPECT_EQ(killer.heldPoints, 2);
+        EXPECT_EQ(victim.heldPoints, 2);
+        victim.spawnProtected = false; // mode 15 protects fresh characters through its intro
+        b.battle->takeDamage(victim, 0, 5000, 0, &killer, 0, 0, nullptr, DamageFlags{});
+        ASSERT_FALSE(victim.isAlive());
+        const BattlePlayer& scorer = *b.battle->getPlayer(0);
+        EXPECT_EQ(scorer.score - (mode == 15 ? 5000 : 0), mode == 15 ? 2000000 : 2);
+        EXPECT_EQ(scorer.statValue(kStatKillScore, 0), 2);
+        EXPECT_EQ(b.battle->getPlayer(1)->statValue(kStatCarried, 0), -400);
+        EXPECT_EQ(killer.heldPoints, 3);
+    }
+}
+
+// The end statistics count what each character carries: 400 per item, and in mode 3 a mark for four or
+// more.
+TEST(DamageTest, TheEndStatisticsCountTheItemsTheCharactersCarry) {
+    for (const int32_t held : {3, 4}) {
+        SCOPED_TRACE(held);
+        ItemModeBattle b(3);
+        ASSERT_TRUE(b.ready());
+        b.character(0).heldPoints = held;
+        b.battle->endRequested = true;
+        b.battle->step(nullptr, nullptr);
+        ASSERT_TRUE(b.battle->hasEnded());
+        const BattlePlayer& player = *b.battle->getPlayer(0);
+        EXPECT_EQ(player.statValue(kStatCarried, 0), held * 400 + held); // the end, and the step's upkeep
+        EXPECT_EQ(player.statValue(34, 0), held >= 4 ? 1 : 0);
+        EXPECT_EQ(b.battle->getPlayer(1)->statValue(kStatCarried, 0), 2 * 400 + 2);
+        EXPECT_EQ(b.battle->getPlayer(1)->statValue(34, 0), 0);
     }
 }
 
