@@ -588,8 +588,8 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         const ObjectRow* drop = itemMode ? nullptr : dropRowForMode(gameMode);
         if (drop != nullptr) {
             dropAround(target, n, drop);
-        } else if (itemMode && !ended) {
-            // The killer picks the victim's item up (seven at most).
+        } else if (!ended) {
+            // Where nothing is scattered, the killer picks one item up (seven at most).
             if (CharacterObject* killer = getPlayerCharacter(sourcePlayer)) {
                 killer->heldPoints = std::min(killer->heldPoints + 1, 7);
             }

@@ -119,6 +119,39 @@ TEST_F(BotBattleTest, TheCreatorFindsTheWaveObjectRowsAndGivesBotsTheirGearWhenA
     }
 }
 
+// The creator finds the drop rows of the modes by their names in table 18: the showdown modes' boost,
+// bounty's star, mode 27's relic and the score race's totem, each a placed object; the modes between drop
+// nothing.
+TEST_F(BotBattleTest, TheCreatorFindsTheDropRowsOfTheModesByName) {
+    for (const int32_t mode : {0, 11}) {
+        SCOPED_TRACE(mode);
+        LocalBattleOptions options;
+        options.mode = mode;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        const Battle& battle = *setup.battle;
+        DataTable* placed = DataTables::getTable(18);
+        const struct {
+            int32_t mode;
+            const char* name;
+        } expected[] = {{6, "Banner"}, {9, "Banner"}, {10, "Banner"}, {14, "Banner"}, {11, "Star"}, {27, "Relic"}, {0, "Totem"}};
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.name);
+            const ObjectRow* row = battle.dropRowForMode(e.mode);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->data, placed->findByNameSilent(String(e.name)));
+            EXPECT_EQ(row->objectType(), 3);
+        }
+        // The star and the relic are pick-ups, as the totem is.
+        EXPECT_EQ(battle.dropRowForMode(11)->kind, battle.dropRowForMode(0)->kind);
+        EXPECT_EQ(battle.dropRowForMode(27)->kind, battle.dropRowForMode(0)->kind);
+        for (const int32_t other : {1, 2, 3, 15, 28}) {
+            EXPECT_EQ(battle.dropRowForMode(other), nullptr) << other;
+        }
+    }
+}
+
 TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     const std::vector<int32_t> modes = localBattleModes();
     ASSERT_GE(modes.size(), 2u);

@@ -576,7 +576,7 @@ TEST(DamageTest, ADeathCountsWhatTheVictimCarried) {
         int32_t killerHeld;
     };
     const Case cases[] = {
-        {"a team battle scores nothing", 1, 3, 0, 0, 0},
+        {"a team battle scores nothing, and its killer takes one item", 1, 3, 0, 0, 1},
         {"mode 3 scores the carried items", 3, 2, 2, 2, 1},
         {"mode 15 a million for each", 15, 3, 2, 3000000, 1},
         {"nothing carried in mode 15 scores nothing", 15, 0, 2, 0, 0},
@@ -1064,6 +1064,35 @@ TEST(DamageTest, TheEndStatisticsCountTheItemsTheCharactersCarry) {
         EXPECT_EQ(player.statValue(34, 0), held >= 4 ? 1 : 0);
         EXPECT_EQ(b.battle->getPlayer(1)->statValue(kStatCarried, 0), 2 * 400 + 2);
         EXPECT_EQ(b.battle->getPlayer(1)->statValue(34, 0), 0);
+    }
+}
+
+// What a victim carried scatters from the drop row of its mode (modes 11 and 27 have theirs); where no
+// drop row applies, the killer takes one item instead.
+TEST(DamageTest, AVictimsItemsScatterFromItsModesDropRowOrGoOneToTheKiller) {
+    struct Case {
+        int32_t mode;
+        int32_t dropRow; // the index in modeDropRows, -1: none
+        size_t drops;
+        int32_t killerHeld;
+    };
+    const Case cases[] = {{11, 1, 2, 0}, {27, 2, 2, 0}, {0, 3, 2, 0}, {11, -1, 0, 1}, {2, -1, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " row " << c.dropRow);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        const ObjectRow* drop = arena.rows.add(otherRow(18, 9, 3));
+        if (c.dropRow >= 0) {
+            arena.battle->modeDropRows[c.dropRow] = drop;
+        }
+        arena.victim->heldPoints = 2;
+        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        ASSERT_FALSE(arena.victim->isAlive());
+        EXPECT_EQ(arena.battle->objects.type3Objects().size(), c.drops);
+        for (const GameObject* o : arena.battle->objects.type3Objects()) {
+            EXPECT_EQ(o->row, drop);
+        }
+        EXPECT_EQ(arena.attacker->heldPoints, c.killerHeld);
     }
 }
 
