@@ -784,15 +784,22 @@ TEST(DamageTest, ADeathWithoutAPlayersHitIsCreditedToTheLastAttacker) {
         SCOPED_TRACE(hitBefore);
         const ObjectRow enemy = characterRow(2, 0, 600, 3000);
         DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy);
+        // A third player, of a team of its own, hits the victim first (or not).
+        arena.battle->addPlayer(makePlayer(2, false, arena.attacker->row));
+        CharacterObject* third = arena.battle->placeCharacter(2, arena.attacker->row, 6000, 6000);
         if (hitBefore) {
-            arena.battle->takeDamage(*arena.victim, 0, 1000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+            arena.battle->takeDamage(*arena.victim, 2, 1000, 0, third, 0, 0, nullptr, DamageFlags{});
         }
         DamageFlags environment;
         environment.raw = true;
         arena.battle->takeDamage(*arena.victim, -1, 5000, 0, nullptr, 0, 0, nullptr, environment);
         ASSERT_FALSE(arena.victim->isAlive());
-        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), hitBefore ? 1 : 0);
-        EXPECT_EQ(arena.player(0).score, 0); // a kill scores nothing in a team battle
+        // The last attacker takes the kill; without one, the first player of another team does.
+        const int32_t credited = hitBefore ? 2 : 0;
+        EXPECT_EQ(arena.player(1).killedBy, credited);
+        EXPECT_EQ(arena.player(credited).statValue(kStatKills, 0), 1);
+        EXPECT_EQ(arena.player(2 - credited).statValue(kStatKills, 0), 0);
+        EXPECT_EQ(arena.player(credited).score, 0); // a kill scores nothing in a team battle
         EXPECT_EQ(arena.player(1).statValue(kStatDeaths, 0), 1);
     }
 }
@@ -866,7 +873,9 @@ TEST(DamageTest, AnItemCarriersDeathWithoutAnyAttackerScoresForTheFirstEnemyPlay
         ASSERT_FALSE(arena.victim->isAlive());
         EXPECT_EQ(arena.player(0).score, mode == 15 ? 2000000 : 2);
         EXPECT_EQ(arena.player(0).statValue(kStatKillScore, 0), 2);
-        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), 0); // no kill of its own
+        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), 1);
+        EXPECT_EQ(arena.player(0).killVictims, std::vector<int32_t>{1});
+        EXPECT_EQ(arena.player(0).killCounts, std::vector<int32_t>{2});
         EXPECT_EQ(arena.player(1).killedBy, 0);
     }
 }
@@ -1093,6 +1102,50 @@ TEST(DamageTest, AVictimsItemsScatterFromItsModesDropRowOrGoOneToTheKiller) {
             EXPECT_EQ(o->row, drop);
         }
         EXPECT_EQ(arena.attacker->heldPoints, c.killerHeld);
+    }
+}
+
+// A death no player brought about goes to a player of another team: one that carries the star when there
+// is one, else the first. It is that player's kill (its streak, its kill list entry of what it scored).
+TEST(DamageTest, ADeathWithoutAnAttackerGoesToAStarCarrierOfAnotherTeamFirst) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t star; // the player carrying the star, -1: none
+        int32_t credited;
+        int32_t scored;
+    };
+    const Case cases[] = {
+        {"no star: the first enemy", 3, -1, 0, 2},
+        {"the star carrier of another team", 3, 2, 2, 2},
+        {"a teammate's star does not count", 3, 3, 0, 2},
+        {"outside the item modes it scores nothing", 1, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        arena.battle->addPlayer(makePlayer(0, false, arena.attacker->row)); // 2: the attacker's teammate
+        arena.battle->addPlayer(makePlayer(1, false, arena.attacker->row)); // 3: the victim's teammate
+        if (c.star >= 0) {
+            arena.player(c.star).starFlag = true;
+        }
+        arena.victim->heldPoints = 2;
+        DamageFlags environment;
+        environment.raw = true;
+        arena.battle->takeDamage(*arena.victim, -1, 5000, 0, nullptr, 0, 0, nullptr, environment);
+        ASSERT_FALSE(arena.victim->isAlive());
+        for (const int32_t i : {0, 2, 3}) {
+            SCOPED_TRACE(i);
+            const BattlePlayer& p = arena.player(i);
+            const bool credited = i == c.credited;
+            EXPECT_EQ(p.score, credited ? c.scored : 0);
+            EXPECT_EQ(p.statValue(kStatKills, 0), credited ? 1 : 0);
+            EXPECT_EQ(p.statValue(kStatKillStreak, 0), credited ? 1 : 0);
+            EXPECT_EQ(p.killVictims, credited ? std::vector<int32_t>{1} : std::vector<int32_t>{});
+            EXPECT_EQ(p.killCounts, credited ? std::vector<int32_t>{c.scored} : std::vector<int32_t>{});
+        }
+        EXPECT_EQ(arena.player(1).killedBy, c.credited);
     }
 }
 
