@@ -1650,6 +1650,11 @@ table(18, [
     # (StartFrameMode 2).
     ("Healer", {"Text1": "volley", "Text3": MAIN_CLIP, "Keyword": "Ground", "AltWarning": True, "StartFrameMode": 2,
                 "Table07RowB": "glow"}),
+    # What a character defeated in bounty (game mode 11) and in game mode 27 scatters, one for each item it
+    # carried: pick-ups made from the totem (their Template gives their kind, 3, and its trigger columns).
+    # The battle finds them by name; last, so that the rows before them keep their numbers.
+    ("Star", {"Text1": "totem", "Keyword": "Over", "Template": "Totem", "Text6": "prop"}),
+    ("Relic", {"Text1": "totem", "Keyword": "Over", "Template": "Totem", "Text6": "prop"}),
 ], extra=[("StartFrameMode", I), ("AltWarning", B)])
 
 # ---- table 20: abilities ----

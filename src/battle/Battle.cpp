@@ -646,7 +646,7 @@ void Battle::updatePlayers() {
             // The carried value: the carried count, and 2 more while the mode's carried item is held.
             const bool holdsItem = character->carriedItem != nullptr && carriedItemRow != nullptr &&
                                    character->carriedItem->row == carriedItemRow;
-            player->addStat(kStatCarried, character->carriedCount + (holdsItem ? 2 : 0), player->currentLoadout);
+            player->addStat(kStatCarried, character->heldPoints + (holdsItem ? 2 : 0), player->currentLoadout);
             if (!isNoIdleMode(gameMode)) {
                 if (player->isBot) {
                     player->idleTicks = 0;
@@ -776,7 +776,7 @@ void Battle::endStatistics() {
         }
         const CharacterObject* character = getPlayerCharacter(i);
         if (character != nullptr) {
-            player->addStat(4, character->carriedCount * 400, player->currentLoadout);
+            player->addStat(4, character->heldPoints * 400, player->currentLoadout);
         }
         if ((player->team == 0 && a > b) || (player->team == 1 && b > a)) {
             player->addStat(0, 1, 0);
@@ -785,7 +785,7 @@ void Battle::endStatistics() {
         } else {
             player->addStat(1, 1, 0);
         }
-        if (gameMode == 3 && character != nullptr && character->carriedCount >= 4) {
+        if (gameMode == 3 && character != nullptr && character->heldPoints >= 4) {
             player->addStat(34, 1, 0);
         }
     }

@@ -547,52 +547,55 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
             left->link = objects.findPositiveId(target.dropOwnerId);
         }
     }
-    // The kill: its streak and its score. Modes 3 and 15 score the carried items (a million points each in
-    // mode 15), modes 25 and 28 one point, the other modes with respawn one point as well. A death that no
-    // player brought about goes to the first player of another team, which scores only carried items.
+    // The kill: its score and its streak. Modes 3 and 15 score the carried items (a million points each in
+    // mode 15), modes 25 and 28 one point, the other modes nothing. A death that no player brought about
+    // goes to a player of another team, the one carrying the star first, and scores only carried items.
     if (playerCharacter && !ended) {
         BattlePlayer* credited = source != victim ? source : nullptr;
-        const bool byPlayer = credited != nullptr;
-        const int32_t d = itemMode ? n : byPlayer && (gameMode == 25 || gameMode == 28) ? 1 : 0;
-        for (int32_t i = 0; i < playerCount && credited == nullptr && sourcePlayer < 0 && victim != nullptr; ++i) {
-            BattlePlayer* other = getPlayer(i);
-            credited = other != nullptr && other->team != victim->team ? other : nullptr;
-        }
-        if (byPlayer) {
-            recordKillStreak(*credited);
-            if (d == 0 && respawnsInMode()) {
-                credited->addScore(1);
+        int32_t d = itemMode ? n : (gameMode == 25 || gameMode == 28) ? 1 : 0;
+        if (credited == nullptr && sourcePlayer < 0 && victim != nullptr) {
+            d = itemMode ? n : 0;
+            for (int32_t pass = 0; pass < 2 && credited == nullptr; ++pass) {
+                for (int32_t i = 0; i < playerCount && credited == nullptr; ++i) {
+                    BattlePlayer* other = getPlayer(i);
+                    if (other != nullptr && other->team != victim->team && (pass == 1 || other->starFlag)) {
+                        credited = other;
+                    }
+                }
             }
         }
-        if (credited != nullptr && d >= 1) {
-            credited->addScore(gameMode == 15 ? d * 1000000 : d);
-            if (gameMode == 28) {
-                credited->lastKillTick = tick;
-            } else {
-                credited->addStat(kStatKillScore, d, 0);
-            }
-            if (victim != nullptr) {
-                victim->addStat(kStatKilledScore, d, 0);
-                if (victim->starFlag) {
+        if (credited != nullptr) {
+            if (d >= 1) {
+                credited->addScore(gameMode == 15 ? d * 1000000 : d);
+                if (gameMode == 28) {
+                    credited->lastKillTick = tick;
+                } else {
+                    credited->addStat(kStatKillScore, d, 0);
+                }
+                if (victim != nullptr && victim->starFlag) {
                     // The star goes to the player who scored the kill.
                     victim->starFlag = false;
                     credited->starFlag = true;
                 }
             }
-        }
-        if (credited != nullptr && victim != nullptr) {
-            victim->killedBy = credited->index;
-            // The tick's kill list (the kill feed's source): a kind below 0 for a death no player brought about.
-            credited->killVictims.push_back(victim->index);
-            credited->killCounts.push_back(byPlayer ? d : -1);
+            recordKillStreak(*credited);
+            if (victim != nullptr) {
+                // The tick's kill list (the kill feed's source): the victim and what its death scored.
+                credited->killVictims.push_back(victim->index);
+                credited->killCounts.push_back(d);
+                victim->killedBy = credited->index;
+                if (d >= 1) {
+                    victim->addStat(kStatKilledScore, d, 0);
+                }
+            }
         }
     }
     if (n >= 1 && !flags.noSideEffects) {
         const ObjectRow* drop = itemMode ? nullptr : dropRowForMode(gameMode);
         if (drop != nullptr) {
             dropAround(target, n, drop);
-        } else if (itemMode && !ended) {
-            // The killer picks the victim's item up (seven at most).
+        } else if (!ended) {
+            // Where nothing is scattered, the killer picks one item up (seven at most).
             if (CharacterObject* killer = getPlayerCharacter(sourcePlayer)) {
                 killer->heldPoints = std::min(killer->heldPoints + 1, 7);
             }
@@ -881,7 +884,7 @@ void Battle::updateSpawns() {
             }
             c->abilities[static_cast<size_t>(superSlot)].cooldown = static_cast<int32_t>(std::clamp<int64_t>(timer, 0, INT32_MAX));
         }
-        c->carriedCount = player->carriedCount;
+        c->heldPoints = player->carriedCount;
         // What the entry left in play follows its new character.
         bool followers = false;
         for (CharacterObject* other : objects.characters()) {

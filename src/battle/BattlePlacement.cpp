@@ -119,7 +119,7 @@ CharacterObject* Battle::spawnCharacter(const ObjectRow* row, const PerkHolder& 
     character->spawnTick = tick;
     character->faceStartDirection();
     if (isCarryStartMode(gameMode) && variant != 5) {
-        character->carriedCount = 2;
+        character->heldPoints = 2;
     }
     if (isSpecialBattleKind(gameMode)) {
         const int32_t start = tick + getModeIntroTicks(gameMode);

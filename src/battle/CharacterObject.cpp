@@ -127,7 +127,7 @@ void CharacterObject::reset() {
     viewTargetHold = 0;
     stepBlocked = tickEvent = pickupBlocked = spawnFlag = queuedActivation = false;
     dropValue = dropOwnerId = 0;
-    valueCountdown = flagCountdown = stickCountdown = zoneCounter = carriedCount = 0;
+    valueCountdown = flagCountdown = stickCountdown = zoneCounter = 0;
     wanderPointTimer = -1;
     wanderPoint = {};
     wanderInCover = false;
@@ -856,7 +856,7 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.moveAngle = ((moveAngle % 360) + 360) % 360;
     c.busy = isBusy();
     c.facingRecent = tick <= lastFacingTick + 1;
-    c.carrying = (row != nullptr && row->carryFlag && carriedCount > 0) || (mode == 19 && context.ownerInModePlayers);
+    c.carrying = (row != nullptr && row->carryFlag && growCount > 0) || (mode == 19 && context.ownerInModePlayers);
     c.attackReadiness = std::clamp(attackReadiness, -63, 63);
     c.knockedBack = knockedBack;
     c.stunned = stunned;
@@ -892,9 +892,9 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
         std::count_if(timedEffects.begin(), timedEffects.end(), [](const TimedEffect& e) { return e.kind == 9; }));
     c.boostEffects = static_cast<int32_t>(
         std::count_if(timedEffects.begin(), timedEffects.end(), [](const TimedEffect& e) { return e.kind == 2; }));
-    c.growing = carriedCount > 0;
-    c.growCounter = std::clamp(carriedCount, 0, rowKind() == 8 ? 31 : 7);
-    c.growCounterMode = std::clamp(carriedCount, 0, 7);
+    c.growing = growCount > 0;
+    c.growCounter = std::clamp(growCount, 0, rowKind() == 8 ? 31 : 7);
+    c.growCounterMode = std::clamp(growCount, 0, 7);
     c.steeredLink = linkTicks > 0 && context.ownerTeamOverridden;
     c.linkSourceIndex = std::clamp(linkSourceIndex, -15, 15);
     c.stepBlocked = stepBlocked;

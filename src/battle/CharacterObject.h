@@ -628,6 +628,9 @@ public:
     int32_t meterTimer = 0;
     static constexpr int32_t kMeterTimerMax = 2047 * 4;
     int32_t meterMax = 0;
+    // The character's carried count: the items or points it holds in the mode (two from its spawn in the
+    // modes that start with them, one more per pick-up, seven at most from kills). Its death scores or
+    // scatters them, and the upkeep and the end statistics count them.
     int32_t heldPoints = 0;
     bool weakened = false;
     // Visibility and links
@@ -723,7 +726,6 @@ public:
     int32_t flagCountdown = 0;
     int32_t stickCountdown = 0;
     int32_t zoneCounter = 0;
-    int32_t carriedCount = 0;
     // The form a character of row kind 11 took at its spawn (a GlobalId; 0: none chosen).
     int32_t currentForm = 0;
     int32_t wanderPointTimer = -1;
@@ -754,7 +756,7 @@ public:
     int32_t buffTick = -1;
     // The value a character that replaced another (ability type 2, sub-type 16) took from the ability.
     int32_t bonusValue = 0;
-    int32_t growCount = 0; // times a transforming shot grew the character
+    int32_t growCount = 0; // times a transforming shot grew the character: the grow counter of its record
     int32_t upgradeCount = 0; // boosts (aura pickups) the character took this life
     int32_t damageBonusPercent = 0;
     std::vector<DamageOverTime> damageOverTime;

@@ -961,13 +961,20 @@ void ProjectileObject::transformTarget(CharacterObject& character) {
         } else if (ringDisabled && character.isAlive()) {
             const int32_t atX = character.x;
             const int32_t atY = character.y;
-            if (b->dealDamage(character, character.hitPoints, -1, -2) == 0) {
-                character.hitPoints = 0; // protected: it is replaced all the same
+            // The character takes its own hit points from no player, through every check of the damage
+            // (a protected or immune one survives it) and, when it falls, the whole death.
+            DamageFlags flags;
+            flags.superCharge = shotKind == 2;
+            flags.recordDirection = true;
+            b->takeDamage(character, -1, character.hitPoints, 0, nullptr, x, y, row, flags);
+            const ObjectRow* ring = ringCharacterRow;
+            if (ring == nullptr && row != nullptr && b->rowCache != nullptr) {
+                ring = b->rowCache->find(row->ringRowId);
             }
-            const ObjectRow* ring = b->rowCache != nullptr && row != nullptr ? b->rowCache->find(row->ringRowId) : nullptr;
+            // Its replacement takes the shot's spawn values and ring flags, as the shot's ring does.
             const CharacterObject* shooter = b->getPlayerCharacter(owner);
-            spawnCharacter(ring, atX, atY, 0, std::clamp(spawnCount, 1, 16), 0, 0, 0, *b, owner, team,
-                           shooter != nullptr ? shooter->id : 0, false, 0, 0, false, false);
+            spawnCharacter(ring, atX, atY, 0, std::clamp(spawnCount, 1, 16), spawnParam1, spawnParam2, spawnParam3, *b,
+                           owner, team, shooter != nullptr ? shooter->id : 0, flagB, ringTag, areaInt, flagA, false);
         }
     }
     finishReason = kFinishArrived;

@@ -174,7 +174,9 @@ public:
     int32_t spawnCharacterRing();
     // What a transforming shot does to the character it reaches instead of damage: it grows it (bonus
     // damage + spawnCount + spawnParam2; hit points, maximum and base all spawnParam1 + spawnParam3 + the
-    // maximum) or, with ringDisabled, replaces it by the ring row's characters. The shot then ends.
+    // maximum) or, with ringDisabled, deals it its own hit points (from no player, the shot's row as the
+    // source) and leaves the ring row's characters in its place, with the shot's spawn values and ring
+    // flags. The shot then ends.
     void transformTarget(CharacterObject& character);
     bool carried = false;
     // 1 an ordinary shot, 2 a super's shot (its hits do not charge the super); the character that fired it

@@ -179,6 +179,20 @@ void findWaveObjectRows(ObjectRowCache& rows, const ObjectRow* out[4]) {
     }
 }
 
+// The table-18 rows a defeated character scatters, by name, in the order of Battle::modeDropRows: the
+// boost of modes 6, 9, 10 and 14, the star of mode 11, the relic of mode 27 and the totem of mode 0. A
+// name the table lacks leaves its modes without drops.
+constexpr const char* kModeDropRowNames[4] = {"Banner", "Star", "Relic", "Totem"};
+
+void findModeDropRows(ObjectRowCache& rows, const ObjectRow* out[4]) {
+    DataTable* table = DataTables::getTable(18);
+    for (int k = 0; k < 4; ++k) {
+        const GameData* row = table != nullptr ? table->findByNameSilent(String(kModeDropRowNames[k])) : nullptr;
+        const ObjectRow* info = row != nullptr ? rows.fromData(row) : nullptr;
+        out[k] = info != nullptr && info->objectType() == 3 ? info : nullptr;
+    }
+}
+
 const ObjectRow* firstPlacedRowOfKind(ObjectRowCache& rows, int32_t kind) {
     DataTable* table = DataTables::getTable(18);
     const int n = table != nullptr ? table->rowCount() : 0;
@@ -323,15 +337,13 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     const ObjectRow* pickupRow = firstPlacedRowOfKind(rows, 3);
     const ObjectRow* spawnerRow = firstPlacedRowOfKind(rows, 5);
     if (options.mode == 0 && spawnerRow != nullptr && pickupRow != nullptr) {
-        battle->modeDropRows[3] = pickupRow;
         ObjectRow spawner = *spawnerRow;
         spawner.dropRowId = pickupRow->globalId;
         battle->extraObjectRow = rows.add(spawner);
     }
-    // The showdown modes: a defeated character leaves boosts (the first table-18 row of kind 9).
-    if (const ObjectRow* boostRow = firstPlacedRowOfKind(rows, 9); boostRow != nullptr) {
-        battle->modeDropRows[0] = boostRow;
-    }
+    // What a defeated character scatters in the modes that drop (the showdown modes' boosts, the score
+    // race's totems, ...).
+    findModeDropRows(rows, battle->modeDropRows);
     // The object pair that type-16 abilities place (the first table-18 row of kind 49).
     battle->abilityPairRow = firstPlacedRowOfKind(rows, 49);
     // What a character with a drop value leaves for its drop owner: the table-18 totem.

@@ -119,6 +119,39 @@ TEST_F(BotBattleTest, TheCreatorFindsTheWaveObjectRowsAndGivesBotsTheirGearWhenA
     }
 }
 
+// The creator finds the drop rows of the modes by their names in table 18: the showdown modes' boost,
+// bounty's star, mode 27's relic and the score race's totem, each a placed object; the modes between drop
+// nothing.
+TEST_F(BotBattleTest, TheCreatorFindsTheDropRowsOfTheModesByName) {
+    for (const int32_t mode : {0, 11}) {
+        SCOPED_TRACE(mode);
+        LocalBattleOptions options;
+        options.mode = mode;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        const Battle& battle = *setup.battle;
+        DataTable* placed = DataTables::getTable(18);
+        const struct {
+            int32_t mode;
+            const char* name;
+        } expected[] = {{6, "Banner"}, {9, "Banner"}, {10, "Banner"}, {14, "Banner"}, {11, "Star"}, {27, "Relic"}, {0, "Totem"}};
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.name);
+            const ObjectRow* row = battle.dropRowForMode(e.mode);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->data, placed->findByNameSilent(String(e.name)));
+            EXPECT_EQ(row->objectType(), 3);
+        }
+        // The star and the relic are pick-ups, as the totem is.
+        EXPECT_EQ(battle.dropRowForMode(11)->kind, battle.dropRowForMode(0)->kind);
+        EXPECT_EQ(battle.dropRowForMode(27)->kind, battle.dropRowForMode(0)->kind);
+        for (const int32_t other : {1, 2, 3, 15, 28}) {
+            EXPECT_EQ(battle.dropRowForMode(other), nullptr) << other;
+        }
+    }
+}
+
 TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     const std::vector<int32_t> modes = localBattleModes();
     ASSERT_GE(modes.size(), 2u);
@@ -142,16 +175,14 @@ TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
                 EXPECT_EQ(r.players.size(), 6u);
                 const int score0 = teamTotal(r, 0, &LocalPlayerResult::score);
                 const int score1 = teamTotal(r, 1, &LocalPlayerResult::score);
-                // A team scores its kills and the pick-ups it holds (taken, less those scattered at deaths);
-                // the deaths of one team are the kills of the other.
-                EXPECT_EQ(score0, teamTotal(r, 0, &LocalPlayerResult::kills) + teamTotal(r, 0, &LocalPlayerResult::pickups) -
-                                      teamTotal(r, 0, &LocalPlayerResult::pickupsLost));
-                EXPECT_EQ(score1, teamTotal(r, 1, &LocalPlayerResult::kills) + teamTotal(r, 1, &LocalPlayerResult::pickups) -
-                                      teamTotal(r, 1, &LocalPlayerResult::pickupsLost));
+                // A team scores the pick-ups it holds (taken, less those scattered at deaths); its kills
+                // score nothing. The deaths of one team are the kills of the other.
+                EXPECT_EQ(score0, teamTotal(r, 0, &LocalPlayerResult::pickups) - teamTotal(r, 0, &LocalPlayerResult::pickupsLost));
+                EXPECT_EQ(score1, teamTotal(r, 1, &LocalPlayerResult::pickups) - teamTotal(r, 1, &LocalPlayerResult::pickupsLost));
                 const int taken = teamTotal(r, 0, &LocalPlayerResult::pickups) + teamTotal(r, 1, &LocalPlayerResult::pickups);
                 pickupsTaken[mode == 0 ? 0 : 1] += taken;
                 EXPECT_EQ(teamTotal(r, 0, &LocalPlayerResult::kills), teamTotal(r, 1, &LocalPlayerResult::deaths));
-                EXPECT_GT(score0 + score1, 0); // the bots do fight
+                EXPECT_GT(teamTotal(r, 0, &LocalPlayerResult::kills) + teamTotal(r, 1, &LocalPlayerResult::kills), 0); // the bots do fight
                 EXPECT_EQ(r.winnerTeam, score0 > score1 ? 0 : score1 > score0 ? 1 : -1);
                 if (r.ticks < getModeDurationTicks(mode) - 1) {
                     // Ended before the time ran out: only the score race does that, with the winner at the
@@ -879,7 +910,7 @@ TEST_F(BotBattleTest, TheKnightsAbilityRowsCarryTheSlotColumns) {
 
 TEST_F(BotBattleTest, BotsAttackThroughTheirSlotsUseTheirSupersAndWalkTheirPerks) {
     LocalBattleOptions options;
-    options.seed = 3;
+    options.seed = 4; // a battle in which the bots reach their supers
     const LocalBattleResult r = runLocalBattle(options);
     ASSERT_TRUE(r.ok) << r.error;
     int slotAttacks = 0;
@@ -1007,8 +1038,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // character's record began to name the shot that hit it (its first hit mark). Moved again when each
     // player's record began to say whether its character holds a shield up, and when a player character's
     // record began to carry its upgrades (the boosts it took). Moved again when the header began to name the
-    // team the snapshot was written for.
-    constexpr uint64_t kStoredHash = 0xf13ba4edfd184325ull;
+    // team the snapshot was written for. Moved again when a kill stopped scoring a point outside the modes
+    // that score kills (the team battle's scores stay 0).
+    constexpr uint64_t kStoredHash = 0x3614598bdde6d636ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -773,7 +773,7 @@ TEST(CombatTest, AKillIsCreditedAndTheVictimRespawnsAfterTheDelayProtected) {
     EXPECT_EQ(arena.battle->dealDamage(*victim, 5000, 0, 0), 0); // the dead take nothing
     const BattlePlayer* killer = arena.battle->getPlayer(0);
     const BattlePlayer* dead = arena.battle->getPlayer(1);
-    EXPECT_EQ(killer->score, 1);
+    EXPECT_EQ(killer->score, 0); // a team battle scores no kills
     EXPECT_EQ(killer->statValue(kStatKills, 0), 1);
     EXPECT_EQ(killer->statValue(kStatBestStreak, 0), 1);
     EXPECT_EQ(dead->statValue(kStatDeaths, 0), 1);

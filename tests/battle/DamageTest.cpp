@@ -259,7 +259,7 @@ TEST(DamageTest, TheUpkeepCountsTheCarriedItemAndTheDamageWindowSeesTheHits) {
         ObjectRow item = characterRow(9, 3, 0, 100);
         arena.battle->carriedItemRow = arena.rows.add(item);
         CharacterObject* carried = arena.object(item, -1, 5);
-        arena.attacker->carriedCount = 3;
+        arena.attacker->heldPoints = 3;
         arena.battle->step(nullptr, nullptr);
         EXPECT_EQ(arena.player(0).statValue(4, 0), 3);
         arena.attacker->carriedItem = carried;
@@ -576,7 +576,7 @@ TEST(DamageTest, ADeathCountsWhatTheVictimCarried) {
         int32_t killerHeld;
     };
     const Case cases[] = {
-        {"a team battle scores the kill", 1, 3, 0, 1, 0},
+        {"a team battle scores nothing, and its killer takes one item", 1, 3, 0, 0, 1},
         {"mode 3 scores the carried items", 3, 2, 2, 2, 1},
         {"mode 15 a million for each", 15, 3, 2, 3000000, 1},
         {"nothing carried in mode 15 scores nothing", 15, 0, 2, 0, 0},
@@ -784,15 +784,22 @@ TEST(DamageTest, ADeathWithoutAPlayersHitIsCreditedToTheLastAttacker) {
         SCOPED_TRACE(hitBefore);
         const ObjectRow enemy = characterRow(2, 0, 600, 3000);
         DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy);
+        // A third player, of a team of its own, hits the victim first (or not).
+        arena.battle->addPlayer(makePlayer(2, false, arena.attacker->row));
+        CharacterObject* third = arena.battle->placeCharacter(2, arena.attacker->row, 6000, 6000);
         if (hitBefore) {
-            arena.battle->takeDamage(*arena.victim, 0, 1000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+            arena.battle->takeDamage(*arena.victim, 2, 1000, 0, third, 0, 0, nullptr, DamageFlags{});
         }
         DamageFlags environment;
         environment.raw = true;
         arena.battle->takeDamage(*arena.victim, -1, 5000, 0, nullptr, 0, 0, nullptr, environment);
         ASSERT_FALSE(arena.victim->isAlive());
-        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), hitBefore ? 1 : 0);
-        EXPECT_EQ(arena.player(0).score, hitBefore ? 1 : 0);
+        // The last attacker takes the kill; without one, the first player of another team does.
+        const int32_t credited = hitBefore ? 2 : 0;
+        EXPECT_EQ(arena.player(1).killedBy, credited);
+        EXPECT_EQ(arena.player(credited).statValue(kStatKills, 0), 1);
+        EXPECT_EQ(arena.player(2 - credited).statValue(kStatKills, 0), 0);
+        EXPECT_EQ(arena.player(credited).score, 0); // a kill scores nothing in a team battle
         EXPECT_EQ(arena.player(1).statValue(kStatDeaths, 0), 1);
     }
 }
@@ -866,7 +873,9 @@ TEST(DamageTest, AnItemCarriersDeathWithoutAnyAttackerScoresForTheFirstEnemyPlay
         ASSERT_FALSE(arena.victim->isAlive());
         EXPECT_EQ(arena.player(0).score, mode == 15 ? 2000000 : 2);
         EXPECT_EQ(arena.player(0).statValue(kStatKillScore, 0), 2);
-        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), 0); // no kill of its own
+        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), 1);
+        EXPECT_EQ(arena.player(0).killVictims, std::vector<int32_t>{1});
+        EXPECT_EQ(arena.player(0).killCounts, std::vector<int32_t>{2});
         EXPECT_EQ(arena.player(1).killedBy, 0);
     }
 }
@@ -978,6 +987,165 @@ TEST(DamageTest, ADyingCharacterWithADropValueLeavesTheDropOwnersObjectAndTheKin
             }
         }
         EXPECT_EQ(left, c.left);
+    }
+}
+
+// A player's kill scores only where the mode scores kills: the carried items in modes 3 and 15, one point
+// in modes 25 and 28, nothing elsewhere (the team's score is its players' scores). It is a kill all the
+// same: its streak and its kill list entry of what it scored.
+TEST(DamageTest, AKillScoresOnlyInTheModesThatScoreKills) {
+    struct Case {
+        int32_t mode;
+        int32_t score;
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 0}, {11, 0}, {25, 1}, {28, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        ASSERT_FALSE(arena.victim->isAlive());
+        EXPECT_EQ(arena.player(0).score, c.score);
+        EXPECT_EQ(arena.battle->teamScore(0), c.score);
+        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), 1);
+        EXPECT_EQ(arena.player(0).killCounts, std::vector<int32_t>{c.score});
+        EXPECT_EQ(arena.player(1).killedBy, 0);
+    }
+}
+
+// The battle's own characters (spawned for their players) in the modes that score carried items.
+struct ItemModeBattle {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    std::unique_ptr<Battle> battle;
+    explicit ItemModeBattle(int32_t mode) {
+        battle = std::make_unique<Battle>(1, mode, 6);
+        battle->startDelayActive = false;
+        EXPECT_TRUE(battle->loadTileMap(kinds, openText(21, 33), {}));
+        Loadout loadout;
+        loadout.character = rows.add(characterRow(1, 0, 600, 3000));
+        for (int32_t team = 0; team < 2; ++team) {
+            battle->addPlayer(0, loadout, team, String("p"), false);
+            if (CharacterObject* c = battle->getPlayerCharacter(team)) {
+                c->setPosition(3000, 3000 + team * 3000, 0);
+            }
+        }
+    }
+    bool ready() const { return battle->getPlayerCharacter(0) != nullptr && battle->getPlayerCharacter(1) != nullptr; }
+    CharacterObject& character(int32_t i) { return *battle->getPlayerCharacter(i); }
+};
+
+// A character spawns with two items in modes 3 and 15; they are what its death scores for its killer (a
+// million points each in mode 15, besides its damage score), and the killer takes one of them.
+TEST(DamageTest, ACharacterOfTheItemModesSpawnsWithTwoItemsThatItsDeathScores) {
+    for (const int32_t mode : {3, 15}) {
+        SCOPED_TRACE(mode);
+        ItemModeBattle b(mode);
+        ASSERT_TRUE(b.ready());
+        CharacterObject& killer = b.character(0);
+        CharacterObject& victim = b.character(1);
+        EXPECT_EQ(killer.heldPoints, 2);
+        EXPECT_EQ(victim.heldPoints, 2);
+        victim.spawnProtected = false; // mode 15 protects fresh characters through its intro
+        b.battle->takeDamage(victim, 0, 5000, 0, &killer, 0, 0, nullptr, DamageFlags{});
+        ASSERT_FALSE(victim.isAlive());
+        const BattlePlayer& scorer = *b.battle->getPlayer(0);
+        EXPECT_EQ(scorer.score - (mode == 15 ? 5000 : 0), mode == 15 ? 2000000 : 2);
+        EXPECT_EQ(scorer.statValue(kStatKillScore, 0), 2);
+        EXPECT_EQ(b.battle->getPlayer(1)->statValue(kStatCarried, 0), -400);
+        EXPECT_EQ(killer.heldPoints, 3);
+    }
+}
+
+// The end statistics count what each character carries: 400 per item, and in mode 3 a mark for four or
+// more.
+TEST(DamageTest, TheEndStatisticsCountTheItemsTheCharactersCarry) {
+    for (const int32_t held : {3, 4}) {
+        SCOPED_TRACE(held);
+        ItemModeBattle b(3);
+        ASSERT_TRUE(b.ready());
+        b.character(0).heldPoints = held;
+        b.battle->endRequested = true;
+        b.battle->step(nullptr, nullptr);
+        ASSERT_TRUE(b.battle->hasEnded());
+        const BattlePlayer& player = *b.battle->getPlayer(0);
+        EXPECT_EQ(player.statValue(kStatCarried, 0), held * 400 + held); // the end, and the step's upkeep
+        EXPECT_EQ(player.statValue(34, 0), held >= 4 ? 1 : 0);
+        EXPECT_EQ(b.battle->getPlayer(1)->statValue(kStatCarried, 0), 2 * 400 + 2);
+        EXPECT_EQ(b.battle->getPlayer(1)->statValue(34, 0), 0);
+    }
+}
+
+// What a victim carried scatters from the drop row of its mode (modes 11 and 27 have theirs); where no
+// drop row applies, the killer takes one item instead.
+TEST(DamageTest, AVictimsItemsScatterFromItsModesDropRowOrGoOneToTheKiller) {
+    struct Case {
+        int32_t mode;
+        int32_t dropRow; // the index in modeDropRows, -1: none
+        size_t drops;
+        int32_t killerHeld;
+    };
+    const Case cases[] = {{11, 1, 2, 0}, {27, 2, 2, 0}, {0, 3, 2, 0}, {11, -1, 0, 1}, {2, -1, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " row " << c.dropRow);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        const ObjectRow* drop = arena.rows.add(otherRow(18, 9, 3));
+        if (c.dropRow >= 0) {
+            arena.battle->modeDropRows[c.dropRow] = drop;
+        }
+        arena.victim->heldPoints = 2;
+        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        ASSERT_FALSE(arena.victim->isAlive());
+        EXPECT_EQ(arena.battle->objects.type3Objects().size(), c.drops);
+        for (const GameObject* o : arena.battle->objects.type3Objects()) {
+            EXPECT_EQ(o->row, drop);
+        }
+        EXPECT_EQ(arena.attacker->heldPoints, c.killerHeld);
+    }
+}
+
+// A death no player brought about goes to a player of another team: one that carries the star when there
+// is one, else the first. It is that player's kill (its streak, its kill list entry of what it scored).
+TEST(DamageTest, ADeathWithoutAnAttackerGoesToAStarCarrierOfAnotherTeamFirst) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t star; // the player carrying the star, -1: none
+        int32_t credited;
+        int32_t scored;
+    };
+    const Case cases[] = {
+        {"no star: the first enemy", 3, -1, 0, 2},
+        {"the star carrier of another team", 3, 2, 2, 2},
+        {"a teammate's star does not count", 3, 3, 0, 2},
+        {"outside the item modes it scores nothing", 1, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        arena.battle->addPlayer(makePlayer(0, false, arena.attacker->row)); // 2: the attacker's teammate
+        arena.battle->addPlayer(makePlayer(1, false, arena.attacker->row)); // 3: the victim's teammate
+        if (c.star >= 0) {
+            arena.player(c.star).starFlag = true;
+        }
+        arena.victim->heldPoints = 2;
+        DamageFlags environment;
+        environment.raw = true;
+        arena.battle->takeDamage(*arena.victim, -1, 5000, 0, nullptr, 0, 0, nullptr, environment);
+        ASSERT_FALSE(arena.victim->isAlive());
+        for (const int32_t i : {0, 2, 3}) {
+            SCOPED_TRACE(i);
+            const BattlePlayer& p = arena.player(i);
+            const bool credited = i == c.credited;
+            EXPECT_EQ(p.score, credited ? c.scored : 0);
+            EXPECT_EQ(p.statValue(kStatKills, 0), credited ? 1 : 0);
+            EXPECT_EQ(p.statValue(kStatKillStreak, 0), credited ? 1 : 0);
+            EXPECT_EQ(p.killVictims, credited ? std::vector<int32_t>{1} : std::vector<int32_t>{});
+            EXPECT_EQ(p.killCounts, credited ? std::vector<int32_t>{c.scored} : std::vector<int32_t>{});
+        }
+        EXPECT_EQ(arena.player(1).killedBy, c.credited);
     }
 }
 

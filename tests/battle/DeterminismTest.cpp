@@ -171,8 +171,10 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // when a player character's record began to carry its upgrades (the boosts it took) and the viewer's own
     // block in game mode 0 its mode charge. Moved again when the end tick began to name the time limit's end
     // while the battle runs and the header the team the snapshot was written for. Moved again when the
-    // viewer's marker value began to be its character's (2 for an ordinary marker, -1 before).
-    constexpr uint64_t kStoredHash = 0x7ccbf9d5f4934854ull;
+    // viewer's marker value began to be its character's (2 for an ordinary marker, -1 before). Moved again
+    // when a death no player brought about began to be a kill of the player it is credited to (its kill
+    // list entry carries what the death scored, 0 here, instead of -1).
+    constexpr uint64_t kStoredHash = 0x730552b0702b3e57ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

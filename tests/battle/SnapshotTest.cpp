@@ -541,7 +541,7 @@ TEST_F(CharacterRecordTest, TheCharacterStateTravelsInItsRecord) {
     character->timedEffects.push_back({9, 40});
     character->timedEffects.push_back({2, 40});
     character->timedEffects.push_back({9, 20});
-    character->carriedCount = 2;
+    character->growCount = 2;
     character->linkTicks = 30;
     character->linkSourceIndex = 3;
     battle->getPlayer(0)->teamOverride = 1;

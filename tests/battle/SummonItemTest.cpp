@@ -181,6 +181,76 @@ TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
     }
 }
 
+// A replacing shot deals the character its own hit points through the whole damage step, the shot's row
+// as the source: a protected character, or one immune to that row, lives on; one that falls dies as any
+// death does (its player's death counted). Its replacements come with the shot's spawn values and ring
+// flags in every case.
+TEST(SummonTest, AReplacingShotKillsOnlyThroughTheDamageAndHandsItsValuesToTheReplacements) {
+    struct Case {
+        const char* what;
+        bool spawnProtected;
+        int immunity; // 0 none, 1 to the shot's row, 2 to no row
+        bool dies;
+    };
+    const Case cases[] = {
+        {"an unprotected character dies", false, 0, true},
+        {"a spawn-protected one lives on", true, 0, false},
+        {"one immune to the shot's row lives on", false, 1, false},
+        {"an immunity to another source does not hold", false, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SummonWorld world;
+        world.battle->placeCharacter(0, world.hero, 3000, 2000);
+        CharacterObject* target = world.battle->placeCharacter(1, world.hero, 3000, 4000);
+        ASSERT_NE(target, nullptr);
+        ObjectRow shotRow = otherRow(6, 7);
+        shotRow.transformKind = 2;
+        shotRow.ringRowId = world.imp->globalId;
+        shotRow.ringCount = 3;
+        shotRow.growHitPoints = 5; // the replacements' cap
+        const ObjectRow* shotInfo = world.rows.add(shotRow);
+        if (c.spawnProtected) {
+            target->protectionStartTick = world.battle->getTick();
+            target->spawnProtected = true;
+        }
+        if (c.immunity != 0) {
+            target->immunities.push_back({-1, c.immunity == 1 ? shotInfo : nullptr});
+        }
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(shotInfo));
+        shot->setPosition(3000, 2000, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->spawnParam3 = 200; // hit points the replacements gain
+        shot->ringTag = 7;
+        shot->areaInt = 9;
+        shot->flagA = true;
+        ASSERT_TRUE(world.battle->objects.add(shot));
+        shot->launch(3000, 6000, world.battle->getTick(), 10);
+        for (int t = 0; t < 10 && shot->finishReason == 0; ++t) {
+            world.battle->beginInputFrame();
+            world.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, 1);
+        EXPECT_EQ(target->isAlive(), !c.dies);
+        EXPECT_EQ(world.battle->getPlayer(1)->statValue(kStatDeaths, 0), c.dies ? 1 : 0);
+        int replacements = 0;
+        for (const CharacterObject* imp : world.battle->objects.characters()) {
+            if (imp->row != world.imp) {
+                continue;
+            }
+            ++replacements;
+            EXPECT_EQ(imp->maxHitPoints, 800 + 200);
+            EXPECT_EQ(imp->spawnTag, 7);
+            EXPECT_EQ(imp->spawnValue, 9);
+            EXPECT_TRUE(imp->spawnFlag);
+            EXPECT_FALSE(imp->uncounted); // counted under the shot's cap
+            EXPECT_EQ(imp->owner, 0);
+        }
+        EXPECT_EQ(replacements, 3);
+    }
+}
+
 TEST(SummonTest, AnAttachedObjectFollowsItsTargetAndTurnsWithIt) {
     SummonWorld world;
     CharacterObject* host = world.battle->placeCharacter(0, world.hero, 3000, 3000);
