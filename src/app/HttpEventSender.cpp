@@ -215,7 +215,7 @@ void HttpEventSender::openPage() {
 }
 
 bool HttpEventSender::commandsAllowed() const {
-    return view_ != nullptr && !pageAddress.isEmpty() && isSameSite(String(view_->url().c_str()), pageAddress);
+    return view_ != nullptr && !pageAddress.isEmpty() && isSameSite(String(view_->committedUrl().c_str()), pageAddress);
 }
 
 void HttpEventSender::report(const String& eventName) {

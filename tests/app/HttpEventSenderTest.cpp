@@ -342,6 +342,13 @@ TEST(HttpEventSenderTest, APageOfAnotherSiteCannotCommandAndAFailedPageGoes) {
     const int before = f.sender->reportsSent;
     EXPECT_FALSE(f.sender->shouldStartLoad(String("qlevent://show")));
     EXPECT_EQ(f.sender->reportsSent, before);
+    // The outside page navigates to the event page and commands before that page arrives: still refused.
+    ASSERT_TRUE(f.sender->webView()->followLink("https://events.invalid/page/more", WebView::LinkTarget::kMainFrame));
+    EXPECT_FALSE(f.sender->webView()->followLink("qlevent://show", WebView::LinkTarget::kMainFrame));
+    EXPECT_EQ(f.sender->reportsSent, before);
+    f.frames(1); // the event page arrived
+    EXPECT_FALSE(f.sender->webView()->followLink("qlevent://show", WebView::LinkTarget::kMainFrame));
+    EXPECT_EQ(f.sender->reportsSent, before + 1);
     f.sender->pageFailed(String("https://evil.invalid/"));
     EXPECT_EQ(f.sender->webView(), nullptr);
 }

@@ -129,8 +129,12 @@ TEST(WebPanelTest, NavigationsLoadLeaveTheGameOrCommandIt) {
     EXPECT_EQ(f.panel->pageOwner.musicDucks, 0);
 
     f.panel->loadPage(String("https://games.ql.invalid/app/index.html"));
+    // Until the game's page has arrived it is not the page shown: its commands do not count yet.
+    EXPECT_FALSE(f.panel->onShouldStartLoad(String("qlweb://music/off")));
+    EXPECT_EQ(f.panel->ignoredCommands, 2);
+    EXPECT_EQ(f.panel->pageOwner.musicDucks, 0);
     f.frames(1, 0.016f);
-    ASSERT_EQ(f.panel->webView->url(), "https://games.ql.invalid/app/index.html");
+    ASSERT_EQ(f.panel->webView->committedUrl(), "https://games.ql.invalid/app/index.html");
 
     const struct {
         const char* url;
@@ -154,7 +158,7 @@ TEST(WebPanelTest, NavigationsLoadLeaveTheGameOrCommandIt) {
         EXPECT_EQ(f.panel->onShouldStartLoad(String(c.url)), c.loads) << c.url;
         EXPECT_EQ(f.links.size() > before, c.leaves) << c.url;
     }
-    EXPECT_EQ(f.panel->ignoredCommands, 1) << "the game's page may command";
+    EXPECT_EQ(f.panel->ignoredCommands, 2) << "the game's page may command";
 
     // The page's resume command ends the loading state.
     f.panel->loading = true;

@@ -259,6 +259,7 @@ void WebView::complete(const std::string& url, int status, std::string page) {
         }
     } else if (status == 200) {
         page_ = std::move(page);
+        committedUrl_ = url;
         ++loadsCompleted_;
         if (loadingFromHistory_ && historyIndex_ > 0) {
             --historyIndex_;
@@ -284,6 +285,7 @@ void WebView::complete(const std::string& url, int status, std::string page) {
         ++loadsFailed_; // no server was reached: nothing is told, the bar is left as it is
     } else {
         ++loadsFailed_;
+        committedUrl_.clear();
         finishProgressBar(false);
         if (listener_ != nullptr) {
             listener_->pageFailed(address);

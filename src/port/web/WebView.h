@@ -89,7 +89,14 @@ public:
     // Runs the progress bar's fade and the frame animation.
     void advanceTime(double seconds);
     bool isLoading() const { return loading_; }
+    // The address of the latest navigation, set as soon as it starts.
     const std::string& url() const { return url_; }
+    // The address of the page the view shows: the last navigation that completed with a page. A load under
+    // way leaves it as it is (the previous page stays on screen until the new one arrives), so do a stopped
+    // load and one that reached no server; an answer of 400 to 599 or a broken transfer leaves no page
+    // (empty). Whatever decides what a page may ask of its owner reads this one, not url(): a page that
+    // starts a navigation to another site is still the page shown until that navigation completes.
+    const std::string& committedUrl() const { return committedUrl_; }
     // The page's text (empty before a load completes or after it failed).
     const std::string& pageText() const { return page_; }
     int loadsCompleted() const { return loadsCompleted_; }
@@ -178,6 +185,7 @@ private:
     std::shared_ptr<Pending> pending_;
     IWebViewListener* listener_ = nullptr;
     std::string url_;
+    std::string committedUrl_;
     std::string page_;
     std::string queuedUrl_;
     bool queuedFromHistory_ = false;

@@ -314,6 +314,37 @@ TEST(WebViewListenerTest, LinksLoadInTheViewAndHistoryGoesBack) {
     }
 }
 
+// The page shown is the one of the last navigation that brought a page: a navigation under way, stopped or
+// that reached no server leaves it; a failed answer leaves none.
+TEST(WebViewListenerTest, TheCommittedPageChangesOnlyWhenANavigationBringsAPage) {
+    auto asked = std::make_shared<std::vector<std::string>>();
+    WebView view(std::make_unique<WebViewOutcomeTransport>(asked));
+    EXPECT_EQ(view.committedUrl(), "");
+    const struct {
+        const char* url;
+        bool stop;
+        const char* whileLoading; // the committed page before the answer is taken
+        const char* after;
+    } steps[] = {
+        {"https://a.invalid/ok", false, "", "https://a.invalid/ok"},
+        {"https://b.invalid/ok", false, "https://a.invalid/ok", "https://b.invalid/ok"},
+        {"https://c.invalid/offline", false, "https://b.invalid/ok", "https://b.invalid/ok"},
+        {"https://d.invalid/ok", true, "https://b.invalid/ok", "https://b.invalid/ok"},
+        {"https://e.invalid/500", false, "https://b.invalid/ok", ""},
+        {"https://f.invalid/ok", false, "", "https://f.invalid/ok"},
+    };
+    for (const auto& s : steps) {
+        ASSERT_TRUE(view.loadUrl(s.url)) << s.url;
+        EXPECT_EQ(view.url(), s.url);
+        EXPECT_EQ(view.committedUrl(), s.whileLoading) << s.url;
+        if (s.stop) {
+            view.stopLoading();
+        }
+        pumpWebView(view);
+        EXPECT_EQ(view.committedUrl(), s.after) << s.url;
+    }
+}
+
 TEST(WebViewPlacementTest, FramesArePointsOfTheScreenScale) {
     const struct {
         float scale;
