@@ -165,7 +165,7 @@ bool WebView::loadUrl(const std::string& url) {
     if (listener_ != nullptr && !listener_->shouldStartLoad(String(url.c_str()))) {
         return false; // the page's command, or an address the owner sends elsewhere
     }
-    if (isLocalAddress(url) ? localPagePath(url).empty() : !isLoadableUrl(url)) {
+    if (url != kBlankAddress && (isLocalAddress(url) ? localPagePath(url).empty() : !isLoadableUrl(url))) {
         reportError("WebView: only https addresses and pages of the web folder are loaded", false);
         return false;
     }
@@ -217,6 +217,15 @@ void WebView::begin(const std::string& url, bool fromHistory) {
         barVisible_ = true;
         barProgress_ = 0.0f;
         barFadeClock_ = -1.0;
+    }
+    if (url == kBlankAddress) {
+        // Completes through pump(), as every load does: the owner is never called back from loadUrl.
+        std::lock_guard<std::mutex> lock(pending_->mutex);
+        pending_->tasks.push_back([this, url]() {
+            loading_ = false;
+            complete(url, 200, std::string());
+        });
+        return;
     }
     if (isLocalAddress(url)) {
         const std::string path = localPagePath(url);

@@ -21,6 +21,7 @@
 #include <future>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 namespace ql {
@@ -253,6 +254,32 @@ TEST(WebViewListenerTest, EachNavigationEndsAsItsAnswerSays) {
     view.pump();
     EXPECT_EQ(log.calls, std::vector<std::string>{"start https://p.invalid/command/ok"});
     EXPECT_TRUE(asked->empty());
+}
+
+// The blank address is the empty page: offered to the listener, then shown (no text, nothing asked of a
+// server) and finished as any page is; only that exact address is one.
+TEST(WebViewListenerTest, TheBlankAddressIsAnEmptyPageLoadedWithoutARequest) {
+    auto asked = std::make_shared<std::vector<std::string>>();
+    WebView view(std::make_unique<WebViewOutcomeTransport>(asked));
+    WebViewCallLog log;
+    view.setListener(&log);
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/ok"));
+    pumpWebView(view);
+    ASSERT_FALSE(view.pageText().empty());
+    log.calls.clear();
+    bool started = false;
+    EXPECT_EQ(test::errorsDuring([&] { started = view.loadUrl(WebView::kBlankAddress); }), 0);
+    EXPECT_TRUE(started);
+    pumpWebView(view);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"start about:blank", "finished about:blank"}));
+    EXPECT_EQ(view.committedUrl(), "about:blank");
+    EXPECT_TRUE(view.pageText().empty());
+    EXPECT_EQ(view.loadsCompleted(), 2);
+    EXPECT_EQ(*asked, std::vector<std::string>{"https://p.invalid/ok"});
+    for (const char* other : {"about:blank?x", "ABOUT:BLANK", "about:srcdoc", "about:blank "}) {
+        EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(view.loadUrl(other)) << other; }), 1) << other;
+    }
+    EXPECT_EQ(view.committedUrl(), "about:blank");
 }
 
 TEST(WebViewListenerTest, AStoppedLoadFinishesAndANewLoadReplacesTheRunningOne) {
