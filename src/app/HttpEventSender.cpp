@@ -79,6 +79,7 @@ HttpEventSender::HttpEventSender(std::unique_ptr<IHttpTransport> transport,
 
 HttpEventSender::~HttpEventSender() {
     deleteView();
+    retiredViews_.clear();
     http_.reset(); // cancels a running request; its completion calls nothing back
     reports_.reset();
     widthPercent = heightPercent = margin = 0;
@@ -183,7 +184,8 @@ void HttpEventSender::ensureView() {
 void HttpEventSender::deleteView() {
     if (view_ != nullptr) {
         view_->setListener(nullptr);
-        view_.reset();
+        view_->hide();
+        retiredViews_.push_back(std::move(view_));
     }
 }
 
@@ -215,7 +217,7 @@ void HttpEventSender::openPage() {
 }
 
 bool HttpEventSender::commandsAllowed() const {
-    return view_ != nullptr && !pageAddress.isEmpty() && isSameSite(String(view_->url().c_str()), pageAddress);
+    return view_ != nullptr && !pageAddress.isEmpty() && isSameSite(String(view_->committedUrl().c_str()), pageAddress);
 }
 
 void HttpEventSender::report(const String& eventName) {
@@ -314,10 +316,12 @@ void HttpEventSender::update(float dt, int screenWidth, int screenHeight) {
         task();
     }
     flushReports();
+    retiredViews_.clear(); // no view's call runs here
     if (view_ != nullptr) {
         view_->advanceTime(dt);
-        view_->pump();
+        view_->pump(); // may take the view away (a failed page)
     }
+    retiredViews_.clear();
     if (placePending_) {
         place();
     }

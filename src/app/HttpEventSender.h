@@ -102,6 +102,8 @@ public:
     bool checkTrigger(const ModeManager* modes, const String& name, bool requireState, int homeState);
     void openPage();
     void ensureView();
+    // Takes the page away: webView() is null at once; the view itself is deleted by update(), once the
+    // view's own call that took it away (a page's command, a failed load) has returned.
     void deleteView();
     // Sends the event to the service.
     void report(const String& eventName);
@@ -151,6 +153,7 @@ private:
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<HttpClient> reports_;
     std::unique_ptr<WebView> view_;
+    std::vector<std::unique_ptr<WebView>> retiredViews_; // taken away, deleted by the next update()
     std::function<std::unique_ptr<IHttpTransport>()> viewTransports_;
     String addresses_[2];
     bool placePending_ = false;

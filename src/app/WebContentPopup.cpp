@@ -314,7 +314,7 @@ bool WebContentPopup::commandsAllowed() const {
     if (webView_ == nullptr) {
         return false;
     }
-    return isDownloadAddress(String(webView_->url().c_str()));
+    return isDownloadAddress(String(webView_->committedUrl().c_str()));
 }
 
 bool WebContentPopup::Commands::shouldStartLoad(const String& url) {

@@ -271,7 +271,7 @@ void WebPage::addDeviceInfo(JsonObject& object) const {
 bool WebPage::commandsAllowed() const {
     // The page on screen must be a page of the bundle, or of one of the game's sites and of the site the
     // page was opened on.
-    const std::string current = view_->url();
+    const std::string current = view_->committedUrl();
     if (WebView::isLocalAddress(current)) {
         return !WebView::localPagePath(current).empty();
     }

@@ -287,7 +287,7 @@ void WebPanel::onSwipedRight() {
 }
 
 bool WebPanel::commandsAllowed() const {
-    return webView != nullptr && acceptsAddress(String(webView->url().c_str()));
+    return webView != nullptr && acceptsAddress(String(webView->committedUrl().c_str()));
 }
 
 void WebPanel::handleCommand(const String& command) {

@@ -33,7 +33,7 @@ inline constexpr const char kLoadingPageName[] = "index.html";
 // A site base naming one of these pages stands for the page's folder.
 inline constexpr const char kEntryPageNames[2][12] = {"index.html", "index.htm"};
 // The address the shared view is kept warm with once its panel goes.
-inline constexpr const char kWarmAddress[] = "about:blank";
+inline constexpr const char* kWarmAddress = WebView::kBlankAddress;
 // The popup's page when no row names one, and the separator of relative pages.
 inline constexpr const char kDefaultPopupPage[] = "https://pages.ql.invalid/popup/index.html";
 inline constexpr char kPathSeparator = '/';

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ql {
 
@@ -99,8 +100,11 @@ bool SoundPlayPlanner::plan(const Table04Data& row, int variant, int32_t instanc
 }
 
 void SoundPlayPlanner::advance(float seconds) {
-    for (auto& [id, escalation] : escalation_) {
-        escalation.window -= seconds;
+    // A run-out window ends its row's run: the row's next play starts again at variant 0 and climbs from
+    // there, rather than from the count the old run reached.
+    for (auto it = escalation_.begin(); it != escalation_.end();) {
+        it->second.window -= seconds;
+        it = it->second.window > 0.0f ? std::next(it) : escalation_.erase(it);
     }
 }
 

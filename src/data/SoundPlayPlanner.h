@@ -67,7 +67,7 @@ public:
     bool plan(const Table04Data& row, int variant, int32_t instanceLimit, float volumeFactor, float delaySeconds,
               float pitchFactor, ISoundPlaySource& source, SoundPlayRequest& out);
 
-    // Runs the escalation windows down by the elapsed time.
+    // Runs the escalation windows down by the elapsed time; a row whose window has run out starts over.
     void advance(float seconds);
     // Forgets every counter and window (a new battle, a reload).
     void clear();

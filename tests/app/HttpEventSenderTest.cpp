@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppTestModes.h"
+#include "LoopbackHttpsServer.h"
 #include "TestSupport.h"
 #include "app/GameInstance.h"
 #include "app/ModeManager.h"
@@ -342,8 +345,64 @@ TEST(HttpEventSenderTest, APageOfAnotherSiteCannotCommandAndAFailedPageGoes) {
     const int before = f.sender->reportsSent;
     EXPECT_FALSE(f.sender->shouldStartLoad(String("qlevent://show")));
     EXPECT_EQ(f.sender->reportsSent, before);
+    // The outside page navigates to the event page and commands before that page arrives: still refused.
+    ASSERT_TRUE(f.sender->webView()->followLink("https://events.invalid/page/more", WebView::LinkTarget::kMainFrame));
+    EXPECT_FALSE(f.sender->webView()->followLink("qlevent://show", WebView::LinkTarget::kMainFrame));
+    EXPECT_EQ(f.sender->reportsSent, before);
+    f.frames(1); // the event page arrived
+    EXPECT_FALSE(f.sender->webView()->followLink("qlevent://show", WebView::LinkTarget::kMainFrame));
+    EXPECT_EQ(f.sender->reportsSent, before + 1);
     f.sender->pageFailed(String("https://evil.invalid/"));
     EXPECT_EQ(f.sender->webView(), nullptr);
+}
+
+// The event page from a real server on this machine: a page that answers 500 takes the view away from
+// inside the view's own completion (the view is let go only once it has returned), one that answers 200
+// is placed and shown.
+TEST(HttpEventSenderTest, AnEventPageFromTheServerThatFailsTakesItsViewAway) {
+    test::LoopbackHttpsServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error();
+    HttpTransportSettings settings;
+    settings.caFile = server.caFile();
+    settings.connectTimeoutMs = 5000;
+    settings.lowSpeedTimeSeconds = 10;
+    setHttpTransportSettings(settings);
+    struct Restore {
+        ~Restore() { setHttpTransportSettings(HttpTransportSettings()); }
+    } restore;
+    const struct {
+        int status;
+        bool viewStays;
+    } cases[] = {{500, false}, {200, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const std::string path = "/event" + std::to_string(c.status);
+        test::HttpResponseScript answer;
+        answer.status = c.status;
+        answer.body = "<html>event</html>";
+        server.setResponse(path, answer);
+        EventSenderFixture f;
+        f.sender->setViewTransportFactory(nullptr); // the view fetches with the real client
+        f.log->bodies = {{"/config", "{\"page\":\"" + server.url(path) + "\",\"trigger\":\"home\"}"}};
+        ASSERT_TRUE(f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1")));
+        f.frames(2);
+        f.sender->onTrigger(String("home"));
+        ASSERT_NE(f.sender->webView(), nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (f.sender->webView() != nullptr && f.sender->webView()->isLoading() &&
+               std::chrono::steady_clock::now() < deadline) {
+            f.frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        f.frames(2); // frames go on after the failure
+        const std::string page = path + "?time=1700000000&param=p1";
+        EXPECT_EQ(server.requestCount(page), 1);
+        ASSERT_EQ(f.sender->webView() != nullptr, c.viewStays);
+        if (c.viewStays) {
+            EXPECT_TRUE(f.sender->webView()->isVisible());
+            EXPECT_EQ(f.sender->webView()->committedUrl(), server.url(page));
+        }
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "app/WebContentPopup.h"
 #include "core/LocalizedText.h"
 #include "port/device/DeviceInfo.h"
+#include "port/http/RecordingHttpTransport.h"
 #include "port/web/WebView.h"
 
 namespace ql {
@@ -189,6 +190,10 @@ TEST(WebPageCommandsTest, OnlyTheGamesOwnPagesSendCommandsToThePopup) {
     EXPECT_EQ(popup.ignoredCommands, 1);
 
     ASSERT_TRUE(view.loadUrl(WebView::webFolder() + "/help.html"));
+    // While the game's page is still on its way no page of the game is shown: a command is ignored.
+    EXPECT_FALSE(view.followLink("qlweb://mode?mode=full", WebView::LinkTarget::kMainFrame));
+    EXPECT_EQ(popup.pageOwner.pageMode, 0);
+    EXPECT_EQ(popup.ignoredCommands, 2);
     for (int i = 0; i < 20 && view.isLoading(); ++i) {
         view.pump();
     }
@@ -197,8 +202,43 @@ TEST(WebPageCommandsTest, OnlyTheGamesOwnPagesSendCommandsToThePopup) {
     EXPECT_FALSE(view.followLink("qlweb://mode?mode=full", WebView::LinkTarget::kSubFrame)); // a frame: never offered
     EXPECT_EQ(popup.pageOwner.pageMode, 2);
     EXPECT_FALSE(view.followLink("qlweb://", WebView::LinkTarget::kMainFrame)); // an empty command: ignored
-    EXPECT_EQ(popup.ignoredCommands, 2);
+    EXPECT_EQ(popup.ignoredCommands, 3);
     WebView::setWebFolder(std::string());
+}
+
+// An outside page on screen that starts a navigation to a page of the game keeps speaking for itself until
+// that page has arrived: its commands in between are ignored.
+TEST(WebPageCommandsTest, AnOutsidePageCannotCommandWhileTheGamesPageLoads) {
+    WebView::setWebFolder(test::sourcePath("content/web"));
+    auto log = std::make_shared<RecordingHttpLog>();
+    setHttpTransportFactory(RecordingHttpLog::factory(log));
+    struct Restore {
+        ~Restore() {
+            setHttpTransportFactory(nullptr);
+            WebView::setWebFolder(std::string());
+        }
+    } restore;
+    WebContentPopup popup(web_content::kPopupKind, {0});
+    WebView& view = *popup.webPanel();
+    const std::string outside = "https://elsewhere.invalid/ad";
+    ASSERT_TRUE(view.loadUrl(outside));
+    RecordingHttpTransport* transport = log->runningFor(outside);
+    ASSERT_NE(transport, nullptr);
+    transport->respond(200, "<html>ad</html>");
+    view.pump();
+    ASSERT_EQ(view.committedUrl(), outside);
+
+    ASSERT_TRUE(view.followLink(WebView::webFolder() + "/help.html", WebView::LinkTarget::kMainFrame));
+    EXPECT_FALSE(view.followLink("qlweb://mode?mode=full", WebView::LinkTarget::kMainFrame));
+    EXPECT_EQ(popup.pageOwner.pageMode, 0);
+    EXPECT_EQ(popup.ignoredCommands, 1);
+    for (int i = 0; i < 20 && view.isLoading(); ++i) {
+        view.pump();
+    }
+    ASSERT_EQ(view.committedUrl(), WebView::webFolder() + "/help.html");
+    EXPECT_FALSE(view.followLink("qlweb://mode?mode=full", WebView::LinkTarget::kMainFrame));
+    EXPECT_EQ(popup.pageOwner.pageMode, 1);
+    EXPECT_EQ(popup.ignoredCommands, 1);
 }
 
 } // namespace

@@ -290,6 +290,20 @@ TEST(WebPageTest, CommandsOfAnotherSitesPageAreIgnored) {
     EXPECT_EQ(f.support->screensShown, shownBefore);
 }
 
+TEST(WebPageTest, AnOutsidePageStaysOutsideWhileItsNavigationToTheGamesSiteLoads) {
+    WebPageFixture f;
+    ASSERT_TRUE(f.navigate("https://elsewhere.invalid/ad"));
+    // The outside page starts a navigation back to the game's site and commands at once: the game's page is
+    // not there yet, so the command is the outside page's.
+    ASSERT_TRUE(f.page.webView()->followLink(WebPageFixture::kPage, WebView::LinkTarget::kMainFrame));
+    EXPECT_FALSE(f.page.webView()->followLink(web_page::kCloseCommand, WebView::LinkTarget::kMainFrame));
+    EXPECT_TRUE(f.log.calls.empty());
+    EXPECT_FALSE(f.page.isClosing());
+    f.pump(); // the game's page arrives: its commands count
+    EXPECT_FALSE(f.navigate(web_page::kCloseCommand));
+    EXPECT_EQ(f.log.calls, std::vector<std::string>{"closed"});
+}
+
 TEST(WebPageTest, BackClosesOnceWithoutHistoryAndFailuresClose) {
     WebPageFixture f;
     EXPECT_TRUE(f.page.back());

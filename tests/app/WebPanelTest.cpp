@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppFixtures.h"
+#include "LogCapture.h"
 #include "PeerServer.h"
 #include "app/ClientEventSenders.h"
 #include "app/GameInstance.h"
@@ -22,6 +23,7 @@
 #include "data/SelectedGameData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
+#include "files/DownloadManager.h"
 #include "files/VirtualFileSystem.h"
 #include "net/ClientEvent.h"
 #include "port/http/HttpTransport.h"
@@ -129,8 +131,12 @@ TEST(WebPanelTest, NavigationsLoadLeaveTheGameOrCommandIt) {
     EXPECT_EQ(f.panel->pageOwner.musicDucks, 0);
 
     f.panel->loadPage(String("https://games.ql.invalid/app/index.html"));
+    // Until the game's page has arrived it is not the page shown: its commands do not count yet.
+    EXPECT_FALSE(f.panel->onShouldStartLoad(String("qlweb://music/off")));
+    EXPECT_EQ(f.panel->ignoredCommands, 2);
+    EXPECT_EQ(f.panel->pageOwner.musicDucks, 0);
     f.frames(1, 0.016f);
-    ASSERT_EQ(f.panel->webView->url(), "https://games.ql.invalid/app/index.html");
+    ASSERT_EQ(f.panel->webView->committedUrl(), "https://games.ql.invalid/app/index.html");
 
     const struct {
         const char* url;
@@ -154,7 +160,7 @@ TEST(WebPanelTest, NavigationsLoadLeaveTheGameOrCommandIt) {
         EXPECT_EQ(f.panel->onShouldStartLoad(String(c.url)), c.loads) << c.url;
         EXPECT_EQ(f.links.size() > before, c.leaves) << c.url;
     }
-    EXPECT_EQ(f.panel->ignoredCommands, 1) << "the game's page may command";
+    EXPECT_EQ(f.panel->ignoredCommands, 2) << "the game's page may command";
 
     // The page's resume command ends the loading state.
     f.panel->loading = true;
@@ -307,6 +313,35 @@ TEST(WebPanelTest, ASharedPanelGivesTheMusicBackAndTheViewGoesWithoutDownloads) 
     SoundManager::instance().update(0.5f);
     EXPECT_NEAR(SoundManager::instance().musicFadeVolume(), 1.0f, 1e-5f) << "back to full over 0.5 s";
     EXPECT_FALSE(hasSharedDownloadWebView()) << "no download manager keeps it";
+}
+
+// While a download manager keeps the shared view, a panel that goes leaves it warm on the empty page:
+// no error, no request, no listener, the download page gone from it.
+TEST(WebPanelTest, ASharedPanelLeavesTheViewOnTheBlankPageWithoutAnError) {
+    releaseSharedDownloadWebView();
+    NoticeSources sources;
+    sources.baseUrls[0] = String("https://downloads.ql.invalid/notices/");
+    DownloadManager::create(sources);
+    auto urls = std::make_shared<std::vector<std::string>>();
+    setSharedDownloadWebViewTransport(std::make_unique<PanelTestTransport>(urls));
+    Shape anchor;
+    auto panel = std::make_unique<SharedWebPanel>(&anchor);
+    WebView* view = panel->webView;
+    ASSERT_NE(view, nullptr);
+    panel->loadPage(String("https://downloads.ql.invalid/notices/index.html"));
+    view->pump();
+    ASSERT_EQ(view->committedUrl(), "https://downloads.ql.invalid/notices/index.html");
+    EXPECT_EQ(test::errorsDuring([&] { panel.reset(); }), 0);
+    ASSERT_TRUE(hasSharedDownloadWebView());
+    EXPECT_EQ(&sharedDownloadWebView(), view);
+    EXPECT_EQ(view->listener(), nullptr);
+    view->pump();
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(view->committedUrl(), web_panel::kWarmAddress);
+    EXPECT_TRUE(view->pageText().empty());
+    EXPECT_EQ(*urls, std::vector<std::string>{"https://downloads.ql.invalid/notices/index.html"});
+    releaseSharedDownloadWebView();
+    DownloadManager::destroy();
 }
 
 // A base naming an entry page stands for its folder; any other base only for its own path; hostile

@@ -19,6 +19,7 @@
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
 // The theme popups over the sample theme (table-49 row 3; its art in clips/theme_spring.qc, the row's
@@ -180,6 +181,32 @@ TEST_F(ThemePopupsTest, TheTrackIsBuiltOnTheFirstFrameAfterItsDataArrive) {
     EXPECT_EQ(ResourceFileSet::instance().count(String(kThemeClip)), 0) << "the teardown releases the theme file";
     EXPECT_FALSE(ResourceRegistry::instance().hasFile(kThemeClip));
     EXPECT_TRUE(ResourceRegistry::instance().hasFile(kMainClip));
+}
+
+TEST_F(ThemePopupsTest, ThemeArtArrivingAfterTheTrackLeavesTheTracksLength) {
+    float builtWithArt = 0.0f;
+    {
+        ThemeTrackPopup popup;
+        deliverTrackData();
+        popup.update(0.016f);
+        ASSERT_TRUE(popup.artApplied());
+        ASSERT_NE(popup.steps(), nullptr);
+        builtWithArt = popup.list()->getContentWidth();
+    }
+    // The same theme again, its track data still held, but its file is not on the device: the track is
+    // built at once, without the art.
+    DirectoryRegistry::instance().removeDirectory(DirectoryRegistry::kThemeFiles);
+    ThemeTrackPopup popup;
+    ASSERT_FALSE(popup.artApplied());
+    ASSERT_NE(popup.steps(), nullptr);
+    ASSERT_NE(popup.endClip(), nullptr);
+    EXPECT_FLOAT_EQ(popup.list()->getContentWidth(), builtWithArt);
+    // The file arrives: the next frame puts the art in, the end clip made again from it, the track as long.
+    DirectoryRegistry::instance().setDirectory(DirectoryRegistry::kThemeFiles, String("clips"));
+    popup.update(0.016f);
+    ASSERT_TRUE(popup.artApplied());
+    EXPECT_EQ(std::string(popup.endClip()->getClipFile().getPath().c_str()), kThemeClip);
+    EXPECT_FLOAT_EQ(popup.list()->getContentWidth(), builtWithArt);
 }
 
 TEST_F(ThemePopupsTest, ANewThemeNumberDropsTheOldTrackData) {

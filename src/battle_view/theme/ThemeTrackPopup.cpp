@@ -315,8 +315,11 @@ void ThemeTrackPopup::applyThemeArt() {
         shiftArtParts();
     }
     if (endClip_ != nullptr) {
+        // The end clip is made again, from the theme file, at the same track end: the scrolled width stays
+        // that end plus one tail, as buildTrack set it.
+        const float trackEnd = endClip_->getX() + barLeft(endClip_.get());
         placeEndClip(endClip_->getX());
-        list_->updateContentSize(list_->getContentWidth() + tt::kTrackTail, tt::kTrackHeight);
+        list_->updateContentSize(trackEnd + tt::kTrackTail, tt::kTrackHeight);
     }
 }
 

@@ -165,7 +165,7 @@ bool WebView::loadUrl(const std::string& url) {
     if (listener_ != nullptr && !listener_->shouldStartLoad(String(url.c_str()))) {
         return false; // the page's command, or an address the owner sends elsewhere
     }
-    if (isLocalAddress(url) ? localPagePath(url).empty() : !isLoadableUrl(url)) {
+    if (url != kBlankAddress && (isLocalAddress(url) ? localPagePath(url).empty() : !isLoadableUrl(url))) {
         reportError("WebView: only https addresses and pages of the web folder are loaded", false);
         return false;
     }
@@ -218,6 +218,15 @@ void WebView::begin(const std::string& url, bool fromHistory) {
         barProgress_ = 0.0f;
         barFadeClock_ = -1.0;
     }
+    if (url == kBlankAddress) {
+        // Completes through pump(), as every load does: the owner is never called back from loadUrl.
+        std::lock_guard<std::mutex> lock(pending_->mutex);
+        pending_->tasks.push_back([this, url]() {
+            loading_ = false;
+            complete(url, 200, std::string());
+        });
+        return;
+    }
     if (isLocalAddress(url)) {
         const std::string path = localPagePath(url);
         std::string text;
@@ -259,6 +268,7 @@ void WebView::complete(const std::string& url, int status, std::string page) {
         }
     } else if (status == 200) {
         page_ = std::move(page);
+        committedUrl_ = url;
         ++loadsCompleted_;
         if (loadingFromHistory_ && historyIndex_ > 0) {
             --historyIndex_;
@@ -284,6 +294,7 @@ void WebView::complete(const std::string& url, int status, std::string page) {
         ++loadsFailed_; // no server was reached: nothing is told, the bar is left as it is
     } else {
         ++loadsFailed_;
+        committedUrl_.clear();
         finishProgressBar(false);
         if (listener_ != nullptr) {
             listener_->pageFailed(address);

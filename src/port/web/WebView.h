@@ -15,8 +15,9 @@
 // through the project's HTTP client (libcurl with certificate checks), or reads a local page from the
 // bundle's web folder, keeping at most kMaxPageBytes of it as text; nothing it fetches is ever run or
 // interpreted. Scripts handed to evaluateJavascript are not run either (there is no script engine): the
-// last kMaxScripts are kept, which is what a page would have received. Other schemes (http, data,
-// javascript, …) and local files outside the web folder are refused.
+// last kMaxScripts are kept, which is what a page would have received. "about:blank" is the empty page
+// (nothing is fetched). Other schemes (http, data, javascript, …) and local files outside the web folder
+// are refused.
 //
 // What happens in the page reaches the owner through its IWebViewListener: every navigation is offered to
 // shouldStartLoad first (false cancels it: that is how pages send the game commands), then a page ends in
@@ -58,6 +59,8 @@ public:
     // The progress bar's fade: after this delay, over this long.
     static constexpr double kProgressFadeDelay = 0.5;
     static constexpr double kProgressFadeSeconds = 0.5;
+    // The empty page: loads as a page with no text, without a request.
+    static constexpr const char kBlankAddress[] = "about:blank";
 
     // A page the view shows inside the game's drawing (fullscreen false), or over it, filling the screen;
     // with forcePortrait a full-screen view is presented on its own, in portrait. Created hidden.
@@ -73,9 +76,10 @@ public:
     IWebViewListener* listener() const { return listener_; }
 
     // Starts a navigation to the address (UTF-8): offered to the listener first; an https address is
-    // fetched, a local path ("/…", "~/…" or "file://…") is read from the web folder. A load under way
-    // is stopped first (it ends in pageFinished). False when the listener refused it or the address is
-    // neither, or names a file outside the web folder (reported); an unreadable local page fails.
+    // fetched, a local path ("/…", "~/…" or "file://…") is read from the web folder, kBlankAddress is the
+    // empty page. A load under way is stopped first (it ends in pageFinished). False when the listener
+    // refused it or the address is none of these, or names a file outside the web folder (reported); an
+    // unreadable local page fails.
     bool loadUrl(const std::string& url);
     // A navigation the page itself starts (a link or a script): links that ask for a new window load in
     // this view; navigations of frames inside the page are not loaded and never offered to the listener,
@@ -89,7 +93,14 @@ public:
     // Runs the progress bar's fade and the frame animation.
     void advanceTime(double seconds);
     bool isLoading() const { return loading_; }
+    // The address of the latest navigation, set as soon as it starts.
     const std::string& url() const { return url_; }
+    // The address of the page the view shows: the last navigation that completed with a page. A load under
+    // way leaves it as it is (the previous page stays on screen until the new one arrives), so do a stopped
+    // load and one that reached no server; an answer of 400 to 599 or a broken transfer leaves no page
+    // (empty). Whatever decides what a page may ask of its owner reads this one, not url(): a page that
+    // starts a navigation to another site is still the page shown until that navigation completes.
+    const std::string& committedUrl() const { return committedUrl_; }
     // The page's text (empty before a load completes or after it failed).
     const std::string& pageText() const { return page_; }
     int loadsCompleted() const { return loadsCompleted_; }
@@ -178,6 +189,7 @@ private:
     std::shared_ptr<Pending> pending_;
     IWebViewListener* listener_ = nullptr;
     std::string url_;
+    std::string committedUrl_;
     std::string page_;
     std::string queuedUrl_;
     bool queuedFromHistory_ = false;

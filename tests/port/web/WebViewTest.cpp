@@ -21,6 +21,7 @@
 #include <future>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 namespace ql {
@@ -255,6 +256,32 @@ TEST(WebViewListenerTest, EachNavigationEndsAsItsAnswerSays) {
     EXPECT_TRUE(asked->empty());
 }
 
+// The blank address is the empty page: offered to the listener, then shown (no text, nothing asked of a
+// server) and finished as any page is; only that exact address is one.
+TEST(WebViewListenerTest, TheBlankAddressIsAnEmptyPageLoadedWithoutARequest) {
+    auto asked = std::make_shared<std::vector<std::string>>();
+    WebView view(std::make_unique<WebViewOutcomeTransport>(asked));
+    WebViewCallLog log;
+    view.setListener(&log);
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/ok"));
+    pumpWebView(view);
+    ASSERT_FALSE(view.pageText().empty());
+    log.calls.clear();
+    bool started = false;
+    EXPECT_EQ(test::errorsDuring([&] { started = view.loadUrl(WebView::kBlankAddress); }), 0);
+    EXPECT_TRUE(started);
+    pumpWebView(view);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"start about:blank", "finished about:blank"}));
+    EXPECT_EQ(view.committedUrl(), "about:blank");
+    EXPECT_TRUE(view.pageText().empty());
+    EXPECT_EQ(view.loadsCompleted(), 2);
+    EXPECT_EQ(*asked, std::vector<std::string>{"https://p.invalid/ok"});
+    for (const char* other : {"about:blank?x", "ABOUT:BLANK", "about:srcdoc", "about:blank "}) {
+        EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(view.loadUrl(other)) << other; }), 1) << other;
+    }
+    EXPECT_EQ(view.committedUrl(), "about:blank");
+}
+
 TEST(WebViewListenerTest, AStoppedLoadFinishesAndANewLoadReplacesTheRunningOne) {
     auto recorded = std::make_shared<RecordingHttpLog>();
     WebView view(std::make_unique<RecordingHttpTransport>(recorded));
@@ -311,6 +338,37 @@ TEST(WebViewListenerTest, LinksLoadInTheViewAndHistoryGoesBack) {
     for (const std::string& call : log.calls) {
         EXPECT_EQ(call.find("command"), std::string::npos) << call;
         EXPECT_EQ(call.find("failed"), std::string::npos) << call;
+    }
+}
+
+// The page shown is the one of the last navigation that brought a page: a navigation under way, stopped or
+// that reached no server leaves it; a failed answer leaves none.
+TEST(WebViewListenerTest, TheCommittedPageChangesOnlyWhenANavigationBringsAPage) {
+    auto asked = std::make_shared<std::vector<std::string>>();
+    WebView view(std::make_unique<WebViewOutcomeTransport>(asked));
+    EXPECT_EQ(view.committedUrl(), "");
+    const struct {
+        const char* url;
+        bool stop;
+        const char* whileLoading; // the committed page before the answer is taken
+        const char* after;
+    } steps[] = {
+        {"https://a.invalid/ok", false, "", "https://a.invalid/ok"},
+        {"https://b.invalid/ok", false, "https://a.invalid/ok", "https://b.invalid/ok"},
+        {"https://c.invalid/offline", false, "https://b.invalid/ok", "https://b.invalid/ok"},
+        {"https://d.invalid/ok", true, "https://b.invalid/ok", "https://b.invalid/ok"},
+        {"https://e.invalid/500", false, "https://b.invalid/ok", ""},
+        {"https://f.invalid/ok", false, "", "https://f.invalid/ok"},
+    };
+    for (const auto& s : steps) {
+        ASSERT_TRUE(view.loadUrl(s.url)) << s.url;
+        EXPECT_EQ(view.url(), s.url);
+        EXPECT_EQ(view.committedUrl(), s.whileLoading) << s.url;
+        if (s.stop) {
+            view.stopLoading();
+        }
+        pumpWebView(view);
+        EXPECT_EQ(view.committedUrl(), s.after) << s.url;
     }
 }
 
