@@ -2308,7 +2308,13 @@ int runClient(const ClientRunOptions& options) {
         int width = 0;
         int height = 0;
         std::string error = "no frame was drawn";
-        if (shell.lastFrame(pixels, width, height) && ql::writePngFile(options.screenshot, pixels, width, height, error)) {
+        const bool framed = shell.lastFrame(pixels, width, height);
+        // The window shows the frame without its alpha (the stage clears to transparent black): so does
+        // the picture.
+        for (size_t i = 3; i < pixels.size(); i += 4) {
+            pixels[i] = 255;
+        }
+        if (framed && ql::writePngFile(options.screenshot, pixels, width, height, error)) {
             std::printf("[%7.3f] screenshot: %s (%dx%d)\n", secondsSince(start), options.screenshot.c_str(), width, height);
         } else if (status == 0) {
             failure = "screenshot: " + error;
