@@ -204,7 +204,8 @@ void printUsage() {
                 "                  text entry that is up (Escape is the back key), a resize sizes the view anew,\n"
                 "                  closing the window pauses the game and ends the run; with --device gl the\n"
                 "                  frames are drawn through the window's own OpenGL ES context\n"
-                "  --size WxH      the view's (window's) size in pixels, 1 to 16384 a side (default 1136x640)\n"
+                "  --size WxH      the view's (window's) size in pixels, 1 to 16384 a side (default 1136x640;\n"
+                "                  with --scenario battle --device gl: the battle view's, default 256x144)\n"
                 "  --screenshot FILE  writes the last frame as PNG at the end of the run (the OpenGL ES device's\n"
                 "                  read-back; the null and Metal devices hold no pixels: a black frame); with\n"
                 "                  --scenario battle --device gl: the battle view's last drawn frame\n"
@@ -1142,6 +1143,10 @@ int main(int argc, char** argv) {
     if (battle) {
         battleView.drawOnGl = openGl;
         battleView.screenshot = run.screenshot; // with --device gl: the last drawn frame of the view
+        if (run.viewWidth > 0 && run.viewHeight > 0) {
+            battleView.width = run.viewWidth;
+            battleView.height = run.viewHeight;
+        }
         if (battleOptions.humanPlayer >= 0) {
             battleOptions.humanPlayer = battleOptions.localPlayer; // --play steers the device's own player
         }
