@@ -411,7 +411,10 @@ private:
 
 // Plays the battle through the battle mode, driven by the mode manager's frame loop as the game drives it;
 // returns the exit status.
-int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOptions& view) {
+// The view's drawing, when asked for, is opened into `drawing`, which the caller keeps until the battle
+// mode and every file loaded on its device are gone.
+int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOptions& view,
+                     std::unique_ptr<BattleViewDrawing>& drawing) {
     ql::BattleMode::registerMode();
     ql::registerClipFileKind(); // the battle mode loads the main clip file at enter
     ql::ModeManager modes;
@@ -503,7 +506,6 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         }
         std::printf("replay: recorded to tick %d, watched from its start\n", battleMode->battleState->replayEndTick);
     }
-    std::unique_ptr<BattleViewDrawing> drawing;
     if (view.drawOnGl) {
         drawing = std::make_unique<BattleViewDrawing>(view.width, view.height);
         if (!drawing->open()) {
@@ -1634,13 +1636,17 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
         if (ownPopups) {
             ql::PopupManager::createInstance();
         }
-        const int status = playInBattleMode(options, view);
+        // The device the view is drawn on goes last: after the battle mode (its views and models), the
+        // popups and the loaded files (the textures made on it), so that nothing on it outlives it.
+        std::unique_ptr<BattleViewDrawing> drawing;
+        const int status = playInBattleMode(options, view, drawing);
         if (ownPopups) {
             ql::PopupManager::destroyInstance();
         }
         ql::BattleEffect::setParticleSource(nullptr);
         ql::DataTables::unloadAll();
         ql::ResourceRegistry::instance().shutdown();
+        drawing.reset();
         return status;
     }
     const ql::LocalBattleResult result = ql::runLocalBattle(options);
