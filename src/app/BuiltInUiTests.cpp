@@ -17,7 +17,7 @@ namespace {
 // handlers after a walk of the display tree finds it; a probe tap in an empty corner presses nothing.
 class AccountPromptUiTest final : public UiTest {
 public:
-    AccountPromptUiTest(GameInstance& game, std::function<void(const String&)> onDone)
+    AccountPromptUiTest(GameInstance& game, UiTestDone onDone)
         : UiTest(String("account-prompt")), onDone_(std::move(onDone)) {
         setScreen(game.getStage(), game.touchDispatcher());
         pressMode = 1;
@@ -45,21 +45,25 @@ public:
         probeTapAtNormalised(0.02f, 0.02f);
         check(onMain([this, loginButton] { return isLive(loginButton) && loginButton->pressCount() == 2; }),
               String("press"), String("the log-in button took its direct tap, the corner probe none"));
-        // The skip button by its caption (any letter case, part of it): the one button that says so.
+        // The skip button by its caption (any letter case, part of it): the one button that says so. Without
+        // it nothing was pressed and the prompt stays: the test ends there.
         waitForButton(skip);
-        waitAndPressByLabel(LabelCriteria{String("WITHOUT AN ACCOUNT"), true, false, String()}, true, true);
+        if (!waitAndPressByLabel(LabelCriteria{String("WITHOUT AN ACCOUNT"), true, false, String()}, true, true)) {
+            return;
+        }
         pollUntil([this, &skip] { return findButtonByName(skip) == nullptr; },
                   String("the account prompt closed after the tap on its skip button"));
     }
 
     void onDone() override {
         if (onDone_) {
-            onDone_(testLog() != nullptr ? testLog()->summary() : String());
+            const TestLog* log = testLog();
+            onDone_(log != nullptr ? log->summary() : String(), log != nullptr && log->resultLevel() != test_log::kFailed);
         }
     }
 
 private:
-    std::function<void(const String&)> onDone_;
+    UiTestDone onDone_;
 };
 
 } // namespace
@@ -80,7 +84,7 @@ bool isBuiltInUiTest(const std::string& name) {
     return false;
 }
 
-std::unique_ptr<UiTest> makeBuiltInUiTest(const std::string& name, GameInstance& game, std::function<void(const String&)> onDone) {
+std::unique_ptr<UiTest> makeBuiltInUiTest(const std::string& name, GameInstance& game, UiTestDone onDone) {
     if (name == "account-prompt") {
         return std::make_unique<AccountPromptUiTest>(game, std::move(onDone));
     }

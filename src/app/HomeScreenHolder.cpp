@@ -295,6 +295,10 @@ void HomeScreenHolder::enter() {
             game->overlayLayer().addChild(overlayClip.get());
         }
     }
+    // The home screen is the stage's bottom child: the overlays and the popup manager draw over it.
+    if (Stage* stage = mainStage()) {
+        stage->root().addChildAt(homeScreen.get(), 0);
+    }
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(homeScreen.get());
         popups->layer(4).addChild(tileView.get());

@@ -228,8 +228,8 @@ void releaseSuper(ql::BattleMode& mode) {
 // game's stage renderer; the last frame is read back.
 class BattleViewDrawing {
 public:
-    static constexpr int kWidth = 256;
-    static constexpr int kHeight = 144;
+    // A view of width x height pixels (the --size of the run).
+    BattleViewDrawing(int width, int height) : width_(width), height_(height) {}
 
     bool open() {
         ql::SurfaceConfig config;
@@ -242,10 +242,12 @@ public:
         // battle's load batch makes the textures it loads.
         if (ql::currentDevice() == nullptr) ql::setCurrentDevice(device_);
         renderer_ = std::make_unique<ql::StageRenderer>(device_);
-        target_ = device_->createRenderTarget(kWidth, kHeight, ql::PixelFormat::kRgba8, ql::PixelFormat::kDepth24Stencil8,
+        target_ = device_->createRenderTarget(width_, height_, ql::PixelFormat::kRgba8, ql::PixelFormat::kDepth24Stencil8,
                                               2, 0, 1);
         return target_ != nullptr;
     }
+    // Whether open() made the device (it may still have refused the target's size).
+    bool hasDevice() const { return device_ != nullptr; }
     // The renderer the battle's frames find current while they update (the models draw their clip
     // textures through it as they are made).
     ql::BatchRenderer* batches() { return renderer_ != nullptr ? &renderer_->batches() : nullptr; }
@@ -260,11 +262,11 @@ public:
 
     void draw(ql::ClientBattleManager& manager, float dt) {
         if (!shown_) {
-            manager.controls.layout.screenWidth = kWidth;
-            manager.controls.layout.screenHeight = kHeight;
+            manager.controls.layout.screenWidth = width_;
+            manager.controls.layout.screenHeight = height_;
             manager.showViewIn(stage_.root());
             // The battle screen above the view, its layout units scaled to the target's pixels.
-            manager.showScreenIn(stage_.root(), static_cast<float>(kWidth) / 1024.0f);
+            manager.showScreenIn(stage_.root(), static_cast<float>(width_) / 1024.0f);
             shown_ = true;
         }
         renderStage(dt);
@@ -290,7 +292,7 @@ public:
     void report() const {
         std::printf("view: %d frames drawn on the OpenGL ES device at %dx%d, %d with the aim shown; the last shows "
                     "the battle in %d of %d pixels\n",
-                    frames_, kWidth, kHeight, aimFrames_, shownPixels_, kWidth * kHeight);
+                    frames_, width_, height_, aimFrames_, shownPixels_, width_ * height_);
         std::printf("view: %d ground indicators laid on the floor by the scene's overlay\n", groundDraws_);
         std::printf("view: the arena's floor drawn through the battle camera's perspective in %d draws\n", floorDraws_);
         std::printf("view: character models seen at %d of %d screen places in the last frame with models "
@@ -303,14 +305,14 @@ private:
     // The stage into the target, cleared first (depth too: the 3-D world's models are depth tested).
     void renderStage(float dt) {
         ql::drawClearedFrame(*device_, target_, [&](const std::shared_ptr<ql::ql3dRenderEncoder>& encoder) {
-            renderer_->draw(stage_, encoder, kWidth, kHeight, dt);
+            renderer_->draw(stage_, encoder, width_, height_, dt);
         });
     }
     // The target's pixels, top row first.
     bool readFrame(std::vector<uint8_t>& pixels) {
         auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target_.get());
-        pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-        return gl != nullptr && gl->readPixels(0, 0, kWidth, kHeight, pixels.data(), pixels.size(), kWidth * 4);
+        pixels.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+        return gl != nullptr && gl->readPixels(0, 0, width_, height_, pixels.data(), pixels.size(), width_ * 4);
     }
     // The same frame drawn again with the 3-D world hidden: a model is seen when pixels of a box over its
     // screen place (its feet to a tile above) differ between the two.
@@ -328,7 +330,7 @@ private:
         if (!readFrame(without)) {
             return;
         }
-        const ql::Matrix4 projection = manager.view->shownProjection(kWidth, kHeight);
+        const ql::Matrix4 projection = manager.view->shownProjection(width_, height_);
         modelPlaces_ = 0;
         modelsSeen_ = 0;
         modelPixels_ = 0;
@@ -338,16 +340,16 @@ private:
             if (!(clip.w > 1e-6f)) {
                 continue;
             }
-            const int x = static_cast<int>((clip.x / clip.w + 1.0f) * 0.5f * kWidth);
-            const int y = static_cast<int>((1.0f - clip.y / clip.w) * 0.5f * kHeight);
-            if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
+            const int x = static_cast<int>((clip.x / clip.w + 1.0f) * 0.5f * width_);
+            const int y = static_cast<int>((1.0f - clip.y / clip.w) * 0.5f * height_);
+            if (x < 0 || y < 0 || x >= width_ || y >= height_) {
                 continue; // off the screen
             }
             ++modelPlaces_;
             int changed = 0;
-            for (int py = std::max(0, y - 40); py <= std::min(kHeight - 1, y + 4); ++py) {
-                for (int px = std::max(0, x - 16); px <= std::min(kWidth - 1, x + 16); ++px) {
-                    const size_t at = (static_cast<size_t>(py) * kWidth + static_cast<size_t>(px)) * 4;
+            for (int py = std::max(0, y - 40); py <= std::min(height_ - 1, y + 4); ++py) {
+                for (int px = std::max(0, x - 16); px <= std::min(width_ - 1, x + 16); ++px) {
+                    const size_t at = (static_cast<size_t>(py) * width_ + static_cast<size_t>(px)) * 4;
                     changed += std::equal(withModels.begin() + static_cast<long>(at), withModels.begin() + static_cast<long>(at) + 3,
                                           without.begin() + static_cast<long>(at))
                                    ? 0
@@ -366,7 +368,7 @@ public:
             error = "no frame was drawn";
             return false;
         }
-        return ql::writePngFile(path, lastFrame_, kWidth, kHeight, error);
+        return ql::writePngFile(path, lastFrame_, width_, height_, error);
     }
 
 private:
@@ -389,6 +391,8 @@ private:
         }
     }
 
+    const int width_;
+    const int height_;
     std::shared_ptr<ql::ql3dContext> device_;
     std::unique_ptr<ql::StageRenderer> renderer_;
     std::shared_ptr<ql::ql3dFramebuffer> target_;
@@ -407,7 +411,10 @@ private:
 
 // Plays the battle through the battle mode, driven by the mode manager's frame loop as the game drives it;
 // returns the exit status.
-int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOptions& view) {
+// The view's drawing, when asked for, is opened into `drawing`, which the caller keeps until the battle
+// mode and every file loaded on its device are gone.
+int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOptions& view,
+                     std::unique_ptr<BattleViewDrawing>& drawing) {
     ql::BattleMode::registerMode();
     ql::registerClipFileKind(); // the battle mode loads the main clip file at enter
     ql::ModeManager modes;
@@ -499,11 +506,15 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         }
         std::printf("replay: recorded to tick %d, watched from its start\n", battleMode->battleState->replayEndTick);
     }
-    std::unique_ptr<BattleViewDrawing> drawing;
     if (view.drawOnGl) {
-        drawing = std::make_unique<BattleViewDrawing>();
+        drawing = std::make_unique<BattleViewDrawing>(view.width, view.height);
         if (!drawing->open()) {
-            std::printf("view: no OpenGL ES driver on this machine, the view is not drawn\n");
+            if (drawing->hasDevice()) {
+                std::printf("view: the OpenGL ES device makes no %dx%d target, the view is not drawn\n", view.width,
+                            view.height);
+            } else {
+                std::printf("view: no OpenGL ES driver on this machine, the view is not drawn\n");
+            }
             drawing.reset();
         }
     }
@@ -1625,13 +1636,17 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
         if (ownPopups) {
             ql::PopupManager::createInstance();
         }
-        const int status = playInBattleMode(options, view);
+        // The device the view is drawn on goes last: after the battle mode (its views and models), the
+        // popups and the loaded files (the textures made on it), so that nothing on it outlives it.
+        std::unique_ptr<BattleViewDrawing> drawing;
+        const int status = playInBattleMode(options, view, drawing);
         if (ownPopups) {
             ql::PopupManager::destroyInstance();
         }
         ql::BattleEffect::setParticleSource(nullptr);
         ql::DataTables::unloadAll();
         ql::ResourceRegistry::instance().shutdown();
+        drawing.reset();
         return status;
     }
     const ql::LocalBattleResult result = ql::runLocalBattle(options);

@@ -43,6 +43,9 @@ struct BattleViewOptions {
     std::vector<int32_t> battleOptions;
     // Where the view's last drawn frame goes as PNG (`--screenshot FILE` with `--device gl`; empty: nowhere).
     std::string screenshot;
+    // The view's size in pixels on the OpenGL ES device (`--size WxH`).
+    int width = 256;
+    int height = 144;
 };
 int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options, bool inApp = false,
               const BattleViewOptions& view = BattleViewOptions());

@@ -1422,12 +1422,14 @@ int runClient(const ClientRunOptions& options) {
             std::fflush(stdout);
         });
         // --ui-test: the test starts once the first frame has registered the main queue; its result line
-        // comes from the test thread when it has ended.
+        // comes from the test thread when it has ended. The run ends with the test: once the home is up
+        // after a passed one, at once after a failed one; the exit status follows its result.
         struct {
             bool started = false;
             bool reported = false;
             std::mutex mutex;
             std::string summary;
+            bool passed = false;
             std::string logPath;
         } uiTest;
         long frame = 0;
@@ -1457,10 +1459,11 @@ int runClient(const ClientRunOptions& options) {
             if (!options.uiTest.empty() && !uiTest.started) {
                 uiTest.started = true;
                 std::unique_ptr<ql::UiTest> test =
-                    ql::makeBuiltInUiTest(options.uiTest, *game, [&uiTest](const ql::String& summary) {
-                        // The test thread, after the log was written: it only keeps the result line.
+                    ql::makeBuiltInUiTest(options.uiTest, *game, [&uiTest](const ql::String& summary, bool passed) {
+                        // The test thread, after the log was written: it only keeps the result.
                         std::lock_guard<std::mutex> guard(uiTest.mutex);
                         uiTest.summary = summary.c_str();
+                        uiTest.passed = passed;
                     });
                 if (test != nullptr) {
                     uiTest.logPath = ql::uiTestLogPath(options.uiTest).c_str();
@@ -1479,8 +1482,8 @@ int runClient(const ClientRunOptions& options) {
                             uiTest.summary.c_str());
                 std::fflush(stdout);
             }
-            if (uiTest.reported && homeAnnounced) {
-                break; // the test has ended and the home is up
+            if (uiTest.reported && (homeAnnounced || !uiTest.passed)) {
+                break; // the test has ended and the home is up, or it failed
             }
             downloads->update();
             if (homeAnnounced && !webPopupShown && !downloads->getPageUrl(0, ql::String()).isEmpty()) {
@@ -2243,6 +2246,16 @@ int runClient(const ClientRunOptions& options) {
                         options.uiTest.c_str(), uiTest.summary.c_str());
             std::fflush(stdout);
         }
+        if (status == 0 && uiTest.started) {
+            std::lock_guard<std::mutex> guard(uiTest.mutex);
+            if (!uiTest.reported) {
+                failure = "ui test " + options.uiTest + " did not end within the run: " + uiTest.summary;
+                status = 1;
+            } else if (!uiTest.passed) {
+                failure = "ui test " + options.uiTest + " failed: " + uiTest.summary;
+                status = 1;
+            }
+        }
         if (status == 0 && !homeAnnounced) {
             failure = "stopped before the home was reached";
             status = 1;
@@ -2311,7 +2324,13 @@ int runClient(const ClientRunOptions& options) {
         int width = 0;
         int height = 0;
         std::string error = "no frame was drawn";
-        if (shell.lastFrame(pixels, width, height) && ql::writePngFile(options.screenshot, pixels, width, height, error)) {
+        const bool framed = shell.lastFrame(pixels, width, height);
+        // The window shows the frame without its alpha (the stage clears to transparent black): so does
+        // the picture.
+        for (size_t i = 3; i < pixels.size(); i += 4) {
+            pixels[i] = 255;
+        }
+        if (framed && ql::writePngFile(options.screenshot, pixels, width, height, error)) {
             std::printf("[%7.3f] screenshot: %s (%dx%d)\n", secondsSince(start), options.screenshot.c_str(), width, height);
         } else if (status == 0) {
             failure = "screenshot: " + error;

@@ -182,8 +182,9 @@ void printUsage() {
                 "  --ui-test NAME  runs a built-in UI test on the client: it presses the client's buttons by\n"
                 "                  synthetic touches, writes its checks to\n"
                 "                  $XDG_DATA_HOME/ql-client/documents/ui-tests/NAME.log and prints its result\n"
-                "                  line; the run ends with the test. Tests: account-prompt (with --server:\n"
-                "                  the account prompt's log-in and skip buttons)\n"
+                "                  line; the run ends with the test, exit status 1 when it failed or did not\n"
+                "                  end. Tests: account-prompt (with --server: the account prompt's log-in and\n"
+                "                  skip buttons)\n"
                 "  --crash-dir DIR   writes crash dumps and captured error reports (mode 0600) into DIR\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
@@ -207,7 +208,8 @@ void printUsage() {
                 "                  text entry that is up (Escape is the back key), a resize sizes the view anew,\n"
                 "                  closing the window pauses the game and ends the run; with --device gl the\n"
                 "                  frames are drawn through the window's own OpenGL ES context\n"
-                "  --size WxH      the view's (window's) size in pixels, 1 to 16384 a side (default 1136x640)\n"
+                "  --size WxH      the view's (window's) size in pixels, 1 to 16384 a side (default 1136x640;\n"
+                "                  with --scenario battle --device gl: the battle view's, default 256x144)\n"
                 "  --screenshot FILE  writes the last frame as PNG at the end of the run (the OpenGL ES device's\n"
                 "                  read-back; the null and Metal devices hold no pixels: a black frame); with\n"
                 "                  --scenario battle --device gl: the battle view's last drawn frame\n"
@@ -1150,6 +1152,10 @@ int main(int argc, char** argv) {
     if (battle) {
         battleView.drawOnGl = openGl;
         battleView.screenshot = run.screenshot; // with --device gl: the last drawn frame of the view
+        if (run.viewWidth > 0 && run.viewHeight > 0) {
+            battleView.width = run.viewWidth;
+            battleView.height = run.viewHeight;
+        }
         if (battleOptions.humanPlayer >= 0) {
             battleOptions.humanPlayer = battleOptions.localPlayer; // --play steers the device's own player
         }

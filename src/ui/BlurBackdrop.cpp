@@ -57,8 +57,7 @@ bool BlurBackdrop::capture(DrawContext& context, int width, int height) {
             while (renderer.maskDepth() > 0) {
                 renderer.popMask();
             }
-        },
-        0x000000FFu);
+        }); // cleared to transparent: where nothing lies under the backdrop, the frame's own colour shows
     if (!drew) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -278,7 +279,48 @@ Button* Popup::addAction(std::unique_ptr<Button> button, int id, std::function<v
     return raw;
 }
 
-TextPopup::TextPopup(int kind, const String& text) : Popup(kind), text_(text) {}
+namespace {
+
+// The parts are registered before the text popup's clip is made.
+const String& textPopupExport() {
+    registerPopupParts();
+    static const String name(popup_parts::kTextExport);
+    return name;
+}
+
+} // namespace
+
+TextPopup::TextPopup(int kind, const String& text) : Popup(kind, textPopupExport()), text_(text), centresClip_(true) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    setUpPopupFields(*clip);
+    if (MovieClip* inner = content() != nullptr ? content()->getClip() : nullptr) {
+        setUpPopupFields(*inner);
+    }
+    setPopupTexts(*this, String(), text);
+    setSize(360.0f, 200.0f);
+    centreClip();
+}
+
+void TextPopup::update(float dt) {
+    centreClip(); // the popup may have been placed since (shown centred, moved by its caller)
+    Popup::update(dt);
+}
+
+void TextPopup::centreClip() {
+    MovieClip* clip = centresClip_ ? getClip() : nullptr;
+    if (clip == nullptr) {
+        return;
+    }
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    // In the popup's own units: its opening zoom scales the offset with it.
+    const float sx = getScaleX() > 0.0f ? getScaleX() : 1.0f;
+    const float sy = getScaleY() > 0.0f ? getScaleY() : 1.0f;
+    clip->setPosition((std::floor(width * 0.5f) - getX()) / sx, (std::floor(height * 0.5f) - getY()) / sy);
+}
 
 void TextPopup::onBackButton(Button& button) {
     if (getKind() == kNoticeKind) {

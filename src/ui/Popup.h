@@ -124,15 +124,22 @@ public:
     // elements are hidden behind it.
     static constexpr int kNoticeKind = 111;
 
+    // On the shared parts' text export (a backing whose message shows the text, no buttons; a tap beside
+    // it closes it), which stands in the middle of the usable screen wherever the popup is put (shown
+    // centred or at the origin).
     TextPopup(int kind, const String& text);
-    // The same on a clip export of the popups' clip file.
+    // The same on a clip export of the popups' clip file, placed as that export is.
     TextPopup(int kind, const String& text, const String& exportName);
     const String& getText() const { return text_; }
     void onBackButton(Button& button) override;
     bool keepsHomeElementsVisible() const override;
+    void update(float dt) override;
 
 private:
+    void centreClip();
+
     String text_;
+    bool centresClip_ = false;
 };
 
 // The one registry of popup kinds: kind number, name and how to make one. Kinds and names are unique.

@@ -276,6 +276,10 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addExport("map_edit_popup", 89);
     w.addTimeline(90, {{34, "content"}});
     w.addExport("static_popup", 90);
+    // The text popup: a backing and its message, no buttons (a tap beside it closes it).
+    w.addTimeline(870, {{1, "bg"}, {21, "message"}});
+    w.addTimeline(871, {{870, "content"}});
+    w.addExport(popup_parts::kTextExport, 871);
     // The section list popup: the content, a confirm button and the place of its scrolled sections; a
     // section is a bar with a title.
     w.addTextField(67, String(), {-170, -64, 170, 44});

@@ -18,6 +18,7 @@
 //   entry_popup, code_entry_popup   content (title, close), an entry field, edit and ok buttons, a
 //                    preview line and a hint line
 //   name_entry_popup the same with an account button below the entry
+//   text_popup       content (a backing and the message) and nothing else
 // Text fields take the first font of the font manager. These popups are shown at the origin: their clips
 // sit at the centre of the usable screen, the header at its top.
 
@@ -38,6 +39,8 @@ inline constexpr const char kRewardMarkerText[] = "marker_text";
 inline constexpr const char kRewardStatus[] = "status";
 inline constexpr const char* kRewardStatusFields[2] = {"status_reached", "status_left"};
 inline constexpr const char kGalleryExport[] = "gallery_panel";
+// The text popup's clip: content (a backing and the message), without buttons.
+inline constexpr const char kTextExport[] = "text_popup";
 inline constexpr int kQuestionKind = 61;
 inline constexpr int kGalleryKind = 27;
 inline constexpr int kInfoButtonId = 7;

@@ -14,6 +14,7 @@
 #include "data/GameData.h"
 #include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
+#include "ui/Stage.h"
 
 namespace ql {
 namespace {
@@ -197,6 +198,35 @@ TEST_F(HomeScreenHolderPopupsTest, TheOfferPopupOpensOnceWhenValue15Is3) {
         holder->update(0.016f, 0.016f);
         EXPECT_EQ(popups->findPopupByType(HomeScreenHolder::kOfferPopupKind), nullptr);
     }
+}
+
+// The home screen is drawn: it stands on the game's stage, below the popups, and goes from it with the home.
+TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenStandsOnTheStageUnderThePopupsWhileTheHomeIsUp) {
+    Stage* stage = game.getStage();
+    ASSERT_NE(stage, nullptr);
+    ASSERT_EQ(popups->getStage(), stage);
+    const int childrenBefore = stage->root().getNumChildren();
+    {
+        ReadyHome home(nullptr);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(holder->homeScreen, nullptr);
+        EXPECT_EQ(holder->homeScreen->getParent(), &stage->root());
+        const DisplayObject* popupsOnRoot = popups;
+        while (popupsOnRoot->getParent() != &stage->root()) {
+            popupsOnRoot = popupsOnRoot->getParent();
+        }
+        EXPECT_LT(stage->root().getChildIndex(holder->homeScreen.get()), stage->root().getChildIndex(popupsOnRoot));
+        holder->leave();
+        EXPECT_EQ(holder->homeScreen, nullptr);
+        EXPECT_EQ(stage->root().getNumChildren(), childrenBefore);
+    }
+    {
+        ReadyHome home(nullptr); // a home that is destroyed without leaving
+        ASSERT_NE(home.mode->controller()->homeScreen, nullptr);
+        EXPECT_EQ(stage->root().getNumChildren(), childrenBefore + 1);
+    }
+    EXPECT_EQ(stage->root().getNumChildren(), childrenBefore);
 }
 
 TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutOne) {

@@ -1,6 +1,7 @@
 #!/bin/bash
 # A built-in UI test of the headless client against a ql-peer scenario (client_home.sh), with the data folder
-# in a fresh scratch folder; prints the client's and the peer's lines, then the test's log file.
+# in a fresh scratch folder; prints the client's and the peer's lines, the test's log file, then the client's
+# exit status as "--- exit status N".
 set -u
 peer=$1 client=$2 content=$3 test=$4
 shift 4
@@ -13,4 +14,5 @@ status=$?
 log="$XDG_DATA_HOME/ql-client/documents/ui-tests/$test.log"
 echo "--- ui test log"
 [ -f "$log" ] && cat "$log" || echo "no log file at $log"
+echo "--- exit status $status"
 exit $status

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,7 +10,9 @@
 #include "render/device/null/NullContext.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
 
 namespace ql::test {
@@ -291,6 +294,36 @@ TEST(NoticeTextPopupTest, TheNoticeKindClosesOnBackAndHidesTheHomesElements) {
         popup.onBackButton(back);
         EXPECT_EQ(popup.isClosing() || popup.isClosed(), c.closesOnBack);
         EXPECT_EQ(popup.keepsHomeElementsVisible(), c.homeElementsShown);
+    }
+}
+
+// A text popup draws a backing with its text in the middle of the usable screen, shown centred as most
+// callers show it or left at the origin as some do, and there again after its open animation.
+TEST_F(PopupManagerTest, ATextPopupShowsItsTextInTheMiddleOfTheScreenHoweverItIsShown) {
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    for (const bool centred : {true, false}) {
+        SCOPED_TRACE(centred);
+        std::unique_ptr<Popup> made = createTextPopup(52, String("Event offer"));
+        Popup* popup = made.get();
+        ASSERT_TRUE(manager->showPopup(std::move(made), centred));
+        ASSERT_NE(popup->getClip(), nullptr);
+        const TextField* message = findPopupField(*popup, "message");
+        ASSERT_NE(message, nullptr);
+        EXPECT_STREQ(message->getText().c_str(), "Event offer");
+        for (int i = 0; i < 40; ++i) {
+            frame(); // through the opening zoom
+            if (i == 0 || i == 39) {
+                float x = 0, y = 0;
+                ASSERT_TRUE(DisplayObject::localToLocal(*popup->getClip(), *manager, 0, 0, x, y));
+                EXPECT_NEAR(x, std::floor(width * 0.5f), 0.5f) << i;
+                EXPECT_NEAR(y, std::floor(height * 0.5f), 0.5f) << i;
+            }
+        }
+        const QuadRect box = popup->getClip()->getBoundsIn(manager);
+        EXPECT_GT(box.right - box.left, 300.0f); // the backing is drawn
+        manager->closeAll();
+        frame();
     }
 }
 

@@ -37,15 +37,15 @@ protected:
         if (device_) device_->shutdown();
     }
 
-    // One frame of the stage through the game's stage renderer, read back.
-    test::RgbaImage frame(Stage& stage, float dt) {
+    // One frame of the stage through the game's stage renderer, cleared to `clear` (RGBA) first, read back.
+    test::RgbaImage frame(Stage& stage, float dt, uint32_t clear = 0x000000FFu) {
         if (!renderer_) renderer_ = std::make_unique<StageRenderer>(device_);
         auto target =
             device_->createRenderTarget(kSize, kSize, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
         RenderPassDesc passDesc;
         passDesc.colorAttachments[0].loadAction = 2;
         passDesc.colorAttachments[0].storeAction = 1;
-        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+        passDesc.colorAttachments[0].clearValue = clear;
         auto commands = device_->mainCommandQueue()->commandBuffer();
         auto encoder = commands->renderEncoder(device_->createPassDescription(passDesc), target);
         renderer_->draw(stage, encoder, kSize, kSize, dt);
@@ -138,6 +138,21 @@ TEST_F(SnapshotImageTest, ABlurBackdropBlursWhatLiesUnderItAndNothingAboveIt) {
     stage.root().removeAllChildren();
 }
 
+
+// Where nothing lies under the backdrop the frame's own clear colour shows through it, not black.
+TEST_F(SnapshotImageTest, ABlurBackdropOverAnEmptyPartOfTheStageShowsTheFramesColour) {
+    QL_REQUIRE_GL(device_);
+    Stage stage;
+    Shape left;
+    BlurBackdrop backdrop;
+    stage.root().addChild(solid(left, {0, 0, 24, 64}, {1, 0, 0, 1}));
+    stage.root().addChild(&backdrop);
+    const auto image = frame(stage, 0.1f, 0x0000FFFFu);
+    EXPECT_EQ(backdrop.captureCount(), 1);
+    test::expectPixel(image, 2, 4, {255, 0, 0, 255});
+    test::expectPixel(image, 56, 32, {0, 0, 255, 255}); // nothing under it here: the blue the frame was cleared to
+    stage.root().removeAllChildren();
+}
 
 TEST_F(SnapshotImageTest, ACachedSpriteUnderABackdropShowsInTheBlur) {
     QL_REQUIRE_GL(device_);
