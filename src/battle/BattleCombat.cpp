@@ -591,7 +591,7 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
             }
         }
     }
-    if (n >= 1 && !flags.noSideEffects) {
+    if (n >= 1) {
         const ObjectRow* drop = itemMode ? nullptr : dropRowForMode(gameMode);
         if (drop != nullptr) {
             dropAround(target, n, drop);

@@ -1077,17 +1077,20 @@ TEST(DamageTest, TheEndStatisticsCountTheItemsTheCharactersCarry) {
 }
 
 // What a victim carried scatters from the drop row of its mode (modes 11 and 27 have theirs); where no
-// drop row applies, the killer takes one item instead.
+// drop row applies, the killer takes one item instead. A hit without side effects takes neither away (it
+// leaves out only what the victim owed its drop owner).
 TEST(DamageTest, AVictimsItemsScatterFromItsModesDropRowOrGoOneToTheKiller) {
     struct Case {
         int32_t mode;
         int32_t dropRow; // the index in modeDropRows, -1: none
         size_t drops;
         int32_t killerHeld;
+        bool noSideEffects = false;
     };
-    const Case cases[] = {{11, 1, 2, 0}, {27, 2, 2, 0}, {0, 3, 2, 0}, {11, -1, 0, 1}, {2, -1, 0, 1}};
+    const Case cases[] = {{11, 1, 2, 0},       {27, 2, 2, 0},       {0, 3, 2, 0}, {11, -1, 0, 1}, {2, -1, 0, 1},
+                          {11, 1, 2, 0, true}, {2, -1, 0, 1, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " row " << c.dropRow);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " row " << c.dropRow << " quiet " << c.noSideEffects);
         const ObjectRow enemy = characterRow(2, 0, 600, 3000);
         DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
         const ObjectRow* drop = arena.rows.add(otherRow(18, 9, 3));
@@ -1095,7 +1098,9 @@ TEST(DamageTest, AVictimsItemsScatterFromItsModesDropRowOrGoOneToTheKiller) {
             arena.battle->modeDropRows[c.dropRow] = drop;
         }
         arena.victim->heldPoints = 2;
-        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        DamageFlags flags;
+        flags.noSideEffects = c.noSideEffects;
+        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, flags);
         ASSERT_FALSE(arena.victim->isAlive());
         EXPECT_EQ(arena.battle->objects.type3Objects().size(), c.drops);
         for (const GameObject* o : arena.battle->objects.type3Objects()) {
