@@ -1244,7 +1244,9 @@ void ProjectileObject::fillRecord(ObjectRecord& out, const RecordContext& contex
     p.hitTile = std::max(hitTileIndex, 0);
     p.flagA = flagA;
     p.flagB = flagB;
-    p.endOrArrival = row != nullptr && row->hasLifetime ? endTick : arrivalTick;
+    // A shot that was never launched has no arrival tick (-1): the field is unsigned and its readers take
+    // 0 for none, so none goes as 0.
+    p.endOrArrival = std::max(row != nullptr && row->hasLifetime ? endTick : arrivalTick, 0);
     p.aimX = aimX;
     p.aimY = aimY;
     p.progress = std::clamp(progress, 0, 1000);
