@@ -680,9 +680,19 @@ bool Battle::checkEnd() {
         return false;
     }
     const int32_t duration = getModeDurationTicks(gameMode);
+    // Mode 22 plays on while its overtime value is above 0, or while the first living character of a row
+    // that links a second row carries more than that row's limit.
     bool timeHeld = false;
     if (gameMode == 22) {
         timeHeld = overtimeValue > 0;
+        if (!timeHeld) {
+            for (const CharacterObject* c : objects.characters()) {
+                if (c->isAlive() && c->row != nullptr && c->row->linkedRow) {
+                    timeHeld = c->heldPoints > c->row->linkedCarryLimit;
+                    break;
+                }
+            }
+        }
     }
     if (tick >= duration - 1 && !timeHeld) {
         if (roundCountOfMode(gameMode) > 1 && !modeFlag) {

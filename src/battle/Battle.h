@@ -77,8 +77,9 @@ struct Trap {
 
 // How a hit is taken: ignoreUntargetable lets it through while the target cannot be targeted; superCharge
 // marks a super's hit for the charge gain; raw skips the battle-ended, state and reduction checks;
-// recordDirection stores the hit's tick and direction; noSideEffects suppresses what a death leaves and
-// drops; countsForStats counts a player's hit; recordAttacker notes the attacker in the target's list.
+// recordDirection stores the hit's tick and direction; noSideEffects suppresses the last stand and the
+// object a death leaves its drop owner (not the scattered items); countsForStats counts a player's hit;
+// recordAttacker notes the attacker in the target's list.
 struct DamageFlags {
     bool ignoreUntargetable = false;
     bool superCharge = false;
@@ -244,7 +245,7 @@ public:
     // Hits without an attacker, and in variants 3 and 7 those of the battle's last player (the boss).
     bool isEnvironmentOrBoss(int32_t attackerIndex) const;
     // What a death brings about: the area the row leaves, the carried shots ending, the statistics, the kill
-    // credit, the carried points scattered (noSideEffects: no area and no drops).
+    // credit, the carried points scattered (noSideEffects: nothing for the drop owner).
     void processDeath(CharacterObject& victim, int32_t attackerIndex, const DamageFlags& flags, bool stepMarked = false);
     // The table-18 row the mode drops on deaths (modes 6, 9, 10, 14; 11; 27; 0); null for other modes.
     const ObjectRow* dropRowForMode(int32_t mode) const;

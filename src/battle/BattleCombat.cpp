@@ -548,10 +548,11 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         }
     }
     // The kill: its score and its streak. Modes 3 and 15 score the carried items (a million points each in
-    // mode 15), modes 25 and 28 one point, the other modes nothing. A death that no player brought about
-    // goes to a player of another team, the one carrying the star first, and scores only carried items.
+    // mode 15), modes 25 and 28 one point, the other modes nothing. A player's own hit that fells its
+    // character is its own kill. A death that no player brought about goes to a player of another team,
+    // the one carrying the star first, and scores only carried items.
     if (playerCharacter && !ended) {
-        BattlePlayer* credited = source != victim ? source : nullptr;
+        BattlePlayer* credited = source;
         int32_t d = itemMode ? n : (gameMode == 25 || gameMode == 28) ? 1 : 0;
         if (credited == nullptr && sourcePlayer < 0 && victim != nullptr) {
             d = itemMode ? n : 0;
@@ -590,7 +591,7 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
             }
         }
     }
-    if (n >= 1 && !flags.noSideEffects) {
+    if (n >= 1) {
         const ObjectRow* drop = itemMode ? nullptr : dropRowForMode(gameMode);
         if (drop != nullptr) {
             dropAround(target, n, drop);

@@ -971,9 +971,10 @@ void ProjectileObject::transformTarget(CharacterObject& character) {
             if (ring == nullptr && row != nullptr && b->rowCache != nullptr) {
                 ring = b->rowCache->find(row->ringRowId);
             }
-            // Its replacement takes the shot's spawn values and ring flags, as the shot's ring does.
+            // Its replacements, the shot's spawn count of them (none for 0, at most 16), take the shot's
+            // spawn values and ring flags, as the shot's ring does.
             const CharacterObject* shooter = b->getPlayerCharacter(owner);
-            spawnCharacter(ring, atX, atY, 0, std::clamp(spawnCount, 1, 16), spawnParam1, spawnParam2, spawnParam3, *b,
+            spawnCharacter(ring, atX, atY, 0, std::min(spawnCount, 16), spawnParam1, spawnParam2, spawnParam3, *b,
                            owner, team, shooter != nullptr ? shooter->id : 0, flagB, ringTag, areaInt, flagA, false);
         }
     }
@@ -1243,7 +1244,9 @@ void ProjectileObject::fillRecord(ObjectRecord& out, const RecordContext& contex
     p.hitTile = std::max(hitTileIndex, 0);
     p.flagA = flagA;
     p.flagB = flagB;
-    p.endOrArrival = row != nullptr && row->hasLifetime ? endTick : arrivalTick;
+    // A shot that was never launched has no arrival tick (-1): the field is unsigned and its readers take
+    // 0 for none, so none goes as 0.
+    p.endOrArrival = std::max(row != nullptr && row->hasLifetime ? endTick : arrivalTick, 0);
     p.aimX = aimX;
     p.aimY = aimY;
     p.progress = std::clamp(progress, 0, 1000);

@@ -176,8 +176,9 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;
-        if (const GameData* summon = character->getLinkedCharacter()) {
+        if (const CharacterData* summon = character->getLinkedCharacter()) {
             info.summonRowId = summon->getGlobalId();
+            info.linkedCarryLimit = std::clamp(summon->getInt44(), -1000000, 1000000);
         }
         info.carriable = character->getTable60Row().isSet();
         findGearRows(row, info.gearRowIds);

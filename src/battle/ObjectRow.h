@@ -206,6 +206,9 @@ struct ObjectRow {
     // Table 16: LinkedCharacter, the row a character summons (0: none); PlacementHeight, the height
     // (units, 0 to kMaxPlacementHeight) at which a summoned character of the row is placed.
     int32_t summonRowId = 0;
+    // Table 16 Int44 of the LinkedCharacter row: in mode 22 the time does not run out while the first
+    // living character of a linking row carries more than this.
+    int32_t linkedCarryLimit = 0;
     static constexpr int32_t kMaxPlacementHeight = 3000;
     int32_t placementHeight = 0;
     // Table 16: the character's two gear rows (the first two table-62 rows that list it, in table order)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "BattleTestSupport.h"
 #include "battle/GameModes.h"
 #include "core/Log.h"
@@ -115,6 +117,49 @@ TEST_F(BattleStepTest, LastPlayerStandingAndForcedEnds) {
     EXPECT_EQ(win->teamScore(1), 10);
     EXPECT_EQ(win->teamScore(0), 0);
     EXPECT_TRUE(win->checkEnd());
+}
+
+// Mode 22 does not end on time while its overtime value is above 0, or while the first living character
+// whose row links a second row carries more than that row's limit.
+TEST_F(BattleStepTest, InMode22TheTimeHoldsWhileTheFirstLinkingCharacterCarriesAboveItsLimit) {
+    struct Bearer {
+        int32_t carried;
+        bool alive = true;
+    };
+    struct Case {
+        const char* what;
+        int32_t mode;
+        std::vector<Bearer> bearers;
+        int32_t overtime;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"no character links a row", 22, {}, 0, true},
+        {"above the limit", 22, {{3}}, 0, false},
+        {"at the limit", 22, {{2}}, 0, true},
+        {"a fallen one is passed over", 22, {{0, false}, {3}}, 0, false},
+        {"only the first living one counts", 22, {{1}, {3}}, 0, true},
+        {"another mode does not hold", 0, {{3}}, 0, true},
+        {"the overtime value holds", 22, {}, 1, false},
+    };
+    ObjectRow bearerRow = characterRow(6);
+    bearerRow.linkedRow = true;
+    bearerRow.summonRowId = 16000007;
+    bearerRow.linkedCarryLimit = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto battle = make(1, c.mode, 2);
+        for (size_t i = 0; i < c.bearers.size(); ++i) {
+            CharacterObject* bearer = battle->placeCharacter(-1, &bearerRow, 3000, 3000 + 600 * static_cast<int32_t>(i));
+            ASSERT_NE(bearer, nullptr);
+            bearer->heldPoints = c.bearers[i].carried;
+            bearer->hitPoints = c.bearers[i].alive ? bearer->hitPoints : 0;
+        }
+        battle->getPlayerCharacter(0)->heldPoints = 9; // a player's character links no row
+        battle->overtimeValue = c.overtime;
+        battle->tick = getModeDurationTicks(c.mode) - 1;
+        EXPECT_EQ(battle->checkEnd(), c.ends);
+    }
 }
 
 TEST_F(BattleStepTest, TheLeaderIsNamedEvery260TicksWhenSomeoneRates) {

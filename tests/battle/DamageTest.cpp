@@ -1077,17 +1077,20 @@ TEST(DamageTest, TheEndStatisticsCountTheItemsTheCharactersCarry) {
 }
 
 // What a victim carried scatters from the drop row of its mode (modes 11 and 27 have theirs); where no
-// drop row applies, the killer takes one item instead.
+// drop row applies, the killer takes one item instead. A hit without side effects takes neither away (it
+// leaves out only what the victim owed its drop owner).
 TEST(DamageTest, AVictimsItemsScatterFromItsModesDropRowOrGoOneToTheKiller) {
     struct Case {
         int32_t mode;
         int32_t dropRow; // the index in modeDropRows, -1: none
         size_t drops;
         int32_t killerHeld;
+        bool noSideEffects = false;
     };
-    const Case cases[] = {{11, 1, 2, 0}, {27, 2, 2, 0}, {0, 3, 2, 0}, {11, -1, 0, 1}, {2, -1, 0, 1}};
+    const Case cases[] = {{11, 1, 2, 0},       {27, 2, 2, 0},       {0, 3, 2, 0}, {11, -1, 0, 1}, {2, -1, 0, 1},
+                          {11, 1, 2, 0, true}, {2, -1, 0, 1, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " row " << c.dropRow);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " row " << c.dropRow << " quiet " << c.noSideEffects);
         const ObjectRow enemy = characterRow(2, 0, 600, 3000);
         DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
         const ObjectRow* drop = arena.rows.add(otherRow(18, 9, 3));
@@ -1095,13 +1098,55 @@ TEST(DamageTest, AVictimsItemsScatterFromItsModesDropRowOrGoOneToTheKiller) {
             arena.battle->modeDropRows[c.dropRow] = drop;
         }
         arena.victim->heldPoints = 2;
-        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        DamageFlags flags;
+        flags.noSideEffects = c.noSideEffects;
+        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, flags);
         ASSERT_FALSE(arena.victim->isAlive());
         EXPECT_EQ(arena.battle->objects.type3Objects().size(), c.drops);
         for (const GameObject* o : arena.battle->objects.type3Objects()) {
             EXPECT_EQ(o->row, drop);
         }
         EXPECT_EQ(arena.attacker->heldPoints, c.killerHeld);
+    }
+}
+
+// A player's own hit that fells its character is its own kill like any other: what the mode scores for a
+// kill (its carried items in modes 3 and 15, one point in mode 25), the kill score, the streak that its
+// death reset, its kill list entry and the killed-by of its own index. No other player is credited.
+TEST(DamageTest, APlayersOwnHitThatFellsItsCharacterIsItsOwnKill) {
+    struct Case {
+        int32_t mode;
+        int32_t carried;
+        int32_t scored; // what the kill scored (statistics 20 and 21, the kill list entry)
+        int32_t score;  // the player's score afterwards
+    };
+    const Case cases[] = {
+        {25, 0, 1, 1},
+        {3, 2, 2, 2},
+        {15, 2, 2, 2 * 1000000 + 5000}, // besides the damage score of its own hit
+        {1, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        arena.victim->heldPoints = c.carried;
+        arena.battle->takeDamage(*arena.victim, 1, 5000, 0, arena.victim, 0, 0, nullptr, DamageFlags{});
+        ASSERT_FALSE(arena.victim->isAlive());
+        const BattlePlayer& self = arena.player(1);
+        EXPECT_EQ(self.score, c.score);
+        EXPECT_EQ(self.statValue(kStatKillScore, 0), c.scored);
+        EXPECT_EQ(self.statValue(kStatKilledScore, 0), c.scored);
+        EXPECT_EQ(self.statValue(kStatKills, 0), 1);
+        EXPECT_EQ(self.statValue(kStatKillStreak, 0), 1);
+        EXPECT_EQ(self.statValue(kStatDeaths, 0), 1);
+        EXPECT_EQ(self.killVictims, std::vector<int32_t>{1});
+        EXPECT_EQ(self.killCounts, std::vector<int32_t>{c.scored});
+        EXPECT_EQ(self.killedBy, 1);
+        const BattlePlayer& other = arena.player(0);
+        EXPECT_EQ(other.score, 0);
+        EXPECT_EQ(other.statValue(kStatKills, 0), 0);
+        EXPECT_TRUE(other.killVictims.empty());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "battle/BattleSnapshot.h"
 #include "battle/GameModes.h"
 #include "core/BitStream.h"
+#include "core/Log.h"
 
 namespace ql::test {
 namespace {
@@ -201,6 +202,32 @@ TEST_F(SnapshotTest, ASpectatorSeesTheWholeMapAndEveryObject) {
     }
     // The crates of the map carry a state bit each: 4 crates, none broken.
     EXPECT_EQ(s.cellStates, std::vector<uint8_t>(4, 0));
+}
+
+// An aimed shot sends its arrival tick; one that was never launched has none and sends 0, the readers'
+// none, without a report of a value that does not fit.
+TEST_F(SnapshotTest, AnAimedShotSendsItsArrivalTickOrNoneBeforeItIsLaunched) {
+    for (const bool launched : {false, true}) {
+        SCOPED_TRACE(launched);
+        SetUp();
+        battle->tick = 300;
+        auto* shot = static_cast<ProjectileObject*>(battle->objects.projectiles()[0]);
+        if (launched) {
+            shot->launch(1650, 2000, battle->tick, 12);
+        }
+        const int errors = getErrorCount();
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle->objects, stream, battle->tileMap, nullptr, battle->playerList(), nullptr,
+                             battle->tick, 0, 0);
+        EXPECT_EQ(getErrorCount(), errors);
+        const BattleSnapshot s = roundTrip(stream, -1);
+        const ObjectRecord* record = nullptr;
+        for (const ObjectRecord& r : s.objects) {
+            record = r.id == shot->id ? &r : record;
+        }
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->projectile.endOrArrival, launched ? 312 : 0);
+    }
 }
 
 // A snapshot names the team it was written for: the viewer's, -1 for a spectator's.

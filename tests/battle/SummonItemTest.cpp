@@ -137,16 +137,18 @@ TEST(SummonTest, AShotWithARingLeavesItsCharactersAroundWhereItEnds) {
     }
 }
 
+// A replacing shot leaves its spawn count of characters (none for a count of 0, at most 16).
 TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
     struct Case {
         int kind;
         int heroesAlive;  // of the target's row, afterwards
         int imps;
         int maxHitPoints; // of the target when it lives on
+        int ringCount = 3;
     };
-    const Case cases[] = {{1, 2, 0, 1250}, {2, 1, 3, 0}};
+    const Case cases[] = {{1, 2, 0, 1250}, {2, 1, 3, 0}, {2, 1, 0, 0, 0}, {2, 1, 16, 0, 40}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " count " << c.ringCount);
         SummonWorld world;
         world.battle->placeCharacter(0, world.hero, 3000, 2000);
         CharacterObject* target = world.battle->placeCharacter(1, world.hero, 3000, 4000);
@@ -154,7 +156,7 @@ TEST(SummonTest, ATransformingShotGrowsOrReplacesTheCharacterItReaches) {
         ObjectRow shotRow = otherRow(6, 7);
         shotRow.transformKind = c.kind;
         shotRow.ringRowId = world.imp->globalId;
-        shotRow.ringCount = 3;
+        shotRow.ringCount = c.ringCount;
         shotRow.growHitPoints = 250;
         shotRow.growDamage = 40;
         auto* shot = static_cast<ProjectileObject*>(createGameObject(world.rows.add(shotRow)));
