@@ -2457,8 +2457,10 @@ table(50, [
 ])
 
 # ---- table 52, 53, 68: clip rows with characters and items ----
+# Flag5: the server gate (the row is offered only while the home model lists it with an offset of 0 or
+# less); the archer's choice is gated, the plain one is not.
 table(52, [
-    ("category_archer", {"Character": "archer", "Keyword1": "Common", "Keyword2": "Common", "Keyword3": "Small",
+    ("category_archer", {"Character": "archer", "Flag5": True, "Keyword1": "Common", "Keyword2": "Common", "Keyword3": "Small",
                          "Table53Rows": ["main_archer", "entry_plain"], "Sound": "click", "Clip": MAIN_CLIP,
                          "ClipExport": export("category_archer"), "EventId": -1}),
     ("category_plain", {"Keyword1": "None", "Keyword2": "None", "Keyword3": "None", "Clip": MAIN_CLIP,

@@ -159,8 +159,8 @@ bool HomeLogic::isChoiceRowAvailable(const GameData* row) const {
     if (choice == nullptr || isChoiceExcluded(*choice) || choiceRowClass(row) == -1) {
         return false;
     }
-    // Flag5 set opens the gate: the row is offered without a model entry.
-    return passesServerGate(row, !choice->getFlag5());
+    // Flag5 is the server gate: a gated row needs the model's entry with an offset of 0 or less.
+    return passesServerGate(row, choice->getFlag5());
 }
 
 int32_t HomeLogic::countReleasedOrInSet(const std::vector<const GameData*>& set) const {

@@ -439,8 +439,8 @@ public:
     bool isCharacterPurchasable(const GameData* row) const;
     // The model's price of each purchasable character's value on the newest track, in table order.
     void collectPurchasablePrices(std::vector<int32_t>& out) const;
-    // A table-52 choice row is offered: not excluded (Flag4), of a class (Keyword2) other than -1, and
-    // unless server-gated (Flag5) it needs a model row entry with an offset of 0 or less.
+    // A table-52 choice row is offered: not excluded (Flag4), of a class (Keyword2) other than -1, and,
+    // when server-gated (Flag5), listed by the model with an offset of 0 or less (passesServerGate).
     bool isChoiceRowAvailable(const GameData* row) const;
     // Base rows whose character is released or in the set.
     int32_t countReleasedOrInSet(const std::vector<const GameData*>& set) const;

@@ -69,7 +69,7 @@ TEST_F(CharacterChoicesTest, ListedClassesAndMixedChoices) {
     }
 }
 
-// A choice row that is not server-gated needs the model's entry, with an offset of 0 or less.
+// The sample's server-gated choice row needs the model's entry, with an offset of 0 or less.
 TEST_F(CharacterChoicesTest, ChoiceRowAvailability) {
     const GameData* choice = home_fixture::named(52, "category_archer");
     EXPECT_FALSE(logic_.isChoiceRowAvailable(choice)) << "no model entry";
@@ -86,6 +86,55 @@ TEST_F(CharacterChoicesTest, ChoiceRowAvailability) {
     std::vector<const GameData*> out;
     collectOwnerChoiceRows(out, nullptr);
     EXPECT_TRUE(out.empty());
+}
+
+// The server gate (Flag5): a gated choice row is offered only while the model lists it with an offset of
+// 0 or less, an ungated one whatever the model holds; an excluded row (Flag4) or a row without a class
+// (-1) never is.
+TEST_F(CharacterChoicesTest, ChoiceRowServerGate) {
+    auto* choice = static_cast<Table52Data*>(DataTables::findInTable(String("category_archer"), 52, nullptr));
+    ASSERT_NE(choice, nullptr);
+    const GameData* other = home_fixture::named(52, "category_plain");
+    const int32_t ownClass = choice->keyword2Code;
+    ASSERT_NE(ownClass, -1);
+    enum class Entry { kNone, kZero, kBelow, kAbove, kOtherRow };
+    const struct {
+        const char* what;
+        bool gated;
+        Entry entry;
+        bool excluded;
+        bool classless;
+        bool available;
+    } cases[] = {
+        {"ungated, no entry", false, Entry::kNone, false, false, true},
+        {"ungated, offset 0", false, Entry::kZero, false, false, true},
+        {"ungated, offset above 0", false, Entry::kAbove, false, false, true},
+        {"gated, no entry", true, Entry::kNone, false, false, false},
+        {"gated, only another row's entry", true, Entry::kOtherRow, false, false, false},
+        {"gated, offset 0", true, Entry::kZero, false, false, true},
+        {"gated, offset below 0", true, Entry::kBelow, false, false, true},
+        {"gated, offset above 0", true, Entry::kAbove, false, false, false},
+        {"ungated but excluded", false, Entry::kNone, true, false, false},
+        {"gated and open but excluded", true, Entry::kZero, true, false, false},
+        {"ungated without a class", false, Entry::kNone, false, true, false},
+        {"gated and open without a class", true, Entry::kZero, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const home_fixture::ScopedBoolCell gate(choice, "Flag5", c.gated);
+        const home_fixture::ScopedBoolCell excluded(choice, "Flag4", c.excluded);
+        ASSERT_EQ(choice->getFlag5(), c.gated);
+        choice->keyword2Code = c.classless ? -1 : ownClass;
+        switch (c.entry) {
+        case Entry::kNone: model().rowEntries.clear(); break;
+        case Entry::kZero: model().rowEntries = {RowIntPair{choice, 0, 0}}; break;
+        case Entry::kBelow: model().rowEntries = {RowIntPair{choice, -3, 0}}; break;
+        case Entry::kAbove: model().rowEntries = {RowIntPair{choice, 1, 0}}; break;
+        case Entry::kOtherRow: model().rowEntries = {RowIntPair{other, 0, 0}}; break;
+        }
+        EXPECT_EQ(logic_.isChoiceRowAvailable(choice), c.available);
+    }
+    choice->keyword2Code = ownClass;
 }
 
 // A choice row belongs to its character (Character) and its class is its category (Keyword2), the same

@@ -203,6 +203,7 @@ TEST_F(HomeStatusQueriesTest, ChoiceRowsToBuyAndToShow) {
     group->second = choice_;
     EXPECT_EQ(logic_.rowBuyStatus(choice_, 1), 4);
 
+    // The second flag of a choice row is its Flag5 (set in the sample's row).
     struct Show {
         const char* what;
         bool withRow;
@@ -210,22 +211,26 @@ TEST_F(HomeStatusQueriesTest, ChoiceRowsToBuyAndToShow) {
         int32_t type;
         bool hold;
         bool held;
+        bool secondFlag;
         int32_t want;
     };
     const Show shows[] = {
-        {"a type above 10", true, false, 11, true, false, 1},
-        {"the caller's flag", true, true, 3, true, false, 9},
-        {"type 10", true, false, 10, true, false, 0},
-        {"types 6 to 9", true, false, 7, true, false, 1},
-        {"type 5, character not held", true, false, 5, false, false, 7},
-        {"type 5, a group not granted", true, false, 5, true, false, 8},
-        {"type 5, granted", true, false, 5, true, true, 0},
-        {"type 2, character not held", true, false, 2, false, false, 4},
-        {"type 2, held and shown", true, false, 2, true, false, 0},
-        {"without a row", false, false, 2, true, false, 0},
+        {"a type above 10", true, false, 11, true, false, true, 1},
+        {"the caller's flag", true, true, 3, true, false, true, 9},
+        {"type 10", true, false, 10, true, false, true, 0},
+        {"types 6 to 9", true, false, 7, true, false, true, 1},
+        {"type 5, character not held", true, false, 5, false, false, true, 7},
+        {"type 5, a group not granted", true, false, 5, true, false, true, 8},
+        {"type 5, granted", true, false, 5, true, true, true, 0},
+        {"type 2, character not held", true, false, 2, false, false, true, 4},
+        {"type 2, held and shown", true, false, 2, true, false, false, 0},
+        {"type 2, second flag and not granted", true, false, 2, true, false, true, 5},
+        {"type 2, second flag and granted", true, false, 2, true, true, true, 0},
+        {"without a row", false, false, 2, true, false, true, 0},
     };
     for (const Show& s : shows) {
         SCOPED_TRACE(s.what);
+        const home_fixture::ScopedBoolCell second(choice_, "Flag5", s.secondFlag);
         state_.setListValue(0, archerBase_, s.hold ? 1 : 0, 0);
         settings_->heldRows.clear();
         if (s.held) {

@@ -414,7 +414,7 @@ TEST_F(PlayerStateGrantsTest, ChoiceRowsFollowOwnershipClassAndExclusion) {
     };
     const std::vector<const GameData*> none;
     const std::vector<const GameData*> archerChoice{choice};
-    ASSERT_FALSE(choice->getFlag5()) << "the sample's choice is server-gated";
+    ASSERT_TRUE(choice->getFlag5()) << "the sample's choice is server-gated";
     state_.setListValue(0, archerBase_, 1, 0);
     EXPECT_EQ(rows(nullptr, nullptr), none) << "a gated choice without the model's entry is not offered";
     HomeModel& model = *logic_.getHomeContext()->getModel();
