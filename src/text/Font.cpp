@@ -107,8 +107,13 @@ int loadFontFileFace(const String& path, const String& family) {
         bytes.resize(static_cast<size_t>(size));
         if (stream->read(bytes.data(), size) != size) return -1;
     }
-    const int id = state.library.addFace(std::move(bytes), std::string(family.view()));
-    if (id >= 0) state.files[key] = id;
+    // The file is only tried as a font: bytes that are none give no face and no error report.
+    const int id = state.library.tryAddFace(std::move(bytes), std::string(family.view()));
+    if (id < 0) {
+        debugLog(String::format("Font file \"%s\" holds no font", path.c_str()));
+        return -1;
+    }
+    state.files[key] = id;
     return id;
 }
 

@@ -234,8 +234,11 @@ TEST_F(FontManagerTest, FontsFromFilesTakeTheirStyleFromTheFileNameAndCarryTheFa
     setup.clearFallbackFonts();
 }
 
+int gErrorHookCalls = 0;
+
 // Only a file whose bytes are a font gives a font: a folder, an empty file or a file of other bytes gives
-// none (and no face of the system draws in its place), as does a file that is not there.
+// none (and no face of the system draws in its place), as does a file that is not there. A file that opens
+// but holds no font is no error: nothing is reported, even when the caller asks for failures to be.
 TEST_F(FontManagerTest, FilesThatAreNoFontGiveNoFont) {
     test::TempDir dir;
     ASSERT_TRUE(test::writeFile(dir.file("Real.ttf"), fixtureFontBytes()));
@@ -249,12 +252,22 @@ TEST_F(FontManagerTest, FilesThatAreNoFontGiveNoFont) {
     ASSERT_NE(real, nullptr);
     ASSERT_NE(real->getPlatformFont(), nullptr);
     EXPECT_EQ(getTextFontLibrary().familyName(real->getPlatformFont()->faceId()), "Real");
+    const ErrorHook previousHook = errorHook();
+    gErrorHookCalls = 0;
+    setErrorHook([](const char*) { ++gErrorHookCalls; });
+    const int errorsBefore = getErrorCount();
     for (const char* file : {"Empty.ttf", "Text.ttf", "Cut.ttf", "Folder.ttf", "Missing.ttf"}) {
         EXPECT_EQ(Font::createFromFile(String(dir.file(file).c_str()), 16.0f), nullptr) << file;
         StartupFontSetup setup;
         EXPECT_FALSE(setup.addFallbackFontFile(String(dir.file(file).c_str()), 12.0f)) << file;
         EXPECT_EQ(setup.getFallbackFontCount(), 0) << file;
     }
+    for (const char* file : {"Empty.ttf", "Text.ttf", "Cut.ttf"}) {
+        EXPECT_EQ(Font::createFromFile(String(dir.file(file).c_str()), 16.0f, true), nullptr) << file;
+    }
+    EXPECT_EQ(getErrorCount(), errorsBefore);
+    EXPECT_EQ(gErrorHookCalls, 0);
+    setErrorHook(previousHook);
     // A font written later where none was loads then.
     ASSERT_TRUE(test::writeFile(dir.file("Text.ttf"), fixtureFontBytes()));
     EXPECT_NE(std::unique_ptr<Font>(Font::createFromFile(String(dir.file("Text.ttf").c_str()), 16.0f)), nullptr);
