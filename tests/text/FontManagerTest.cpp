@@ -273,6 +273,40 @@ TEST_F(FontManagerTest, FilesThatAreNoFontGiveNoFont) {
     EXPECT_NE(std::unique_ptr<Font>(Font::createFromFile(String(dir.file("Text.ttf").c_str()), 16.0f)), nullptr);
 }
 
+// A font file asked for by another path to the same file (another spelling, a link) shares the face loaded
+// first, for a font and for a fallback font alike; another file with the same bytes is a face of its own.
+TEST_F(FontManagerTest, OneFileAskedForByTwoPathsIsOneFace) {
+    test::TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("sub")));
+    ASSERT_TRUE(test::writeFile(dir.file("Shared.ttf"), fixtureFontBytes()));
+    ASSERT_TRUE(test::writeFile(dir.file("Copy.ttf"), fixtureFontBytes()));
+    std::filesystem::create_symlink(dir.file("Shared.ttf"), dir.file("Link.ttf"));
+    std::unique_ptr<Font> first(Font::createFromFile(String(dir.file("Shared.ttf").c_str()), 16.0f));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getPlatformFont(), nullptr);
+    const int face = first->getPlatformFont()->faceId();
+    const int faces = getTextFontLibrary().faceCount();
+    for (const std::string& path : {dir.path() + "/./Shared.ttf", dir.file("sub/../Shared.ttf"), dir.file("Link.ttf")}) {
+        std::unique_ptr<Font> again(Font::createFromFile(String(path.c_str()), 16.0f));
+        ASSERT_NE(again, nullptr) << path;
+        ASSERT_NE(again->getPlatformFont(), nullptr) << path;
+        EXPECT_EQ(again->getPlatformFont()->faceId(), face) << path;
+        EXPECT_EQ(getTextFontLibrary().faceCount(), faces) << path;
+    }
+    StartupFontSetup setup;
+    ASSERT_TRUE(setup.addFallbackFontFile(String((dir.path() + "/./Shared.ttf").c_str()), 12.0f));
+    ASSERT_FALSE(getTextFontLibrary().fallbacks().empty());
+    EXPECT_EQ(getTextFontLibrary().fallbacks().front(), face);
+    EXPECT_EQ(getTextFontLibrary().faceCount(), faces);
+    setup.clearFallbackFonts();
+
+    std::unique_ptr<Font> copy(Font::createFromFile(String(dir.file("Copy.ttf").c_str()), 16.0f));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->getPlatformFont(), nullptr);
+    EXPECT_NE(copy->getPlatformFont()->faceId(), face);
+    EXPECT_EQ(getTextFontLibrary().faceCount(), faces + 1);
+}
+
 // The full name comes back whole up to 254 bytes and cut there beyond, never with the terminator in it.
 TEST_F(FontManagerTest, AFullNameIsReadBackWithoutItsTerminatorAndCutAt254Bytes) {
     test::TempDir dir;
