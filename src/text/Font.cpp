@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -85,10 +86,27 @@ FontLibrary& getTextFontLibrary() {
     return libraryState().library;
 }
 
+namespace {
+
+// The key a font file's face is remembered by: the file itself (the real path behind a virtual one, made
+// canonical), so that the file asked for by two paths ("fonts/a.ttf" inside the data set and its absolute
+// path) loads once and both share the face. A path that names no file on disk (an entry of a pack) is
+// its own key.
+std::string fontFileKey(const String& path) {
+    IStreamSource* source = streamSource();
+    const std::string real = source != nullptr ? source->realPathOf(path.c_str()) : std::string(path.view());
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::canonical(real, error);
+    if (error || !std::filesystem::is_regular_file(canonical, error)) return std::string(path.view());
+    return canonical.string();
+}
+
+} // namespace
+
 int loadFontFileFace(const String& path, const String& family) {
     if (path.isEmpty()) return -1;
     LibraryState& state = libraryState();
-    const std::string key(path.view());
+    const std::string key = fontFileKey(path);
     if (auto found = state.files.find(key); found != state.files.end() && found->second >= 0) {
         return found->second;
     }
@@ -107,8 +125,13 @@ int loadFontFileFace(const String& path, const String& family) {
         bytes.resize(static_cast<size_t>(size));
         if (stream->read(bytes.data(), size) != size) return -1;
     }
-    const int id = state.library.addFace(std::move(bytes), std::string(family.view()));
-    if (id >= 0) state.files[key] = id;
+    // The file is only tried as a font: bytes that are none give no face and no error report.
+    const int id = state.library.tryAddFace(std::move(bytes), std::string(family.view()));
+    if (id < 0) {
+        debugLog(String::format("Font file \"%s\" holds no font", path.c_str()));
+        return -1;
+    }
+    state.files[key] = id;
     return id;
 }
 
@@ -131,9 +154,10 @@ int resolveLibraryFace(const FontFace& face) {
     LibraryState& state = libraryState();
     if (!face.path.isEmpty()) {
         const std::string path(face.path.view());
-        auto found = state.files.find(path);
+        const std::string key = fontFileKey(face.path);
+        auto found = state.files.find(key);
         if (found == state.files.end()) {
-            found = state.files.emplace(path, state.library.addFaceFile(path, std::string(face.familyName.view()))).first;
+            found = state.files.emplace(key, state.library.addFaceFile(path, std::string(face.familyName.view()))).first;
         }
         if (found->second >= 0) return found->second;
     }

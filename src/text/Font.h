@@ -57,7 +57,7 @@ FontLibrary& getTextFontLibrary();
 int resolveLibraryFace(const FontFace& face);
 // Loads a font file into the library once: the file is opened as a stream (through the virtual file system,
 // so a path relative to the data set names its file) and its bytes become a face of the family. The face's
-// id, or -1 when the file cannot be opened or holds no font.
+// id, or -1 when the file cannot be opened or holds no font (no error report: the file was only tried).
 int loadFontFileFace(const String& path, const String& family);
 // Puts the faces of the FontFallbackList in front of the system faces in the library's cascade.
 void syncFallbackCascade();

@@ -234,8 +234,11 @@ TEST_F(FontManagerTest, FontsFromFilesTakeTheirStyleFromTheFileNameAndCarryTheFa
     setup.clearFallbackFonts();
 }
 
+int gErrorHookCalls = 0;
+
 // Only a file whose bytes are a font gives a font: a folder, an empty file or a file of other bytes gives
-// none (and no face of the system draws in its place), as does a file that is not there.
+// none (and no face of the system draws in its place), as does a file that is not there. A file that opens
+// but holds no font is no error: nothing is reported, even when the caller asks for failures to be.
 TEST_F(FontManagerTest, FilesThatAreNoFontGiveNoFont) {
     test::TempDir dir;
     ASSERT_TRUE(test::writeFile(dir.file("Real.ttf"), fixtureFontBytes()));
@@ -249,15 +252,59 @@ TEST_F(FontManagerTest, FilesThatAreNoFontGiveNoFont) {
     ASSERT_NE(real, nullptr);
     ASSERT_NE(real->getPlatformFont(), nullptr);
     EXPECT_EQ(getTextFontLibrary().familyName(real->getPlatformFont()->faceId()), "Real");
+    const ErrorHook previousHook = errorHook();
+    gErrorHookCalls = 0;
+    setErrorHook([](const char*) { ++gErrorHookCalls; });
+    const int errorsBefore = getErrorCount();
     for (const char* file : {"Empty.ttf", "Text.ttf", "Cut.ttf", "Folder.ttf", "Missing.ttf"}) {
         EXPECT_EQ(Font::createFromFile(String(dir.file(file).c_str()), 16.0f), nullptr) << file;
         StartupFontSetup setup;
         EXPECT_FALSE(setup.addFallbackFontFile(String(dir.file(file).c_str()), 12.0f)) << file;
         EXPECT_EQ(setup.getFallbackFontCount(), 0) << file;
     }
+    for (const char* file : {"Empty.ttf", "Text.ttf", "Cut.ttf"}) {
+        EXPECT_EQ(Font::createFromFile(String(dir.file(file).c_str()), 16.0f, true), nullptr) << file;
+    }
+    EXPECT_EQ(getErrorCount(), errorsBefore);
+    EXPECT_EQ(gErrorHookCalls, 0);
+    setErrorHook(previousHook);
     // A font written later where none was loads then.
     ASSERT_TRUE(test::writeFile(dir.file("Text.ttf"), fixtureFontBytes()));
     EXPECT_NE(std::unique_ptr<Font>(Font::createFromFile(String(dir.file("Text.ttf").c_str()), 16.0f)), nullptr);
+}
+
+// A font file asked for by another path to the same file (another spelling, a link) shares the face loaded
+// first, for a font and for a fallback font alike; another file with the same bytes is a face of its own.
+TEST_F(FontManagerTest, OneFileAskedForByTwoPathsIsOneFace) {
+    test::TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("sub")));
+    ASSERT_TRUE(test::writeFile(dir.file("Shared.ttf"), fixtureFontBytes()));
+    ASSERT_TRUE(test::writeFile(dir.file("Copy.ttf"), fixtureFontBytes()));
+    std::filesystem::create_symlink(dir.file("Shared.ttf"), dir.file("Link.ttf"));
+    std::unique_ptr<Font> first(Font::createFromFile(String(dir.file("Shared.ttf").c_str()), 16.0f));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getPlatformFont(), nullptr);
+    const int face = first->getPlatformFont()->faceId();
+    const int faces = getTextFontLibrary().faceCount();
+    for (const std::string& path : {dir.path() + "/./Shared.ttf", dir.file("sub/../Shared.ttf"), dir.file("Link.ttf")}) {
+        std::unique_ptr<Font> again(Font::createFromFile(String(path.c_str()), 16.0f));
+        ASSERT_NE(again, nullptr) << path;
+        ASSERT_NE(again->getPlatformFont(), nullptr) << path;
+        EXPECT_EQ(again->getPlatformFont()->faceId(), face) << path;
+        EXPECT_EQ(getTextFontLibrary().faceCount(), faces) << path;
+    }
+    StartupFontSetup setup;
+    ASSERT_TRUE(setup.addFallbackFontFile(String((dir.path() + "/./Shared.ttf").c_str()), 12.0f));
+    ASSERT_FALSE(getTextFontLibrary().fallbacks().empty());
+    EXPECT_EQ(getTextFontLibrary().fallbacks().front(), face);
+    EXPECT_EQ(getTextFontLibrary().faceCount(), faces);
+    setup.clearFallbackFonts();
+
+    std::unique_ptr<Font> copy(Font::createFromFile(String(dir.file("Copy.ttf").c_str()), 16.0f));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->getPlatformFont(), nullptr);
+    EXPECT_NE(copy->getPlatformFont()->faceId(), face);
+    EXPECT_EQ(getTextFontLibrary().faceCount(), faces + 1);
 }
 
 // The full name comes back whole up to 254 bytes and cut there beyond, never with the terminator in it.

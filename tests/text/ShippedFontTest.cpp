@@ -43,10 +43,14 @@ TEST(ShippedFonts, TheDataSetsDefaultAndFallbackFontsAreItsOwnFontFiles) {
         ASSERT_NE(real, nullptr) << cases[i].path;
         EXPECT_EQ(getTextFontLibrary().familyName(real->faceId()), cases[i].family) << "the data set's file";
     }
-    // The fallback file, as the font list names it (a path the start-up resolves inside the data set).
+    // The fallback file, as the font list names it (a path the start-up resolves inside the data set): the
+    // regular default font's file again, so it draws with the face already loaded.
+    const int faces = getTextFontLibrary().faceCount();
     ASSERT_TRUE(setup.addFallbackFontFile(String((content + "/fonts/default_regular.ttf").c_str()), 12.0f));
     ASSERT_FALSE(getTextFontLibrary().fallbacks().empty());
     EXPECT_EQ(getTextFontLibrary().fullName(getTextFontLibrary().fallbacks().front()), "DejaVu Sans");
+    EXPECT_EQ(getTextFontLibrary().fallbacks().front(), manager->getFont(0)->getPlatformFont()->faceId());
+    EXPECT_EQ(getTextFontLibrary().faceCount(), faces);
 
     // The loading screen's status text laid out with the first font: every letter a glyph with pixels.
     Font* first = FontManager::firstFont();

@@ -240,9 +240,17 @@ FontLibrary::~FontLibrary() {
 }
 
 int FontLibrary::addFace(std::vector<uint8_t> bytes, const std::string& family, int index) {
+    return addFaceOf(std::move(bytes), family, index, true);
+}
+
+int FontLibrary::tryAddFace(std::vector<uint8_t> bytes, const std::string& family, int index) {
+    return addFaceOf(std::move(bytes), family, index, false);
+}
+
+int FontLibrary::addFaceOf(std::vector<uint8_t> bytes, const std::string& family, int index, bool report) {
     if (!library_) return -1;
     if (bytes.empty() || bytes.size() > kMaxFaceBytes || index < 0 || index > 0xffff) {
-        reportError("FontLibrary: font data empty or too large", true);
+        if (report) reportError("FontLibrary: font data empty or too large", true);
         return -1;
     }
     auto face = std::make_unique<Face>();
@@ -252,7 +260,7 @@ int FontLibrary::addFace(std::vector<uint8_t> bytes, const std::string& family, 
                            static_cast<FT_Long>(face->bytes->size()), index, &face->probe) != 0 ||
         (!FT_IS_SCALABLE(face->probe) && !(FT_HAS_COLOR(face->probe) && face->probe->num_fixed_sizes > 0))) {
         // Bitmap strikes serve for colour glyphs only (scaled to any size).
-        reportError("FontLibrary: the data is no scalable font", true);
+        if (report) reportError("FontLibrary: the data is no scalable font", true);
         return -1;
     }
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->bytes->data()),

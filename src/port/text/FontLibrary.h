@@ -106,6 +106,8 @@ public:
     // Adds a face from font bytes (face `index` of a collection); its id, or -1 (reported) when the bytes
     // are no font or too large.
     int addFace(std::vector<uint8_t> bytes, const std::string& family, int index = 0);
+    // addFace for bytes that may hold no font (a file tried as one): -1 without a report when they do not.
+    int tryAddFace(std::vector<uint8_t> bytes, const std::string& family, int index = 0);
     // Adds a face from a file; family empty: the face's own family name.
     int addFaceFile(const std::string& path, const std::string& family = {}, int index = 0);
     // The first face of the family (case-sensitive), or -1.
@@ -136,6 +138,7 @@ public:
 
 private:
     struct Face;
+    int addFaceOf(std::vector<uint8_t> bytes, const std::string& family, int index, bool report);
     std::vector<std::unique_ptr<Face>> faces_;
     std::map<std::pair<int, int>, std::unique_ptr<PlatformFont>> fonts_;
     std::vector<int> fallbacks_;
