@@ -229,16 +229,24 @@ function(ql_benchmark name)
   ql_build_speed(${name})
 endfunction()
 
-# ql_fuzz_target(<name> SOURCES ... [DEPS ...] [SECONDS n])
+# ql_fuzz_target(<name> SOURCES ... [DEPS ...] [SECONDS n] [RSS_MB n] [MAX_LEN n])
 # A libFuzzer program fuzz_<name> with its seed corpus in tests/fuzz/corpus/<name>/.
-# It is registered as a CTest test (label "fuzz") that runs it for a few seconds.
+# It is registered as a CTest test (label "fuzz") that runs it for a few seconds, an input failing once
+# the process holds more than RSS_MB megabytes (2048 by default); MAX_LEN bounds the inputs it makes
+# (libFuzzer's own choice by default).
 function(ql_fuzz_target name)
-  cmake_parse_arguments(A "" "SECONDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS;RSS_MB;MAX_LEN" "SOURCES;DEPS" ${ARGN})
   if(NOT QL_FUZZ)
     return()
   endif()
   if(NOT A_SECONDS)
     set(A_SECONDS 5)
+  endif()
+  if(NOT A_RSS_MB)
+    set(A_RSS_MB 2048)
+  endif()
+  if(NOT A_MAX_LEN)
+    set(A_MAX_LEN 0)
   endif()
   add_executable(fuzz_${name} ${A_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ql_options ${A_DEPS})
@@ -246,7 +254,7 @@ function(ql_fuzz_target name)
   ql_build_speed(fuzz_${name})
   add_test(NAME fuzz.${name}
     COMMAND ${PROJECT_SOURCE_DIR}/tools/fuzz-run.sh $<TARGET_FILE:fuzz_${name}>
-            ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name} ${A_SECONDS})
+            ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name} ${A_SECONDS} ${A_RSS_MB} ${A_MAX_LEN})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300
                        ENVIRONMENT QL_SOURCE_DIR=${PROJECT_SOURCE_DIR})
 endfunction()

@@ -42,20 +42,27 @@ std::shared_ptr<ShaderFunction> stageOf(ql3dContext& device, const char* name, b
     return library ? library->getProgramByName(name) : nullptr;
 }
 
+// Whether `madeFor` refers to this very device, still alive. Devices are told apart by their ownership,
+// not their address: the weak reference keeps the old device's control block, so a device made later at
+// the same address never passes for the one something was made on. A device that no shared pointer owns
+// never matches (what is made for it is made again).
+bool isSameDevice(const std::weak_ptr<ql3dContext>& madeFor, ql3dContext& device) {
+    const std::weak_ptr<ql3dContext> self = device.weak_from_this();
+    return !madeFor.expired() && !madeFor.owner_before(self) && !self.owner_before(madeFor);
+}
+
 // The depth-stencil state of every render-pass pass (depth test off, compare always), made once per device
 // and shared by all nodes; held by the nodes, so that it goes with the last of them.
 std::shared_ptr<DepthStencilState> renderPassDepthState(const std::shared_ptr<ql3dContext>& device) {
     static std::mutex mutex;
-    static const ql3dContext* madeFor = nullptr;
-    static std::weak_ptr<ql3dContext> deviceAlive;
+    static std::weak_ptr<ql3dContext> madeFor;
     static std::weak_ptr<DepthStencilState> cached;
     std::lock_guard<std::mutex> lock(mutex);
-    if (madeFor == device.get() && !deviceAlive.expired()) {
+    if (isSameDevice(madeFor, *device)) {
         if (auto state = cached.lock()) return state;
     }
     auto state = DepthTestStateCache(device).get(false);
-    madeFor = device.get();
-    deviceAlive = device;
+    madeFor = device;
     cached = state;
     return state;
 }
@@ -87,9 +94,32 @@ void RenderPassNode::setContext(void* value) { context_ = static_cast<GraphRende
 ql3dContext* RenderPassNode::device() const { return context_ != nullptr ? context_->device.get() : nullptr; }
 
 void RenderPassNode::validate() {
-    validateRequiredLinks(context_, context_ != nullptr ? context_->device.get() : nullptr,
-                          context_ != nullptr ? context_->commandBuffer.get() : nullptr);
+    ql3dContext* device = context_ != nullptr ? context_->device.get() : nullptr;
+    const bool linked =
+        validateRequiredLinks(context_, device, context_ != nullptr ? context_->commandBuffer.get() : nullptr);
     setErrorIf(width_ < 1 || height_ < 1 || width_ > kMaxSize || height_ > kMaxSize, "bad output size");
+    if (!linked) return;
+    // A node whose pass or programs cannot be made would draw nothing and still announce new content:
+    // it is held in error instead, so that linked nodes keep what they have.
+    followDevice(*device);
+    setErrorIf(!ensurePass(*device) || !loadPipeline(*device), "the pass or its programs failed to build");
+}
+
+void RenderPassNode::followDevice(ql3dContext& device) {
+    if (isSameDevice(stateDevice_, device)) return;
+    stateDevice_ = device.weak_from_this();
+    outputTargets_ = {};
+    outputTextures_ = {};
+    passTarget_.reset();
+    pass_.reset();
+    pipelineTried_ = false;
+    pipeline_.reset();
+    quad_.reset();
+    depthState_.reset();
+    for (auto& stage : blocks_) {
+        for (ParameterBlock& block : stage) block = ParameterBlock{};
+    }
+    targetInput_->defaultTexture.reset();
 }
 
 void RenderPassNode::accept(FieldVisitor& visitor) {
@@ -105,9 +135,21 @@ void RenderPassNode::setOutputSize(int32_t width, int32_t height) {
     height_ = height;
 }
 
+bool RenderPassNode::ensurePass(ql3dContext& device) {
+    if (pass_) return true;
+    RenderPassDesc desc;
+    for (size_t i = 0; i < outputCount_; ++i) {
+        desc.colorAttachments[i].loadAction = 2; // clear to transparent black
+        desc.colorAttachments[i].storeAction = 1;
+    }
+    desc.setDepthClear(1.0f);
+    pass_ = device.createPassDescription(desc);
+    return pass_ != nullptr;
+}
+
 bool RenderPassNode::loadPipeline(ql3dContext& device) {
-    if (pipelineDevice_ == &device && pipelineMasks_ == writeMasks_) return pipeline_ != nullptr;
-    pipelineDevice_ = &device;
+    if (pipelineTried_ && pipelineMasks_ == writeMasks_) return pipeline_ != nullptr;
+    pipelineTried_ = true;
     pipelineMasks_ = writeMasks_;
     pipeline_.reset();
     const GraphFragmentProgram program = fragmentProgram();
@@ -133,14 +175,9 @@ bool RenderPassNode::loadPipeline(ql3dContext& device) {
 }
 
 void RenderPassNode::encode(ql3dRenderEncoder& encoder) {
-    ql3dContext& device = *context_->device;
-    const bool hasPipeline = loadPipeline(device);
-    if (fragmentProgram().name == nullptr) return;
-    if (hasPipeline) encoder.setPipelineState(pipeline_);
-    if (!depthState_ || depthStateDevice_.lock() != context_->device) {
-        depthState_ = renderPassDepthState(context_->device);
-        depthStateDevice_ = context_->device;
-    }
+    if (!pipeline_) return;
+    encoder.setPipelineState(pipeline_);
+    if (!depthState_) depthState_ = renderPassDepthState(context_->device);
     encoder.setDepthStencilState(depthState_);
     if (quad_) encoder.setVertexBuffer(quad_, 0, 0);
     bindResources(encoder);
@@ -225,10 +262,10 @@ std::shared_ptr<GpuBuffer> fullViewportQuad(ql3dContext& device) {
     // The full viewport in normalised device coordinates, as two triangles.
     constexpr float kLeft = -1.0f, kTop = -1.0f, kRight = 1.0f, kBottom = 1.0f;
     static std::mutex mutex;
-    static const ql3dContext* madeFor = nullptr;
+    static std::weak_ptr<ql3dContext> madeFor;
     static std::weak_ptr<GpuBuffer> cached;
     std::lock_guard<std::mutex> lock(mutex);
-    if (madeFor == &device) {
+    if (isSameDevice(madeFor, device)) {
         if (auto quad = cached.lock()) return quad;
     }
     const float corners[12] = {kLeft, kTop, kRight, kTop, kRight, kBottom, kLeft, kTop, kRight, kBottom, kLeft, kBottom};
@@ -236,7 +273,7 @@ std::shared_ptr<GpuBuffer> fullViewportQuad(ql3dContext& device) {
     if (!quad) return nullptr;
     if (uint8_t* p = quad->map(0, 0, 2)) std::memcpy(p, corners, sizeof corners);
     quad->unmap();
-    madeFor = &device;
+    madeFor = device.weak_from_this();
     cached = quad;
     return quad;
 }
@@ -272,17 +309,9 @@ bool RenderPassNode::ensureOutputs(ql3dContext& device) {
 void RenderPassNode::render() {
     if (context_ == nullptr || !context_->device || !context_->commandBuffer) return;
     ql3dContext& device = *context_->device;
-    if (!ensureOutputs(device)) return;
-    if (!pass_) {
-        RenderPassDesc desc;
-        for (size_t i = 0; i < outputCount_; ++i) {
-            desc.colorAttachments[i].loadAction = 2; // clear to transparent black
-            desc.colorAttachments[i].storeAction = 1;
-        }
-        desc.setDepthClear(1.0f);
-        pass_ = device.createPassDescription(desc);
-    }
-    if (!pass_) return;
+    followDevice(device);
+    // Nothing drawn, nothing announced: without outputs, a pass or a pipeline the node stays as it was.
+    if (!ensureOutputs(device) || !ensurePass(device) || !loadPipeline(device)) return;
     std::shared_ptr<ql3dRenderEncoder> encoder = context_->commandBuffer->renderEncoder(pass_, passTarget_);
     if (!encoder) return;
     const std::string label = displayName();

@@ -63,7 +63,9 @@ public:
     ~RenderPassNode() override;
     int32_t category() const override { return 7; }
     void setContext(void* value) override; // a GraphRenderContext*
-    // Not ready without a device, a command buffer or a size within 1..kMaxSize.
+    // Not ready without a device, a command buffer or a size within 1..kMaxSize, nor while its pass object
+    // or its pipeline (the class's fragment program with the full-target vertex stage) cannot be made on
+    // the device. A node that cannot draw never announces new content.
     void validate() override;
     void accept(FieldVisitor& visitor) override;
     void evaluate() override { render(); }
@@ -83,7 +85,7 @@ public:
     int32_t frames() const { return frames_; }
 
 protected:
-    // The class's fragment program (none: the pass only clears).
+    // The class's fragment program (none: the node cannot draw and is held in error).
     virtual GraphFragmentProgram fragmentProgram() const { return {}; }
     // Binds the class's textures and parameter block.
     virtual void bindResources(ql3dRenderEncoder&) {}
@@ -107,6 +109,13 @@ private:
     uint32_t outputFormat(size_t i) const { return i < outputFormats_.size() ? outputFormats_[i] : 0; }
     // Makes the output textures of the current size (those of the right size stay) and the pass's target.
     bool ensureOutputs(ql3dContext& device);
+    // Everything the node made on a device (outputs, pass, pipeline, quad, depth state, parameter blocks,
+    // the default target texture) is let go when it meets another device: objects of a device are never
+    // used on a later one, even one that lives at the same address.
+    void followDevice(ql3dContext& device);
+    // The pass object and the pipeline, made once for the device (the pipeline again when a write mask
+    // changes); false when the device cannot make them (a failed pipeline is not tried again until then).
+    bool ensurePass(ql3dContext& device);
     bool loadPipeline(ql3dContext& device);
 
     GraphRenderContext* context_ = nullptr;
@@ -126,11 +135,11 @@ private:
     int32_t frames_ = 0;
     int32_t pipelinesMade_ = 0;
     std::array<int32_t, 4> pipelineMasks_{};
-    const ql3dContext* pipelineDevice_ = nullptr;
+    std::weak_ptr<ql3dContext> stateDevice_; // the device everything below was made on
+    bool pipelineTried_ = false;
     std::shared_ptr<RenderPipelineState> pipeline_;
     std::shared_ptr<GpuBuffer> quad_;
     std::shared_ptr<DepthStencilState> depthState_;
-    std::weak_ptr<ql3dContext> depthStateDevice_;
     struct ParameterBlock {
         std::shared_ptr<GpuBuffer> buffer;
         std::vector<uint8_t> bytes;

@@ -300,13 +300,14 @@ ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, con
     }
     linkModelParents(resource, partMap, children);
 
-    // Animations.
+    // Animations, within what a file of this size can hold.
+    ModelKeyBudget budget(size);
     std::vector<std::vector<float>> samplerTimes;
     if (const auto* animations = root.animations()) {
         for (const modelfile::Animation* animation : *animations) {
             if (const auto* samplers = animation->samplers()) {
                 for (const modelfile::AnimationSampler* sampler : *samplers) {
-                    samplerTimes.push_back(modelKeyTimes(AccessorView::make(file.chunk, root, sampler->input())));
+                    samplerTimes.push_back(modelKeyTimes(AccessorView::make(file.chunk, root, sampler->input()), budget));
                 }
             }
         }
@@ -325,12 +326,20 @@ ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, con
                 ModelChannelKeys keys;
                 keys.node = channel->target()->node();
                 keys.path = channel->target()->path();
-                keys.times = modelKeyTimes(AccessorView::make(file.chunk, root, sampler->input()));
-                keys.values = modelKeyValues(AccessorView::make(file.chunk, root, sampler->output()), keys.path, keys.times.size());
+                keys.times = modelKeyTimes(AccessorView::make(file.chunk, root, sampler->input()), budget);
+                keys.values = modelKeyValues(AccessorView::make(file.chunk, root, sampler->output()), keys.path,
+                                             keys.times.size(), budget);
                 channels.push_back(std::move(keys));
             }
-            applyModelAnimation(resource, partMap, nodeRest, channels, frameRate, firstTime, lastTime, anyKey);
+            applyModelAnimation(resource, partMap, nodeRest, channels, frameRate, firstTime, lastTime, anyKey, budget);
+            if (budget.exhausted()) {
+                break;
+            }
         }
+    }
+    if (budget.exhausted()) {
+        resource.reset();
+        return binaryModelFailure(path, kModelKeysOverBudgetText);
     }
     return finishModelImport(resource, frameRate, firstTime, lastTime);
 }

@@ -203,10 +203,16 @@ ImportResult importGltfModel(const uint8_t* bytes, uint64_t size, const String& 
     }
     linkModelParents(resource, partMap, children);
 
+    // The animations, within what the file and its buffers can hold.
+    uint64_t documentBytes = size;
+    for (const GltfBuffer& buffer : document.buffers) {
+        documentBytes += buffer.data.size();
+    }
+    ModelKeyBudget budget(documentBytes);
     std::vector<std::vector<float>> samplerTimes;
     for (const GltfAnimation& animation : document.animations) {
         for (const GltfAnimationSampler& sampler : animation.samplers) {
-            samplerTimes.push_back(modelKeyTimes(gltfModelView(document, sampler.input)));
+            samplerTimes.push_back(modelKeyTimes(gltfModelView(document, sampler.input), budget));
         }
     }
     const int32_t frameRate = detectFrameRate(samplerTimes);
@@ -222,11 +228,18 @@ ImportResult importGltfModel(const uint8_t* bytes, uint64_t size, const String& 
             ModelChannelKeys keys;
             keys.node = channel.target.node;
             keys.path = gltfModelPath(channel.target.path);
-            keys.times = modelKeyTimes(gltfModelView(document, sampler.input));
-            keys.values = modelKeyValues(gltfModelView(document, sampler.output), keys.path, keys.times.size());
+            keys.times = modelKeyTimes(gltfModelView(document, sampler.input), budget);
+            keys.values = modelKeyValues(gltfModelView(document, sampler.output), keys.path, keys.times.size(), budget);
             channels.push_back(std::move(keys));
         }
-        applyModelAnimation(resource, partMap, nodeRest, channels, frameRate, firstTime, lastTime, anyKey);
+        applyModelAnimation(resource, partMap, nodeRest, channels, frameRate, firstTime, lastTime, anyKey, budget);
+        if (budget.exhausted()) {
+            break;
+        }
+    }
+    if (budget.exhausted()) {
+        resource.reset();
+        return gltfModelFailure(path, kModelKeysOverBudgetText);
     }
     return finishModelImport(resource, frameRate, firstTime, lastTime);
 }

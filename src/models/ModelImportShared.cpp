@@ -283,7 +283,7 @@ void addModelBones(ModelMesh& mesh, const std::vector<String>& jointNames, const
 
 void applyModelAnimation(ModelResource& resource, const NodePartMap& parts, const std::vector<Keyframe>& nodeRest,
                          const std::vector<ModelChannelKeys>& channels, int32_t frameRate, float& firstTime,
-                         float& lastTime, bool& anyKey) {
+                         float& lastTime, bool& anyKey, ModelKeyBudget& budget) {
     std::set<int32_t> targets;
     std::set<float> times;
     for (const ModelChannelKeys& channel : channels) {
@@ -297,7 +297,7 @@ void applyModelAnimation(ModelResource& resource, const NodePartMap& parts, cons
             }
         }
     }
-    if (times.empty()) {
+    if (times.empty() || !budget.takeKeyframes(static_cast<uint64_t>(targets.size()) * times.size())) {
         return;
     }
     const float rate = static_cast<float>(frameRate);
@@ -339,9 +339,10 @@ void applyModelAnimation(ModelResource& resource, const NodePartMap& parts, cons
     }
 }
 
-std::vector<float> modelKeyTimes(const AccessorView& view) {
+std::vector<float> modelKeyTimes(const AccessorView& view, ModelKeyBudget& budget) {
     std::vector<float> times;
-    if (!view.isPresent() || view.componentType() != ModelComponentType::kFloat || view.elementSize() != 4) {
+    if (!view.isPresent() || view.componentType() != ModelComponentType::kFloat || view.elementSize() != 4 ||
+        !budget.takeValues(static_cast<uint64_t>(view.count()))) {
         return times;
     }
     times.resize(static_cast<size_t>(view.count()));
@@ -351,7 +352,7 @@ std::vector<float> modelKeyTimes(const AccessorView& view) {
     return times;
 }
 
-std::vector<float> modelKeyValues(const AccessorView& view, int32_t path, size_t keys) {
+std::vector<float> modelKeyValues(const AccessorView& view, int32_t path, size_t keys, ModelKeyBudget& budget) {
     std::vector<float> values;
     if (!view.isPresent() || (path != 0 && path != 1 && path != 2)) {
         return values;
@@ -365,6 +366,9 @@ std::vector<float> modelKeyValues(const AccessorView& view, int32_t path, size_t
     }
     const size_t available = static_cast<size_t>(view.count());
     const size_t n = keys < available ? keys : available;
+    if (!budget.takeValues(static_cast<uint64_t>(n) * width)) {
+        return values;
+    }
     values.resize(n * width);
     for (size_t i = 0; i < n * width; ++i) {
         if (type == ModelComponentType::kFloat) {

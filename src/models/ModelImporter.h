@@ -39,6 +39,38 @@ constexpr uint64_t kMaxVerticesPerStream = 4u * 1024u * 1024u;
 constexpr uint64_t kMaxKeyframesPerPart = 1u << 20;
 } // namespace ModelImportLimits
 
+// What reading the animations of one file may make, counted against the file's own size: the key times
+// and values copied out of its accessors (at most one float for each byte of the file) and the keyframes
+// built from them (at most one for each four bytes), each with room for small files (kFloor). Channels and
+// samplers may share accessors and every animated node takes a keyframe at every key time of its
+// animation, so the counts of the file's tables alone do not bound what a few kilobytes can ask for.
+// Once something is refused the budget stays exhausted and the reader gives up.
+class ModelKeyBudget {
+public:
+    static constexpr uint64_t kFloor = 1u << 16;
+    explicit ModelKeyBudget(uint64_t fileBytes)
+        : values_(fileBytes > kFloor ? fileBytes : kFloor), keyframes_(fileBytes / 4 > kFloor ? fileBytes / 4 : kFloor) {}
+    // Takes n floats (keyframes); false, nothing taken, when more than what is left is asked for.
+    bool takeValues(uint64_t n) { return take(values_, n); }
+    bool takeKeyframes(uint64_t n) { return take(keyframes_, n); }
+    bool exhausted() const { return exhausted_; }
+
+private:
+    bool take(uint64_t& left, uint64_t n) {
+        if (exhausted_ || n > left) {
+            exhausted_ = true;
+            return false;
+        }
+        left -= n;
+        return true;
+    }
+    uint64_t values_;
+    uint64_t keyframes_;
+    bool exhausted_ = false;
+};
+// The problem text of a file whose animations ask for more than its budget.
+inline constexpr const char kModelKeysOverBudgetText[] = "the animations ask for more keys than the file holds";
+
 class ModelImporter {
 public:
     // Imports the file at `path` (opened through the virtual file system) into the resource.
@@ -87,15 +119,17 @@ struct ModelChannelKeys {
     std::vector<float> times;
     std::vector<float> values; // 3 (or 4 for rotation) per key
 };
-// One animation: its channels. Fills the targets' keyframe arrays and widens the resource's frame range.
+// One animation: its channels. Fills the targets' keyframe arrays and widens the resource's frame range;
+// nothing when the keyframes (targets x key times) are more than the budget leaves.
 void applyModelAnimation(ModelResource& resource, const NodePartMap& parts, const std::vector<Keyframe>& nodeRest,
                          const std::vector<ModelChannelKeys>& channels, int32_t frameRate, float& firstTime,
-                         float& lastTime, bool& anyKey);
+                         float& lastTime, bool& anyKey, ModelKeyBudget& budget);
 
 // Key times of an input accessor (one float per key; empty when it is no float scalar accessor), and the
 // values of an output accessor as floats, 3 per key (4 for rotations: floats, or signed shorts / 32767).
-std::vector<float> modelKeyTimes(const AccessorView& view);
-std::vector<float> modelKeyValues(const AccessorView& view, int32_t path, size_t keys);
+// Both are taken from the budget (empty when it cannot pay for them).
+std::vector<float> modelKeyTimes(const AccessorView& view, ModelKeyBudget& budget);
+std::vector<float> modelKeyValues(const AccessorView& view, int32_t path, size_t keys, ModelKeyBudget& budget);
 
 // Adds the material to the resource after setting its shader key and sort override.
 void addImportedMaterial(ModelResource& resource, std::unique_ptr<ModelMaterial> material);

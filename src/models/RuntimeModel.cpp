@@ -381,7 +381,7 @@ std::shared_ptr<RuntimeModel> RuntimeModel::clone() const {
 // ---- building the animation from a binary model file ----
 
 std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, const modelfile::Gltf& root,
-                                                    const BinaryChunk& chunk, float frameRate,
+                                                    const BinaryChunk& chunk, float frameRate, ModelKeyBudget& budget,
                                                     const std::vector<int32_t>& modelNodeOfFileNode) {
     const size_t nodeCount = model.nodes.size();
     // Which file node each model node came from, and the model node of a channel's target.
@@ -433,7 +433,7 @@ std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, c
                     data.node = modelNodeOf(target->node());
                     data.path = target->path();
                     const modelfile::AnimationSampler* sampler = samplers->Get(static_cast<uint32_t>(channel->sampler()));
-                    data.times = modelKeyTimes(AccessorView::make(chunk, root, sampler->input()));
+                    data.times = modelKeyTimes(AccessorView::make(chunk, root, sampler->input()), budget);
                     if (data.node >= 0 && static_cast<size_t>(data.node) < nodeCount) {
                         animated.insert(data.node);
                     }
@@ -441,10 +441,13 @@ std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, c
                     // Translation and scale values are taken as floats whatever the stored type.
                     AccessorView output = AccessorView::make(chunk, root, sampler->output());
                     if (data.path == 1) {
-                        data.values = modelKeyValues(output, 1, data.times.size());
+                        data.values = modelKeyValues(output, 1, data.times.size(), budget);
                     } else if ((data.path == 0 || data.path == 2) && output.isPresent()) {
                         const size_t available = static_cast<size_t>(output.byteLength()) / 4;
                         const size_t n = std::min(available, data.times.size() * 3);
+                        if (!budget.takeValues(n)) {
+                            return nullptr;
+                        }
                         data.values.resize(n);
                         if (n > 0) {
                             std::memcpy(data.values.data(), output.data(), n * 4);
@@ -452,6 +455,10 @@ std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, c
                     }
                     read.push_back(std::move(data));
                 }
+            }
+            // Every animated node takes a keyframe at every key time of the animation.
+            if (budget.exhausted() || !budget.takeKeyframes(static_cast<uint64_t>(animated.size()) * keyTimes.size())) {
+                return nullptr;
             }
             for (size_t i = 0; i < nodeCount; ++i) {
                 nodeHashes[i] = model.nodes[i]->nameHash;

@@ -23,6 +23,7 @@ namespace ql {
 
 class RuntimeModel;
 class ModelMaterial;
+class ModelKeyBudget;
 
 // One full pose of a node at a key time (in frames).
 struct AnimationKeyframe {
@@ -249,11 +250,12 @@ private:
 // The animation of a binary model file: the union of every animation's key times, one full keyframe per
 // animated node at each of them (rest values where a property has no key there; no interpolation). Each
 // animation starts the tracks afresh, so the last one's keyframes remain while start and end cover all.
-// Channels naming no model node, no sampler or unreadable accessors change nothing. `modelNodeOfFileNode`
-// maps the file's node indices to model nodes (-1: the file node made none); empty means one model node
-// per file node in file order.
+// Channels naming no model node, no sampler or unreadable accessors change nothing. The keys read and the
+// keyframes made are taken from `budget` (the file's, ModelKeyBudget): null, and the budget exhausted, when
+// they are more than it leaves. `modelNodeOfFileNode` maps the file's node indices to model nodes (-1: the
+// file node made none); empty means one model node per file node in file order.
 std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, const modelfile::Gltf& root,
-                                                    const BinaryChunk& chunk, float frameRate,
+                                                    const BinaryChunk& chunk, float frameRate, ModelKeyBudget& budget,
                                                     const std::vector<int32_t>& modelNodeOfFileNode = {});
 
 // Makes the drawable of a mesh node (the GPU mesh upload): given the model, the new node, the file's node
@@ -271,7 +273,8 @@ using RuntimeMeshUpload = void (*)(RuntimeModel& model, RuntimeNode& node, const
 // nodes, perspective cameras, each node's rest transform (its matrix decomposed unless it is the identity,
 // else its translation, rotation and scale), parents through the file's children lists and the merged
 // animation; parents and animation targets follow the file node → model node map. Null with a problem
-// text when the bytes are no valid binary model file.
+// text when the bytes are no valid binary model file or its animations ask for more keys than a file of
+// its size holds (ModelKeyBudget).
 std::shared_ptr<RuntimeModel> buildRuntimeModel(const uint8_t* bytes, uint64_t size, const String& path,
                                                 std::string& problem, RuntimeMeshUpload meshUpload = nullptr);
 

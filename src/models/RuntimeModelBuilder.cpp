@@ -102,18 +102,25 @@ std::shared_ptr<RuntimeModel> buildRuntimeModel(const uint8_t* bytes, uint64_t s
         }
     }
 
-    // The animation, at the frame rate its key times show.
+    // The animation, at the frame rate its key times show, within what a file of this size can hold.
     if (const auto* animations = root.animations()) {
+        ModelKeyBudget budget(size);
         std::vector<std::vector<float>> samplerTimes;
         for (const modelfile::Animation* animation : *animations) {
             if (const auto* samplers = animation->samplers()) {
                 for (const modelfile::AnimationSampler* sampler : *samplers) {
-                    samplerTimes.push_back(modelKeyTimes(AccessorView::make(file.chunk, root, sampler->input())));
+                    samplerTimes.push_back(modelKeyTimes(AccessorView::make(file.chunk, root, sampler->input()), budget));
                 }
             }
         }
         const float frameRate = static_cast<float>(detectFrameRate(samplerTimes));
-        model->setAnimation(buildModelAnimation(*model, root, file.chunk, frameRate, modelNodeOf));
+        std::shared_ptr<ModelAnimation> animation =
+            budget.exhausted() ? nullptr : buildModelAnimation(*model, root, file.chunk, frameRate, budget, modelNodeOf);
+        if (budget.exhausted()) {
+            problem = kModelKeysOverBudgetText;
+            return nullptr;
+        }
+        model->setAnimation(std::move(animation));
     }
     model->updateTransformsAndMark();
     return model;

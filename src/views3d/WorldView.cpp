@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "core/Task.h"
+#include "effects/ParticleTextures.h"
 #include "models/ModelResource.h"
 #include "render/Mesh.h"
 #include "scene3d/CombinedMesh.h"
@@ -530,7 +531,21 @@ bool WorldView::removeSpriteInWorld(const DisplayObject* object) {
     return spritesInWorld_.size() != before;
 }
 
-void WorldView::placeSpritesInWorld(float dt) {
+const LayerParticleStyle& WorldView::particleStyle(const std::shared_ptr<ql3dContext>& device) {
+    static const LayerParticleStyle flat;
+    if (device == nullptr) {
+        return flat;
+    }
+    if (particleTextures_ == nullptr || particleDevice_.lock() != device || particleTexturesFolder_ != particleImageFolder) {
+        particleTextures_ = std::make_shared<ParticleTextures>(device, 32, particleImageFolder);
+        particleDevice_ = device;
+        particleTexturesFolder_ = particleImageFolder;
+        particleStyle_.textureOf = [textures = particleTextures_](const std::string& image) { return textures->find(image); };
+    }
+    return particleStyle_;
+}
+
+void WorldView::placeSpritesInWorld(float dt, const std::shared_ptr<ql3dContext>& device) {
     lastSpritesPlaced_ = 0;
     lastParticleQuads_ = 0;
     VertexListSet* scene = spriteScenes[0];
@@ -556,9 +571,13 @@ void WorldView::placeSpritesInWorld(float dt) {
     // The particle effects after the sprites, facing the camera; their positions are effect units, which
     // the scene's own scale takes to render units.
     const BillboardBasis facing{scene->params.frameAxisA, scene->params.frameAxisB};
+    if (particlesInWorld_.empty()) {
+        return;
+    }
+    const LayerParticleStyle& style = particleStyle(device);
     for (const ParticlesInWorld& entry : particlesInWorld_) {
         lastParticleQuads_ += drawParticlesInLayer(*entry.effect, *scene, static_cast<size_t>(entry.layer), facing,
-                                                   Matrix4{}, LayerParticleStyle{});
+                                                   Matrix4{}, style);
     }
 }
 
@@ -1178,7 +1197,7 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     // 2-D draw list (on the main thread: a display object's draw reaches the process's texture and glyph
     // caches).
     if (!tasksOut) {
-        placeSpritesInWorld(dt);
+        placeSpritesInWorld(dt, device);
     }
     gatherSpriteLayers();
     // The layers in their depth slices.

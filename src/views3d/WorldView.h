@@ -43,6 +43,7 @@ class EffectInstance;
 class CombinedMeshCache;
 class CommandBuffer;
 class Mesh;
+class ParticleTextures;
 class Task;
 class WorkerPool;
 struct WorldModelCards;
@@ -313,6 +314,10 @@ public:
     const std::vector<ParticlesInWorld>& particlesInWorld() const { return particlesInWorld_; }
     // Particle quads laid into the main sprite scene in the last frame.
     size_t lastParticleQuads() const { return lastParticleQuads_; }
+    // Those particles are drawn with the textures of their image names (ParticleTextures, made on the
+    // frame's device and kept while it stays): the file "<particleImageFolder>/<name>.png" when the folder
+    // is set and holds it, else the built-in shape of the name. A frame without a device lays flat quads.
+    std::string particleImageFolder;
     // The world's two sprite scenes, main and secondary (not owned: the content's; null: the sprites are
     // not placed), and the batch renderer that lays the sprites into them when a scene has none of its own
     // and draws the world's 2-D draw list (null: the list is gathered but not drawn).
@@ -451,7 +456,9 @@ private:
     void updateCards();
     // Lays the sprites in the world into the main sprite scene (task TA's work) and gathers both scenes'
     // non-empty lists into the 2-D draw list with the main layers' starts (TC's).
-    void placeSpritesInWorld(float dt);
+    void placeSpritesInWorld(float dt, const std::shared_ptr<ql3dContext>& device);
+    // The particle textures of the frame's device (made again for another device or image folder).
+    const LayerParticleStyle& particleStyle(const std::shared_ptr<ql3dContext>& device);
     void gatherSpriteLayers();
     // Draws the 2-D list's items first .. end through spriteRenderer.
     size_t drawSpriteItems(size_t first, size_t end);
@@ -475,6 +482,10 @@ private:
     std::vector<SpriteInWorld> spritesInWorld_;
     std::vector<ParticlesInWorld> particlesInWorld_;
     size_t lastParticleQuads_ = 0;
+    std::shared_ptr<ParticleTextures> particleTextures_;
+    std::weak_ptr<ql3dContext> particleDevice_;
+    std::string particleTexturesFolder_;
+    LayerParticleStyle particleStyle_;
     std::vector<SpriteListItem> spriteList_;
     std::array<size_t, kSpriteLayers + 1> spriteLayerStarts_{};
     size_t lastSpritesPlaced_ = 0;

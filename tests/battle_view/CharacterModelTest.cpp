@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -1024,8 +1025,8 @@ TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
         std::set<int32_t> ids;
         for (size_t i = 0; i < view.mixer()->getLayerCount(); ++i) ids.insert(view.mixer()->getLayer(i)->id);
         EXPECT_EQ(ids, (std::set<int32_t>{1, 2, 19, 20}));
-        // Binding plays nothing yet: the owner picks the first animation.
-        EXPECT_EQ(view.currentAnimation(), -1);
+        // The idle, id 1, is the current animation from the start, before the owner picks one.
+        EXPECT_EQ(view.currentAnimation(), 1);
         // Every default id has its clip binding, in the table's order.
         EXPECT_EQ(view.clipBindings.size(), 22u);
         view.setAnimation(2, 1, false, 0.0f);
@@ -1565,7 +1566,7 @@ TEST_F(CharacterModelTest, AGroupsAnimationReplacesTheEffectOfTheLastOne) {
     EXPECT_EQ(AnimatedModelView::statesAsked(), asked + 2);
     EXPECT_EQ(AnimatedModelView::statesApplied(), applied + 1);
     EXPECT_EQ(bare.currentAnimation(), 40);
-    EXPECT_EQ(bound.currentAnimation(), -1);
+    EXPECT_EQ(bound.currentAnimation(), 1) << "the default view lacks 40 and keeps its idle";
     ASSERT_EQ(bare.activeEffectIds.size(), 1u);
     const int32_t first = bare.activeEffectIds.front();
     ASSERT_NE(effects.find(first), nullptr);
@@ -1628,13 +1629,28 @@ TEST_F(CharacterModelTest, TheMageCarriesAnExtraViewThatIsPosedAndReleasedWithIt
         EXPECT_EQ(extra.appearanceRow, mage->getDefaultAppearance());
         ASSERT_NE(extra.mixer(), nullptr);
         EXPECT_EQ(extra.mixer()->getLayerCount(), 3u); // ids 1, 2 and 19 (anim19 empty: anim02)
+        // The familiar stands in its idle from the start, before the character first acts.
+        EXPECT_EQ(extra.currentAnimation(), 1);
         EXPECT_EQ(extra.clipTextureSize, 32);
         // Its clip texture was rendered once and is frozen.
         EXPECT_EQ(extra.clipTargetOption, 1);
         EXPECT_FALSE(extra.clipTextureLive);
         EXPECT_EQ(AnimatedModelView::liveViews(), viewsBefore + 1);
+        // A pose of no animation on every node: only an animation that plays puts the nodes back into one of
+        // its own poses.
+        Skeleton* skeleton = extra.model() != nullptr ? extra.model()->skeleton.get() : nullptr;
+        const AnimationLayer* idle = extra.mixer()->findLayer(1);
+        ASSERT_NE(skeleton, nullptr);
+        ASSERT_NE(idle, nullptr);
+        ASSERT_FALSE(skeleton->nodes.empty());
+        for (SkeletonNode& node : skeleton->nodes) node.transform = TransformTRS{{5, 5, 5}, {0, 0, 0, 1}, {2, 2, 2}};
         for (int frame = 0; frame < 3; ++frame) model.updateMotion(0.05f);
         EXPECT_TRUE(model.finishPose()); // its own pose job and the extra view's
+        for (size_t i = 0; i < skeleton->nodes.size(); ++i) {
+            const TransformTRS posed = idle->skeletonPose(i);
+            EXPECT_EQ(std::memcmp(&skeleton->nodes[i].transform, &posed, sizeof posed), 0)
+                << "node " << i << " is not in the idle's pose";
+        }
         CharacterModel plain(nullptr, archer, nullptr);
         EXPECT_EQ(plain.extraView1, nullptr);
         EXPECT_EQ(plain.extraView2, nullptr);

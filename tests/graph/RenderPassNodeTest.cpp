@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "graph/GraphPort.h"
@@ -73,6 +75,7 @@ class ThreeOutputPass : public RenderPassNode {
 public:
     ThreeOutputPass() : RenderPassNode(false, {"a", "b", "c"}) {}
     const char* typeName() const override { return "Test|Three outputs"; }
+    void setWriteMask(size_t i, int32_t mask) { writeMasks_[i] = mask; }
 
 protected:
     GraphFragmentProgram fragmentProgram() const override { return {"test_three_frag", ""}; }
@@ -119,6 +122,129 @@ TEST(RenderPassNode, OutputsFollowTheSizeAndEachAnnouncesEveryPass) {
         EXPECT_NE(last[0], last[1]);
     }
     EXPECT_FALSE(pass->outputTexture(3));
+    graph->setContext(nullptr);
+}
+
+// A pass without a fragment program of its own.
+class ProgramlessPass : public RenderPassNode {
+public:
+    const char* typeName() const override { return "Test|No program"; }
+    void setWriteMask(size_t i, int32_t mask) { writeMasks_[i] = mask; }
+};
+
+// A node whose pass cannot be drawn (its pipeline is refused, or it has no program) is held in error: it
+// records no pass and its outputs announce nothing, so that linked nodes keep what they have. Once its
+// pipeline can be made (a write mask changed asks for a new one) it draws and announces again.
+TEST(RenderPassNode, ANodeThatCannotDrawIsHeldInErrorAndAnnouncesNothing) {
+    struct Case {
+        const char* what;
+        bool refusePipeline;
+        bool drawsAfterMaskChange;
+    };
+    for (const Case& c : {Case{"the pipeline is refused", true, true}, Case{"no fragment program", false, false}}) {
+        SCOPED_TRACE(c.what);
+        auto device = std::static_pointer_cast<NullContext>(createNullContext());
+        auto graph = NodeGraph::create();
+        std::shared_ptr<RenderPassNode> pass;
+        std::function<void()> changeMask;
+        if (c.refusePipeline) {
+            auto three = std::make_shared<ThreeOutputPass>();
+            changeMask = [three] { three->setWriteMask(0, 15); };
+            pass = three;
+        } else {
+            auto bare = std::make_shared<ProgramlessPass>();
+            changeMask = [bare] { bare->setWriteMask(0, 15); };
+            pass = bare;
+        }
+        graph->addNode(pass);
+        auto sink = std::make_shared<FrameSink>();
+        graph->addNode(sink);
+        ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+        GraphRenderContext context{device, device->newCommandQueue()->commandBuffer()};
+        graph->setContext(&context);
+        GraphPort* texture = pass->findOutput(pass->outputCount() == 3 ? "a" : "texture");
+        ASSERT_NE(texture, nullptr);
+        const uint64_t versionBefore = texture->version();
+        const uint64_t passesBefore = device->record().renderPasses.load();
+        if (c.refusePipeline) device->failNextPipelines(1);
+
+        EXPECT_FALSE(graph->evaluate());
+        EXPECT_TRUE(pass->hasError());
+        EXPECT_EQ(device->record().renderPasses.load(), passesBefore);
+        EXPECT_EQ(texture->version(), versionBefore);
+        EXPECT_EQ(pass->frames(), 0);
+        EXPECT_EQ(sink->frame, 0);
+        pass->markDirty();
+        EXPECT_FALSE(graph->evaluate()) << "a refused pipeline is not tried again for the same masks";
+        EXPECT_EQ(texture->version(), versionBefore);
+
+        changeMask();
+        pass->markDirty();
+        EXPECT_EQ(graph->evaluate(), c.drawsAfterMaskChange);
+        EXPECT_EQ(pass->hasError(), !c.drawsAfterMaskChange);
+        EXPECT_EQ(texture->version(), versionBefore + (c.drawsAfterMaskChange ? 1 : 0));
+        EXPECT_EQ(device->record().renderPasses.load() - passesBefore, c.drawsAfterMaskChange ? 1u : 0u);
+        EXPECT_EQ(sink->frame, c.drawsAfterMaskChange ? 1 : 0);
+        graph->setContext(nullptr);
+    }
+}
+
+// A device placed where an earlier one lived: made into one fixed block and destroyed without freeing it,
+// so that the next device made has the very address of the last.
+struct ReusedDeviceAddress {
+    alignas(NullContext) unsigned char block[sizeof(NullContext)];
+    std::shared_ptr<NullContext> make() {
+        return std::shared_ptr<NullContext>(new (block) NullContext(), [](NullContext* d) { d->~NullContext(); });
+    }
+};
+
+// What a device made (the shared full-target quad, a node's pass, pipeline and outputs) is never handed
+// to a later device, even one at the same address; while one device lives its quad is shared.
+TEST(RenderPassNode, ADeviceAtTheAddressOfAGoneOneGetsObjectsOfItsOwn) {
+    static ReusedDeviceAddress place;
+    auto pass = std::make_shared<ThreeOutputPass>();
+    auto graph = NodeGraph::create();
+    graph->addNode(pass);
+    auto sink = std::make_shared<FrameSink>();
+    graph->addNode(sink);
+    ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+    std::shared_ptr<GpuBuffer> firstQuad;
+    std::shared_ptr<GpuTexture> firstOutput;
+    const void* firstAddress = nullptr;
+    std::weak_ptr<NullContext> firstAlive;
+    {
+        std::shared_ptr<NullContext> first = place.make();
+        firstAddress = first.get();
+        firstAlive = first;
+        firstQuad = fullViewportQuad(*first);
+        ASSERT_TRUE(firstQuad);
+        EXPECT_EQ(fullViewportQuad(*first), firstQuad);
+        GraphRenderContext context{first, first->newCommandQueue()->commandBuffer()};
+        graph->setContext(&context);
+        ASSERT_TRUE(graph->evaluate());
+        EXPECT_EQ(pass->pipelinesMade(), 1);
+        firstOutput = pass->outputTexture(0);
+        ASSERT_TRUE(firstOutput);
+        graph->setContext(nullptr);
+    }
+    ASSERT_TRUE(firstAlive.expired()) << "nothing may keep the first device while its place is reused";
+    std::shared_ptr<NullContext> second = place.make();
+    ASSERT_EQ(static_cast<const void*>(second.get()), firstAddress);
+    const std::shared_ptr<GpuBuffer> secondQuad = fullViewportQuad(*second);
+    ASSERT_TRUE(secondQuad);
+    EXPECT_NE(secondQuad.get(), firstQuad.get());
+    EXPECT_EQ(secondQuad->device(), second);
+
+    GraphRenderContext context{second, second->newCommandQueue()->commandBuffer()};
+    graph->setContext(&context);
+    pass->markDirty();
+    const uint64_t passesBefore = second->record().renderPasses.load();
+    ASSERT_TRUE(graph->evaluate());
+    EXPECT_EQ(pass->pipelinesMade(), 2) << "a pipeline of its own";
+    EXPECT_EQ(second->record().renderPasses.load() - passesBefore, 1u);
+    ASSERT_TRUE(pass->outputTexture(0));
+    EXPECT_NE(pass->outputTexture(0).get(), firstOutput.get());
+    EXPECT_EQ(pass->outputTexture(0)->device(), second);
     graph->setContext(nullptr);
 }
 

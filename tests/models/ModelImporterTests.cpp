@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/TextCodecs.h"
 #include "json/gltf/GltfLoader.h"
 #include "models/GltfModelImporter.h"
 #include "models/ModelFileWriter.h"
 #include "models/ModelImporter.h"
 #include "models/ModelObjectFactory.h"
+#include "models/RuntimeModel.h"
 #include "ModelTestFiles.h"
 #include "LogCapture.h"
 
@@ -480,6 +482,131 @@ TEST(ModelImporter, GltfPrimitivesWithoutMaterialOrWithAnUndecodedExtensionAreRe
             EXPECT_EQ(std::string(resource.meshes()[0]->indexGroups[0]->materialName.view()), c.material);
         }
     }
+}
+
+// Animated files of a few dozen kilobytes whose tables name far more keys than they hold: one sampler named
+// by hundreds of channels (each channel would copy its keys), or every node keyed at two times of its own
+// (every animated node would take a keyframe at every time of the animation). Both the importer and the
+// run-time builder refuse them by the file's size; a file that holds its keys itself reads as before.
+namespace keys {
+
+void addChannel(modelfile::AnimationT& animation, int32_t node, int32_t input, int32_t output) {
+    auto sampler = std::make_unique<modelfile::AnimationSamplerT>();
+    sampler->input = input;
+    sampler->output = output;
+    animation.samplers.push_back(std::move(sampler));
+    auto channel = std::make_unique<modelfile::AnimationChannelT>();
+    channel->sampler = static_cast<int32_t>(animation.samplers.size() - 1);
+    channel->target = std::make_unique<modelfile::ChannelTargetT>();
+    channel->target->node = node;
+    channel->target->path = 0;
+    animation.channels.push_back(std::move(channel));
+}
+
+std::vector<float> times(size_t n, float first, float step) {
+    std::vector<float> t(n);
+    for (size_t i = 0; i < n; ++i) t[i] = first + step * static_cast<float>(i);
+    return t;
+}
+
+// 600 channels on one node, all naming the one sampler of 4000 keys.
+test::ModelFixture sharedSampler() {
+    test::ModelFixture f;
+    f.addNode("moved");
+    const int32_t input = f.addAccessor(times(4000, 0.0f, 1.0f / 30.0f), 5126, 0, 4000);
+    const int32_t output = f.addAccessor(std::vector<float>(12000, 1.0f), 5126, 2, 4000);
+    auto animation = std::make_unique<modelfile::AnimationT>();
+    addChannel(*animation, 0, input, output);
+    for (int i = 1; i < 600; ++i) {
+        auto channel = std::make_unique<modelfile::AnimationChannelT>();
+        channel->sampler = 0;
+        channel->target = std::make_unique<modelfile::ChannelTargetT>();
+        channel->target->node = 0;
+        animation->channels.push_back(std::move(channel));
+    }
+    f.root.animations.push_back(std::move(animation));
+    return f;
+}
+
+// `nodes` nodes, each keyed by a sampler of its own: at `keys` times shared by all (`ownTimes` false) or
+// at two times no other node has.
+test::ModelFixture nodesKeyed(int nodes, size_t keyCount, bool ownTimes) {
+    test::ModelFixture f;
+    auto animation = std::make_unique<modelfile::AnimationT>();
+    for (int i = 0; i < nodes; ++i) {
+        f.addNode("node" + std::to_string(i));
+        const float first = ownTimes ? static_cast<float>(2 * i) / 30.0f : 0.0f;
+        const int32_t input = f.addAccessor(times(keyCount, first, 1.0f / 30.0f), 5126, 0, static_cast<int32_t>(keyCount));
+        const int32_t output =
+            f.addAccessor(std::vector<float>(keyCount * 3, static_cast<float>(i)), 5126, 2, static_cast<int32_t>(keyCount));
+        addChannel(*animation, i, input, output);
+    }
+    f.root.animations.push_back(std::move(animation));
+    return f;
+}
+
+} // namespace keys
+
+TEST(ModelImporter, AnimationsAskingForMoreKeysThanTheFileHoldsAreRefused) {
+    struct Case {
+        const char* what;
+        test::ModelFixture fixture;
+        bool refused;
+    };
+    Case cases[] = {
+        {"one sampler named by 600 channels", keys::sharedSampler(), true},
+        {"800 nodes keyed at two times of their own", keys::nodesKeyed(800, 2, true), true},
+        {"60 nodes keyed at the same 1000 times from keys of their own", keys::nodesKeyed(60, 1000, false), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = c.fixture.bytes();
+        ASSERT_LT(bytes.size(), 1024u * 1024u);
+        ModelResource resource;
+        ImportResult result;
+        test::errorsDuring([&] { result = ModelImporter::importBytes(bytes.data(), bytes.size(), "models/t.qlm", resource); });
+        std::string problem;
+        std::shared_ptr<RuntimeModel> model;
+        test::errorsDuring([&] { model = buildRuntimeModel(bytes.data(), bytes.size(), "models/t.qlm", problem, nullptr); });
+        EXPECT_EQ(result.ok, !c.refused) << result.message.view();
+        EXPECT_EQ(model != nullptr, !c.refused) << problem;
+        if (c.refused) {
+            EXPECT_NE(std::string(result.message.view()).find(kModelKeysOverBudgetText), std::string::npos);
+            EXPECT_TRUE(resource.parts().empty());
+            EXPECT_EQ(problem, kModelKeysOverBudgetText);
+            continue;
+        }
+        ASSERT_EQ(resource.parts().size(), 60u);
+        EXPECT_EQ(resource.parts()[59]->keyframeCount(), 1000);
+        EXPECT_FLOAT_EQ(resource.parts()[59]->keyframes[999].translation[0], 59.0f);
+        ASSERT_NE(model->animation, nullptr);
+        ASSERT_EQ(model->animation->tracks.size(), 60u);
+        EXPECT_EQ(model->animation->tracks[59].size(), 1000u);
+    }
+
+    // The glTF importer counts the document and its buffers: 100 channels naming one sampler of 4000 keys.
+    std::vector<uint8_t> buffer(4000 * 16);
+    const std::vector<float> keyTimes = keys::times(4000, 0.0f, 1.0f / 30.0f);
+    std::memcpy(buffer.data(), keyTimes.data(), 4000 * 4);
+    std::string base64(static_cast<size_t>(base64EncodedSize(static_cast<int>(buffer.size()))), '\0');
+    encodeBase64(base64.data(), buffer.data(), static_cast<int>(buffer.size()));
+    base64.resize(base64.size() - 1);
+    std::string channels;
+    for (int i = 0; i < 100; ++i) channels += std::string(i == 0 ? "" : ",") + R"({"sampler":0,"target":{"node":0,"path":"translation"}})";
+    const std::string text =
+        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"name":"moved"}],)"
+        R"("animations":[{"samplers":[{"input":0,"output":1}],"channels":[)" + channels + R"(]}],)"
+        R"("accessors":[{"bufferView":0,"componentType":5126,"count":4000,"type":"SCALAR","min":[0],"max":[134]},)"
+        R"({"bufferView":1,"componentType":5126,"count":4000,"type":"VEC3"}],)"
+        R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":16000},{"buffer":0,"byteOffset":16000,"byteLength":48000}],)"
+        R"("buffers":[{"byteLength":64000,"uri":"data:application/octet-stream;base64,)" + base64 + R"("}]})";
+    ModelResource gltf;
+    ImportResult result;
+    test::errorsDuring([&] {
+        result = ModelImporter::importBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "models/t.gltf", gltf);
+    });
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(std::string(result.message.view()).find(kModelKeysOverBudgetText), std::string::npos) << result.message.view();
 }
 
 TEST(ModelImporter, GltfDocumentsThatDoNotReadOrHaveNoSceneFail) {

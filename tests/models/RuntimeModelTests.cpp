@@ -6,6 +6,7 @@
 #include "models/ModelClipPlayer.h"
 #include "models/ModelFile.h"
 #include "models/ModelResource.h"
+#include "models/ModelImporter.h"
 #include "models/RuntimeModel.h"
 
 namespace ql {
@@ -198,7 +199,8 @@ TEST(ModelAnimationBuild, KeyTimesAreMergedAndPropertiesWithoutKeysKeepTheRestPo
     for (const char* name : {"hip", "arm", "arm"}) {
         model->addNode(name);
     }
-    auto built = buildModelAnimation(*model, *file.view.root, file.view.chunk, 30.0f);
+    ModelKeyBudget budget(file.bytes.size());
+    auto built = buildModelAnimation(*model, *file.view.root, file.view.chunk, 30.0f, budget);
     ASSERT_NE(built, nullptr);
     EXPECT_FLOAT_EQ(built->start, 0.0f);
     EXPECT_FLOAT_EQ(built->end, 30.0f);
@@ -246,7 +248,8 @@ TEST(ModelAnimationBuild, NoAnimationsAndBrokenChannelsChangeNothing) {
 
     auto model = RuntimeModel::create();
     model->addNode("hip");
-    auto built = buildModelAnimation(*model, *file.view.root, file.view.chunk, 30.0f);
+    ModelKeyBudget budget(file.bytes.size());
+    auto built = buildModelAnimation(*model, *file.view.root, file.view.chunk, 30.0f, budget);
     ASSERT_EQ(built->tracks[0].size(), 2u);
     EXPECT_FLOAT_EQ(built->end, 60.0f);
     EXPECT_FLOAT_EQ(built->tracks[0][1].scale.x, 1.0f);
@@ -254,7 +257,8 @@ TEST(ModelAnimationBuild, NoAnimationsAndBrokenChannelsChangeNothing) {
     AnimatedFile empty;
     empty.fixture.addNode("hip");
     empty.open();
-    auto none = buildModelAnimation(*model, *empty.view.root, empty.view.chunk, 30.0f);
+    ModelKeyBudget emptyBudget(empty.bytes.size());
+    auto none = buildModelAnimation(*model, *empty.view.root, empty.view.chunk, 30.0f, emptyBudget);
     EXPECT_EQ(none->nodeHashes, std::vector<uint64_t>{0});
     EXPECT_TRUE(none->tracks[0].empty());
     EXPECT_FLOAT_EQ(none->start, 3.4028235e38f);

@@ -4,9 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "effects/BatchParticleSink.h"
 #include "effects/EffectInstance.h"
 #include "effects/ParticleModules.h"
 #include "render/BatchRenderer.h"
+#include "render/StripMeshSink.h"
+#include "render/device/null/NullContext.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/ScenePasses.h"
 #include "ui/ShapeKinds.h"
@@ -437,6 +440,73 @@ TEST(WorldParticles, ListedEffectsAreLaidEachFrameUntilTakenOut) {
     drawObjectFrame(world, {0.0f, 0.0f, 3000.0f});
     EXPECT_EQ(world.lastParticleQuads(), 0u);
     EXPECT_EQ(world.particlesInWorld().size(), 1u);
+}
+
+// The texture and draw state of every shape the sprite renderer is handed.
+struct ShapeLog final : StripMeshSink {
+    struct Shape {
+        std::shared_ptr<GpuTexture> texture;
+        uint32_t state = 0;
+    };
+    std::vector<Shape> shapes;
+    bool beginTextureHolder(const std::shared_ptr<GpuTexture>& texture, uint32_t state, const QuadRect&) override {
+        shapes.push_back({texture, state});
+        return true;
+    }
+    void announceQuad() override {}
+    void announceStrip(int) override {}
+    void addVertex(float, float, float, float, const std::array<float, 4>&) override {}
+};
+
+// The particles in the world are drawn with the texture of their image, made on the frame's device and
+// kept from frame to frame; a frame without a device draws them as flat quads.
+TEST(WorldParticles, ParticlesAreDrawnWithTheTextureOfTheirImage) {
+    EmitterSettings emitter;
+    emitter.maxParticles = 2;
+    emitter.lifetimeBase = ScalarCurve{100.0f};
+    auto burst = std::make_shared<BurstEmissionModule>();
+    burst->bursts.push_back(Burst{0.0f, 2});
+    emitter.modules.push_back(burst);
+    ParticleVisualSettings visual;
+    visual.particleSize = 1.0f;
+    visual.image = "spark";
+    EffectInstance sparks(emitter, visual);
+    sparks.update(1.0f / 60.0f);
+
+    WorldView world(1024.0f, 576.0f);
+    VertexListSet main(7, nullptr), secondary(7, nullptr);
+    BatchRenderer renderer(nullptr);
+    ShapeLog log;
+    renderer.setVertexSink(&log);
+    world.spriteScenes = {&main, &secondary};
+    world.spriteRenderer = &renderer;
+    ASSERT_TRUE(world.addParticlesInWorld(&sparks, 2));
+    const std::shared_ptr<ql3dContext> device = createNullContext();
+    const Matrix4 projection = Matrix4::perspective(60.0f, 16.0f / 9.0f, 1.0f, 50000.0f);
+
+    std::shared_ptr<GpuTexture> first;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        log.shapes.clear();
+        world.draw(objectViewFrom({0.0f, 0.0f, 3000.0f}), projection, 0.016f, device, nullptr);
+        EXPECT_EQ(world.lastParticleQuads(), 2u);
+        ASSERT_FALSE(log.shapes.empty());
+        for (const ShapeLog::Shape& shape : log.shapes) {
+            ASSERT_NE(shape.texture, nullptr) << "a flat quad";
+            EXPECT_EQ(shape.texture->device(), device);
+            EXPECT_EQ(shape.state, BatchParticleSink::kTexturedMaterial);
+            if (first == nullptr) first = shape.texture;
+            EXPECT_EQ(shape.texture, first) << "one texture for the image, kept between frames";
+        }
+    }
+
+    log.shapes.clear();
+    world.draw(objectViewFrom({0.0f, 0.0f, 3000.0f}), projection, 0.016f, nullptr, nullptr);
+    ASSERT_FALSE(log.shapes.empty());
+    for (const ShapeLog::Shape& shape : log.shapes) {
+        EXPECT_EQ(shape.texture, nullptr);
+        EXPECT_EQ(shape.state, BatchParticleSink::kFlatMaterial);
+    }
 }
 
 } // namespace

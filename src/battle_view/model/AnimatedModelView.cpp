@@ -132,6 +132,9 @@ AnimatedModelView::AnimatedModelView(BattleEffectList* effectList, SceneNode* pa
             addAnimation(d.id, lookUp24(useFallback ? d.fallbackAnim : d.anim), lookUp30(useFallback ? d.fallbackClip : d.clip),
                          lookUp7(d.effect));
         }
+        // Id 1 is the idle: a view that has it is posed by it from the start, before its owner picks an
+        // animation.
+        if (pose_->mixer->findLayer(1) != nullptr) pose_->mixer->currentAnimationId = 1;
     }
     setUpMaterials(materialTemplate);
 }

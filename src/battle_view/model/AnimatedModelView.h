@@ -77,7 +77,8 @@ public:
     // or 3 selects the parts' base matrix (others leave them); materialTemplate is copied into a material of
     // the view's own for every mesh (null: the default set-up, setupDefaultMaterials, for the appearance row
     // and materialSuffix); the clip texture is sized by
-    // textureScale.
+    // textureScale. With bindDefaults the default ids are bound and, when id 1 has a layer, it becomes the
+    // current animation.
     AnimatedModelView(BattleEffectList* effects, SceneNode* parentNode, const CharacterData* characterRow,
                       const Table29Data* appearanceRow, int partSetup, const String& materialSuffix,
                       const ModelMaterial* materialTemplate, float textureScale, bool bindDefaults);

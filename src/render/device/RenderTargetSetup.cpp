@@ -83,10 +83,13 @@ bool setupSceneShadowTarget(SceneShadowTarget& scene, const std::vector<Box3>& m
     if (!device) {
         return false;
     }
+    // Only boxes that hold something: an empty box's corners (+largest, -largest) would stretch the
+    // bounds over all of space and the map to the device's largest size.
     Box3 bounds = Box3::empty();
     for (const Box3& box : meshBounds) {
-        bounds.extend(box.minimum());
-        bounds.extend(box.maximum());
+        if (box.isValid()) {
+            bounds.merge(box);
+        }
     }
     scene.shadowBounds = bounds;
     const float factor = shadowScaleFactor(screenWidth, screenHeight, 0.142f);

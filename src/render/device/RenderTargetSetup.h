@@ -37,7 +37,8 @@ struct SceneShadowTarget {
     std::shared_ptr<PassDescription> shadowLoadPass;
     std::shared_ptr<PassDescription> shadowClearPass;
 };
-// `meshBounds`: the world bounds of the visible meshes of the shadow-casting nodes. False (nothing
+// `meshBounds`: the world bounds of the visible meshes of the shadow-casting nodes; an empty box (or one
+// whose minimum passes its maximum on an axis, or that is not a number) adds nothing. False (nothing
 // changed) without a depth format or a target.
 bool setupSceneShadowTarget(SceneShadowTarget& scene, const std::vector<Box3>& meshBounds, float screenWidth,
                             float screenHeight);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "render/device/RenderTargetSetup.h"
 #include "render/device/null/NullContext.h"
@@ -77,6 +79,39 @@ TEST(RenderTargetSetupTest, ShadowAndOffscreenTargetsAreMadeOnTheCurrentDevice) 
     EXPECT_EQ(offscreen.offscreenPass->desc().stencilAttachment.storeAction, 0u);
     ASSERT_TRUE(setupOffscreenTarget(offscreen));
     EXPECT_NE(offscreen.offscreenTarget, first);
+}
+
+// Boxes that hold nothing (an empty box, one inverted on an axis, one that is not a number) leave the
+// bounds and the map as the real meshes alone make them; with nothing but those the map has no size.
+TEST(RenderTargetSetupTest, TheShadowBoundsGrowOnlyByMeshesThatHoldSomething) {
+    CurrentNullDevice current;
+    const Box3 a = Box3::fromCorners({0, 0, 0}, {100, 50, 1});
+    const Box3 b = Box3::fromCorners({-100, -10, 0}, {0, 0, 3});
+    const Box3 inverted = Box3::fromCorners({500, 0, 0}, {400, 10, 10});
+    const Box3 notANumber = Box3::fromCorners({std::nanf(""), 0, 0}, {1, 1, 1});
+    const struct {
+        const char* what;
+        std::vector<Box3> boxes;
+    } cases[] = {
+        {"an empty box first", {Box3::empty(), a, b}},
+        {"an empty box between", {a, Box3::empty(), b}},
+        {"a box inverted on one axis", {a, inverted, b}},
+        {"a box that is not a number", {notANumber, a, b}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneShadowTarget scene;
+        ASSERT_TRUE(setupSceneShadowTarget(scene, c.boxes, 1920, 1080));
+        EXPECT_EQ(scene.shadowBounds.minimum(), (Vector3{-100, -10, 0}));
+        EXPECT_EQ(scene.shadowBounds.maximum(), (Vector3{100, 50, 3}));
+        EXPECT_EQ(scene.shadowSize, shadowSizeFromExtent(200, 60, 0.142f));
+        ASSERT_TRUE(scene.shadowTarget);
+        EXPECT_EQ(scene.shadowTarget->width(), scene.shadowSize.width);
+    }
+    SceneShadowTarget nothing;
+    setupSceneShadowTarget(nothing, {Box3::empty()}, 1920, 1080);
+    EXPECT_TRUE(nothing.shadowBounds.isEmpty());
+    EXPECT_EQ(nothing.shadowSize, (ShadowSize{0, 0}));
 }
 
 } // namespace
