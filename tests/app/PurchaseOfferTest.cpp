@@ -469,6 +469,20 @@ TEST_F(SpendingGuardTest, TheWarningsAnswerStartsOrDropsThePurchaseAndNeverLocks
     }
 }
 
+// The warning has a popup kind of its own: it is shown while a popup of the kind the home's offer popup
+// and the track popup share (142) is open.
+TEST_F(SpendingGuardTest, TheWarningIsShownOverTheHomesOtherPopups) {
+    constexpr int kOfferPopupKind = 142;
+    ASSERT_TRUE(buyAt(0, "p60"));
+    ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(kOfferPopupKind)));
+    minute = 1;
+    EXPECT_TRUE(purchases->startPurchase(String("p60"), 0));
+    ASSERT_NE(warning(), nullptr);
+    EXPECT_NE(popups->findPopupByType(kOfferPopupKind), nullptr) << "the other popup stays open";
+    confirmWith("BUY");
+    EXPECT_EQ(purchases->billing()->openTransactions(), 1u);
+}
+
 // The warning names the product (the store's title, else its id) and its price, and what to type.
 TEST_F(SpendingGuardTest, TheWarningNamesTheProductItsPriceAndTheConfirmationText) {
     ASSERT_TRUE(buyAt(0, "p60"));
