@@ -504,9 +504,9 @@ bool PurchaseManager::startPurchase(const String& productId, int32_t offerId) {
             debugLog(String::format("store: %s reaches the spending limit and no warning can be shown", productId.c_str()));
             return false;
         }
+        // Only the product is held: the warning's answer reports no offer result.
         spendingWarningShown = true;
         currentProductId = productId;
-        currentOfferId = offerId;
         debugLog(String::format("store: %d spent within %d minutes; %s waits for the spending warning", runningSum,
                                 spendingWindowMinutes, productId.c_str()));
         return true;
@@ -616,12 +616,13 @@ void PurchaseManager::confirmSpending(bool confirmed) {
         windowStart = 0;
         runningSum = 0;
         limitOverride = true;
-        if (buy(currentProductId)) {
-            return;
+        if (!buy(currentProductId)) {
+            debugLog(String::format("store: the confirmed purchase of %s could not be started", currentProductId.c_str()));
         }
     }
+    // Whatever the answer, the warning's product is let go of; no offer result is reported here (the
+    // warning holds no offer), the payment reports its own outcomes.
     currentProductId = String();
-    reportOfferResult(confirmed ? kResultNotStarted : kResultCancelled);
 }
 
 void PurchaseManager::onPurchaseRejected(const String& transactionId, int32_t code, bool finish) {

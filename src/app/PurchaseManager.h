@@ -132,12 +132,13 @@ public:
     void purchaseOffer(bool proceed, int32_t offerId);
     // Starts a payment for the product on behalf of the offer (0: none). A purchase that brings the
     // window's sum to the spending limit shows the spending warning (SpendingWarningPopup) instead and
-    // waits for its answer (true: held). False when the store cannot take it, a warning is open already,
+    // waits for its answer (true: held; the offer is not kept, so its result is not reported). False when the store cannot take it, a warning is open already,
     // or the warning cannot be shown (no popup manager, or it refused the popup): nothing is held then.
     bool startPurchase(const String& productId, int32_t offerId);
     // The answer of the spending warning (its popup calls it when it closes): confirmed starts the held
     // payment, opens a new window and stops the warning for the life of the manager; refused gives up the
-    // purchase (kResultCancelled). Nothing without an open warning.
+    // purchase. Either way the held product id is emptied and no offer result is reported (the warning
+    // holds the product only). Nothing without an open warning.
     void confirmSpending(bool confirmed);
     // The server refused the purchase (20121): kResultRejected for its offer; finish ends the store's
     // transaction and forgets the purchase, otherwise it stays open and is sent again.

@@ -402,8 +402,8 @@ TEST_F(SpendingGuardTest, AConfirmedWarningBuysAndIsNotShownAgain) {
 }
 
 // Every way the warning closes answers it once: only the confirm button with the confirmation text typed
-// (in any ASCII case) buys; every other way drops the purchase, its offer hears "cancelled", and the
-// store takes the next purchase.
+// (in any ASCII case) buys; every other way drops the purchase. The warning holds the product only: no
+// answer reports an offer result, the held product id is emptied, and the store takes the next purchase.
 TEST_F(SpendingGuardTest, TheWarningsAnswerStartsOrDropsThePurchaseAndNeverLocksTheStore) {
     enum class Close { kConfirm, kCloseButton, kShade, kManagerGone };
     const struct {
@@ -455,12 +455,12 @@ TEST_F(SpendingGuardTest, TheWarningsAnswerStartsOrDropsThePurchaseAndNeverLocks
         popups->update(1.0f);
         EXPECT_EQ(warning(), nullptr);
         EXPECT_FALSE(manager.spendingWarningShown);
-        EXPECT_EQ(manager.currentProductId, String(c.bought ? "p60" : ""));
+        EXPECT_EQ(manager.currentProductId, String());
         EXPECT_EQ(manager.billing()->openTransactions(), c.bought ? 1u : 0u);
         EXPECT_EQ(manager.limitOverride, c.bought);
-        // A dropped purchase tells its offer (no home here: kept for the next one).
-        EXPECT_EQ(manager.lastOfferResult, c.bought ? -1 : PurchaseManager::kResultCancelled);
-        EXPECT_EQ(readKeychainEntry(String(stored_actions::kOfferQueueEntry)), String(c.bought ? "" : "7"));
+        // No result for the offer (no home here: a result would have been kept for the next one).
+        EXPECT_EQ(manager.lastOfferResult, -1);
+        EXPECT_FALSE(keychainEntryExists(String(stored_actions::kOfferQueueEntry)));
         if (c.bought) {
             manager.onPurchaseCompleted(String("p60"), String("local-2"));
         }
