@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/LongId.h"
 #include "core/Md5.h"
+#include "port/keychain/FileKeychain.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 
@@ -481,6 +482,51 @@ TEST_F(PurchasePeerTest, EveryPaidPurchaseReachesTheServerAndIsLetGoOnItsDeliver
         EXPECT_FALSE(purchases.isPurchaseBusy());
         EXPECT_EQ(readKept(), "");
     }
+}
+
+// A paid purchase whose receipt is far larger than a usual keychain value is kept in the program's file
+// keychain: after a restart before the server answered, the new manager hands it over again, whole.
+TEST_F(PurchasePeerTest, APaidPurchaseWithALargeReceiptOutlivesARestart) {
+    test::TempDir dir;
+    const std::string path = dir.file("keychain");
+    std::string receipt(100 * 1024, 'r');
+    receipt[7] = ';';
+    receipt[9] = '\0';
+    LocalStore::offer({"gems_large", "9.99 USD", "US", "", ""});
+    {
+        // The first run: the store takes the payment while the connection is down, then the program ends.
+        FileKeychain store(path);
+        setKeychain(&store);
+        MessageManager::setGlobal(nullptr);
+        PurchaseManager purchases;
+        purchases.parseProductList({String("gems_large")});
+        LocalStore::setNextReceipt(receipt);
+        const int errors = getErrorCount();
+        ASSERT_TRUE(purchases.buy(String("gems_large")));
+        EXPECT_EQ(getErrorCount(), errors) << store.lastError();
+        EXPECT_TRUE(purchases.sendPending);
+        EXPECT_EQ(purchases.purchasesSent, 0);
+    }
+    // The next run: a new keychain over the same file, a new manager, once logged in.
+    FileKeychain again(path);
+    setKeychain(&again);
+    MessageManager::setGlobal(&manager);
+    std::string value;
+    ASSERT_TRUE(again.read(PurchaseManager::kPendingKey, value));
+    StorePurchase read;
+    ASSERT_TRUE(parsePurchaseRecord(value, read));
+    EXPECT_EQ(read.transactionId, "local-1");
+    EXPECT_EQ(read.productId, "gems_large");
+    EXPECT_EQ(read.receipt, receipt);
+    PurchaseManager restarted;
+    restarted.resumeStoredRecords(true);
+    EXPECT_TRUE(restarted.isPurchaseBusy());
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& st) { return !st.purchases.empty(); }, 3000));
+    EXPECT_EQ(peer.stats().purchases[0], "gems_large local-1   " + std::to_string(receipt.size()));
+    ASSERT_TRUE(deliverTo(restarted));
+    EXPECT_FALSE(restarted.isPurchaseBusy());
+    EXPECT_FALSE(FileKeychain(path).contains(PurchaseManager::kPendingKey)) << "let go of once delivered";
+    setKeychain(&keychain);
 }
 
 TEST(PurchaseRecord, Parsing) {
