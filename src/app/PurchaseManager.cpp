@@ -78,6 +78,38 @@ bool readFramedPart(const std::string& text, size_t& pos, std::string& part) {
     return true;
 }
 
+// One part of a framed text: its decimal length, ':', then its bytes.
+void appendFramedPart(std::string& text, const std::string& part) {
+    text += std::to_string(part.size());
+    text += ':';
+    text += part;
+}
+
+// A framed outcome list: ';', then every product id as a framed part, newest first. False when the text is
+// anything else (a plain list).
+bool readFramedList(const std::string& text, std::vector<std::string>& ids, std::vector<size_t>* starts = nullptr) {
+    ids.clear();
+    if (text.size() < 2 || text[0] != ';') {
+        return false;
+    }
+    size_t pos = 1;
+    while (pos < text.size()) {
+        if (starts != nullptr) {
+            starts->push_back(pos);
+        }
+        std::string id;
+        if (!readFramedPart(text, pos, id)) {
+            ids.clear();
+            return false;
+        }
+        ids.push_back(std::move(id));
+    }
+    return true;
+}
+
+// An id the plain outcome list tells apart: not empty and without its separator.
+bool fitsPlainList(const std::string& id) { return !id.empty() && id.find(';') == std::string::npos; }
+
 } // namespace
 
 std::string encodePurchaseRecord(const StorePurchase& purchase) {
@@ -86,11 +118,54 @@ std::string encodePurchaseRecord(const StorePurchase& purchase) {
     }
     std::string text(1, ';');
     for (const std::string* part : {&purchase.transactionId, &purchase.productId, &purchase.receipt}) {
-        text += std::to_string(part->size());
-        text += ':';
-        text += *part;
+        appendFramedPart(text, *part);
     }
     return text;
+}
+
+std::string addToOutcomeList(const std::string& list, const std::string& productId) {
+    std::vector<std::string> ids;
+    const bool framed = readFramedList(list, ids);
+    if (!framed && fitsPlainList(productId)) {
+        return list.empty() ? productId : productId + ";" + list;
+    }
+    std::string text(1, ';');
+    appendFramedPart(text, productId);
+    if (framed) {
+        text.append(list, 1, std::string::npos);
+    } else if (!list.empty()) {
+        // The plain list is framed as it reads: its texts between the separators.
+        size_t start = 0;
+        for (;;) {
+            const size_t at = list.find(';', start);
+            appendFramedPart(text, list.substr(start, at == std::string::npos ? std::string::npos : at - start));
+            if (at == std::string::npos) {
+                break;
+            }
+            start = at + 1;
+        }
+    }
+    return text;
+}
+
+std::vector<String> outcomeListTexts(const std::string& list) {
+    std::vector<std::string> ids;
+    std::vector<size_t> starts;
+    if (!readFramedList(list, ids, &starts)) {
+        return splitOutcomeList(list);
+    }
+    std::vector<String> texts;
+    const size_t whole = std::min(ids.size(), static_cast<size_t>(PurchaseManager::kMaxOutcomeTexts));
+    const size_t single = ids.size() > whole ? whole - 1 : whole;
+    for (size_t i = 0; i < single; ++i) {
+        texts.emplace_back(ids[i].data(), static_cast<int>(ids[i].size()));
+    }
+    if (single < ids.size()) {
+        // The rest of the framed list, as framed as it was.
+        const std::string rest = ";" + list.substr(starts[single]);
+        texts.emplace_back(rest.data(), static_cast<int>(rest.size()));
+    }
+    return texts;
 }
 
 bool parsePurchaseRecord(const std::string& text, StorePurchase& out) {
@@ -738,13 +813,9 @@ void PurchaseManager::resumeStoredRecords(bool loggedIn) {
 }
 
 void PurchaseManager::addOutcome(const std::string& productId) {
-    if (!fitsId(productId)) {
-        return;
-    }
-    std::string list;
     std::string kept;
-    list = getKeychain().read(kOutcomesKey, kept) && !kept.empty() ? productId + ";" + kept : productId;
-    if (!getKeychain().write(kOutcomesKey, list)) {
+    getKeychain().read(kOutcomesKey, kept);
+    if (!getKeychain().write(kOutcomesKey, addToOutcomeList(kept, productId))) {
         reportError("store: the purchase outcome could not be kept in the keychain", false);
     }
     outcomesReported = false;
@@ -759,12 +830,14 @@ bool PurchaseManager::flushSavedOutcomes(int loadingState) {
     if (!getKeychain().read(kOutcomesKey, kept)) {
         return false;
     }
-    const bool sent = !kept.empty() && sendOutcomeTexts(kept);
+    const bool sent = !kept.empty() && sendOutcomeTexts(outcomeListTexts(kept));
     getKeychain().remove(kOutcomesKey);
     return sent;
 }
 
-bool sendOutcomeTexts(const std::string& list) {
+bool sendOutcomeTexts(const std::string& list) { return sendOutcomeTexts(splitOutcomeList(list)); }
+
+bool sendOutcomeTexts(const std::vector<String>& texts) {
     MessageManager* messages = MessageManager::global();
     if (messages == nullptr) {
         return false;
@@ -774,7 +847,7 @@ bool sendOutcomeTexts(const std::string& list) {
         return false;
     }
     message->fields().at("texts").present = true;
-    for (const String& text : splitOutcomeList(list)) {
+    for (const String& text : texts) {
         message->fields().append("texts").setText("text", text);
     }
     return messages->sendMessage(MessagePtr(message.release()));

@@ -42,7 +42,8 @@ public:
     // The keychain entry of the purchase waiting for its delivery (encodePurchaseRecord).
     static constexpr const char kPendingKey[] = "ql.purchase.pending";
     // The keychain entry of the products whose purchase was cancelled or failed and that the server has
-    // not heard of yet: their ids joined by ';', newest first. Reported (10160) once logged in.
+    // not heard of yet, newest first (addToOutcomeList): their ids joined by ';', or framed when an id is
+    // empty or holds ';'. Reported (10160) once logged in.
     static constexpr const char kOutcomesKey[] = "ql.purchase.outcomes";
     static constexpr int32_t kOutcomesType = 10160;
     static constexpr int32_t kStoreStatusType = 14166;
@@ -92,7 +93,7 @@ public:
     // kept outcome list goes to the server (10160) and is deleted from the keychain (an empty one too).
     // True when a report was sent.
     bool flushSavedOutcomes(int loadingState);
-    // Adds a product id in front of the kept outcome list and arms the next report.
+    // Adds a product id, whatever it holds, in front of the kept outcome list and arms the next report.
     void addOutcome(const std::string& productId);
     // The shop opened: the store's state is reported as a shop event (status and product count), a lookup
     // is asked again when the store is ready but incomplete, then 14166 (1) tells the server.
@@ -313,9 +314,17 @@ bool parsePurchaseRecord(const std::string& text, StorePurchase& out);
 // The kept outcome list as the texts of its report: split at ';' into at most kMaxOutcomeTexts texts, the
 // last one keeping the rest (separators included); a list that starts with ';' is one text, whole.
 std::vector<String> splitOutcomeList(const std::string& list);
-// Sends the texts of a ';'-joined list (split as above) to the server as one text report (10160); false
-// when there is no connection to send it on.
+// The outcome list with a product id added in front. The plain list "newest;…;oldest" holds ids that are
+// not empty and hold no ';'; an id that it cannot tell apart turns it into the framed list: ';' (which no
+// plain list of this form starts with), then each id as its decimal length, ':' and its bytes.
+std::string addToOutcomeList(const std::string& list, const std::string& productId);
+// The texts the outcome list is reported as: a plain list split as splitOutcomeList does; a framed one as
+// its ids, at most kMaxOutcomeTexts, the last one keeping the rest of the framed list (';' and its parts).
+std::vector<String> outcomeListTexts(const std::string& list);
+// Sends the texts of a ';'-joined list (split as above), or the given texts, to the server as one text
+// report (10160); false when there is no connection to send it on.
 bool sendOutcomeTexts(const std::string& list);
+bool sendOutcomeTexts(const std::vector<String>& texts);
 
 PurchaseManager* getPurchaseManager();
 PurchaseManager& createPurchaseManager();

@@ -273,6 +273,52 @@ TEST_F(PurchaseManagerTest, StoreNoticesAreRecordedAsOutcomesWhenAsked) {
     }
 }
 
+// Every outcome is kept, whatever its product id holds, and reported as its own text: the plain list while
+// it tells its ids apart, the framed list once an id is empty or holds the separator.
+TEST_F(PurchaseManagerTest, EveryOutcomeIsKeptAndReportedAsItsProductId) {
+    const std::string longId(300, 'g');
+    std::vector<std::string> twelve;
+    for (int i = 1; i <= 11; ++i) {
+        twelve.push_back(std::to_string(i));
+    }
+    twelve.push_back("a;b");
+    const struct {
+        const char* what;
+        std::vector<std::string> added; // oldest first
+        std::string kept;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"plain ids", {"gems", "gold"}, "gold;gems", {"gold", "gems"}},
+        {"an id over 256 bytes", {"gems", longId}, longId + ";gems", {longId, "gems"}},
+        {"an id with the separator", {"gems", "a;b"}, ";3:a;b4:gems", {"a;b", "gems"}},
+        {"then a plain one", {"a;b", "gems"}, ";4:gems3:a;b", {"gems", "a;b"}},
+        {"an empty id", {"gems", ""}, ";0:4:gems", {"", "gems"}},
+        {"an empty id alone", {""}, ";0:", {""}},
+        {"twelve ids: ten, then the rest framed", twelve, "",
+         {"a;b", "11", "10", "9", "8", "7", "6", "5", "4", "3", ";1:21:1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        keychain.remove(PurchaseManager::kOutcomesKey);
+        PurchaseManager purchases;
+        for (const std::string& id : c.added) {
+            purchases.outcomesReported = true;
+            purchases.addOutcome(id);
+            EXPECT_FALSE(purchases.outcomesReported) << "armed";
+        }
+        std::string kept;
+        ASSERT_TRUE(keychain.read(PurchaseManager::kOutcomesKey, kept));
+        if (!c.kept.empty()) {
+            EXPECT_EQ(kept, c.kept);
+        }
+        std::vector<std::string> texts;
+        for (const String& text : outcomeListTexts(kept)) {
+            texts.emplace_back(text.c_str(), static_cast<size_t>(text.length()));
+        }
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
 TEST_F(PurchaseManagerTest, ASentPurchaseIsSentAgainOnlyWhileItIsInHandAndNotPending) {
     PurchaseManager purchases;
     EXPECT_FALSE(purchases.resendPurchase()) << "nothing in hand";
