@@ -256,7 +256,7 @@ void PurchaseManager::readSettings() {
     deferredPurchaseExpiryHours = std::clamp(number(kDeferredPurchaseExpiryHoursSetting, deferredPurchaseExpiryHours), 0, 24 * 366);
 }
 
-void PurchaseManager::createBilling() {
+void PurchaseManager::start() {
     if (billing_ == nullptr) {
         readSettings();
         billing_ = std::make_unique<Billing>();
@@ -277,7 +277,7 @@ void PurchaseManager::onLoginAccepted(const String& text, const String& accountI
         resume();
         billing_->checkQueue(); // what the store still holds is told again
     } else {
-        createBilling();
+        start();
     }
     if (!accountId.isEmpty()) {
         billing_->setAccountId(accountId.c_str());
@@ -286,21 +286,19 @@ void PurchaseManager::onLoginAccepted(const String& text, const String& accountI
 
 bool PurchaseManager::canMakePayments() const { return billing_ != nullptr && billing_->canMakePayments(); }
 
-void PurchaseManager::parseProductList(const std::vector<String>& ids) {
-    requestCount = 0;
-    productIds = ids;
-    lookupRetries = 0;
-    if (billing_ == nullptr) {
-        createBilling(); // asks for them with the table's products
-    } else {
-        registerProducts();
-    }
+namespace {
+
+// Table 2 when it is loaded with its own row class, else null.
+const DataTable* productTable() {
+    const DataTable* table = DataTables::getTable(2);
+    return table != nullptr && table->getRowClassId() == rowClassId<Table02Data>() ? table : nullptr;
 }
+
+} // namespace
 
 std::vector<String> PurchaseManager::storeProductIds() const {
     std::vector<String> ids;
-    const DataTable* table = DataTables::getTable(2);
-    if (table != nullptr && table->getRowClassId() == rowClassId<Table02Data>()) {
+    if (const DataTable* table = productTable()) {
         for (int i = 0; i < table->rowCount(); ++i) {
             const auto* row = static_cast<const Table02Data*>(table->rowAt(i));
             if (row != nullptr && row->purchasable) {
@@ -308,17 +306,12 @@ std::vector<String> PurchaseManager::storeProductIds() const {
             }
         }
     }
-    for (const String& id : productIds) {
-        if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
-            ids.push_back(id);
-        }
-    }
     return ids;
 }
 
 void PurchaseManager::registerProducts() {
-    if (billing_ == nullptr) {
-        return;
+    if (billing_ == nullptr || productTable() == nullptr) {
+        return; // nothing to ask for before the table is loaded
     }
     const std::vector<String> ids = storeProductIds();
     for (const String& id : ids) {
@@ -348,7 +341,7 @@ void PurchaseManager::stopObserving() {
 void PurchaseManager::onReceipt(const SharedByteBuffer& receipt) { lastReceiptLength = receipt.length(); }
 
 bool PurchaseManager::retryLookup() {
-    if (products.size() >= expectedProductCount()) {
+    if (productTable() == nullptr || products.size() >= expectedProductCount()) {
         return false;
     }
     lookupRetries = 0;
@@ -487,9 +480,6 @@ bool PurchaseManager::insideWindow(uint64_t now) const {
 }
 
 int32_t PurchaseManager::purchaseValueOf(const String& productId) const {
-    if (purchaseValueLookup) {
-        return purchaseValueLookup(productId);
-    }
     const Table02Data* row = purchase_manager_detail::productRow(productId);
     return row != nullptr ? row->getPurchaseValue() : 0;
 }

@@ -11,8 +11,8 @@
 #include "port/store/Billing.h"
 
 // The game's side of store purchases. The store (port/store) is asked for the products the shop sells when
-// the manager starts (the first log-in): the purchasable rows of table 2, and the products the server's
-// list (20523) names once it comes; its answer also gives the country of its prices. A purchase the store
+// the manager starts (the first log-in): the purchasable rows of table 2; its answer also gives the
+// country of its prices. The server's list (20523) is kept as texts only. A purchase the store
 // finishes is kept in the keychain and handed to the server (10150: transaction, product, store texts,
 // receipt); the server's delivery (2015x) finishes the store's transaction and forgets the kept record. A
 // record still kept at the next start is handed to the server again once logged in, so a purchase paid for
@@ -58,12 +58,12 @@ public:
     ~PurchaseManager() override;
 
     // The log-in was accepted: the store text kept, the store's queue checked (or, at the first one, the
-    // store made and asked for the products).
+    // store made and asked for the products: start).
     void onLoginAccepted(const String& storeText, const String& accountId);
+    // Makes the store (once): the settings read, the listener set, the products asked for
+    // (registerProducts), the lookup count started.
+    void start();
     bool canMakePayments() const;
-    // The server's product list: the request counter reset, the store asked for the table's products and
-    // these (made first when there is none yet).
-    void parseProductList(const std::vector<String>& productIds);
     // The server's purchase state (text, value, flag).
     void onPurchaseState(const String& text, int32_t value, bool flag);
     // Buys a product the store offers; false when payments are not possible or it is not offered.
@@ -207,8 +207,7 @@ public:
     String currentProductId;           // the product held by the warning (or of the purchase in hand)
     // The clock in milliseconds (null: the monotonic clock, never 0).
     std::function<uint64_t()> clock;
-    // The purchase value of a product (null: its table-2 row's purchaseValue, 0 without a row).
-    std::function<int32_t(const String&)> purchaseValueLookup;
+    // The purchase value of a product: its table-2 row's purchaseValue, 0 without a row.
     int32_t purchaseValueOf(const String& productId) const;
 
     // IBillingListener
@@ -253,14 +252,13 @@ public:
     int32_t lastProductsError = 0;
     // The products the last lookup asked for (storeProductIds).
     size_t expectedProductCount() const { return expectedProducts_; }
-    // The products the store is asked for: the purchasable rows of table 2 in table order, then those of
-    // the server's list not among them.
+    // The products the store is asked for: the purchasable rows of table 2 in table order (none before the
+    // table is loaded: then nothing is asked).
     std::vector<String> storeProductIds() const;
 
     String storeText;
     int32_t requestCount = 0;
     std::vector<BillingProduct> products; // the last lookup answer
-    std::vector<String> productIds; // as the server named them (20523)
     bool sendPending = false;
     bool resumed = false;
     String stateText;
@@ -284,7 +282,6 @@ private:
     // The store's transaction is finished, its kept record deleted and the purchase in hand forgotten.
     void letGoOf(const String& transactionId);
     void registerProducts();
-    void createBilling();
     // Shows the spending warning for the product; false when no popup could be shown.
     bool showSpendingWarning(const String& productId);
     void readSettings();

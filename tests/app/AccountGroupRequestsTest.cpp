@@ -404,9 +404,9 @@ TEST_F(AccountGroupRequestsTest, StoreOutcomesAreReportedOnceLoggedInAndTheStore
     LocalStore::clearOffers();
     LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
     LocalStore::setPaymentsEnabled(true);
+    test::loadStoreProductRows({{"gems_small", 99}});
     PurchaseManager purchases;
     purchases.onLoginAccepted(String("store"), String("7-1"));
-    purchases.parseProductList({String("gems_small")});
     LocalStore::cancelNextPurchase();
     ASSERT_TRUE(purchases.buy(String("gems_small")));
     std::string kept;
@@ -440,6 +440,7 @@ TEST_F(AccountGroupRequestsTest, StoreOutcomesAreReportedOnceLoggedInAndTheStore
                                                      "14166 value 1"}));
     LocalStore::clearOffers();
     LocalStore::setPaymentsEnabled(false);
+    DataTables::unloadAll();
 }
 
 TEST(OutcomeListTest, SplitsAtTheFirstTenSeparators) {
