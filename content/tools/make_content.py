@@ -2078,6 +2078,12 @@ table(2, [
                         "Disabled": False, "NotReleased": True, "Category2": 0, "Text1": "coins"}),
     ("offer_coins_500", {"Flag1": False, "Amount": 500, "PurchaseValue": 499, "Category": 1, "OptionalInt": 500,
                          "Disabled": False, "NotReleased": True, "Category2": 0, "Text1": "coins"}),
+    # Gem packs sold in the platform store (the shop of the client runs buys them; the test server names
+    # them in its product list).
+    ("gems_small", {"Purchasable": True, "Flag1": False, "Amount": 80, "PurchaseValue": 99, "Category": 4,
+                    "OptionalInt": 80, "Disabled": False, "NotReleased": True, "Category2": 0, "Text1": "gems"}),
+    ("gems_large", {"Purchasable": True, "Flag1": False, "Amount": 1000, "PurchaseValue": 999, "Category": 4,
+                    "OptionalInt": 1000, "Disabled": False, "NotReleased": True, "Category2": 0, "Text1": "gems"}),
 ], extra=[("Disabled", B), ("NotReleased", B), ("Category2", I)])
 
 # ---- table 39: reward rows (two reward slots: type, value, extra, row name) ----

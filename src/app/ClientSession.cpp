@@ -575,12 +575,11 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return true;
     case PurchaseManager::kProductListType:
         if (PurchaseManager* purchases = getPurchaseManager()) {
-            std::vector<String> ids;
+            std::vector<String> texts;
             for (const FieldRecord& item : static_cast<CatalogueMessage&>(*message).fields().at("texts").records) {
-                ids.push_back(item.at("text").text);
+                texts.push_back(item.at("text").text);
             }
-            purchases->setServerTexts(ids);
-            purchases->parseProductList(ids);
+            purchases->setServerTexts(texts); // kept as texts: the store is asked for table 2's products only
         }
         return true;
     case PurchaseManager::kOfferPurchaseType:

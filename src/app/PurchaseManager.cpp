@@ -78,6 +78,38 @@ bool readFramedPart(const std::string& text, size_t& pos, std::string& part) {
     return true;
 }
 
+// One part of a framed text: its decimal length, ':', then its bytes.
+void appendFramedPart(std::string& text, const std::string& part) {
+    text += std::to_string(part.size());
+    text += ':';
+    text += part;
+}
+
+// A framed outcome list: ';', then every product id as a framed part, newest first. False when the text is
+// anything else (a plain list).
+bool readFramedList(const std::string& text, std::vector<std::string>& ids, std::vector<size_t>* starts = nullptr) {
+    ids.clear();
+    if (text.size() < 2 || text[0] != ';') {
+        return false;
+    }
+    size_t pos = 1;
+    while (pos < text.size()) {
+        if (starts != nullptr) {
+            starts->push_back(pos);
+        }
+        std::string id;
+        if (!readFramedPart(text, pos, id)) {
+            ids.clear();
+            return false;
+        }
+        ids.push_back(std::move(id));
+    }
+    return true;
+}
+
+// An id the plain outcome list tells apart: not empty and without its separator.
+bool fitsPlainList(const std::string& id) { return !id.empty() && id.find(';') == std::string::npos; }
+
 } // namespace
 
 std::string encodePurchaseRecord(const StorePurchase& purchase) {
@@ -86,11 +118,54 @@ std::string encodePurchaseRecord(const StorePurchase& purchase) {
     }
     std::string text(1, ';');
     for (const std::string* part : {&purchase.transactionId, &purchase.productId, &purchase.receipt}) {
-        text += std::to_string(part->size());
-        text += ':';
-        text += *part;
+        appendFramedPart(text, *part);
     }
     return text;
+}
+
+std::string addToOutcomeList(const std::string& list, const std::string& productId) {
+    std::vector<std::string> ids;
+    const bool framed = readFramedList(list, ids);
+    if (!framed && fitsPlainList(productId)) {
+        return list.empty() ? productId : productId + ";" + list;
+    }
+    std::string text(1, ';');
+    appendFramedPart(text, productId);
+    if (framed) {
+        text.append(list, 1, std::string::npos);
+    } else if (!list.empty()) {
+        // The plain list is framed as it reads: its texts between the separators.
+        size_t start = 0;
+        for (;;) {
+            const size_t at = list.find(';', start);
+            appendFramedPart(text, list.substr(start, at == std::string::npos ? std::string::npos : at - start));
+            if (at == std::string::npos) {
+                break;
+            }
+            start = at + 1;
+        }
+    }
+    return text;
+}
+
+std::vector<String> outcomeListTexts(const std::string& list) {
+    std::vector<std::string> ids;
+    std::vector<size_t> starts;
+    if (!readFramedList(list, ids, &starts)) {
+        return splitOutcomeList(list);
+    }
+    std::vector<String> texts;
+    const size_t whole = std::min(ids.size(), static_cast<size_t>(PurchaseManager::kMaxOutcomeTexts));
+    const size_t single = ids.size() > whole ? whole - 1 : whole;
+    for (size_t i = 0; i < single; ++i) {
+        texts.emplace_back(ids[i].data(), static_cast<int>(ids[i].size()));
+    }
+    if (single < ids.size()) {
+        // The rest of the framed list, as framed as it was.
+        const std::string rest = ";" + list.substr(starts[single]);
+        texts.emplace_back(rest.data(), static_cast<int>(rest.size()));
+    }
+    return texts;
 }
 
 bool parsePurchaseRecord(const std::string& text, StorePurchase& out) {
@@ -181,7 +256,7 @@ void PurchaseManager::readSettings() {
     deferredPurchaseExpiryHours = std::clamp(number(kDeferredPurchaseExpiryHoursSetting, deferredPurchaseExpiryHours), 0, 24 * 366);
 }
 
-void PurchaseManager::createBilling() {
+void PurchaseManager::start() {
     if (billing_ == nullptr) {
         readSettings();
         billing_ = std::make_unique<Billing>();
@@ -202,7 +277,7 @@ void PurchaseManager::onLoginAccepted(const String& text, const String& accountI
         resume();
         billing_->checkQueue(); // what the store still holds is told again
     } else {
-        createBilling();
+        start();
     }
     if (!accountId.isEmpty()) {
         billing_->setAccountId(accountId.c_str());
@@ -211,21 +286,19 @@ void PurchaseManager::onLoginAccepted(const String& text, const String& accountI
 
 bool PurchaseManager::canMakePayments() const { return billing_ != nullptr && billing_->canMakePayments(); }
 
-void PurchaseManager::parseProductList(const std::vector<String>& ids) {
-    requestCount = 0;
-    productIds = ids;
-    lookupRetries = 0;
-    if (billing_ == nullptr) {
-        createBilling(); // asks for them with the table's products
-    } else {
-        registerProducts();
-    }
+namespace {
+
+// Table 2 when it is loaded with its own row class, else null.
+const DataTable* productTable() {
+    const DataTable* table = DataTables::getTable(2);
+    return table != nullptr && table->getRowClassId() == rowClassId<Table02Data>() ? table : nullptr;
 }
+
+} // namespace
 
 std::vector<String> PurchaseManager::storeProductIds() const {
     std::vector<String> ids;
-    const DataTable* table = DataTables::getTable(2);
-    if (table != nullptr && table->getRowClassId() == rowClassId<Table02Data>()) {
+    if (const DataTable* table = productTable()) {
         for (int i = 0; i < table->rowCount(); ++i) {
             const auto* row = static_cast<const Table02Data*>(table->rowAt(i));
             if (row != nullptr && row->purchasable) {
@@ -233,17 +306,12 @@ std::vector<String> PurchaseManager::storeProductIds() const {
             }
         }
     }
-    for (const String& id : productIds) {
-        if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
-            ids.push_back(id);
-        }
-    }
     return ids;
 }
 
 void PurchaseManager::registerProducts() {
-    if (billing_ == nullptr) {
-        return;
+    if (billing_ == nullptr || productTable() == nullptr) {
+        return; // nothing to ask for before the table is loaded
     }
     const std::vector<String> ids = storeProductIds();
     for (const String& id : ids) {
@@ -273,7 +341,7 @@ void PurchaseManager::stopObserving() {
 void PurchaseManager::onReceipt(const SharedByteBuffer& receipt) { lastReceiptLength = receipt.length(); }
 
 bool PurchaseManager::retryLookup() {
-    if (products.size() >= expectedProductCount()) {
+    if (productTable() == nullptr || products.size() >= expectedProductCount()) {
         return false;
     }
     lookupRetries = 0;
@@ -412,9 +480,6 @@ bool PurchaseManager::insideWindow(uint64_t now) const {
 }
 
 int32_t PurchaseManager::purchaseValueOf(const String& productId) const {
-    if (purchaseValueLookup) {
-        return purchaseValueLookup(productId);
-    }
     const Table02Data* row = purchase_manager_detail::productRow(productId);
     return row != nullptr ? row->getPurchaseValue() : 0;
 }
@@ -504,9 +569,9 @@ bool PurchaseManager::startPurchase(const String& productId, int32_t offerId) {
             debugLog(String::format("store: %s reaches the spending limit and no warning can be shown", productId.c_str()));
             return false;
         }
+        // Only the product is held: the warning's answer reports no offer result.
         spendingWarningShown = true;
         currentProductId = productId;
-        currentOfferId = offerId;
         debugLog(String::format("store: %d spent within %d minutes; %s waits for the spending warning", runningSum,
                                 spendingWindowMinutes, productId.c_str()));
         return true;
@@ -616,12 +681,13 @@ void PurchaseManager::confirmSpending(bool confirmed) {
         windowStart = 0;
         runningSum = 0;
         limitOverride = true;
-        if (buy(currentProductId)) {
-            return;
+        if (!buy(currentProductId)) {
+            debugLog(String::format("store: the confirmed purchase of %s could not be started", currentProductId.c_str()));
         }
     }
+    // Whatever the answer, the warning's product is let go of; no offer result is reported here (the
+    // warning holds no offer), the payment reports its own outcomes.
     currentProductId = String();
-    reportOfferResult(confirmed ? kResultNotStarted : kResultCancelled);
 }
 
 void PurchaseManager::onPurchaseRejected(const String& transactionId, int32_t code, bool finish) {
@@ -737,13 +803,9 @@ void PurchaseManager::resumeStoredRecords(bool loggedIn) {
 }
 
 void PurchaseManager::addOutcome(const std::string& productId) {
-    if (!fitsId(productId)) {
-        return;
-    }
-    std::string list;
     std::string kept;
-    list = getKeychain().read(kOutcomesKey, kept) && !kept.empty() ? productId + ";" + kept : productId;
-    if (!getKeychain().write(kOutcomesKey, list)) {
+    getKeychain().read(kOutcomesKey, kept);
+    if (!getKeychain().write(kOutcomesKey, addToOutcomeList(kept, productId))) {
         reportError("store: the purchase outcome could not be kept in the keychain", false);
     }
     outcomesReported = false;
@@ -758,12 +820,14 @@ bool PurchaseManager::flushSavedOutcomes(int loadingState) {
     if (!getKeychain().read(kOutcomesKey, kept)) {
         return false;
     }
-    const bool sent = !kept.empty() && sendOutcomeTexts(kept);
+    const bool sent = !kept.empty() && sendOutcomeTexts(outcomeListTexts(kept));
     getKeychain().remove(kOutcomesKey);
     return sent;
 }
 
-bool sendOutcomeTexts(const std::string& list) {
+bool sendOutcomeTexts(const std::string& list) { return sendOutcomeTexts(splitOutcomeList(list)); }
+
+bool sendOutcomeTexts(const std::vector<String>& texts) {
     MessageManager* messages = MessageManager::global();
     if (messages == nullptr) {
         return false;
@@ -773,7 +837,7 @@ bool sendOutcomeTexts(const std::string& list) {
         return false;
     }
     message->fields().at("texts").present = true;
-    for (const String& text : splitOutcomeList(list)) {
+    for (const String& text : texts) {
         message->fields().append("texts").setText("text", text);
     }
     return messages->sendMessage(MessagePtr(message.release()));

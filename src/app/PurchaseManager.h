@@ -11,8 +11,8 @@
 #include "port/store/Billing.h"
 
 // The game's side of store purchases. The store (port/store) is asked for the products the shop sells when
-// the manager starts (the first log-in): the purchasable rows of table 2, and the products the server's
-// list (20523) names once it comes; its answer also gives the country of its prices. A purchase the store
+// the manager starts (the first log-in): the purchasable rows of table 2; its answer also gives the
+// country of its prices. The server's list (20523) is kept as texts only. A purchase the store
 // finishes is kept in the keychain and handed to the server (10150: transaction, product, store texts,
 // receipt); the server's delivery (2015x) finishes the store's transaction and forgets the kept record. A
 // record still kept at the next start is handed to the server again once logged in, so a purchase paid for
@@ -42,7 +42,8 @@ public:
     // The keychain entry of the purchase waiting for its delivery (encodePurchaseRecord).
     static constexpr const char kPendingKey[] = "ql.purchase.pending";
     // The keychain entry of the products whose purchase was cancelled or failed and that the server has
-    // not heard of yet: their ids joined by ';', newest first. Reported (10160) once logged in.
+    // not heard of yet, newest first (addToOutcomeList): their ids joined by ';', or framed when an id is
+    // empty or holds ';'. Reported (10160) once logged in.
     static constexpr const char kOutcomesKey[] = "ql.purchase.outcomes";
     static constexpr int32_t kOutcomesType = 10160;
     static constexpr int32_t kStoreStatusType = 14166;
@@ -57,12 +58,12 @@ public:
     ~PurchaseManager() override;
 
     // The log-in was accepted: the store text kept, the store's queue checked (or, at the first one, the
-    // store made and asked for the products).
+    // store made and asked for the products: start).
     void onLoginAccepted(const String& storeText, const String& accountId);
+    // Makes the store (once): the settings read, the listener set, the products asked for
+    // (registerProducts), the lookup count started.
+    void start();
     bool canMakePayments() const;
-    // The server's product list: the request counter reset, the store asked for the table's products and
-    // these (made first when there is none yet).
-    void parseProductList(const std::vector<String>& productIds);
     // The server's purchase state (text, value, flag).
     void onPurchaseState(const String& text, int32_t value, bool flag);
     // Buys a product the store offers; false when payments are not possible or it is not offered.
@@ -92,7 +93,7 @@ public:
     // kept outcome list goes to the server (10160) and is deleted from the keychain (an empty one too).
     // True when a report was sent.
     bool flushSavedOutcomes(int loadingState);
-    // Adds a product id in front of the kept outcome list and arms the next report.
+    // Adds a product id, whatever it holds, in front of the kept outcome list and arms the next report.
     void addOutcome(const std::string& productId);
     // The shop opened: the store's state is reported as a shop event (status and product count), a lookup
     // is asked again when the store is ready but incomplete, then 14166 (1) tells the server.
@@ -132,12 +133,13 @@ public:
     void purchaseOffer(bool proceed, int32_t offerId);
     // Starts a payment for the product on behalf of the offer (0: none). A purchase that brings the
     // window's sum to the spending limit shows the spending warning (SpendingWarningPopup) instead and
-    // waits for its answer (true: held). False when the store cannot take it, a warning is open already,
+    // waits for its answer (true: held; the offer is not kept, so its result is not reported). False when the store cannot take it, a warning is open already,
     // or the warning cannot be shown (no popup manager, or it refused the popup): nothing is held then.
     bool startPurchase(const String& productId, int32_t offerId);
     // The answer of the spending warning (its popup calls it when it closes): confirmed starts the held
     // payment, opens a new window and stops the warning for the life of the manager; refused gives up the
-    // purchase (kResultCancelled). Nothing without an open warning.
+    // purchase. Either way the held product id is emptied and no offer result is reported (the warning
+    // holds the product only). Nothing without an open warning.
     void confirmSpending(bool confirmed);
     // The server refused the purchase (20121): kResultRejected for its offer; finish ends the store's
     // transaction and forgets the purchase, otherwise it stays open and is sent again.
@@ -205,8 +207,7 @@ public:
     String currentProductId;           // the product held by the warning (or of the purchase in hand)
     // The clock in milliseconds (null: the monotonic clock, never 0).
     std::function<uint64_t()> clock;
-    // The purchase value of a product (null: its table-2 row's purchaseValue, 0 without a row).
-    std::function<int32_t(const String&)> purchaseValueLookup;
+    // The purchase value of a product: its table-2 row's purchaseValue, 0 without a row.
     int32_t purchaseValueOf(const String& productId) const;
 
     // IBillingListener
@@ -251,14 +252,13 @@ public:
     int32_t lastProductsError = 0;
     // The products the last lookup asked for (storeProductIds).
     size_t expectedProductCount() const { return expectedProducts_; }
-    // The products the store is asked for: the purchasable rows of table 2 in table order, then those of
-    // the server's list not among them.
+    // The products the store is asked for: the purchasable rows of table 2 in table order (none before the
+    // table is loaded: then nothing is asked).
     std::vector<String> storeProductIds() const;
 
     String storeText;
     int32_t requestCount = 0;
     std::vector<BillingProduct> products; // the last lookup answer
-    std::vector<String> productIds; // as the server named them (20523)
     bool sendPending = false;
     bool resumed = false;
     String stateText;
@@ -282,7 +282,6 @@ private:
     // The store's transaction is finished, its kept record deleted and the purchase in hand forgotten.
     void letGoOf(const String& transactionId);
     void registerProducts();
-    void createBilling();
     // Shows the spending warning for the product; false when no popup could be shown.
     bool showSpendingWarning(const String& productId);
     void readSettings();
@@ -312,9 +311,17 @@ bool parsePurchaseRecord(const std::string& text, StorePurchase& out);
 // The kept outcome list as the texts of its report: split at ';' into at most kMaxOutcomeTexts texts, the
 // last one keeping the rest (separators included); a list that starts with ';' is one text, whole.
 std::vector<String> splitOutcomeList(const std::string& list);
-// Sends the texts of a ';'-joined list (split as above) to the server as one text report (10160); false
-// when there is no connection to send it on.
+// The outcome list with a product id added in front. The plain list "newest;…;oldest" holds ids that are
+// not empty and hold no ';'; an id that it cannot tell apart turns it into the framed list: ';' (which no
+// plain list of this form starts with), then each id as its decimal length, ':' and its bytes.
+std::string addToOutcomeList(const std::string& list, const std::string& productId);
+// The texts the outcome list is reported as: a plain list split as splitOutcomeList does; a framed one as
+// its ids, at most kMaxOutcomeTexts, the last one keeping the rest of the framed list (';' and its parts).
+std::vector<String> outcomeListTexts(const std::string& list);
+// Sends the texts of a ';'-joined list (split as above), or the given texts, to the server as one text
+// report (10160); false when there is no connection to send it on.
 bool sendOutcomeTexts(const std::string& list);
+bool sendOutcomeTexts(const std::vector<String>& texts);
 
 PurchaseManager* getPurchaseManager();
 PurchaseManager& createPurchaseManager();

@@ -15,7 +15,8 @@
 //
 // Its confirm button closes it and answers whether the typed text is the confirmation text, ignoring ASCII
 // case; every other way it closes (its close button, the back key, a tap outside, the end of the popup
-// manager) answers no. It answers once. Popup kind 142 ("spending_warning"). Main thread only.
+// manager) answers no. It answers once. Popup kind 191 ("spending_warning"), a kind of its own: no other
+// popup uses it, so the warning is never refused for another open popup of its kind. Main thread only.
 
 namespace ql {
 
@@ -24,7 +25,7 @@ class PanelInputField;
 
 class SpendingWarningPopup final : public Popup {
 public:
-    static constexpr int kKind = 142;
+    static constexpr int kKind = 191;
     static constexpr const char kKindName[] = "spending_warning";
     // Button ids (onActionButton).
     static constexpr int kConfirmId = 1;

@@ -1230,7 +1230,9 @@ int runClient(const ClientRunOptions& options) {
                                         {{"G:F1", "Friend One"}, {"G:F2", "Friend Two"}});
     }
     if (!options.buyProduct.empty()) {
-        // The device's store stand-in: two products priced in the US, payments allowed, the US store front.
+        // The device's store stand-in: the sample's three store products priced in the US, payments allowed,
+        // the US store front.
+        ql::LocalStore::offer({"offer_gems", "1.99 USD", "US", "Gems offer", "$"});
         ql::LocalStore::offer({"gems_small", "0.99 USD", "US", "Small gems", "$"});
         ql::LocalStore::offer({"gems_large", "9.99 USD", "US", "Large gems", "$"});
         ql::LocalStore::setPaymentsEnabled(true);

@@ -131,7 +131,7 @@ void printUsage() {
                 "  --confirm-account-offer  presses the confirm button of the account-switch popup that the\n"
                 "                  server's offer of another account opens (the switch is asked for)\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
-                "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
+                "                  stand-in (it offers offer_gems, gems_small and gems_large, priced in the US)\n"
                 "  --request-id N  once in the home, asks the server for the data of id N (asked twice: one\n"
                 "                  request; then once more, forced) and prints each reply\n"
                 "  --settings-form NAME  once in the home, fills a new entity's settings form with NAME and\n"

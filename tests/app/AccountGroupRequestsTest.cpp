@@ -404,9 +404,9 @@ TEST_F(AccountGroupRequestsTest, StoreOutcomesAreReportedOnceLoggedInAndTheStore
     LocalStore::clearOffers();
     LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
     LocalStore::setPaymentsEnabled(true);
+    test::loadStoreProductRows({{"gems_small", 99}});
     PurchaseManager purchases;
     purchases.onLoginAccepted(String("store"), String("7-1"));
-    purchases.parseProductList({String("gems_small")});
     LocalStore::cancelNextPurchase();
     ASSERT_TRUE(purchases.buy(String("gems_small")));
     std::string kept;
@@ -425,15 +425,22 @@ TEST_F(AccountGroupRequestsTest, StoreOutcomesAreReportedOnceLoggedInAndTheStore
     purchases.outcomesReported = false;
     EXPECT_FALSE(purchases.flushSavedOutcomes(LoadingState::kLoggedIn));
     EXPECT_FALSE(keychain.read(PurchaseManager::kOutcomesKey, kept));
+    // Ids the plain list cannot tell apart reach the server as they were.
+    purchases.addOutcome("gems_small");
+    purchases.addOutcome("a;b");
+    purchases.addOutcome("");
+    EXPECT_TRUE(purchases.flushSavedOutcomes(LoadingState::kLoggedIn));
 
     purchases.noteShopOpen(true);
     purchases.noteShopOpen(true); // still open: one report
     purchases.noteShopOpen(false);
     purchases.noteShopOpen(true);
     EXPECT_EQ(purchases.storeStatusReports, 2);
-    EXPECT_EQ(requests(3), (std::vector<std::string>{"10160 [gems_small|a|b]", "14166 value 1", "14166 value 1"}));
+    EXPECT_EQ(requests(4), (std::vector<std::string>{"10160 [gems_small|a|b]", "10160 [|a;b|gems_small]", "14166 value 1",
+                                                     "14166 value 1"}));
     LocalStore::clearOffers();
     LocalStore::setPaymentsEnabled(false);
+    DataTables::unloadAll();
 }
 
 TEST(OutcomeListTest, SplitsAtTheFirstTenSeparators) {

@@ -9,14 +9,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "PeerServer.h"
 #include "TestSupport.h"
 #include "app/QLIDManager.h"
+#include "data/CsvSection.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/ResourceFactory.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
@@ -35,6 +40,20 @@ inline bool appWaitUntil(const std::function<bool()>& done, int timeoutMs = 3000
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
+}
+
+// Table 2 of a test's own store products: each row a purchasable product with its purchase value (the
+// store is asked for these). DataTables::unloadAll takes it away again.
+inline void loadStoreProductRows(const std::vector<std::pair<std::string, int>>& rows) {
+    registerAllDataClasses();
+    std::string csv = "Name,PurchaseValue,Purchasable\nString,Int,Boolean\n";
+    for (const auto& [name, value] : rows) {
+        csv += name + "," + std::to_string(value) + ",TRUE\n";
+    }
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(csv.data(), static_cast<int>(csv.size()), String("table02.csv")));
+    DataTables::createTable(payload->section(), 2, payload);
+    DataTables::resolveReferences();
 }
 
 // A test suite over the shipped sample data set, loaded once for the suite.

@@ -10,16 +10,19 @@
 #include "core/Log.h"
 #include "core/LongId.h"
 #include "core/Md5.h"
+#include "port/keychain/FileKeychain.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 
 namespace ql {
 namespace {
 
+// Table 2 sells gems_small and gems_large; the store offers both.
 class PurchaseManagerTest : public ::testing::Test {
 protected:
     PurchaseManagerTest() {
         setKeychain(&keychain);
+        test::loadStoreProductRows({{"gems_small", 99}, {"gems_large", 999}});
         LocalStore::clearOffers();
         LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
         LocalStore::offer({"gems_large", "119 JPY", "JP", "", ""});
@@ -28,6 +31,7 @@ protected:
     ~PurchaseManagerTest() override {
         LocalStore::clearOffers();
         LocalStore::setPaymentsEnabled(false);
+        DataTables::unloadAll();
         setKeychain(nullptr);
     }
     std::string kept() {
@@ -47,14 +51,12 @@ TEST_F(PurchaseManagerTest, APurchaseIsKeptUntilTheServerDeliversIt) {
     EXPECT_EQ(purchases.billing()->getListener(), &purchases);
     ASSERT_NE(purchases.billing()->getDelegate(), nullptr);
 
-    purchases.parseProductList({String("gems_small"), String("gems_large"), String("not;an;id"), String("gone")});
-    EXPECT_EQ(purchases.productIds.size(), 4u);
+    // The log-in asked the store for table 2's products.
     ASSERT_EQ(purchases.products.size(), 2u);
     EXPECT_EQ(purchases.billing()->getCountryCode(), "JP"); // the last product's price locale
-    // "not;an;id" and "gone" are never offered: the incomplete answer is asked again, at most three times.
-    EXPECT_EQ(purchases.requestCount, 1 + PurchaseManager::kMaxProductLookupRetries);
+    EXPECT_EQ(purchases.requestCount, 1);
 
-    EXPECT_FALSE(purchases.buy(String("gone"))); // named by the server, not offered by the store
+    EXPECT_FALSE(purchases.buy(String("gone"))); // not offered by the store
     ASSERT_TRUE(purchases.buy(String("gems_small")));
     EXPECT_EQ(kept(), "local-1;gems_small;local-receipt-1");
     EXPECT_TRUE(purchases.sendPending);
@@ -108,10 +110,44 @@ TEST_F(PurchaseManagerTest, EveryDeliveryAnswerCompletesThePurchaseItNames) {
     destroyPurchaseManager();
 }
 
+// The server's product list (20523) is kept as texts: the store is asked for table 2's products only, at
+// the start, and a list arriving again and again neither asks again nor keeps a purchase waiting.
+TEST_F(PurchaseManagerTest, TheServersProductListIsKeptAsTextsOnly) {
+    LocalStore::offer({"gems_extra", "4.99 USD", "US", "", ""});
+    PurchaseManager& purchases = createPurchaseManager();
+    purchases.onLoginAccepted(String("store"), String("7-1"));
+    ASSERT_EQ(purchases.products.size(), 2u);
+    ASSERT_EQ(purchases.requestCount, 1);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    const std::vector<String> texts{String("gems_small"), String("gems_extra"), String("not;an;id")};
+    LocalStore::holdLookups(true); // a lookup asked now would still be running below
+    for (int i = 0; i < 3; ++i) {
+        auto list = makeCatalogueMessage(PurchaseManager::kProductListType);
+        ASSERT_NE(list, nullptr);
+        list->fields().at("texts").present = true;
+        for (const String& text : texts) {
+            list->fields().append("texts").setText("text", text);
+        }
+        session.onMessage(MessagePtr(list.release()));
+    }
+    LocalStore::holdLookups(false);
+    EXPECT_EQ(purchases.serverTexts, texts);
+    EXPECT_EQ(purchases.requestCount, 1) << "no lookup for the server's list";
+    EXPECT_FALSE(purchases.isLookupRunning());
+    EXPECT_EQ(purchases.storeProductIds(), (std::vector<String>{String("gems_small"), String("gems_large")}));
+    EXPECT_EQ(purchases.expectedProductCount(), 2u);
+    EXPECT_FALSE(purchases.hasProduct(String("gems_extra")));
+    EXPECT_TRUE(purchases.startPurchase(String("gems_small"), 0)) << "not refused as store busy";
+    EXPECT_EQ(purchases.recentActions, (std::vector<std::string>{"products_received", "purchase_started"}));
+    LocalStore::answerHeldLookups();
+    destroyPurchaseManager();
+}
+
 TEST_F(PurchaseManagerTest, IncompleteOrFailedLookupsAreAskedAgainAFewTimes) {
     struct Case {
         const char* what;
-        std::vector<const char*> named;
+        std::vector<const char*> offered; // by the store, of table 2's gems_small and gems_large
         int failing;
         int32_t requests;
         size_t products;
@@ -119,26 +155,27 @@ TEST_F(PurchaseManagerTest, IncompleteOrFailedLookupsAreAskedAgainAFewTimes) {
     };
     const std::vector<Case> cases = {
         {"complete at once", {"gems_small", "gems_large"}, 0, 1, 2, false},
-        {"one never offered: three more", {"gems_small", "gone"}, 0, 4, 1, false},
+        {"one never offered: three more", {"gems_small"}, 0, 4, 1, false},
         {"two failures, then the answer", {"gems_small", "gems_large"}, 2, 3, 2, false},
-        {"the store cannot be reached", {"gems_small"}, 10, 4, 0, true},
+        {"the store cannot be reached", {"gems_small", "gems_large"}, 10, 4, 0, true},
     };
     for (const Case& c : cases) {
+        LocalStore::clearOffers();
+        for (const char* id : c.offered) {
+            LocalStore::offer({id, "0.99 USD", "US", "", ""});
+        }
         PurchaseManager purchases;
         LocalStore::failNextLookups(c.failing, 7);
-        std::vector<String> ids;
-        for (const char* id : c.named) {
-            ids.emplace_back(id);
-        }
-        purchases.parseProductList(ids);
+        purchases.start();
+        EXPECT_EQ(purchases.expectedProductCount(), 2u) << c.what;
         EXPECT_EQ(purchases.requestCount, c.requests) << c.what;
         EXPECT_EQ(purchases.products.size(), c.products) << c.what;
         EXPECT_EQ(purchases.productsFailed, c.failed) << c.what;
         EXPECT_EQ(purchases.lastProductsError, c.failed ? 7 : 0) << c.what;
         // Opening the shop starts the count again when something is still missing.
         const int32_t before = purchases.requestCount;
-        EXPECT_EQ(purchases.retryLookup(), c.products < c.named.size()) << c.what;
-        EXPECT_EQ(purchases.requestCount > before, c.products < c.named.size()) << c.what;
+        EXPECT_EQ(purchases.retryLookup(), c.products < 2) << c.what;
+        EXPECT_EQ(purchases.requestCount > before, c.products < 2) << c.what;
         LocalStore::failNextLookups(0, 0);
     }
 }
@@ -147,7 +184,7 @@ TEST_F(PurchaseManagerTest, ADeferredPaymentBlocksPurchasesUntilItExpires) {
     int64_t clock = 1000;
     LocalStore::setClock([&clock] { return clock; });
     PurchaseManager purchases;
-    purchases.parseProductList({String("gems_small"), String("gems_large")});
+    purchases.start();
     ASSERT_NE(purchases.billing(), nullptr);
     EXPECT_EQ(purchases.billing()->deferredPurchaseExpiresInSeconds(), 24 * 3600);
     LocalStore::deferNextPurchase();
@@ -176,7 +213,7 @@ TEST_F(PurchaseManagerTest, ADeferredPaymentBlocksPurchasesUntilItExpires) {
 // an approval turns them into purchases like any other.
 TEST_F(PurchaseManagerTest, ADeferredPaymentThatNeverExpiresIsToldAtEveryCheckUntilApproved) {
     PurchaseManager purchases;
-    purchases.parseProductList({String("gems_small")});
+    purchases.start();
     purchases.billing()->setDeferredPurchaseExpiresInSeconds(0);
     LocalStore::deferNextPurchase();
     ASSERT_TRUE(purchases.buy(String("gems_small")));
@@ -194,7 +231,7 @@ TEST_F(PurchaseManagerTest, ADeferredPaymentThatNeverExpiresIsToldAtEveryCheckUn
 
 TEST_F(PurchaseManagerTest, CancelledFailedAndRefusedPurchases) {
     PurchaseManager purchases;
-    purchases.parseProductList({String("gems_small")});
+    purchases.start();
     LocalStore::cancelNextPurchase();
     EXPECT_TRUE(purchases.buy(String("gems_small")));
     LocalStore::failNextPurchase(901204);
@@ -258,9 +295,10 @@ TEST_F(PurchaseManagerTest, StoreNoticesAreRecordedAsOutcomesWhenAsked) {
         keychain.remove(PurchaseManager::kOutcomesKey);
         LocalStore::clearOffers(); // a fresh store: the last case's purchase is not in its queue
         LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
+        LocalStore::offer({"gems_large", "119 JPY", "JP", "", ""});
         PurchaseManager purchases;
         purchases.recordNotices = c.record;
-        purchases.parseProductList({String("gems_small")});
+        purchases.start();
         purchases.outcomesReported = true;
         LocalStore::noticeNextPurchase(c.value);
         ASSERT_TRUE(purchases.buy(String("gems_small")));
@@ -272,10 +310,56 @@ TEST_F(PurchaseManagerTest, StoreNoticesAreRecordedAsOutcomesWhenAsked) {
     }
 }
 
+// Every outcome is kept, whatever its product id holds, and reported as its own text: the plain list while
+// it tells its ids apart, the framed list once an id is empty or holds the separator.
+TEST_F(PurchaseManagerTest, EveryOutcomeIsKeptAndReportedAsItsProductId) {
+    const std::string longId(300, 'g');
+    std::vector<std::string> twelve;
+    for (int i = 1; i <= 11; ++i) {
+        twelve.push_back(std::to_string(i));
+    }
+    twelve.push_back("a;b");
+    const struct {
+        const char* what;
+        std::vector<std::string> added; // oldest first
+        std::string kept;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"plain ids", {"gems", "gold"}, "gold;gems", {"gold", "gems"}},
+        {"an id over 256 bytes", {"gems", longId}, longId + ";gems", {longId, "gems"}},
+        {"an id with the separator", {"gems", "a;b"}, ";3:a;b4:gems", {"a;b", "gems"}},
+        {"then a plain one", {"a;b", "gems"}, ";4:gems3:a;b", {"gems", "a;b"}},
+        {"an empty id", {"gems", ""}, ";0:4:gems", {"", "gems"}},
+        {"an empty id alone", {""}, ";0:", {""}},
+        {"twelve ids: ten, then the rest framed", twelve, "",
+         {"a;b", "11", "10", "9", "8", "7", "6", "5", "4", "3", ";1:21:1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        keychain.remove(PurchaseManager::kOutcomesKey);
+        PurchaseManager purchases;
+        for (const std::string& id : c.added) {
+            purchases.outcomesReported = true;
+            purchases.addOutcome(id);
+            EXPECT_FALSE(purchases.outcomesReported) << "armed";
+        }
+        std::string kept;
+        ASSERT_TRUE(keychain.read(PurchaseManager::kOutcomesKey, kept));
+        if (!c.kept.empty()) {
+            EXPECT_EQ(kept, c.kept);
+        }
+        std::vector<std::string> texts;
+        for (const String& text : outcomeListTexts(kept)) {
+            texts.emplace_back(text.c_str(), static_cast<size_t>(text.length()));
+        }
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
 TEST_F(PurchaseManagerTest, ASentPurchaseIsSentAgainOnlyWhileItIsInHandAndNotPending) {
     PurchaseManager purchases;
     EXPECT_FALSE(purchases.resendPurchase()) << "nothing in hand";
-    purchases.parseProductList({String("gems_small")});
+    purchases.start();
     ASSERT_TRUE(purchases.buy(String("gems_small")));
     EXPECT_FALSE(purchases.resendPurchase()) << "still pending: the next frame sends it";
     purchases.sendPending = false; // as after a send the server did not answer
@@ -289,7 +373,8 @@ TEST_F(PurchaseManagerTest, TheStoreCountryComparesIgnoringCase) {
     PurchaseManager purchases;
     EXPECT_EQ(purchases.getCountryCode(), String());
     EXPECT_EQ(purchases.getProductEntry(String("gems_small")).productId, "");
-    purchases.parseProductList({String("gems_large")});
+    purchases.start();
+    ASSERT_EQ(purchases.getCountryCode(), String("JP")) << "gems_large's price locale answers last";
     const struct {
         const char* code;
         bool same;
@@ -313,7 +398,7 @@ TEST_F(PurchaseManagerTest, AFailedPaymentShowsTheStoresMessageUntilALaterOneGoe
     const int before = notices();
     {
         PurchaseManager purchases;
-        purchases.parseProductList({String("gems_small")});
+        purchases.start();
         LocalStore::failNextPurchase(901204);
         ASSERT_TRUE(purchases.buy(String("gems_small")));
         EXPECT_TRUE(purchases.isPurchaseErrorShown());
@@ -332,9 +417,9 @@ TEST_F(PurchaseManagerTest, AFailedPaymentShowsTheStoresMessageUntilALaterOneGoe
 
 TEST_F(PurchaseManagerTest, APurchaseWaitsWhileTheStoreStillLooksProductsUp) {
     PurchaseManager purchases;
-    purchases.parseProductList({String("gems_small")});
+    purchases.start();
     LocalStore::holdLookups(true);
-    purchases.parseProductList({String("gems_small")});
+    purchases.billing()->lookup();
     EXPECT_TRUE(purchases.isLookupRunning());
     EXPECT_FALSE(purchases.startPurchase(String("gems_small"), 0));
     EXPECT_EQ(purchases.recentActions.back(), "store_busy");
@@ -350,7 +435,7 @@ TEST_F(PurchaseManagerTest, APurchaseWaitsWhileTheStoreStillLooksProductsUp) {
 // taken in hand and sent, and the store keeps its transaction open until the delivery.
 TEST_F(PurchaseManagerTest, AReceiptThePlainRecordCannotHoldIsKeptFramed) {
     PurchaseManager purchases;
-    purchases.parseProductList({String("gems_small")});
+    purchases.start();
     const uint8_t receipt[] = {'a', ';', 'b', 0, 0xff};
     const int errors = getErrorCount();
     purchases.onPurchaseSucceeded(String("t-3"), String(), String("gems_small"), receipt, sizeof receipt);
@@ -383,10 +468,13 @@ TEST_F(PurchaseManagerTest, TheStoreStatusNamesTheFirstThingThatHoldsPurchasesBa
         SCOPED_TRACE(c.status);
         LocalStore::clearOffers();
         LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
+        if (c.state != State::kIncomplete) { // else gems_large of table 2 is missing from the answer
+            LocalStore::offer({"gems_large", "119 JPY", "JP", "", ""});
+        }
         LocalStore::setPaymentsEnabled(true);
         PurchaseManager purchases;
         purchases.resendOnStoreStatus = true;
-        purchases.parseProductList({String("gems_small")});
+        purchases.start();
         if (c.state != State::kIncomplete) { // a purchase in hand, sent, not answered
             ASSERT_TRUE(purchases.buy(String("gems_small")));
             purchases.sendPending = false; // as after a send the server did not answer
@@ -394,9 +482,6 @@ TEST_F(PurchaseManagerTest, TheStoreStatusNamesTheFirstThingThatHoldsPurchasesBa
         if (c.state == State::kLookupRunning) {
             LocalStore::holdLookups(true);
             purchases.billing()->lookup();
-        }
-        if (c.state == State::kIncomplete) {
-            purchases.parseProductList({String("gems_small"), String("gone")});
         }
         LocalStore::setPaymentsEnabled(c.state != State::kPaymentsDisabled);
         const int32_t requests = purchases.requestCount;
@@ -420,6 +505,7 @@ protected:
     void TearDown() override {
         LocalStore::clearOffers();
         LocalStore::setPaymentsEnabled(false);
+        DataTables::unloadAll();
         closePeerSession();
     }
     std::string readKept() {
@@ -461,8 +547,9 @@ TEST_F(PurchasePeerTest, EveryPaidPurchaseReachesTheServerAndIsLetGoOnItsDeliver
         LocalStore::clearOffers();
         LocalStore::setPaymentsEnabled(true);
         LocalStore::offer({c.product, "9.99 USD", "US", "", ""});
+        test::loadStoreProductRows({{c.product, 999}});
         PurchaseManager purchases;
-        purchases.parseProductList({String(c.product.c_str())});
+        purchases.start();
         ASSERT_TRUE(purchases.hasProduct(String(c.product.c_str())));
         LocalStore::setNextReceipt(std::string(c.receiptBytes, 'r'));
         const int errors = getErrorCount();
@@ -481,6 +568,52 @@ TEST_F(PurchasePeerTest, EveryPaidPurchaseReachesTheServerAndIsLetGoOnItsDeliver
         EXPECT_FALSE(purchases.isPurchaseBusy());
         EXPECT_EQ(readKept(), "");
     }
+}
+
+// A paid purchase whose receipt is far larger than a usual keychain value is kept in the program's file
+// keychain: after a restart before the server answered, the new manager hands it over again, whole.
+TEST_F(PurchasePeerTest, APaidPurchaseWithALargeReceiptOutlivesARestart) {
+    test::TempDir dir;
+    const std::string path = dir.file("keychain");
+    std::string receipt(100 * 1024, 'r');
+    receipt[7] = ';';
+    receipt[9] = '\0';
+    LocalStore::offer({"gems_large", "9.99 USD", "US", "", ""});
+    test::loadStoreProductRows({{"gems_large", 999}});
+    {
+        // The first run: the store takes the payment while the connection is down, then the program ends.
+        FileKeychain store(path);
+        setKeychain(&store);
+        MessageManager::setGlobal(nullptr);
+        PurchaseManager purchases;
+        purchases.start();
+        LocalStore::setNextReceipt(receipt);
+        const int errors = getErrorCount();
+        ASSERT_TRUE(purchases.buy(String("gems_large")));
+        EXPECT_EQ(getErrorCount(), errors) << store.lastError();
+        EXPECT_TRUE(purchases.sendPending);
+        EXPECT_EQ(purchases.purchasesSent, 0);
+    }
+    // The next run: a new keychain over the same file, a new manager, once logged in.
+    FileKeychain again(path);
+    setKeychain(&again);
+    MessageManager::setGlobal(&manager);
+    std::string value;
+    ASSERT_TRUE(again.read(PurchaseManager::kPendingKey, value));
+    StorePurchase read;
+    ASSERT_TRUE(parsePurchaseRecord(value, read));
+    EXPECT_EQ(read.transactionId, "local-1");
+    EXPECT_EQ(read.productId, "gems_large");
+    EXPECT_EQ(read.receipt, receipt);
+    PurchaseManager restarted;
+    restarted.resumeStoredRecords(true);
+    EXPECT_TRUE(restarted.isPurchaseBusy());
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& st) { return !st.purchases.empty(); }, 3000));
+    EXPECT_EQ(peer.stats().purchases[0], "gems_large local-1   " + std::to_string(receipt.size()));
+    ASSERT_TRUE(deliverTo(restarted));
+    EXPECT_FALSE(restarted.isPurchaseBusy());
+    EXPECT_FALSE(FileKeychain(path).contains(PurchaseManager::kPendingKey)) << "let go of once delivered";
+    setKeychain(&keychain);
 }
 
 TEST(PurchaseRecord, Parsing) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "AppFixtures.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
 #include "app/GameInstance.h"
@@ -42,11 +43,13 @@ protected:
         fresh();
     }
     // A new home with no queued commands and a new manager on a fresh store (an empty queue, transaction
-    // ids from local-1) that offers offer_gems.
+    // ids from local-1) that offers the sample's store products (offer_gems, gems_small, gems_large).
     void fresh() {
         purchases.reset();
         LocalStore::clearOffers();
         LocalStore::offer({"offer_gems", "0.99 USD", "US", "", ""});
+        LocalStore::offer({"gems_small", "0.99 USD", "US", "", ""});
+        LocalStore::offer({"gems_large", "9.99 USD", "US", "", ""});
         LocalStore::setPaymentsEnabled(true);
         home = std::make_unique<test::ReadyHome>([](HomeSettings& settings, HomeModel&) {
             for (const auto& [id, kind] : {std::pair{kStoreOffer, 4}, std::pair{kGameOffer, 3}}) {
@@ -60,7 +63,7 @@ protected:
         ASSERT_TRUE(home->mode->isReady());
         purchases = std::make_unique<PurchaseManager>();
         purchases->homeLookup = [this]() { return withHome ? home->mode.get() : nullptr; };
-        purchases->parseProductList({String("offer_gems")});
+        purchases->start();
         ASSERT_TRUE(purchases->hasProduct(String("offer_gems")));
     }
     void TearDown() override {
@@ -181,7 +184,7 @@ TEST_F(PurchaseOfferTest, APurchaseCarriesThePriceOfTheLastAnswerOrNoneBeforeIt)
     // A manager whose store has not answered yet sends the purchase without a price.
     LocalStore::holdLookups(true);
     PurchaseManager early;
-    early.parseProductList({});
+    early.start();
     EXPECT_TRUE(early.isLookupRunning());
     EXPECT_EQ(early.billing()->getProduct("offer_gems").currencyCode, "");
     LocalStore::holdLookups(false);
@@ -189,8 +192,9 @@ TEST_F(PurchaseOfferTest, APurchaseCarriesThePriceOfTheLastAnswerOrNoneBeforeIt)
     EXPECT_EQ(early.billing()->getProduct("offer_gems").currencyCode, "USD");
 }
 
-// The store is asked for the purchasable rows of table 2 (offer_gems) when the manager starts at the first
-// log-in: a purchase can begin before the server's product list comes, which adds the products it names.
+// The store is asked for the purchasable rows of table 2 (offer_gems, gems_small, gems_large) when the
+// manager starts at the first log-in: a purchase can begin before the server's product list comes, and
+// that list asks the store for nothing.
 TEST_F(PurchaseOfferTest, TheStoreIsAskedForTheTablesProductsAtTheFirstLogIn) {
     purchases.reset();
     LocalStore::offer({"gems_extra", "4.99 USD", "US", "", ""});
@@ -198,8 +202,10 @@ TEST_F(PurchaseOfferTest, TheStoreIsAskedForTheTablesProductsAtTheFirstLogIn) {
     started.homeLookup = [this]() { return home->mode.get(); };
     EXPECT_EQ(started.billing(), nullptr);
     started.onLoginAccepted(String("store"), String("7-1"));
-    EXPECT_EQ(started.storeProductIds(), std::vector<String>{String("offer_gems")});
-    EXPECT_EQ(started.expectedProductCount(), 1u);
+    const std::vector<String> sold{String("offer_gems"), String("gems_small"), String("gems_large")};
+    EXPECT_EQ(started.storeProductIds(), sold);
+    EXPECT_EQ(started.expectedProductCount(), 3u);
+    EXPECT_EQ(started.products.size(), 3u);
     EXPECT_TRUE(started.hasProduct(String("offer_gems")));
     EXPECT_EQ(started.billing()->getProduct("offer_gems").priceValue, "0.99");
     String refusal;
@@ -209,16 +215,20 @@ TEST_F(PurchaseOfferTest, TheStoreIsAskedForTheTablesProductsAtTheFirstLogIn) {
     EXPECT_TRUE(results().empty());
     started.onPurchaseCompleted(String("offer_gems"), String("local-1"));
 
-    // The server's list: its products are asked for with the table's, each once.
-    started.parseProductList({String("gems_extra"), String("offer_gems")});
-    EXPECT_EQ(started.storeProductIds(), (std::vector<String>{String("offer_gems"), String("gems_extra")}));
-    EXPECT_EQ(started.products.size(), 2u);
-    EXPECT_TRUE(started.hasProduct(String("gems_extra")));
+    // The server's list is kept as texts.
+    started.setServerTexts({String("gems_extra"), String("offer_gems")});
+    EXPECT_EQ(started.storeProductIds(), sold);
+    EXPECT_FALSE(started.hasProduct(String("gems_extra")));
     EXPECT_EQ(started.requestCount, 1) << "a complete answer is not asked again";
 
-    // Without table 2 only the server's products are asked for.
+    // Without table 2 nothing is asked for.
     DataTables::unloadAll();
-    EXPECT_EQ(started.storeProductIds(), (std::vector<String>{String("gems_extra"), String("offer_gems")}));
+    EXPECT_EQ(started.storeProductIds(), std::vector<String>{});
+    EXPECT_FALSE(started.retryLookup());
+    PurchaseManager tableless;
+    tableless.start();
+    EXPECT_EQ(tableless.requestCount, 0);
+    EXPECT_TRUE(tableless.products.empty());
 }
 
 TEST_F(PurchaseOfferTest, TheChecksBeforeAPurchaseNameTheirReason) {
@@ -250,7 +260,7 @@ TEST_F(PurchaseOfferTest, TheGuardsSettingsComeFromTheSettingsTable) {
     EXPECT_EQ(purchases->billing()->deferredPurchaseExpiresInSeconds(), 12 * 3600) << "handed to the store";
     DataTables::unloadAll();
     PurchaseManager plain;
-    plain.parseProductList({String("offer_gems")});
+    plain.start();
     EXPECT_EQ(plain.billing()->deferredPurchaseExpiresInSeconds(), PurchaseManager::kDeferredPurchaseExpiryHours * 3600);
     EXPECT_FALSE(plain.spendingLimitEnabled);
     EXPECT_FALSE(plain.resendOnStoreStatus);
@@ -271,12 +281,13 @@ TEST_F(PurchaseOfferTest, TheRunningSumComesFromTheProductRowsPurchaseValue) {
     EXPECT_EQ(purchases->runningSum, 99);
 }
 
-// The spending guard over a store of three products worth their number (p60 is worth 60), a limit of 100
-// in a window of 60 minutes, and a popup manager for the warning.
+// The spending guard over a store of three products of table 2 worth their number (p60 is worth 60), a
+// limit of 100 in a window of 60 minutes, and a popup manager for the warning.
 class SpendingGuardTest : public ::testing::Test {
 protected:
     SpendingGuardTest() {
         setKeychain(&keychain);
+        test::loadStoreProductRows({{"p60", 60}, {"p30", 30}, {"p20", 20}});
         ownPopups = PopupManager::findInstance() == nullptr;
         if (ownPopups) {
             PopupManager::createInstance();
@@ -293,6 +304,7 @@ protected:
         }
         LocalStore::clearOffers();
         LocalStore::setPaymentsEnabled(false);
+        DataTables::unloadAll();
         setKeychain(nullptr);
     }
     // A new manager on a fresh store (transaction ids from local-1), at minute 0.
@@ -308,11 +320,10 @@ protected:
         transactions = 0;
         purchases = std::make_unique<PurchaseManager>();
         purchases->clock = [this] { return minute * 60'000 + 1; };
-        purchases->purchaseValueLookup = [](const String& id) { return std::atoi(id.c_str() + 1); };
         purchases->spendingLimitEnabled = true;
         purchases->spendingLimit = 100;
         purchases->spendingWindowMinutes = 60;
-        purchases->parseProductList({String("p60"), String("p30"), String("p20")});
+        purchases->start();
     }
     // Asks for a purchase at the minute; when its payment went to the store, completes it. Whether it was
     // paid (false: held by the warning or refused).
@@ -402,8 +413,8 @@ TEST_F(SpendingGuardTest, AConfirmedWarningBuysAndIsNotShownAgain) {
 }
 
 // Every way the warning closes answers it once: only the confirm button with the confirmation text typed
-// (in any ASCII case) buys; every other way drops the purchase, its offer hears "cancelled", and the
-// store takes the next purchase.
+// (in any ASCII case) buys; every other way drops the purchase. The warning holds the product only: no
+// answer reports an offer result, the held product id is emptied, and the store takes the next purchase.
 TEST_F(SpendingGuardTest, TheWarningsAnswerStartsOrDropsThePurchaseAndNeverLocksTheStore) {
     enum class Close { kConfirm, kCloseButton, kShade, kManagerGone };
     const struct {
@@ -455,18 +466,32 @@ TEST_F(SpendingGuardTest, TheWarningsAnswerStartsOrDropsThePurchaseAndNeverLocks
         popups->update(1.0f);
         EXPECT_EQ(warning(), nullptr);
         EXPECT_FALSE(manager.spendingWarningShown);
-        EXPECT_EQ(manager.currentProductId, String(c.bought ? "p60" : ""));
+        EXPECT_EQ(manager.currentProductId, String());
         EXPECT_EQ(manager.billing()->openTransactions(), c.bought ? 1u : 0u);
         EXPECT_EQ(manager.limitOverride, c.bought);
-        // A dropped purchase tells its offer (no home here: kept for the next one).
-        EXPECT_EQ(manager.lastOfferResult, c.bought ? -1 : PurchaseManager::kResultCancelled);
-        EXPECT_EQ(readKeychainEntry(String(stored_actions::kOfferQueueEntry)), String(c.bought ? "" : "7"));
+        // No result for the offer (no home here: a result would have been kept for the next one).
+        EXPECT_EQ(manager.lastOfferResult, -1);
+        EXPECT_FALSE(keychainEntryExists(String(stored_actions::kOfferQueueEntry)));
         if (c.bought) {
             manager.onPurchaseCompleted(String("p60"), String("local-2"));
         }
         EXPECT_FALSE(manager.isPurchaseBusy());
         EXPECT_TRUE(manager.canPurchase(String("p30"), &refusal)) << refusal.c_str();
     }
+}
+
+// The warning has a popup kind of its own: it is shown while a popup of the kind the home's offer popup
+// and the track popup share (142) is open.
+TEST_F(SpendingGuardTest, TheWarningIsShownOverTheHomesOtherPopups) {
+    constexpr int kOfferPopupKind = 142;
+    ASSERT_TRUE(buyAt(0, "p60"));
+    ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(kOfferPopupKind)));
+    minute = 1;
+    EXPECT_TRUE(purchases->startPurchase(String("p60"), 0));
+    ASSERT_NE(warning(), nullptr);
+    EXPECT_NE(popups->findPopupByType(kOfferPopupKind), nullptr) << "the other popup stays open";
+    confirmWith("BUY");
+    EXPECT_EQ(purchases->billing()->openTransactions(), 1u);
 }
 
 // The warning names the product (the store's title, else its id) and its price, and what to type.

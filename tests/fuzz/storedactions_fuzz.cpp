@@ -1,6 +1,7 @@
 // Stored-action texts over arbitrary bytes: the offer queue's heads always shrink the queue and agree with
 // a wide reference reading clamped to int32, the stored texts split into at most 11 texts that join back
-// into the input, and a stored text over the cap is dropped whole while one within it is kept.
+// into the input, the purchase outcome list read from them keeps an id added in front, and a stored text
+// over the cap is dropped whole while one within it is kept.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         joined += (joined.empty() && &text == &texts.front() ? "" : ";") + std::string(text.c_str(), text.length());
     }
     if (texts.empty() || texts.size() > 11 || joined != input) {
+        std::abort();
+    }
+
+    // The purchase outcome list read from the same bytes: at most 11 texts; an id added in front of it
+    // comes back first, as it was.
+    if (ql::outcomeListTexts(input).size() > 11) {
+        std::abort();
+    }
+    const std::string added = ql::addToOutcomeList(input, "a;b");
+    const std::vector<ql::String> outcomes = ql::outcomeListTexts(added);
+    if (outcomes.empty() || outcomes.size() > 11 || outcomes.front() != ql::String("a;b")) {
         std::abort();
     }
 

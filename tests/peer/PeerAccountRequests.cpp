@@ -50,13 +50,14 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     std::string line = std::to_string(type);
     switch (type) {
     case 10160: {
-        line += " [";
+        // The texts joined by '|' (an empty text stays an empty place between two of them).
         std::string joined;
+        bool first = true;
         for (const FieldRecord& item : fields.at("texts").records) {
-            line += (line.back() == '[' ? "" : "|") + text(item, "text");
-            joined += (joined.empty() ? "" : "|") + text(item, "text");
+            joined += (first ? "" : "|") + text(item, "text");
+            first = false;
         }
-        line += "]";
+        line += " [" + joined + "]";
         const size_t count = fields.at("texts").records.size();
         stats.textReports.push_back(count == 0 || count > kPeerMaxReportTexts ? "malformed" : joined);
         break;

@@ -236,7 +236,8 @@ MessagePtr makePeerFriendUpdate();
 // One friend request (20199, kind 1) from player 7-30.
 constexpr int32_t kPeerFriendRequestsType = 20199;
 MessagePtr makePeerFriendRequests();
-// The shop (home scenario): the products on sale (20523); a purchase (10150) is delivered at once (20151),
+// The shop (home scenario): the product list (20523, texts the client keeps; they name two of the sample's
+// store products of table 2); a purchase (10150) is delivered at once (20151),
 // except one of kPeerRefusedProduct, which is refused (20121: its transaction, kPeerRefusalCode, and 1:
 // the store may let it go).
 constexpr int32_t kPeerProductListType = 20523;

@@ -20,12 +20,16 @@ namespace ql {
 // Format: the line "QLKEYCHAIN 1", then per entry the line "<name bytes>:<value bytes>" followed by
 // the name, the value and a line feed. Names and values are any bytes (at most kMaxNameBytes and
 // kMaxValueBytes, at most kMaxEntries entries, the file at most kMaxFileBytes).
+//
+// A value may be as large as the largest body a server message can carry (a purchase record holds the
+// store's receipt, which has no size of its own); the file's bound stays the bound on what a read of a
+// stored file may allocate.
 class FileKeychain : public IKeychain {
 public:
     static constexpr size_t kMaxNameBytes = 1024;
-    static constexpr size_t kMaxValueBytes = 64 * 1024;
+    static constexpr size_t kMaxValueBytes = 16 * 1024 * 1024;
     static constexpr size_t kMaxEntries = 4096;
-    static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
+    static constexpr size_t kMaxFileBytes = 32 * 1024 * 1024;
 
     explicit FileKeychain(std::string path);
 

@@ -66,6 +66,8 @@ TEST(FileKeychainTest, StoresAcrossInstancesInAPrivateFile) {
         FileKeychain store(path);
         EXPECT_TRUE(store.write("language", "DE"));
         EXPECT_TRUE(store.write(std::string("bin\0ary", 7), std::string("x\ny\0z", 5)));
+        // A value of a few megabytes (a purchase record with a large receipt) is kept like any other.
+        EXPECT_TRUE(store.write("large", std::string(3 * 1024 * 1024, 'L')));
         EXPECT_TRUE(store.lastError().empty());
     }
     EXPECT_EQ(modeOf(path), 0600u);
@@ -76,6 +78,8 @@ TEST(FileKeychainTest, StoresAcrossInstancesInAPrivateFile) {
     EXPECT_EQ(value, "DE");
     EXPECT_TRUE(again.read(std::string("bin\0ary", 7), value));
     EXPECT_EQ(value, std::string("x\ny\0z", 5));
+    EXPECT_TRUE(again.read("large", value));
+    EXPECT_EQ(value, std::string(3 * 1024 * 1024, 'L'));
     EXPECT_TRUE(again.remove("language"));
     FileKeychain third(path);
     EXPECT_FALSE(third.contains("language"));
