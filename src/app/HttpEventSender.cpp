@@ -293,7 +293,10 @@ bool HttpEventSender::shouldStartLoad(const String& url) {
 }
 
 void HttpEventSender::pageFinished(const String& url) {
-    if (view_ != nullptr && !pageAddress.isEmpty() && url.startsWith(pageAddress.c_str()) && isSameSite(url, pageAddress)) {
+    // Only the event page that arrived: a stopped navigation to it leaves the page shown as it was.
+    const String shown(view_ != nullptr ? view_->committedUrl().c_str() : "");
+    if (view_ != nullptr && !pageAddress.isEmpty() && url == shown && shown.startsWith(pageAddress.c_str()) &&
+        isSameSite(shown, pageAddress)) {
         const String script = buildScriptCall(event_page::kScriptFunction, jsonQuoted(scriptArgument).view());
         if (!script.isEmpty()) {
             view_->evaluateJavascript(std::string(script.view()));

@@ -462,7 +462,8 @@ SharedWebPanel::~SharedWebPanel() {
     if (hasSharedDownloadWebView() && webView == &sharedDownloadWebView()) {
         webView->hide();
         webView->setListener(nullptr);
-        // The view stays warm for the next panel, on an empty page.
+        // The view stays warm for the next panel, on an empty page. Offered to no listener, the blank page
+        // (and any navigation still running) ends unheard: the next panel hears only of the pages it asks for.
         if (DownloadManager::global() != nullptr) {
             webView->loadUrl(wpn::kWarmAddress);
         } else {

@@ -356,6 +356,45 @@ TEST(HttpEventSenderTest, APageOfAnotherSiteCannotCommandAndAFailedPageGoes) {
     EXPECT_EQ(f.sender->webView(), nullptr);
 }
 
+// Only the event page that arrived gets the script and the placement: a navigation to it that another
+// one stops leaves the page on screen as it was, whether the view showed nothing yet or an outside page.
+TEST(HttpEventSenderTest, AStoppedNavigationToTheEventPageIsNotTreatedAsTheEventPage) {
+    const struct {
+        const char* what;
+        bool outsidePageFirst;
+        size_t scripts;
+        bool visible;
+    } cases[] = {
+        {"stopped before it first arrived", false, 0, false},
+        {"stopped over an outside page", true, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventSenderFixture f;
+        f.log->bodies.insert(f.log->bodies.begin(), {"evil", "<html></html>"});
+        f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1"));
+        f.frames(2);
+        f.sender->onTrigger(String("home"));
+        WebView* view = f.sender->webView();
+        ASSERT_NE(view, nullptr);
+        if (c.outsidePageFirst) {
+            f.frames(2);
+            ASSERT_EQ(view->evaluatedScripts().size(), 1u);
+            ASSERT_TRUE(view->followLink("https://evil.invalid/one", WebView::LinkTarget::kMainFrame));
+            f.frames(2);
+            ASSERT_EQ(view->committedUrl(), "https://evil.invalid/one");
+            ASSERT_TRUE(view->followLink("https://events.invalid/page/more", WebView::LinkTarget::kMainFrame));
+        }
+        // The event page's navigation is stopped by another before it arrives.
+        ASSERT_TRUE(view->followLink("https://evil.invalid/two", WebView::LinkTarget::kMainFrame));
+        f.frames(3);
+        ASSERT_EQ(f.sender->webView(), view);
+        EXPECT_EQ(view->committedUrl(), "https://evil.invalid/two");
+        EXPECT_EQ(view->evaluatedScripts().size(), c.scripts);
+        EXPECT_EQ(view->isVisible(), c.visible);
+    }
+}
+
 // The event page from a real server on this machine: a page that answers 500 takes the view away from
 // inside the view's own completion (the view is let go only once it has returned), one that answers 200
 // is placed and shown.

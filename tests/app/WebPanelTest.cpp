@@ -344,6 +344,68 @@ TEST(WebPanelTest, ASharedPanelLeavesTheViewOnTheBlankPageWithoutAnError) {
     DownloadManager::destroy();
 }
 
+// A page a shared panel did not ask for never reaches it: neither the blank page the last panel left
+// queued on the view, stopped by the new panel's own page, nor that blank completing on its own. The new
+// panel waits for its page, and the first download page's report is its page's.
+TEST(WebPanelTest, ASharedPanelHearsOnlyOfThePagesItAskedFor) {
+    releaseSharedDownloadWebView();
+    NoticeSources sources;
+    sources.baseUrls[0] = String("https://downloads.ql.invalid/notices/");
+    DownloadManager::create(sources);
+    auto urls = std::make_shared<std::vector<std::string>>();
+    setSharedDownloadWebViewTransport(std::make_unique<PanelTestTransport>(urls));
+    WebPanelScreen screen;
+    screen.width = 1000.0f;
+    screen.height = 600.0f;
+    setWebPanelScreen(screen);
+    Shape anchor;
+    ShapeItem area;
+    area.rect = {0, 0, 400, 300};
+    anchor.setItems({area});
+    const String one("https://downloads.ql.invalid/notices/one.html");
+    const String two("https://downloads.ql.invalid/notices/two.html");
+
+    auto first = std::make_unique<SharedWebPanel>(&anchor);
+    WebView* view = first->webView;
+    first->loadPage(one);
+    first->update(0.1f);
+    ASSERT_EQ(view->committedUrl(), one.c_str());
+    first.reset(); // queues the blank page on the view, which nothing pumps yet
+    resetFirstDownloadPageReport();
+
+    // A panel that asks for its page at once: the blank is stopped, and the panel waits for two.html.
+    auto second = std::make_unique<SharedWebPanel>(&anchor);
+    second->loadPage(two);
+    second->update(0.1f);
+    EXPECT_TRUE(second->loading);
+    EXPECT_TRUE(second->onRequestedPage);
+    EXPECT_EQ(second->firstFinishReports, 0);
+    EXPECT_FALSE(firstDownloadPageReported());
+    EXPECT_EQ(view->committedUrl(), one.c_str()) << "the stopped blank never showed";
+    second->update(0.1f);
+    EXPECT_EQ(view->committedUrl(), two.c_str());
+    EXPECT_FALSE(second->loading);
+    EXPECT_TRUE(second->onRequestedPage);
+    EXPECT_EQ(second->firstFinishReports, 1) << "the report is two.html's";
+    second.reset();
+
+    // A panel that asks for nothing: the blank completes under it, unheard.
+    auto third = std::make_unique<SharedWebPanel>(&anchor);
+    resetFirstDownloadPageReport();
+    third->update(0.1f);
+    third->update(0.1f);
+    EXPECT_EQ(view->committedUrl(), web_panel::kWarmAddress);
+    EXPECT_FALSE(third->offScreen);
+    EXPECT_EQ(third->firstFinishReports, 0);
+    EXPECT_FALSE(firstDownloadPageReported());
+    third.reset();
+
+    EXPECT_EQ(*urls, (std::vector<std::string>{one.c_str(), two.c_str()}));
+    setWebPanelScreen(WebPanelScreen{});
+    releaseSharedDownloadWebView();
+    DownloadManager::destroy();
+}
+
 // A base naming an entry page stands for its folder; any other base only for its own path; hostile
 // look-alikes of the base stay out; without a base only the game's own sites load.
 TEST(WebPanelTest, AnEntryPageBaseAllowsItsFolderAndNothingBeside) {

@@ -161,7 +161,19 @@ std::string WebView::localPagePath(const std::string& url) {
     return real;
 }
 
+void WebView::setListener(IWebViewListener* listener) {
+    if (listener != listener_) {
+        listener_ = listener;
+        ++listenerTurn_;
+    }
+}
+
+IWebViewListener* WebView::navigationListener() const {
+    return navigationTurn_ == listenerTurn_ ? listener_ : nullptr;
+}
+
 bool WebView::loadUrl(const std::string& url) {
+    const uint64_t turn = listenerTurn_; // the listener it is offered to
     if (listener_ != nullptr && !listener_->shouldStartLoad(String(url.c_str()))) {
         return false; // the page's command, or an address the owner sends elsewhere
     }
@@ -172,12 +184,13 @@ bool WebView::loadUrl(const std::string& url) {
     if (loading_) {
         // The running load is stopped (it ends in pageFinished); this one starts after it.
         queuedUrl_ = url;
+        queuedTurn_ = turn;
         queuedFromHistory_ = pendingBack_;
         pendingBack_ = false;
         stopLoading();
         return true;
     }
-    begin(url, pendingBack_);
+    begin(url, pendingBack_, turn);
     pendingBack_ = false;
     return true;
 }
@@ -207,8 +220,9 @@ void WebView::stopLoading() {
     client_->cancel();
 }
 
-void WebView::begin(const std::string& url, bool fromHistory) {
+void WebView::begin(const std::string& url, bool fromHistory, uint64_t listenerTurn) {
     loading_ = true;
+    navigationTurn_ = listenerTurn;
     stopRequested_ = false;
     loadingFromHistory_ = fromHistory;
     url_ = url;
@@ -259,12 +273,13 @@ void WebView::begin(const std::string& url, bool fromHistory) {
 
 void WebView::complete(const std::string& url, int status, std::string page) {
     const String address(url.c_str());
+    IWebViewListener* const listener = navigationListener();
     if (stopRequested_) {
         // A stopped navigation ends as a cancelled one does.
         stopRequested_ = false;
         finishProgressBar(false);
-        if (listener_ != nullptr) {
-            listener_->pageFinished(address);
+        if (listener != nullptr) {
+            listener->pageFinished(address);
         }
     } else if (status == 200) {
         page_ = std::move(page);
@@ -287,8 +302,8 @@ void WebView::complete(const std::string& url, int status, std::string page) {
             barProgress_ = 1.0f;
             finishProgressBar(true);
         }
-        if (listener_ != nullptr) {
-            listener_->pageFinished(address);
+        if (listener != nullptr) {
+            listener->pageFinished(address);
         }
     } else if (status == 0) {
         ++loadsFailed_; // no server was reached: nothing is told, the bar is left as it is
@@ -296,8 +311,8 @@ void WebView::complete(const std::string& url, int status, std::string page) {
         ++loadsFailed_;
         committedUrl_.clear();
         finishProgressBar(false);
-        if (listener_ != nullptr) {
-            listener_->pageFailed(address);
+        if (listener != nullptr) {
+            listener->pageFailed(address);
         }
     }
     startNext();
@@ -309,7 +324,7 @@ void WebView::startNext() {
     }
     const std::string next = std::move(queuedUrl_);
     queuedUrl_.clear();
-    begin(next, queuedFromHistory_);
+    begin(next, queuedFromHistory_, queuedTurn_);
 }
 
 bool WebView::pump() {

@@ -22,7 +22,9 @@
 // What happens in the page reaches the owner through its IWebViewListener: every navigation is offered to
 // shouldStartLoad first (false cancels it: that is how pages send the game commands), then a page ends in
 // pageFinished, or pageFailed for an answer of 400 to 599 or a transfer broken after the answer began; a
-// stopped load ends in pageFinished; a load that never reached a server calls nothing. Owner's thread
+// stopped load ends in pageFinished; a load that never reached a server calls nothing. A navigation ends
+// with the listener it was offered to: one started or queued before setListener changed the listener
+// tells no one how it ended, so a new owner of the view hears only of its own navigations. Owner's thread
 // only: loads complete through pump().
 
 namespace ql {
@@ -71,8 +73,9 @@ public:
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
 
-    // Not owned; null: navigations are allowed and nothing is told.
-    void setListener(IWebViewListener* listener) { listener_ = listener; }
+    // Not owned; null: navigations are allowed and nothing is told. A different listener takes over from
+    // the navigations that start after it (setting the same one again changes nothing).
+    void setListener(IWebViewListener* listener);
     IWebViewListener* listener() const { return listener_; }
 
     // Starts a navigation to the address (UTF-8): offered to the listener first; an https address is
@@ -179,7 +182,10 @@ public:
 
 private:
     struct Pending;
-    void begin(const std::string& url, bool fromHistory);
+    void begin(const std::string& url, bool fromHistory, uint64_t listenerTurn);
+    // The listener of the running navigation: the current one while it is the one the navigation was
+    // offered to, else null.
+    IWebViewListener* navigationListener() const;
     void finishProgressBar(bool animated);
     void startNext();
     // status: 200 loaded, 0 no server reached, else the failure's status.
@@ -188,6 +194,10 @@ private:
     std::unique_ptr<HttpClient> client_;
     std::shared_ptr<Pending> pending_;
     IWebViewListener* listener_ = nullptr;
+    // Counts the listener changes; each navigation keeps the count it was offered under.
+    uint64_t listenerTurn_ = 0;
+    uint64_t navigationTurn_ = 0;
+    uint64_t queuedTurn_ = 0;
     std::string url_;
     std::string committedUrl_;
     std::string page_;

@@ -305,6 +305,48 @@ TEST(WebViewListenerTest, AStoppedLoadFinishesAndANewLoadReplacesTheRunningOne) 
                                                                   "https://p.invalid/c"}));
 }
 
+// A navigation ends with the listener it was offered to: one started or queued before the listener
+// changed (even when stopped by the new listener's own page) tells neither listener how it ended.
+TEST(WebViewListenerTest, ANavigationIsReportedOnlyToTheListenerItWasOfferedTo) {
+    auto recorded = std::make_shared<RecordingHttpLog>();
+    WebView view(std::make_unique<RecordingHttpTransport>(recorded));
+    WebViewCallLog first;
+    WebViewCallLog second;
+    view.setListener(&first);
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/a"));
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/b")); // stops a; b is queued, offered to the first
+    view.setListener(nullptr);
+    view.setListener(&second);
+    pumpWebView(view); // a ends stopped; b starts
+    ASSERT_EQ(recorded->transports().size(), 1u);
+    recorded->transports()[0]->respond(200, "page b");
+    view.pump();
+    EXPECT_EQ(view.committedUrl(), "https://p.invalid/b");
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/c"));
+    recorded->transports()[0]->respond(200, "page c");
+    view.pump();
+    EXPECT_EQ(first.calls, (std::vector<std::string>{"start https://p.invalid/a", "start https://p.invalid/b"}));
+    EXPECT_EQ(second.calls, (std::vector<std::string>{"start https://p.invalid/c", "finished https://p.invalid/c"}));
+
+    // The empty page started with no listener, stopped by the next listener's page: only that page is told.
+    view.setListener(nullptr);
+    ASSERT_TRUE(view.loadUrl(WebView::kBlankAddress));
+    WebViewCallLog third;
+    view.setListener(&third);
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/d"));
+    view.pump();
+    recorded->transports()[0]->respond(200, "page d");
+    view.pump();
+    EXPECT_EQ(third.calls, (std::vector<std::string>{"start https://p.invalid/d", "finished https://p.invalid/d"}));
+    EXPECT_EQ(view.committedUrl(), "https://p.invalid/d");
+    // Setting the same listener again keeps its navigations.
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/e"));
+    view.setListener(&third);
+    recorded->transports()[0]->respond(200, "page e");
+    view.pump();
+    EXPECT_EQ(third.calls.back(), "finished https://p.invalid/e");
+}
+
 TEST(WebViewListenerTest, LinksLoadInTheViewAndHistoryGoesBack) {
     auto asked = std::make_shared<std::vector<std::string>>();
     WebView view(std::make_unique<WebViewOutcomeTransport>(asked));
