@@ -4,13 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "core/MappedBuffer.h"
 #include "core/String.h"
 #include "render/TextureSlot.h"
 #include "render/device/ql3dContext.h"
+#include "stream/OpenStream.h"
 
 namespace ql {
 
@@ -87,16 +86,18 @@ std::shared_ptr<GpuTexture> ParticleTextures::loadFile(const std::string& image)
     if (file.empty()) {
         return nullptr;
     }
+    // Read through the file system: a folder of the mounted content resolves inside it, a real folder as
+    // itself. A missing file is left to the shape (the slot would give a checkerboard for it).
     const std::string path = imageFolder_ + "/" + file;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return nullptr; // the slot would give a checkerboard for a missing file; the shape is the fallback
+    StreamPtr stream = openStream(path);
+    if (stream == nullptr) {
+        return nullptr;
     }
     TextureSlot slot;
     slot.loader.device = device_;
     slot.loader.premultiplyAlpha = true; // particles blend premultiplied, as the built-in shapes are
     // Clamped and linear: a particle image is drawn once per quad and scaled freely.
-    return slot.loadFromFile(String(path.c_str()), 1, 1);
+    return slot.loadFromBytes(String(path.c_str()), stream->contents(), 1, 1);
 }
 
 std::shared_ptr<GpuTexture> ParticleTextures::builtIn(const std::string& image) {

@@ -8,8 +8,10 @@
 
 // Texture handles of particle images: each image name resolves once to a texture on the device and is kept
 // until clear. With an image folder set and a texture file loader installed (TextureSlot), a name first
-// resolves to the file "<folder>/<name>.png" (or "<folder>/<name>" when the name carries an extension);
-// when there is no such file, or it does not load, the name falls back to a built-in shape drawn in code:
+// resolves to the file "<folder>/<name>.png" (or "<folder>/<name>" when the name carries an extension),
+// opened through the file system (openStream): a relative folder is one of the mounted content (e.g.
+// "textures/particles"), a folder outside it a real folder; when there is no such file, or it does not
+// load, the name falls back to a built-in shape drawn in code:
 // a name holding "spark" or "star" gives the four-pointed star, "ring" the ring, any other the soft dot.
 // Image names come from effect files, so only plain file names are looked up (see particleImageFileName).
 

@@ -316,7 +316,8 @@ public:
     size_t lastParticleQuads() const { return lastParticleQuads_; }
     // Those particles are drawn with the textures of their image names (ParticleTextures, made on the
     // frame's device and kept while it stays): the file "<particleImageFolder>/<name>.png" when the folder
-    // is set and holds it, else the built-in shape of the name. A frame without a device lays flat quads.
+    // is set and holds it (a folder of the mounted content, or a real one), else the built-in shape of the
+    // name. A frame without a device lays flat quads.
     std::string particleImageFolder;
     // The world's two sprite scenes, main and secondary (not owned: the content's; null: the sprites are
     // not placed), and the batch renderer that lays the sprites into them when a scene has none of its own

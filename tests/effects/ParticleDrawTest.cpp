@@ -17,6 +17,7 @@
 #include "effects/ParticleModules.h"
 #include "assets/TextureLoader.h"
 #include "effects/ParticleTextures.h"
+#include "files/VirtualFileSystem.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/RenderEncoder.h"
@@ -384,6 +385,40 @@ TEST(ParticleDrawImage, ImageFilesOfTheFolderAreDrawn) {
     std::filesystem::remove_all(folder);
     device->shutdown();
     setCurrentDevice(nullptr);
+}
+
+// The image folder is read through the file system: with a content folder mounted, a relative folder is
+// one inside the content (whatever the working folder), and a file missing there falls back to the shape.
+TEST(ParticleDraw, ImageFoldersAreReadThroughTheFileSystem) {
+    const std::shared_ptr<ql3dContext> device = createNullContext();
+    installTextureLoaderHook();
+    test::TempDir content;
+    std::filesystem::create_directories(content.file("textures/particles"));
+    ASSERT_TRUE(test::writePng(content.file("textures/particles/wide.png"),
+                               test::RgbaImage{8, 4, std::vector<uint8_t>(8 * 4 * 4, 255)}));
+    VirtualFileSystem& files = *VirtualFileSystem::instance();
+    const std::string before = files.workingDirectory();
+    files.setPrimary(content.path());
+
+    ParticleTextures textures(device, 32, "textures/particles");
+    const auto wide = textures.find("wide");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->desc().width, 8u) << "the content's image";
+    EXPECT_EQ(wide->desc().height, 4u);
+    const auto missing = textures.find("missing");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->desc().width, 32u) << "the built-in dot";
+    EXPECT_EQ(textures.filesLoaded(), 1u);
+    ParticleTextures real(device, 32, content.file("textures/particles"));
+    EXPECT_EQ(real.find("wide")->desc().width, 8u) << "a real folder as itself";
+    textures.clear();
+    real.clear();
+
+    if (before.empty()) {
+        files.reset();
+    } else {
+        files.setPrimary(before);
+    }
 }
 
 } // namespace

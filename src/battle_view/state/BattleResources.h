@@ -31,6 +31,9 @@ inline constexpr const char* const kFixedFiles[] = {"ui/main.qc", "ui/battle.qc"
                                                     "models/controls.qlm"};
 inline constexpr const char kFixedSoundFile[] = "sounds/click.wav";
 inline constexpr const char kParticleTexture[] = "textures/particles/smoke.png";
+// The content folder of the particles' images (kParticleTexture among them), from which the battle's world
+// draws its particles.
+inline constexpr const char kParticleImageFolder[] = "textures/particles";
 inline constexpr int32_t kParticleTextureOptions[4] = {1, 1, -1, 1};
 // Effect rows every battle of game mode 5 or 8 (the boss battles) needs.
 inline constexpr const char* const kBossEffectRows[] = {"boss_warning", "boss_spawn", "boss_hit", "boss_defeat"};

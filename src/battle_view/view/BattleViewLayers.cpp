@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "battle/TileMap.h"
+#include "battle_view/state/BattleResources.h"
 #include "battle_view/view/BattleWorldEffects.h"
 #include "battle_view/view/VisionMaskLayer.h"
 #include "views3d/BattleSceneView.h"
@@ -224,6 +225,8 @@ void BattleViewLayers::attachTo(Sprite& parent) {
     if (sceneView == nullptr) {
         sceneView = std::make_unique<BattleSceneView>(1024.0f, 576.0f);
         sceneView->setCameraMatrices(Matrix4{}, Matrix4{});
+        // Its particles are drawn with the images of the content the battle runs on.
+        sceneView->world().particleImageFolder = battle_resources::kParticleImageFolder;
     }
     // The world's effects go to the battle's running-effect list of the moment (none without one).
     sceneView->world().effectHost = nullptr;
