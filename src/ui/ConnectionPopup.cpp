@@ -166,11 +166,13 @@ NoticeAvailability NoticeAvailability::fromDownloads(const DownloadManager* down
     if (downloads == nullptr) {
         return a;
     }
+    // The same answers as hasSecondNoticeUrl ... isThirdNoticeEnabled give for the manager's sources: the
+    // page bases the source in use names (the alternate ones with the alternate source on), trimmed.
     const NoticeSources& s = downloads->sources();
-    a.secondUrl = !s.baseUrls[1].isEmpty();
-    a.thirdUrl = !s.baseUrls[2].isEmpty();
-    a.secondEnabled = a.secondUrl && s.secondEnabled;
-    a.thirdEnabled = a.thirdUrl && s.thirdEnabled;
+    a.secondUrl = hasNoticeUrl(s, 1);
+    a.thirdUrl = hasNoticeUrl(s, 2);
+    a.secondEnabled = noticeItemEnabled(s, 1);
+    a.thirdEnabled = noticeItemEnabled(s, 2);
     return a;
 }
 

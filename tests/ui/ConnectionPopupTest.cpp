@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "files/DownloadManager.h"
 #include "ui/Button.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
@@ -53,6 +55,58 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"error_kind7_third_url", true, 7, "", 0, kUrlsOnly, false, 3},
                       PlainCase{"error_kind6_no_third_url", true, 6, "", 0, kNone, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The rows a popup offers follow the page bases of the source the manager uses (the alternate bases with
+// the alternate source on), trimmed, and agree with the global questions for the same manager.
+TEST(ConnectionPopupTest, NoticeAvailabilityFollowsTheSourceInUseTrimmed) {
+    struct Case {
+        const char* name;
+        bool alternate;
+        const char* second; // the page base of kind 1 in the source in use
+        const char* third;  // and of kind 2
+        const char* otherSecond; // kind 1 in the source not in use
+        NoticeAvailability expected;
+    };
+    const Case cases[] = {
+        {"plain bases", false, "https://a/", "https://b/", "", {true, true, true, true}},
+        {"blank bases", false, "  ", "\t\n", "https://x/", {false, false, false, false}},
+        {"alternate bases", true, "https://a/{page}", " https://b/ ", "", {true, true, true, true}},
+        {"alternate blank", true, " ", "", "https://x/", {false, false, false, false}},
+        {"only the third", false, "", "https://b/", "", {false, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        NoticeSources sources;
+        sources.alternateSource = c.alternate;
+        sources.secondEnabled = true;
+        sources.thirdEnabled = true;
+        std::array<String, 3>& inUse = c.alternate ? sources.alternateBaseUrls : sources.baseUrls;
+        std::array<String, 3>& other = c.alternate ? sources.baseUrls : sources.alternateBaseUrls;
+        inUse[1] = String(c.second);
+        inUse[2] = String(c.third);
+        other[1] = String(c.otherSecond);
+        other[2] = String(c.otherSecond);
+        DownloadManager* manager = DownloadManager::create(sources);
+        const NoticeAvailability a = NoticeAvailability::fromDownloads(manager);
+        EXPECT_EQ(a.secondUrl, c.expected.secondUrl) << c.name;
+        EXPECT_EQ(a.secondEnabled, c.expected.secondEnabled) << c.name;
+        EXPECT_EQ(a.thirdUrl, c.expected.thirdUrl) << c.name;
+        EXPECT_EQ(a.thirdEnabled, c.expected.thirdEnabled) << c.name;
+        EXPECT_EQ(a.secondUrl, hasSecondNoticeUrl()) << c.name;
+        EXPECT_EQ(a.thirdUrl, hasThirdNoticeUrl()) << c.name;
+        EXPECT_EQ(a.secondEnabled, isSecondNoticeEnabled()) << c.name;
+        EXPECT_EQ(a.thirdEnabled, isThirdNoticeEnabled()) << c.name;
+        DownloadManager::destroy();
+    }
+    // The switches still decide "enabled"; a missing manager offers nothing.
+    NoticeSources off;
+    off.baseUrls[1] = String("https://a/");
+    DownloadManager manager(off);
+    const NoticeAvailability a = NoticeAvailability::fromDownloads(&manager);
+    EXPECT_TRUE(a.secondUrl);
+    EXPECT_FALSE(a.secondEnabled);
+    const NoticeAvailability none = NoticeAvailability::fromDownloads(nullptr);
+    EXPECT_FALSE(none.secondUrl || none.thirdUrl || none.secondEnabled || none.thirdEnabled);
+}
 
 TEST(ConnectionPopupTest, ActiveRowWinsAndEqualLevelsKeepTheFirst) {
     std::vector<std::unique_ptr<ConnectionPopupOption>> rows;
