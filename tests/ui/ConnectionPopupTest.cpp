@@ -15,6 +15,7 @@
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
+#include "UiTestTexts.h"
 
 namespace ql::test {
 namespace {
@@ -281,11 +282,47 @@ TEST(ConnectionPopupTest, PressingARowButtonSelectsItsRow) {
     }
 }
 
-TEST(ConnectionPopupTest, ErrorTextIsShownWithoutTheRetryMarker) {
-    ConnectionError error(3, 0, nullptr, 0, "  The server closed the connection [retry] ");
-    auto popup = createConnectionPopup(&error, "", 0, kNone, nullptr);
-    EXPECT_EQ(popup->errorText().view(), "The server closed the connection");
-    EXPECT_FALSE(popup->title().isEmpty());
+// With an error the error clip shows the localized info text, its marker removed and the rest trimmed, and
+// a button of the localized button text that closes the popup; the error's own message (the popup's
+// message when it has none) is the popup's message. Without an error the error clip is hidden.
+TEST(ConnectionPopupTest, ErrorClipShowsTheInfoTextWithoutItsMarkerAndAButton) {
+    namespace cp = connection_popup;
+    test::ScopedTestTexts texts;
+    texts.set(cp::kErrorInfoKey, "  [retry]Check the network [retry] ");
+    texts.set(cp::kErrorButtonKey, "Understood");
+    struct Case {
+        const char* errorMessage; // null: no error
+        const char* message;
+        const char* shown;        // the popup's message
+        const char* info;         // the error clip's text; null: the clip hidden
+    };
+    const Case cases[] = {
+        {"The server closed the connection", "", "The server closed the connection", "Check the network"},
+        {"", "Try later", "Try later", "Check the network"},
+        {nullptr, "Try later", "Try later", nullptr},
+    };
+    for (const Case& c : cases) {
+        ConnectionError error(3, 0, nullptr, 0, c.errorMessage != nullptr ? c.errorMessage : "");
+        auto popup = createConnectionPopup(c.errorMessage != nullptr ? &error : nullptr, c.message, 0, kNone, nullptr);
+        EXPECT_EQ(popup->errorText().view(), c.shown) << c.shown;
+        MovieClip* errorClip = popup->getClip()->findMovieClip(cp::kErrorClip);
+        ASSERT_NE(errorClip, nullptr);
+        EXPECT_EQ(errorClip->isVisible(), c.info != nullptr) << c.shown;
+        if (c.info == nullptr) {
+            EXPECT_EQ(popup->errorButton(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(popup->errorInfoText().view(), c.info);
+        EXPECT_EQ(errorClip->findTextField(cp::kErrorTextField)->getText().view(), c.info);
+        Button* button = popup->errorButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getParent(), errorClip);
+        EXPECT_EQ(findButtonField(button, cp::kButtonLabelField)->getText().view(), "Understood");
+        EXPECT_FALSE(popup->isClosing() || popup->isClosed());
+        button->press();
+        EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+        EXPECT_FALSE(popup->title().isEmpty());
+    }
 }
 
 TEST(ConnectionPopupTest, CloseActionRunsOnceUnlessANewPopupOfTheSameModeTakesOver) {
