@@ -27,6 +27,7 @@
 #include "net/SessionMessages.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -43,6 +44,7 @@ struct AlertGame {
         }
         game.setAlertPresenter([this](const AlertTexts& alert) { shown.push_back(alert); });
         game.start(nullptr);
+        test::testPopupManager(); // the popups of the home the game runs
     }
     ~AlertGame() {
         DataTables::unloadAll();
