@@ -254,7 +254,9 @@ void ClientSession::update(float gameTime, float dt) {
                                                   modes->currentHomeMode()->isReady()) {
             const String text = serverErrorFloatingText(m->pendingNoticeCode);
             m->pendingNoticeCode = 0;
-            getPopupManager()->showFloatingText(text);
+            if (PopupManager* popups = getPopupManager()) {
+                popups->showFloatingText(text);
+            }
             ++parkedNoticesShown_;
         }
     }
@@ -305,7 +307,9 @@ void ClientSession::update(float gameTime, float dt) {
                 }
             });
             closeOpenConnectionPopup(0);
-            getPopupManager()->showPopup(std::move(popup), true);
+            if (PopupManager* popups = getPopupManager()) {
+                popups->showPopup(std::move(popup), true);
+            }
             fail(text, kAlertConnectionLost);
         } else {
             fail(String::format("no server reachable at %s (%s)", address.c_str(), reason.c_str()), kAlertNoServer);
@@ -408,14 +412,20 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             return true; // a code that shows nothing
         }
         if (isCodedAnswerCentred(type)) {
-            getPopupManager()->showFloatingTextCentred(text);
+            if (PopupManager* popups = getPopupManager()) {
+                popups->showFloatingTextCentred(text);
+            }
         } else if (type == kFriendAnswerTextType) {
             float x = 0.0f;
             float y = 0.0f;
             floatingTextAnchor(x, y);
-            getPopupManager()->showFloatingTextAt(x, y, text);
+            if (PopupManager* popups = getPopupManager()) {
+                popups->showFloatingTextAt(x, y, text);
+            }
         } else {
-            getPopupManager()->showFloatingText(text);
+            if (PopupManager* popups = getPopupManager()) {
+                popups->showFloatingText(text);
+            }
         }
         return true;
     }
@@ -506,7 +516,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         const String text = serverErrorFloatingText(code);
         debugLog(String::format("server error text %d: %s", code, text.c_str()).c_str());
-        getPopupManager()->showFloatingText(text);
+        if (PopupManager* popups = getPopupManager()) {
+            popups->showFloatingText(text);
+        }
         return true;
     }
     case kAccountStateAlertType: {
@@ -525,7 +537,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         const String text = serverResultFloatingText(static_cast<int32_t>(fields.number("result")),
                                                      static_cast<int32_t>(fields.number("amount")));
         debugLog(String::format("server result text: %s", text.c_str()).c_str());
-        getPopupManager()->showFloatingText(text);
+        if (PopupManager* popups = getPopupManager()) {
+            popups->showFloatingText(text);
+        }
         if (fields.number("result") == 0) {
             if (HomeSettings* settings = currentHomeContext()) {
                 settings->midValues[0] = static_cast<int32_t>(fields.number("amount"));
@@ -537,7 +551,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
         const GameData* row = DataTables::findRowByGlobalId(static_cast<int32_t>(fields.number("row")));
         const String name = row != nullptr ? row->getName() : String();
-        getPopupManager()->showFloatingText(serverRowResultFloatingText(static_cast<int32_t>(fields.number("result")), name));
+        if (PopupManager* popups = getPopupManager()) {
+            popups->showFloatingText(serverRowResultFloatingText(static_cast<int32_t>(fields.number("result")), name));
+        }
         return true;
     }
     case kFriendListType:
@@ -797,7 +813,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             if (auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr)) {
                 home->setLogicStopped(false);
             }
-            getPopupManager()->showFloatingText(buildNoticeText(static_cast<CatalogueMessage&>(*message)));
+            if (PopupManager* popups = getPopupManager()) {
+                popups->showFloatingText(buildNoticeText(static_cast<CatalogueMessage&>(*message)));
+            }
             ++noticeTextsShown_;
         }
         return true;

@@ -248,9 +248,7 @@ void HomeMode::loadStep(float /*dt*/) {
         // The home's model is the current one while the home runs (screens look its entries up).
         setCurrentHomeModel(context() != nullptr ? context()->getModel() : nullptr);
         setCurrentHomeLogic(&logic_); // the clock of recent-id lists and expiry checks
-        if (PopupManager::findInstance() == nullptr) {
-            getPopupManager(); // made on first use, on the game's popup layer
-        }
+        PopupManager::createInstance(); // when there is none, on the game's popup layer
         createController();
         // Once per game instance: the advertising identifier, then the device report.
         if (GameInstance* game = GameInstance::current()) {

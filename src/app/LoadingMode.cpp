@@ -119,6 +119,8 @@ void putOnStage(DisplayObject& object) {
 } // namespace
 
 void LoadingMode::enter() {
+    // The popups exist from the loading steps on; the modes after keep the same manager.
+    PopupManager::createInstance();
     if (screen_ == nullptr) {
         Stage* stage = GameInstance::getInstance()->getStage();
         // The base clip file: the stored loading screen's when there is one, else the main clip file.

@@ -162,7 +162,12 @@ DisplayObject* buildRewardBundleViews(std::vector<std::unique_ptr<RewardSlotView
         mode = featuredChild != nullptr ? 1 : 0;
     }
     MovieClip* target = featuredChild != nullptr ? featuredChild : root;
-    DisplayObject* result = target;
+    DisplayObject* result = single ? nullptr : target;
+    // With `single` a view gives its clip away and that clip is the result.
+    const auto standAlone = [&result](RewardSlotView& view) {
+        view.setHoldsClip(false);
+        result = view.clip() != nullptr ? static_cast<DisplayObject*>(view.clip()) : &view;
+    };
     // The target stops at its last frame when the bundle asks for it, else at frame 0 (mode 1 shows its
     // heading there instead). Done before the views go in: a frame change rebuilds a clip's children.
     if (target != nullptr && !single && mode != 1) {
@@ -175,10 +180,7 @@ DisplayObject* buildRewardBundleViews(std::vector<std::unique_ptr<RewardSlotView
     if (mode == 2) {
         bundleViewsSlots(views, bundle, root);
     } else {
-        std::vector<const RewardEntry*> list = bundle.collectEntries();
-        if (list.size() > static_cast<size_t>(kMaxBundleViews)) {
-            list.resize(static_cast<size_t>(kMaxBundleViews));
-        }
+        const std::vector<const RewardEntry*> list = bundle.collectEntries();
         const int count = static_cast<int>(list.size());
         const bool featured = mode == 1 && !list.empty() && RewardBundle::isFeaturedType(list.front()->type);
         size_t next = 0;
@@ -200,7 +202,7 @@ DisplayObject* buildRewardBundleViews(std::vector<std::unique_ptr<RewardSlotView
                 place->addChild(view.get());
             }
             if (single) {
-                result = view.get();
+                standAlone(*view);
             }
             views.push_back(std::move(view));
             next = 1;
@@ -213,7 +215,7 @@ DisplayObject* buildRewardBundleViews(std::vector<std::unique_ptr<RewardSlotView
         for (size_t n = next; n < list.size(); ++n, ++slot) {
             auto view = makeRewardSlotView(*list[n], rewardLayoutCode(bundle, mode, static_cast<int>(n)));
             if (single) {
-                result = view.get();
+                standAlone(*view);
             } else {
                 bundleViewsPlaceInSlot(target, slot, *view);
             }
@@ -221,8 +223,15 @@ DisplayObject* buildRewardBundleViews(std::vector<std::unique_ptr<RewardSlotView
         }
     }
 
+    // The result of `single` (the last view's clip) stops at its last frame when the bundle asks for it,
+    // else at frame 0, before its grade clips are set (a frame change rebuilds a clip's children).
+    auto* resultClip = dynamic_cast<MovieClip*>(result);
+    if (single && resultClip != nullptr) {
+        resultClip->gotoAndStop(bundle.wantsLastFrame() ? std::max(0, resultClip->getFrameCount() - 1) : 0);
+    }
+
     // The frames, the title and the slots of the popup clip (or of the result without one).
-    MovieClip* base = root != nullptr ? root : dynamic_cast<MovieClip*>(result);
+    MovieClip* base = root != nullptr ? root : resultClip;
     MovieClip* frameClip = base;
     if (base != nullptr && !plain) {
         if (MovieClip* child = base->findMovieClip(rp::kFrameChild)) {
@@ -270,7 +279,7 @@ DisplayObject* buildRewardBundleViews(std::vector<std::unique_ptr<RewardSlotView
     }
 
     // The counter.
-    auto* counterClip = dynamic_cast<MovieClip*>(result);
+    MovieClip* counterClip = resultClip;
     const int32_t kind = bundle.counterKind();
     const int32_t value = bundle.counterValue();
     if (kind == 1 && value > 1) {

@@ -168,6 +168,22 @@ RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
 
 RewardSlotView::~RewardSlotView() { removeAllChildren(); }
 
+void RewardSlotView::setHoldsClip(bool holds) {
+    if (holds == holdsClip_) {
+        return;
+    }
+    holdsClip_ = holds;
+    if (clip_ == nullptr) {
+        return;
+    }
+    if (holds) {
+        clip_->removeFromParent();
+        addChildAt(clip_.get(), 1); // over the backing, under the texts
+    } else if (clip_->getParent() == this) {
+        removeChild(clip_.get());
+    }
+}
+
 const String& RewardSlotView::nameText() const { return name_->getText(); }
 const String& RewardSlotView::amountText() const { return amount_->getText(); }
 
@@ -272,10 +288,6 @@ std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundl
     view->clipName_ = String(bundle.kind == 14 ? RewardBundleView::kKind14ClipName : RewardBundleView::kClipName);
     if (isClipFileRegistered(String(kRewardClipFile))) {
         view->root_ = createExportedClip(String(kRewardClipFile), reward_popup::kRewardBundleExport);
-    }
-    if (bundle.rewards.count() > kMaxBundleViews) {
-        reportError(String::format("reward view: %d rewards, the first %d shown", bundle.rewards.count(),
-                                   kMaxBundleViews));
     }
     // A bundle whose slot definition the popup clip is made for fills the definition's slots (mode 2)
     // whatever list it was opened as; any other is listed.

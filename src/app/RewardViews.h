@@ -52,10 +52,17 @@ public:
     const String& amountText() const;
     // The reward's clip, or null.
     const MovieClip* rewardClip() const { return clip_.get(); }
+    // The view's clip (its reward's clip), or null.
+    MovieClip* clip() const { return clip_.get(); }
+    // Whether the view shows its clip among its own children (set when made). Cleared, the clip leaves the
+    // view for whoever takes it as the view's display (it stays the view's: it goes with the view).
+    bool holdsClip() const { return holdsClip_; }
+    void setHoldsClip(bool holds);
 
 private:
     std::unique_ptr<CounterItem> item_;
     int32_t mode_;
+    bool holdsClip_ = true;
     std::unique_ptr<Shape> back_;
     std::unique_ptr<MovieClip> clip_; // the reward's clip (table 45), when it has one
     std::unique_ptr<TextField> name_;
@@ -92,11 +99,10 @@ private:
     DisplayObject* holder_ = nullptr;
 };
 
-// The reward item view of a bundle (at most kMaxBundleViews entries are shown): buildRewardBundleViews over
-// the popup clip (kRewardBundleExport) when the clip file is loaded, else the views in a row. A bundle with
-// a slot definition the popup clip fits (popupClipFitsSlots) is built in mode 2, any other in listMode. Each listed entry's view is shown in the
-// layout rewardLayoutCode picks for it (its slot view's mode).
-inline constexpr int kMaxBundleViews = 32;
+// The reward item view of a bundle (one view per entry): buildRewardBundleViews over the popup clip
+// (kRewardBundleExport) when the clip file is loaded, else the views in a row. A bundle with a slot
+// definition the popup clip fits (popupClipFitsSlots) is built in mode 2, any other in listMode. Each listed
+// entry's view is shown in the layout rewardLayoutCode picks for it (its slot view's mode).
 // The popup clip has a child clip of every slot the definition names (false without either, or for a
 // definition of no slots).
 bool popupClipFitsSlots(const MovieClip* root, const Table69Data* definition);
@@ -174,12 +180,15 @@ inline constexpr const char kValuePlaceholder[] = "<VALUE>";
 //   entry gets rewardLayoutCode's layout and goes in the target's next slot (reward_slot_N: inserted at the
 //   slot's index, at its position and scale; the slot hidden). A negative mode is 1 when the root has the
 //   featured child, else 0; the target is that child when present, else the root.
-// With `single`, no slot is used and the last view is the result. Then the grade clips show the bundle's
-// frame, the result stops at its last frame or frame 0, the title field shows `title` (not for plain lists,
-// main offers or kind 5), slots 0 to 3 are hidden, the badge follows the bundle, and the counter is shown
+// Every entry of the bundle gets its view. With `single`, no slot is used: each view gives its clip away
+// (RewardSlotView::setHoldsClip(false)) and the last view's clip is the result (a view without a clip is
+// its own). Then the grade clips (of the root, else of the result) show the bundle's frame, the result
+// stops at its last frame or frame 0, the title field shows `title` (not for plain lists, main offers or
+// kind 5), slots 0 to 3 are hidden, the badge follows the bundle, and the result's counter is shown
 // (showRewardCounter) or its two fields hidden. hasExtra: the caller shows the option row's extra part.
-// Returns the target clip, or with `single` the last view (null when none). Nothing is thrown: missing
-// entries, clips and layout names are logged and skipped; the views made so far stay in `views`.
+// Returns the target clip, or with `single` the last view's clip (null when no view was made). Nothing is
+// thrown: missing entries, clips and layout names are logged and skipped; the views made so far stay in
+// `views`.
 DisplayObject* buildRewardBundleViews(std::vector<std::unique_ptr<RewardSlotView>>& views, const RewardBundle& bundle,
                                       MovieClip* root, const String& title, bool single, bool hasExtra, int32_t mode);
 

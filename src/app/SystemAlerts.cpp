@@ -1,5 +1,8 @@
 #include "app/SystemAlerts.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/DebugOptions.h"
 #include "app/NativeUi.h"
 
@@ -158,24 +161,41 @@ bool remainingTimeLabel(TextField* field, bool shown, const String& text, const 
     return true;
 }
 
+String formatTimeSpanText(int seconds, int flagA, int flagB, int keepSign) {
+    const bool negative = seconds < 0 && keepSign != 0;
+    // The magnitude in 64 bits (INT_MIN has none in 32).
+    int64_t left = seconds < 0 ? (negative ? -static_cast<int64_t>(seconds) : 0) : seconds;
+    static constexpr int64_t kUnitSeconds[4] = {86400, 3600, 60, 1};
+    static constexpr const char* kUnitNames[4] = {"d", "h", "min", "s"};
+    int64_t amounts[4] = {};
+    for (int u = 0; u < 4; ++u) {
+        amounts[u] = left / kUnitSeconds[u];
+        left %= kUnitSeconds[u];
+    }
+    int first = 0;
+    while (first < 3 && amounts[first] == 0) {
+        ++first;
+    }
+    const int last = flagB != 0 ? first : flagA != 0 ? std::min(first + 1, 3) : 3;
+    std::string text = negative ? "-" : "";
+    for (int u = first; u <= last; ++u) {
+        if (u > first && flagB == 0 && flagA != 0 && amounts[u] == 0) {
+            continue; // the compact form leaves a zero second unit out
+        }
+        if (u > first) {
+            text += ' ';
+        }
+        text += std::to_string(amounts[u]) + ' ' + kUnitNames[u];
+    }
+    return String(text.c_str());
+}
+
+String formatTimeSpan(int seconds, int flagA, int flagB) {
+    return formatTimeSpanText(seconds, flagA, flagB, 0);
+}
+
 String formatTimeSpan(int seconds) {
-    if (seconds < 0) {
-        seconds = 0;
-    }
-    const int days = seconds / 86400;
-    const int hours = (seconds / 3600) % 24;
-    const int minutes = (seconds / 60) % 60;
-    const int secs = seconds % 60;
-    if (days > 0) {
-        return hours > 0 ? String::format("%d d %d h", days, hours) : String::format("%d d", days);
-    }
-    if (hours > 0) {
-        return minutes > 0 ? String::format("%d h %d min", hours, minutes) : String::format("%d h", hours);
-    }
-    if (minutes > 0) {
-        return secs > 0 ? String::format("%d min %d s", minutes, secs) : String::format("%d min", minutes);
-    }
-    return String::format("%d s", secs);
+    return formatTimeSpan(seconds, 1, 0);
 }
 
 String maintenanceMessage(int seconds) {

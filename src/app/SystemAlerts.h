@@ -54,7 +54,15 @@ AlertTexts buildAlertTexts(int kind, int index, const String& text2);
 // The maintenance message of kind 6 for the remaining seconds (bracketed).
 String maintenanceMessage(int seconds);
 
-// "1 h 5 min", "3 min 20 s", "45 s": the largest two units of a non-negative span.
+// The text of a time span in days, hours, minutes and seconds ("d", "h", "min", "s"), laid out by two
+// flags: with flagB only the largest unit ("2 d"); else with flagA the largest two units ("1 h 5 min",
+// "3 min 20 s", "45 s"; a zero second unit left out); else every unit from the largest one down to the
+// seconds ("1 h 5 min 0 s"). A negative span is 0 s unless keepSign is set, which shows the span of its
+// magnitude after a '-'.
+String formatTimeSpanText(int seconds, int flagA, int flagB, int keepSign);
+// formatTimeSpanText with keepSign 0.
+String formatTimeSpan(int seconds, int flagA, int flagB);
+// The countdown form: formatTimeSpan(seconds, 1, 0).
 String formatTimeSpan(int seconds);
 
 // A remaining-time label: when `shown`, the field takes markup and shows `text` with `token` replaced by

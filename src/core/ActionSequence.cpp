@@ -4,6 +4,12 @@ namespace ql {
 
 SequenceAction::~SequenceAction() = default;
 
+bool SequenceAction::signal(int32_t /*code*/) { return false; }
+
+void SequenceAction::finish() {}
+
+bool SequenceAction::isInstant() const { return false; }
+
 void ActionSequence::add(std::unique_ptr<SequenceAction> action) {
     if (action != nullptr) {
         actions_.push_back(std::move(action));
@@ -19,6 +25,14 @@ bool ActionSequence::step() {
     }
     return true;
 }
+
+SetValueAction::~SetValueAction() = default;
+
+bool SetValueAction::signal(int32_t /*code*/) { return false; }
+
+void SetValueAction::finish() {}
+
+bool SetValueAction::isInstant() const { return true; }
 
 bool SetValueAction::run() {
     if (target_ != nullptr) {

@@ -9,11 +9,18 @@
 
 namespace ql {
 
+// The operations of an action, in this order: destruction, run, signal, finish and isInstant.
 class SequenceAction {
 public:
     virtual ~SequenceAction();
     // Does the action's work for one step; true when it is finished.
     virtual bool run() = 0;
+    // Offers the action an outside signal; true when it took it. The base takes none.
+    virtual bool signal(int32_t code);
+    // Brings the action to its end state at once. The base does nothing.
+    virtual void finish();
+    // Asked once run has said finished: true when what follows may run in the same step. The base: false.
+    virtual bool isInstant() const;
 };
 
 class ActionSequence {
@@ -30,11 +37,16 @@ private:
     std::deque<std::unique_ptr<SequenceAction>> actions_;
 };
 
-// Stores a value in an int when its action runs, and is finished at once.
+// Stores a value in an int when its action runs, and is finished at once: it takes no signal, finishing it
+// changes nothing (only run stores the value), and it is instant.
 class SetValueAction final : public SequenceAction {
 public:
     SetValueAction(int32_t* target, int32_t value) : target_(target), value_(value) {}
+    ~SetValueAction() override;
     bool run() override;
+    bool signal(int32_t code) override;
+    void finish() override;
+    bool isInstant() const override;
 
 private:
     int32_t* target_;

@@ -59,6 +59,17 @@ bool copyIntList(Array<int32_t>& to, const Array<int32_t>& from) {
     return to.addAll(from);
 }
 
+bool IntListRecord::takeOver(const IntListRecord& other) {
+    if (&other == this) {
+        return true;
+    }
+    const bool grown = list.addAll(other.list);
+    for (int i = 0; i < kValueCount; ++i) {
+        values[i] = other.values[i];
+    }
+    return grown;
+}
+
 bool IntListNode::addUpward(int32_t value) {
     if (contains(value)) {
         return false;

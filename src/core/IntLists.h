@@ -28,6 +28,17 @@ bool copyIntList(Array<int32_t>& to, const Array<int32_t>& from);
 // Appends the count ints of a list to out; a null list or a count below 1 appends nothing.
 void listFromInts(const int32_t* list, int count, Array<int32_t>& out);
 
+// A list of ints with five values beside it. takeOver appends another record's list to this one's (this
+// list's values first) and takes over its five values; the other record is left as it was. Taking over
+// from itself changes nothing. False when the list could not grow (the values are taken all the same).
+struct IntListRecord {
+    static constexpr int kValueCount = 5;
+    Array<int32_t> list;
+    int32_t values[kValueCount] = {};
+
+    bool takeOver(const IntListRecord& other);
+};
+
 // A list of distinct ints in a tree of lists: a value added to a node is also added to its parent, its
 // parent's parent and so on, up to the first list that already holds it. Parents are not owned.
 class IntListNode {

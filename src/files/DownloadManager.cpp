@@ -129,12 +129,14 @@ String noticeBaseUrlOf(const NoticeSources& sources, int kind) {
     return sources.alternateSource ? sources.alternateBaseUrls[kindSlot(kind)] : sources.baseUrls[kindSlot(kind)];
 }
 
+bool hasNoticeUrl(const NoticeSources& sources, int kind) { return !noticeBaseUrlOf(sources, kind).trim().isEmpty(); }
+
 bool noticeItemEnabled(const NoticeSources& sources, int kind) {
     if (kind == 1) {
-        return !noticeBaseUrlOf(sources, 1).trim().isEmpty() && sources.secondEnabled;
+        return hasNoticeUrl(sources, 1) && sources.secondEnabled;
     }
     if (kind == 2) {
-        return !noticeBaseUrlOf(sources, 2).trim().isEmpty() && sources.thirdEnabled;
+        return hasNoticeUrl(sources, 2) && sources.thirdEnabled;
     }
     return true;
 }
@@ -154,9 +156,15 @@ String getNoticeAltUrl(int kind) {
     return sources != nullptr ? sources->altUrls[kindSlot(kind)] : String();
 }
 
-bool hasSecondNoticeUrl() { return !getNoticeBaseUrl(1).trim().isEmpty(); }
+bool hasSecondNoticeUrl() {
+    const NoticeSources* sources = globalSources();
+    return sources != nullptr && hasNoticeUrl(*sources, 1);
+}
 
-bool hasThirdNoticeUrl() { return !getNoticeBaseUrl(2).trim().isEmpty(); }
+bool hasThirdNoticeUrl() {
+    const NoticeSources* sources = globalSources();
+    return sources != nullptr && hasNoticeUrl(*sources, 2);
+}
 
 bool isSecondNoticeEnabled() {
     const NoticeSources* sources = globalSources();

@@ -195,6 +195,8 @@ bool isSecondNoticeEnabled();
 bool isThirdNoticeEnabled();
 // The same questions of given sources.
 String noticeBaseUrlOf(const NoticeSources& sources, int kind);
+// The page base of the kind (noticeBaseUrlOf), trimmed, is not empty.
+bool hasNoticeUrl(const NoticeSources& sources, int kind);
 bool noticeItemEnabled(const NoticeSources& sources, int kind);
 // The value setValueAndRestart stored last (0 before).
 int64_t getNoticeRestartValue();

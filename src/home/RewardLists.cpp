@@ -165,6 +165,11 @@ const GameData* firstVariantRow(const RewardEntryList& list) {
     return nullptr;
 }
 
+int32_t firstVariantRowIndex(const RewardEntryList& list) {
+    const GameData* row = firstVariantRow(list);
+    return row != nullptr ? row->getRowIndex() : -1;
+}
+
 std::unique_ptr<RewardEntry> convertDoubling(const RewardEntry& entry) {
     if (entry.type != 41) {
         return nullptr;

@@ -137,6 +137,9 @@ bool rewardListHasSingleLeadReward(const RewardEntryList& list);
 const RewardEntry* firstItemEntry(const RewardEntryList& list);
 // The row of the first entry of type 3 or 30; null when none.
 const GameData* firstVariantRow(const RewardEntryList& list);
+// The row index (GameData::getRowIndex) of that entry's row; -1 when there is no such entry or it has no
+// row.
+int32_t firstVariantRowIndex(const RewardEntryList& list);
 // For type 41: a new entry of type 1 with twice the amount (saturating); null for any other type.
 std::unique_ptr<RewardEntry> convertDoubling(const RewardEntry& entry);
 

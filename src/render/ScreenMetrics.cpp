@@ -77,6 +77,8 @@ int screenHeightPerMille(int width, int height) {
 bool isTallScreen(int width, int height) { return screenHeightPerMille(width, height) > 1333; }
 bool isTallScreen() { return isTallScreen(gScreenWidth, gScreenHeight); }
 bool isNotTallScreen() { return !isTallScreen(); }
+bool isNarrowScreen() { return kNarrowScreenWidth > static_cast<float>(gScreenWidth); }
+bool isReferenceWidthScreen() { return static_cast<float>(gScreenWidth) == kReferenceScreenWidth; }
 
 float ViewMetrics::usableWidth() const {
     const float insets = (insetLeft + insetRight) / safeScale();

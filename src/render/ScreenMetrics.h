@@ -57,6 +57,13 @@ int screenHeightPerMille(int width, int height);
 bool isTallScreen(int width, int height);
 bool isTallScreen();
 bool isNotTallScreen();
+// The width tests of the layouts, on the current screen width: a screen narrower than
+// kNarrowScreenWidth pixels (the stored width is above the screen's), and a screen exactly
+// kReferenceScreenWidth pixels wide.
+inline constexpr float kNarrowScreenWidth = 1136.0f;
+inline constexpr float kReferenceScreenWidth = 2048.0f;
+bool isNarrowScreen();
+bool isReferenceWidthScreen();
 
 // The 2D stage's view metrics: the layout size W x H (design units, the stage's whole screen), the
 // safe-area insets (pixels) and the content scale s (pixels per design unit), as the stage is laid out

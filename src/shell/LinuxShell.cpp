@@ -276,11 +276,12 @@ void LinuxShell::deliverTouches() {
         int id;
         float x;
         float y;
+        float force;
     };
     std::vector<Fresh> fresh;
     for (const TouchRecord& record : list.records()) {
         if (!record.handled) {
-            fresh.push_back(Fresh{record.id, record.x, record.y});
+            fresh.push_back(Fresh{record.id, record.x, record.y, record.force});
         }
     }
     for (const Fresh& touch : fresh) {
@@ -289,7 +290,7 @@ void LinuxShell::deliverTouches() {
         if (!known) {
             touchesDown_.push_back(touch.id);
             if (touches != nullptr) {
-                touches->touchBegan(touch.id, touch.x, touch.y);
+                touches->touchBegan(touch.id, touch.x, touch.y, touch.force);
             }
         } else if (touches != nullptr) {
             touches->touchMoved(touch.id, touch.x, touch.y);

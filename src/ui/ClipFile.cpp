@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -1030,6 +1031,11 @@ bool ClipFile::readTimeline(int tag, ClipFileReader& body, String& failure) {
     }
     timeline->frameRate = static_cast<uint8_t>(body.readU8());
     timeline->frameCount = body.u16();
+    if (timeline->frameCount > INT16_MAX) {
+        failure = String::format(clip_texts::kTooManyFrames, static_cast<unsigned>(timeline->getId()),
+                                 static_cast<unsigned>(timeline->frameCount));
+        return false;
+    }
     if (tag != kTagTimelineOld && tag != kTagTimelineOld2) {
         const int32_t elements = body.readI32();
         if (elements < 0 || static_cast<uint64_t>(elements) * 6 > body.remaining()) {

@@ -51,6 +51,8 @@ inline constexpr const char kFromCopy[] = " (copy)";
 inline constexpr const char kTextureNotMade[] = "Clips: the %d x %d texture of %s cannot be made";
 inline constexpr const char kTextureFileFailed[] = "the texture file %s cannot be read: %s";
 inline constexpr const char kTooManyElements[] = "timeline %u declares %d frame elements";
+// A clip's current frame is a signed 16-bit value: a timeline has at most 32767 frames.
+inline constexpr const char kTooManyFrames[] = "timeline %u declares %u frames";
 inline constexpr const char kTooManyItems[] = "shape %u has more than %d items";
 inline constexpr const char kBadItem[] = "shape %u has a broken item";
 inline constexpr const char kBadFrames[] = "the frame records of timeline %u do not match its frame count and placements";

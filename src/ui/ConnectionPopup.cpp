@@ -69,19 +69,24 @@ std::shared_ptr<ClipFile> makeConnectionClipFile() {
     w.addShape(8, {{-22, -14, 22, 14, 250, 110, 40, 255}});  // active
     w.addTextField(10, String(), {-260, -190, 260, -160});
     w.addTextField(11, String(), {-260, -150, 260, -115});
-    w.addTextField(12, String(), {-260, -105, 260, -20});
-    w.addTextField(13, String(), {-240, -35, 240, 35});
+    w.addTextField(12, String(), {-260, -110, 260, -45});
+    w.addTextField(13, String(), {-240, -35, 110, 35});
     w.addTextField(14, String(), {-100, -15, 100, 15});
     w.addTextField(15, String(), {-20, -12, 20, 12});
     w.addTextField(16, String(), {-20, -12, 20, 12});
+    w.addShape(9, {{-60, -22, 60, 22, 60, 110, 200, 255}}); // the error clip's button
+    w.addTextField(17, String(), {-55, -15, 55, 15});
     const uint16_t closeAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 260, -180});
-    const uint16_t errorAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 0, -60});
+    const uint16_t errorAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 0, 0});
+    const uint16_t errorButtonAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 180, 0});
     const uint16_t firstAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, -130, 110});
     const uint16_t secondAt = w.addMatrix(Matrix2x3{1, 0, 0, 1, 130, 110});
     w.addTimeline(20, {{2, "face"}});
     w.addTimelineFrames(21, {{1, "bg"}, {20, Panel::kCloseNames[0]}}, {{{{0}, {1, closeAt, 0xFFFF}}, String()}});
     w.addTimeline(22, {{3, "face"}, {14, cp::kButtonLabelField}});
-    w.addTimeline(23, {{4, "bg"}, {13, cp::kErrorTextField}});
+    w.addTimeline(26, {{9, "face"}, {17, cp::kButtonLabelField}});
+    w.addTimelineFrames(23, {{4, "bg"}, {13, cp::kErrorTextField}, {26, cp::kErrorButton}},
+                        {{{{0}, {1}, {2, errorButtonAt, 0xFFFF}}, String()}});
     {
         std::vector<ClipFileFrame> frames(4);
         const char* const labels[4] = {cp::kBadgeIdleLabel, cp::kBadgeLevel1Label, cp::kBadgeLevel2Label,
@@ -108,16 +113,17 @@ std::shared_ptr<ClipFile> makeConnectionClipFile() {
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(cp::kClipFile)));
 }
 
-// The form's text fields take the first font of the font manager.
-void setUpConnectionFields(MovieClip& clip) {
-    namespace cp = connection_popup;
+// The form's text fields (every one, the buttons' labels too) take the first font of the font manager.
+void setUpConnectionFields(Sprite& sprite) {
     Font* font = FontManager::firstFont();
-    const char* const names[] = {Panel::kSecondTitleField, cp::kTitleField, cp::kMessageField, cp::kErrorTextField,
-                                 cp::kButtonLabelField, cp::kBadgeCountField, cp::kBadgeTextField};
-    for (const char* name : names) {
-        if (TextField* field = clip.findTextField(name)) {
+    for (int i = 0; i < sprite.getNumChildren(); ++i) {
+        DisplayObject* child = sprite.getChildAt(i);
+        if (child->isTextField()) {
+            auto* field = static_cast<TextField*>(child);
             field->setFont(font);
             field->setTextColour({0.1f, 0.1f, 0.15f, 1.0f});
+        } else if (child->isSprite()) {
+            setUpConnectionFields(*static_cast<Sprite*>(child));
         }
     }
 }
@@ -166,11 +172,13 @@ NoticeAvailability NoticeAvailability::fromDownloads(const DownloadManager* down
     if (downloads == nullptr) {
         return a;
     }
+    // The same answers as hasSecondNoticeUrl ... isThirdNoticeEnabled give for the manager's sources: the
+    // page bases the source in use names (the alternate ones with the alternate source on), trimmed.
     const NoticeSources& s = downloads->sources();
-    a.secondUrl = !s.baseUrls[1].isEmpty();
-    a.thirdUrl = !s.baseUrls[2].isEmpty();
-    a.secondEnabled = a.secondUrl && s.secondEnabled;
-    a.thirdEnabled = a.thirdUrl && s.thirdEnabled;
+    a.secondUrl = hasNoticeUrl(s, 1);
+    a.thirdUrl = hasNoticeUrl(s, 2);
+    a.secondEnabled = noticeItemEnabled(s, 1);
+    a.thirdEnabled = noticeItemEnabled(s, 2);
     return a;
 }
 
@@ -323,20 +331,24 @@ ConnectionPopup::ConnectionPopup(bool plain, const ConnectionError* error, const
     }
     MovieClip* errorClip = clip != nullptr ? clip->findMovieClip(cp::kErrorClip) : nullptr;
     TextField* messageField = clip != nullptr ? clip->findTextField(cp::kMessageField) : nullptr;
-    if (hasError_) {
-        String shown = error_.message.isEmpty() ? message_ : error_.message;
-        errorField_ = errorClip != nullptr ? errorClip->findTextField(cp::kErrorTextField) : nullptr;
-        if (errorField_ != nullptr) {
-            errorField_->setText(removeMarkerAndTrim(shown, "[retry]"));
+    const String& shown = hasError_ && !error_.message.isEmpty() ? error_.message : message_;
+    if (!shown.isEmpty() && messageField != nullptr) {
+        errorField_ = messageField;
+        errorField_->setText(shown);
+    }
+    if (hasError_ && errorClip != nullptr) {
+        // The error clip: the info text without its marker, trimmed, and a button that closes the popup.
+        errorInfoField_ = errorClip->findTextField(cp::kErrorTextField);
+        if (errorInfoField_ != nullptr) {
+            errorInfoField_->setText(
+                removeMarkerAndTrim(text(cp::kErrorInfoKey, cp::kErrorInfoFallback), cp::kErrorInfoMarker));
         }
-    } else {
-        if (errorClip != nullptr) {
-            errorClip->setVisible(false);
+        errorButton_ = addButtonWithCallback(cp::kErrorButton, [this] { close(); }, errorClip);
+        if (errorButton_ != nullptr) {
+            setPopupButtonLabel(errorButton_, cp::kButtonLabelField, text(cp::kErrorButtonKey, cp::kErrorButtonFallback));
         }
-        if (!message_.isEmpty() && messageField != nullptr) {
-            errorField_ = messageField;
-            errorField_->setText(message_);
-        }
+    } else if (errorClip != nullptr) {
+        errorClip->setVisible(false);
     }
     setSize(560.0f, 400.0f * rowScale);
 }
@@ -373,6 +385,11 @@ Button* ConnectionPopup::optionButton(int index) const {
 const String& ConnectionPopup::errorText() const {
     static const String none;
     return errorField_ != nullptr ? errorField_->getText() : none;
+}
+
+const String& ConnectionPopup::errorInfoText() const {
+    static const String none;
+    return errorInfoField_ != nullptr ? errorInfoField_->getText() : none;
 }
 
 void ConnectionPopup::pressOption(int index) {

@@ -41,9 +41,17 @@ inline constexpr const char* const kBaseTitles[2][2] = {{"Help", "Notice"}, {"Co
 inline constexpr const char kTitleField[] = "connection_title";
 inline constexpr const char* const kTitleKeys[2] = {"connection.title", "connection.title.error"};
 inline constexpr const char* const kTitleFallbacks[2] = {"Connection", "Connection error"};
-inline constexpr const char kMessageField[] = "message";      // a message popup's text
-inline constexpr const char kErrorClip[] = "error_info";      // the error's message, in its "text" field
+inline constexpr const char kMessageField[] = "message";      // the message (with an error: the error's message)
+// With an error, the error clip: its "text" field shows the localized info text with the marker removed
+// and trimmed, its button (label field kButtonLabelField) the localized button text; the button closes.
+inline constexpr const char kErrorClip[] = "error_info";
 inline constexpr const char kErrorTextField[] = "text";
+inline constexpr const char kErrorInfoKey[] = "connection.error.info";
+inline constexpr const char kErrorInfoFallback[] = "Check your connection and try again.";
+inline constexpr const char kErrorInfoMarker[] = "[retry]";
+inline constexpr const char kErrorButton[] = "error_btn";
+inline constexpr const char kErrorButtonKey[] = "connection.error.button";
+inline constexpr const char kErrorButtonFallback[] = "OK";
 // The two option button clips (row 0 on the first unless the order is reversed) and their label field.
 inline constexpr const char* const kButtonNames[2] = {"option_btn_1", "option_btn_2"};
 inline constexpr const char kButtonLabelField[] = "label";
@@ -183,7 +191,12 @@ public:
     // The popup's own title (one of connection_popup::kBaseTitles) and its title line.
     const String& baseTitle() const;
     const String& title() const;
+    // The message the popup shows: with an error, the error's message (the popup's message when it has
+    // none); without one, the message of a message popup.
     const String& errorText() const;
+    // With an error: the error clip's info text and its button (empty / null otherwise).
+    const String& errorInfoText() const;
+    Button* errorButton() const { return errorButton_; }
     int optionCount() const { return static_cast<int>(options_.size()); }
     const ConnectionPopupOption& option(int index) const { return *options_[static_cast<size_t>(index)]; }
     int selectedOption() const { return selected_; }
@@ -272,6 +285,8 @@ private:
     String baseTitle_;
     TextField* title_ = nullptr;
     TextField* errorField_ = nullptr;
+    TextField* errorInfoField_ = nullptr;
+    Button* errorButton_ = nullptr;
     int selected_ = 0;
     bool swapped_ = false;
 };

@@ -71,7 +71,10 @@ public:
     float getFrameTime() const { return frameDuration_; }
 
     // Playback.
-    int getCurrentFrame() const { return currentFrame_; }
+    // A signed 16-bit value (a timeline has at most 32767 frames); -1 before the first frame is shown.
+    int16_t getCurrentFrame() const { return static_cast<int16_t>(currentFrame_); }
+    // The clip shows its frame 1 (its second).
+    bool isAtFrameOne() const { return currentFrame_ == 1; }
     uint8_t getPlayState() const { return playState_; }
     int getRangeStart() const { return rangeStart_; }
     int getRangeEnd() const { return rangeEnd_; }

@@ -56,8 +56,12 @@ void registerEntryPopupKinds() {
 }
 
 bool showPopupOfKind(int kind) {
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr) {
+        return false;
+    }
     std::unique_ptr<Popup> popup = PopupKindRegistry::instance().create(kind);
-    return popup != nullptr && getPopupManager()->showPopup(std::move(popup), true);
+    return popup != nullptr && popups->showPopup(std::move(popup), true);
 }
 
 } // namespace ql

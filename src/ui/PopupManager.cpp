@@ -222,7 +222,6 @@ PopupManager* PopupManager::findInstance() {
 }
 
 PopupManager* getPopupManager() {
-    PopupManager::createInstance();
     return PopupManager::findInstance();
 }
 

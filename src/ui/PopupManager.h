@@ -111,6 +111,8 @@ public:
     PopupManager();
     ~PopupManager() override;
 
+    // Makes the process-wide manager when there is none (on the main stage, when there is one): the
+    // loading mode does as it enters, the home, battle and map-editing modes as they get ready.
     static void createInstance();
     static void destroyInstance();
     // The manager when it exists (never creates it).
@@ -310,7 +312,8 @@ private:
     int connectionIndicatorShows_ = 0;
 };
 
-// The process-wide manager, created (and put on the main stage) on first use.
+// The process-wide manager: null until its owner made it (createInstance); asking makes none, so every
+// caller checks.
 PopupManager* getPopupManager();
 
 } // namespace ql

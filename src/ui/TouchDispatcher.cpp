@@ -75,7 +75,16 @@ bool TouchDispatcher::offer(F&& call) {
     return taken;
 }
 
-void TouchDispatcher::touchBegan(int touchId, float x, float y) {
+TouchEvent makePointerEvent(float x, float y) {
+    TouchEvent event;
+    event.x = event.previousX = event.startX = x;
+    event.y = event.previousY = event.startY = y;
+    event.time = event.previousTime = getTimeTicks();
+    event.phase = 1;
+    return event;
+}
+
+void TouchDispatcher::touchBegan(int touchId, float x, float y, float pressure) {
     if (touchId < 0 || findSlot(touchId) >= 0) {
         return;
     }
@@ -84,9 +93,9 @@ void TouchDispatcher::touchBegan(int touchId, float x, float y) {
         return;
     }
     TouchEvent& slot = slots_[static_cast<size_t>(free)];
-    slot = TouchEvent{touchId, x, y, x, y, x, y};
-    slot.time = hostTicks();
-    slot.previousTime = slot.time;
+    slot = makePointerEvent(x, y);
+    slot.touchId = touchId;
+    slot.pressure = pressure;
     const TouchEvent event = slot;
     offer([&event](ITouchReceiver* r) { return r->offerTouchBegan(event); });
 }
@@ -102,7 +111,8 @@ void TouchDispatcher::touchMoved(int touchId, float x, float y) {
     slot.x = x;
     slot.y = y;
     slot.previousTime = slot.time;
-    slot.time = hostTicks();
+    slot.time = getTimeTicks();
+    slot.phase = 2;
     const TouchEvent event = slot;
     offer([&event](ITouchReceiver* r) { return r->offerTouchMoved(event); });
 }
@@ -118,7 +128,8 @@ void TouchDispatcher::touchEnded(int touchId, float x, float y) {
     event.x = x;
     event.y = y;
     event.previousTime = event.time;
-    event.time = hostTicks();
+    event.time = getTimeTicks();
+    event.phase = 3;
     slots_[static_cast<size_t>(index)] = TouchEvent{};
     bool taken = false;
     notify([&event, &taken](ITouchReceiver* r) {

@@ -20,11 +20,20 @@ struct TouchEvent {
     float previousY = 0.0f;
     float startX = 0.0f;
     float startY = 0.0f;
-    // Host-clock ticks (hostTicks) of this event and of the touch's event before it (the begin's own
-    // time for a begin); elapsedMilliseconds turns their difference into milliseconds.
+    // Ticks (getTimeTicks: the host clock plus the time the device slept) of this event and of the
+    // touch's event before it (the begin's own time for a begin); elapsedMilliseconds turns their
+    // difference into milliseconds.
     int64_t time = 0;
     int64_t previousTime = 0;
+    // 1 began, 2 moved, 3 ended.
+    int phase = 0;
+    // The touch's normalised force as the platform gave it at its start (0: none).
+    float pressure = 0.0f;
 };
+
+// A pointer event at (x, y): phase 1, the start, previous and current positions all (x, y), and both time
+// stamps now (getTimeTicks).
+TouchEvent makePointerEvent(float x, float y);
 
 class ITouchReceiver {
 public:
@@ -69,12 +78,12 @@ public:
     bool hasReceiver(const ITouchReceiver* receiver) const;
 
     // Touches from the platform: began takes a free slot (ignored when all are taken or the id is
-    // already down) and is offered to the receivers in order until one takes it, moved likewise, ended
+    // already down), fills its event (makePointerEvent, the touch id and pressure) and is offered to the receivers in order until one takes it, moved likewise, ended
     // frees the slot and is offered in order, the receivers after the one that took it getting the cancel
     // notification instead; cancelled frees the slot and sends the cancel notification to all. Receivers
     // are called over a copy of the list, so a receiver may remove itself (or another) while it is
     // called. Negative ids and ids that are not down are ignored.
-    void touchBegan(int touchId, float x = 0.0f, float y = 0.0f);
+    void touchBegan(int touchId, float x = 0.0f, float y = 0.0f, float pressure = 0.0f);
     void touchMoved(int touchId, float x = 0.0f, float y = 0.0f);
     void touchEnded(int touchId, float x, float y);
     void touchEnded(int touchId); // at the last known position

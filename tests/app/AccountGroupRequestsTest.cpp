@@ -34,6 +34,7 @@
 #include "port/keychain/MemoryKeychain.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -584,7 +585,7 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     AccountOffers& offers = AccountOffers::instance();
     offers.reset();
     createPendingChangeRequest();
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     auto offer = [&](int32_t type, bool withId, bool flag, const char* text1, const char* text2) {
         auto message = makeCatalogueMessage(type);

@@ -8,6 +8,7 @@
 #include "ui/Stage.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -226,9 +227,10 @@ TEST(BattleLogEntryTest, ABotsSlotFloatsANoticeInsteadOfOpeningTheParticipant) {
     }
     ASSERT_GE(botSlot, 0);
     ASSERT_GE(playerSlot, 0);
+    ql::test::testPopupManager(); // the popups of the home the log stands in
     entry.participantSlot(botSlot)->press();
     EXPECT_TRUE(screen.opened.empty());
-    const FloatingTextSlot* notice = getPopupManager()->findFloatingTextSlot(String("TID_BATTLE_LOG_BOT"));
+    const FloatingTextSlot* notice = ql::test::testPopupManager()->findFloatingTextSlot(String("TID_BATTLE_LOG_BOT"));
     ASSERT_TRUE(notice != nullptr && notice->clip != nullptr);
     EXPECT_TRUE(notice->clip->isPlaying());
     EXPECT_STREQ(notice->clip->getText().c_str(), "TID_BATTLE_LOG_BOT");

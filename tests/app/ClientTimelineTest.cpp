@@ -63,6 +63,7 @@
 #include "ui/Stage.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "render/device/null/NullContext.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -241,7 +242,7 @@ TEST_F(ClientTimelineTest, TheBackKeyInTheHomeClosesThePopupInFrontBeforeAskingT
     t.game.setPopupRequest([&](int kind) { asked.push_back(kind); });
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
     ASSERT_FALSE(isPlayerProgressBelowTwo()); // the peer's player is past the home's first steps
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     auto popup = std::make_unique<Popup>(40);
     popup->addCloseButton(std::make_unique<Button>());
     Popup* shown = popup.get();
@@ -1099,7 +1100,7 @@ TEST_F(ClientTimelineTest, TheServersRewardListWaitsForItsPopupAndTheNewestWins)
     }, 200));
     ASSERT_TRUE(showPopupOfKind(RewardListPopup::kKind));
     ASSERT_TRUE(t.runUntil([&] { return messages->pendingRewards == nullptr; }, 50));
-    auto* popup = dynamic_cast<RewardListPopup*>(getPopupManager()->findPopupByType(RewardListPopup::kKind));
+    auto* popup = dynamic_cast<RewardListPopup*>(ql::test::testPopupManager()->findPopupByType(RewardListPopup::kKind));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->rewardCount(), 3);
 }
@@ -1177,7 +1178,7 @@ TEST_F(ClientTimelineTest, AccountNoticesReportTheirKindAndReachTheAccountServic
         // The height of the floating text of the notice's kind, or -1 while none shows.
         const auto shownAt = [&](int32_t kind) {
             const String text = codedAnswerFloatingText(20117, kind);
-            const PopupManager* popups = getPopupManager();
+            const PopupManager* popups = ql::test::testPopupManager();
             for (int i = 0; popups != nullptr && i < PopupManager::kFloatingSlots; ++i) {
                 const FloatingTextSlot& slot = popups->floatingSlot(i);
                 if (slot.clip != nullptr && slot.clip->getText() == text) {

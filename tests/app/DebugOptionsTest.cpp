@@ -14,6 +14,7 @@
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "ui/PopupManager.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(DebugOptionsTest, TheGameHasThemOffForTheWholeRunAndNoticesLeaveOnlyTheCo
         // A failed purchase floats a text (with the popup manager up) even without a server for its event.
         options->onPurchaseFailed(901204);
         EXPECT_EQ(PopupManager::findInstance(), nullptr); // not made for it
-        getPopupManager();
+        ql::test::testPopupManager();
         options->onPurchaseFailed(901204);
         ASSERT_NE(PopupManager::findInstance(), nullptr);
         EXPECT_EQ(PopupManager::findInstance()->liveFloatingTexts(), 1);

@@ -30,6 +30,7 @@
 #include "render/device/null/NullContext.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -340,7 +341,7 @@ TEST(GameInstanceTest, ResizesRestartOnlyForANewShape) {
 
 TEST(GameInstanceTest, APopupManagerMadeBeforeTheStageShowsOnItAndGoesWithTheGame) {
     PopupManager::destroyInstance();
-    PopupManager* early = getPopupManager(); // first use before any game: no stage to hang on
+    PopupManager* early = ql::test::testPopupManager(); // first use before any game: no stage to hang on
     ASSERT_NE(early, nullptr);
     ASSERT_EQ(mainStage(), nullptr);
     EXPECT_FALSE(isOnStage(*early));

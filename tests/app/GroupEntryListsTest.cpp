@@ -14,6 +14,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
 #include "ui/PopupManager.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(GroupEntryListsTest, RowValuesByKeyAndTheNoticesOfGroupResults) {
     EXPECT_EQ(lists.rowValue(12), 0);
     EXPECT_EQ(lists.rowValue(13), -1);
 
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     const struct {
         int32_t code;
@@ -170,7 +171,7 @@ TEST_F(GroupEntryListsTest, RowValuesByKeyAndTheNoticesOfGroupResults) {
 // Code 114 opens the group event popup once (a second 114 while it is open opens no other and shows no
 // notice); code 113 shows its notice and closes the popup.
 TEST_F(GroupEntryListsTest, GroupResultsOpenAndCloseTheGroupEventPopup) {
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     auto result = [this](int32_t code) {
         deliver(group_entries::kGroupResultType, [code](FieldRecord& f) { f.setNumber("code", code); });

@@ -43,6 +43,7 @@
 #include "ui/PopupManager.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -409,7 +410,7 @@ TEST_F(HomeShortcutsTest, ServerResultsSetMidValueAOnlyForResultZero) {
     const std::string want = std::string("Result 7: ") + row->getName().c_str();
     bool shown = false;
     for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
-        const FloatingTextSlot& slot = getPopupManager()->floatingSlot(i);
+        const FloatingTextSlot& slot = ql::test::testPopupManager()->floatingSlot(i);
         shown = shown || (slot.clip != nullptr && slot.clip->getText().view() == std::string_view(want));
     }
     EXPECT_TRUE(shown) << want;
@@ -427,7 +428,7 @@ TEST_F(HomeShortcutsTest, TheWaitAnswerReachesTheWaitingPopupOnlyInTheHome) {
     };
     auto owned = std::make_unique<WaitingPopup>();
     WaitingPopup* popup = owned.get();
-    ASSERT_TRUE(getPopupManager()->showPopup(std::move(owned), true));
+    ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::move(owned), true));
     auto send = [&](int32_t value) {
         auto message = makeCatalogueMessage(kServerWaitAnswerType);
         ASSERT_NE(message, nullptr);

@@ -35,6 +35,7 @@
 #include "net/MessageManager.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -569,12 +570,12 @@ TEST_F(HomeUiContextTest, APopupFoldsTheLazyPanelAway) {
     installLazyPanelDismissal(); // as the session does at start-up
     panel->partShown = true;
     panel->activeRecord = true;
-    ASSERT_TRUE(getPopupManager()->showPopup(std::make_unique<Popup>(Popup::kDefaultKind)));
+    ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::make_unique<Popup>(Popup::kDefaultKind)));
     EXPECT_FALSE(panel->isPartShown());
     EXPECT_FALSE(panel->hasActiveRecord());
     EXPECT_EQ(panel->dismissals, 1);
     EXPECT_TRUE(panel->hasTeamPart()) << "its team part stays";
-    getPopupManager()->closeAll();
+    ql::test::testPopupManager()->closeAll();
 }
 
 TEST_F(HomeUiContextTest, TheSearchStartRefreshesTheTeamPartAndPicksTheWaitingView) {

@@ -9,6 +9,7 @@
 #include "home/HomeSettings.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -17,7 +18,7 @@ TEST(ListPopupGateTest, TheTypeNineListOpensUnlessItsConfigurationBitIsSet) {
     Stage stage;
     setMainStage(&stage);
     stage.setViewport(400, 300);
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     const struct {
         int32_t value28; // -1: no value
         bool opened;

@@ -10,6 +10,7 @@
 #include "app/MaintenancePopup.h"
 #include "app/SystemAlerts.h"
 #include "ui/ConnectionPopup.h"
+#include "ui/PopupManager.h"
 #include "ui/Stage.h"
 
 namespace ql {
@@ -80,6 +81,23 @@ TEST(LoadingModePopups, LaterMessagesJoinTheOnePopupAndAPlainMessageStopsTheRetr
         EXPECT_EQ(mode.messagePopup(), nullptr);
         EXPECT_FALSE(stageHolds(stage, popup)) << "the popup left the stage with the mode (and is gone)";
     }
+}
+
+// The popups exist from the loading steps on: before, the accessor gives null (asking makes none); the
+// loading mode makes the manager as it enters, and entering again keeps it.
+TEST(LoadingModePopups, TheLoadingStepsMakeThePopupManager) {
+    GameInstance game;
+    game.start(nullptr);
+    PopupManager::destroyInstance();
+    EXPECT_EQ(getPopupManager(), nullptr);
+    EXPECT_EQ(getPopupManager(), nullptr);
+    LoadingMode mode(nullptr);
+    mode.enter();
+    PopupManager* made = getPopupManager();
+    ASSERT_NE(made, nullptr);
+    mode.leave();
+    mode.enter();
+    EXPECT_EQ(getPopupManager(), made);
 }
 
 TEST(LoadingModePopups, APlainMessageAloneShowsItsTextWithoutRetrying) {

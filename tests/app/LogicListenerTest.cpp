@@ -14,6 +14,7 @@
 #include "app/SoundManager.h"
 #include "data/GameData.h"
 #include "ui/PopupManager.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -99,6 +100,7 @@ TEST(LogicListenerTest, TheSharedEventsPlayTheSoundRowAndShowTheTextAsAFloatingT
     GameInstance game;
     game.start(nullptr);
     HomeMode home(nullptr);
+    test::testPopupManager(); // made as the home gets ready
     PlainController controller(&home);
     controller.enter();
     SoundManager::instance().stopAll();
@@ -123,6 +125,7 @@ TEST(LogicListenerTest, TheHomeScreenHolderShowsAmountsAndNoticesAndCountsTheCha
     GameInstance game;
     game.start(nullptr);
     HomeMode home(nullptr);
+    test::testPopupManager(); // made as the home gets ready
     HomeScreenHolder holder(home);
     setHomeEntered(false);
     holder.enter();

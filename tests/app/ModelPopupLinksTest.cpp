@@ -24,6 +24,7 @@
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         setMainStage(&stage);
         stage.setViewport(400, 300);
-        popups = getPopupManager();
+        popups = ql::test::testPopupManager();
     }
     void TearDown() override {
         PopupManager::destroyInstance();

@@ -11,6 +11,7 @@
 #include "app/ListUpdateState.h"
 #include "app/WebContentPopup.h"
 #include "ui/PopupManager.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -60,6 +61,7 @@ TEST(PendingLinkRequestsTest, TheHomeCarriesOutWhatIsParkedAndClearsIt) {
     std::vector<std::string> opened;
     game.setLinkHandler([&](const String& url, const String&) { opened.push_back(url.c_str()); });
     game.start(nullptr);
+    test::testPopupManager(); // the popups of the home that carries the requests out
     Links links;
     PendingLinkRequests& r = links.requests();
     ASSERT_TRUE(r.parkLink(String("qlgame://watch?key=8778&text=12&value=2"), false));
@@ -179,7 +181,7 @@ TEST(PendingLinkRequestsTest, APageOfModeZeroTurnsTheOpenWebContentPopupToItAndO
     game.start(nullptr);
     Links links;
     PendingLinkRequests& r = links.requests();
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     // Without a web-content popup the page is a notice popup.
     ASSERT_TRUE(r.parkLink(String("qlgame://page?text=news&mode=0&kind=2"), false));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -416,8 +417,8 @@ TEST_F(RewardBundleViewsTest, SlotDefinitionsPlaceEntriesByType) {
     unloadResource(kRewardClipFile);
 }
 
-// With `single` no view goes into a slot and the result is the last view; without a root the views are
-// made all the same.
+// With `single` no view goes into a slot and the result is the last view's clip; a view without a clip
+// (no reward clip file loaded here) is its own. Without a root the views are made all the same.
 TEST_F(RewardBundleViewsTest, SingleViewsStandAlone) {
     for (const char* clip : {"with_featured", "list", ""}) {
         RewardBundle bundle;
@@ -426,11 +427,108 @@ TEST_F(RewardBundleViewsTest, SingleViewsStandAlone) {
         std::vector<std::unique_ptr<RewardSlotView>> views;
         DisplayObject* result = buildRewardBundleViews(views, bundle, root.get(), String(), true, false, -1);
         ASSERT_EQ(views.size(), 3u) << clip;
+        EXPECT_EQ(views.back()->clip(), nullptr) << clip;
         EXPECT_EQ(result, views.back().get()) << clip;
         for (const auto& view : views) {
             EXPECT_EQ(view->getParent(), nullptr) << clip;
         }
     }
+    RewardBundle empty;
+    std::vector<std::unique_ptr<RewardSlotView>> none;
+    std::unique_ptr<MovieClip> root = popupClip("list");
+    EXPECT_EQ(buildRewardBundleViews(none, empty, root.get(), String(), true, false, 0), nullptr);
+}
+
+// With `single` each view gives its clip away (the clip leaves the view) and the last view's clip is the
+// result: without a root it is the frame clip too, so its grade clip, its frame and its counter show the
+// bundle. The reward clip file here gives an item's clip three frames, a grade clip and the counter fields.
+TEST_F(RewardBundleViewsTest, TheSingleResultIsTheLastViewsClipAndShowsTheBundle) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("ui"));
+    {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 64, 64, 40, 50, 74, 255}});
+        w.addTextField(10, String());
+        w.addTextField(11, String());
+        w.addTimelineFrames(20, {{1, String()}}, labelled({"grade_default", "kind_3", "gold"}, 1));
+        w.addTimelineFrames(21, {{20, String("grade")}, {10, String("counter")}, {11, String("counter_more")}},
+                            labelled({"one", "two", "three"}, 3));
+        w.addExport(String("reward_item"), 21);
+        ASSERT_TRUE(w.writeToFile(String(dir.file(kRewardClipFile).c_str())));
+    }
+    VirtualFileSystem::instance()->setPrimary(dir.path());
+    registerClipFileKind();
+    ASSERT_TRUE(loadResourceFileNow(kRewardClipFile));
+    struct Case {
+        int32_t kind;
+        int entries;
+        bool lastFrame;
+        const char* frameLabel; // the bundle's frame-label text
+        int32_t counterKind, counterValue;
+        int frame;           // the result's frame
+        const char* grade;   // the grade clip's label
+        const char* counter; // null: hidden
+    };
+    const Case cases[] = {
+        {3, 2, true, nullptr, 1, 3, 2, "kind_3", "x3"},
+        {0, 1, false, "gold", 0, 0, 0, "gold", nullptr},
+        {3, 3, false, nullptr, 1, 1, 0, "kind_3", nullptr},
+    };
+    for (const Case& c : cases) {
+        RewardBundle bundle;
+        bundle.kind = c.kind;
+        bundle.e = c.lastFrame ? 1 : 0;
+        bundle.k = c.counterKind;
+        bundle.l = c.counterValue;
+        if (c.frameLabel != nullptr) {
+            bundle.textA = std::make_unique<String>(c.frameLabel);
+        }
+        addEntries(bundle, std::vector<int32_t>(static_cast<size_t>(c.entries), 4));
+        std::vector<std::unique_ptr<RewardSlotView>> views;
+        DisplayObject* result = buildRewardBundleViews(views, bundle, nullptr, String(), true, false, 0);
+        const std::string where = "kind " + std::to_string(c.kind) + ", " + std::to_string(c.entries) + " entries";
+        ASSERT_EQ(views.size(), static_cast<size_t>(c.entries)) << where;
+        for (const auto& view : views) {
+            ASSERT_NE(view->clip(), nullptr) << where;
+            EXPECT_FALSE(view->holdsClip()) << where;
+            EXPECT_EQ(view->clip()->getParent(), nullptr) << where;
+        }
+        ASSERT_EQ(result, views.back()->clip()) << where;
+        MovieClip* clip = views.back()->clip();
+        EXPECT_EQ(clip->getCurrentFrame(), c.frame) << where;
+        EXPECT_EQ(labelOf(clip->findMovieClip(rp::kGradeClip)), c.grade) << where;
+        const TextField* counter = clip->findTextField(rp::kCounterField);
+        EXPECT_EQ(counter->isVisible(), c.counter != nullptr) << where;
+        if (c.counter != nullptr) {
+            EXPECT_EQ(text(counter->getText()), c.counter) << where;
+        }
+        EXPECT_FALSE(clip->findTextField(rp::kCounterMoreField)->isVisible()) << where;
+    }
+    // A view given its clip back shows it again.
+    RewardBundle bundle;
+    addEntries(bundle, {4});
+    std::vector<std::unique_ptr<RewardSlotView>> views;
+    buildRewardBundleViews(views, bundle, nullptr, String(), true, false, 0);
+    views.front()->setHoldsClip(true);
+    EXPECT_EQ(views.front()->clip()->getParent(), views.front().get());
+    views.clear();
+    unloadResource(kRewardClipFile);
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+}
+
+// Every entry of a bundle gets its view, however many it holds.
+TEST_F(RewardBundleViewsTest, EveryEntryGetsItsView) {
+    RewardBundle bundle;
+    addEntries(bundle, std::vector<int32_t>(40, 8));
+    std::unique_ptr<MovieClip> root = popupClip("list");
+    std::vector<std::unique_ptr<RewardSlotView>> views;
+    const int errors = test::errorsDuring(
+        [&] { buildRewardBundleViews(views, bundle, root.get(), String(), false, false, 0); });
+    EXPECT_EQ(views.size(), 40u);
+    EXPECT_EQ(errors, 0);
+    std::unique_ptr<RewardBundleView> popupView;
+    test::errorsDuring([&] { popupView = createRewardItemView(bundle, 0); });
+    EXPECT_EQ(popupView->viewCount(), 40);
 }
 
 // A bundle of one item: layout 21 when it is the item the home's value 29 asks for, 18 when the player

@@ -18,6 +18,7 @@
 #include "ui/PopupManager.h"
 #include "ui/TextEntryPages.h"
 #include "ui/TextField.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -146,7 +147,7 @@ bool floatingTextShown(const PopupManager& popups, const char* text) {
 
 // The session shows a coded answer once logged in; before that the loading gate drops it.
 TEST_F(ServerFloatingTextsTest, TheSessionShowsACodedAnswerAsAFloatingText) {
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     auto answer = [](int32_t type, const char* field, int32_t code) {
@@ -183,7 +184,7 @@ TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
     for (const auto& c : cases) {
         EXPECT_STREQ(serverMessagePopupText(c.kind, String(c.text)).c_str(), c.want) << c.kind;
     }
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     session.loading().state = LoadingState::kLoggedIn;
@@ -209,7 +210,7 @@ TEST_F(ServerFloatingTextsTest, TheServerValueGoesToItsPopupOrShowsAsAFloatingTe
         std::vector<int64_t> values;
         std::string lastText;
     };
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     session.loading().state = LoadingState::kLoggedIn;
@@ -240,7 +241,7 @@ TEST_F(ServerFloatingTextsTest, TheServerValueGoesToItsPopupOrShowsAsAFloatingTe
 // new text; a code picks its text (1 and 3 alike, 5 shows nothing), without the code flag the message's
 // own text is shown.
 TEST_F(ServerFloatingTextsTest, TheServersWordOnATypedTextGoesToTheNewTextPage) {
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     session.loading().state = LoadingState::kLoggedIn;
@@ -281,7 +282,7 @@ TEST_F(ServerFloatingTextsTest, TheServersWordOnATypedTextGoesToTheNewTextPage) 
     PopupManager::destroyInstance();
 
     // A page that takes only an expected text (mode 1) does not hear it.
-    popups = getPopupManager();
+    popups = ql::test::testPopupManager();
     popup = openPageStackPopup(popups, std::make_unique<TextEntryPage>(1, String("delete")));
     ASSERT_NE(popup, nullptr);
     page = dynamic_cast<TextEntryPage*>(popup->topPage());

@@ -15,6 +15,7 @@
 #include "data/rows/Table03Data.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/PopupManager.h"
+#include "TestPopupManager.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +152,8 @@ TEST_F(StartChecksTest, FloatingTextsStandHigherOrLowerWhileABattleRuns) {
             ASSERT_NE(manager.currentBattleMode(), nullptr);
         }
         const String text = String::format("text %d", c.battleKind);
-        getPopupManager()->showFloatingText(text);
-        const FloatingTextSlot* slot = getPopupManager()->findFloatingTextSlot(text);
+        ql::test::testPopupManager()->showFloatingText(text);
+        const FloatingTextSlot* slot = ql::test::testPopupManager()->findFloatingTextSlot(text);
         ASSERT_TRUE(slot != nullptr && slot->clip != nullptr);
         EXPECT_FLOAT_EQ(slot->clip->getX(), std::floor(width * 0.5f));
         EXPECT_FLOAT_EQ(slot->clip->getY(), std::floor(height * c.fraction));
@@ -194,10 +195,10 @@ TEST_F(StartChecksTest, ServerPopupsAnimateInTheHomeOrOverABattlesRewardList) {
         manager.setPendingKind(c.mode);
         for (int i = 0; i < 8 && !manager.isModeKind(c.mode); ++i) manager.update(0.0f, 0.016f);
         ASSERT_TRUE(manager.isModeKind(c.mode));
-        if (c.rewardList) { ASSERT_TRUE(getPopupManager()->showPopup(std::make_unique<Popup>(RewardListPopup::kKind))); }
+        if (c.rewardList) { ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::make_unique<Popup>(RewardListPopup::kKind))); }
         EXPECT_EQ(isPopupAnimationAllowed(), c.animated);
-        getPopupManager()->closePopupOfKind(RewardListPopup::kKind);
-        getPopupManager()->update(1.0f);
+        ql::test::testPopupManager()->closePopupOfKind(RewardListPopup::kKind);
+        ql::test::testPopupManager()->update(1.0f);
         setModeManager(nullptr);
     }
     EXPECT_FALSE(isPopupAnimationAllowed()); // no mode manager, no battle

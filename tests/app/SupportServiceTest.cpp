@@ -17,6 +17,7 @@
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "ui/PopupManager.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -29,6 +30,7 @@ struct SupportGame {
         setSupportSystemVersionForTesting(String("6.1.0"));
         game.setLinkHandler([this](const String& url, const String&) { links.push_back(url.c_str()); });
         game.start(nullptr);
+        test::testPopupManager(); // the popups of the home the game runs
         info = AccountInfo::get();
     }
     ~SupportGame() {
@@ -257,7 +259,7 @@ TEST(SupportServiceTest, TheScreensDelegateKeepsTheConversationFlagAndTheUnreadC
     service->showConversation();
     EXPECT_TRUE(service->isShowing());
     const int32_t asked = service->unreadRequests;
-    getPopupManager()->findPopupByType(InAppSupportService::kSupportPopupKind)->close();
+    ql::test::testPopupManager()->findPopupByType(InAppSupportService::kSupportPopupKind)->close();
     service->update(); // the screen closed: the conversation ended and the game asks for the count again
     EXPECT_FALSE(service->showing);
     EXPECT_EQ(service->unreadRequests, asked + 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "net/SessionMessages.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -42,6 +44,7 @@ struct AlertGame {
         }
         game.setAlertPresenter([this](const AlertTexts& alert) { shown.push_back(alert); });
         game.start(nullptr);
+        test::testPopupManager(); // the popups of the home the game runs
     }
     ~AlertGame() {
         DataTables::unloadAll();
@@ -91,6 +94,28 @@ TEST(SystemAlerts, TimeSpansShowTheLargestTwoUnits) {
                                                  {-5, "0 s"}};
     for (const auto& [seconds, text] : cases) {
         EXPECT_STREQ(formatTimeSpan(seconds).c_str(), text) << seconds;
+        EXPECT_STREQ(formatTimeSpan(seconds, 1, 0).c_str(), text) << seconds;
+    }
+}
+
+// The two layout flags: the largest unit only (second flag), the largest two (first flag), else every unit
+// down to the seconds; the sign is kept only when asked.
+TEST(SystemAlerts, TimeSpansAreLaidOutByTheirTwoFlags) {
+    const struct {
+        int seconds, flagA, flagB, keepSign;
+        const char* text;
+    } cases[] = {
+        {3900, 1, 0, 0, "1 h 5 min"},      {3900, 0, 0, 0, "1 h 5 min 0 s"}, {3900, 0, 1, 0, "1 h"},
+        {3900, 1, 1, 0, "1 h"},            {90061, 0, 0, 0, "1 d 1 h 1 min 1 s"}, {61, 0, 0, 0, "1 min 1 s"},
+        {0, 0, 0, 0, "0 s"},               {0, 0, 1, 0, "0 s"},              {-90, 1, 0, 0, "0 s"},
+        {-90, 1, 0, 1, "-1 min 30 s"},     {INT32_MIN, 0, 1, 1, "-24855 d"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(formatTimeSpanText(c.seconds, c.flagA, c.flagB, c.keepSign).c_str(), c.text)
+            << c.seconds << " " << c.flagA << c.flagB << c.keepSign;
+        if (c.keepSign == 0) {
+            EXPECT_STREQ(formatTimeSpan(c.seconds, c.flagA, c.flagB).c_str(), c.text) << c.seconds;
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "net/SessionMessages.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(TextDialogsTest, TheReturnKeyInTheEntrySubmitsAsTheOkButtonDoes) {
 }
 
 TEST_F(TextDialogsTest, TheStoredTextGoesOutFromTheFirstButtonOnly) {
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     auto made = std::make_unique<StoredTextPopup>(String("Your link"), String("group-link-42"));
     StoredTextPopup* sending = made.get();

@@ -31,6 +31,7 @@
 #include "port/keychain/KeychainCache.h"
 #include "port/kakao/KakaoGameSdk.h"
 #include "port/line/NovaKit.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -163,6 +164,7 @@ struct WebPageFixture {
         setSupportSystemVersionForTesting(String("6.1.0"));
         game.setLinkHandler([this](const String& url, const String&) { links.push_back(url.c_str()); });
         game.start(nullptr);
+        test::testPopupManager(); // the popups of the home the game runs
         selectSupportService(SupportServiceParams{});
         support = dynamic_cast<InAppSupportService*>(currentSupportService());
         WebPage::setAllowedSites({String("https://pages.invalid/")});

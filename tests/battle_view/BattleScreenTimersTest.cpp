@@ -21,6 +21,7 @@
 #include "data/DataTables.h"
 #include "net/BattleInputSender.h"
 #include "ui/PopupManager.h"
+#include "TestPopupManager.h"
 
 // The battle screen's frame timers: the battle timer's last seconds, the result music, the respawn
 // countdown's rounding, the connection indicator and its stall timer, the gadget hold and the filler bars.
@@ -437,7 +438,7 @@ TEST_F(BattleScreenTimersTest, TheStatusPanelSitsHigherInGameMode9) {
 }
 
 TEST_F(BattleScreenTimersTest, AStallShowsTheConnectionIndicatorWhoseTicksCountAsPaused) {
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     popups->update(PopupManager::kConnectionIndicatorSeconds + 1.0f); // whatever an earlier test left up
     ASSERT_FALSE(popups->isConnectionIndicatorVisible());

@@ -46,6 +46,7 @@
 #include "core/Task.h"
 #include "scene3d/ModelHolder.h"
 #include "views3d/WorldView.h"
+#include "TestPopupManager.h"
 
 // A character visual's frame: its bar follows the hit points with a delayed trail, hits show floating
 // numbers and flash the body, status effects keep one effect a slot, steps alternate feet and the attack
@@ -610,7 +611,7 @@ TEST(CharacterVisualFrame, TheAmmunitionWarnsByTheLocalPlayersValues) {
 TEST(CharacterVisualFrame, AnAttackWithoutATargetShowsTheRedNoTargetText) {
     ShownCharacter c(1000);
     c.frames(1, 0.05f);
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     ASSERT_NE(popups, nullptr);
     popups->updateFloatingTexts(FloatingText::kPlaySeconds + 1.0f); // whatever an earlier test left up
     const int32_t before = CharacterVisual::activity().noTargetTexts;

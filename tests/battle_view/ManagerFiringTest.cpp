@@ -27,6 +27,7 @@
 #include "net/BattleInputSender.h"
 #include "port/device/Haptic.h"
 #include "ui/PopupManager.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -473,7 +474,7 @@ TEST_F(ManagerFiringTest, ARefusedSwitchingAttackShowsTheOtherLinkedAttackInTheM
 // A tap fires the main attack at the auto-aim target; an attack that must be aimed is refused instead and
 // the own character tells it in a red floating text.
 TEST_F(ManagerFiringTest, ATapOnAnAttackThatMustBeAimedIsRefusedWithTheNoTargetText) {
-    ASSERT_NE(getPopupManager(), nullptr); // where the text floats up
+    ASSERT_NE(ql::test::testPopupManager(), nullptr); // where the text floats up
     const AbilityRowInfo* sampleRow = own->abilitySlots[0].row;
     AbilityRowInfo mustAim = *sampleRow;
     mustAim.mustBeAimed = true;

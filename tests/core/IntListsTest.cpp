@@ -51,6 +51,30 @@ TEST(IntLists, CellIndexThatDoesNotFitIsReportedAndNothingAppended) {
     }
 }
 
+// Taking over another record appends its list after this one's and takes its five values; from itself
+// nothing changes.
+TEST(IntLists, ARecordTakesOverAnothersListAndValues) {
+    IntListRecord record;
+    record.list.add(1);
+    record.values[0] = 9;
+    IntListRecord other;
+    other.list.add(2);
+    other.list.add(3);
+    for (int i = 0; i < IntListRecord::kValueCount; ++i) {
+        other.values[i] = 10 + i;
+    }
+    EXPECT_TRUE(record.takeOver(other));
+    ASSERT_EQ(record.list.count(), 3);
+    EXPECT_EQ(record.list[0], 1);
+    EXPECT_EQ(record.list[2], 3);
+    for (int i = 0; i < IntListRecord::kValueCount; ++i) {
+        EXPECT_EQ(record.values[i], 10 + i) << i;
+    }
+    EXPECT_EQ(other.list.count(), 2);
+    EXPECT_TRUE(record.takeOver(record));
+    EXPECT_EQ(record.list.count(), 3);
+}
+
 TEST(IntLists, CopyReplacesTheContents) {
     Array<int32_t> from;
     from.add(1);

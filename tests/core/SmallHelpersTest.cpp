@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <climits>
 #include <vector>
 
@@ -108,6 +110,28 @@ TEST(ActionSequenceTest, ValuesAreSetNowOrWhenTheirActionRuns) {
     EXPECT_EQ(other, 0);
     setValueNowOrLater(sequence, nullptr, false, 4);
     EXPECT_TRUE(sequence.isEmpty());
+}
+
+// The value action through the action interface: it takes no signal, finishing it stores nothing, it is
+// instant, and running it stores the value and finishes; the base interface takes no signal and is not
+// instant.
+TEST(ActionSequenceTest, TheValueActionAnswersTheActionOperations) {
+    int32_t member = 5;
+    std::unique_ptr<SequenceAction> action = std::make_unique<SetValueAction>(&member, 8);
+    EXPECT_FALSE(action->signal(1));
+    action->finish();
+    EXPECT_EQ(member, 5);
+    EXPECT_TRUE(action->isInstant());
+    EXPECT_TRUE(action->run());
+    EXPECT_EQ(member, 8);
+
+    struct Waiting final : SequenceAction {
+        bool run() override { return false; }
+    } waiting;
+    SequenceAction& base = waiting;
+    EXPECT_FALSE(base.signal(1));
+    base.finish();
+    EXPECT_FALSE(base.isInstant());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/BitStream.h"
 #include "core/ByteStream.h"
 #include "core/ElapsedTime.h"
@@ -94,17 +97,72 @@ TEST(BitStream, ReadsLeastSignificantBitFirstAndStopsAtTheEnd) {
     EXPECT_EQ(wide.readBits(40), 0x12345678u); // at most 32 bits
 }
 
-TEST(PointerSlots, SetChildOnceReportsTheSecondStoreAndKeepsIt) {
+// The texts the checks hand to the error hook, in order.
+std::vector<std::string>& hookedTexts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+// Runs f with an error hook that keeps the texts; returns them.
+template <typename F>
+std::vector<std::string> hookedDuring(F&& f) {
+    hookedTexts().clear();
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char* text) { hookedTexts().emplace_back(text != nullptr ? text : "(null)"); });
+    test::errorsDuring(f);
+    setErrorHook(previous);
+    return hookedTexts();
+}
+
+TEST(PointerSlots, SetChildOnceReportsTheSecondStoreWithAnEmptyTextAndKeepsIt) {
     int a = 1;
     int b = 2;
     int* slot = nullptr;
     EXPECT_EQ(test::errorsDuring([&] { setChildOnce(slot, &a); }), 0);
-    EXPECT_EQ(test::errorsDuring([&] { setChildOnce(slot, &b); }), 1);
+    EXPECT_EQ(hookedDuring([&] { setChildOnce(slot, &b); }), std::vector<std::string>{""});
     EXPECT_EQ(slot, &b);
 
     int* checked = &a;
     EXPECT_EQ(test::errorsDuring([&] { setCheckedPointer(checked, static_cast<int*>(nullptr)); }), 1);
     EXPECT_EQ(checked, nullptr);
+}
+
+// A {data, int, int} record reports a null data pointer with an empty text; an attached object's null value
+// is reported and its value kept; the placeholder reports and gives 42.
+TEST(PointerSlots, CheckedHoldersReportWhatIsMissing) {
+    int data = 3;
+    EXPECT_EQ(test::errorsDuring([&] { CheckedDataRecord<int> record(&data, 4, 5); EXPECT_EQ(record.second, 5); }), 0);
+    EXPECT_EQ(hookedDuring([&] {
+                  CheckedDataRecord<int> record(nullptr, 4, 5);
+                  EXPECT_EQ(record.data, nullptr);
+                  EXPECT_EQ(record.first, 4);
+              }),
+              std::vector<std::string>{""});
+
+    struct Attached final : IAttachedValue {
+        void* value = nullptr;
+        int asked = 0;
+        void* attachedValue() override {
+            ++asked;
+            return value;
+        }
+    };
+    const struct {
+        bool hasValue;
+        int reports;
+    } cases[] = {{true, 0}, {false, 1}};
+    for (const auto& c : cases) {
+        Attached object;
+        object.value = c.hasValue ? &data : nullptr;
+        void* holder = &object;
+        EXPECT_EQ(test::errorsDuring([&] { attachChecked(holder, object); }), c.reports) << c.hasValue;
+        EXPECT_EQ(holder, object.value) << c.hasValue;
+        EXPECT_EQ(object.asked, 2) << c.hasValue;
+    }
+
+    int32_t given = 0;
+    EXPECT_EQ(test::errorsDuring([&] { given = placeholderOperation(); }), 1);
+    EXPECT_EQ(given, 42);
 }
 
 TEST(ElapsedTime, SecondsAndMillisecondsSinceATick) {

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "HomeDataFixture.h"
 #include "LogCapture.h"
@@ -193,6 +194,38 @@ TEST(RewardFillerTest, ABundleFindsItsSourceRowFromTheIndexItWasSent) {
         EXPECT_EQ(received.getSourceRow(), c.row);
         received.clear();
         EXPECT_EQ(received.getSourceRow(), nullptr) << "a cleared bundle names no row";
+    }
+}
+
+// The row index of the first character entry (type 3 or 30): -1 without one, and -1 when that first one
+// carries no row even if a later one does.
+TEST(RewardEntryRowsTest, TheFirstCharacterEntrysRowIndex) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    const DataTable* table = DataTables::getTable(2);
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->rowCount(), 1);
+    GameData* second = table->rowAt(1);
+    GameData* first = table->rowAt(0);
+    struct Entry {
+        int type;
+        GameData* row;
+    };
+    const struct {
+        std::vector<Entry> entries;
+        int32_t index;
+    } cases[] = {
+        {{}, -1},
+        {{{4, first}, {1, nullptr}}, -1},
+        {{{4, first}, {30, second}, {3, first}}, second->getRowIndex()},
+        {{{3, first}}, first->getRowIndex()},
+        {{{30, nullptr}, {3, second}}, -1},
+    };
+    for (const auto& c : cases) {
+        RewardEntryList list;
+        for (const Entry& e : c.entries) {
+            list.add(new RewardEntry(e.type, 1, e.row, 0));
+        }
+        EXPECT_EQ(firstVariantRowIndex(list), c.index) << c.entries.size() << " entries";
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -229,6 +231,11 @@ TEST_F(ClipFileTest, BrokenFilesFailWholeAndReported) {
         bytes[kBody + 19 + 5] = 0; // announce no marker
         cases.push_back({"marker not announced", bytes});
     }
+    {
+        ClipFileWriter writer; // a current frame is a signed 16-bit value
+        writer.addTimeline(1, {}, 32768);
+        cases.push_back({"more frames than a current frame counts", writer.write()});
+    }
     for (const Case& c : cases) {
         std::unique_ptr<ClipFile> file;
         EXPECT_GE(errorsDuring([&] { file = readClip(c.bytes); }), 1) << c.what;
@@ -243,6 +250,27 @@ TEST_F(ClipFileTest, EveryTruncationFails) {
         std::unique_ptr<ClipFile> file;
         errorsDuring([&] { file = readClip(cut); });
         EXPECT_EQ(file, nullptr) << length;
+    }
+}
+
+// The current frame is a signed 16-bit value, -1 before a frame is shown; the frame-one test follows it.
+TEST_F(ClipFileTest, TheCurrentFrameIsSixteenBitsAndFrameOneIsTold) {
+    ClipFileWriter writer;
+    writer.addTimeline(1, {}, 32767);
+    writer.addExport(String("long"), 1);
+    std::unique_ptr<ClipFile> file = readClip(writer.write());
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<MovieClip> clip = file->instantiateExport("long");
+    ASSERT_NE(clip, nullptr);
+    static_assert(std::is_same_v<decltype(clip->getCurrentFrame()), int16_t>);
+    const struct {
+        int frame;
+        bool one;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {32766, false}};
+    for (const auto& c : cases) {
+        clip->gotoAndStop(c.frame);
+        EXPECT_EQ(clip->getCurrentFrame(), c.frame);
+        EXPECT_EQ(clip->isAtFrameOne(), c.one) << c.frame;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -49,7 +50,7 @@ protected:
     template <class T>
     T* show(std::unique_ptr<T> made) {
         T* popup = made.get();
-        EXPECT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+        EXPECT_TRUE(ql::test::testPopupManager()->showPopup(std::move(made), true));
         return popup;
     }
     Stage stage;
@@ -118,7 +119,7 @@ TEST_F(CodeEntryPopupTest, TheKeypadTypesDeletesAndHandsOnTheCodeWhenConfirmed) 
 
 TEST_F(CodeEntryPopupTest, ATapBesideItKeepsItOpenAndItClosesAtOnce) {
     CodeEntryPopup* popup = show(std::make_unique<CodeEntryPopup>(code_entry::kDisplayMode, nullptr));
-    PopupManager* popups = getPopupManager();
+    PopupManager* popups = ql::test::testPopupManager();
     EXPECT_FALSE(popups->shadeDims());
     EXPECT_FALSE(popups->closeTopPopupFromShade());
     EXPECT_FALSE(popup->isClosing() || popup->isFinished());
@@ -277,12 +278,12 @@ TEST_F(CodeEntryPopupTest, TheIdEntrySendsTheIdWithItsTrimmedTextAndWaits) {
     EXPECT_STREQ(popup->input()->text().c_str(), "Old");
     EXPECT_GT(popup->boxWidth(), 0.0f);
     popup->input()->setText(String("   "));
-    getPopupManager()->update(0.016f);
+    ql::test::testPopupManager()->update(0.016f);
     EXPECT_FALSE(popup->confirmButton()->isEnabled());
     popup->input()->setText(String(" Zed "));
     popup->input()->onSubmit();
     EXPECT_TRUE(sent.empty()); // at the next frame
-    getPopupManager()->update(0.016f);
+    ql::test::testPopupManager()->update(0.016f);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, LongId(3, 77).toInt64());
     EXPECT_EQ(sent[0].second, "Zed");

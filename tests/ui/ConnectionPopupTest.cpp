@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "files/DownloadManager.h"
 #include "ui/Button.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
@@ -13,6 +15,7 @@
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
+#include "UiTestTexts.h"
 
 namespace ql::test {
 namespace {
@@ -53,6 +56,58 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"error_kind7_third_url", true, 7, "", 0, kUrlsOnly, false, 3},
                       PlainCase{"error_kind6_no_third_url", true, 6, "", 0, kNone, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The rows a popup offers follow the page bases of the source the manager uses (the alternate bases with
+// the alternate source on), trimmed, and agree with the global questions for the same manager.
+TEST(ConnectionPopupTest, NoticeAvailabilityFollowsTheSourceInUseTrimmed) {
+    struct Case {
+        const char* name;
+        bool alternate;
+        const char* second; // the page base of kind 1 in the source in use
+        const char* third;  // and of kind 2
+        const char* otherSecond; // kind 1 in the source not in use
+        NoticeAvailability expected;
+    };
+    const Case cases[] = {
+        {"plain bases", false, "https://a/", "https://b/", "", {true, true, true, true}},
+        {"blank bases", false, "  ", "\t\n", "https://x/", {false, false, false, false}},
+        {"alternate bases", true, "https://a/{page}", " https://b/ ", "", {true, true, true, true}},
+        {"alternate blank", true, " ", "", "https://x/", {false, false, false, false}},
+        {"only the third", false, "", "https://b/", "", {false, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        NoticeSources sources;
+        sources.alternateSource = c.alternate;
+        sources.secondEnabled = true;
+        sources.thirdEnabled = true;
+        std::array<String, 3>& inUse = c.alternate ? sources.alternateBaseUrls : sources.baseUrls;
+        std::array<String, 3>& other = c.alternate ? sources.baseUrls : sources.alternateBaseUrls;
+        inUse[1] = String(c.second);
+        inUse[2] = String(c.third);
+        other[1] = String(c.otherSecond);
+        other[2] = String(c.otherSecond);
+        DownloadManager* manager = DownloadManager::create(sources);
+        const NoticeAvailability a = NoticeAvailability::fromDownloads(manager);
+        EXPECT_EQ(a.secondUrl, c.expected.secondUrl) << c.name;
+        EXPECT_EQ(a.secondEnabled, c.expected.secondEnabled) << c.name;
+        EXPECT_EQ(a.thirdUrl, c.expected.thirdUrl) << c.name;
+        EXPECT_EQ(a.thirdEnabled, c.expected.thirdEnabled) << c.name;
+        EXPECT_EQ(a.secondUrl, hasSecondNoticeUrl()) << c.name;
+        EXPECT_EQ(a.thirdUrl, hasThirdNoticeUrl()) << c.name;
+        EXPECT_EQ(a.secondEnabled, isSecondNoticeEnabled()) << c.name;
+        EXPECT_EQ(a.thirdEnabled, isThirdNoticeEnabled()) << c.name;
+        DownloadManager::destroy();
+    }
+    // The switches still decide "enabled"; a missing manager offers nothing.
+    NoticeSources off;
+    off.baseUrls[1] = String("https://a/");
+    DownloadManager manager(off);
+    const NoticeAvailability a = NoticeAvailability::fromDownloads(&manager);
+    EXPECT_TRUE(a.secondUrl);
+    EXPECT_FALSE(a.secondEnabled);
+    const NoticeAvailability none = NoticeAvailability::fromDownloads(nullptr);
+    EXPECT_FALSE(none.secondUrl || none.thirdUrl || none.secondEnabled || none.thirdEnabled);
+}
 
 TEST(ConnectionPopupTest, ActiveRowWinsAndEqualLevelsKeepTheFirst) {
     std::vector<std::unique_ptr<ConnectionPopupOption>> rows;
@@ -227,11 +282,47 @@ TEST(ConnectionPopupTest, PressingARowButtonSelectsItsRow) {
     }
 }
 
-TEST(ConnectionPopupTest, ErrorTextIsShownWithoutTheRetryMarker) {
-    ConnectionError error(3, 0, nullptr, 0, "  The server closed the connection [retry] ");
-    auto popup = createConnectionPopup(&error, "", 0, kNone, nullptr);
-    EXPECT_EQ(popup->errorText().view(), "The server closed the connection");
-    EXPECT_FALSE(popup->title().isEmpty());
+// With an error the error clip shows the localized info text, its marker removed and the rest trimmed, and
+// a button of the localized button text that closes the popup; the error's own message (the popup's
+// message when it has none) is the popup's message. Without an error the error clip is hidden.
+TEST(ConnectionPopupTest, ErrorClipShowsTheInfoTextWithoutItsMarkerAndAButton) {
+    namespace cp = connection_popup;
+    test::ScopedTestTexts texts;
+    texts.set(cp::kErrorInfoKey, "  [retry]Check the network [retry] ");
+    texts.set(cp::kErrorButtonKey, "Understood");
+    struct Case {
+        const char* errorMessage; // null: no error
+        const char* message;
+        const char* shown;        // the popup's message
+        const char* info;         // the error clip's text; null: the clip hidden
+    };
+    const Case cases[] = {
+        {"The server closed the connection", "", "The server closed the connection", "Check the network"},
+        {"", "Try later", "Try later", "Check the network"},
+        {nullptr, "Try later", "Try later", nullptr},
+    };
+    for (const Case& c : cases) {
+        ConnectionError error(3, 0, nullptr, 0, c.errorMessage != nullptr ? c.errorMessage : "");
+        auto popup = createConnectionPopup(c.errorMessage != nullptr ? &error : nullptr, c.message, 0, kNone, nullptr);
+        EXPECT_EQ(popup->errorText().view(), c.shown) << c.shown;
+        MovieClip* errorClip = popup->getClip()->findMovieClip(cp::kErrorClip);
+        ASSERT_NE(errorClip, nullptr);
+        EXPECT_EQ(errorClip->isVisible(), c.info != nullptr) << c.shown;
+        if (c.info == nullptr) {
+            EXPECT_EQ(popup->errorButton(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(popup->errorInfoText().view(), c.info);
+        EXPECT_EQ(errorClip->findTextField(cp::kErrorTextField)->getText().view(), c.info);
+        Button* button = popup->errorButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getParent(), errorClip);
+        EXPECT_EQ(findButtonField(button, cp::kButtonLabelField)->getText().view(), "Understood");
+        EXPECT_FALSE(popup->isClosing() || popup->isClosed());
+        button->press();
+        EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+        EXPECT_FALSE(popup->title().isEmpty());
+    }
 }
 
 TEST(ConnectionPopupTest, CloseActionRunsOnceUnlessANewPopupOfTheSameModeTakesOver) {

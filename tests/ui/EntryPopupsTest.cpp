@@ -17,6 +17,7 @@
 #include "ui/TextField.h"
 
 #include "ui/NoticeLines.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(EntryPopupsTest, ANameIsEditedFromScratchAndAcceptedOnlyWhenShowable) {
     NameEntryPopup* popup = made.get();
     ASSERT_NE(popup->input(), nullptr);
     ASSERT_NE(popup->okButton(), nullptr);
-    ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+    ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::move(made), true));
     // The current name is pending: OK stays off until a new name is typed.
     EXPECT_TRUE(popup->isNamePending());
     EXPECT_FALSE(popup->okButton()->isEnabled());
@@ -76,10 +77,10 @@ TEST_F(EntryPopupsTest, ANameIsEditedFromScratchAndAcceptedOnlyWhenShowable) {
     EXPECT_TRUE(popup->input()->text().isEmpty());
     EXPECT_TRUE(popup->input()->isShown());
     popup->input()->view().insertText(String("   "));
-    getPopupManager()->update(0.016f);
+    ql::test::testPopupManager()->update(0.016f);
     EXPECT_FALSE(popup->okButton()->isEnabled()); // only spaces
     popup->input()->view().insertText(String("Zed"));
-    getPopupManager()->update(0.016f);
+    ql::test::testPopupManager()->update(0.016f);
     EXPECT_TRUE(popup->okButton()->isEnabled());
     popup->setBusy(true);
     EXPECT_FALSE(popup->okButton()->isEnabled());
@@ -241,15 +242,15 @@ TEST_F(EntryPopupsTest, ASubmittedNameIsSentOnceAndThePopupWaitsForItsAnswer) {
     auto made = std::make_unique<NameEntryPopup>(String(), nullptr);
     NameEntryPopup* popup = made.get();
     ASSERT_NE(popup->input(), nullptr);
-    ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+    ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::move(made), true));
     popup->onButtonPressed(*popup->editButton());
     popup->input()->onSubmit(); // nothing typed: the submit finds OK off
-    getPopupManager()->update(0.016f);
+    ql::test::testPopupManager()->update(0.016f);
     EXPECT_TRUE(sent.empty());
     popup->input()->view().insertText(String("Zed"));
     popup->input()->onSubmit();
     EXPECT_TRUE(sent.empty()); // at the next frame
-    getPopupManager()->update(0.016f);
+    ql::test::testPopupManager()->update(0.016f);
     ASSERT_EQ(sent, std::vector<std::string>{"Zed"});
     EXPECT_TRUE(popup->isWaiting());
     EXPECT_STREQ(popup->enteredText().c_str(), "Zed");
@@ -263,7 +264,7 @@ TEST_F(EntryPopupsTest, ASubmittedNameIsSentOnceAndThePopupWaitsForItsAnswer) {
     popup->onButtonPressed(*popup->okButton()); // off while waiting
     EXPECT_EQ(sent.size(), 1u);
     for (int i = 0; i < 40; ++i) {
-        getPopupManager()->update(0.2f);
+        ql::test::testPopupManager()->update(0.2f);
     }
     EXPECT_FALSE(popup->isWaiting());
     EXPECT_FLOAT_EQ(popup->getClip()->getChildByName("edit_btn")->getAlpha(), 1.0f);
@@ -292,19 +293,19 @@ TEST_F(EntryPopupsTest, TheNameEntryFollowsThePlayersNameTheHomeHolds) {
         auto made = std::make_unique<NameEntryPopup>(homeName, nullptr);
         NameEntryPopup* popup = made.get();
         ASSERT_NE(popup->input(), nullptr);
-        ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
-        getPopupManager()->update(0.016f);
-        getPopupManager()->update(0.016f);
+        ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::move(made), true));
+        ql::test::testPopupManager()->update(0.016f);
+        ql::test::testPopupManager()->update(0.016f);
         EXPECT_EQ(popup->input()->isShown(), c.keyboardUp);
         EXPECT_EQ(events, c.keyboardUp ? std::vector<std::string>{entry_popups::kNameEntryOpenedEvent}
                                        : std::vector<std::string>{});
         EXPECT_FALSE(popup->isClosing() || popup->isClosed());
         events.clear();
         homeName = String("Zed"); // the server took the new name
-        getPopupManager()->update(0.016f);
+        ql::test::testPopupManager()->update(0.016f);
         EXPECT_EQ(events, std::vector<std::string>{entry_popups::kNameEntryDoneEvent});
-        EXPECT_EQ(getPopupManager()->getPopupCount(), 0);
-        getPopupManager()->update(0.016f);
+        EXPECT_EQ(ql::test::testPopupManager()->getPopupCount(), 0);
+        ql::test::testPopupManager()->update(0.016f);
         EXPECT_EQ(events.size(), 1u);
         setEntryPopupServices(before);
         setUiEventSender(nullptr);
@@ -336,7 +337,7 @@ TEST_F(EntryPopupsTest, TheAccountButtonAsksForTheAccountWindowAndLeavesTheEntry
         auto made = std::make_unique<NameEntryPopup>(String("Ann"), nullptr);
         NameEntryPopup* popup = made.get();
         ASSERT_NE(popup->accountButton(), nullptr);
-        ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+        ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::move(made), true));
         popup->onButtonPressed(*popup->accountButton());
         popup->onButtonPressed(*popup->accountButton());
         EXPECT_EQ(asked, c.asked);
@@ -344,7 +345,7 @@ TEST_F(EntryPopupsTest, TheAccountButtonAsksForTheAccountWindowAndLeavesTheEntry
         EXPECT_FALSE(popup->isClosing() || popup->isClosed());
         EXPECT_TRUE(popup->isNamePending()); // the name shown is not cleared: only the edit button does that
         EXPECT_FALSE(popup->input()->isShown());
-        getPopupManager()->closeAll();
+        ql::test::testPopupManager()->closeAll();
         setEntryPopupServices(before);
     }
 }
@@ -352,11 +353,11 @@ TEST_F(EntryPopupsTest, TheAccountButtonAsksForTheAccountWindowAndLeavesTheEntry
 TEST_F(EntryPopupsTest, TheNameEntryOpensWithoutAPopAndIsLeftOnlyThroughItsButtons) {
     auto made = std::make_unique<NameEntryPopup>(String(), nullptr);
     NameEntryPopup* popup = made.get();
-    ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+    ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::move(made), true));
     EXPECT_FALSE(popup->animatesOpen());
     EXPECT_FALSE(popup->animatesClose());
     EXPECT_FALSE(popup->closesOnOutsideTap());
-    EXPECT_FALSE(getPopupManager()->closeTopPopupFromShade());
+    EXPECT_FALSE(ql::test::testPopupManager()->closeTopPopupFromShade());
     EXPECT_FALSE(popup->isClosing() || popup->isClosed());
 }
 

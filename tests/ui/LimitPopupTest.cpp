@@ -7,6 +7,7 @@
 #include "ui/LimitPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -16,7 +17,7 @@ protected:
     void SetUp() override {
         setMainStage(&stage);
         stage.setViewport(400, 300);
-        manager = getPopupManager();
+        manager = ql::test::testPopupManager();
     }
     void TearDown() override {
         PopupManager::destroyInstance();

@@ -16,6 +16,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -54,7 +55,7 @@ protected:
 };
 
 TEST_F(ListContentPopupTest, TheContentNamesItsOwnerAndScrollsItsListVerticallyOnly) {
-    ListContentPopup* popup = openListContentPopup(getPopupManager(), String("TID_OWNER"), String("one\ntwo\nthree"));
+    ListContentPopup* popup = openListContentPopup(ql::test::testPopupManager(), String("TID_OWNER"), String("one\ntwo\nthree"));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->getPopupKind(), 4);
     const ListPopupContent* content = popup->listContent();
@@ -97,11 +98,11 @@ TEST_F(ListContentPopupTest, AForcedOverlayRequestOpensTheListPopupFirstUnlessTh
     };
     const Case cases[] = {{true, 0u, true}, {false, 0u, false}, {true, 0x10u, false}, {true, 0x01u, true}};
     for (const Case& c : cases) {
-        getPopupManager();
+        ql::test::testPopupManager();
         setOverlayHooks({[&c] { return c.configuration; }, nullptr,
                          [] { openListContentPopup(nullptr, String("TID_OWNER"), String()); }});
         EXPECT_EQ(showOverlay(2, c.force, nullptr), nullptr) << "no target: no overlay";
-        EXPECT_EQ(getPopupManager()->findPopupByType(ListContentPopup::kKind) != nullptr, c.opens)
+        EXPECT_EQ(ql::test::testPopupManager()->findPopupByType(ListContentPopup::kKind) != nullptr, c.opens)
             << c.force << " " << c.configuration;
         PopupManager::destroyInstance();
     }

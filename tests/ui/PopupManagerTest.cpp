@@ -9,11 +9,13 @@
 #include "core/Log.h"
 #include "render/device/null/NullContext.h"
 #include "ui/Button.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -67,7 +69,7 @@ protected:
     void SetUp() override {
         setMainStage(&stage);
         stage.setViewport(400, 300);
-        manager = getPopupManager();
+        manager = ql::test::testPopupManager();
         manager->addListener(&changes);
     }
     void TearDown() override {
@@ -98,12 +100,24 @@ protected:
     int deleted = 0;
 };
 
-TEST_F(PopupManagerTest, CreatedOnFirstUseOnceAndOnTheMainStage) {
+// The accessor hands out the manager its owner made, and null before: asking does not make one. Made
+// once, on the main stage.
+TEST_F(PopupManagerTest, TheAccessorIsNullUntilTheOwnerMakesTheManagerOnceOnTheMainStage) {
     EXPECT_EQ(getPopupManager(), manager);
     EXPECT_TRUE(isOnStage(*manager));
     EXPECT_EQ(manager->getNumChildren(), PopupManager::kLayerCount);
     EXPECT_FALSE(manager->layer(1).isInteractive());
     EXPECT_TRUE(manager->layer(2).isInteractive());
+    PopupManager::createInstance();
+    EXPECT_EQ(getPopupManager(), manager) << "a second make keeps the first";
+    PopupManager::destroyInstance();
+    EXPECT_EQ(getPopupManager(), nullptr);
+    EXPECT_EQ(getPopupManager(), nullptr) << "asking makes none";
+    EXPECT_FALSE(showPopupOfKind(10)) << "nothing opens without a manager";
+    PopupManager::createInstance();
+    manager = getPopupManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(isOnStage(*manager));
 }
 
 TEST_F(PopupManagerTest, ASecondPopupOfAnOpenKindIsRefusedUnlessForced) {
@@ -244,7 +258,7 @@ TEST_F(PopupManagerTest, DestroyingTheManagerDeletesItsOpenPopups) {
     PopupManager::destroyInstance();
     EXPECT_EQ(deleted, 3);
     EXPECT_EQ(PopupManager::findInstance(), nullptr);
-    manager = getPopupManager(); // made again on the next use
+    manager = ql::test::testPopupManager(); // made again on the next use
     EXPECT_NE(manager, nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -69,7 +70,7 @@ protected:
     void SetUp() override {
         setMainStage(&stage);
         stage.setViewport(1224, 776); // 200 wider, 200 taller than the design screen
-        manager = getPopupManager();
+        manager = ql::test::testPopupManager();
         touches.addReceiver(&stage);
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/Stage.h"
+#include "TestPopupManager.h"
 
 namespace ql {
 namespace {
@@ -68,7 +69,7 @@ TEST(ScreenCallablesTest, TheRedNoticeFloatsTheKeysTextInRed) {
     Stage stage;
     setMainStage(&stage);
     stage.setViewport(400, 300);
-    PopupManager* manager = getPopupManager();
+    PopupManager* manager = ql::test::testPopupManager();
     ASSERT_TRUE(showRedNotice("TID_NOT_A_TEXT"));
     ASSERT_EQ(manager->liveFloatingTexts(), 1);
     const FloatingText& text = *manager->floatingSlot(0).clip;

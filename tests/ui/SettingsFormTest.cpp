@@ -22,6 +22,7 @@
 #include "ui/TransientPopup.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -133,6 +134,7 @@ TEST_F(SettingsFormTest, SubmittingNeedsTwoCharactersUnlessLockedInEditAndThenTh
 }
 
 TEST_F(SettingsFormTest, ATooShortTextIsReportedBesideTheEntryAndShowsTheHintOnce) {
+    ql::test::testPopupManager(); // the popups of the home the form stands in
     auto form = makeForm(false);
     type(*form->firstEntry, "A");
     form->onButtonPressed(*form->submitButton);
@@ -142,13 +144,13 @@ TEST_F(SettingsFormTest, ATooShortTextIsReportedBesideTheEntryAndShowsTheHintOnc
     EXPECT_EQ(resourceReports, 0); // refused before the cost is looked at
     // The too-short notice floats on screen and the hint is the untitled text popup 1074 beside its
     // anchor; a second refusal repeats only the notice, and its press keeps the hint shown.
-    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 1);
-    ASSERT_NE(getPopupManager()->getTransientPopup(), nullptr);
-    EXPECT_EQ(getPopupManager()->getTransientPopup()->getId(), settings_form::kHintPopupId);
+    EXPECT_EQ(ql::test::testPopupManager()->liveFloatingTexts(), 1);
+    ASSERT_NE(ql::test::testPopupManager()->getTransientPopup(), nullptr);
+    EXPECT_EQ(ql::test::testPopupManager()->getTransientPopup()->getId(), settings_form::kHintPopupId);
     form->onButtonPressed(*form->submitButton);
-    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 1);
-    ASSERT_NE(getPopupManager()->getTransientPopup(), nullptr);
-    EXPECT_EQ(getPopupManager()->getTransientPopup()->getId(), settings_form::kHintPopupId);
+    EXPECT_EQ(ql::test::testPopupManager()->liveFloatingTexts(), 1);
+    ASSERT_NE(ql::test::testPopupManager()->getTransientPopup(), nullptr);
+    EXPECT_EQ(ql::test::testPopupManager()->getTransientPopup()->getId(), settings_form::kHintPopupId);
     // Long enough: the cost decides, and is asked to report a shortage.
     enough = false;
     type(*form->firstEntry, "b");
@@ -313,15 +315,15 @@ TEST_F(SettingsFormTest, ALockedGroupAnswersEveryButtonWithTheNoticeAndChangesNo
     const String notice("TID_GROUP_FORM_LOCKED"); // no texts loaded: the key itself
     for (GameButton* button : buttons) {
         ASSERT_NE(button, nullptr);
-        getPopupManager()->updateFloatingTexts(0.5f); // an earlier notice ages
+        ql::test::testPopupManager()->updateFloatingTexts(0.5f); // an earlier notice ages
         form->onButtonPressed(*button);
         // Each press shows the notice afresh (the shown text restarts in its slot).
-        const FloatingTextSlot* slot = getPopupManager()->findFloatingTextSlot(notice);
+        const FloatingTextSlot* slot = ql::test::testPopupManager()->findFloatingTextSlot(notice);
         ASSERT_TRUE(slot != nullptr && slot->clip != nullptr);
         EXPECT_STREQ(slot->clip->getText().c_str(), notice.c_str());
         EXPECT_TRUE(slot->clip->isPlaying());
         EXPECT_FLOAT_EQ(slot->clip->time(), 0.0f);
-        EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 1);
+        EXPECT_EQ(ql::test::testPopupManager()->liveFloatingTexts(), 1);
     }
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(form->chosenValue, 5);

@@ -15,6 +15,7 @@
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -56,12 +57,12 @@ protected:
     template <class T>
     T* show(std::unique_ptr<T> made) {
         T* popup = made.get();
-        EXPECT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+        EXPECT_TRUE(ql::test::testPopupManager()->showPopup(std::move(made), true));
         return popup;
     }
     void frames(int count, float dt = 0.016f) {
         for (int i = 0; i < count; ++i) {
-            getPopupManager()->update(dt);
+            ql::test::testPopupManager()->update(dt);
         }
     }
     Stage stage;
@@ -301,12 +302,12 @@ TEST_F(SmallPanelsTest, TheEntryPanelSendsANewTextOnceAtTheNextFrameAndClosesWhe
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_FALSE(panel->isClosed() || panel->isClosing());
     // The server's answer goes to the open panel of its kind: shown, and the panel takes a text again.
-    getPopupManager()->findPopupByType(small_panels::kEntryPanelKind)->onServerValue(3, String("Taken"));
+    ql::test::testPopupManager()->findPopupByType(small_panels::kEntryPanelKind)->onServerValue(3, String("Taken"));
     EXPECT_STREQ(panel->resultField()->getText().c_str(), "Taken");
     EXPECT_TRUE(panel->okButton()->isEnabled());
     modelText = String("New");
     frames(1); // the model's value changed: the panel closed itself and the manager let it go
-    EXPECT_EQ(getPopupManager()->findPopupByType(small_panels::kEntryPanelKind), nullptr);
+    EXPECT_EQ(ql::test::testPopupManager()->findPopupByType(small_panels::kEntryPanelKind), nullptr);
 }
 
 TEST_F(SmallPanelsTest, TheEntryPanelClosesWithoutSendingTheValueItOpenedWith) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Time.h"
 #include "render/device/null/NullContext.h"
 #include "ui/Stage.h"
 #include "ui/TouchDispatcher.h"
@@ -317,6 +318,55 @@ TEST(TouchDispatcher, PositionsPreviousAndStartTravelWithTheTouch) {
     d.touchCancelled(6); // no longer down
     EXPECT_EQ(r.cancelled, (std::vector<int>{6}));
     EXPECT_EQ(d.slotTouchId(0), -1);
+}
+
+// The events carry their phase, the touch's pressure and tick-clock times (getTimeTicks: the host clock
+// plus the time the device slept), on clocks the test steps.
+TEST(TouchDispatcher, EventsCarryPhasePressureAndTickClockTimes) {
+    static int64_t host = 0;
+    static int64_t bootMicros = 0;
+    host = 1000000;
+    bootMicros = 5000000;
+    setTickClockSources([] { return host; }, [] { return bootMicros; });
+    initTickClock();
+    bootMicros += 60 * 1000000; // a minute asleep: the boot clock runs on, the host clock stands
+    resyncTickOffset();
+    ASSERT_GT(tickOffset(), 0);
+    struct Receiver : ITouchReceiver {
+        std::vector<TouchEvent> events;
+        void onTouchBeganAt(const TouchEvent& e) override { events.push_back(e); }
+        void onTouchMovedAt(const TouchEvent& e) override { events.push_back(e); }
+        void onTouchEndedAt(const TouchEvent& e) override { events.push_back(e); }
+    } r;
+    TouchDispatcher d;
+    d.addReceiver(&r);
+    const int64_t began = getTimeTicks();
+    d.touchBegan(3, 10, 20, 0.75f);
+    host += 16000000;
+    const int64_t moved = getTimeTicks();
+    d.touchMoved(3, 11, 21);
+    host += 16000000;
+    const int64_t ended = getTimeTicks();
+    d.touchEnded(3, 12, 22);
+    ASSERT_EQ(r.events.size(), 3u);
+    const int phases[] = {1, 2, 3};
+    const int64_t times[] = {began, moved, ended};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.events[i].phase, phases[i]) << i;
+        EXPECT_EQ(r.events[i].time, times[i]) << i;
+        EXPECT_EQ(r.events[i].previousTime, i == 0 ? began : times[i - 1]) << i;
+        EXPECT_FLOAT_EQ(r.events[i].pressure, 0.75f) << i;
+    }
+    const TouchEvent at = makePointerEvent(4, 5);
+    EXPECT_EQ(at.phase, 1);
+    EXPECT_EQ(at.time, getTimeTicks());
+    EXPECT_EQ(at.previousTime, at.time);
+    EXPECT_FLOAT_EQ(at.startX, 4);
+    EXPECT_FLOAT_EQ(at.previousX, 4);
+    EXPECT_FLOAT_EQ(at.y, 5);
+    EXPECT_FLOAT_EQ(at.startY, 5);
+    setTickClockSources(nullptr, nullptr);
+    initTickClock();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ui/TabPanelPopup.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         setMainStage(&stage);
         stage.setViewport(400, 300);
-        manager = getPopupManager();
+        manager = ql::test::testPopupManager();
         touches.addReceiver(&stage);
     }
     void TearDown() override {

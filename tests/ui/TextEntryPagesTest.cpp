@@ -14,6 +14,7 @@
 #include "ui/Stage.h"
 #include "ui/TextEntryPages.h"
 #include "ui/TextField.h"
+#include "TestPopupManager.h"
 
 namespace ql::test {
 namespace {
@@ -49,7 +50,7 @@ protected:
     // A page-stack popup shown on the manager with a first page of the mode.
     PageStackPopup* open(int mode, const char* expected) {
         PageStackPopup* popup =
-            openPageStackPopup(getPopupManager(), std::make_unique<TextEntryPage>(mode, String(expected)));
+            openPageStackPopup(ql::test::testPopupManager(), std::make_unique<TextEntryPage>(mode, String(expected)));
         EXPECT_NE(popup, nullptr);
         return popup;
     }
@@ -86,7 +87,7 @@ TEST_F(TextEntryPagesTest, TheSameTextTwiceSendsOneConfirmedTextAndClosesThePopu
         EXPECT_EQ(first->getParent(), nullptr) << "the first page left the container";
         EXPECT_EQ(second->getParent(), popup->pageContainer());
         EXPECT_TRUE(second->entry()->isShown());
-        EXPECT_EQ(findPageStackPopup(getPopupManager()), popup);
+        EXPECT_EQ(findPageStackPopup(ql::test::testPopupManager()), popup);
         if (how == Send::kReturn) {
             typeAndReturn(second->entry(), "Blue Fox");
         } else {
@@ -99,7 +100,7 @@ TEST_F(TextEntryPagesTest, TheSameTextTwiceSendsOneConfirmedTextAndClosesThePopu
         EXPECT_EQ(sent, std::vector<std::string>{"Blue Fox"}) << static_cast<int>(how);
         EXPECT_EQ(marks, 1);
         EXPECT_TRUE(popup->isClosing() || popup->isFinished());
-        EXPECT_EQ(findPageStackPopup(getPopupManager()), nullptr);
+        EXPECT_EQ(findPageStackPopup(ql::test::testPopupManager()), nullptr);
         PopupManager::destroyInstance();
     }
 }
@@ -216,7 +217,7 @@ TEST_F(TextEntryPagesTest, TheEditButtonAndAChangedEntryClearTheHint) {
 TEST_F(TextEntryPagesTest, PushingPagesKeepsOnlyTheTopOneOnTheContainer) {
     auto made = std::make_unique<PageStackPopup>();
     PageStackPopup* popup = made.get();
-    ASSERT_TRUE(getPopupManager()->showPopup(std::move(made), true));
+    ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::move(made), true));
     EXPECT_EQ(popup->pageContainer()->getParent(), nullptr) << "no page yet";
     popup->pushPage(nullptr);
     EXPECT_EQ(popup->pageCount(), 0);
@@ -238,7 +239,7 @@ TEST_F(TextEntryPagesTest, OpeningAPageStackClosesTheOpenOne) {
     PageStackPopup* second = open(1, "delete");
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(first->isClosing() || first->isFinished());
-    EXPECT_EQ(findPageStackPopup(getPopupManager()), second);
+    EXPECT_EQ(findPageStackPopup(ql::test::testPopupManager()), second);
     EXPECT_EQ(second->pageCount(), 1);
     EXPECT_EQ(dynamic_cast<TextEntryPage*>(second->topPage())->entryMode(), 1);
     PageStackPopup* empty = openPageStackPopup(nullptr, nullptr); // the process's manager

@@ -245,9 +245,7 @@ void MapEditMode::loadStep(float) {
         state = 3;
         break;
     case 3:
-        if (PopupManager::findInstance() == nullptr) {
-            getPopupManager(); // made on first use, on the game's popup layer
-        }
+        PopupManager::createInstance(); // when there is none, on the game's popup layer
         controller = std::make_unique<MapEditScreen>(*this);
         state = kReadyState;
         controller->enter();

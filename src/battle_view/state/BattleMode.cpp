@@ -29,6 +29,7 @@
 #include "battle_view/state/BattleResources.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ViewUtilities.h"
+#include "ui/PopupManager.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
@@ -714,6 +715,7 @@ void BattleMode::loadStep(float) {
         break;
     case 6:
         if (battleDataReady) {
+            PopupManager::createInstance(); // when there is none, on the game's popup layer
             controller = std::make_unique<ClientBattleManager>(*this);
             state = kReadyState;
             FrameRate::instance().selectPreset(2); // the battle's frame rate (120 once the data loaded)

@@ -60,6 +60,24 @@ TEST(ScreenShape, TallMeansHigherThanThreeToFourWhateverTheSize) {
     }
 }
 
+// The width tests follow the current screen width: narrower than the stored narrow width, and exactly the
+// stored reference width.
+TEST(ScreenShape, TheWidthTestsCompareTheScreenWidthWithTheStoredWidths) {
+    const struct {
+        int width;
+        bool narrow, reference;
+    } cases[] = {
+        {0, true, false}, {1135, true, false}, {1136, false, false}, {2047, false, false},
+        {2048, false, true}, {2732, false, false},
+    };
+    for (const auto& c : cases) {
+        setScreenSize(c.width, 768);
+        EXPECT_EQ(isNarrowScreen(), c.narrow) << c.width;
+        EXPECT_EQ(isReferenceWidthScreen(), c.reference) << c.width;
+    }
+    setScreenSize(0, 0);
+}
+
 TEST(ScreenShape, TheRectAndTestsFollowTheLastSizeSet) {
     setScreenSize(750, 1334);
     const ScreenRect rect = getScreenRect();
