@@ -48,6 +48,7 @@
 #include "battle/TileMap.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "render/ScreenMetrics.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/DataClasses.h"
@@ -262,11 +263,17 @@ public:
 
     void draw(ql::ClientBattleManager& manager, float dt) {
         if (!shown_) {
-            manager.controls.layout.screenWidth = width_;
-            manager.controls.layout.screenHeight = height_;
+            // The screen laid out at the target's size, as the game instance lays its stage out for its
+            // window: the view draws in its pixels (the battle camera and the view's frame take them), the
+            // controls' layout holds the stage's units of that screen (what the camera keeps over the arena),
+            // and the battle screen above the view, laid out in those units, is scaled by the stage's content
+            // scale. The controls stay as the battle made them, so that the battle plays as at any size.
+            ql::setScreenSize(width_, height_);
+            const ql::ViewMetrics metrics = ql::stageViewMetrics();
+            manager.controls.layout.screenWidth = static_cast<float>(metrics.width);
+            manager.controls.layout.screenHeight = static_cast<float>(metrics.height);
             manager.showViewIn(stage_.root());
-            // The battle screen above the view, its layout units scaled to the target's pixels.
-            manager.showScreenIn(stage_.root(), static_cast<float>(width_) / 1024.0f);
+            manager.showScreenIn(stage_.root(), metrics.scale);
             shown_ = true;
         }
         renderStage(dt);

@@ -360,11 +360,29 @@ size_t VertexListSet::drawLayer(size_t i, BatchRenderer& renderer) const {
     }
     const std::vector<MeshVertex>& vertices = sink->vertices();
     const std::vector<MeshBatchSink::Strip>& strips = sink->strips();
+    // The vertices are points of space: each goes through the projection in force as a whole point (its z
+    // too) and is divided by its w, and the renderer takes the points so placed under an identity
+    // projection. Only a vertex sink, which keeps what it is handed as it is, takes the x and y unchanged.
+    const bool projected = renderer.vertexSink() == nullptr;
+    const Matrix4 through = renderer.projection();
     size_t triangles = 0;
     std::vector<BatchPoint> points;
     std::vector<BatchPoint> uvs;
-    // A batch's triangles, the zero-area ones that join its primitives left out, handed on in runs of one
-    // colour (each triangle takes the colour of its newest vertex).
+    const auto place = [&](const MeshVertex& p, BatchPoint& out) {
+        if (!projected) {
+            out = {p.x, p.y};
+            return true;
+        }
+        const Vector4 clip = through.transformVector4Copy({p.x, p.y, p.z, 1.0f});
+        // Behind the eye or in its plane the point has no place on the screen.
+        if (!(clip.w >= BatchRenderer::kMinimumW)) {
+            return false;
+        }
+        out = {clip.x / clip.w, clip.y / clip.w};
+        return std::isfinite(out.x) && std::isfinite(out.y);
+    };
+    // A batch's triangles, the zero-area ones that join its primitives left out (and those reaching behind
+    // the eye), handed on in runs of one colour (each triangle takes the colour of its newest vertex).
     auto drawStrip = [&](const MeshBatchSink::Strip& strip) {
         const size_t first = strip.firstVertex;
         const size_t end = std::min<size_t>(vertices.size(), strip.endVertex);
@@ -382,24 +400,31 @@ size_t VertexListSet::drawLayer(size_t i, BatchRenderer& renderer) const {
         points.clear();
         uvs.clear();
         for (size_t v = first; v + 2 < end; ++v) {
-            const MeshVertex& a = vertices[v];
-            const MeshVertex& b = vertices[v + 1];
-            const MeshVertex& c = vertices[v + 2];
+            const MeshVertex* corners[3] = {&vertices[v], &vertices[v + 1], &vertices[v + 2]};
+            BatchPoint a, b, c;
+            if (!place(*corners[0], a) || !place(*corners[1], b) || !place(*corners[2], c)) {
+                continue;
+            }
             const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
             if (area == 0.0f) {
                 continue;
             }
-            if (runColour != nullptr && std::memcmp(runColour, c.rgba, 4) != 0) {
+            if (runColour != nullptr && std::memcmp(runColour, corners[2]->rgba, 4) != 0) {
                 flush();
             }
-            runColour = c.rgba;
-            for (const MeshVertex* p : {&a, &b, &c}) {
-                points.push_back({p->x, p->y});
+            runColour = corners[2]->rgba;
+            for (const BatchPoint& point : {a, b, c}) {
+                points.push_back(point);
+            }
+            for (const MeshVertex* p : corners) {
                 uvs.push_back({p->u / 65535.0f, p->v / 65535.0f});
             }
         }
         flush();
     };
+    if (projected) {
+        renderer.pushProjection(Matrix4{});
+    }
     const std::vector<MeshSegment>& runs = spans_[i];
     if (runs.empty()) {
         for (const MeshBatchSink::Strip& strip : strips) {
@@ -414,6 +439,9 @@ size_t VertexListSet::drawLayer(size_t i, BatchRenderer& renderer) const {
                 drawStrip(strips[s]);
             }
         }
+    }
+    if (projected) {
+        renderer.popProjection();
     }
     return triangles;
 }

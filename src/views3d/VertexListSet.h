@@ -227,8 +227,11 @@ public:
     // span gets one span over all its strips, key 0; an empty list is left as it is.
     void sortRuns();
     // Draws list i through the batch renderer's 2D path: every strip of it (by its spans when it has any)
-    // as triangles of its vertices' x and y, with the strip's texture, draw state and first vertex colour.
-    // The triangles handed on.
+    // as triangles with the strip's texture, draw state and first vertex colour. Each vertex is a point of
+    // space taken whole (x, y and z) through the renderer's projection and divided by its w, so that a list
+    // filled under a perspective camera lands where that camera sees it; a triangle with a corner behind the
+    // eye is left out. A renderer with a vertex sink is handed the vertices' x and y as they are. The
+    // triangles handed on.
     size_t drawLayer(size_t i, BatchRenderer& renderer) const;
     // Empties every list and span vector and clears the flags bytes.
     void clearLayers();

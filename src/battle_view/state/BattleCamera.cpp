@@ -7,8 +7,8 @@ namespace ql {
 
 namespace {
 
-// Half of what the view shows along one axis: the stage's length less its two insets (pixels, in points
-// of the content scale, 0 counting as 0.1), over the resting zoom.
+// Half of what the view shows along one axis: the stage's length (layout units) less its two insets
+// (pixels, taken into layout units by the content scale, 0 counting as 0.1), over the resting zoom.
 float visibleHalf(float stageLength, float insets, const CameraBounds& b) {
     const float scale = b.contentScale > 0.0f && std::isfinite(b.contentScale) ? b.contentScale : 0.1f;
     const float zoom = b.baseZoom > 0.01f && std::isfinite(b.baseZoom) ? b.baseZoom : 1.0f;

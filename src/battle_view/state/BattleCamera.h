@@ -9,8 +9,9 @@
 
 namespace ql {
 
-// What the view can show: the stage's pixel size, content scale and safe-area insets, the camera's zoom,
-// the screen's side margin and top band, and the arena's size (world-layer units).
+// What the view can show: the stage's size in its layout units (the controls' layout's, whatever the
+// screen's pixels), its content scale and safe-area insets (pixels), the camera's zoom, the screen's side
+// margin and top band, and the arena's size (world-layer units).
 struct CameraBounds {
     float stageWidth = 1024.0f, stageHeight = 576.0f;
     float contentScale = 1.0f;

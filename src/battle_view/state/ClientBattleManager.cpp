@@ -515,8 +515,14 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
     f.mirrored = mirroredView;
     f.characters.clear();
     f.footprints.clear();
-    f.screenWidth = controls.layout.screenWidth;
-    f.screenHeight = controls.layout.screenHeight;
+    // The view is drawn in the screen's pixels (the layout's units are the stage's): as the battle camera
+    // sees the screen, the layout's size only before a screen was laid out.
+    f.screenWidth = static_cast<float>(getScreenWidth());
+    f.screenHeight = static_cast<float>(getScreenHeight());
+    if (!(f.screenWidth > 0.0f) || !(f.screenHeight > 0.0f)) {
+        f.screenWidth = controls.layout.screenWidth;
+        f.screenHeight = controls.layout.screenHeight;
+    }
     f.viewScale = viewScale;
     f.layerAngle = layerAngle;
     f.layerScale = layerScale;
