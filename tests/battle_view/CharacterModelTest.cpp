@@ -72,6 +72,9 @@ namespace {
 class CharacterModelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Start from an empty registry: a suite run earlier in the process may have asked for a model
+        // before any model loader was installed, which leaves that path registered as failed.
+        ResourceRegistry::instance().shutdown();
         registerAllDataClasses();
         installBinaryModelFileKind();
         registerClipFileKind(); // the archer's badge clip (clips/loading.clip)
