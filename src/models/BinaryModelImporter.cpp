@@ -220,7 +220,9 @@ ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, con
     }
     addModelTextureDependencies(resource, texturePaths);
 
-    // Parts, one per node but the orthographic cameras.
+    // Parts, one per node but the orthographic cameras; their meshes and the animations draw on what a file
+    // of this size can hold.
+    ModelKeyBudget budget(size);
     const uint32_t nodeCount = binaryModelCount(root.nodes());
     NodePartMap partMap;
     partMap.partOfNode.assign(nodeCount, -1);
@@ -262,7 +264,7 @@ ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, con
                                                    "' has a primitive without material").c_str());
                     }
                     const uint32_t joints = skin != nullptr ? static_cast<uint32_t>(jointNames.size()) : 0;
-                    if (!fillModelMesh(*modelMesh, views, materialName, joints, problem)) {
+                    if (!fillModelMesh(*modelMesh, views, materialName, joints, problem, &budget)) {
                         resource.reset();
                         return binaryModelFailure(path, "node " + std::to_string(i) + ": " + problem);
                     }
@@ -300,8 +302,7 @@ ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, con
     }
     linkModelParents(resource, partMap, children);
 
-    // Animations, within what a file of this size can hold.
-    ModelKeyBudget budget(size);
+    // Animations.
     std::vector<std::vector<float>> samplerTimes;
     if (const auto* animations = root.animations()) {
         for (const modelfile::Animation* animation : *animations) {

@@ -127,6 +127,12 @@ ImportResult importGltfModel(const uint8_t* bytes, uint64_t size, const String& 
     }
     addModelTextureDependencies(resource, texturePaths);
 
+    // The meshes and the animations, within what the file and its buffers can hold.
+    uint64_t documentBytes = size;
+    for (const GltfBuffer& buffer : document.buffers) {
+        documentBytes += buffer.data.size();
+    }
+    ModelKeyBudget budget(documentBytes);
     const size_t nodeCount = document.nodes.size();
     NodePartMap partMap;
     partMap.partOfNode.assign(nodeCount, -1);
@@ -165,7 +171,7 @@ ImportResult importGltfModel(const uint8_t* bytes, uint64_t size, const String& 
                         reportError(gltfModelText(modelName + ": node '" + node.name + "' has a primitive without material").c_str(), true);
                     }
                     const uint32_t joints = skin != nullptr ? static_cast<uint32_t>(jointNames.size()) : 0;
-                    if (!fillModelMesh(*modelMesh, views, materialName, joints, problem)) {
+                    if (!fillModelMesh(*modelMesh, views, materialName, joints, problem, &budget)) {
                         resource.reset();
                         resource.setName(path);
                         return gltfModelFailure(path, "node " + std::to_string(i) + ": " + problem);
@@ -203,12 +209,7 @@ ImportResult importGltfModel(const uint8_t* bytes, uint64_t size, const String& 
     }
     linkModelParents(resource, partMap, children);
 
-    // The animations, within what the file and its buffers can hold.
-    uint64_t documentBytes = size;
-    for (const GltfBuffer& buffer : document.buffers) {
-        documentBytes += buffer.data.size();
-    }
-    ModelKeyBudget budget(documentBytes);
+    // The animations.
     std::vector<std::vector<float>> samplerTimes;
     for (const GltfAnimation& animation : document.animations) {
         for (const GltfAnimationSampler& sampler : animation.samplers) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -183,8 +184,25 @@ Keyframe restKeyframeOf(const float* matrix, const float* translation, const flo
     return key;
 }
 
+namespace {
+
+// The words a mesh filled from the views holds: one per index and one per component of each attribute.
+uint64_t modelMeshWords(const PrimitiveViews& views) {
+    uint64_t words = static_cast<uint64_t>(std::max<int64_t>(views.indices.count(), 0));
+    for (const AccessorView* view : {&views.position, &views.normal, &views.tangent, &views.texCoord[0], &views.texCoord[1],
+                                     &views.texCoord[2], &views.texCoord[3], &views.joints, &views.weights, &views.color}) {
+        if (view->isPresent() && view->componentSize() > 0) {
+            const int64_t components = std::min<int64_t>(view->elementSize() / view->componentSize(), 4);
+            words += static_cast<uint64_t>(std::max<int64_t>(view->count(), 0)) * static_cast<uint64_t>(components);
+        }
+    }
+    return words;
+}
+
+} // namespace
+
 bool fillModelMesh(ModelMesh& mesh, const PrimitiveViews& views, const String& materialName, uint32_t jointCount,
-                   std::string& problem) {
+                   std::string& problem, ModelKeyBudget* budget) {
     const int64_t vertexCount = views.position.isPresent() ? views.position.count() : 0;
     if (!views.indices.isPresent() || views.indices.byteLength() == 0) {
         return true; // a primitive without indices stays an empty mesh
@@ -193,6 +211,10 @@ bool fillModelMesh(ModelMesh& mesh, const PrimitiveViews& views, const String& m
         // Index lists of points, lines, strips or fans read as triangle lists would draw wrong shapes.
         warningLog(("a primitive of mode " + std::to_string(views.mode) + " is no triangle list; its mesh stays empty").c_str());
         return true;
+    }
+    if (budget != nullptr && !budget->takeMeshWords(modelMeshWords(views))) {
+        problem = kModelMeshesOverBudgetText;
+        return false;
     }
     {
         const AccessorView& indices = views.indices;

@@ -39,23 +39,32 @@ constexpr uint64_t kMaxVerticesPerStream = 4u * 1024u * 1024u;
 constexpr uint64_t kMaxKeyframesPerPart = 1u << 20;
 } // namespace ModelImportLimits
 
-// What reading the animations of one file may make, counted against the file's own size: the key times
-// and values copied out of its accessors (at most one float for each byte of the file) and the keyframes
-// built from them (at most one for each four bytes), each with room for small files (kFloor). Channels and
-// samplers may share accessors and every animated node takes a keyframe at every key time of its
-// animation, so the counts of the file's tables alone do not bound what a few kilobytes can ask for.
-// Once something is refused the budget stays exhausted and the reader gives up.
+// What one file may make the importers copy and build, counted against the file's own size: the key times
+// and values copied out of its accessors (at most one float for each byte of the file, at least kFloor),
+// the keyframes built from them (kKeyframeFloor, about 180 MB, or one for each byte of a larger file) and
+// the vertex and index words copied into meshes (kMeshWordFloor, 64 MB, or four for each byte of a larger
+// file). Channels and samplers may share accessors, every animated node takes a keyframe at every key time
+// of its animation and every node naming a mesh takes a copy of each of its primitives, so the counts of
+// the file's tables alone do not bound what a few kilobytes can ask for; the floors leave sparse keying
+// and instancing by legitimate models well within reach. Once something is refused the budget stays
+// exhausted and the reader gives up.
 class ModelKeyBudget {
 public:
     static constexpr uint64_t kFloor = 1u << 16;
+    static constexpr uint64_t kKeyframeFloor = 1u << 22;
+    static constexpr uint64_t kMeshWordFloor = 1u << 24;
     explicit ModelKeyBudget(uint64_t fileBytes)
-        : values_(fileBytes > kFloor ? fileBytes : kFloor), keyframes_(fileBytes / 4 > kFloor ? fileBytes / 4 : kFloor) {}
-    // Takes n floats (keyframes); false, nothing taken, when more than what is left is asked for.
+        : values_(atLeast(fileBytes, kFloor)),
+          keyframes_(atLeast(fileBytes, kKeyframeFloor)),
+          meshWords_(atLeast(fileBytes * 4, kMeshWordFloor)) {}
+    // Takes n floats (keyframes, mesh words); false, nothing taken, when more than what is left is asked for.
     bool takeValues(uint64_t n) { return take(values_, n); }
     bool takeKeyframes(uint64_t n) { return take(keyframes_, n); }
+    bool takeMeshWords(uint64_t n) { return take(meshWords_, n); }
     bool exhausted() const { return exhausted_; }
 
 private:
+    static constexpr uint64_t atLeast(uint64_t n, uint64_t floor) { return n > floor ? n : floor; }
     bool take(uint64_t& left, uint64_t n) {
         if (exhausted_ || n > left) {
             exhausted_ = true;
@@ -66,10 +75,12 @@ private:
     }
     uint64_t values_;
     uint64_t keyframes_;
+    uint64_t meshWords_;
     bool exhausted_ = false;
 };
-// The problem text of a file whose animations ask for more than its budget.
+// The problem texts of a file whose animations, or whose meshes, ask for more than its budget.
 inline constexpr const char kModelKeysOverBudgetText[] = "the animations ask for more keys than the file holds";
+inline constexpr const char kModelMeshesOverBudgetText[] = "the meshes ask for more vertex data than the file holds";
 
 class ModelImporter {
 public:
@@ -106,9 +117,11 @@ Keyframe restKeyframeOf(const float* matrix, const float* translation, const flo
 
 // Fills a mesh from a primitive's views: the index group (1-byte indices widened to 2 bytes), the float
 // streams and, when `jointCount` > 0, the skin's packed joints and weights. False with a problem text when
-// an index or a joint is out of range or the views disagree.
+// an index or a joint is out of range or the views disagree. With a budget, the words copied (one per index,
+// one per component of each attribute) are taken from it first: false with kModelMeshesOverBudgetText,
+// nothing copied, when it cannot pay for them.
 bool fillModelMesh(ModelMesh& mesh, const PrimitiveViews& views, const String& materialName, uint32_t jointCount,
-                   std::string& problem);
+                   std::string& problem, ModelKeyBudget* budget = nullptr);
 // Appends one bone per joint name with its inverse bind matrix (16 floats each; null or too few: identity).
 void addModelBones(ModelMesh& mesh, const std::vector<String>& jointNames, const AccessorView& inverseBinds);
 

@@ -485,9 +485,10 @@ TEST(ModelImporter, GltfPrimitivesWithoutMaterialOrWithAnUndecodedExtensionAreRe
 }
 
 // Animated files of a few dozen kilobytes whose tables name far more keys than they hold: one sampler named
-// by hundreds of channels (each channel would copy its keys), or every node keyed at two times of its own
-// (every animated node would take a keyframe at every time of the animation). Both the importer and the
-// run-time builder refuse them by the file's size; a file that holds its keys itself reads as before.
+// by hundreds of channels (each channel would copy its keys). Both the importer and the run-time builder
+// refuse them by the file's size. Sparse keying (every node keyed at times of its own, so that every
+// animated node takes a keyframe at every time of the animation) asks for many more keyframes than the
+// file holds keys, yet far less memory than the budget bounds, and loads like a file that holds its keys.
 namespace keys {
 
 void addChannel(modelfile::AnimationT& animation, int32_t node, int32_t input, int32_t output) {
@@ -528,15 +529,16 @@ test::ModelFixture sharedSampler() {
     return f;
 }
 
-// `nodes` nodes, each keyed by a sampler of its own: at `keys` times shared by all (`ownTimes` false) or
-// at two times no other node has.
-test::ModelFixture nodesKeyed(int nodes, size_t keyCount, bool ownTimes) {
+// `nodes` nodes, each keyed by a sampler of its own: node i at `keyCount` frames from firstFrame * i on,
+// `stepFrames` apart, with the value i (firstFrame 0: times shared by all).
+test::ModelFixture nodesKeyed(int nodes, size_t keyCount, int firstFrame, int stepFrames) {
     test::ModelFixture f;
     auto animation = std::make_unique<modelfile::AnimationT>();
     for (int i = 0; i < nodes; ++i) {
         f.addNode("node" + std::to_string(i));
-        const float first = ownTimes ? static_cast<float>(2 * i) / 30.0f : 0.0f;
-        const int32_t input = f.addAccessor(times(keyCount, first, 1.0f / 30.0f), 5126, 0, static_cast<int32_t>(keyCount));
+        const float first = static_cast<float>(firstFrame * i) / 30.0f;
+        const int32_t input =
+            f.addAccessor(times(keyCount, first, static_cast<float>(stepFrames) / 30.0f), 5126, 0, static_cast<int32_t>(keyCount));
         const int32_t output =
             f.addAccessor(std::vector<float>(keyCount * 3, static_cast<float>(i)), 5126, 2, static_cast<int32_t>(keyCount));
         addChannel(*animation, i, input, output);
@@ -552,11 +554,15 @@ TEST(ModelImporter, AnimationsAskingForMoreKeysThanTheFileHoldsAreRefused) {
         const char* what;
         test::ModelFixture fixture;
         bool refused;
+        size_t nodes = 0;
+        size_t keyTimes = 0; // of the animation: every animated node takes a keyframe at each
     };
     Case cases[] = {
         {"one sampler named by 600 channels", keys::sharedSampler(), true},
-        {"800 nodes keyed at two times of their own", keys::nodesKeyed(800, 2, true), true},
-        {"60 nodes keyed at the same 1000 times from keys of their own", keys::nodesKeyed(60, 1000, false), false},
+        {"200 nodes keyed at two times of their own", keys::nodesKeyed(200, 2, 2, 1), false, 200, 400},
+        {"800 nodes keyed at two times of their own", keys::nodesKeyed(800, 2, 2, 1), false, 800, 1600},
+        {"100 bones keyed at 36 frames of their own out of 3600", keys::nodesKeyed(100, 36, 1, 100), false, 100, 3600},
+        {"60 nodes keyed at the same 1000 times from keys of their own", keys::nodesKeyed(60, 1000, 0, 1), false, 60, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -576,12 +582,15 @@ TEST(ModelImporter, AnimationsAskingForMoreKeysThanTheFileHoldsAreRefused) {
             EXPECT_EQ(problem, kModelKeysOverBudgetText);
             continue;
         }
-        ASSERT_EQ(resource.parts().size(), 60u);
-        EXPECT_EQ(resource.parts()[59]->keyframeCount(), 1000);
-        EXPECT_FLOAT_EQ(resource.parts()[59]->keyframes[999].translation[0], 59.0f);
+        // The last node's last key is the last time of the animation.
+        ASSERT_EQ(resource.parts().size(), c.nodes);
+        const ModelPart& last = *resource.parts().back();
+        ASSERT_EQ(static_cast<size_t>(last.keyframeCount()), c.keyTimes);
+        EXPECT_FLOAT_EQ(last.keyframes[c.keyTimes - 1].translation[0], static_cast<float>(c.nodes - 1));
+        ASSERT_NE(model, nullptr);
         ASSERT_NE(model->animation, nullptr);
-        ASSERT_EQ(model->animation->tracks.size(), 60u);
-        EXPECT_EQ(model->animation->tracks[59].size(), 1000u);
+        ASSERT_EQ(model->animation->tracks.size(), c.nodes);
+        EXPECT_EQ(model->animation->tracks.back().size(), c.keyTimes);
     }
 
     // The glTF importer counts the document and its buffers: 100 channels naming one sampler of 4000 keys.
@@ -607,6 +616,88 @@ TEST(ModelImporter, AnimationsAskingForMoreKeysThanTheFileHoldsAreRefused) {
     });
     EXPECT_FALSE(result.ok);
     EXPECT_NE(std::string(result.message.view()).find(kModelKeysOverBudgetText), std::string::npos) << result.message.view();
+}
+
+// One mesh of `primitives` primitives over one accessor of `vertices` positions, named by `nodes` nodes: each
+// node takes a copy of every primitive, so a file of a few dozen kilobytes can name gigabytes of meshes.
+namespace instanced {
+
+std::vector<uint8_t> binaryFile(int nodes, int primitives, int vertices) {
+    test::ModelFixture f;
+    f.root.materials.push_back(std::make_unique<modelfile::MaterialT>());
+    const int32_t positions = f.addAccessor(std::vector<float>(static_cast<size_t>(vertices) * 3, 1.0f), 5126, 2, vertices);
+    const int32_t indices = f.addAccessor(std::vector<uint16_t>{0, 1, 2, 0}, 5123, 0, 3);
+    const int32_t mesh = f.addMesh(test::ModelFixture::attributes({{"POSITION", positions}}), indices, 0);
+    for (int p = 1; p < primitives; ++p) {
+        auto primitive = std::make_unique<modelfile::PrimitiveT>(*f.root.meshes[0]->primitives[0]);
+        f.root.meshes[0]->primitives.push_back(std::move(primitive));
+    }
+    for (int n = 0; n < nodes; ++n) f.addNode("copy").mesh = mesh;
+    return f.bytes();
+}
+
+std::vector<uint8_t> gltfFile(int nodes, int primitives, int vertices) {
+    std::vector<uint8_t> buffer(static_cast<size_t>(vertices) * 12 + 8);
+    const std::vector<float> ones(static_cast<size_t>(vertices) * 3, 1.0f);
+    std::memcpy(buffer.data(), ones.data(), ones.size() * 4);
+    const uint16_t triangle[4] = {0, 1, 2, 0};
+    std::memcpy(buffer.data() + ones.size() * 4, triangle, sizeof triangle);
+    std::string base64(static_cast<size_t>(base64EncodedSize(static_cast<int>(buffer.size()))), '\0');
+    encodeBase64(base64.data(), buffer.data(), static_cast<int>(buffer.size()));
+    base64.resize(base64.size() - 1);
+    std::string primitiveList, nodeList, sceneList;
+    for (int p = 0; p < primitives; ++p) {
+        primitiveList += std::string(p == 0 ? "" : ",") + R"({"attributes":{"POSITION":0},"indices":1,"material":0})";
+    }
+    for (int n = 0; n < nodes; ++n) {
+        nodeList += std::string(n == 0 ? "" : ",") + R"({"name":"copy","mesh":0})";
+        sceneList += (n == 0 ? "" : ",") + std::to_string(n);
+    }
+    const std::string v = std::to_string(vertices), positionBytes = std::to_string(vertices * 12);
+    const std::string text =
+        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[)" + sceneList + R"(]}],"nodes":[)" + nodeList +
+        R"(],"materials":[{"name":"m"}],"meshes":[{"primitives":[)" + primitiveList + R"(]}],)"
+        R"("accessors":[{"bufferView":0,"componentType":5126,"count":)" + v + R"(,"type":"VEC3","min":[1,1,1],"max":[1,1,1]},)"
+        R"({"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"}],)"
+        R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":)" + positionBytes + R"(},)"
+        R"({"buffer":0,"byteOffset":)" + positionBytes + R"(,"byteLength":8}],)"
+        R"("buffers":[{"byteLength":)" + std::to_string(buffer.size()) +
+        R"(,"uri":"data:application/octet-stream;base64,)" + base64 + R"("}]})";
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+} // namespace instanced
+
+TEST(ModelImporter, MeshesCopiedPerNodeBeyondTheFilesBudgetAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* path;
+        bool refused;
+        size_t meshes;
+    };
+    const Case cases[] = {
+        {"300 nodes naming 300 primitives of 1000 vertices", instanced::binaryFile(300, 300, 1000), "models/t.qlm", true, 0},
+        {"the same as a glTF document", instanced::gltfFile(300, 300, 1000), "models/t.gltf", true, 0},
+        {"20 nodes naming 10 primitives of 1000 vertices", instanced::binaryFile(20, 10, 1000), "models/t.qlm", false, 200},
+        {"the same as a glTF document", instanced::gltfFile(20, 10, 1000), "models/t.gltf", false, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.bytes.size(), 64u * 1024u);
+        ModelResource resource;
+        ImportResult result;
+        test::errorsDuring([&] { result = ModelImporter::importBytes(c.bytes.data(), c.bytes.size(), c.path, resource); });
+        EXPECT_EQ(result.ok, !c.refused) << result.message.view();
+        if (c.refused) {
+            EXPECT_NE(std::string(result.message.view()).find(kModelMeshesOverBudgetText), std::string::npos)
+                << result.message.view();
+            EXPECT_TRUE(resource.meshes().empty() && resource.parts().empty());
+            continue;
+        }
+        ASSERT_EQ(resource.meshes().size(), c.meshes);
+        EXPECT_EQ(resource.meshes().back()->findStream("POSITION")->vertexCount, 1000);
+    }
 }
 
 TEST(ModelImporter, GltfDocumentsThatDoNotReadOrHaveNoSceneFail) {
