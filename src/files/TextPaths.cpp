@@ -216,6 +216,27 @@ const String& getListTextOr(const std::vector<String>& list, int index, const St
     return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : fallback;
 }
 
+int32_t flagNameToBit(const String& name) {
+    for (int32_t bit = 0; bit < 9; ++bit) {
+        if (name == String(kMessageFlagNames[bit])) {
+            return bit;
+        }
+    }
+    return -1;
+}
+
+int32_t parseFlagList(const String& text) {
+    int32_t mask = 0;
+    StringArray pieces = splitString(text, String(","), true);
+    for (int i = 0; i < pieces.count(); ++i) {
+        const int32_t bit = flagNameToBit(pieces.at(i));
+        if (bit >= 0) {
+            mask |= 1 << (bit % 32);
+        }
+    }
+    return mask;
+}
+
 int32_t parseFlagList(const String& text, const std::vector<String>& names) {
     int32_t mask = 0;
     StringArray pieces = splitString(text, String(","), true);

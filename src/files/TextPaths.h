@@ -44,8 +44,14 @@ struct VersionNumbers {
 String formatVersionText(const VersionNumbers& version);
 bool parseVersionText(const char* text, VersionNumbers& out);
 
-// A flag mask from a list of names separated by ',' (each trimmed): bit n for a name found at index n of
-// names (indices 0 to 8 count; unknown names and others are ignored).
+// The bit number 0 to 8 of one of the nine message flag names (kMessageFlagNames), -1 for any other name.
+inline constexpr const char* const kMessageFlagNames[] = {"chat",  "clan", "friend", "battle", "shop",
+                                                          "mail",  "event", "news",  "system"};
+int32_t flagNameToBit(const String& name);
+// A flag mask from a list of names separated by ',' (each trimmed): bit flagNameToBit(name) for every known
+// name; unknown names are ignored.
+int32_t parseFlagList(const String& text);
+// The same with a caller's name table: bit n for a name found at index n of names (indices 0 to 8 count).
 int32_t parseFlagList(const String& text, const std::vector<String>& names);
 // values[index + 1] = value (the first element is a header); false, unchanged, outside the array.
 bool setDoubleAt(std::vector<double>& values, int index, double value);

@@ -169,6 +169,14 @@ TEST(TextPaths, FlagListsNamePrefixesAndSmallAccessors) {
     for (const Case& c : cases) {
         EXPECT_EQ(parseFlagList(String(c.text), names), c.mask) << c.text;
     }
+    const Case named[] = {{"chat", 0x1},   {"system", 0x100}, {" clan , news", 0x82},
+                          {"Chat", 0},     {"chat,bogus", 0x1}, {"", 0}};
+    for (const Case& c : named) {
+        EXPECT_EQ(parseFlagList(String(c.text)), c.mask) << c.text;
+    }
+    EXPECT_EQ(flagNameToBit(String("mail")), 5);
+    EXPECT_EQ(flagNameToBit(String("")), -1);
+    EXPECT_EQ(flagNameToBit(String("systems")), -1);
     std::vector<double> values = {9.0, 0.0, 0.0};
     EXPECT_TRUE(setDoubleAt(values, 1, 2.5));
     EXPECT_EQ(values, (std::vector<double>{9.0, 0.0, 2.5}));
