@@ -1,8 +1,10 @@
 #pragma once
 
-// A node graph whose evaluation pass runs inside a command buffer of the render device: each pass takes
-// a new command buffer from the device's main queue, hands it to the nodes, evaluates, commits and
-// waits for it. Without a device the pass runs as in a plain graph (image nodes are then not ready).
+// A node graph whose evaluation pass runs inside a command buffer of the render device: each pass makes the
+// context's batch on first use (ql3dContext::createUploadBatch(1024, 4)), takes a new command buffer from the
+// device's main queue, begins the batch with it, evaluates, ends the batch, commits and waits for the command
+// buffer. The context also keeps the device's shader-program builder (its shader library). Without a device
+// the pass runs as in a plain graph (image nodes are then not ready).
 
 #include <memory>
 
@@ -25,6 +27,7 @@ protected:
     std::shared_ptr<NodeGraph> makeEmptyCopy() const override;
 
 private:
+    void adoptDevice(std::shared_ptr<ql3dContext> device);
     void begin();
     void end();
     GraphRenderContext context_;

@@ -19,6 +19,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/RenderTypes.h"
 #include "render/device/ShaderLibrary.h"
+#include "render/device/UploadBufferPool.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ql3dContext.h"
@@ -30,15 +31,17 @@ namespace {
 constexpr const char* kQuadVertexName = "graph_quad_vert";
 constexpr const char* kQuadVertexGlsl = R"(#version 300 es
 layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
 layout(std140) uniform VertexUniforms1 { mat4 model; mat4 projection; };
 out vec2 vUv;
-void main() { vUv = position * 0.5 + 0.5; gl_Position = projection * model * vec4(position, 0.0, 1.0); }
+void main() { vUv = uv; gl_Position = projection * model * vec4(position, 0.0, 1.0); }
 )";
 
-std::shared_ptr<ShaderFunction> stageOf(ql3dContext& device, const char* name, bool vertex, const char* glsl) {
+std::shared_ptr<ShaderFunction> stageOf(ql3dContext& device, const char* name, bool vertex, const char* glsl,
+                                        const std::shared_ptr<ShaderLibrary>& builder = nullptr) {
     if (auto* gl = glObjectOf<GlContext>(&device)) return gl->createShaderFunction(name, vertex, glsl);
     if (auto* null = dynamic_cast<NullContext*>(&device)) return null->createShaderFunction(name);
-    auto library = device.shaderLibrary();
+    auto library = builder ? builder : device.shaderLibrary();
     return library ? library->getProgramByName(name) : nullptr;
 }
 
@@ -114,7 +117,7 @@ void RenderPassNode::followDevice(ql3dContext& device) {
     pass_.reset();
     pipelineTried_ = false;
     pipeline_.reset();
-    quad_.reset();
+    quad_ = QuadGridMesh{};
     depthState_.reset();
     for (auto& stage : blocks_) {
         for (ParameterBlock& block : stage) block = ParameterBlock{};
@@ -155,13 +158,18 @@ bool RenderPassNode::loadPipeline(ql3dContext& device) {
     const GraphFragmentProgram program = fragmentProgram();
     if (program.name == nullptr) return false;
     RenderPipelineDesc desc;
-    desc.vertexFunction = stageOf(device, kQuadVertexName, true, kQuadVertexGlsl);
-    desc.fragmentFunction = stageOf(device, program.name, false, program.glsl);
+    const std::shared_ptr<ShaderLibrary> builder = context_ != nullptr ? context_->programBuilder : nullptr;
+    desc.vertexFunction = stageOf(device, kQuadVertexName, true, kQuadVertexGlsl, builder);
+    desc.fragmentFunction = stageOf(device, program.name, false, program.glsl, builder);
     if (!desc.vertexFunction || !desc.fragmentFunction) return false;
-    VertexLayout layout;
-    layout.stride = 8;
-    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
-    desc.vertexLayouts.push_back(layout);
+    // Positions from vertex buffer 0, texture coordinates from vertex buffer 1 (two floats each).
+    for (uint32_t stream = 0; stream < 2; ++stream) {
+        VertexLayout layout;
+        layout.bufferIndex = stream;
+        layout.stride = 8;
+        layout.attributes.push_back(VertexAttribute{stream, 29, 0, stream == 0 ? "position" : "uv", 0, stream});
+        desc.vertexLayouts.push_back(layout);
+    }
     desc.cullMode = 0;
     desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
     for (size_t i = 0; i < outputCount_; ++i) {
@@ -179,10 +187,12 @@ void RenderPassNode::encode(ql3dRenderEncoder& encoder) {
     encoder.setPipelineState(pipeline_);
     if (!depthState_) depthState_ = renderPassDepthState(context_->device);
     encoder.setDepthStencilState(depthState_);
-    if (quad_) encoder.setVertexBuffer(quad_, 0, 0);
+    if (!quad_.positions || !quad_.uvs || !quad_.indices) return;
+    encoder.setVertexBuffer(quad_.positions, 0, 0);
+    encoder.setVertexBuffer(quad_.uvs, 0, 1);
     bindResources(encoder);
     setupTransforms(encoder);
-    encoder.draw(4, 0, 6, 1); // two triangles over the whole target
+    encoder.drawIndexed(4, quad_.indexCount(), 0, quad_.indices, 0, 1); // triangles over the whole target
 }
 
 void RenderPassNode::bindTextureSource(ql3dRenderEncoder& encoder, TextureSource& source, uint32_t index) {
@@ -202,6 +212,20 @@ void RenderPassNode::uploadVertexBytes(ql3dRenderEncoder& encoder, const void* b
 void RenderPassNode::uploadBytes(ql3dRenderEncoder& encoder, const void* bytes, size_t size, uint32_t index, bool vertex) {
     if (index > 3 || bytes == nullptr || size == 0) return;
     const size_t padded = (size + 15) / 16 * 16;
+    // Inside a GPU graph's pass the bytes go into a range of the pass's transient batch.
+    if (context_ != nullptr && context_->batch && context_->commandBuffer) {
+        std::vector<uint8_t> data(padded, 0);
+        std::memcpy(data.data(), bytes, size);
+        const UploadBufferPool::Placed placed = context_->batch->upload(data.data(), static_cast<uint32_t>(padded));
+        if (placed.buffer) {
+            if (vertex) {
+                encoder.setVertexUniformBuffer(placed.buffer, placed.offset, index);
+            } else {
+                encoder.setFragmentUniformBuffer(placed.buffer, placed.offset, index);
+            }
+            return;
+        }
+    }
     ParameterBlock& block = blocks_[vertex ? 1 : 0][index];
     // A block already handed to the device is never written again: a change makes a new buffer.
     const bool same = block.buffer && block.bytes.size() == padded && std::memcmp(block.bytes.data(), bytes, size) == 0;
@@ -258,24 +282,31 @@ void RenderPassNode::setupTransforms(ql3dRenderEncoder& encoder) {
     uploadFragmentBytes(encoder, fragmentConstants, sizeof fragmentConstants, 1);
 }
 
-std::shared_ptr<GpuBuffer> fullViewportQuad(ql3dContext& device) {
-    // The full viewport in normalised device coordinates, as two triangles.
-    constexpr float kLeft = -1.0f, kTop = -1.0f, kRight = 1.0f, kBottom = 1.0f;
+QuadGridMesh fullViewportQuad(ql3dContext& device) {
     static std::mutex mutex;
     static std::weak_ptr<ql3dContext> madeFor;
-    static std::weak_ptr<GpuBuffer> cached;
+    static std::weak_ptr<GpuBuffer> positions, uvs, indices;
+    static int32_t cells = 0;
     std::lock_guard<std::mutex> lock(mutex);
+    QuadGridMesh mesh;
     if (isSameDevice(madeFor, device)) {
-        if (auto quad = cached.lock()) return quad;
+        mesh.positions = positions.lock();
+        mesh.uvs = uvs.lock();
+        mesh.indices = indices.lock();
+        mesh.n = cells;
+        if (mesh.positions && mesh.uvs && mesh.indices) return mesh;
     }
-    const float corners[12] = {kLeft, kTop, kRight, kTop, kRight, kBottom, kLeft, kTop, kRight, kBottom, kLeft, kBottom};
-    std::shared_ptr<GpuBuffer> quad = device.createBuffer(sizeof corners, 0, 0);
-    if (!quad) return nullptr;
-    if (uint8_t* p = quad->map(0, 0, 2)) std::memcpy(p, corners, sizeof corners);
-    quad->unmap();
-    madeFor = device.weak_from_this();
-    cached = quad;
-    return quad;
+    const std::shared_ptr<ql3dContext> owner = device.weak_from_this().lock();
+    if (!owner) return QuadGridMesh{};
+    // The full viewport in normalised device coordinates.
+    mesh = makeQuadGridMesh(owner, kFullViewportGridCells, {-1.0f, -1.0f, 1.0f, 1.0f});
+    if (!mesh.positions || !mesh.uvs || !mesh.indices) return QuadGridMesh{};
+    madeFor = owner;
+    positions = mesh.positions;
+    uvs = mesh.uvs;
+    indices = mesh.indices;
+    cells = mesh.n;
+    return mesh;
 }
 
 bool RenderPassNode::ensureOutputs(ql3dContext& device) {

@@ -13,6 +13,7 @@
 
 #include "graph/ReflectedObject.h"
 #include "core/Matrix4.h"
+#include "render/device/MeshQuadGrid.h"
 
 namespace ql {
 
@@ -25,8 +26,10 @@ class NodeTypeLibrary;
 class PassDescription;
 class RenderPipelineState;
 class ShaderFunction;
+class ShaderLibrary;
 class TexturePort;
 class TextureSource;
+class UploadBufferPool;
 class DefaultTextureSource;
 class ql3dContext;
 class ql3dFramebuffer;
@@ -34,8 +37,14 @@ class ql3dRenderEncoder;
 
 // What a graph of render-pass nodes draws with; handed to the nodes through NodeGraph::setContext.
 struct GraphRenderContext {
+    // A GPU graph's batch of transient uniform ranges: 1024-byte blocks of uniform usage (4).
+    static constexpr uint32_t kBatchBlockSize = 1024;
+    static constexpr uint32_t kBatchUsage = 4;
+
     std::shared_ptr<ql3dContext> device;
-    std::shared_ptr<CommandBuffer> commandBuffer; // empty between passes
+    std::shared_ptr<CommandBuffer> commandBuffer;   // empty between passes
+    std::shared_ptr<UploadBufferPool> batch;        // made by the first pass on a device
+    std::shared_ptr<ShaderLibrary> programBuilder;  // the device's shader-program builder
 };
 
 // A fragment program of the graph nodes: its name, and its GLSL ES 3.0 text for the OpenGL ES device.
@@ -138,7 +147,7 @@ private:
     std::weak_ptr<ql3dContext> stateDevice_; // the device everything below was made on
     bool pipelineTried_ = false;
     std::shared_ptr<RenderPipelineState> pipeline_;
-    std::shared_ptr<GpuBuffer> quad_;
+    QuadGridMesh quad_;
     std::shared_ptr<DepthStencilState> depthState_;
     struct ParameterBlock {
         std::shared_ptr<GpuBuffer> buffer;
@@ -148,9 +157,12 @@ private:
     ParameterBlock blocks_[2][4]; // [fragment, vertex][index]
 };
 
-// The cached quad over the full viewport (-1..1 on both axes) as two triangles of (x, y) floats, made on
-// first use for the device and shared by every render-pass node that draws on it.
-std::shared_ptr<GpuBuffer> fullViewportQuad(ql3dContext& device);
+// The cached full-viewport grid mesh (-1..1 on both axes, kFullViewportGridCells x kFullViewportGridCells
+// cells: a position buffer, a texture-coordinate buffer and a 16-bit index buffer, makeQuadGridMesh), made on
+// first use for the device and shared by every render-pass node that draws on it; made again when one of
+// its buffers has gone or it was made for another device.
+inline constexpr int32_t kFullViewportGridCells = 1;
+QuadGridMesh fullViewportQuad(ql3dContext& device);
 
 // Fills its target with one colour (packed RGBA8 input "colour").
 class SolidColorPassNode : public RenderPassNode {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "render/MeshQuadGrid.h"
+#include "render/device/MeshQuadGrid.h"
 #include "render/RenderToolkit.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/GpuResource.h"

@@ -9,6 +9,8 @@
 #include "core/Log.h"
 #include "graph/FilterNodes.h"
 #include "graph/GpuNodeGraph.h"
+#include "render/device/UploadBufferPool.h"
+#include "render/device/ShaderLibrary.h"
 #include "graph/GraphAsset.h"
 #include "graph/NodeGraph.h"
 #include "graph/RenderPassNode.h"
@@ -85,6 +87,20 @@ TEST(GraphAsset, AGpuGraphRunsEachPassInACommandBufferOfItsOwn) {
     EXPECT_EQ(device->record().commits.load() - commits, 1u);
     EXPECT_FALSE(graph->context().commandBuffer); // released after the pass
     EXPECT_EQ(std::static_pointer_cast<RenderPassNode>(copy)->frames(), 1);
+    // The pass made the context's batch (1024-byte uniform blocks) and popped it with the command buffer; the
+    // context keeps the device's program builder, and the next pass reuses both.
+    const std::shared_ptr<UploadBufferPool> batch = graph->context().batch;
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->blockSize(), 1024u);
+    EXPECT_EQ(batch->usage(), 4u);
+    EXPECT_EQ(batch->pushedCommandBuffers(), 0u);
+    EXPECT_GE(batch->blockCount(), 1u); // the nodes' constants went into its ranges
+    EXPECT_EQ(graph->context().programBuilder, device->shaderLibrary());
+    graph->evaluate();
+    EXPECT_EQ(graph->context().batch, batch);
+    auto twin = std::dynamic_pointer_cast<GpuNodeGraph>(graph->cloneGraph());
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->context().batch, batch); // a copy shares the context's objects
     asset->propagateContext(nullptr);
 }
 

@@ -208,7 +208,7 @@ TEST(RenderPassNode, ADeviceAtTheAddressOfAGoneOneGetsObjectsOfItsOwn) {
     auto sink = std::make_shared<FrameSink>();
     graph->addNode(sink);
     ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
-    std::shared_ptr<GpuBuffer> firstQuad;
+    std::shared_ptr<GpuBuffer> firstQuad;  // the grid mesh's position buffer
     std::shared_ptr<GpuTexture> firstOutput;
     const void* firstAddress = nullptr;
     std::weak_ptr<NullContext> firstAlive;
@@ -216,9 +216,13 @@ TEST(RenderPassNode, ADeviceAtTheAddressOfAGoneOneGetsObjectsOfItsOwn) {
         std::shared_ptr<NullContext> first = place.make();
         firstAddress = first.get();
         firstAlive = first;
-        firstQuad = fullViewportQuad(*first);
+        const QuadGridMesh mesh = fullViewportQuad(*first);
+        firstQuad = mesh.positions;
         ASSERT_TRUE(firstQuad);
-        EXPECT_EQ(fullViewportQuad(*first), firstQuad);
+        ASSERT_TRUE(mesh.uvs);
+        ASSERT_TRUE(mesh.indices);
+        EXPECT_EQ(mesh.indexCount(), 6u * kFullViewportGridCells * kFullViewportGridCells);
+        EXPECT_EQ(fullViewportQuad(*first).positions, firstQuad);
         GraphRenderContext context{first, first->newCommandQueue()->commandBuffer()};
         graph->setContext(&context);
         ASSERT_TRUE(graph->evaluate());
@@ -230,7 +234,7 @@ TEST(RenderPassNode, ADeviceAtTheAddressOfAGoneOneGetsObjectsOfItsOwn) {
     ASSERT_TRUE(firstAlive.expired()) << "nothing may keep the first device while its place is reused";
     std::shared_ptr<NullContext> second = place.make();
     ASSERT_EQ(static_cast<const void*>(second.get()), firstAddress);
-    const std::shared_ptr<GpuBuffer> secondQuad = fullViewportQuad(*second);
+    const std::shared_ptr<GpuBuffer> secondQuad = fullViewportQuad(*second).positions;
     ASSERT_TRUE(secondQuad);
     EXPECT_NE(secondQuad.get(), firstQuad.get());
     EXPECT_EQ(secondQuad->device(), second);

@@ -10,6 +10,7 @@
 #include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
 #include "render/device/ShaderLibrary.h"
+#include "render/device/UploadBufferPool.h"
 
 namespace ql {
 
@@ -52,6 +53,10 @@ std::shared_ptr<PipelineRegistry> ql3dContext::pipelineRegistry() {
 }
 
 void ql3dContext::loadShaderLibraries() { loadBundleShaderLibraries(*this); }
+
+std::shared_ptr<UploadBufferPool> ql3dContext::createUploadBatch(uint32_t blockSize, uint32_t usage) {
+    return createUploadBufferPool(weak_from_this().lock(), blockSize, usage);
+}
 
 std::shared_ptr<ShaderLibrary> ql3dContext::shaderLibrary() {
     std::lock_guard<std::recursive_mutex> lock(libraryMutex_);

@@ -33,6 +33,8 @@ public:
     virtual ~PipelineRegistry() = default;
 };
 
+class UploadBufferPool;
+
 class ql3dContext : public std::enable_shared_from_this<ql3dContext> {
 public:
     using ShutdownListener = std::function<void(const std::shared_ptr<ql3dContext>&)>;
@@ -72,6 +74,9 @@ public:
     virtual std::shared_ptr<RenderPipelineState> createRenderPipeline(const RenderPipelineDesc& desc) = 0;
     virtual std::shared_ptr<DepthStencilState> createDepthStencilState(const DepthStencilDesc& desc) = 0;
     virtual std::shared_ptr<ShaderLibrary> createShaderLibrary() = 0;
+    // A batch of transient buffer ranges: an upload pool of blockSize-byte blocks of the given usage (1 vertex,
+    // 2 index, 4 uniform), bracketed by the command buffers that read it; null without a usable device.
+    virtual std::shared_ptr<UploadBufferPool> createUploadBatch(uint32_t blockSize, uint32_t usage);
     virtual std::shared_ptr<GpuFence> createFence() = 0;
     virtual bool supportsFeature(uint32_t code) const = 0;
     virtual uint32_t deviceLimit(uint32_t code) const = 0;

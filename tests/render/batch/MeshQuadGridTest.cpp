@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
-#include "render/MeshQuadGrid.h"
+#include "render/device/MeshQuadGrid.h"
 #include "render/device/GpuResource.h"
 
 namespace ql {

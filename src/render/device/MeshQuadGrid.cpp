@@ -1,4 +1,4 @@
-#include "render/MeshQuadGrid.h"
+#include "render/device/MeshQuadGrid.h"
 
 #include <algorithm>
 #include <cstring>
