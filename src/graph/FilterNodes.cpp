@@ -475,7 +475,7 @@ void ChannelCombineNode::bindResources(ql3dRenderEncoder& encoder) {
 
 namespace ql {
 
-GradientMapNode::GradientMapNode() {
+GradientMapNode::GradientMapNode() : stripBytes_(MappedBuffer::createAnonymous(kStripTexels * 4)) {
     stops.add(0.0f, 0xFF000000u);
     stops.add(1.0f, 0xFFFFFFFFu);
     addGradientInput(*this, &stops, "gradient")->makeParameter();
@@ -495,19 +495,28 @@ void GradientMapNode::accept(FieldVisitor& visitor) {
 }
 
 void GradientMapNode::evaluate() {
+    ql3dContext* const current = device();
+    if (current != nullptr && (!strip_ || stripDevice_.lock().get() != current)) {
+        // The 255 x 1 strip texture over the node's CPU buffer, made once per device; its texels are then
+        // replaced in place.
+        TextureDesc desc;
+        desc.width = kStripTexels;
+        desc.height = 1;
+        strip_ = current->createTextureWithData(desc, stripBytes_, kStripTexels * 4);
+        stripDevice_ = current->weak_from_this();
+        cachedHash_ = 0;
+        stripFilled_ = false;
+    }
     const uint64_t h = gradientHash(stops);
-    if (!strip_ || h != cachedHash_) {
+    if (strip_ && (!stripFilled_ || h != cachedHash_)) {
         rasterizeGradient(stops, texels_.data(), kStripTexels);
-        if (device() != nullptr) {
-            TextureDesc desc;
-            desc.width = kStripTexels;
-            desc.height = 1;
-            MappedBuffer data = MappedBuffer::createAnonymous(texels_.size() * 4);
-            for (size_t i = 0; i < texels_.size(); ++i) {
-                for (int c = 0; c < 4; ++c) data.data()[i * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>(texels_[i] >> (8 * c));
-            }
-            strip_ = device()->createTextureWithData(desc, data, kStripTexels * 4);
+        uint8_t* bytes = stripBytes_.data();
+        for (size_t i = 0; i < texels_.size(); ++i) {
+            for (int c = 0; c < 4; ++c) bytes[i * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>(texels_[i] >> (8 * c));
+        }
+        if (strip_->replaceRegion(0, 0, 0, kStripTexels, 1, bytes, stripBytes_.length(), kStripTexels * 4)) {
             cachedHash_ = h;
+            stripFilled_ = true;
             ++rasterized_;
         }
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/MappedBuffer.h"
 #include "graph/GradientPort.h"
 #include "graph/GraphPort.h"
 #include "graph/RenderPassNode.h"
@@ -210,7 +211,8 @@ protected:
 namespace ql {
 
 // Maps its input through a gradient: the brightness (mode 0) or the red channel (mode 1) picks a
-// colour of the gradient strip; amount mixes it with the input.
+// colour of the gradient strip; amount mixes it with the input. The strip is one 255 x 1 texture per
+// device whose texels are replaced in place (one region upload) when the stops' hash changes.
 class GradientMapNode : public TextureFilterNode {
 public:
     static constexpr const char* kTypeName = "Render|Gradient map";
@@ -232,6 +234,9 @@ protected:
 
 private:
     std::shared_ptr<GpuTexture> strip_;
+    std::weak_ptr<ql3dContext> stripDevice_;
+    MappedBuffer stripBytes_; // the strip's 1020 bytes (255 packed texels), uploaded as region 0, 0, 255 x 1
+    bool stripFilled_ = false;
     std::vector<uint32_t> texels_ = std::vector<uint32_t>(kStripTexels);
     uint64_t cachedHash_ = 0;
     int32_t rasterized_ = 0;

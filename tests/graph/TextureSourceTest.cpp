@@ -335,9 +335,17 @@ TEST(ImageNodes, DocumentsReadTheirParameters) {
     map->evaluate();
     map->evaluate();
     EXPECT_EQ(map->rasterized(), 1);
+    const std::shared_ptr<GpuTexture> strip = map->strip();
+    ASSERT_TRUE(strip);
+    const uint32_t version = strip->contentVersion();
     map->stops.stops[1].colour = 0;
     map->evaluate();
     EXPECT_EQ(map->rasterized(), 2);
+    // A change of the stops replaces the texels of the same 255 x 1 texture.
+    EXPECT_EQ(map->strip(), strip);
+    EXPECT_EQ(strip->desc().width, 255u);
+    EXPECT_EQ(strip->desc().height, 1u);
+    EXPECT_EQ(strip->contentVersion(), version + 1);
     map->setContext(nullptr);
 }
 
