@@ -6,6 +6,7 @@
 
 #include "core/String.h"
 #include "port/input/TextInput.h"
+#include "ui/NativeBackedWidget.h"
 #include "ui/ScrollView.h"
 
 // Entry fields: text inputs that mirror the entered text into a text field of a clip, so that it shows
@@ -20,7 +21,9 @@ namespace ql {
 class ScalableWidget;
 class TextField;
 
-class InputField : public TextInput {
+// An entry field is a native-backed widget: its native view is its keyboard view, its own value the
+// accepted text.
+class InputField : public TextInput, public NativeBackedWidget {
 public:
     explicit InputField(TextField* field);
     ~InputField() override;
@@ -52,6 +55,8 @@ public:
 
     const String& text() const { return text_; }
     TextField* field() const { return field_; }
+    const KeyInput* nativeView() const override { return &view(); }
+    String ownValue() const override { return text_; }
     int markedStart() const { return markedStart_; }
     int markedLength() const { return markedLength_; }
     int caretIndex() const { return caretIndex_; }

@@ -923,3 +923,45 @@ TEST(ScrollingEntryTest, AnEmptyEntryIsNotCutToItsView) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A widget with a native view reads the view's value only while the view is active.
+struct HeldViewWidget : NativeBackedWidget {
+    const KeyInput* view = nullptr;
+    String own{"own"};
+    const KeyInput* nativeView() const override { return view; }
+    String ownValue() const override { return own; }
+};
+
+TEST(NativeBackedWidgetTest, TheViewGivesTheValueOnlyWhileItIsActive) {
+    KeyInputRecorder r;
+    KeyInput view(&r);
+    view.setText("typed");
+    struct Case {
+        bool holdsView;
+        bool shown;
+        const char* value;
+    };
+    for (const Case& c : {Case{false, false, "own"}, Case{false, true, "own"}, Case{true, false, "own"},
+                          Case{true, true, "typed"}}) {
+        HeldViewWidget widget;
+        widget.view = c.holdsView ? &view : nullptr;
+        if (c.shown) view.show(); else view.hide();
+        EXPECT_EQ(widget.value().view(), c.value) << c.holdsView << c.shown;
+    }
+    // An entry field's view is its keyboard view and its own value the accepted text.
+    TextField field;
+    InputField input(&field);
+    input.setText("kept");
+    EXPECT_EQ(input.nativeView(), &input.view());
+    EXPECT_EQ(input.value().view(), "kept");
+    input.setActive(true);
+    input.view().setMarkedText("x");
+    EXPECT_EQ(input.value().view(), input.view().text().view()); // the keyboard's text while it is up
+    input.setActive(false);
+}
+
+} // namespace
+} // namespace ql::test
