@@ -204,6 +204,19 @@ void OrbitCamera::moveTo(float x, float y, float z, float toDistance, float spee
     }
 }
 
+OrbitCamera& OrbitCamera::focusOn(const PlacedObject& object, bool useHeight, float toDistance) {
+    moveFromTarget = target;
+    moveFromDistance = distance;
+    moveToTarget = {object.x + static_cast<float>(object.width) * 0.5f, object.y + static_cast<float>(object.depth) * 0.5f,
+                    useHeight ? object.z : 0.0f};
+    moveToDistance = toDistance > 0.0f ? toDistance : distance;
+    moveDuration = kFocusSeconds;
+    moveElapsed = 0.0f;
+    moveMode = 0;
+    moving = true;
+    return *this;
+}
+
 void OrbitCamera::clampTargetToBounds(float dt) {
     if (boundsPointCount <= 0) {
         return;

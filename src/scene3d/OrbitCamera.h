@@ -18,6 +18,15 @@ namespace ql {
 extern float orbitDefaultDragDistance;  // 10
 extern float orbitDefaultPinchDistance; // 8
 
+// An object standing on the ground: its position and its footprint in cells (width along x, depth along y).
+struct PlacedObject {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    uint8_t width = 0;
+    uint8_t depth = 0;
+};
+
 class OrbitCamera : public Camera {
 public:
     struct TrackedTouch {
@@ -42,6 +51,11 @@ public:
     // Starts a timed move to (x, y, z) at the distance, taking straight distance / speed seconds; a move to
     // the current target only stores the destination.
     void moveTo(float x, float y, float z, float distance, float speed);
+    // Starts a 0.5 s move (mode 0) from the current target and distance to the object's footprint centre
+    // (x + width / 2, y + depth / 2, and z when useHeight, else 0) at `toDistance` when above 0, else at the
+    // current distance.
+    OrbitCamera& focusOn(const PlacedObject& object, bool useHeight, float toDistance);
+    static constexpr float kFocusSeconds = 0.5f;
     // Pulls the target back into the bounds polygon (rubber band while touched, decaying otherwise).
     void clampTargetToBounds(float dt);
     // The target that puts the ground anchor under the pixel.
@@ -100,6 +114,7 @@ public:
     float moveToDistance = 0.0f;
     float moveDuration = 0.0f;
     float moveElapsed = 0.0f;
+    int32_t moveMode = 0; // 0: the eased move of stepMove
     bool moving = false;
     bool touchEnabled = true;
     bool pinchEnabled = true;

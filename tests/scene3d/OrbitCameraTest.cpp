@@ -142,6 +142,35 @@ TEST(OrbitCameraTest, TimedMoveEasesAndLifts) {
     EXPECT_EQ(camera.distance, 10.0f);
 }
 
+// A focus on a placed object heads for its footprint's centre in 0.5 s; the height only when asked, the
+// distance only when one above 0 is given.
+TEST(OrbitCameraTest, FocusOnAPlacedObjectMovesToItsFootprintCentre) {
+    struct Case {
+        bool useHeight;
+        float distance;
+        Vector3 target;
+        float toDistance;
+    };
+    const PlacedObject object{10.0f, 20.0f, 3.0f, 4, 3};
+    for (const Case& c : {Case{false, 0.0f, {12.0f, 21.5f, 0.0f}, 10.0f}, Case{true, 25.0f, {12.0f, 21.5f, 3.0f}, 25.0f},
+                          Case{true, -1.0f, {12.0f, 21.5f, 3.0f}, 10.0f}}) {
+        OrbitCamera camera(100, 100, 1, 2);
+        camera.setDistance(10.0f);
+        camera.moveElapsed = 0.2f;
+        EXPECT_EQ(&camera.focusOn(object, c.useHeight, c.distance), &camera);
+        ASSERT_TRUE(camera.moving);
+        EXPECT_EQ(camera.moveFromTarget, (Vector3{1, 2, 0}));
+        EXPECT_EQ(camera.moveFromDistance, 10.0f);
+        EXPECT_EQ(camera.moveToTarget, c.target);
+        EXPECT_EQ(camera.moveToDistance, c.toDistance);
+        EXPECT_EQ(camera.moveDuration, 0.5f);
+        EXPECT_EQ(camera.moveElapsed, 0.0f);
+        EXPECT_EQ(camera.moveMode, 0);
+        camera.stepMove(1.0f);
+        EXPECT_EQ(camera.target, c.target);
+    }
+}
+
 TEST(OrbitCameraTest, TouchBookkeeping) {
     OrbitCamera camera(400, 300, 0, 0);
     EXPECT_TRUE(camera.touchBegan(touchAt(7, 200, 150)));
