@@ -15,6 +15,7 @@
 #include "core/StringBuilder.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "data/SavedTable40Rows.h"
 #include "data/KeychainFlags.h"
 #include "port/keychain/KeychainCache.h"
 #include "render/ImagePixels.h"
@@ -1007,6 +1008,7 @@ void QLIDManager::setEnvironment(const String& name) {
     }
     environment = name;
     keyPrefix = keyPrefixOf(name);
+    setSavedIdEnvironment(name); // the saved row ids are kept per environment
     productionEnabled = name == kProductionEnvironment ||
                         (settings_ != nullptr && settings_->getBoolOr(kProductionKey, false));
     // The back end the SDK is configured with, and the staging tools' address where they may be used.

@@ -16,8 +16,21 @@ namespace {
 constexpr int kTable = 40;
 constexpr int32_t kWantedKind = 3;
 
-// The saved ids in order; a piece that is not a decimal int32 is skipped.
-void readSavedIds(Array<int32_t>& ids) {
+String& environmentName() {
+    static String name;
+    return name;
+}
+
+} // namespace
+
+void setSavedIdEnvironment(const String& name) { environmentName() = name; }
+
+const String& savedIdEnvironment() { return environmentName(); }
+
+void loadSavedIdList(Array<int32_t>& ids) {
+    if (savedIdEnvironment().isEmpty() || !keychainEntryExists(savedTable40RowsKey())) {
+        return;
+    }
     const String value = readKeychainEntry(savedTable40RowsKey());
     std::string_view rest = value.view();
     while (!rest.empty() && ids.count() < kMaxSavedTable40Ids) {
@@ -32,18 +45,20 @@ void readSavedIds(Array<int32_t>& ids) {
     }
 }
 
+namespace {
+
 Table40Data* table40Row(int index) {
     return DataTables::getRowAs<Table40Data>(kTable, index);
 }
 
 } // namespace
 
-const String& savedTable40RowsKey() {
-    static const String key("saved_table40_rows");
-    return key;
-}
+String savedTable40RowsKey() { return String(kSavedTable40Prefix, savedIdEnvironment()); }
 
 bool saveTable40RowIds(const Array<int32_t>& ids) {
+    if (savedIdEnvironment().isEmpty()) {
+        return false;
+    }
     std::string text;
     for (int i = 0; i < ids.count(); ++i) {
         if (i > 0) {
@@ -82,7 +97,7 @@ void selectSavedTable40Rows(Array<GameData*>& result, int wanted) {
     const int rowCount = table != nullptr ? table->rowCount() : 0;
     Array<int32_t> ids;
     ids.reserve(10);
-    readSavedIds(ids);
+    loadSavedIdList(ids);
     for (int32_t id : ids) {
         if (id >= 0 && id < rowCount) {
             Table40Data* row = table40Row(id);

@@ -56,6 +56,8 @@ void runHomeTourItemSlots(double seconds) {
     }
     // The featured rows: a table-40 row and two table-52 rows, saved for the walk only (the player's own
     // list comes back afterwards).
+    const ql::String environment = ql::savedIdEnvironment();
+    if (environment.isEmpty()) ql::setSavedIdEnvironment(ql::String("local")); // the list is kept per environment
     const ql::String saved = ql::readKeychainEntry(ql::savedTable40RowsKey());
     ql::Array<int32_t> ids;
     for (int32_t id : {homeTourRowId(40, 1), homeTourRowId(52, 0), homeTourRowId(52, 1)}) {
@@ -73,6 +75,7 @@ void runHomeTourItemSlots(double seconds) {
     const bool fresh = slots > 0 && (*panel.itemButtons)[0] != first;
     const bool fifthKept = clip->findMovieClip("item_5") != nullptr;
     ql::writeKeychainEntry(ql::savedTable40RowsKey(), saved);
+    ql::setSavedIdEnvironment(environment);
 
     // A reward list of a type-4, a type-2 and a type-30 entry through both sources.
     ql::RewardBundle bundle;

@@ -38,6 +38,7 @@ class HomePanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setKeychain(&keychain_);
+        setSavedIdEnvironment(String("production"));
         registerAllDataClasses();
         ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ok());
         file_ = panelFile();
@@ -47,6 +48,7 @@ protected:
     void TearDown() override {
         clip_.reset();
         DataTables::unloadAll();
+        setSavedIdEnvironment(String());
         setKeychain(nullptr);
     }
     static int32_t idOf(int table, int row) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 #include "ListRowsTestSupport.h"
@@ -27,8 +29,10 @@ protected:
     void SetUp() override {
         ListRowsTest::SetUp();
         setKeychain(&keychain_);
+        setSavedIdEnvironment(String("production"));
     }
     void TearDown() override {
+        setSavedIdEnvironment(String());
         setKeychain(nullptr);
         ListRowsTest::TearDown();
     }
@@ -96,6 +100,32 @@ TEST_F(SavedTable40RowsTest, SavedIdsRoundTripThroughTheKeychain) {
     Array<GameData*> result;
     selectSavedTable40Rows(result, 4);
     EXPECT_EQ(names(result), "e5 e0 e1");
+}
+
+// Each environment keeps its own list under the prefix and its name; without an environment nothing is read
+// or saved.
+TEST_F(SavedTable40RowsTest, TheSavedListIsTheCurrentEnvironments) {
+    EXPECT_EQ(savedTable40RowsKey().view(), "saved_table40_rows_production");
+    ASSERT_TRUE(writeKeychainEntry(String("saved_table40_rows_production"), String("4,1")));
+    ASSERT_TRUE(writeKeychainEntry(String("saved_table40_rows_staging"), String("7")));
+    struct Case {
+        const char* environment;
+        std::vector<int32_t> ids;
+    };
+    for (const Case& c : {Case{"production", {4, 1}}, Case{"staging", {7}}, Case{"test", {}}, Case{"", {}}}) {
+        setSavedIdEnvironment(String(c.environment));
+        Array<int32_t> ids;
+        loadSavedIdList(ids);
+        std::vector<int32_t> got;
+        for (int i = 0; i < ids.count(); ++i) got.push_back(ids.at(i));
+        EXPECT_EQ(got, c.ids) << c.environment;
+    }
+    Array<int32_t> one;
+    one.add(3);
+    EXPECT_FALSE(saveTable40RowIds(one)); // no environment
+    setSavedIdEnvironment(String("test"));
+    ASSERT_TRUE(saveTable40RowIds(one));
+    EXPECT_EQ(readKeychainEntry(String("saved_table40_rows_test")).view(), "3");
 }
 
 TEST_F(SavedTable40RowsTest, WithoutTheTableOnlySavedGlobalIdsCount) {
