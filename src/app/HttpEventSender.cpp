@@ -236,21 +236,15 @@ void HttpEventSender::report(const String& eventName) {
     if (reportBodies.size() > 16) {
         reportBodies.erase(reportBodies.begin());
     }
-    // Reports go one at a time (the slot takes one request): the others wait, the oldest dropped past the cap.
-    reportQueue_.emplace_back(std::string(base.view()) + event_page::kReportPath, body);
-    if (reportQueue_.size() > event_page::kMaxQueuedReports) {
-        reportQueue_.pop_front();
-    }
-    ++reportsSent;
-    flushReports();
-}
-
-void HttpEventSender::flushReports() {
-    if (reportQueue_.empty() || reports_->hasTask()) {
+    // One report at a time: while the report client is still busy with an earlier one, this one is
+    // dropped, not repeated.
+    if (reports_->hasTask()) {
+        debugLog("event page: the report client is busy; the report is dropped");
+        ++reportsDropped;
         return;
     }
-    const auto [address, body] = reportQueue_.front();
-    reportQueue_.pop_front();
+    ++reportsSent;
+    const std::string address = std::string(base.view()) + event_page::kReportPath;
     reports_->post(address, std::vector<uint8_t>(body.begin(), body.end()), "application/json", 4096, 0, nullptr);
 }
 
@@ -318,7 +312,6 @@ void HttpEventSender::update(float dt, int screenWidth, int screenHeight) {
     for (auto& task : tasks) {
         task();
     }
-    flushReports();
     retiredViews_.clear(); // no view's call runs here
     if (view_ != nullptr) {
         view_->advanceTime(dt);

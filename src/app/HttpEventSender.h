@@ -67,7 +67,6 @@ inline constexpr const char kShowEvent[] = "show";
 inline constexpr const char kPlayerFormat[] = "%d-%d";
 inline constexpr size_t kMaxAnswerBytes = 64 * 1024;
 inline constexpr size_t kMaxEventBytes = 256;
-inline constexpr size_t kMaxQueuedReports = 16;
 } // namespace event_page
 
 class HttpEventSender final : public IWebViewListener, public IHttpListener {
@@ -105,7 +104,8 @@ public:
     // Takes the page away: webView() is null at once; the view itself is deleted by update(), once the
     // view's own call that took it away (a page's command, a failed load) has returned.
     void deleteView();
-    // Sends the event to the service.
+    // Sends the event to the service; while the report client is busy with an earlier report it is dropped
+    // (a debug line) and not repeated.
     void report(const String& eventName);
     // Runs HTTP completions, the page's load and its placement; w, h: the screen in pixels.
     void update(float dt, int screenWidth, int screenHeight);
@@ -135,6 +135,7 @@ public:
     int margin = 0;
     bool shown = false;
     int reportsSent = 0;
+    int reportsDropped = 0; // reports made while the report client was busy
     std::vector<std::string> reportBodies; // the last reports' JSON texts (tests and the client's report)
     // The current time in seconds since 1970 (tests fix it).
     std::function<int64_t()> clock;
@@ -143,8 +144,6 @@ private:
     String serviceAddress() const;
     void place();
     bool commandsAllowed() const;
-    void flushReports();
-    std::deque<std::pair<std::string, std::string>> reportQueue_; // address, body
     struct Posted {
         std::mutex mutex;
         std::vector<std::function<void()>> tasks;

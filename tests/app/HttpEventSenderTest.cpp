@@ -316,6 +316,7 @@ TEST(HttpEventSenderTest, ThePagesCommandsReportTheirEventsAndOnlyFromTheEventPa
             ASSERT_EQ(f.sender->reportsSent, before + 1) << c.url;
             EXPECT_NE(f.sender->reportBodies.back().find(std::string("\"event\":\"") + c.event + "\""), std::string::npos);
         }
+        f.frames(1); // the report's answer frees the report client
     }
     EXPECT_TRUE(view->ignoresTouches());
     f.frames(2);
@@ -324,6 +325,17 @@ TEST(HttpEventSenderTest, ThePagesCommandsReportTheirEventsAndOnlyFromTheEventPa
               "{\"r1\":\"a\",\"r2\":\"b\",\"r3\":\"c\",\"request\":\"spring\",\"player\":\"2-5\",\"trigger\":\"home\","
               "\"event\":\"level_up\",\"param\":\"p1\"}");
     EXPECT_EQ(f.log->urls.back(), "https://events.invalid/config/report");
+
+    // A report made while the client still waits for an earlier one's answer is dropped, not repeated.
+    const size_t posts = f.log->posts.size();
+    const int sent = f.sender->reportsSent;
+    f.sender->report(String("first"));
+    f.sender->report(String("second"));
+    EXPECT_EQ(f.sender->reportsSent, sent + 1);
+    EXPECT_EQ(f.sender->reportsDropped, 1);
+    f.frames(3);
+    ASSERT_EQ(f.log->posts.size(), posts + 1);
+    EXPECT_NE(f.log->posts.back().find("\"event\":\"first\""), std::string::npos);
 
     // The outside address goes to the game's link handler and the page goes away.
     EXPECT_FALSE(f.sender->shouldStartLoad(String(event_page::kOpenCommand)));
