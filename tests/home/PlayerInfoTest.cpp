@@ -69,6 +69,43 @@ TEST(PlayerInfoTest, RosterEntriesWithoutACharacterCarryTheirOtherForm) {
     EXPECT_EQ(copy->parts[0]->value, 9);
 }
 
+// The roster: a negative count leaves its list absent, a zero count an empty one; rows that name nothing
+// are skipped; the ids are varint pairs, high first.
+TEST(PlayerInfoTest, TheRosterReadsItsListsInWireOrder) {
+    ByteStream out(32);
+    out.writeVarInt(-1); // rows1 absent
+    out.writeVarInt(2);  // rows2: two rows that name nothing
+    out.writeVarInt(0);
+    out.writeVarInt(0);
+    out.writeVarInt(0);  // selected: none
+    out.writeVarInt(1);  // entries1: one entry without a character
+    for (int32_t v : {0, 1, 2, 3, 0, 5}) out.writeVarInt(v);
+    out.writeVarInt(-1); // entries2 absent
+    out.writeVarInt(1);  // ids
+    out.writeVarInt(3);
+    out.writeVarInt(4);
+    out.writeVarInt(7);  // value
+    ByteStream in = readerOf(out);
+    CharacterRoster roster;
+    roster.read(in);
+    EXPECT_FALSE(roster.rows1);
+    ASSERT_TRUE(roster.rows2);
+    EXPECT_TRUE(roster.rows2->empty());
+    EXPECT_EQ(roster.selected, nullptr);
+    ASSERT_TRUE(roster.entries1);
+    ASSERT_EQ(roster.entries1->size(), 1u);
+    EXPECT_EQ((*roster.entries1)[0]->number1, 1);
+    EXPECT_EQ((*roster.entries1)[0]->number5, 5);
+    EXPECT_FALSE(roster.entries2);
+    ASSERT_TRUE(roster.ids);
+    ASSERT_EQ(roster.ids->size(), 1u);
+    EXPECT_EQ((*roster.ids)[0].getHigh(), 3);
+    EXPECT_EQ((*roster.ids)[0].getLow(), 4);
+    EXPECT_EQ(roster.value, 7);
+    EXPECT_TRUE(in.isAtEnd());
+    EXPECT_FALSE(in.hasFailed());
+}
+
 TEST(PlayerInfoTest, BoundedArrays) {
     struct Case {
         int32_t maximum;
