@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "core/String.h"
 
 // Member types that name resource files (field type codes 11 and 13).
@@ -13,6 +15,9 @@ class ResourceNamePair {
 public:
     ResourceNamePair() = default;
     ResourceNamePair(const String& file, const String& name);
+    // The same with the file taken from a source object's resource file (a clip gives its clip file's path).
+    template <class Source, class = decltype(std::declval<const Source&>().resourceFile())>
+    ResourceNamePair(const Source& source, const String& name) : ResourceNamePair(source.resourceFile(), name) {}
     ResourceNamePair(const ResourceNamePair& other);
     ResourceNamePair& operator=(const ResourceNamePair& other) = default;
     ResourceNamePair(ResourceNamePair&&) noexcept = default;

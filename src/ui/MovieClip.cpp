@@ -13,6 +13,8 @@
 
 namespace ql {
 
+const String& MovieClip::resourceFile() const { return file_->getPath(); }
+
 namespace {
 
 constexpr uint16_t kIdentity = 0xFFFF;

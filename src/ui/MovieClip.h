@@ -54,6 +54,8 @@ public:
     bool isMovieClip() const override { return true; }
 
     const ClipFile& getClipFile() const { return *file_; }
+    // The resource file the clip comes from: its clip file's path.
+    const String& resourceFile() const;
     // Which file and export a clip was made from: the file's path (without the resource scheme) and the
     // clip's export name, the pair releaseClipExport and createExportedClip take.
     struct ClipReference {

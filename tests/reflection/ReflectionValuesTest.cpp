@@ -19,6 +19,17 @@ TEST(ResourceNamePairTest, FilePrefixIsDroppedWhereverAFileIsSet) {
     EXPECT_EQ(pair.getName(), "file://kept");
 }
 
+// A source object's resource file stands for the file, with the same prefix rule.
+TEST(ResourceNamePairTest, ASourceObjectGivesTheFile) {
+    struct Source {
+        String path;
+        const String& resourceFile() const { return path; }
+    };
+    const ResourceNamePair pair(Source{String("file://ui/menu.qc")}, String("play"));
+    EXPECT_EQ(pair.getFile(), "ui/menu.qc");
+    EXPECT_EQ(pair.getName(), "play");
+}
+
 TEST(ResourceNamePairTest, ParseSplitsAtTheFirstSeparator) {
     struct Case {
         const char* text;
