@@ -252,7 +252,14 @@ std::shared_ptr<GpuTexture> ColorTextureSource::getTexture(ql3dContext* device) 
 }
 
 void ColorTextureSource::accept(FieldVisitor& visitor) {
-    colour = static_cast<uint32_t>(visitor.visitInt64(colour, "colour", 0));
+    // The colour as a group of four channels; a document that holds it as one integer (the earlier form)
+    // is still read.
+    if (visitor.beginObject("colour", nullptr)) {
+        visitColor(visitor, colour);
+        visitor.endObject();
+    } else {
+        colour = static_cast<uint32_t>(visitor.visitInt64(colour, "colour", 0));
+    }
 }
 
 MultiTypePort* ScalarTextureSource::createPort(ReflectedObject& node, const char* name) {

@@ -15,6 +15,7 @@
 #include "graph/NodeGraph.h"
 #include "graph/TextureSource.h"
 #include "graph/UvTextureNode.h"
+#include "json/JsonFormatter.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 #include "LogCapture.h"
@@ -294,6 +295,37 @@ std::shared_ptr<ReflectedObject> loadOne(const char* json) {
     JsonRecordReader reader(root.get());
     graph->accept(reader);
     return graph->nodes().empty() ? nullptr : graph->nodes()[0];
+}
+
+// A colour source's colour is written as a group of four channels and read back from it; a document that
+// holds it as one packed integer still reads.
+TEST(ImageNodes, AColourSourceIsAChannelGroup) {
+    auto blend = std::make_shared<BlendNode>();
+    blend->b.colour = 0x80FF0000u; // blue full, alpha about a half
+    auto graph = NodeGraph::create();
+    graph->addLibrary(renderPassNodeLibrary());
+    graph->addNode(blend);
+    JsonObject root;
+    {
+        JsonRecordWriter writer(&root);
+        graph->accept(writer);
+    }
+    const JsonArray* nodes = root.getArray("nodes");
+    ASSERT_NE(nodes, nullptr);
+    const JsonObject* node = nodes->get(0)->asObject();
+    ASSERT_NE(node, nullptr);
+    const JsonObject* b = node->getObject("b");
+    ASSERT_NE(b, nullptr);
+    const JsonObject* colour = b->getObject("colour");
+    ASSERT_NE(colour, nullptr) << "the colour is a group, not one integer";
+    StringBuilder text;
+    writeJsonFormatted(&root, text, String(""));
+    auto copy = std::dynamic_pointer_cast<BlendNode>(loadOne(text.toString().c_str()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->b.colour, 0x80FF0000u);
+    auto old = std::dynamic_pointer_cast<BlendNode>(loadOne(R"({"nodes":[{"type":"Render|Blend","b":{"colour":255}}]})"));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->b.colour, 255u);
 }
 
 TEST(ImageNodes, DocumentsReadTheirParameters) {
