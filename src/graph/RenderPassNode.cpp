@@ -261,16 +261,22 @@ Matrix4 orthographic(float left, float right, float bottom, float top, float nea
 
 } // namespace
 
-void RenderPassNode::setupTransforms(ql3dRenderEncoder& encoder) {
+Matrix4 renderPassProjection(const ql3dFramebuffer* target) {
     // The clip-space correction comes row-major from the target; Matrix4 is column-major.
     Matrix4 adjust;
-    if (passTarget_) {
-        const std::array<float, 16> rows = passTarget_->clipSpaceAdjust();
+    if (target != nullptr) {
+        const std::array<float, 16> rows = target->clipSpaceAdjust();
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) adjust.m[4 * c + r] = rows[static_cast<size_t>(4 * r + c)];
     }
+    const bool flipped = target != nullptr && target->queryCapability(ql3dFramebuffer::kViewportFlippedQuery);
     Matrix4 projection = adjust;
-    projection.multiply(orthographic(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f));
+    projection.multiply(orthographic(-1.0f, 1.0f, flipped ? 1.0f : -1.0f, flipped ? -1.0f : 1.0f, -1.0f, 1.0f));
+    return projection;
+}
+
+void RenderPassNode::setupTransforms(ql3dRenderEncoder& encoder) {
+    const Matrix4 projection = renderPassProjection(passTarget_.get());
     float vertexConstants[32];
     std::memcpy(vertexConstants, transform.m, sizeof transform.m);
     std::memcpy(vertexConstants + 16, projection.m, sizeof projection.m);

@@ -162,6 +162,10 @@ private:
 // first use for the device and shared by every render-pass node that draws on it; made again when one of
 // its buffers has gone or it was made for another device.
 inline constexpr int32_t kFullViewportGridCells = 1;
+
+// The projection of a pass into the target: orthographic over (-1, 1) on every axis, bottom and top exchanged
+// when the target answers its viewport-flipped capability query, times the target's clip-space correction.
+Matrix4 renderPassProjection(const ql3dFramebuffer* target);
 QuadGridMesh fullViewportQuad(ql3dContext& device);
 
 // Fills its target with one colour (packed RGBA8 input "colour").

@@ -290,3 +290,40 @@ TEST(ReflectedObject, RequiredLinksHoldTheNodeInErrorOnlyWhileOneIsMissing) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// A target whose viewport is flipped, with a clip-space correction that halves z.
+class FlippedTarget : public ql3dFramebuffer {
+public:
+    explicit FlippedTarget(bool flipped) : ql3dFramebuffer(FramebufferDesc{}), flipped_(flipped) {}
+    bool queryCapability(int32_t code) const override { return flipped_ && code == kViewportFlippedQuery; }
+    std::array<float, 16> clipSpaceAdjust() const override {
+        return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1};
+    }
+
+private:
+    bool flipped_;
+};
+
+// Bottom and top change places only for a target that answers the viewport-flipped query; the target's
+// correction is applied after the projection.
+TEST(RenderPassNode, TheProjectionFollowsTheTargetsFlipAndCorrection) {
+    struct Case {
+        const ql3dFramebuffer* target;
+        float yScale;
+        float zScale;
+    };
+    const FlippedTarget flipped(true);
+    const FlippedTarget upright(false);
+    for (const Case& c : {Case{nullptr, 1.0f, -1.0f}, Case{&upright, 1.0f, -0.5f}, Case{&flipped, -1.0f, -0.5f}}) {
+        const Matrix4 p = renderPassProjection(c.target);
+        EXPECT_FLOAT_EQ(p.m[0], 1.0f);
+        EXPECT_FLOAT_EQ(p.m[5], c.yScale);
+        EXPECT_FLOAT_EQ(p.m[10], c.zScale);
+    }
+}
+
+} // namespace
+} // namespace ql

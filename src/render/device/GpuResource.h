@@ -288,6 +288,10 @@ public:
     std::shared_ptr<GpuTexture> depthStencilAttachment() const;
     // The clip-space correction of the back end (row-major 4 x 4); identity here.
     virtual std::array<float, 16> clipSpaceAdjust() const;
+    // The render context's capability query: code kViewportFlippedQuery (2) asks whether the viewport is
+    // flipped vertically. No back end here answers true for any code.
+    static constexpr int32_t kViewportFlippedQuery = 2;
+    virtual bool queryCapability(int32_t /*code*/) const { return false; }
     // Takes the depth texture out of the framebuffer so that a later pass can sample it, and puts it back
     // before the framebuffer draws with depth again. Nothing here: Metal and the null device sample a depth
     // texture while it stays attached; the OpenGL ES framebuffer queues the change on its GL thread.
