@@ -172,7 +172,10 @@ GroupState& GroupState::getInstance() {
 }
 
 GroupState::GroupState()
-    : tallyList_(std::make_unique<TallyListController>()), textHolder_(std::make_unique<GroupTextHolder>()) {}
+    : ownedArrays{std::make_unique<Array<void*>>(), std::make_unique<Array<void*>>()} {
+    tallyList_ = std::make_unique<TallyListController>();
+    textHolder_ = std::make_unique<GroupTextHolder>();
+}
 
 GroupState::~GroupState() = default;
 

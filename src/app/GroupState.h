@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Array.h"
 #include "core/LongId.h"
 #include "core/String.h"
 #include "app/CachedText.h"
@@ -193,6 +195,12 @@ String withoutGroupTextSeparator(const String& typed);
 // The new rank for a member of the current rank; 0 (and a log line) outside 1 to 4.
 int32_t nextMemberRank(int32_t currentRank);
 
+// An object the group state owns through its base (released through its virtual destructor).
+class GroupOwnedObject {
+public:
+    virtual ~GroupOwnedObject() = default;
+};
+
 class GroupState {
 public:
     static GroupState& getInstance();
@@ -334,6 +342,20 @@ public:
 private:
     std::unique_ptr<TallyListController> tallyList_;
     std::unique_ptr<GroupTextHolder> textHolder_;
+
+public:
+    // Members kept for the share and suggestion screens of the group state (subsystem 26), which fill and
+    // read them: three counters, five flag bytes, two owned arrays (made empty by the constructor), two
+    // owned objects, two flags, a value and a count; all zero, empty or null after construction.
+    std::array<int32_t, 3> counters{};
+    std::array<uint8_t, 5> flagBytes{};
+    std::array<std::unique_ptr<Array<void*>>, 2> ownedArrays;
+    std::array<std::unique_ptr<GroupOwnedObject>, 2> ownedObjects;
+    std::array<bool, 2> suggestionFlags{};
+    float suggestionValue = 0.0f;
+    int32_t suggestionCount = 0;
+
+private:
     bool sendBattleJoin(std::unique_ptr<CatalogueMessage, MessageDeleter> message);
     bool requestPending_ = false;
     bool joinPending_ = false;

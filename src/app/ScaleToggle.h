@@ -32,6 +32,8 @@ public:
     void hide();
     // Advances the grow and shrink animation by dt seconds; a toggle that has shrunk away is invisible.
     void update(float dt);
+    // The screens that own toggles call it each frame just before update; it has no effect.
+    void beforeUpdate() {}
 
     // Stops the state clip on frame 0 for state 1 and on frame 1 for any other value (-1 included);
     // nothing on a closed toggle, when both parts are hidden, or without a state-clip holder.

@@ -48,6 +48,25 @@ void joinGroup(GroupState& state, const LongId& id) {
     state.setRecord(std::move(own));
 }
 
+// A new group state: no group record, its counters, flags, value and count zero, its owned objects null and
+// its two owned arrays made and empty.
+TEST(GroupStateMessagesTest, ANewGroupStateStartsEmpty) {
+    GroupState group;
+    EXPECT_EQ(group.record(), nullptr);
+    EXPECT_EQ(group.counters, (std::array<int32_t, 3>{}));
+    EXPECT_EQ(group.flagBytes, (std::array<uint8_t, 5>{}));
+    for (const auto& array : group.ownedArrays) {
+        ASSERT_NE(array, nullptr);
+        EXPECT_TRUE(array->isEmpty());
+    }
+    EXPECT_NE(group.ownedArrays[0].get(), group.ownedArrays[1].get());
+    for (const auto& object : group.ownedObjects) EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(group.suggestionFlags, (std::array<bool, 2>{}));
+    EXPECT_EQ(group.suggestionValue, 0.0f);
+    EXPECT_EQ(group.suggestionCount, 0);
+    EXPECT_FALSE(group.isRequestPending());
+}
+
 TEST(GroupStateMessagesTest, RosterOfTheOwnGroupOnly) {
     GroupState state;
     joinGroup(state, LongId(8, 1));
