@@ -12,6 +12,7 @@
 #include "app/TransitionOverlayView.h"
 #include "core/Log.h"
 #include "core/Time.h"
+#include "data/ResourceRegistry.h"
 #include "data/DataTables.h"
 #include "data/LanguageSelection.h"
 #include "data/rows/DataTable09.h"
@@ -76,6 +77,7 @@ String takeLoadingFirstNotice() {
 }
 
 void LoadingMode::beginStartupLoads() {
+    startEmptyBatch(); // a batch without paths: started (it takes and releases the registry lock) and done at once
     startupLoads_ = DataTables::isReady() ? lastStartupLoads() : ql::beginStartupLoads(0, 0);
     startupLoads_.finishedLoadsWaiting = ResourceLoader::instance().hasFinished();
     phase_ = 1;
