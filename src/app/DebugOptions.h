@@ -31,6 +31,8 @@ public:
 
     bool enabled() const { return enabled_; }
     void reset();
+    // The options object itself, unchanged (calling it has no effect).
+    DebugOptions& self() { return *this; }
 
     // The developer notices of 24222 / 24223: none is queued in this build; a confirmed list (24223)
     // completes the pending purchase. Answers how many entries were dropped.

@@ -145,6 +145,9 @@ public:
     // The page text: kept, and told to the page.
     void setText(const String& text);
     const String& text() const { return text_; }
+    // A 16-bit value of the page, 0 when it is made (what the page code of the account screens keeps there).
+    int16_t pageValue() const { return pageValue_; }
+    void setPageValue(int16_t value) { pageValue_ = value; }
 
     // One script call: the function name (a dotted JavaScript name; anything else sends nothing), then
     // the compact JSON of the value in brackets (nothing between them for a null value).
@@ -172,6 +175,7 @@ private:
     std::unique_ptr<WebView> view_;
     WebPageListener* listener_ = nullptr;
     String text_;
+    int16_t pageValue_ = 0;
     String origin_;
     float screenWidth_ = 0.0f, screenHeight_ = 0.0f;
     bool closing_ = false;

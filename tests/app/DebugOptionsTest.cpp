@@ -34,6 +34,8 @@ TEST_F(DebugOptionsTest, TheGameHasThemOffForTheWholeRunAndNoticesLeaveOnlyTheCo
         DebugOptions* options = getDebugOptions();
         ASSERT_NE(options, nullptr);
         EXPECT_FALSE(options->enabled());
+        EXPECT_EQ(&options->self(), options);
+        EXPECT_FALSE(options->self().enabled());
         struct Case {
             int32_t entries;
             bool confirm;

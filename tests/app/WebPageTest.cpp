@@ -444,6 +444,10 @@ TEST(WebPageTest, ResettingThePageClosesTheOpenOnesSoundPause) {
     EXPECT_EQ(WebPage::global(), &first);
     EXPECT_EQ(first.listener(), &listener);
     EXPECT_FALSE(first.optionFlag()); // no table 9 registered
+    // A new page: no view, an empty text, its 16-bit value 0.
+    EXPECT_EQ(first.webView(), nullptr);
+    EXPECT_TRUE(first.text().isEmpty());
+    EXPECT_EQ(first.pageValue(), 0);
     listener.onOpen(String("https://pages.invalid/"));
     listener.onOpen(String("https://pages.invalid/"));
     EXPECT_TRUE(listener.paused);
