@@ -629,6 +629,11 @@ TEST(BattleControlsTest, ADraggedControlKeepsWhereTheFingerTookIt) {
         controls.touchMoved(1, c.x + 25.0f, c.y - 15.0f);
         EXPECT_FLOAT_EQ(point()[0], c.cx + 25.0f);
         EXPECT_FLOAT_EQ(point()[1], c.cy - 15.0f);
+        if (!c.move) {
+            // The drag control's point: the attack-side touch plus its grab offset.
+            EXPECT_FLOAT_EQ(dragPointX(controls), c.cx + 25.0f);
+            EXPECT_FLOAT_EQ(dragPointY(controls), c.cy - 15.0f);
+        }
     }
 }
 

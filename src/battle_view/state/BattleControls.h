@@ -238,4 +238,13 @@ private:
     void retryQueuedAttack(float dt, const ControlsFrame& frame);
 };
 
+// The drag control of layout editing (the attack-side finger, which carries the buttons it picked): its touch
+// plus the grab offset it took from the graphic as it landed, x and y (attackGraphicPoint's coordinates).
+inline float dragPointX(const BattleControls& control) {
+    return control.secondTouchPosition[0] + control.attackGraphicOffset[0];
+}
+inline float dragPointY(const BattleControls& control) {
+    return control.secondTouchPosition[1] + control.attackGraphicOffset[1];
+}
+
 } // namespace ql

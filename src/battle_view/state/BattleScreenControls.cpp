@@ -114,8 +114,7 @@ void BattleScreen::updateControls(float dt) {
     };
     // A button dragged in layout editing: it follows the attack-side finger.
     auto followFinger = [&](ControlSlot slot, Sprite& button) {
-        const std::array<float, 2> at = controls.attackGraphicPoint();
-        const ControlMove m = dragTo(slot, at[0], at[1]);
+        const ControlMove m = dragTo(slot, dragPointX(controls), dragPointY(controls));
         button.setPosition(m.x, m.y);
         button.setAlpha(m.alpha * controlLayout.at(slot).alpha);
     };
