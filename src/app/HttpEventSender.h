@@ -164,6 +164,8 @@ std::string percentEncode(std::string_view text);
 
 // The process-wide instance (null until made).
 HttpEventSender* httpEventSender();
+// Whether the process-wide service object (the event sender) exists.
+inline bool hasGlobalService() { return httpEventSender() != nullptr; }
 HttpEventSender& createHttpEventSender(std::unique_ptr<IHttpTransport> transport = nullptr,
                                        std::unique_ptr<IHttpTransport> reportTransport = nullptr);
 void destroyHttpEventSender();

@@ -10,6 +10,8 @@
 
 namespace ql {
 
+DisplayObject* findChildNamed(const MovieClip& view) { return view.getChildByName(kNamedChildName); }
+
 std::unique_ptr<TextField> addCentredLabel(MovieClip& view, const char* name, const String& text, int index) {
     DisplayObject* anchor = name != nullptr ? view.getChildByName(name) : nullptr;
     if (anchor == nullptr) {

@@ -12,6 +12,10 @@ namespace ql {
 class MovieClip;
 class TextField;
 
+// The child of the view's clip that has the stored name kNamedChildName; null when it has none.
+inline constexpr const char kNamedChildName[] = "content";
+DisplayObject* findChildNamed(const MovieClip& view);
+
 // A label over the view's named child: a new text field (the first registered font) whose box is the
 // child's bounds in the view centred on the child's centre, its text centred both ways and shrunk to fit,
 // added to the view at `index` (-1: on top). The caller keeps the field; null (nothing added) when the

@@ -92,7 +92,9 @@ struct EventSenderFixture {
 };
 
 TEST(HttpEventSenderTest, TheRequestAddressEncodesTheNameAndTheWholePlayerId) {
+    EXPECT_FALSE(hasGlobalService());
     EventSenderFixture f;
+    EXPECT_TRUE(hasGlobalService());
     f.sender->setServiceAddresses(String("https://a.invalid/e"), String("https://b.invalid/e?k=1"));
     struct Case {
         const char* what;

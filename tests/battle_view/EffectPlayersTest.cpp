@@ -310,6 +310,12 @@ TEST_F(EffectPlayersTest, ASpriteEffectFadesOutOnItsLastFrameAfterItsDuration) {
     ASSERT_EQ(sprite.getNumChildren(), 1);
     EXPECT_NEAR(sprite.clip()->getMatrix().b, 1.0f, 1e-6f) << "turned to the direction";
     EXPECT_EQ(sprite.clip()->playbackMode, 1) << "its clip steps by time";
+    {
+        auto marked = file->instantiateExport("run");
+        marked->setFlagRecursive(1);
+        clearBattleViewFlag(*marked);
+        EXPECT_EQ(marked->playbackMode, 0);
+    }
     struct Step {
         int32_t dt;
         int frame;

@@ -305,6 +305,22 @@ TEST(DisplayHelpers, IconAndTextAreCentredTogetherAndContentMeasuresItsTexts) {
 
 // The named form finds the icon beside the field in the field's clip; without a clip parent or without
 // a child of that name nothing moves.
+TEST(DisplayHelpers, TheNamedChildIsTheOneOfTheStoredName) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 20, 20, 255, 255, 255, 255}});
+    w.addTimeline(2, {{1, "frame"}, {1, kNamedChildName}});
+    w.addExport("card", 2);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("card.qc"));
+    ASSERT_NE(file, nullptr);
+    auto card = file->instantiateExport("card");
+    ASSERT_NE(card, nullptr);
+    DisplayObject* named = findChildNamed(*card);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named, card->getChildByName(kNamedChildName));
+    EXPECT_NE(named, card->getChildByName("frame"));
+}
+
 TEST(DisplayHelpers, TextIsCentredWithTheIconOfItsName) {
     ClipFileWriter w;
     w.addTextField(1, String(""), {0, 0, 100, 20});
@@ -324,6 +340,7 @@ TEST(DisplayHelpers, TextIsCentredWithTheIconOfItsName) {
     EXPECT_FALSE(centreTextWithNamedIcon(*label, "gem"));
     EXPECT_EQ(coin->getX(), 130) << "a missing icon moves nothing";
     ASSERT_TRUE(centreTextWithNamedIcon(*label, "coin"));
+    EXPECT_EQ(findChildNamed(*price), nullptr); // no child of the stored name
     // The span from the start of the laid-out text to the icon's right edge is centred on 0.
     const float start = label->getBounds().right - label->measureTextWidth();
     const float end = coin->getX() + 20;

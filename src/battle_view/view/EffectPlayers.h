@@ -64,6 +64,10 @@ class SpriteEffect;
 // The 3-D scene sprite and particle players are attached to, once a frame. A sprite or particle instance
 // the scene has taken stays there until its player goes, which hands it back (releaseSprite,
 // releaseParticles); the scene must outlive the players attached to it.
+// Clears the per-object byte flag of a battle view object (the mark a sprite effect sets on its clip and the
+// clips below it); the object's children keep theirs.
+inline void clearBattleViewFlag(Sprite& object) { object.setPlaybackMode(0); }
+
 class EffectScene {
 public:
     virtual ~EffectScene() = default;
