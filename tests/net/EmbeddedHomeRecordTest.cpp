@@ -181,3 +181,72 @@ TEST(EmbeddedHomeRecordTest, AGroupNameLongerThanSixtyBytesIsNotTaken) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The records that 24589 (its invitation) and 20199 (each of its items) carry are the holders' wire forms:
+// the same bytes read through the catalogue's shapes and through Message24589Data / Message20199Data give
+// the same first member and the same profile.
+TEST(EmbeddedHomeRecordTest, TheInvitationAndTheItemsAreTheHoldersWireForms) {
+    PlayerInfo info;
+    info.id = std::make_unique<LongId>(3, 8);
+    info.texts[0] = std::make_unique<String>("Ann");
+    info.values[1] = 6;
+    struct Case {
+        int32_t type;
+        bool item;
+    };
+    for (const Case& c : {Case{24589, false}, Case{20199, true}}) {
+        SCOPED_TRACE(c.type);
+        ByteStream holder(64); // the holder's form: the first member, then the profile
+        if (c.item) {
+            holder.writeInt(-42);
+        } else {
+            holder.writeInt(5);
+            holder.writeInt(9);
+        }
+        info.encode(holder);
+        ByteStream body(80);
+        if (c.item) {
+            body.writeInt(1); // one item
+        } else {
+            body.writeVarInt(1); // kind
+        }
+        body.writeBytesRaw(holder.getData(), holder.getLength());
+
+        auto message = makeCatalogueMessage(c.type);
+        message->setBody(body.getData(), body.getLength());
+        ASSERT_TRUE(message->decode());
+        FieldRecord& record = c.item ? message->fields().at("items").records.at(0) : message->fields().record("invitation");
+        const PlayerInfo* viaCatalogue = playerProfile(record.record("profile"));
+        ASSERT_NE(viaCatalogue, nullptr);
+
+        ByteStream in(holder.getData(), holder.getLength());
+        const PlayerInfo* viaHolder = nullptr;
+        Message20199Data item;
+        Message24589Data invitation;
+        if (c.item) {
+            item.read(in);
+            EXPECT_EQ(item.value, record.number("value"));
+            EXPECT_EQ(item.value, -42);
+            viaHolder = item.info.get();
+        } else {
+            invitation.read(in);
+            ASSERT_NE(invitation.id, nullptr);
+            EXPECT_EQ(*invitation.id, record.at("inviterId").id);
+            EXPECT_EQ(*invitation.id, LongId(5, 9));
+            viaHolder = invitation.info.get();
+        }
+        EXPECT_FALSE(in.hasFailed());
+        ASSERT_NE(viaHolder, nullptr);
+        ASSERT_NE(viaHolder->texts[0], nullptr);
+        ASSERT_NE(viaCatalogue->texts[0], nullptr);
+        EXPECT_EQ(viaHolder->texts[0]->view(), viaCatalogue->texts[0]->view());
+        EXPECT_EQ(viaHolder->values[1], viaCatalogue->values[1]);
+        EXPECT_EQ(*viaHolder->id, *viaCatalogue->id);
+    }
+}
+
+} // namespace
+} // namespace ql
