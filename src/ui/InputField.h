@@ -51,6 +51,8 @@ public:
     void reset();
 
     const String& text() const { return text_; }
+    // The accepted text.
+    String ownValue() const override { return text_; }
     TextField* field() const { return field_; }
     int markedStart() const { return markedStart_; }
     int markedLength() const { return markedLength_; }
