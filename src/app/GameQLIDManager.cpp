@@ -453,7 +453,7 @@ bool GameQLIDManager::isHomeInteractive() {
 
 void GameQLIDManager::processPurchasesQueue() {
     update();
-    if (!isHomeInteractive() || !ql::purchasesAllowed()) {
+    if (!isHomeInteractive() || !PendingClaim::hasHandler() || !ql::purchasesAllowed()) {
         return;
     }
     if (!isClaimHandlerBusy() && resumeClaimInProgress()) {
