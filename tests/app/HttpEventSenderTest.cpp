@@ -319,7 +319,10 @@ TEST(HttpEventSenderTest, ThePagesCommandsReportTheirEventsAndOnlyFromTheEventPa
     }
     EXPECT_TRUE(view->ignoresTouches());
     f.frames(2);
-    ASSERT_FALSE(f.log->posts.empty());
+    // Both reports went out, one after the other: the second waited while the first was on its way
+    // instead of being dropped.
+    ASSERT_EQ(f.log->posts.size(), 2u);
+    EXPECT_NE(f.log->posts[0].find("\"event\":\"show\""), std::string::npos);
     EXPECT_EQ(f.log->posts.back(),
               "{\"r1\":\"a\",\"r2\":\"b\",\"r3\":\"c\",\"request\":\"spring\",\"player\":\"2-5\",\"trigger\":\"home\","
               "\"event\":\"level_up\",\"param\":\"p1\"}");
