@@ -139,6 +139,9 @@ public:
     bool back();
     bool isClosing() const { return closing_; }
     bool optionFlag() const { return optionFlag_; }
+    // A 16-bit value of the page, 0 on a new page; kept for whoever sets it (the page itself reads none).
+    uint16_t pageValue() const { return pageValue_; }
+    void setPageValue(uint16_t value) { pageValue_ = value; }
     // The mutes of the page's music commands not yet undone.
     int musicDucks() const { return musicDucks_; }
 
@@ -172,6 +175,7 @@ private:
     std::unique_ptr<WebView> view_;
     WebPageListener* listener_ = nullptr;
     String text_;
+    uint16_t pageValue_ = 0;
     String origin_;
     float screenWidth_ = 0.0f, screenHeight_ = 0.0f;
     bool closing_ = false;

@@ -444,12 +444,17 @@ TEST(WebPageTest, ResettingThePageClosesTheOpenOnesSoundPause) {
     EXPECT_EQ(WebPage::global(), &first);
     EXPECT_EQ(first.listener(), &listener);
     EXPECT_FALSE(first.optionFlag()); // no table 9 registered
+    EXPECT_EQ(first.webView(), nullptr);
+    EXPECT_TRUE(first.text().isEmpty());
+    EXPECT_EQ(first.pageValue(), 0);
+    first.setPageValue(7);
     listener.onOpen(String("https://pages.invalid/"));
     listener.onOpen(String("https://pages.invalid/"));
     EXPECT_TRUE(listener.paused);
     WebPage& second = resetWebPage();
     EXPECT_FALSE(listener.paused);
     EXPECT_EQ(WebPage::global(), &second);
+    EXPECT_EQ(second.pageValue(), 0); // a new page's
     listener.onOpen(String("https://pages.invalid/"));
     listener.onLoadFailed();
     EXPECT_FALSE(listener.paused);
