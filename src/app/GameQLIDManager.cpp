@@ -283,7 +283,7 @@ void GameQLIDManager::onHomeData(const String& gameToken, const String& credenti
     }
     if (serviceAllowed) {
         appAccountText = playerIdText;
-        if (enabled && socialEnabled) {
+        if (enabled && isSocialEnabled()) {
             requestProfileInfoIfReady();
         }
     }
@@ -340,7 +340,7 @@ void GameQLIDManager::logOut() {
 
 void GameQLIDManager::onFriends(const std::vector<QLIDFriend>& list) {
     friends.clear();
-    if (!enabled || !socialEnabled) {
+    if (!enabled || !isSocialEnabled()) {
         return;
     }
     friends = list;
@@ -380,7 +380,7 @@ void GameQLIDManager::onServerFriendEntries(std::vector<std::unique_ptr<PlayerIn
         std::vector<std::unique_ptr<PlayerInfo>> none;
         platform->replaceAll(none);
     }
-    if (!enabled || !socialEnabled) {
+    if (!enabled || !isSocialEnabled()) {
         players.clear();
         return;
     }
@@ -420,7 +420,7 @@ std::vector<QLIDIngameFriend> GameQLIDManager::ingameFriends() {
 
 void GameQLIDManager::rebuildIngameFriends(const std::vector<const FriendEntry*>& players) {
     ingameFriendList.clear();
-    if (!enabled || !socialEnabled) {
+    if (!enabled || !isSocialEnabled()) {
         return;
     }
     for (const FriendEntry* player : players) {

@@ -232,7 +232,7 @@ TEST_F(AccountPurchasesTest, TheServersPlayersAreKeptOnlyWhenTheyNameAFriend) {
     EXPECT_FALSE(ann->isFacebookFriend);
 
     // The social side off: the list is emptied, nothing kept, nothing offered.
-    manager.socialEnabled = false;
+    QLIDManager::storeSocialFlag(false);
     players.push_back(friendPlayer(3, "QL-A", "AnnInGame"));
     manager.onServerFriendEntries(players);
     EXPECT_TRUE(platform.entries().empty());

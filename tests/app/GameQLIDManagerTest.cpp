@@ -13,6 +13,7 @@
 #include "app/LoadingState.h"
 #include "app/PlatformFriendList.h"
 #include "app/QuillonId.h"
+#include "data/KeychainFlags.h"
 #include "json/JsonNode.h"
 #include "home/PlayerInfo.h"
 #include "json/JsonParser.h"
@@ -75,6 +76,20 @@ protected:
         QuillonId::clearCalls();
     }
 };
+
+// The game's social side follows the flag in the keychain, also the one a previous run stored.
+TEST_F(GameQLIDManagerTest, TheSocialSideIsTheStoredFlag) {
+    GameQLIDManager manager;
+    QLIDManager::storeSocialFlag(false);
+    EXPECT_FALSE(manager.isSocialEnabled());
+    writeKeychainEntry(String(QLIDManager::kSocialFlagEntry), String("ON")); // any case
+    EXPECT_TRUE(manager.isSocialEnabled());
+    writeKeychainEntry(String(QLIDManager::kSocialFlagEntry), String("no"));
+    EXPECT_FALSE(manager.isSocialEnabled());
+    QLIDManager::storeSocialFlag(true);
+    EXPECT_TRUE(manager.isSocialEnabled());
+    QLIDManager::storeSocialFlag(false);
+}
 
 TEST_F(GameQLIDManagerTest, BindNeedsAllThreeValuesAndTellsTheSdkWithoutTheToken) {
     const String token("game-token");
@@ -390,7 +405,7 @@ TEST_F(GameQLIDManagerTest, FriendsPresenceAndShopState) {
         reset();
         GameQLIDManager m;
         m.enabled = c.enabled;
-        m.socialEnabled = c.social;
+        QLIDManager::storeSocialFlag(c.social);
         if (c.current) {
             m.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
         }
@@ -510,6 +525,7 @@ TEST_F(GameQLIDManagerTest, HomeDataKeepsTheGameTokenAndDecidesTheServiceForTheP
         SCOPED_TRACE(c.name);
         HookFixture fixture(c.settings);
         GameQLIDManager& manager = fixture.manager;
+        QLIDManager::storeSocialFlag(true); // as configure stored it
         if (c.bound) {
             manager.writeStored(String(QLIDManager::kBoundMarkerEntry), String(QLIDManager::kBoundMarkerValue));
         }
