@@ -99,6 +99,18 @@ void GameQLIDManager::playSound(const String& name) {
     }
 }
 
+void GameQLIDManager::resetBindState() {
+    bindFollowUp = false;
+    if (LoadingState* loading = accountLoading()) {
+        const int slot = loading->slotIndex();
+        loading->selectSlot(slot);
+        const CredentialSlot entry = loading->getCredential(slot);
+        if (entry.valid) {
+            loading->storeCredential(slot, entry.token, entry.idHigh, entry.idLow);
+        }
+    }
+}
+
 void GameQLIDManager::accountBound(const String& qlidToken) {
     QLIDManager::accountBound(qlidToken);
     if (LoadingState* loading = accountLoading()) {

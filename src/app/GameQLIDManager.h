@@ -99,6 +99,9 @@ public:
     void onAccountRecord(int record) override;
     // Whether a bound account has to be restored (asked at start and every frame).
     bool needsAccountRestore();
+    // Ends a bind's follow-up: bindFollowUp is cleared, and the loading state selects its slot again and,
+    // when the slot holds a credential, writes it again (its token and both ids) to the keychain.
+    void resetBindState();
     // The loading state whose account slots hold the game credentials (the running session's unless set).
     LoadingState* loadingOverride = nullptr;
     LoadingState* accountLoading();

@@ -504,6 +504,26 @@ struct HookFixture {
 // The home data decides whether the player gets the service: the server's flag first, then the bound
 // marker, else the settings' player list (a missing list allows everyone; names and the wildcard match
 // ignoring case). The game token is kept in every case, the app account only when allowed.
+// Resetting the bind state ends the follow-up and writes the slot's credential to the keychain again.
+TEST_F(GameQLIDManagerTest, ResettingTheBindStateWritesTheSlotsCredentialAgain) {
+    HookFixture fixture;
+    GameQLIDManager& manager = fixture.manager;
+    manager.bindFollowUp = true;
+    fixture.loading.storeCredential(fixture.loading.slotIndex(), String("token"), 7, 9);
+    ASSERT_TRUE(fixture.loading.isStoredAccountCurrent());
+    fixture.keychain.store.clear(); // the stored entries went away
+    KeychainCache::instance().clear();
+    EXPECT_FALSE(fixture.loading.isStoredAccountCurrent());
+    manager.resetBindState();
+    EXPECT_FALSE(manager.bindFollowUp);
+    EXPECT_TRUE(fixture.loading.isStoredAccountCurrent());
+
+    // A slot without a credential writes nothing.
+    fixture.loading.clearCredential(fixture.loading.slotIndex());
+    manager.resetBindState();
+    EXPECT_FALSE(fixture.loading.isStoredAccountCurrent());
+}
+
 TEST_F(GameQLIDManagerTest, HomeDataKeepsTheGameTokenAndDecidesTheServiceForThePlayer) {
     const std::string list = std::string(",\"") + GameQLIDManager::kServicePlayersKey + "\":";
     const struct {
