@@ -99,6 +99,18 @@ void GameQLIDManager::playSound(const String& name) {
     }
 }
 
+void GameQLIDManager::resetBindState() {
+    bindFollowUp = false;
+    if (LoadingState* loading = accountLoading()) {
+        const int slot = loading->slotIndex();
+        loading->selectSlot(slot);
+        const CredentialSlot entry = loading->getCredential(slot);
+        if (entry.valid) {
+            loading->storeCredential(slot, entry.token, entry.idHigh, entry.idLow);
+        }
+    }
+}
+
 void GameQLIDManager::accountBound(const String& qlidToken) {
     QLIDManager::accountBound(qlidToken);
     if (LoadingState* loading = accountLoading()) {
@@ -283,7 +295,7 @@ void GameQLIDManager::onHomeData(const String& gameToken, const String& credenti
     }
     if (serviceAllowed) {
         appAccountText = playerIdText;
-        if (enabled && socialEnabled) {
+        if (enabled && isSocialEnabled()) {
             requestProfileInfoIfReady();
         }
     }
@@ -340,7 +352,7 @@ void GameQLIDManager::logOut() {
 
 void GameQLIDManager::onFriends(const std::vector<QLIDFriend>& list) {
     friends.clear();
-    if (!enabled || !socialEnabled) {
+    if (!enabled || !isSocialEnabled()) {
         return;
     }
     friends = list;
@@ -380,7 +392,7 @@ void GameQLIDManager::onServerFriendEntries(std::vector<std::unique_ptr<PlayerIn
         std::vector<std::unique_ptr<PlayerInfo>> none;
         platform->replaceAll(none);
     }
-    if (!enabled || !socialEnabled) {
+    if (!enabled || !isSocialEnabled()) {
         players.clear();
         return;
     }
@@ -420,7 +432,7 @@ std::vector<QLIDIngameFriend> GameQLIDManager::ingameFriends() {
 
 void GameQLIDManager::rebuildIngameFriends(const std::vector<const FriendEntry*>& players) {
     ingameFriendList.clear();
-    if (!enabled || !socialEnabled) {
+    if (!enabled || !isSocialEnabled()) {
         return;
     }
     for (const FriendEntry* player : players) {
@@ -453,7 +465,7 @@ bool GameQLIDManager::isHomeInteractive() {
 
 void GameQLIDManager::processPurchasesQueue() {
     update();
-    if (!isHomeInteractive() || !ql::purchasesAllowed()) {
+    if (!isHomeInteractive() || !PendingClaim::hasHandler() || !ql::purchasesAllowed()) {
         return;
     }
     if (!isClaimHandlerBusy() && resumeClaimInProgress()) {

@@ -29,7 +29,8 @@ public:
     // The player's sound setting: on unless its sound volume is 0.
     bool isSfxEnabled() override;
     // The social switch as configure stored it.
-    bool isSocialEnabled() override { return socialEnabled; }
+    // The social flag as the keychain holds it (configure stores it; a run before that reads the last one).
+    bool isSocialEnabled() override { return isSocialFlagStored(); }
     // The home's configuration value 15 is 3.
     bool isYoungPlayer() override;
     // The page's one sound (kWindowSound, ignoring case): the click, played once at normal speed.
@@ -76,9 +77,6 @@ public:
     void sendFriendIds();
     // The friend entries (the platform friend list) are emptied; nothing is dirty or resolved any more.
     void clearFriendEntries();
-    // Whether the social side is on (the keychain's social switch); tests and the client may set it.
-    bool socialEnabled = true;
-    void onSocialSwitch(bool on) override { socialEnabled = on; }
     void onGameSwitches(bool pauseWhileOpen, bool purchases) override {
         pauseGameWhileOpen = pauseWhileOpen;
         purchasesAllowed = purchases;
@@ -101,6 +99,9 @@ public:
     void onAccountRecord(int record) override;
     // Whether a bound account has to be restored (asked at start and every frame).
     bool needsAccountRestore();
+    // Ends a bind's follow-up: bindFollowUp is cleared, and the loading state selects its slot again and,
+    // when the slot holds a credential, writes it again (its token and both ids) to the keychain.
+    void resetBindState();
     // The loading state whose account slots hold the game credentials (the running session's unless set).
     LoadingState* loadingOverride = nullptr;
     LoadingState* accountLoading();

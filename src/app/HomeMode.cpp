@@ -25,6 +25,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/ResourceRegistryTexts.h"
 #include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 #include "ui/TextureResources.h"
 #include "home/Command.h"
 #include "home/CommandFactory.h"

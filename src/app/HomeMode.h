@@ -27,6 +27,7 @@ class HomeScreenHolder;
 class HomeContext;
 class PlayerState;
 class Message;
+class MovieClip;
 class ResourceLoadBatch;
 class TeamRoomMessageSender;
 class TeamRoomTextListener;
@@ -99,6 +100,8 @@ public:
     bool textSent = false;
     // The time factor of the logic and the screen (1 on entering).
     float speed = 1.0f;
+    // A display object handed to the home (owned; deleted with the mode). The mode makes none itself.
+    std::unique_ptr<MovieClip> extraClip;
 
     int tick() const { return logic_.getTick(); }
     int lastSentTick() const { return ticker_.getLastSentTick(); }

@@ -136,6 +136,10 @@ bool isDeepLink(const String& link) {
     return false;
 }
 
+bool deepLinkPayloadStartsWith(const String& link, const String& prefix) {
+    return deepLinkPayload(link).startsWith(prefix);
+}
+
 String deepLinkPayload(const String& link) {
     const std::string_view text = link.view();
     for (int i = 0; i < dl::kBaseCount; ++i) {

@@ -70,6 +70,8 @@ int resolveDeepLink(const String& link, bool fromGame);
 bool isDeepLink(const String& link);
 // The part after the link's base (markers dropped), or after the inner marker; empty otherwise.
 String deepLinkPayload(const String& link);
+// Whether the link's payload (deepLinkPayload) starts with the prefix.
+bool deepLinkPayloadStartsWith(const String& link, const String& prefix);
 // The link with its known misspellings mended ("&amp;" → "&", doubled separators, a third slash).
 String normalizeDeepLink(const String& link);
 // The value of name= in the link's query (the name in any case; the value up to '&' or '#'); empty

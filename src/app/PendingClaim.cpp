@@ -18,6 +18,7 @@ struct ClaimGlobals {
     std::function<void(const String&, const String&)> completion;
     int32_t requestsSent = 0;
     int32_t delivered = 0;
+    bool handler = false;
 };
 
 ClaimGlobals& globals() {
@@ -30,6 +31,18 @@ bool matches(const PendingClaim* claim, const String& productId) {
 }
 
 } // namespace
+
+void PendingClaim::createHandler() {
+    globals().handler = true;
+    globals().pending.reset();
+}
+
+void PendingClaim::releaseHandler() {
+    globals().handler = false;
+    globals().pending.reset();
+}
+
+bool PendingClaim::hasHandler() { return globals().handler; }
 
 PendingClaim* PendingClaim::current() { return globals().pending.get(); }
 

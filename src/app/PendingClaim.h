@@ -21,6 +21,12 @@ public:
     String productId;
     String claimToken;
 
+    // The process-wide claim handler: the purchase logic makes it (empty) when it starts and releases it
+    // when it ends, dropping a claim in hand. Claims are taken up only while it exists.
+    static void createHandler();
+    static void releaseHandler();
+    static bool hasHandler();
+
     // The pending claim, or null.
     static PendingClaim* current();
     // A claim for the product starts (a pending one is replaced).

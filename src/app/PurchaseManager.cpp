@@ -1,5 +1,7 @@
 #include "app/PurchaseManager.h"
 
+#include "app/PendingClaim.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -212,9 +214,12 @@ std::vector<String> splitOutcomeList(const std::string& list) {
     return texts;
 }
 
-PurchaseManager::PurchaseManager() = default;
+PurchaseManager::PurchaseManager() { PendingClaim::createHandler(); }
 
-PurchaseManager::~PurchaseManager() { closePurchaseErrorNotice(); }
+PurchaseManager::~PurchaseManager() {
+    closePurchaseErrorNotice();
+    PendingClaim::releaseHandler();
+}
 
 void PurchaseManager::onAlertButton(int /*index*/) { errorNotice_ = nullptr; }
 

@@ -151,6 +151,31 @@ int soundIdForPath(const std::string& path) {
     return payload->id();
 }
 
+StreamResource::StreamResource(const AudioEngine& engine, int id) : engineSerial_(engine.serial()), id_(id) {}
+
+StreamResource::~StreamResource() {
+    if (id_ != 0 && isOfRunningEngine()) {
+        getAudioEngine()->releaseStream(id_);
+    }
+}
+
+bool StreamResource::isOfRunningEngine() const {
+    return getAudioEngine() != nullptr && getAudioEngine()->serial() == engineSerial_;
+}
+
+std::shared_ptr<StreamResource> loadMusicStream(const String& path, String& failure) {
+    AudioEngine* engine = getAudioEngine();
+    if (engine == nullptr) {
+        failure = String::format("no audio engine for the music file %s", path.c_str());
+        return nullptr;
+    }
+    const int id = engine->createStream(path.c_str());
+    if (id == 0) {
+        reportError(String::format("music file does not play: %s", path.c_str()));
+    }
+    return std::make_shared<StreamResource>(*engine, id); // id 0 plays nothing
+}
+
 void setGameAudioOutput(AudioSink* sink, AudioClock* clock) {
     gGameAudioSink = sink;
     gGameAudioClock = clock;
@@ -621,14 +646,13 @@ int SoundManager::streamIdForPath(const String& path) {
     }
     const std::string key(path.view());
     auto it = streams_.find(key);
-    if (it != streams_.end()) {
-        return it->second;
+    if (it != streams_.end() && it->second != nullptr && it->second->isOfRunningEngine()) {
+        return it->second->id();
     }
-    const int id = engine->createStream(key.c_str());
-    if (id == 0) {
-        reportError(String::format("music file does not play: %s", key.c_str()));
-    }
-    streams_.emplace(key, id);
+    String failure;
+    std::shared_ptr<StreamResource> stream = loadMusicStream(path, failure);
+    const int id = stream != nullptr ? stream->id() : 0;
+    streams_[key] = std::move(stream);
     return id;
 }
 

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/String.h"
+#include "data/ResourceEntry.h"
 #include "data/SoundPlayPlanner.h"
 
 // The game's sound player: turns data rows into sound through the audio engine (port/audio/AudioEngine.h).
@@ -48,6 +50,26 @@ void registerSoundFileKind();
 // The audio engine's sound id of a loaded sound file; 0 when the path is not registered (reported), not
 // loaded yet, or not a sound of the running engine.
 int soundIdForPath(const std::string& path);
+
+// A music file as a stream of the audio engine (resource kind 8): the stream id, released with the resource
+// by the engine that made it.
+class StreamResource final : public ResourcePayload {
+public:
+    static constexpr int kKind = 8;
+    StreamResource(const AudioEngine& engine, int id);
+    ~StreamResource() override;
+    int payloadKind() const override { return kKind; }
+    int id() const { return id_; }
+    bool isOfRunningEngine() const;
+
+private:
+    uint64_t engineSerial_;
+    int id_;
+};
+
+// Loads a music file as a stream (no existence check): without an engine nothing (failure holds why);
+// otherwise a StreamResource of createStream, also when that gives id 0 (reported with the path).
+std::shared_ptr<StreamResource> loadMusicStream(const String& path, String& failure);
 
 // Where the client's sound goes: the sink (null: the null sink) and the clock that paces the mix (null:
 // the game's frame time, advanced by SoundManager::update). Neither is owned. Set before
@@ -264,7 +286,8 @@ private:
     float fadeElapsed_ = 0.0f;
     const GameData* music_ = nullptr;
     int64_t musicStarts_ = 0;
-    std::map<std::string, int> streams_;
+    // The music streams by path, made on first use (loadMusicStream) and released when dropped.
+    std::map<std::string, std::shared_ptr<StreamResource>> streams_;
 
     // effects
     std::vector<SoundBlock> blocks_;

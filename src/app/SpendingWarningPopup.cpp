@@ -1,5 +1,7 @@
 #include "app/SpendingWarningPopup.h"
 
+#include "text/Font.h"
+
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "ui/Button.h"
@@ -29,22 +31,31 @@ String productNameOf(const String& textKey, const BillingProduct& product) {
 
 } // namespace
 
+String priceLabelText(const BillingProduct& product, const Font* font) {
+    const String localized(product.localizedPrice.c_str());
+    if (font != nullptr && !localized.isEmpty() && !font->canDisplay(localized)) {
+        return String(product.priceWithCurrencyCode.c_str());
+    }
+    return localized;
+}
+
 SpendingWarningPopup::SpendingWarningPopup(uint64_t windowStart, const String& textKey, const BillingProduct& product,
                                            std::function<void(bool)> answer)
     : Popup(kKind, spendingWarningExport()), windowStart_(windowStart), productName_(productNameOf(textKey, product)),
       confirmation_(popupPartsText(kConfirmationKey, kConfirmationText)), answer_(std::move(answer)) {
-    const String price(product.localizedPrice.c_str());
+    MovieClip* clip = getClip();
+    TextField* messageField = clip != nullptr ? clip->findTextField("hint") : nullptr;
+    const String price = priceLabelText(product, messageField != nullptr ? messageField->getFont() : nullptr);
     message_ = popupPartsText(kMessageKey, kMessageText) + String(" ") + productName_ +
                (price.isEmpty() ? String() : String(" (") + price + String(")"));
     hint_ = popupPartsText(kHintKey, kHintText) + String(" ") + confirmation_;
-    MovieClip* clip = getClip();
     if (clip == nullptr) {
         return;
     }
     centrePopupOfParts(*this);
     setPopupTexts(*this, popupPartsText(kTitleKey, kTitleText), String());
-    if (TextField* field = clip->findTextField("hint")) {
-        field->setText(message_);
+    if (messageField != nullptr) {
+        messageField->setText(message_);
     }
     if (TextField* field = clip->findTextField("preview")) {
         field->setText(hint_);

@@ -21,6 +21,7 @@
 namespace ql {
 
 class Button;
+class Font;
 class PanelInputField;
 
 class SpendingWarningPopup final : public Popup {
@@ -82,6 +83,10 @@ private:
     bool confirmPressed_ = false;
     bool answered_ = false;
 };
+
+// The price a label shows: the store's localized price (field 2), or the price with the ISO currency code
+// (field 1) when the label's font cannot show the localized one (without a font: field 2).
+String priceLabelText(const BillingProduct& product, const Font* font);
 
 // Registers the popup kind (a warning about no product, answering nobody); once.
 void registerSpendingWarningPopupKind();

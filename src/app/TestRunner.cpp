@@ -1,5 +1,7 @@
 #include "app/TestRunner.h"
 
+#include "port/social/GameCenter.h"
+
 #include <pthread.h>
 
 #include <atomic>
@@ -191,6 +193,7 @@ void setAutomationLevel(int level) {
         g.switchOverrides[0] = {true, false};
         debugLog("automation: game-player sign-in skipped");
         g.skipGameCenterAuth = true;
+        setGameCenterSwitch(true);
         debugLog("automation: notification registration skipped");
         g.skipNotificationRegistration = true;
     }
@@ -231,6 +234,7 @@ void resetAutomationState() {
     std::lock_guard<std::mutex> guard(g.mutex);
     g.automationLevel = 0;
     g.skipGameCenterAuth = false;
+    setGameCenterSwitch(false);
     g.skipNotificationRegistration = false;
     g.switchOverrides = {{0, {false, true}}, {1, {false, true}}};
 }

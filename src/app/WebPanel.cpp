@@ -17,6 +17,8 @@
 #include "app/WebAddressChecks.h"
 #include "app/WebPage.h"
 #include "core/Log.h"
+#include "ui/TextField.h"
+#include "core/LocalizedText.h"
 #include "data/CachedColumn.h"
 #include "data/LanguageSettingsTexts.h"
 #include "data/SelectedGameData.h"
@@ -515,10 +517,18 @@ void SharedWebPanel::reportAddress(const String& url) {
 
 WebPopup::WebPopup(const String& clipFile, const String& exportName, const String& anchorName, const String& page,
                    std::unique_ptr<IHttpTransport> transport)
-    : Panel(clipFile, exportName) {
+    : Panel(clipFile, exportName, PanelLook()) { // a built-in clip file as well as a loaded one
     const WebPanelScreen& screen = webPanelScreen();
     const float s = screen.effectiveScale();
     setX((screen.width - (screen.left + screen.right) / s) * 0.5f);
+    if (MovieClip* clip = getClip()) {
+        if (auto* title = dynamic_cast<TextField*>(clip->findDescendantByName(String(wpn::kPopupTitleField)))) {
+            title->setText(String(*getLocalizedText(wpn::kPopupTitleKey)));
+        }
+        if (DisplayObject* part = clip->findDescendantByName(String(wpn::kPopupShownPart))) {
+            part->setVisible(true);
+        }
+    }
     DisplayObject* anchorObject = anchorName.isEmpty() ? nullptr : findMovieClip(anchorName.c_str());
     if (anchorObject == nullptr) {
         // Without the named child the page covers the design area.

@@ -39,6 +39,11 @@ inline constexpr const char kDefaultPopupPage[] = "https://pages.ql.invalid/popu
 inline constexpr char kPathSeparator = '/';
 inline constexpr const char kPageSuffixes[2][8] = {".html", ".htm"};
 inline constexpr int32_t kOpenedType = 10055;
+// The popup's title: the text field of its clip of this name (anywhere in the clip) shows the localized
+// text of the key; and the part of this name is made visible.
+inline constexpr const char kPopupTitleField[] = "title";
+inline constexpr const char kPopupTitleKey[] = "TID_WEB_POPUP_TITLE";
+inline constexpr const char kPopupShownPart[] = "back_btn";
 // The client event of the process's first download page that finished on screen: the loading time in
 // milliseconds is its value.
 inline constexpr const char kFirstPageEvent[] = "web_panel";

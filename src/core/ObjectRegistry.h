@@ -127,4 +127,17 @@ std::shared_ptr<T> registerObject(Args&&... args) {
     return object;
 }
 
+// A new list holding, at each position, a registered copy of the list's object there (made from it as from a
+// source, so every parameter and shared member is copied); null entries stay null.
+template <class T>
+std::vector<std::shared_ptr<T>> cloneRegistered(const std::vector<std::shared_ptr<T>>& list) {
+    std::vector<std::shared_ptr<T>> copies(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] != nullptr) {
+            copies[i] = registerObject<T>(static_cast<const T&>(*list[i]));
+        }
+    }
+    return copies;
+}
+
 } // namespace ql

@@ -170,6 +170,20 @@ bool TweakValue::apply(const std::string& text) {
     return false;
 }
 
+bool tweakErrorLosesConnection(int errorNumber) {
+    switch (errorNumber) {
+    case EPIPE:
+    case ENOTSOCK:
+    case ECONNRESET:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EBADF:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- the connection (its own thread) ----
 
 struct SocketTweakClient::Connection {
@@ -222,6 +236,8 @@ struct SocketTweakClient::Connection {
         asio::post(io, [this, host, port, hello = std::move(hello)]() mutable {
             closeSocket();
             reader.reset();
+            readFailures = 0;
+            writeFailures = 0;
             resolver.async_resolve(
                 host, port, [this, hello](const asio::error_code& error, asio::ip::tcp::resolver::results_type found) {
                     if (error) {
@@ -243,12 +259,31 @@ struct SocketTweakClient::Connection {
         });
     }
 
+    // A failed read or write that leaves the connection (tweakErrorLosesConnection) is tried again, at
+    // most kTweakRetries times in a row; the end of the stream, a cancelled operation or any other error
+    // closes it.
+    bool retries(const asio::error_code& error, int& failures) {
+        const bool errnoError = error.category() == asio::system_category() && error != asio::error::operation_aborted;
+        if (errnoError && !tweakErrorLosesConnection(error.value()) && failures < kTweakRetries) {
+            ++failures;
+            return true;
+        }
+        return false;
+    }
+    int readFailures = 0;
+    int writeFailures = 0;
+
     void readMore() {
         socket.async_read_some(asio::buffer(buffer), [this](const asio::error_code& error, size_t n) {
             if (error) {
+                if (socket.is_open() && retries(error, readFailures)) {
+                    readMore();
+                    return;
+                }
                 closeNow();
                 return;
             }
+            readFailures = 0;
             std::vector<std::string> frames;
             const bool fine = reader.feed(buffer.data(), n, frames);
             if (!frames.empty()) {
@@ -282,7 +317,16 @@ struct SocketTweakClient::Connection {
     }
 
     void writeFront() {
-        asio::async_write(socket, asio::buffer(writes.front()), [this](const asio::error_code& error, size_t) {
+        asio::async_write(socket, asio::buffer(writes.front()), [this](const asio::error_code& error, size_t written) {
+            if (error && socket.is_open() && !writes.empty() && retries(error, writeFailures)) {
+                // What was sent before the failure is not sent again: the rest of the bytes.
+                writes.front().erase(0, std::min(written, writes.front().size()));
+                writeFront();
+                return;
+            }
+            if (!error) {
+                writeFailures = 0;
+            }
             if (error) {
                 sendFailed = true; // told on the main thread; the lines count as sent
                 closeNow();

@@ -62,6 +62,13 @@ bool parseTweakUpdate(const std::string& text, int32_t& id, std::string& value);
 // The id of a name: djb2 (h = h x 33 + byte from 5381) as a 32-bit int.
 int32_t tweakNameId(const String& name);
 
+// What a failed socket read or write means, by the system's error number: EPIPE, ENOTSOCK, ECONNRESET,
+// ENOTCONN, ETIMEDOUT and EBADF lose the connection (it is closed); any other error leaves it, and the
+// operation is tried again (at most kTweakRetries times in a row, then the connection counts as lost too,
+// so that an error that stays cannot keep the connection's thread busy).
+bool tweakErrorLosesConnection(int errorNumber);
+inline constexpr int kTweakRetries = 3;
+
 // One registered variable.
 struct TweakValue {
     String extra;

@@ -1,5 +1,7 @@
 #include "files/ResourceReloader.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "stream/PackReader.h"
@@ -56,7 +58,12 @@ void ResourceReloader::destroyInstance() { globalInstance().reset(); }
 ResourceReloader::ResourceReloader()
     : onDemandFolder_(joinPath(String(ct::kOnDemandBase), String(ct::kOnDemandFolder), ct::kAddressSeparator[0])) {}
 
-ResourceReloader::~ResourceReloader() { clearBatches(); }
+ResourceReloader::~ResourceReloader() {
+    clearBatches();
+    for (ReloaderRegistration* registration : registrations_) {
+        registration->registered_ = false; // nothing is left to take them out of
+    }
+}
 
 void ResourceReloader::clearBatches() {
     phaseBatch_.reset();
@@ -487,6 +494,35 @@ std::vector<String> ResourceReloader::logBatchProgress() const {
         lines.push_back(group->batch->formatProgress(String::format(ct::kGroupBatchFormat, group->group).c_str()));
     }
     return lines;
+}
+
+ReloaderRegistration::~ReloaderRegistration() {
+    if (registered_) {
+        if (ResourceReloader* reloader = ResourceReloader::instance()) {
+            removeRegistration(*reloader, *this);
+        }
+    }
+}
+
+void removeRegistration(ResourceReloader& reloader, ReloaderRegistration& registration) {
+    if (!registration.registered_) {
+        return;
+    }
+    auto& table = reloader.registrations_;
+    table.erase(std::remove(table.begin(), table.end(), &registration), table.end());
+    registration.registered_ = false;
+}
+
+void ResourceReloader::addRegistration(ReloaderRegistration& registration) {
+    if (registration.registered_) {
+        return;
+    }
+    registrations_.push_back(&registration);
+    registration.registered_ = true;
+}
+
+bool ResourceReloader::hasRegistration(const ReloaderRegistration& registration) const {
+    return std::find(registrations_.begin(), registrations_.end(), &registration) != registrations_.end();
 }
 
 } // namespace ql

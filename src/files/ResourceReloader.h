@@ -24,6 +24,28 @@
 
 namespace ql {
 
+class ResourceReloader;
+
+// An object entered in the reloader's table of registrations. Ending it while it is registered takes it out
+// of the process-wide reloader's table (when that reloader exists) and clears the flag.
+class ReloaderRegistration {
+public:
+    ReloaderRegistration() = default;
+    ~ReloaderRegistration();
+    ReloaderRegistration(const ReloaderRegistration&) = delete;
+    ReloaderRegistration& operator=(const ReloaderRegistration&) = delete;
+
+    bool isRegistered() const { return registered_; }
+
+private:
+    friend class ResourceReloader;
+    friend void removeRegistration(ResourceReloader& reloader, ReloaderRegistration& registration);
+    bool registered_ = false;
+};
+
+// Takes the registration out of the given reloader's table (when it is registered) and clears its flag.
+void removeRegistration(ResourceReloader& reloader, ReloaderRegistration& registration);
+
 struct GroupBatch {
     int group = 0;
     std::unique_ptr<ContentBatch> batch;
@@ -110,6 +132,11 @@ public:
     // The batches' progress lines (not printed).
     std::vector<String> logBatchProgress() const;
 
+    // The table of registrations (not owned; each leaves it when it ends).
+    void addRegistration(ReloaderRegistration& registration);
+    bool hasRegistration(const ReloaderRegistration& registration) const;
+    int registrationCount() const { return static_cast<int>(registrations_.size()); }
+
 private:
     void enqueuePhaseFiles(ContentBatch& batch, const String& base, bool firstPhase);
     void startPhase(bool required);
@@ -136,6 +163,8 @@ private:
     std::unique_ptr<ContentBatch> onDemandBatch_;
     std::vector<std::unique_ptr<GroupBatch>> groupBatches_;
     int state_ = kReloaded;
+    std::vector<ReloaderRegistration*> registrations_;
+    friend void removeRegistration(ResourceReloader& reloader, ReloaderRegistration& registration);
     String onDemandFolder_;
     ContentUpdateOptions options_;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "core/DataReference.h"
+#include "core/Log.h"
+#include "core/String.h"
 
 namespace ql {
 
@@ -49,6 +51,39 @@ IdResolver& getGlobalIdResolver() {
 
 void setGlobalIdResolver(IdResolver* resolver) {
     gGlobalResolver.store(resolver, std::memory_order_release);
+}
+
+IdResolverChain& IdResolverChain::create() {
+    static IdResolverChain chain;
+    setGlobalIdResolver(&chain);
+    return chain;
+}
+
+void IdResolverChain::addProvider(IdResolver* provider) {
+    if (provider != nullptr) providers_.push_back(provider);
+}
+
+void* IdResolverChain::lookup(int64_t id) {
+    if (id == 0) {
+        return nullptr;
+    }
+    for (IdResolver* provider : providers_) {
+        if (void* object = provider->lookup(id)) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+void* resolveIdOrReport(int64_t id) {
+    if (id == 0) {
+        return nullptr;
+    }
+    void* object = getGlobalIdResolver().lookup(id);
+    if (object == nullptr) {
+        reportError(String::format("no object is known by the id %lld", static_cast<long long>(id)));
+    }
+    return object;
 }
 
 bool IdRef::resolve(IdResolver& resolver) {

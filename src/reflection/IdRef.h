@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // References by 64-bit id and the resolver that turns ids into objects.
 
@@ -22,6 +23,26 @@ public:
     // data-reference resolver, 0 when none is installed.
     virtual int64_t idOfRow(const GameData* row);
 };
+
+// The process-wide resolver of ids made of providers: asked for an id, it asks each provider in the order
+// they were added and answers the first object one of them knows; id 0 answers none without asking.
+class IdResolverChain final : public IdResolver {
+public:
+    // Makes the chain (no providers) on the first call and installs it as the process-wide resolver.
+    static IdResolverChain& create();
+    void addProvider(IdResolver* provider);
+    // Forgets every provider.
+    void clear() { providers_.clear(); }
+    int providerCount() const { return static_cast<int>(providers_.size()); }
+    void* lookup(int64_t id) override;
+
+private:
+    std::vector<IdResolver*> providers_;
+};
+
+// The process-wide resolver's object of an id; an id other than 0 that nobody resolves is reported with
+// its decimal text.
+void* resolveIdOrReport(int64_t id);
 
 // The process-wide resolver (never null: a resolver that knows nothing when none is installed).
 IdResolver& getGlobalIdResolver();

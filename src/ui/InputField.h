@@ -54,6 +54,8 @@ public:
     void reset();
 
     const String& text() const { return text_; }
+    // The accepted text.
+    String ownValue() const override { return text_; }
     TextField* field() const { return field_; }
     const KeyInput* nativeView() const override { return &view(); }
     String ownValue() const override { return text_; }

@@ -22,7 +22,7 @@ void shiftToTopEdge(DisplayObject* object) {
 }
 
 void PopupButtonAction::invoke() {
-    if (popup == nullptr || popup->isClosing()) {
+    if (popup == nullptr || popup->isClosing() || popup->handleOwnButton(button)) {
         return;
     }
     if (closeOnly) {

@@ -23,7 +23,8 @@ public:
     virtual void send() = 0;
 };
 
-// A button of a popup with what pressing it does, in this order of preference: close only; close and
+// A button of a popup with what pressing it does, in this order of preference: the popup's own hook
+// (handleOwnButton); close only; close and
 // send the message; close and hand on the command; without a callable, the popup's onActionButton with
 // the id; else the callable (after closing, with closeFirst). Nothing while the popup is closing.
 struct PopupButtonAction {
@@ -73,6 +74,9 @@ public:
     virtual void onCloseButton(Button&) {}
     // A button registered with an id (no command, message or callable) was pressed.
     virtual void onActionButton(Button*, int /*id*/) {}
+    // The popup's own hook, asked first when a registered button is pressed: true when the popup handled
+    // the button itself, and its action then does nothing more. The base handles none.
+    virtual bool handleOwnButton(Button*) { return false; }
 
     ScalableWidget* content() const { return content_; }
 

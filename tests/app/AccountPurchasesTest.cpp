@@ -9,6 +9,7 @@
 #include "app/GameQLIDManager.h"
 #include "app/PendingClaim.h"
 #include "app/PlatformFriendList.h"
+#include "app/PurchaseManager.h"
 #include "app/QuillonId.h"
 #include "home/PayloadRecords.h"
 #include "home/PlayerInfo.h"
@@ -36,14 +37,14 @@ int claimCalls() {
 class AccountPurchasesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PendingClaim::drop();
+        PendingClaim::createHandler(); // the purchase logic's, while it runs
         setClaimCompleter(nullptr);
         setClaimCompletion(nullptr);
         QuillonId::clearCalls();
         KeychainCache::instance().clear();
     }
     void TearDown() override {
-        PendingClaim::drop();
+        PendingClaim::releaseHandler();
         setQLIDManager(nullptr);
         QuillonId::clearCalls();
     }
@@ -80,6 +81,31 @@ TEST_F(AccountPurchasesTest, AProductIsClaimedOneUnitEachTimeTheHandlerIsFree) {
         EXPECT_EQ(PendingClaim::current(), nullptr);
     }
     EXPECT_EQ(manager.claimsStarted, 4);
+}
+
+// The claim handler lives with the purchase logic: before it starts and after it ends nothing is claimed,
+// and its end drops the claim in hand.
+TEST_F(AccountPurchasesTest, ClaimsAreTakenUpOnlyWhileThePurchaseLogicHoldsTheHandler) {
+    ClaimingManager manager;
+    manager.enabled = true;
+    manager.purchasesAllowed = true;
+    setQLIDManager(&manager);
+    manager.connection->nativeConnection()->delegate().purchasesReceived({{String("gems"), 2}});
+    PendingClaim::releaseHandler();
+    manager.processPurchasesQueue();
+    EXPECT_EQ(PendingClaim::current(), nullptr);
+    EXPECT_EQ(claimCalls(), 0);
+    {
+        PurchaseManager purchases;
+        EXPECT_TRUE(PendingClaim::hasHandler());
+        manager.processPurchasesQueue();
+        ASSERT_NE(PendingClaim::current(), nullptr);
+        EXPECT_EQ(claimCalls(), 1);
+    }
+    EXPECT_FALSE(PendingClaim::hasHandler());
+    EXPECT_EQ(PendingClaim::current(), nullptr);
+    manager.processPurchasesQueue();
+    EXPECT_EQ(claimCalls(), 1);
 }
 
 // Nothing is claimed without a home that takes touches, while purchases are not allowed or the service
@@ -206,7 +232,7 @@ TEST_F(AccountPurchasesTest, TheServersPlayersAreKeptOnlyWhenTheyNameAFriend) {
     EXPECT_FALSE(ann->isFacebookFriend);
 
     // The social side off: the list is emptied, nothing kept, nothing offered.
-    manager.socialEnabled = false;
+    QLIDManager::storeSocialFlag(false);
     players.push_back(friendPlayer(3, "QL-A", "AnnInGame"));
     manager.onServerFriendEntries(players);
     EXPECT_TRUE(platform.entries().empty());

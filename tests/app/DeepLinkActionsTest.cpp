@@ -119,6 +119,24 @@ TEST(DeepLinkActionsTest, EachActionSetsItsPartOfThePendingAction) {
     pendingLinkAction().clear();
 }
 
+TEST(DeepLinkActionsTest, APayloadPrefixIsTestedOnThePayloadNotTheLink) {
+    const struct {
+        const char* link;
+        const char* prefix;
+        bool starts;
+    } cases[] = {
+        {"qlgame://shop?item=3", "shop", true},
+        {"https://play.ql.invalid/link/shop/gems", "shop/", true},
+        {"qlgame://shop", "qlgame", false}, // the base is not part of the payload
+        {"qlgame://profile", "shop", false},
+        {"https://elsewhere.invalid/shop", "shop", false}, // not a game link: no payload
+        {"qlgame://anything", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(deepLinkPayloadStartsWith(String(c.link), String(c.prefix)), c.starts) << c.link;
+    }
+}
+
 TEST(DeepLinkActionsTest, ALaterLinkOverwritesOnlyWhatItSets) {
     pendingLinkAction().clear();
     executeDeepLink(String("profile?id=3"), false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/GameCenterFriends.h"
+#include "core/Task.h"
 #include "port/social/GameCenter.h"
 
 namespace ql {
@@ -106,8 +107,12 @@ TEST(GameCenterViews, PicturesGoToTheListenerOrToOneFileAndAMissingOneFails) {
         {5, false, 2, {"G:2:two"}, {"G:3"}, ""},
         {2, true, 2, {}, {"G:3"}, "four"}, // both pictures go to the one file: the last one stays
     };
+    // The background form gives the same calls, all of them on the results queue.
+    for (const bool background : {false, true})
     for (const auto& c : cases) {
         std::remove(file.c_str());
+        WorkerPool workers(0, "game-center-test"); // no threads: its tasks run when the test says
+        TaskQueue results;
         LocalGameCenter service;
         PhotoLog log;
         service.setListener(&log);
@@ -119,7 +124,16 @@ TEST(GameCenterViews, PicturesGoToTheListenerOrToOneFileAndAMissingOneFails) {
         service.setPlayerPhoto("G:4", {'f', 'o', 'u', 'r'});
         const std::vector<std::string> ids = c.toFile ? std::vector<std::string>{"G:2", "G:3", "G:4"}
                                                       : std::vector<std::string>{"G:2", "G:3"};
-        service.requestGameCenterPlayers(ids, c.size, c.toFile ? file : std::string());
+        if (background) {
+            service.requestGameCenterPlayersInBackground(ids, c.size, c.toFile ? file : std::string(), workers,
+                                                         results);
+            workers.runPendingTasks();
+            EXPECT_EQ(log.loaded, 0) << "told only on the results queue";
+            EXPECT_TRUE(log.photos.empty() && log.failed.empty());
+            results.runPending();
+        } else {
+            service.requestGameCenterPlayers(ids, c.size, c.toFile ? file : std::string());
+        }
         EXPECT_EQ(log.loaded, static_cast<int>(ids.size())) << c.size;
         EXPECT_EQ(service.lastPhotoSize(), c.expectedSize) << c.size;
         EXPECT_EQ(log.photos, c.photos) << c.size;
@@ -131,6 +145,34 @@ TEST(GameCenterViews, PicturesGoToTheListenerOrToOneFileAndAMissingOneFails) {
         EXPECT_FALSE(part.good()) << "no partial file is left";
     }
     std::remove(file.c_str());
+}
+
+// A service deleted before the posted calls run is not called; the switch keeps authentication away.
+TEST(GameCenterViews, BackgroundCallsOutliveNoServiceAndTheSwitchStopsAuthentication) {
+    WorkerPool workers(0, "game-center-test");
+    TaskQueue results;
+    PhotoLog log;
+    {
+        LocalGameCenter service;
+        service.setListener(&log);
+        service.signIn("G:1", "Me", {{"G:2", "Two"}});
+        service.authenticateLocalPlayer();
+        service.requestGameCenterPlayersInBackground({"G:2"}, 1, std::string(), workers, results);
+        workers.runPendingTasks();
+    }
+    results.runPending();
+    EXPECT_EQ(log.loaded, 0);
+    EXPECT_TRUE(log.failed.empty());
+
+    LocalGameCenter service;
+    GameCenterFriends friends(&service);
+    service.signIn("G:1", "Me", {});
+    setGameCenterSwitch(true);
+    service.authenticateLocalPlayer();
+    EXPECT_FALSE(service.isAuthenticated());
+    setGameCenterSwitch(false);
+    service.authenticateLocalPlayer();
+    EXPECT_TRUE(service.isAuthenticated());
 }
 
 } // namespace

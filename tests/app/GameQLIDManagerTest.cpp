@@ -13,6 +13,7 @@
 #include "app/LoadingState.h"
 #include "app/PlatformFriendList.h"
 #include "app/QuillonId.h"
+#include "data/KeychainFlags.h"
 #include "json/JsonNode.h"
 #include "home/PlayerInfo.h"
 #include "json/JsonParser.h"
@@ -75,6 +76,20 @@ protected:
         QuillonId::clearCalls();
     }
 };
+
+// The game's social side follows the flag in the keychain, also the one a previous run stored.
+TEST_F(GameQLIDManagerTest, TheSocialSideIsTheStoredFlag) {
+    GameQLIDManager manager;
+    QLIDManager::storeSocialFlag(false);
+    EXPECT_FALSE(manager.isSocialEnabled());
+    writeKeychainEntry(String(QLIDManager::kSocialFlagEntry), String("ON")); // any case
+    EXPECT_TRUE(manager.isSocialEnabled());
+    writeKeychainEntry(String(QLIDManager::kSocialFlagEntry), String("no"));
+    EXPECT_FALSE(manager.isSocialEnabled());
+    QLIDManager::storeSocialFlag(true);
+    EXPECT_TRUE(manager.isSocialEnabled());
+    QLIDManager::storeSocialFlag(false);
+}
 
 TEST_F(GameQLIDManagerTest, BindNeedsAllThreeValuesAndTellsTheSdkWithoutTheToken) {
     const String token("game-token");
@@ -390,7 +405,7 @@ TEST_F(GameQLIDManagerTest, FriendsPresenceAndShopState) {
         reset();
         GameQLIDManager m;
         m.enabled = c.enabled;
-        m.socialEnabled = c.social;
+        QLIDManager::storeSocialFlag(c.social);
         if (c.current) {
             m.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
         }
@@ -489,6 +504,26 @@ struct HookFixture {
 // The home data decides whether the player gets the service: the server's flag first, then the bound
 // marker, else the settings' player list (a missing list allows everyone; names and the wildcard match
 // ignoring case). The game token is kept in every case, the app account only when allowed.
+// Resetting the bind state ends the follow-up and writes the slot's credential to the keychain again.
+TEST_F(GameQLIDManagerTest, ResettingTheBindStateWritesTheSlotsCredentialAgain) {
+    HookFixture fixture;
+    GameQLIDManager& manager = fixture.manager;
+    manager.bindFollowUp = true;
+    fixture.loading.storeCredential(fixture.loading.slotIndex(), String("token"), 7, 9);
+    ASSERT_TRUE(fixture.loading.isStoredAccountCurrent());
+    fixture.keychain.store.clear(); // the stored entries went away
+    KeychainCache::instance().clear();
+    EXPECT_FALSE(fixture.loading.isStoredAccountCurrent());
+    manager.resetBindState();
+    EXPECT_FALSE(manager.bindFollowUp);
+    EXPECT_TRUE(fixture.loading.isStoredAccountCurrent());
+
+    // A slot without a credential writes nothing.
+    fixture.loading.clearCredential(fixture.loading.slotIndex());
+    manager.resetBindState();
+    EXPECT_FALSE(fixture.loading.isStoredAccountCurrent());
+}
+
 TEST_F(GameQLIDManagerTest, HomeDataKeepsTheGameTokenAndDecidesTheServiceForThePlayer) {
     const std::string list = std::string(",\"") + GameQLIDManager::kServicePlayersKey + "\":";
     const struct {
@@ -510,6 +545,7 @@ TEST_F(GameQLIDManagerTest, HomeDataKeepsTheGameTokenAndDecidesTheServiceForTheP
         SCOPED_TRACE(c.name);
         HookFixture fixture(c.settings);
         GameQLIDManager& manager = fixture.manager;
+        QLIDManager::storeSocialFlag(true); // as configure stored it
         if (c.bound) {
             manager.writeStored(String(QLIDManager::kBoundMarkerEntry), String(QLIDManager::kBoundMarkerValue));
         }

@@ -13,6 +13,8 @@
 #include "app/ModeController.h"
 #include "app/SoundManager.h"
 #include "data/GameData.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "TestPopupManager.h"
 
@@ -94,6 +96,25 @@ TEST(LogicListenerTest, EnteringAttachesTheControllerAndLeavingHandsTheEventsBac
     other.getListener().onIndexChanged(9);
     without.leave();
     EXPECT_TRUE(without.indexes.empty());
+}
+
+TEST(HomeModeTest, TheExtraClipGoesWithTheMode) {
+    struct CountedClip : MovieClip {
+        CountedClip(const ClipFile& file, const ClipDefinition& definition, int* deleted)
+            : MovieClip(file, definition), deleted_(deleted) {}
+        ~CountedClip() override { ++*deleted_; }
+        int* deleted_;
+    };
+    ClipFile file{String("extra")};
+    ClipDefinition definition(1);
+    int deleted = 0;
+    {
+        HomeMode home(nullptr);
+        EXPECT_EQ(home.extraClip, nullptr);
+        home.extraClip = std::make_unique<CountedClip>(file, definition, &deleted);
+        EXPECT_EQ(deleted, 0);
+    }
+    EXPECT_EQ(deleted, 1);
 }
 
 TEST(LogicListenerTest, TheSharedEventsPlayTheSoundRowAndShowTheTextAsAFloatingText) {

@@ -249,6 +249,30 @@ TEST_F(SoundManagerTest, AFullTableEvictsTheLeastImportantOrRefuses) {
     system->release();
 }
 
+// A music file becomes one engine stream, made on first use and released when the manager drops it; a
+// file that does not play is reported and still kept (as id 0); without an engine nothing is made.
+TEST_F(SoundManagerTest, MusicStreamsAreMadeOncePerPathAndReleasedWhenDropped) {
+    AudioEngine* engine = getAudioEngine();
+    ASSERT_NE(engine, nullptr);
+    const int before = engine->streamCount();
+    const int one = manager().streamIdForPath(String("music/one.wav"));
+    EXPECT_NE(one, 0);
+    EXPECT_EQ(manager().streamIdForPath(String("music/one.wav")), one);
+    EXPECT_NE(manager().streamIdForPath(String("music/two.wav")), 0);
+    EXPECT_EQ(engine->streamCount(), before + 2);
+    resetLogCounters();
+    EXPECT_EQ(manager().streamIdForPath(String("music/none.wav")), 0);
+    EXPECT_EQ(getErrorCount(), 1);
+    EXPECT_EQ(manager().streamIdForPath(String("music/none.wav")), 0);
+    manager().reset();
+    EXPECT_EQ(engine->streamCount(), before);
+
+    String failure;
+    destroyGameAudioEngine();
+    EXPECT_EQ(loadMusicStream(String("music/one.wav"), failure), nullptr);
+    EXPECT_FALSE(failure.isEmpty());
+}
+
 TEST_F(SoundManagerTest, DelaysSequencesAndStopAllLeavesTheMusic) {
     EXPECT_EQ(play("late"), nullptr) << "a delayed sound starts later";
     ASSERT_EQ(manager().delayed().size(), 1u);

@@ -454,6 +454,7 @@ TEST(WebPageTest, ResettingThePageClosesTheOpenOnesSoundPause) {
     WebPage& second = resetWebPage();
     EXPECT_FALSE(listener.paused);
     EXPECT_EQ(WebPage::global(), &second);
+    EXPECT_EQ(second.pageValue(), 0); // a new page's
     listener.onOpen(String("https://pages.invalid/"));
     listener.onLoadFailed();
     EXPECT_FALSE(listener.paused);

@@ -2,6 +2,12 @@
 // web view with its anchor, the popups above it and the loading state; the music a panel gives back; the
 // popup's page addresses.
 #include "app/WebPanel.h"
+#include "core/LocalizedText.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/TextField.h"
+#include "ui/PopupParts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +16,7 @@
 #include <vector>
 
 #include "AppFixtures.h"
+#include "MemoryTexts.h"
 #include "LogCapture.h"
 #include "PeerServer.h"
 #include "app/ClientEventSenders.h"
@@ -581,6 +588,24 @@ TEST(WebPanelTest, ThePopupOpensTheSelectedRowsPageAndTheOwnPanelTrustsItsFolder
     }
     WebPage::setAllowedSites(sitesBefore);
     setWebPanelScreen(WebPanelScreen{});
+}
+
+// The popup on a clip of the shared popup parts: its title shows the title key's text and its back part
+// is shown.
+TEST(WebPanelTest, APopupTitlesItselfAndShowsItsPart) {
+    const std::shared_ptr<ClipFile> parts = registerPopupParts(); // registered while held
+    test::MemoryTexts texts;
+    texts.texts["TID_WEB_POPUP_TITLE"] = String("Game pages");
+    auto urls = std::make_shared<std::vector<std::string>>();
+    WebPopup popup(String(Popup::kPopupClipFile), String(popup_parts::kQuestionExport), String(), String(),
+                   std::make_unique<PanelTestTransport>(urls));
+    ASSERT_NE(popup.getClip(), nullptr);
+    auto* title = dynamic_cast<TextField*>(popup.getClip()->findDescendantByName(String(web_panel::kPopupTitleField)));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getText(), String("Game pages"));
+    DisplayObject* part = popup.getClip()->findDescendantByName(String(web_panel::kPopupShownPart));
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->isVisible());
 }
 
 TEST(WebPanelTest, APopupShowsItsPageAndPagesBesideIt) {

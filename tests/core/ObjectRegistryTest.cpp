@@ -96,5 +96,30 @@ TEST(ObjectRegistry, ThreadsRegisteringAndReleasingAtOnceGetDistinctSlots) {
     EXPECT_EQ(ObjectRegistry<T>::instance().liveCount(), static_cast<size_t>(kThreads * kEach / 2));
 }
 
+// A registered type made from a source of its own type: the copy takes its value and shared member.
+struct Copyable : RegisteredObject<Copyable> {
+    explicit Copyable(int v) : value(v), shared(std::make_shared<int>(v)) {}
+    explicit Copyable(const Copyable& source) : RegisteredObject<Copyable>(), value(source.value), shared(source.shared) {}
+    int value;
+    std::shared_ptr<int> shared;
+};
+
+TEST(ObjectRegistry, CloningRegistersACopyAtEachPositionAndKeepsTheGaps) {
+    auto& table = ObjectRegistry<Copyable>::instance();
+    std::vector<std::shared_ptr<Copyable>> list{registerObject<Copyable>(1), nullptr, registerObject<Copyable>(3)};
+    const std::vector<std::shared_ptr<Copyable>> copies = cloneRegistered(list);
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies[1], nullptr);
+    for (size_t i : {size_t{0}, size_t{2}}) {
+        ASSERT_NE(copies[i], nullptr);
+        EXPECT_NE(copies[i], list[i]);
+        EXPECT_EQ(copies[i]->value, list[i]->value);
+        EXPECT_EQ(copies[i]->shared, list[i]->shared);
+        EXPECT_NE(copies[i]->registryId(), list[i]->registryId());
+        EXPECT_EQ(table.find(copies[i]->registryId()), copies[i]);
+    }
+    EXPECT_EQ(table.liveCount(), 4u);
+}
+
 } // namespace
 } // namespace ql

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -143,6 +145,17 @@ TEST(TweakFrameReaderTest, FramesInAnyPiecesAndTheLengthCap) {
         EXPECT_EQ(reader.feed(header, 4, frames), c.accepted) << c.length;
         EXPECT_EQ(reader.failed(), !c.accepted);
         EXPECT_TRUE(frames.empty());
+    }
+}
+
+TEST(TweakClientTest, OnlyTheLostConnectionErrorsCloseTheConnection) {
+    const struct {
+        int error;
+        bool lost;
+    } cases[] = {{EPIPE, true},     {ENOTSOCK, true}, {ECONNRESET, true}, {ENOTCONN, true}, {ETIMEDOUT, true},
+                 {EBADF, true},     {ENOBUFS, false}, {ENOMEM, false},    {EHOSTUNREACH, false}, {0, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(tweakErrorLosesConnection(c.error), c.lost) << c.error;
     }
 }
 

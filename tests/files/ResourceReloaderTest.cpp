@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,34 @@ TEST_F(ResourceReloaderTest, RefusesPlainAddressesAndUnsafeNames) {
         ASSERT_TRUE(updateUntil([&] { return reloader.getState() == ResourceReloader::kFirstPhaseGivenUp; }));
     });
     EXPECT_EQ(fixture.server.totalRequests(), 0);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ReloaderRegistrationTest, ARegistrationLeavesTheTableWhenItEndsOrIsRemoved) {
+    ResourceReloader* reloader = ResourceReloader::create();
+    auto ending = std::make_unique<ReloaderRegistration>();
+    ReloaderRegistration kept, removed;
+    reloader->addRegistration(*ending);
+    reloader->addRegistration(kept);
+    reloader->addRegistration(removed);
+    reloader->addRegistration(kept); // once
+    EXPECT_EQ(reloader->registrationCount(), 3);
+    ending.reset();
+    EXPECT_EQ(reloader->registrationCount(), 2);
+    removeRegistration(*reloader, removed);
+    EXPECT_FALSE(removed.isRegistered());
+    EXPECT_FALSE(reloader->hasRegistration(removed));
+    EXPECT_TRUE(reloader->hasRegistration(kept));
+    removeRegistration(*reloader, removed); // not registered: nothing
+    EXPECT_EQ(reloader->registrationCount(), 1);
+    // The reloader going first leaves nothing to take out.
+    ResourceReloader::destroyInstance();
+    EXPECT_FALSE(kept.isRegistered());
 }
 
 } // namespace

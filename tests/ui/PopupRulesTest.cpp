@@ -40,6 +40,12 @@ public:
     bool animatesClose() const override { return slowClose; }
     void onOutsideTap() override { ++outsideTaps; }
     void onActionButton(Button*, int id) override { ids.push_back(id); }
+    bool handleOwnButton(Button*) override {
+        hooked += ownsButtons ? 1 : 0;
+        return ownsButtons;
+    }
+    bool ownsButtons = false;
+    int hooked = 0;
     void onBackButton(Button& button) override {
         events.push_back("back");
         Popup::onBackButton(button);
@@ -213,6 +219,7 @@ TEST_F(PopupRulesTest, ButtonActionsRunInTheirOrderOfPreference) {
     struct Case {
         const char* name;
         bool closeOnly, message, command, callable, closeFirst;
+        bool ownHook; // the popup's own hook takes the button
         std::vector<std::string> sent;
         bool closed;
         int ids;     // onActionButton calls
@@ -220,12 +227,13 @@ TEST_F(PopupRulesTest, ButtonActionsRunInTheirOrderOfPreference) {
         bool closedAtCall;
     };
     const Case cases[] = {
-        {"close only wins", true, true, true, true, false, {}, true, 0, 0, false},
-        {"message before command", false, true, true, false, false, {"message"}, true, 0, 0, false},
-        {"command", false, false, true, true, false, {"command"}, true, 0, 0, false},
-        {"id without callable", false, false, false, false, false, {}, false, 1, 0, false},
-        {"callable", false, false, false, true, false, {}, false, 0, 1, false},
-        {"callable after closing", false, false, false, true, true, {}, true, 0, 1, true},
+        {"own hook first", true, true, true, true, true, true, {}, false, 0, 0, false},
+        {"close only wins", true, true, true, true, false, false, {}, true, 0, 0, false},
+        {"message before command", false, true, true, false, false, false, {"message"}, true, 0, 0, false},
+        {"command", false, false, true, true, false, false, {"command"}, true, 0, 0, false},
+        {"id without callable", false, false, false, false, false, false, {}, false, 1, 0, false},
+        {"callable", false, false, false, true, false, false, {}, false, 0, 1, false},
+        {"callable after closing", false, false, false, true, true, false, {}, true, 0, 1, true},
     };
     int kind = 200;
     for (const Case& c : cases) {
@@ -251,6 +259,7 @@ TEST_F(PopupRulesTest, ButtonActionsRunInTheirOrderOfPreference) {
             };
         }
         action.closeFirst = c.closeFirst;
+        p->ownsButtons = c.ownHook;
         ASSERT_NE(show(std::move(made)), nullptr);
         p->onButtonPressed(*button);
         EXPECT_EQ(log, c.sent);
@@ -258,6 +267,7 @@ TEST_F(PopupRulesTest, ButtonActionsRunInTheirOrderOfPreference) {
         EXPECT_EQ(static_cast<int>(p->ids.size()), c.ids);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(closedAtCall, c.closedAtCall);
+        EXPECT_EQ(p->hooked, c.ownHook ? 1 : 0);
         if (c.message && c.command && !c.closeOnly) {
             EXPECT_NE(action.command, nullptr); // kept
         }

@@ -272,6 +272,22 @@ TEST(EntryFieldTest, AnEntryThatBlocksEmojiRefusesAddingOneButAcceptsDeleting) {
     }
 }
 
+TEST(EntryFieldTest, TheValueComesFromTheViewOnlyWhileItIsUp) {
+    TextField field;
+    InputField input(&field);
+    input.setText("kept");
+    input.view().setText("typed"); // the view's text changes without the entry hearing of it
+    EXPECT_EQ(input.value().view(), "kept");
+    input.setActive(true);
+    EXPECT_EQ(input.value().view(), "typed");
+    input.setActive(false);
+    EXPECT_EQ(input.value().view(), "kept");
+    // The base entry keeps no value of its own: the view's text either way.
+    TextInput plain;
+    plain.setText("base");
+    EXPECT_EQ(plain.value().view(), "base");
+}
+
 TEST(EntryFieldTest, DeletingFromAnEntryThatHoldsABlockedTextIsAccepted) {
     TextField field;
     InputField input(&field);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -228,7 +229,34 @@ public:
     // edit. Answers the position after the new text; nothing (and no change) while hidden.
     std::optional<IndexedPosition> replaceRange(const IndexedRange& range, const String& text);
 
+    // The style the input method gives composing text: kept (a copy) when set, but the entry shows its
+    // composing text in its own style, so the getter answers none.
+    void setMarkedTextStyle(const std::map<std::string, std::string>& style) { markedTextStyle_ = style; }
+    std::optional<std::map<std::string, std::string>> markedTextStyle() const { return std::nullopt; }
+    // Geometry answers: the view is never drawn, so it knows no places. Rectangles are empty, positions and
+    // ranges at a point are none, the writing direction is 0 (natural) and setting one does nothing.
+    struct Rect {
+        float x = 0.0f;
+        float y = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+        bool operator==(const Rect&) const = default;
+    };
+    struct Point {
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    static Rect firstRectForRange(const IndexedRange&) { return Rect{}; }
+    static Rect caretRectForPosition(IndexedPosition) { return Rect{}; }
+    static std::vector<Rect> selectionRectsForRange(const IndexedRange&) { return {}; }
+    static std::optional<IndexedPosition> closestPositionToPoint(Point) { return std::nullopt; }
+    static std::optional<IndexedPosition> closestPositionToPoint(Point, const IndexedRange&) { return std::nullopt; }
+    static std::optional<IndexedRange> characterRangeAtPoint(Point) { return std::nullopt; }
+    static int baseWritingDirectionForPosition(IndexedPosition, int) { return 0; }
+    static void setBaseWritingDirection(int, const IndexedRange&) {}
+
 private:
+    std::map<std::string, std::string> markedTextStyle_;
     void saveRevertCopy();
     void changed();
     void trim();

@@ -34,6 +34,11 @@ public:
     void setKeyboardType(int type) { view_->setKeyboardType(type); }
     void setMaxTextLength(int utf16Units) { view_->setMaxLength(utf16Units); }
     String getText() const { return view_->text(); }
+    // The entry's value: while its view is up (the view's activity test), the view's text; otherwise the
+    // entry's own value (ownValue). Every entry reads its value through this one rule.
+    String value() const { return view_->isShown() ? view_->text() : ownValue(); }
+    // The entry's own value (the base keeps none of its own: the view's text).
+    virtual String ownValue() const { return view_->text(); }
 
     void onTextChanged(const String&) override {}
     void onTextUpdated(int, int) override {}

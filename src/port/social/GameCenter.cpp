@@ -1,10 +1,12 @@
 #include "port/social/GameCenter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 
 #include "core/Log.h"
+#include "core/Task.h"
 
 namespace ql {
 
@@ -29,7 +31,40 @@ bool gameCenterWriteAtomically(const std::string& path, const std::vector<uint8_
     return true;
 }
 
+std::atomic<bool> gGameCenterSwitch{false};
+
+using Players = std::vector<std::pair<std::string, std::string>>;
+using Photos = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+// The (id, alias) of each asked id the service knows, in the order asked.
+Players knownPlayers(const std::vector<std::string>& ids, const Players& known) {
+    Players found;
+    for (const std::string& id : ids) {
+        for (const auto& each : known) {
+            if (each.first == id) {
+                found.push_back(each);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// The player's picture, or null when there is none.
+const std::vector<uint8_t>* photoOf(const Photos& photos, const std::string& id) {
+    const auto photo =
+        std::find_if(photos.begin(), photos.end(), [&](const auto& p) { return p.first == id && !p.second.empty(); });
+    return photo == photos.end() ? nullptr : &photo->second;
+}
+
+void warnUnwritten(const std::string& id) {
+    warningLog(("game center: the picture of " + id + " could not be written").c_str());
+}
+
 } // namespace
+
+void setGameCenterSwitch(bool on) { gGameCenterSwitch = on; }
+bool gameCenterSwitch() { return gGameCenterSwitch; }
 
 void LocalGameCenter::signIn(const std::string& id, const std::string& alias,
                              std::vector<std::pair<std::string, std::string>> friends) {
@@ -40,6 +75,9 @@ void LocalGameCenter::signIn(const std::string& id, const std::string& alias,
 }
 
 void LocalGameCenter::authenticateLocalPlayer() {
+    if (gameCenterSwitch()) {
+        return;
+    }
     if (!signedIn_ && signInViewEnabled_) {
         signInPending_ = true; // the sign-in view waits for the player
         return;
@@ -96,31 +134,72 @@ void LocalGameCenter::requestGameCenterPlayers(const std::vector<std::string>& i
     if (!authenticated_ || listener_ == nullptr) {
         return;
     }
-    std::vector<std::pair<std::string, std::string>> found;
-    for (const std::string& id : ids) {
-        for (const auto& each : friends_) {
-            if (each.first == id) {
-                found.push_back(each);
-                break;
-            }
-        }
-    }
+    const Players found = knownPlayers(ids, friends_);
     listener_->onPlayersLoaded(found, false);
     if (pictureSize == 0) {
         return;
     }
     lastPhotoSize_ = pictureSize == 1 ? 1 : 2;
     for (const auto& each : found) {
-        const auto photo = std::find_if(photos_.begin(), photos_.end(),
-                                        [&](const auto& p) { return p.first == each.first && !p.second.empty(); });
-        if (photo == photos_.end()) {
+        const std::vector<uint8_t>* photo = photoOf(photos_, each.first);
+        if (photo == nullptr) {
             listener_->onPhotoFailed(each.first);
         } else if (photoPath.empty()) {
-            listener_->onFriendPhoto(each.first, photo->second);
-        } else if (!gameCenterWriteAtomically(photoPath, photo->second)) {
-            warningLog(("game center: the picture of " + each.first + " could not be written").c_str());
+            listener_->onFriendPhoto(each.first, *photo);
+        } else if (!gameCenterWriteAtomically(photoPath, *photo)) {
+            warnUnwritten(each.first);
         }
     }
+}
+
+void LocalGameCenter::requestGameCenterPlayersInBackground(const std::vector<std::string>& ids, int pictureSize,
+                                                           const std::string& photoPath) {
+    TaskQueue* results = mainTaskQueue();
+    if (results == nullptr) {
+        requestGameCenterPlayers(ids, pictureSize, photoPath);
+        return;
+    }
+    requestGameCenterPlayersInBackground(ids, pictureSize, photoPath, *WorkerPool::getInstance(), *results);
+}
+
+void LocalGameCenter::requestGameCenterPlayersInBackground(const std::vector<std::string>& ids, int pictureSize,
+                                                           const std::string& photoPath, WorkerPool& workers,
+                                                           TaskQueue& results) {
+    if (!authenticated_ || listener_ == nullptr) {
+        return;
+    }
+    if (pictureSize != 0) {
+        lastPhotoSize_ = pictureSize == 1 ? 1 : 2;
+    }
+    // Each listener call runs on the results queue, and only while this service lives.
+    const std::weak_ptr<int> alive = alive_;
+    auto tell = [this, alive, &results](std::function<void(IGameCenterListener&)> call) {
+        results.post([this, alive, call = std::move(call)] {
+            if (!alive.expired() && listener_ != nullptr) {
+                call(*listener_);
+            }
+        });
+    };
+    workers.post([ids, pictureSize, photoPath, known = friends_, photos = photos_, tell, &workers] {
+        const Players found = knownPlayers(ids, known);
+        tell([found](IGameCenterListener& listener) { listener.onPlayersLoaded(found, false); });
+        if (pictureSize == 0) {
+            return;
+        }
+        for (const auto& each : found) {
+            const std::vector<uint8_t>* found_photo = photoOf(photos, each.first);
+            std::vector<uint8_t> picture = found_photo != nullptr ? *found_photo : std::vector<uint8_t>();
+            workers.post([id = each.first, picture = std::move(picture), photoPath, tell] {
+                if (picture.empty()) {
+                    tell([id](IGameCenterListener& listener) { listener.onPhotoFailed(id); });
+                } else if (photoPath.empty()) {
+                    tell([id, picture](IGameCenterListener& listener) { listener.onFriendPhoto(id, picture); });
+                } else if (!gameCenterWriteAtomically(photoPath, picture)) {
+                    warnUnwritten(id);
+                }
+            });
+        }
+    });
 }
 
 void LocalGameCenter::setPlayerPhoto(const std::string& id, std::vector<uint8_t> picture) {

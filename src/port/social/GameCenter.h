@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,9 @@
 // synchronously. Knows nothing of the game.
 
 namespace ql {
+
+class TaskQueue;
+class WorkerPool;
 
 // What proves an identity to a server: the public key's address, the signature, its salt and timestamp.
 struct GameCenterSignature {
@@ -65,6 +69,15 @@ public:
     // picture gives onPhotoFailed. Nothing when the local player is not authenticated.
     void requestGameCenterPlayers(const std::vector<std::string>& ids, int pictureSize,
                                   const std::string& photoPath = std::string());
+    // The same, away from the calling thread: the ids (and what the service knows) are copied here, the
+    // players are looked up on a worker and every picture is fetched (and written) on a worker of its own;
+    // every listener call is posted to `results` (on the main thread, the main queue), onPlayersLoaded
+    // first. A service deleted before a posted call runs is not called. Without an argument: the process's
+    // workers and the main queue (no main queue: as requestGameCenterPlayers, at once).
+    void requestGameCenterPlayersInBackground(const std::vector<std::string>& ids, int pictureSize,
+                                              const std::string& photoPath = std::string());
+    void requestGameCenterPlayersInBackground(const std::vector<std::string>& ids, int pictureSize,
+                                              const std::string& photoPath, WorkerPool& workers, TaskQueue& results);
     // The picture of a player (the device's owner sets them; tests do it directly): encoded image bytes.
     void setPlayerPhoto(const std::string& id, std::vector<uint8_t> picture);
     int lastPhotoSize() const { return lastPhotoSize_; } // 1 small, 2 normal, 0 none asked
@@ -117,7 +130,13 @@ private:
     bool signInPending_ = false;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> photos_;
     int lastPhotoSize_ = 0;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+// The Game Center switch: while it is set (the automation level of a test run sets it), authenticating
+// the local player does nothing.
+void setGameCenterSwitch(bool on);
+bool gameCenterSwitch();
 
 // An error of the service as the bridge's debug texts write it: domain, code and description.
 std::string describeGameCenterError(const std::string& domain, int code, const std::string& description);

@@ -225,3 +225,30 @@ TEST(KeyInputPositionsTest, TheShownViewTellsThePlatformOfTextTheGameReplaces) {
 
 } // namespace
 } // namespace ql
+
+namespace ql::test {
+namespace {
+
+// The input method's questions get empty answers whatever the entry holds, and a style it sets for the
+// composing text is not given back.
+TEST(KeyInputPositionsTest, TheHeadlessViewAnswersNoGeometryAndNoMarkedStyle) {
+    KeyInput view;
+    view.show();
+    view.insertText("abc");
+    view.setMarkedText("d");
+    view.setMarkedTextStyle({{"colour", "red"}});
+    EXPECT_FALSE(view.markedTextStyle().has_value());
+    const IndexedRange all{0, view.utf16Length()};
+    EXPECT_EQ(KeyInput::firstRectForRange(all), KeyInput::Rect{});
+    EXPECT_EQ(KeyInput::caretRectForPosition(view.caretPosition()), KeyInput::Rect{});
+    EXPECT_TRUE(KeyInput::selectionRectsForRange(all).empty());
+    EXPECT_FALSE(KeyInput::closestPositionToPoint({10.0f, 2.0f}).has_value());
+    EXPECT_FALSE(KeyInput::closestPositionToPoint({10.0f, 2.0f}, all).has_value());
+    EXPECT_FALSE(KeyInput::characterRangeAtPoint({1.0f, 1.0f}).has_value());
+    EXPECT_EQ(KeyInput::baseWritingDirectionForPosition(view.caretPosition(), 0), 0);
+    KeyInput::setBaseWritingDirection(1, all);
+    EXPECT_EQ(view.text().view(), "abcd");
+}
+
+} // namespace
+} // namespace ql::test
