@@ -54,11 +54,11 @@ public:
     void reset();
 
     const String& text() const { return text_; }
-    // The accepted text.
+    // The accepted text (the own value of both bases).
     String ownValue() const override { return text_; }
+    String value() const { return NativeBackedWidget::value(); }
     TextField* field() const { return field_; }
     const KeyInput* nativeView() const override { return &view(); }
-    String ownValue() const override { return text_; }
     int markedStart() const { return markedStart_; }
     int markedLength() const { return markedLength_; }
     int caretIndex() const { return caretIndex_; }

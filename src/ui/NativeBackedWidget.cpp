@@ -9,9 +9,7 @@ bool NativeBackedWidget::isViewActive(const KeyInput& view) { return view.isShow
 String NativeBackedWidget::viewValue(const KeyInput& view) { return view.text(); }
 
 String NativeBackedWidget::value() const {
-    const KeyInput* view = nativeView();
-    if (view != nullptr && isViewActive(*view)) return viewValue(*view);
-    return ownValue();
+    return KeyInput::backedValue(nativeView(), ownValue());
 }
 
 } // namespace ql

@@ -155,6 +155,11 @@ public:
     void show();
     void hide();
     bool isShown() const { return shown_; }
+    // The value of an entry backed by a view: the view's text while it is up, else the entry's own value
+    // (also with no view). The one rule every native-backed entry reads its value by.
+    static String backedValue(const KeyInput* view, const String& own) {
+        return view != nullptr && view->isShown() ? view->text() : own;
+    }
     int showCount() const { return showCount_; }
     void showAgain() { show(); ++showCount_; }
 

@@ -36,7 +36,7 @@ public:
     String getText() const { return view_->text(); }
     // The entry's value: while its view is up (the view's activity test), the view's text; otherwise the
     // entry's own value (ownValue). Every entry reads its value through this one rule.
-    String value() const { return view_->isShown() ? view_->text() : ownValue(); }
+    String value() const { return KeyInput::backedValue(view_.get(), ownValue()); }
     // The entry's own value (the base keeps none of its own: the view's text).
     virtual String ownValue() const { return view_->text(); }
 
