@@ -244,11 +244,11 @@ TEST_F(BotBattleTest, TheRoundModeOfTheSampleDataEndsWithTheSideThatWonMoreRound
     EXPECT_GT(decidedEarly, 0); // the bots knock each other out
 }
 
-TEST_F(BotBattleTest, LastStandingModesEndWithTheLastTeamStanding) {
+TEST_F(BotBattleTest, LastStandingModesEndWithTheLastPlayerStanding) {
     // Showdown (a team each) and its duo form (teams of two): nobody comes back, the zone closes in, and
-    // the battle ends when one team is left (or nobody: then the team of the one who fell last wins).
+    // the battle ends when one player is left (or nobody: then the team of the one who fell last wins).
+    // Duo teammates count one by one, so a pair left standing plays on until one of them falls.
     int lastStanding[2] = {0, 0}; // solo, duo battles that ended with someone standing
-    int duoPairsStanding = 0;
     int modesRun = 0;
     for (const int32_t mode : localBattleModes()) {
         if (mode != 6 && mode != 9) { // the other special kinds (a point a takedown in 28) are no showdown
@@ -289,16 +289,14 @@ TEST_F(BotBattleTest, LastStandingModesEndWithTheLastTeamStanding) {
                 for (const LocalPlayerResult& p : r.players) {
                     standing += p.alive ? 1 : 0;
                 }
-                duoPairsStanding += mode == 9 && standing == 2 ? 1 : 0;
+                EXPECT_LE(standing, 1);
             }
         }
     }
     EXPECT_EQ(modesRun, 2);
-    // The players start apart and fight (not everyone falls to the zone), and a duo whose two players
-    // both stand wins without fighting each other.
+    // The players start apart and fight (not everyone falls to the zone).
     EXPECT_GE(lastStanding[0], 3);
     EXPECT_GE(lastStanding[1], 3);
-    EXPECT_GE(duoPairsStanding, 1);
 }
 
 TEST_F(BotBattleTest, TheViewersSnapshotCarriesEachAbilitySlotsCharge) {
