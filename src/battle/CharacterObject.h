@@ -715,6 +715,9 @@ public:
     IntPoint dashTargetLastPos;
     // Other state
     bool stepBlocked = false;
+    // One-tick flags for the snapshot: the two presentation fields a dead character's tick clears.
+    // abilityEvent is cleared by the step while no main ability runs and no dash goes on.
+    bool abilityEvent = false;
     bool tickEvent = false;
     // At its death the character leaves an object of the battle's drop-owner row carrying dropValue, owned
     // by the object of id dropOwnerId (0 and 0: nothing).
