@@ -48,17 +48,23 @@ TileMap::TileMap() {
 
 TileMap::~TileMap() = default;
 
+void TileMap::clearRouteLayers() {
+    layerLayouts_.clear();
+    layerLayouts_.shrink_to_fit();
+    routes_.clear();
+    routes_.shrink_to_fit();
+}
+
 void TileMap::release() {
     cells_.clear();
     placedCells_.clear();
     specialCells_.clear();
-    routes_.clear();
+    clearRouteLayers();
     if (pathFinder_) {
         pathFinder_->release();
     }
     pathFinder_.reset();
     layout_ = MapLayout();
-    layerLayouts_.clear();
     noBuildCells_.clear();
     teleporters_.clear();
     blockRects_.clear();

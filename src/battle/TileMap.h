@@ -52,6 +52,8 @@ public:
               int32_t gameMode);
     // Frees everything; the sizes become 0.
     void release();
+    // Frees the route layers: their layouts and their waypoint lists (routeCount becomes 0); the cells stay.
+    void clearRouteLayers();
 
     // ---- sizes and cells ----
     int32_t width() const { return width_; }

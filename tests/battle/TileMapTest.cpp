@@ -172,6 +172,11 @@ TEST_F(TileMapTest, RouteLayersListWaypointsUntilTheFirstMissingNumber) {
     ASSERT_EQ(route.size(), 3u); // 0, 1, 2; 3 is missing, so 4 is not reached
     EXPECT_EQ(route[1].x, 2);
     EXPECT_EQ(route[1].y, 1);
+    // Clearing the route layers leaves the cells.
+    map.clearRouteLayers();
+    EXPECT_EQ(map.routeCount(), 0);
+    EXPECT_EQ(map.width(), 3);
+    EXPECT_NE(map.getCell(0, 0), nullptr);
 }
 
 TEST_F(TileMapTest, TileChangeQueueKeepsChangesInsideTheMapInCallOrder) {
