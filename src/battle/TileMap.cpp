@@ -1025,8 +1025,7 @@ void TileMap::tickCell(TileCell& cell, const BattleObjectManager* objects) {
     cell.rectMask = 0;
 }
 
-std::vector<IntPoint> TileMap::updateRegrowTimers(int32_t elapsedMs) {
-    std::vector<IntPoint> restored;
+void TileMap::updateRegrowTimers(TileListener* listener, int32_t elapsedMs) {
     for (TileCell& cell : cells_) {
         if (!cell.openSpecial || !cell.regrows || !cell.empty) {
             continue;
@@ -1034,10 +1033,11 @@ std::vector<IntPoint> TileMap::updateRegrowTimers(int32_t elapsedMs) {
         cell.regrowMsLeft -= elapsedMs;
         if (cell.regrowMsLeft <= 0) {
             cell.setTile(cell.baseTile);
-            restored.push_back({cell.column, cell.row});
+            if (listener != nullptr) {
+                listener->tileRestored(cell.column, cell.row);
+            }
         }
     }
-    return restored;
 }
 
 void TileMap::tick(const BattleObjectManager* objects) {
