@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/DataTable.h"
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -154,6 +156,15 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     ASSERT_NE(getMapEditController(), nullptr);
     MapEditScreen& screen = *getMapEditController();
     ASSERT_FALSE(screen.selection().empty());
+    // One selection entry per tile row, in table order (the empty kind's row too), and the default map row.
+    const DataTable* tiles = DataTables::getTable(27);
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_EQ(static_cast<int>(screen.selection().size()), tiles->rowCount());
+    for (int i = 0; i < tiles->rowCount(); ++i) {
+        EXPECT_EQ(screen.selection()[static_cast<size_t>(i)].row, tiles->rowAt(i)) << i;
+        EXPECT_TRUE(screen.selection()[static_cast<size_t>(i)].enabled);
+    }
+    EXPECT_EQ(screen.defaultMapRow, DataTables::getTable(15)->rowAt(0));
     // The palette scrolls every item but the first (the empty kind's), which stands outside it.
     const MapEditPanel& panel = screen.panel();
     ASSERT_NE(panel.palette, nullptr);

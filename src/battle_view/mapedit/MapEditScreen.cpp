@@ -11,6 +11,8 @@
 #include "battle/TileMap.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table18Data.h"
 #include "data/rows/Table27Data.h"
@@ -31,7 +33,17 @@ MapEditScreen* gScreen = nullptr;
 MapEditScreen* getMapEditController() { return gScreen; }
 
 MapEditScreen::MapEditScreen(MapEditMode& mode)
-    : ModeController(&mode, true), mode_(mode), panel_(std::make_unique<MapEditPanel>(mode)) {}
+    : ModeController(&mode, true), mode_(mode), panel_(std::make_unique<MapEditPanel>(mode)) {
+    // The default map row (the first location), and one selection entry per tile row, in table order.
+    const DataTable* locations = DataTables::getTable(15);
+    defaultMapRow = locations != nullptr && locations->rowCount() > 0 ? locations->rowAt(0) : nullptr;
+    if (const DataTable* tiles = DataTables::getTable(27)) {
+        selection_.reserve(static_cast<size_t>(std::max(0, tiles->rowCount())));
+        for (int i = 0; i < tiles->rowCount(); ++i) {
+            selection_.push_back(SelectionEntry{tiles->rowAt(i), 0, 0, true});
+        }
+    }
+}
 
 MapEditScreen::~MapEditScreen() {
     SoundManager::instance().stopAll();
@@ -112,16 +124,6 @@ void MapEditScreen::enter() {
     // The arena's music plays while the player edits or looks.
     if (tileSet != nullptr && tileSet->music.get() != nullptr) {
         SoundManager::instance().playMusic(tileSet->music.get());
-    }
-    // One entry per tile row of the data set (the kinds that came from rows).
-    selection_.clear();
-    if (logic != nullptr) {
-        for (int32_t symbol = 0; symbol < 128; ++symbol) {
-            const TileKind* kind = logic->kinds().bySymbol(symbol);
-            if (kind != nullptr && kind->row != nullptr && kind != logic->kinds().empty()) {
-                selection_.push_back(SelectionEntry{kind->row, 0, 0, true});
-            }
-        }
     }
     gScreen = this;
 }

@@ -55,7 +55,11 @@ public:
     // Places the selected tile at the screen point (with the symmetry copies); false when nothing was
     // placed (no map, a map only shown, no selection, or refused).
     bool placeAt(float x, float y);
+    // One entry per row of data table 27 (the tile rows), in table order; made at construction. An entry
+    // whose row is no kind of the edited set selects nothing.
     const std::vector<SelectionEntry>& selection() const { return selection_; }
+    // The default map row remembered at construction: the first row of data table 15 (null without one).
+    const GameData* defaultMapRow = nullptr;
     const TileMapView* view() const { return view_.get(); }
     TileMapView* view() { return view_.get(); }
     int32_t placements = 0;
