@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
 #include "data/DataTable.h"
 
 #include <cmath>
@@ -165,6 +168,20 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
         EXPECT_TRUE(screen.selection()[static_cast<size_t>(i)].enabled);
     }
     EXPECT_EQ(screen.defaultMapRow, DataTables::getTable(15)->rowAt(0));
+    // The query opens a notice of its text, centred; without a text it opens nothing. It answers 0.
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    const int32_t open = popups->getPopupCount();
+    EXPECT_EQ(screen.query(), 0);
+    EXPECT_EQ(popups->getPopupCount(), open);
+    screen.queryText = String("Saved.");
+    EXPECT_EQ(screen.query(), 0);
+    const auto* notice = dynamic_cast<const TextPopup*>(popups->getTopPopup());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getText(), String("Saved."));
+    popups->closeAll();
+    popups->update(1.0f);
+    screen.queryText = String();
     // The palette scrolls every item but the first (the empty kind's), which stands outside it.
     const MapEditPanel& panel = screen.panel();
     ASSERT_NE(panel.palette, nullptr);

@@ -20,6 +20,8 @@
 #include "data/rows/Table47Data.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapTextLayout.h"
+#include "core/LocalizedText.h"
+#include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -126,6 +128,14 @@ void MapEditScreen::enter() {
         SoundManager::instance().playMusic(tileSet->music.get());
     }
     gScreen = this;
+}
+
+int32_t MapEditScreen::query() {
+    PopupManager* popups = getPopupManager();
+    if (popups != nullptr && !queryText.isEmpty()) {
+        popups->showPopup(std::make_unique<TextPopup>(TextPopup::kNoticeKind, *localize(queryText)), true, false, false);
+    }
+    return 0;
 }
 
 void MapEditScreen::leave() {

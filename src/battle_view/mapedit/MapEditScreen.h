@@ -49,6 +49,10 @@ public:
     void onTouchMovedAt(const TouchEvent& event) override;
     void onTouch3(int touchId) override;
     void onTouchCancelled(int touchId) override;
+    // Opens a notice popup built from queryText (its localized text), shown centred and unforced; nothing
+    // while queryText is empty. Answers 0.
+    int32_t query() override;
+    String queryText;
 
     // Selects entry i (its tile kind becomes the editor's); false outside the list.
     bool select(int i);
