@@ -105,6 +105,21 @@ TEST_F(BattleViewMatricesTest, TheCameraLooksDownAtTheFocusAndNearerPointsSitLow
 
 // A wall edge reaches its target as the two ends of the battle's edge line projected through the camera;
 // a side without an edge hands nothing.
+// The manager's effect holder is over the arena view, runs its timed effects on the frame time and is
+// emptied of its owned objects by the manager's extra operation.
+TEST_F(BattleViewMatricesTest, TheEffectHolderRunsOnTheFrameAndExtraEmptiesItsObjects) {
+    ASSERT_NE(manager->effectHolder, nullptr);
+    ASSERT_NE(manager->view, nullptr);
+    EXPECT_EQ(manager->effectHolder->view(), &manager->view->tileMapView);
+    manager->effectHolder->addTimedEffect(std::make_unique<HeldTimedEffect>(0.05f));
+    manager->effectHolder->addObject(std::make_unique<HeldObject>());
+    manager->update(0.1f, 0.1f);
+    EXPECT_EQ(manager->effectHolder->timedEffectCount(), 0u);
+    EXPECT_EQ(manager->effectHolder->objectCount(), 1u);
+    manager->extra();
+    EXPECT_EQ(manager->effectHolder->objectCount(), 0u);
+}
+
 TEST_F(BattleViewMatricesTest, AWallEdgeIsHandedToItsTargetAsTwoProjectedEnds) {
     const ScreenSizeScope screen(1024, 576);
     manager->updateViewMatrices();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ModeController.h"
+#include "battle_view/state/BattleEffectHolder.h"
 #include "battle/ObjectRow.h"
 #include "core/Matrix4.h"
 #include "core/Vector3.h"
@@ -384,6 +385,14 @@ public:
     // The touch state of the virtual controls; its inputs go to the mode's input queue.
     BattleControls controls;
     std::unique_ptr<BattleVisualRegistry> visualRegistry;
+    // The holder of the battle's visual effects (made at construction, over the arena view once enter has
+    // made it; its timed effects run on the frame time) and the controller's extra operation, which
+    // empties the holder's owned objects.
+    std::unique_ptr<BattleEffectHolder> effectHolder;
+    void extra();
+    // The arena cell (column + row x width) whose highlight the presentation keeps on; -1 none. The
+    // highlight is taken off the arena view when the manager goes.
+    int32_t tileHighlightCell = -1;
     std::unique_ptr<BattleGuide> battleGuide;
     // What the guide's end conditions read this frame: the live objects of the other teams and the items of
     // the shown set, the device battle's super-used flag (Battle::commandFlag; online there is none) and the
