@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
@@ -148,6 +149,43 @@ int32_t NameIndex::indexOfName(const String& name) {
     const int32_t index = static_cast<int32_t>(indices_.size());
     indices_.emplace(name, index);
     return index;
+}
+
+} // namespace ql
+
+namespace ql {
+
+const char* stateLabel(int32_t index) {
+    if (index >= 0 && index < 4) {
+        return state_labels::kStateLabels[index];
+    }
+    reportError(state_labels::kBadIndexMessage, true);
+    return state_labels::kDefaultStateLabel;
+}
+
+namespace {
+
+void appendRecordText(std::string& out, const NestedRecord& record, int depth) {
+    if (depth >= record_text::kMaxNesting) {
+        out += "{...}";
+        return;
+    }
+    out += record_text::kPrefix;
+    out += std::to_string(record.value);
+    out += record_text::kSeparator;
+    for (const NestedRecord& element : record.list) {
+        appendRecordText(out, element, depth + 1);
+        out += record_text::kElementSeparator;
+    }
+    out += record_text::kSuffix;
+}
+
+} // namespace
+
+String recordListText(const NestedRecord& record) {
+    std::string out;
+    appendRecordText(out, record, 0);
+    return String(out.c_str());
 }
 
 } // namespace ql

@@ -103,6 +103,31 @@ struct NamedBlockRecord {
     }
 };
 
+// The label of a state index: kStateLabels[0..3]; another index is reported (with the hook) and gives
+// kDefaultStateLabel.
+namespace state_labels {
+inline constexpr const char* kStateLabels[4] = {"idle", "active", "done", "locked"};
+inline constexpr const char kDefaultStateLabel[] = "idle";
+inline constexpr const char kBadIndexMessage[] = "stateLabel: no label for this state index";
+} // namespace state_labels
+const char* stateLabel(int32_t index);
+
+// A record of an int and a list of records of the same form (the list's elements, one level down).
+struct NestedRecord {
+    int32_t value = 0;
+    std::vector<NestedRecord> list;
+};
+// "{" value ":" then each element's own text followed by ";" and "}": {3:{1:};{2:};}. Nesting deeper than
+// kMaxNesting levels is written as "{...}".
+namespace record_text {
+inline constexpr const char kPrefix[] = "{";
+inline constexpr const char kSeparator[] = ":";
+inline constexpr const char kElementSeparator[] = ";";
+inline constexpr const char kSuffix[] = "}";
+inline constexpr int kMaxNesting = 32;
+} // namespace record_text
+String recordListText(const NestedRecord& record);
+
 // The first index whose threshold is at least `value`; the last index when none; -1 for no thresholds.
 int32_t levelIndexFor(const std::vector<int32_t>& thresholds, int32_t value);
 

@@ -131,6 +131,13 @@ TEST(MapServicesTest, NameIndicesRecordsAndPairOrder) {
     EXPECT_EQ(rowTextKey(nullptr), String());
     EXPECT_EQ(tileKindIntColumn(nullptr), 0);
 
+    EXPECT_STREQ(stateLabel(0), "idle");
+    EXPECT_STREQ(stateLabel(3), "locked");
+    EXPECT_STREQ(stateLabel(4), state_labels::kDefaultStateLabel); // reported
+    EXPECT_STREQ(stateLabel(-1), state_labels::kDefaultStateLabel);
+    NestedRecord nested{3, {{1, {}}, {2, {{5, {}}}}}};
+    EXPECT_EQ(recordListText(nested), String("{3:{1:};{2:{5:};};}"));
+    EXPECT_EQ(recordListText(NestedRecord{7, {}}), String("{7:}")); // an empty list
     NamedBlockRecord record;
     EXPECT_EQ(record.block[1023], 0);
     record.first[String("k")] = String("v");
