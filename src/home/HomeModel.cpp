@@ -469,6 +469,11 @@ HomeModel* currentHomeModel() {
     return gCurrentHomeModel;
 }
 
+int32_t homeValue28() {
+    const HomeModel* model = currentHomeModel();
+    return model != nullptr ? model->getIntValue(28, HomeModel::defaultValue(28)) : HomeModel::defaultValue(28);
+}
+
 std::unique_ptr<std::vector<int32_t>> activeProfileEntryIds() {
     const HomeModel* model = currentHomeModel();
     if (model == nullptr) {

@@ -155,6 +155,11 @@ int32_t NameIndex::indexOfName(const String& name) {
 
 namespace ql {
 
+TextCallback& defaultTextCallback() {
+    static TextCallback callback;
+    return callback;
+}
+
 const char* stateLabel(int32_t index) {
     if (index >= 0 && index < 4) {
         return state_labels::kStateLabels[index];

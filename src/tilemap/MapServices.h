@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -102,6 +103,16 @@ struct NamedBlockRecord {
         block.fill(0);
     }
 };
+
+// The process-wide text callback: one function taking a C string and its length (none until set), made
+// on first use.
+struct TextCallback {
+    std::function<void(const char*, size_t)> function;
+    void operator()(const char* text, size_t length) const {
+        if (function && text != nullptr) function(text, length);
+    }
+};
+TextCallback& defaultTextCallback();
 
 // The label of a state index: kStateLabels[0..3]; another index is reported (with the hook) and gives
 // kDefaultStateLabel.

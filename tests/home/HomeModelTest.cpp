@@ -38,6 +38,7 @@ TEST_F(HomeModelTest, EntriesAreFoundByIdInTheCurrentModelOnly) {
     // Outside the home mode there is no model to search.
     EXPECT_EQ(findProfileEntryById(9), nullptr);
     EXPECT_EQ(activeProfileEntryIds(), nullptr);
+    EXPECT_EQ(homeValue28(), HomeModel::defaultValue(28));
 
     setCurrentHomeModel(&model);
     ASSERT_NE(activeProfileEntryIds(), nullptr);

@@ -131,6 +131,13 @@ TEST(MapServicesTest, NameIndicesRecordsAndPairOrder) {
     EXPECT_EQ(rowTextKey(nullptr), String());
     EXPECT_EQ(tileKindIntColumn(nullptr), 0);
 
+    std::string heard;
+    defaultTextCallback()("ignored", 7); // none set yet: nothing
+    defaultTextCallback().function = [&heard](const char* text, size_t length) { heard.assign(text, length); };
+    defaultTextCallback()("hello", 4);
+    EXPECT_EQ(heard, "hell");
+    EXPECT_EQ(&defaultTextCallback(), &defaultTextCallback()); // one for the process
+    defaultTextCallback().function = nullptr;
     EXPECT_STREQ(stateLabel(0), "idle");
     EXPECT_STREQ(stateLabel(3), "locked");
     EXPECT_STREQ(stateLabel(4), state_labels::kDefaultStateLabel); // reported
