@@ -251,6 +251,13 @@ void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
     MapEditLogic* logic = mode_.logic.get();
     camera.scroller.stop(); // a touch stops the tour where it is
     camera.touchBegan(event.touchId, event.x, event.y);
+    if (logic != nullptr && logic->context.viewOnly) {
+        // A map only shown: its look is put back, and nothing else happens.
+        idleSeconds = 0.0f;
+        camera.restoreViewPairs();
+        applyCamera();
+        return;
+    }
     if (logic == nullptr || logic->editor() == nullptr || !cellAt(event.x, event.y, touchColumn_, touchRow_)) {
         return;
     }
