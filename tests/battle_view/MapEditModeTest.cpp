@@ -182,6 +182,16 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     popups->closeAll();
     popups->update(1.0f);
     screen.queryText = String();
+    // The extra operation plays a sound row at the given volume and pitch.
+    const GameData* sound = DataTables::getTable(4) != nullptr && DataTables::getTable(4)->rowCount() > 0
+                                ? DataTables::getTable(4)->rowAt(0)
+                                : nullptr;
+    ASSERT_NE(sound, nullptr);
+    screen.extra(sound, 0.5f, 1.25f);
+    ASSERT_FALSE(SoundManager::instance().playing().empty());
+    EXPECT_EQ(SoundManager::instance().playing().back().row, sound);
+    EXPECT_FLOAT_EQ(SoundManager::instance().playing().back().volume, 0.5f);
+    EXPECT_FLOAT_EQ(SoundManager::instance().playing().back().pitch, 1.25f);
     // The palette scrolls every item but the first (the empty kind's), which stands outside it.
     const MapEditPanel& panel = screen.panel();
     ASSERT_NE(panel.palette, nullptr);

@@ -138,6 +138,10 @@ int32_t MapEditScreen::query() {
     return 0;
 }
 
+void MapEditScreen::extra(const GameData* soundRow, float volume, float pitch) {
+    SoundManager::instance().playSound(soundRow, -1, -1, volume, 0.0f, pitch);
+}
+
 void MapEditScreen::leave() {
     // The common leave of a play screen: the background black again, every sound stopped, the idle timer
     // allowed again (no logic to detach, no real-time channel in the editor).

@@ -53,6 +53,8 @@ public:
     // while queryText is empty. Answers 0.
     int32_t query() override;
     String queryText;
+    // The controller's extra operation: plays the sound row (table 4) at the volume and pitch factor.
+    void extra(const GameData* soundRow, float volume, float pitch);
 
     // Selects entry i (its tile kind becomes the editor's); false outside the list.
     bool select(int i);
