@@ -488,6 +488,14 @@ TEST_F(MapEditModeTest, TheOptionIconsFollowTheMapsOptionsAndInfoOpensTheHowItWo
             EXPECT_FLOAT_EQ(icon.getX(), left + 17.0f + (id % 2 != 0 ? 44.0f : 0.0f)) << id;
             EXPECT_FLOAT_EQ(icon.getY(), top + 26.0f + 42.0f * static_cast<float>(id / 2)) << id;
         }
+        // The option frame switches its parts by whether any icon shows, and hides its marker.
+        const auto* frame = dynamic_cast<const MovieClip*>(panel.barB->getChildByName(map_edit_panel::kOptionFrameName));
+        ASSERT_NE(frame, nullptr);
+        const bool any = !c.icons.empty();
+        EXPECT_EQ(frame->getChildByName(map_edit_panel::kOptionsShownName)->isVisible(), any);
+        EXPECT_EQ(frame->getChildByName(map_edit_panel::kOptionsNoneName)->isVisible(), !any);
+        EXPECT_EQ(frame->getChildByName(map_edit_panel::kOptionsTitleName)->isVisible(), any);
+        EXPECT_FALSE(frame->getChildByName(map_edit_panel::kOptionMarkerName)->isVisible());
     }
     // The bar holds no icon twice: every rebuild replaced the last one's.
     int iconChildren = 0;
