@@ -709,9 +709,10 @@ bool Battle::checkEnd() {
         if (gameMode == 15) {
             return false;
         }
-        // The last team standing: teammates of a team mode do not fight each other, so the battle ends
-        // when fewer than two teams still have someone in it (in solo modes each player is a team).
-        int32_t firstTeam = -1;
+        // The last player standing: the entries still in the battle are counted (a living character, or
+        // a respawn it will get), and the battle ends when fewer than two are left. Teammates count one
+        // by one, so in a team mode the surviving team plays on until one of them is left (or time).
+        int32_t standing = 0;
         for (int32_t i = 0; i < playerCount; ++i) {
             const BattlePlayer* player = getPlayer(i);
             const CharacterObject* character = getPlayerCharacter(i);
@@ -719,14 +720,10 @@ bool Battle::checkEnd() {
                 continue;
             }
             if ((character != nullptr && character->isAlive()) || player->isAwaitingReturn()) {
-                if (firstTeam == -1) {
-                    firstTeam = player->team;
-                } else if (player->team != firstTeam) {
-                    return false;
-                }
+                ++standing;
             }
         }
-        return true;
+        return standing < 2;
     }
     case 1:
     case 2: {

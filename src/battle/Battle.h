@@ -157,6 +157,9 @@ public:
     // Fills the mode's free player slots with bots (rows drawn from botCandidates, none of `excluded`,
     // the unlock level `level`; `reservedTeams` slots are held back). Returns how many were added.
     int32_t addBots(const std::vector<const GameData*>& excluded, int32_t level, int32_t reservedTeams);
+    // The settings row's two update operations: its reference pass is run again (createReferences, then
+    // finishReferences), so its parsed lists follow its cells. Nothing without a settings row.
+    void refreshSettingsRow();
     // The bot's loadout when the battle's botGear switch is on: level 11, the character row's two gear rows
     // and its item rows (none with botGearWithoutItems); false (no holder) otherwise.
     bool makeBotPerkHolder(const ObjectRow* row, Loadout& out) const;
@@ -477,7 +480,8 @@ public:
     std::vector<int32_t> pairValuesSecond;
     std::vector<int32_t> modePlayers;
     const GameData* arenaRow = nullptr;
-    const GameData* settingsRow = nullptr;   // row 0 of table 22
+    // Row 0 of table 22. Variants 3 and 7 refresh it after adding their bots (`refreshSettingsRow`).
+    GameData* settingsRow = nullptr;
     std::string customMap;                   // a layout built on the device (variant 5)
     bool commandFlag = false;
     // Set by the guided battle's guide once all its steps are done.

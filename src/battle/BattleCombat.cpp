@@ -579,11 +579,17 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
                     credited->starFlag = true;
                 }
             }
-            recordKillStreak(*credited);
+            // A flagged killer (the star carrier), or any killer in a mode that keeps a kill log, lists the
+            // kill (the kill feed's source: the victim and what its death scored) and counts its streak.
+            const bool logs = credited->starFlag || isKillLogMode(gameMode);
+            if (logs) {
+                recordKillStreak(*credited);
+            }
             if (victim != nullptr) {
-                // The tick's kill list (the kill feed's source): the victim and what its death scored.
-                credited->killVictims.push_back(victim->index);
-                credited->killCounts.push_back(d);
+                if (logs) {
+                    credited->killVictims.push_back(victim->index);
+                    credited->killCounts.push_back(d);
+                }
                 victim->killedBy = credited->index;
                 if (d >= 1) {
                     victim->addStat(kStatKilledScore, d, 0);

@@ -9,6 +9,7 @@
 #include "battle/GameObject.h"
 #include "battle/TileKind.h"
 #include "core/Log.h"
+#include "data/GameData.h"
 #include "core/String.h"
 #include "data/DataTables.h"
 #include "data/rows/Table23Data.h"
@@ -297,6 +298,7 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
             while (teamCount(0) < n && addBot(0, 0)) {
             }
         }
+        refreshSettingsRow();
     } else if (gameMode == 9) {
         const int32_t teamSize = n / 5;
         for (int32_t team = 0; team < 5; ++team) {
@@ -312,6 +314,13 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
         }
     }
     return added;
+}
+
+void Battle::refreshSettingsRow() {
+    if (settingsRow != nullptr) {
+        settingsRow->createReferences();
+        settingsRow->finishReferences();
+    }
 }
 
 int32_t Battle::pickPlacementTile(int32_t code, int32_t placedCount, const std::vector<IntPoint>& positions,

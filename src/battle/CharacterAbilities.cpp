@@ -366,8 +366,8 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
     }
     // The owner's running gadget: kind 23 changes ordinary attacks by its subtype, kind 31 of subtype 3 the
     // shot of a super.
-    const BattlePlayer* ownerPlayer = b->getPlayer(owner);
-    const Gadget* gadget = ownerPlayer != nullptr && ownerPlayer->gadget != nullptr && ownerPlayer->gadget->active
+    BattlePlayer* ownerPlayer = b->getPlayer(owner);
+    Gadget* gadget = ownerPlayer != nullptr && ownerPlayer->gadget != nullptr && ownerPlayer->gadget->active
                                ? ownerPlayer->gadget.get()
                                : nullptr;
     const auto withPercent = [](int32_t value, int32_t percent) {
@@ -509,6 +509,7 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
             }
             // The volley's shots know each other (rows with shared hits) and run ahead together.
             linkSiblingShots(siblings);
+            markShotsByGadget(gadget, siblings);
             attackPattern(shotX, shotY, kind, count, spread, projectile, damage);
         }
         ++shotIndex;
@@ -521,6 +522,53 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
     }
     faceAttack(aimAtX, aimAtY);
     return last;
+}
+
+void CharacterObject::markShotsByGadget(Gadget* gadget, const std::vector<ProjectileObject*>& shots) const {
+    if (gadget == nullptr || shots.empty()) {
+        return;
+    }
+    if (superMode) {
+        if (gadget->kind == 31 && gadget->subtype == 3) {
+            gadget->active = false; // its shot was the super's
+        }
+        return;
+    }
+    if (gadget->kind != 23) {
+        return;
+    }
+    const int32_t subtype = gadget->subtype;
+    for (ProjectileObject* shot : shots) {
+        switch (subtype) {
+        case 9:
+        case 10:
+        case 12: // the gadget's values become the shot's spawn values
+            shot->spawnCount = gadget->values[0];
+            shot->spawnParam1 = gadget->values[1];
+            shot->spawnParam2 = gadget->values[2];
+            shot->spawnParam3 = gadget->values[3];
+            break;
+        case 2: // the objects the shot leaves last the gadget's attack length
+            if (gadget->attackLength > 0) {
+                shot->modifiers.attachedDurationTicks = gadget->attackLength / 50;
+            }
+            break;
+        case 3:
+            shot->modifiers.piercing = 1;
+            break;
+        case 7:
+            shot->modifiers.strongerPush = true;
+            break;
+        case 11:
+            shot->modifiers.flyOverWalls = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    if (subtype == 3 || subtype == 7 || subtype == 11 || (subtype == 2 && gadget->attackLength <= 0)) {
+        gadget->active = false;
+    }
 }
 
 void CharacterObject::fireAbilityVolley(const AbilitySlot& slot) {

@@ -589,6 +589,9 @@ void CharacterObject::controlStep() {
     const bool mainActive = hasActiveAbility(0);
     const bool lockFlag = mainActive && firstActiveAbility() != nullptr && firstActiveAbility()->lockFlag;
     lastHeight = z;
+    if (!mainActive && !inDash) {
+        abilityEvent = false;
+    }
     // The last four positions, the newest first.
     if (positionCount < 4) {
         positionHistory[static_cast<size_t>(positionCount++)] = {x, y};

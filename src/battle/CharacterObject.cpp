@@ -125,7 +125,7 @@ void CharacterObject::reset() {
     markedX = markedY = 0;
     viewTargetX = viewTargetY = -1;
     viewTargetHold = 0;
-    stepBlocked = tickEvent = pickupBlocked = spawnFlag = queuedActivation = false;
+    stepBlocked = abilityEvent = tickEvent = pickupBlocked = spawnFlag = queuedActivation = false;
     dropValue = dropOwnerId = 0;
     valueCountdown = flagCountdown = stickCountdown = zoneCounter = 0;
     wanderPointTimer = -1;
@@ -184,6 +184,7 @@ int32_t CharacterObject::currentTick() const {
 void CharacterObject::tick() {
     if (!isAlive()) {
         --corpseTicks;
+        abilityEvent = tickEvent = false; // the two presentation fields
         return;
     }
     countPlayTime();

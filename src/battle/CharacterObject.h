@@ -18,6 +18,8 @@
 namespace ql {
 
 class BattlePlayer;
+struct Gadget;
+class ProjectileObject;
 class CharacterObject;
 class GameObjectType2;
 class PathFinder;
@@ -277,6 +279,11 @@ public:
     // ---- combat (CharacterCombat.cpp) ----
     // Reload, ability charge, the bot brain, the automatic target and the main attack of one tick.
     void controlStep();
+    // What the owner's running gadget leaves on the shots an attack just created: kind 23 (outside a
+    // super) by subtype — 9, 10, 12 its four values as the shots' spawn values; 2 its attack length as the
+    // life of what they leave; 3 piercing, 7 a stronger push, 11 flight over walls. The gadget is spent
+    // after subtypes 3, 7, 11 (and 2 without an attack length), and in a super after kind 31 subtype 3.
+    void markShotsByGadget(Gadget* gadget, const std::vector<ProjectileObject*>& shots) const;
     // Still appearing at `now`: within the spawn delay after spawnTick (19 ticks, or the start delay for
     // characters placed before the battle), player characters placed later excepted.
     bool isAppearing(int32_t now) const;
@@ -715,6 +722,9 @@ public:
     IntPoint dashTargetLastPos;
     // Other state
     bool stepBlocked = false;
+    // One-tick flags for the snapshot: the two presentation fields a dead character's tick clears.
+    // abilityEvent is cleared by the step while no main ability runs and no dash goes on.
+    bool abilityEvent = false;
     bool tickEvent = false;
     // At its death the character leaves an object of the battle's drop-owner row carrying dropValue, owned
     // by the object of id dropOwnerId (0 and 0: nothing).

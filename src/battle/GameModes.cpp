@@ -131,6 +131,7 @@ bool isStartSignalMode(int32_t mode) { return oneOf(mode, {5, 22, 23}); }
 bool isAltSpawnMarkerMode(int32_t mode) { return mode == 5 || mode == 23; }
 bool isCarryStartMode(int32_t mode) { return mode == 3 || mode == 15; }
 bool isSingleWaveMode(int32_t mode) { return mode == 13; }
+bool isKillLogMode(int32_t mode) { return mode >= 0; }
 bool isEndStatisticsMode(int32_t mode) {
     return oneOf(mode, {0, 2, 3, 5, 11, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27});
 }

@@ -42,6 +42,9 @@ bool isStartSignalMode(int32_t mode);
 bool isAltSpawnMarkerMode(int32_t mode);
 bool isCarryStartMode(int32_t mode);
 bool isSingleWaveMode(int32_t mode);
+// The modes whose players keep a kill log: their kills go to the kill lists (the kill feed's source) even
+// when the killer is not flagged. The kill feed of every mode reads the lists, so every mode keeps one.
+bool isKillLogMode(int32_t mode);
 bool isEndStatisticsMode(int32_t mode);
 bool isLeaderAwardMode(int32_t mode);
 bool isSelfResultMode(int32_t mode);

@@ -48,17 +48,23 @@ TileMap::TileMap() {
 
 TileMap::~TileMap() = default;
 
+void TileMap::clearRouteLayers() {
+    layerLayouts_.clear();
+    layerLayouts_.shrink_to_fit();
+    routes_.clear();
+    routes_.shrink_to_fit();
+}
+
 void TileMap::release() {
     cells_.clear();
     placedCells_.clear();
     specialCells_.clear();
-    routes_.clear();
+    clearRouteLayers();
     if (pathFinder_) {
         pathFinder_->release();
     }
     pathFinder_.reset();
     layout_ = MapLayout();
-    layerLayouts_.clear();
     noBuildCells_.clear();
     teleporters_.clear();
     blockRects_.clear();
@@ -1019,8 +1025,7 @@ void TileMap::tickCell(TileCell& cell, const BattleObjectManager* objects) {
     cell.rectMask = 0;
 }
 
-std::vector<IntPoint> TileMap::updateRegrowTimers(int32_t elapsedMs) {
-    std::vector<IntPoint> restored;
+void TileMap::updateRegrowTimers(TileListener* listener, int32_t elapsedMs) {
     for (TileCell& cell : cells_) {
         if (!cell.openSpecial || !cell.regrows || !cell.empty) {
             continue;
@@ -1028,10 +1033,11 @@ std::vector<IntPoint> TileMap::updateRegrowTimers(int32_t elapsedMs) {
         cell.regrowMsLeft -= elapsedMs;
         if (cell.regrowMsLeft <= 0) {
             cell.setTile(cell.baseTile);
-            restored.push_back({cell.column, cell.row});
+            if (listener != nullptr) {
+                listener->tileRestored(cell.column, cell.row);
+            }
         }
     }
-    return restored;
 }
 
 void TileMap::tick(const BattleObjectManager* objects) {

@@ -36,6 +36,13 @@ ViewWindowSettings& viewWindowSettings();
 // TileMap does so when it is made); without a loaded table 3 the values stay as they are.
 void loadViewWindowSettings();
 
+// Told of a cell that the presentation's regrowth showed again, so that the view redraws it.
+class TileListener {
+public:
+    virtual ~TileListener() = default;
+    virtual void tileRestored(int32_t column, int32_t row) = 0;
+};
+
 class TileMap {
 public:
     TileMap();
@@ -52,6 +59,8 @@ public:
               int32_t gameMode);
     // Frees everything; the sizes become 0.
     void release();
+    // Frees the route layers: their layouts and their waypoint lists (routeCount becomes 0); the cells stay.
+    void clearRouteLayers();
 
     // ---- sizes and cells ----
     int32_t width() const { return width_; }
@@ -147,9 +156,10 @@ public:
     void clearBlockRects();
     // Queues a change of one tile for the caller that applies queued changes; outside the grid nothing.
     void queueTileChange(int32_t column, int32_t row, int32_t value);
-    // The presentation's regrowth of open special cells by frame time; returns the cells (column, row)
-    // that came back. Not part of the simulation (the battle's own regrowth is tick()).
-    std::vector<IntPoint> updateRegrowTimers(int32_t elapsedMs);
+    // The presentation's regrowth of open special cells by frame time: each cell that came back is told to
+    // the listener (may be null), in cell order. Not part of the simulation (the battle's own regrowth is
+    // tick()).
+    void updateRegrowTimers(TileListener* listener, int32_t elapsedMs);
     // The once-per-tick update (objects may be null: nothing stands in the way of regrowth then).
     void tick(const BattleObjectManager* objects);
 

@@ -469,6 +469,26 @@ HomeModel* currentHomeModel() {
     return gCurrentHomeModel;
 }
 
+int32_t homeValue28() {
+    const HomeModel* model = currentHomeModel();
+    return model != nullptr ? model->getIntValue(28, HomeModel::defaultValue(28)) : HomeModel::defaultValue(28);
+}
+
+std::unique_ptr<std::vector<int32_t>> activeProfileEntryIds() {
+    const HomeModel* model = currentHomeModel();
+    if (model == nullptr) {
+        return nullptr;
+    }
+    auto ids = std::make_unique<std::vector<int32_t>>();
+    ids->reserve(static_cast<size_t>(model->profileEntryCount()));
+    for (int i = 0; i < model->profileEntryCount(); ++i) {
+        if (const ProfileEntry* entry = model->profileEntryAt(i)) {
+            ids->push_back(entry->getId());
+        }
+    }
+    return ids;
+}
+
 bool isModelValue37Zero() {
     return gCurrentHomeModel == nullptr || gCurrentHomeModel->getIntValue(37, 0) == 0;
 }

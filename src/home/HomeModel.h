@@ -258,6 +258,10 @@ private:
 HomeModel* currentHomeModel();
 // Set by the home mode when it starts (not owned) and cleared (null) when it leaves.
 void setCurrentHomeModel(HomeModel* model);
+// The current model's int value 28, or its built-in default without a current model.
+int32_t homeValue28();
+// The ids of the current model's profile entries in arrival order; null outside the home mode.
+std::unique_ptr<std::vector<int32_t>> activeProfileEntryIds();
 
 // The current model's int value 37 (0 without an entry or without a current model) is 0.
 bool isModelValue37Zero();

@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
+#include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "core/ByteStream.h"
+#include "data/GameData.h"
+#include "data/rows/Table27Data.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -97,5 +101,96 @@ String utcTimestamp() {
 // ---- easing ----
 
 const EasingFamily& easingFamily(EasingKind kind) { return easing(kind); }
+
+} // namespace ql
+
+namespace ql {
+
+int32_t tileKindIntColumn(const TileKind* kind) {
+    const auto* row = kind != nullptr ? dynamic_cast<const Table27Data*>(kind->row) : nullptr;
+    return row != nullptr ? row->getInt1() : 0;
+}
+
+const String& rowTextKey(const GameData* row) {
+    static const String empty;
+    return row != nullptr ? row->getTextKey() : empty;
+}
+
+bool compareByGlobalIdDescending(const GameData* a, const GameData* b) {
+    const int32_t ia = a != nullptr ? a->getGlobalId() : 0;
+    const int32_t ib = b != nullptr ? b->getGlobalId() : 0;
+    return ib < ia;
+}
+
+bool lessTextPair(const std::pair<String, String>& a, const std::pair<String, String>& b) {
+    if (a.first < b.first) return true;
+    if (b.first < a.first) return false;
+    return a.second < b.second;
+}
+
+int32_t resetCountFor(std::map<int32_t, int32_t>& counts, const GameData* row) {
+    const int32_t id = row != nullptr ? row->getGlobalId() : 0;
+    if (auto it = counts.find(id); it != counts.end()) {
+        it->second = 0;
+    }
+    return id;
+}
+
+int32_t NameIndex::nameIndex(const String& name) const {
+    const auto it = indices_.find(name);
+    return it != indices_.end() ? it->second : -1;
+}
+
+int32_t NameIndex::indexOfName(const String& name) {
+    const auto it = indices_.find(name);
+    if (it != indices_.end()) {
+        return it->second;
+    }
+    const int32_t index = static_cast<int32_t>(indices_.size());
+    indices_.emplace(name, index);
+    return index;
+}
+
+} // namespace ql
+
+namespace ql {
+
+TextCallback& defaultTextCallback() {
+    static TextCallback callback;
+    return callback;
+}
+
+const char* stateLabel(int32_t index) {
+    if (index >= 0 && index < 4) {
+        return state_labels::kStateLabels[index];
+    }
+    reportError(state_labels::kBadIndexMessage, true);
+    return state_labels::kDefaultStateLabel;
+}
+
+namespace {
+
+void appendRecordText(std::string& out, const NestedRecord& record, int depth) {
+    if (depth >= record_text::kMaxNesting) {
+        out += "{...}";
+        return;
+    }
+    out += record_text::kPrefix;
+    out += std::to_string(record.value);
+    out += record_text::kSeparator;
+    for (const NestedRecord& element : record.list) {
+        appendRecordText(out, element, depth + 1);
+        out += record_text::kElementSeparator;
+    }
+    out += record_text::kSuffix;
+}
+
+} // namespace
+
+String recordListText(const NestedRecord& record) {
+    std::string out;
+    appendRecordText(out, record, 0);
+    return String(out.c_str());
+}
 
 } // namespace ql

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "core/Easing.h"
@@ -15,6 +19,8 @@ namespace ql {
 class ByteStream;
 class TileMap;
 class TileKindSet;
+class GameData;
+struct TileKind;
 struct MapLayoutExtra;
 
 // The gates of an arena: three cells in a row (or a column) around a centre cell that open (the empty
@@ -45,6 +51,93 @@ private:
 void writeMapLayoutExtra(const MapLayoutExtra& extra, ByteStream& stream);
 // Reads them back; false (the extra unchanged) when the stream runs out or fails.
 bool readMapLayoutExtra(MapLayoutExtra& extra, ByteStream& stream);
+
+// ---- one-line accessors of the view's screens ----
+// The kind row's first int column (table 27 `Int1`); 0 without a kind or a row.
+int32_t tileKindIntColumn(const TileKind* kind);
+// The text key of the held row (the empty text without a row).
+const String& rowTextKey(const GameData* row);
+// Orders rows by their GlobalId, the larger first.
+bool compareByGlobalIdDescending(const GameData* a, const GameData* b);
+// Two pairs of texts by their first texts, then by their second ones (byte-wise).
+bool lessTextPair(const std::pair<String, String>& a, const std::pair<String, String>& b);
+// In a count map keyed by GlobalId, the row's entry (when present) becomes 0; the row's id is returned
+// (0 without a row).
+int32_t resetCountFor(std::map<int32_t, int32_t>& counts, const GameData* row);
+
+// Names to indices of an owner's records: nameIndex answers -1 for a missing name, indexOfName gives a
+// missing name the next index (the count of names so far).
+class NameIndex {
+public:
+    int32_t nameIndex(const String& name) const;
+    int32_t indexOfName(const String& name);
+    size_t size() const { return indices_.size(); }
+    // The record at the name's index, null for a missing name or an index past the records.
+    template <typename T>
+    T* recordForName(const std::vector<T*>& records, const String& name) const {
+        const int32_t i = nameIndex(name);
+        return i >= 0 && static_cast<size_t>(i) < records.size() ? records[static_cast<size_t>(i)] : nullptr;
+    }
+    // The element at the name's index (inserting the name when missing; the elements grow to reach it).
+    template <typename T>
+    T& entryForName(std::vector<T>& elements, const String& name) {
+        const size_t i = static_cast<size_t>(indexOfName(name));
+        if (elements.size() <= i) elements.resize(i + 1);
+        return elements[i];
+    }
+
+private:
+    std::map<String, int32_t> indices_;
+};
+
+// A record of two text-keyed maps and a 1024-byte block: made empty and zeroed; reset empties and zeroes
+// it again.
+struct NamedBlockRecord {
+    static constexpr size_t kBlockSize = 1024;
+    std::map<String, String> first;
+    std::map<String, String> second;
+    std::array<uint8_t, kBlockSize> block{};
+    void reset() {
+        first.clear();
+        second.clear();
+        block.fill(0);
+    }
+};
+
+// The process-wide text callback: one function taking a C string and its length (none until set), made
+// on first use.
+struct TextCallback {
+    std::function<void(const char*, size_t)> function;
+    void operator()(const char* text, size_t length) const {
+        if (function && text != nullptr) function(text, length);
+    }
+};
+TextCallback& defaultTextCallback();
+
+// The label of a state index: kStateLabels[0..3]; another index is reported (with the hook) and gives
+// kDefaultStateLabel.
+namespace state_labels {
+inline constexpr const char* kStateLabels[4] = {"idle", "active", "done", "locked"};
+inline constexpr const char kDefaultStateLabel[] = "idle";
+inline constexpr const char kBadIndexMessage[] = "stateLabel: no label for this state index";
+} // namespace state_labels
+const char* stateLabel(int32_t index);
+
+// A record of an int and a list of records of the same form (the list's elements, one level down).
+struct NestedRecord {
+    int32_t value = 0;
+    std::vector<NestedRecord> list;
+};
+// "{" value ":" then each element's own text followed by ";" and "}": {3:{1:};{2:};}. Nesting deeper than
+// kMaxNesting levels is written as "{...}".
+namespace record_text {
+inline constexpr const char kPrefix[] = "{";
+inline constexpr const char kSeparator[] = ":";
+inline constexpr const char kElementSeparator[] = ";";
+inline constexpr const char kSuffix[] = "}";
+inline constexpr int kMaxNesting = 32;
+} // namespace record_text
+String recordListText(const NestedRecord& record);
 
 // The first index whose threshold is at least `value`; the last index when none; -1 for no thresholds.
 int32_t levelIndexFor(const std::vector<int32_t>& thresholds, int32_t value);

@@ -108,6 +108,13 @@ TEST_F(BattleStepTest, LastPlayerStandingAndForcedEnds) {
     EXPECT_FALSE(battle->checkEnd());
     battle->getPlayerCharacter(1)->hitPoints = 0;
     EXPECT_TRUE(battle->checkEnd());
+    // Entries count one by one, not by team: two teammates left standing play on.
+    auto teams = make(6, 9, 4); // teams 0, 1, 0, 1
+    teams->getPlayerCharacter(1)->hitPoints = 0;
+    teams->getPlayerCharacter(3)->hitPoints = 0;
+    EXPECT_FALSE(teams->checkEnd());
+    teams->getPlayerCharacter(2)->hitPoints = 0;
+    EXPECT_TRUE(teams->checkEnd());
     auto draw = make(1, 0, 2);
     draw->forceEnd(0, 0);
     EXPECT_EQ(draw->teamScore(0), 0);

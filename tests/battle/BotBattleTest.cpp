@@ -244,11 +244,11 @@ TEST_F(BotBattleTest, TheRoundModeOfTheSampleDataEndsWithTheSideThatWonMoreRound
     EXPECT_GT(decidedEarly, 0); // the bots knock each other out
 }
 
-TEST_F(BotBattleTest, LastStandingModesEndWithTheLastTeamStanding) {
+TEST_F(BotBattleTest, LastStandingModesEndWithTheLastPlayerStanding) {
     // Showdown (a team each) and its duo form (teams of two): nobody comes back, the zone closes in, and
-    // the battle ends when one team is left (or nobody: then the team of the one who fell last wins).
+    // the battle ends when one player is left (or nobody: then the team of the one who fell last wins).
+    // Duo teammates count one by one, so a pair left standing plays on until one of them falls.
     int lastStanding[2] = {0, 0}; // solo, duo battles that ended with someone standing
-    int duoPairsStanding = 0;
     int modesRun = 0;
     for (const int32_t mode : localBattleModes()) {
         if (mode != 6 && mode != 9) { // the other special kinds (a point a takedown in 28) are no showdown
@@ -289,16 +289,14 @@ TEST_F(BotBattleTest, LastStandingModesEndWithTheLastTeamStanding) {
                 for (const LocalPlayerResult& p : r.players) {
                     standing += p.alive ? 1 : 0;
                 }
-                duoPairsStanding += mode == 9 && standing == 2 ? 1 : 0;
+                EXPECT_LE(standing, 1);
             }
         }
     }
     EXPECT_EQ(modesRun, 2);
-    // The players start apart and fight (not everyone falls to the zone), and a duo whose two players
-    // both stand wins without fighting each other.
+    // The players start apart and fight (not everyone falls to the zone).
     EXPECT_GE(lastStanding[0], 3);
     EXPECT_GE(lastStanding[1], 3);
-    EXPECT_GE(duoPairsStanding, 1);
 }
 
 TEST_F(BotBattleTest, TheViewersSnapshotCarriesEachAbilitySlotsCharge) {
@@ -583,17 +581,29 @@ TEST_F(BotBattleTest, ARunningGadgetChangesItsOwnersAttackBySubtype) {
         size_t expectedShots;
         int32_t expectedDamage;
         bool pushed;
+        // What the gadget leaves on the shot, and whether it is still running afterwards.
+        int32_t attackLength = 0;
+        int32_t piercing = -1;
+        int32_t flyOverWalls = -1;
+        bool strongerPush = false;
+        int32_t attachedTicks = 0;
+        int32_t spawnCount = 0;
+        bool stillActive = false;
     };
     const Case cases[] = {
         {"no gadget", 0, 0, false, false, 0, 0, "arrow", 1, 1000, false},
         {"idle gadget", 23, 2, false, false, 0, 50, "arrow", 1, 1000, false},
         {"named shot", 23, 2, true, false, 0, 50, "bolt", 1, 1500, false},
-        {"named shot, super", 23, 2, true, true, 0, 50, "arrow", 1, 1000, false},
-        {"shot count", 23, 14, true, false, 3, 0, "arrow", 3, 1000, false},
-        {"damage", 23, 7, true, false, 0, 20, "arrow", 1, 1200, false},
-        {"lunge", 23, 15, true, false, 0, 0, "arrow", 1, 1000, true},
+        {"named shot with a duration", 23, 2, true, false, 0, 50, "bolt", 1, 1500, false, 1000, -1, -1, false, 20, 0, true},
+        {"named shot, super", 23, 2, true, true, 0, 50, "arrow", 1, 1000, false, 0, -1, -1, false, 0, 0, true},
+        {"shot count", 23, 14, true, false, 3, 0, "arrow", 3, 1000, false, 0, -1, -1, false, 0, 3, true},
+        {"damage", 23, 7, true, false, 0, 20, "arrow", 1, 1200, false, 0, -1, -1, true},
+        {"lunge", 23, 15, true, false, 0, 0, "arrow", 1, 1000, true, 0, -1, -1, false, 0, 0, true},
+        {"piercing", 23, 3, true, false, 0, 0, "arrow", 1, 1000, false, 0, 1},
+        {"over walls", 23, 11, true, false, 0, 0, "arrow", 1, 1000, false, 0, -1, 1},
+        {"spawn values", 23, 9, true, false, 4, 0, "arrow", 1, 1000, false, 0, -1, -1, false, 0, 600, true},
         {"super shot", 31, 3, true, true, 0, 0, "bolt", 1, 1000, false},
-        {"super shot outside a super", 31, 3, true, false, 0, 0, "arrow", 1, 1000, false},
+        {"super shot outside a super", 31, 3, true, false, 0, 0, "arrow", 1, 1000, false, 0, -1, -1, false, 0, 0, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
@@ -626,6 +636,7 @@ TEST_F(BotBattleTest, ARunningGadgetChangesItsOwnersAttackBySubtype) {
             player->gadget->values[0] = 600;
             player->gadget->percent = k.percent;
             player->gadget->namedRow = bolt;
+            player->gadget->attackLength = k.attackLength;
         }
         const size_t before = battle.objects.projectiles().size();
         c->superMode = k.super;
@@ -637,7 +648,18 @@ TEST_F(BotBattleTest, ARunningGadgetChangesItsOwnersAttackBySubtype) {
         ASSERT_EQ(shots.size() - before, k.expectedShots);
         for (size_t i = before; i < shots.size(); ++i) {
             EXPECT_EQ(std::string(shots[i]->row->data->getName().view()), k.expectedShot);
-            EXPECT_EQ(static_cast<const ProjectileObject*>(shots[i])->damage, k.expectedDamage);
+            const auto* shot = static_cast<const ProjectileObject*>(shots[i]);
+            EXPECT_EQ(shot->damage, k.expectedDamage);
+            EXPECT_EQ(shot->modifiers.piercing, k.piercing);
+            EXPECT_EQ(shot->modifiers.flyOverWalls, k.flyOverWalls);
+            EXPECT_EQ(shot->modifiers.strongerPush, k.strongerPush);
+            EXPECT_EQ(shot->modifiers.attachedDurationTicks, k.attachedTicks);
+            if (k.subtype == 9) {
+                EXPECT_EQ(shot->spawnCount, k.spawnCount);
+            }
+        }
+        if (player->gadget != nullptr) {
+            EXPECT_EQ(player->gadget->active, k.stillActive);
         }
         EXPECT_EQ(c->knockedBack, k.pushed);
         EXPECT_EQ(c->faceAwayWhilePushed, k.pushed);

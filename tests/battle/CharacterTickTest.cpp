@@ -811,3 +811,37 @@ TEST(CharacterMoveOrderTest, ADestinationInAWallIsReplacedByTheNearestFreePointO
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The one-tick ability flag is cleared by the step while no main ability runs and no dash goes on; a
+// dead character's tick clears both one-tick flags and counts its corpse ticks down.
+TEST(CharacterOneTickFlags, TheStepAndTheDeadTickClearThem) {
+    const TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* row = rows.add(characterRow(1, 0, 600, 10000));
+    Battle battle(1, 1, 2);
+    battle.startDelayActive = false;
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(9, 9), {}));
+    battle.addPlayer(makePlayer(0, false, row));
+    CharacterObject* c = battle.placeCharacter(0, row, 1350, 1350);
+    ASSERT_NE(c, nullptr);
+    c->abilityEvent = true;
+    c->inDash = true;
+    c->controlStep();
+    EXPECT_TRUE(c->abilityEvent); // a dash keeps it
+    c->inDash = false;
+    c->controlStep();
+    EXPECT_FALSE(c->abilityEvent);
+    c->abilityEvent = c->tickEvent = true;
+    c->hitPoints = 0;
+    const int32_t corpse = c->corpseTicks;
+    c->tick();
+    EXPECT_EQ(c->corpseTicks, corpse - 1);
+    EXPECT_FALSE(c->abilityEvent);
+    EXPECT_FALSE(c->tickEvent);
+}
+
+} // namespace
+} // namespace ql::test

@@ -10,6 +10,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/Table22Data.h"
 #include "files/VirtualFileSystem.h"
 
 // The population of a battle: bots filling the mode's slots, the first placement on the marker tiles,
@@ -349,6 +350,35 @@ TEST_F(BotPopulationTest, BotsFillTheModesSlotsByItsRules) {
     empty.rowCache = &rows;
     EXPECT_EQ(empty.addBots({}, 1, 0), 0);
     EXPECT_EQ(empty.playerCount, 0);
+}
+
+// Variants 3 and 7 run the settings row's update operations after adding their bots: its parsed amounts
+// are read from its cell again. Other variants leave the row as it is.
+TEST_F(BotPopulationTest, VariantsThreeAndSevenRefreshTheSettingsRowAfterTheirBots) {
+    const TileKindSet kinds = testKinds();
+    auto* settings = static_cast<Table22Data*>(DataTables::getTable(22)->rowAt(0));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->amountsOfTable05Rows.count(), 2); // "gold;100;gems;5"
+    for (const int variant : {3, 7, 1, 4}) {
+        SCOPED_TRACE(variant);
+        settings->amountsOfTable05Rows.resize(0);
+        ObjectRowCache rows;
+        Battle battle(variant, 1, 4);
+        battle.rowCache = &rows;
+        battle.setSeed(3);
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        battle.botCandidates = botCandidatesFromTables();
+        battle.settingsRow = settings;
+        battle.addBots({}, 1, 0);
+        const bool refreshes = variant == 3 || variant == 7;
+        ASSERT_EQ(settings->amountsOfTable05Rows.count(), refreshes ? 2 : 0);
+        if (refreshes) {
+            EXPECT_EQ(settings->amountsOfTable05Rows[1].amount, 5);
+        }
+    }
+    // Without a settings row nothing is refreshed (and nothing fails).
+    Battle bare(3, 1, 4);
+    bare.refreshSettingsRow();
 }
 
 } // namespace

@@ -172,6 +172,11 @@ TEST_F(TileMapTest, RouteLayersListWaypointsUntilTheFirstMissingNumber) {
     ASSERT_EQ(route.size(), 3u); // 0, 1, 2; 3 is missing, so 4 is not reached
     EXPECT_EQ(route[1].x, 2);
     EXPECT_EQ(route[1].y, 1);
+    // Clearing the route layers leaves the cells.
+    map.clearRouteLayers();
+    EXPECT_EQ(map.routeCount(), 0);
+    EXPECT_EQ(map.width(), 3);
+    EXPECT_NE(map.getCell(0, 0), nullptr);
 }
 
 TEST_F(TileMapTest, TileChangeQueueKeepsChangesInsideTheMapInCallOrder) {
@@ -369,6 +374,40 @@ TEST(TileChangesTest, ALineToAnAreaTriesFourOffsetsAroundTheTarget) {
     EXPECT_FALSE(map.isLineClear(750, 150, 750, 750));
     EXPECT_TRUE(map.isLineClearToArea(750, 150, 750, 750, 600));
     EXPECT_FALSE(map.isLineClearToArea(750, 150, 750, 750, 0));
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The presentation's regrowth tells its listener of each cell that came back, in cell order, once.
+TEST(TileMapRegrowth, EachCellThatComesBackIsToldToTheListener) {
+    const TileKindSet kinds = testKinds();
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "x.x\n", {}, 0));
+    struct Recorder : TileListener {
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        void tileRestored(int32_t column, int32_t row) override { cells.emplace_back(column, row); }
+    } listener;
+    const int32_t waits[] = {100, 40};
+    for (int32_t column : {2, 0}) {
+        TileCell* cell = map.getCell(column, 0);
+        ASSERT_NE(cell, nullptr);
+        cell->openSpecial = cell->regrows = true;
+        cell->destroy();
+        ASSERT_TRUE(cell->empty);
+        cell->regrowMsLeft = waits[column / 2];
+    }
+    map.updateRegrowTimers(&listener, 30);
+    EXPECT_TRUE(listener.cells.empty());
+    map.updateRegrowTimers(&listener, 70); // both are due now: told in cell order
+    EXPECT_EQ(listener.cells, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {2, 0}}));
+    EXPECT_FALSE(map.getCell(0, 0)->empty);
+    map.updateRegrowTimers(&listener, 500);
+    EXPECT_EQ(listener.cells.size(), 2u);
+    map.updateRegrowTimers(nullptr, 10); // no listener: nothing to tell
 }
 
 } // namespace

@@ -236,3 +236,28 @@ TEST(ArenaMinimapTest, TheFrameFollowsModeEntryTypeAndLayout) {
 
 } // namespace
 } // namespace ql::test
+
+#include "SampleDataTest.h"
+
+namespace ql::test {
+namespace {
+
+class ArenaMinimapKindsTest : public SampleDataTest {};
+
+// An 'a' cell shows the export of the tile-set prefix and its kind's model name (the sample's "stream"
+// kind, model "stream_bank"); the bare model name stands in when the prefixed export is missing.
+TEST_F(ArenaMinimapKindsTest, AnACellShowsItsKindsModelExport) {
+    MinimapTileSet tileSet;
+    tileSet.prefix = String("desert_");
+    MinimapRecorder recorder;
+    auto map = ArenaMinimap::create(tileSet, 0, minimapGrid({"a.", ".."}), 20.0f, 20.0f, 10.0f, recorder.maker());
+    EXPECT_EQ(recorder.named(*map, "desert_stream_bank").size(), 1u);
+    EXPECT_TRUE(recorder.named(*map, "desert_Stream").empty()); // not the kind's name
+    MinimapRecorder bare;
+    bare.missing = {"desert_stream_bank"};
+    auto fallback = ArenaMinimap::create(tileSet, 0, minimapGrid({"a.", ".."}), 20.0f, 20.0f, 10.0f, bare.maker());
+    EXPECT_EQ(bare.named(*fallback, "stream_bank").size(), 1u);
+}
+
+} // namespace
+} // namespace ql::test

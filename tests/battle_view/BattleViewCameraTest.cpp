@@ -5,6 +5,8 @@
 
 #include "SampleDataTest.h"
 
+#include "../battle/BattleTestSupport.h"
+
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
@@ -99,6 +101,46 @@ TEST_F(BattleViewMatricesTest, TheCameraLooksDownAtTheFocusAndNearerPointsSitLow
     manager->projectToScreen(x, y, 0, insetX, insetY);
     EXPECT_NEAR(insetX, sx - 20.0f, 1e-3f);
     EXPECT_NEAR(insetY, sy - 10.0f, 1e-3f);
+}
+
+// A wall edge reaches its target as the two ends of the battle's edge line projected through the camera;
+// a side without an edge hands nothing.
+// The manager's effect holder is over the arena view, runs its timed effects on the frame time and is
+// emptied of its owned objects by the manager's extra operation.
+TEST_F(BattleViewMatricesTest, TheEffectHolderRunsOnTheFrameAndExtraEmptiesItsObjects) {
+    ASSERT_NE(manager->effectHolder, nullptr);
+    ASSERT_NE(manager->view, nullptr);
+    EXPECT_EQ(manager->effectHolder->view(), &manager->view->tileMapView);
+    manager->effectHolder->addTimedEffect(std::make_unique<HeldTimedEffect>(0.05f));
+    manager->effectHolder->addObject(std::make_unique<HeldObject>());
+    manager->update(0.1f, 0.1f);
+    EXPECT_EQ(manager->effectHolder->timedEffectCount(), 0u);
+    EXPECT_EQ(manager->effectHolder->objectCount(), 1u);
+    manager->extra();
+    EXPECT_EQ(manager->effectHolder->objectCount(), 0u);
+}
+
+TEST_F(BattleViewMatricesTest, AWallEdgeIsHandedToItsTargetAsTwoProjectedEnds) {
+    const ScreenSizeScope screen(1024, 576);
+    manager->updateViewMatrices();
+    struct Recorder : ClientBattleManager::WallEdgeTarget {
+        std::vector<std::array<float, 4>> lines;
+        void addWallEdge(float x0, float y0, float x1, float y1) override { lines.push_back({x0, y0, x1, y1}); }
+    } target;
+    const TileKindSet kinds = testKinds();
+    TileMap walls;
+    ASSERT_TRUE(walls.load(kinds, "....\n.##.\n....\n", {}, 0));
+    ASSERT_TRUE(manager->drawWallEdge(target, walls, 300, 300, 600, 300, 10, 2, 1, 1));
+    ASSERT_EQ(target.lines.size(), 1u);
+    IntPoint a, b;
+    ASSERT_TRUE(buildWallEdgeLine(walls, 300, 300, 600, 300, 10, 2, 1, 1, a, b));
+    float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
+    manager->projectToScreen(a.x, a.y, 0, ax, ay);
+    manager->projectToScreen(b.x, b.y, 0, bx, by);
+    EXPECT_EQ(target.lines[0], (std::array<float, 4>{ax, ay, bx, by}));
+    EXPECT_GT(bx, ax); // the edge runs to the right on the screen
+    EXPECT_FALSE(manager->drawWallEdge(target, walls, 600, 300, 600, 600, 10, 1, 1, 1));
+    EXPECT_EQ(target.lines.size(), 1u);
 }
 
 TEST_F(BattleViewMatricesTest, TheMirroredSideSeesTheMapFromTheOtherEnd) {

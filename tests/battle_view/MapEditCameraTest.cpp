@@ -145,6 +145,22 @@ TEST(MapEditCameraTest, AMapOnlyShownHasTheTourLook) {
         EXPECT_NEAR(atEye.x, 0.0f, 0.5f);
         EXPECT_NEAR(atEye.y, 0.0f, 0.5f);
         EXPECT_NEAR(atEye.z, 0.0f, 0.5f);
+        // The look is kept: changed afterwards, it comes back whole, with its view matrix.
+        const Matrix4 kept = camera.viewMatrix;
+        camera.fov = 50.0f;
+        camera.tilt = 0.0f;
+        camera.distance = 0.0f;
+        camera.eyeHeight = 0.0f;
+        camera.zoom = 1.4f;
+        camera.cameraX = 77.0f;
+        camera.restoreViewPairs();
+        EXPECT_FLOAT_EQ(camera.fov, c.fov);
+        EXPECT_FLOAT_EQ(camera.tilt, c.tilt);
+        EXPECT_FLOAT_EQ(camera.distance, c.distance);
+        EXPECT_FLOAT_EQ(camera.eyeHeight, c.height);
+        EXPECT_FLOAT_EQ(camera.zoom, 1.0f);
+        EXPECT_FLOAT_EQ(camera.cameraX, 77.0f); // the pan stays
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(camera.viewMatrix.m[i], kept.m[i], 1e-3f) << i;
     }
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
+#include "data/DataTable.h"
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -154,6 +159,39 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     ASSERT_NE(getMapEditController(), nullptr);
     MapEditScreen& screen = *getMapEditController();
     ASSERT_FALSE(screen.selection().empty());
+    // One selection entry per tile row, in table order (the empty kind's row too), and the default map row.
+    const DataTable* tiles = DataTables::getTable(27);
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_EQ(static_cast<int>(screen.selection().size()), tiles->rowCount());
+    for (int i = 0; i < tiles->rowCount(); ++i) {
+        EXPECT_EQ(screen.selection()[static_cast<size_t>(i)].row, tiles->rowAt(i)) << i;
+        EXPECT_TRUE(screen.selection()[static_cast<size_t>(i)].enabled);
+    }
+    EXPECT_EQ(screen.defaultMapRow, DataTables::getTable(15)->rowAt(0));
+    // The query opens a notice of its text, centred; without a text it opens nothing. It answers 0.
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    const int32_t open = popups->getPopupCount();
+    EXPECT_EQ(screen.query(), 0);
+    EXPECT_EQ(popups->getPopupCount(), open);
+    screen.queryText = String("Saved.");
+    EXPECT_EQ(screen.query(), 0);
+    const auto* notice = dynamic_cast<const TextPopup*>(popups->getTopPopup());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getText(), String("Saved."));
+    popups->closeAll();
+    popups->update(1.0f);
+    screen.queryText = String();
+    // The extra operation plays a sound row at the given volume and pitch.
+    const GameData* sound = DataTables::getTable(4) != nullptr && DataTables::getTable(4)->rowCount() > 0
+                                ? DataTables::getTable(4)->rowAt(0)
+                                : nullptr;
+    ASSERT_NE(sound, nullptr);
+    screen.extra(sound, 0.5f, 1.25f);
+    ASSERT_FALSE(SoundManager::instance().playing().empty());
+    EXPECT_EQ(SoundManager::instance().playing().back().row, sound);
+    EXPECT_FLOAT_EQ(SoundManager::instance().playing().back().volume, 0.5f);
+    EXPECT_FLOAT_EQ(SoundManager::instance().playing().back().pitch, 1.25f);
     // The palette scrolls every item but the first (the empty kind's), which stands outside it.
     const MapEditPanel& panel = screen.panel();
     ASSERT_NE(panel.palette, nullptr);
@@ -450,6 +488,14 @@ TEST_F(MapEditModeTest, TheOptionIconsFollowTheMapsOptionsAndInfoOpensTheHowItWo
             EXPECT_FLOAT_EQ(icon.getX(), left + 17.0f + (id % 2 != 0 ? 44.0f : 0.0f)) << id;
             EXPECT_FLOAT_EQ(icon.getY(), top + 26.0f + 42.0f * static_cast<float>(id / 2)) << id;
         }
+        // The option frame switches its parts by whether any icon shows, and hides its marker.
+        const auto* frame = dynamic_cast<const MovieClip*>(panel.barB->getChildByName(map_edit_panel::kOptionFrameName));
+        ASSERT_NE(frame, nullptr);
+        const bool any = !c.icons.empty();
+        EXPECT_EQ(frame->getChildByName(map_edit_panel::kOptionsShownName)->isVisible(), any);
+        EXPECT_EQ(frame->getChildByName(map_edit_panel::kOptionsNoneName)->isVisible(), !any);
+        EXPECT_EQ(frame->getChildByName(map_edit_panel::kOptionsTitleName)->isVisible(), any);
+        EXPECT_FALSE(frame->getChildByName(map_edit_panel::kOptionMarkerName)->isVisible());
     }
     // The bar holds no icon twice: every rebuild replaced the last one's.
     int iconChildren = 0;

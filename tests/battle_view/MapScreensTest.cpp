@@ -337,6 +337,31 @@ TEST_F(MapScreensTest, TheNameButtonShowsOnlyForANamedMap) {
     EXPECT_TRUE(showMapNameBubble(nullptr, hidden->source()).isEmpty());
 }
 
+// The draft's intro shows the popup without its buttons and ignores presses; leaving the intro brings back
+// what was shown, except an extra button hidden meanwhile. An unanimated popup has done its opening.
+TEST_F(MapScreensTest, TheIntroModeHidesTheButtonsAndHideExtraKeepsTheExtraHidden) {
+    ProfileEntry result(16);
+    const std::array<int32_t, 6> score = {1, 2, 3, -4, 5, 6};
+    MapInfoPopup popup(std::make_unique<MapSource>(location(), &result, nullptr, nullptr), score);
+    EXPECT_TRUE(popup.isOpeningDone());
+    Button* scoreButton = popup.button(MapInfoPopup::Press::kScore);
+    ASSERT_NE(scoreButton, nullptr);
+    ASSERT_TRUE(scoreButton->isVisible());
+    popup.setIntroMode(true);
+    EXPECT_TRUE(popup.introMode());
+    EXPECT_FALSE(scoreButton->isVisible());
+    popup.press(MapInfoPopup::Press::kScore);
+    EXPECT_FALSE(popup.panelShown(1)); // presses do nothing in the intro
+    popup.hideExtra();
+    popup.setIntroMode(false);
+    EXPECT_TRUE(scoreButton->isVisible());
+    if (Button* extra = popup.button(MapInfoPopup::Press::kExtra)) {
+        EXPECT_FALSE(extra->isVisible());
+    }
+    popup.press(MapInfoPopup::Press::kScore);
+    EXPECT_TRUE(popup.panelShown(1));
+}
+
 TEST_F(MapScreensTest, TheScoreRowsPairTheRecordAndTheScoreButtonTogglesTheirPanel) {
     ProfileEntry result(16);
     const std::array<int32_t, 6> score = {1, 2, 3, -4, 5, 6};

@@ -282,5 +282,24 @@ TEST_F(ThemePopupsTest, TheRewardTitleTextAndPreviewFollowTheNotice) {
     EXPECT_EQ(rename->onCloseRequest(nullptr, 0), 1) << "the rename form opens no link";
 }
 
+// The factory hands the popup to the popup manager, which owns it; a second one of kind 61 is refused.
+TEST_F(ThemePopupsTest, TheFactoryHandsThePopupToTheManager) {
+    ThemeRewardNotice notice;
+    notice.noticeId = 902;
+    notice.rowId = kRow;
+    PopupManager::destroyInstance();
+    EXPECT_FALSE(showThemeRewardPopup(notice)); // no manager: nothing shown
+    PopupManager::createInstance();
+    ASSERT_TRUE(showThemeRewardPopup(notice, ThemeRewardForm::kRename));
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    auto* shown = dynamic_cast<ThemeRewardPopup*>(popups->findPopupByType(theme_reward::kKind));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->noticeId(), 902);
+    EXPECT_EQ(shown->linkEnabled(), 0); // the rename form
+    EXPECT_FALSE(showThemeRewardPopup(notice));
+    PopupManager::destroyInstance();
+}
+
 } // namespace
 } // namespace ql::test

@@ -37,8 +37,12 @@ TEST_F(HomeModelTest, EntriesAreFoundByIdInTheCurrentModelOnly) {
 
     // Outside the home mode there is no model to search.
     EXPECT_EQ(findProfileEntryById(9), nullptr);
+    EXPECT_EQ(activeProfileEntryIds(), nullptr);
+    EXPECT_EQ(homeValue28(), HomeModel::defaultValue(28));
 
     setCurrentHomeModel(&model);
+    ASSERT_NE(activeProfileEntryIds(), nullptr);
+    EXPECT_EQ(*activeProfileEntryIds(), (std::vector<int32_t>{9, 20, 20})); // arrival order
     EXPECT_EQ(findProfileEntryById(9), nine);
     EXPECT_EQ(findProfileEntryById(20), firstTwenty);
     EXPECT_EQ(findProfileEntryById(-1), nullptr);

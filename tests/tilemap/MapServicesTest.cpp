@@ -97,3 +97,62 @@ TEST(MapServicesTest, EasingEnds) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Names get their indices in first-insertion order; a missing name is -1 (and no record) until inserted.
+TEST(MapServicesTest, NameIndicesRecordsAndPairOrder) {
+    NameIndex names;
+    EXPECT_EQ(names.nameIndex(String("b")), -1);
+    EXPECT_EQ(names.indexOfName(String("b")), 0);
+    EXPECT_EQ(names.indexOfName(String("a")), 1);
+    EXPECT_EQ(names.indexOfName(String("b")), 0);
+    EXPECT_EQ(names.nameIndex(String("a")), 1);
+    int first = 7;
+    std::vector<int*> records = {&first};
+    EXPECT_EQ(names.recordForName(records, String("b")), &first);
+    EXPECT_EQ(names.recordForName(records, String("a")), nullptr); // past the records
+    EXPECT_EQ(names.recordForName(records, String("z")), nullptr);
+    std::vector<int> elements;
+    names.entryForName(elements, String("c")) = 5; // inserted as index 2
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements[2], 5);
+    EXPECT_EQ(names.size(), 3u);
+
+    using Pair = std::pair<String, String>;
+    EXPECT_TRUE(lessTextPair(Pair{String("a"), String("z")}, Pair{String("b"), String("a")}));
+    EXPECT_TRUE(lessTextPair(Pair{String("a"), String("a")}, Pair{String("a"), String("b")}));
+    EXPECT_FALSE(lessTextPair(Pair{String("a"), String("b")}, Pair{String("a"), String("b")}));
+
+    std::map<int32_t, int32_t> counts = {{0, 4}};
+    EXPECT_EQ(resetCountFor(counts, nullptr), 0);
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_EQ(rowTextKey(nullptr), String());
+    EXPECT_EQ(tileKindIntColumn(nullptr), 0);
+
+    std::string heard;
+    defaultTextCallback()("ignored", 7); // none set yet: nothing
+    defaultTextCallback().function = [&heard](const char* text, size_t length) { heard.assign(text, length); };
+    defaultTextCallback()("hello", 4);
+    EXPECT_EQ(heard, "hell");
+    EXPECT_EQ(&defaultTextCallback(), &defaultTextCallback()); // one for the process
+    defaultTextCallback().function = nullptr;
+    EXPECT_STREQ(stateLabel(0), "idle");
+    EXPECT_STREQ(stateLabel(3), "locked");
+    EXPECT_STREQ(stateLabel(4), state_labels::kDefaultStateLabel); // reported
+    EXPECT_STREQ(stateLabel(-1), state_labels::kDefaultStateLabel);
+    NestedRecord nested{3, {{1, {}}, {2, {{5, {}}}}}};
+    EXPECT_EQ(recordListText(nested), String("{3:{1:};{2:{5:};};}"));
+    EXPECT_EQ(recordListText(NestedRecord{7, {}}), String("{7:}")); // an empty list
+    NamedBlockRecord record;
+    EXPECT_EQ(record.block[1023], 0);
+    record.first[String("k")] = String("v");
+    record.block[5] = 9;
+    record.reset();
+    EXPECT_TRUE(record.first.empty());
+    EXPECT_EQ(record.block[5], 0);
+}
+
+} // namespace
+} // namespace ql::test

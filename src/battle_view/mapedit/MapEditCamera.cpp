@@ -131,6 +131,24 @@ void MapEditCamera::setupViewOnly(int32_t width, int32_t height, int32_t tileSet
     target = {w / 2.0f - 500.0f, distance, eyeHeight};
     viewMatrix = Matrix4::axisAngle({1.0f, 0.0f, 0.0f}, tilt) * Matrix4::axisAngle({0.0f, 1.0f, 0.0f}, turn) *
                  Matrix4::lookAt(eye, target, {0.0f, 0.0f, 1.0f});
+    saveViewPairs();
+}
+
+void MapEditCamera::saveViewPairs() {
+    savedPairs = {{{fov, tilt}, {distance, eyeHeight}, {zoom, turn}}};
+}
+
+void MapEditCamera::restoreViewPairs() {
+    fov = savedPairs[0][0];
+    tilt = savedPairs[0][1];
+    distance = savedPairs[1][0];
+    eyeHeight = savedPairs[1][1];
+    zoom = savedPairs[2][0];
+    turn = savedPairs[2][1];
+    eye.y = target.y = distance;
+    eye.z = target.z = eyeHeight;
+    viewMatrix = Matrix4::axisAngle({1.0f, 0.0f, 0.0f}, tilt) * Matrix4::axisAngle({0.0f, 1.0f, 0.0f}, turn) *
+                 Matrix4::lookAt(eye, target, {0.0f, 0.0f, 1.0f});
 }
 
 } // namespace ql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 
 #include "core/Geometry.h"
@@ -60,6 +62,12 @@ public:
     // turn is a quarter turn; the view matrix looks from (W / 2, d, h) towards (W / 2 - 500, d, h), up
     // along z, then turned by `tilt` and `turn` about the camera's own axes.
     void setupViewOnly(int32_t width, int32_t height, int32_t tileSetWidth, bool closeUp);
+    // The three camera pairs of a map only shown's look: (fov, tilt), (distance, eyeHeight), (zoom, turn),
+    // saved by setupViewOnly and put back (with the view matrix made again) by a touch that begins while
+    // the map is only shown. The pan (the tour's) stays where it is.
+    std::array<std::array<float, 2>, 3> savedPairs{};
+    void saveViewPairs();
+    void restoreViewPairs();
 
     Scroller scroller;
     float cameraX = 0.0f;

@@ -49,16 +49,19 @@ std::shared_ptr<ClipFile> makeMapEditPanelFace() {
     w.addTextField(4, String(), {4, 8, 86, 32});
     w.addTextField(5, String(), {0, 0, 600, 50});
     w.addTimeline(10, {{1, "plate"}, {4, "label"}});
+    // Bar B's option frame: the parts showOptionIcons switches, and its marker.
+    w.addTimeline(11, {{1, kOptionsShownName}, {1, kOptionsNoneName}, {4, kOptionsTitleName}, {1, kOptionMarkerName}});
     uint16_t id = 20;
-    const auto bar = [&](const char* exportName, std::vector<const char*> buttons) {
+    const auto bar = [&](const char* exportName, std::vector<const char*> buttons, bool optionFrame = false) {
         std::vector<ClipFileChild> children{{2, "back"}};
         for (const char* name : buttons) children.push_back({10, name});
+        if (optionFrame) children.push_back({11, kOptionFrameName});
         w.addTimeline(id, children);
         w.addExport(String(exportName), id);
         ++id;
     };
     bar(kBarAExport, {kClearName, kUndoName, kRedoName});
-    bar(kBarBExport, {kSaveName, kColouringName, kInfoName, kExitName});
+    bar(kBarBExport, {kSaveName, kColouringName, kInfoName, kExitName}, true);
     bar(kBarCExport, {kSymmetryName});
     w.addTimeline(id, {{3, "back"}, {5, kFrameField}});
     w.addExport(String(kFrameExport), id++);
@@ -242,6 +245,15 @@ void MapEditPanel::showOptionIcons() {
         }
         optionIconIds.push_back(id);
         optionIcons.push_back(std::move(icon));
+    }
+    // The option frame: its parts for a map with and without option icons switched, its marker hidden.
+    using namespace map_edit_panel;
+    if (auto* frame = dynamic_cast<MovieClip*>(barB->getChildByName(kOptionFrameName))) {
+        const bool any = !optionIcons.empty();
+        frame->setChildVisible(kOptionsShownName, any);
+        frame->setChildVisible(kOptionsNoneName, !any);
+        frame->setChildVisible(kOptionsTitleName, any);
+        frame->setChildVisible(kOptionMarkerName, false);
     }
 }
 

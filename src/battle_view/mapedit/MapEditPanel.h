@@ -57,6 +57,13 @@ inline constexpr const char kInfoName[] = "info_btn";
 inline constexpr const char kExitName[] = "exit_btn";
 inline constexpr const char kSymmetryName[] = "symmetry_btn";
 inline constexpr const char kBackName[] = "back_btn";
+// Bar B's option frame (showOptionIcons): with option icons its shown part and title show, without them
+// its none part; its marker is hidden.
+inline constexpr const char kOptionFrameName[] = "option_frame";
+inline constexpr const char kOptionsShownName[] = "options_shown";
+inline constexpr const char kOptionsNoneName[] = "options_none";
+inline constexpr const char kOptionsTitleName[] = "options_title";
+inline constexpr const char kOptionMarkerName[] = "marker";
 // The symmetry button's label for symmetry 0 to 4.
 inline constexpr const char* kSymmetryLabels[5] = {"No symmetry", "Mirror across", "Mirror down", "Mirror both ways",
                                                    "Turn half round"};

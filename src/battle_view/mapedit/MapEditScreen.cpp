@@ -11,6 +11,8 @@
 #include "battle/TileMap.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table18Data.h"
 #include "data/rows/Table27Data.h"
@@ -18,6 +20,8 @@
 #include "data/rows/Table47Data.h"
 #include "tilemap/MapDocument.h"
 #include "tilemap/MapTextLayout.h"
+#include "core/LocalizedText.h"
+#include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -31,7 +35,17 @@ MapEditScreen* gScreen = nullptr;
 MapEditScreen* getMapEditController() { return gScreen; }
 
 MapEditScreen::MapEditScreen(MapEditMode& mode)
-    : ModeController(&mode, true), mode_(mode), panel_(std::make_unique<MapEditPanel>(mode)) {}
+    : ModeController(&mode, true), mode_(mode), panel_(std::make_unique<MapEditPanel>(mode)) {
+    // The default map row (the first location), and one selection entry per tile row, in table order.
+    const DataTable* locations = DataTables::getTable(15);
+    defaultMapRow = locations != nullptr && locations->rowCount() > 0 ? locations->rowAt(0) : nullptr;
+    if (const DataTable* tiles = DataTables::getTable(27)) {
+        selection_.reserve(static_cast<size_t>(std::max(0, tiles->rowCount())));
+        for (int i = 0; i < tiles->rowCount(); ++i) {
+            selection_.push_back(SelectionEntry{tiles->rowAt(i), 0, 0, true});
+        }
+    }
+}
 
 MapEditScreen::~MapEditScreen() {
     SoundManager::instance().stopAll();
@@ -113,17 +127,19 @@ void MapEditScreen::enter() {
     if (tileSet != nullptr && tileSet->music.get() != nullptr) {
         SoundManager::instance().playMusic(tileSet->music.get());
     }
-    // One entry per tile row of the data set (the kinds that came from rows).
-    selection_.clear();
-    if (logic != nullptr) {
-        for (int32_t symbol = 0; symbol < 128; ++symbol) {
-            const TileKind* kind = logic->kinds().bySymbol(symbol);
-            if (kind != nullptr && kind->row != nullptr && kind != logic->kinds().empty()) {
-                selection_.push_back(SelectionEntry{kind->row, 0, 0, true});
-            }
-        }
-    }
     gScreen = this;
+}
+
+int32_t MapEditScreen::query() {
+    PopupManager* popups = getPopupManager();
+    if (popups != nullptr && !queryText.isEmpty()) {
+        popups->showPopup(std::make_unique<TextPopup>(TextPopup::kNoticeKind, *localize(queryText)), true, false, false);
+    }
+    return 0;
+}
+
+void MapEditScreen::extra(const GameData* soundRow, float volume, float pitch) {
+    SoundManager::instance().playSound(soundRow, -1, -1, volume, 0.0f, pitch);
 }
 
 void MapEditScreen::leave() {
@@ -239,6 +255,13 @@ void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
     MapEditLogic* logic = mode_.logic.get();
     camera.scroller.stop(); // a touch stops the tour where it is
     camera.touchBegan(event.touchId, event.x, event.y);
+    if (logic != nullptr && logic->context.viewOnly) {
+        // A map only shown: its look is put back, and nothing else happens.
+        idleSeconds = 0.0f;
+        camera.restoreViewPairs();
+        applyCamera();
+        return;
+    }
     if (logic == nullptr || logic->editor() == nullptr || !cellAt(event.x, event.y, touchColumn_, touchRow_)) {
         return;
     }

@@ -49,13 +49,23 @@ public:
     void onTouchMovedAt(const TouchEvent& event) override;
     void onTouch3(int touchId) override;
     void onTouchCancelled(int touchId) override;
+    // Opens a notice popup built from queryText (its localized text), shown centred and unforced; nothing
+    // while queryText is empty. Answers 0.
+    int32_t query() override;
+    String queryText;
+    // The controller's extra operation: plays the sound row (table 4) at the volume and pitch factor.
+    void extra(const GameData* soundRow, float volume, float pitch);
 
     // Selects entry i (its tile kind becomes the editor's); false outside the list.
     bool select(int i);
     // Places the selected tile at the screen point (with the symmetry copies); false when nothing was
     // placed (no map, a map only shown, no selection, or refused).
     bool placeAt(float x, float y);
+    // One entry per row of data table 27 (the tile rows), in table order; made at construction. An entry
+    // whose row is no kind of the edited set selects nothing.
     const std::vector<SelectionEntry>& selection() const { return selection_; }
+    // The default map row remembered at construction: the first row of data table 15 (null without one).
+    const GameData* defaultMapRow = nullptr;
     const TileMapView* view() const { return view_.get(); }
     TileMapView* view() { return view_.get(); }
     int32_t placements = 0;

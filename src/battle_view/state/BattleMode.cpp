@@ -944,8 +944,11 @@ void BattleMode::update(float, float dt) {
     battleState->update(timeInMode, step);
     if (TileMap* map = clientMap()) {
         // Open special cells of the shown arena grow back by frame time (the device battle's own map
-        // regrows in its ticks).
-        map->updateRegrowTimers(static_cast<int32_t>(step * 1000.0f + 0.5f));
+        // regrows in its ticks); the shown set's visuals redraw each cell that came back.
+        TileListener* redraw = battleState->currentSet != nullptr
+                                   ? dynamic_cast<BattleVisualRegistry*>(battleState->currentSet->getListener())
+                                   : nullptr;
+        map->updateRegrowTimers(redraw, static_cast<int32_t>(step * 1000.0f + 0.5f));
     }
     if (!authStarted && battleState->gameMode == kGameCenterMode) {
         // A battle of this mode signs the player in to the platform's game-player service, once.

@@ -463,6 +463,11 @@ void BattleVisualRegistry::tileSpecial(int32_t column, int32_t row) {
     }
 }
 
+void BattleVisualRegistry::tileRestored(int32_t column, int32_t row) {
+    ++tileChanges_;
+    redrawTile(column, row);
+}
+
 void BattleVisualRegistry::tileKindChanged(int32_t kindRow, int32_t column, int32_t row) {
     ++tileChanges_;
     // An online battle's arena takes the placed kind (0, a cell without a kind, or a number its set lacks

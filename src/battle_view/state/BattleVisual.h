@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "battle/TileMap.h"
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "battle_view/view/VisualAnchor.h"
@@ -169,7 +170,7 @@ private:
 };
 
 // Makes and drops the visuals of one object set and counts what the set reports.
-class BattleVisualRegistry final : public ObjectSetListener {
+class BattleVisualRegistry final : public ObjectSetListener, public TileListener {
 public:
     // Registers itself as the set's listener; unregisters when destroyed (when the set is still the one).
     explicit BattleVisualRegistry(ObjectSet& set);
@@ -190,6 +191,8 @@ public:
     void tileChangedQuick(int32_t column, int32_t row) override;
     void tileSpecial(int32_t column, int32_t row) override;
     void tileKindChanged(int32_t kindRow, int32_t column, int32_t row) override;
+    // A cell the presentation's regrowth showed again (TileMap::updateRegrowTimers): the view redraws it.
+    void tileRestored(int32_t column, int32_t row) override;
 
     // Updates every shown object's visual (an object still showing the placeholder gets its visual first),
     // then the effects; nothing while the battle manager hides the view.

@@ -104,12 +104,30 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
         return FootprintList::groundTakesPrint(map, x, y);
     });
     gManager = this;
+    effectHolder = std::make_unique<BattleEffectHolder>();
+}
+
+void ClientBattleManager::extra() {
+    if (effectHolder != nullptr) {
+        effectHolder->clearObjects();
+    }
 }
 
 ClientBattleManager::~ClientBattleManager() {
     // The battle's music (its track, the result music) ends with the view; leaving stopped only the effects.
     SoundManager::instance().stopMusic();
     SoundManager::instance().stopAll();
+    // A kept cell highlight is taken off the arena view first; then the effect holder goes.
+    if (tileHighlightCell >= 0 && view != nullptr) {
+        TileMapView& tiles = view->tileMapView;
+        const int32_t width = std::max(1, tiles.width());
+        if (CellStore::CellHighlight* highlight =
+                tiles.layers().cellHighlight(tileHighlightCell % width, tileHighlightCell / width)) {
+            highlight->mode = 0;
+        }
+    }
+    tileHighlightCell = -1;
+    effectHolder.reset();
     if (visualRegistry != nullptr) {
         visualRegistry->setTileMapView(nullptr);
     }
@@ -383,6 +401,9 @@ void ClientBattleManager::enter() {
         visualRegistry->setTileMapView(&view->tileMapView); // the tile callbacks redraw its cells
     }
     view->tileMapView.effectHoldCounter = s != nullptr ? &s->destroyEffectsHeld : nullptr;
+    if (effectHolder != nullptr) {
+        effectHolder->setView(&view->tileMapView);
+    }
     // The build's side suffixes and the sparkle waves ask the battle's game-mode kind and the local team.
     if (s != nullptr) {
         view->tileMapView.battleGameMode = s->gameMode;
@@ -710,6 +731,9 @@ void ClientBattleManager::update(float dt, float dt2) {
     // view effects and the camera's easing still run on the frame's time.
     effectiveDt = frameHeld() ? 0.0f : dt;
     const float edt = effectiveDt;
+    if (effectHolder != nullptr) {
+        effectHolder->update(edt);
+    }
     if (visualRegistry != nullptr && !hideView) {
         // The arena the visuals' tiles react on (asked every frame: the battle may have gone).
         visualRegistry->arenaMap = mode_.arenaMap();

@@ -1,5 +1,7 @@
 #include "battle_view/theme/ThemeRewardPopup.h"
 
+#include "ui/PopupManager.h"
+
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/ModelPreviewHolder.h"
@@ -195,6 +197,24 @@ void ThemeRewardPopup::showModelPreview() {
     if (anchor != nullptr && row != nullptr && modelViewId_ == 0) {
         modelViewId_ = ModelPreviewHolder::instance().showPreview(anchor, row);
     }
+}
+
+} // namespace ql
+
+namespace ql {
+
+bool showThemeRewardPopup(const ThemeRewardNotice& notice, ThemeRewardForm form) {
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr) {
+        return false;
+    }
+    std::unique_ptr<Popup> popup;
+    switch (form) {
+    case ThemeRewardForm::kStart: popup = ThemeRewardPopup::fromStartNotice(notice); break;
+    case ThemeRewardForm::kRename: popup = ThemeRewardPopup::fromRenameNotice(notice); break;
+    case ThemeRewardForm::kReward: popup = std::make_unique<ThemeRewardPopup>(notice); break;
+    }
+    return popups->showPopup(std::move(popup), true, false, false);
 }
 
 } // namespace ql

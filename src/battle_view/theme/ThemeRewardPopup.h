@@ -63,6 +63,12 @@ struct ThemeRewardNotice {
     const GameData* itemRow = nullptr; // a start notice's item
 };
 
+// The popup factory's three create functions: each builds its form of the popup from the notice and hands
+// it to the popup manager (centred, not forced), which owns it from then on. False when the manager
+// refused it (a popup of kind 61 is open already) or there is no manager.
+enum class ThemeRewardForm { kReward, kStart, kRename };
+bool showThemeRewardPopup(const ThemeRewardNotice& notice, ThemeRewardForm form = ThemeRewardForm::kReward);
+
 class ThemeRewardPopup : public Popup {
 public:
     // A reward of the track.

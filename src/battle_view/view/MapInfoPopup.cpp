@@ -419,7 +419,35 @@ void MapInfoPopup::showBubble(Button* at, const String& text, int id) {
                           : String();
 }
 
+void MapInfoPopup::setIntroMode(bool flag) {
+    if (flag == introMode_) {
+        return;
+    }
+    introMode_ = flag;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        Button* b = buttons_[i];
+        if (b == nullptr) continue;
+        if (flag) {
+            shownBeforeIntro_[i] = b->isVisible();
+            b->setVisible(false);
+        } else {
+            const bool isExtra = i == static_cast<size_t>(Press::kExtra);
+            b->setVisible(shownBeforeIntro_[i] && !(isExtra && extraHidden_));
+        }
+    }
+}
+
+void MapInfoPopup::hideExtra() {
+    extraHidden_ = true;
+    if (Button* extra = button(Press::kExtra)) {
+        extra->setVisible(false);
+    }
+}
+
 void MapInfoPopup::press(Press which) {
+    if (introMode_) {
+        return; // the intro shows the map only
+    }
     const int32_t mode = source_->getGameMode();
     switch (which) {
     case Press::kInfo: {

@@ -103,6 +103,15 @@ public:
     const String& lastBubbleText() const { return lastBubbleText_; }
     bool panelShown(int panel) const;
 
+    // The intro mode of the team draft's intro: while it is on, the popup's buttons are hidden and their
+    // presses do nothing; switched off, the buttons the build showed are shown again.
+    void setIntroMode(bool flag);
+    bool introMode() const { return introMode_; }
+    // The opening animation has run (the panel is open, or was never animated).
+    bool isOpeningDone() const { return isOpenOrIdle(); }
+    // Hides the extra button for good.
+    void hideExtra();
+
     bool blocking = false;
     int32_t actionPresses = 0;
     int32_t extraPresses = 0;
@@ -124,6 +133,9 @@ private:
     int32_t detailsValue_ = -1;
     std::unique_ptr<CreatorBadge> creatorBadge_;
     String lastBubbleText_;
+    bool introMode_ = false;
+    bool extraHidden_ = false;
+    std::array<bool, 8> shownBeforeIntro_{};
 };
 
 std::unique_ptr<MapInfoPopup> createMapInfoPopup(const Table15Data* location, const ProfileEntry* entry,

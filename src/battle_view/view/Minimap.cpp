@@ -179,8 +179,8 @@ std::unique_ptr<ArenaMinimap> ArenaMinimap::create(const MinimapTileSet& tileSet
                     map->adopt(prefixed(String(minimap_exports::kUpperSuffix)), cx(c), cy(r), true);
                 if (minimapCellIs(grid, c + 1, r, code))
                     map->adopt(prefixed(String(minimap_exports::kRightSuffix)), cx(c), cy(r), true);
-                if (kind != nullptr && !kind->getKindName().isEmpty())
-                    map->adopt(prefixed(kind->getKindName()), cx(c), cy(r), true);
+                if (kind != nullptr && !kind->getModelName().isEmpty())
+                    map->adopt(prefixed(kind->getModelName()), cx(c), cy(r), true);
             } else if (selectTile) {
                 map->adopt(selectTile(c, r, grid), cx(c), cy(r), true);
             }
