@@ -211,6 +211,8 @@ protected:
     // created bytes once (when created), and take it out again once (when the native buffer goes).
     void countMemory();
     void uncountMemory();
+    // A back end that changes the buffer's length (GlBuffer::resize) stores it here.
+    void setLength(uint64_t length) { length_ = length; }
 
 private:
     std::atomic<uint64_t> countedBytes_{0};

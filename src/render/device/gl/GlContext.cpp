@@ -173,6 +173,33 @@ void GlBuffer::unmap() {
     mappedOffset_ = mappedLength_ = 0;
 }
 
+bool GlBuffer::resize(uint64_t length) {
+    auto device = device_.lock();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (mappedLength_ != 0) {
+            reportError("GL buffer: resized while mapped", false);
+            return false;
+        }
+        const bool counted = memoryCounted();
+        if (counted) uncountMemory();
+        const uint64_t oldCopy = shadow_.size();
+        shadow_.assign(static_cast<size_t>(length), 0);
+        setLength(length);
+        if (counted) countMemory();
+        if (device && countedCopyBytes_.load() != 0) {
+            countedCopyBytes_.store(length);
+            device->frameStatistics()->addTotal(FrameTotal::kOtherBytes,
+                                                static_cast<int64_t>(length) - static_cast<int64_t>(oldCopy));
+        }
+        // The next bind sends all of it: a whole upload reallocates the GL storage at the new length.
+        dirtyBegin_ = 0;
+        dirtyEnd_ = length;
+        bumpContentVersion();
+    }
+    return true;
+}
+
 bool GlBuffer::readBytes(uint64_t offset, uint64_t length, uint8_t* out) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (offset > shadow_.size() || length > shadow_.size() - offset) return false;

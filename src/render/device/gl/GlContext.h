@@ -118,6 +118,11 @@ public:
     // through an invalidating range map (OpenGL ES 3) or glBufferSubData (OpenGL ES 2).
     uint32_t bindTarget(uint32_t target);
     uint32_t name() const { return name_; }
+    // Changes the length: the CPU copy is replaced by `length` zero bytes (the old contents are not kept) and
+    // the counted memory follows. The GL storage is left as it is until the next bind, which sends the whole
+    // new contents (a whole upload, so the storage takes the new length). Refused (reported) while a mapping
+    // is open.
+    bool resize(uint64_t length);
     // Copies `length` bytes at `offset` of the CPU copy; false when they are not all inside the buffer.
     bool readBytes(uint64_t offset, uint64_t length, uint8_t* out);
 

@@ -90,5 +90,46 @@ TEST(GlBufferUploadTest, BindsSendOnlyTheRangeWrittenSinceTheLastBind) {
     }
 }
 
+// A resize drops the old contents (zeros of the new length), and the next bind sends the whole new length,
+// so the GL storage grows or shrinks with it; resizing under an open mapping is refused.
+TEST(GlBufferUploadTest, ResizeReplacesTheContentsByZerosAndTheNextBindSendsTheNewLength) {
+    for (int api : {GraphicsApi::kGles3, GraphicsApi::kGles2}) {
+        auto device = test::makeGlDevice(api);
+        QL_REQUIRE_GL(device);
+        const bool readBack = device->capabilities().hasMapBufferRange;
+        for (uint64_t newLength : {uint64_t{256}, uint64_t{32}}) {
+            SCOPED_TRACE(testing::Message() << "api " << api << ", new length " << newLength);
+            auto buffer = std::static_pointer_cast<GlBuffer>(device->createBuffer(64, 0, 0));
+            ASSERT_TRUE(buffer);
+            uint8_t* p = buffer->map(0, 0, 2);
+            ASSERT_NE(p, nullptr);
+            std::memset(p, 0xAB, 64);
+            buffer->unmap();
+            EXPECT_EQ(glBufferTestBind(*device, *buffer, nullptr), 64u);
+
+            ASSERT_NE(buffer->map(0, 8, 1), nullptr);
+            EXPECT_FALSE(buffer->resize(newLength)) << "refused while mapped";
+            buffer->unmap();
+            EXPECT_EQ(buffer->length(), 64u);
+
+            const uint64_t version = buffer->contentVersion();
+            ASSERT_TRUE(buffer->resize(newLength));
+            EXPECT_EQ(buffer->length(), newLength);
+            EXPECT_GT(buffer->contentVersion(), version);
+            std::vector<uint8_t> copy(static_cast<size_t>(newLength), 0xFF);
+            ASSERT_TRUE(buffer->readBytes(0, newLength, copy.data()));
+            EXPECT_EQ(copy, std::vector<uint8_t>(static_cast<size_t>(newLength), 0));
+            EXPECT_FALSE(buffer->readBytes(0, newLength + 1, copy.data()));
+
+            std::vector<uint8_t> contents;
+            EXPECT_EQ(glBufferTestBind(*device, *buffer, readBack ? &contents : nullptr), newLength);
+            if (readBack) {
+                EXPECT_EQ(contents, std::vector<uint8_t>(static_cast<size_t>(newLength), 0));
+            }
+        }
+        device->shutdown();
+    }
+}
+
 } // namespace
 } // namespace ql
