@@ -26,7 +26,9 @@ public:
 // Primitives of `vertexCount` vertices of the type (1 point, 2 line, 3 strip, 4 triangle, 5 strip).
 uint32_t primitiveCount(uint32_t primitiveType, uint32_t vertexCount);
 
-class CommandEncoder {
+// Every encoder is made by a shared-pointer factory and knows itself weakly from then on
+// (weak_from_this), also when a kept encoder is handed out again.
+class CommandEncoder : public std::enable_shared_from_this<CommandEncoder> {
 public:
     explicit CommandEncoder(std::shared_ptr<CommandBuffer> commandBuffer) : commandBuffer_(std::move(commandBuffer)) {}
     virtual ~CommandEncoder() = default;
