@@ -207,7 +207,22 @@ bool GlBuffer::readBytes(uint64_t offset, uint64_t length, uint8_t* out) {
     return true;
 }
 
+uint32_t GlBuffer::defaultBindTarget() const {
+    switch (usage()) {
+    case 1: return GL_ARRAY_BUFFER;
+    case 2: return GL_ELEMENT_ARRAY_BUFFER;
+    default: return 0;
+    }
+}
+
 uint32_t GlBuffer::bindTarget(uint32_t target) {
+    if (target == 0) {
+        target = defaultBindTarget();
+        if (target == 0) {
+            reportError("GL buffer: bound by default target, but its usage has none", false);
+            return name_;
+        }
+    }
     if (name_ == 0) {
         glGenBuffers(1, &name_);
         ++glCallCount();

@@ -116,7 +116,12 @@ public:
     // later binds send only the byte range written since the last one: a whole-buffer write orphans the old
     // storage first (OpenGL ES 3) so the driver does not wait for draws still reading it, a partial write goes
     // through an invalidating range map (OpenGL ES 3) or glBufferSubData (OpenGL ES 2).
+    // Target 0 means the default target of the buffer's usage: GL_ARRAY_BUFFER for vertex data (1),
+    // GL_ELEMENT_ARRAY_BUFFER for index data (2); other usages have none, and such a bind is reported and
+    // leaves GL alone (the name is still returned).
     uint32_t bindTarget(uint32_t target);
+    // The default target of the usage, 0 for none.
+    uint32_t defaultBindTarget() const;
     uint32_t name() const { return name_; }
     // Changes the length: the CPU copy is replaced by `length` zero bytes (the old contents are not kept) and
     // the counted memory follows. The GL storage is left as it is until the next bind, which sends the whole

@@ -131,5 +131,47 @@ TEST(GlBufferUploadTest, ResizeReplacesTheContentsByZerosAndTheNextBindSendsTheN
     }
 }
 
+// Target 0 binds a buffer at its usage's default target: vertex data at GL_ARRAY_BUFFER, index data at
+// GL_ELEMENT_ARRAY_BUFFER; a usage without one leaves GL alone rather than binding target 0.
+TEST(GlBufferUploadTest, TargetZeroBindsAtTheUsagesDefaultTarget) {
+    auto device = test::makeGlDevice(GraphicsApi::kGles3);
+    QL_REQUIRE_GL(device);
+    const struct {
+        uint32_t usage;
+        GLenum binding; // the binding query of the default target, 0 for none
+    } cases[] = {
+        {1, GL_ARRAY_BUFFER_BINDING},
+        {2, GL_ELEMENT_ARRAY_BUFFER_BINDING},
+        {4, 0},
+        {0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.usage);
+        auto buffer = std::static_pointer_cast<GlBuffer>(device->createBuffer(64, 0, c.usage));
+        ASSERT_TRUE(buffer);
+        EXPECT_TRUE(device->runOnGlThread([&] {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            const uint32_t name = buffer->bindTarget(0);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            if (c.binding != 0) {
+                EXPECT_NE(name, 0u);
+                GLint bound = 0;
+                glGetIntegerv(c.binding, &bound);
+                EXPECT_EQ(static_cast<uint32_t>(bound), name);
+            } else {
+                GLint array = -1, element = -1;
+                glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &array);
+                glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element);
+                EXPECT_EQ(array, 0);
+                EXPECT_EQ(element, 0);
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        }));
+    }
+    device->shutdown();
+}
+
 } // namespace
 } // namespace ql
