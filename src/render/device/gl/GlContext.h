@@ -128,10 +128,16 @@ public:
     // new contents (a whole upload, so the storage takes the new length). Refused (reported) while a mapping
     // is open.
     bool resize(uint64_t length);
+    // The length becomes the data's and the CPU copy the data; the next bind sends it all (a whole upload,
+    // which reallocates the GL storage at that length). Refused (reported) while a mapping is open.
+    bool replaceContents(const MappedBuffer& data) override;
     // Copies `length` bytes at `offset` of the CPU copy; false when they are not all inside the buffer.
     bool readBytes(uint64_t offset, uint64_t length, uint8_t* out);
 
 private:
+    // resize and replaceContents: `length` bytes, copied from `bytes` (zeros without them).
+    bool replaceCopy(uint64_t length, const uint8_t* bytes);
+
     std::weak_ptr<GlContext> device_;
     std::vector<uint8_t> shadow_;
     std::mutex mutex_;

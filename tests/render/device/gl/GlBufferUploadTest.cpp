@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "render/device/UploadBufferPool.h"
 
 // GL buffers send the driver only what was written since the last bind: the first bind allocates the whole
 // contents, later binds the written byte range (read-write mappings included, read mappings not).
@@ -129,6 +130,45 @@ TEST(GlBufferUploadTest, ResizeReplacesTheContentsByZerosAndTheNextBindSendsTheN
         }
         device->shutdown();
     }
+}
+
+// Replacing the contents gives the buffer the data's length and bytes, sent whole at the next bind; the
+// shadowed upload pool replaces each written block's contents by the written part when its command buffer
+// is popped, so the GL buffer takes that length.
+TEST(GlBufferUploadTest, ReplacedContentsTakeTheDataLengthAndThePoolReplacesWrittenBlocks) {
+    auto device = test::makeGlDevice(GraphicsApi::kGles3);
+    QL_REQUIRE_GL(device);
+    auto buffer = std::static_pointer_cast<GlBuffer>(device->createBuffer(256, 0, 1));
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(glBufferTestBind(*device, *buffer, nullptr), 256u);
+    const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    MappedBuffer data = MappedBuffer::createAnonymous(bytes.size());
+    std::memcpy(data.data(), bytes.data(), bytes.size());
+    ASSERT_TRUE(buffer->replaceContents(data));
+    EXPECT_EQ(buffer->length(), bytes.size());
+    std::vector<uint8_t> contents;
+    EXPECT_EQ(glBufferTestBind(*device, *buffer, &contents), bytes.size());
+    EXPECT_EQ(contents, bytes);
+
+    auto pool = createUploadBufferPool(device, 4096, 1);
+    ASSERT_TRUE(pool->shadowed());
+    pool->pushCommandBuffer(device->mainCommandQueue()->commandBuffer());
+    const auto placed = pool->upload("0123456789", 10);
+    ASSERT_NE(placed.buffer, nullptr);
+    pool->upload(nullptr, 30);
+    // Each upload takes its size rounded up to the buffer's alignment.
+    const uint64_t a = placed.buffer->alignment();
+    const uint64_t used = (10 + a - 1) / a * a + (30 + a - 1) / a * a;
+    pool->popCommandBuffer();
+    auto block = std::static_pointer_cast<GlBuffer>(placed.buffer);
+    EXPECT_EQ(block->length(), used);
+    EXPECT_EQ(glBufferTestBind(*device, *block, &contents), used);
+    ASSERT_EQ(contents.size(), used);
+    EXPECT_EQ(std::memcmp(contents.data(), "0123456789", 10), 0);
+    block.reset();
+    pool.reset();
+    buffer.reset();
+    device->shutdown();
 }
 
 // Target 0 binds a buffer at its usage's default target: vertex data at GL_ARRAY_BUFFER, index data at
