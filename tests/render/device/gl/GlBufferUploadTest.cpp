@@ -153,7 +153,7 @@ TEST(GlBufferUploadTest, ReplacedContentsTakeTheDataLengthAndThePoolReplacesWrit
     auto pool = createUploadBufferPool(device, 4096, 1);
     ASSERT_TRUE(pool->shadowed());
     pool->pushCommandBuffer(device->mainCommandQueue()->commandBuffer());
-    const auto placed = pool->upload("0123456789", 10);
+    auto placed = pool->upload("0123456789", 10);
     ASSERT_NE(placed.buffer, nullptr);
     pool->upload(nullptr, 30);
     // Each upload takes its size rounded up to the buffer's alignment.
@@ -166,6 +166,7 @@ TEST(GlBufferUploadTest, ReplacedContentsTakeTheDataLengthAndThePoolReplacesWrit
     ASSERT_EQ(contents.size(), used);
     EXPECT_EQ(std::memcmp(contents.data(), "0123456789", 10), 0);
     block.reset();
+    placed.buffer.reset();
     pool.reset();
     buffer.reset();
     device->shutdown();
