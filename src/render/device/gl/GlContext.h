@@ -621,11 +621,13 @@ public:
                             uint64_t length) override;
     void copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
                              const std::shared_ptr<GpuTexture>& destination, uint32_t level, uint32_t x, uint32_t y,
-                             uint32_t width, uint32_t height) override;
+                             uint32_t width, uint32_t height, uint32_t slice = 0, uint32_t depth = 1,
+                             uint32_t originZ = 0) override;
     // Replayed in stream order: the texture's rows are read and written into the buffer's CPU copy.
     void copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x, uint32_t y,
                              uint32_t width, uint32_t height, const std::shared_ptr<GpuBuffer>& destination,
-                             uint64_t destinationOffset, uint32_t bytesPerRow) override;
+                             uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t originZ = 0,
+                             uint32_t depth = 1) override;
     void generateMipmaps(const std::shared_ptr<GpuTexture>& texture) override;
     void waitForFence(const std::shared_ptr<GpuFence>& fence) override;
     void updateFence(const std::shared_ptr<GpuFence>& fence) override;
