@@ -172,6 +172,32 @@ TEST(GlBufferUploadTest, ReplacedContentsTakeTheDataLengthAndThePoolReplacesWrit
     device->shutdown();
 }
 
+// On OpenGL ES 2 too a mapping hands out the buffer's contents (its CPU copy), so a read-write mapping that
+// changes a few bytes leaves the others as they were, in the copy and in GL after the next bind.
+TEST(GlBufferUploadTest, AReadWriteMappingOnLevelTwoKeepsTheBytesItDoesNotWrite) {
+    auto device = test::makeGlDevice(GraphicsApi::kGles2);
+    QL_REQUIRE_GL(device);
+    auto buffer = std::static_pointer_cast<GlBuffer>(device->createBuffer(16, 0, 1));
+    ASSERT_TRUE(buffer);
+    uint8_t* p = buffer->map(0, 0, 2);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 16; ++i) p[i] = static_cast<uint8_t>(i + 1);
+    buffer->unmap();
+    glBufferTestBind(*device, *buffer, nullptr);
+    p = buffer->map(0, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[15], 16) << "the contents, not zeros";
+    p[0] = 99;
+    buffer->unmap();
+    EXPECT_EQ(glBufferTestBind(*device, *buffer, nullptr), 16u);
+    std::vector<uint8_t> copy(16);
+    ASSERT_TRUE(buffer->readBytes(0, 16, copy.data()));
+    EXPECT_EQ(copy[0], 99);
+    for (int i = 1; i < 16; ++i) EXPECT_EQ(copy[static_cast<size_t>(i)], i + 1) << i;
+    buffer.reset();
+    device->shutdown();
+}
+
 // Target 0 binds a buffer at its usage's default target: vertex data at GL_ARRAY_BUFFER, index data at
 // GL_ELEMENT_ARRAY_BUFFER; a usage without one leaves GL alone rather than binding target 0.
 TEST(GlBufferUploadTest, TargetZeroBindsAtTheUsagesDefaultTarget) {
