@@ -301,6 +301,11 @@ TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
     }
     RenderPipelineDesc noStages;
     EXPECT_EQ(device_->createRenderPipeline(noStages), nullptr);
+    // OpenGL ES links no program without a fragment stage: a pipeline without one is refused (a debug line)
+    // rather than made around a program that cannot draw.
+    RenderPipelineDesc vertexOnly = test::colorPipelineDesc(*device_);
+    vertexOnly.fragmentFunction = nullptr;
+    EXPECT_EQ(device_->createRenderPipeline(vertexOnly), nullptr);
 }
 
 // A stage compiles once: every program it links into holds the same GL shader, which goes when the stage
