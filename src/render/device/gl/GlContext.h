@@ -380,6 +380,9 @@ public:
         : RenderPipelineState(desc), program_(std::move(program)), programName_(program_ ? program_->glProgram() : 0) {}
     ~GlRenderPipeline() override;
     void releaseNative() override;
+    // Takes nothing: the linked program stays, and with it the description it was made from (draws on the
+    // GL thread read both while the caller's thread would change them).
+    void assignFrom(const RenderPipelineState& /*other*/) override {}
     uint32_t program() const { return programName_; }
     bool fromBinary() const { return program_ && program_->fromBinary(); }
     const std::shared_ptr<GlProgram>& sharedProgram() const { return program_; }
