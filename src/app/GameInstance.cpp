@@ -97,6 +97,8 @@
 #include "files/StandardDirectories.h"
 #include "render/graph/FrameGraph.h"
 #include "ui/CheckButton.h"
+#include "ui/ClipFile.h"
+#include "ui/TextField.h"
 #include "ui/ConnectionPopup.h"
 #include "home/HomeModel.h"
 #include "home/PlayerState.h"
@@ -110,6 +112,8 @@ namespace {
 constexpr const char* kTweakClientName = "ql-client";
 // The settings row of the timelines' frame stepping every new sprite starts with.
 constexpr const char* kFrameStepModeSetting = "FrameStepMode";
+// Whether outlined text draws its outline in a pass of its own (1, the value without a row) or with the fill.
+constexpr const char* kSeparateOutlineTextSetting = "SeparateOutlineText";
 constexpr const char* kConsentKey = "consentGiven";
 constexpr const char* kConsentValue = "1";
 constexpr const char* kValueAKey = "savedValueA";
@@ -261,6 +265,10 @@ bool GameInstance::start(const ConfigBase* config) {
         ResourceLoader::instance().setPumpQueue(queue);
     }
     setClearColor(0);
+    // Device set-up: a device outside either limited class prefers the clips' alternate texture files.
+    if (!isLimitedDevice() || !isLimitedDeviceGroup()) {
+        setPreferAlternateTextureFiles(true);
+    }
     // The particle settings maker is there before any effect reads its settings.
     ParticleSettingsProvider::instance();
     AccountInfo::create();
@@ -298,6 +306,7 @@ bool GameInstance::start(const ConfigBase* config) {
     // Every sprite made from here on steps its timelines the way the settings table says (0 without it).
     Sprite::setDefaultFrameStepMode(
         static_cast<uint8_t>(std::clamp(getStartupIntSetting(String(kFrameStepModeSetting), 0), 0, 2)));
+    TextField::setSeparateOutlineText(getStartupIntSetting(String(kSeparateOutlineTextSetting), 1) != 0);
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
     stage_->root().addChild(&overlayLayer_);

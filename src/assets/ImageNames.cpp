@@ -15,8 +15,9 @@ namespace ql {
 
 namespace {
 
-// The adjustment names, by HsvAdjustKind.
+// The adjustment words, by HsvAdjustKind.
 constexpr const char* kImageNamesAdjustmentNames[] = {"hue", "value", "saturation"};
+constexpr const char* kImageNamesBlanks = " \t";
 // The decoded kinds, and the kind another loader reads.
 constexpr const char* kImageNamesDecodedSuffixes[] = {".png", ".jpg", ".jpeg"};
 constexpr const char* kImageNamesPvrSuffix = ".pvr";
@@ -36,33 +37,55 @@ bool imageNamesEndsWith(const std::string& text, const char* suffix) {
 
 } // namespace
 
+const char* imageAdjustmentKindWord(int32_t kind) {
+    if (kind >= 0 && kind < 3) return kImageNamesAdjustmentNames[kind];
+    return kind == kImageAdjustmentPlain ? kImageAdjustmentPlainWord : "";
+}
+
 ImageAdjustment parseImageAdjustment(const String& piece) {
     ImageAdjustment adjustment;
-    const std::string text(piece.view());
-    const size_t colon = text.find(':');
-    adjustment.name = String(text.substr(0, colon).c_str());
-    if (colon != std::string::npos) {
-        const std::string number = text.substr(colon + 1);
-        char* end = nullptr;
-        const float value = std::strtof(number.c_str(), &end);
-        if (end != number.c_str() && *end == 0 && std::isfinite(value)) {
-            adjustment.amount = std::fmax(-kImageNamesMaxAmount, std::fmin(kImageNamesMaxAmount, value));
-        }
-    }
+    // Cleaned: the blanks around the piece go.
+    std::string text(piece.view());
+    const size_t first = text.find_first_not_of(kImageNamesBlanks);
+    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(kImageNamesBlanks) - first + 1);
+    const size_t open = text.find(kImageAdjustmentOpen);
+    const std::string kindWord = text.substr(0, open);
     for (int32_t kind = 0; kind < 3; ++kind) {
-        if (adjustment.name.view() == kImageNamesAdjustmentNames[kind]) adjustment.kind = kind;
+        if (kindWord == kImageNamesAdjustmentNames[kind]) adjustment.kind = kind;
+    }
+    if (kindWord == kImageAdjustmentPlainWord) adjustment.kind = kImageAdjustmentPlain;
+    if (adjustment.kind == kImageAdjustmentPlain || open == std::string::npos) return adjustment;
+    const size_t close = text.find(kImageAdjustmentClose, open + 1);
+    const std::string inner = text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    // The first word is the name, the second the amount.
+    const size_t nameAt = inner.find_first_not_of(kImageNamesBlanks);
+    if (nameAt == std::string::npos) return adjustment;
+    const size_t nameEnd = std::min(inner.find_first_of(kImageNamesBlanks, nameAt), inner.size());
+    adjustment.name = String(inner.substr(nameAt, nameEnd - nameAt).c_str());
+    const size_t amountAt = inner.find_first_not_of(kImageNamesBlanks, nameEnd);
+    if (amountAt == std::string::npos) return adjustment;
+    const std::string number =
+        inner.substr(amountAt, std::min(inner.find_first_of(kImageNamesBlanks, amountAt), inner.size()) - amountAt);
+    const float value = std::strtof(number.c_str(), nullptr);
+    if (std::isfinite(value)) {
+        adjustment.amount = std::fmax(-kImageNamesMaxAmount, std::fmin(kImageNamesMaxAmount, value));
     }
     return adjustment;
 }
 
 ImageSpec splitImageSpec(const String& name) {
-    // The same split as a resource name's options; each option is one adjustment.
-    NameOptions split = splitNameOptions(name);
+    // a = the first separator; the head is what comes before it (nothing when there is none or it is the
+    // first character, and then no adjustments are read either).
+    const std::string text(name.c_str(), static_cast<size_t>(name.length()));
     ImageSpec named;
-    named.head = std::move(split.base);
-    named.adjustments.reserve(split.options.size());
-    for (const String& option : split.options) {
-        named.adjustments.push_back(parseImageAdjustment(option));
+    size_t at = text.find(kNameOptionSeparator);
+    if (at == std::string::npos || at == 0) return named;
+    named.head = String(text.substr(0, at).c_str());
+    while (at != std::string::npos) {
+        const size_t next = text.find(kNameOptionSeparator, at + 1);
+        const std::string piece = text.substr(at + 1, next == std::string::npos ? next : next - at - 1);
+        named.adjustments.push_back(parseImageAdjustment(String(piece.c_str())));
+        at = next;
     }
     return named;
 }
@@ -119,7 +142,7 @@ int applyImageAdjustments(DecodedImage& image, const std::vector<ImageAdjustment
     const std::string mask(static_cast<size_t>(pixelCount), static_cast<char>(0xFF));
     int applied = 0;
     for (const ImageAdjustment& adjustment : adjustments) {
-        if (adjustment.kind < 0) continue;
+        if (adjustment.kind < 0 || adjustment.kind >= kImageAdjustmentPlain) continue;
         if (adjustHsvUnderMask(image.pixels.data(), image.width, image.height, image.channels,
                                reinterpret_cast<const uint8_t*>(mask.data()), mask.size(), adjustment.kind,
                                adjustment.amount)) {
@@ -130,8 +153,9 @@ int applyImageAdjustments(DecodedImage& image, const std::vector<ImageAdjustment
 }
 
 DecodedImage loadAdjustedImage(const String& name, int* applied) {
+    // A name without adjustments is the file alone.
     const ImageSpec named = splitImageSpec(name);
-    DecodedImage image = loadImageByName(named.head, 4);
+    DecodedImage image = loadImageByName(named.head.isEmpty() ? name : named.head, 4);
     const int count = applyImageAdjustments(image, named.adjustments);
     if (applied != nullptr) *applied = count;
     return image;

@@ -6,15 +6,22 @@
 #include "core/String.h"
 #include "render/ImagePixels.h"
 
-// Image files named with adjustments ("textures/hero.png#hue:120#saturation:0.5"): the name split into
-// its file and its adjustments, the file decoded by its kind, and the adjustments applied to the pixels.
+// Image files named with adjustments ("textures/hero.png#hue(all 120)#saturation(all 0.5)"): the name split
+// into its file and its adjustments, the file decoded by its kind, and the adjustments applied to the pixels.
 
 namespace ql {
 
 class Stream;
 
-// One adjustment of an image name: "name:amount". kind is the HsvAdjustKind of the name ("hue",
-// "value", "saturation"), -1 for a name this loader does not know.
+// One adjustment of an image name: "<kind>(<name> <amount>)". The kind word gives the kind: the
+// HsvAdjustKind of "hue", "value" and "saturation", kImageAdjustmentPlain for "plain" (no name or amount
+// is read), -1 for a word this loader does not know. The name is the first word inside the brackets (it
+// names the region the adjustment is meant for; the loader adjusts the whole picture), the amount the
+// second word read as a float (0 when it is missing or not finite).
+constexpr char kImageAdjustmentOpen = '(';
+constexpr char kImageAdjustmentClose = ')';
+constexpr const char* kImageAdjustmentPlainWord = "plain";
+constexpr int32_t kImageAdjustmentPlain = 3;
 struct ImageAdjustment {
     String name;
     float amount = 0;
@@ -27,11 +34,13 @@ struct ImageSpec {
     std::vector<ImageAdjustment> adjustments;
 };
 
-// "name:amount" (amount 0 when it is missing or not a finite number; the whole piece is the name when it
-// holds no ':').
+// The kind word of a kind ("hue", "value", "saturation", "plain"), "" for another kind.
+const char* imageAdjustmentKindWord(int32_t kind);
+// The piece cleaned of blanks around it and read as above.
 ImageAdjustment parseImageAdjustment(const String& piece);
-// The name split at kNameOptionSeparator: a name without it is all head; two separators in a row give
-// an adjustment parsed from an empty piece.
+// The name split at kNameOptionSeparator: the head before the first one, then one adjustment per piece
+// after it (two separators in a row give an adjustment parsed from an empty piece). A name without the
+// separator, or one that begins with it, gives an empty head and no adjustments.
 ImageSpec splitImageSpec(const String& name);
 
 // Image files larger than this are not read.
@@ -50,7 +59,8 @@ bool probeImage(Stream& stream);
 // (unknown kinds are skipped).
 int applyImageAdjustments(DecodedImage& image, const std::vector<ImageAdjustment>& adjustments);
 
-// loadImageByName of the name's head, then its adjustments.
+// loadImageByName of the name's head, then its adjustments; a name without a head (no separator, or one
+// at the start) is loaded as it is, without adjustments.
 DecodedImage loadAdjustedImage(const String& name, int* applied = nullptr);
 
 } // namespace ql

@@ -46,6 +46,11 @@ public:
     virtual int getConnectionState() const = 0;
     virtual bool isEnabled() const = 0;
     virtual void setCallback(int handle, void* argument, TweakCallback callback, bool callNow) = 0;
+    // A font object (not owned; it outlives its registration) under a name, for the tuning tool's text
+    // views; a later registration under the same name replaces it. Only the connected client keeps them.
+    virtual void registerFont(const String& name, const void* font) = 0;
+    // The font registered under the name, or null.
+    virtual const void* registeredFont(const String& name) const = 0;
 };
 
 // The disabled client: no connection, no handles (-1); a registration with a callback and callNow calls
@@ -70,6 +75,8 @@ public:
     int getConnectionState() const override { return 0; }
     bool isEnabled() const override { return false; }
     void setCallback(int, void*, TweakCallback, bool) override {}
+    void registerFont(const String&, const void*) override {}
+    const void* registeredFont(const String&) const override { return nullptr; }
 };
 
 // Installs the process-wide client once: the given connected client (owned from then on), or a

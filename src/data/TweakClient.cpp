@@ -680,4 +680,20 @@ void installTweakClientFor(bool developer, const TweakSettings& settings, const 
     client->connect(settings.host, settings.port);
 }
 
+void SocketTweakClient::registerFont(const String& name, const void* font) {
+    if (name.isEmpty()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (font == nullptr) {
+        fonts_.erase(std::string(name.view()));
+    } else {
+        fonts_[std::string(name.view())] = font;
+    }
+}
+
+const void* SocketTweakClient::registeredFont(const String& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = fonts_.find(std::string(name.view()));
+    return it != fonts_.end() ? it->second : nullptr;
+}
+
 } // namespace ql

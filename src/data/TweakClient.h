@@ -133,6 +133,8 @@ public:
     int getConnectionState() const override { return isConnected() ? 1 : 0; }
     bool isEnabled() const override { return true; }
     void setCallback(int handle, void* argument, TweakCallback callback, bool callNow) override;
+    void registerFont(const String& name, const void* font) override;
+    const void* registeredFont(const String& name) const override;
     // Queues every registration again (announced once per connection by itself).
     void announceAll();
 
@@ -175,6 +177,7 @@ private:
     int connectAttempts_ = 0;
     std::function<int64_t()> clock_;
     std::unique_ptr<Connection> connection_;
+    std::map<std::string, const void*> fonts_; // under mutex_
 };
 
 // The tuning settings: live tuning only when the developer setting is on; the tool's host is loopback

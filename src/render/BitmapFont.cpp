@@ -275,7 +275,7 @@ BitmapTextLayout BitmapFont::createTextLayout(std::string_view text, int32_t fla
 
 void BitmapFont::layoutGlyphs(std::string_view text, std::vector<OverlayGlyph>& out, float& width,
                               float& height) const {
-    BitmapTextLayout layout = createTextLayout(text, 0, false, 0.0f, 0.0f, 1.0f);
+    BitmapTextLayout layout = createTextLayout(text, 0, true, kOverlayWrapWidth, 0.0f, 1.0f);
     out = std::move(layout.glyphs);
     width = layout.width;
     height = layout.height;

@@ -97,6 +97,8 @@ public:
     static constexpr int32_t kAlignMask = 0x1C, kAlignRight = 0x10, kAlignCentre = 0x08;
     BitmapTextLayout createTextLayout(std::string_view text, int32_t flags, bool wrap, float maxWidth,
                                       float alignWidth, float scale) const;
+    // The overlays' layout (layoutGlyphs) wraps lines at this width in pixels, at scale 1.
+    static constexpr float kOverlayWrapWidth = 10000.0f;
 
     const BitmapGlyph* findGlyph(uint32_t codePoint) const;
     const KerningPair* findKerning(int32_t first, int32_t second) const;

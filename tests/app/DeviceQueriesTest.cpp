@@ -1,6 +1,9 @@
 // What portable code asks about the device: version comparison, carrier, screen metrics, force touch,
 // the model and family tests with the device class they decide, and sharing.
 #include "app/DeviceReport.h"
+#include "app/GameInstance.h"
+#include "ui/ClipFile.h"
+#include "ui/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,41 @@ TEST(DeviceQueriesTest, TheModelDecidesTheDeviceClassOnce) {
         EXPECT_EQ(isLimitedDevice(), c.limited);
         EXPECT_EQ(fixture.facts.modelReads(), 1);
     }
+}
+
+// The game's start prefers the clips' alternate texture files on a device outside either limited class.
+TEST(DeviceQueriesTest, StartPrefersAlternateTextureFilesOutsideALimitedClass) {
+    const struct {
+        const char* model;
+        bool prefer;
+    } cases[] = {
+        {"iPhone5,1", true}, // neither class
+        {"iPhone5,3", true}, // limited, not of the limited group
+        {"iPhone6,1", false}, {"x86_64", false}, // both classes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        DeviceQueriesFixture fixture;
+        fixture.facts.setModelIdentifier(c.model);
+        setPreferAlternateTextureFiles(false);
+        {
+            GameInstance game;
+            game.start(nullptr);
+            EXPECT_EQ(preferAlternateTextureFiles(), c.prefer);
+        }
+        setPreferAlternateTextureFiles(false);
+    }
+}
+
+// The start copies the outline switch from the settings (on without a settings row).
+TEST(DeviceQueriesTest, StartCopiesTheSeparateOutlineSwitchFromTheSettings) {
+    TextField::setSeparateOutlineText(false);
+    {
+        GameInstance game;
+        game.start(nullptr);
+        EXPECT_TRUE(TextField::separateOutlineText());
+    }
+    TextField::setSeparateOutlineText(true);
 }
 
 TEST(DeviceQueriesTest, FamiliesLookForTheirTextAndTheTabletOneForRetina) {

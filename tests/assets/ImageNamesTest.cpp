@@ -32,19 +32,26 @@ TEST(ImageNames, SplitImageSpecKeepsTheHeadAndTheAdjustmentsInOrder) {
         std::vector<Adjustment> adjustments;
     };
     const Case cases[] = {
-        // A name without the separator is all head.
-        {"textures/hero.png", "textures/hero.png", {}},
+        // A name without the separator, or one beginning with it, has no head and no adjustments.
+        {"textures/hero.png", "", {}},
         {"", "", {}},
-        {"hero.png#hue:120#saturation:0.5", "hero.png", {{"hue", 120.0f, 0}, {"saturation", 0.5f, 2}}},
+        {"#hue(all -30)", "", {}},
+        {"hero.png#hue(all 120)#saturation(all 0.5)", "hero.png", {{"all", 120.0f, 0}, {"all", 0.5f, 2}}},
         // Two separators in a row: an adjustment parsed from an empty piece.
-        {"hero.png##value:2", "hero.png", {{"", 0.0f, -1}, {"value", 2.0f, 1}}},
+        {"hero.png##value(all 2)", "hero.png", {{"", 0.0f, -1}, {"all", 2.0f, 1}}},
         {"hero.png#", "hero.png", {{"", 0.0f, -1}}},
-        {"#hue:-30", "", {{"hue", -30.0f, 0}}},
-        // Unknown names, and amounts that are not finite numbers or carry trailing text.
-        {"a#glow:3#hue#hue:x#hue:5px#hue:inf#hue:nan", "a",
-         {{"glow", 3.0f, -1}, {"hue", 0.0f, 0}, {"hue", 0.0f, 0}, {"hue", 0.0f, 0}, {"hue", 0.0f, 0}, {"hue", 0.0f, 0}}},
+        // The piece is cleaned of blanks around it; words inside the brackets may stand apart.
+        {"a#  hue(  face   30  )  ", "a", {{"face", 30.0f, 0}}},
+        // "plain" reads no name or amount; an unknown kind word keeps its name and amount but kind -1.
+        {"a#plain(face 3)#glow(face 3)", "a", {{"", 0.0f, 3}, {"face", 3.0f, -1}}},
+        // A missing amount, a missing close bracket, an amount with trailing text (strtof reads its
+        // number), words that are not numbers or not finite.
+        {"a#hue(face)#hue(face 7#hue(face 5px)#hue(face x)#hue(face inf)#hue(face nan)#hue",
+         "a",
+         {{"face", 0.0f, 0}, {"face", 7.0f, 0}, {"face", 5.0f, 0}, {"face", 0.0f, 0}, {"face", 0.0f, 0},
+          {"face", 0.0f, 0}, {"", 0.0f, 0}}},
         // Huge amounts are clamped.
-        {"a#value:1e30#value:-1e30", "a", {{"value", 100000.0f, 1}, {"value", -100000.0f, 1}}},
+        {"a#value(all 1e30)#value(all -1e30)", "a", {{"all", 100000.0f, 1}, {"all", -100000.0f, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -75,7 +82,7 @@ TEST(ImageNames, LoadImageByNameDecodesTheFileBeforeTheFirstHashByItsKind) {
     ASSERT_TRUE(test::writeFile(huge, bytes));
     ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxImageFileBytes + 1)), 0);
 
-    const DecodedImage image = loadImageByName(String((dir.file("pic.png") + "#hue:120#more").c_str()));
+    const DecodedImage image = loadImageByName(String((dir.file("pic.png") + "#hue(all 120)#more").c_str()));
     ASSERT_EQ(image.width, 2u);
     ASSERT_EQ(image.height, 1u);
     ASSERT_EQ(image.channels, 4);
@@ -96,17 +103,21 @@ TEST(ImageNames, AdjustmentsChangeThePixelsInOrderAndUnknownOnesAreSkipped) {
     int applied = -1;
     // Red turned by 120 degrees is green; a glow is unknown; a value scale of 0.5 halves it.
     const DecodedImage image =
-        loadAdjustedImage(String((dir.file("red.png") + "#hue:120#glow:1#value:0.5").c_str()), &applied);
+        loadAdjustedImage(String((dir.file("red.png") + "#hue(all 120)#glow(all 1)#value(all 0.5)#plain").c_str()), &applied);
     ASSERT_EQ(image.pixels.length(), 4u);
     EXPECT_EQ(applied, 2);
     EXPECT_LE(image.pixels.data()[0], 1);
     EXPECT_NEAR(image.pixels.data()[1], 128, 1);
     EXPECT_LE(image.pixels.data()[2], 1);
     EXPECT_EQ(image.pixels.data()[3], 200); // alpha is left alone
+    // A name without adjustments is the file as it is.
+    int plain = -1;
+    EXPECT_EQ(loadAdjustedImage(String(dir.file("red.png").c_str()), &plain).pixels.length(), 4u);
+    EXPECT_EQ(plain, 0);
     DecodedImage none;
-    EXPECT_EQ(applyImageAdjustments(none, {parseImageAdjustment(String("hue:10"))}), 0);
+    EXPECT_EQ(applyImageAdjustments(none, {parseImageAdjustment(String("hue(all 10)"))}), 0);
     int missing = -1;
-    EXPECT_EQ(loadAdjustedImage(String(dir.file("none.png#hue:10").c_str()), &missing).pixels.length(), 0u);
+    EXPECT_EQ(loadAdjustedImage(String(dir.file("none.png#hue(all 10)").c_str()), &missing).pixels.length(), 0u);
     EXPECT_EQ(missing, 0);
 }
 

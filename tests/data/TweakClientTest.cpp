@@ -327,5 +327,25 @@ TEST(TweakClientTest, TheConnectedClientOnlyWithTheDeveloperSettingOn) {
     }
 }
 
+// The connected client keeps fonts by name (a later one replaces, null removes); the disabled client keeps
+// none.
+TEST(TweakClientTest, FontsAreRegisteredByNameOnlyWithTheConnectedClient) {
+    const int first = 1, second = 2;
+    SocketTweakClient client(String("unit"));
+    client.registerFont(String("title"), &first);
+    client.registerFont(String("body"), &second);
+    EXPECT_EQ(client.registeredFont(String("title")), &first);
+    client.registerFont(String("title"), &second);
+    EXPECT_EQ(client.registeredFont(String("title")), &second);
+    client.registerFont(String("body"), nullptr);
+    EXPECT_EQ(client.registeredFont(String("body")), nullptr);
+    client.registerFont(String(), &first);
+    EXPECT_EQ(client.registeredFont(String()), nullptr);
+    EXPECT_EQ(client.registeredFont(String("missing")), nullptr);
+    NullTweakClient disabled;
+    disabled.registerFont(String("title"), &first);
+    EXPECT_EQ(disabled.registeredFont(String("title")), nullptr);
+}
+
 } // namespace
 } // namespace ql

@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = newline == std::string::npos ? std::string() : input.substr(newline + 1);
 
     const ql::ImageSpec named = ql::splitImageSpec(ql::String(name.c_str()));
-    const size_t separators = static_cast<size_t>(std::count(name.begin(), name.end(), '#'));
+    // A name beginning with the separator has no head and so no adjustments either.
+    const size_t separators =
+        name.empty() || name[0] == '#' ? 0 : static_cast<size_t>(std::count(name.begin(), name.end(), '#'));
     if (named.adjustments.size() != separators || named.head.length() > static_cast<int>(name.size())) __builtin_trap();
 
     const std::string path = gFolder + "/image" + suffix;

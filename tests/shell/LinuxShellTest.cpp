@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render/device/ql3dContext.h"
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -45,6 +47,24 @@ TEST(LinuxShellTest, AGameStartedAfterAUiTestEndedRegistersNoNotifications) {
     LinuxShell shell;
     ASSERT_TRUE(shell.setupGame(nullptr));
     EXPECT_TRUE(NotificationState::instance()->isRegistered());
+}
+
+// The shell's tear-down leaves no current device: the shut-down device would otherwise still be handed to
+// code that makes GPU objects, and a shell started again makes and selects a fresh one.
+TEST(LinuxShellTest, TearDownLeavesNoCurrentDeviceAndASecondShellSelectsItsOwn) {
+    std::weak_ptr<ql3dContext> first;
+    {
+        LinuxShell shell;
+        ASSERT_TRUE(shell.setupGame(nullptr));
+        first = currentDevice();
+        ASSERT_FALSE(first.expired());
+    }
+    EXPECT_EQ(currentDevice(), nullptr);
+    EXPECT_TRUE(first.expired()) << "nothing keeps the shut-down device alive";
+    LinuxShell shell;
+    ASSERT_TRUE(shell.setupGame(nullptr));
+    ASSERT_NE(currentDevice(), nullptr);
+    EXPECT_TRUE(shell.drawFrame(1.0f / 60.0f));
 }
 
 // Into the background the game pauses and the did-enter-background notice goes out; back in the foreground

@@ -299,13 +299,17 @@ class BlitCommandEncoder : public CommandEncoder {
 public:
     virtual void copyBuffer(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset,
                             const std::shared_ptr<Buffer>& destination, uint64_t destinationOffset, uint64_t size) = 0;
-    // `options`: kBlitOptionRowLinearPvrtc for PVRTC textures, else 0.
+    // `options`: kBlitOptionRowLinearPvrtc for PVRTC textures, else 0. `depth` images from destination
+    // slice `slice` and depth plane `originZ` on, bytesPerRow x height apart in the source.
     virtual void copyBufferToTexture(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
                                      const std::shared_ptr<Texture>& destination, uint32_t level, uint32_t x, uint32_t y,
-                                     uint32_t width, uint32_t height, uint32_t options = 0) = 0;
+                                     uint32_t width, uint32_t height, uint32_t options = 0, uint32_t slice = 0,
+                                     uint32_t originZ = 0, uint32_t depth = 1) = 0;
+    // From slice 0, depth planes originZ .. originZ + depth - 1, bytesPerRow x height apart in the buffer.
     virtual void copyTextureToBuffer(const std::shared_ptr<Texture>& source, uint32_t level, uint32_t x, uint32_t y,
                                      uint32_t width, uint32_t height, const std::shared_ptr<Buffer>& destination,
-                                     uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t options = 0) = 0;
+                                     uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t options = 0,
+                                     uint32_t originZ = 0, uint32_t depth = 1) = 0;
     // Copies a region of one texture level into another of the same pixel size.
     virtual void copyTextureToTexture(const std::shared_ptr<Texture>& source, uint32_t sourceLevel, uint32_t sourceX,
                                       uint32_t sourceY, uint32_t width, uint32_t height,

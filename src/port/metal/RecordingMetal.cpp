@@ -445,10 +445,11 @@ public:
 
     void copyBufferToTexture(const std::shared_ptr<Buffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
                              const std::shared_ptr<Texture>& destination, uint32_t level, uint32_t x, uint32_t y,
-                             uint32_t width, uint32_t height, uint32_t options) override {
+                             uint32_t width, uint32_t height, uint32_t options, uint32_t slice, uint32_t originZ,
+                             uint32_t depth) override {
         rec("copyBufferToTexture",
             {i(sourceOffset), int64_t{bytesPerRow}, int64_t{level}, int64_t{x}, int64_t{y}, int64_t{width},
-             int64_t{height}, int64_t{options}});
+             int64_t{height}, int64_t{options}, int64_t{slice}, int64_t{originZ}, int64_t{depth}});
         auto from = std::dynamic_pointer_cast<RecordingBuffer>(source);
         if (!from || !destination || sourceOffset > from->length()) {
             rec("error", {std::string("copyBufferToTexture out of range")});
@@ -456,18 +457,27 @@ public:
         }
         auto device = device_;
         work_->push_back([=] {
-            if (!destination->replaceRegion(x, y, width, height, level, from->bytes() + sourceOffset,
-                                            from->length() - sourceOffset, bytesPerRow)) {
-                device->record("gpu.error", {std::string("copyBufferToTexture does not fit")});
+            // One image per slice (array layer, cube face or depth plane) from slice + originZ on.
+            const uint64_t image = uint64_t{bytesPerRow} * height;
+            for (uint32_t z = 0; z < std::max(1u, depth); ++z) {
+                const uint64_t at = sourceOffset + image * z;
+                if (at > from->length() ||
+                    !destination->replaceRegion(x, y, width, height, level, from->bytes() + at, from->length() - at,
+                                                bytesPerRow, slice + originZ + z)) {
+                    device->record("gpu.error", {std::string("copyBufferToTexture does not fit")});
+                    return;
+                }
             }
         });
     }
 
     void copyTextureToBuffer(const std::shared_ptr<Texture>& source, uint32_t level, uint32_t x, uint32_t y,
                              uint32_t width, uint32_t height, const std::shared_ptr<Buffer>& destination,
-                             uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t options) override {
+                             uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t options, uint32_t originZ,
+                             uint32_t depth) override {
         rec("copyTextureToBuffer", {int64_t{level}, int64_t{x}, int64_t{y}, int64_t{width}, int64_t{height},
-                                    i(destinationOffset), int64_t{bytesPerRow}, int64_t{options}});
+                                    i(destinationOffset), int64_t{bytesPerRow}, int64_t{options}, int64_t{originZ},
+                                    int64_t{depth}});
         auto to = std::dynamic_pointer_cast<RecordingBuffer>(destination);
         if (!to || !source || destinationOffset > to->length()) {
             rec("error", {std::string("copyTextureToBuffer out of range")});
@@ -475,9 +485,14 @@ public:
         }
         auto device = device_;
         work_->push_back([=] {
-            if (!source->getBytes(to->bytes() + destinationOffset, to->length() - destinationOffset,
-                                  bytesPerRow, x, y, width, height, level)) {
-                device->record("gpu.error", {std::string("copyTextureToBuffer does not fit")});
+            const uint64_t image = uint64_t{bytesPerRow} * height;
+            for (uint32_t z = 0; z < std::max(1u, depth); ++z) {
+                const uint64_t at = destinationOffset + image * z;
+                if (at > to->length() || !source->getBytes(to->bytes() + at, to->length() - at, bytesPerRow, x, y,
+                                                           width, height, level, originZ + z)) {
+                    device->record("gpu.error", {std::string("copyTextureToBuffer does not fit")});
+                    return;
+                }
             }
         });
     }

@@ -196,6 +196,9 @@ public:
     // blit from a staging copy on the current device's main queue. False (reported) when offset + length
     // passes the end of the buffer.
     virtual bool upload(const MappedBuffer& data, uint64_t offset);
+    // Replaces the whole contents by the data: back ends that can change a buffer's length (GL) take the
+    // data's length as the new one; the others (this default) upload the data at offset 0, which must fit.
+    virtual bool replaceContents(const MappedBuffer& data) { return upload(data, 0); }
     // CPU access to [offset, offset + length) (length 0: to the end); access 1 read, 2 write. Null when the
     // buffer has no CPU-visible contents.
     virtual uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) = 0;
@@ -211,6 +214,8 @@ protected:
     // created bytes once (when created), and take it out again once (when the native buffer goes).
     void countMemory();
     void uncountMemory();
+    // A back end that changes the buffer's length (GlBuffer::resize) stores it here.
+    void setLength(uint64_t length) { length_ = length; }
 
 private:
     std::atomic<uint64_t> countedBytes_{0};

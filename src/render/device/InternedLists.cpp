@@ -44,15 +44,10 @@ const List* intern(std::deque<List>& storage, std::multimap<uint64_t, const List
 } // namespace
 
 uint64_t internedStringListHash(const InternedStringList& list) {
+    // FNV-1a over every string's bytes in order, nothing between them: {"ab", "c"} and {"a", "bc"} share
+    // a hash, and the contents comparison of intern keeps them apart.
     uint64_t h = kFnv1a64OffsetBasis;
     for (const std::string& text : list) {
-        // Each name is preceded by its length, so {"ab", "c"} and {"a", "bc"} do not collide.
-        const uint64_t length = text.size();
-        uint8_t prefix[8];
-        for (int i = 0; i < 8; ++i) {
-            prefix[i] = static_cast<uint8_t>(length >> (8 * i));
-        }
-        h = fnv1a64(prefix, sizeof prefix, h);
         h = fnv1a64(text.data(), text.size(), h);
     }
     return h;

@@ -240,16 +240,29 @@ void configureColorPass(RenderPipelineDesc& desc) {
     desc.fragmentUniformBlocks = {block(1, {{31, 0, "color"}}, 16)};
 }
 
+namespace {
+
+// Fills the description with the current device's builder of that name (nothing without a device or one).
+PipelineCache::Configure registeredBuilder(const char* name) {
+    return [name](RenderPipelineDesc& desc) {
+        if (std::shared_ptr<ql3dContext> device = currentDevice()) {
+            if (PipelineRegistry::Builder builder = device->pipelineRegistry()->find(name)) builder(desc);
+        }
+    };
+}
+
+} // namespace
+
 std::shared_ptr<RenderPipelineState> texturedPassPipeline(const FramebufferDesc& target) {
     if (!texturedCache()) {
-        texturedCache() = std::make_unique<PipelineCache>(configureTexturedPass);
+        texturedCache() = std::make_unique<PipelineCache>(registeredBuilder(kTexturedPassBuilder));
     }
     return texturedCache()->pipelineForTarget(target);
 }
 
 std::shared_ptr<RenderPipelineState> colorPassPipeline(const FramebufferDesc& target) {
     if (!colorCache()) {
-        colorCache() = std::make_unique<PipelineCache>(configureColorPass);
+        colorCache() = std::make_unique<PipelineCache>(registeredBuilder(kColorPassBuilder));
     }
     return colorCache()->pipelineForTarget(target);
 }
@@ -270,7 +283,7 @@ std::shared_ptr<RenderPipelineState> sceneUtilityPipeline(const ql3dRenderEncode
     const auto& framebuffer = context.framebuffer();
     if (!framebuffer) return nullptr;
     if (!sceneCache()) {
-        sceneCache() = std::make_unique<PipelineCache>(configureSceneUtilityPass);
+        sceneCache() = std::make_unique<PipelineCache>(registeredBuilder(kSceneUtilityPassBuilder));
     }
     return sceneCache()->pipelineForTarget(framebuffer->desc());
 }

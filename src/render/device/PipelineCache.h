@@ -113,7 +113,12 @@ constexpr const char* kColorPassVertex = "color_vert";
 constexpr const char* kColorPassFragment = "color_frag";
 void configureTexturedPass(RenderPipelineDesc& desc);
 void configureColorPass(RenderPipelineDesc& desc);
-// The process-wide utility caches (one per pass), made on first use.
+// The names of the built-in builders in every device's PipelineRegistry.
+constexpr const char* kTexturedPassBuilder = "textured_pass";
+constexpr const char* kColorPassBuilder = "color_pass";
+constexpr const char* kSceneUtilityPassBuilder = "scene_utility_pass";
+// The process-wide utility caches (one per pass), made on first use; a miss builds the description with
+// the current device's registered builder of the pass (kTexturedPassBuilder, ...).
 std::shared_ptr<RenderPipelineState> texturedPassPipeline(const FramebufferDesc& target);
 std::shared_ptr<RenderPipelineState> colorPassPipeline(const FramebufferDesc& target);
 // The 3D scene's utility pass: flat-coloured 3D positions (three floats, 12-byte stride) drawn with

@@ -26,7 +26,9 @@ public:
 // Primitives of `vertexCount` vertices of the type (1 point, 2 line, 3 strip, 4 triangle, 5 strip).
 uint32_t primitiveCount(uint32_t primitiveType, uint32_t vertexCount);
 
-class CommandEncoder {
+// Every encoder is made by a shared-pointer factory and knows itself weakly from then on
+// (weak_from_this), also when a kept encoder is handed out again.
+class CommandEncoder : public std::enable_shared_from_this<CommandEncoder> {
 public:
     explicit CommandEncoder(std::shared_ptr<CommandBuffer> commandBuffer) : commandBuffer_(std::move(commandBuffer)) {}
     virtual ~CommandEncoder() = default;
@@ -131,15 +133,22 @@ public:
     virtual void copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
                                     const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
                                     uint64_t length) = 0;
+    // Copies `depth` images of width x height, rows `bytesPerRow` apart and images bytesPerRow x height
+    // apart, into `level` of the destination at (x, y), starting at array layer / cube face `slice` and
+    // depth plane `originZ` (a 3-D texture), each further image one layer or plane on.
     virtual void copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
                                      uint32_t bytesPerRow, const std::shared_ptr<GpuTexture>& destination,
-                                     uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height) = 0;
+                                     uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                     uint32_t slice = 0, uint32_t depth = 1, uint32_t originZ = 0) = 0;
     // Copies a region of a texture level into the buffer at the offset, rows `bytesPerRow` apart, top row
     // first (the row order uploads use). Refused (reported, nothing copied) when the region leaves the
     // level or the rows leave the buffer.
+    // Always from slice 0; `originZ` and `depth` pick the depth planes of a 3-D texture (the GL back end
+    // reads 2-D levels only and takes plane 0).
     virtual void copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x, uint32_t y,
                                      uint32_t width, uint32_t height, const std::shared_ptr<GpuBuffer>& destination,
-                                     uint64_t destinationOffset, uint32_t bytesPerRow) = 0;
+                                     uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t originZ = 0,
+                                     uint32_t depth = 1) = 0;
     virtual void generateMipmaps(const std::shared_ptr<GpuTexture>& texture) = 0;
     virtual void waitForFence(const std::shared_ptr<GpuFence>& fence) = 0;
     virtual void updateFence(const std::shared_ptr<GpuFence>& fence) = 0;

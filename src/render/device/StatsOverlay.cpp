@@ -262,10 +262,11 @@ uint32_t StatsOverlay::scopeColour(uint32_t id) {
     for (const auto& entry : scopeColours_) {
         if (entry.first == id) return entry.second;
     }
-    // A scope's colour comes from the process-wide random draws.
-    const uint32_t colour = 0x77000000u | static_cast<uint32_t>(randomIntBetween(0, 0xFF0000) & 0xFF0000) |
-                            static_cast<uint32_t>(randomIntBetween(0, 0xFF00) & 0xFF00) |
-                            static_cast<uint32_t>(randomIntBetween(0, 0xFF) & 0xFF);
+    // A scope's colour comes from three process-wide random draws, in this order, ORed as they are.
+    const auto first = static_cast<uint32_t>(randomIntBetween(0, 0xFF0000));
+    const auto second = static_cast<uint32_t>(randomIntBetween(0, 0xFF00));
+    const auto third = static_cast<uint32_t>(randomIntBetween(0, 0xFF));
+    const uint32_t colour = 0x77000000u | first | second | third;
     scopeColours_.emplace_back(id, colour);
     return colour;
 }
@@ -341,6 +342,12 @@ void StatsOverlay::drawCounterRow(int index, float x, float y) {
     canvas_.flushGeometry();
 }
 
+StatsScaleBar statsScaleBar(double spanMilliseconds, float height) {
+    const double r = spanMilliseconds * 0.125;
+    const auto red = static_cast<uint32_t>(std::min(255.0, std::max(0.0, r * 255)));
+    return StatsScaleBar{0xFF000000u | (red << 16) | ((255 - red) << 8), static_cast<float>(r) * height};
+}
+
 uint32_t StatsOverlay::draw(const std::shared_ptr<ql3dRenderEncoder>& encoder) {
     if (!statsEnabled() || !encoder) return 0;
     const uint32_t draws = lastDraws_, primitives = lastPrimitives_;
@@ -406,9 +413,8 @@ uint32_t StatsOverlay::draw(const std::shared_ptr<ql3dRenderEncoder>& encoder) {
                 }
             }
         }
-        const double r = std::min(1.0, std::max(0.0, span * 0.125));
-        const auto red = static_cast<uint32_t>(r * 255);
-        canvas_.drawRect(0xFF000000u | (red << 16) | ((255 - red) << 8), x0, 0, 300, static_cast<float>(r) * height);
+        const StatsScaleBar bar = statsScaleBar(span, height);
+        canvas_.drawRect(bar.argb, x0, 0, 300, bar.height);
         char label[64];
         std::snprintf(label, sizeof label, "%.2f ms", span);
         canvas_.drawText(label, kWhite, x0, 0);

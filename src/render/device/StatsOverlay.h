@@ -39,6 +39,15 @@ struct StatThreshold {
     uint32_t color = 0;
 };
 
+// The timeline's scale bar for a span of `spanMilliseconds` over a `height`-pixel screen: r = span x 0.125,
+// the bar r x height pixels high, opaque, red r x 255 and green 255 - red (the channel held to 0..255, so a
+// span past 8 ms stays full red instead of running into the green byte), blue 0.
+struct StatsScaleBar {
+    uint32_t argb = 0;
+    float height = 0;
+};
+StatsScaleBar statsScaleBar(double spanMilliseconds, float height);
+
 class StatsOverlay {
 public:
     // The process-wide overlay (made on first use).

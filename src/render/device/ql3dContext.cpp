@@ -9,6 +9,7 @@
 #include "render/device/gl/GlPlatformContext.h"
 #include "render/device/metal/MetalContext.h"
 #include "render/device/null/NullContext.h"
+#include "render/device/PipelineCache.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/UploadBufferPool.h"
 
@@ -42,6 +43,29 @@ ql3dContext::~ql3dContext() = default;
 
 std::shared_ptr<PassDescription> ql3dContext::createPassDescription(const RenderPassDesc& desc) {
     return makeGpuObject<PassDescription>(*this, "pass", desc);
+}
+
+PipelineRegistry::PipelineRegistry() {
+    builders_[kTexturedPassBuilder] = configureTexturedPass;
+    builders_[kColorPassBuilder] = configureColorPass;
+    builders_[kSceneUtilityPassBuilder] = configureSceneUtilityPass;
+}
+
+void PipelineRegistry::add(const std::string& name, Builder builder) {
+    if (name.empty() || !builder) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    builders_[name] = std::move(builder);
+}
+
+PipelineRegistry::Builder PipelineRegistry::find(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = builders_.find(name);
+    return it != builders_.end() ? it->second : Builder();
+}
+
+size_t PipelineRegistry::size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return builders_.size();
 }
 
 std::shared_ptr<PipelineRegistry> ql3dContext::pipelineRegistry() {

@@ -27,10 +27,23 @@ namespace ql {
 
 class GlPlatformContext;
 
-// Registry of the render pipeline builders of a device (made on first use).
+// Registry of the render pipeline builders of a device (made on first use): a builder fills a pipeline
+// description by name. Made with the built-in ones (kTexturedPassBuilder, kColorPassBuilder,
+// kSceneUtilityPassBuilder, PipelineCache.h); the utility pipeline caches build through them. Any thread.
 class PipelineRegistry {
 public:
+    using Builder = std::function<void(RenderPipelineDesc&)>;
+    PipelineRegistry();
     virtual ~PipelineRegistry() = default;
+    // Adds or replaces the builder of a name; an empty name or builder is ignored.
+    void add(const std::string& name, Builder builder);
+    // The builder of a name; an empty function for a name without one.
+    Builder find(const std::string& name) const;
+    size_t size() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, Builder> builders_;
 };
 
 class UploadBufferPool;

@@ -227,6 +227,14 @@ TEST_F(FontFixture, LaysOutGlyphRectanglesForTheOverlays) {
     EXPECT_FLOAT_EQ(width, 12.0f);
     EXPECT_FLOAT_EQ(height, 20.0f);
     EXPECT_EQ(glyphs[0].u1, static_cast<uint16_t>(65535.0f * 6.0f / 16.0f + 0.5f)); // 'h' at x 4..6
+
+    // Overlay lines wrap at 10,000 pixels: a line of words longer than that takes more than one line.
+    std::string longLine;
+    while (longLine.size() < 6000) longLine += "hello world ";
+    font->layoutGlyphs(longLine, glyphs, width, height);
+    EXPECT_LE(width, BitmapFont::kOverlayWrapWidth);
+    EXPECT_GT(width, BitmapFont::kOverlayWrapWidth / 2);
+    EXPECT_GE(height, 30.0f) << "at least three lines of 10";
 }
 
 struct LayoutCase {

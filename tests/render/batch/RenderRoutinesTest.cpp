@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "render/GradientTexture.h"
 #include "render/RenderRoutines.h"
+#include "render/device/GpuResource.h"
+#include "render/device/null/NullContext.h"
 
 namespace ql {
 namespace {
@@ -11,6 +14,45 @@ uint32_t texel(const uint8_t* ramp, int i) {
     uint32_t v;
     std::memcpy(&v, ramp + i * 4, 4);
     return v;
+}
+
+// A gradient bakes and uploads its 255 texels on its first refresh and then only when its stops changed.
+TEST(GradientTextureTest, RefreshBakesAndUploadsOnlyWhenTheStopsChanged) {
+    auto device = createNullContext();
+    GradientTexture gradient(device);
+    ASSERT_TRUE(gradient.texture());
+    EXPECT_EQ(gradient.texture()->desc().width, 255u);
+    EXPECT_EQ(gradient.texture()->desc().height, 1u);
+    EXPECT_EQ(gradient.texture()->desc().pixelFormat, PixelFormat::kRgba8);
+    const uint32_t version = gradient.texture()->contentVersion();
+    EXPECT_TRUE(gradient.refresh()) << "a new gradient bakes once";
+    EXPECT_EQ(texel(gradient.texels().data(), 0), 0xFFFFFFFFu) << "no stops: opaque white";
+    EXPECT_EQ(gradient.texture()->contentVersion(), version + 1);
+    EXPECT_FALSE(gradient.refresh());
+
+    const struct {
+        std::vector<ColourStop> stops;
+        bool bakes;
+    } steps[] = {
+        {{{10, 0xFF000000u}, {20, 0xFF0000FFu}}, true},
+        {{{10, 0xFF000000u}, {20, 0xFF0000FFu}}, false}, // the same list again
+        {{{10, 0xFF000000u}, {20, 0xFF00FF00u}}, true},  // one colour changed
+        {{{11, 0xFF000000u}, {20, 0xFF00FF00u}}, true},  // one position changed
+        {{{11, 0xFF000000u}}, true},                     // one stop fewer
+    };
+    int32_t bakes = gradient.bakes();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        gradient.setStops(steps[i].stops);
+        const uint32_t before = gradient.texture()->contentVersion();
+        EXPECT_EQ(gradient.refresh(), steps[i].bakes) << i;
+        bakes += steps[i].bakes ? 1 : 0;
+        EXPECT_EQ(gradient.bakes(), bakes) << i;
+        EXPECT_EQ(gradient.texture()->contentVersion(), before + (steps[i].bakes ? 1 : 0)) << i;
+    }
+    uint8_t expected[kColourRampTexels * 4];
+    bakeColourRamp(steps[4].stops, expected);
+    EXPECT_EQ(std::memcmp(gradient.texels().data(), expected, sizeof expected), 0);
+    EXPECT_FALSE(GradientTexture(nullptr).texture()) << "no device, no texture";
 }
 
 TEST(ColourRamp, EdgesTakeTheEndStopsAndPairsInterpolate) {

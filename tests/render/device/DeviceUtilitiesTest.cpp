@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/device/GpuObjectPool.h"
+#include "core/Hash.h"
 #include "render/device/InternedLists.h"
 #include "render/device/ObjectQueries.h"
 #include "render/device/RestDayCalendar.h"
@@ -98,12 +99,15 @@ TEST(InternedListsTest, EqualListsShareAndDifferentOnesDoNot) {
     resetInternedLists();
     const InternedStringList* a = internStringList({"x", "y"});
     EXPECT_EQ(internStringList({"x", "y"}), a);
-    // Equal concatenations are different lists, and names are length-prefixed so they hash apart too.
+    // The hash runs over the concatenated bytes, so equal concatenations share it; the contents still
+    // decide, so they stay different lists (sharing the first one stored would hand back other strings).
+    EXPECT_EQ(internedStringListHash({"ab", "c"}), internedStringListHash({"a", "bc"}));
+    EXPECT_EQ(internedStringListHash({"ab", "c"}), fnv1a64("abc", 3, 0xCBF29CE484222325ull));
+    EXPECT_EQ(internedStringListHash({"", "x"}), internedStringListHash({"x", ""}));
     const InternedStringList* ab = internStringList({"ab", "c"});
     const InternedStringList* bc = internStringList({"a", "bc"});
     EXPECT_NE(ab, bc);
-    EXPECT_NE(internedStringListHash({"ab", "c"}), internedStringListHash({"a", "bc"}));
-    EXPECT_NE(internedStringListHash({"", "x"}), internedStringListHash({"x", ""}));
+    EXPECT_EQ(*ab, (InternedStringList{"ab", "c"}));
     EXPECT_EQ(*bc, (InternedStringList{"a", "bc"}));
     EXPECT_EQ(internedStringListHash({}), 0xCBF29CE484222325ull);
 

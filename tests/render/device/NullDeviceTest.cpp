@@ -163,6 +163,7 @@ TEST(NullDeviceTest, ReleasedCommandBuffersAndEncodersComeBackAsNew) {
         auto buffer = queue->commandBuffer();
         auto encoder = buffer->renderEncoder(pass, target);
         firstEncoder = encoder.get();
+        EXPECT_EQ(encoder->weak_from_this().lock(), std::static_pointer_cast<CommandEncoder>(encoder));
         encoder->setViewport(1, 2, 3, 4, 0, 1);
         encoder->pushDebugGroup("frame");
         encoder->endEncoding();
@@ -186,6 +187,8 @@ TEST(NullDeviceTest, ReleasedCommandBuffersAndEncodersComeBackAsNew) {
     EXPECT_EQ(again->counter(FrameCounter::kCommandBuffersCommitted), 0u);
     auto encoder = again->renderEncoder(pass, target);
     EXPECT_EQ(encoder.get(), firstEncoder);
+    EXPECT_EQ(encoder->weak_from_this().lock(), std::static_pointer_cast<CommandEncoder>(encoder))
+        << "a kept encoder handed out again knows its new owner";
     EXPECT_FALSE(encoder->isEnded());
     EXPECT_EQ(encoder->debugGroupDepth(), 0);
     float viewport[6] = {9, 9, 9, 9, 9, 9};

@@ -153,6 +153,40 @@ TEST(PipelineCacheTest, TheTwoUtilityPassesKeepTheirOwnConfiguration) {
     releaseUtilityPipelineCaches();
 }
 
+// Every device's registry holds the three built-in builders; the utility caches build through the
+// current device's builder, so one replaced there is the one a later miss uses.
+TEST(PipelineCacheTest, TheUtilityCachesBuildThroughTheDevicesRegisteredBuilders) {
+    auto device = makeNull();
+    CurrentDevice current(device);
+    std::shared_ptr<PipelineRegistry> registry = device->pipelineRegistry();
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(device->pipelineRegistry(), registry) << "made once";
+    EXPECT_EQ(registry->size(), 3u);
+    for (const char* name : {kTexturedPassBuilder, kColorPassBuilder, kSceneUtilityPassBuilder}) {
+        EXPECT_TRUE(registry->find(name)) << name;
+    }
+    EXPECT_FALSE(registry->find("no_such_pass"));
+    registry->add("", [](RenderPipelineDesc&) {});
+    registry->add("empty", {});
+    EXPECT_EQ(registry->size(), 3u);
+
+    releaseUtilityPipelineCaches();
+    int built = 0;
+    registry->add(kColorPassBuilder, [&built](RenderPipelineDesc& desc) {
+        ++built;
+        desc.sampleCount = 1;
+    });
+    auto framebuffer = device->createRenderTarget(16, 16, PixelFormat::kBgra8, 0, 1, 1, 1);
+    ASSERT_TRUE(framebuffer);
+    colorPassPipeline(framebuffer->desc());
+    EXPECT_EQ(built, 1);
+    colorPassPipeline(framebuffer->desc());
+    EXPECT_EQ(built, 1) << "a hit builds nothing";
+    texturedPassPipeline(framebuffer->desc());
+    EXPECT_EQ(built, 1) << "the other passes keep their own builders";
+    releaseUtilityPipelineCaches();
+}
+
 TEST(PipelineCacheTest, TheSceneCacheKeysByTheRenderContextsTarget) {
     setShaderLibraryDirectory(QL_CONTENT_SHADER_DIR);
     auto device = makeNull();

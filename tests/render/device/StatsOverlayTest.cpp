@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/RandomDirection.h"
+
 #include <memory>
 
 #include "render/device/OverlayCanvas.h"
@@ -45,6 +47,42 @@ struct OverlayFixture : ::testing::Test {
     }
     std::shared_ptr<ql3dContext> device;
 };
+
+// A scope's colour is 0x77000000 ORed with three random draws in order (wide, middle, low range), taken
+// once per id.
+TEST_F(OverlayFixture, AScopesColourComesFromThreeDrawsInOrderAndIsKept) {
+    randomSeed = 12345;
+    const uint32_t a = static_cast<uint32_t>(randomIntBetween(0, 0xFF0000));
+    const uint32_t b = static_cast<uint32_t>(randomIntBetween(0, 0xFF00));
+    const uint32_t c = static_cast<uint32_t>(randomIntBetween(0, 0xFF));
+    randomSeed = 12345;
+    StatsOverlay& overlay = StatsOverlay::instance();
+    constexpr uint32_t kId = 0x5C0BE001u; // an id no other test shows
+    EXPECT_EQ(overlay.scopeColour(kId), 0x77000000u | a | b | c);
+    const uint32_t seed = randomSeed;
+    EXPECT_EQ(overlay.scopeColour(kId), 0x77000000u | a | b | c);
+    EXPECT_EQ(randomSeed, seed) << "a known id draws nothing";
+}
+
+// The scale bar is span x 0.125 of the screen high, also past the screen; its colour goes from green to
+// red and stays red past 8 ms.
+TEST(StatsScaleBarTest, HeightFollowsTheSpanAndTheColourStaysInItsBytes) {
+    const struct {
+        double span;
+        float height;
+        uint32_t argb;
+    } cases[] = {
+        {0.0, 0.0f, 0xFF00FF00u},
+        {4.0, 384.0f, 0xFF7F8000u},
+        {8.0, 768.0f, 0xFFFF0000u},
+        {16.0, 1536.0f, 0xFFFF0000u},
+    };
+    for (const auto& c : cases) {
+        const StatsScaleBar bar = statsScaleBar(c.span, 768.0f);
+        EXPECT_FLOAT_EQ(bar.height, c.height) << c.span;
+        EXPECT_EQ(bar.argb, c.argb) << c.span;
+    }
+}
 
 TEST_F(OverlayFixture, CountersAreWrittenOnlyWhileEnabled) {
     StatsOverlay& overlay = StatsOverlay::instance();

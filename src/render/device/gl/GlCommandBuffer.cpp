@@ -727,9 +727,24 @@ void GlCommandBuffer::replay(GlContext& device) {
                 auto* texture = static_cast<GlTexture*>(k.object);
                 const auto* bytes = reinterpret_cast<const std::vector<uint8_t>*>(static_cast<uintptr_t>(k.offset));
                 if (texture == nullptr || bytes == nullptr) break;
-                glCallCount().fetch_add(1, std::memory_order_relaxed);
-                texture->uploadRegion(k.u[1], 0, k.u[2], k.u[3], static_cast<uint32_t>(k.f[0]),
-                                      static_cast<uint32_t>(k.f[1]), bytes->data(), bytes->size(), k.u[0]);
+                // One image per layer (or depth plane) from slice + originZ on, bytesPerRow x height apart.
+                const uint32_t width = static_cast<uint32_t>(k.f[0]);
+                const uint32_t height = static_cast<uint32_t>(k.f[1]);
+                const uint32_t first = static_cast<uint32_t>(k.f[2]) + static_cast<uint32_t>(k.f[4]);
+                const uint32_t images = std::max(1u, static_cast<uint32_t>(k.f[3]));
+                const GlFormat& format = texture->format();
+                const uint32_t rows = format.blockBytes != 0 && format.blockHeight != 0
+                                          ? (height + format.blockHeight - 1) / format.blockHeight
+                                          : height;
+                const uint64_t image = k.u[0] != 0 ? uint64_t{k.u[0]} * rows
+                                                   : textureLevelSize(texture->desc().pixelFormat, width, height, 1);
+                for (uint32_t z = 0; z < images; ++z) {
+                    const uint64_t at = image * z;
+                    if (at > bytes->size()) break;
+                    glCallCount().fetch_add(1, std::memory_order_relaxed);
+                    texture->uploadRegion(k.u[1], first + z, k.u[2], k.u[3], width, height, bytes->data() + at,
+                                          bytes->size() - at, k.u[0]);
+                }
                 break;
             }
             case kGlCopyTextureToBuffer: {
@@ -981,7 +996,8 @@ void GlBlitEncoder::copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& source,
 
 void GlBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
                                         uint32_t bytesPerRow, const std::shared_ptr<GpuTexture>& destination,
-                                        uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+                                        uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                        uint32_t slice, uint32_t depth, uint32_t originZ) {
     auto texture = glObjectOf<GlTexture>(destination);
     if (!source || !texture || sourceOffset > source->length()) {
         reportError("GL blit: no source, no GL texture or an offset past the buffer", false);
@@ -1004,20 +1020,25 @@ void GlBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source
     k.u[3] = y;
     k.f[0] = static_cast<float>(width);
     k.f[1] = static_cast<float>(height);
-    // Sizes above 2^24 do not survive a float; such copies are refused here.
-    if (width > (1u << 24) || height > (1u << 24)) {
+    k.f[2] = static_cast<float>(slice);
+    k.f[3] = static_cast<float>(depth);
+    k.f[4] = static_cast<float>(originZ);
+    // Sizes above 2^24 do not survive a float; such copies are refused here (layers stop far below).
+    if (width > (1u << 24) || height > (1u << 24) || depth == 0 || slice > GlTexture::kMaxLayers ||
+        depth > GlTexture::kMaxLayers || originZ > GlTexture::kMaxLayers) {
         k.id = 0;
         reportError("GL blit: copy region too large", false);
         return;
     }
     buffer().addCounter(FrameCounter::kTextureUploadBytes,
-                        textureLevelSize(destination->desc().pixelFormat, width, height, 1));
+                        textureLevelSize(destination->desc().pixelFormat, width, height, depth));
 }
 
 void GlBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x,
                                         uint32_t y, uint32_t width, uint32_t height,
                                         const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
-                                        uint32_t bytesPerRow) {
+                                        uint32_t bytesPerRow, uint32_t /*originZ*/, uint32_t /*depth*/) {
+    // Read-backs are of 2-D levels: the depth planes are not part of the copy (plane 0 is read).
     auto texture = glObjectOf<GlTexture>(source);
     auto target = glObjectOf<GlBuffer>(destination);
     // Rows a whole number of pixels apart (GL's row length counts pixels), as uploads take them.

@@ -173,6 +173,42 @@ void GlBuffer::unmap() {
     mappedOffset_ = mappedLength_ = 0;
 }
 
+bool GlBuffer::resize(uint64_t length) { return replaceCopy(length, nullptr); }
+
+bool GlBuffer::replaceContents(const MappedBuffer& data) {
+    if (data.length() != 0 && data.data() == nullptr) return false;
+    return replaceCopy(data.length(), data.data());
+}
+
+bool GlBuffer::replaceCopy(uint64_t length, const uint8_t* bytes) {
+    auto device = device_.lock();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mappedLength_ != 0) {
+        reportError("GL buffer: resized or replaced while mapped", false);
+        return false;
+    }
+    const bool counted = memoryCounted();
+    if (counted) uncountMemory();
+    const uint64_t oldCopy = shadow_.size();
+    if (bytes != nullptr) {
+        shadow_.assign(bytes, bytes + length);
+    } else {
+        shadow_.assign(static_cast<size_t>(length), 0);
+    }
+    setLength(length);
+    if (counted) countMemory();
+    if (device && countedCopyBytes_.load() != 0) {
+        countedCopyBytes_.store(length);
+        device->frameStatistics()->addTotal(FrameTotal::kOtherBytes,
+                                            static_cast<int64_t>(length) - static_cast<int64_t>(oldCopy));
+    }
+    // The next bind sends all of it: a whole upload reallocates the GL storage at the new length.
+    dirtyBegin_ = 0;
+    dirtyEnd_ = length;
+    bumpContentVersion();
+    return true;
+}
+
 bool GlBuffer::readBytes(uint64_t offset, uint64_t length, uint8_t* out) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (offset > shadow_.size() || length > shadow_.size() - offset) return false;
@@ -180,7 +216,22 @@ bool GlBuffer::readBytes(uint64_t offset, uint64_t length, uint8_t* out) {
     return true;
 }
 
+uint32_t GlBuffer::defaultBindTarget() const {
+    switch (usage()) {
+    case 1: return GL_ARRAY_BUFFER;
+    case 2: return GL_ELEMENT_ARRAY_BUFFER;
+    default: return 0;
+    }
+}
+
 uint32_t GlBuffer::bindTarget(uint32_t target) {
+    if (target == 0) {
+        target = defaultBindTarget();
+        if (target == 0) {
+            reportError("GL buffer: bound by default target, but its usage has none", false);
+            return name_;
+        }
+    }
     if (name_ == 0) {
         glGenBuffers(1, &name_);
         ++glCallCount();

@@ -116,12 +116,28 @@ public:
     // later binds send only the byte range written since the last one: a whole-buffer write orphans the old
     // storage first (OpenGL ES 3) so the driver does not wait for draws still reading it, a partial write goes
     // through an invalidating range map (OpenGL ES 3) or glBufferSubData (OpenGL ES 2).
+    // Target 0 means the default target of the buffer's usage: GL_ARRAY_BUFFER for vertex data (1),
+    // GL_ELEMENT_ARRAY_BUFFER for index data (2); other usages have none, and such a bind is reported and
+    // leaves GL alone (the name is still returned).
     uint32_t bindTarget(uint32_t target);
+    // The default target of the usage, 0 for none.
+    uint32_t defaultBindTarget() const;
     uint32_t name() const { return name_; }
+    // Changes the length: the CPU copy is replaced by `length` zero bytes (the old contents are not kept) and
+    // the counted memory follows. The GL storage is left as it is until the next bind, which sends the whole
+    // new contents (a whole upload, so the storage takes the new length). Refused (reported) while a mapping
+    // is open.
+    bool resize(uint64_t length);
+    // The length becomes the data's and the CPU copy the data; the next bind sends it all (a whole upload,
+    // which reallocates the GL storage at that length). Refused (reported) while a mapping is open.
+    bool replaceContents(const MappedBuffer& data) override;
     // Copies `length` bytes at `offset` of the CPU copy; false when they are not all inside the buffer.
     bool readBytes(uint64_t offset, uint64_t length, uint8_t* out);
 
 private:
+    // resize and replaceContents: `length` bytes, copied from `bytes` (zeros without them).
+    bool replaceCopy(uint64_t length, const uint8_t* bytes);
+
     std::weak_ptr<GlContext> device_;
     std::vector<uint8_t> shadow_;
     std::mutex mutex_;
@@ -364,6 +380,9 @@ public:
         : RenderPipelineState(desc), program_(std::move(program)), programName_(program_ ? program_->glProgram() : 0) {}
     ~GlRenderPipeline() override;
     void releaseNative() override;
+    // Takes nothing: the linked program stays, and with it the description it was made from (draws on the
+    // GL thread read both while the caller's thread would change them).
+    void assignFrom(const RenderPipelineState& /*other*/) override {}
     uint32_t program() const { return programName_; }
     bool fromBinary() const { return program_ && program_->fromBinary(); }
     const std::shared_ptr<GlProgram>& sharedProgram() const { return program_; }
@@ -605,11 +624,13 @@ public:
                             uint64_t length) override;
     void copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
                              const std::shared_ptr<GpuTexture>& destination, uint32_t level, uint32_t x, uint32_t y,
-                             uint32_t width, uint32_t height) override;
+                             uint32_t width, uint32_t height, uint32_t slice = 0, uint32_t depth = 1,
+                             uint32_t originZ = 0) override;
     // Replayed in stream order: the texture's rows are read and written into the buffer's CPU copy.
     void copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x, uint32_t y,
                              uint32_t width, uint32_t height, const std::shared_ptr<GpuBuffer>& destination,
-                             uint64_t destinationOffset, uint32_t bytesPerRow) override;
+                             uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t originZ = 0,
+                             uint32_t depth = 1) override;
     void generateMipmaps(const std::shared_ptr<GpuTexture>& texture) override;
     void waitForFence(const std::shared_ptr<GpuFence>& fence) override;
     void updateFence(const std::shared_ptr<GpuFence>& fence) override;

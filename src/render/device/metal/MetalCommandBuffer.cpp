@@ -405,22 +405,25 @@ void MetalBlitEncoder::copyBufferToBuffer(const std::shared_ptr<GpuBuffer>& sour
 
 void MetalBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset,
                                            uint32_t bytesPerRow, const std::shared_ptr<GpuTexture>& destination,
-                                           uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+                                           uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                                           uint32_t slice, uint32_t depth, uint32_t originZ) {
     auto from = bufferOf(source);
     auto to = textureOf(destination);
     if (!usable() || !from || !to) return;
     const uint64_t rows = height == 0 ? 0 : uint64_t{bytesPerRow} * (height - 1);
-    const uint64_t needed = rows + textureLevelSize(destination->desc().pixelFormat, width, 1, 1);
+    const uint64_t images = std::max(1u, depth);
+    const uint64_t needed = uint64_t{bytesPerRow} * height * (images - 1) + rows +
+                            textureLevelSize(destination->desc().pixelFormat, width, 1, 1);
     if (level >= std::max(1u, destination->desc().mipLevels) || sourceOffset > source->length() ||
-        needed > source->length() - sourceOffset) {
+        needed > source->length() - sourceOffset || uint64_t{slice} + originZ + images > metalSliceCount(destination->desc())) {
         reportError("texture copy: the region does not fit the source buffer or the texture");
         return;
     }
     encoder_->copyBufferToTexture(from, sourceOffset, bytesPerRow, to, level, x, y, width, height,
-                                  metalBlitOptions(*destination));
+                                  metalBlitOptions(*destination), slice, originZ, depth);
     destination->bumpContentVersion();
     commandBuffer()->addCounter(FrameCounter::kTextureUploadBytes,
-                                textureLevelSize(destination->desc().pixelFormat, width, height, 1));
+                                textureLevelSize(destination->desc().pixelFormat, width, height, depth));
     commandBuffer()->trackResource(source);
     commandBuffer()->trackResource(destination);
 }
@@ -428,7 +431,7 @@ void MetalBlitEncoder::copyBufferToTexture(const std::shared_ptr<GpuBuffer>& sou
 void MetalBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x,
                                            uint32_t y, uint32_t width, uint32_t height,
                                            const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
-                                           uint32_t bytesPerRow) {
+                                           uint32_t bytesPerRow, uint32_t originZ, uint32_t depth) {
     auto from = textureOf(source);
     auto to = bufferOf(destination);
     if (!usable() || !from || !to) return;
@@ -437,8 +440,13 @@ void MetalBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& so
         reportError("texture read-back: the region does not fit the texture or the buffer", false);
         return;
     }
+    if (uint64_t{originZ} + std::max(1u, depth) > metalSliceCount(source->desc()) ||
+        uint64_t{bytesPerRow} * height * std::max(1u, depth) > destination->length() - destinationOffset) {
+        reportError("texture read-back: the depth planes do not fit the texture or the buffer", false);
+        return;
+    }
     encoder_->copyTextureToBuffer(from, level, x, y, width, height, to, destinationOffset, bytesPerRow,
-                                  metalBlitOptions(*source));
+                                  metalBlitOptions(*source), originZ, depth);
     destination->bumpContentVersion();
     commandBuffer()->addCounter(FrameCounter::kBufferUploadBytes, textureLevelSize(source->desc().pixelFormat, width, height, 1));
     commandBuffer()->trackResource(source);
@@ -449,7 +457,7 @@ void MetalBlitEncoder::copyTextureToTexture(const std::shared_ptr<GpuTexture>& s
                                             uint32_t sourceX, uint32_t sourceY, uint32_t width, uint32_t height,
                                             const std::shared_ptr<GpuTexture>& destination, uint32_t destinationLevel,
                                             uint32_t destinationX, uint32_t destinationY, uint32_t sourceSlice,
-                                            uint32_t destinationSlice) {
+                                            uint32_t destinationSlice, uint32_t depth) {
     auto from = textureOf(source);
     auto to = textureOf(destination);
     if (!usable() || !from || !to) return;
@@ -458,17 +466,22 @@ void MetalBlitEncoder::copyTextureToTexture(const std::shared_ptr<GpuTexture>& s
     // Both regions checked as if read into a tightly packed buffer of the region's size.
     const uint64_t pitch = textureLevelSize(s.pixelFormat, width, 1, 1);
     const uint64_t size = pitch * height;
-    if (pitch == 0 || pitch != textureLevelSize(d.pixelFormat, width, 1, 1) || sourceSlice >= metalSliceCount(s) ||
-        destinationSlice >= metalSliceCount(d) ||
+    const uint64_t planes = std::max(1u, depth);
+    if (pitch == 0 || pitch != textureLevelSize(d.pixelFormat, width, 1, 1) ||
+        sourceSlice + planes > metalSliceCount(s) || destinationSlice + planes > metalSliceCount(d) ||
         !textureRegionFits(s, sourceLevel, sourceX, sourceY, width, height, size, 0, pitch) ||
         !textureRegionFits(d, destinationLevel, destinationX, destinationY, width, height, size, 0, pitch)) {
         reportError("texture copy: the region leaves a texture or the pixel sizes differ", false);
         return;
     }
-    encoder_->copyTextureToTexture(from, sourceLevel, sourceX, sourceY, width, height, to, destinationLevel,
-                                   destinationX, destinationY, sourceSlice, destinationSlice);
+    // The size's depth: one slice (or depth plane) after another, both origins at z 0.
+    for (uint32_t z = 0; z < planes; ++z) {
+        encoder_->copyTextureToTexture(from, sourceLevel, sourceX, sourceY, width, height, to, destinationLevel,
+                                       destinationX, destinationY, sourceSlice + z, destinationSlice + z);
+    }
     destination->bumpContentVersion();
-    commandBuffer()->addCounter(FrameCounter::kTextureUploadBytes, textureLevelSize(d.pixelFormat, width, height, 1));
+    commandBuffer()->addCounter(FrameCounter::kTextureUploadBytes,
+                                textureLevelSize(d.pixelFormat, width, height, static_cast<uint32_t>(planes)));
     commandBuffer()->trackResource(source);
     commandBuffer()->trackResource(destination);
 }

@@ -127,17 +127,19 @@ public:
                             uint64_t length) override;
     void copyBufferToTexture(const std::shared_ptr<GpuBuffer>& source, uint64_t sourceOffset, uint32_t bytesPerRow,
                              const std::shared_ptr<GpuTexture>& destination, uint32_t level, uint32_t x, uint32_t y,
-                             uint32_t width, uint32_t height) override;
+                             uint32_t width, uint32_t height, uint32_t slice = 0, uint32_t depth = 1,
+                             uint32_t originZ = 0) override;
     void copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x, uint32_t y,
                              uint32_t width, uint32_t height, const std::shared_ptr<GpuBuffer>& destination,
-                             uint64_t destinationOffset, uint32_t bytesPerRow) override;
+                             uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t originZ = 0,
+                             uint32_t depth = 1) override;
     // Copies a region of one texture level into another texture of the same pixel size (uploads into
     // private textures and render-target copies). Refused (reported) when either region leaves its level.
     void copyTextureToTexture(const std::shared_ptr<GpuTexture>& source, uint32_t sourceLevel, uint32_t sourceX,
                               uint32_t sourceY, uint32_t width, uint32_t height,
                               const std::shared_ptr<GpuTexture>& destination, uint32_t destinationLevel,
                               uint32_t destinationX, uint32_t destinationY, uint32_t sourceSlice = 0,
-                              uint32_t destinationSlice = 0);
+                              uint32_t destinationSlice = 0, uint32_t depth = 1);
     // Textures of one level are left alone.
     void generateMipmaps(const std::shared_ptr<GpuTexture>& texture) override;
     void waitForFence(const std::shared_ptr<GpuFence>& fence) override;

@@ -177,7 +177,7 @@ std::shared_ptr<CommandBuffer> NullCommandQueue::commandBuffer() {
 void NullBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x,
                                           uint32_t y, uint32_t width, uint32_t height,
                                           const std::shared_ptr<GpuBuffer>& destination, uint64_t destinationOffset,
-                                          uint32_t bytesPerRow) {
+                                          uint32_t bytesPerRow, uint32_t /*originZ*/, uint32_t /*depth*/) {
     if (!source || !destination ||
         !textureRegionFits(source->desc(), level, x, y, width, height, destination->length(), destinationOffset,
                            bytesPerRow)) {

@@ -255,11 +255,13 @@ public:
     void copyBufferToBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, const std::shared_ptr<GpuBuffer>&, uint64_t,
                             uint64_t) override {}
     void copyBufferToTexture(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t, const std::shared_ptr<GpuTexture>&,
-                             uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
+                             uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t = 0, uint32_t = 1,
+                             uint32_t = 0) override {}
     // Null textures hold no pixels: the region is checked and nothing is written.
     void copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x, uint32_t y,
                              uint32_t width, uint32_t height, const std::shared_ptr<GpuBuffer>& destination,
-                             uint64_t destinationOffset, uint32_t bytesPerRow) override;
+                             uint64_t destinationOffset, uint32_t bytesPerRow, uint32_t originZ = 0,
+                             uint32_t depth = 1) override;
     void generateMipmaps(const std::shared_ptr<GpuTexture>&) override {}
     void waitForFence(const std::shared_ptr<GpuFence>&) override {}
     void updateFence(const std::shared_ptr<GpuFence>&) override {}

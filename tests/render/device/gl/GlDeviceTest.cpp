@@ -301,6 +301,29 @@ TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
     }
     RenderPipelineDesc noStages;
     EXPECT_EQ(device_->createRenderPipeline(noStages), nullptr);
+    // OpenGL ES links no program without a fragment stage: a pipeline without one is refused (a debug line)
+    // rather than made around a program that cannot draw.
+    RenderPipelineDesc vertexOnly = test::colorPipelineDesc(*device_);
+    vertexOnly.fragmentFunction = nullptr;
+    EXPECT_EQ(device_->createRenderPipeline(vertexOnly), nullptr);
+}
+
+// A GL pipeline takes nothing from another: its program and description stay as made.
+TEST_F(GlDeviceTest, APipelineTakesNothingFromAnother) {
+    QL_REQUIRE_GL(device_);
+    RenderPipelineDesc first = test::colorPipelineDesc(*device_);
+    RenderPipelineDesc second = first;
+    second.sampleCount = 4;
+    second.colorAttachments[0].writeMask = 0x1;
+    auto kept = device_->createRenderPipeline(first);
+    auto other = device_->createRenderPipeline(second);
+    ASSERT_TRUE(kept && other);
+    const uint64_t hash = kept->descriptorHash();
+    const uint32_t program = static_cast<GlRenderPipeline&>(*kept).program();
+    kept->assignFrom(*other);
+    EXPECT_EQ(kept->descriptorHash(), hash);
+    EXPECT_EQ(kept->desc().colorAttachments[0].writeMask, first.colorAttachments[0].writeMask);
+    EXPECT_EQ(static_cast<GlRenderPipeline&>(*kept).program(), program);
 }
 
 // A stage compiles once: every program it links into holds the same GL shader, which goes when the stage

@@ -81,6 +81,48 @@ TEST(GlLayeredTextureTest, LayersUploadWholeAndByRegion) {
     device->shutdown();
 }
 
+// A blit copy of `depth` images lands one image per layer (array) or depth plane (3D texture), from its
+// slice (array) or originZ (3D) on; the images are bytesPerRow x height apart in the buffer.
+TEST(GlLayeredTextureTest, BlitCopiesFillConsecutiveLayersFromTheSliceOrPlane) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 2, kLayers = 4;
+    constexpr size_t kLayerBytes = kSide * kSide * 4;
+    std::vector<uint8_t> images(kLayerBytes * 2);
+    for (size_t i = 0; i < images.size(); ++i) images[i] = static_cast<uint8_t>(7 * i + 1);
+    for (const uint32_t type : {3u, 7u}) {
+        SCOPED_TRACE(type == 3 ? "array" : "3D");
+        TextureDesc desc;
+        desc.type = type;
+        desc.width = desc.height = kSide;
+        (type == 3 ? desc.arrayLength : desc.depth) = kLayers;
+        MappedBuffer zeros = MappedBuffer::createAnonymous(kLayerBytes * kLayers);
+        auto made = device->createTextureWithData(desc, zeros, 0);
+        ASSERT_TRUE(made);
+        MappedBuffer bytes = MappedBuffer::createAnonymous(images.size());
+        std::memcpy(bytes.data(), images.data(), images.size());
+        auto source = device->createBufferWithData(bytes, 0, 0);
+        ASSERT_TRUE(source);
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto blit = commands->blitEncoder();
+        // Layers 1 and 2: slice 1 of the array, plane 1 of the 3D texture.
+        blit->copyBufferToTexture(source, 0, kSide * 4, made, 0, 0, 0, kSide, kSide, type == 3 ? 1 : 0, 2,
+                                  type == 3 ? 0 : 1);
+        blit->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        const auto& texture = static_cast<const GlTexture&>(*made);
+        for (uint32_t layer = 0; layer < kLayers; ++layer) {
+            std::vector<uint8_t> want(kLayerBytes, 0);
+            if (layer == 1 || layer == 2) {
+                want.assign(images.begin() + (layer - 1) * kLayerBytes, images.begin() + layer * kLayerBytes);
+            }
+            EXPECT_EQ(readLayer(*device, texture, layer, kSide, kSide), want) << "layer " << layer;
+        }
+    }
+    device->shutdown();
+}
+
 // A cube texture takes its six faces from the initial data, one face after the other; data for fewer faces
 // is refused, and at OpenGL ES 3 the further levels are made from level 0.
 TEST(GlLayeredTextureTest, CubeFacesComeFromTheInitialData) {

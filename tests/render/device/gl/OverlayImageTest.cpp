@@ -145,6 +145,19 @@ TEST(OverlayCanvasGl, LogOverlayDrawsItsNewestLinesBelowTheHeader) {
         expectPixel(image, 7, 11, {0, 0, 0, 255});
         expectPixel(image, 30, 27, {0, 255, 0, 255});
     }
+    // A half-transparent line colour blends by its alpha over what is there: the text's colour is not
+    // premultiplied, so a source factor of one would draw it at full strength.
+    {
+        LogOverlay overlay;
+        overlay.canvas().setFont(std::make_shared<BoxFont>(*device));
+        overlay.setEnabled(true);
+        overlay.setHeader("H");
+        overlay.addLine("xxxx", 0x80FF0000);
+        Frame f = openFrame(*device, 32);
+        overlay.draw(f.encoder);
+        const auto image = finish(f, 32);
+        expectPixel(image, 4, 11, {128, 0, 0, 191}); // alpha too: 0.5 x 0.5 + 1 x 0.5
+    }
     device->shutdown();
 }
 

@@ -1184,7 +1184,7 @@ TEST_F(MetalFixture, BlitCopiesCountTheirBytesAndPvrtcCopiesGoByRows) {
         const char* what;
         std::function<void()> run;
         uint64_t textureBytes, bufferBytes;
-        int64_t options; // of the last argument of a texture copy; -1 for a buffer copy
+        int64_t options; // the options argument of a texture copy; -1 for a buffer copy
     } copies[] = {
         {"buffer to buffer", [&] { blit->copyBufferToBuffer(buffer, 0, other, 8, 100); }, 0, 100, -1},
         {"buffer to RGBA8", [&] { blit->copyBufferToTexture(buffer, 0, 32, rgba, 0, 0, 0, 8, 4); }, 128, 0, 0},
@@ -1200,7 +1200,9 @@ TEST_F(MetalFixture, BlitCopiesCountTheirBytesAndPvrtcCopiesGoByRows) {
         const auto calls = recording->calls();
         ASSERT_EQ(calls.size(), 1u) << c.what;
         if (c.options >= 0) {
-            EXPECT_EQ(calls[0].arguments.back(), mtl::Argument{c.options}) << c.what;
+            // The options follow the region (the eighth argument); the slice, plane and depth come after.
+            ASSERT_GE(calls[0].arguments.size(), 8u) << c.what;
+            EXPECT_EQ(calls[0].arguments[7], mtl::Argument{c.options}) << c.what;
         }
         EXPECT_EQ(commandBuffer->counter(FrameCounter::kTextureUploadBytes) - textureBefore, c.textureBytes) << c.what;
         EXPECT_EQ(commandBuffer->counter(FrameCounter::kBufferUploadBytes) - bufferBefore, c.bufferBytes) << c.what;
@@ -1211,6 +1213,34 @@ TEST_F(MetalFixture, BlitCopiesCountTheirBytesAndPvrtcCopiesGoByRows) {
     EXPECT_TRUE(recording->calls().empty()) << "nothing reaches Metal after the end";
     commandBuffer->commit();
     commandBuffer->waitUntilCompleted();
+}
+
+// A 3D texture takes and gives depth planes: two images copied in from plane 1 on read back from plane 1 on
+// in the same order; a copy past the last plane is refused with one report.
+TEST_F(MetalFixture, BlitCopiesMoveDepthPlanesFromTheirOrigin) {
+    TextureDesc desc;
+    desc.type = 7;
+    desc.width = desc.height = 2;
+    desc.depth = 4;
+    auto texture = device->createTextureWithData(desc, MappedBuffer(), 0);
+    auto source = device->createBuffer(32, 0, 0);
+    auto back = device->createBuffer(32, 0, 0);
+    ASSERT_TRUE(texture && source && back);
+    uint8_t* bytes = source->map(0, 0, 2);
+    for (int i = 0; i < 32; ++i) bytes[i] = static_cast<uint8_t>(i + 1);
+    source->unmap();
+    auto commandBuffer = device->mainCommandQueue()->commandBuffer();
+    auto blit = commandBuffer->blitEncoder();
+    blit->copyBufferToTexture(source, 0, 8, texture, 0, 0, 0, 2, 2, 0, 2, 1);
+    blit->copyTextureToBuffer(texture, 0, 0, 0, 2, 2, back, 0, 8, 1, 2);
+    EXPECT_EQ(test::errorsDuring([&] { blit->copyBufferToTexture(source, 0, 8, texture, 0, 0, 0, 2, 2, 0, 2, 3); }), 1);
+    blit->endEncoding();
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
+    const uint8_t* read = back->map(0, 0, 1);
+    ASSERT_NE(read, nullptr);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(read[i], i + 1) << i;
+    back->unmap();
 }
 
 } // namespace
