@@ -359,8 +359,10 @@ int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
         context->getListener()->onRewardsRefresh();
     }
     context->getListener()->onTrackStepRewards(applied);
-    if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getRecordBox(kExtraRecord) != nullptr) {
-        settings->rangeRecord = takeRecord<SettingsRange>(kExtraRecord);
+    // The command's record (none when it carried none) replaces the linked context's, which is freed.
+    if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr) {
+        settings->rangeRecord = getRecordBox(kExtraRecord) != nullptr ? takeRecord<SettingsRange>(kExtraRecord)
+                                                                      : nullptr;
     }
     return 0;
 }
