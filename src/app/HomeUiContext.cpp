@@ -718,17 +718,29 @@ int32_t getActivityState() {
     return -1;
 }
 
+namespace {
+
+ClientSession* currentClientSession() {
+    GameInstance* game = GameInstance::current();
+    return game != nullptr ? dynamic_cast<ClientSession*>(&game->session()) : nullptr;
+}
+
+} // namespace
+
+String environmentSettingName(const char* prefix) {
+    ClientSession* session = currentClientSession();
+    const char* environment = session != nullptr ? LoadingState::getEnvironmentName(session->loading().slotIndex()) : "";
+    return String(prefix) + String(environment != nullptr ? environment : "");
+}
+
 int32_t readSlotChoice() {
     if (gSlotChoice != -1) {
         return gSlotChoice;
     }
-    GameInstance* game = GameInstance::current();
-    auto* session = game != nullptr ? dynamic_cast<ClientSession*>(&game->session()) : nullptr;
-    if (session == nullptr) {
+    if (currentClientSession() == nullptr) {
         return 2;
     }
-    const char* environment = LoadingState::getEnvironmentName(session->loading().slotIndex());
-    const String text = readKeychainEntry(String(kSlotChoicePrefix) + String(environment != nullptr ? environment : ""));
+    const String text = readKeychainEntry(environmentSettingName(kSlotChoicePrefix));
     // A decimal number of at most nine digits (anything else counts as no entry).
     const std::string digits(text.c_str());
     int32_t value = 2;

@@ -8,6 +8,7 @@
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
 #include "app/ModeManager.h"
 #include "app/SoundManager.h"
 #include "app/TeamMemberCard.h"
@@ -17,6 +18,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/KeychainFlags.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "home/CharacterOrder.h"
@@ -244,9 +246,18 @@ void draftPlaySound(const char* name) {
     }
 }
 
-int& sortModeStore() {
-    static int mode = 0;
-    return mode;
+// The sort mode is a per-environment keychain setting: a decimal number (an optional minus and at most
+// nine digits); anything else, or no entry, reads as mode 0.
+int readStoredSortMode() {
+    const String text = readKeychainEntry(environmentSettingName(team_draft::kSortModeSettingPrefix));
+    const std::string digits(text.c_str());
+    const size_t start = !digits.empty() && digits[0] == '-' ? 1 : 0;
+    if (digits.size() <= start || digits.size() - start > 9 ||
+        !std::all_of(digits.begin() + static_cast<std::ptrdiff_t>(start), digits.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    return static_cast<int>(std::stol(digits));
 }
 
 // The home screen under the popups shows the model anew (nothing outside the home).
@@ -561,8 +572,10 @@ TeamDraftPopup::~TeamDraftPopup() {
     }
 }
 
-int TeamDraftPopup::savedSortMode() { return sortModeStore(); }
-void TeamDraftPopup::setSavedSortMode(int mode) { sortModeStore() = mode; }
+int TeamDraftPopup::savedSortMode() { return readStoredSortMode(); }
+void TeamDraftPopup::setSavedSortMode(int mode) {
+    writeKeychainEntry(environmentSettingName(team_draft::kSortModeSettingPrefix), String::format("%d", mode));
+}
 
 TextField* TeamDraftPopup::field(const char* name) const {
     if (TextField* found = findDraftField(getClip(), name)) {

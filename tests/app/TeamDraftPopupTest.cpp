@@ -1,4 +1,6 @@
 #include "app/TeamDraftPopup.h"
+#include "app/HomeUiContext.h"
+#include "data/KeychainFlags.h"
 #include "port/device/Haptic.h"
 #include "app/TeamMemberCard.h"
 #include "app/ClientSession.h"
@@ -493,6 +495,26 @@ TEST_F(TeamDraftPopupTest, TheSortModeCyclesAndOutlivesThePopup) {
         EXPECT_LT(reopened.cards()[i - 1]->getX(), reopened.cards()[i]->getX());
     }
     EXPECT_EQ(ascending.cards().size(), reopened.cards().size());
+}
+
+// The sort mode is a keychain setting of the environment: cycling writes it, a new popup reads it back,
+// and stored text that is not a small decimal number reads as mode 0.
+TEST_F(TeamDraftPopupTest, TheSortModeIsAStoredSetting) {
+    defaultRoom();
+    const String entry = environmentSettingName(team_draft::kSortModeSettingPrefix);
+    { TeamDraftPopup(2).cycleSortMode(); }
+    EXPECT_EQ(std::string(readKeychainEntry(entry).c_str()), "1");
+    struct Case {
+        const char* stored;
+        int mode;
+    };
+    for (const Case& c : {Case{"1", 1}, Case{"-1", -1}, Case{"0", 0}, Case{"x", 0}, Case{"-", 0}, Case{"", 0},
+                          Case{"1234567890", 0}, Case{"1 ", 0}}) {
+        writeKeychainEntry(entry, String(c.stored));
+        EXPECT_EQ(TeamDraftPopup(2).sortMode(), c.mode) << c.stored;
+    }
+    deleteKeychainEntry(entry);
+    EXPECT_EQ(TeamDraftPopup(2).sortMode(), 0);
 }
 
 TEST_F(TeamDraftPopupTest, ThePickViewOfTheBanStageShowsTheBannerOverADimmedTop) {
