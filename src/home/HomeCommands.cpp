@@ -1326,7 +1326,7 @@ int SetLastRowCommand::execute(HomeLogic& logic, int, int) {
 }
 
 int ClaimTrackTierCommand::execute(HomeLogic& logic, int, int) {
-    const int code = logic.claimTier(getInt(kKind), getRow(kRow), getInt(kTrack), getInt(kTier));
+    const int code = logic.claimTier(getInt(kKind), getRow(kRow), getInt(kTrack), getInt(kTier), target_);
     if (code == 0 && logic.getHomeContext() != nullptr) {
         logic.getHomeContext()->getListener()->onTrackTierCommand(*this, getInt(kKind) == 38);
     }

@@ -1998,11 +1998,15 @@ namespace {
 TEST_F(ClientCommandsTest, CommandsTellTheProgressRecordWhatTheyChanged) {
     std::vector<std::array<int32_t, 3>> heard;
     std::vector<int32_t> keptRewardTypes;
+    std::vector<void*> claimTargets;
     HomeProgressRecord& record = logic_.getProgressRecord();
     record.add(this, [&](ProgressChange change, int32_t a, int32_t b) {
         heard.push_back({static_cast<int32_t>(change), a, b});
         if (change == ProgressChange::kTierKept) {
             keptRewardTypes.push_back(record.reward() != nullptr ? record.reward()->type : -1);
+        }
+        if (change == ProgressChange::kClaimCounter) {
+            claimTargets.push_back(record.target());
         }
     });
     const auto of = [](ProgressChange change, int32_t a = 0, int32_t b = 0) {
@@ -2049,7 +2053,8 @@ TEST_F(ClientCommandsTest, CommandsTellTheProgressRecordWhatTheyChanged) {
         << "level 3: the selection level; the param-5 level was reached before";
 
     // Tier claims: rewards applied at once are kept with their tier, the cached row's count grows by a
-    // type-37 tier's amount up to 5; counters 38 and 39 hear their amount; anything else a plain change.
+    // type-37 tier's amount up to 5; counters 38 and 39 hear their amount with the command's target;
+    // anything else a plain change.
     struct Case {
         int32_t type, amount, cachedBefore, cachedAfter, tier;
         std::array<int32_t, 3> change;
@@ -2075,8 +2080,20 @@ TEST_F(ClientCommandsTest, CommandsTellTheProgressRecordWhatTheyChanged) {
         state_.setCachedRowCount(c.cachedBefore, 0);
         heard.clear();
         keptRewardTypes.clear();
-        ASSERT_EQ(logic_.claimTier(6, nullptr, 0, c.tier), 0) << c.type;
+        claimTargets.clear();
+        int target = 0;
+        ClaimTrackTierCommand claim;
+        claim.setInt(ClaimTrackTierCommand::kKind, 6);
+        claim.setInt(ClaimTrackTierCommand::kTrack, 0);
+        claim.setInt(ClaimTrackTierCommand::kTier, c.tier);
+        claim.setTarget(&target);
+        ASSERT_EQ(claim.execute(logic_, 0, 0), 0) << c.type;
         EXPECT_EQ(heard, (std::vector<std::array<int32_t, 3>>{c.change})) << c.type;
+        EXPECT_EQ(claimTargets, c.change[0] == static_cast<int32_t>(ProgressChange::kClaimCounter)
+                                    ? std::vector<void*>{&target}
+                                    : std::vector<void*>{})
+            << c.type;
+        EXPECT_EQ(record.target(), nullptr) << c.type;
         EXPECT_EQ(state_.getCachedRowCount(), c.cachedAfter) << c.type;
         if (c.change[0] == static_cast<int32_t>(ProgressChange::kTierKept)) {
             EXPECT_EQ(keptRewardTypes, std::vector<int32_t>{c.type});
