@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 
+#include "data/DataTables.h"
 #include "data/RewardEntry.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table39Data.h"
@@ -13,6 +14,7 @@
 #include "home/HomeSettings.h"
 #include "home/HomeWire.h"
 #include "home/IndexedValueTable.h"
+#include "home/PlayerState.h"
 
 namespace ql {
 
@@ -142,6 +144,13 @@ std::vector<RewardGridCell> layoutRewardGrid(int mode, int count, float cellWidt
         cells.push_back(cell);
     }
     return cells;
+}
+
+void setRowCount(PlayerState* player, const String& rowName, int32_t amount, int reason) {
+    const GameData* row = player != nullptr ? DataTables::findInTable(rowName, 5, nullptr) : nullptr;
+    if (row != nullptr) {
+        player->setListValue(0, row, amount, reason);
+    }
 }
 
 } // namespace ql

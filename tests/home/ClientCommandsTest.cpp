@@ -1306,6 +1306,20 @@ TEST_F(ClientCommandsTest, TierTextsFromTheTierTable) {
     EXPECT_EQ(tierLevelFor(logic_.getTierTable(), -1), 0) << "below the first tier";
 }
 
+// A record's row name sets that table-5 row's count; an unknown name or no player changes nothing.
+TEST_F(ClientCommandsTest, SettingARowCountByName) {
+    const GameData* gold = home_fixture::named(5, "gold");
+    ASSERT_NE(gold, nullptr);
+    state_.setListValue(0, gold, 10, 0);
+    setRowCount(&state_, String("gold"), 250, 7);
+    EXPECT_EQ(state_.getCount(gold), 250);
+    setRowCount(&state_, String("archer"), 5, 7); // a name of another table
+    setRowCount(&state_, String("no_such_row"), 5, 7);
+    setRowCount(nullptr, String("gold"), 5, 7);
+    EXPECT_EQ(state_.getCount(gold), 250);
+    EXPECT_EQ(state_.getCount(archer_), 0);
+}
+
 TEST_F(ClientCommandsTest, ScreenChoicesOverTheModel) {
     const ReleaseText released = releaseTextFor(logic_, archer_);
     EXPECT_FALSE(released.isShown()) << "a character without a release track has no text";
