@@ -259,15 +259,7 @@ void DeliveryCommand::grantEverything(HomeLogic& logic, PlayerState& state) {
 // is configuration value 10008 (the score cap).
 void DeliveryCommand::applyRecordDelivery(HomeLogic& logic, PlayerState& state, HomeContext& context) {
     const int32_t cap = logic.getConfig(10008);
-    const auto recordOf = [&context](const GameData* row) -> RowCounter& {
-        for (RowCounter& counter : context.rowCounters) {
-            if (counter.row == row) {
-                return counter;
-            }
-        }
-        context.rowCounters.push_back({row, 0, 0});
-        return context.rowCounters.back();
-    };
+    const auto recordOf = [&context](const GameData* row) -> RowCounter& { return context.rowCounterFor(row); };
     if (deliveryKind_ == 178) {
         context.rowCounters.clear();
         return;

@@ -500,6 +500,16 @@ void HomeContext::decode(ByteStream& stream) {
     flagRows.decode(stream);
 }
 
+RowCounter& HomeContext::rowCounterFor(const GameData* row) {
+    for (RowCounter& counter : rowCounters) {
+        if (counter.row == row) {
+            return counter;
+        }
+    }
+    rowCounters.push_back({row, 0, 0});
+    return rowCounters.back();
+}
+
 void HomeContext::setListener(std::unique_ptr<HomeContextListener> listener) {
     listener_ = listener != nullptr ? std::move(listener) : std::make_unique<HomeContextListener>();
 }

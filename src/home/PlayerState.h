@@ -54,6 +54,10 @@ public:
         onListChanged(index, reason);
     }
     // unapplied: the part of an increase that was not applied (capped or saturated).
+    // A claimed home entry of type 49, 50, 52, 65 or 67 (ValueCommand) changed the player's home: the entry's
+    // type, the row it names (the character of 49, the owner of 52, the item of 65 and 67; null for 50) and
+    // its value (49's amount, 50's progress item number, 52's choice GlobalId, 65's and 67's amount).
+    virtual void onHomeEntryApplied(int32_t /*type*/, const GameData* /*row*/, int32_t /*value*/) {}
     virtual void onListValueChanged(int /*list*/, const GameData* /*row*/, int32_t /*newValue*/, int /*reason*/,
                                     int32_t /*callerInt*/, int32_t /*unapplied*/, const GameData* /*callerRow*/,
                                     int64_t /*callerValue*/) {}
