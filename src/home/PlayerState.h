@@ -153,6 +153,9 @@ public:
     // A delivery told to the player's side: its kind and value (0 for the kinds that only notify and carry
     // none). Kinds whose routines have notifications of their own (scores, grants, counts) do not use it.
     virtual void onDeliveryNotice(int32_t /*kind*/, int32_t /*value*/) {}
+    // Deliveries 105 (on) and 106 (off) while the linked context holds its event record (the slot block):
+    // the record's value (its first int), on or off, and the delivery's value.
+    virtual void onEventRecordNotice(int32_t /*recordValue*/, bool /*on*/, int32_t /*value*/) {}
     // A delivery flagged the offer; picked is the character its points reward (type 12) goes to, null
     // when it has none or no character is below the maximum level's points.
     virtual void onOfferFlagged(const RewardBundle& /*offer*/, const GameData* /*picked*/) {}

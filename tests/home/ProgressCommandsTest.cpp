@@ -1422,6 +1422,10 @@ TEST_F(ProgressCommandsTest, DeliveriesTellThePlayersSideAndTheObserverLast) {
     struct Notices final : PlayerStateListener {
         std::vector<std::pair<int32_t, int32_t>> heard;
         void onDeliveryNotice(int32_t kind, int32_t value) override { heard.emplace_back(kind, value); }
+        // The event record's notice, heard as (record value x 10 + on, value).
+        void onEventRecordNotice(int32_t record, bool on, int32_t value) override {
+            heard.emplace_back(record * 10 + (on ? 1 : 0), value);
+        }
     };
     using Heard = std::vector<std::pair<int32_t, int32_t>>;
     struct Case {
@@ -1436,7 +1440,9 @@ TEST_F(ProgressCommandsTest, DeliveriesTellThePlayersSideAndTheObserverLast) {
         {43, 7, 3, 0, {{43, 7}}, true},
         {43, 7, 3, 1, {}, true},                    // switched off by the model
         {157, 4, 3, 0, {{157, 4}}, true},
-        {108, 5, 3, 0, {{108, 5}}, true},
+        {108, 5, 3, 0, {{2, 5}}, true},            // told as the pair (2, value)
+        {105, 6, 3, 0, {{71, 6}}, true},           // the event record's value (7), on
+        {106, 6, 3, 0, {{70, 6}}, true},           // and off
         {96, 5, 3, 0, {{96, 0}}, true},
         {174, 1, 3, 0, {{176, 0}}, true},           // also what kind 176 tells
         {14, 5, 3, 0, {{14, 5}}, true},             // a change told with its value
@@ -1455,12 +1461,25 @@ TEST_F(ProgressCommandsTest, DeliveriesTellThePlayersSideAndTheObserverLast) {
         Notices* player = notices.get();
         state_.setListener(std::move(notices));
         logic_.getHomeContext()->getModel()->configValues = {{70, c.model70}};
+        settings().slotBlock = std::make_unique<SettingsSlotBlock>();
+        settings().slotBlock->first = 7;
         DeliveryCommand delivery(c.kind);
         delivery.setAmount(c.value);
         EXPECT_EQ(delivery.execute(logic_, c.mode, 0), 0);
         EXPECT_EQ(player->heard, c.notices);
         EXPECT_EQ(observer->kinds, c.applied ? std::vector<int32_t>{c.kind} : std::vector<int32_t>{});
     }
+    // Without the event record, 105 and 106 tell nothing.
+    settings().slotBlock.reset();
+    auto notices = std::make_unique<Notices>();
+    Notices* player = notices.get();
+    state_.setListener(std::move(notices));
+    for (int kind : {105, 106}) {
+        DeliveryCommand delivery(kind);
+        delivery.setAmount(6);
+        EXPECT_EQ(delivery.execute(logic_, 3, 0), 0);
+    }
+    EXPECT_TRUE(player->heard.empty());
     state_.setListener(nullptr);
 }
 
