@@ -239,6 +239,8 @@ void ClientSession::update(float gameTime, float dt) {
     if (m == nullptr) {
         return;
     }
+    // The session timer advances only while the loading state keeps the session (8 or 11).
+    m->setKeepAliveEnabled(LoadingState::keepsSession(loading_.state));
     // What the server sent before it closed the connection is handled first.
     m->update(dt, gameTime);
     if (timingToTell_ >= 0) {

@@ -479,6 +479,28 @@ TEST_F(ClientTimelineTest, AddCommandRefusesEverythingUntilTheHomeIsReady) {
     EXPECT_EQ(mode.pendingCount(), 0u);
 }
 
+// The session timer runs only while the loading state keeps the session: 8 (logged in) or 11.
+TEST_F(ClientTimelineTest, TheSessionTimerRunsInLoadingStatesEightAndEleven) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    for (const auto& [state, runs] : {std::pair{LoadingState::kSessionKept, true}, std::pair{LoadingState::kLoggedIn, true},
+                                      std::pair{LoadingState::kStopped, false}}) {
+        t.session->loading().state = state;
+        const float before = t.session->manager()->keepAliveTimer();
+        t.session->update(0.0f, 0.05f);
+        const float after = t.session->manager()->keepAliveTimer();
+        if (runs) {
+            EXPECT_TRUE(after > before || after == 0.0f) << state; // advanced, or a keep-alive just went out
+        } else {
+            EXPECT_EQ(after, before) << state;
+        }
+    }
+    t.session->loading().state = LoadingState::kLoggedIn;
+}
+
 TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessagesPass) {
     struct Case {
         int state;
