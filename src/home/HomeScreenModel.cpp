@@ -5,7 +5,9 @@
 #include <climits>
 
 #include "data/DataTables.h"
+#include "data/DataTable.h"
 #include "data/RewardEntry.h"
+#include "data/rows/Table15Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table39Data.h"
 #include "home/CharacterOrder.h"
@@ -151,6 +153,22 @@ void setRowCount(PlayerState* player, const String& rowName, int32_t amount, int
     if (row != nullptr) {
         player->setListValue(0, row, amount, reason);
     }
+}
+
+std::vector<const Table15Data*> collectHomeLocationRows() {
+    std::vector<const Table15Data*> rows;
+    const DataTable* table = DataTables::getTable(15);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const GameData* row = table->rowAt(i);
+        if (row == nullptr || row->getTableId() != 15) {
+            continue;
+        }
+        const auto* location = static_cast<const Table15Data*>(row);
+        if (!location->getFlag2() && location->getFlag3()) {
+            rows.push_back(location);
+        }
+    }
+    return rows;
 }
 
 } // namespace ql

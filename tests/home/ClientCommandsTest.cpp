@@ -8,6 +8,8 @@
 
 #include "HomeCommandTestSupport.h"
 #include "HomeDataFixture.h"
+#include "data/rows/Table15Data.h"
+#include <algorithm>
 #include "TestSupport.h"
 #include "core/ByteStream.h"
 #include "core/Time.h"
@@ -1304,6 +1306,32 @@ TEST_F(ClientCommandsTest, TierTextsFromTheTierTable) {
     EXPECT_EQ(tierLevelFor(logic_.getTierTable(), 0), 1);
     EXPECT_EQ(tierLevelFor(logic_.getTierTable(), 35), 3);
     EXPECT_EQ(tierLevelFor(logic_.getTierTable(), -1), 0) << "below the first tier";
+}
+
+// The home screen's location filter keeps, in table order, the table-15 rows with the ninth-column flag and
+// without the sixth-column one.
+TEST_F(ClientCommandsTest, TheHomeLocationFilter) {
+    const GameData* first = home_fixture::row(15, 0);
+    const GameData* second = home_fixture::row(15, 1);
+    ASSERT_TRUE(first != nullptr && second != nullptr && first != second);
+    const auto collected = [](const GameData* row) {
+        const std::vector<const Table15Data*> rows = collectHomeLocationRows();
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
+    {
+        home_fixture::ScopedCell<bool> sixthA(first, "Flag2", false);
+        home_fixture::ScopedCell<bool> ninthA(first, "Flag3", true);
+        home_fixture::ScopedCell<bool> sixthB(second, "Flag2", true);
+        home_fixture::ScopedCell<bool> ninthB(second, "Flag3", true);
+        EXPECT_TRUE(collected(first));
+        EXPECT_FALSE(collected(second)) << "both flags set";
+        const std::vector<const Table15Data*> rows = collectHomeLocationRows();
+        EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const Table15Data* a, const Table15Data* b) {
+            return a->getRowIndex() < b->getRowIndex();
+        }));
+    }
+    home_fixture::ScopedCell<bool> ninth(first, "Flag3", false);
+    EXPECT_FALSE(collected(first)) << "without the ninth-column flag";
 }
 
 // A record's row name sets that table-5 row's count; an unknown name or no player changes nothing.
