@@ -342,9 +342,11 @@ bool HomeUiContext::handleMessage(Message& message) {
         onTeamNotice(toInt(fields.number("subject")), toInt(fields.number("result")));
         return true;
     case 24130:
+        roomReplyReceived = true; // every party handler first marks the context as changed
         onTeamSearchStarted(toInt(fields.number("b")), toInt(fields.number("c")));
         return true;
     case 24589:
+        roomReplyReceived = true;
         onInvitationMessage(toInt(fields.number("kind")), teamInvitationFromRecord(fields.record("invitation")));
         return true;
     default:
