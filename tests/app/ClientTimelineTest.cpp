@@ -209,6 +209,10 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
               (std::vector<int32_t>{11, 12, 13, 14}));
     EXPECT_STREQ(values.text9.c_str(), "peer-text-9");
     EXPECT_STREQ(values.text13.c_str(), "peer-text-13");
+    // What the session start step is given besides: values 5 and 6, texts 3 and 6.
+    EXPECT_EQ((std::vector<int32_t>{values.value5, values.value6}), (std::vector<int32_t>{15, 16}));
+    EXPECT_STREQ(values.text3.c_str(), "peer-text-3");
+    EXPECT_STREQ(values.text6.c_str(), "peer-text-6");
     EXPECT_STREQ(t.game.serverText().c_str(), "peer-server");
     ASSERT_NE(getPurchaseManager(), nullptr);
     EXPECT_STREQ(getPurchaseManager()->storeText.c_str(), "peer-store"); // text 16
