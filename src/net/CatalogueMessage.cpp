@@ -114,6 +114,16 @@ const MessageShape* findCatalogueShape(int32_t type) {
     return found != byType.end() ? found->second : nullptr;
 }
 
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePlayerPairMessage(const LongId& first, const LongId& second) {
+    constexpr int32_t kPlayerPairType = 14364;
+    auto message = makeCatalogueMessage(kPlayerPairType);
+    if (message != nullptr) {
+        message->fields().setId("first", first);
+        message->fields().setId("second", second);
+    }
+    return message;
+}
+
 std::unique_ptr<CatalogueMessage, MessageDeleter> makeCatalogueMessage(int32_t type) {
     const MessageShape* shape = findCatalogueShape(type);
     if (shape == nullptr) {

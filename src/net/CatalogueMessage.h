@@ -58,6 +58,9 @@ const MessageShape* findCatalogueShape(int32_t type);
 // A new catalogue message of the type at its defaults, or null when the type has no catalogue shape.
 std::unique_ptr<CatalogueMessage, MessageDeleter> makeCatalogueMessage(int32_t type);
 
+// Message 14364 naming two players: copies of both ids as `first` and `second`.
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePlayerPairMessage(const LongId& first, const LongId& second);
+
 class MessageManager;
 // Sends a new catalogue message of the type, its fields set by `fill` (at their defaults without one),
 // through `messages`; false when there is no manager, the type has no catalogue shape or the send failed.

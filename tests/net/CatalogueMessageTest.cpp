@@ -715,3 +715,20 @@ TEST(CatalogueMessageTest, StreamAndPanelEntryFactoriesAndPanelMerge) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The builder of 14364 copies both players' ids into the message.
+TEST(CatalogueMessageTest, ThePlayerPairMessageCarriesBothIds) {
+    const LongId first(3, 4);
+    const LongId second(5, 6);
+    auto message = makePlayerPairMessage(first, second);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->messageType(), 14364);
+    EXPECT_EQ(message->fields().at("first").id, first);
+    EXPECT_EQ(message->fields().at("second").id, second);
+}
+
+} // namespace
+} // namespace ql
