@@ -500,6 +500,12 @@ void HomeContext::decode(ByteStream& stream) {
     flagRows.decode(stream);
 }
 
+void HomeContext::addPairEntry() {
+    if (HomeSettings* settings = getLinkedContext()) {
+        settings->pairs.push_back({1, 1});
+    }
+}
+
 RowCounter& HomeContext::rowCounterFor(const GameData* row) {
     for (RowCounter& counter : rowCounters) {
         if (counter.row == row) {

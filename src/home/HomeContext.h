@@ -621,6 +621,8 @@ public:
     std::vector<std::unique_ptr<RowGroup>> rowGroups;
     std::unique_ptr<HomeSelections> selections;
     std::vector<RowCounter> rowCounters;
+    // Appends the pair (1, 1) to the linked context's int pairs (HomeSettings::pairs); nothing without one.
+    void addPairEntry();
     // The record of a row among rowCounters, appended (zeroed) when missing.
     RowCounter& rowCounterFor(const GameData* row);
     FlagRows flagRows;
