@@ -239,6 +239,8 @@ void ClientSession::update(float gameTime, float dt) {
     if (m == nullptr) {
         return;
     }
+    // The session timer advances only while the loading state keeps the session (8 or 11).
+    m->setKeepAliveEnabled(LoadingState::keepsSession(loading_.state));
     // What the server sent before it closed the connection is handled first.
     m->update(dt, gameTime);
     if (timingToTell_ >= 0) {
@@ -1107,6 +1109,10 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
             values.server[i] = accepted.serverValues[i];
         }
         values.value4 = accepted.value4;
+        values.value5 = accepted.value5;
+        values.value6 = accepted.value6;
+        values.text3 = textOrEmpty(accepted.text3);
+        values.text6 = textOrEmpty(accepted.text6);
         values.text9 = textOrEmpty(accepted.text9);
         values.text13 = textOrEmpty(accepted.text13);
         game->setLoginValues(values);

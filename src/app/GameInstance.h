@@ -170,13 +170,19 @@ public:
     int32_t sessionValue() const { return sessionValue_; }
     void setServerText(const String& text) { serverText_ = text; }
     const String& serverText() const { return serverText_; }
-    // What the accepted log-in leaves with the game besides the player id: its three server values, its
-    // fourth value and its texts 9 and 13 (its text 15 is the server text above).
+    // What the accepted log-in leaves with the game besides the player id (the session start step): its
+    // three server values, its values 4 to 6 and its texts 3, 6, 9 and 13 (its text 15 is the server text
+    // above).
     struct LoginValues {
         int32_t server[3] = {0, 0, 0};
         int32_t value4 = 0;
         String text9;
         String text13;
+        // What the session start step is given besides value 4: values 5 and 6, texts 3 and 6.
+        int32_t value5 = 0;
+        int32_t value6 = 0;
+        String text3;
+        String text6;
     };
     void setLoginValues(const LoginValues& values) { loginValues_ = values; }
     const LoginValues& loginValues() const { return loginValues_; }

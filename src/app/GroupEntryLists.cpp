@@ -6,7 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
 #include "app/ServerFloatingTexts.h"
+#include "home/HomeContext.h"
+#include "home/HomeSettings.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PopupManager.h"
@@ -184,6 +188,18 @@ int GroupEntryLists::handleMessage(MessagePtr& message) {
             lastResultNotice_ = resultNotice(lastResultCode_, lastResultValue_);
             if (popups != nullptr) {
                 popups->showFloatingText(lastResultNotice_);
+            }
+        }
+        if ((lastResultCode_ == 70 || lastResultCode_ == 81 || lastResultCode_ == 82) && popups != nullptr) {
+            popups->closeTopPage();
+        }
+        if (lastResultCode_ == kAddsPairEntryCode) {
+            // In the home: a pair (1, 1) joins the pairs of the home's linked context.
+            ModeManager* modes = getModeManager();
+            auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+            HomeContext* context = home != nullptr ? home->editableContext() : nullptr;
+            if (context != nullptr) {
+                context->addPairEntry();
             }
         }
         if (lastResultCode_ == kClosesEventPopupCode && popups != nullptr) {

@@ -31,6 +31,8 @@ inline constexpr int32_t kMarkingPanelEntry = 7;
 // The group result codes with a reaction besides the notice: 114 opens the group request popup (no notice).
 inline constexpr int32_t kOpensRequestPopupCode = 114; // opens the group event popup
 inline constexpr int32_t kClosesEventPopupCode = 113;  // closes the open group event popup
+inline constexpr int32_t kAddsPairEntryCode = 20;      // the home's linked context gains a pair (1, 1)
+// Codes 70, 81 and 82 also take the open paged popup back a page (PopupManager::closeTopPage).
 inline constexpr int kGroupEventPopupKind = 50;
 // The notice of a result: the code's text, the value's text and the value ("<text> <value text> <value>").
 inline constexpr const char kResultKeyPattern[] = "TID_GROUP_RESULT_%d";

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/GroupState.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "home/PayloadRecords.h"
 #include "ui/DisplayObject.h"
 
 // The rows of the group member list: a member's name, what the member is doing now (from the group's
@@ -25,6 +27,19 @@ struct GroupMemberRecord {
     LongId id;
     String name;
     int32_t lastSeenSeconds = 0; // seconds since the member was last seen (0 or less: unknown)
+    // The member's name with its two row references, when the record holds one.
+    std::optional<NamedRowRefs> namedRowRefs;
+
+    // The record's references are cleared and dropped, then the given ones (none for null) are held.
+    void setNamedRowRefs(std::unique_ptr<NamedRowRefs> refs) {
+        if (namedRowRefs.has_value()) {
+            namedRowRefs->reset();
+        }
+        namedRowRefs.reset();
+        if (refs != nullptr) {
+            namedRowRefs = std::move(*refs);
+        }
+    }
 };
 
 namespace group_row {

@@ -62,6 +62,10 @@ void PlayerStateBridge::onDeliveryNotice(int32_t kind, int32_t /*value*/) {
     slot_.getListener().list5.fire();
 }
 
+void PlayerStateBridge::onEventRecordNotice(int32_t /*recordValue*/, bool on, int32_t value) {
+    onDeliveryNotice(on ? 105 : 106, value);
+}
+
 void PlayerStateBridge::onOfferFlagged(const RewardBundle& /*offer*/, const GameData* /*picked*/) {
     onDeliveryNotice(87, 0);
 }

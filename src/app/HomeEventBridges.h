@@ -36,6 +36,8 @@ public:
     void onScoreTiersClaimed(int32_t progress) override;
     // A delivery told without details: the home shows its model anew (as for a progress change).
     void onDeliveryNotice(int32_t kind, int32_t value) override;
+    // The screens refresh as for the delivery's own notice (105 on, 106 off).
+    void onEventRecordNotice(int32_t recordValue, bool on, int32_t value) override;
     // A delivery flagged an offer: the home shows its model anew, with the offers.
     void onOfferFlagged(const RewardBundle& offer, const GameData* picked) override;
     // A delivery raised a progress item: the home shows its model anew.

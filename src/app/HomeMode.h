@@ -109,6 +109,8 @@ public:
     int commandsSent() const { return sender_.commandsSent; }
     size_t pendingCount() const { return logic_.getCommandManager().getPending().size(); }
     const HomeContext* context() const { return logic_.getHomeContext(); }
+    // The context for the server's own changes that come outside the commands (a group result's pair).
+    HomeContext* editableContext() { return logic_.getHomeContext(); }
     const HomeLogic& logic() const { return logic_; }
     // The record the screens subscribe to for what the home's commands changed.
     HomeProgressRecord& progressRecord() { return logic_.getProgressRecord(); }

@@ -342,9 +342,11 @@ bool HomeUiContext::handleMessage(Message& message) {
         onTeamNotice(toInt(fields.number("subject")), toInt(fields.number("result")));
         return true;
     case 24130:
+        roomReplyReceived = true; // every party handler first marks the context as changed
         onTeamSearchStarted(toInt(fields.number("b")), toInt(fields.number("c")));
         return true;
     case 24589:
+        roomReplyReceived = true;
         onInvitationMessage(toInt(fields.number("kind")), teamInvitationFromRecord(fields.record("invitation")));
         return true;
     default:
@@ -718,17 +720,29 @@ int32_t getActivityState() {
     return -1;
 }
 
+namespace {
+
+ClientSession* currentClientSession() {
+    GameInstance* game = GameInstance::current();
+    return game != nullptr ? dynamic_cast<ClientSession*>(&game->session()) : nullptr;
+}
+
+} // namespace
+
+String environmentSettingName(const char* prefix) {
+    ClientSession* session = currentClientSession();
+    const char* environment = session != nullptr ? LoadingState::getEnvironmentName(session->loading().slotIndex()) : "";
+    return String(prefix) + String(environment != nullptr ? environment : "");
+}
+
 int32_t readSlotChoice() {
     if (gSlotChoice != -1) {
         return gSlotChoice;
     }
-    GameInstance* game = GameInstance::current();
-    auto* session = game != nullptr ? dynamic_cast<ClientSession*>(&game->session()) : nullptr;
-    if (session == nullptr) {
+    if (currentClientSession() == nullptr) {
         return 2;
     }
-    const char* environment = LoadingState::getEnvironmentName(session->loading().slotIndex());
-    const String text = readKeychainEntry(String(kSlotChoicePrefix) + String(environment != nullptr ? environment : ""));
+    const String text = readKeychainEntry(environmentSettingName(kSlotChoicePrefix));
     // A decimal number of at most nine digits (anything else counts as no entry).
     const std::string digits(text.c_str());
     int32_t value = 2;

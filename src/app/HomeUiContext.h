@@ -143,6 +143,9 @@ private:
 // The player's activity state: what the top popup, the current mode and the home's panel show (-1 when
 // nothing applies). Reported while in a room.
 int32_t getActivityState();
+// The keychain entry name of a per-environment setting: the prefix followed by the name of the loading
+// slot's environment (the prefix alone when there is no client session).
+String environmentSettingName(const char* prefix);
 // The stored client value: a decimal number in the keychain entry of the loading slot's environment, read
 // once a run; 2 when there is no entry or no loading state.
 int32_t readSlotChoice();

@@ -38,6 +38,9 @@ public:
     static constexpr int kRestarting = 10;  // the game restarts; the loading mode connects again
     static constexpr int kReloading = 12;   // refused with a choice for the player; loads again after it
     static constexpr int kWaitingRetry = 13; // dropped until a countdown (maintenance) ends
+    static constexpr int kSessionKept = 11;  // the session is kept (keep-alives) without being state 8
+    // The session timer runs, and keep-alives go out, in states 8 and 11.
+    static bool keepsSession(int state) { return state == kLoggedIn || state == kSessionKept; }
     static constexpr int kSlotCount = 5;
 
     LoadingState(const ConnectionSettings& settings, const ClientVersion& version, int slotIndex = 2);

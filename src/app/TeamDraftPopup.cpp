@@ -8,6 +8,7 @@
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
 #include "app/ModeManager.h"
 #include "app/SoundManager.h"
 #include "app/TeamMemberCard.h"
@@ -17,6 +18,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/KeychainFlags.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "home/CharacterOrder.h"
@@ -221,8 +223,22 @@ std::shared_ptr<ClipFile> makeDraftFile() {
         swapFrames[i].label = String::format("swap_%d", static_cast<int>(i));
     }
     w.addTimelineFrames(310, swapChildren, swapFrames);
+    // Two item buttons and two gear buttons under the name, and the swap's trade preview: two picture
+    // slots (the local member's character, then this member's) beside the swap button.
+    static const char* const kLoadoutButtons[4] = {"item_btn_1", "item_btn_2", "gear_btn_1", "gear_btn_2"};
+    for (uint16_t i = 0; i < 4; ++i) {
+        const float left = 100.0f + 18.0f * static_cast<float>(i);
+        w.addShape(static_cast<uint16_t>(312 + i), {{left, 24, left + 16, 38, 120, 130, 150, 255}});
+        w.addTimeline(static_cast<uint16_t>(316 + i), {{static_cast<uint16_t>(312 + i), String("face")}});
+    }
+    w.addTextField(320, String());
+    w.addTextField(321, String());
+    w.addTimeline(322, {{320, String("trade_a")}, {321, String("trade_b")}});
     w.addTimeline(311, {{300, String("bg")}, {303, String("member_name")}, {304, String("member_pick")},
-                        {305, String("select_btn")}, {306, String("deselect_btn")}, {310, String("swap_btn")}});
+                        {305, String("select_btn")}, {306, String("deselect_btn")}, {310, String("swap_btn")},
+                        {316, String(kLoadoutButtons[0])}, {317, String(kLoadoutButtons[1])},
+                        {318, String(kLoadoutButtons[2])}, {319, String(kLoadoutButtons[3])},
+                        {322, String("trade_preview")}});
     w.addExport(team_draft::kMemberCardExport, 311);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(team_draft::kClipFile)));
@@ -244,9 +260,18 @@ void draftPlaySound(const char* name) {
     }
 }
 
-int& sortModeStore() {
-    static int mode = 0;
-    return mode;
+// The sort mode is a per-environment keychain setting: a decimal number (an optional minus and at most
+// nine digits); anything else, or no entry, reads as mode 0.
+int readStoredSortMode() {
+    const String text = readKeychainEntry(environmentSettingName(team_draft::kSortModeSettingPrefix));
+    const std::string digits(text.c_str());
+    const size_t start = !digits.empty() && digits[0] == '-' ? 1 : 0;
+    if (digits.size() <= start || digits.size() - start > 9 ||
+        !std::all_of(digits.begin() + static_cast<std::ptrdiff_t>(start), digits.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    return static_cast<int>(std::stol(digits));
 }
 
 // The home screen under the popups shows the model anew (nothing outside the home).
@@ -561,8 +586,10 @@ TeamDraftPopup::~TeamDraftPopup() {
     }
 }
 
-int TeamDraftPopup::savedSortMode() { return sortModeStore(); }
-void TeamDraftPopup::setSavedSortMode(int mode) { sortModeStore() = mode; }
+int TeamDraftPopup::savedSortMode() { return readStoredSortMode(); }
+void TeamDraftPopup::setSavedSortMode(int mode) {
+    writeKeychainEntry(environmentSettingName(team_draft::kSortModeSettingPrefix), String::format("%d", mode));
+}
 
 TextField* TeamDraftPopup::field(const char* name) const {
     if (TextField* found = findDraftField(getClip(), name)) {

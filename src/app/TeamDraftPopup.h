@@ -34,6 +34,8 @@ inline constexpr int kRoomFoundPopupKind = 92;
 // The server's progress notice for the room-found popup: count, the two limit values, two more, the on flag.
 inline constexpr int32_t kRoomProgressType = 20405;
 inline constexpr const char kClipFile[] = "builtin/team_draft.qc";
+// The keychain entry of the stored sort mode: this prefix and the server environment's name.
+inline constexpr const char kSortModeSettingPrefix[] = "draft_sort_mode_";
 inline constexpr const char kPopupExport[] = "team_draft_popup";
 inline constexpr const char kCardExport[] = "team_draft_card";
 inline constexpr const char kRoomFoundExport[] = "room_found_popup";
@@ -185,7 +187,8 @@ public:
     // The popup's running animations (the phase label's fade).
     const ActionSet& actionSet() const { return actions_; }
 
-    // The process-wide sort mode the popup starts with (kept across popups).
+    // The sort mode the popup starts with: kept in the keychain per server environment (entry
+    // team_draft::kSortModeSettingPrefix + the environment's name), so it outlives the popup and the run.
     static int savedSortMode();
     static void setSavedSortMode(int mode);
 

@@ -1,5 +1,6 @@
 #include "app/TeamMemberCard.h"
 
+#include "app/HomeScreenActions.h"
 #include "app/HomeShortcuts.h"
 
 #include "app/TeamDraftPopup.h"
@@ -34,7 +35,9 @@ TeamMemberCard::TeamMemberCard() {
         select_ = createGameButton("select_btn", 0);
         deselect_ = createGameButton("deselect_btn", 0);
         swap_ = createGameButton("swap_btn", 0);
-        for (Button* button : {select_, deselect_, swap_}) {
+        items_ = {createGameButton("item_btn_1", 0), createGameButton("item_btn_2", 0)};
+        gears_ = {createGameButton("gear_btn_1", 0), createGameButton("gear_btn_2", 0)};
+        for (Button* button : {select_, deselect_, swap_, items_[0], items_[1], gears_[0], gears_[1]}) {
             if (button != nullptr) {
                 button->setListener(this);
             }
@@ -51,6 +54,10 @@ TeamMemberCard::~TeamMemberCard() = default;
 void TeamMemberCard::show(const TeamRoomMember* member, bool offersSwap) {
     memberId_ = member != nullptr ? TeamRoomState::packId(member->playerId) : 0;
     character_ = member != nullptr ? member->character : nullptr;
+    seat_ = member != nullptr ? member->seat : 0;
+    itemRows_ = {member != nullptr ? member->variantA : nullptr, member != nullptr ? member->variantB : nullptr};
+    gearRows_ = {member != nullptr ? member->selections[0].row : nullptr,
+                 member != nullptr ? member->selections[1].row : nullptr};
     nameText_ = member != nullptr ? memberDisplayName(*member) : String();
     if (MovieClip* clip = getClip()) {
         if (DisplayObject* name = clip->findDescendantByName(String("member_name"));
@@ -96,13 +103,44 @@ void TeamMemberCard::refreshSelectButtons(int64_t /*selectedId*/) {
 }
 
 void TeamMemberCard::refreshSwapButton() {
+    MovieClip* clip = getClip();
+    DisplayObject* preview = clip != nullptr ? clip->findDescendantByName(String("trade_preview")) : nullptr;
     if (swap_ == nullptr || !swap_->isVisible() || !hasTeamRoom() || memberId_ == 0) {
+        if (preview != nullptr) {
+            preview->setVisible(false);
+        }
         return;
     }
     swapState_ = memberSwapState(getTeamRoom(), memberId_);
-    if (MovieClip* clip = swap_->getOwnerClip()) {
-        clip->gotoAndStopAtLabelString(String::format("swap_%d", swapState_));
+    if (MovieClip* face = swap_->getOwnerClip()) {
+        face->gotoAndStopAtLabelString(String::format("swap_%d", swapState_));
     }
+    // A pending swap (either way) shows the trade: the local member's character, then this member's.
+    if (preview != nullptr) {
+        preview->setVisible(swapState_ == 1 || swapState_ == 2);
+        const TeamRoomMember* own = getTeamRoom().ownMember();
+        const GameData* pictures[2] = {own != nullptr ? own->character : nullptr, character_};
+        for (int i = 0; i < 2; ++i) {
+            if (DisplayObject* slot = clip->findDescendantByName(String(i == 0 ? "trade_a" : "trade_b"));
+                slot != nullptr && slot->isTextField()) {
+                static_cast<TextField*>(slot)->setText(
+                    preview->isVisible() && pictures[i] != nullptr ? pictures[i]->getNameString() : String());
+            }
+        }
+    }
+}
+
+bool TeamMemberCard::tradePreviewShown() const {
+    const MovieClip* clip = getClip();
+    const DisplayObject* preview = clip != nullptr ? clip->findDescendantByName(String("trade_preview")) : nullptr;
+    return preview != nullptr && preview->isVisible();
+}
+
+String TeamMemberCard::tradePreviewText(int slot) const {
+    const MovieClip* clip = getClip();
+    const DisplayObject* field = clip != nullptr ? clip->findDescendantByName(String(slot == 0 ? "trade_a" : "trade_b"))
+                                                 : nullptr;
+    return field != nullptr && field->isTextField() ? static_cast<const TextField*>(field)->getText() : String();
 }
 
 void TeamMemberCard::showSwapPopup() {
@@ -152,6 +190,29 @@ void TeamMemberCard::onButtonPressed(Button& button) {
             showSwapPopup();
         }
         refreshSwapButton();
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const bool item = &button == items_[static_cast<size_t>(i)];
+        if (!item && &button != gears_[static_cast<size_t>(i)]) {
+            continue;
+        }
+        const TeamRoomMember* local = room.ownMember();
+        const bool localMember = local != nullptr && TeamRoomState::packId(local->playerId) == memberId_;
+        if (!localMember) {
+            // Another member's item shows its information bubble for the member's seat; gear does nothing.
+            if (item) {
+                showRowInfoBubble(&button, itemRows_[static_cast<size_t>(i)], kItemBubbleBase + seat_);
+            }
+            return;
+        }
+        // The player's own card asks for the loadout popup (kind 105) of the character with what it shows.
+        loadoutRequest_.variant = loadoutFlag_ ? 21 : 20;
+        loadoutRequest_.character = character_;
+        for (int k = 0; k < 2; ++k) {
+            loadoutRequest_.items[k] = itemRows_[static_cast<size_t>(k)];
+            loadoutRequest_.gears[k] = gearRows_[static_cast<size_t>(k)];
+        }
         return;
     }
     if (&button == select_ || &button == deselect_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/String.h"
@@ -40,6 +41,26 @@ public:
     Button* selectButton() const { return select_; }
     Button* deselectButton() const { return deselect_; }
     Button* swapButton() const { return swap_; }
+    // The two item buttons (the member's items of params 4 and 5) and the two gear buttons (its two
+    // selections).
+    Button* itemButton(int i) const { return i >= 0 && i < 2 ? items_[static_cast<size_t>(i)] : nullptr; }
+    Button* gearButton(int i) const { return i >= 0 && i < 2 ? gears_[static_cast<size_t>(i)] : nullptr; }
+    // The flag that chooses the loadout popup's variant (21 set, 20 clear).
+    void setLoadoutFlag(bool flag) { loadoutFlag_ = flag; }
+    // What the last item or gear press on the player's own card asked of the loadout popup (kind 105): its
+    // variant (0 when none was asked), the character and the two item rows and two gear selections.
+    struct LoadoutRequest {
+        int variant = 0;
+        const GameData* character = nullptr;
+        const GameData* items[2] = {nullptr, nullptr};
+        const GameData* gears[2] = {nullptr, nullptr};
+    };
+    const LoadoutRequest& loadoutRequest() const { return loadoutRequest_; }
+    // The trade preview's two texts (the local member's character, this member's) while a swap is pending.
+    String tradePreviewText(int slot) const;
+    bool tradePreviewShown() const;
+    // The id of the information bubble an item button shows for the member's seat.
+    static constexpr int kItemBubbleBase = 1200;
     const String& nameText() const { return nameText_; }
 
     // The seat shown is the player's own (its swap button stays hidden).
@@ -57,6 +78,13 @@ private:
     Button* select_ = nullptr;
     Button* deselect_ = nullptr;
     Button* swap_ = nullptr;
+    std::array<Button*, 2> items_{};
+    std::array<Button*, 2> gears_{};
+    std::array<const GameData*, 2> itemRows_{};
+    std::array<const GameData*, 2> gearRows_{};
+    int32_t seat_ = 0;
+    bool loadoutFlag_ = false;
+    LoadoutRequest loadoutRequest_;
     String nameText_;
 };
 

@@ -123,8 +123,10 @@ void decodePlanar(uint64_t word, uint8_t* rgba) {
     }
 }
 
-// ETC2 RGB8 block; `punchThrough` reads bit 33 as the opaque flag (always differential).
-void decodeColourBlock(const uint8_t* block, bool punchThrough, uint8_t* rgba) {
+// ETC2 RGB8 block; `punchThrough` reads bit 33 as the opaque flag (always differential). With `etc1` the
+// block is read by the ETC1 rules: a differential second colour outside 0..31 has no other mode; it is
+// expanded as the low 8 bits of (s x 8) + ((s >> 2) & 63).
+void decodeColourBlock(const uint8_t* block, bool punchThrough, uint8_t* rgba, bool etc1 = false) {
     const uint64_t word = load64(block);
     const bool flagBit = bits(word, 33, 1) != 0;
     const bool differential = punchThrough || flagBit;
@@ -139,21 +141,25 @@ void decodeColourBlock(const uint8_t* block, bool punchThrough, uint8_t* rgba) {
             delta = delta >= 4 ? delta - 8 : delta;
             second[c] = sign[c] + delta;
         }
-        if (second[0] < 0 || second[0] > 31) {
+        if (etc1) {
+            for (int c = 0; c < 3; ++c) {
+                base[0][c] = extend5(static_cast<uint32_t>(sign[c]));
+                base[1][c] = static_cast<uint8_t>(second[c] * 8 + ((second[c] >> 2) & 63));
+            }
+        } else if (second[0] < 0 || second[0] > 31) {
             decodeTMode(word, transparentIndices, rgba);
             return;
-        }
-        if (second[1] < 0 || second[1] > 31) {
+        } else if (second[1] < 0 || second[1] > 31) {
             decodeHMode(word, transparentIndices, rgba);
             return;
-        }
-        if (second[2] < 0 || second[2] > 31) {
+        } else if (second[2] < 0 || second[2] > 31) {
             decodePlanar(word, rgba);
             return;
-        }
-        for (int c = 0; c < 3; ++c) {
-            base[0][c] = extend5(static_cast<uint32_t>(sign[c]));
-            base[1][c] = extend5(static_cast<uint32_t>(second[c]));
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                base[0][c] = extend5(static_cast<uint32_t>(sign[c]));
+                base[1][c] = extend5(static_cast<uint32_t>(second[c]));
+            }
         }
     } else {
         for (int c = 0; c < 3; ++c) {
@@ -241,6 +247,8 @@ uint32_t eacR11Value(const uint8_t* block, uint32_t index) {
 bool decodeEtcBlock(PixelFormatCode format, const uint8_t* block, uint8_t* rgba) {
     switch (format) {
     case kEtc1RGB8:
+        decodeColourBlock(block, false, rgba, true);
+        return true;
     case kEtc2RGB8:
     case kEtc2RGB8_sRGB:
         decodeColourBlock(block, false, rgba);
@@ -295,6 +303,36 @@ bool decodeEtcChecked(const uint8_t* source, size_t sourceLength, PixelFormatCod
         }
     }
     return true;
+}
+
+int32_t decodeEtc1Blocks(const uint8_t* blocks, uint32_t width, uint32_t height, uint32_t* pixels) {
+    const uint32_t blocksX = (width + 3) / 4;
+    uint8_t rgba[64];
+    for (uint32_t by = 0; by < (height + 3) / 4; ++by) {
+        for (uint32_t bx = 0; bx < blocksX; ++bx) {
+            decodeColourBlock(blocks + (uint64_t{by} * blocksX + bx) * 8, false, rgba, true);
+            for (uint32_t y = by * 4; y < std::min(height, by * 4 + 4); ++y) {
+                for (uint32_t x = bx * 4; x < std::min(width, bx * 4 + 4); ++x) {
+                    const uint8_t* p = rgba + ((y - by * 4) * 4 + (x - bx * 4)) * 4;
+                    pixels[uint64_t{y} * width + x] =
+                        0xFF000000u | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | uint32_t{p[2]};
+                }
+            }
+        }
+    }
+    return static_cast<int32_t>(int64_t{width} * height / 2);
+}
+
+int32_t decodeEtc1Image(const uint8_t* blocks, size_t blocksLength, uint32_t width, uint32_t height, uint32_t* pixels,
+                        size_t pixelCount) {
+    if (blocks == nullptr || pixels == nullptr || width == 0 || height == 0 || width > kMaxTextureSide ||
+        height > kMaxTextureSide || blocksLength < uint64_t{(width + 3) / 4} * ((height + 3) / 4) * 8 ||
+        pixelCount < uint64_t{width} * height) {
+        return 0;
+    }
+    decodeEtc1Blocks(blocks, width, height, pixels);
+    // The bytes the decoded area spans: sides below 4 count as 4.
+    return static_cast<int32_t>(int64_t{std::max<uint32_t>(width, 4)} * std::max<uint32_t>(height, 4) / 2);
 }
 
 } // namespace ql

@@ -6,8 +6,9 @@
 #include "assets/PixelFormat.h"
 
 // Software decoding of ETC1, ETC2 (RGB8, RGB8 with punch-through alpha, RGBA8 with an EAC alpha block)
-// and EAC R11 / RG11 levels to RGBA8. Blocks are 4 x 4 pixels, big-endian 64-bit words; ETC1 data is
-// decoded by the ETC2 RGB8 rules, which read every ETC1 block the same way.
+// and EAC R11 / RG11 levels to RGBA8. Blocks are 4 x 4 pixels, big-endian 64-bit words. ETC1 data is decoded
+// by its own rules: a differential block whose second colour leaves 0..31 keeps its colours (wrapped as
+// ETC1 expands them) instead of taking the ETC2 T, H or planar modes.
 
 namespace ql {
 
@@ -28,5 +29,14 @@ uint32_t eacR11Value(const uint8_t* block, uint32_t index);
 // than the level needs.
 bool decodeEtcChecked(const uint8_t* source, size_t sourceLength, PixelFormatCode format, uint32_t width,
                       uint32_t height, uint8_t* output, size_t outputLength);
+
+// ETC1 images into 32-bit pixels 0xFF000000 | red << 16 | green << 8 | blue, rows top first.
+// decodeEtc1Blocks: the block loop over width x height (the blocks must cover it); returns width x height / 2.
+int32_t decodeEtc1Blocks(const uint8_t* blocks, uint32_t width, uint32_t height, uint32_t* pixels);
+// decodeEtc1Image: the whole image; returns the compressed bytes the decoded area spans, max(width, 4) x
+// max(height, 4) / 2. Answers 0 and writes nothing for a zero side, a side above kMaxTextureSide, or blocks
+// or pixels shorter than the image needs.
+int32_t decodeEtc1Image(const uint8_t* blocks, size_t blocksLength, uint32_t width, uint32_t height, uint32_t* pixels,
+                        size_t pixelCount);
 
 } // namespace ql

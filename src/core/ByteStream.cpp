@@ -1,6 +1,7 @@
 #include "core/ByteStream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/DataReference.h"
@@ -705,6 +706,17 @@ const GameData* ByteStream::readDataReferenceOfTable(int32_t table) {
         return nullptr;
     }
     return resolver->getRowByGlobalIdInTable(id, table);
+}
+
+bool ByteStream::writeToFile(const String& path) const {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const auto length = static_cast<size_t>(getLength());
+    const bool written = length == 0 || std::fwrite(data_, 1, length, file) == length;
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
 }
 
 } // namespace ql

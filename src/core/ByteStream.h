@@ -562,6 +562,9 @@ public:
     int32_t getCapacity() const { return capacity_; }
     const char* getData() const { return data_; }
     char* getData() { return data_; }
+    // Writes every byte of the stream (getLength bytes) into the file at path, replacing it; true when all
+    // were written, false when the file cannot be opened or a write falls short.
+    bool writeToFile(const String& path) const;
     // The larger of position and length: the size of the encoded data of a written stream.
     int32_t getLength() const { return position_ > length_ ? position_ : length_; }
     bool isAtEnd() const { return position_ >= length_; }

@@ -259,15 +259,7 @@ void DeliveryCommand::grantEverything(HomeLogic& logic, PlayerState& state) {
 // is configuration value 10008 (the score cap).
 void DeliveryCommand::applyRecordDelivery(HomeLogic& logic, PlayerState& state, HomeContext& context) {
     const int32_t cap = logic.getConfig(10008);
-    const auto recordOf = [&context](const GameData* row) -> RowCounter& {
-        for (RowCounter& counter : context.rowCounters) {
-            if (counter.row == row) {
-                return counter;
-            }
-        }
-        context.rowCounters.push_back({row, 0, 0});
-        return context.rowCounters.back();
-    };
+    const auto recordOf = [&context](const GameData* row) -> RowCounter& { return context.rowCounterFor(row); };
     if (deliveryKind_ == 178) {
         context.rowCounters.clear();
         return;
@@ -689,10 +681,21 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             state->getListener().onDeliveryNotice(43, amount_);
         }
         break;
-    case 108:
+    case 108: // told as the pair (2, value)
+        if (state != nullptr) {
+            state->getListener().onDeliveryNotice(2, amount_);
+        }
+        break;
     case 157:
         if (state != nullptr) {
             state->getListener().onDeliveryNotice(deliveryKind_, amount_);
+        }
+        break;
+    case 105: // the event record (the linked context's slot block) switched on (105) or off (106)
+    case 106:
+        if (const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+            state != nullptr && settings != nullptr && settings->slotBlock != nullptr) {
+            state->getListener().onEventRecordNotice(settings->slotBlock->first, deliveryKind_ == 105, amount_);
         }
         break;
     case 57: case 96: case 110: case 112: case 130: case 131: case 145: case 148: case 156: case 176:
@@ -700,7 +703,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             state->getListener().onDeliveryNotice(deliveryKind_, 0);
         }
         break;
-    case 92: case 105: case 106: // told with the value (a reward bundle's number, an event's value)
+    case 92: // told with the value (a reward bundle's number)
         break;
     default:
         // Notification-only kinds, kinds without an effect, and kinds whose routines live with the
@@ -712,7 +715,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
     // themselves are not among them).
     switch (deliveryKind_) {
     case 14: case 18: case 33: case 34: case 61: case 62: case 63: case 83: case 84: case 92:
-    case 94: case 95: case 102: case 103: case 105: case 106: case 111: case 124: case 125: case 137: case 146:
+    case 94: case 95: case 102: case 103: case 111: case 124: case 125: case 137: case 146:
     case 172: case 175: case 177: case 178: case 179:
         if (state != nullptr) {
             state->getListener().onDeliveryNotice(deliveryKind_, amount_);

@@ -7,6 +7,7 @@
 
 #include "core/ByteStream.h"
 #include "core/String.h"
+#include "data/CsvRow.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/Table39Data.h"
@@ -56,6 +57,21 @@ int32_t maxTrackIdOfKind(int32_t kind) {
 }
 
 const GameData* getWellKnownRowG() { return wellKnownRow(WellKnownRow::kG); }
+
+String TextRowRef::getText() const {
+    const CsvRow* csv = row != nullptr ? row->getCsvRow() : nullptr;
+    return csv != nullptr ? csv->getStringByName("Text1") : String();
+}
+
+int32_t TextRowRef::getInt() const {
+    const CsvRow* csv = row != nullptr ? row->getCsvRow() : nullptr;
+    return csv != nullptr ? csv->getIntByName("Int1") : 0;
+}
+
+String TextRowRef::getValue() const {
+    const CsvRow* csv = row != nullptr ? row->getCsvRow() : nullptr;
+    return csv != nullptr ? csv->getStringByName("Text2") : String();
+}
 
 const GameData* findTable67RowForReward(const RewardBundle& holder) {
     const DataTable* table = DataTables::getTable(67);

@@ -25,6 +25,16 @@ const GameData* getWellKnownRowG();
 // when none.
 const GameData* findTable67RowForReward(const RewardBundle& holder);
 
+// The row the reward views read (a table-67 row, as findTable67RowForReward finds it), through its CsvRow:
+// getText its first text column (Text1), getInt its int column (Int1, the reward type), getValue its
+// second text column (Text2). A null row, or a row without its CsvRow, reads as empty and 0.
+struct TextRowRef {
+    const GameData* row = nullptr;
+    String getText() const;
+    int32_t getInt() const;
+    String getValue() const;
+};
+
 // An offer of one reward, built on the device: the reward (type 3 names the demo character, type 19 the
 // first table-52 row), state 1 and the offer's fields. Slot fields: a = offerKind, b = state, c = price,
 // d = count limit = min(countLimit, max(0, maximum - price)), e = maximum, row = the table-16 row named

@@ -359,8 +359,10 @@ int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
         context->getListener()->onRewardsRefresh();
     }
     context->getListener()->onTrackStepRewards(applied);
-    if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getRecordBox(kExtraRecord) != nullptr) {
-        settings->rangeRecord = takeRecord<SettingsRange>(kExtraRecord);
+    // The command's record (none when it carried none) replaces the linked context's, which is freed.
+    if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr) {
+        settings->rangeRecord = getRecordBox(kExtraRecord) != nullptr ? takeRecord<SettingsRange>(kExtraRecord)
+                                                                      : nullptr;
     }
     return 0;
 }
@@ -1011,6 +1013,15 @@ void valueEntryRowReward(HomeLogic& logic, HomeContextListener& listener, const 
     listener.onRowRewardAdded(row, count);
 }
 
+// A progress item named by an entry is applied: it becomes marked (done) unless it already is.
+void applyProgressItemOfEntry(HomeSettings* settings, HomeContextListener& listener, int32_t number) {
+    ProgressItem* item = settings != nullptr ? settings->findTrack(number) : nullptr;
+    if (item != nullptr && !item->done) {
+        item->done = true;
+        listener.onProgressItemMarked(item->number);
+    }
+}
+
 void valueEntryApply(HomeLogic& logic, HomeContext& context, const HomeEntry& entry) {
     HomeContextListener& listener = *context.getListener();
     PlayerState* state = logic.getPlayerState();
@@ -1028,9 +1039,20 @@ void valueEntryApply(HomeLogic& logic, HomeContext& context, const HomeEntry& en
         if (state != nullptr && first > 0) valueEntryAdd(*state, WellKnownRow::kC, first, 9);
         if (state != nullptr && second > 0) valueEntryAdd(*state, WellKnownRow::kG, second, 9);
         break;
-    case 79:
+    case 79: {
         if (settings != nullptr) settings->secondCounter = settings->firstCounter;
+        // The sub-items are {key, amount, c, d} (the b of each is its amount).
+        int64_t sum = 0;
+        if (const std::vector<IntQuad>* quads = entry.getQuads(0); quads != nullptr) {
+            for (const IntQuad& quad : *quads) {
+                sum += quad.b;
+            }
+        }
+        if (state != nullptr && sum > 0) {
+            valueEntryAdd(*state, WellKnownRow::kC, static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX)), 11);
+        }
         break;
+    }
     case 74:
         if (state != nullptr) state->addPremiumPurchased(first, 3, 0);
         break;
@@ -1068,6 +1090,67 @@ void valueEntryApply(HomeLogic& logic, HomeContext& context, const HomeEntry& en
             item->value = home_wire::addSaturating(item->value, second);
             if (state != nullptr) state->getListener().onTrackValueRaised(item->number, second);
             listener.onItemValueRaised(item->number, second);
+        }
+        break;
+    }
+    case 50: {
+        // {level, progress item number, three more carried}.
+        const int32_t level = first;
+        if (settings != nullptr && settings->headValues[HomeSettings::kKind6Progress] < level) {
+            settings->headValues[HomeSettings::kKind6Progress] = level;
+            listener.onStepFinished(6, 0, level);
+        }
+        listener.onItemAppliedByLevelEntry(second);
+        if (state != nullptr) state->getListener().onHomeEntryApplied(50, nullptr, second);
+        applyProgressItemOfEntry(settings, listener, second);
+        break;
+    }
+    case 49: {
+        // {character GlobalId, amount, one more carried}: the character's record rises by the amount, up to
+        // the score cap (configuration value 10008) as deliveries raise it.
+        const GameData* character = DataTables::findRowByGlobalId(first);
+        if (state != nullptr) state->getListener().onHomeEntryApplied(49, character, second);
+        listener.onEntry49Applied(character, second);
+        if (character != nullptr) {
+            RowCounter& record = context.rowCounterFor(character);
+            const int32_t to = std::min(home_wire::addSaturating(record.first, second), logic.getConfig(10008));
+            if (to > record.first) {
+                const int32_t difference = static_cast<int32_t>(int64_t{to} - record.first);
+                record.first = to;
+                listener.onCharacterRecordRaised(character, difference);
+            }
+        }
+        break;
+    }
+    case 65:
+    case 67: {
+        // 65: {amount, item row, one more carried}; 67: {amount, optional reward slot}.
+        const RewardSlot* slot = entry.getType() == 67 ? entry.getSlot(1) : nullptr;
+        const RewardEntry* reward = slot != nullptr ? slot->reward.get() : nullptr;
+        const GameData* item = entry.getType() == 65 ? entry.getRow(1) : reward != nullptr ? reward->row : nullptr;
+        const bool itemReward = entry.getType() == 65 || (reward != nullptr && reward->type == 26);
+        if (itemReward && item != nullptr && item->getTableId() == 29) {
+            if (settings != nullptr && !settings->ownsItem(item)) {
+                settings->rowLists[HomeSettings::kOwnedItems].push_back(item);
+            }
+            if (state != nullptr) state->getListener().onHomeEntryApplied(entry.getType(), item, first);
+            listener.onItemRewardAdded(item, first);
+        } else if (entry.getType() == 67 && state != nullptr) {
+            state->getListener().onHomeEntryApplied(67, reward != nullptr ? reward->row : nullptr, first);
+        }
+        break;
+    }
+    case 52: {
+        // {owner GlobalId, choice GlobalId, one more carried}: the choice joins the owner's row group.
+        const GameData* owner = DataTables::findRowByGlobalId(first);
+        const GameData* choice = DataTables::findRowByGlobalId(second);
+        if (owner != nullptr && choice != nullptr) {
+            RowGroup& group = *context.findRowGroup(owner, true);
+            if (std::find(group.rows.begin(), group.rows.end(), choice) == group.rows.end()) {
+                group.rows.push_back(choice);
+            }
+            if (state != nullptr) state->getListener().onHomeEntryApplied(52, owner, second);
+            listener.onEntry52Applied(owner, choice);
         }
         break;
     }
@@ -1324,7 +1407,7 @@ int SetLastRowCommand::execute(HomeLogic& logic, int, int) {
 }
 
 int ClaimTrackTierCommand::execute(HomeLogic& logic, int, int) {
-    const int code = logic.claimTier(getInt(kKind), getRow(kRow), getInt(kTrack), getInt(kTier));
+    const int code = logic.claimTier(getInt(kKind), getRow(kRow), getInt(kTrack), getInt(kTier), target_);
     if (code == 0 && logic.getHomeContext() != nullptr) {
         logic.getHomeContext()->getListener()->onTrackTierCommand(*this, getInt(kKind) == 38);
     }

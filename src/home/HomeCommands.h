@@ -368,8 +368,15 @@ public:
     int execute(HomeLogic& logic, int mode, int reserved) override;
     // The tier is 0 or more and the target row is set.
     bool hasTierAndTarget() const;
+    // The caller's record that receives the claim (kept by the caller, not transmitted): the progress
+    // record's counter notification of the claim hands it on.
+    void setTarget(void* target) { target_ = target; }
+    void* target() const { return target_; }
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "kind"}, QL_ROW_FIELD,
                                                {FieldKind::kVarInt, "track"}, {FieldKind::kVarInt, "tier"}};
+
+private:
+    void* target_ = nullptr;
 };
 // Opens (claims, or makes buyable) an offer of the progress and pays its price by its offer type.
 QL_CLIENT_COMMAND(OpenOfferCommand, 519) {

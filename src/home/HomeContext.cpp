@@ -500,6 +500,22 @@ void HomeContext::decode(ByteStream& stream) {
     flagRows.decode(stream);
 }
 
+void HomeContext::addPairEntry() {
+    if (HomeSettings* settings = getLinkedContext()) {
+        settings->pairs.push_back({1, 1});
+    }
+}
+
+RowCounter& HomeContext::rowCounterFor(const GameData* row) {
+    for (RowCounter& counter : rowCounters) {
+        if (counter.row == row) {
+            return counter;
+        }
+    }
+    rowCounters.push_back({row, 0, 0});
+    return rowCounters.back();
+}
+
 void HomeContext::setListener(std::unique_ptr<HomeContextListener> listener) {
     listener_ = listener != nullptr ? std::move(listener) : std::make_unique<HomeContextListener>();
 }

@@ -76,6 +76,10 @@ public:
                                            int32_t /*slotOrValue*/) {}
     virtual void onSelectionStored(const GameData* /*owner*/, const GameData* /*choice*/, int32_t /*slot*/) {}
     virtual void onEntry52Applied(const GameData* /*owner*/, const GameData* /*choice*/) {}
+    // Entry 49 named a character and an amount for its record (before the record is raised).
+    virtual void onEntry49Applied(const GameData* /*character*/, int32_t /*amount*/) {}
+    // Entry 65 or 67 added an item (table 29) to the linked context's owned items.
+    virtual void onItemRewardAdded(const GameData* /*item*/, int32_t /*amount*/) {}
     virtual void onChoiceAdded(const GameData* /*owner*/, const GameData* /*choice*/) {}
     virtual void onRecordDelivered(const GameData* /*row*/) {}
     virtual void onOfferCommand(const Command& /*command*/) {}
@@ -617,6 +621,10 @@ public:
     std::vector<std::unique_ptr<RowGroup>> rowGroups;
     std::unique_ptr<HomeSelections> selections;
     std::vector<RowCounter> rowCounters;
+    // Appends the pair (1, 1) to the linked context's int pairs (HomeSettings::pairs); nothing without one.
+    void addPairEntry();
+    // The record of a row among rowCounters, appended (zeroed) when missing.
+    RowCounter& rowCounterFor(const GameData* row);
     FlagRows flagRows;
     int32_t spareInt = -1; // not on the wire
 

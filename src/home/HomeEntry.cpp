@@ -344,6 +344,16 @@ int64_t HomeEntry::getLong(int i) const {
     }
 }
 
+String HomeEntry::describe() const {
+    if (type_ != 62) {
+        return String();
+    }
+    const LongId a = getId(1);
+    const LongId b = getId(2);
+    return String::format("entry 62: %d, (%d, %d), (%d, %d), %d, %d, %s, %d, %d, %d", getInt(0), a.high, a.low, b.high,
+                          b.low, getInt(3), getInt(4), getInt(5) != 0 ? "yes" : "no", getInt(6), getInt(7), getInt(8));
+}
+
 LongId HomeEntry::getId(int i) const {
     return fieldKind(i) == EntryField::kCompactId && i < fieldCount() ? fields_[static_cast<size_t>(i)].id : LongId();
 }

@@ -111,6 +111,9 @@ public:
     const StringPair* getTextPair(int index) const;
     // A new entry equal to this one (through its byte form).
     std::unique_ptr<HomeEntry> clone() const;
+    // The diagnostic text of a type-62 entry (its fields after the base in wire order, each id as
+    // (high, low), the boolean as "yes" / "no"); empty for the other types.
+    String describe() const;
 
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     EntryField fieldKind(int i) const;

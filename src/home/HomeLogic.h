@@ -132,7 +132,8 @@ public:
     // Claims the tier (the check's code when it refuses): its claim key becomes pending; rewards that
     // apply at once (types 13, 18, 29, 37, 44) mark the tier claimed here, the others wait for the server's
     // confirmation (the tier claim command) and are remembered as a claimed triple.
-    int claimTier(int32_t kind, const GameData* row, int32_t track, int32_t tier);
+    // target: the claiming caller's record, handed on with a counter reward's notification (may be null).
+    int claimTier(int32_t kind, const GameData* row, int32_t track, int32_t tier, void* target = nullptr);
 
     // ---- prices, checks and purchases (home/HomeChecks.cpp) ----
     // The exchange rates of the home: premium currency for an amount of the common currency (rate 0) or

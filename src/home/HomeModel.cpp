@@ -7,6 +7,7 @@
 
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
+#include "core/StringBuilder.h"
 #include "data/GameData.h"
 #include "home/HomeWire.h"
 
@@ -73,6 +74,26 @@ void RowIntPair::decode(ByteStream& stream) {
     row = stream.readDataReference();
     offset = stream.readInt();
     value = stream.readInt();
+}
+
+String RowIntPair::describe() const {
+    StringBuilder text;
+    text.append("RowIntPair(row ").append(row != nullptr ? row->getGlobalId() : 0);
+    text.append(", offset ").append(offset).append(", value ").append(value).append(")");
+    return text.toString();
+}
+
+String describeRowIntPairs(const std::vector<RowIntPair>& pairs) {
+    StringBuilder text;
+    text.append("[");
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i > 0) {
+            text.append(", ");
+        }
+        text.append(pairs[i].describe());
+    }
+    text.append("]");
+    return text.toString();
 }
 
 void TextTriple::encode(ChecksumSink& stream) const {

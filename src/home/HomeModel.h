@@ -87,7 +87,11 @@ struct RowIntPair {
 
     void encode(ChecksumSink& stream) const; // row, then two 32-bit ints
     void decode(ByteStream& stream);
+    // One diagnostic line: "RowIntPair(row <GlobalId, 0 for none>, offset <n>, value <n>)".
+    String describe() const;
 };
+// The list form: "[" then the items' lines separated by ", " then "]".
+String describeRowIntPairs(const std::vector<RowIntPair>& pairs);
 
 struct TextTriple {
     int32_t first = 0;

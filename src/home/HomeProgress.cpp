@@ -582,7 +582,7 @@ int HomeLogic::checkTierClaim(int32_t kind, const GameData* row, int32_t track, 
     }
 }
 
-int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32_t tier) {
+int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32_t tier, void* target) {
     if (const int code = checkTierClaim(kind, row, track, tier); code != 0) {
         return code;
     }
@@ -614,7 +614,7 @@ int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32
         const RewardEntry* granted = converted != nullptr ? converted.get() : reward;
         context_->getListener()->onTierRewardClaimed(kind, track, granted, row, bit);
         if (typeOf(granted) == 38 || typeOf(granted) == 39) {
-            progressRecord_.notify(ProgressChange::kClaimCounter, typeOf(granted), granted->value);
+            progressRecord_.notifyClaimCounter(typeOf(granted), granted->value, target);
         } else {
             progressRecord_.notify(ProgressChange::kChanged);
         }

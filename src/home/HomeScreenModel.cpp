@@ -4,7 +4,10 @@
 #include <array>
 #include <climits>
 
+#include "data/DataTables.h"
+#include "data/DataTable.h"
 #include "data/RewardEntry.h"
+#include "data/rows/Table15Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table39Data.h"
 #include "home/CharacterOrder.h"
@@ -13,6 +16,7 @@
 #include "home/HomeSettings.h"
 #include "home/HomeWire.h"
 #include "home/IndexedValueTable.h"
+#include "home/PlayerState.h"
 
 namespace ql {
 
@@ -142,6 +146,29 @@ std::vector<RewardGridCell> layoutRewardGrid(int mode, int count, float cellWidt
         cells.push_back(cell);
     }
     return cells;
+}
+
+void setRowCount(PlayerState* player, const String& rowName, int32_t amount, int reason) {
+    const GameData* row = player != nullptr ? DataTables::findInTable(rowName, 5, nullptr) : nullptr;
+    if (row != nullptr) {
+        player->setListValue(0, row, amount, reason);
+    }
+}
+
+std::vector<const Table15Data*> collectHomeLocationRows() {
+    std::vector<const Table15Data*> rows;
+    const DataTable* table = DataTables::getTable(15);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const GameData* row = table->rowAt(i);
+        if (row == nullptr || row->getTableId() != 15) {
+            continue;
+        }
+        const auto* location = static_cast<const Table15Data*>(row);
+        if (!location->getFlag2() && location->getFlag3()) {
+            rows.push_back(location);
+        }
+    }
+    return rows;
 }
 
 } // namespace ql

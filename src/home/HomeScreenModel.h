@@ -14,6 +14,9 @@ namespace ql {
 class GameData;
 class HomeLogic;
 class IndexedValueTable;
+class PlayerState;
+class Table15Data;
+class String;
 struct HomeSelections;
 
 // The release text of a character card.
@@ -61,6 +64,14 @@ bool checkTargetPopupState(int32_t topPopupKind, const HomeSelections* list);
 
 // The progress flag 6 notice: shown (as floating text) while the progress's configuration value 6 is 1.
 bool showNoticeIfConfig6Set(const HomeLogic& logic);
+
+// The home screen's location filter: in table order, every table-15 row whose sixth-column flag
+// (Table15Data::getFlag2) is false and whose ninth-column flag (Table15Data::getFlag3) is true.
+std::vector<const Table15Data*> collectHomeLocationRows();
+
+// Sets the player's count (list 0) of the table-5 row that a record's text column names (rowName) to
+// amount, with reason for the player's listener; nothing without a player or when no such row exists.
+void setRowCount(PlayerState* player, const String& rowName, int32_t amount, int reason);
 
 // The level a number of points gives on the level track (7, 0), counted from 1 (0 below the first tier).
 int32_t tierLevelFor(const IndexedValueTable& tiers, int32_t points);

@@ -223,6 +223,18 @@ std::unique_ptr<NamedRowRefs> newNamedRowRefs(const String& name);
 // Among entries that each carry an optional RewardSlot `slot`: the first one whose slot equals the
 // probe's (RewardSlot::equals); null for a missing list, a null probe or a probe without a slot.
 template <typename Entry>
+const Entry* findEntryWithSlot(const std::vector<const Entry*>& list, const Entry* probe) {
+    if (probe == nullptr || probe->slot == nullptr) {
+        return nullptr;
+    }
+    for (const Entry* entry : list) {
+        if (entry != nullptr && entry->slot != nullptr && entry->slot->equals(*probe->slot)) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+template <typename Entry>
 const Entry* findEntryWithSlot(const std::vector<std::unique_ptr<Entry>>* list, const Entry* probe) {
     if (list == nullptr || probe == nullptr || probe->slot == nullptr) {
         return nullptr;

@@ -54,6 +54,10 @@ public:
         onListChanged(index, reason);
     }
     // unapplied: the part of an increase that was not applied (capped or saturated).
+    // A claimed home entry of type 49, 50, 52, 65 or 67 (ValueCommand) changed the player's home: the entry's
+    // type, the row it names (the character of 49, the owner of 52, the item of 65 and 67; null for 50) and
+    // its value (49's amount, 50's progress item number, 52's choice GlobalId, 65's and 67's amount).
+    virtual void onHomeEntryApplied(int32_t /*type*/, const GameData* /*row*/, int32_t /*value*/) {}
     virtual void onListValueChanged(int /*list*/, const GameData* /*row*/, int32_t /*newValue*/, int /*reason*/,
                                     int32_t /*callerInt*/, int32_t /*unapplied*/, const GameData* /*callerRow*/,
                                     int64_t /*callerValue*/) {}
@@ -149,6 +153,9 @@ public:
     // A delivery told to the player's side: its kind and value (0 for the kinds that only notify and carry
     // none). Kinds whose routines have notifications of their own (scores, grants, counts) do not use it.
     virtual void onDeliveryNotice(int32_t /*kind*/, int32_t /*value*/) {}
+    // Deliveries 105 (on) and 106 (off) while the linked context holds its event record (the slot block):
+    // the record's value (its first int), on or off, and the delivery's value.
+    virtual void onEventRecordNotice(int32_t /*recordValue*/, bool /*on*/, int32_t /*value*/) {}
     // A delivery flagged the offer; picked is the character its points reward (type 12) goes to, null
     // when it has none or no character is below the maximum level's points.
     virtual void onOfferFlagged(const RewardBundle& /*offer*/, const GameData* /*picked*/) {}

@@ -84,6 +84,12 @@ void HomeProgressRecord::notifyTierKept(int32_t kind, const RewardEntry* reward,
     reward_ = nullptr;
 }
 
+void HomeProgressRecord::notifyClaimCounter(int32_t type, int32_t amount, void* target) {
+    target_ = target;
+    notify(ProgressChange::kClaimCounter, type, amount);
+    target_ = nullptr;
+}
+
 int32_t HomeProgressRecord::count(ProgressChange change) const {
     const auto index = static_cast<size_t>(change);
     return index < counts_.size() ? counts_[index] : 0;

@@ -48,7 +48,7 @@ enum class ProgressChange : int32_t {
     kTierKept,         // a claimed tier's reward was applied at once: a = the kind, b = the tier's index,
                        // reward() the reward
     kClaimCounter,     // a claimed tier's reward of type 38 or 39 went to its counter: a = the type, b = the
-                       // amount
+                       // amount, target() the claiming caller's record (null when it named none)
     kLevelReached,     // a level-up made the first owned character reach a level: a = 0 for the selection
                        // level, 5 or 4 for the unlock levels of those item params
     kRowShort,         // the player lacks an amount of a row: a = the amount, b and detail() the caller's two
@@ -80,6 +80,8 @@ public:
     void notifyRow(ProgressChange change, const GameData* row, int32_t b = 0);
     // kTierKept for (kind, reward, tier index): callbacks read the reward through reward() while they run.
     void notifyTierKept(int32_t kind, const RewardEntry* reward, int32_t tier);
+    // kClaimCounter for (type, amount) with the claim's target: callbacks read it through target().
+    void notifyClaimCounter(int32_t type, int32_t amount, void* target);
     // kRowShort for the row and amount with the caller's two values (row() and detail() while it runs).
     void notifyRowShort(const GameData* row, int32_t amount, int32_t a, int32_t b);
     // The text of the kText notification and the row of the notification being delivered (empty / null
@@ -88,6 +90,7 @@ public:
     const GameData* row() const { return row_; }
     int32_t detail() const { return detail_; }
     const RewardEntry* reward() const { return reward_; }
+    void* target() const { return target_; }
 
     // Notifications of a kind received so far (saturating).
     int32_t count(ProgressChange change) const;
@@ -103,6 +106,7 @@ private:
     String text_;
     const GameData* row_ = nullptr;
     const RewardEntry* reward_ = nullptr;
+    void* target_ = nullptr;
     int32_t detail_ = 0;
 };
 

@@ -114,6 +114,27 @@ const MessageShape* findCatalogueShape(int32_t type) {
     return found != byType.end() ? found->second : nullptr;
 }
 
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePlayerPairMessage(const LongId& first, const LongId& second) {
+    constexpr int32_t kPlayerPairType = 14364;
+    auto message = makeCatalogueMessage(kPlayerPairType);
+    if (message != nullptr) {
+        message->fields().setId("first", first);
+        message->fields().setId("second", second);
+    }
+    return message;
+}
+
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePlatformTextMessage(const String& text, const String& second) {
+    constexpr int32_t kPlatformTextType = 14267;
+    auto message = makeCatalogueMessage(kPlatformTextType);
+    if (message != nullptr) {
+        message->fields().setText("text", text);
+        message->fields().at("texts").present = true;
+        message->fields().append("texts").setText("text", second);
+    }
+    return message;
+}
+
 std::unique_ptr<CatalogueMessage, MessageDeleter> makeCatalogueMessage(int32_t type) {
     const MessageShape* shape = findCatalogueShape(type);
     if (shape == nullptr) {
@@ -137,6 +158,12 @@ bool sendCatalogueMessage(MessageManager* messages, int32_t type, const std::fun
         fill(message->fields());
     }
     return messages->sendMessage(MessagePtr(message.release()));
+}
+
+bool sendPlatformText(const String& text, const String& second) {
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makePlatformTextMessage(text, second) : nullptr;
+    return message != nullptr && messages->sendMessage(MessagePtr(message.release()));
 }
 
 bool sendCatalogueMessage(int32_t type, const std::function<void(FieldRecord&)>& fill) {

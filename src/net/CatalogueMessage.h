@@ -58,6 +58,14 @@ const MessageShape* findCatalogueShape(int32_t type);
 // A new catalogue message of the type at its defaults, or null when the type has no catalogue shape.
 std::unique_ptr<CatalogueMessage, MessageDeleter> makeCatalogueMessage(int32_t type);
 
+// Message 14364 naming two players: copies of both ids as `first` and `second`.
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePlayerPairMessage(const LongId& first, const LongId& second);
+
+// Message 14267 of a platform callback: the text, and a one-element list holding the second text.
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePlatformTextMessage(const String& text, const String& second);
+// Sends it through the game's message manager; false when there is none.
+bool sendPlatformText(const String& text, const String& second);
+
 class MessageManager;
 // Sends a new catalogue message of the type, its fields set by `fill` (at their defaults without one),
 // through `messages`; false when there is no manager, the type has no catalogue shape or the send failed.

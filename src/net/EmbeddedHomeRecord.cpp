@@ -246,6 +246,8 @@ CounterItem* counterItem(FieldRecord& holder) {
     return embeddedHomeRecord<CounterItem>(holder, "record", kCounterItemCodec);
 }
 
+const CounterItem* counterItem(const FieldRecord& holder) { return counterItem(const_cast<FieldRecord&>(holder)); }
+
 SettingsSlotBlock* settingsSlotBlock(FieldRecord& holder) {
     return embeddedHomeRecord<SettingsSlotBlock>(holder, "record", kSettingsSlotBlockCodec);
 }

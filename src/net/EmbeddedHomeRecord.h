@@ -80,6 +80,7 @@ PairedIdentityRecord* pairedIdentity(FieldRecord& holder);
 GroupMemberStatus* groupMemberStatus(FieldRecord& holder);
 LocalizedText* localizedText(FieldRecord& holder);
 CounterItem* counterItem(FieldRecord& holder);
+const CounterItem* counterItem(const FieldRecord& holder);
 SettingsSlotBlock* settingsSlotBlock(FieldRecord& holder);
 KindValue* kindValue(FieldRecord& holder);
 RewardEntry* rewardEntry(FieldRecord& holder);

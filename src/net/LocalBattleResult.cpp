@@ -108,8 +108,16 @@ void setSlot(SettingsSlot& slot, int32_t a, int32_t c, int32_t d, int32_t e, int
     slot.g = g;
 }
 
-void fillTrack(SettingsSlotBlock& track) {
-    for (const TrackStep& step : kTrack) {
+} // namespace
+
+void fillLocalProgressTrack(SettingsSlotBlock& track, int32_t slotCount, int32_t seed) {
+    std::vector<TrackStep> steps(std::begin(kTrack), std::end(kTrack));
+    // Beyond nine: a tenth step of its own, then further steps alike (at most kMaxLocalTrackSlots in all).
+    for (int32_t n = 10; n <= std::min(slotCount, kMaxLocalTrackSlots); ++n) {
+        steps.push_back(n == 10 ? TrackStep{1, 28, 100, 0, 1, 1, 18} : TrackStep{2, 28, 500, 6, 6, 10, -1});
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TrackStep& step = steps[i];
         auto reward = std::make_unique<RewardEntry>();
         reward->type = step.type;
         reward->value = step.amount;
@@ -122,6 +130,11 @@ void fillTrack(SettingsSlotBlock& track) {
         auto slot = std::make_unique<SettingsRewardSlot>();
         slot->reward = std::move(reward);
         setSlot(*slot, 1, step.c, step.d, step.e, step.f, std::clamp(step.gAsked, 0, step.e - step.d));
+        if (i == 9) {
+            slot->p = 100;
+            slot->q = ((seed % 5) + 5) % 5;
+            slot->r = 5;
+        }
         track.rewardSlots.push_back(std::move(slot));
     }
     auto player = std::make_unique<SettingsPlayerSlot>();
@@ -130,6 +143,8 @@ void fillTrack(SettingsSlotBlock& track) {
     player->value = 15;
     track.playerSlots.push_back(std::move(player));
 }
+
+namespace {
 
 int32_t standardChange(int32_t outcome) { return outcome == 0 ? 12 : outcome == 1 ? -5 : 0; }
 
@@ -250,7 +265,7 @@ std::unique_ptr<BattleResultMessage, MessageDeleter> buildLocalBattleResult(int3
     }
     body.setNumber("value2", outcome);
     body.setNumber("row", rowOfTable(28, 0));
-    fillTrack(*settingsSlotBlock(body.record("track")));
+    fillLocalProgressTrack(*settingsSlotBlock(body.record("track")), 9, outcomeArgument);
     body.setNumber("value20", lastArgument);
     body.setNumber("value22", -1);
     for (int i = 0; i < 2; ++i) {

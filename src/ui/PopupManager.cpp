@@ -861,4 +861,13 @@ bool PopupManager::removeOverlay(DisplayObject* overlay) {
     return false;
 }
 
+bool PopupManager::closeTopPage() {
+    auto* paged = dynamic_cast<IPagedPopup*>(findOpenPopupType4());
+    if (paged == nullptr) {
+        return false;
+    }
+    paged->goBack();
+    return true;
+}
+
 } // namespace ql

@@ -76,6 +76,8 @@ public:
     virtual ~IPagedPopup() = default;
     virtual int pageCount() const = 0;
     virtual void refreshPage(int index, int reason) = 0;
+    // Back to the previous page (closeTopPage); a popup without one does nothing.
+    virtual void goBack() {}
 };
 
 // A popup with a mode the home switches (kind 99).
@@ -207,6 +209,8 @@ public:
     Popup* findListPopupPair() const;
     // Closes the paged popup when it is open.
     bool closePopupType4() { return closePopupOfKind(kPagedPopupKind); }
+    // When a paged popup (kind 4) is open, it goes back a page; true when there was one.
+    bool closeTopPage();
     // Every page of a paged popup, in page order, with the reason (nothing for null or a popup without
     // pages).
     static void refreshPopupPages(Popup* popup, int reason);

@@ -209,6 +209,10 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
               (std::vector<int32_t>{11, 12, 13, 14}));
     EXPECT_STREQ(values.text9.c_str(), "peer-text-9");
     EXPECT_STREQ(values.text13.c_str(), "peer-text-13");
+    // What the session start step is given besides: values 5 and 6, texts 3 and 6.
+    EXPECT_EQ((std::vector<int32_t>{values.value5, values.value6}), (std::vector<int32_t>{15, 16}));
+    EXPECT_STREQ(values.text3.c_str(), "peer-text-3");
+    EXPECT_STREQ(values.text6.c_str(), "peer-text-6");
     EXPECT_STREQ(t.game.serverText().c_str(), "peer-server");
     ASSERT_NE(getPurchaseManager(), nullptr);
     EXPECT_STREQ(getPurchaseManager()->storeText.c_str(), "peer-store"); // text 16
@@ -477,6 +481,28 @@ TEST_F(ClientTimelineTest, AddCommandRefusesEverythingUntilTheHomeIsReady) {
     }
     EXPECT_FALSE(mode.isReady());
     EXPECT_EQ(mode.pendingCount(), 0u);
+}
+
+// The session timer runs only while the loading state keeps the session: 8 (logged in) or 11.
+TEST_F(ClientTimelineTest, TheSessionTimerRunsInLoadingStatesEightAndEleven) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    for (const auto& [state, runs] : {std::pair{LoadingState::kSessionKept, true}, std::pair{LoadingState::kLoggedIn, true},
+                                      std::pair{LoadingState::kStopped, false}}) {
+        t.session->loading().state = state;
+        const float before = t.session->manager()->keepAliveTimer();
+        t.session->update(0.0f, 0.05f);
+        const float after = t.session->manager()->keepAliveTimer();
+        if (runs) {
+            EXPECT_TRUE(after > before || after == 0.0f) << state; // advanced, or a keep-alive just went out
+        } else {
+            EXPECT_EQ(after, before) << state;
+        }
+    }
+    t.session->loading().state = LoadingState::kLoggedIn;
 }
 
 TEST_F(ClientTimelineTest, BeforeTheLogInOnlyLogInKeepAliveAndDisconnectMessagesPass) {

@@ -15,6 +15,8 @@
 #include "net/CatalogueRecords.h"
 #include "ui/PopupManager.h"
 #include "TestPopupManager.h"
+#include "CurrentHome.h"
+#include "app/GameInstance.h"
 
 namespace ql {
 namespace {
@@ -190,6 +192,48 @@ TEST_F(GroupEntryListsTest, GroupResultsOpenAndCloseTheGroupEventPopup) {
     EXPECT_FALSE(GroupEntryLists::instance().lastResultNotice().isEmpty());
     EXPECT_EQ(popups->findPopupByType(group_entries::kGroupEventPopupKind), nullptr);
     EXPECT_TRUE(open->isClosing() || open->isClosed());
+}
+
+// Codes 70, 81 and 82 take the open paged popup back a page; code 20 gives the current home's linked
+// context a pair (1, 1).
+class PagedProbe final : public Popup, public IPagedPopup {
+public:
+    PagedProbe() : Popup(PopupManager::kPagedPopupKind) {}
+    int pageCount() const override { return 2; }
+    void refreshPage(int, int) override {}
+    void goBack() override { ++backs; }
+    int backs = 0;
+};
+
+TEST_F(GroupEntryListsTest, GroupResultsGoBackAPageAndAddTheHomesPair) {
+    PopupManager* popups = ql::test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    auto owned = std::make_unique<PagedProbe>();
+    PagedProbe* paged = owned.get();
+    ASSERT_TRUE(popups->showPopup(std::move(owned)));
+    auto result = [this](int32_t code) {
+        deliver(group_entries::kGroupResultType, [code](FieldRecord& f) { f.setNumber("code", code); });
+    };
+    for (int32_t code : {70, 81, 82, 71}) {
+        result(code);
+    }
+    EXPECT_EQ(paged->backs, 3);
+
+    result(group_entries::kAddsPairEntryCode); // no home: nothing to add to
+    GameInstance game;
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    HomeMode& home = test::enterCurrentHome(session, modes, LongId(1, 100000));
+    ASSERT_NE(home.context(), nullptr);
+    result(group_entries::kAddsPairEntryCode);
+    const HomeSettings* settings = home.context()->getLinkedContext();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->pairs.size(), 1u);
+    EXPECT_EQ(settings->pairs[0].first, 1);
+    EXPECT_EQ(settings->pairs[0].second, 1);
+    modes.reset();
+    setModeManager(game.modeManager());
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
 }
 
 } // namespace

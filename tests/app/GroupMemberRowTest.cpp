@@ -95,3 +95,30 @@ TEST_F(GroupMemberRowTest, ACustomFontSizeIsAppliedWhenTheTextChangesAndResetCle
 
 } // namespace
 } // namespace ql::test
+
+namespace ql {
+namespace {
+
+// A record holds the name references it is given (its own copy travels with the record into a row); null
+// drops them.
+TEST(GroupMemberRecordTest, TheNamedRowRefsAreReplacedOrDropped) {
+    GroupMemberRecord record;
+    auto refs = std::make_unique<NamedRowRefs>();
+    refs->name = String("Ada");
+    refs->rowA = 7;
+    record.setNamedRowRefs(std::move(refs));
+    ASSERT_TRUE(record.namedRowRefs.has_value());
+    const GroupMemberRecord copy = record;
+    auto other = std::make_unique<NamedRowRefs>();
+    other->rowB = 9;
+    record.setNamedRowRefs(std::move(other));
+    EXPECT_EQ(record.namedRowRefs->rowA, 0);
+    EXPECT_EQ(record.namedRowRefs->rowB, 9);
+    EXPECT_EQ(copy.namedRowRefs->rowA, 7);
+    EXPECT_EQ(std::string(copy.namedRowRefs->name.c_str()), "Ada");
+    record.setNamedRowRefs(nullptr);
+    EXPECT_FALSE(record.namedRowRefs.has_value());
+}
+
+} // namespace
+} // namespace ql

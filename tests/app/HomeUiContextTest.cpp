@@ -384,6 +384,12 @@ TEST_F(HomeUiContextTest, LeavingTheRoomSaysSoUnlessASoloRoomEndsWithoutAReason)
             }
             receive(roomMessage(shape));
         }
+        // A member's selection change and an invitation notice mark the context as changed as well.
+        for (const int32_t type : {24130, 24589}) {
+            context().roomReplyReceived = false;
+            receive(simpleMessage(type, [](FieldRecord&) {}));
+            EXPECT_TRUE(context().roomReplyReceived) << type;
+        }
         context().roomReplyReceived = false;
         receive(simpleMessage(24125, [&](FieldRecord& f) { f.setNumber("reason", c.reason); }));
         EXPECT_EQ(context().teamRoom, nullptr);

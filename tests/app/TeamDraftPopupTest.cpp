@@ -1,4 +1,6 @@
 #include "app/TeamDraftPopup.h"
+#include "app/HomeUiContext.h"
+#include "data/KeychainFlags.h"
 #include "port/device/Haptic.h"
 #include "app/TeamMemberCard.h"
 #include "app/ClientSession.h"
@@ -404,6 +406,56 @@ TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
     EXPECT_EQ(mate->requestedPopup(), TeamMemberCard::SwapPopup::kAnswer);
 }
 
+// The item and gear buttons: another member's item shows its information bubble for the member's seat and
+// gear does nothing; the player's own card asks for the loadout popup with what it shows (variant by the
+// loadout flag). A pending swap shows the trade: the player's character, then the member's.
+TEST_F(TeamDraftPopupTest, MemberCardItemButtonsAndTheTradePreview) {
+    PopupManager::createInstance();
+    const GameData* item = DataTables::getRow(23, 0);
+    ASSERT_NE(item, nullptr);
+    std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, hero_), member(kMate, 0, 1, other_),
+                                           member(kRival, 1, 0)};
+    members[0].variantA = item;
+    members[1].variantB = item;
+    members[1].characters = {{hero_->getGlobalId()}};
+    openRoom(members);
+    room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+    TeamDraftPopup popup(2);
+    popup.update(0.016f);
+    TeamMemberCard* own = popup.memberCard(0, 0);
+    TeamMemberCard* mate = popup.memberCard(0, 1);
+    ASSERT_TRUE(own != nullptr && mate != nullptr);
+    ASSERT_TRUE(mate->itemButton(1) != nullptr && mate->gearButton(0) != nullptr && own->itemButton(0) != nullptr);
+
+    mate->onButtonPressed(*mate->gearButton(0));
+    EXPECT_EQ(PopupManager::findInstance()->getTransientPopup(), nullptr) << "gear: nothing";
+    mate->onButtonPressed(*mate->itemButton(1));
+    const TransientPopup* bubble = PopupManager::findInstance()->getTransientPopup();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->getId(), TeamMemberCard::kItemBubbleBase + 1);
+    EXPECT_EQ(mate->loadoutRequest().variant, 0);
+
+    own->onButtonPressed(*own->gearButton(1));
+    EXPECT_EQ(own->loadoutRequest().variant, 20);
+    EXPECT_EQ(own->loadoutRequest().character, hero_);
+    EXPECT_EQ(own->loadoutRequest().items[0], item);
+    own->setLoadoutFlag(true);
+    own->onButtonPressed(*own->itemButton(0));
+    EXPECT_EQ(own->loadoutRequest().variant, 21);
+
+    room().onPickingClosed(10, 0);
+    popup.update(0.016f);
+    ASSERT_TRUE(mate->swapButton()->isVisible());
+    EXPECT_FALSE(mate->tradePreviewShown());
+    room().requestSwap(TeamRoomState::packId(kMate));
+    popup.update(0.016f);
+    ASSERT_EQ(mate->swapState(), 2);
+    EXPECT_TRUE(mate->tradePreviewShown());
+    EXPECT_EQ(std::string(mate->tradePreviewText(0).c_str()), std::string(hero_->getNameString().c_str()));
+    EXPECT_EQ(std::string(mate->tradePreviewText(1).c_str()), std::string(other_->getNameString().c_str()));
+    PopupManager::destroyInstance();
+}
+
 TEST_F(TeamDraftPopupTest, ASeatItsMemberLeftShowsThePlaceholderWithoutButtons) {
     const LongId third(7, 4);
     openRoom({member(kOwn, 0, 0), member(kMate, 0, 1), member(third, 0, 2), member(kRival, 1, 0)});
@@ -493,6 +545,26 @@ TEST_F(TeamDraftPopupTest, TheSortModeCyclesAndOutlivesThePopup) {
         EXPECT_LT(reopened.cards()[i - 1]->getX(), reopened.cards()[i]->getX());
     }
     EXPECT_EQ(ascending.cards().size(), reopened.cards().size());
+}
+
+// The sort mode is a keychain setting of the environment: cycling writes it, a new popup reads it back,
+// and stored text that is not a small decimal number reads as mode 0.
+TEST_F(TeamDraftPopupTest, TheSortModeIsAStoredSetting) {
+    defaultRoom();
+    const String entry = environmentSettingName(team_draft::kSortModeSettingPrefix);
+    { TeamDraftPopup(2).cycleSortMode(); }
+    EXPECT_EQ(std::string(readKeychainEntry(entry).c_str()), "1");
+    struct Case {
+        const char* stored;
+        int mode;
+    };
+    for (const Case& c : {Case{"1", 1}, Case{"-1", -1}, Case{"0", 0}, Case{"x", 0}, Case{"-", 0}, Case{"", 0},
+                          Case{"1234567890", 0}, Case{"1 ", 0}}) {
+        writeKeychainEntry(entry, String(c.stored));
+        EXPECT_EQ(TeamDraftPopup(2).sortMode(), c.mode) << c.stored;
+    }
+    deleteKeychainEntry(entry);
+    EXPECT_EQ(TeamDraftPopup(2).sortMode(), 0);
 }
 
 TEST_F(TeamDraftPopupTest, ThePickViewOfTheBanStageShowsTheBannerOverADimmedTop) {

@@ -142,6 +142,44 @@ TEST(Etc, ColourModes) {
     }
 }
 
+// ETC1 has no T, H or planar modes: a differential block whose second colour leaves 0..31 keeps both
+// colours, the second one wrapped as ETC1 expands it (red -1 gives the low 8 bits of -8 + 63 = 55).
+TEST(Etc, Etc1ReadsAnOverflowingDifferentialBlockByItsOwnRules) {
+    const auto bytes = tBlock().bytes();
+    uint8_t etc1[64] = {};
+    uint8_t etc2[64] = {};
+    ASSERT_TRUE(decodeEtcBlock(kEtc1RGB8, bytes.data(), etc1));
+    ASSERT_TRUE(decodeEtcBlock(kEtc2RGB8, bytes.data(), etc2));
+    // Pixel (3, 3): the second subblock (flipped), table 2, index 3 (-29): (55, 66, 148) - 29.
+    EXPECT_EQ(at(etc1, 3, 3), (Pixel{26, 37, 119, 255}));
+    EXPECT_EQ(at(etc2, 3, 3), (Pixel{104, 2, 206, 255})) << "ETC2 reads the same bits as its T mode";
+}
+
+// The ETC1 image decode gives 0xFFRRGGBB pixels equal to the checked decode's and answers the bytes the
+// decoded area spans (sides below 4 count as 4); short blocks or pixels, or a zero side, give 0.
+TEST(Etc, Etc1ImageDecodeAnswersTheBytesItSpans) {
+    std::vector<uint8_t> blocks;
+    for (const Block& b : {differentialBlock(), individualBlock()}) {
+        const auto a = b.bytes();
+        blocks.insert(blocks.end(), a.begin(), a.end());
+    }
+    std::vector<uint32_t> pixels(15, 0);
+    std::vector<uint8_t> rgba(60, 0);
+    EXPECT_EQ(decodeEtc1Image(blocks.data(), blocks.size(), 5, 3, pixels.data(), pixels.size()), 10);
+    ASSERT_TRUE(decodeEtcChecked(blocks.data(), blocks.size(), kEtc1RGB8, 5, 3, rgba.data(), rgba.size()));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t expected = 0xFF000000u | uint32_t{rgba[i * 4]} << 16 | uint32_t{rgba[i * 4 + 1]} << 8 |
+                                  uint32_t{rgba[i * 4 + 2]};
+        EXPECT_EQ(pixels[i], expected) << i;
+    }
+    std::vector<uint32_t> small(4, 0);
+    EXPECT_EQ(decodeEtc1Image(blocks.data(), 8, 2, 2, small.data(), small.size()), 8);
+    EXPECT_EQ(decodeEtc1Blocks(blocks.data(), 2, 2, small.data()), 2);
+    EXPECT_EQ(decodeEtc1Image(blocks.data(), 15, 5, 3, pixels.data(), pixels.size()), 0) << "short blocks";
+    EXPECT_EQ(decodeEtc1Image(blocks.data(), 16, 5, 3, pixels.data(), 14), 0) << "short pixels";
+    EXPECT_EQ(decodeEtc1Image(blocks.data(), 16, 0, 3, pixels.data(), pixels.size()), 0) << "zero side";
+}
+
 TEST(Etc, PunchThroughAlpha) {
     // Bit 33 is the opaque flag: set, the block reads as ETC2 RGB8 (differential or the overflow modes);
     // clear, index 2 is transparent black and the differential modes lose their small modifier.

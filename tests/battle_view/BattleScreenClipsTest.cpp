@@ -35,6 +35,9 @@
 #include "data/rows/Table48Data.h"
 #include "battle_view/hud/CompositePanel.h"
 #include "net/BattleResultMessage.h"
+#include "home/PayloadRecords.h"
+#include "home/HomeSettings.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "net/CatalogueMessage.h"
 #include "battle_view/hud/HudEffectLayer.h"
 #include "battle_view/view/EffectPlayers.h"
@@ -2198,6 +2201,30 @@ namespace {
 
 // The kept result comes from the server: an odd outcome reads as neither side winning, a long players'
 // list is cut at what the popup shows, and a message of another type shows no players.
+// The popup pairs each reward of the progress record's second list with the first equal one of the first
+// list; one without its equal stays unmatched (-1).
+TEST_F(BattleScreenClipsTest, TheResultPopupPairsTheProgressRewards) {
+    BattleResultMessage result;
+    FieldRecord& progress = result.fields().record("progress");
+    const auto add = [&](const char* list, int32_t kind, int32_t amount) {
+        CounterItem* item = counterItem(progress.append(list));
+        ASSERT_NE(item, nullptr);
+        item->slot = std::make_unique<RewardSlot>();
+        item->slot->kindAmount = std::make_unique<KindAmount>(kind, amount);
+        item->slot->setReward(std::make_unique<RewardEntry>(kind, amount, nullptr, 0));
+    };
+    add("itemsA", 1, 10);
+    add("itemsA", 2, 20);
+    add("itemsA", 2, 20);
+    add("itemsB", 2, 20);
+    add("itemsB", 3, 30);
+    add("itemsB", 1, 10);
+    const CompositePanel popup(result, nullptr, nullptr);
+    EXPECT_EQ(popup.rewardMatches(), (std::vector<int32_t>{1, -1, 0}));
+    BattleResultMessage bare;
+    EXPECT_TRUE(CompositePanel(bare, nullptr, nullptr).rewardMatches().empty());
+}
+
 TEST_F(BattleScreenClipsTest, TheResultPopupReadsAnOddResultSafely) {
     BattleResultMessage odd;
     odd.fields().setNumber("value2", 7);

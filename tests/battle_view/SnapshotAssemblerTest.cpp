@@ -132,6 +132,17 @@ TEST(BattleModeTest, LeavingADeviceBattleHasItsMessage) {
     EXPECT_EQ(message->messageType(), 14109);
 }
 
+// The exit routine asked for the leave to the home builds 14108 (no body beyond the base).
+TEST(BattleModeTest, TheLeaveRequestChoosesTheMessage) {
+    for (const auto& [request, type] : {std::pair{BattleMode::LeaveRequest::kDeviceBattle, 14109},
+                                        std::pair{BattleMode::LeaveRequest::kHome, 14108},
+                                        std::pair{BattleMode::LeaveRequest::kExit, 14101}}) {
+        MessagePtr message = BattleMode::makeLeaveMessage(request);
+        ASSERT_NE(message, nullptr) << type;
+        EXPECT_EQ(message->messageType(), type);
+    }
+}
+
 TEST(BattleModeTest, LeavingAnOnlineBattleSendsItsLeaveWithTheOption) {
     for (const bool option : {false, true}) {
         MessagePtr message = BattleMode::makeLeaveMessage(false, option);

@@ -8,6 +8,8 @@
 
 #include "HomeCommandTestSupport.h"
 #include "HomeDataFixture.h"
+#include "data/rows/Table15Data.h"
+#include <algorithm>
 #include "TestSupport.h"
 #include "core/ByteStream.h"
 #include "core/Time.h"
@@ -1306,6 +1308,46 @@ TEST_F(ClientCommandsTest, TierTextsFromTheTierTable) {
     EXPECT_EQ(tierLevelFor(logic_.getTierTable(), -1), 0) << "below the first tier";
 }
 
+// The home screen's location filter keeps, in table order, the table-15 rows with the ninth-column flag and
+// without the sixth-column one.
+TEST_F(ClientCommandsTest, TheHomeLocationFilter) {
+    const GameData* first = home_fixture::row(15, 0);
+    const GameData* second = home_fixture::row(15, 1);
+    ASSERT_TRUE(first != nullptr && second != nullptr && first != second);
+    const auto collected = [](const GameData* row) {
+        const std::vector<const Table15Data*> rows = collectHomeLocationRows();
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
+    {
+        home_fixture::ScopedCell<bool> sixthA(first, "Flag2", false);
+        home_fixture::ScopedCell<bool> ninthA(first, "Flag3", true);
+        home_fixture::ScopedCell<bool> sixthB(second, "Flag2", true);
+        home_fixture::ScopedCell<bool> ninthB(second, "Flag3", true);
+        EXPECT_TRUE(collected(first));
+        EXPECT_FALSE(collected(second)) << "both flags set";
+        const std::vector<const Table15Data*> rows = collectHomeLocationRows();
+        EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const Table15Data* a, const Table15Data* b) {
+            return a->getRowIndex() < b->getRowIndex();
+        }));
+    }
+    home_fixture::ScopedCell<bool> ninth(first, "Flag3", false);
+    EXPECT_FALSE(collected(first)) << "without the ninth-column flag";
+}
+
+// A record's row name sets that table-5 row's count; an unknown name or no player changes nothing.
+TEST_F(ClientCommandsTest, SettingARowCountByName) {
+    const GameData* gold = home_fixture::named(5, "gold");
+    ASSERT_NE(gold, nullptr);
+    state_.setListValue(0, gold, 10, 0);
+    setRowCount(&state_, String("gold"), 250, 7);
+    EXPECT_EQ(state_.getCount(gold), 250);
+    setRowCount(&state_, String("archer"), 5, 7); // a name of another table
+    setRowCount(&state_, String("no_such_row"), 5, 7);
+    setRowCount(nullptr, String("gold"), 5, 7);
+    EXPECT_EQ(state_.getCount(gold), 250);
+    EXPECT_EQ(state_.getCount(archer_), 0);
+}
+
 TEST_F(ClientCommandsTest, ScreenChoicesOverTheModel) {
     const ReleaseText released = releaseTextFor(logic_, archer_);
     EXPECT_FALSE(released.isShown()) << "a character without a release track has no text";
@@ -1998,11 +2040,15 @@ namespace {
 TEST_F(ClientCommandsTest, CommandsTellTheProgressRecordWhatTheyChanged) {
     std::vector<std::array<int32_t, 3>> heard;
     std::vector<int32_t> keptRewardTypes;
+    std::vector<void*> claimTargets;
     HomeProgressRecord& record = logic_.getProgressRecord();
     record.add(this, [&](ProgressChange change, int32_t a, int32_t b) {
         heard.push_back({static_cast<int32_t>(change), a, b});
         if (change == ProgressChange::kTierKept) {
             keptRewardTypes.push_back(record.reward() != nullptr ? record.reward()->type : -1);
+        }
+        if (change == ProgressChange::kClaimCounter) {
+            claimTargets.push_back(record.target());
         }
     });
     const auto of = [](ProgressChange change, int32_t a = 0, int32_t b = 0) {
@@ -2049,7 +2095,8 @@ TEST_F(ClientCommandsTest, CommandsTellTheProgressRecordWhatTheyChanged) {
         << "level 3: the selection level; the param-5 level was reached before";
 
     // Tier claims: rewards applied at once are kept with their tier, the cached row's count grows by a
-    // type-37 tier's amount up to 5; counters 38 and 39 hear their amount; anything else a plain change.
+    // type-37 tier's amount up to 5; counters 38 and 39 hear their amount with the command's target;
+    // anything else a plain change.
     struct Case {
         int32_t type, amount, cachedBefore, cachedAfter, tier;
         std::array<int32_t, 3> change;
@@ -2075,8 +2122,20 @@ TEST_F(ClientCommandsTest, CommandsTellTheProgressRecordWhatTheyChanged) {
         state_.setCachedRowCount(c.cachedBefore, 0);
         heard.clear();
         keptRewardTypes.clear();
-        ASSERT_EQ(logic_.claimTier(6, nullptr, 0, c.tier), 0) << c.type;
+        claimTargets.clear();
+        int target = 0;
+        ClaimTrackTierCommand claim;
+        claim.setInt(ClaimTrackTierCommand::kKind, 6);
+        claim.setInt(ClaimTrackTierCommand::kTrack, 0);
+        claim.setInt(ClaimTrackTierCommand::kTier, c.tier);
+        claim.setTarget(&target);
+        ASSERT_EQ(claim.execute(logic_, 0, 0), 0) << c.type;
         EXPECT_EQ(heard, (std::vector<std::array<int32_t, 3>>{c.change})) << c.type;
+        EXPECT_EQ(claimTargets, c.change[0] == static_cast<int32_t>(ProgressChange::kClaimCounter)
+                                    ? std::vector<void*>{&target}
+                                    : std::vector<void*>{})
+            << c.type;
+        EXPECT_EQ(record.target(), nullptr) << c.type;
         EXPECT_EQ(state_.getCachedRowCount(), c.cachedAfter) << c.type;
         if (c.change[0] == static_cast<int32_t>(ProgressChange::kTierKept)) {
             EXPECT_EQ(keptRewardTypes, std::vector<int32_t>{c.type});

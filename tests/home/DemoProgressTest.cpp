@@ -236,6 +236,15 @@ TEST_F(DemoProgressTest, RowLookups) {
         }
         EXPECT_EQ(findTable67RowForReward(holder), c.expected) << c.kind << " " << c.rewardType;
     }
+    // What the reward views read of such a row: its text, its int and its third column.
+    const TextRowRef shown{table67->rowAt(1)};
+    EXPECT_EQ(std::string(shown.getText().c_str()), "two");
+    EXPECT_EQ(shown.getInt(), 2);
+    EXPECT_EQ(std::string(shown.getValue().c_str()), "second line");
+    const TextRowRef none{};
+    EXPECT_TRUE(none.getText().isEmpty());
+    EXPECT_EQ(none.getInt(), 0);
+    EXPECT_TRUE(none.getValue().isEmpty());
 }
 
 } // namespace

@@ -435,6 +435,10 @@ TEST_F(HomeExecuteTest, GrantUnitsAndTheTierClaim) {
     EXPECT_EQ(claim.execute(rig.logic, 3, 0), 0);
     EXPECT_EQ(rig.state.balance, before + 20);
     EXPECT_EQ(rig.logic.getHomeContext()->getLinkedContext()->rangeRecord->first, 77);
+    // A claim without the optional record leaves the linked context without one.
+    ServerTierClaimCommand bare;
+    EXPECT_EQ(bare.execute(rig.logic, 3, 0), 0);
+    EXPECT_EQ(rig.logic.getHomeContext()->getLinkedContext()->rangeRecord, nullptr);
     HomeLogic empty;
     EXPECT_EQ(ServerTierClaimCommand().execute(empty, 3, 0), 1);
 }

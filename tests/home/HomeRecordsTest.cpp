@@ -770,3 +770,26 @@ TEST(HomeRecordsTest, DatedRewardSlots) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+
+// The diagnostic texts: a row pair names its row's id (0 for none) and both ints, the list joins them; a
+// type-62 entry lists its fields in wire order, every other type has no text.
+TEST(HomeRecordsTest, DiagnosticTexts) {
+    EXPECT_EQ(std::string(RowIntPair{nullptr, -3, 7}.describe().c_str()), "RowIntPair(row 0, offset -3, value 7)");
+    EXPECT_EQ(std::string(describeRowIntPairs({}).c_str()), "[]");
+    EXPECT_EQ(std::string(describeRowIntPairs({RowIntPair{nullptr, 1, 2}, RowIntPair{nullptr, 3, 4}}).c_str()),
+              "[RowIntPair(row 0, offset 1, value 2), RowIntPair(row 0, offset 3, value 4)]");
+    auto entry = createHomeEntry(62);
+    ASSERT_NE(entry, nullptr);
+    const int64_t ints[] = {5, 0, 0, 6, 7, 1, 8, 9, 10};
+    for (int i = 0; i < 9; ++i) {
+        entry->setInt(i, ints[i]);
+    }
+    entry->setId(1, LongId(1, 2));
+    entry->setId(2, LongId(3, 4));
+    EXPECT_EQ(std::string(entry->describe().c_str()), "entry 62: 5, (1, 2), (3, 4), 6, 7, yes, 8, 9, 10");
+    EXPECT_TRUE(createHomeEntry(61)->describe().isEmpty());
+}
+
+} // namespace ql

@@ -785,6 +785,121 @@ TEST_F(ProgressCommandsTest, ClaimedEntriesOfRowsAndRewardTypesShowOneReward) {
     }
 }
 
+// Claimed entries that raise a character's record (49), reach a level (50), sum their sub-items (79), add an
+// item (65, and 67 for an item reward) or store a selection (52): what each changes and who hears it.
+TEST_F(ProgressCommandsTest, ClaimedEntriesOfRecordsLevelsItemsAndSelections) {
+    struct PlayerHeard final : PlayerStateListener {
+        std::vector<std::tuple<int32_t, const GameData*, int32_t>> applied;
+        void onHomeEntryApplied(int32_t type, const GameData* row, int32_t value) override {
+            applied.emplace_back(type, row, value);
+        }
+    };
+    struct Heard final : HomeContextListener {
+        std::vector<std::pair<const GameData*, int32_t>> raised, items, told49;
+        std::vector<int32_t> steps, levelItems, marked;
+        std::vector<std::pair<const GameData*, const GameData*>> selections;
+        void onCharacterRecordRaised(const GameData* row, int32_t amount) override { raised.emplace_back(row, amount); }
+        void onEntry49Applied(const GameData* row, int32_t amount) override { told49.emplace_back(row, amount); }
+        void onItemRewardAdded(const GameData* item, int32_t amount) override { items.emplace_back(item, amount); }
+        void onStepFinished(int32_t kind, int32_t, int32_t level) override { steps.push_back(kind * 100 + level); }
+        void onItemAppliedByLevelEntry(int32_t item) override { levelItems.push_back(item); }
+        void onProgressItemMarked(int32_t number) override { marked.push_back(number); }
+        void onEntry52Applied(const GameData* owner, const GameData* choice) override {
+            selections.emplace_back(owner, choice);
+        }
+    };
+    const GameData* character = home_fixture::row(16, 0);
+    const GameData* item = home_fixture::row(29, 0);
+    const GameData* choice = home_fixture::row(62, 0);
+    const GameData* rowC = wellKnownRow(WellKnownRow::kC);
+    ASSERT_TRUE(character != nullptr && item != nullptr && choice != nullptr && rowC != nullptr);
+    auto players = std::make_unique<PlayerHeard>();
+    PlayerHeard& player = *players;
+    state_.setListener(std::move(players));
+    HomeContext& context = *logic_.getHomeContext();
+    context.getModel()->configValues.push_back({10008, 50}); // the record cap
+    auto heard = std::make_unique<Heard>();
+    Heard& events = *heard;
+    context.setListener(std::move(heard));
+    auto track = std::make_unique<ProgressItem>();
+    track->number = 4;
+    settings().addTrack(std::move(track));
+    settings().headValues[HomeSettings::kKind6Progress] = 3;
+    int32_t number = 200;
+    const auto claim = [&](std::unique_ptr<HomeEntry> entry) {
+        entry->number = ++number;
+        context.insertEntry(std::move(entry));
+        ValueCommand value(number, 21);
+        EXPECT_EQ(run(value), 0);
+    };
+    const auto make = [](int32_t type, std::vector<int64_t> ints) {
+        auto entry = createHomeEntry(type);
+        for (int i = 0; i < static_cast<int>(ints.size()); ++i) {
+            entry->setInt(i, ints[static_cast<size_t>(i)]);
+        }
+        return entry;
+    };
+
+    // 49: told first, then the record rises by the amount up to the cap (30, then 20 more of 40).
+    claim(make(49, {character->getGlobalId(), 30, 0}));
+    claim(make(49, {character->getGlobalId(), 40, 0}));
+    EXPECT_EQ(context.rowCounterFor(character).first, 50);
+    EXPECT_EQ(events.told49, (std::vector<std::pair<const GameData*, int32_t>>{{character, 30}, {character, 40}}));
+    EXPECT_EQ(events.raised, (std::vector<std::pair<const GameData*, int32_t>>{{character, 30}, {character, 20}}));
+
+    // 50: a level above the track value raises it and finishes the step; a lower one does not; the item is
+    // told and marked either way (once).
+    claim(make(50, {5, 4, 0, 0, 0}));
+    claim(make(50, {2, 4, 0, 0, 0}));
+    EXPECT_EQ(settings().headValues[HomeSettings::kKind6Progress], 5);
+    EXPECT_EQ(events.steps, std::vector<int32_t>{605});
+    EXPECT_EQ(events.levelItems, (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(events.marked, std::vector<int32_t>{4});
+    EXPECT_TRUE(settings().findTrack(4)->done);
+
+    // 79: the sub-items' amounts (b) are summed into row C; a sum of 0 or less adds nothing.
+    for (const auto& amounts : {std::vector<int32_t>{7, 8}, std::vector<int32_t>{3, -5}}) {
+        auto entry = createHomeEntry(79);
+        for (int32_t amount : amounts) {
+            IntQuad quad;
+            quad.a = 1;
+            quad.b = amount;
+            entry->field(0)->own().quads.push_back(quad);
+        }
+        claim(std::move(entry));
+    }
+    EXPECT_EQ(state_.getListValue(0, rowC), 15);
+
+    // 65 adds its item; 67 adds an item reward (type 26) and only tells of any other reward.
+    claim([&] {
+        auto entry = make(65, {2});
+        entry->setRow(1, item);
+        return entry;
+    }());
+    EXPECT_TRUE(settings().ownsItem(item));
+    for (int32_t type : {26, 12}) {
+        auto entry = make(67, {1});
+        auto slot = std::make_unique<RewardSlot>();
+        slot->setReward(std::make_unique<RewardEntry>(type, 1, const_cast<GameData*>(item), 0));
+        entry->field(1)->own().slot = std::move(slot);
+        claim(std::move(entry));
+    }
+    EXPECT_EQ(settings().rowLists[HomeSettings::kOwnedItems], std::vector<const GameData*>{item}) << "added once";
+    EXPECT_EQ(events.items, (std::vector<std::pair<const GameData*, int32_t>>{{item, 2}, {item, 1}}));
+
+    // 52: the choice joins the owner's row group.
+    claim(make(52, {character->getGlobalId(), choice->getGlobalId(), 0}));
+    const RowGroup* group = context.findRowGroup(character, false);
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(std::find(group->rows.begin(), group->rows.end(), choice), group->rows.end());
+    EXPECT_EQ(events.selections, (std::vector<std::pair<const GameData*, const GameData*>>{{character, choice}}));
+
+    using Told = std::tuple<int32_t, const GameData*, int32_t>;
+    EXPECT_EQ(player.applied, (std::vector<Told>{{49, character, 30}, {49, character, 40}, {50, nullptr, 4},
+                                                 {50, nullptr, 4}, {65, item, 2}, {67, item, 1}, {67, item, 1},
+                                                 {52, character, choice->getGlobalId()}}));
+}
+
 TEST_F(ProgressCommandsTest, NoticesAreResolvedAndEntriesClaimedOnce) {
     HomeContext& context = *logic_.getHomeContext();
     for (int32_t type : {48, 56}) {
@@ -1307,6 +1422,10 @@ TEST_F(ProgressCommandsTest, DeliveriesTellThePlayersSideAndTheObserverLast) {
     struct Notices final : PlayerStateListener {
         std::vector<std::pair<int32_t, int32_t>> heard;
         void onDeliveryNotice(int32_t kind, int32_t value) override { heard.emplace_back(kind, value); }
+        // The event record's notice, heard as (record value x 10 + on, value).
+        void onEventRecordNotice(int32_t record, bool on, int32_t value) override {
+            heard.emplace_back(record * 10 + (on ? 1 : 0), value);
+        }
     };
     using Heard = std::vector<std::pair<int32_t, int32_t>>;
     struct Case {
@@ -1321,7 +1440,9 @@ TEST_F(ProgressCommandsTest, DeliveriesTellThePlayersSideAndTheObserverLast) {
         {43, 7, 3, 0, {{43, 7}}, true},
         {43, 7, 3, 1, {}, true},                    // switched off by the model
         {157, 4, 3, 0, {{157, 4}}, true},
-        {108, 5, 3, 0, {{108, 5}}, true},
+        {108, 5, 3, 0, {{2, 5}}, true},            // told as the pair (2, value)
+        {105, 6, 3, 0, {{71, 6}}, true},           // the event record's value (7), on
+        {106, 6, 3, 0, {{70, 6}}, true},           // and off
         {96, 5, 3, 0, {{96, 0}}, true},
         {174, 1, 3, 0, {{176, 0}}, true},           // also what kind 176 tells
         {14, 5, 3, 0, {{14, 5}}, true},             // a change told with its value
@@ -1340,12 +1461,25 @@ TEST_F(ProgressCommandsTest, DeliveriesTellThePlayersSideAndTheObserverLast) {
         Notices* player = notices.get();
         state_.setListener(std::move(notices));
         logic_.getHomeContext()->getModel()->configValues = {{70, c.model70}};
+        settings().slotBlock = std::make_unique<SettingsSlotBlock>();
+        settings().slotBlock->first = 7;
         DeliveryCommand delivery(c.kind);
         delivery.setAmount(c.value);
         EXPECT_EQ(delivery.execute(logic_, c.mode, 0), 0);
         EXPECT_EQ(player->heard, c.notices);
         EXPECT_EQ(observer->kinds, c.applied ? std::vector<int32_t>{c.kind} : std::vector<int32_t>{});
     }
+    // Without the event record, 105 and 106 tell nothing.
+    settings().slotBlock.reset();
+    auto notices = std::make_unique<Notices>();
+    Notices* player = notices.get();
+    state_.setListener(std::move(notices));
+    for (int kind : {105, 106}) {
+        DeliveryCommand delivery(kind);
+        delivery.setAmount(6);
+        EXPECT_EQ(delivery.execute(logic_, 3, 0), 0);
+    }
+    EXPECT_TRUE(player->heard.empty());
     state_.setListener(nullptr);
 }
 

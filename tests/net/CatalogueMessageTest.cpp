@@ -1,4 +1,5 @@
 #include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -711,6 +712,42 @@ TEST(CatalogueMessageTest, StreamAndPanelEntryFactoriesAndPanelMerge) {
     FieldRecord withoutOther = *createPanelEntry(2);
     mergePanelEntry(mine, withoutOther);
     EXPECT_FALSE(mine.at("other").present);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The builder of 14364 copies both players' ids into the message.
+TEST(CatalogueMessageTest, ThePlayerPairMessageCarriesBothIds) {
+    const LongId first(3, 4);
+    const LongId second(5, 6);
+    auto message = makePlayerPairMessage(first, second);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->messageType(), 14364);
+    EXPECT_EQ(message->fields().at("first").id, first);
+    EXPECT_EQ(message->fields().at("second").id, second);
+}
+
+// The platform callback's 14267: the text and a list of one element, the second text; it round-trips; no
+// message manager, nothing sent.
+TEST(CatalogueMessageTest, ThePlatformTextMessageCarriesTheTextAndAOneElementList) {
+    auto message = makePlatformTextMessage(String("first"), String("second"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->messageType(), 14267);
+    message->encode();
+    auto received = makeCatalogueMessage(14267);
+    received->setBody(message->stream().getData(), message->stream().getLength());
+    ASSERT_TRUE(received->decode());
+    EXPECT_EQ(std::string(received->fields().at("text").text.c_str()), "first");
+    const std::vector<FieldRecord>& texts = received->fields().at("texts").records;
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(std::string(texts[0].at("text").text.c_str()), "second");
+    if (MessageManager::global() == nullptr) {
+        EXPECT_FALSE(sendPlatformText(String("first"), String("second")));
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "data/ResourceFactory.h"
 #include "net/BattleResultTexts.h"
 #include "net/EmbeddedHomeRecord.h"
+#include "home/HomeSettings.h"
 
 namespace ql {
 namespace {
@@ -90,6 +91,35 @@ TEST(LocalBattleResultTest, TheProgressTrackHasNineRewardStepsAndOnePlayerStep) 
     received.setBody(result->stream().getData(), result->stream().getLength());
     ASSERT_TRUE(received.decode());
     EXPECT_TRUE(received.fields() == result->fields());
+}
+
+// Asked for more than nine steps, the track adds a tenth of its own (p, q, r: 100, seed mod 5, 5) and
+// further steps alike; the count is bounded.
+TEST(LocalBattleResultTest, MoreThanNineTrackStepsAddATenthAndFurtherSteps) {
+    SettingsSlotBlock track;
+    fillLocalProgressTrack(track, 12, 7);
+    const auto& steps = track.rewardSlots;
+    ASSERT_EQ(steps.size(), 12u);
+    const SettingsRewardSlot& tenth = *steps[9];
+    EXPECT_EQ((std::vector<int32_t>{tenth.a, tenth.c, tenth.d, tenth.e, tenth.f, tenth.g, tenth.p, tenth.q, tenth.r}),
+              (std::vector<int32_t>{1, 1, 0, 1, 18, 1, 100, 2, 5}));
+    ASSERT_NE(tenth.reward, nullptr);
+    EXPECT_EQ(tenth.reward->type, 28);
+    EXPECT_EQ(tenth.reward->value, 100);
+    for (size_t i = 10; i < 12; ++i) {
+        const SettingsRewardSlot& further = *steps[i];
+        EXPECT_EQ((std::vector<int32_t>{further.c, further.d, further.e, further.f, further.g, further.p}),
+                  (std::vector<int32_t>{2, 6, 10, -1, 4, 0}))
+            << i;
+        EXPECT_EQ(further.reward->value, 500);
+    }
+    SettingsSlotBlock nine;
+    fillLocalProgressTrack(nine, 9, 7);
+    EXPECT_EQ(nine.rewardSlots.size(), 9u);
+    SettingsSlotBlock huge;
+    fillLocalProgressTrack(huge, 1 << 30, -3);
+    EXPECT_EQ(static_cast<int32_t>(huge.rewardSlots.size()), kMaxLocalTrackSlots);
+    EXPECT_EQ(huge.rewardSlots[9]->q, 2) << "a negative seed counts mod 5 from 0";
 }
 
 TEST(LocalBattleResultTest, TheTracksClipRewardNamesItsClipByRowIndex) {

@@ -339,6 +339,10 @@ void PeerServer::afterLogin(Client& client) {
     accepted->serverValues[1] = 12;
     accepted->serverValues[2] = 13;
     accepted->value4 = 14;
+    accepted->value5 = 15;
+    accepted->value6 = 16;
+    accepted->text3 = std::make_unique<String>("peer-text-3");
+    accepted->text6 = std::make_unique<String>("peer-text-6");
     accepted->text9 = std::make_unique<String>("peer-text-9");
     accepted->text13 = std::make_unique<String>("peer-text-13");
     accepted->text15 = std::make_unique<String>("peer-server");

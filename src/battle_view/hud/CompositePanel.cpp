@@ -1,14 +1,19 @@
 #include "battle_view/hud/CompositePanel.h"
 
+#include <algorithm>
+
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "core/LocalizedText.h"
+#include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
+#include "home/HomeSettings.h"
+#include "home/PayloadRecords.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -32,6 +37,26 @@ String compositeArenaName(const BattleMapData* mapData) {
 }
 
 } // namespace
+
+std::vector<int32_t> CompositePanel::pairProgressRewards(const FieldRecord& progress) {
+    std::vector<const CounterItem*> first;
+    for (const FieldRecord& holder : progress.at("itemsA").records) {
+        first.push_back(counterItem(holder));
+    }
+    std::vector<int32_t> matches;
+    const std::vector<FieldRecord>& second = progress.at("itemsB").records;
+    for (size_t i = 0; i < second.size(); ++i) {
+        const CounterItem* match = findEntryWithSlot(first, counterItem(second[i]));
+        const auto at = std::find(first.begin(), first.end(), match);
+        if (match == nullptr || at == first.end()) {
+            debugLog(String::format("battle result: reward %d of the second list has no match in the first", static_cast<int>(i)));
+            matches.push_back(-1);
+        } else {
+            matches.push_back(static_cast<int32_t>(at - first.begin()));
+        }
+    }
+    return matches;
+}
 
 const char* CompositePanel::outcomeKey(int32_t outcome) {
     switch (outcome) {
@@ -66,6 +91,9 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
                 line = String("x ") + line;
             }
             players_.push_back(line);
+        }
+        if (const FieldValue& progress = fields.at("progress"); !progress.records.empty()) {
+            rewardMatches_ = pairProgressRewards(progress.records.front());
         }
     }
     title_ = *localize(String(outcomeKey(outcome_)));

@@ -13,6 +13,7 @@
 
 namespace ql {
 
+class FieldRecord;
 class Message;
 struct BattleMapData;
 
@@ -47,6 +48,12 @@ public:
     // The outcome text key of an outcome value.
     static const char* outcomeKey(int32_t outcome);
 
+    // The reward pairing of the result's progress record: for every counter item of its second list, the
+    // index of the first item of the first list whose reward slot equals it (findEntryWithSlot), or -1
+    // (a missing match is written to the debug log). Empty without a progress record.
+    const std::vector<int32_t>& rewardMatches() const { return rewardMatches_; }
+    static std::vector<int32_t> pairProgressRewards(const FieldRecord& progress);
+
 private:
     int32_t outcome_ = 2;
     String title_, arena_;
@@ -55,6 +62,7 @@ private:
     bool hasLeft_ = false;
     int32_t leaveFlag_ = -1;
     int32_t buttonsMade_ = 0;
+    std::vector<int32_t> rewardMatches_;
 };
 
 } // namespace ql

@@ -782,14 +782,12 @@ void BattleMode::onResultOutcome(int32_t outcome) {
     }
 }
 
-MessagePtr BattleMode::makeLeaveMessage(bool deviceBattle, bool option) {
-    constexpr int32_t kLeaveDeviceBattle = 14109;
-    constexpr int32_t kLeaveBattle = 14101;
-    if (deviceBattle) {
+MessagePtr BattleMode::makeLeaveMessage(LeaveRequest request, bool option) {
+    if (request == LeaveRequest::kDeviceBattle || request == LeaveRequest::kHome) {
         const MessageFactory factory;
-        return factory.createMessage(kLeaveDeviceBattle);
+        return factory.createMessage(request == LeaveRequest::kHome ? kLeaveToHomeType : kLeaveDeviceBattleType);
     }
-    auto message = makeCatalogueMessage(kLeaveBattle);
+    auto message = makeCatalogueMessage(kExitType);
     if (message == nullptr) {
         return nullptr;
     }
@@ -799,18 +797,26 @@ MessagePtr BattleMode::makeLeaveMessage(bool deviceBattle, bool option) {
 }
 
 void BattleMode::sendLeaveMessage() {
+    sendLeaveMessage(localBattle != nullptr ? LeaveRequest::kDeviceBattle : LeaveRequest::kExit);
+}
+
+void BattleMode::sendLeaveMessage(LeaveRequest request) {
     if (leaveSent) {
         return;
     }
     leaveSent = true;
     MessageManager* messages = MessageManager::global();
-    MessagePtr message = messages != nullptr ? makeLeaveMessage(localBattle != nullptr) : nullptr;
+    MessagePtr message = messages != nullptr ? makeLeaveMessage(request) : nullptr;
     if (message != nullptr) {
         messages->sendMessage(std::move(message));
     }
 }
 
 void BattleMode::leaveBattle() {
+    leaveBattle(localBattle != nullptr ? LeaveRequest::kDeviceBattle : LeaveRequest::kExit);
+}
+
+void BattleMode::leaveBattle(LeaveRequest request) {
     if (leaveSent) {
         return;
     }
@@ -820,7 +826,7 @@ void BattleMode::leaveBattle() {
     link_->closeChannel();
     inputSender->setActive(false);
     inputQueue->enabled = false;
-    sendLeaveMessage();
+    sendLeaveMessage(request);
 }
 
 bool BattleMode::leaveWatchedBattle() {

@@ -162,12 +162,23 @@ public:
     int32_t seeksBack = 0;
     int32_t lastSeekTick = -1; // the tick the last answered seek reached
 
-    // The message that tells the server the player left the battle: 14109 for a battle run on the device,
-    // else 14101 (its second flag the option); null when the catalogue lacks it.
-    static MessagePtr makeLeaveMessage(bool deviceBattle = true, bool option = false);
+    // The leave request the exit routine is asked to send: 14109 (a battle on the device), 14108 (back to
+    // the home; asked for by the result popups), or the service-27 exit 14101 with its optional byte.
+    enum class LeaveRequest { kDeviceBattle, kHome, kExit };
+    static constexpr int32_t kLeaveDeviceBattleType = 14109;
+    static constexpr int32_t kLeaveToHomeType = 14108;
+    static constexpr int32_t kExitType = 14101;
+    // The message that tells the server the player left the battle (the exit's second flag the option);
+    // null when the catalogue lacks it.
+    static MessagePtr makeLeaveMessage(LeaveRequest request, bool option = false);
+    // 14109 for a battle run on the device, else 14101.
+    static MessagePtr makeLeaveMessage(bool deviceBattle = true, bool option = false) {
+        return makeLeaveMessage(deviceBattle ? LeaveRequest::kDeviceBattle : LeaveRequest::kExit, option);
+    }
     // Leaves the battle for the home: the pending mode becomes the home, the input link closes and the
-    // leave message goes out. Acts once.
+    // leave message goes out (14109 on the device, else 14101; or the request asked for). Acts once.
     void leaveBattle();
+    void leaveBattle(LeaveRequest request);
     // Leaves a watched battle for the home: as leaveBattle, but the one message that goes out is 14107
     // (the watcher's leave); the player's leave (14101/14109) is never sent for it. Acts once; false when
     // the battle was left already.
@@ -175,6 +186,7 @@ public:
     static constexpr int32_t kWatchedLeaveType = 14107;
     // Sends the battle's one leave message (nothing when it went already).
     void sendLeaveMessage();
+    void sendLeaveMessage(LeaveRequest request);
     // Tells the server how a battle on the device went (14110: the outcome, the local team, the placing in
     // the modes ranked by placing, and one entry per player); once, never for the first practice battle.
     // False when nothing was sent.
