@@ -4,6 +4,7 @@
 #include <set>
 
 #include "data/ResourceRegistry.h"
+#include "models/ModelFileOpener.h"
 #include "models/ModelImporter.h"
 #include "models/ModelLinks.h"
 
@@ -48,7 +49,9 @@ std::shared_ptr<ResourcePayload> ModelResourceEntry::loadPayload(String& failure
     // A path naming a part of a file ("file#part") opens the file part.
     std::string file = path();
     file.resize(std::min(file.size(), file.find(kSubResourceMark)));
-    const ImportResult result = ModelImporter::importFile(String(file.c_str()), payload->model);
+    // A binary model's external buffers come from its folder under the auxiliary root.
+    const ModelAuxiliaryFiles auxiliary(modelAuxiliaryRoot(kModelAuxiliaryRoot, file));
+    const ImportResult result = ModelImporter::importFile(String(file.c_str()), payload->model, nullptr, &auxiliary);
     if (!result.ok) {
         failure = result.message;
         return nullptr;
