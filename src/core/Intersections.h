@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/Geometry.h"
 #include "core/Matrix4.h"
 #include "core/Vector3.h"
@@ -33,5 +35,28 @@ inline bool intersectRayCylinder(const Vector3& o, const Vector3& v, const Vecto
 
 // a x c / d + b.
 inline float linearMap(float a, float b, float c, float d) { return a * c / d + b; }
+
+// The timing of a clip of frames: two per-frame durations, the flag choosing the second.
+struct FrameClipTiming {
+    float frameDuration = 0.0f;
+    float secondFrameDuration = 0.0f;
+    bool useSecondDuration = false;
+    float duration() const { return useSecondDuration ? secondFrameDuration : frameDuration; }
+};
+// frame x the clip's per-frame duration.
+inline float frameTime(const FrameClipTiming& clip, int32_t frame) { return static_cast<float>(frame) * clip.duration(); }
+// The start of a clip's last frame: (frame count - 1) x the duration.
+inline float lastFrameTime(const FrameClipTiming& clip, int32_t frameCount) {
+    return static_cast<float>(frameCount - 1) * clip.duration();
+}
+
+// A span of indices, its end counted when `inclusive` is set.
+struct FrameRange {
+    int32_t start = 0;
+    int32_t end = 0;
+    bool inclusive = false;
+};
+// end - start, plus 1 when the range is inclusive.
+inline int32_t rangeLength(const FrameRange& range) { return range.end - range.start + (range.inclusive ? 1 : 0); }
 
 } // namespace ql

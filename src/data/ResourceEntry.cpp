@@ -35,7 +35,7 @@ void ResourceEntry::load() {
             std::lock_guard<std::mutex> lock(mutex_);
             failed_ = true;
             failure_ = message.isEmpty() ? String("no data") : message;
-            payload_.reset();
+            payload_ = makeEmptyPayload();
         }
         markLoaded();
         return;
@@ -63,7 +63,7 @@ void ResourceEntry::fail(const String& message) {
         std::lock_guard<std::mutex> lock(mutex_);
         failed_ = true;
         failure_ = message;
-        payload_.reset();
+        payload_ = makeEmptyPayload();
     }
     markLoaded();
 }
@@ -101,7 +101,7 @@ String ResourceEntry::complete() {
             std::lock_guard<std::mutex> lock(mutex_);
             failed_ = true;
             failure_ = message;
-            payload_.reset();
+            payload_ = makeEmptyPayload();
         }
     }
     completed_.store(true, std::memory_order_release);

@@ -143,7 +143,8 @@ public:
     // sleeps until `loaded` is set.
     void waitUntilLoaded() const;
 
-    // The payload; null before the load finished or when it failed.
+    // The payload; null before the load finished. A failed entry holds its kind's empty payload
+    // (makeEmptyPayload): null for most kinds, an empty model for model files.
     std::shared_ptr<ResourcePayload> payload() const;
     // Gives up the payload (the entry keeps none afterwards).
     std::shared_ptr<ResourcePayload> detachPayload();
@@ -153,6 +154,8 @@ protected:
     virtual std::shared_ptr<ResourcePayload> loadPayload(String& failure) = 0;
     // For the data-table kinds, on the loading thread before the load finishes.
     void setTableName(const String& name) { tableName_ = name; }
+    // The payload a failed entry of the kind keeps in place of what it would have loaded (none by default).
+    virtual std::shared_ptr<ResourcePayload> makeEmptyPayload() const { return nullptr; }
     // The kind's main-thread step after the load (nothing by default); gives a failure message or empty.
     virtual String finishLoad() { return String(); }
     // Publishes a payload: takes it out of the caller's pointer (which is null afterwards), stores it in

@@ -32,7 +32,7 @@ int scanModels(const std::string& folder) {
         const std::shared_ptr<ResourceEntry> entry = ResourceFactory::instance().createEntry(ResourcePathRecord(file));
         const String failure = entry != nullptr ? entry->complete() : String("no entry kind");
         const auto payload = entry != nullptr ? std::dynamic_pointer_cast<ModelPayload>(entry->payload()) : nullptr;
-        if (payload == nullptr) {
+        if (payload == nullptr || entry->hasFailed()) {
             std::printf("assets: model %s: not imported: %s\n", fs::path(file).filename().c_str(), failure.c_str());
             ++failures;
             continue;

@@ -19,6 +19,7 @@
 #include "data/KeychainFlags.h"
 #include "data/LanguageSelection.h"
 #include "data/ProportionalLookup.h"
+#include "core/RandomDirection.h"
 #include "data/StartupLoads.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
@@ -425,6 +426,13 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
 } // namespace
 
 int main(int argc, char** argv) {
+    // The draws of effects and views start from the calendar time; QL_RANDOM_SEED fixes the seed for a
+    // reproducible run (the client's own tests run with 0).
+    if (const char* seed = std::getenv("QL_RANDOM_SEED"); seed != nullptr && *seed != '\0') {
+        ql::randomSeed = static_cast<uint32_t>(std::strtoul(seed, nullptr, 10));
+    } else {
+        ql::seedRandomFromTime();
+    }
     // Every model material the importers make is the game's variant material.
     ql::installVariantModelMaterials(true);
     std::string contentDir;

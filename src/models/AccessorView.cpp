@@ -40,7 +40,8 @@ AccessorView AccessorView::make(const BinaryChunk& chunk, const modelfile::Gltf&
     if (bufferViewIndex < 0 || static_cast<uint32_t>(bufferViewIndex) >= bufferViews->size()) {
         return view;
     }
-    const int64_t viewOffset = bufferViews->Get(static_cast<uint32_t>(bufferViewIndex))->byteOffset();
+    const modelfile::BufferView* bufferView = bufferViews->Get(static_cast<uint32_t>(bufferViewIndex));
+    const int64_t viewOffset = bufferView->byteOffset();
     const int64_t accessorOffset = accessor->byteOffset();
     const int64_t count = accessor->count();
     if (viewOffset < 0 || accessorOffset < 0 || count < 0) {
@@ -49,17 +50,24 @@ AccessorView AccessorView::make(const BinaryChunk& chunk, const modelfile::Gltf&
     const int32_t componentSize = modelComponentSize(accessor->componentType());
     const int32_t elementSize = componentSize * modelTypeComponents(accessor->type());
     const uint64_t start = static_cast<uint64_t>(viewOffset) + static_cast<uint64_t>(accessorOffset);
+    // An external buffer's bytes when the file has them, else the binary chunk's.
+    const BinaryChunk* source = &chunk;
+    const int32_t buffer = bufferView->buffer();
+    if (chunk.buffers != nullptr && buffer >= 0 && static_cast<size_t>(buffer) < chunk.buffers->size() &&
+        (*chunk.buffers)[static_cast<size_t>(buffer)].data != nullptr) {
+        source = &(*chunk.buffers)[static_cast<size_t>(buffer)];
+    }
     // count < 2^31 and elementSize <= 64: the product fits easily.
     const uint64_t length = static_cast<uint64_t>(elementSize) * static_cast<uint64_t>(count);
-    if (start > chunk.size || length > chunk.size - start || chunk.data == nullptr) {
+    if (start > source->size || length > source->size - start || source->data == nullptr) {
         return view;
     }
-    view.data_ = chunk.data + start;
+    view.data_ = source->data + start;
     view.componentType_ = accessor->componentType();
     view.componentSize_ = componentSize;
     view.elementSize_ = elementSize;
     view.byteLength_ = static_cast<int64_t>(length);
-    view.available_ = chunk.size - start;
+    view.available_ = source->size - start;
     view.normalized_ = accessor->normalized();
     return view;
 }

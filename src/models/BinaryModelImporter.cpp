@@ -123,11 +123,40 @@ const float* binaryModelFloats(const flatbuffers::Vector<float>* vector, uint32_
 
 } // namespace
 
+// The buffers whose uri names a file (not a "data:" uri), read from the auxiliary files: entry i holds
+// buffer i's bytes (no data for the file's own chunk). False with a problem when one does not open or all of
+// them together pass the file size limit.
+static bool readExternalBuffers(const modelfile::Gltf& root, const ModelAuxiliaryFiles& auxiliary,
+                                std::vector<std::unique_ptr<ModelByteReader>>& readers, std::vector<BinaryChunk>& buffers,
+                                uint64_t& total, std::string& problem) {
+    const auto* list = root.buffers();
+    if (list == nullptr) return true;
+    for (uint32_t i = 0; i < list->size(); ++i) {
+        const modelfile::Buffer* buffer = list->Get(i);
+        const flatbuffers::String* uri = buffer != nullptr ? buffer->uri() : nullptr;
+        if (uri == nullptr || uri->size() == 0 || uri->string_view().substr(0, 5) == "data:") continue;
+        const std::string name(uri->string_view());
+        const uint64_t left = ModelFileLimits::kMaximumSize - total;
+        std::unique_ptr<ModelByteReader> reader = auxiliary.open(name, left);
+        if (reader == nullptr || reader->data() == nullptr) {
+            problem = "the external buffer '" + name + "' could not be read from '" + auxiliary.root() + "'";
+            return false;
+        }
+        total += reader->size();
+        if (buffers.size() <= i) buffers.resize(i + 1);
+        buffers[i].data = reader->data();
+        buffers[i].size = reader->size();
+        readers.push_back(std::move(reader));
+    }
+    return true;
+}
+
 bool checkModelFileIndices(const modelfile::Gltf& root, std::string& problem) {
     return checkBinaryModelIndices(root, problem);
 }
 
-ImportResult ModelImporter::importFile(const String& path, ModelResource& resource, MaterialSource* materialSource) {
+ImportResult ModelImporter::importFile(const String& path, ModelResource& resource, MaterialSource* materialSource,
+                                      const ModelAuxiliaryFiles* auxiliary) {
     // The file record keeps its contents only when they are within the size limit; the importer reads
     // them through the process-wide opener's reader.
     OpenedModelFile file;
@@ -147,13 +176,13 @@ ImportResult ModelImporter::importFile(const String& path, ModelResource& resour
     }
     if ((reinterpret_cast<uintptr_t>(reader->data()) & 3u) != 0) {
         std::vector<uint8_t> aligned(reader->data(), reader->data() + size);
-        return importBytes(aligned.data(), size, path, resource, materialSource);
+        return importBytes(aligned.data(), size, path, resource, materialSource, auxiliary);
     }
-    return importBytes(reader->data(), size, path, resource, materialSource);
+    return importBytes(reader->data(), size, path, resource, materialSource, auxiliary);
 }
 
 ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, const String& path, ModelResource& resource,
-                                        MaterialSource* materialSource) {
+                                        MaterialSource* materialSource, const ModelAuxiliaryFiles* auxiliary) {
     if (isSceneFile(bytes, size)) {
         if (size > ModelFileLimits::kMaximumSize) {
             return binaryModelFailure(path, "the file is too large");
@@ -181,6 +210,17 @@ ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, con
         return binaryModelFailure(path, problem);
     }
     const modelfile::Gltf& root = *file.root;
+    // External buffers, read from the auxiliary files and kept for the import.
+    std::vector<std::unique_ptr<ModelByteReader>> externalReaders;
+    std::vector<BinaryChunk> externalBuffers;
+    uint64_t externalBytes = 0;
+    if (auxiliary != nullptr && !readExternalBuffers(root, *auxiliary, externalReaders, externalBuffers, externalBytes,
+                                                     problem)) {
+        return binaryModelFailure(path, problem);
+    }
+    if (!externalBuffers.empty()) {
+        file.chunk.buffers = &externalBuffers;
+    }
     resource.setName(path);
     const String directory = directoryOfPath(path);
     const std::string modelName(path.view());
@@ -222,7 +262,7 @@ ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, con
 
     // Parts, one per node but the orthographic cameras; their meshes and the animations draw on what a file
     // of this size can hold.
-    ModelKeyBudget budget(size);
+    ModelKeyBudget budget(size + externalBytes);
     const uint32_t nodeCount = binaryModelCount(root.nodes());
     NodePartMap partMap;
     partMap.partOfNode.assign(nodeCount, -1);

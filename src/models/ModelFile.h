@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <string>
 
 #include "assets/WholeFileReaders.h"
@@ -37,6 +38,9 @@ constexpr uint32_t kChunkHeaderSize = 8;
 struct BinaryChunk {
     const uint8_t* data = nullptr;
     uint64_t size = 0;
+    // The bytes of the file's external buffers, by buffer index (an entry without data, or a buffer past
+    // the list, is read from this chunk); null: every buffer is this chunk.
+    const std::vector<BinaryChunk>* buffers = nullptr;
 };
 
 enum class ModelFileKind {

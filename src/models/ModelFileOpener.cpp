@@ -1,7 +1,9 @@
 #include "models/ModelFileOpener.h"
 
+#include <algorithm>
 #include <mutex>
 
+#include "files/Paths.h"
 #include "stream/OpenStream.h"
 #include "stream/Stream.h"
 
@@ -82,6 +84,44 @@ std::shared_ptr<ModelFileOpener> modelFileOpener() {
         modelFileOpenerSlot() = std::make_shared<ModelFileOpener>();
     }
     return modelFileOpenerSlot();
+}
+
+const char* const kModelAuxiliaryRoot = "aux/";
+
+std::string modelAuxiliaryRoot(const std::string& base, const std::string& path) {
+    std::string root = normalizedPath(base);
+    std::string stem = normalizedPath(path);
+    const size_t slash = stem.rfind('/');
+    if (slash != std::string::npos) stem.erase(0, slash + 1);
+    const size_t dot = stem.rfind('.');
+    if (dot != std::string::npos) stem.resize(dot);
+    return appendPath(root, stem);
+}
+
+namespace {
+
+bool isAuxiliaryName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string::npos) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<ModelByteReader> ModelAuxiliaryFiles::open(const std::string& name, uint64_t largest) const {
+    if (!isAuxiliaryName(name)) return nullptr;
+    OpenedModelFile file;
+    if (!file.open(String(appendPath(root_, name).c_str()), largest) || file.size > largest || file.reader == nullptr) {
+        return nullptr;
+    }
+    return std::move(file.reader);
 }
 
 } // namespace ql

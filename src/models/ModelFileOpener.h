@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "core/MappedBuffer.h"
 #include "core/String.h"
@@ -58,6 +59,30 @@ public:
     // A new reader for the record: over the record's contents from the start when it holds a reader, else
     // over the file its path names (null when that does not open).
     virtual std::unique_ptr<ModelByteReader> open(const OpenedModelFile& record);
+};
+
+// The fixed folder under which a binary model's auxiliary files (its external buffers) live: each model
+// has the folder named after its file's stem there.
+extern const char* const kModelAuxiliaryRoot;
+
+// The auxiliary root of a model path: base and path normalised (backslashes become '/', "." and ".."
+// resolved); the stem is the path after its last '/', cut before its last '.'; the root is the stem alone
+// when base is empty, base + stem when base ends with '/', else base + '/' + stem.
+std::string modelAuxiliaryRoot(const std::string& base, const std::string& path);
+
+// The auxiliary files of one import: names relative to a root folder, opened through the virtual file
+// system. A name that could leave the root (absolute, with a ':' or a ".." component, or empty) opens
+// nothing.
+class ModelAuxiliaryFiles {
+public:
+    explicit ModelAuxiliaryFiles(std::string root) : root_(std::move(root)) {}
+    const std::string& root() const { return root_; }
+    // A reader over the whole file, or null when the name is refused, the file does not open or it is
+    // larger than `largest` bytes.
+    std::unique_ptr<ModelByteReader> open(const std::string& name, uint64_t largest) const;
+
+private:
+    std::string root_;
 };
 
 // A new ModelFileOpener becomes the process-wide opener; the previous one is freed once no import that

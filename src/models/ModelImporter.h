@@ -82,14 +82,21 @@ private:
 inline constexpr const char kModelKeysOverBudgetText[] = "the animations ask for more keys than the file holds";
 inline constexpr const char kModelMeshesOverBudgetText[] = "the meshes ask for more vertex data than the file holds";
 
+class ModelAuxiliaryFiles;
+
 class ModelImporter {
 public:
     // Imports the file at `path` (opened through the virtual file system) into the resource.
-    static ImportResult importFile(const String& path, ModelResource& resource, MaterialSource* materialSource = nullptr);
+    // With `auxiliary`, the external buffers of a binary model file (a buffer whose uri names a file) are
+    // read from it: a buffer that does not open, or external buffers larger than the file size limit
+    // together, fail the import. Without it every buffer is the file's binary chunk.
+    static ImportResult importFile(const String& path, ModelResource& resource, MaterialSource* materialSource = nullptr,
+                                   const ModelAuxiliaryFiles* auxiliary = nullptr);
     // The same over bytes already in memory (which must start on a 4-byte boundary); `path` names the file
     // and its folder.
     static ImportResult importBytes(const uint8_t* bytes, uint64_t size, const String& path, ModelResource& resource,
-                                    MaterialSource* materialSource = nullptr);
+                                    MaterialSource* materialSource = nullptr,
+                                    const ModelAuxiliaryFiles* auxiliary = nullptr);
 };
 
 // Every index a reader of a binary model file follows (nodes, meshes, cameras, skins and their joints,

@@ -102,6 +102,12 @@ public:
     uint32_t featureFlags() const { return flags; }
     bool needsSorting() const;
 
+    // Two queries and a hook that every model material answers the same way (subclasses may override):
+    // 0, 0 and nothing.
+    virtual int32_t reservedValueA() const { return 0; }
+    virtual void reservedHook() {}
+    virtual int32_t reservedValueB() const { return 0; }
+
     // The value the parameter binding writes as the material's float.
     virtual float evaluate() const { return scalar1; }
     // The game clock's elapsed milliseconds / 1000: the time the material's programs animate by (a material

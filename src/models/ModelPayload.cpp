@@ -1,8 +1,10 @@
 #include "models/ModelPayload.h"
 
+#include <algorithm>
 #include <set>
 
 #include "data/ResourceRegistry.h"
+#include "models/ModelFileOpener.h"
 #include "models/ModelImporter.h"
 #include "models/ModelLinks.h"
 
@@ -44,7 +46,12 @@ std::vector<String> ModelPayload::itemNames() const {
 
 std::shared_ptr<ResourcePayload> ModelResourceEntry::loadPayload(String& failure) {
     auto payload = std::make_shared<ModelPayload>();
-    const ImportResult result = ModelImporter::importFile(String(path().c_str()), payload->model);
+    // A path naming a part of a file ("file#part") opens the file part.
+    std::string file = path();
+    file.resize(std::min(file.size(), file.find(kSubResourceMark)));
+    // A binary model's external buffers come from its folder under the auxiliary root.
+    const ModelAuxiliaryFiles auxiliary(modelAuxiliaryRoot(kModelAuxiliaryRoot, file));
+    const ImportResult result = ModelImporter::importFile(String(file.c_str()), payload->model, nullptr, &auxiliary);
     if (!result.ok) {
         failure = result.message;
         return nullptr;
@@ -131,6 +138,10 @@ ModelResource* loadedModelResource(const String& path) {
     }
     const std::shared_ptr<ResourcePayload> payload = registry.getPayload(text);
     if (payload == nullptr || payload->payloadKind() != ResourcePayloadKind::kModel) {
+        return nullptr;
+    }
+    const std::shared_ptr<ResourceEntry> entry = registry.find(text);
+    if (entry == nullptr || entry->hasFailed()) {
         return nullptr;
     }
     // The registry keeps the payload for as long as the path stays registered.

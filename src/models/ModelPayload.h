@@ -41,6 +41,8 @@ public:
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+    // A failed model entry holds an empty model.
+    std::shared_ptr<ResourcePayload> makeEmptyPayload() const override { return std::make_shared<ModelPayload>(); }
     String finishLoad() override;
 };
 
@@ -68,7 +70,7 @@ void installBinaryModelFileKind();
 size_t purgeModelPartCaches();
 
 // The model resource of a registered, loaded path (loads it now when it is not registered); null when it
-// does not load.
+// does not load (a failed entry's empty model is not handed out).
 ModelResource* loadedModelResource(const String& path);
 
 } // namespace ql

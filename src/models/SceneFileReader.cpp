@@ -133,6 +133,13 @@ bool SceneFileReader::fits(uint64_t count, uint64_t bytesEach) {
     return true;
 }
 
+bool SceneFileReader::skip(uint64_t count, uint64_t bytesEach) {
+    if (!fits(count, bytesEach)) {
+        return false;
+    }
+    return take(static_cast<size_t>(count * bytesEach)) != nullptr || count * bytesEach == 0;
+}
+
 bool SceneFileReader::readHeaderWord(uint32_t& out) {
     if (failed() || size_ - position_ < 4) {
         return false;
@@ -271,14 +278,16 @@ void readSceneMesh(SceneFileReader& reader, ModelMesh& mesh) {
         group->bytesPerIndex = reader.readU8();
         const uint64_t indices = static_cast<uint64_t>(triangles) * static_cast<uint64_t>(group->indicesPerCorner) * 3u;
         if (group->bytesPerIndex > 4) {
-            // The group keeps no index data; the rest of the mesh cannot be found, so the mesh ends here and
-            // the chunk's length takes the reading to the next chunk.
+            // The group keeps no index data; its bytes are passed over and the next group is read.
             const std::string text = sceneFileText({"model file '", reader.fileName().view(), "': index width ",
                                                     std::to_string(group->bytesPerIndex), " is not supported"});
             reportError(text.c_str(), false);
+            if (!reader.skip(indices, static_cast<uint64_t>(group->bytesPerIndex))) {
+                return;
+            }
             group->triangleCount = static_cast<int32_t>(triangles);
             mesh.indexGroups.push_back(std::move(group));
-            return;
+            continue;
         }
         if (!reader.fits(indices, static_cast<uint64_t>(group->bytesPerIndex))) {
             return;

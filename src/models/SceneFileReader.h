@@ -42,6 +42,8 @@ public:
     // Whether `count` records of at least `bytesEach` bytes fit in what is left of the chunk; marks the
     // reader failed when not (checked before anything is allocated for them).
     bool fits(uint64_t count, uint64_t bytesEach);
+    // Passes over `count` records of `bytesEach` bytes (false, and failed, when they do not fit).
+    bool skip(uint64_t count, uint64_t bytesEach);
 
     bool failed() const { return !problem_.empty(); }
     const std::string& problem() const { return problem_; }

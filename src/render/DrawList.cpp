@@ -568,6 +568,7 @@ struct DebugRecord {
     uint32_t thread = 0;
     const DrawList* list = nullptr;
     std::string text;
+    uint32_t counter = 0; // cleared by every label; nothing counts into it yet
 };
 
 struct DebugStats {
@@ -624,6 +625,7 @@ void setDebugLabel(const DrawList* list, const std::string& text) {
     if (record.list != list) record.text.clear();
     record.thread = thread;
     record.list = list;
+    record.counter = 0;
     if (record.text.size() + text.size() + 1 <= kDebugTextLimit) {
         if (!record.text.empty()) record.text += '\n';
         record.text += text;

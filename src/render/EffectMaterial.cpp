@@ -273,6 +273,7 @@ void EffectMaterial::cloneFrom(const std::shared_ptr<EffectMaterial>& source, co
     samplers_ = source->samplers_;
     textureMask_ = source->textureMask_;
     defaultTexture_ = source->defaultTexture_;
+    instanceSetting_ = source->instanceSetting_;
     // The source's variants in their order, sharing their programs and pipelines (not their overrides).
     ShaderVariant* first = nullptr;
     ShaderVariant** link = &first;

@@ -157,6 +157,9 @@ public:
     void addTextureInput(EffectTextureInput input) { textureInputs_.push_back(input); }
     void setTexture(uint32_t slot, std::shared_ptr<GpuTexture> texture, std::shared_ptr<SamplerState> sampler = nullptr);
     void setDefaultTexture(std::shared_ptr<GpuTexture> texture) { defaultTexture_ = std::move(texture); }
+    // A value the material carries for its owner; instances copy their source's (the renderer does not read it).
+    void setInstanceSetting(int64_t value) { instanceSetting_ = value; }
+    int64_t instanceSetting() const { return instanceSetting_; }
     size_t variantCount() const;
     size_t instanceCount();
     bool used() const { return used_; }
@@ -179,6 +182,7 @@ private:
     uint64_t baseMask_ = 0;
     std::vector<UniformBufferEntry> uniformBuffers_;
     RenderPipelineDesc basePipeline_;
+    int64_t instanceSetting_ = 0;
     std::shared_ptr<GpuTexture> defaultTexture_;
     std::mutex mutex_;
     std::vector<std::weak_ptr<EffectMaterial>> instances_;

@@ -125,9 +125,14 @@ void ModelDrawList::updatePose(bool allParts, float time, float loopStart, float
     lastAnimationTime = time;
     // Rigid entries, relative to the owner part when the list draws one part's subtree.
     const auto* ownerPart = static_cast<const ModelPart*>(owner);
+    const bool hasContext = context != nullptr;
+    const TransformTRS contextTransform =
+        hasContext ? partTransform(*context, nullptr, time, loopStart, loopEnd) : TransformTRS{};
     for (DrawListPart& part : parts) {
         if (part.node == nullptr || part.kind != 0 || (!allParts && !part.animated)) continue;
-        part.matrix = matrixOfTransform(partTransform(*part.node, ownerPart, time, loopStart, loopEnd));
+        TransformTRS t = partTransform(*part.node, ownerPart, time, loopStart, loopEnd);
+        if (hasContext) t = composeTransform(contextTransform, t);
+        part.matrix = matrixOfTransform(t);
     }
     // Attached cameras look from their part toward their target part, or along their own axis.
     for (DrawListAttachment& attachment : attachments) {

@@ -97,6 +97,7 @@ void ModelDrawList::copyFrom(const ModelDrawList& source) {
     }
     attachments.insert(attachments.end(), source.attachments.begin(), source.attachments.end());
     owner = source.owner;
+    context = source.context;
     lastAnimationTime = source.lastAnimationTime;
     animated = source.animated;
     cameraAxisX = source.cameraAxisX;
@@ -107,6 +108,7 @@ void ModelDrawList::clear() {
     parts.clear();
     attachments.clear();
     owner = nullptr;
+    context = nullptr;
     lastAnimationTime = 0.0f;
     animated = false;
     cameraAxisX = 0;

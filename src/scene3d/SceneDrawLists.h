@@ -134,7 +134,8 @@ public:
     void rebuild(ModelResource& resource, const ModelDrawSettings* settings, const std::vector<String>* requiredBoneNames,
                  CombinedMeshCache& cache, const std::shared_ptr<ql3dContext>& device);
     // Every part with a driving node (all of them, or only the animated ones) takes the node's transform
-    // at `time` within the loop [loopStart, loopEnd]; the time is remembered.
+    // at `time` within the loop [loopStart, loopEnd], under the context part's own transform when the list
+    // has one; the time is remembered.
     void updatePose(bool allParts, float time, float loopStart, float loopEnd);
 
     void addMesh(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData) { add(std::move(mesh), node, userData, 0); }
@@ -158,6 +159,9 @@ public:
     std::vector<DrawListPart> parts;
     std::vector<DrawListAttachment> attachments;
     void* owner = nullptr; // the ModelPart whose subtree gives the rigid meshes (null: every part)
+    // A part (not owned) whose own transform is put over every rigid entry's pose (null: none); copied with
+    // the list.
+    const ModelPart* context = nullptr;
     float lastAnimationTime = 0.0f;
     bool animated = false;
     uint8_t cameraAxisX = 0;          // the low byte of the model's range tag

@@ -279,6 +279,7 @@ void SceneSprite::reset() {
     offscreen = false;
     targetDirty = true;
     pending = false;
+    resetWords = {};
     vertexBuffer.reset();
 }
 

@@ -124,6 +124,12 @@ public:
     bool offscreen = false;
     bool targetDirty = true;
     bool pending = false;
+    // Values the scene's collection keeps with the sprite and nothing here reads: two matrices (not set at
+    // construction), two words cleared by reset, and two groups of three words zero from construction.
+    std::array<Matrix4, 2> spareMatrices;
+    std::array<uint64_t, 2> resetWords{};
+    std::array<uint64_t, 3> spareWordsA{};
+    std::array<uint64_t, 3> spareWordsB{};
     // Offscreen mode's pass (made by the owner with the game instance's pass size), the view rectangle the
     // quad covers (fractions of the viewport: left, top, right, bottom) and the quad's parameter block.
     std::unique_ptr<SceneOffscreenPass> offscreenPass;

@@ -43,21 +43,28 @@ void Scene3DView::advanceAnimation(float dt) {
     if (!playing_ || !(dt > 0.0f)) {
         return;
     }
-    const float length = rangeEnd_ - rangeStart_;
-    if (!(length > 0.0f)) {
+    time_ += dt * rate_;
+    if (!(time_ > rangeEnd_)) {
+        return;
+    }
+    if (!looping_) {
+        time_ = rangeEnd_;
+        return;
+    }
+    // The range counts its last frame whole: the time wraps only once it passes rangeEnd + 1, by whole
+    // lengths of the range until it is at most rangeEnd + 1.
+    const float wrapAt = rangeEnd_ + 1.0f;
+    if (!(time_ > wrapAt)) {
+        return;
+    }
+    const float span = wrapAt - rangeStart_;
+    if (!(span > 0.0f) || !std::isfinite(time_)) {
         time_ = rangeStart_;
         return;
     }
-    time_ += dt * rate_;
-    if (time_ >= rangeEnd_) {
-        if (looping_) {
-            time_ = rangeStart_ + std::fmod(time_ - rangeStart_, length);
-        } else {
-            time_ = rangeEnd_;
-            playing_ = false;
-        }
-    } else if (time_ < rangeStart_) {
-        time_ = rangeStart_;
+    time_ -= std::ceil((time_ - wrapAt) / span) * span;
+    if (time_ > wrapAt) {
+        time_ -= span;
     }
 }
 

@@ -94,8 +94,9 @@ public:
     void setLooping(bool looping) { looping_ = looping; }
     void setPlaying(bool playing) { playing_ = playing; }
     bool isPlaying() const { return playing_; }
-    // Advances the time by dt x rate inside the play range: wrapping to its start when looping, else
-    // stopping at its end.
+    // Advances the time by dt x rate: when looping, a time past rangeEnd + 1 goes back by whole lengths
+    // (rangeEnd + 1 - rangeStart) until it is at most rangeEnd + 1; otherwise a time past rangeEnd is held
+    // at rangeEnd.
     void advanceAnimation(float dt);
     void setUniformScale(float scale) { uniformScale_ = scale; }
     float getUniformScale() const { return uniformScale_; }

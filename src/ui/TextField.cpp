@@ -135,8 +135,13 @@ bool TextField::separateOutlineText() {
     return gSeparateOutlineText;
 }
 
-TextField::TextField() = default;
-TextField::~TextField() = default;
+TextField::TextField() {
+    resetStyle();
+}
+
+TextField::~TextField() {
+    resetStyle();
+}
 
 void TextField::setText(const String& text) {
     shownNumber_ = kNoNumber; // even an equal text: a later number is formatted again

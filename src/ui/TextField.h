@@ -29,10 +29,25 @@ struct StyleRange {
     int32_t end = 0;
 };
 
+// The style values of a text field (no part of the client reads them yet; resetStyle gives the defaults).
+struct TextFieldStyle {
+    String firstText;
+    String secondText;
+    int32_t limit = 0x7FFFFFFF;
+    uint32_t colour = 0xFF676980u;
+    uint8_t flag = 1;
+    uint16_t value = 256;
+    int32_t other[4] = {0, 0, 0, 0};
+};
+
 class TextField : public Sprite {
 public:
     TextField();
     ~TextField() override;
+    // The style back to its defaults: both texts empty, the limit the largest signed 32-bit value, colour
+    // 0xFF676980, flag 1, value 256 and every other value 0 (done by the constructor and the destructor).
+    void resetStyle() { style = TextFieldStyle(); }
+    TextFieldStyle style;
     bool isTextField() const override { return true; }
     // A text field is a leaf to the tree walks, although it derives from Sprite.
     bool isSprite() const override { return false; }

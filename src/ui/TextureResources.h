@@ -128,6 +128,8 @@ public:
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+    // A failed texture entry keeps a payload of no slot.
+    std::shared_ptr<ResourcePayload> makeEmptyPayload() const override { return std::make_shared<TexturePayload>(nullptr); }
 
 private:
     TextureLoadOptions options_;
@@ -147,6 +149,10 @@ public:
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+    // A failed pair file keeps a pair of no textures under its path.
+    std::shared_ptr<ResourcePayload> makeEmptyPayload() const override {
+        return std::make_shared<TexturePairPayload>(String(path().c_str()), nullptr, nullptr);
+    }
 };
 
 struct MaskLayer {

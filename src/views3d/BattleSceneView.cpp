@@ -129,6 +129,8 @@ void BattleSceneView::reset() {
     effectLayerFrames = 0;
     setCameraMatrices(Matrix4{}, Matrix4{});
     cameraEye = cameraTarget = Vector3{};
+    outlineObject.reset();
+    outlineList.reset();
 }
 
 bool BattleSceneView::frameTaskDone() const { return frameTask_ == nullptr || frameTask_->isDone(); }

@@ -90,6 +90,10 @@ public:
     // Where the battle camera stands and the point it looks at (render-world units), given with its
     // matrices every frame; zero until then.
     Vector3 cameraEye, cameraTarget;
+    // The outline object the battle presentation sets (owned) and the draw list it makes for it (owned);
+    // reset and the destructor let both go.
+    std::shared_ptr<void> outlineObject;
+    std::unique_ptr<DrawList> outlineList;
 
     // Puts the view to its neutral state: a frame task still running waited for, the battle's hooks let go
     // (frame task, overlay pass, the world's effect host: the world may outlive the view), the counters 0

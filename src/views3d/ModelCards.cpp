@@ -1,6 +1,9 @@
 #include "views3d/ModelCards.h"
 
 #include <algorithm>
+#include <limits>
+
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -432,6 +435,34 @@ void CardBatch::prepareCards(const Camera& camera, const ViewDrawState& state) {
         if (card == nullptr || card->node == nullptr || !card->node->isVisible()) continue;
         card->node->setVisible(card->prepare(camera, state));
     }
+}
+
+void CardBatch::computeCardBounds(const Camera& camera, const ViewDrawState& state, std::array<float, 2>& min,
+                                  std::array<float, 2>& max, uint8_t& flag) {
+    prepareCards(camera, state);
+    min = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    max = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+    flag = 0;
+    for (const Entry& entry : entries_) {
+        const BackdropQuad* card = entry.card;
+        if (card == nullptr || !card->target) continue;
+        const LayerRect& r = card->target->rect;
+        min[0] = std::min(min[0], r.x);
+        min[1] = std::min(min[1], r.y);
+        max[0] = std::max(max[0], r.x + r.width);
+        max[1] = std::max(max[1], r.y + r.height);
+        flag |= card->target->wasLimited ? 1 : 0;
+    }
+}
+
+void computeCardBounds(ModelViewport& viewport, ViewportModelCards& cards, float width, float height,
+                       std::array<float, 2>& min, std::array<float, 2>& max, uint8_t& flag) {
+    viewport.setViewportSize(width, height);
+    viewport.camera->projection = viewport.projection;
+    viewport.camera->inverseProjection = viewport.projection.inverted();
+    ViewDrawState state;
+    state.set(viewport.camera->projection * viewport.camera->view, viewport.camera->view, Matrix4());
+    cards.batch.computeCardBounds(*viewport.camera, state, min, max, flag);
 }
 
 bool CardBatch::renderAtlas(const Camera& camera, const ViewDrawState& state) {

@@ -168,6 +168,11 @@ public:
     int32_t packCards(int32_t atlasWidth);
     // Every visible card fitted to its models (BackdropQuad::prepare) and shown or hidden by the result.
     void prepareCards(const Camera& camera, const ViewDrawState& state);
+    // The screen bounds of the cards: every card prepared for the camera and state (prepareCards), then the
+    // union of their targets' rectangles (origin .. origin + size; pixels) from (+FLT_MAX, +FLT_MAX) ..
+    // (-FLT_MAX, -FLT_MAX), and `flag` the OR of the targets' flag bytes (wasLimited).
+    void computeCardBounds(const Camera& camera, const ViewDrawState& state, std::array<float, 2>& min,
+                           std::array<float, 2>& max, uint8_t& flag);
     // The frame's atlas: cards prepared, packed into a width from 512 (or the atlas's, when wider) grown
     // by 3/2 until the height fits, the atlas sized to both rounded up to 32, then each shown card's models
     // drawn into its cell (and its second picture's); the cards' materials take the atlas texture. False
@@ -251,6 +256,13 @@ struct ViewportModelCards {
 ViewportModelCardEntry& addViewportModel(ViewportModelCards& cards, ModelView& view, const String& rowName,
                                          const String& rowCardMaterial, ModelView* shareKey, bool force,
                                          bool withCard);
+
+// The viewport's card bounds for a picture of width x height: the camera's viewport becomes that size and
+// its projection the viewport's `projection`; the cards are laid out for the camera and a state of
+// projection x view and the view (CardBatch::computeCardBounds). The viewport's models are posed on the
+// main thread by its update, so no pose work is left to wait for.
+void computeCardBounds(ModelViewport& viewport, ViewportModelCards& cards, float width, float height,
+                       std::array<float, 2>& min, std::array<float, 2>& max, uint8_t& flag);
 
 // How big a viewport's cards are drawn: the size factor (the viewport's card size x the frame's draw
 // scale), divided by the model's distance from `eye` when sizeMode is 1.

@@ -501,4 +501,39 @@ std::unique_ptr<VertexListSet> VertexListSet::createBattleSet(const std::shared_
     return set;
 }
 
+namespace {
+
+void appendSinkRow(MeshSinkRow& row, CombinedSinkMesh& mesh) {
+    if (row.sink == nullptr) {
+        row.ranges.clear();
+        return;
+    }
+    const uint32_t base = static_cast<uint32_t>(mesh.vertices.size());
+    const std::vector<MeshVertex>& vertices = row.sink->vertices();
+    mesh.vertices.insert(mesh.vertices.end(), vertices.begin(), vertices.end());
+    const std::vector<MeshBatch>& batches = row.sink->batches();
+    const int32_t count = static_cast<int32_t>(batches.size());
+    for (const auto& [from, to] : row.ranges) {
+        for (int32_t b = std::max(from, 0); b < std::min(to, count); ++b) {
+            MeshBatch batch = batches[static_cast<size_t>(b)];
+            batch.firstVertex += base;
+            batch.endVertex += base;
+            mesh.batches.push_back(std::move(batch));
+        }
+    }
+    row.sink->clear();
+    row.ranges.clear();
+}
+
+} // namespace
+
+void combineSinkRows(std::vector<MeshSinkRow>& first, std::vector<MeshSinkRow>& second, CombinedSinkMesh& mesh) {
+    const size_t rows = std::max(first.size(), second.size());
+    for (size_t i = 0; i < rows; ++i) {
+        mesh.rowFirstBatch.push_back(mesh.batches.size());
+        if (i < first.size()) appendSinkRow(first[i], mesh);
+        if (i < second.size()) appendSinkRow(second[i], mesh);
+    }
+}
+
 } // namespace ql

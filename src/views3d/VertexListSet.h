@@ -125,6 +125,28 @@ private:
     bool newBatchRequested_ = true;
 };
 
+// One row of a list of sinks to combine: the sink and the batch ranges {first, end (exclusive)} of it that
+// are taken.
+struct MeshSinkRow {
+    MeshBatchSink* sink = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+};
+
+// The mesh two parallel lists of sink rows are combined into: the vertices, the batches and, per row, the
+// index of its first batch.
+struct CombinedSinkMesh {
+    std::vector<MeshVertex> vertices;
+    std::vector<MeshBatch> batches;
+    std::vector<size_t> rowFirstBatch;
+};
+
+// Combines the rows of `first` and `second` (of equal length; rows past the shorter list are taken from
+// the longer one alone) row by row into `mesh`: the row's first batch is the combined batch count; then
+// row i of `first`, then row i of `second` is appended: its vertices after the combined ones, and each
+// batch of its ranges (clamped to the sink's batches) with its first and end vertex moved by the combined
+// vertex count before the append. Each appended sink is cleared and its ranges emptied.
+void combineSinkRows(std::vector<MeshSinkRow>& first, std::vector<MeshSinkRow>& second, CombinedSinkMesh& mesh);
+
 // The effect parameters the fill code reads.
 struct VertexListEffectParams {
     Vector3 axisA;

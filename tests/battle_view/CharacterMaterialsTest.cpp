@@ -227,7 +227,17 @@ TEST_F(CharacterMaterialsTest, TheKnightsPiecesWearItsRowTextureAndColourVariant
         EXPECT_EQ(std::string(file->texture(0).view()), fileTexture);
         EXPECT_EQ(file->tintColor, fileTint);
         EXPECT_EQ(file->flags, fileFlags);
+        EXPECT_EQ(own->textureHolders[2].slot, nullptr); // no effect object
     }
+    // A visual's effect object lends its texture to the materials of bit 2.
+    CharacterModel model(nullptr, knight, nullptr);
+    CharacterModelSkin& skin = model.skinForSetup();
+    TextureSlot effectTexture;
+    setupCharacterMaterials(skin, knight, nullptr, true, String(), 0, String(), String(), &effectTexture);
+    const ModelMaterial* own = skin.getPartMaterial(skin.pieces[0].part, 0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->flags & 4u, 0u);
+    EXPECT_EQ(own->textureHolders[2].slot, &effectTexture);
 }
 
 // A row without textures, or a material without a base texture, leaves the base texture as it was; the

@@ -1052,6 +1052,51 @@ TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
     EXPECT_EQ(AnimatedModelView::liveViews(), before);
 }
 
+// The second colour transform of a listed character goes black while animation 5 plays, or animation 4
+// past the row's frame; a character that is not listed leaves it alone.
+TEST_F(CharacterModelTest, TheSecondColourFollowsAnimationsFourAndFive) {
+    CharacterData* mage = character("mage");
+    CharacterData* archer = character("archer");
+    ASSERT_NE(mage, nullptr);
+    ASSERT_NE(archer, nullptr);
+    BattleEffectList effects;
+    struct Case {
+        int32_t id;
+        float weight;
+        float frame;
+        uint8_t multiplier;
+    };
+    const Case cases[] = {{5, 0.5f, 0.0f, 0}, {4, 1.0f, 40.0f, 0}, {4, 1.0f, 20.0f, 255}, {4, 0.0f, 40.0f, 255},
+                          {3, 1.0f, 40.0f, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        AnimatedModelView view(&effects, nullptr, mage, mage->getDefaultAppearance(), 2, String(), nullptr, 0.0625f, true);
+        ASSERT_NE(view.mixer(), nullptr);
+        ASSERT_GE(view.mixer()->getLayerCount(), 1u);
+        for (size_t i = 0; i < view.mixer()->getLayerCount(); ++i) view.mixer()->getLayer(i)->weight = 0.0f;
+        AnimationLayer* layer = view.mixer()->getLayer(0);
+        layer->id = c.id;
+        layer->weight = c.weight;
+        layer->currentFrame = c.frame;
+        ColorTransform colour;
+        colour.setMultiplyRgb(0.5f, 0.5f, 0.5f);
+        view.secondColour = &colour;
+        view.update(0.0f);
+        EXPECT_EQ(colour.multiplyRed, c.multiplier);
+        EXPECT_EQ(colour.multiplyBlue, c.multiplier);
+        EXPECT_EQ(colour.multiplyAlpha, 255);
+        AnimatedModelView::finishAllModelViewPoses();
+    }
+    AnimatedModelView other(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, String(), nullptr, 0.0625f, true);
+    EXPECT_EQ(other.secondColourMultiplier(), -1.0f);
+    ColorTransform untouched;
+    untouched.setMultiplyRgb(0.5f, 0.5f, 0.5f);
+    other.secondColour = &untouched;
+    other.update(0.0f);
+    EXPECT_EQ(untouched.multiplyRed, 127);
+    AnimatedModelView::finishAllModelViewPoses();
+}
+
 // applyScale with effects rescales what the view started and still runs; without them, or for a kind
 // without a scale, the effects keep theirs; an effect that went is passed over.
 TEST_F(CharacterModelTest, AnAnimatedViewsEffectsTakeItsScale) {

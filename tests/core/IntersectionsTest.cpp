@@ -147,6 +147,18 @@ TEST(ColorTest, HsvAndWordPackings) {
     EXPECT_FLOAT_EQ(linearMap(2, 1, 3, 4), 2.5f);
 }
 
+TEST(ValueConversions, FrameTimesUseTheChosenDurationAndRangesCountAnInclusiveEnd) {
+    const FrameClipTiming first{0.5f, 0.25f, false};
+    const FrameClipTiming second{0.5f, 0.25f, true};
+    EXPECT_FLOAT_EQ(frameTime(first, 4), 2.0f);
+    EXPECT_FLOAT_EQ(frameTime(second, 4), 1.0f);
+    EXPECT_FLOAT_EQ(lastFrameTime(first, 5), 2.0f);
+    EXPECT_FLOAT_EQ(lastFrameTime(second, 1), 0.0f);
+    EXPECT_EQ(rangeLength(FrameRange{3, 7, false}), 4);
+    EXPECT_EQ(rangeLength(FrameRange{3, 7, true}), 5);
+    EXPECT_EQ(rangeLength(FrameRange{3, 3, true}), 1);
+}
+
 TEST(ValueConversions, NormalizedShortsReadAnElementOrEitherHalfOfAPair) {
     const uint32_t pairs[] = {0xFFFF0000u, 0x00018000u, 0x0000FFFFu};
     struct Case {

@@ -107,5 +107,45 @@ TEST(ModelDependencies, ALoadedModelRegistersItsTexturesOnce) {
     resetDependencyRegistry();
 }
 
+// A model entry that does not load keeps an empty model as its payload and reports the failure; a path
+// naming a part of a file ("file#part") loads the file part.
+TEST(ModelDependencies, AFailedEntryHoldsAnEmptyModelAndAMarkedPathOpensItsFile) {
+    struct Case {
+        const char* path;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"models/character.qlm", true},
+        {"models/character.qlm#Body", true},
+        {"models/missing.qlm", false},
+        {"models/missing.qlm#models/character.qlm", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        resetDependencyRegistry();
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        installModelFileKinds();
+        ResourceFactory::instance().registerKind(".png", &makeRecordingModelEntry);
+        // The entry itself, as the registry makes it for a model path.
+        const auto entry = std::make_shared<ModelResourceEntry>(std::string(c.path), uint8_t{0});
+        EXPECT_EQ(entry->complete().isEmpty(), c.loads);
+        EXPECT_TRUE(entry->isLoaded());
+        EXPECT_EQ(entry->hasFailed(), !c.loads);
+        const auto payload = std::dynamic_pointer_cast<ModelPayload>(entry->payload());
+        ASSERT_NE(payload, nullptr);
+        EXPECT_EQ(payload->model.parts().empty(), !c.loads);
+    }
+    // Through the registry, a failed entry's empty model is not handed out as a loaded model.
+    resetDependencyRegistry();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    installModelFileKinds();
+    EXPECT_EQ(loadedModelResource(String("models/missing.qlm")), nullptr);
+    const std::shared_ptr<ResourceEntry> failed = ResourceRegistry::instance().find("models/missing.qlm");
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->hasFailed());
+    ASSERT_NE(std::dynamic_pointer_cast<ModelPayload>(failed->payload()), nullptr);
+    resetDependencyRegistry();
+}
+
 } // namespace
 } // namespace ql

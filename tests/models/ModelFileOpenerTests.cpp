@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "ModelTestFiles.h"
 #include "TestSupport.h"
+#include "core/Log.h"
 #include "files/VirtualFileSystem.h"
 #include "models/ModelFileOpener.h"
 #include "models/ModelImporter.h"
@@ -114,6 +117,80 @@ TEST_F(ModelFileFolder, TheImporterReadsThroughTheInstalledOpener) {
         ModelResource again;
         EXPECT_TRUE(ModelImporter::importFile(String("prop.qlm"), again).ok);
         EXPECT_EQ(opener->opened, 1) << refuse;
+    }
+}
+
+// The auxiliary root of a model path: the fixed root joined with the file's stem.
+TEST(ModelAuxiliaryRoot, TheRootIsTheBaseJoinedWithTheFileStem) {
+    struct Case {
+        const char* base;
+        const char* path;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"aux/", "models\\heroes\\knight.qlm", "aux/knight"},
+        {"aux", "models/heroes/knight.qlm", "aux/knight"},
+        {"", "models/knight.qlm", "knight"},
+        {"aux/", "knight", "aux/knight"},
+        {"aux/", "models/knight.v2.qlm", "aux/knight.v2"},
+        {"res/./x/../aux/", "models/../knight.qlm", "res/aux/knight"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(modelAuxiliaryRoot(c.base, c.path), c.root) << c.base << " + " << c.path;
+    }
+}
+
+// A binary model whose buffer names a file reads that buffer from its auxiliary folder; a missing file or
+// a name that leaves the folder fails the import; without auxiliary files the buffer is the file's chunk.
+TEST_F(ModelFileFolder, ExternalBuffersComeFromTheAuxiliaryFolder) {
+    setErrorBacktraces(false);
+    const auto modelWithExternalPositions = [](const std::string& uri) {
+        test::ModelFixture f;
+        const int32_t mesh = f.addTriangleMesh();
+        f.addNode("tri").mesh = mesh;
+        f.root.buffers.push_back(std::make_unique<modelfile::BufferT>());
+        f.root.buffers.push_back(std::make_unique<modelfile::BufferT>());
+        f.root.buffers.back()->uri = uri;
+        f.root.bufferViews[0]->buffer = 1; // the positions
+        f.root.bufferViews[0]->byteOffset = 0;
+        return f.bytes();
+    };
+    const float external[9] = {5, 0, 0, 6, 0, 0, 5, 1, 0};
+    ASSERT_TRUE(std::filesystem::create_directories(dir_.file("aux/tri")));
+    ASSERT_TRUE(test::writeFile(dir_.file("aux/tri/tri.bin"), std::string(reinterpret_cast<const char*>(external),
+                                                                           sizeof(external))));
+    const ModelAuxiliaryFiles auxiliary(modelAuxiliaryRoot(kModelAuxiliaryRoot, "models/tri.qlm"));
+    struct Case {
+        const char* uri;
+        bool withAuxiliary;
+        bool ok;
+        float firstX;
+    };
+    const Case cases[] = {
+        {"tri.bin", true, true, 5.0f},
+        {"tri.bin", false, true, 0.0f},
+        {"missing.bin", true, false, 0.0f},
+        {"../tri/tri.bin", true, false, 0.0f},
+        {"/tri.bin", true, false, 0.0f},
+        {"data:application/octet-stream;base64,AAAA", true, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uri);
+        const std::vector<uint8_t> bytes = modelWithExternalPositions(c.uri);
+        ModelResource resource;
+        const ImportResult result = ModelImporter::importBytes(bytes.data(), bytes.size(), String("models/tri.qlm"),
+                                                               resource, nullptr, c.withAuxiliary ? &auxiliary : nullptr);
+        ASSERT_EQ(result.ok, c.ok) << result.message.c_str();
+        if (!c.ok) {
+            EXPECT_NE(std::string(result.message.c_str()).find(c.uri), std::string::npos) << result.message.c_str();
+            continue;
+        }
+        ASSERT_EQ(resource.meshes().size(), 1u);
+        const VertexStream* positions = resource.meshes()[0]->findStream("POSITION");
+        ASSERT_NE(positions, nullptr);
+        ASSERT_EQ(positions->floats.size(), 9u);
+        EXPECT_EQ(positions->floats[0], c.firstX);
+        EXPECT_EQ(positions->floats[3], c.firstX == 0.0f ? 1.0f : 6.0f);
     }
 }
 

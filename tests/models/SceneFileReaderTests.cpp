@@ -195,11 +195,39 @@ SceneBytes meshWithGroup(uint32_t vertexCount, uint32_t bytesPerIndex, uint32_t 
         mesh.u16(i);
     }
     mesh.u8(0).u8(0).u32(0).u8(1).text("mat").u32(triangles).u8(1).u8(bytesPerIndex);
-    const uint32_t dataBytes = triangles <= 16 && bytesPerIndex <= 4 ? 3 * triangles * bytesPerIndex : 0;
+    const uint32_t dataBytes = triangles <= 16 && bytesPerIndex <= 8 ? 3 * triangles * bytesPerIndex : 0;
     for (uint32_t i = 0; i < dataBytes; ++i) {
         mesh.u8(0);
     }
     return mesh;
+}
+
+// A group of an unsupported index width keeps no data; the group after it is read from the bytes that follow.
+TEST(SceneFileReader, AGroupOfAnUnsupportedWidthIsPassedOver) {
+    setErrorBacktraces(false);
+    SceneBytes mesh;
+    mesh.text("m").text("").u8(1).text("POSITION").u8(0).u8(0).u8(3).f32(1).u32(3);
+    for (uint32_t i = 0; i < 9; ++i) {
+        mesh.u16(i);
+    }
+    mesh.u8(0).u8(0).u32(0).u8(2);
+    mesh.text("wide").u32(1).u8(1).u8(6);
+    for (int i = 0; i < 18; ++i) {
+        mesh.u8(0xEE);
+    }
+    mesh.text("narrow").u32(1).u8(1).u8(2).u16(2).u16(1).u16(0);
+    SceneBytes file;
+    file.raw("QL3D").chunk("HEAD", SceneBytes::head(2)).chunk("GEOM", mesh).chunk("WEND", SceneBytes());
+    ModelResource resource;
+    std::string problem;
+    EXPECT_TRUE(readScene(file.bytes, resource, &problem));
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(resource.meshes().size(), 1u);
+    const auto& groups = resource.meshes()[0]->indexGroups;
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_TRUE(groups[0]->data.empty());
+    EXPECT_EQ(groups[1]->materialName, String("narrow"));
+    EXPECT_EQ(groups[1]->data, (std::vector<uint8_t>{2, 0, 1, 0, 0, 0}));
 }
 
 TEST(SceneFileReader, BrokenFilesStopWithAProblemAndKeepWhatWasRead) {
@@ -237,7 +265,8 @@ TEST(SceneFileReader, BrokenFilesStopWithAProblemAndKeepWhatWasRead) {
         cases.push_back(std::move(c));
     }
     {
-        // An index width above 4: the group keeps no data and the next chunk is still read.
+        // An index width above 4: the group keeps no data, its bytes are passed over and the next chunk is
+        // still read.
         Case c{"index width 5", withCamera(), "", 2, 1};
         c.file.chunk("GEOM", meshWithGroup(3, 5, 1)).chunk("CAME", cameraChunk("after")).chunk("WEND", SceneBytes());
         cases.push_back(std::move(c));

@@ -204,17 +204,20 @@ TEST(ModelDrawListBuild, APoseMovesAnimatedPartsAndAimsAttachedCameras) {
         uint8_t cameraAxisX;
         const ModelPart* target;
         Vector3 arm, still, lookTarget;
+        const ModelPart* context = nullptr; // its own transform goes over the rigid entries
     };
     const Case cases[] = {
         {"owned by the root", &root, false, 0, nullptr, {2, 0, 0}, {0, 0, 0}, {0, 0, 4}},
         {"whole model", nullptr, false, 0, nullptr, {2, 0, 10}, {0, 0, 0}, {0, 0, 4}},
         {"all parts, aimed", nullptr, true, 0, &aim, {2, 0, 10}, {7, 0, 0}, {0, 2, 0}},
         {"camera along x", nullptr, false, 1, nullptr, {2, 0, 10}, {0, 0, 0}, {-1, 0, 5}},
+        {"under a context part", nullptr, true, 0, nullptr, {9, 0, 10}, {14, 0, 0}, {0, 0, 4}, &still},
     };
     for (const Case& c : cases) {
         ModelDrawList list;
         list.owner = const_cast<void*>(c.owner);
         list.cameraAxisX = c.cameraAxisX;
+        list.context = c.context;
         list.parts.resize(2);
         list.parts[0].node = &arm;
         list.parts[0].animated = true;

@@ -471,7 +471,9 @@ TEST(Scene3DView, TimePlaysInsideItsRange) {
     struct Step {
         float dt;
         float want;
-    } steps[] = {{1.5f, 2.5f}, {2.0f, 4.5f}, {1.0f, 1.5f} /* wrapped */, {-1.0f, 1.5f} /* ignored */};
+    } steps[] = {{1.5f, 2.5f},  {2.0f, 4.5f},  {1.0f, 5.5f} /* inside the last frame */,
+                 {1.0f, 1.5f} /* past end + 1: back by 5 */, {-1.0f, 1.5f} /* ignored */,
+                 {14.0f, 5.5f} /* several lengths at once */, {0.5f, 6.0f} /* end + 1 itself stays */};
     for (const Step& s : steps) {
         view.advanceAnimation(s.dt);
         EXPECT_FLOAT_EQ(view.getTime(), s.want) << s.dt;
@@ -482,8 +484,9 @@ TEST(Scene3DView, TimePlaysInsideItsRange) {
     view.setPlayRange(1.0f, 2.0f);
     view.setLooping(false);
     view.advanceAnimation(3.0f);
+    EXPECT_EQ(view.getTime(), 2.0f); // held at the end
+    view.advanceAnimation(1.0f);
     EXPECT_EQ(view.getTime(), 2.0f);
-    EXPECT_FALSE(view.isPlaying());
 }
 
 // The content's play rate scales the time; a bad rate is taken as 1.

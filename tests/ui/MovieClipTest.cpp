@@ -437,6 +437,25 @@ namespace ql::test {
 namespace {
 
 // A notice names a field by the nearest named object up its chain, with a clip's export name as suffix.
+TEST(TextField, ANewFieldAndAResetOneHoldTheDefaultStyle) {
+    TextField field;
+    const auto expectDefaults = [](const TextFieldStyle& style) {
+        EXPECT_TRUE(style.firstText.isEmpty());
+        EXPECT_TRUE(style.secondText.isEmpty());
+        EXPECT_EQ(style.limit, INT32_MAX);
+        EXPECT_EQ(style.colour, 0xFF676980u);
+        EXPECT_EQ(style.flag, 1);
+        EXPECT_EQ(style.value, 256);
+        EXPECT_EQ(style.other[3], 0);
+    };
+    expectDefaults(field.style);
+    field.style.firstText = "bold";
+    field.style.limit = 3;
+    field.style.other[3] = 9;
+    field.resetStyle();
+    expectDefaults(field.style);
+}
+
 TEST(TextField, DescribeNamesTheNearestNamedObject) {
     ClipFileWriter w;
     w.addTextField(1, String("Hé\nyou"));

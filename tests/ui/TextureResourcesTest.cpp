@@ -284,8 +284,14 @@ TEST_F(TextureResourcesTest, TexturePairFilesLoadBothTexturesUnderTheirPath) {
         const String failure = entry->complete();
         EXPECT_EQ(failure.isEmpty(), c.secondWidth != 0) << c.file;
         const auto* pair = dynamic_cast<const TexturePairPayload*>(entry->payload().get());
-        ASSERT_EQ(pair != nullptr, c.secondWidth != 0) << c.file;
-        if (pair == nullptr) continue;
+        ASSERT_NE(pair, nullptr) << c.file;
+        if (c.secondWidth == 0) { // a failed file keeps a pair of no textures under its path
+            EXPECT_TRUE(entry->hasFailed());
+            EXPECT_EQ(pair->first(), nullptr);
+            EXPECT_EQ(pair->second(), nullptr);
+            EXPECT_EQ(pair->name(), String(path.c_str()));
+            continue;
+        }
         ASSERT_NE(pair->first(), nullptr);
         EXPECT_EQ(pair->first()->width, 4);
         EXPECT_EQ(pair->second() != nullptr ? pair->second()->width : -1, c.secondWidth) << c.file;

@@ -33,6 +33,40 @@ std::shared_ptr<GpuTexture> texture(NullContext& device) {
     return device.createTextureWithData(desc, texel, 4);
 }
 
+// Two lists of rows combine row by row: a row's first batch, then its first-list sink, then its second;
+// each taken batch moved by the vertices before it, only the ranges kept; the sinks are emptied.
+TEST(MeshBatchJoin, RowsOfTwoSinkListsCombineRowByRow) {
+    MeshBatchSink a0, a1, b0, b1;
+    const auto batches = [](MeshBatchSink& sink, int count, float x) {
+        for (int i = 0; i < count; ++i) {
+            sink.requestNewBatch();
+            sink.beginTextureHolder(nullptr, static_cast<uint32_t>(i), QuadRect{0, 0, 1, 1});
+            quad(sink, x + static_cast<float>(10 * i));
+        }
+    };
+    batches(a0, 2, 0);   // 8 vertices, batches 0..4, 4..8
+    batches(b0, 3, 100); // 12 vertices
+    batches(a1, 1, 200); // 4 vertices
+    batches(b1, 2, 300); // 8 vertices
+    std::vector<MeshSinkRow> first{{&a0, {{1, 2}}}, {&a1, {{0, 1}}}};
+    std::vector<MeshSinkRow> second{{&b0, {{0, 1}, {2, 9}}}, {&b1, {}}};
+    CombinedSinkMesh mesh;
+    combineSinkRows(first, second, mesh);
+    EXPECT_EQ(mesh.vertices.size(), 32u);
+    EXPECT_EQ(mesh.rowFirstBatch, (std::vector<size_t>{0, 3}));
+    ASSERT_EQ(mesh.batches.size(), 4u);
+    const std::pair<uint32_t, uint32_t> spans[] = {{4, 8}, {8, 12}, {16, 20}, {20, 24}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(mesh.batches[i].firstVertex, spans[i].first) << i;
+        EXPECT_EQ(mesh.batches[i].endVertex, spans[i].second) << i;
+    }
+    EXPECT_FLOAT_EQ(mesh.vertices[20].x, 200.0f); // row 1 starts after row 0's 20 vertices
+    EXPECT_TRUE(a0.vertices().empty());
+    EXPECT_TRUE(b1.vertices().empty());
+    EXPECT_TRUE(first[0].ranges.empty());
+    EXPECT_TRUE(second[0].ranges.empty());
+}
+
 TEST(MeshBatchJoin, PrimitivesOfOneTextureAndStateShareABatchJoinedByARepeatedPair) {
     MeshBatchSink sink;
     ASSERT_TRUE(sink.beginTextureHolder(nullptr, 5, QuadRect{0, 0, 1, 1}));

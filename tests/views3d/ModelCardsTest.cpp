@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
 #include "models/UniformModelMaterial.h"
@@ -230,6 +232,33 @@ TEST(ModelCards, BatchPacksVisibleCardsIntoShelvesAndRemovesTheFirstMatch) {
 
     cards[4]->setPixelSize(9000); // wider than any atlas
     EXPECT_FALSE(batch.fitCards());
+}
+
+// The card bounds are the union of the laid-out cards' screen rectangles; with no card they stay inverted.
+TEST(ModelCards, CardBoundsUniteTheCardsScreenRectangles) {
+    CardBatch batch;
+    Camera camera(200.0f, 100.0f);
+    ViewDrawState state;
+    std::array<float, 2> min{}, max{};
+    uint8_t flag = 7;
+    batch.computeCardBounds(camera, state, min, max, flag);
+    EXPECT_EQ(min[0], std::numeric_limits<float>::max());
+    EXPECT_EQ(max[1], -std::numeric_limits<float>::max());
+    EXPECT_EQ(flag, 0);
+    const LayerRect rects[] = {{10.0f, 20.0f, 30.0f, 40.0f}, {5.0f, 50.0f, 10.0f, 5.0f}};
+    std::vector<std::unique_ptr<BackdropQuad>> cards;
+    for (const LayerRect& r : rects) {
+        cards.push_back(std::make_unique<BackdropQuad>(nullptr, "c", batch));
+        cards.back()->target->useFixedRect = true;
+        cards.back()->target->fixedRect = r;
+        cards.back()->node->setVisible(true);
+        batch.addCard(*cards.back(), false, false);
+    }
+    batch.computeCardBounds(camera, state, min, max, flag);
+    EXPECT_EQ(min, (std::array<float, 2>{5.0f, 20.0f}));
+    EXPECT_EQ(max, (std::array<float, 2>{40.0f, 60.0f}));
+    EXPECT_EQ(flag, 0);
+    for (auto& card : cards) batch.removeCard(*card);
 }
 
 TEST(ModelCards, WorldNodeCardsAreMadeOnceAndRemovedInOrder) {

@@ -494,6 +494,10 @@ void AnimatedModelView::update(float dt) {
         clipHolder_->showClip(binding.clip.get());
         clipHolder_->setFrameIndex(binding.clipFrame);
     }
+    if (secondColour != nullptr) {
+        const float m = secondColourMultiplier();
+        if (m >= 0.0f) secondColour->setMultiplyRgb(m, m, m);
+    }
     std::shared_ptr<PoseState> state = pose_;
     poseFuture_ = postPoseJob([state, frame] {
         if (state->mixer != nullptr && state->model.skeleton != nullptr) state->mixer->update(state->model.skeleton.get(), frame);
@@ -545,6 +549,21 @@ void AnimatedModelView::placeDraw() {
     if (draw == nullptr || node == nullptr) return;
     const Matrix4 base = pose_->model.parts.empty() ? Matrix4::identity() : pose_->model.parts.front().baseMatrix;
     draw->placeAs(*node, base);
+}
+
+float AnimatedModelView::secondColourMultiplier() const {
+    if (characterRow == nullptr) return -1.0f;
+    float frame = -1.0f;
+    for (const SecondColourRow& row : kSecondColourRows) {
+        if (characterRow->getNameView() == row.name) frame = row.frame;
+    }
+    if (frame < 0.0f) return -1.0f;
+    const AnimationMixer* mixer = pose_->mixer.get();
+    const AnimationLayer* five = mixer != nullptr ? mixer->findLayer(5) : nullptr;
+    const AnimationLayer* four = mixer != nullptr ? mixer->findLayer(4) : nullptr;
+    const bool dark = (five != nullptr && five->weight > 0.0f) ||
+                      (four != nullptr && four->weight > 0.0f && four->currentFrame >= frame);
+    return dark ? 0.0f : 1.0f;
 }
 
 int AnimatedModelView::chooseClipBinding() const {

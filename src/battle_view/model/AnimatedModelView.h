@@ -8,6 +8,7 @@
 #include "battle_view/model/CharacterMaterials.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "core/String.h"
+#include "ui/ColorTransform.h"
 
 // One animated 3-D model in a scene: the model assembled from an appearance (table 29) under its own scene
 // node, an animation mixer over its skeleton whose layers are addressed by small animation ids, each id
@@ -235,6 +236,18 @@ public:
     // An extra scene object a model viewport hangs beside the view (the stand its model is shown on; not
     // owned, null: none): every update gives it the scale of the view's node, so that it grows with the model.
     SceneNode* companion = nullptr;
+    // The colour transform of a second display object shown with the view (not owned; null: none). For the
+    // characters of kSecondColourRows, each update blacks its colours out (multipliers 0) while animation
+    // 5 plays or animation 4 plays past the row's frame, and restores them (1) otherwise.
+    ColorTransform* secondColour = nullptr;
+    struct SecondColourRow {
+        const char* name;
+        float frame;
+    };
+    static constexpr SecondColourRow kSecondColourRows[2] = {{"mage", 33.0f}, {"warden", 86.0f}};
+    // The multiplier step 7 gives the second colour transform for this character: 0 or 1, or -1 when the
+    // character is none of kSecondColourRows (the colours are left alone).
+    float secondColourMultiplier() const;
 
 private:
     void applyClipFrame(int32_t id);

@@ -302,7 +302,8 @@ ModelResource* overrideModelOf(const GameData* row) {
 
 CharacterMaterialSetup setupCharacterMaterials(CharacterModelSkin& skin, const GameData* row, ModelResource* overrideResource,
                                                bool primarySide, const String& textureSuffix, int32_t variantSum,
-                                               const String& shaderName, const String& materialSuffix) {
+                                               const String& shaderName, const String& materialSuffix,
+                                               const TextureSlot* effectTexture) {
     CharacterMaterialSetup result;
     result.singleTexture = usesSingleTexture(skin, overrideResource, materialSuffix);
     for (size_t k = 0; k < skin.pieces.size(); ++k) {
@@ -346,6 +347,8 @@ CharacterMaterialSetup setupCharacterMaterials(CharacterModelSkin& skin, const G
         }
         if (rowNamed(row, character_materials::kTextureParamNames)) n.textureParams = {1.0f, 1.0f, 0.0f, 0.0f};
         n.buildShaderKeys();
+        // The visual's effect object lends its texture to the single-texture path.
+        if (effectTexture != nullptr && (n.flags & kSingleTextureBit) != 0) n.textureHolders[2].slot = effectTexture;
         skin.setPartMaterial(piece.part, j, std::move(made));
         ++result.materials;
     }

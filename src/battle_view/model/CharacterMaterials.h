@@ -120,9 +120,12 @@ ModelResource* overrideModelOf(const GameData* row);
 // suffix and colour variant sum. With a material suffix a piece whose material is named N copies the
 // material named N + suffix where the override model or its own model file has one (the model's
 // materialSuffix: a companion's "_companion" materials), else the material it would copy without it.
+// With `effectTexture` (the texture of the visual's optional effect object; null: none), every material
+// whose feature bit 2 is set draws its third texture with it.
 CharacterMaterialSetup setupCharacterMaterials(CharacterModelSkin& skin, const GameData* row, ModelResource* overrideResource,
                                                bool primarySide, const String& textureSuffix, int32_t variantSum,
-                                               const String& shaderName, const String& materialSuffix = String());
+                                               const String& shaderName, const String& materialSuffix = String(),
+                                               const TextureSlot* effectTexture = nullptr);
 
 // The material mesh m of an assembled part draws with: its description, else the material its mesh's
 // first index group names in the model file (null: none).

@@ -665,8 +665,11 @@ public:
     bool followCamera = false;
     std::unique_ptr<FreeCameraView> freeCamera;
     float freeCameraOrigin[2] = {0.0f, 100.0f};
-    std::array<float, kFrameHistory> frameHistoryA{};
-    std::array<float, kFrameHistory> frameHistoryB{};
+    // The stored pattern both frame histories start from (the camera's average before the director fills
+    // them): the arena origin in every entry.
+    static constexpr std::array<float, kFrameHistory> kFrameHistoryPattern{};
+    std::array<float, kFrameHistory> frameHistoryA = kFrameHistoryPattern;
+    std::array<float, kFrameHistory> frameHistoryB = kFrameHistoryPattern;
     float indicatorFade = 0.0f;
     float flashTimer = 0.0f;
     // The HUD's byte of the own character's special state (its special move, or the super's aim override),

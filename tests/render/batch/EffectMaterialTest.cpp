@@ -133,8 +133,10 @@ TEST(ShaderFeatures, VariantsMergeFeaturesInBitOrderAndAreBuiltOnce) {
     EXPECT_EQ(material->variantCount(), 3u);
 
     // A clone shares its source's variants: an existing mask builds nothing.
+    material->setInstanceSetting(42);
     auto clone = std::make_shared<EffectMaterial>(f.device, "other_vert", "other_frag");
     clone->cloneFrom(material, clone);
+    EXPECT_EQ(clone->instanceSetting(), 42); // the source's setting is copied
     EXPECT_EQ(clone->variantCount(), 3u);
     EXPECT_EQ(clone->variant(0b010)->programs, both->programs);
     EXPECT_TRUE(clone->variant(0b010)->overrides.empty()); // overrides are not copied
