@@ -665,6 +665,7 @@ text("TID_CAPTURE_POPUP_CLOSE", "Close", "Schließen", "Fermer")
 text("TID_CAPTURE_POPUP_SHARE", "Share", "Teilen", "Partager")
 # The title of a text a game web page shares.
 text("TID_WEB_SHARE_TITLE", "Shared from the game", "Aus dem Spiel geteilt", "Partagé depuis le jeu")
+text("TID_WEB_POPUP_TITLE", "News", "Neuigkeiten", "Actualités")
 # The theme popups' texts (battle_view/theme/).
 text('TID_THEME_SPRING', 'Spring festival', 'Frühlingsfest', 'Fête du printemps')
 text('TID_THEME_TEXT_A', '<TEXT>: level <LEVEL> again with <REWARD>', '<TEXT>: Stufe <LEVEL> erneut mit <REWARD>', '<TEXT> : niveau <LEVEL> encore avec <REWARD>')
@@ -1382,7 +1383,7 @@ table(63, [("cached_122", {"Int1": 16, "Text1": COUNTED_EXPORTS[0], "Int2": 3, "
                            "IconFile": MAIN_CLIP, "IdleExport": COUNTED_EXPORTS[1],
                            "RunningExport": COUNTED_EXPORTS[2]}),
             ("cached_123", {"Int1": 17, "Text1": "second", "Int2": 1, "Int3": 4})])
-table(67, [("line_a", {"Text1": "one", "Int1": 1}), ("line_b", {"Text1": "two", "Int1": 2})])
+table(67, [("line_a", {"Text1": "one", "Int1": 1}), ("line_b", {"Text1": "two", "Text2": "second line", "Int1": 2})])
 table(72, [("step_a", {"Int1": 1, "Int2": 2}), ("step_b", {"Int1": 3, "Int2": 4})])
 
 # ---- table 10: numeric entries (Ref1 defaults to the row itself) ----
@@ -1940,6 +1941,8 @@ TILE_KINDS = [
     # The corner filler: the wall a closed gate and the corner blocks of mode 5 are made of (not placed by
     # the player).
     ("corner", "J", "Corner", {"Flag1": True, "Flag2": True}),
+    # A stream bank: the minimap shows its cells by the kind's model export.
+    ("stream", "a", "Stream", {"Flag1": True, "ModelName": "stream_bank"}),
 ]
 table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS],
       # AmbientEffect: the effect row each tile of the kind plays from the battle's start (from its corner).

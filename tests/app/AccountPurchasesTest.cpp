@@ -42,8 +42,10 @@ protected:
         setClaimCompletion(nullptr);
         QuillonId::clearCalls();
         KeychainCache::instance().clear();
+        QLIDManager::storeSocialFlag(true); // as configure stores it for a game with its social side on
     }
     void TearDown() override {
+        QLIDManager::storeSocialFlag(false);
         PendingClaim::releaseHandler();
         setQLIDManager(nullptr);
         QuillonId::clearCalls();

@@ -64,8 +64,15 @@ bool gameQlidCalled(const std::string& call) {
 // Every stored value and recorded call starts empty, and ends so.
 class GameQLIDManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
+    // The social side on, as configure stores it for such a game; tests of the switch store their own.
+    void SetUp() override {
+        reset();
+        QLIDManager::storeSocialFlag(true);
+    }
+    void TearDown() override {
+        reset();
+        QLIDManager::storeSocialFlag(false);
+    }
     static void reset() {
         KeychainCache::instance().clear();
         for (const char* name : {QLIDManager::kAccountsEntry, QLIDManager::kCurrentIdEntry, QLIDManager::kCurrentEmailEntry,
