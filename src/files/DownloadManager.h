@@ -156,6 +156,8 @@ public:
     void markSeen(int index);
     String getPageUrl(int index, const String& extraPath) const;
     String getFirstPageUrl() const;
+    // The first item's document named a page (its page id is not empty).
+    bool hasFirstPage() const;
     void setHasError(bool error) { hasError_ = error; }
     bool hasError() const { return hasError_; }
     void setPageOverride(const String& url) { pageOverride_ = url; }
