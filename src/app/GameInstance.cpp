@@ -45,6 +45,7 @@
 #include "app/LineBridge.h"
 #include "port/line/NovaKit.h"
 #include "app/LinkRouter.h"
+#include "app/JsonSettingsStore.h"
 #include "app/ServerTextHolders.h"
 #include "app/NoticeMode.h"
 #include "app/WebContentPopup.h"
@@ -173,6 +174,7 @@ GameInstance::~GameInstance() {
         destroyKakaoBridge();
         destroyLineBridge();
         destroyServerTexts();
+        destroyJsonSettingsStore();
         destroyGameCenterFriends();
         destroyPurchaseManager();
         destroyPendingIdState();
@@ -279,6 +281,7 @@ bool GameInstance::start(const ConfigBase* config) {
     createKakaoBridge();
     createLineBridge(String(), String());
     createServerTexts();
+    createJsonSettingsStore();
     // The friend lists; the platform's player service is asked for the local player at once.
     createFriendList();
     createProfileListState();
