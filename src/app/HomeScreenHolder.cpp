@@ -318,6 +318,10 @@ void HomeScreenHolder::enter() {
     PendingLinkRequests& links = PendingLinkRequests::instance();
     links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
     links.processPendingRequests(true, progressStage(), &home_);
+    // The account service, once set up, takes the home's flag: the home model's value 33 is 0.
+    if (QLIDManager* account = getQLIDManager(); account != nullptr && account->settings() != nullptr) {
+        account->setHomeFlag(model == nullptr || model->getIntValue(kAccountHomeFlagKey, 0) == 0);
+    }
     // The account bridges start with the home, for the device's language, unless the home's configuration
     // value 15 keeps the messaging features off.
     const HomeContext* ownContext = home_.context();

@@ -279,6 +279,8 @@ public:
     // first stage, else the default row; its music plays while the home is shown.
     static constexpr const char kDefaultThemeRow[] = "scene_a";
     static constexpr int32_t kThemeModelKey = 1;
+    // The home model's value whose 0 sets the account service's home flag.
+    static constexpr int32_t kAccountHomeFlagKey = 33;
     static const GameData* chooseThemeRow(int32_t progressStage, int32_t themeValue);
     const GameData* themeRow = nullptr;
     bool musicRestart = true;

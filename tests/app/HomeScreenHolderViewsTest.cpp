@@ -25,6 +25,9 @@
 #include "app/KakaoBridge.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/QLIDManager.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 #include "app/NotificationOpening.h"
 #include "app/SoundManager.h"
 #include "core/Tween.h"
@@ -473,6 +476,41 @@ TEST_F(HomeScreenHolderViewsTest, APlayerInTheKeychainRolloutGetsTheItemOnceAndA
         EXPECT_STREQ(readKeychainEntry(name).c_str(), c.expected) << c.rollout;
     }
     deleteKeychainEntry(name);
+}
+
+// Entering the home tells a set-up account service whether the home model's value 33 is 0; a service not
+// set up yet is left alone.
+TEST_F(HomeScreenHolderViewsTest, EnteringTheHomeSetsTheAccountServicesHomeFlagFromValue33) {
+    struct FlagService final : QLIDManager {
+        String gameAccountToken() override { return String(); }
+    };
+    const struct {
+        bool setUp;
+        int32_t value33; // -1: the model has no value
+        bool before;
+        bool expected;
+    } cases[] = {{true, -1, false, true}, {true, 0, false, true}, {true, 2, true, false}, {false, 2, true, true}};
+    for (const auto& c : cases) {
+        FlagService service;
+        if (c.setUp) {
+            const char* text = R"({"enabled":false})";
+            std::unique_ptr<JsonNode> node(parseJsonStrict(text, std::char_traits<char>::length(text)));
+            service.applySettings(std::unique_ptr<JsonObject>(node.release()->asObject()));
+            ASSERT_NE(service.settings(), nullptr);
+        }
+        service.homeFlag = c.before;
+        setQLIDManager(&service);
+        {
+            ReadyHome home([&c](HomeSettings&, HomeModel& model) {
+                if (c.value33 >= 0) {
+                    model.addConfigValue(HomeScreenHolder::kAccountHomeFlagKey, c.value33);
+                }
+            });
+            ASSERT_NE(home.mode->controller(), nullptr);
+            EXPECT_EQ(service.homeFlag, c.expected) << c.setUp << " " << c.value33;
+        }
+        setQLIDManager(nullptr);
+    }
 }
 
 TEST_F(HomeScreenHolderViewsTest, TheMessagingBridgesStartWithTheHomeOnlyWhileConfigurationValue15IsOff) {
