@@ -103,6 +103,8 @@ public:
     bool attemptFlag = false; // an attempt is under way whose log-in answer is awaited
     // The host of the last connection attempt (addressText keeps the first one's address).
     String lastHost;
+    // The folder the state was made for: the standard directory of kind 2 (secondary documents).
+    String configPath;
     // Messages the session keeps for later (owned): cleared and deleted, last first, with this object.
     std::vector<MessagePtr> pendingMessages;
 

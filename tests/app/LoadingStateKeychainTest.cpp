@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/QLIDManager.h"
+#include "files/StandardDirectories.h"
 #include "port/keychain/KeychainCache.h"
 #include "port/keychain/MemoryKeychain.h"
 
@@ -81,6 +82,8 @@ TEST(LoadingStateKeychainTest, TheEnvironmentInUseIsRememberedAcrossStates) {
     EXPECT_EQ(LoadingState::lastEnvironment(), -1);
     {
         LoadingState loading(settings, version, 1);
+        EXPECT_EQ(loading.configPath, getStandardDirectory(StandardDirectoryKind::kSecondaryDocuments));
+        EXPECT_FALSE(loading.configPath.isEmpty());
         loading.selectSlot(3);
         loading.rememberEnvironment();
     }
