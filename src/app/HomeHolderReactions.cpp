@@ -94,6 +94,12 @@ void HomeScreenHolder::stampTimeE() {
     }
 }
 
+void HomeScreenHolder::stampEntryTime(HomeEntry* entry) {
+    if (entry != nullptr) {
+        entry->stampedTime = getTimeTicks();
+    }
+}
+
 void HomeScreenHolder::stampTimeC() {
     stampTime(kStampC);
     reopenListPopup();

@@ -185,6 +185,8 @@ public:
     void stampTimeC() override;
     void stampTimeD() override { stampTime(kStampD); }
     void stampTimeE() override;
+    // The current monotonic time into the entry.
+    void stampEntryTime(HomeEntry* entry) override;
     void openOfferPopup() override { showOfferPopup(); }
     bool showOfferPopup();
     void rebuildListPopup(int32_t value) override;

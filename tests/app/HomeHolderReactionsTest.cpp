@@ -17,7 +17,9 @@
 #include "app/HomeScreenHolder.h"
 #include "data/GameData.h"
 #include "home/HomeCommands.h"
+#include "core/Time.h"
 #include "home/HomeEntry.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -73,6 +75,32 @@ protected:
     }
     static bool gone(const Panel* panel) { return panel->isClosing() || panel->isClosed(); }
 };
+
+// The home logic's event 48 stamps the entry with the current monotonic time; a null entry is ignored.
+TEST_F(HomeHolderReactionsTest, AnEntryEventStampsTheEntryWithTheMonotonicTime) {
+    ReadyHome home(nullptr);
+    ASSERT_NE(home.mode->controller(), nullptr);
+    std::unique_ptr<HomeEntry> entry = createHomeEntry(HomeEntry::kFirstType);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->stampedTime, 0);
+    const int64_t before = getTimeTicks();
+    home.mode->getListener().stampEntryTime(entry.get());
+    EXPECT_GE(entry->stampedTime, before);
+    EXPECT_LE(entry->stampedTime, getTimeTicks());
+    home.mode->getListener().stampEntryTime(nullptr);
+}
+
+// The home's extra clip is the mode's: it leaves what shows it and goes with the mode.
+TEST_F(HomeHolderReactionsTest, TheExtraClipLeavesTheStageWithTheHomeMode) {
+    Sprite holder;
+    {
+        ReadyHome home(nullptr);
+        home.mode->extraClip = MovieClip::createEmpty();
+        holder.addChild(home.mode->extraClip.get());
+        EXPECT_EQ(holder.getNumChildren(), 1);
+    }
+    EXPECT_EQ(holder.getNumChildren(), 0);
+}
 
 TEST_F(HomeHolderReactionsTest, ReopeningTheListPopupKeepsItsIndexAndScrollsAtLeastToTheFloor) {
     const struct {
