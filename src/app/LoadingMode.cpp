@@ -21,6 +21,7 @@
 #include "files/ContentBatch.h"
 #include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
+#include "files/StandardDirectories.h"
 #include "files/ResourceReloader.h"
 #include "ui/Stage.h"
 #include "app/FrameRate.h"
@@ -78,6 +79,7 @@ String takeLoadingFirstNotice() {
 }
 
 void LoadingMode::beginStartupLoads() {
+    setFileSystemStartupSwitch(1);
     startupLoads_ = DataTables::isReady() ? lastStartupLoads() : ql::beginStartupLoads(0, 0);
     startupLoads_.finishedLoadsWaiting = ResourceLoader::instance().hasFinished();
     phase_ = 1;
