@@ -623,6 +623,11 @@ TEST(NetworkSessionTest, StartNetworkConnectsAndOwnsTheGlobalManager) {
         auto session = startNetwork(settings, version, kLogin);
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(MessageManager::global(), &session->manager());
+        // The handshake's five message names, in order, each once.
+        const std::vector<String> expected(std::begin(kHandshakeMessageNames), std::end(kHandshakeMessageNames));
+        EXPECT_EQ(session->connection().knownNames(), expected);
+        EXPECT_FALSE(session->connection().addKnownName(String(kHandshakeMessageNames[2])));
+        EXPECT_EQ(session->connection().knownNames().size(), 5u);
         ASSERT_TRUE(waitUntil([&] { return session->connection().isConnected(); }));
         EXPECT_TRUE(session->manager().sendMessage(makeMessage<Message10108>()));
         EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.keepAlivesAnswered == 1; }, 3000));
