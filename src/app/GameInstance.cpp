@@ -494,6 +494,9 @@ void GameInstance::destroyModeManager() {
 
 void GameInstance::requestRestart() {
     restartRequested_ = true;
+    if (const DebugOptions* options = getDebugOptions(); options != nullptr && options->enabled()) {
+        developerByte_ = 0;
+    }
 }
 
 void GameInstance::requestReload() {
@@ -964,6 +967,7 @@ void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {
     }
     if (playerId_ == nullptr || !(*playerId_ == *id)) {
         keepPlayerText(String(), 0); // another player: the kept name and count were the last one's
+        developerByte_ = 0;
     }
     userIdText_ = crashReportUserText(*id);
     playerId_ = std::move(id);

@@ -174,9 +174,23 @@ const CredentialSlot& LoadingState::getCredential(int slot) const {
     return slot >= 0 && slot < kSlotCount ? credentials_[static_cast<size_t>(slot)] : kNone;
 }
 
+namespace {
+bool gCustomServerBuild = false;
+} // namespace
+
+void LoadingState::setCustomServerBuild(bool on) { gCustomServerBuild = on; }
+bool LoadingState::isCustomServerBuild() { return gCustomServerBuild; }
+
 bool LoadingState::connectToDefaultServer() {
     attemptFlag = false;
     ++attempts_;
+    if (const GameInstance* game = GameInstance::current();
+        gCustomServerBuild && game != nullptr && !game->customHost().isEmpty() && !game->customPort().isEmpty()) {
+        slotIndex_ = 4;
+        settings_.host = game->customHost();
+        settings_.port = game->customPort().toInt();
+        addressText_ = String();
+    }
     if (addressText_.length() == 0) {
         addressText_ = String::format("%s:%d", settings_.host.c_str(), settings_.port);
     }

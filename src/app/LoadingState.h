@@ -47,7 +47,11 @@ public:
 
     // One connection attempt to the configured server with the credential of the slot in use (a new
     // account when the slot holds none). False (reported) when the attempt cannot start.
+    // In a custom-server build (the build switch below, off in this build) the attempt goes to slot 4 and
+    // the host and port texts the game instance keeps, when both are set.
     bool connectToDefaultServer();
+    static void setCustomServerBuild(bool on);
+    static bool isCustomServerBuild();
     // Drops the connection (state 9); with restart the whole network session is rebuilt as well.
     void reconnect(bool restart);
     void resetState() { state = kRestarting; }

@@ -522,8 +522,15 @@ TEST(GameInstanceTest, ThePlayerIdNamesTheCrashReportsUser) {
     game.setPlayerId(std::make_unique<LongId>(7, 4241));
     EXPECT_EQ(gCrashReportUser, game.userIdText().c_str());
     EXPECT_FALSE(gCrashReportUser.empty());
+    game.setDeveloperByte(5);
     game.setPlayerId(std::make_unique<LongId>(8, 1));
     EXPECT_EQ(gCrashReportUser, game.userIdText().c_str());
+    EXPECT_EQ(game.developerByte(), 0) << "another player's id clears the developer byte";
+    game.setDeveloperByte(5);
+    game.setPlayerId(std::make_unique<LongId>(8, 1));
+    EXPECT_EQ(game.developerByte(), 5) << "the same id keeps it";
+    game.requestRestart();
+    EXPECT_EQ(game.developerByte(), 5) << "a restart clears it only with the developer options on";
     setCrashReportUserSink(nullptr);
 }
 
