@@ -514,6 +514,30 @@ namespace {
 
 std::string gCrashReportUser;
 
+// The configuration base starts from its reset state, and a copy starts from it too.
+TEST(GameConfigTest, TheBaseStartsResetAndACopyTakesNoneOfItsValues) {
+    GameConfig config(1536.0f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(config.baseInt(i), 0);
+        EXPECT_TRUE(config.baseText(i).isEmpty());
+    }
+    EXPECT_TRUE(config.baseTexts().empty());
+    config.setBaseInt(2, 7);
+    config.setBaseText(1, String("name"));
+    config.addBaseText(String("a"));
+    config.setBaseInt(4, 9); // outside: ignored
+    EXPECT_EQ(config.baseInt(2), 7);
+    EXPECT_EQ(config.baseInt(4), 0);
+    EXPECT_STREQ(config.baseText(1).c_str(), "name");
+    EXPECT_TRUE(config.baseText(-1).isEmpty());
+    EXPECT_EQ(config.baseTexts().size(), 1u);
+    const GameConfig copy(config);
+    EXPECT_EQ(copy.baseInt(2), 0);
+    EXPECT_TRUE(copy.baseText(1).isEmpty());
+    EXPECT_TRUE(copy.baseTexts().empty());
+    EXPECT_FLOAT_EQ(copy.scaledHeightA(), 40.0f); // its own values are copied
+}
+
 // The id the game logs in as names the crash reports through the shell's sink, as the same text the
 // game keeps for them.
 TEST(GameInstanceTest, ThePlayerIdNamesTheCrashReportsUser) {
