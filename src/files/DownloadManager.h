@@ -156,6 +156,9 @@ public:
     void markSeen(int index);
     String getPageUrl(int index, const String& extraPath) const;
     String getFirstPageUrl() const;
+    // The page kind the web-content popup shows now (its selected tab's kind; -1 before any).
+    void selectPageKind(int kind) { selectedPageKind_ = kind; }
+    int selectedPageKind() const { return selectedPageKind_; }
     // The first item's document named a page (its page id is not empty).
     bool hasFirstPage() const;
     void setHasError(bool error) { hasError_ = error; }
@@ -181,6 +184,7 @@ private:
     bool autoOpen_ = true;
     bool firstPageOpened_ = false;
     int downloadsStarted_ = 0;
+    int selectedPageKind_ = -1;
 };
 
 // The notice sources as the global manager has them; without a manager: a debug line and empty / false.
