@@ -187,6 +187,13 @@ public:
     void stampTimeE() override;
     // The current monotonic time into the entry.
     void stampEntryTime(HomeEntry* entry) override;
+    // The home mark: stored as the global home mark and in the keychain entry kHomeMarkEntryPrefix + the
+    // current server slot's environment name, then the home screen is fully refreshed. The home screen
+    // gives 1 (its delivery panel) and -1 (its reset).
+    static constexpr const char* kHomeMarkEntryPrefix = "home_mark.";
+    void setHomeMarkAndRefresh(int32_t value);
+    // The home screen's first child panel (null without a screen or a child).
+    DisplayObject* getFirstHomeScreenChild() const;
     void openOfferPopup() override { showOfferPopup(); }
     bool showOfferPopup();
     void rebuildListPopup(int32_t value) override;
@@ -500,5 +507,8 @@ void setHomeEntered(bool entered);
 PushTokenRegistration* pushTokenRegistration();
 PushTokenRegistration& createPushTokenRegistration();
 void destroyPushTokenRegistration();
+
+// The global home mark (0 until setHomeMarkAndRefresh).
+int32_t getHomeMark();
 
 } // namespace ql

@@ -18,6 +18,8 @@
 #include "data/GameData.h"
 #include "home/HomeCommands.h"
 #include "core/Time.h"
+#include "app/LoadingState.h"
+#include "data/KeychainFlags.h"
 #include "home/HomeEntry.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -88,6 +90,29 @@ TEST_F(HomeHolderReactionsTest, AnEntryEventStampsTheEntryWithTheMonotonicTime) 
     EXPECT_GE(entry->stampedTime, before);
     EXPECT_LE(entry->stampedTime, getTimeTicks());
     home.mode->getListener().stampEntryTime(nullptr);
+}
+
+// The home mark goes to the global, to the keychain entry of the server slot in use, and the home screen is
+// fully refreshed; the screen's first child panel is its first child.
+TEST_F(HomeHolderReactionsTest, TheHomeMarkIsKeptPerServerSlotAndRefreshesTheScreen) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->homeScreen, nullptr);
+    const String entry = String(HomeScreenHolder::kHomeMarkEntryPrefix) +
+                         LoadingState::getEnvironmentName(home.session.loading().slotIndex());
+    for (const int32_t value : {1, -1}) {
+        const int32_t refreshes = holder->homeScreen->fullRefreshes;
+        holder->setHomeMarkAndRefresh(value);
+        EXPECT_EQ(getHomeMark(), value);
+        EXPECT_STREQ(readKeychainEntry(entry).c_str(), std::to_string(value).c_str());
+        EXPECT_EQ(holder->homeScreen->fullRefreshes, refreshes + 1);
+    }
+    deleteKeychainEntry(entry);
+    EXPECT_EQ(holder->getFirstHomeScreenChild(), &holder->homeScreen->homeBar()) << "the built screen's first panel";
+    holder->homeScreen->storeValuePair(4, 9);
+    EXPECT_EQ(holder->homeScreen->storedInts[0], 4);
+    EXPECT_EQ(holder->homeScreen->storedInts[1], 9);
 }
 
 // The home's extra clip is the mode's: it leaves what shows it and goes with the mode.
