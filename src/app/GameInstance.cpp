@@ -177,6 +177,7 @@ GameInstance::~GameInstance() {
         destroyJsonSettingsStore();
         destroyGameCenterFriends();
         destroyPurchaseManager();
+        destroyStorePrice();
         destroyPendingIdState();
         destroyPendingChangeRequest();
         destroyFriendList();
@@ -295,6 +296,7 @@ bool GameInstance::start(const ConfigBase* config) {
     createPurchaseManager().homeLookup = [this]() -> HomeMode* {
         return modeManager_ ? dynamic_cast<HomeMode*>(modeManager_->currentHomeMode()) : nullptr;
     };
+    createStorePrice();
     createPendingIdState();
     createPendingChangeRequest();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
@@ -539,6 +541,12 @@ void GameInstance::restartGame() {
     // The battles of the new game take their particle effects from a library loaded afresh.
     remakeParticleLibrary();
     session_->resetLoadingState();
+    if (PurchaseManager* purchases = getPurchaseManager(); purchases != nullptr && purchases->hasPendingWork()) {
+        purchases->recheckPayments();
+    }
+    if (StorePrice* price = getStorePrice()) {
+        price->clear();
+    }
     if (reloadDataOnRestart_) {
         reloadDataOnRestart_ = false;
         // First entry first; each entry leaves the list whether or not the registry held it, so a path

@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "app/FrameRate.h"
 #include "app/GameConfig.h"
+#include "app/PurchaseManager.h"
 #include "app/GameInstance.h"
 #include "app/ModelViewportDisplay.h"
 #include "app/AccountInfo.h"
@@ -300,6 +301,29 @@ TEST(GameInstanceTest, RestartAfterUpdateRunsOneExtraModeUpdateWithAnOpaqueOverl
     EXPECT_EQ(log.updates - updates, 2);
     EXPECT_FALSE(loop.game.isRestartRequested());
     (void)before;
+}
+
+// A restart empties the store price and, while a purchase waits, asks the store again whether payments are
+// possible; without waiting work it does not ask.
+TEST(GameInstanceTest, ARestartClearsTheStorePriceAndRechecksPaymentsOnlyWhileWorkWaits) {
+    ModeLog log;
+    Loop loop(log);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    ASSERT_NE(getStorePrice(), nullptr);
+    PurchaseManager* purchases = getPurchaseManager();
+    ASSERT_NE(purchases, nullptr);
+    for (const bool waiting : {false, true}) {
+        getStorePrice()->value = String("1.99");
+        purchases->sendPending = waiting;
+        const int32_t checks = purchases->paymentChecks;
+        purchases->paymentsPossible = true;
+        loop.game.requestRestart();
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        EXPECT_TRUE(getStorePrice()->value.isEmpty()) << waiting;
+        EXPECT_EQ(purchases->paymentChecks, checks + (waiting ? 1 : 0)) << waiting;
+        EXPECT_EQ(purchases->paymentsPossible, !waiting) << "no store here: the new answer is no";
+    }
+    purchases->sendPending = false;
 }
 
 TEST(GameInstanceTest, ARestartThatReloadsDataEmptiesTheDropListOnce) {
