@@ -67,6 +67,9 @@
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/DataTable.h"
+#include "files/DownloadManager.h"
+#include "core/Time.h"
+#include "net/MessageManager.h"
 #include "data/rows/Table41Data.h"
 #include "home/HomeContext.h"
 #include "core/LocalizedText.h"
@@ -78,6 +81,11 @@
 #include "ui/PopupManager.h"
 
 namespace ql {
+
+String& parkedHomeFloatingMessage() {
+    static String text;
+    return text;
+}
 
 namespace {
 
@@ -303,11 +311,25 @@ void HomeScreenHolder::enter() {
         popups->setScreenLayer(homeScreen.get());
         popups->layer(4).addChild(tileView.get());
     }
+    // The download manager knows the home is shown; the message manager's home timers start again.
+    if (DownloadManager* downloads = DownloadManager::global()) {
+        downloads->setHomeShownState(1);
+    }
+    if (MessageManager* manager = home_.session() != nullptr ? home_.session()->manager() : nullptr) {
+        manager->stampHomeTimestamps(getTimeTicks());
+    }
     if (progressStage() > 1) {
         pendingObject = takeOpenedNotification();
         if (pendingObject == nullptr) {
             homeScreen->runFirstVisitCheck(); // not opened from a notification
         }
+    }
+    // A floating message parked for the home shows as it is entered, once.
+    if (String& parked = parkedHomeFloatingMessage(); !parked.isEmpty()) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingText(parked);
+        }
+        parked = String();
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });

@@ -511,4 +511,7 @@ void destroyPushTokenRegistration();
 // The global home mark (0 until setHomeMarkAndRefresh).
 int32_t getHomeMark();
 
+// The floating message parked for the home: shown (and emptied) when the home screen is entered.
+String& parkedHomeFloatingMessage();
+
 } // namespace ql

@@ -156,6 +156,9 @@ public:
     void markSeen(int index);
     String getPageUrl(int index, const String& extraPath) const;
     String getFirstPageUrl() const;
+    // The home-shown state: 1 once the home screen was entered (0 before).
+    void setHomeShownState(int state) { homeShownState_ = state; }
+    int homeShownState() const { return homeShownState_; }
     // The page kind the web-content popup shows now (its selected tab's kind; -1 before any).
     void selectPageKind(int kind) { selectedPageKind_ = kind; }
     int selectedPageKind() const { return selectedPageKind_; }
@@ -185,6 +188,7 @@ private:
     bool firstPageOpened_ = false;
     int downloadsStarted_ = 0;
     int selectedPageKind_ = -1;
+    int homeShownState_ = 0;
 };
 
 // The notice sources as the global manager has them; without a manager: a debug line and empty / false.

@@ -38,6 +38,7 @@
 #include "data/GameData.h"
 #include "data/KeychainFlags.h"
 #include "data/ResourceRegistry.h"
+#include "files/DownloadManager.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
@@ -476,6 +477,25 @@ TEST_F(HomeScreenHolderViewsTest, APlayerInTheKeychainRolloutGetsTheItemOnceAndA
         EXPECT_STREQ(readKeychainEntry(name).c_str(), c.expected) << c.rollout;
     }
     deleteKeychainEntry(name);
+}
+
+// Entering the home marks the download manager's home-shown state, starts the message manager's home timers
+// again and shows a parked floating message once.
+TEST_F(HomeScreenHolderViewsTest, EnteringTheHomeShowsTheParkedFloatingMessageOnceAndMarksTheHomeShown) {
+    DownloadManager* downloads = DownloadManager::create(NoticeSources{});
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_EQ(downloads->homeShownState(), 0);
+    parkedHomeFloatingMessage() = String("Welcome back");
+    {
+        ReadyHome home(nullptr);
+        ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_EQ(downloads->homeShownState(), 1);
+        EXPECT_TRUE(parkedHomeFloatingMessage().isEmpty());
+        PopupManager* popups = PopupManager::findInstance();
+        ASSERT_NE(popups, nullptr);
+        EXPECT_NE(popups->findFloatingTextSlot(String("Welcome back")), nullptr);
+    }
+    DownloadManager::destroy();
 }
 
 // Entering the home tells a set-up account service whether the home model's value 33 is 0; a service not
