@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "app/FrameRate.h"
 #include "app/GameConfig.h"
+#include "core/FrameStepRegistry.h"
 #include "app/PurchaseManager.h"
 #include "app/GameInstance.h"
 #include "app/ModelViewportDisplay.h"
@@ -537,6 +538,27 @@ namespace ql {
 namespace {
 
 std::string gCrashReportUser;
+
+// The application base installs the value map and steps the 3D debug overlay's registry in refreshVisuals;
+// as it goes the registry is emptied and the map deleted.
+TEST(GameInstanceTest, TheApplicationBaseStepsTheDebugOverlayAndClearsItAsItGoes) {
+    struct Counting final : IFrameStep {
+        void frameStep(float dt) override { total += dt; }
+        float total = 0.0f;
+    } overlay;
+    {
+        GameInstance game;
+        ASSERT_NE(globalValueMap(), nullptr);
+        EXPECT_FLOAT_EQ(globalValueMap()->maxLoadFactor(), 1.0f);
+        EXPECT_TRUE(debugOverlayRegistry().add(&overlay));
+        EXPECT_FALSE(debugOverlayRegistry().add(&overlay)) << "once per object";
+        game.refreshVisuals(0.25f);
+        game.refreshVisuals(0.5f);
+        EXPECT_FLOAT_EQ(overlay.total, 0.75f);
+    }
+    EXPECT_EQ(debugOverlayRegistry().size(), 0u);
+    EXPECT_EQ(globalValueMap(), nullptr);
+}
 
 // The configuration base starts from its reset state, and a copy starts from it too.
 TEST(GameConfigTest, TheBaseStartsResetAndACopyTakesNoneOfItsValues) {
