@@ -82,6 +82,11 @@
 
 namespace ql {
 
+std::array<int32_t, 2>& enteredHomeValues() {
+    static std::array<int32_t, 2> values{};
+    return values;
+}
+
 String& parkedHomeFloatingMessage() {
     static String text;
     return text;
@@ -318,6 +323,8 @@ void HomeScreenHolder::enter() {
     if (MessageManager* manager = home_.session() != nullptr ? home_.session()->manager() : nullptr) {
         manager->stampHomeTimestamps(getTimeTicks());
     }
+    // The home model's values 17 and 75, kept for the screens (0 without a model).
+    enteredHomeValues() = {model != nullptr ? model->getIntValue(17, 0) : 0, model != nullptr ? model->getIntValue(75, 0) : 0};
     if (progressStage() > 1) {
         pendingObject = takeOpenedNotification();
         if (pendingObject == nullptr) {

@@ -514,4 +514,7 @@ int32_t getHomeMark();
 // The floating message parked for the home: shown (and emptied) when the home screen is entered.
 String& parkedHomeFloatingMessage();
 
+// The home model's values 17 and 75 as the home screen was last entered (0 and 0 before).
+std::array<int32_t, 2>& enteredHomeValues();
+
 } // namespace ql

@@ -487,7 +487,11 @@ TEST_F(HomeScreenHolderViewsTest, EnteringTheHomeShowsTheParkedFloatingMessageOn
     EXPECT_EQ(downloads->homeShownState(), 0);
     parkedHomeFloatingMessage() = String("Welcome back");
     {
-        ReadyHome home(nullptr);
+        ReadyHome home([](HomeSettings&, HomeModel& model) {
+            model.addConfigValue(17, 4);
+            model.addConfigValue(75, 9);
+        });
+        EXPECT_EQ(enteredHomeValues(), (std::array<int32_t, 2>{4, 9})) << "values 17 and 75 kept as entered";
         ASSERT_NE(home.mode->controller(), nullptr);
         EXPECT_EQ(downloads->homeShownState(), 1);
         EXPECT_TRUE(parkedHomeFloatingMessage().isEmpty());
