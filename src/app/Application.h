@@ -18,8 +18,10 @@ class ql3dFramebuffer;
 
 class Application {
 public:
-    Application() = default;
-    virtual ~Application() = default;
+    // Installs a new process-wide value map (replacing an earlier one).
+    Application();
+    // Clears the 3D debug overlay's registry and deletes the value map.
+    virtual ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
@@ -47,6 +49,8 @@ public:
     virtual void resume() { setPaused(false); }
     virtual void pause() { setPaused(true); }
     virtual float getGameTime() const { return 0.0f; }
+    // The per-frame step of the registered visuals; the base steps the 3D debug overlay's registry.
+    virtual void refreshVisuals(float dt);
 
 protected:
     const ConfigBase* config_ = nullptr;

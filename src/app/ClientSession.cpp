@@ -65,6 +65,7 @@
 #include "app/HomeUiContext.h"
 #include "app/ProfileListState.h"
 #include "app/RankingPanel.h"
+#include "app/JsonSettingsStore.h"
 #include "app/ServerTextHolders.h"
 #include "app/WebContentPopup.h"
 #include "app/HomeScreenActions.h"
@@ -747,6 +748,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         const String& text = static_cast<CatalogueMessage&>(*message).fields().at("text").text;
         refreshWebPopups(text);
         applyServerText(text);
+        recordServerTextSetting(text);
         return true;
     }
     case kakao::kFriendsRequestType:

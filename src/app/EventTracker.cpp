@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/CodedBreadcrumbs.h"
 #include "core/Log.h"
 
 namespace ql {
@@ -46,5 +47,22 @@ EventTracker& createEventTracker(bool trackingEnabled) {
 }
 
 void destroyEventTracker() { eventTrackerHolder().reset(); }
+
+void recordBattleStart(int32_t gameMode, int32_t playerCount) {
+    if (EventTracker* tracker = getEventTracker()) {
+        debugLog(String::format("battle start: game mode %d, %d players", gameMode, playerCount));
+        tracker->reportEvent(String(kBattleStartEventName));
+    }
+}
+
+void noteBattleStart(bool watched, int32_t gameMode, int32_t playerCount) {
+    if (watched) {
+        addAppCodedBreadcrumb(kBattleStartWatchedBreadcrumb);
+    } else if (gameMode == 8) {
+        addAppCodedBreadcrumb(kBattleStartMode8Breadcrumb);
+    } else {
+        recordBattleStart(gameMode, playerCount);
+    }
+}
 
 } // namespace ql

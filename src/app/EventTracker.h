@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/String.h"
 
 // The analytics event tracker of the game: made once by the game's start, kept across restarts and
@@ -32,6 +34,16 @@ inline constexpr char kStartEventName[] = "game_start";
 inline constexpr char kHomeScreenName[] = "screen_home";
 inline constexpr char kScreenReportsSetting[] = "ScreenReports";
 } // namespace event_tracker
+
+// The analytics record of a battle start (a battle that is played, neither watched nor of game mode 8):
+// the event kBattleStartEventName through the tracker (nothing without one).
+inline constexpr char kBattleStartEventName[] = "battle_start";
+void recordBattleStart(int32_t gameMode, int32_t playerCount);
+// The battle start's last step: a watched battle (view mode 1 or 2) leaves breadcrumb code 2, a battle of
+// game mode 8 code 15, any other the battle-start record.
+inline constexpr int32_t kBattleStartWatchedBreadcrumb = 2;
+inline constexpr int32_t kBattleStartMode8Breadcrumb = 15;
+void noteBattleStart(bool watched, int32_t gameMode, int32_t playerCount);
 
 EventTracker* getEventTracker();
 // Makes the tracker when there is none (the real one when tracking is enabled) and answers it; an existing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/String.h"
@@ -11,6 +12,11 @@ namespace ql {
 
 class ConfigBase {
 public:
+    // Both constructors start from the reset state: four ints 0, four empty texts, an empty text list (a
+    // copy takes none of the other's values).
+    ConfigBase() { resetBase(); }
+    ConfigBase(const ConfigBase& /*other*/) { resetBase(); }
+    ConfigBase& operator=(const ConfigBase&) = delete;
     virtual ~ConfigBase() = default;
     virtual float configA() const = 0;
     virtual float configB() const = 0;
@@ -22,7 +28,35 @@ public:
     virtual float frameRate() const { return 60.0f; }
     virtual int configG() const { return 0; }
 
+    // The base's own values (index 0 to 3; another index gives 0 / the empty text).
+    int32_t baseInt(int index) const { return index >= 0 && index < 4 ? ints_[index] : 0; }
+    const String& baseText(int index) const {
+        static const String kNone;
+        return index >= 0 && index < 4 ? texts_[index] : kNone;
+    }
+    const std::vector<String>& baseTexts() const { return list_; }
+    void setBaseInt(int index, int32_t value) {
+        if (index >= 0 && index < 4) {
+            ints_[index] = value;
+        }
+    }
+    void setBaseText(int index, const String& text) {
+        if (index >= 0 && index < 4) {
+            texts_[index] = text;
+        }
+    }
+    void addBaseText(const String& text) { list_.push_back(text); }
+
 private:
+    void resetBase() {
+        for (int i = 0; i < 4; ++i) {
+            ints_[i] = 0;
+            texts_[i] = String();
+        }
+        list_.clear();
+    }
+
+    int32_t ints_[4] = {0, 0, 0, 0};
     String texts_[4];
     std::vector<String> list_;
 };

@@ -45,6 +45,7 @@
 #include "app/LineBridge.h"
 #include "port/line/NovaKit.h"
 #include "app/LinkRouter.h"
+#include "app/JsonSettingsStore.h"
 #include "app/ServerTextHolders.h"
 #include "app/NoticeMode.h"
 #include "app/WebContentPopup.h"
@@ -177,8 +178,10 @@ GameInstance::~GameInstance() {
         destroyKakaoBridge();
         destroyLineBridge();
         destroyServerTexts();
+        destroyJsonSettingsStore();
         destroyGameCenterFriends();
         destroyPurchaseManager();
+        destroyStorePrice();
         destroyPendingIdState();
         destroyPendingChangeRequest();
         destroyFriendList();
@@ -287,6 +290,7 @@ bool GameInstance::start(const ConfigBase* config) {
     createKakaoBridge();
     createLineBridge(String(), String());
     createServerTexts();
+    createJsonSettingsStore();
     // The friend lists; the platform's player service is asked for the local player at once.
     createFriendList();
     createProfileListState();
@@ -300,6 +304,7 @@ bool GameInstance::start(const ConfigBase* config) {
     createPurchaseManager().homeLookup = [this]() -> HomeMode* {
         return modeManager_ ? dynamic_cast<HomeMode*>(modeManager_->currentHomeMode()) : nullptr;
     };
+    createStorePrice();
     createPendingIdState();
     createPendingChangeRequest();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
@@ -500,6 +505,9 @@ void GameInstance::destroyModeManager() {
 
 void GameInstance::requestRestart() {
     restartRequested_ = true;
+    if (const DebugOptions* options = getDebugOptions(); options != nullptr && options->enabled()) {
+        developerByte_ = 0;
+    }
 }
 
 void GameInstance::requestReload() {
@@ -542,6 +550,12 @@ void GameInstance::restartGame() {
     // The battles of the new game take their particle effects from a library loaded afresh.
     remakeParticleLibrary();
     session_->resetLoadingState();
+    if (PurchaseManager* purchases = getPurchaseManager(); purchases != nullptr && purchases->hasPendingWork()) {
+        purchases->recheckPayments();
+    }
+    if (StorePrice* price = getStorePrice()) {
+        price->clear();
+    }
     if (reloadDataOnRestart_) {
         reloadDataOnRestart_ = false;
         // First entry first; each entry leaves the list whether or not the registry held it, so a path
@@ -970,6 +984,7 @@ void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {
     }
     if (playerId_ == nullptr || !(*playerId_ == *id)) {
         keepPlayerText(String(), 0); // another player: the kept name and count were the last one's
+        developerByte_ = 0;
     }
     userIdText_ = crashReportUserText(*id);
     playerId_ = std::move(id);

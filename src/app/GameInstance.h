@@ -122,6 +122,18 @@ public:
     void setLinkHandler(std::function<void(const String& url, const String& source)> handler) {
         linkHandler_ = std::move(handler);
     }
+    // The developer options' byte: cleared when another player's id arrives and, with the developer options
+    // on, by a restart request; nothing else reads it with the options off.
+    uint8_t developerByte() const { return developerByte_; }
+    void setDeveloperByte(uint8_t value) { developerByte_ = value; }
+    // The endpoint of a custom-server build (host and port texts); the loading state connects to it only in
+    // such a build and when both are set (LoadingState::connectToDefaultServer).
+    void setCustomEndpoint(const String& host, const String& port) {
+        customHost_ = host;
+        customPort_ = port;
+    }
+    const String& customHost() const { return customHost_; }
+    const String& customPort() const { return customPort_; }
     // The last link that opened the application (kept for the device report).
     void setLaunchUrl(const String& url) { launchUrl_ = url; }
     const String& launchUrl() const { return launchUrl_; }
@@ -372,6 +384,9 @@ private:
     String userIdText_;
     String playerText_;
     int32_t playerFlag_ = 0;
+    uint8_t developerByte_ = 0;
+    String customHost_;
+    String customPort_;
     int32_t sessionValue_ = -1;
     String serverText_;
     LoginValues loginValues_;

@@ -19,6 +19,7 @@
 #include "core/LocalizedText.h"
 #include "core/Time.h"
 #include "data/DataTable.h"
+#include "data/KeychainFlags.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeContext.h"
@@ -92,6 +93,34 @@ void HomeScreenHolder::stampTimeE() {
     if (IndexedPopup* list = findIndexedPopup()) {
         list->rebuildList(-1, list->selection(), -1);
     }
+}
+
+void HomeScreenHolder::stampEntryTime(HomeEntry* entry) {
+    if (entry != nullptr) {
+        entry->stampedTime = getTimeTicks();
+    }
+}
+
+namespace {
+int32_t gHomeMark = 0;
+} // namespace
+
+int32_t getHomeMark() { return gHomeMark; }
+
+void HomeScreenHolder::setHomeMarkAndRefresh(int32_t value) {
+    gHomeMark = value;
+    if (const ClientSession* session = home_.session()) {
+        const LoadingState& loading = session->loading();
+        writeKeychainEntry(String(kHomeMarkEntryPrefix) + LoadingState::getEnvironmentName(loading.slotIndex()),
+                           String::format("%d", value));
+    }
+    if (homeScreen != nullptr) {
+        homeScreen->refreshAll();
+    }
+}
+
+DisplayObject* HomeScreenHolder::getFirstHomeScreenChild() const {
+    return homeScreen != nullptr && homeScreen->getNumChildren() > 0 ? homeScreen->getChildAt(0) : nullptr;
 }
 
 void HomeScreenHolder::stampTimeC() {

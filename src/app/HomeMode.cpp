@@ -60,6 +60,10 @@ HomeMode::~HomeMode() {
     // the home (or, at exit, the file system it reads through).
     while (!finishLoadBatch()) {
     }
+    if (extraClip != nullptr) {
+        extraClip->removeFromParent();
+        extraClip.reset();
+    }
     // The reminders are made again from the home as it is left.
     if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
         reminders->rebuild();

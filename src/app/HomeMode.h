@@ -9,6 +9,7 @@
 #include "core/LongId.h"
 #include "app/HomeFrameSteps.h"
 #include "home/HomeLogic.h"
+#include "ui/MovieClip.h"
 
 // The home mode (kind 4): the out-of-battle state of the player. Its loading takes the home data that the
 // session holds (context and player state) and becomes ready once it has them; once ready it runs the home
@@ -98,10 +99,11 @@ public:
     bool transientPopupsOpen = false;
     // Set once the text entry pages sent a confirmed text (the text-entry message with its flag).
     bool textSent = false;
+    // A clip shown over the home (owned: it leaves the stage and is deleted with the mode; the mode itself
+    // makes none).
+    std::unique_ptr<MovieClip> extraClip;
     // The time factor of the logic and the screen (1 on entering).
     float speed = 1.0f;
-    // A display object handed to the home (owned; deleted with the mode). The mode makes none itself.
-    std::unique_ptr<MovieClip> extraClip;
 
     int tick() const { return logic_.getTick(); }
     int lastSentTick() const { return ticker_.getLastSentTick(); }

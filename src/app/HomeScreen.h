@@ -76,8 +76,8 @@ public:
         lastObject = object;
         ++forwards;
     }
-    void forwardB(int32_t a, int32_t b) { storeInts(a, b); }
-    void forwardC(int32_t a, int32_t b) { storeInts(a, b); }
+    void forwardB(int32_t a, int32_t b) { storeValuePair(a, b); }
+    void forwardC(int32_t a, int32_t b) { storeValuePair(a, b); }
     // The value a popup-refresh event carries.
     void takeValue(const void* object) { lastObject = object; }
     // An entry's kind the screen brings forward.
@@ -87,8 +87,8 @@ public:
         lastRow = row;
         lastRowValue = value;
     }
-    // The two-int store.
-    void storeInts(int32_t a, int32_t b) {
+    // The two ints the home's events hand over, kept by the screen.
+    void storeValuePair(int32_t a, int32_t b) {
         storedInts[0] = a;
         storedInts[1] = b;
         ++forwards;

@@ -67,6 +67,9 @@
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/DataTable.h"
+#include "files/DownloadManager.h"
+#include "core/Time.h"
+#include "net/MessageManager.h"
 #include "data/rows/Table41Data.h"
 #include "home/HomeContext.h"
 #include "core/LocalizedText.h"
@@ -78,6 +81,16 @@
 #include "ui/PopupManager.h"
 
 namespace ql {
+
+std::array<int32_t, 2>& enteredHomeValues() {
+    static std::array<int32_t, 2> values{};
+    return values;
+}
+
+String& parkedHomeFloatingMessage() {
+    static String text;
+    return text;
+}
 
 namespace {
 
@@ -303,11 +316,27 @@ void HomeScreenHolder::enter() {
         popups->setScreenLayer(homeScreen.get());
         popups->layer(4).addChild(tileView.get());
     }
+    // The download manager knows the home is shown; the message manager's home timers start again.
+    if (DownloadManager* downloads = DownloadManager::global()) {
+        downloads->setHomeShownState(1);
+    }
+    if (MessageManager* manager = home_.session() != nullptr ? home_.session()->manager() : nullptr) {
+        manager->stampHomeTimestamps(getTimeTicks());
+    }
+    // The home model's values 17 and 75, kept for the screens (0 without a model).
+    enteredHomeValues() = {model != nullptr ? model->getIntValue(17, 0) : 0, model != nullptr ? model->getIntValue(75, 0) : 0};
     if (progressStage() > 1) {
         pendingObject = takeOpenedNotification();
         if (pendingObject == nullptr) {
             homeScreen->runFirstVisitCheck(); // not opened from a notification
         }
+    }
+    // A floating message parked for the home shows as it is entered, once.
+    if (String& parked = parkedHomeFloatingMessage(); !parked.isEmpty()) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingText(parked);
+        }
+        parked = String();
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
@@ -318,6 +347,10 @@ void HomeScreenHolder::enter() {
     PendingLinkRequests& links = PendingLinkRequests::instance();
     links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
     links.processPendingRequests(true, progressStage(), &home_);
+    // The account service, once set up, takes the home's flag: the home model's value 33 is 0.
+    if (QLIDManager* account = getQLIDManager(); account != nullptr && account->settings() != nullptr) {
+        account->setHomeFlag(model == nullptr || model->getIntValue(kAccountHomeFlagKey, 0) == 0);
+    }
     // The account bridges start with the home, for the device's language, unless the home's configuration
     // value 15 keeps the messaging features off.
     const HomeContext* ownContext = home_.context();

@@ -185,6 +185,15 @@ public:
     void stampTimeC() override;
     void stampTimeD() override { stampTime(kStampD); }
     void stampTimeE() override;
+    // The current monotonic time into the entry.
+    void stampEntryTime(HomeEntry* entry) override;
+    // The home mark: stored as the global home mark and in the keychain entry kHomeMarkEntryPrefix + the
+    // current server slot's environment name, then the home screen is fully refreshed. The home screen
+    // gives 1 (its delivery panel) and -1 (its reset).
+    static constexpr const char* kHomeMarkEntryPrefix = "home_mark.";
+    void setHomeMarkAndRefresh(int32_t value);
+    // The home screen's first child panel (null without a screen or a child).
+    DisplayObject* getFirstHomeScreenChild() const;
     void openOfferPopup() override { showOfferPopup(); }
     bool showOfferPopup();
     void rebuildListPopup(int32_t value) override;
@@ -279,6 +288,8 @@ public:
     // first stage, else the default row; its music plays while the home is shown.
     static constexpr const char kDefaultThemeRow[] = "scene_a";
     static constexpr int32_t kThemeModelKey = 1;
+    // The home model's value whose 0 sets the account service's home flag.
+    static constexpr int32_t kAccountHomeFlagKey = 33;
     static const GameData* chooseThemeRow(int32_t progressStage, int32_t themeValue);
     const GameData* themeRow = nullptr;
     bool musicRestart = true;
@@ -496,5 +507,14 @@ void setHomeEntered(bool entered);
 PushTokenRegistration* pushTokenRegistration();
 PushTokenRegistration& createPushTokenRegistration();
 void destroyPushTokenRegistration();
+
+// The global home mark (0 until setHomeMarkAndRefresh).
+int32_t getHomeMark();
+
+// The floating message parked for the home: shown (and emptied) when the home screen is entered.
+String& parkedHomeFloatingMessage();
+
+// The home model's values 17 and 75 as the home screen was last entered (0 and 0 before).
+std::array<int32_t, 2>& enteredHomeValues();
 
 } // namespace ql

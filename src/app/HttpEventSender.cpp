@@ -1,4 +1,5 @@
 #include "app/HttpEventSender.h"
+#include "core/Calendar.h"
 
 #include <chrono>
 #include <cstdio>
@@ -23,9 +24,7 @@ std::unique_ptr<HttpEventSender>& httpEventSenderHolder() {
     return sender;
 }
 
-int64_t httpEventSenderNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+int64_t httpEventSenderNow() { return currentTimeSeconds(); }
 
 std::string httpEventSenderQuoted(const String& text) { return std::string(jsonQuoted(text).view()); }
 

@@ -6,6 +6,7 @@
 namespace ql {
 
 namespace {
+std::unique_ptr<LazyPanel> gPanelA;
 std::unique_ptr<LazyPanel> gPanelB;
 } // namespace
 
@@ -45,6 +46,17 @@ void LazyPanel::dismiss() {
     partShown = false;
     activeRecord = false;
 }
+
+LazyPanel* getLazyPanelA() { return gPanelA.get(); }
+
+LazyPanel& createLazyPanelA() {
+    if (gPanelA == nullptr) {
+        gPanelA = std::make_unique<LazyPanel>();
+    }
+    return *gPanelA;
+}
+
+void destroyLazyPanelA() { gPanelA.reset(); }
 
 LazyPanel* getLazyPanelB() { return gPanelB.get(); }
 

@@ -51,7 +51,12 @@ public:
     int32_t dismissals = 0;
 };
 
-// The panel while the home screen is entered; null otherwise.
+// The first panel: made by the mode manager's constructor (null before), kept for the program's run.
+LazyPanel* getLazyPanelA();
+LazyPanel& createLazyPanelA();
+void destroyLazyPanelA();
+// The second panel: made by the mode manager's constructor and when the home screen is entered, dropped
+// when it is left.
 LazyPanel* getLazyPanelB();
 LazyPanel& createLazyPanelB();
 void destroyLazyPanelB();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -59,5 +60,11 @@ private:
     };
     std::vector<Entry> entries_;
 };
+
+// The four process-wide lists, built at program start and destroyed at exit; their users fire and subscribe.
+// One without arguments, two that carry an int and one that carries an object.
+ListenerList<>& globalListenerList();
+ListenerList<int32_t>& globalIntListenerList(int index); // index 0 or 1 (another index: 0)
+ListenerList<const void*>& globalObjectListenerList();
 
 } // namespace ql

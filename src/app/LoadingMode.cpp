@@ -6,6 +6,8 @@
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/InformationPanel.h"
+#include "app/NativeUi.h"
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "app/SoundManager.h"
@@ -20,6 +22,7 @@
 #include "files/ContentBatch.h"
 #include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
+#include "files/StandardDirectories.h"
 #include "files/ResourceReloader.h"
 #include "ui/Stage.h"
 #include "app/FrameRate.h"
@@ -78,6 +81,7 @@ String takeLoadingFirstNotice() {
 
 void LoadingMode::beginStartupLoads() {
     startEmptyBatch(); // a batch without paths: started (it takes and releases the registry lock) and done at once
+    setFileSystemStartupSwitch(1);
     startupLoads_ = DataTables::isReady() ? lastStartupLoads() : ql::beginStartupLoads(0, 0);
     startupLoads_.finishedLoadsWaiting = ResourceLoader::instance().hasFinished();
     phase_ = 1;
@@ -94,6 +98,10 @@ LoadingMode::LoadingMode(ClientSession* session) : session_(session) {}
 LoadingMode::~LoadingMode() { leave(); }
 
 void LoadingMode::leave() {
+    if (panel_ != nullptr) {
+        panel_->removeFromParent();
+        panel_.reset();
+    }
     if (messagePopup_ != nullptr) {
         messagePopup_->removeFromParent();
         messagePopup_.reset();
@@ -118,7 +126,17 @@ void putOnStage(DisplayObject& object) {
     stage->root().addChild(&object);
 }
 
+std::unique_ptr<String> gPendingAddress;
+int gPendingAddressFlag = 0;
+
 } // namespace
+
+void setLoadingPendingAddress(const String& address, int flag) {
+    gPendingAddress = std::make_unique<String>(address);
+    gPendingAddressFlag = flag;
+}
+
+bool hasLoadingPendingAddress() { return gPendingAddress != nullptr; }
 
 void LoadingMode::enter() {
     // The popups exist from the loading steps on; the modes after keep the same manager.
@@ -455,9 +473,29 @@ void LoadingMode::update(float /*time*/, float dt) {
         phase_ = kScreenShown;
     }
     notices_.update(dt);
+    if (panel_ != nullptr) {
+        panel_->update(dt); // the panel covers the screen: nothing else of the screen runs
+        return;
+    }
+    if (panelRequested_) {
+        panelRequested_ = false;
+        panel_ = std::make_unique<InformationPanel>();
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        panel_->fitToScreen(width, height);
+        putOnStage(*panel_);
+        panel_->setPositionRounded(0.0f, 0.0f); // from the top left corner, not centred
+        return;
+    }
     // The popups count their frame before what waits is shown: a record given now starts whole.
     if (messagePopup_ != nullptr) {
         messagePopup_->update(dt);
+        if (gPendingAddress != nullptr && gPendingAddressFlag == 1) {
+            openExternalUrl(*gPendingAddress);
+            gPendingAddress.reset();
+            gPendingAddressFlag = 0;
+        }
     }
     if (maintenancePopup_ != nullptr) {
         maintenancePopup_->update(dt);

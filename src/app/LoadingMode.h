@@ -25,6 +25,7 @@ namespace ql {
 class ClientSession;
 class ConnectionPopup;
 class MaintenancePopup;
+class InformationPanel;
 
 // A text the next loading mode shows as its first timed notice (left by the title screen); taken once.
 void setLoadingFirstNotice(const String& text);
@@ -79,6 +80,11 @@ struct LoadingProgressInputs {
 // The loading bar: 0.2 to 0.5 while content files download, 0 to 0.2 over the base loads, 0.5 held
 // while the game restarts after a content update.
 float loadingProgressFor(const LoadingProgressInputs& in);
+
+// An address to open while the loading mode shows its message popup, and its flag: the popup's frame opens
+// the address (openExternalUrl) when the flag is 1 and then forgets both. Nothing is opened otherwise.
+void setLoadingPendingAddress(const String& address, int flag);
+bool hasLoadingPendingAddress();
 
 class LoadingMode final : public ScreenMode {
 public:
@@ -201,6 +207,12 @@ public:
     int64_t messageTime() const { return messageTime_; }
     const TimedNoticeList& notices() const { return notices_; }
 
+    // A full-screen information panel is asked for: the next frame makes it and puts it on the stage; from
+    // then on the frames only update it (no popup, retry or maintenance step runs).
+    void requestInformationPanel() { panelRequested_ = true; }
+    bool panelRequested() const { return panelRequested_; }
+    InformationPanel* panel() const { return panel_.get(); }
+
 private:
     void showPending();
     void showMessagePopup(const LoadingMessageRecord& record);
@@ -225,6 +237,8 @@ private:
     std::unique_ptr<ConnectionPopup> messagePopup_;
     std::vector<LoadingMessageRecord> messageRecords_;
     std::unique_ptr<MaintenancePopup> maintenancePopup_;
+    bool panelRequested_ = false;
+    std::unique_ptr<InformationPanel> panel_;
     bool popupShown_ = false;
     bool popupBlocksRetry_ = false;
     int popupRecords_ = 0;

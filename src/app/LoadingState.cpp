@@ -7,6 +7,7 @@
 #include "app/GameInstance.h"
 #include "app/QLIDManager.h"
 #include "core/Log.h"
+#include "files/StandardDirectories.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
 #include "port/keychain/KeychainCache.h"
@@ -38,6 +39,7 @@ const std::string& markerKeyOf(int slot) {
 
 LoadingState::LoadingState(const ConnectionSettings& settings, const ClientVersion& version, int slotIndex)
     : settings_(settings), version_(version), slotIndex_(slotIndex >= 0 && slotIndex < kSlotCount ? slotIndex : 4) {
+    configPath = getStandardDirectory(StandardDirectoryKind::kSecondaryDocuments);
     loadCredentials();
 }
 
@@ -172,9 +174,23 @@ const CredentialSlot& LoadingState::getCredential(int slot) const {
     return slot >= 0 && slot < kSlotCount ? credentials_[static_cast<size_t>(slot)] : kNone;
 }
 
+namespace {
+bool gCustomServerBuild = false;
+} // namespace
+
+void LoadingState::setCustomServerBuild(bool on) { gCustomServerBuild = on; }
+bool LoadingState::isCustomServerBuild() { return gCustomServerBuild; }
+
 bool LoadingState::connectToDefaultServer() {
     attemptFlag = false;
     ++attempts_;
+    if (const GameInstance* game = GameInstance::current();
+        gCustomServerBuild && game != nullptr && !game->customHost().isEmpty() && !game->customPort().isEmpty()) {
+        slotIndex_ = 4;
+        settings_.host = game->customHost();
+        settings_.port = game->customPort().toInt();
+        addressText_ = String();
+    }
     if (addressText_.length() == 0) {
         addressText_ = String::format("%s:%d", settings_.host.c_str(), settings_.port);
     }
@@ -186,6 +202,13 @@ bool LoadingState::connectToDefaultServer() {
         login.passToken = slot.token;
     }
     network_ = startNetwork(settings_, version_, login);
+    if (network_) {
+        // A latency probe keeps the id the player has as it starts.
+        network_->manager().setPlayerIdSource([] {
+            const GameInstance* game = GameInstance::current();
+            return game != nullptr && game->playerId() != nullptr ? *game->playerId() : LongId();
+        });
+    }
     lastHost = settings_.host;
     // The account service keeps the environment the game connects to.
     if (QLIDManager* ids = getQLIDManager()) {

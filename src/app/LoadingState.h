@@ -50,7 +50,11 @@ public:
 
     // One connection attempt to the configured server with the credential of the slot in use (a new
     // account when the slot holds none). False (reported) when the attempt cannot start.
+    // In a custom-server build (the build switch below, off in this build) the attempt goes to slot 4 and
+    // the host and port texts the game instance keeps, when both are set.
     bool connectToDefaultServer();
+    static void setCustomServerBuild(bool on);
+    static bool isCustomServerBuild();
     // Drops the connection (state 9); with restart the whole network session is rebuilt as well.
     void reconnect(bool restart);
     void resetState() { state = kRestarting; }
@@ -106,6 +110,8 @@ public:
     bool attemptFlag = false; // an attempt is under way whose log-in answer is awaited
     // The host of the last connection attempt (addressText keeps the first one's address).
     String lastHost;
+    // The folder the state was made for: the standard directory of kind 2 (secondary documents).
+    String configPath;
     // Messages the session keeps for later (owned): cleared and deleted, last first, with this object.
     std::vector<MessagePtr> pendingMessages;
 

@@ -1,4 +1,5 @@
 #include "app/LocalNotifications.h"
+#include "core/Calendar.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,7 +71,7 @@ void RecordingNotificationCenter::requestAuthorizationStatus(std::function<void(
 }
 
 int64_t RecordingNotificationCenter::now() const {
-    return clock_ != 0 ? clock_ : static_cast<int64_t>(std::time(nullptr));
+    return clock_ != 0 ? clock_ : currentTimeSeconds();
 }
 
 void setLocalNotificationCenter(ILocalNotificationCenter* center) {

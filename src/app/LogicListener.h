@@ -75,7 +75,7 @@ public:
     virtual void resetTrackPopup() {} // 45
     virtual void requestPlatformData(const void* /*item*/) {} // 46
     virtual void forwardToHomeScreenA(const void* /*object*/) {} // 47
-    virtual void stampEntryTime(const HomeEntry* /*entry*/) {} // 48
+    virtual void stampEntryTime(HomeEntry* /*entry*/) {} // 48
     virtual void refreshPopupCounters(int32_t /*value*/, const void* /*object*/) {} // 49
     virtual void onEntryValueChanged(const GameData* /*row*/, int32_t /*value*/) {} // 50
     virtual void deliverSnapshot(const Message* /*snapshot*/) {} // 51

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "app/ElapsedSecondsCounter.h"
+#include "app/LazyPanel.h"
 #include "app/TouchDispatcher.h"
 #include "app/TransitionOverlay.h"
 #include "core/Log.h"
@@ -50,7 +52,11 @@ bool ModeManager::hasModeFactory(ModeKind kind) {
     return i >= 0 && static_cast<bool>(factories()[i]);
 }
 
-ModeManager::ModeManager(TouchDispatcher* touches) : touches_(touches) {}
+ModeManager::ModeManager(TouchDispatcher* touches) : touches_(touches) {
+    createLazyPanelA();
+    createLazyPanelB();
+    createElapsedSecondsCounter();
+}
 
 ModeManager::~ModeManager() {
     destroyMode(current_);
@@ -146,7 +152,9 @@ void ModeManager::update(float time, float dt) {
             }
         }
     }
-    elapsedSeconds_ += dt;
+    if (ElapsedSecondsCounter* counter = getElapsedSecondsCounter()) {
+        counter->advance(dt);
+    }
     // A full fade takes 0.6 s of frame time; frames longer than 0.1 s count as 0.1 s.
     const float step = std::min(dt, 0.1f) * 1.6666666f;
     if (isOverlayWanted()) {

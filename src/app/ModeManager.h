@@ -18,7 +18,8 @@ class ModeManager : public ITouchReceiver {
 public:
     using ModeFactory = std::function<std::unique_ptr<Mode>(ModeManager&)>;
 
-    // The dispatcher the modes are removed from when they leave (may be null).
+    // The dispatcher the modes are removed from when they leave (may be null). Makes the two lazily built
+    // panels (when absent) and a new empty elapsed-seconds counter, which update advances by every frame.
     explicit ModeManager(TouchDispatcher* touches = nullptr);
     // Leaves and deletes the current mode, then the overlay.
     ~ModeManager() override;
@@ -69,8 +70,6 @@ public:
     // Whether a system alert may come up now: the data tables are loaded, the mode is not the title or
     // notice mode, and the loading mode shows its screen (app/SystemAlerts.cpp).
     bool canShowSystemAlert() const;
-    // Seconds of frame time since the manager was made.
-    double elapsedSeconds() const { return elapsedSeconds_; }
     // The server refused game starts for this run (20161): raised once, never lowered.
     void raiseStartBlocked() { startBlocked_ = true; }
     bool isStartBlocked() const { return startBlocked_; }
@@ -97,7 +96,6 @@ private:
     bool overlayStartsOpaque_ = false;
     bool overlaySkipFadeIn_ = false;
     int shownAlertKind_ = -1;
-    double elapsedSeconds_ = 0.0;
     bool startBlocked_ = false;
 };
 

@@ -926,4 +926,19 @@ PurchaseManager& createPurchaseManager() {
 
 void destroyPurchaseManager() { purchaseHolder().reset(); }
 
+namespace {
+std::unique_ptr<StorePrice> gStorePrice;
+} // namespace
+
+StorePrice* getStorePrice() { return gStorePrice.get(); }
+
+StorePrice& createStorePrice() {
+    if (gStorePrice == nullptr) {
+        gStorePrice = std::make_unique<StorePrice>();
+    }
+    return *gStorePrice;
+}
+
+void destroyStorePrice() { gStorePrice.reset(); }
+
 } // namespace ql

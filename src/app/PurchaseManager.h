@@ -78,6 +78,16 @@ public:
     // no connection to send it on.
     void sendPendingPurchase();
     bool hasBilling() const { return billing_ != nullptr; }
+    // Work waits: a purchase in hand, or one to be sent.
+    bool hasPendingWork() const { return hasCurrent_ || sendPending; }
+    // Asks the store again whether payments are possible and keeps the answer (a restart does it while
+    // work waits).
+    void recheckPayments() {
+        paymentsPossible = canMakePayments();
+        ++paymentChecks;
+    }
+    bool paymentsPossible = false;
+    int32_t paymentChecks = 0;
     bool storeCanMakePayments() const { return canMakePayments(); }
     bool isLookupRunning() const { return billing_ != nullptr && billing_->isLookupRunning(); }
     // The texts of the server's product list (20523), replaced by each; kept, read by nothing here.
@@ -322,6 +332,16 @@ std::vector<String> outcomeListTexts(const std::string& list);
 // report (10160); false when there is no connection to send it on.
 bool sendOutcomeTexts(const std::string& list);
 bool sendOutcomeTexts(const std::vector<String>& texts);
+
+// The store's price text of the shop's offer (the platform's formatted price), made by the game's start,
+// emptied by every restart and deleted with the game.
+struct StorePrice {
+    String value;
+    void clear() { value = String(); }
+};
+StorePrice* getStorePrice();
+StorePrice& createStorePrice();
+void destroyStorePrice();
 
 PurchaseManager* getPurchaseManager();
 PurchaseManager& createPurchaseManager();

@@ -279,6 +279,9 @@ public:
     // `pendingViewText`: the view a deep link asked for.
     bool enabled = false;
     bool promptFlag = false;
+    // The home's flag: set as the home screen is entered (the home model's value 33 is 0).
+    void setHomeFlag(bool value) { homeFlag = value; }
+    bool homeFlag = false;
     bool openAtStart = false;
     String pendingViewText;
     // Whether the game starts with the account prompt (enabled and asked to).

@@ -1,4 +1,5 @@
 #include "app/TestLog.h"
+#include "core/Calendar.h"
 
 #include <chrono>
 #include <ctime>
@@ -27,7 +28,7 @@ TestLog::TestLog(const String& title) {
     durationSeconds_ = -1.0f;
     reset();
     startMs_ = testLogMonotonicMs();
-    startWallClock_ = static_cast<int64_t>(std::time(nullptr));
+    startWallClock_ = currentTimeSeconds();
     title_ = title;
 }
 

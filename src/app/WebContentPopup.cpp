@@ -386,6 +386,9 @@ void WebContentPopup::onTabChanged(bool force) {
         selectedTab = selected;
         if (webView_ != nullptr) {
             currentPageKind = tabKind(selected);
+            if (DownloadManager* downloads = DownloadManager::global()) {
+                downloads->selectPageKind(currentPageKind);
+            }
             loadCurrentPage();
         }
     }

@@ -1,4 +1,5 @@
 #include "app/WebPage.h"
+#include "core/Calendar.h"
 
 #include <ctime>
 #include <string>
@@ -182,7 +183,7 @@ bool WebPage::open(const String& url, float screenWidth, float screenHeight) {
     screenHeight_ = screenHeight;
     closing_ = false;
     origin_ = url;
-    const int64_t now = webPageClock != nullptr ? webPageClock() : static_cast<int64_t>(std::time(nullptr));
+    const int64_t now = webPageClock != nullptr ? webPageClock() : currentTimeSeconds();
     if (!view_->loadUrl(pageAddress(url, now).c_str())) {
         return false;
     }

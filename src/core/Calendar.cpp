@@ -8,6 +8,9 @@
 
 namespace ql {
 
+int64_t currentTimeSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+
 const std::tm* utc8CalendarTime(const std::time_t* t) {
     thread_local std::tm record;
     const std::time_t moment = t != nullptr ? *t : std::time(nullptr);

@@ -10,6 +10,9 @@ namespace ql {
 
 constexpr int64_t kUtc8OffsetSeconds = 28'800;
 
+// The wall clock: whole seconds since 1970-01-01 00:00 UTC.
+int64_t currentTimeSeconds();
+
 // The UTC+8 calendar time of the moment *t (seconds since 1970-01-01 00:00 UTC), or of the current time
 // when t is null. The record belongs to the calling thread and is overwritten by its next call; read the
 // fields at once. A moment too far out to break down is reported and the epoch's fields are given.

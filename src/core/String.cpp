@@ -1286,4 +1286,12 @@ String* StringHolder::release() {
     return text;
 }
 
+String appendTruthText(const String& text, bool value) {
+    return text + (value ? text_constants::kTrueText : text_constants::kFalseText);
+}
+
+String prependTruthText(bool value, const String& text) {
+    return String(value ? text_constants::kTrueText : text_constants::kFalseText) + text;
+}
+
 } // namespace ql

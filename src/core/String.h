@@ -239,6 +239,10 @@ private:
 // pointers then allowed), false when the needle is longer; a first-byte scan, then a compare of the rest.
 bool containsBytes(const char* haystack, const char* needle, size_t haystackLength, size_t needleLength);
 
+// The text with "true" or "false" after it / in front of it.
+String appendTruthText(const String& text, bool value);
+String prependTruthText(bool value, const String& text);
+
 struct StringHash {
     size_t operator()(const String& text) const { return text.hash(); }
 };

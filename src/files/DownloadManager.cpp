@@ -1,4 +1,5 @@
 #include "files/DownloadManager.h"
+#include "core/Calendar.h"
 
 #include <chrono>
 #include <cstdio>
@@ -424,10 +425,7 @@ DownloadManager::DownloadManager(const NoticeSources& sources) : sources_(source
         items_[static_cast<size_t>(kind)] =
             std::make_unique<DownloadItem>(kind, kFileNames[kind], kKeySuffixes[kind], kExtraPaths[kind]);
     }
-    clock_ = [] {
-        return static_cast<int64_t>(
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    };
+    clock_ = [] { return currentTimeSeconds(); };
 }
 
 DownloadManager::~DownloadManager() {
@@ -554,7 +552,7 @@ void DownloadManager::update() {
             item->setCurrentAddress(String());
         }
     }
-    if (!items_[0]->pageId().isEmpty() && autoOpen_ && !firstPageOpened_) {
+    if (hasFirstPage() && autoOpen_ && !firstPageOpened_) {
         firstPageOpened_ = true; // the headless client has no web view to preload into
     }
 }
@@ -614,6 +612,8 @@ String DownloadManager::getPageUrl(int index, const String& extraPath) const {
 }
 
 String DownloadManager::getBaseUrlPrefix(int index) const { return item(index).getBaseUrlPrefix(sources_); }
+
+bool DownloadManager::hasFirstPage() const { return !items_[0]->pageId().isEmpty(); }
 
 String DownloadManager::getFirstPageUrl() const { return getPageUrl(0, String(items_[0]->extraPath())); }
 

@@ -156,6 +156,14 @@ public:
     void markSeen(int index);
     String getPageUrl(int index, const String& extraPath) const;
     String getFirstPageUrl() const;
+    // The home-shown state: 1 once the home screen was entered (0 before).
+    void setHomeShownState(int state) { homeShownState_ = state; }
+    int homeShownState() const { return homeShownState_; }
+    // The page kind the web-content popup shows now (its selected tab's kind; -1 before any).
+    void selectPageKind(int kind) { selectedPageKind_ = kind; }
+    int selectedPageKind() const { return selectedPageKind_; }
+    // The first item's document named a page (its page id is not empty).
+    bool hasFirstPage() const;
     void setHasError(bool error) { hasError_ = error; }
     bool hasError() const { return hasError_; }
     void setPageOverride(const String& url) { pageOverride_ = url; }
@@ -179,6 +187,8 @@ private:
     bool autoOpen_ = true;
     bool firstPageOpened_ = false;
     int downloadsStarted_ = 0;
+    int selectedPageKind_ = -1;
+    int homeShownState_ = 0;
 };
 
 // The notice sources as the global manager has them; without a manager: a debug line and empty / false.

@@ -35,6 +35,8 @@ struct PathSettings {
     String contentSearchDirectory;
     bool useDownloadedContent = true;
     bool requireDocumentsManifest = false;
+    int startupSwitch = 0;
+    bool startupFlag = true;
 };
 
 PathSettings& settings() {
@@ -298,5 +300,13 @@ void setUseDownloadedContentFlag(bool use) { settings().useDownloadedContent = u
 bool useDownloadedContent() { return settings().useDownloadedContent; }
 void setRequireDocumentsManifest(bool require) { settings().requireDocumentsManifest = require; }
 bool requireDocumentsManifest() { return settings().requireDocumentsManifest; }
+
+void setFileSystemStartupSwitch(int value) {
+    settings().startupSwitch = value;
+    settings().startupFlag = !value;
+}
+
+int fileSystemStartupSwitch() { return settings().startupSwitch; }
+bool fileSystemStartupFlag() { return settings().startupFlag; }
 
 } // namespace ql

@@ -83,5 +83,10 @@ void setUseDownloadedContentFlag(bool use);
 bool useDownloadedContent();
 void setRequireDocumentsManifest(bool require);
 bool requireDocumentsManifest();
+// The start-up switch (the loading mode sets it to 1 as it begins loading): the value is kept, and the
+// file system's start-up flag becomes its negation (set while the switch is 0, its value before any call).
+void setFileSystemStartupSwitch(int value);
+int fileSystemStartupSwitch();
+bool fileSystemStartupFlag();
 
 } // namespace ql

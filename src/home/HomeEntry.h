@@ -95,6 +95,9 @@ public:
     int32_t value = 0;
     std::unique_ptr<String> text;
     int32_t extra = 0;
+    // When the home's controller last stamped the entry (monotonic ticks, getTimeTicks; 0 before). Not
+    // written with the entry.
+    int64_t stampedTime = 0;
 
     // The type id: the one it was created for; the shared kind of 63 and 70 answers 63 when its second
     // varint is non-zero and 70 otherwise.

@@ -10,8 +10,9 @@
 
 namespace ql {
 
-LatencyProbe::LatencyProbe(std::unique_ptr<ProbeTarget> request, MessageManager& manager)
-    : target(request != nullptr ? std::move(request) : std::make_unique<ProbeTarget>()), manager_(manager) {
+LatencyProbe::LatencyProbe(std::unique_ptr<ProbeTarget> request, MessageManager& manager, LongId player)
+    : target(request != nullptr ? std::move(request) : std::make_unique<ProbeTarget>()), manager_(manager),
+      playerId(player) {
     ensureSodium();
     padding.resize(static_cast<size_t>(std::clamp(target->paddingLength, 0, kMaxPayloadBytes)));
 }

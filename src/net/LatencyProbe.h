@@ -22,7 +22,7 @@ public:
     static constexpr int32_t kMaxPayloadBytes = 1024;
     static constexpr double kMaxRoundTripMs = 10'000.0;
 
-    LatencyProbe(std::unique_ptr<ProbeTarget> request, MessageManager& manager);
+    LatencyProbe(std::unique_ptr<ProbeTarget> request, MessageManager& manager, LongId playerId = LongId());
 
     // Opens the socket to the first endpoint and sends the first probe; false when it cannot open (the
     // probe then measures without sending, ends by time or count and reports no answers).
@@ -32,6 +32,8 @@ public:
     void stop();
     bool isFinished() const { return finished; }
     int32_t targetId() const { return target->id; }
+    // The player's id when the probe was made.
+    const LongId& getPlayerId() const { return playerId; }
     // The local port the probe's socket was bound to when it opened (reported with the result); 0 without one.
     int32_t socketValue() const { return localValue; }
 
@@ -48,6 +50,7 @@ private:
 
     std::unique_ptr<ProbeTarget> target;
     MessageManager& manager_;
+    LongId playerId;
     std::unique_ptr<UdpSocket> socket;
     std::vector<uint8_t> padding;
     double startTime = 0.0;    // ms, the manager's clock

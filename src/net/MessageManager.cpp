@@ -36,7 +36,18 @@ MessagePtr MessageManager::cloneMessage(const Message& message) {
 
 MessageManager::MessageManager(ServerConnection* connection) : connection_(connection) {}
 
-MessageManager::~MessageManager() = default;
+MessageManager::~MessageManager() {
+    if (auxObject != nullptr) {
+        auxObject->clear();
+        auxObject.reset();
+    }
+    heldMessages.clear(); // the deleter clears each message first
+}
+
+const LatencyProbe* MessageManager::findProbe(int32_t id) const {
+    auto found = probes_.find(id);
+    return found != probes_.end() ? found->second.get() : nullptr;
+}
 
 namespace {
 double steadyMilliseconds() {
@@ -55,7 +66,8 @@ void MessageManager::startProbe(Message49001& message) {
         found->second->stop(); // what it measured so far is reported before it goes
         probes_.erase(found);
     }
-    auto probe = std::make_unique<LatencyProbe>(std::move(message.target), *this);
+    auto probe = std::make_unique<LatencyProbe>(std::move(message.target), *this,
+                                                playerIdSource_ ? playerIdSource_() : LongId());
     probe->start(steadyMilliseconds());
     probes_[id] = std::move(probe);
 }

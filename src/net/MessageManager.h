@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/LongId.h"
 #include "core/String.h"
 #include "net/Message.h"
 
@@ -46,6 +47,13 @@ struct SortableRecord {
     std::unique_ptr<String> textA;
     std::unique_ptr<String> textB;
     std::unique_ptr<String> textC;
+};
+
+// An object the message manager owns for the rest of its life: cleared, then deleted, as it goes.
+class MessageManagerPart {
+public:
+    virtual ~MessageManagerPart() = default;
+    virtual void clear() {}
 };
 
 class MessageManager {
@@ -104,6 +112,10 @@ public:
     void setProbingAllowed(bool allowed) { probingAllowed_ = allowed; }
     void onProbeTarget(std::unique_ptr<Message49001, MessageDeleter> message);
     int runningProbeCount() const { return static_cast<int>(probes_.size()); }
+    // The running probe of a target id, or null.
+    const LatencyProbe* findProbe(int32_t id) const;
+    // Where a new probe reads the player's id (none: an empty id).
+    void setPlayerIdSource(std::function<LongId()> source) { playerIdSource_ = std::move(source); }
     int waitingProbeCount() const { return static_cast<int>(pendingProbeRequests.size()); }
     // Ends every running probe early (each reports what it measured) and removes it.
     void stopAllProbes();
@@ -212,6 +224,7 @@ private:
     void updateProbes();
 
     std::map<int32_t, std::unique_ptr<LatencyProbe>> probes_;
+    std::function<LongId()> playerIdSource_;
     std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests;
     bool probingAllowed_ = false;
     std::vector<ReplyWait> replyWaits;
@@ -233,6 +246,12 @@ private:
     float roundTrip_ = 0.0f;
     int32_t pingsSent_ = 0;
     int32_t answersReceived_ = 0;
+
+public:
+    // Owned by the manager and released by its destructor: the object (cleared, then deleted) and the
+    // messages it holds (each cleared and deleted).
+    std::unique_ptr<MessageManagerPart> auxObject;
+    std::vector<MessagePtr> heldMessages;
 };
 
 } // namespace ql

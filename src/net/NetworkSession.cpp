@@ -31,6 +31,9 @@ std::unique_ptr<NetworkSession> startNetwork(const ConnectionSettings& settings,
     opening->buildNumber = version.buildNumber;
     opening->deviceKind = version.deviceKind;
     opening->contentHash = version.contentHash;
+    for (const char* name : kHandshakeMessageNames) {
+        session->connection().addKnownName(String(name));
+    }
     // Every attempt starts with keyless ciphers; the handshake keys them.
     session->connection().setCipherObjects(nullptr, nullptr, nullptr);
     if (!session->connection().connect(settings, std::move(opening), std::make_unique<Message10101>(), credentials)) {

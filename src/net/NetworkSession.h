@@ -21,6 +21,11 @@ struct ClientVersion {
     String contentHash;
 };
 
+// The five names startNetwork registers with the connection, in order: the handshake's messages (the
+// opening and its answer, the log-in, its acceptance and its refusal).
+inline constexpr const char* kHandshakeMessageNames[5] = {"Message10100", "Message20100", "Message10101",
+                                                          "Message20104", "Message20103"};
+
 // "a.b.c" from the three 10-bit fields of a packed version (bits 20-29, 10-19, 0-9).
 String formatPackedVersion(uint32_t packed);
 

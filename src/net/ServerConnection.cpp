@@ -1,5 +1,7 @@
 #include "net/ServerConnection.h"
 
+#include <algorithm>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -578,6 +580,14 @@ int32_t ServerConnection::localPort() const {
     asio::error_code ec;
     const auto endpoint = impl_->currentSocket->local_endpoint(ec);
     return ec ? 0 : endpoint.port();
+}
+
+bool ServerConnection::addKnownName(const String& name) {
+    if (std::find(knownNames_.begin(), knownNames_.end(), name) != knownNames_.end()) {
+        return false;
+    }
+    knownNames_.push_back(name);
+    return true;
 }
 
 bool ServerConnection::enqueue(MessagePtr message) {

@@ -83,6 +83,11 @@ public:
     bool connect(const ConnectionSettings& settings, std::unique_ptr<Message10100> opening,
                  std::unique_ptr<Message10101> login, const LoginDetails& credentials);
 
+    // The names of the messages the connection's handshake exchanges, registered by startNetwork (a name
+    // already known is not added again). Main thread, between connections.
+    bool addKnownName(const String& name);
+    const std::vector<String>& knownNames() const { return knownNames_; }
+
     int32_t state() const { return state_.load(); }
     bool isConnected() const { return state_.load() == kConnected; }
     bool isActive() const { return state_.load() > kConnecting; }
@@ -147,6 +152,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::thread senderThread_;
     std::thread ioThread_;
+    std::vector<String> knownNames_;
 };
 
 } // namespace ql

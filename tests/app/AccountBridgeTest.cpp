@@ -1,6 +1,7 @@
 // The Kakao and LINE bridges over their SDK stand-ins: enabling by language, the log-in paths (bind,
 // friends, another account), errors and log-out; the access token never reaches the log.
 #include "app/KakaoBridge.h"
+#include "app/JsonSettingsStore.h"
 #include "app/GameInstance.h"
 #include "app/LineBridge.h"
 #include "app/ServerTextHolders.h"
@@ -332,8 +333,11 @@ TEST(AccountBridgeTest, AcceptedBindsTellTheListenersAndRefusalsEmptyTheConfirme
 }
 
 // 23774 through the dispatcher: both keepers take every text, an empty one included; without keepers the
-// message is dropped.
+// message is dropped. The settings store records each text and saves itself, so a store made again on the
+// same file reads the last one back.
 TEST(AccountBridgeTest, TheServerTextReachesBothKeepers) {
+    test::TempDir folder;
+    const String settingsPath(folder.file("settings.json").c_str());
     ClientSession session(ConnectionSettings{}, ClientVersion{});
     session.loading().state = LoadingState::kLoggedIn;
     auto send = [&](const char* text) {
@@ -344,6 +348,7 @@ TEST(AccountBridgeTest, TheServerTextReachesBothKeepers) {
     };
     send("nobody keeps this");
     createServerTexts();
+    createJsonSettingsStore(settingsPath);
     const struct {
         const char* text;
         std::vector<std::string> lines;
@@ -364,8 +369,18 @@ TEST(AccountBridgeTest, TheServerTextReachesBothKeepers) {
         EXPECT_EQ(lines, c.lines) << c.text;
         EXPECT_STREQ(getServerLineText()->text().c_str(), c.text);
         EXPECT_STREQ(webPageText().c_str(), c.text) << "the web pages' text follows every 23774";
+        EXPECT_STREQ(getJsonSettingsStore()->text(json_settings::kServerTextKey).c_str(), c.text);
     }
+    EXPECT_EQ(getJsonSettingsStore()->saves(), 3);
     destroyServerTexts();
+    send("kept");
+    destroyJsonSettingsStore();
+    JsonSettingsStore reread(settingsPath);
+    EXPECT_STREQ(reread.text(json_settings::kServerTextKey).c_str(), "kept");
+    EXPECT_TRUE(reread.text("other").isEmpty());
+    test::writeFile(folder.file("bad.json"), "[1, 2");
+    JsonSettingsStore broken(String(folder.file("bad.json").c_str()));
+    EXPECT_TRUE(broken.text(json_settings::kServerTextKey).isEmpty()) << "an unreadable file gives an empty store";
 }
 
 // 29900 through the dispatcher: the account service keeps a copy of the block only while it is enabled and

@@ -11,6 +11,8 @@
 #include "LogCapture.h"
 #include "app/FrameRate.h"
 #include "app/GameConfig.h"
+#include "core/FrameStepRegistry.h"
+#include "app/PurchaseManager.h"
 #include "app/GameInstance.h"
 #include "app/ModelViewportDisplay.h"
 #include "app/AccountInfo.h"
@@ -302,6 +304,29 @@ TEST(GameInstanceTest, RestartAfterUpdateRunsOneExtraModeUpdateWithAnOpaqueOverl
     (void)before;
 }
 
+// A restart empties the store price and, while a purchase waits, asks the store again whether payments are
+// possible; without waiting work it does not ask.
+TEST(GameInstanceTest, ARestartClearsTheStorePriceAndRechecksPaymentsOnlyWhileWorkWaits) {
+    ModeLog log;
+    Loop loop(log);
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    ASSERT_NE(getStorePrice(), nullptr);
+    PurchaseManager* purchases = getPurchaseManager();
+    ASSERT_NE(purchases, nullptr);
+    for (const bool waiting : {false, true}) {
+        getStorePrice()->value = String("1.99");
+        purchases->sendPending = waiting;
+        const int32_t checks = purchases->paymentChecks;
+        purchases->paymentsPossible = true;
+        loop.game.requestRestart();
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        EXPECT_TRUE(getStorePrice()->value.isEmpty()) << waiting;
+        EXPECT_EQ(purchases->paymentChecks, checks + (waiting ? 1 : 0)) << waiting;
+        EXPECT_EQ(purchases->paymentsPossible, !waiting) << "no store here: the new answer is no";
+    }
+    purchases->sendPending = false;
+}
+
 TEST(GameInstanceTest, ARestartThatReloadsDataEmptiesTheDropListOnce) {
     ModeLog log;
     Loop loop(log);
@@ -514,6 +539,51 @@ namespace {
 
 std::string gCrashReportUser;
 
+// The application base installs the value map and steps the 3D debug overlay's registry in refreshVisuals;
+// as it goes the registry is emptied and the map deleted.
+TEST(GameInstanceTest, TheApplicationBaseStepsTheDebugOverlayAndClearsItAsItGoes) {
+    struct Counting final : IFrameStep {
+        void frameStep(float dt) override { total += dt; }
+        float total = 0.0f;
+    } overlay;
+    {
+        GameInstance game;
+        ASSERT_NE(globalValueMap(), nullptr);
+        EXPECT_FLOAT_EQ(globalValueMap()->maxLoadFactor(), 1.0f);
+        EXPECT_TRUE(debugOverlayRegistry().add(&overlay));
+        EXPECT_FALSE(debugOverlayRegistry().add(&overlay)) << "once per object";
+        game.refreshVisuals(0.25f);
+        game.refreshVisuals(0.5f);
+        EXPECT_FLOAT_EQ(overlay.total, 0.75f);
+    }
+    EXPECT_EQ(debugOverlayRegistry().size(), 0u);
+    EXPECT_EQ(globalValueMap(), nullptr);
+}
+
+// The configuration base starts from its reset state, and a copy starts from it too.
+TEST(GameConfigTest, TheBaseStartsResetAndACopyTakesNoneOfItsValues) {
+    GameConfig config(1536.0f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(config.baseInt(i), 0);
+        EXPECT_TRUE(config.baseText(i).isEmpty());
+    }
+    EXPECT_TRUE(config.baseTexts().empty());
+    config.setBaseInt(2, 7);
+    config.setBaseText(1, String("name"));
+    config.addBaseText(String("a"));
+    config.setBaseInt(4, 9); // outside: ignored
+    EXPECT_EQ(config.baseInt(2), 7);
+    EXPECT_EQ(config.baseInt(4), 0);
+    EXPECT_STREQ(config.baseText(1).c_str(), "name");
+    EXPECT_TRUE(config.baseText(-1).isEmpty());
+    EXPECT_EQ(config.baseTexts().size(), 1u);
+    const GameConfig copy(config);
+    EXPECT_EQ(copy.baseInt(2), 0);
+    EXPECT_TRUE(copy.baseText(1).isEmpty());
+    EXPECT_TRUE(copy.baseTexts().empty());
+    EXPECT_FLOAT_EQ(copy.scaledHeightA(), 40.0f); // its own values are copied
+}
+
 // The id the game logs in as names the crash reports through the shell's sink, as the same text the
 // game keeps for them.
 TEST(GameInstanceTest, ThePlayerIdNamesTheCrashReportsUser) {
@@ -522,8 +592,15 @@ TEST(GameInstanceTest, ThePlayerIdNamesTheCrashReportsUser) {
     game.setPlayerId(std::make_unique<LongId>(7, 4241));
     EXPECT_EQ(gCrashReportUser, game.userIdText().c_str());
     EXPECT_FALSE(gCrashReportUser.empty());
+    game.setDeveloperByte(5);
     game.setPlayerId(std::make_unique<LongId>(8, 1));
     EXPECT_EQ(gCrashReportUser, game.userIdText().c_str());
+    EXPECT_EQ(game.developerByte(), 0) << "another player's id clears the developer byte";
+    game.setDeveloperByte(5);
+    game.setPlayerId(std::make_unique<LongId>(8, 1));
+    EXPECT_EQ(game.developerByte(), 5) << "the same id keeps it";
+    game.requestRestart();
+    EXPECT_EQ(game.developerByte(), 5) << "a restart clears it only with the developer options on";
     setCrashReportUserSink(nullptr);
 }
 

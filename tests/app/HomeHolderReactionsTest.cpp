@@ -17,7 +17,11 @@
 #include "app/HomeScreenHolder.h"
 #include "data/GameData.h"
 #include "home/HomeCommands.h"
+#include "core/Time.h"
+#include "app/LoadingState.h"
+#include "data/KeychainFlags.h"
 #include "home/HomeEntry.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -73,6 +77,55 @@ protected:
     }
     static bool gone(const Panel* panel) { return panel->isClosing() || panel->isClosed(); }
 };
+
+// The home logic's event 48 stamps the entry with the current monotonic time; a null entry is ignored.
+TEST_F(HomeHolderReactionsTest, AnEntryEventStampsTheEntryWithTheMonotonicTime) {
+    ReadyHome home(nullptr);
+    ASSERT_NE(home.mode->controller(), nullptr);
+    std::unique_ptr<HomeEntry> entry = createHomeEntry(HomeEntry::kFirstType);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->stampedTime, 0);
+    const int64_t before = getTimeTicks();
+    home.mode->getListener().stampEntryTime(entry.get());
+    EXPECT_GE(entry->stampedTime, before);
+    EXPECT_LE(entry->stampedTime, getTimeTicks());
+    home.mode->getListener().stampEntryTime(nullptr);
+}
+
+// The home mark goes to the global, to the keychain entry of the server slot in use, and the home screen is
+// fully refreshed; the screen's first child panel is its first child.
+TEST_F(HomeHolderReactionsTest, TheHomeMarkIsKeptPerServerSlotAndRefreshesTheScreen) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->homeScreen, nullptr);
+    const String entry = String(HomeScreenHolder::kHomeMarkEntryPrefix) +
+                         LoadingState::getEnvironmentName(home.session.loading().slotIndex());
+    for (const int32_t value : {1, -1}) {
+        const int32_t refreshes = holder->homeScreen->fullRefreshes;
+        holder->setHomeMarkAndRefresh(value);
+        EXPECT_EQ(getHomeMark(), value);
+        EXPECT_STREQ(readKeychainEntry(entry).c_str(), std::to_string(value).c_str());
+        EXPECT_EQ(holder->homeScreen->fullRefreshes, refreshes + 1);
+    }
+    deleteKeychainEntry(entry);
+    EXPECT_EQ(holder->getFirstHomeScreenChild(), &holder->homeScreen->homeBar()) << "the built screen's first panel";
+    holder->homeScreen->storeValuePair(4, 9);
+    EXPECT_EQ(holder->homeScreen->storedInts[0], 4);
+    EXPECT_EQ(holder->homeScreen->storedInts[1], 9);
+}
+
+// The home's extra clip is the mode's: it leaves what shows it and goes with the mode.
+TEST_F(HomeHolderReactionsTest, TheExtraClipLeavesTheStageWithTheHomeMode) {
+    Sprite holder;
+    {
+        ReadyHome home(nullptr);
+        home.mode->extraClip = MovieClip::createEmpty();
+        holder.addChild(home.mode->extraClip.get());
+        EXPECT_EQ(holder.getNumChildren(), 1);
+    }
+    EXPECT_EQ(holder.getNumChildren(), 0);
+}
 
 TEST_F(HomeHolderReactionsTest, ReopeningTheListPopupKeepsItsIndexAndScrollsAtLeastToTheFloor) {
     const struct {

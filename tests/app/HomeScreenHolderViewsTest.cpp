@@ -25,6 +25,9 @@
 #include "app/KakaoBridge.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/QLIDManager.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 #include "app/NotificationOpening.h"
 #include "app/SoundManager.h"
 #include "core/Tween.h"
@@ -35,6 +38,7 @@
 #include "data/GameData.h"
 #include "data/KeychainFlags.h"
 #include "data/ResourceRegistry.h"
+#include "files/DownloadManager.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
@@ -473,6 +477,64 @@ TEST_F(HomeScreenHolderViewsTest, APlayerInTheKeychainRolloutGetsTheItemOnceAndA
         EXPECT_STREQ(readKeychainEntry(name).c_str(), c.expected) << c.rollout;
     }
     deleteKeychainEntry(name);
+}
+
+// Entering the home marks the download manager's home-shown state, starts the message manager's home timers
+// again and shows a parked floating message once.
+TEST_F(HomeScreenHolderViewsTest, EnteringTheHomeShowsTheParkedFloatingMessageOnceAndMarksTheHomeShown) {
+    DownloadManager* downloads = DownloadManager::create(NoticeSources{});
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_EQ(downloads->homeShownState(), 0);
+    parkedHomeFloatingMessage() = String("Welcome back");
+    {
+        ReadyHome home([](HomeSettings&, HomeModel& model) {
+            model.addConfigValue(17, 4);
+            model.addConfigValue(75, 9);
+        });
+        EXPECT_EQ(enteredHomeValues(), (std::array<int32_t, 2>{4, 9})) << "values 17 and 75 kept as entered";
+        ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_EQ(downloads->homeShownState(), 1);
+        EXPECT_TRUE(parkedHomeFloatingMessage().isEmpty());
+        PopupManager* popups = PopupManager::findInstance();
+        ASSERT_NE(popups, nullptr);
+        EXPECT_NE(popups->findFloatingTextSlot(String("Welcome back")), nullptr);
+    }
+    DownloadManager::destroy();
+}
+
+// Entering the home tells a set-up account service whether the home model's value 33 is 0; a service not
+// set up yet is left alone.
+TEST_F(HomeScreenHolderViewsTest, EnteringTheHomeSetsTheAccountServicesHomeFlagFromValue33) {
+    struct FlagService final : QLIDManager {
+        String gameAccountToken() override { return String(); }
+    };
+    const struct {
+        bool setUp;
+        int32_t value33; // -1: the model has no value
+        bool before;
+        bool expected;
+    } cases[] = {{true, -1, false, true}, {true, 0, false, true}, {true, 2, true, false}, {false, 2, true, true}};
+    for (const auto& c : cases) {
+        FlagService service;
+        if (c.setUp) {
+            const char* text = R"({"enabled":false})";
+            std::unique_ptr<JsonNode> node(parseJsonStrict(text, std::char_traits<char>::length(text)));
+            service.applySettings(std::unique_ptr<JsonObject>(node.release()->asObject()));
+            ASSERT_NE(service.settings(), nullptr);
+        }
+        service.homeFlag = c.before;
+        setQLIDManager(&service);
+        {
+            ReadyHome home([&c](HomeSettings&, HomeModel& model) {
+                if (c.value33 >= 0) {
+                    model.addConfigValue(HomeScreenHolder::kAccountHomeFlagKey, c.value33);
+                }
+            });
+            ASSERT_NE(home.mode->controller(), nullptr);
+            EXPECT_EQ(service.homeFlag, c.expected) << c.setUp << " " << c.value33;
+        }
+        setQLIDManager(nullptr);
+    }
 }
 
 TEST_F(HomeScreenHolderViewsTest, TheMessagingBridgesStartWithTheHomeOnlyWhileConfigurationValue15IsOff) {

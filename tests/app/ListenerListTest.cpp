@@ -34,5 +34,31 @@ TEST(ListenerListTest, AnEmptyCallbackIsRefusedInsteadOfFailingLater) {
     list.notify(3); // nothing to call, nothing thrown
 }
 
+// The four global lists are there without any set-up, each its own list.
+TEST(ListenerListTest, TheFourGlobalListsAreSeparateLists) {
+    int plain = 0;
+    std::vector<int32_t> ints;
+    const void* object = nullptr;
+    int owner = 0;
+    globalListenerList().add(&owner, [&] { ++plain; });
+    globalIntListenerList(0).add(&owner, [&](int32_t v) { ints.push_back(v); });
+    globalIntListenerList(1).add(&owner, [&](int32_t v) { ints.push_back(v * 10); });
+    globalObjectListenerList().add(&owner, [&](const void* o) { object = o; });
+    globalListenerList().fire();
+    globalIntListenerList(1).fire(3);
+    globalIntListenerList(0).fire(2);
+    globalObjectListenerList().fire(&owner);
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(ints, (std::vector<int32_t>{30, 2}));
+    EXPECT_EQ(object, &owner);
+    EXPECT_EQ(&globalIntListenerList(5), &globalIntListenerList(0));
+    globalListenerList().removeOwner(&owner);
+    globalIntListenerList(0).removeOwner(&owner);
+    globalIntListenerList(1).removeOwner(&owner);
+    globalObjectListenerList().removeOwner(&owner);
+    EXPECT_TRUE(globalListenerList().empty());
+    EXPECT_TRUE(globalObjectListenerList().empty());
+}
+
 } // namespace
 } // namespace ql

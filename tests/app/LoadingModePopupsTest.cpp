@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "LanguageTestSupport.h"
 #include "app/GameInstance.h"
+#include "app/InformationPanel.h"
 #include "app/LoadingMode.h"
 #include "app/MaintenancePopup.h"
 #include "app/SystemAlerts.h"
@@ -98,6 +101,60 @@ TEST(LoadingModePopups, TheLoadingStepsMakeThePopupManager) {
     mode.leave();
     mode.enter();
     EXPECT_EQ(getPopupManager(), made);
+}
+
+// An asked-for information panel is made at the next frame over the whole usable screen; from then on the
+// frames only update it: a message asked for meanwhile waits.
+TEST(LoadingModePopups, TheInformationPanelCoversTheScreenAndHoldsEverythingElse) {
+    GameInstance game;
+    game.start(nullptr);
+    Stage& stage = *game.getStage();
+    LoadingMode mode(nullptr);
+    mode.requestInformationPanel();
+    EXPECT_EQ(mode.panel(), nullptr) << "made at the next frame";
+    mode.requestErrorPopup(7, 3);
+    mode.update(0.0f, 0.05f);
+    InformationPanel* panel = mode.panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(mode.panelRequested());
+    EXPECT_TRUE(popupOnStage(panel, stage));
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    EXPECT_EQ(panel->width(), width);
+    EXPECT_EQ(panel->height(), height);
+    EXPECT_EQ(panel->shownSeconds(), 0.0f) << "the frame that makes it does not update it";
+    runLoadingFrames(mode, 1.0f);
+    EXPECT_NEAR(panel->shownSeconds(), 1.0f, 1e-4f);
+    EXPECT_EQ(mode.messagePopup(), nullptr) << "nothing else of the screen runs under the panel";
+    EXPECT_TRUE(mode.messagePending());
+    mode.leave();
+    EXPECT_EQ(mode.panel(), nullptr);
+    EXPECT_FALSE(stageHolds(stage, panel));
+}
+
+// A parked address is opened by the message popup's frame only with its flag at 1, and then forgotten;
+// with another flag it stays parked.
+TEST(LoadingModePopups, TheMessagePopupsFrameOpensAParkedAddressWhoseFlagIs1) {
+    GameInstance game;
+    std::vector<std::string> opened;
+    game.setLinkHandler([&](const String& url, const String&) { opened.push_back(url.c_str()); });
+    game.start(nullptr);
+    LoadingMode mode(nullptr);
+    setLoadingPendingAddress(String("https://www.qlgame.example/status"), 2);
+    mode.update(0.0f, 0.05f);
+    EXPECT_TRUE(hasLoadingPendingAddress()) << "no popup: nothing opens";
+    mode.requestErrorPopup(7, 3);
+    mode.update(0.0f, 0.05f);
+    mode.update(0.0f, 0.05f);
+    EXPECT_TRUE(opened.empty()) << "flag 2 does not open";
+    EXPECT_TRUE(hasLoadingPendingAddress());
+    setLoadingPendingAddress(String("https://www.qlgame.example/status"), 1);
+    mode.update(0.0f, 0.05f);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://www.qlgame.example/status"}));
+    EXPECT_FALSE(hasLoadingPendingAddress());
+    mode.update(0.0f, 0.05f);
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST(LoadingModePopups, APlainMessageAloneShowsItsTextWithoutRetrying) {

@@ -2,6 +2,8 @@
 // the notice the title screen left shown once.
 #include <gtest/gtest.h>
 
+#include "files/StandardDirectories.h"
+
 #include <string>
 
 #include "TestSupport.h"
@@ -63,9 +65,14 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
             }
         }
         setLoadingFirstNotice(String(c.notice));
+        setFileSystemStartupSwitch(0);
+        ASSERT_TRUE(fileSystemStartupFlag());
 
         LoadingMode loading(nullptr);
         loading.enter();
+        // The start-up loads set the file system's start-up switch to 1 (its flag to the negation).
+        EXPECT_EQ(fileSystemStartupSwitch(), 1);
+        EXPECT_FALSE(fileSystemStartupFlag());
 
         for (const char* file : present) {
             EXPECT_TRUE(registry.hasFile(file)) << file;

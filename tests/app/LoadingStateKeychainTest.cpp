@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "app/GameInstance.h"
 #include "app/QLIDManager.h"
+#include "files/StandardDirectories.h"
 #include "port/keychain/KeychainCache.h"
 #include "port/keychain/MemoryKeychain.h"
 
@@ -81,6 +83,8 @@ TEST(LoadingStateKeychainTest, TheEnvironmentInUseIsRememberedAcrossStates) {
     EXPECT_EQ(LoadingState::lastEnvironment(), -1);
     {
         LoadingState loading(settings, version, 1);
+        EXPECT_EQ(loading.configPath, getStandardDirectory(StandardDirectoryKind::kSecondaryDocuments));
+        EXPECT_FALSE(loading.configPath.isEmpty());
         loading.selectSlot(3);
         loading.rememberEnvironment();
     }
@@ -114,6 +118,38 @@ TEST(LoadingStateKeychainTest, AConnectionAttemptNamesItsEnvironmentToTheAccount
         loading.connectToDefaultServer();
         setQLIDManager(nullptr);
         EXPECT_STREQ(service.settingStrings[QLIDManager::kEnvironmentSettingKey].c_str(), c.environment) << c.slot;
+    }
+}
+
+// A custom-server build connects to the game instance's custom endpoint in slot 4 when both its texts are
+// set; any other build, or a missing text, keeps the configured server and the slot.
+TEST(LoadingStateKeychainTest, ACustomServerBuildUsesTheGamesCustomEndpoint) {
+    struct Case {
+        bool customBuild;
+        const char* host;
+        const char* port;
+        const char* environment;
+        const char* lastHost;
+    };
+    const Case cases[] = {{true, "127.0.0.2", "0", "local", "127.0.0.2"},
+                          {true, "127.0.0.2", "", "staging", "127.0.0.1"},
+                          {false, "127.0.0.2", "0", "staging", "127.0.0.1"}};
+    for (const Case& c : cases) {
+        ScopedStore keychain;
+        LocalQLIDManager service;
+        setQLIDManager(&service);
+        GameInstance game;
+        game.start(nullptr);
+        game.setCustomEndpoint(String(c.host), String(c.port));
+        LoadingState::setCustomServerBuild(c.customBuild);
+        ConnectionSettings settings;
+        ClientVersion version;
+        LoadingState loading(settings, version, 3);
+        loading.connectToDefaultServer();
+        LoadingState::setCustomServerBuild(false);
+        setQLIDManager(nullptr);
+        EXPECT_STREQ(service.settingStrings[QLIDManager::kEnvironmentSettingKey].c_str(), c.environment) << c.port;
+        EXPECT_STREQ(loading.lastHost.c_str(), c.lastHost) << c.port;
     }
 }
 

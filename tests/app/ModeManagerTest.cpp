@@ -6,6 +6,8 @@
 
 #include "AppTestModes.h"
 #include "LogCapture.h"
+#include "app/ElapsedSecondsCounter.h"
+#include "app/LazyPanel.h"
 #include "app/TouchDispatcher.h"
 #include "app/TransitionOverlay.h"
 #include "TestSupport.h"
@@ -73,6 +75,49 @@ TEST(ModeManagerTest, LongFramesCountAsATenthOfASecond) {
     const float before = manager.overlayFade();
     manager.update(0.0f, 0.5f);
     EXPECT_NEAR(manager.overlayFade() - before, 0.1666666f, 1e-5f);
+}
+
+// The constructor makes both lazily built panels and a new empty elapsed-seconds counter; every frame's
+// time goes into the counter, which hands whole seconds to its counters only once a minute has gathered
+// (the switch frame counts as 0), keeping the rest.
+TEST(ModeManagerTest, TheElapsedSecondsCounterGetsEveryFrameAndHandsOutWholeMinutes) {
+    ModeLog log;
+    ScopedTestModes modes(log);
+    destroyLazyPanelA();
+    destroyLazyPanelB();
+    destroyElapsedSecondsCounter();
+    ModeManager manager;
+    EXPECT_NE(getLazyPanelA(), nullptr);
+    EXPECT_NE(getLazyPanelB(), nullptr);
+    ElapsedSecondsCounter* counter = getElapsedSecondsCounter();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->counterCount(), 0u);
+    int64_t minutes = 5;
+    counter->registerCounter(&minutes);
+    counter->registerCounter(&minutes);
+    EXPECT_EQ(counter->counterCount(), 1u);
+    manager.setPendingKind(ModeKind::kHome);
+    manager.update(0.0f, 40.0f); // the switch frame: dt counts as 0
+    EXPECT_EQ(counter->pending(), 0.0);
+    const struct {
+        double dt;
+        int64_t total;
+        double pending;
+    } cases[] = {
+        {30.0, 5, 30.0},   // below a minute: kept
+        {29.5, 5, 59.5},   // 59 whole seconds are still not enough
+        {1.25, 65, 0.75},  // 60.75: the whole 60 go out, the fraction stays
+        {-3.0, 65, 0.75},  // a negative frame adds nothing
+        {70.5, 136, 0.25}, // 71.25: 71 whole seconds go out at once
+    };
+    for (const auto& c : cases) {
+        manager.update(0.0f, static_cast<float>(c.dt));
+        EXPECT_EQ(minutes, c.total) << c.dt;
+        EXPECT_NEAR(counter->pending(), c.pending, 1e-4) << c.dt;
+    }
+    counter->unregisterCounter(&minutes);
+    manager.update(0.0f, 60.0f);
+    EXPECT_EQ(minutes, 136);
 }
 
 TEST(ModeManagerTest, SwitchingUnderAnOpaqueOverlayLeavesTheOldModeAndLoadsTheNewAtOnce) {

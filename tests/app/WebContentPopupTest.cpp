@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "files/DownloadManager.h"
 #include "port/web/WebView.h"
 #include "ui/Button.h"
 #include "ui/DisplayObject.h"
@@ -76,6 +77,19 @@ TEST(WebContentPopupTest, PendingPagesPickTheirTab) {
     // A page from a plain-http address is never loaded by the view.
     popup.showPending(String("http://127.0.0.1:1/d"), 3);
     EXPECT_EQ(popup.webPanel()->url(), "https://127.0.0.1:1/c");
+}
+
+// A tab change tells the download manager which page kind is now current.
+TEST(WebContentPopupTest, ATabChangeTellsTheDownloadManagerThePageKind) {
+    DownloadManager* downloads = DownloadManager::create(NoticeSources{});
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_EQ(downloads->selectedPageKind(), -1);
+    WebContentPopup popup(web_content::kPopupKind, {0, 1, 2});
+    popup.showPending(String("https://127.0.0.1:1/b"), 1);
+    EXPECT_EQ(downloads->selectedPageKind(), 1);
+    popup.showPending(String("https://127.0.0.1:1/c"), 2);
+    EXPECT_EQ(downloads->selectedPageKind(), 2);
+    DownloadManager::destroy();
 }
 
 TEST(WebContentPopupTest, ThePageShowsOverThePopupsOwnBounds) {

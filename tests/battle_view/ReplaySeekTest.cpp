@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/CodedBreadcrumbs.h"
+#include "app/EventTracker.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -581,6 +584,14 @@ TEST_F(ReplaySeekTest, TheBattleStartsViewModeMakesTheBattleWatchedOrASoughtRepl
     // A played battle, a live one watched, a replay with its last tick (held to the input tick range), and
     // an unknown view mode, played.
     const Case cases[] = {{0, 900, 0, 0}, {1, 900, 1, 0}, {2, 900, 2, 900}, {2, 99999, 2, 32767}, {7, 900, 0, 0}};
+    // A watched battle leaves breadcrumb code 2; a played one is recorded as a battle start.
+    static std::vector<int> breadcrumbs;
+    breadcrumbs.clear();
+    setCodedBreadcrumbSink([](int code) { breadcrumbs.push_back(code); });
+    destroyEventTracker();
+    EventTracker& tracker = createEventTracker(true);
+    int expectedEvents = tracker.eventsReported();
+    std::vector<int> expectedBreadcrumbs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.viewMode);
         auto start = makeCatalogueMessage(kBattleStartType);
@@ -598,7 +609,17 @@ TEST_F(ReplaySeekTest, TheBattleStartsViewModeMakesTheBattleWatchedOrASoughtRepl
         EXPECT_EQ(mode->battleState->viewerKind, c.viewerKind);
         EXPECT_EQ(mode->battleState->replayEndTick, c.replayEndTick);
         EXPECT_FALSE(mode->isSoughtReplay()); // online: the server answers the seeks
+        if (c.viewerKind != 0) {
+            expectedBreadcrumbs.push_back(kBattleStartWatchedBreadcrumb);
+        } else {
+            ++expectedEvents;
+            EXPECT_STREQ(tracker.lastEvent().c_str(), kBattleStartEventName);
+        }
+        EXPECT_EQ(tracker.eventsReported(), expectedEvents);
+        EXPECT_EQ(breadcrumbs, expectedBreadcrumbs);
     }
+    setCodedBreadcrumbSink(nullptr);
+    destroyEventTracker();
 }
 
 } // namespace

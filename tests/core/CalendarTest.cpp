@@ -92,6 +92,10 @@ TEST(CalendarTest, NullMeansNow) {
     const std::time_t moment = timegm(&now) - kUtc8OffsetSeconds;
     EXPECT_GE(moment, before);
     EXPECT_LE(moment, after);
+    // The wall clock in seconds since 1970, not a monotonic or local-time count.
+    const int64_t seconds = currentTimeSeconds();
+    EXPECT_GE(seconds, static_cast<int64_t>(before));
+    EXPECT_LE(seconds, static_cast<int64_t>(std::time(nullptr)));
 }
 
 TEST(CalendarTest, WeekdaysAndWeekends) {

@@ -160,5 +160,12 @@ TEST(TextLines, TakeSizeTag) {
     }
 }
 
+TEST(StringHelpersTest, TruthTextsGoAfterOrInFront) {
+    EXPECT_STREQ(appendTruthText(String("shown="), true).c_str(), "shown=true");
+    EXPECT_STREQ(appendTruthText(String(), false).c_str(), "false");
+    EXPECT_STREQ(prependTruthText(false, String(" flag")).c_str(), "false flag");
+    EXPECT_STREQ(prependTruthText(true, String()).c_str(), "true");
+}
+
 } // namespace
 } // namespace ql

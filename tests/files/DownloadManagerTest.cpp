@@ -160,6 +160,7 @@ TEST_F(DownloadManagerHttpsTest, TheAlternateSourceFetchesFullAddressesAndSetVal
     sources.temporaryDirectory = fixture.caches;
     DownloadManager* manager = DownloadManager::create(sources);
     ASSERT_TRUE(manager->isReady()); // no '/'-ended base needed
+    EXPECT_FALSE(manager->hasFirstPage()); // nothing parsed yet
     EXPECT_TRUE(isAlternateNoticeSource());
     EXPECT_EQ(getNoticeAltUrl(0), sources.altUrls[0]);
     EXPECT_EQ(getNoticeAltUrl(7), sources.altUrls[0]); // other kinds read the first item's column
@@ -167,6 +168,7 @@ TEST_F(DownloadManagerHttpsTest, TheAlternateSourceFetchesFullAddressesAndSetVal
     EXPECT_EQ(getNoticeRestartValue(), 1234);
     ASSERT_TRUE(runUntilDone(*manager));
     EXPECT_EQ(fixture.server.requestCount("/alt/news.json"), 1);
+    EXPECT_TRUE(manager->hasFirstPage());
     // The page id takes the placeholder's place, so it is not repeated as a parameter.
     EXPECT_EQ(manager->getFirstPageUrl(), String("https://notices.example/site/p7/view"));
     EXPECT_EQ(manager->getBaseUrlPrefix(0), String("https://notices.example/"));

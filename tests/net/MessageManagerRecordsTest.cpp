@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ql {
@@ -28,6 +29,34 @@ std::vector<int> tags(const MessageManager& manager) {
         out.push_back(record->data.at(0));
     }
     return out;
+}
+
+// The manager's own object is cleared before it is deleted, and every held message is cleared and deleted,
+// when the manager goes.
+TEST(MessageManagerRecords, TheDestructorReleasesTheOwnedObjectAndTheHeldMessages) {
+    std::vector<std::string> log;
+    struct Part final : MessageManagerPart {
+        explicit Part(std::vector<std::string>& l) : log(l) {}
+        ~Part() override { log.push_back("part deleted"); }
+        void clear() override { log.push_back("part cleared"); }
+        std::vector<std::string>& log;
+    };
+    struct Held final : Message {
+        explicit Held(std::vector<std::string>& l) : log(l) {}
+        ~Held() override { log.push_back("message deleted"); }
+        int32_t serviceId() const override { return 0; }
+        int32_t messageType() const override { return 1; }
+        void clear() override { log.push_back("message cleared"); }
+        std::vector<std::string>& log;
+    };
+    {
+        MessageManager manager;
+        manager.auxObject = std::make_unique<Part>(log);
+        manager.heldMessages.emplace_back(new Held(log));
+        manager.heldMessages.emplace_back(new Held(log));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"part cleared", "part deleted", "message cleared", "message deleted",
+                                             "message cleared", "message deleted"}));
 }
 
 TEST(MessageManagerRecords, EachListReplacesTheLastAndIsSortedStably) {

@@ -17,6 +17,7 @@
 #include "net/CommandMessages.h"
 #include "net/LatencyMessages.h"
 #include "net/MessageCipher.h"
+#include "net/LatencyProbe.h"
 #include "net/MessageManager.h"
 #include "net/SessionMessages.h"
 #include "net/UdpSocket.h"
@@ -581,9 +582,13 @@ TEST(LatencyProbeTest, AnEndpointThatDoesNotOpenStillEndsAndReports) {
         message->target->token.assign(token, UdpSocket::kTokenBytes);
         return message;
     };
+    manager.setPlayerIdSource([] { return LongId(3, 4); });
     manager.onProbeTarget(unopenable(50, 60'000, 60));
     manager.update(0.016f, 0.0);
     EXPECT_EQ(manager.runningProbeCount(), 1);
+    ASSERT_NE(manager.findProbe(7), nullptr);
+    EXPECT_EQ(manager.findProbe(7)->getPlayerId(), LongId(3, 4)) << "the player's id as the probe started";
+    manager.setPlayerIdSource(nullptr);
     manager.onProbeTarget(unopenable(2, 30, 1));
     ASSERT_TRUE(waitUntil([&] {
         manager.update(0.016f, 0.0);
@@ -618,6 +623,11 @@ TEST(NetworkSessionTest, StartNetworkConnectsAndOwnsTheGlobalManager) {
         auto session = startNetwork(settings, version, kLogin);
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(MessageManager::global(), &session->manager());
+        // The handshake's five message names, in order, each once.
+        const std::vector<String> expected(std::begin(kHandshakeMessageNames), std::end(kHandshakeMessageNames));
+        EXPECT_EQ(session->connection().knownNames(), expected);
+        EXPECT_FALSE(session->connection().addKnownName(String(kHandshakeMessageNames[2])));
+        EXPECT_EQ(session->connection().knownNames().size(), 5u);
         ASSERT_TRUE(waitUntil([&] { return session->connection().isConnected(); }));
         EXPECT_TRUE(session->manager().sendMessage(makeMessage<Message10108>()));
         EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return s.keepAlivesAnswered == 1; }, 3000));

@@ -4,6 +4,7 @@
 
 #include "battle_view/mapedit/MapEditMode.h"
 
+#include "app/EventTracker.h"
 #include "app/ListUpdateState.h"
 #include "app/NetworkInfo.h"
 #include "battle_view/state/PlayerEntryCache.h"
@@ -237,6 +238,7 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
             manager->sendMessage(MessagePtr(report.release()));
         }
     }
+    noteBattleStart(watched, gameMode, static_cast<int32_t>(participants.size()));
     return true;
 }
 
