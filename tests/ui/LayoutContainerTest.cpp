@@ -33,6 +33,19 @@ protected:
     LayoutContainer container{"screen"};
 };
 
+// Solving into a given solver leaves the container's own solver alone and gives the same rects as its own.
+TEST_F(LayoutTest, SolvingWithAGivenSolverUsesItAndNotTheContainersOwn) {
+    container.applyDocument(document(80, 20, -2, {0}));
+    container.node().measure();
+    Solver given;
+    solveLayout(container.node(), &given);
+    EXPECT_GT(given.constraintCount(), 0u);
+    EXPECT_EQ(container.node().solver().constraintCount(), 0u);
+    EXPECT_FLOAT_EQ(container.findElement(1)->rect.x, 160.0f);
+    solveLayout(container.node());
+    EXPECT_EQ(container.node().solver().constraintCount(), given.constraintCount());
+}
+
 TEST_F(LayoutTest, RootStartsAtTheOrigin) {
     container.applyDocument(document(50, 20, -2, {0}));
     container.layout();
