@@ -248,6 +248,7 @@ void FrontScreenMode::hideNamedChild() {
 GameButton* FrontScreenMode::adoptRootButton(const char* name) {
     GameButton* button = panel_ != nullptr ? panel_->adoptGameButton(*rootClip_, name) : nullptr;
     if (button != nullptr) {
+        button->setName(String(name)); // the screen knows its buttons by their child's name
         button->setListener(this);
         buttons_.push_back(button);
     }

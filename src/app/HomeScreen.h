@@ -3,6 +3,7 @@
 #include "core/String.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/DisplayObject.h"
 
@@ -16,8 +17,25 @@ namespace ql {
 class GameData;
 class HomeEntry;
 
+// An entry of the home screen's entry list: its id and its highlight flag.
+struct HomeScreenEntry {
+    int32_t id = 0;
+    bool highlight = false;
+};
+
 class HomeScreen final : public Sprite {
 public:
+    // The screen's entries in list order; findEntry gives the first with the id, or null.
+    std::vector<HomeScreenEntry> entries;
+    HomeScreenEntry* findEntry(int32_t id) {
+        for (HomeScreenEntry& entry : entries) {
+            if (entry.id == id) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+
     HomeScreen() = default;
     ~HomeScreen() override = default;
 

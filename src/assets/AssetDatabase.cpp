@@ -1075,11 +1075,16 @@ int AssetDatabase::queueResources(const AssetId& start, ResourceLoadQueue& batch
 bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& root, const std::string& folderPath,
                   const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue, bool* importError) {
     std::string failure;
-    const std::unique_ptr<JsonNode> document = loadDescriptorDocument(metaPath, kMaxMetaFileBytes, &failure);
+    std::unique_ptr<JsonNode> document = loadDescriptorDocument(metaPath, kMaxMetaFileBytes, &failure);
     if (document == nullptr) {
         reportError(("Cannot read asset meta file " + failure).c_str(), true);
         return false;
     }
+    // The parsed document goes to the worker pool to be freed once the meta has been read from it.
+    struct Release {
+        std::unique_ptr<JsonNode>& document;
+        ~Release() { releaseJsonDocument(std::move(document)); }
+    } release{document};
     auto meta = std::make_shared<AssetMeta>();
     meta->fromJson(*document->asObject());
     if (meta->type.isEmpty()) {

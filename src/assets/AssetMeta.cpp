@@ -40,7 +40,7 @@ void appendJsonString(std::string& out, const std::string& text) {
 std::string stringMember(const JsonObject& object, const char* key, bool& present) {
     const JsonNode* node = object.find(key);
     present = node != nullptr;
-    const JsonString* text = object.getString(key, true);
+    const JsonString* text = object.has(key) ? object.getString(key, true) : nullptr; // optional: absent unreported
     if (text == nullptr || text->getValue() == nullptr) {
         return {};
     }
@@ -109,7 +109,7 @@ void AssetMeta::fromJson(const JsonObject& object) {
         idHash = assetIdHash(id);
     }
     labels.clear();
-    if (const JsonArray* list = root->getArray("labels", true)) {
+    if (const JsonArray* list = root->has("labels") ? root->getArray("labels", true) : nullptr) {
         for (int i = 0; i < list->size(); ++i) {
             const JsonString* label = list->getString(i, true);
             if (label != nullptr && label->getValue() != nullptr) {
@@ -119,6 +119,17 @@ void AssetMeta::fromJson(const JsonObject& object) {
     }
     const JsonObject* settingsObject = root->getObject("settings");
     settings = settingsObject != nullptr ? std::string(JsonNode::toText(settingsObject).view()) : std::string("{}");
+}
+
+std::unique_ptr<JsonObject> AssetMeta::toJson() const {
+    const std::string text = toJsonText();
+    std::unique_ptr<JsonNode> node(parseJsonBytes(text.data(), text.size()));
+    std::unique_ptr<JsonObject> object(node != nullptr && node->isObject() ? static_cast<JsonObject*>(node.release())
+                                                                            : new JsonObject());
+    if (!object->has("settings")) {
+        object->add("settings", new JsonObject());
+    }
+    return object;
 }
 
 std::string AssetMeta::toJsonText() const {

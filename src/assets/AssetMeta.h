@@ -34,6 +34,9 @@ struct AssetMeta {
     // The same from a parsed object.
     void fromJson(const JsonObject& object);
     std::string toJsonText() const;
+    // The record as a new JSON object (the caller's), the form toJsonText writes; its settings member is
+    // always there (an empty object when the importer has none).
+    std::unique_ptr<JsonObject> toJson() const;
 };
 
 std::shared_ptr<AssetMeta> newAssetMeta(const AssetType& kind, const AssetId& id);

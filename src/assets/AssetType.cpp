@@ -7,6 +7,7 @@
 #include "assets/ClipExportTable.h"
 #include "assets/GeneratedImage.h"
 #include "assets/GraphAssets.h"
+#include "assets/LinkComponents.h"
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
 #include "assets/ShaderProgramAsset.h"
@@ -272,6 +273,8 @@ void registerBuiltInAssetKinds() {
         registerTableCollectionKind();
         registerParticleAssetKinds();
         registerGraphAssetKinds();
+        registerGpuGraphAssetClass();
+        registerLinkComponentTypes();
     });
 }
 

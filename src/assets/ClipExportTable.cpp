@@ -1,6 +1,7 @@
 #include "assets/ClipExportTable.h"
 
 #include <mutex>
+#include <string_view>
 
 #include <flatbuffers/flexbuffers.h>
 
@@ -146,6 +147,11 @@ void importClipExportTable(AssetNode& node, const std::string& path, AssetMeta& 
 
 std::shared_ptr<AssetMeta> ClipImporter::createDefaultMeta(const std::string& path) const {
     return AssetDatabase::instance().defaultAssetMeta(path, type());
+}
+
+bool ClipImporter::accepts(const std::string& path) const {
+    const std::string_view suffix(kRefusedSuffix);
+    return !(path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0);
 }
 
 void ClipImporter::import(AssetNode& node) {

@@ -48,10 +48,14 @@ using ClipExportInstantiator =
 void setClipExportInstantiator(ClipExportInstantiator instantiator);
 std::shared_ptr<IClipContent> instantiateClipExport(const std::string& clipFileName, const std::string& exportName);
 
-// The importer of clip files: the clip's own object, then its exports as children.
+// The importer of clip files: the clip's own object, then its exports as children. A path ending with
+// kRefusedSuffix (a clip file's alternative form, which stands in for its base file) is not taken.
 class ClipImporter : public AssetImporter {
 public:
+    static constexpr const char kRefusedSuffix[] = "_alt.clip";
+
     ClipImporter() : AssetImporter(assetkinds::clipAsset()) {}
+    bool accepts(const std::string& path) const override;
     void import(AssetNode& node) override;
     std::shared_ptr<AssetMeta> createDefaultMeta(const std::string& path) const override;
     std::string logDescription() const override { return "clip file: one export asset per exported clip"; }

@@ -131,12 +131,10 @@ void registerGraphAssetKinds() {
                                  [] { return std::make_shared<GraphAssetObject>(assetkinds::plainGraphAsset()); });
         registry.registerImporter(".valuegraph", assetkinds::plainGraphAsset(),
                                   std::make_shared<DocumentImporter>(assetkinds::plainGraphAsset()));
-        registerGpuGraphAssetClass();
         registry.registerType(assetkinds::assetKind18());
         registry.registerFactory(assetkinds::assetKind18(),
                                  [] { return std::make_shared<GraphAssetObject>(assetkinds::assetKind18()); });
         registerGraphAssetNodeTypes();
-        registerLinkComponentTypes();
     });
 }
 

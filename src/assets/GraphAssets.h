@@ -45,9 +45,11 @@ private:
     mutable std::map<int32_t, String> labels_;
 };
 
-// Registers the graph kinds, the plain kind's factory and both importers once.
+// Registers the graph kinds but the GPU one, the plain kind's factory and its importer, and the graph
+// node types, once.
 void registerGraphAssetKinds();
-// Registers the GPU graph kind with its factory (called by registerGraphAssetKinds; later calls do nothing).
+// Registers the GPU graph kind with its factory and importer, once (registerBuiltInAssetKinds calls it
+// last but one, before the link components).
 void registerGpuGraphAssetClass();
 
 // The loaded graph asset named name (file name without folder), or null.

@@ -35,7 +35,11 @@ PolymorphicObject* IdObjectCollection::findObject(uint64_t id) const {
 }
 
 void IdObjectCollection::destroyObject(PolymorphicObject* object) {
-    delete object; // the object's destructor releases what it holds
+    if (object == nullptr) {
+        return;
+    }
+    object->release();
+    delete object;
 }
 
 PolymorphicObject* IdObjectCollection::createObject() {

@@ -32,7 +32,7 @@ public:
     virtual void clear();
     virtual PolymorphicObject* findObject(uint64_t id) const;
     virtual PolymorphicObject* getObject(uint64_t id) const { return findObject(id); }
-    // Deletes the object; null does nothing.
+    // Calls the object's release, then deletes it; null does nothing.
     virtual void destroyObject(PolymorphicObject* object);
     virtual void objectHook(PolymorphicObject* /*object*/) {}
     // A new object of the collection's type id from the object factory; null when it has no maker.

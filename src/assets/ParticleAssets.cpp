@@ -68,10 +68,9 @@ void ParticleEmitterAsset::visitFields(FieldVisitor& visitor) {
     }
     const std::string line = "Particle emitter of version " + std::to_string(version) +
                              " names its resource by path; save it again: " + resourcePath;
+    debugLog(line.c_str());
     if (version <= 4) {
         reportError(line.c_str(), true);
-    } else {
-        debugLog(line.c_str());
     }
 }
 

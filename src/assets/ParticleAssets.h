@@ -33,7 +33,7 @@ public:
     ParticleEmitterAsset();
     // The version, then the definition: versions 0 and 1 in the older layout (upgraded), 2 and later in the
     // current one; then the references and the resource path. Versions below 6 with a resource path are
-    // noted in the debug log, below 5 also reported.
+    // noted in the debug log, below 5 also reported as an error.
     void visitFields(FieldVisitor& visitor) override;
     std::vector<AssetId> references() const override;
     // Lets every referenced object queue its files, then queues the resource path, then lets the settings'

@@ -995,51 +995,69 @@ JsonObject& JsonObject::add(JsonKey key, JsonNode* node) {
     return *this;
 }
 
+namespace {
+
+// The member of key when it has the kind; a missing member is reported when reportMissing is
+// set, one of another kind when reportKind is set.
+template <class Class, int Kind>
+Class* memberOfKind(const JsonObject& object, JsonKey key, bool reportMissing, bool reportKind) {
+    JsonNode* child = object.find(key);
+    if (child == nullptr) {
+        if (reportMissing) {
+            debugLog(String::format(texts::kMissingForKey, KeyText(key).c_str(), Kind));
+        }
+        return nullptr;
+    }
+    if (child->getType() == Kind) {
+        return static_cast<Class*>(child);
+    }
+    if (reportKind) {
+        reportKindAtKey(child->getType(), Kind, key);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 #define QL_JSON_OBJECT_GET(Name, Class, Kind)                                                                  \
     Class* JsonObject::Name(JsonKey key, bool report) const {                                                  \
-        JsonNode* child = find(key);                                                                           \
-        if (child == nullptr) {                                                                                \
-            return nullptr;                                                                                    \
-        }                                                                                                      \
-        if (child->getType() == Kind) {                                                                        \
-            return static_cast<Class*>(child);                                                                 \
-        }                                                                                                      \
-        if (report) {                                                                                          \
-            reportKindAtKey(child->getType(), Kind, key);                                                      \
-        }                                                                                                      \
-        return nullptr;                                                                                        \
+        return memberOfKind<Class, Kind>(*this, key, report, report);                                          \
     }
 
 QL_JSON_OBJECT_GET(getArray, JsonArray, kJsonArray)
 QL_JSON_OBJECT_GET(getObject, JsonObject, kJsonObject)
 QL_JSON_OBJECT_GET(getNumber, JsonNumber, kJsonNumber)
 QL_JSON_OBJECT_GET(getString, JsonString, kJsonString)
-QL_JSON_OBJECT_GET(getBool, JsonBoolean, kJsonBoolean)
+
+// A Boolean member is looked up as before: a missing one is never reported.
+JsonBoolean* JsonObject::getBool(JsonKey key, bool report) const {
+    return memberOfKind<JsonBoolean, kJsonBoolean>(*this, key, false, report);
+}
 
 #undef QL_JSON_OBJECT_GET
 
 int JsonObject::getInt(JsonKey key, int def) const {
-    const JsonNumber* number = getNumber(key, true);
+    const JsonNumber* number = memberOfKind<JsonNumber, kJsonNumber>(*this, key, false, true);
     return number != nullptr ? number->getInt() : def;
 }
 
 int64_t JsonObject::getInt64(JsonKey key, int64_t def) const {
-    const JsonNumber* number = getNumber(key, true);
+    const JsonNumber* number = memberOfKind<JsonNumber, kJsonNumber>(*this, key, false, true);
     return number != nullptr ? number->getInt64() : def;
 }
 
 float JsonObject::getFloatOr(JsonKey key, float def) const {
-    const JsonNumber* number = getNumber(key, true);
+    const JsonNumber* number = memberOfKind<JsonNumber, kJsonNumber>(*this, key, false, true);
     return number != nullptr ? number->getFloat() : def;
 }
 
 bool JsonObject::getBoolOr(JsonKey key, bool def) const {
-    const JsonBoolean* boolean = getBool(key, true);
+    const JsonBoolean* boolean = memberOfKind<JsonBoolean, kJsonBoolean>(*this, key, false, true);
     return boolean != nullptr ? boolean->getValue() : def;
 }
 
 bool JsonObject::getBoolOrReport(JsonKey key) const {
-    const JsonBoolean* boolean = getBool(key, true);
+    const JsonBoolean* boolean = memberOfKind<JsonBoolean, kJsonBoolean>(*this, key, false, true);
     if (boolean == nullptr) {
         reportError(String(texts::kMissingBoolean) + key.toString());
         return false;
@@ -1048,7 +1066,7 @@ bool JsonObject::getBoolOrReport(JsonKey key) const {
 }
 
 String JsonObject::getStringOr(JsonKey key, const String& def) const {
-    const JsonString* string = getString(key, true);
+    const JsonString* string = memberOfKind<JsonString, kJsonString>(*this, key, false, true);
     return string != nullptr && string->hasValue() ? *string->getValue() : def;
 }
 
@@ -1057,12 +1075,12 @@ const String& JsonObject::getStringRef(JsonKey key) const {
 }
 
 const String& JsonObject::getStringRef(JsonKey key, const String& def) const {
-    const JsonString* string = getString(key, true);
+    const JsonString* string = memberOfKind<JsonString, kJsonString>(*this, key, false, true);
     return string != nullptr && string->hasValue() ? *string->getValue() : def;
 }
 
 const String& JsonObject::getStringOrReport(JsonKey key) const {
-    const JsonString* string = getString(key, true);
+    const JsonString* string = memberOfKind<JsonString, kJsonString>(*this, key, false, true);
     if (string == nullptr || !string->hasValue()) {
         reportError(String(texts::kMissingString) + key.toString());
         return sharedEmptyString();
@@ -1071,12 +1089,12 @@ const String& JsonObject::getStringOrReport(JsonKey key) const {
 }
 
 JsonArray* JsonObject::getArrayOr(JsonKey key, JsonArray* def) const {
-    JsonArray* array = getArray(key, true);
+    JsonArray* array = memberOfKind<JsonArray, kJsonArray>(*this, key, false, true);
     return array != nullptr ? array : def;
 }
 
 JsonObject* JsonObject::getObjectOr(JsonKey key, JsonObject* fallback) const {
-    JsonObject* object = getObject(key, true);
+    JsonObject* object = memberOfKind<JsonObject, kJsonObject>(*this, key, false, true);
     return object != nullptr ? object : fallback;
 }
 
@@ -1262,7 +1280,7 @@ void JsonObject::getIntArray(JsonKey key, Array<int>* out) const {
         reportError(String::format(texts::kNullOutput, KeyText(key).c_str()));
         return;
     }
-    const JsonArray* array = getArray(key, true);
+    const JsonArray* array = memberOfKind<JsonArray, kJsonArray>(*this, key, false, true);
     if (array != nullptr) {
         fillIntegers(*array, out, texts::kNotANumberElement, KeyText(key).c_str(), 0);
     }
@@ -1273,7 +1291,7 @@ void JsonObject::getInt64Array(JsonKey key, Array<int64_t>* out) const {
         reportError(String::format(texts::kNullOutput, KeyText(key).c_str()));
         return;
     }
-    const JsonArray* array = getArray(key, true);
+    const JsonArray* array = memberOfKind<JsonArray, kJsonArray>(*this, key, false, true);
     if (array != nullptr) {
         fillIntegers(*array, out, texts::kNotANumberElement, KeyText(key).c_str(), 0);
     }

@@ -286,8 +286,9 @@ public:
     // The member of key and whether it is an array, a table (object) or another value.
     JsonMemberLookup findWithKind(JsonKey key) const;
 
-    // The member when it exists and has the kind; null when absent (never reported) or of another kind
-    // (with report set, a debug-log line with its kind code and the key).
+    // The member when it exists and has the kind, else null; with report set a missing member (kind -1) or
+    // one of another kind is a debug-log line naming the key and the kind found. getBool never reports a
+    // missing member; the readers with defaults below report only a member of another kind.
     JsonArray* getArray(JsonKey key, bool report = false) const;
     JsonObject* getObject(JsonKey key, bool report = false) const;
     JsonNumber* getNumber(JsonKey key, bool report = false) const;

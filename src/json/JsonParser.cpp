@@ -11,6 +11,7 @@
 
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "core/Task.h"
 #include "core/Utf8.h"
 #include "json/JsonArena.h"
 #include "json/JsonNode.h"
@@ -1080,6 +1081,14 @@ void jsonSkipWhitespace(const String& text, int& pos) {
     while (pos < text.length() && kWhitespace.isSpace[static_cast<uint8_t>(text.c_str()[pos])]) {
         ++pos;
     }
+}
+
+void releaseJsonDocument(std::unique_ptr<JsonNode> document) {
+    releaseInBackground(std::move(document));
+}
+
+void releaseJsonDocument(JsonNode* document) {
+    releaseJsonDocument(std::unique_ptr<JsonNode>(document));
 }
 
 } // namespace ql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <atomic>
 #include <cstddef>
 
@@ -69,6 +71,11 @@ JsonObject* parseJsonObject(const String* text, JsonErrorListener* listener = nu
 JsonObject* parseJsonObject(const String& text, JsonErrorListener* listener = nullptr);
 // The same over a byte range (not zero-terminated; not read past length).
 JsonNode* parseJsonBytes(const char* data, size_t length, JsonErrorListener* listener = nullptr);
+
+// Hands a parsed document's deletion to the process worker pool (a large tree is freed off the calling
+// thread); null is ignored. The document is the caller's no longer.
+void releaseJsonDocument(JsonNode* document);
+void releaseJsonDocument(std::unique_ptr<JsonNode> document);
 
 // A stored document read strictly, for files and records this program writes itself: the whole range must
 // be well-formed UTF-8 holding one value with nothing but JSON whitespace after it. Errors go nowhere (the

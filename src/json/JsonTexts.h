@@ -10,6 +10,7 @@ inline constexpr const char kTrueLiteral[] = "true";
 inline constexpr const char kFalseLiteral[] = "false";
 
 // Accessor reports (debug log). Arguments: actual kind code, then the key or the index.
+inline constexpr const char kMissingForKey[] = "JSON: member '%s' is missing (kind -1), expected %d";
 inline constexpr const char kWrongKindForKey[] = "JSON: member '%s' has kind %d, expected %d";
 inline constexpr const char kWrongKindAtIndex[] = "JSON: element %d has kind %d, expected %d";
 inline constexpr const char kWrongKindOfNode[] = "JSON: node has kind %d, expected %d";

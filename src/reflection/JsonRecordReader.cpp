@@ -20,6 +20,12 @@ namespace texts = record_texts;
 
 namespace {
 
+// A member the record may leave out: absent gives null without a report; one of another kind is reported.
+template <typename T>
+T* presentMember(const JsonObject& object, JsonKey key, T* (JsonObject::*get)(JsonKey, bool) const) {
+    return object.has(key) ? (object.*get)(key, true) : nullptr;
+}
+
 const char* nameOrEmpty(const char* name) {
     return name != nullptr ? name : "";
 }
@@ -118,7 +124,7 @@ bool JsonRecordReader::enter(JsonNode* node) {
 
 bool JsonRecordReader::enterMember(const char* name) {
     if (currentObject_ != nullptr) {
-        return enter(currentObject_->getObject(nameOrEmpty(name), true));
+        return enter(presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getObject));
     }
     if (currentArray_ != nullptr) {
         JsonNode* element = takeElement();
@@ -131,7 +137,7 @@ bool JsonRecordReader::enterMember(const char* name) {
 bool JsonRecordReader::enterArrayMember(const char* name) {
     JsonNode* node = nullptr;
     if (currentObject_ != nullptr) {
-        node = currentObject_->getArray(nameOrEmpty(name), true);
+        node = presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getArray);
     } else if (currentArray_ != nullptr) {
         node = takeElement();
     } else {
@@ -251,7 +257,7 @@ int32_t JsonRecordReader::visitInt(int32_t value, const char* name, int32_t defa
     if (keepsAbsent(name)) {
         return value;
     }
-    const JsonNumber* number = currentObject_ != nullptr ? currentObject_->getNumber(nameOrEmpty(name), true) : nullptr;
+    const JsonNumber* number = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getNumber) : nullptr;
     return number != nullptr ? number->getInt() : defaultValue;
 }
 
@@ -267,7 +273,7 @@ int64_t JsonRecordReader::visitInt64(int64_t value, const char* name, int64_t de
     if (keepsAbsent(name)) {
         return value;
     }
-    const JsonNumber* number = currentObject_ != nullptr ? currentObject_->getNumber(nameOrEmpty(name), true) : nullptr;
+    const JsonNumber* number = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getNumber) : nullptr;
     return number != nullptr ? number->getInt64() : defaultValue;
 }
 
@@ -275,7 +281,7 @@ float JsonRecordReader::visitFloat(float value, const char* name, float defaultV
     if (keepsAbsent(name)) {
         return value;
     }
-    const JsonNumber* number = currentObject_ != nullptr ? currentObject_->getNumber(nameOrEmpty(name), true) : nullptr;
+    const JsonNumber* number = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getNumber) : nullptr;
     return number != nullptr ? number->getFloat() : defaultValue;
 }
 
@@ -283,7 +289,7 @@ String JsonRecordReader::visitString(const String& value, const char* name, cons
     if (keepsAbsent(name)) {
         return value;
     }
-    const JsonString* text = currentObject_ != nullptr ? currentObject_->getString(nameOrEmpty(name), true) : nullptr;
+    const JsonString* text = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getString) : nullptr;
     return text != nullptr ? text->text() : defaultValue;
 }
 
@@ -292,7 +298,7 @@ String* JsonRecordReader::visitOptionalString(String* value, const char* name) {
         return value;
     }
     delete value;
-    const JsonString* text = currentObject_ != nullptr ? currentObject_->getString(nameOrEmpty(name), true) : nullptr;
+    const JsonString* text = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getString) : nullptr;
     return text != nullptr && text->hasValue() ? new String(text->text()) : nullptr;
 }
 
@@ -301,7 +307,7 @@ void JsonRecordReader::visitBytes(ByteArray& value, const char* name) {
         return;
     }
     value.copyFrom(nullptr, 0);
-    const JsonString* text = currentObject_ != nullptr ? currentObject_->getString(nameOrEmpty(name), true) : nullptr;
+    const JsonString* text = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getString) : nullptr;
     if (text == nullptr) {
         return;
     }
@@ -333,7 +339,7 @@ void JsonRecordReader::visitStringBuilder(StringBuilder& value, const char* name
     if (keepsAbsent(name)) {
         return;
     }
-    const JsonString* text = currentObject_ != nullptr ? currentObject_->getString(nameOrEmpty(name), true) : nullptr;
+    const JsonString* text = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getString) : nullptr;
     value.clear();
     if (text != nullptr) {
         value.append(text->text());
@@ -351,7 +357,7 @@ JsonNode* JsonRecordReader::visitJson(JsonNode* value, const char* name) {
 }
 
 void JsonRecordReader::visitLongId(LongId& value, const char* name) {
-    const JsonNumber* number = currentObject_ != nullptr ? currentObject_->getNumber(nameOrEmpty(name), true) : nullptr;
+    const JsonNumber* number = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getNumber) : nullptr;
     if (number == nullptr) {
         return;
     }
@@ -499,7 +505,7 @@ GameData* JsonRecordReader::visitDataRow(GameData* row, const char* name, int32_
     if (keepsAbsent(name)) {
         return row;
     }
-    const JsonNumber* number = currentObject_ != nullptr ? currentObject_->getNumber(nameOrEmpty(name), true) : nullptr;
+    const JsonNumber* number = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getNumber) : nullptr;
     return resolveRow(number != nullptr ? number->getInt64() : 0, name, expectedKind);
 }
 
@@ -661,7 +667,7 @@ void JsonRecordReader::visitIdRef(IdRef& ref, const char* name, int32_t kind) {
     if (keepsAbsent(name)) {
         return;
     }
-    const JsonNumber* number = currentObject_ != nullptr ? currentObject_->getNumber(nameOrEmpty(name), true) : nullptr;
+    const JsonNumber* number = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getNumber) : nullptr;
     queueId(ref, number != nullptr ? number->getInt64() : 0, name, kind);
 }
 

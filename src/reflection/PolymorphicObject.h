@@ -17,6 +17,8 @@ public:
     virtual int32_t getTypeId() const = 0;
     // Walks the object's own fields with the visitor (no enclosing object bracket).
     virtual void visit(FieldVisitor& visitor) = 0;
+    // Lets go of what the object holds before it is deleted by its collection (nothing by default).
+    virtual void release() {}
 };
 
 using PolymorphicObjectMaker = PolymorphicObject* (*)();

@@ -298,6 +298,9 @@ void TextureSlot::setTexture(std::shared_ptr<GpuTexture> newTexture, int wrapMod
     width = static_cast<int>(texture->desc().width);
     height = static_cast<int>(texture->desc().height);
     texture->setSamplerDesc(makeSamplerDescription(wrapMode, filterMode, texture.get()));
+    if (onSourceRect) {
+        onSourceRect(0, 0, width, height);
+    }
 }
 
 void TextureSlot::adopt(const std::shared_ptr<GpuTexture>& made, int wrapMode, int filterMode) {

@@ -134,8 +134,11 @@ public:
     // batch renderer needs no word of it and a batch still drawing keeps its texture.
     void destroy();
     void clearTexture() { texture.reset(); }
-    // Stores the texture (an empty one keeps the size and GL format) and applies the sampler.
+    // Stores the texture (an empty one keeps the size and GL format) and applies the sampler; a texture
+    // stored tells the slot's owner (when it has one) the new source rectangle: (0, 0, width, height).
     void setTexture(std::shared_ptr<GpuTexture> newTexture, int wrapMode, int filterMode);
+    // The slot's owner, told of each texture setTexture stores (none at start).
+    std::function<void(int x, int y, int width, int height)> onSourceRect;
 
     // A texture of GL-described pixels (may be empty: contents undefined until rows are uploaded). `failed`
     // is set when the device made no texture.

@@ -17,7 +17,6 @@ namespace {
 
 IFontSource* gFontSource = nullptr;
 
-constexpr const char kOutlineTooWide[] = "Font %s: outline extents %u, %u, %u, %u exceed %u";
 
 // The file name without folders and suffix.
 String baseNameOf(const String& path) {
@@ -245,7 +244,7 @@ String Font::getFullName() const {
 
 void Font::setOutline(uint32_t e1, uint32_t e2, uint32_t e3, uint32_t e4, int32_t referenceSize) {
     if (e1 > kMaxOutlineExtent || e2 > kMaxOutlineExtent || e3 > kMaxOutlineExtent || e4 > kMaxOutlineExtent) {
-        reportError(String::format(kOutlineTooWide, requestedName_.c_str(), e1, e2, e3, e4, kMaxOutlineExtent));
+        reportError(String()); // an empty text, the error hook called
     }
     outlineExtents_[0] = e1;
     outlineExtents_[1] = e2;

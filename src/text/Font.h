@@ -119,7 +119,8 @@ public:
     const std::vector<FontFaceRef>& getCascade() const { return cascade_; }
 
     // Stores the four outline extents (pixels at referenceSize) and the reference size; an extent above
-    // kMaxOutlineExtent is reported (and stored all the same).
+    // kMaxOutlineExtent is reported as an error with an empty text and the error hook called (and stored all
+    // the same).
     void setOutline(uint32_t e1, uint32_t e2, uint32_t e3, uint32_t e4, int32_t referenceSize);
     uint32_t getOutlineExtent(int i) const { return i >= 0 && i < 4 ? outlineExtents_[i] : 0; }
     int32_t getOutlineReferenceSize() const { return outlineReferenceSize_; }

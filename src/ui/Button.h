@@ -263,6 +263,31 @@ private:
     uint8_t style_ = 0;
 };
 
+// The game button ScalableWidget::createCallbackButton makes: made for a data pointer (the widget), marked
+// -3 for the tree walks (which treat it as a game button), its press running the callable stored with
+// setOnClick. Two values (-1,000,000,000 at start), a flag byte and a text the owner keeps with it.
+class CallbackButton : public GameButton {
+public:
+    static constexpr int kWalkMark = -3;
+    static constexpr float kUnsetValue = -1000000000.0f;
+
+    explicit CallbackButton(void* data = nullptr) : data_(data) { walkMark = kWalkMark; }
+    ~CallbackButton() override {
+        valueA = valueB = kUnsetValue;
+        flag = 0;
+        text = String();
+    }
+    void* data() const { return data_; }
+
+    float valueA = kUnsetValue;
+    float valueB = kUnsetValue;
+    uint8_t flag = 0;
+    String text;
+
+private:
+    void* data_;
+};
+
 // The sound every new game button plays on a click (empty until the game sets it: silence).
 const String& getGameButtonSound();
 void setGameButtonSound(const String& sound);

@@ -1422,6 +1422,19 @@ std::vector<std::shared_ptr<ClipFile>> getAllClipFiles() {
     return files;
 }
 
+int releaseRegistryBuffers() {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    auto held = registry.lock();
+    int released = 0;
+    for (const std::shared_ptr<ClipFile>& file : getAllClipFiles()) {
+        if (file->exportPool() != nullptr) {
+            file->discardExportPool();
+            ++released;
+        }
+    }
+    return released;
+}
+
 void setClipCopyFolder(const String& folder) {
     CopySettings& settings = copySettings();
     std::lock_guard<std::mutex> lock(settings.mutex);

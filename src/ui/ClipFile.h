@@ -411,6 +411,10 @@ void releaseClipByExportName(const String& fileName, std::unique_ptr<MovieClip> 
 
 // Every clip file the resource registry holds, in path order.
 std::vector<std::shared_ptr<ClipFile>> getAllClipFiles();
+// Under the resource registry's lock, every loaded clip file lets go of the clips it keeps for reuse
+// (ClipFile::discardExportPool); a screen asking for one afterwards gets a new clip. How many files had a
+// pool.
+int releaseRegistryBuffers();
 
 // Decompressed copies. A clip file whose body is compressed content (LZMA or LZHAM, or headerless) may keep
 // its decoded body as a copy in the copy folder (a real folder; empty, as at start: no copies), under its

@@ -15,6 +15,11 @@ namespace ql {
 namespace {
 // The walk mark every GameButton carries (set by its constructor).
 constexpr int kClipWidgetGameButtonMark = -2;
+
+// Game buttons (mark -2) and callback buttons (mark -3) keep their label's scale.
+bool isGameButtonMark(int mark) {
+    return mark == kClipWidgetGameButtonMark || mark == CallbackButton::kWalkMark;
+}
 } // namespace
 
 // ---- ClipWidget
@@ -85,7 +90,7 @@ Button* ClipWidget::createButton(const char* name, bool reportMissing) {
         reportError(String::format("no button could be made on the child %s", name != nullptr ? name : "(null)"));
         return nullptr;
     }
-    if (button->walkMark == kClipWidgetGameButtonMark) {
+    if (isGameButtonMark(button->walkMark)) {
         static_cast<GameButton*>(button)->captureLabelScale();
     }
     return button;
@@ -260,7 +265,7 @@ int scaleTextsBelow(DisplayObject& object, float scale) {
                 changed += scaleTextsBelow(*instance, scale);
             }
         }
-    } else if (sprite.walkMark == kClipWidgetGameButtonMark) {
+    } else if (isGameButtonMark(sprite.walkMark)) {
         static_cast<GameButton&>(sprite).captureLabelScale(); // its label was just re-rendered
     }
     return changed;
@@ -327,6 +332,9 @@ void ScalableWidget::setClip(std::unique_ptr<MovieClip> clip) {
 }
 
 std::unique_ptr<Button> ScalableWidget::createButtonObject() {
+    if (creatingButton && creatingCallbackFor_ != nullptr) {
+        return std::make_unique<CallbackButton>(creatingCallbackFor_);
+    }
     if (creatingButton) {
         return std::make_unique<GameButton>();
     }
@@ -343,7 +351,9 @@ GameButton* ScalableWidget::createGameButton(const char* name, int flags) {
 }
 
 GameButton* ScalableWidget::createCallbackButton(const char* name, std::function<void()> onClick, int flags) {
+    creatingCallbackFor_ = this;
     GameButton* button = createGameButton(name, flags);
+    creatingCallbackFor_ = nullptr;
     if (button != nullptr) {
         button->setOnClick(std::move(onClick));
     }
@@ -376,7 +386,7 @@ void ScalableWidget::setContentScale(float scale) {
     setScale(scale);
     applyContentScaleToText(*this, scale);
     for (Button* button : buttons_) {
-        if (button->walkMark == kClipWidgetGameButtonMark) {
+        if (isGameButtonMark(button->walkMark)) {
             static_cast<GameButton*>(button)->captureLabelScale();
         }
     }

@@ -165,6 +165,7 @@ protected:
 private:
     float contentScale_ = 1.0f;
     TabGroup* creatingTabOf_ = nullptr;
+    void* creatingCallbackFor_ = nullptr; // the data of the callback button createCallbackButton makes
 };
 
 // The instances of the widget's clip, and of the clips inside it at any depth, whose slot names match the

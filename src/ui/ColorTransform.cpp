@@ -57,4 +57,36 @@ std::array<float, 4> ColorTransform::apply(const std::array<float, 4>& rgba) con
             std::min(rgba[2] * multiplyBlue * k + addBlue * k, 1.0f), rgba[3] * multiplyAlpha * k};
 }
 
+namespace {
+
+std::array<uint32_t, 4> textChannels(const std::array<uint8_t, 4>& rgba, bool grey) {
+    std::array<uint32_t, 4> c{rgba[0], rgba[1], rgba[2], rgba[3]};
+    if (grey) {
+        const uint32_t y = (c[0] * 30u + c[1] * 59u + c[2] * 11u) / 100u;
+        c[0] = c[1] = c[2] = y;
+    }
+    return c;
+}
+
+} // namespace
+
+std::array<uint8_t, 4> ColorTransform::textFill(const std::array<uint8_t, 4>& rgba, bool grey) const {
+    const std::array<uint32_t, 4> c = textChannels(rgba, grey);
+    const auto channel = [](uint32_t v, uint32_t mul, uint32_t add) {
+        return static_cast<uint8_t>(std::min<uint32_t>(add + ((v * mul * 32897u) >> 23), 255u));
+    };
+    return {channel(c[0], multiplyRed, addRed), channel(c[1], multiplyGreen, addGreen),
+            channel(c[2], multiplyBlue, addBlue), static_cast<uint8_t>((c[3] * multiplyAlpha * 32897u) >> 23)};
+}
+
+std::array<uint8_t, 4> ColorTransform::textOutline(const std::array<uint8_t, 4>& rgba, bool grey) const {
+    const std::array<uint32_t, 4> o = textChannels(rgba, grey);
+    const uint32_t a = o[3] * multiplyAlpha / 255u;
+    const auto channel = [a](uint32_t v, uint32_t mul, uint32_t add) {
+        return static_cast<uint8_t>(a * std::min<uint32_t>(add + v * mul / 255u, 255u) / 255u);
+    };
+    return {channel(o[0], multiplyRed, addRed), channel(o[1], multiplyGreen, addGreen),
+            channel(o[2], multiplyBlue, addBlue), static_cast<uint8_t>(a)};
+}
+
 } // namespace ql

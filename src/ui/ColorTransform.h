@@ -40,6 +40,13 @@ struct ColorTransform {
     // A colour (0..1 per channel) through this transform.
     std::array<float, 4> apply(const std::array<float, 4>& rgba) const;
 
+    // Text colours in bytes (RGBA). The fill: each of R, G, B = min(add + (c x mul x 32897) >> 23, 255),
+    // A = (c.A x mulA x 32897) >> 23 (x 32897 >> 23 divides by 255). The outline, premultiplied:
+    // A = o.A x mulA / 255, each of R, G, B = A x min(add + o x mul / 255, 255) / 255. With grey set each
+    // colour first becomes its luminance (R x 30 + G x 59 + B x 11) / 100, alpha kept.
+    std::array<uint8_t, 4> textFill(const std::array<uint8_t, 4>& rgba, bool grey) const;
+    std::array<uint8_t, 4> textOutline(const std::array<uint8_t, 4>& rgba, bool grey) const;
+
     bool operator==(const ColorTransform&) const = default;
 };
 

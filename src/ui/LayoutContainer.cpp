@@ -247,23 +247,33 @@ LayoutNode* LayoutContainerNode::findChild(int32_t id) {
     return nullptr;
 }
 
-void LayoutContainerNode::addAll(Solver& solver) {
-    addConstraints(solver);
-    for (LayoutNode* child : children_) {
-        if (child->isContainerNode()) {
-            static_cast<LayoutContainerNode*>(child)->addAll(solver);
-        } else {
-            child->addConstraints(solver);
+void solveLayout(LayoutContainerNode& container, Solver* solver) {
+    if (solver == nullptr) {
+        solver = &container.solver();
+        solver->reset();
+        container.measure();
+    }
+    container.addConstraints(*solver);
+    // Nested containers first, each walked the same way with the same solver (adding its own constraints),
+    // then the constraints of the other children.
+    for (int i = 0; i < container.childCount(); ++i) {
+        LayoutNode* child = container.childAt(i);
+        if (child->kindInfo().hash == LayoutKindInfo::containerNode().hash) {
+            solveLayout(*static_cast<LayoutContainerNode*>(child), solver);
         }
     }
+    for (int i = 0; i < container.childCount(); ++i) {
+        LayoutNode* child = container.childAt(i);
+        if (child->kindInfo().hash != LayoutKindInfo::containerNode().hash) {
+            child->addConstraints(*solver);
+        }
+    }
+    solver->updateVariables();
+    container.readSolvedRect();
 }
 
 void LayoutContainerNode::solve() {
-    solver_.reset();
-    measure();
-    addAll(solver_);
-    solver_.updateVariables();
-    readSolvedRect();
+    solveLayout(*this, nullptr);
 }
 
 void LayoutContainerNode::readSolvedRect() {

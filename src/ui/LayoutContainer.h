@@ -167,7 +167,7 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     LayoutNode* childAt(int index) const { return children_[static_cast<size_t>(index)]; }
 
-    // Adds every constraint (this node's, then each child's, recursively) into a fresh solver and solves.
+    // solveLayout with the container's own solver.
     void solve();
     void readSolvedRect() override;
     void measure() override;
@@ -175,11 +175,15 @@ public:
     Solver& solver() { return solver_; }
 
 private:
-    void addAll(Solver& solver);
-
     Solver solver_;
     std::vector<LayoutNode*> children_;
 };
+
+// Solves a container's layout. With no solver the container's own is reset (and the nodes measured); the
+// container's constraints are added, every child of the container kind is solved the same way with the same
+// solver, then the constraints of the other children are added; the solver updates its variables and the
+// container reads its solved rects.
+void solveLayout(LayoutContainerNode& container, Solver* solver = nullptr);
 
 // The id of a named element: FNV-1a over the name's first n bytes taken unsigned, n being the name's count of
 // UTF-8 characters (every byte of an ASCII name).

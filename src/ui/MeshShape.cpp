@@ -8,7 +8,10 @@
 #include "core/Log.h"
 #include "core/MappedBuffer.h"
 #include "render/device/ql3dContext.h"
+#include "data/ResourceRegistry.h"
+#include "render/TextureSlot.h"
 #include "ui/Stage.h"
+#include "ui/TextureResources.h"
 
 namespace ql {
 
@@ -495,6 +498,13 @@ Vector3 normalized(const Vector3& v) {
 RibbonShape::RibbonShape(const std::vector<Vector3>& points, float width, const Matrix4& viewProjection,
                          float screenWidth, float screenHeight)
     : viewProjection_(viewProjection), screenWidth_(screenWidth), screenHeight_(screenHeight) {
+    if (const std::shared_ptr<ResourceEntry> entry = ResourceRegistry::instance().find(kTextureName)) {
+        entry->waitUntilLoaded();
+        const std::shared_ptr<ResourcePayload> payload = entry->payload();
+        if (auto* texture = dynamic_cast<TexturePayload*>(payload.get()); texture != nullptr && texture->slot() != nullptr) {
+            setTexture(texture->slot()->texture, material_);
+        }
+    }
     points_ = points;
     width_ = width;
     build();

@@ -145,6 +145,9 @@ public:
     // A fraction of 0 hides the arc; 1 shows the whole ring.
     void setProgress(float fraction, float startAngle);
 
+    // A further flag byte of the arc (0 at start).
+    uint8_t extraFlag = 0;
+
     float getInnerRadius() const { return inner_; }
     float getOuterRadius() const { return outer_; }
     float getAspect() const { return aspect_; }
@@ -187,7 +190,12 @@ private:
 // matrix onto a screen of the given pixel size. Rebuilt only when the points (or the projection) change.
 class RibbonShape : public MeshSprite {
 public:
+    // The resource whose texture a ribbon made with points draws with.
+    static constexpr const char kTextureName[] = "textures/particles/smoke.png";
+
     RibbonShape() = default;
+    // Takes the ribbon texture (kTextureName) from the resource registry, waiting for it to be loaded; none
+    // when it is not registered.
     RibbonShape(const std::vector<Vector3>& points, float width, const Matrix4& viewProjection, float screenWidth,
                 float screenHeight);
 

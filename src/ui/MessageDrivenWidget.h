@@ -2,6 +2,7 @@
 
 #include "core/String.h"
 #include "ui/ClipWidget.h"
+#include "ui/KeyRegistry.h"
 #include "ui/Popup.h"
 #include "ui/TransientPopup.h"
 
@@ -33,11 +34,22 @@ private:
 };
 
 // A widget with a name of its own (the text pages name themselves when made); its activation does
-// nothing here and the pages run it before their own.
+// nothing here and the pages run it before their own. Made with a key, it registers the key with the
+// process-wide KeyRegistry; its destructor empties its name and key.
 class NamedWidget : public ScalableWidget {
 public:
     NamedWidget() = default;
     NamedWidget(const String& clipFile, const String& exportName) : ScalableWidget(clipFile, exportName) {}
+    NamedWidget(const String& clipFile, const String& exportName, const String& name, int value, const String& key)
+        : ScalableWidget(clipFile, exportName), name_(name), value_(value), key_(key) {
+        KeyRegistry::instance().add(key_);
+    }
+    ~NamedWidget() override {
+        name_ = String();
+        key_ = String();
+    }
+    int getValue() const { return value_; }
+    const String& getKey() const { return key_; }
     void setName(const String& name) { name_ = name; }
     static void setName(NamedWidget& widget, const String& name) { widget.setName(name); }
     const String& getName() const { return name_; }
@@ -45,6 +57,8 @@ public:
 
 private:
     String name_;
+    int value_ = 0;
+    String key_;
 };
 
 // The content of a list popup: a widget that answers its text (empty until set, emptied when destroyed).

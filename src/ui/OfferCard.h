@@ -28,7 +28,8 @@ struct OfferEntry {
 };
 
 // An offer of the player model: kind 1 (a priced item) or 3 (a bundle of items), its owner, its entries
-// and per-index amounts, prices and limits, how many cards it shows and whether it is highlighted.
+// and per-index amounts, prices and limits, how many cards it shows, its own picture (a clip file and an
+// export in it; empty when it has none) and whether it is highlighted.
 struct OfferRecord {
     int kind = 1;
     int ownerId = 0;
@@ -37,6 +38,8 @@ struct OfferRecord {
     std::vector<int> prices;
     std::vector<int> limits;
     int count = 1;
+    String pictureClipFile;
+    String pictureExport;
     bool highlight = false;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "ui/DisplayObject.h"
 
 // Pages side by side in a content sprite, swiped one at a time: a touch that moves far enough along the
@@ -57,6 +60,12 @@ public:
     bool onTouchMove(const TouchEvent& event) override;
     bool onTouchEnd(const TouchEvent& event) override;
     void releaseTouch(int touchId) override;
+
+    // An object the swiper owns and destroys with itself (none at start).
+    std::unique_ptr<DisplayObject> ownedObject;
+    // The page animation's factor and a further flag (0.775 and 0 at start).
+    float pageAnimationFactor = 0.775f;
+    uint8_t extraFlag = 0;
 
 protected:
     // A subclass answers true when the touch lies on a control that keeps it.

@@ -487,15 +487,16 @@ bool Panel::setTitle(const String& key) {
 }
 
 GameButton* Panel::adoptGameButton(MovieClip& clip, const char* childName) {
+    // A missing child is reported with an empty text (the hook called). The button takes the child's place
+    // with its matrix and colour; the child keeps its colour transform and gives the button no name.
     DisplayObject* child = clip.getChildByName(childName);
     if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
-        reportError(String::format("no child %s to make a button of", childName != nullptr ? childName : "(null)"));
+        reportError(String());
         return nullptr;
     }
-    GameButton* raw =
-        replaceChildWithGameButton(*static_cast<MovieClip*>(child->getParent()), child, childName, true);
+    GameButton* raw = replaceChildWithGameButton(*static_cast<MovieClip*>(child->getParent()), child, nullptr, false);
     if (raw == nullptr) {
-        reportError(String::format("child %s is not an instance of its clip", childName));
+        reportError(String());
         return nullptr;
     }
     // The panel hears its presses, as of the buttons it makes on its own clip.

@@ -249,6 +249,7 @@ private:
     float scale_ = 1.0f;
     float width_ = 0.0f;
     float height_ = 0.0f;
+    float spareFactor_ = 1.0f; // kept at 1; no operation reads it
     float headerBottom_ = 0.0f;
     bool animatesOpen_ = true;
     bool animatesClose_ = false;

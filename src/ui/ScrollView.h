@@ -27,6 +27,9 @@ public:
 
     bool isScrollView() const override { return true; }
 
+    // The touch option byte for the view's touch handlers (0 at start).
+    uint8_t touchOption = 0;
+
     // The content lives in the view's content sprite (the caller keeps owning what it adds); each change
     // measures the content again.
     void addContent(DisplayObject* object);

@@ -626,14 +626,16 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
 
-// The disabled look: each channel the colour's luminance, alpha kept.
-std::array<float, 4> greyed(const std::array<float, 4>& c) {
-    const float y = c[0] * 0.30f + c[1] * 0.59f + c[2] * 0.11f;
-    return {y, y, y, c[3]};
-}
-
 uint8_t toByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+std::array<uint8_t, 4> byteColour(const std::array<float, 4>& c) {
+    return {toByte(c[0]), toByte(c[1]), toByte(c[2]), toByte(c[3])};
+}
+
+std::array<float, 4> unitColour(const std::array<uint8_t, 4>& c) {
+    return {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
 }
 
 void growBox(QuadRect& box, bool& any, float x, float y) {
@@ -751,10 +753,8 @@ bool TextField::drawGlyphs(DrawContext& context, const Matrix2x3& parentMatrix, 
     }
 
     // Colours: the fill and the outline (premultiplied bytes) through the colour transform.
-    const std::array<float, 4> fill = colour.apply(grey ? greyed(textColour_) : textColour_);
-    const std::array<float, 4> ring = colour.apply(grey ? greyed(outlineColour_) : outlineColour_);
-    const std::array<uint8_t, 4> outline{toByte(ring[0] * ring[3]), toByte(ring[1] * ring[3]), toByte(ring[2] * ring[3]),
-                                         toByte(ring[3])};
+    const std::array<float, 4> fill = unitColour(colour.textFill(byteColour(textColour_), grey));
+    const std::array<uint8_t, 4> outline = colour.textOutline(byteColour(outlineColour_), grey);
     const bool outlined = outline[3] != 0;
     const uint32_t textState = blend | (outlined ? DrawContext::kOutlinedTextMaterial : DrawContext::kTextMaterial);
     const uint32_t colourGlyphState = blend | DrawContext::kColourGlyphMaterial;
@@ -841,9 +841,7 @@ bool TextField::drawGlyphs(DrawContext& context, const Matrix2x3& parentMatrix, 
                 second = {255, 255, 255, pass.outline[3]};
                 g = 0.0f;
             } else if (quad.colourFlag != 0) { // a colour tag of the markup
-                const std::array<float, 4> own{quad.colour[1] / 255.0f, quad.colour[2] / 255.0f, quad.colour[3] / 255.0f,
-                                               quad.colour[0] / 255.0f};
-                rgba = colour.apply(grey ? greyed(own) : own);
+                rgba = unitColour(colour.textFill({quad.colour[1], quad.colour[2], quad.colour[3], quad.colour[0]}, grey));
             }
             if (typewriter_ && layout->stringIndex > caretIndex_) {
                 rgba[3] = 0.0f;

@@ -165,7 +165,23 @@ public:
     // The flag screens raise on fields that show texts coming from the player model; resetFields clears it.
     void setModelText(bool on) { modelText_ = on; }
     bool isModelText() const { return modelText_; }
-    void resetFields() { modelText_ = false; }
+    // The transient colour (ARGB), the second drawing flag and the integer limit, with their defaults.
+    static constexpr uint32_t kDefaultTransientColour = 0xFF676980u;
+    static constexpr int32_t kDefaultLimit = INT32_MAX;
+    uint32_t transientColour() const { return transientColour_; }
+    void setTransientColour(uint32_t argb) { transientColour_ = argb; }
+    bool drawFlag() const { return drawFlag_; }
+    void setDrawFlag(bool on) { drawFlag_ = on; }
+    int32_t limit() const { return limit_; }
+    void setLimit(int32_t limit) { limit_ = limit; }
+    // The model-text flag cleared; the transient colour, the drawing flag and the limit back to their
+    // defaults.
+    void resetFields() {
+        modelText_ = false;
+        transientColour_ = kDefaultTransientColour;
+        drawFlag_ = true;
+        limit_ = kDefaultLimit;
+    }
     // The measured height (multiline) or width (one line) is within the box; nothing measured fits.
     bool fitsBox();
     // One line: the largest whole size (at least 1) the proportion of box and text width allows.
@@ -416,6 +432,9 @@ private:
     bool autoFit_ = true;
     bool insetMargin_ = false;
     bool modelText_ = false;
+    uint32_t transientColour_ = kDefaultTransientColour;
+    bool drawFlag_ = true;
+    int32_t limit_ = kDefaultLimit;
     bool noticeLatch_ = false;
     bool drawReported_ = false; // a field drawn without a font said so
     QuadRect box_{0, 0, 0, 0};

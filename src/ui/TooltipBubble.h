@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/Easing.h"
 #include "ui/DisplayObject.h"
@@ -57,6 +58,10 @@ public:
     virtual void update(float dt);
     // The body's offset along the arrow after placement (0 when it was not moved).
     float bodyShift() const { return bodyShift_; }
+
+    // The owner's name of the bubble and its items (not owned), both empty at start.
+    String name;
+    std::vector<DisplayObject*> items;
 
     // Touches on a bubble stay with it.
     bool onTouchBegin(const TouchEvent& event) override;

@@ -11,6 +11,7 @@
 #include "ReadyHome.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
 #include "data/GameData.h"
 #include "home/FieldCommand.h"
@@ -417,6 +418,19 @@ TEST_F(RowQueueTest, TheItemBubbleShowsTheNameAndAmountAndReplacesTheBubbleBefor
     EXPECT_EQ(showItemInfoBubble(nullptr, &item, 1, 1), nullptr);
     EXPECT_EQ(showItemInfoBubble(&anchor, nullptr, 1, 1), nullptr);
     EXPECT_EQ(popups->getTransientPopup(), before) << "nothing shown: the bubble stays";
+}
+
+// findEntry gives the first entry of the id in list order, or none.
+TEST(HomeScreenEntries, FindEntryGivesTheFirstEntryOfTheId) {
+    HomeScreen screen;
+    EXPECT_EQ(screen.findEntry(1), nullptr);
+    screen.entries = {{2, true}, {1, true}, {1, false}};
+    HomeScreenEntry* entry = screen.findEntry(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, &screen.entries[1]);
+    entry->highlight = false;
+    EXPECT_FALSE(screen.entries[1].highlight);
+    EXPECT_EQ(screen.findEntry(3), nullptr);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "assets/AssetDatabase.h"
 #include "assets/AssetKinds.h"
 #include "core/Log.h"
+#include "json/JsonNode.h"
 #include "core/Task.h"
 
 namespace ql {
@@ -113,6 +114,23 @@ TEST(AssetKindTest, KindsFollowTheirParentsByHash) {
     EXPECT_EQ(registry.extensionForType(assetkinds::clipAsset()), ".clip");
     EXPECT_EQ(registry.importerForExtension(".png")->type().nameHash, assetkinds::textureAsset().nameHash);
     EXPECT_EQ(registry.importerForExtension("png"), nullptr);
+}
+
+// The object form holds what the text form writes, and always a settings object.
+TEST(AssetMetaTest, TheObjectFormAlwaysHoldsASettingsObject) {
+    registerBuiltInAssetKinds();
+    AssetMeta meta;
+    meta.setId(derivedAssetId(7, "x"));
+    meta.setType(assetkinds::textureAsset());
+    std::unique_ptr<JsonObject> plain = meta.toJson();
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->getObject("settings"), nullptr);
+    EXPECT_EQ(plain->getObject("settings")->size(), 0);
+    EXPECT_NE(plain->getString("id"), nullptr);
+    meta.settings = R"({"mip":true})";
+    std::unique_ptr<JsonObject> set = meta.toJson();
+    ASSERT_NE(set->getObject("settings"), nullptr);
+    EXPECT_NE(set->getObject("settings")->getBool("mip"), nullptr);
 }
 
 TEST(AssetMetaTest, JsonFormRoundTripsAndMalformedMembersTakeDefaults) {

@@ -139,5 +139,18 @@ TEST(ClipExportTableTest, ARefusedFileLeavesTheNodeLoadedWithoutExports) {
     std::filesystem::remove(file);
 }
 
+// The clip importer takes clip files but not their alternative forms.
+TEST(ClipImporterPaths, AnAlternativeClipFileIsNotImportedAsItsOwnAsset) {
+    const ClipImporter importer;
+    const struct {
+        const char* path;
+        bool accepted;
+    } cases[] = {{"ui/menu.clip", true}, {"ui/menu_alt.clip", false}, {"_alt.clip", false},
+                 {"ui/alt.clip", true}, {"ui/menu_alt.clip.bak", true}, {"", true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(importer.accepts(c.path), c.accepted) << c.path;
+    }
+}
+
 } // namespace
 } // namespace ql

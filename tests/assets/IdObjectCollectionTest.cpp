@@ -12,9 +12,12 @@ namespace {
 constexpr int32_t kItemType = 0x7A5E0180;
 int liveItems = 0;
 
+int releasedLiveItems = 0; // releases counted while the item was still alive
+
 struct Item : PolymorphicObject {
     Item() { ++liveItems; }
     ~Item() override { --liveItems; }
+    void release() override { ++releasedLiveItems; }
     int32_t getTypeId() const override { return kItemType; }
     void visit(FieldVisitor&) override {}
 };
@@ -50,8 +53,11 @@ TEST(IdObjectCollectionTest, CreatesFindsAndDestroysItsObjects) {
     EXPECT_EQ(liveItems, 3);
     EXPECT_NE(items.findObject(1ull << 40), nullptr);
     EXPECT_EQ(items.getObject(6), nullptr);
+    releasedLiveItems = 0;
     items.clear();
     EXPECT_EQ(liveItems, 0);
+    EXPECT_EQ(releasedLiveItems, 3); // each released, then deleted
+    items.destroyObject(nullptr);
     EXPECT_EQ(items.size(), 0u);
     EXPECT_EQ(items.classId(), 0);
     EXPECT_TRUE(items.name().isEmpty());

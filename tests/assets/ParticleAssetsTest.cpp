@@ -62,14 +62,17 @@ TEST(ParticleAssetsTest, VersionsReadThroughTheirLayouts) {
     EXPECT_EQ(first.definition.emitterSettings.maxParticles, 5);
     EXPECT_TRUE(first.definition.emitterSettings.modules.empty());
 
+    // Below 6 with a resource path: a debug line; below 5 the error report as well.
     const struct {
         int version;
-        int errors;
-    } cases[] = {{1, 1}, {4, 1}, {5, 0}, {6, 0}};
+        int errors, debugLines;
+    } cases[] = {{1, 1, 1}, {4, 1, 1}, {5, 0, 1}, {6, 0, 0}};
     for (const auto& c : cases) {
         ParticleEmitterAsset asset;
         const std::string doc = "{\"emitterVersion\": " + std::to_string(c.version) + ", \"resource\": \"x.png\"}";
+        const int linesBefore = getDebugLogCount();
         EXPECT_EQ(readCountingErrors(asset, doc.c_str()), c.errors) << c.version;
+        EXPECT_EQ(getDebugLogCount() - linesBefore, c.debugLines) << c.version;
     }
 }
 

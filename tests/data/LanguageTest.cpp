@@ -4,6 +4,7 @@
 
 #include "CsvTestSupport.h"
 #include "LanguageTestSupport.h"
+#include "core/Log.h"
 #include "core/TextUtilities.h"
 #include "data/CsvTable.h"
 #include "data/rows/Table01Data.h"
@@ -205,6 +206,17 @@ TEST_F(LanguageTableTest, NoticeAddressesComeFromTheLanguageRowAndOnlyPlainHttps
             EXPECT_EQ(sources.altUrls[k], c.documents[k]) << k;
         }
     }
+
+    // The download set-up's texts of the settings row: types 0, 1, 2 are Text4, Text8, Text12.
+    setCurrentLanguage(nullptr);
+    const int linesBefore = getDebugLogCount();
+    EXPECT_TRUE(selectDownloadText(0).isEmpty());
+    EXPECT_EQ(getDebugLogCount(), linesBefore + 1);
+    setCurrentLanguage(language("EN"));
+    EXPECT_EQ(selectDownloadText(0), "https://n.example/en/");
+    EXPECT_EQ(selectDownloadText(1), "http://n.example/plain/");
+    EXPECT_EQ(selectDownloadText(2), "https://n.example/a b/");
+    EXPECT_TRUE(selectDownloadText(3).isEmpty());
 
     setCurrentLanguage(language("DE"));
     NoticeSources given;

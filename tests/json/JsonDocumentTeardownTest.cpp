@@ -10,6 +10,7 @@
 
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "core/Task.h"
 
 namespace ql {
 namespace {
@@ -63,6 +64,21 @@ TEST(JsonDocumentTeardownTest, NodesPutIntoScalarOnlyContainersGoWithTheDocument
         EXPECT_EQ(shown, c.expected);
         root.reset();
     }
+}
+
+// A released document is freed by a task of the worker pool (the leak check fails if it is not); a null one
+// queues nothing.
+TEST(JsonDocumentTeardownTest, AReleasedDocumentIsFreedOnTheWorkerPool) {
+    WorkerPool* pool = WorkerPool::getInstance();
+    {
+        WorkerPool::HeldWakeups held(pool);
+        const int before = pool->queuedCount();
+        releaseJsonDocument(static_cast<JsonNode*>(nullptr));
+        EXPECT_EQ(pool->queuedCount(), before);
+        releaseJsonDocument(parseLargeWith("\"s\":\"a text longer than the inline bytes\"").release());
+        EXPECT_EQ(pool->queuedCount(), before + 1);
+    }
+    pool->runPendingTasks();
 }
 
 } // namespace

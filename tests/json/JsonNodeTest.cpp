@@ -161,6 +161,34 @@ TEST(JsonNodeTest, NodeWithAnOwnerIsRefused) {
     EXPECT_TRUE(child->hasOwner());
 }
 
+// With the report flag, the four member getters write one debug line for a missing member and for one of
+// another kind; without it, none. getBool never reports a missing member.
+TEST(JsonNodeTest, MemberGettersWithTheFlagReportMissingAndMistypedMembers) {
+    auto object = parseObject(R"({"n":1,"s":"x","a":[],"o":{}})");
+    ASSERT_NE(object, nullptr);
+    using Get = bool (*)(const JsonObject&, const char*, bool);
+    const struct {
+        const char* name;
+        Get get;
+        const char* present;
+    } getters[] = {
+        {"getString", [](const JsonObject& o, const char* k, bool r) { return o.getString(k, r) != nullptr; }, "s"},
+        {"getNumber", [](const JsonObject& o, const char* k, bool r) { return o.getNumber(k, r) != nullptr; }, "n"},
+        {"getArray", [](const JsonObject& o, const char* k, bool r) { return o.getArray(k, r) != nullptr; }, "a"},
+        {"getObject", [](const JsonObject& o, const char* k, bool r) { return o.getObject(k, r) != nullptr; }, "o"},
+    };
+    for (const auto& g : getters) {
+        SCOPED_TRACE(g.name);
+        const char* other = std::string(g.present) == "n" ? "s" : "n";
+        EXPECT_EQ(debugLinesDuring([&] { EXPECT_TRUE(g.get(*object, g.present, true)); }), 0);
+        EXPECT_EQ(debugLinesDuring([&] { EXPECT_FALSE(g.get(*object, "absent", true)); }), 1);
+        EXPECT_EQ(debugLinesDuring([&] { EXPECT_FALSE(g.get(*object, other, true)); }), 1);
+        EXPECT_EQ(debugLinesDuring([&] { EXPECT_FALSE(g.get(*object, "absent", false)); }), 0);
+        EXPECT_EQ(debugLinesDuring([&] { EXPECT_FALSE(g.get(*object, other, false)); }), 0);
+    }
+    EXPECT_EQ(debugLinesDuring([&] { EXPECT_EQ(object->getBool("absent", true), nullptr); }), 0);
+}
+
 TEST(JsonNodeTest, TypedGettersReportOnlyWhenAskedAndNeverForAbsentKeys) {
     auto object = parseObject(R"({"n":1,"s":"x","b":true,"a":[1,"two",3.5],"o":{}})");
     ASSERT_NE(object, nullptr);

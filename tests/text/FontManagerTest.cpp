@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FixtureFont.h"
 #include "TestSupport.h"
@@ -64,10 +65,18 @@ TEST_F(FontManagerTest, SetOutlineReportsExtentsAboveSixteenAndStoresThem) {
     EXPECT_EQ(font->getSizeInt(), 24);
     EXPECT_EQ(font->getKind(), 1);
     const int before = getErrorCount();
+    const ErrorHook previousHook = errorHook();
+    static std::vector<std::string> hookTexts;
+    hookTexts.clear();
+    setErrorHook([](const char* text) { hookTexts.emplace_back(text != nullptr ? text : "(null)"); });
     font->setOutline(16, 0, 16, 1, 30);
     EXPECT_EQ(getErrorCount(), before);
     font->setOutline(1, 17, 1, 1, 30);
+    setErrorHook(previousHook);
     EXPECT_EQ(getErrorCount(), before + 1);
+    // The report is an empty text with the hook called.
+    ASSERT_EQ(hookTexts.size(), 1u);
+    EXPECT_EQ(hookTexts[0], "");
     EXPECT_EQ(font->getOutlineExtent(1), 17u);
     EXPECT_EQ(font->getOutlineReferenceSize(), 30);
     delete font;

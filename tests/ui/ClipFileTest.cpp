@@ -469,6 +469,28 @@ TEST_F(ClipFileTest, AllClipFilesInPathOrderWhileRegistered) {
     EXPECT_EQ(files[0]->getPath(), String("b.qc"));
 }
 
+// Releasing the registry's buffers empties every loaded file's pool of kept clips: a request afterwards
+// makes a new clip.
+TEST_F(ClipFileTest, ReleasingTheRegistryBuffersDropsEveryFilesKeptClips) {
+    load({{"b.qc", sampleWriter()}, {"a.qc", sampleWriter()}});
+    ClipFile* a = findClipFile("a.qc");
+    ClipFile* b = findClipFile("b.qc");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    bool created = false;
+    a->releaseExport("button", a->acquireExport("button", created));
+    ASSERT_NE(a->exportPool(), nullptr);
+    EXPECT_EQ(a->exportPool()->keptCount(), 1);
+    EXPECT_EQ(b->exportPool(), nullptr);
+    EXPECT_EQ(releaseRegistryBuffers(), 1);
+    EXPECT_EQ(a->exportPool(), nullptr);
+    std::unique_ptr<MovieClip> again = a->acquireExport("button", created);
+    EXPECT_NE(again, nullptr);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(releaseRegistryBuffers(), 1); // the request made the pool again
+    EXPECT_EQ(releaseRegistryBuffers(), 0);
+}
+
 TEST_F(ClipFileTest, MissingExportShowsThePlaceholderOnceNamed) {
     ClipFileWriter placeholder;
     placeholder.addTextField(1, "");

@@ -281,7 +281,18 @@ TEST_F(ClipWidgetTest, CallbackButtonsCallTheirHandler) {
     RecordingWidget widget;
     widget.setClip(file->instantiateExport("panel"));
     int calls = 0;
-    ASSERT_NE(widget.createCallbackButton("ok_btn", [&] { ++calls; }), nullptr);
+    GameButton* made = widget.createCallbackButton("ok_btn", [&] { ++calls; });
+    ASSERT_NE(made, nullptr);
+    // A callback button made for the widget, marked -3; a plain game button keeps -2.
+    auto* callback = dynamic_cast<CallbackButton*>(made);
+    ASSERT_NE(callback, nullptr);
+    EXPECT_EQ(callback->walkMark, CallbackButton::kWalkMark);
+    EXPECT_EQ(callback->data(), &widget);
+    EXPECT_EQ(callback->valueA, CallbackButton::kUnsetValue);
+    GameButton* plain = widget.createGameButton("Cancel");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<CallbackButton*>(plain), nullptr);
+    EXPECT_EQ(plain->walkMark, -2);
     screen.stage.root().addChild(&widget);
     screen.frame();
     screen.tap(20, 20);

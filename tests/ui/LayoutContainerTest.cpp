@@ -33,6 +33,38 @@ protected:
     LayoutContainer container{"screen"};
 };
 
+// Solving into a given solver leaves the container's own solver alone and gives the same rects as its own.
+TEST_F(LayoutTest, SolvingWithAGivenSolverUsesItAndNotTheContainersOwn) {
+    container.applyDocument(document(80, 20, -2, {0}));
+    container.node().measure();
+    Solver given;
+    solveLayout(container.node(), &given);
+    EXPECT_GT(given.constraintCount(), 0u);
+    EXPECT_EQ(container.node().solver().constraintCount(), 0u);
+    EXPECT_FLOAT_EQ(container.findElement(1)->rect.x, 160.0f);
+    solveLayout(container.node());
+    EXPECT_EQ(container.node().solver().constraintCount(), given.constraintCount());
+}
+
+// An anchor that lets go of its target also lets go of the anchors that follow it: none of them keeps a
+// pointer to it, so a node that goes leaves no anchor pointing at its own.
+TEST(LayoutAnchors, DisconnectingAnAnchorLeavesNoFollowerPointingAtIt) {
+    LayoutNode target(1, nullptr);
+    LayoutNode follower(2, nullptr);
+    LayoutNode base(3, nullptr);
+    target.anchor(0).constrainTo(&base.anchor(0));
+    follower.anchor(0).constrainTo(&target.anchor(0));
+    ASSERT_EQ(follower.anchor(0).target(), &target.anchor(0));
+    target.anchor(0).disconnect();
+    EXPECT_EQ(target.anchor(0).target(), nullptr);
+    EXPECT_EQ(follower.anchor(0).target(), nullptr);
+    {
+        LayoutNode shortLived(4, nullptr);
+        follower.anchor(1).constrainTo(&shortLived.anchor(1));
+    }
+    EXPECT_EQ(follower.anchor(1).target(), nullptr);
+}
+
 TEST_F(LayoutTest, RootStartsAtTheOrigin) {
     container.applyDocument(document(50, 20, -2, {0}));
     container.layout();

@@ -440,10 +440,15 @@ TEST(PanelAdoptTest, AGameButtonTakesTheChildsPlaceAndAMissingChildStopsIt) {
     DisplayObject* child = clip->getChildByName("ok_btn");
     ASSERT_NE(child, nullptr);
     child->setPosition(30, 40);
+    ColorTransform tint;
+    tint.multiplyRed = 100;
+    child->setColorTransform(tint);
     Panel panel;
     GameButton* button = panel.adoptGameButton(*clip, "ok_btn");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(clip->getChildByName("ok_btn"), button);
+    EXPECT_EQ(child->getColorTransform().multiplyRed, 100); // left as it was
+    EXPECT_TRUE(button->getName().isEmpty());              // the child's name stays with the clip's slot
     EXPECT_FLOAT_EQ(button->getX(), 30.0f);
     EXPECT_EQ(button->target(), child);
     EXPECT_FLOAT_EQ(child->getX(), 0.0f);

@@ -102,8 +102,14 @@ TEST_F(TextClipSupportTest, ModelTextFieldsAreMarkedAtEveryDepthAndResetOneByOne
     markModelTextFieldsRecursive(clip.get());
     EXPECT_TRUE(title->isModelText());
     EXPECT_TRUE(label->isModelText());
+    title->setTransientColour(0xFF000000u);
+    title->setDrawFlag(false);
+    title->setLimit(12);
     title->resetFields();
     EXPECT_FALSE(title->isModelText());
+    EXPECT_EQ(title->transientColour(), 0xFF676980u);
+    EXPECT_TRUE(title->drawFlag());
+    EXPECT_EQ(title->limit(), INT32_MAX);
     EXPECT_TRUE(label->isModelText());
     markModelTextFieldsRecursive(nullptr);
 }

@@ -417,8 +417,9 @@ TEST(TextFieldDrawing, TypewriterGreyAndShiftModesChangeTheGlyphsVertices) {
         for (size_t q = 0; q < 6; ++q) {
             const auto& v = r.vertices[q * 4];
             EXPECT_EQ(v.rgba[3], c.typewriter && q > 3 ? 0.0f : 1.0f) << q;
-            EXPECT_NEAR(v.rgba[0], c.grey ? 0.3f : 1.0f, 1e-5f) << q;
-            EXPECT_NEAR(v.rgba[1], c.grey ? 0.3f : 0.0f, 1e-5f) << q;
+            // Grey: the luminance in whole bytes, 255 x 30 / 100 = 76.
+            EXPECT_NEAR(v.rgba[0], c.grey ? 76.0f / 255.0f : 1.0f, 1e-5f) << q;
+            EXPECT_NEAR(v.rgba[1], c.grey ? 76.0f / 255.0f : 0.0f, 1e-5f) << q;
             EXPECT_EQ(v.x, plain.vertices[q * 4].x + (c.shift ? 2.0f : 0.0f)) << q;
             EXPECT_EQ(v.y, plain.vertices[q * 4].y + (c.shift ? 2.0f : 0.0f)) << q;
         }

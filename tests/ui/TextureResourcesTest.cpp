@@ -15,6 +15,8 @@
 #include "render/ImagePixels.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
+#include "data/ResourceRegistry.h"
+#include "ui/MeshShape.h"
 #include "ui/TextureResources.h"
 
 namespace ql {
@@ -87,6 +89,20 @@ protected:
     std::shared_ptr<GlContext> device_;
     std::shared_ptr<ql3dContext> nullDevice_;
 };
+
+// A ribbon takes the registered ribbon texture at construction; without it registered, none.
+TEST_F(TextureResourcesTest, ARibbonTakesTheRegisteredRibbonTexture) {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    registry.remove(RibbonShape::kTextureName);
+    RibbonShape bare({{0, 0, 0}, {1, 0, 0}}, 0.1f, Matrix4{}, 100, 100);
+    EXPECT_EQ(bare.getTexture(), nullptr);
+    installImageTextureLoader();
+    test::errorsDuring([&] { registry.registerAndLoadNow(ResourcePathRecord(RibbonShape::kTextureName)); });
+    RibbonShape ribbon({{0, 0, 0}, {1, 0, 0}}, 0.1f, Matrix4{}, 100, 100);
+    EXPECT_NE(ribbon.getTexture(), nullptr); // the file is missing here: the checkerboard
+    registry.remove(RibbonShape::kTextureName);
+    setTextureFileLoader(nullptr);
+}
 
 TEST_F(TextureResourcesTest, TextureNamesCarryTheirOptions) {
     installImageTextureLoader();

@@ -20,6 +20,7 @@ void MapEditLogic::update(float dt) {
 void MapEditLogic::destroy() {
     value = 0;
     ready = false;
+    sent = false;
     waiting = false;
     quiet = false;
     savedValue = 0;

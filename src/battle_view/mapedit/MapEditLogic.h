@@ -37,6 +37,7 @@ public:
 
     int32_t value = 0;     // the request's value (22202)
     bool ready = false;    // set with the value
+    bool sent = false;     // the arena was sent for review (12108) from the map-edit popup
     bool waiting = false;  // a saved map waits for the server's answer
     float saveWaitTime = 0.0f; // seconds the save has waited
     bool quiet = false;    // the answer shows no text

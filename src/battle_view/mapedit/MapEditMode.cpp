@@ -419,4 +419,23 @@ void MapEditMode::onTouchMovedAt(const TouchEvent& event) {
     if (controller != nullptr) controller->onTouchMovedAt(event);
 }
 
+MapEditSubmission currentMapEditSubmission() {
+    MapEditSubmission submission;
+    const auto data = [] {
+        MapEditMode* mode = getCurrentMapEditMode();
+        return mode != nullptr ? mode->getMapData() : nullptr;
+    };
+    submission.hasMap = [data] { return data() != nullptr; };
+    submission.isSent = [data] {
+        const MapEditLogic* map = data();
+        return map != nullptr && map->sent;
+    };
+    submission.markSent = [data] {
+        if (MapEditLogic* map = data()) {
+            map->sent = true;
+        }
+    };
+    return submission;
+}
+
 } // namespace ql

@@ -7,6 +7,7 @@
 #include "battle_view/mapedit/MapEditHighlights.h"
 #include "core/String.h"
 #include "net/CatalogueMessage.h"
+#include "ui/ModePopup.h"
 
 // The map-editing mode (kind 6): the arena editor. The server asks for it (22202: the mode is requested,
 // 12107 is sent, and the mode keeps the message's value with its ready flag). Entering makes the editor's
@@ -118,6 +119,9 @@ public:
     float timeInMode = 0.0f;
     bool controllerEntered = false;
     std::unique_ptr<MapEditLogic> logic;
+    // The mode's map data object (its logic, with the request's value and the sent flag); null before the
+    // mode is entered and after it left.
+    MapEditLogic* getMapData() const { return logic.get(); }
     // The last frame's logic step (at most kMaxFrameSeconds).
     float lastLogicStep = 0.0f;
 
@@ -134,6 +138,11 @@ private:
 // map editing (at home, in battles, before any mode) and without a manager.
 MapEditMode* getCurrentMapEditMode();
 MapEditMode* getCurrentMapEditMode(const ModeManager* modes);
+
+// The map parts of the map-edit popup's submission over the current map-edit mode's map data object: it
+// has a map while the mode is current and holds one; its sent mark is the object's sent flag. The sending
+// and the waiting state are the opener's.
+MapEditSubmission currentMapEditSubmission();
 
 // The save message of a map: the document's id (two variable-length ints), then the compressed text.
 std::unique_ptr<CatalogueMessage, MessageDeleter> makeSaveMapMessage(const MapSaveRequest& request);

@@ -290,6 +290,29 @@ void setCurrentLanguage(Table01Data* row) {
     setSelectedGameData(row);
 }
 
+const String& selectDownloadText(const Table01Data* row, int type) {
+    static const String noDownloadText;
+    if (row == nullptr) {
+        debugLog("download set-up: no settings row, so no text");
+        return noDownloadText;
+    }
+    switch (type) {
+    case 0:
+        return row->getText4();
+    case 1:
+        return row->getText8();
+    case 2:
+        return row->getText12();
+    default:
+        debugLog(String::format("download set-up: no text of type %d", type));
+        return noDownloadText;
+    }
+}
+
+const String& selectDownloadText(int type) {
+    return selectDownloadText(getCurrentLanguage(), type);
+}
+
 void takeLanguageNoticeAddresses(const Table01Data* row, NoticeSources& sources) {
     sources.baseUrls = {};
     sources.alternateBaseUrls = {};
@@ -299,8 +322,9 @@ void takeLanguageNoticeAddresses(const Table01Data* row, NoticeSources& sources)
         debugLog("notices: no current language, so no notice addresses");
         return;
     }
-    sources.baseUrls = {checkedNoticeAddress(row->getText4(), "Text4"), checkedNoticeAddress(row->getText8(), "Text8"),
-                        checkedNoticeAddress(row->getText12(), "Text12")};
+    sources.baseUrls = {checkedNoticeAddress(selectDownloadText(row, 0), "Text4"),
+                        checkedNoticeAddress(selectDownloadText(row, 1), "Text8"),
+                        checkedNoticeAddress(selectDownloadText(row, 2), "Text12")};
     sources.alternateSource = row->getFlag4();
     if (sources.alternateSource) {
         sources.alternateBaseUrls = {checkedNoticeAddress(row->getText21(), "Text21"),

@@ -53,6 +53,21 @@ std::vector<uint8_t> bytesOf(const MappedBuffer& buffer) {
     return std::vector<uint8_t>(buffer.data(), buffer.data() + buffer.length());
 }
 
+// Storing a texture takes its size and tells the slot's owner the new source rectangle; an empty one
+// tells nothing.
+TEST(TextureSlotOwner, StoringATextureTellsTheOwnerItsSourceRectangle) {
+    auto device = createNullContext();
+    TextureSlot slot;
+    std::vector<std::array<int, 4>> told;
+    slot.onSourceRect = [&](int x, int y, int w, int h) { told.push_back({x, y, w, h}); };
+    slot.setTexture(makeTexture(device, 24, 10, 70, 2, 0, 1, 1, 1, 1), 0, 0);
+    EXPECT_EQ(slot.width, 24);
+    EXPECT_EQ(slot.height, 10);
+    slot.setTexture(nullptr, 0, 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], (std::array<int, 4>{0, 0, 24, 10}));
+}
+
 TEST(TextureSlotCodes, GlFormatsAndPixelFormatsMapBothWays) {
     const std::pair<uint32_t, uint32_t> table[] = {
         {1, 0x1906}, {10, 0x1903}, {30, 0x8227}, {40, 0x8363}, {41, 0x8034}, {42, 0x8033}, {70, 0x1908},
