@@ -59,6 +59,9 @@ ImageSpec splitImageSpec(const String& name) {
     // The same split as a resource name's options; each option is one adjustment.
     NameOptions split = splitNameOptions(name);
     ImageSpec named;
+    // Adjustments are read only after a separator past the first character: a name that begins with one is an
+    // empty head and nothing else.
+    if (!name.view().empty() && name.view().front() == kNameOptionSeparator) return named;
     named.head = std::move(split.base);
     named.adjustments.reserve(split.options.size());
     for (const String& option : split.options) {

@@ -30,8 +30,8 @@ struct ImageSpec {
 // "name:amount" (amount 0 when it is missing or not a finite number; the whole piece is the name when it
 // holds no ':').
 ImageAdjustment parseImageAdjustment(const String& piece);
-// The name split at kNameOptionSeparator: a name without it is all head; two separators in a row give
-// an adjustment parsed from an empty piece.
+// The name split at kNameOptionSeparator: a name without it is all head; one that begins with it is an empty
+// head with no adjustments; two separators in a row give an adjustment parsed from an empty piece.
 ImageSpec splitImageSpec(const String& name);
 
 // Image files larger than this are not read.

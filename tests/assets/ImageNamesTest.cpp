@@ -39,7 +39,9 @@ TEST(ImageNames, SplitImageSpecKeepsTheHeadAndTheAdjustmentsInOrder) {
         // Two separators in a row: an adjustment parsed from an empty piece.
         {"hero.png##value:2", "hero.png", {{"", 0.0f, -1}, {"value", 2.0f, 1}}},
         {"hero.png#", "hero.png", {{"", 0.0f, -1}}},
-        {"#hue:-30", "", {{"hue", -30.0f, 0}}},
+        // A name that begins with the separator: an empty head, its adjustments not read.
+        {"#hue:-30", "", {}},
+        {"#hue:-30#value:2", "", {}},
         // Unknown names, and amounts that are not finite numbers or carry trailing text.
         {"a#glow:3#hue#hue:x#hue:5px#hue:inf#hue:nan", "a",
          {{"glow", 3.0f, -1}, {"hue", 0.0f, 0}, {"hue", 0.0f, 0}, {"hue", 0.0f, 0}, {"hue", 0.0f, 0}, {"hue", 0.0f, 0}}},
