@@ -1,6 +1,7 @@
 #include "render/BatchRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -33,6 +34,9 @@ constexpr uint32_t kVertexBlockBytes = 327680;
 constexpr uint32_t kIndexBlockBytes = 32768;
 constexpr uint32_t kUniformBlockBytes = 4096;
 
+// Every construction of a renderer, process-wide.
+std::atomic<uint64_t> gConstructedBatchRenderers{0};
+
 struct CurrentRenderers;
 CurrentRenderers& currentRenderers();
 std::vector<BatchRenderer*>& currentRendererStack();
@@ -41,6 +45,7 @@ std::vector<BatchRenderer*>& currentRendererStack();
 
 BatchRenderer::BatchRenderer(std::shared_ptr<ql3dContext> device)
     : device_(std::move(device)), depthStencil_(std::make_unique<DepthStencilStateCache>(device_)) {
+    gConstructedBatchRenderers.fetch_add(1, std::memory_order_relaxed);
     batches_.resize(150); // room for a typical frame's batches before the array doubles
     bins_.resize(kBinsPerSide * kBinsPerSide);
     binEntries_.resize(static_cast<size_t>(kBinsPerSide * kBinsPerSide * kEntriesPerBin));
@@ -1248,5 +1253,7 @@ void BatchRenderer::bindMaterialResources(uint32_t state, ql3dRenderEncoder& enc
         if (m.fragmentTextures[i]) encoder.setFragmentTexture(m.fragmentTextures[i], i);
     }
 }
+
+uint64_t constructedBatchRendererCount() { return gConstructedBatchRenderers.load(std::memory_order_relaxed); }
 
 } // namespace ql

@@ -490,6 +490,10 @@ private:
     std::vector<BinEntry> binEntries_;
 };
 
+// How many renderers the process has constructed so far (each construction counts once; none is uncounted
+// when it goes away). Any thread.
+uint64_t constructedBatchRendererCount();
+
 // Orthographic projection (the usual GL form; depth mapped from [near, far] to [-1, 1]).
 Matrix4 orthographicProjection(float left, float right, float bottom, float top, float nearZ, float farZ);
 

@@ -26,6 +26,19 @@ constexpr std::array<float, 4> kRed{1, 0, 0, 1};
 constexpr std::array<float, 4> kGreen{0, 1, 0, 1};
 constexpr std::array<float, 4> kBlue{0, 0, 1, 1};
 
+// ---- Construction count
+
+TEST(BatchRendererCount, EveryConstructionCountsOnceAndGoingAwayUncountsNothing) {
+    const uint64_t before = constructedBatchRendererCount();
+    {
+        BatchRenderer first(nullptr);
+        EXPECT_EQ(constructedBatchRendererCount(), before + 1);
+        BatchRenderer second(createNullContext());
+        EXPECT_EQ(constructedBatchRendererCount(), before + 2);
+    }
+    EXPECT_EQ(constructedBatchRendererCount(), before + 2);
+}
+
 // ---- Render-context stack
 
 std::shared_ptr<ql3dRenderEncoder> nullEncoder(const std::shared_ptr<ql3dContext>& device) {
