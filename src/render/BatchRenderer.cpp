@@ -64,6 +64,24 @@ BatchRenderer::~BatchRenderer() {
 int BatchRenderer::stageWidth() const { return stageUnits(width_, scale_); }
 int BatchRenderer::stageHeight() const { return stageUnits(height_, scale_); }
 
+int64_t BatchRenderer::freeStageArea(int a, int b) const {
+    const float scale = scale_ == 0.0f ? 0.1f : scale_;
+    auto units = [scale](float pixels) {
+        const float value = pixels / scale;
+        // Non-finite or out-of-range insets take nothing away rather than reaching an undefined conversion.
+        return std::isfinite(value) && std::fabs(value) < 1e9f ? static_cast<int64_t>(value) : int64_t{0};
+    };
+    const int64_t width = int64_t{stageWidth()} - units(insets_[0] + insets_[1]);
+    const int64_t height = int64_t{stageHeight()} - units(insets_[2] + insets_[3]);
+    if (a > width || b > height) return kNoFreeStageArea;
+    return height * (width - a) + (height - b) * a;
+}
+
+int64_t currentFreeStageArea(int a, int b) {
+    const BatchRenderer* renderer = currentBatchRenderer();
+    return renderer != nullptr ? renderer->freeStageArea(a, b) : BatchRenderer::kNoFreeStageArea;
+}
+
 BatchRenderer::BinRange BatchRenderer::binsOf(const QuadRect& rect) const {
     auto cell = [](float value, int size) {
         const float scaled = value * static_cast<float>(kBinsPerSide) / static_cast<float>(size);

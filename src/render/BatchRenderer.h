@@ -225,6 +225,12 @@ public:
     int height() const { return height_; }
     int stageWidth() const;
     int stageHeight() const;
+    // What is left of the stage, in stage units squared, once an a x b area is taken from it: with the usable
+    // width W = stageWidth - int((left + right inset) / scale) and the usable height H = stageHeight -
+    // int((top + bottom inset) / scale) (scale 0 counted as 0.1), W x H - a x b; kNoFreeStageArea when a > W
+    // or b > H.
+    static constexpr int64_t kNoFreeStageArea = 0xFFFFFFF;
+    int64_t freeStageArea(int a, int b) const;
 
     // The projection quads are mapped through when they are added: the frame starts with the orthographic
     // projection of its pixels (top-left origin); a pushed matrix applies until it is popped. Applied on
@@ -489,6 +495,9 @@ private:
     std::vector<Bin> bins_;
     std::vector<BinEntry> binEntries_;
 };
+
+// freeStageArea on the current renderer; BatchRenderer::kNoFreeStageArea without one.
+int64_t currentFreeStageArea(int a, int b);
 
 // How many renderers the process has constructed so far (each construction counts once; none is uncounted
 // when it goes away). Any thread.

@@ -39,6 +39,36 @@ TEST(BatchRendererCount, EveryConstructionCountsOnceAndGoingAwayUncountsNothing)
     EXPECT_EQ(constructedBatchRendererCount(), before + 2);
 }
 
+// ---- Free stage area
+
+TEST(BatchRendererFreeStageArea, StageLessInsetsLessTheTakenAreaOrTheNoneValue) {
+    BatchRenderer renderer(nullptr);
+    renderer.setScale(2.0f);
+    // 200 x 100 pixels = 100 x 50 stage units; insets 20 and 9 pixels wide = 10 and 4 units (truncated).
+    renderer.beginFrameWithOffset(200, 100, 12.0f, 8.0f, 5.0f, 4.0f);
+    struct Case {
+        int a, b;
+        int64_t free;
+    };
+    const Case cases[] = {
+        {0, 0, 90 * 46},    {10, 6, 90 * 46 - 60}, {90, 46, 0},
+        {91, 0, BatchRenderer::kNoFreeStageArea}, {0, 47, BatchRenderer::kNoFreeStageArea},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " x " << c.b);
+        EXPECT_EQ(renderer.freeStageArea(c.a, c.b), c.free);
+    }
+    renderer.endFrame();
+
+    EXPECT_EQ(currentFreeStageArea(1, 1), BatchRenderer::kNoFreeStageArea);
+    pushCurrentBatchRenderer(&renderer);
+    EXPECT_EQ(currentFreeStageArea(10, 6), 90 * 46 - 60);
+    // An unset scale counts as 0.1: the insets then take far more than the (empty) stage.
+    renderer.setScale(0.0f);
+    EXPECT_EQ(currentFreeStageArea(0, 0), BatchRenderer::kNoFreeStageArea);
+    popCurrentBatchRenderer();
+}
+
 // ---- Render-context stack
 
 std::shared_ptr<ql3dRenderEncoder> nullEncoder(const std::shared_ptr<ql3dContext>& device) {
