@@ -799,7 +799,9 @@ std::shared_ptr<RenderPipelineState> BatchRenderer::stripPipelineFor(const ql3dR
 void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, const std::shared_ptr<GpuBuffer>& buffer,
                               uint64_t offset, uint32_t first, uint32_t count, BindState& bound) {
     if (!buffer || count == 0) return;
-    const bool colourWrites = batch.stencil != StencilUse::kWrite;
+    // Without stencil handling a mask's shape and content are drawn as any other batch.
+    const StencilUse stencil = bound.stencilHandling ? batch.stencil : StencilUse::kNone;
+    const bool colourWrites = stencil != StencilUse::kWrite;
     std::shared_ptr<RenderPipelineState> pipeline;
     if (hasMaterialProgram(batch.material)) {
         // Render-target textures keep their rows bottom first.
@@ -823,7 +825,8 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
         encoder.setFragmentTexture(batch.texture, 0);
         bound.texture = batch.texture.get();
     }
-    const std::shared_ptr<DepthStencilState> depthStencil = depthStencilFor(batch.stencil, batch.readMask, batch.compareEqual);
+    const std::shared_ptr<DepthStencilState> depthStencil =
+        bound.stencilHandling ? depthStencilFor(batch.stencil, batch.readMask, batch.compareEqual) : nullptr;
     if (depthStencil && depthStencil.get() != bound.depthStencil) {
         encoder.setDepthStencilState(depthStencil);
         bound.depthStencil = depthStencil.get();
@@ -831,7 +834,7 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
         bound.reference = -1;
     }
     if (BatchState::customSlotOf(batch.material) >= 0) bindMaterialResources(batch.material, encoder);
-    if (batch.stencil != StencilUse::kNone && bound.reference != batch.stencilValue) {
+    if (stencil != StencilUse::kNone && bound.reference != batch.stencilValue) {
         encoder.setStencilReference(batch.stencilValue, batch.stencilValue);
         bound.reference = batch.stencilValue;
     }
@@ -963,7 +966,7 @@ void BatchRenderer::endFrame() {
     frameCommands_.reset();
 }
 
-void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
+void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder, BindState& bound) {
     UploadBufferPool& pool = *pools_[0];
     constexpr uint32_t kTriangleBytes = 3 * sizeof(BatchVertex);
     const uint32_t blockTriangles = kVertexBlockBytes / kTriangleBytes;
@@ -972,7 +975,6 @@ void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
     UploadAllocation range;
     std::shared_ptr<GpuBuffer> buffer;
     uint32_t rangeOffset = 0;
-    BindState bound;
     for (size_t i = 0; i < batchCount_; ++i) {
         Batch& batch = batches_[i];
         if (batch.command) {
@@ -1010,7 +1012,7 @@ void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
     range.finish();
 }
 
-void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder) {
+void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder, BindState& bound) {
     size_t vertexCount = 0;
     for (size_t i = 0; i < batchCount_; ++i) vertexCount += batches_[i].vertices.size();
     std::shared_ptr<GpuBuffer> buffer;
@@ -1041,7 +1043,6 @@ void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& e
         }
         if (!buffer) reportError("BatchRenderer: no vertex memory for the frame; its batches are dropped", true);
     }
-    BindState bound;
     uint32_t start = 0;
     for (size_t i = 0; i < batchCount_; ++i) {
         Batch& batch = batches_[i];
@@ -1058,15 +1059,25 @@ void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& e
     }
 }
 
-uint32_t BatchRenderer::flush() {
+uint32_t BatchRenderer::flush(int flags) {
     runOpen_ = false;
     stats_ = {};
     auto encoder = currentRenderContext();
     if (encoder) {
+        BindState bound;
+        if ((flags & kFlushCallerDepthStencil) != 0) {
+            bound.stencilHandling = false;
+        } else if (encoder->framebuffer() && depthStencilFormatOf(encoder->framebuffer()->desc()) == 0) {
+            bound.stencilHandling = false;
+            if (auto state = depthStencilFor(StencilUse::kNone, 0xFF, false)) {
+                encoder->setDepthStencilState(state);
+                bound.depthStencil = state.get();
+            }
+        }
         if (frameCommands_ && pools_[0]) {
-            flushThroughPools(*encoder);
+            flushThroughPools(*encoder, bound);
         } else {
-            flushThroughRing(encoder);
+            flushThroughRing(encoder, bound);
         }
     }
     resetBatches();

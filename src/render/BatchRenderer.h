@@ -343,8 +343,12 @@ public:
     void bindMaterialResources(uint32_t state, ql3dRenderEncoder& encoder);
 
     // Draws the recorded batches on the current render context (discarded when there is none) and
-    // resets the recording. Returns the draws issued.
-    uint32_t flush();
+    // resets the recording. Returns the draws issued. Masks are drawn through the stencil only when the
+    // context's target has a depth-stencil attachment; without one (or with kFlushCallerDepthStencil, when
+    // the caller keeps the depth-stencil state it set itself) the masked content is drawn unmasked: without
+    // one the default state (no depth write, compare always, stencil off) is set once, with the flag none.
+    static constexpr int kFlushCallerDepthStencil = 1;
+    uint32_t flush(int flags = 0);
     const BatchStats& stats() const { return stats_; }
     size_t batchCount() const { return batchCount_; }
 
@@ -451,13 +455,15 @@ private:
         int reference = -1;
         const GpuBuffer* buffer = nullptr;
         uint64_t offset = ~uint64_t{0};
+        // Whether batches take their mask's depth-stencil state and reference; off, they are drawn unmasked.
+        bool stencilHandling = true;
     };
     void runCommand(ql3dRenderEncoder& encoder, const Batch& batch);
     // Draws `count` vertices of the batch starting at vertex `first` of `buffer` bound at `offset`.
     void drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, const std::shared_ptr<GpuBuffer>& buffer,
                    uint64_t offset, uint32_t first, uint32_t count, BindState& bound);
-    void flushThroughPools(ql3dRenderEncoder& encoder);
-    void flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder);
+    void flushThroughPools(ql3dRenderEncoder& encoder, BindState& bound);
+    void flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder, BindState& bound);
 
     Matrix4 projection_;
     bool divideByW_ = false;

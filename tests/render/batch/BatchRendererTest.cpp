@@ -69,6 +69,84 @@ TEST(BatchRendererFreeStageArea, StageLessInsetsLessTheTakenAreaOrTheNoneValue) 
     popCurrentBatchRenderer();
 }
 
+// ---- Stencil handling of a flush
+
+// An encoder that counts the depth-stencil states and stencil references it is given.
+class StencilCountingEncoder final : public ql3dRenderEncoder {
+public:
+    using ql3dRenderEncoder::ql3dRenderEncoder;
+    int depthStencilStates = 0;
+    int stencilReferences = 0;
+    int draws = 0;
+    void waitForFence(const std::shared_ptr<GpuFence>&) override {}
+    void updateFence(const std::shared_ptr<GpuFence>&) override {}
+    void setPipelineState(const std::shared_ptr<RenderPipelineState>&) override {}
+    void setDepthStencilState(const std::shared_ptr<DepthStencilState>&) override { ++depthStencilStates; }
+    void setVertexBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {}
+    void setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {}
+    void setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {}
+    void setVertexTexture(const std::shared_ptr<GpuTexture>&, uint32_t) override {}
+    void setFragmentTexture(const std::shared_ptr<GpuTexture>&, uint32_t) override {}
+    void setFragmentSamplerState(const std::shared_ptr<SamplerState>&, uint32_t) override {}
+    void setStencilReference(uint32_t, uint32_t) override { ++stencilReferences; }
+    void setDepthBias(float, float, float) override {}
+    void draw(uint32_t, uint32_t, uint32_t, uint32_t) override { ++draws; }
+    void drawIndexed(uint32_t, uint32_t, uint32_t, const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {}
+    void setBlendColor(float, float, float, float) override {}
+};
+
+TEST(BatchRendererFlush, MasksUseTheStencilOnlyOverADepthStencilTargetAndWithoutTheCallersFlag) {
+    struct Case {
+        const char* name;
+        uint32_t depthStencilFormat;
+        int flags;
+        int depthStencilStates; // at least this many when masks take the stencil, else exactly
+        bool masked;
+    };
+    const Case cases[] = {
+        {"depth-stencil target", PixelFormat::kDepth24Stencil8, 0, 2, true},
+        {"no depth-stencil: the default state once", 0, 0, 1, false},
+        {"the caller's depth-stencil state", PixelFormat::kDepth24Stencil8, BatchRenderer::kFlushCallerDepthStencil, 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = createNullContext();
+        auto target = device->createRenderTarget(64, 64, PixelFormat::kRgba8, c.depthStencilFormat, 2, 0, 1);
+        ASSERT_NE(target, nullptr);
+        auto encoder = std::make_shared<StencilCountingEncoder>(device->mainCommandQueue()->commandBuffer(),
+                                                                device->createPassDescription(RenderPassDesc{}), target);
+        auto pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+        std::vector<bool> colourWrites;
+        BatchRenderer renderer(device);
+        renderer.setPipelineResolver([&](uint32_t, bool writes) {
+            colourWrites.push_back(writes);
+            return pipeline;
+        });
+        pushRenderContext(encoder);
+        renderer.beginFrame(64, 64);
+        renderer.pushMask();
+        renderer.addQuad(nullptr, 0, {8, 8, 56, 56}, kRed); // the mask's shape
+        renderer.applyMaskState(StencilUse::kTest);
+        renderer.addQuad(nullptr, 0, {0, 0, 64, 64}, kGreen); // its content
+        renderer.popMask();
+        renderer.flush(c.flags);
+        renderer.endFrame();
+        popRenderContext();
+        EXPECT_EQ(encoder->draws, 2);
+        if (c.masked) {
+            EXPECT_GE(encoder->depthStencilStates, c.depthStencilStates);
+            EXPECT_GE(encoder->stencilReferences, 1);
+            EXPECT_EQ(colourWrites, (std::vector<bool>{false, true}));
+        } else {
+            // The masked content is drawn unmasked: no stencil reference, the shape drawn as any quad.
+            EXPECT_EQ(encoder->depthStencilStates, c.depthStencilStates);
+            EXPECT_EQ(encoder->stencilReferences, 0);
+            EXPECT_EQ(colourWrites, (std::vector<bool>{true, true}));
+        }
+    }
+}
+
 // ---- Render-context stack
 
 std::shared_ptr<ql3dRenderEncoder> nullEncoder(const std::shared_ptr<ql3dContext>& device) {
