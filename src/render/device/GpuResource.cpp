@@ -140,6 +140,8 @@ void RenderPipelineState::assignFrom(const RenderPipelineState& other) {
 
 // ---- Buffers, textures, framebuffers
 
+bool GpuBuffer::replaceContents(const MappedBuffer& data) { return upload(data, 0); }
+
 bool GpuBuffer::upload(const MappedBuffer& data, uint64_t offset) {
     const uint64_t n = data.length();
     if (offset > length_ || n > length_ - offset) {

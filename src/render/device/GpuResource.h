@@ -196,6 +196,9 @@ public:
     // blit from a staging copy on the current device's main queue. False (reported) when offset + length
     // passes the end of the buffer.
     virtual bool upload(const MappedBuffer& data, uint64_t offset);
+    // Makes the data the buffer's whole contents. Back ends that can resize a buffer (GL) take its length
+    // from the data; the others upload it at offset 0 and refuse (reported) data longer than the buffer.
+    virtual bool replaceContents(const MappedBuffer& data);
     // CPU access to [offset, offset + length) (length 0: to the end); access 1 read, 2 write. Null when the
     // buffer has no CPU-visible contents.
     virtual uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) = 0;
@@ -211,6 +214,8 @@ protected:
     // created bytes once (when created), and take it out again once (when the native buffer goes).
     void countMemory();
     void uncountMemory();
+    // For back ends that resize a buffer in place (the counted memory is left as it was counted).
+    void setLength(uint64_t length) { length_ = length; }
 
 private:
     std::atomic<uint64_t> countedBytes_{0};

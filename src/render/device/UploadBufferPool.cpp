@@ -327,9 +327,9 @@ uint8_t* ShadowedUploadBufferPool::beginWrite(Block& block, uint32_t /*size*/) {
 void ShadowedUploadBufferPool::beforePop() {
     for (Block* b = head_; b != nullptr; b = b->next) {
         if (b->frame.load(std::memory_order_acquire) != frameNumber_ || b->header.used == 0 || !b->buffer) continue;
-        const uint64_t length = std::min<uint64_t>({static_cast<uint32_t>(b->header.used), b->shadow.length(),
-                                                    b->buffer->length()});
-        b->buffer->upload(b->shadow.sliceAt(0, length), 0);
+        // The written part becomes the buffer's whole contents (the GL buffer takes its length).
+        const uint64_t length = std::min<uint64_t>(static_cast<uint32_t>(b->header.used), b->shadow.length());
+        b->buffer->replaceContents(b->shadow.sliceAt(0, length));
     }
     ++frameNumber_;
 }

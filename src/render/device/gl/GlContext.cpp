@@ -173,6 +173,25 @@ void GlBuffer::unmap() {
     mappedOffset_ = mappedLength_ = 0;
 }
 
+bool GlBuffer::replaceContents(const MappedBuffer& data) {
+    const uint64_t n = data.length();
+    if (n != 0 && data.data() == nullptr) {
+        reportError("GL buffer: contents replaced from an unreadable view", false);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mappedLength_ != 0) {
+        reportError("GL buffer: contents replaced while mapped", false);
+        return false;
+    }
+    shadow_.assign(data.data(), data.data() + n);
+    setLength(n);
+    allocated_ = false; // the next bind sizes the GL storage to the data
+    dirtyBegin_ = dirtyEnd_ = 0;
+    bumpContentVersion();
+    return true;
+}
+
 bool GlBuffer::readBytes(uint64_t offset, uint64_t length, uint8_t* out) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (offset > shadow_.size() || length > shadow_.size() - offset) return false;

@@ -106,6 +106,9 @@ public:
     ~GlBuffer() override;
     uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
     void unmap() override;
+    // The data becomes the CPU copy and the buffer takes its length; the next bind allocates the GL storage
+    // anew with the whole data. Refused (reported) while a mapping is open.
+    bool replaceContents(const MappedBuffer& data) override;
     // The device's uniform-buffer offset alignment: sub-allocations of upload pools bind at such offsets.
     uint32_t alignment() const override { return alignment_; }
     void releaseNative() override;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "LogCapture.h"
 
 // GL buffers send the driver only what was written since the last bind: the first bind allocates the whole
 // contents, later binds the written byte range (read-write mappings included, read mappings not).
@@ -88,6 +89,32 @@ TEST(GlBufferUploadTest, BindsSendOnlyTheRangeWrittenSinceTheLastBind) {
         }
         device->shutdown();
     }
+}
+
+TEST(GlBufferUploadTest, ReplacedContentsGiveTheBufferTheDataAndItsLength) {
+    auto device = test::makeGlDevice(GraphicsApi::kGles3);
+    QL_REQUIRE_GL(device);
+    auto buffer = std::static_pointer_cast<GlBuffer>(device->createBuffer(16, 0, 0));
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(glBufferTestBind(*device, *buffer, nullptr), 16u);
+    // Larger, then smaller than before: each bind after a replacement sends the whole new contents.
+    for (uint64_t length : {40u, 8u}) {
+        SCOPED_TRACE(length);
+        MappedBuffer data = MappedBuffer::createAnonymous(static_cast<size_t>(length));
+        for (uint64_t i = 0; i < length; ++i) data.data()[i] = static_cast<uint8_t>(i + length);
+        ASSERT_TRUE(buffer->replaceContents(data));
+        EXPECT_EQ(buffer->length(), length);
+        std::vector<uint8_t> contents;
+        EXPECT_EQ(glBufferTestBind(*device, *buffer, &contents), length);
+        EXPECT_EQ(contents, std::vector<uint8_t>(data.data(), data.data() + length));
+    }
+    // Not while a mapping is open.
+    ASSERT_NE(buffer->map(0, 0, 2), nullptr);
+    test::ErrorTexts errors;
+    EXPECT_FALSE(buffer->replaceContents(MappedBuffer::createAnonymous(4)));
+    EXPECT_TRUE(errors.contains("while mapped"));
+    buffer->unmap();
+    EXPECT_EQ(buffer->length(), 8u);
 }
 
 } // namespace
