@@ -53,6 +53,24 @@ TEST(SimpleMesh, CentredQuadsAndTheirDiagonals) {
     EXPECT_EQ(coloured->indexBuffer()->length(), 12u);
 }
 
+TEST(SimpleMesh, CentredQuadIndicesAreTheStoredListOrItWithTheClearFlagsReplacements) {
+    const struct {
+        uint32_t flags;
+        std::array<uint16_t, 6> indices;
+    } cases[] = {
+        {0, {0, 1, 2, 0, 2, 3}},
+        {2, {0, 1, 2, 0, 2, 3}}, // only bit 0 counts
+        {1, kCentredQuadStoredIndices},
+        {3, kCentredQuadStoredIndices},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(centredQuadIndices(c.flags), c.indices);
+    }
+    // The two lists cover the same two triangles, wound the other way round.
+    EXPECT_EQ(kCentredQuadStoredIndices, (std::array<uint16_t, 6>{0, 2, 1, 0, 3, 2}));
+}
+
 TEST(ShapeGeometry, BuildsItsMeshOnceAndRefusesShortData) {
     auto device = createNullContext();
     ShapeGeometry shape;
