@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "render/MeshSet.h"
 #include "render/RecycledObjects.h"
+#include "render/RecordValues.h"
 #include "render/SimpleMesh.h"
 #include "render/StringTables.h"
 #include "render/ThreadFrameObject.h"
@@ -69,6 +70,18 @@ TEST(SimpleMesh, CentredQuadIndicesAreTheStoredListOrItWithTheClearFlagsReplacem
     }
     // The two lists cover the same two triangles, wound the other way round.
     EXPECT_EQ(kCentredQuadStoredIndices, (std::array<uint16_t, 6>{0, 2, 1, 0, 3, 2}));
+}
+
+TEST(RecordValues, LastRecordValueIsTheLastRecordsMemberOrZero) {
+    struct Keyed {
+        float time;
+        float value;
+    };
+    const std::vector<Keyed> none;
+    EXPECT_EQ(lastRecordValue(none, &Keyed::time), 0.0f);
+    const std::vector<Keyed> keys = {{0.5f, 2.0f}, {1.5f, -3.0f}};
+    EXPECT_EQ(lastRecordValue(keys, &Keyed::time), 1.5f);
+    EXPECT_EQ(lastRecordValue(keys, &Keyed::value), -3.0f);
 }
 
 TEST(ShapeGeometry, BuildsItsMeshOnceAndRefusesShortData) {
