@@ -824,7 +824,7 @@ void GameInstance::onResize(int width, int height) {
     if (stage_) {
         applyStageLayout(width, height);
     }
-    if (previousWidth_ != 0 || previousHeight_ != 0) {
+    if (previousWidth_ != -1 && previousHeight_ != -1) {
         const bool sameOrSwapped = (previousWidth_ == width || previousWidth_ == height) &&
                                    (previousHeight_ == width || previousHeight_ == height);
         if (!sameOrSwapped && started_) {

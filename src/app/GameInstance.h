@@ -391,7 +391,7 @@ private:
     String serverText_;
     LoginValues loginValues_;
     int previousWidth_ = 0;
-    int previousHeight_ = 0;
+    int previousHeight_ = -1; // -1 until the first resize: that one only records the size
     int restartCount_ = 0;
     int accountResets_ = 0;
     std::vector<std::string> resourceDropList_;

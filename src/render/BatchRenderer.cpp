@@ -1,6 +1,7 @@
 #include "render/BatchRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -33,6 +34,9 @@ constexpr uint32_t kVertexBlockBytes = 327680;
 constexpr uint32_t kIndexBlockBytes = 32768;
 constexpr uint32_t kUniformBlockBytes = 4096;
 
+// Every construction of a renderer, process-wide.
+std::atomic<uint64_t> gConstructedBatchRenderers{0};
+
 struct CurrentRenderers;
 CurrentRenderers& currentRenderers();
 std::vector<BatchRenderer*>& currentRendererStack();
@@ -41,6 +45,7 @@ std::vector<BatchRenderer*>& currentRendererStack();
 
 BatchRenderer::BatchRenderer(std::shared_ptr<ql3dContext> device)
     : device_(std::move(device)), depthStencil_(std::make_unique<DepthStencilStateCache>(device_)) {
+    gConstructedBatchRenderers.fetch_add(1, std::memory_order_relaxed);
     batches_.resize(150); // room for a typical frame's batches before the array doubles
     bins_.resize(kBinsPerSide * kBinsPerSide);
     binEntries_.resize(static_cast<size_t>(kBinsPerSide * kBinsPerSide * kEntriesPerBin));
@@ -58,6 +63,24 @@ BatchRenderer::~BatchRenderer() {
 
 int BatchRenderer::stageWidth() const { return stageUnits(width_, scale_); }
 int BatchRenderer::stageHeight() const { return stageUnits(height_, scale_); }
+
+int64_t BatchRenderer::freeStageArea(int a, int b) const {
+    const float scale = scale_ == 0.0f ? 0.1f : scale_;
+    auto units = [scale](float pixels) {
+        const float value = pixels / scale;
+        // Non-finite or out-of-range insets take nothing away rather than reaching an undefined conversion.
+        return std::isfinite(value) && std::fabs(value) < 1e9f ? static_cast<int64_t>(value) : int64_t{0};
+    };
+    const int64_t width = int64_t{stageWidth()} - units(insets_[0] + insets_[1]);
+    const int64_t height = int64_t{stageHeight()} - units(insets_[2] + insets_[3]);
+    if (a > width || b > height) return kNoFreeStageArea;
+    return height * (width - a) + (height - b) * a;
+}
+
+int64_t currentFreeStageArea(int a, int b) {
+    const BatchRenderer* renderer = currentBatchRenderer();
+    return renderer != nullptr ? renderer->freeStageArea(a, b) : BatchRenderer::kNoFreeStageArea;
+}
 
 BatchRenderer::BinRange BatchRenderer::binsOf(const QuadRect& rect) const {
     auto cell = [](float value, int size) {
@@ -776,7 +799,9 @@ std::shared_ptr<RenderPipelineState> BatchRenderer::stripPipelineFor(const ql3dR
 void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, const std::shared_ptr<GpuBuffer>& buffer,
                               uint64_t offset, uint32_t first, uint32_t count, BindState& bound) {
     if (!buffer || count == 0) return;
-    const bool colourWrites = batch.stencil != StencilUse::kWrite;
+    // Without stencil handling a mask's shape and content are drawn as any other batch.
+    const StencilUse stencil = bound.stencilHandling ? batch.stencil : StencilUse::kNone;
+    const bool colourWrites = stencil != StencilUse::kWrite;
     std::shared_ptr<RenderPipelineState> pipeline;
     if (hasMaterialProgram(batch.material)) {
         // Render-target textures keep their rows bottom first.
@@ -800,7 +825,8 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
         encoder.setFragmentTexture(batch.texture, 0);
         bound.texture = batch.texture.get();
     }
-    const std::shared_ptr<DepthStencilState> depthStencil = depthStencilFor(batch.stencil, batch.readMask, batch.compareEqual);
+    const std::shared_ptr<DepthStencilState> depthStencil =
+        bound.stencilHandling ? depthStencilFor(batch.stencil, batch.readMask, batch.compareEqual) : nullptr;
     if (depthStencil && depthStencil.get() != bound.depthStencil) {
         encoder.setDepthStencilState(depthStencil);
         bound.depthStencil = depthStencil.get();
@@ -808,7 +834,7 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
         bound.reference = -1;
     }
     if (BatchState::customSlotOf(batch.material) >= 0) bindMaterialResources(batch.material, encoder);
-    if (batch.stencil != StencilUse::kNone && bound.reference != batch.stencilValue) {
+    if (stencil != StencilUse::kNone && bound.reference != batch.stencilValue) {
         encoder.setStencilReference(batch.stencilValue, batch.stencilValue);
         bound.reference = batch.stencilValue;
     }
@@ -940,7 +966,7 @@ void BatchRenderer::endFrame() {
     frameCommands_.reset();
 }
 
-void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
+void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder, BindState& bound) {
     UploadBufferPool& pool = *pools_[0];
     constexpr uint32_t kTriangleBytes = 3 * sizeof(BatchVertex);
     const uint32_t blockTriangles = kVertexBlockBytes / kTriangleBytes;
@@ -949,7 +975,6 @@ void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
     UploadAllocation range;
     std::shared_ptr<GpuBuffer> buffer;
     uint32_t rangeOffset = 0;
-    BindState bound;
     for (size_t i = 0; i < batchCount_; ++i) {
         Batch& batch = batches_[i];
         if (batch.command) {
@@ -987,7 +1012,7 @@ void BatchRenderer::flushThroughPools(ql3dRenderEncoder& encoder) {
     range.finish();
 }
 
-void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder) {
+void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder, BindState& bound) {
     size_t vertexCount = 0;
     for (size_t i = 0; i < batchCount_; ++i) vertexCount += batches_[i].vertices.size();
     std::shared_ptr<GpuBuffer> buffer;
@@ -1018,7 +1043,6 @@ void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& e
         }
         if (!buffer) reportError("BatchRenderer: no vertex memory for the frame; its batches are dropped", true);
     }
-    BindState bound;
     uint32_t start = 0;
     for (size_t i = 0; i < batchCount_; ++i) {
         Batch& batch = batches_[i];
@@ -1035,15 +1059,25 @@ void BatchRenderer::flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& e
     }
 }
 
-uint32_t BatchRenderer::flush() {
+uint32_t BatchRenderer::flush(int flags) {
     runOpen_ = false;
     stats_ = {};
     auto encoder = currentRenderContext();
     if (encoder) {
+        BindState bound;
+        if ((flags & kFlushCallerDepthStencil) != 0) {
+            bound.stencilHandling = false;
+        } else if (encoder->framebuffer() && depthStencilFormatOf(encoder->framebuffer()->desc()) == 0) {
+            bound.stencilHandling = false;
+            if (auto state = depthStencilFor(StencilUse::kNone, 0xFF, false)) {
+                encoder->setDepthStencilState(state);
+                bound.depthStencil = state.get();
+            }
+        }
         if (frameCommands_ && pools_[0]) {
-            flushThroughPools(*encoder);
+            flushThroughPools(*encoder, bound);
         } else {
-            flushThroughRing(encoder);
+            flushThroughRing(encoder, bound);
         }
     }
     resetBatches();
@@ -1248,5 +1282,7 @@ void BatchRenderer::bindMaterialResources(uint32_t state, ql3dRenderEncoder& enc
         if (m.fragmentTextures[i]) encoder.setFragmentTexture(m.fragmentTextures[i], i);
     }
 }
+
+uint64_t constructedBatchRendererCount() { return gConstructedBatchRenderers.load(std::memory_order_relaxed); }
 
 } // namespace ql

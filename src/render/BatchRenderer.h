@@ -225,6 +225,12 @@ public:
     int height() const { return height_; }
     int stageWidth() const;
     int stageHeight() const;
+    // What is left of the stage, in stage units squared, once an a x b area is taken from it: with the usable
+    // width W = stageWidth - int((left + right inset) / scale) and the usable height H = stageHeight -
+    // int((top + bottom inset) / scale) (scale 0 counted as 0.1), W x H - a x b; kNoFreeStageArea when a > W
+    // or b > H.
+    static constexpr int64_t kNoFreeStageArea = 0xFFFFFFF;
+    int64_t freeStageArea(int a, int b) const;
 
     // The projection quads are mapped through when they are added: the frame starts with the orthographic
     // projection of its pixels (top-left origin); a pushed matrix applies until it is popped. Applied on
@@ -337,8 +343,12 @@ public:
     void bindMaterialResources(uint32_t state, ql3dRenderEncoder& encoder);
 
     // Draws the recorded batches on the current render context (discarded when there is none) and
-    // resets the recording. Returns the draws issued.
-    uint32_t flush();
+    // resets the recording. Returns the draws issued. Masks are drawn through the stencil only when the
+    // context's target has a depth-stencil attachment; without one (or with kFlushCallerDepthStencil, when
+    // the caller keeps the depth-stencil state it set itself) the masked content is drawn unmasked: without
+    // one the default state (no depth write, compare always, stencil off) is set once, with the flag none.
+    static constexpr int kFlushCallerDepthStencil = 1;
+    uint32_t flush(int flags = 0);
     const BatchStats& stats() const { return stats_; }
     size_t batchCount() const { return batchCount_; }
 
@@ -445,13 +455,15 @@ private:
         int reference = -1;
         const GpuBuffer* buffer = nullptr;
         uint64_t offset = ~uint64_t{0};
+        // Whether batches take their mask's depth-stencil state and reference; off, they are drawn unmasked.
+        bool stencilHandling = true;
     };
     void runCommand(ql3dRenderEncoder& encoder, const Batch& batch);
     // Draws `count` vertices of the batch starting at vertex `first` of `buffer` bound at `offset`.
     void drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, const std::shared_ptr<GpuBuffer>& buffer,
                    uint64_t offset, uint32_t first, uint32_t count, BindState& bound);
-    void flushThroughPools(ql3dRenderEncoder& encoder);
-    void flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder);
+    void flushThroughPools(ql3dRenderEncoder& encoder, BindState& bound);
+    void flushThroughRing(const std::shared_ptr<ql3dRenderEncoder>& encoder, BindState& bound);
 
     Matrix4 projection_;
     bool divideByW_ = false;
@@ -489,6 +501,13 @@ private:
     std::vector<Bin> bins_;
     std::vector<BinEntry> binEntries_;
 };
+
+// freeStageArea on the current renderer; BatchRenderer::kNoFreeStageArea without one.
+int64_t currentFreeStageArea(int a, int b);
+
+// How many renderers the process has constructed so far (each construction counts once; none is uncounted
+// when it goes away). Any thread.
+uint64_t constructedBatchRendererCount();
 
 // Orthographic projection (the usual GL form; depth mapped from [near, far] to [-1, 1]).
 Matrix4 orthographicProjection(float left, float right, float bottom, float top, float nearZ, float farZ);

@@ -1,5 +1,7 @@
 #include "render/SimpleMesh.h"
 
+#include <array>
+
 #include <cstring>
 
 #include "core/Log.h"
@@ -86,15 +88,23 @@ void SimpleMesh::releaseIndices() { indexBuffer_.reset(); }
 
 namespace {
 
-// Corners in the order (-,-), (-,+), (+,+), (+,-): two triangles over the diagonal 0-2, or, with flags
-// bit 0, over the diagonal 1-3.
 void quadIndices(uint32_t flags, uint16_t out[6]) {
-    const uint16_t cut13[6] = {0, 1, 3, 1, 2, 3};
-    const uint16_t cut02[6] = {0, 1, 2, 0, 2, 3};
-    std::memcpy(out, (flags & 1u) != 0 ? cut13 : cut02, sizeof cut02);
+    const std::array<uint16_t, 6> list = centredQuadIndices(flags);
+    std::memcpy(out, list.data(), sizeof(uint16_t) * 6);
 }
 
 } // namespace
+
+std::array<uint16_t, 6> centredQuadIndices(uint32_t flags) {
+    std::array<uint16_t, 6> list = kCentredQuadStoredIndices;
+    if ((flags & 1u) == 0) {
+        list[1] = 1;
+        list[2] = 2;
+        list[4] = 2;
+        list[5] = 3;
+    }
+    return list;
+}
 
 std::unique_ptr<SimpleMesh> makeTexturedQuad(uint32_t flags, float width, float height, float uMax, float vMax,
                                              std::shared_ptr<ql3dContext> device) {

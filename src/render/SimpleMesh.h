@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -72,8 +73,13 @@ private:
     int32_t primitiveKind_ = 5;
 };
 
-// Centred quads (corners (-w/2, -h/2) .. (w/2, h/2), z 0) of two triangles. With flags bit 0 set the
-// quad is cut along its other diagonal.
+// The index list of the centred quads, corners in the order (-,-), (-,+), (+,+), (+,-): the stored list
+// (both triangles over the diagonal 0-2, wound the other way) with flags bit 0 set; with it clear, the stored
+// list with its second and third indices replaced by 1 and 2 and its fifth and sixth by 2 and 3.
+constexpr std::array<uint16_t, 6> kCentredQuadStoredIndices = {0, 2, 1, 0, 3, 2};
+std::array<uint16_t, 6> centredQuadIndices(uint32_t flags);
+
+// Centred quads (corners (-w/2, -h/2) .. (w/2, h/2), z 0) of two triangles, indexed by centredQuadIndices.
 std::unique_ptr<SimpleMesh> makeTexturedQuad(uint32_t flags, float width, float height, float uMax, float vMax,
                                              std::shared_ptr<ql3dContext> device = nullptr);
 std::unique_ptr<SimpleMesh> makeColouredQuad(uint32_t flags, float width, float height, float red, float green,

@@ -26,6 +26,127 @@ constexpr std::array<float, 4> kRed{1, 0, 0, 1};
 constexpr std::array<float, 4> kGreen{0, 1, 0, 1};
 constexpr std::array<float, 4> kBlue{0, 0, 1, 1};
 
+// ---- Construction count
+
+TEST(BatchRendererCount, EveryConstructionCountsOnceAndGoingAwayUncountsNothing) {
+    const uint64_t before = constructedBatchRendererCount();
+    {
+        BatchRenderer first(nullptr);
+        EXPECT_EQ(constructedBatchRendererCount(), before + 1);
+        BatchRenderer second(createNullContext());
+        EXPECT_EQ(constructedBatchRendererCount(), before + 2);
+    }
+    EXPECT_EQ(constructedBatchRendererCount(), before + 2);
+}
+
+// ---- Free stage area
+
+TEST(BatchRendererFreeStageArea, StageLessInsetsLessTheTakenAreaOrTheNoneValue) {
+    BatchRenderer renderer(nullptr);
+    renderer.setScale(2.0f);
+    // 200 x 100 pixels = 100 x 50 stage units; insets 20 and 9 pixels wide = 10 and 4 units (truncated).
+    renderer.beginFrameWithOffset(200, 100, 12.0f, 8.0f, 5.0f, 4.0f);
+    struct Case {
+        int a, b;
+        int64_t free;
+    };
+    const Case cases[] = {
+        {0, 0, 90 * 46},    {10, 6, 90 * 46 - 60}, {90, 46, 0},
+        {91, 0, BatchRenderer::kNoFreeStageArea}, {0, 47, BatchRenderer::kNoFreeStageArea},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " x " << c.b);
+        EXPECT_EQ(renderer.freeStageArea(c.a, c.b), c.free);
+    }
+    renderer.endFrame();
+
+    EXPECT_EQ(currentFreeStageArea(1, 1), BatchRenderer::kNoFreeStageArea);
+    pushCurrentBatchRenderer(&renderer);
+    EXPECT_EQ(currentFreeStageArea(10, 6), 90 * 46 - 60);
+    // An unset scale counts as 0.1: the insets then take far more than the (empty) stage.
+    renderer.setScale(0.0f);
+    EXPECT_EQ(currentFreeStageArea(0, 0), BatchRenderer::kNoFreeStageArea);
+    popCurrentBatchRenderer();
+}
+
+// ---- Stencil handling of a flush
+
+// An encoder that counts the depth-stencil states and stencil references it is given.
+class StencilCountingEncoder final : public ql3dRenderEncoder {
+public:
+    using ql3dRenderEncoder::ql3dRenderEncoder;
+    int depthStencilStates = 0;
+    int stencilReferences = 0;
+    int draws = 0;
+    void waitForFence(const std::shared_ptr<GpuFence>&) override {}
+    void updateFence(const std::shared_ptr<GpuFence>&) override {}
+    void setPipelineState(const std::shared_ptr<RenderPipelineState>&) override {}
+    void setDepthStencilState(const std::shared_ptr<DepthStencilState>&) override { ++depthStencilStates; }
+    void setVertexBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {}
+    void setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {}
+    void setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {}
+    void setVertexTexture(const std::shared_ptr<GpuTexture>&, uint32_t) override {}
+    void setFragmentTexture(const std::shared_ptr<GpuTexture>&, uint32_t) override {}
+    void setFragmentSamplerState(const std::shared_ptr<SamplerState>&, uint32_t) override {}
+    void setStencilReference(uint32_t, uint32_t) override { ++stencilReferences; }
+    void setDepthBias(float, float, float) override {}
+    void draw(uint32_t, uint32_t, uint32_t, uint32_t) override { ++draws; }
+    void drawIndexed(uint32_t, uint32_t, uint32_t, const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {}
+    void setBlendColor(float, float, float, float) override {}
+};
+
+TEST(BatchRendererFlush, MasksUseTheStencilOnlyOverADepthStencilTargetAndWithoutTheCallersFlag) {
+    struct Case {
+        const char* name;
+        uint32_t depthStencilFormat;
+        int flags;
+        int depthStencilStates; // at least this many when masks take the stencil, else exactly
+        bool masked;
+    };
+    const Case cases[] = {
+        {"depth-stencil target", PixelFormat::kDepth24Stencil8, 0, 2, true},
+        {"no depth-stencil: the default state once", 0, 0, 1, false},
+        {"the caller's depth-stencil state", PixelFormat::kDepth24Stencil8, BatchRenderer::kFlushCallerDepthStencil, 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = createNullContext();
+        auto target = device->createRenderTarget(64, 64, PixelFormat::kRgba8, c.depthStencilFormat, 2, 0, 1);
+        ASSERT_NE(target, nullptr);
+        auto encoder = std::make_shared<StencilCountingEncoder>(device->mainCommandQueue()->commandBuffer(),
+                                                                device->createPassDescription(RenderPassDesc{}), target);
+        auto pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+        std::vector<bool> colourWrites;
+        BatchRenderer renderer(device);
+        renderer.setPipelineResolver([&](uint32_t, bool writes) {
+            colourWrites.push_back(writes);
+            return pipeline;
+        });
+        pushRenderContext(encoder);
+        renderer.beginFrame(64, 64);
+        renderer.pushMask();
+        renderer.addQuad(nullptr, 0, {8, 8, 56, 56}, kRed); // the mask's shape
+        renderer.applyMaskState(StencilUse::kTest);
+        renderer.addQuad(nullptr, 0, {0, 0, 64, 64}, kGreen); // its content
+        renderer.popMask();
+        renderer.flush(c.flags);
+        renderer.endFrame();
+        popRenderContext();
+        EXPECT_EQ(encoder->draws, 2);
+        if (c.masked) {
+            EXPECT_GE(encoder->depthStencilStates, c.depthStencilStates);
+            EXPECT_GE(encoder->stencilReferences, 1);
+            EXPECT_EQ(colourWrites, (std::vector<bool>{false, true}));
+        } else {
+            // The masked content is drawn unmasked: no stencil reference, the shape drawn as any quad.
+            EXPECT_EQ(encoder->depthStencilStates, c.depthStencilStates);
+            EXPECT_EQ(encoder->stencilReferences, 0);
+            EXPECT_EQ(colourWrites, (std::vector<bool>{true, true}));
+        }
+    }
+}
+
 // ---- Render-context stack
 
 std::shared_ptr<ql3dRenderEncoder> nullEncoder(const std::shared_ptr<ql3dContext>& device) {

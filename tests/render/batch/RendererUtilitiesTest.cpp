@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "render/MeshSet.h"
 #include "render/RecycledObjects.h"
+#include "render/RecordValues.h"
 #include "render/SimpleMesh.h"
 #include "render/StringTables.h"
 #include "render/ThreadFrameObject.h"
@@ -51,6 +52,36 @@ TEST(SimpleMesh, CentredQuadsAndTheirDiagonals) {
     auto coloured = makeColouredQuad(1, 4, 2, 1, 0, 0, 1, device);
     EXPECT_EQ(coloured->stride(), 28);
     EXPECT_EQ(coloured->indexBuffer()->length(), 12u);
+}
+
+TEST(SimpleMesh, CentredQuadIndicesAreTheStoredListOrItWithTheClearFlagsReplacements) {
+    const struct {
+        uint32_t flags;
+        std::array<uint16_t, 6> indices;
+    } cases[] = {
+        {0, {0, 1, 2, 0, 2, 3}},
+        {2, {0, 1, 2, 0, 2, 3}}, // only bit 0 counts
+        {1, kCentredQuadStoredIndices},
+        {3, kCentredQuadStoredIndices},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(centredQuadIndices(c.flags), c.indices);
+    }
+    // The two lists cover the same two triangles, wound the other way round.
+    EXPECT_EQ(kCentredQuadStoredIndices, (std::array<uint16_t, 6>{0, 2, 1, 0, 3, 2}));
+}
+
+TEST(RecordValues, LastRecordValueIsTheLastRecordsMemberOrZero) {
+    struct Keyed {
+        float time;
+        float value;
+    };
+    const std::vector<Keyed> none;
+    EXPECT_EQ(lastRecordValue(none, &Keyed::time), 0.0f);
+    const std::vector<Keyed> keys = {{0.5f, 2.0f}, {1.5f, -3.0f}};
+    EXPECT_EQ(lastRecordValue(keys, &Keyed::time), 1.5f);
+    EXPECT_EQ(lastRecordValue(keys, &Keyed::value), -3.0f);
 }
 
 TEST(ShapeGeometry, BuildsItsMeshOnceAndRefusesShortData) {
