@@ -11,7 +11,6 @@ namespace ql {
 namespace {
 
 constexpr const char* kArrayErrorFormat = "Array::%s: index or size %d outside the array of %d elements";
-constexpr const char* kEmptySeparatorMessage = "splitString: empty separator";
 
 } // namespace
 
@@ -24,14 +23,15 @@ void reportArrayError(const char* operation, int index, int count) {
 StringArray splitString(const String& text, const String& separator, bool trim) {
     const std::string_view bytes = text.view();
     const std::string_view sep = separator.view();
+    // An empty separator is refused before anything else (a report without a message).
+    if (sep.empty()) {
+        reportError("", true);
+        return StringArray();
+    }
     if (bytes.empty()) {
         StringArray pieces(1);
         pieces.add(String());
         return pieces;
-    }
-    if (sep.empty()) {
-        reportError(kEmptySeparatorMessage, true);
-        return StringArray();
     }
 
     int occurrences = 0;

@@ -12,8 +12,6 @@ constexpr const char* kDefaultLanguageName = "EN";
 constexpr const char* kNullKeyMessage = "getLocalizedText: null key";
 constexpr const char* kNoTextsFormat = "getLocalizedText: no texts loaded, key '%s'";
 constexpr const char* kNoLanguageFormat = "getLocalizedText: no column for the default language, key '%s'";
-constexpr const char* kKeyColumnFormat = "getLocalizedText: the text of key '%s' is in the key column";
-constexpr const char* kInconsistentFormat = "getLocalizedText: the text table has no cell for key '%s'";
 constexpr const char* kNotLocalizedSuffix = " (not localized: no texts loaded)";
 
 ITextTable* textTable = nullptr;
@@ -66,12 +64,12 @@ const String* lookUp(const char* key, const String* keyString) {
     ITextTable::Lookup hit = table->find(keyView, languageIndex);
     if (hit.row != nullptr && hit.column >= 0) {
         if (hit.column == 0) {
-            reportError(String::format(kKeyColumnFormat, key));
+            reportError(String()); // the key cell: reported without a message, read all the same
         }
         return &table->getUnescapedString(hit.row, hit.column);
     }
     if (hit.row != nullptr || hit.column != -1) {
-        reportError(String::format(kInconsistentFormat, key));
+        reportError(String()); // a row without a column or the other way round: reported without a message
     }
     return rememberMiss(keyView);
 }

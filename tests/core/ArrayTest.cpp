@@ -273,10 +273,13 @@ TEST(SplitStringTest, TrimsEveryPieceWhenAsked) {
               (std::vector<std::string>{" a ", " b "}));
 }
 
+// An empty separator is refused first, also for an empty text: no pieces, one report.
 TEST(SplitStringTest, EmptySeparatorIsReported) {
-    StringArray pieces;
-    EXPECT_EQ(errorsDuring([&] { pieces = splitString(String("a,b"), String(""), false); }), 1);
-    EXPECT_EQ(pieces.count(), 0);
+    for (const char* text : {"a,b", ""}) {
+        StringArray pieces;
+        EXPECT_EQ(errorsDuring([&] { pieces = splitString(String(text), String(""), false); }), 1) << text;
+        EXPECT_EQ(pieces.count(), 0) << text;
+    }
 }
 
 TEST(IntPairListTest, FindGivesTheFirstEntryOfTheKey) {

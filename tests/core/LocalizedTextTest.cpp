@@ -226,7 +226,10 @@ TEST_F(LocalizedTextTest, InconsistentAnswersAreReported) {
         table.forcedLookup = {c.row ? &table.rows["HELLO"] : nullptr, c.column};
         EXPECT_EQ(text(getLocalizedText("KEY")), c.expected);
         EXPECT_FALSE(lastLookupFailed());
-        EXPECT_EQ(lines.errors.size(), c.reported ? 1u : 0u);
+        ASSERT_EQ(lines.errors.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(lines.errors[0], ""); // a report without a message
+        }
     }
 }
 
