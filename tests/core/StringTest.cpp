@@ -98,6 +98,17 @@ TEST(StringStorage, AssignFromOwnBytesIsSafe) {
     EXPECT_EQ(t.getCharacterCount(), 25);
 }
 
+// Without the recount flag the old text's cached count is not kept: it would be wrong for the new text.
+TEST(StringStorage, ConcatenationWithoutRecountGivesTheNewTextsCount) {
+    String s("\xC3\xA9t\xC3\xA9"); // 3 characters, counted
+    ASSERT_EQ(s.getCharacterCount(), 3);
+    s.concatBytes("ab", 2, "\xC3\xA9", 2, false);
+    EXPECT_EQ(bytesOf(s), "ab\xC3\xA9");
+    EXPECT_EQ(s.getCharacterCount(), 3);
+    s.concatBytes("abcd", 4, "xy", 2, false);
+    EXPECT_EQ(s.getCharacterCount(), 6);
+}
+
 TEST(StringStorage, FromBytesKeepsAGivenCountAndDropsAnImpossibleOne) {
     String s = String::fromBytes("ab\0cd", 5, 5);
     EXPECT_EQ(s.length(), 5);
