@@ -605,6 +605,12 @@ public:
     // object is queued like the own character's.
     bool fireFromControls(const BattleInputCommand& input, bool queue);
     bool fireSteeredAttack(ClientCharacterObject& steered, const BattleInputCommand& input, bool queue = false);
+    // A linked object whose linked character is of this class attacks with that character's main attack
+    // in place of its own first slot's (aimed, tapped and sent as a point of its own).
+    static constexpr int32_t kLinkedPartnerAttackClass = 12;
+    // That main attack for such an object; null when the object is not linked, its linked character is of
+    // another class, or the character's row has no main attack.
+    const AbilityRowInfo* linkedPartnerAttack(const ClientCharacterObject& object) const;
     int32_t steeredShots = 0, steeredRefusals = 0;
     // The guide's tests, false without a guide.
     bool isAtKind3GuideStep() const;
@@ -620,6 +626,8 @@ public:
     int32_t aimSoundsPlayed = 0;
     // Frames a linked own object aimed with the attack of the character it is linked to.
     int32_t partnerAimFrames = 0;
+    // Frames a steered linked object aimed with its linked character's main attack (linkedPartnerAttack).
+    int32_t steeredPartnerAims = 0;
     // The battle rule under which a linked object attacks with these two table-20 rows (the main attack,
     // the super) instead of its partner's; the frames that aimed one of them.
     static constexpr int32_t kLinkedAttackRule = 17;
