@@ -1129,6 +1129,26 @@ TEST_F(ManagerFiringTest, ASteeredObjectLinkedToAPartnerOfTheStoredClassFiresThe
     manager->followsOther = false;
 }
 
+// The manager's frame window starts with the view and keeps the last six frame times; a window not
+// started takes nothing in.
+TEST_F(ManagerFiringTest, TheFrameWindowKeepsTheLastSixFrameTimes) {
+    ASSERT_NE(manager->auxObject, nullptr);
+    EXPECT_TRUE(manager->auxObject->running());
+    EXPECT_TRUE(manager->pendingItems.empty());
+    const size_t before = manager->auxObject->count();
+    manager->update(0.02f, 0.02f);
+    EXPECT_EQ(manager->auxObject->count(), std::min<size_t>(before + 1, 6));
+    FrameTimeWindow window(ClientBattleManager::kFrameWindowFrames);
+    window.add(1.0f);
+    EXPECT_EQ(window.count(), 0u);
+    window.start();
+    for (const float dt : {1.0f, 1.0f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}) window.add(dt);
+    EXPECT_EQ(window.count(), 6u);
+    EXPECT_FLOAT_EQ(window.meanSeconds(), 0.1f);
+    window.add(std::nanf(""));
+    EXPECT_FLOAT_EQ(window.meanSeconds(), 0.1f);
+}
+
 // A refused shot of another player's steered character is retried every frame on its first slot with the
 // values it was fired with, and dropped when its time runs out or the slot holds another attack.
 TEST_F(ManagerFiringTest, AQueuedShotOfASteeredCharacterGoesOutOnceItsSlotIsReady) {
