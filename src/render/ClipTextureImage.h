@@ -14,6 +14,9 @@ public:
     // Shows the clip's frame for the model time `seconds`: frame int(min(max(n - 2, 0), seconds)) of its n
     // frames, held there for at least one frame time, and the image drawn from it at its next draw.
     virtual void followTime(float seconds) = 0;
+    // Readies the image for being drawn by a world that keeps it (once, when its model is placed): its
+    // texture is drawn from the clip again at its next draw.
+    virtual void prepareForDrawing() = 0;
 };
 
 // What a draw item's material shows of such images: the material that made the item's draw state adds

@@ -48,6 +48,7 @@ public:
     void selectFrame(int index);
     // A 3-D material's clip texture follows its model's time (see ClipTextureImage).
     void followTime(float seconds) override;
+    void prepareForDrawing() override { stale_ = true; }
     // The image's time in seconds (pre-rendered: where in the strip it is).
     float time() const { return time_; }
     // The frame shown (pre-rendered) or last drawn (live).

@@ -92,6 +92,7 @@ TEST(Scene3DModelViewImage, DrivenClipImagesFollowTheViewsTime) {
     QL_REQUIRE_GL(device);
     struct Recording : ClipTextureImage {
         void followTime(float seconds) override { times.push_back(seconds); }
+        void prepareForDrawing() override {}
         std::vector<float> times;
     } image;
     ModelMaterial model;

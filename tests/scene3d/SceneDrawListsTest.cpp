@@ -760,6 +760,7 @@ namespace {
 class RecordingClipImage : public ClipTextureImage {
 public:
     void followTime(float seconds) override { times.push_back(seconds); }
+    void prepareForDrawing() override {}
     std::vector<float> times;
 };
 
