@@ -210,6 +210,7 @@ Material* ModelMaterial::prepare(const std::shared_ptr<ql3dContext>& device, con
         return nullptr;
     }
     pipelineState_ = std::make_unique<FixedPipelineMaterial>(RenderToolkit(device).positionMatrixPipelineDescription(layout));
+    pipelineState_->imageSource = this;
     built_ = true;
     return pipelineState_.get();
 }

@@ -8,6 +8,7 @@
 
 #include "core/String.h"
 #include "json/gltf/GltfMaterialBuilder.h"
+#include "render/ClipTextureImage.h"
 #include "render/MaterialUniformBlocks.h"
 #include "render/TextureSlot.h"
 
@@ -59,12 +60,15 @@ struct ModelTextureHolder {
     std::shared_ptr<GpuTexture> texture;
     bool flipped = false;
     const TextureSlot* slot = nullptr;
+    // The 2-D clip image whose texture the holder shows (not owned; null for a file or slot texture): the
+    // model view moves its clip with the play time.
+    ClipTextureImage* image = nullptr;
     // The slot's current texture when there is a slot, else the loaded texture.
     const std::shared_ptr<GpuTexture>& drawnTexture() const { return slot != nullptr ? slot->texture : texture; }
 };
 
 // The material is also the hook that may add its own values to its uniform blocks (nothing by default).
-class ModelMaterial : public EngineMaterial, public MaterialUniformHooks {
+class ModelMaterial : public EngineMaterial, public MaterialUniformHooks, public ClipImageSource {
 public:
     static constexpr int kTextureSlots = 12; // texture0 .. texture6 and the five extra textures
 
@@ -127,6 +131,12 @@ public:
     Material* prepare(const std::shared_ptr<ql3dContext>& device, const VertexLayout& layout);
     using MaterialUniformHooks::prepare; // the uniform hook of the same name stays callable
     bool built() const { return built_; }
+    // The clip images of the texture holders, in slot order.
+    void addClipImages(std::vector<ClipTextureImage*>& images) const override {
+        for (const ModelTextureHolder& holder : textureHolders) {
+            if (holder.image != nullptr) images.push_back(holder.image);
+        }
+    }
 
 protected:
     // Drops the draw state and the loaded textures (the next prepare builds again).

@@ -104,7 +104,7 @@ private:
 class ModelPipelineChoice final : public Material {
 public:
     // `primary` is not owned and outlives this object.
-    explicit ModelPipelineChoice(Material& primary) : primary_(&primary) {}
+    explicit ModelPipelineChoice(Material& primary) : primary_(&primary) { imageSource = primary.imageSource; }
     // Builds the alternate state once, for a VariantModelMaterial, from its alternate define text; false when
     // the material has no alternate or its program cannot be made (skinned draws then take the primary state).
     bool buildAlternate(const std::shared_ptr<ql3dContext>& device, ModelMaterial& material);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "render/ClipTextureImage.h"
 #include "render/Mesh.h"
 #include "render/RenderToolkit.h"
 #include "render/device/RenderTypes.h"
@@ -110,6 +111,9 @@ struct InstanceData {
 class Material {
 public:
     virtual ~Material() = default;
+    // The model material whose textures this draw state shows (not owned; null: none), asked for the clip
+    // images among them.
+    const ClipImageSource* imageSource = nullptr;
     // The material's creation serial: what sorts items of one material next to each other.
     uint64_t drawSerial() const { return drawSerial_; }
     // True: the list asks pipelineState with a description; false: the material sets its own pipeline

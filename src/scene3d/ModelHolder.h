@@ -255,6 +255,8 @@ struct AnimationClipBinding {
 // posed skinning view to the render graph's skinning pass and picks the clip of the dominant animation.
 class ModelView : public TouchDrawable {
 public:
+    // The clip images its materials show follow its play time (a world that keeps them clears it).
+    bool driveClips = true;
     bool active = true;
     AnimationClock clock;
     SceneNode node;

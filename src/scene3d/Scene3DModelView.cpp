@@ -1,5 +1,7 @@
 #include "scene3d/Scene3DModelView.h"
 
+#include "render/ClipTextureImage.h"
+
 #include <cmath>
 
 #include "core/Intersections.h"
@@ -354,6 +356,11 @@ bool Scene3DModelView::drawScene(DrawContext& context, const Scene3DFrame& frame
     BatchRenderer* renderer = context.renderer;
     if (renderer == nullptr || drawList.parts.empty()) return false;
     if (frame.time != drawList.lastAnimationTime) evaluateNodeAnimation(frame.time);
+    // The clip images the materials show follow the play time (the player's, else the view's).
+    if (driveClips_) {
+        const float t = animationPlayer_ ? animationPlayer_->progressSeconds() : frame.time;
+        for (ClipTextureImage* image : drawList.getTextureImages()) image->followTime(t);
+    }
     // The display view's scale is the one its parts are drawn at.
     if (std::isfinite(frame.uniformScale)) uniformScale_ = frame.uniformScale;
     // The frame's viewport (the clip rectangle's screen box, or the whole target) in whole pixels.

@@ -102,6 +102,39 @@ void ModelDrawList::copyFrom(const ModelDrawList& source) {
     animated = source.animated;
     cameraAxisX = source.cameraAxisX;
     textureImagesDirty = source.textureImagesDirty;
+    for (ClipTextureImage* image : source.textureImages) {
+        textureImages.push_back(image);
+    }
+}
+
+const std::vector<ClipTextureImage*>& ModelDrawList::getTextureImages() {
+    if (!textureImagesDirty) {
+        return textureImages;
+    }
+    textureImages.clear();
+    std::vector<ClipTextureImage*> found;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const DrawListPart& part = parts[i];
+        if (!part.visible || !part.mesh) {
+            continue;
+        }
+        Material* const* materials = getMaterials(i);
+        for (size_t m = 0; m < subMeshCount(*part.mesh); ++m) {
+            const Material* material = materials != nullptr ? materials[m] : groupMaterial(*part.mesh, m);
+            if (material == nullptr || material->imageSource == nullptr) {
+                continue;
+            }
+            found.clear();
+            material->imageSource->addClipImages(found);
+            for (ClipTextureImage* image : found) {
+                if (std::find(textureImages.begin(), textureImages.end(), image) == textureImages.end()) {
+                    textureImages.push_back(image);
+                }
+            }
+        }
+    }
+    textureImagesDirty = false;
+    return textureImages;
 }
 
 void ModelDrawList::clear() {
@@ -113,7 +146,7 @@ void ModelDrawList::clear() {
     animated = false;
     cameraAxisX = 0;
     textureImagesDirty = false;
-    textureImageCount = 0;
+    textureImages.clear();
 }
 
 namespace {

@@ -107,6 +107,7 @@ size_t subMeshCount(const Mesh& mesh);
 // Whether the node or one of its ancestors has more than one keyframe.
 bool isNodeChainAnimated(const ModelPart* node);
 
+class ClipTextureImage;
 class CombinedMeshCache;
 class ModelResource;
 class ql3dContext;
@@ -166,7 +167,10 @@ public:
     bool animated = false;
     uint8_t cameraAxisX = 0;          // the low byte of the model's range tag
     bool textureImagesDirty = false;  // set by every build
-    size_t textureImageCount = 0;
+    // The distinct clip images the visible parts' model materials show as textures, in first-use order
+    // (a cache: getTextureImages gathers it again while it is dirty).
+    std::vector<ClipTextureImage*> textureImages;
+    const std::vector<ClipTextureImage*>& getTextureImages();
 
 private:
     void add(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData, int32_t kind);

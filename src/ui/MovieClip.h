@@ -82,6 +82,7 @@ public:
     int getRangeEnd() const { return rangeEnd_; }
     bool isLoopingRange() const { return loopRange_; }
     float getFrameTimer() const { return frameTimer_; }
+    void setFrameTimer(float seconds) { frameTimer_ = seconds; }
     // Applies frame n (outside 0 .. count - 1 nothing but the end-frame test happens).
     void gotoFrame(int n);
     void playRange(int start, int end, uint8_t state, bool loop);

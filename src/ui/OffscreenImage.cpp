@@ -108,6 +108,20 @@ void OffscreenImage::update(float dt) {
     pendingDt_ += step;
 }
 
+void OffscreenImage::followTime(float seconds) {
+    if (!content_) {
+        return;
+    }
+    const int count = content_->getFrameCount();
+    const float last = static_cast<float>(std::max(count - 2, 0));
+    const float t = std::isfinite(seconds) ? seconds : 0.0f;
+    content_->gotoFrame(static_cast<int>(std::min(last, std::max(t, 0.0f))));
+    if (content_->getFrameTimer() < content_->getFrameTime()) {
+        content_->setFrameTimer(content_->getFrameTime());
+    }
+    update(0.0f);
+}
+
 bool OffscreenImage::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                           uint32_t flags, float /*dt*/) {
     const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/ClipTextureImage.h"
 #include "ui/DisplayObject.h"
 
 // An image of a movie clip drawn into a texture instead of the screen, shown as one quad of width x height
@@ -20,7 +21,7 @@ class SnapshotTarget;
 // The frame of a pre-rendered strip shown at `time` (seconds, already wrapped): 0 .. count - 1.
 int preRenderedFrameAt(float time, float frameTime, int count);
 
-class OffscreenImage : public DisplayObject {
+class OffscreenImage : public DisplayObject, public ClipTextureImage {
 public:
     OffscreenImage(std::unique_ptr<MovieClip> content, int width, int height);
     ~OffscreenImage() override;
@@ -45,6 +46,9 @@ public:
     // image's time becomes that frame's start (index x the clip's frame time) and the clip moves to it, so a
     // live image draws it at its next draw. Nothing without a clip.
     void selectFrame(int index);
+    // A 3-D material's clip texture follows its model's time (see ClipTextureImage).
+    void followTime(float seconds) override;
+    void prepareForDrawing() override { stale_ = true; }
     // The image's time in seconds (pre-rendered: where in the strip it is).
     float time() const { return time_; }
     // The frame shown (pre-rendered) or last drawn (live).

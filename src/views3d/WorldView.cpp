@@ -1,5 +1,7 @@
 #include "views3d/WorldView.h"
 
+#include "render/ClipTextureImage.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -176,6 +178,14 @@ bool WorldView::addNode(int layer, SceneNode* node) {
     return true;
 }
 
+void WorldView::addImage(ClipTextureImage* image) {
+    if (image == nullptr) {
+        return;
+    }
+    image->prepareForDrawing();
+    images_.insert(image);
+}
+
 SceneNode* WorldView::addModelNode(ModelView* view, int sceneIndex, bool drawn, bool withPartEffects, bool withMarkers,
                                    bool withKeyParts, float x, float y, float rotationZ) {
     if (view == nullptr || sceneIndex < 0 || sceneIndex >= kCardScene) {
@@ -193,6 +203,11 @@ SceneNode* WorldView::addModelNode(ModelView* view, int sceneIndex, bool drawn, 
     node->updateTransform(true);
     placedNodes_.push_back(std::move(owned));
     models_.push_back({node, sceneIndex, {}});
+    // The world keeps the view's clip images from now on; the view no longer moves them itself.
+    view->driveClips = false;
+    for (ClipTextureImage* image : view->drawList.getTextureImages()) {
+        addImage(image);
+    }
     if (drawn) {
         const ModelDrawList& parts = view->drawList;
         for (size_t i = 0; i < parts.parts.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@
 // Main thread, except the collection tasks, which each touch only their own layer and list.
 
 namespace ql {
+
+class ClipTextureImage;
 
 class BackdropQuad;
 class BatchRenderer;
@@ -216,13 +219,19 @@ public:
     // A static model's position whose surroundings must be drawn into the shadow map again.
     void addShadowFocusPoint(const Vector3& point) { shadow_.shadowFocusPoints.push_back(point); }
 
+    // Keeps a clip image its models show: prepared for drawing, then in the world's image set (by address,
+    // each once: an image already kept is not added again).
+    void addImage(ClipTextureImage* image);
+    const std::set<ClipTextureImage*>& images() const { return images_; }
+
     // Arena population: the battle presentation and the tile-map view hang the models of the map here.
     // A model view on a new node of world scene `sceneIndex` (0 .. 4; null, nothing made, for another index or
     // a null view) at tile (x, y): 300 render units a tile, scaled 300, turned rotationZ degrees, on the
     // ground when drawn, else 30 units below it (and left out of the drawing). A drawn node with a
     // visible, unanimated, unskinned part has its place drawn into the shadow map again. withMarkers
     // collects its marker parts, withKeyParts fills the key-part slots still empty; withPartEffects
-    // starts the effects its named parts carry (attachPartEffects).
+    // starts the effects its named parts carry (attachPartEffects). The view stops driving its clip images
+    // (driveClips cleared) and each of them is prepared and kept by the world (addImage).
     // The node is owned by the world view and is one of its models.
     SceneNode* addModelNode(ModelView* view, int sceneIndex, bool drawn, bool withPartEffects, bool withMarkers,
                             bool withKeyParts, float x, float y, float rotationZ);
@@ -474,6 +483,7 @@ private:
     std::vector<std::unique_ptr<ModelView>> mergedViews_;
     // The nodes addModelNode made (they leave their scenes before the scenes go).
     std::vector<std::unique_ptr<SceneNode>> placedNodes_;
+    std::set<ClipTextureImage*> images_; // not owned
     std::array<std::vector<MarkerEntry>, 5> markers_;
     std::vector<Follower> followers_;
     std::vector<ScaledSprite> scaledSprites_;

@@ -21,6 +21,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
+#include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
 #include "app/QLIDManager.h"
 #include "app/SoundManager.h"
@@ -1120,6 +1121,61 @@ TEST_F(BattleScreenClipsTest, TheBottomButtonsSitByTheBattleKindAndAnswerTouches
     watch.clear();
     watcher.updateBottomButtons();
     EXPECT_EQ(watcher.buttonAt(nextX, nextY), BattleScreen::kNextWatchedButton);
+}
+
+TEST_F(BattleScreenClipsTest, APlayerFromARoomMayLeaveAsTheRoomAllows) {
+    // Without the room flag or the home's context nobody may leave; with them a room of fewer than two
+    // members lets the player go; a fuller room only when it is of game mode 24 (table 48's duel rounds,
+    // row 6; duel is row 0) and exactly one member that does not lead it has its second value set.
+    using Values = std::vector<int32_t>;
+    struct Member {
+        bool leader;
+        Values values;
+    };
+    struct Case {
+        bool roomFlag, context, room;
+        int modeRow;
+        std::vector<Member> members;
+        bool allowed;
+    } cases[] = {
+        {false, true, true, 6, {}, false},
+        {true, false, false, 6, {}, false},
+        {true, true, false, 6, {}, true},
+        {true, true, true, 0, {{true, {0, 1}}}, true},
+        {true, true, true, 0, {{true, {0, 0}}, {false, {0, 1}}}, false},
+        {true, true, true, 6, {{true, {0, 0}}, {false, {0, 1}}}, true},
+        {true, true, true, 6, {{true, {0, 1}}, {false, {0, 0}}}, false},
+        {true, true, true, 6, {{true, {0, 0}}, {false, {0, 1}}, {false, {1, 1}}}, false},
+        {true, true, true, 6, {{true, {0, 0}}, {false, {5}}}, false},
+    };
+    for (const Case& c : cases) {
+        HomeUiContext::deleteInstance();
+        if (c.context) {
+            HomeUiContext& context = HomeUiContext::getInstance();
+            if (c.room) {
+                auto room = std::make_unique<TeamRoom>();
+                room->modeRow = DataTables::getRow(48, c.modeRow);
+                for (const Member& m : c.members) {
+                    TeamRoom::Member member;
+                    member.isLeader = m.leader;
+                    member.values = m.values;
+                    room->members.push_back(member);
+                }
+                context.teamRoom = std::move(room);
+            }
+        }
+        state->roomFlag = c.roomFlag;
+        state->viewerKind = 0;
+        state->battleType = 0;
+        EXPECT_EQ(exitButtonAllowed(*state), c.allowed) << c.roomFlag << c.context << c.room << c.members.size();
+        // The player's exit button shows from the start when the room allows it.
+        BattleScreen& s = build();
+        BattleScreen::ScreenButton* exit = s.screenButton(BattleScreen::kExitButton);
+        ASSERT_NE(exit, nullptr);
+        EXPECT_EQ(exit->sprite->isVisible(), c.allowed);
+    }
+    HomeUiContext::deleteInstance();
+    state->roomFlag = false;
 }
 
 TEST_F(BattleScreenClipsTest, LeavingAWatchedBattleResumesARunningListWatchOrEndsIt) {

@@ -1051,6 +1051,104 @@ TEST_F(ManagerFiringTest, ASteeredCharacterFiresItsFirstSlotInsteadOfTheOwnOne) 
     readySteered(true);
 }
 
+// A steered object linked to a character of the partner-attack class aims, taps and sends that
+// character's main attack, its point the place itself; linked to a character of any other class it keeps
+// its own first slot and sends the way from itself.
+TEST_F(ManagerFiringTest, ASteeredObjectLinkedToAPartnerOfTheStoredClassFiresThePartnersAttack) {
+    ClientCharacterObject* steered = nullptr;
+    ClientCharacterObject* partner = nullptr;
+    for (const auto& object : state->currentSet->objects) {
+        ClientCharacterObject* c = asCharacter(object.get());
+        if (c == nullptr || c == own || c->rowKind() != 0 || c->x == ClientBattleObject::kNotPlaced) {
+            continue;
+        }
+        if (steered == nullptr && !c->abilitySlots.empty() && c->abilitySlots[0].row != nullptr) {
+            steered = c;
+        } else if (partner == nullptr && c->objectRow != nullptr && c->objectRow->abilities[0].present()) {
+            partner = c;
+        }
+    }
+    ASSERT_NE(steered, nullptr);
+    ASSERT_NE(partner, nullptr);
+    const ObjectRow* partnerRow = partner->objectRow;
+    ObjectRow ofClass = *partnerRow;
+    ofClass.characterClass = ClientBattleManager::kLinkedPartnerAttackClass;
+    ObjectRow ofOtherClass = *partnerRow;
+    ofOtherClass.characterClass = ClientBattleManager::kLinkedPartnerAttackClass + 1;
+    state->followedObjectId = steered->id;
+    manager->followsOther = true;
+    steered->linked = true;
+    partner->linked = true;
+    partner->linkValue = steered->id;
+    BattleControls& controls = manager->controls;
+    controls.deadZoneRadius = 20.0f;
+    controls.joystickOrigin[0] = 500.0f;
+    controls.joystickOrigin[1] = 400.0f;
+    controls.joystickPoint[0] = 600.0f;
+    controls.joystickPoint[1] = 400.0f;
+    struct Case {
+        const ObjectRow* partnerRow;
+        bool replaced;
+    } cases[] = {{&ofClass, true}, {&ofOtherClass, false}};
+    for (const Case& c : cases) {
+        partner->objectRow = c.partnerRow;
+        ClientAbilitySlot& slot = steered->abilitySlots[0];
+        slot.valueA = slot.valueB = 0;
+        slot.charge = 1000;
+        steered->busy = false;
+        EXPECT_EQ(manager->linkedPartnerAttack(*steered), c.replaced ? &c.partnerRow->abilities[0] : nullptr);
+        const int32_t aims = manager->steeredPartnerAims;
+        controls.aimingActive = true;
+        manager->updateAiming(0.05f);
+        controls.aimingActive = false;
+        EXPECT_EQ(manager->steeredPartnerAims - aims, c.replaced ? 1 : 0);
+        BattleInputCommand input;
+        input.kind = BattleControls::kAttackInput;
+        input.x = steered->x + 600;
+        input.y = steered->y - 300;
+        const int32_t shots = manager->shotsSent;
+        ASSERT_TRUE(manager->fireFromControls(input, false)) << c.replaced;
+        EXPECT_EQ(manager->shotsSent - shots, 1);
+        // The attack input replaces one still pending.
+        const std::vector<BattleInput>& pending = mode.inputSender->pendingList();
+        const auto attack = std::find_if(pending.rbegin(), pending.rend(), [](const BattleInput& i) { return i.kind == 0; });
+        ASSERT_NE(attack, pending.rend());
+        const BattleInput& sent = *attack;
+        if (c.replaced) {
+            EXPECT_TRUE(sent.flagB);
+            EXPECT_EQ(sent.x, steered->x + 600);
+            EXPECT_EQ(sent.y, steered->y - 300);
+        } else {
+            EXPECT_EQ(sent.x, sent.flagB ? steered->x + 600 : 600);
+        }
+    }
+    partner->objectRow = partnerRow;
+    steered->linked = partner->linked = false;
+    partner->linkValue = -1;
+    state->followedObjectId = 0;
+    manager->followsOther = false;
+}
+
+// The manager's frame window starts with the view and keeps the last six frame times; a window not
+// started takes nothing in.
+TEST_F(ManagerFiringTest, TheFrameWindowKeepsTheLastSixFrameTimes) {
+    ASSERT_NE(manager->auxObject, nullptr);
+    EXPECT_TRUE(manager->auxObject->running());
+    EXPECT_TRUE(manager->pendingItems.empty());
+    const size_t before = manager->auxObject->count();
+    manager->update(0.02f, 0.02f);
+    EXPECT_EQ(manager->auxObject->count(), std::min<size_t>(before + 1, 6));
+    FrameTimeWindow window(ClientBattleManager::kFrameWindowFrames);
+    window.add(1.0f);
+    EXPECT_EQ(window.count(), 0u);
+    window.start();
+    for (const float dt : {1.0f, 1.0f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}) window.add(dt);
+    EXPECT_EQ(window.count(), 6u);
+    EXPECT_FLOAT_EQ(window.meanSeconds(), 0.1f);
+    window.add(std::nanf(""));
+    EXPECT_FLOAT_EQ(window.meanSeconds(), 0.1f);
+}
+
 // A refused shot of another player's steered character is retried every frame on its first slot with the
 // values it was fired with, and dropped when its time runs out or the slot holds another attack.
 TEST_F(ManagerFiringTest, AQueuedShotOfASteeredCharacterGoesOutOnceItsSlotIsReady) {

@@ -6,7 +6,9 @@
 #include "GlTestSupport.h"
 #include "PngImage.h"
 #include "SceneTestCube.h"
+#include "models/ModelMaterial.h"
 #include "render/BatchRenderer.h"
+#include "render/ClipTextureImage.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
 #include "render/RenderContextStack.h"
@@ -81,6 +83,45 @@ TEST(Scene3DModelViewImage, TheClipRectangleIsTheViewport) {
     EXPECT_FALSE(none);
     test::expectPixel(clear, 48, 32, {0, 0, 0, 255});
     device->shutdown();
+}
+
+// The clip images the drawn parts' model materials show follow the view's time at each draw while the
+// view drives them; a view that does not drive them leaves them where they are.
+TEST(Scene3DModelViewImage, DrivenClipImagesFollowTheViewsTime) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    struct Recording : ClipTextureImage {
+        void followTime(float seconds) override { times.push_back(seconds); }
+        void prepareForDrawing() override {}
+        std::vector<float> times;
+    } image;
+    ModelMaterial model;
+    model.textureHolders[2].image = &image;
+    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
+    material.imageSource = &model;
+    auto content = std::make_shared<Scene3DModelView>();
+    content->setMesh(test::sceneTestCube(device), {&material});
+    Scene3DView view(content);
+    view.setCameraMatrices(Matrix4::fromTranslation(0, 0, -5), Matrix4::perspective(60, 1.0f, 1, 50));
+    BatchRenderer renderer(device);
+    for (const bool drive : {true, false}) {
+        content->setDriveClips(drive);
+        image.times.clear();
+        auto target = device->createRenderTarget(16, 16, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        RenderPassDesc pass;
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
+        pushRenderContext(encoder);
+        DrawContext context;
+        context.renderer = &renderer;
+        context.viewport = {0, 0, 16, 16};
+        view.draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.0f);
+        popRenderContext();
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        EXPECT_EQ(image.times, drive ? std::vector<float>{view.getTime()} : std::vector<float>{}) << drive;
+    }
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
+#include "render/ClipTextureImage.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
 #include "render/device/CommandBuffer.h"
@@ -745,6 +747,55 @@ TEST(SceneDrawLists, CastersForACameraAndTheFittedShadowCamera) {
     EXPECT_TRUE(list.items().empty());
     EXPECT_NEAR(std::fabs(result.transformPoint({4, 4, 0}).x), 1.0f, 1e-4f);
     for (auto [view, x] : placed) view->node.onRemovedFromScene();
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A clip image that records the times it was asked to follow.
+class RecordingClipImage : public ClipTextureImage {
+public:
+    void followTime(float seconds) override { times.push_back(seconds); }
+    void prepareForDrawing() override {}
+    std::vector<float> times;
+};
+
+// The clip images the visible parts' model materials show, each once in first-use order; hidden parts and
+// other materials add none; the list is gathered again only while dirty, and a copy appends the source's.
+TEST(SceneDrawLists, TheTextureImagesAreTheVisiblePartsDistinctClipImages) {
+    const std::shared_ptr<ql3dContext> device = createNullContext();
+    RecordingClipImage a, b, c;
+    ModelMaterial firstModel, secondModel, hiddenModel;
+    firstModel.textureHolders[0].image = &a;
+    firstModel.textureHolders[3].image = &b;
+    secondModel.textureHolders[1].image = &b; // b again
+    hiddenModel.textureHolders[0].image = &c;
+    // The draw states the model materials made (a plain one of no model material beside them).
+    SceneDrawTestMaterial first(true), second(true), hidden(true), plain(true);
+    first.imageSource = &firstModel;
+    second.imageSource = &secondModel;
+    hidden.imageSource = &hiddenModel;
+    ModelDrawList list;
+    list.addMesh(sceneDrawTestMesh(device, {&first, &plain}), nullptr, nullptr);
+    list.addMesh(sceneDrawTestMesh(device, {&second}), nullptr, nullptr);
+    list.addMesh(sceneDrawTestMesh(device, {&hidden}), nullptr, nullptr);
+    list.parts[2].visible = false;
+    EXPECT_EQ(list.getTextureImages(), (std::vector<ClipTextureImage*>{&a, &b}));
+    EXPECT_FALSE(list.textureImagesDirty);
+    // A cached list stays as it was until a build or add marks it again.
+    list.parts[2].visible = true;
+    EXPECT_EQ(list.getTextureImages().size(), 2u);
+    list.textureImagesDirty = true;
+    EXPECT_EQ(list.getTextureImages(), (std::vector<ClipTextureImage*>{&a, &b, &c}));
+    ModelDrawList copy;
+    copy.copyFrom(list);
+    EXPECT_EQ(copy.textureImages, (std::vector<ClipTextureImage*>{&a, &b, &c}));
+    copy.clear();
+    EXPECT_TRUE(copy.textureImages.empty());
     device->shutdown();
 }
 

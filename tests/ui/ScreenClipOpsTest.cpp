@@ -232,6 +232,29 @@ TEST(ScreenClipOps, OffscreenImageSelectsAFrameOfItsClip) {
     EXPECT_EQ(empty->time(), 0.0f);
 }
 
+// A 3-D material's clip image follows its model's time: the whole seconds pick the frame, never past the
+// clip's last frame but one, and the clip's frame timer holds at least one frame time.
+TEST(ScreenClipOps, AClipTextureImageFollowsTheModelTime) {
+    registerBattleModePanelParts();
+    std::unique_ptr<MovieClip> row =
+        instantiatePanelPart(String(BattleModePanel::kClipFile), String(BattleModePanel::kRowExport));
+    ASSERT_NE(row, nullptr);
+    const int frames = row->getFrameCount();
+    ASSERT_GE(frames, 3);
+    std::unique_ptr<OffscreenImage> image = createOffscreenImage(std::move(row));
+    ClipTextureImage& followed = *image;
+    struct Case {
+        float seconds;
+        int frame;
+    } cases[] = {{0.0f, 0}, {1.7f, 1}, {1000.0f, frames - 2}, {-4.0f, 0}};
+    for (const Case& c : cases) {
+        followed.followTime(c.seconds);
+        EXPECT_EQ(image->content()->getCurrentFrame(), c.frame) << c.seconds;
+        EXPECT_GE(image->content()->getFrameTimer(), image->content()->getFrameTime()) << c.seconds;
+    }
+    createOffscreenImage(nullptr)->followTime(3.0f); // no clip: nothing happens
+}
+
 TEST(ScreenClipOps, OverlayNeedsATargetAndAWillingHomeContext) {
     ManagerScope scope;
     Sprite target;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
 #include "models/RuntimeModel.h"
+#include "render/ClipTextureImage.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
 #include "render/device/null/NullContext.h"
@@ -70,6 +72,43 @@ TEST(WorldViewPopulation, PlacesByTileAndFocusesTheShadowOnStaticDrawnModels) {
             << c.drawn << c.visible << c.animated << c.skinned;
         EXPECT_NE(world.modelEffect(node), nullptr); // one of the world's models
     }
+}
+
+// A placed view hands its clip images to the world: each prepared and kept once, and the view no longer
+// moves them itself.
+TEST(WorldViewPopulation, APlacedViewsClipImagesArePreparedAndKeptByTheWorld) {
+    const std::shared_ptr<ql3dContext> device = createNullContext();
+    struct Counting : ClipTextureImage {
+        void followTime(float) override {}
+        void prepareForDrawing() override { ++prepared; }
+        int prepared = 0;
+    } a, b;
+    ModelMaterial model;
+    model.textureHolders[0].image = &a;
+    model.textureHolders[1].image = &b;
+    FixedPipelineMaterial material(PipelineDescription{});
+    material.imageSource = &model;
+    const MeshDrawRange range{0, 3, &material};
+    auto mesh = Mesh::createEmpty(device);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(12, 0);
+    VertexLayout layout;
+    layout.add(VertexSemantic::kPosition, 30, 0, -1);
+    ASSERT_TRUE(mesh->setVertexStreams(1, bytes, layout, nullptr, {}, true));
+    const uint16_t indices[3] = {0, 0, 0};
+    ASSERT_TRUE(mesh->setIndices(3, false, indices, {range}));
+    WorldView world(64, 64, false);
+    ModelView view;
+    view.drawList.addMesh(mesh, nullptr, nullptr);
+    ASSERT_TRUE(view.driveClips);
+    ASSERT_NE(world.addModelNode(&view, 1, true, false, false, false, 0, 0, 0), nullptr);
+    EXPECT_FALSE(view.driveClips);
+    EXPECT_EQ(world.images(), (std::set<ClipTextureImage*>{&a, &b}));
+    EXPECT_EQ(a.prepared, 1);
+    world.addImage(&a); // prepared again, kept once
+    world.addImage(nullptr);
+    EXPECT_EQ(a.prepared, 2);
+    EXPECT_EQ(world.images().size(), 2u);
+    device->shutdown();
 }
 
 TEST(WorldViewPopulation, RefusesScenesOutsideTheWorldsFive) {

@@ -5,6 +5,7 @@
 #include "battle_view/mapedit/MapEditMode.h"
 
 #include "app/EventTracker.h"
+#include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
 #include "app/NetworkInfo.h"
 #include "battle_view/state/PlayerEntryCache.h"
@@ -207,6 +208,10 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
         mode->battleState->viewerKind = viewMode;
         mode->battleState->replayEndTick =
             viewMode == 2 ? static_cast<int32_t>(std::clamp<int64_t>(fields.number("b2"), 0, 32767)) : 0;
+    }
+    // A battle entered from the home's room: leaving it is then up to the room (exitButtonAllowed).
+    if (const HomeUiContext* context = HomeUiContext::findInstance(); mode->battleState != nullptr) {
+        mode->battleState->roomFlag = !watched && context != nullptr && context->teamRoom != nullptr;
     }
     // The players' selected characters with their chosen emotes and pins (the own one fills the emote panel).
     takeSelectedCharacters(*mode->battleState, participants);

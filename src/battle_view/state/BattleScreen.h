@@ -1224,6 +1224,12 @@ private:
     const ClipFile* layoutFile_ = nullptr;
 };
 
+// Whether a player of the battle may leave it from the exit button: never unless the battle state's room
+// flag is set and the home's room context exists; then always while the context holds fewer than two
+// members; otherwise only when the context's room is one of game mode 24 and exactly one of its members has
+// its second value set without being the room's leader.
+bool exitButtonAllowed(const ClientBattleState& state);
+
 // Sets position, alpha and uniform scale of a control's base and, when there is one, of its knob.
 void applyControlLayout(DisplayObject* base, DisplayObject* knob, float x, float y, float alpha, float scale);
 

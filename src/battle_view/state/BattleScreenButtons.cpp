@@ -18,6 +18,7 @@
 #include "render/ScreenMetrics.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
 #include "app/QLIDManager.h"
 #include "battle_view/hud/BattleHud.h"
@@ -125,7 +126,7 @@ void BattleScreen::buildBottomButtons() {
         const float exitX = editable ? (d + u - wb) * 0.5f : watching ? 65.0f : u * 0.5f;
         // A watcher may always leave; a player when the battle state lets it (the frame then keeps it
         // hidden until leaving is allowed, updateTopButtons).
-        exitButtonVisible = watching || state->leaveAllowed;
+        exitButtonVisible = watching || exitButtonAllowed(*state) || state->leaveAllowed;
         if (Sprite* exit = make(kExitButton, b, exitX, v - 16.0f)) {
             exit->setVisible(exitButtonVisible);
         }
@@ -519,5 +520,24 @@ void BattleScreen::setLayoutEditing(bool editing) {
     }
 }
 
+
+bool exitButtonAllowed(const ClientBattleState& state) {
+    const HomeUiContext* context = HomeUiContext::findInstance();
+    if (!state.roomFlag || context == nullptr) {
+        return false;
+    }
+    const TeamRoom* room = context->teamRoom.get();
+    if (room == nullptr || room->members.size() < 2) {
+        return true;
+    }
+    if (room->getModeKind() != 24) {
+        return false;
+    }
+    // The room entry test: the member leads the room.
+    const auto counted = std::count_if(room->members.begin(), room->members.end(), [](const TeamRoom::Member& m) {
+        return m.values.size() > 1 && m.values[1] != 0 && !m.isLeader;
+    });
+    return counted == 1;
+}
 
 } // namespace ql

@@ -296,6 +296,8 @@ void ClientBattleManager::enter() {
     }
     const TileMap* map = mode_.arenaMap();
     wideMap = map != nullptr && map->width() > 21;
+    auxObject = std::make_unique<FrameTimeWindow>(kFrameWindowFrames);
+    auxObject->start();
     if (const ClientBattleState* s = state(); s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2)) {
         const float mapWidth = map != nullptr ? static_cast<float>(map->widthUnits() / 2) : 0.0f;
         const float mapHeight = map != nullptr ? static_cast<float>(map->heightUnits() / 2) : 0.0f;
@@ -721,6 +723,7 @@ void ClientBattleManager::update(float dt, float dt2) {
     heldFrameTimes += heldDt != dt || heldDt2 != dt2 ? 1 : 0;
     dt = heldDt;
     dt2 = heldDt2;
+    if (auxObject) auxObject->add(dt);
     ++frames;
     const bool hadOwn = hadOwnObject;
     const ClientBattleState* s = state();

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,6 +89,40 @@ struct FreeCameraView {
 private:
     float fromX_ = 0.0f, fromY_ = 0.0f, toX_ = 0.0f, toY_ = 0.0f;
     float scrollLeft_ = 0.0f, scrollLength_ = 0.0f;
+};
+
+// The frame times of the last `capacity` frames (a ring), and their mean: what the battle view ran at just
+// now. Nothing is taken in before start().
+class FrameTimeWindow {
+public:
+    explicit FrameTimeWindow(size_t capacity) : samples_(std::max<size_t>(capacity, 1), 0.0f) {}
+    void start() { running_ = true; }
+    bool running() const { return running_; }
+    void add(float seconds) {
+        if (!running_ || !std::isfinite(seconds)) return;
+        samples_[next_] = seconds;
+        next_ = (next_ + 1) % samples_.size();
+        count_ = std::min(count_ + 1, samples_.size());
+    }
+    size_t count() const { return count_; }
+    // The mean of the frames taken in (0 before the first).
+    float meanSeconds() const {
+        float sum = 0.0f;
+        for (size_t i = 0; i < count_; ++i) sum += samples_[i];
+        return count_ > 0 ? sum / static_cast<float>(count_) : 0.0f;
+    }
+
+private:
+    std::vector<float> samples_;
+    size_t next_ = 0;
+    size_t count_ = 0;
+    bool running_ = false;
+};
+
+// A record waiting with the manager for the battle view (none of the landed senders queue one yet).
+struct PendingBattleItem {
+    int32_t kind = 0;
+    int32_t value = 0;
 };
 
 class ClientBattleManager final : public ModeController {
@@ -605,6 +641,12 @@ public:
     // object is queued like the own character's.
     bool fireFromControls(const BattleInputCommand& input, bool queue);
     bool fireSteeredAttack(ClientCharacterObject& steered, const BattleInputCommand& input, bool queue = false);
+    // A linked object whose linked character is of this class attacks with that character's main attack
+    // in place of its own first slot's (aimed, tapped and sent as a point of its own).
+    static constexpr int32_t kLinkedPartnerAttackClass = 12;
+    // That main attack for such an object; null when the object is not linked, its linked character is of
+    // another class, or the character's row has no main attack.
+    const AbilityRowInfo* linkedPartnerAttack(const ClientCharacterObject& object) const;
     int32_t steeredShots = 0, steeredRefusals = 0;
     // The guide's tests, false without a guide.
     bool isAtKind3GuideStep() const;
@@ -620,6 +662,8 @@ public:
     int32_t aimSoundsPlayed = 0;
     // Frames a linked own object aimed with the attack of the character it is linked to.
     int32_t partnerAimFrames = 0;
+    // Frames a steered linked object aimed with its linked character's main attack (linkedPartnerAttack).
+    int32_t steeredPartnerAims = 0;
     // The battle rule under which a linked object attacks with these two table-20 rows (the main attack,
     // the super) instead of its partner's; the frames that aimed one of them.
     static constexpr int32_t kLinkedAttackRule = 17;
@@ -636,6 +680,12 @@ public:
     int64_t aimTouchKey = -1;
     int32_t aimTouchId = -1;
     bool wideMap = false;
+    // The last six frames' times, taken from the manager's first update on (made and started with the
+    // manager's view set-up).
+    static constexpr size_t kFrameWindowFrames = 6;
+    std::unique_ptr<FrameTimeWindow> auxObject;
+    // Records waiting for the view, owned; empty at the start and let go with the manager.
+    std::vector<std::unique_ptr<PendingBattleItem>> pendingItems;
     bool playerHasGadget = false;
     // The battle screen's gadget hold: the button has been held longer than 0.2 s (arms the range ring).
     bool gadgetRangeArmed = false;

@@ -78,6 +78,13 @@ void ClientBattleManager::updateAiming(float dt) {
             steeredAllowed = aimedObject->isAttackReady(slot.row) && !locked;
             steeredCharged = slot.charge >= 1000 && !locked;
         }
+        // Linked to a character of the partner-attack class, it aims that character's main attack.
+        if (const AbilityRowInfo* partnerRow = linkedPartnerAttack(*aimedObject)) {
+            ObjectRowCache* cache = mode_.decodeRows();
+            steeredRules = AimRules::fromRows(
+                partnerRow, cache != nullptr && partnerRow->projectileId != 0 ? cache->find(partnerRow->projectileId) : nullptr);
+            ++steeredPartnerAims;
+        }
     }
     const int32_t objectX = steering ? aimedObject->x : frame.followedX;
     const int32_t objectY = steering ? aimedObject->y : frame.followedY;

@@ -124,7 +124,9 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
     if (inputBlocked || object == nullptr) {
         return false;
     }
-    const AbilityRowInfo* row = fireSlotRow(*object, slot);
+    // A linked object's main attack is its linked character's when that one is of the partner-attack class.
+    const AbilityRowInfo* partnerRow = slot == 0 ? linkedPartnerAttack(*object) : nullptr;
+    const AbilityRowInfo* row = partnerRow != nullptr ? partnerRow : fireSlotRow(*object, slot);
     if (row == nullptr) {
         return false;
     }
@@ -174,7 +176,8 @@ bool ClientBattleManager::fireAttack(ClientCharacterObject* object, int32_t slot
         input.row = value;
     }
     // Thrown and auto-aimed attacks name the place itself; others the way from the object.
-    const bool absolute = rules.directional || autoAimed || (object->linked && row->aimsAtPoint);
+    const bool absolute = rules.directional || autoAimed || (object->linked && row->aimsAtPoint) ||
+                          partnerRow != nullptr;
     input.flagB = absolute;
     input.x = absolute ? x : fireClampOffset(int64_t{x} - object->x);
     input.y = absolute ? y : fireClampOffset(int64_t{y} - object->y);
@@ -441,6 +444,19 @@ bool ClientBattleManager::sendAttackInputOrCancel(ClientCharacterObject* object,
     return false;
 }
 
+const AbilityRowInfo* ClientBattleManager::linkedPartnerAttack(const ClientCharacterObject& object) const {
+    const ClientBattleState* s = state();
+    if (!object.linked || s == nullptr) {
+        return nullptr;
+    }
+    const ClientCharacterObject* partner = asCharacter(object.findLinkedCharacter(*s));
+    if (partner == nullptr || partner->characterClass() != kLinkedPartnerAttackClass || partner->objectRow == nullptr) {
+        return nullptr;
+    }
+    const AbilityRowInfo* row = &partner->objectRow->abilities[0];
+    return row->present() ? row : nullptr;
+}
+
 bool ClientBattleManager::fireSteeredAttack(ClientCharacterObject& steered, const BattleInputCommand& input,
                                             bool queue) {
     bool sent = false;
@@ -448,7 +464,8 @@ bool ClientBattleManager::fireSteeredAttack(ClientCharacterObject& steered, cons
     if (!input.flagA) {
         sent = sendAttackInputOrCancel(&steered, 0, input.x, input.y, false, 0);
     } else {
-        const AbilityRowInfo* row = fireSlotRow(steered, 0);
+        const AbilityRowInfo* partnerRow = linkedPartnerAttack(steered);
+        const AbilityRowInfo* row = partnerRow != nullptr ? partnerRow : fireSlotRow(steered, 0);
         if (row == nullptr) {
             return false;
         }

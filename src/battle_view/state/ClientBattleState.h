@@ -406,6 +406,9 @@ public:
     int32_t replayEndTick = 0;
     int32_t rewardMultiplier = 0;
     bool leaveAllowed = false;
+    // Set at an online battle's start when the player came into it from a room of the home; with the home's
+    // room it decides whether a player may leave (exitButtonAllowed).
+    bool roomFlag = false;
     bool ownSpecialMove = false;
     int32_t decodedEarlierTick = -1;
     int32_t decodedLaterTick = -1;
