@@ -851,6 +851,7 @@ void TeamDraftPopup::refresh() {
         if (room->isOwnTurn()) {
             showText(draftText("TID_DRAFT_YOUR_TURN", "Your turn!"));
             draftPlaySound(kYourTurnSound);
+            vibrateDevice();
             ++heavyHaptics_;
             heavyHaptic_->trigger();
             room->setSuggestionTarget(0);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -252,8 +254,13 @@ TEST_F(TeamDraftPopupTest, TwoPressesBanACardAndAThirdOnlySaysSo) {
 TEST_F(TeamDraftPopupTest, OnTheOwnTurnAFirstPressPreviewsAndASecondConfirms) {
     defaultRoom();
     room().onTurn(member(kOwn, 0, 0), -1, -1, 20, 0);
+    HapticLog::instance().clear();
     TeamDraftPopup popup(2);
     popup.update(0.016f);
+    // The own turn vibrates the device and fires the heavy impact.
+    const std::vector<std::string> haptics = HapticLog::instance().entries();
+    EXPECT_EQ(std::count(haptics.begin(), haptics.end(), "vibrate"), 1);
+    EXPECT_EQ(std::count(haptics.begin(), haptics.end(), "impact 2"), 1);
     EXPECT_EQ(std::string(popup.field("own_pick")->getText().c_str()), "No character yet");
     TeamDraftCard* card = popup.findCard(other_);
     popup.pressCard(*card);
