@@ -916,19 +916,11 @@ void TeamDraftPopup::refresh() {
     }
     if (changed && phase >= TeamRoomState::kTurns) {
         // A new turn or the closed picking: the countdown areas fade in over 0.2 s.
-        static constexpr const char* kAreas[] = {"countdown", "countdown_wait"};
-        for (const char* name : kAreas) {
+        for (const char* name : {"countdown", "countdown_wait"}) {
             if (TextField* f = field(name)) {
-                f->setAlpha(0.0f);
+                prepareTeamRoomPanel(f, f->isVisible(), true, actions_, 0.2f);
             }
         }
-        actions_.add(0.0f, 0.2f, [this](float progress) {
-            for (const char* name : kAreas) {
-                if (TextField* f = field(name)) {
-                    f->setAlpha(progress);
-                }
-            }
-        });
     }
     if (phase == TeamRoomState::kTurns || (phase == TeamRoomState::kFreePicking && changed)) {
         refreshCards(nullptr);
@@ -1022,6 +1014,31 @@ void TeamDraftPopup::update(float dt) {
     }
     actions_.update(dt);
     introActions_.update(dt);
+}
+
+void prepareTeamRoomPanel(DisplayObject* panel, bool show, bool animate, ActionSet& actions, float seconds) {
+    if (panel == nullptr) {
+        return;
+    }
+    if (!animate || !(seconds > 0.0f)) {
+        panel->setVisible(show);
+        if (show) {
+            panel->setAlpha(1.0f);
+        }
+        return;
+    }
+    if (show) {
+        panel->setVisible(true);
+        panel->setAlpha(0.0f);
+        actions.add(0.0f, seconds, [panel](float progress) { panel->setAlpha(progress); });
+    } else {
+        actions.add(0.0f, seconds, [panel](float progress) {
+            panel->setAlpha(1.0f - progress);
+            if (progress >= 1.0f) {
+                panel->setVisible(false);
+            }
+        });
+    }
 }
 
 void TeamDraftPopup::updateIntro(TeamRoomState& room, float dt) {

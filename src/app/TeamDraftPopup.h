@@ -252,6 +252,11 @@ private:
     ActionSet introActions_; // the draft parts' entrance, apart from the phase fades a phase change cuts
 };
 
+// Shows or hides a team-room panel (the draft's countdown areas; the loadout popup's content): at once, or
+// faded over `seconds` through the popup's action set (a hidden panel turns invisible when its fade ends).
+// The room model is not touched.
+void prepareTeamRoomPanel(DisplayObject* panel, bool show, bool animate, ActionSet& actions, float seconds);
+
 // The popup that reveals the arena once a room is found, then gives way to the draft.
 class RoomFoundPopup final : public Popup {
 public:

@@ -957,5 +957,35 @@ TEST_F(TeamDraftPopupTest, TheIntroShowsTheRoomsMapThenTheDraft) {
     PopupManager::destroyInstance();
 }
 
+// A team-room panel shows or hides at once, or fades through the action set and only then turns invisible.
+TEST_F(TeamDraftPopupTest, ATeamRoomPanelShowsOrHidesAtOnceOrThroughItsFade) {
+    const struct {
+        bool startVisible, show, animate;
+        float alphaAtOnce;  // right after the call
+        bool visibleAtOnce;
+        float alphaAfter;   // after the fade's time
+        bool visibleAfter;
+    } cases[] = {
+        {false, true, false, 1.0f, true, 1.0f, true},
+        {true, false, false, 1.0f, false, 1.0f, false},
+        {false, true, true, 0.0f, true, 1.0f, true},
+        {true, false, true, 1.0f, true, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        Sprite panel;
+        panel.setVisible(c.startVisible);
+        ActionSet actions;
+        prepareTeamRoomPanel(&panel, c.show, c.animate, actions, 0.2f);
+        EXPECT_EQ(panel.getAlpha(), c.alphaAtOnce) << c.show << c.animate;
+        EXPECT_EQ(panel.isVisible(), c.visibleAtOnce) << c.show << c.animate;
+        actions.update(0.1f);
+        actions.update(0.15f);
+        EXPECT_EQ(panel.getAlpha(), c.alphaAfter) << c.show << c.animate;
+        EXPECT_EQ(panel.isVisible(), c.visibleAfter) << c.show << c.animate;
+    }
+    ActionSet actions;
+    prepareTeamRoomPanel(nullptr, true, true, actions, 0.2f); // nothing to prepare
+}
+
 } // namespace
 } // namespace ql
