@@ -123,7 +123,8 @@ int AccountOffers::handleMessage(MessagePtr& message) {
         return 1;
     }
     const bool flag = type != kRecoveredOfferType && offer.number("flag") != 0;
-    if (flag && bridgeActive) {
+    const DebugOptions* options = getDebugOptions();
+    if (flag && bridgeActive && !(options != nullptr && options->keepsBridgeOfferClosed())) {
         openPopup(kBridgePopupKind, offer, type);
         return 1;
     }

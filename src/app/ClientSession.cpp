@@ -171,6 +171,39 @@ void applyFriendList(FieldRecord& fields) {
     }
 }
 
+// A short answer whose code picks a floating text (the friend answer's at the home-screen anchor).
+void showCodedAnswer(int32_t type, const FieldRecord& fields) {
+    const int32_t code = static_cast<int32_t>(fields.number(codedAnswerField(type)));
+    const String text = codedAnswerFloatingText(type, code);
+    if (type == kAccountNoticeTextType && code == 1) {
+        // Kind 1 is reported to the server's analysis before its text shows.
+        auto event = std::make_unique<ClientEvent>(String(kAccountNoticeEventName));
+        event->setInt(String("kind"), code);
+        if (!ClientEvent::send(event)) {
+            debugLog("account notice: code 1 not reported");
+        }
+    }
+    if (text.isEmpty()) {
+        return; // a code that shows nothing
+    }
+    if (isCodedAnswerCentred(type)) {
+        if (PopupManager* popups = getPopupManager()) {
+            popups->showFloatingTextCentred(text);
+        }
+    } else if (type == kFriendAnswerTextType) {
+        float x = 0.0f;
+        float y = 0.0f;
+        floatingTextAnchor(x, y);
+        if (PopupManager* popups = getPopupManager()) {
+            popups->showFloatingTextAt(x, y, text);
+        }
+    } else {
+        if (PopupManager* popups = getPopupManager()) {
+            popups->showFloatingText(text);
+        }
+    }
+}
+
 template <typename T>
 std::unique_ptr<T, MessageDeleter> take(MessagePtr& message) {
     return std::unique_ptr<T, MessageDeleter>(static_cast<T*>(message.release()));
@@ -395,39 +428,15 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (FriendList* list = getFriendList()) {
             const FieldValue& text = static_cast<CatalogueMessage&>(*message).fields().at("text");
             list->onCachedTextAnswer(1, text.present ? &text.text : nullptr);
+            list->refresh();
         }
         return true;
     }
     if (isCodedAnswerType(type) && findCatalogueShape(type) != nullptr) {
-        // A short answer whose code picks a floating text (the friend answer's at the home-screen anchor).
-        const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
-        const int32_t code = static_cast<int32_t>(fields.number(codedAnswerField(type)));
-        const String text = codedAnswerFloatingText(type, code);
-        if (type == kAccountNoticeTextType && code == 1) {
-            // Kind 1 is reported to the server's analysis before its text shows.
-            auto event = std::make_unique<ClientEvent>(String(kAccountNoticeEventName));
-            event->setInt(String("kind"), code);
-            if (!ClientEvent::send(event)) {
-                debugLog("account notice: code 1 not reported");
-            }
-        }
-        if (text.isEmpty()) {
-            return true; // a code that shows nothing
-        }
-        if (isCodedAnswerCentred(type)) {
-            if (PopupManager* popups = getPopupManager()) {
-                popups->showFloatingTextCentred(text);
-            }
-        } else if (type == kFriendAnswerTextType) {
-            float x = 0.0f;
-            float y = 0.0f;
-            floatingTextAnchor(x, y);
-            if (PopupManager* popups = getPopupManager()) {
-                popups->showFloatingTextAt(x, y, text);
-            }
-        } else {
-            if (PopupManager* popups = getPopupManager()) {
-                popups->showFloatingText(text);
+        showCodedAnswer(type, static_cast<CatalogueMessage&>(*message).fields());
+        if (type == FriendList::kCachedTextAnswerType) {
+            if (FriendList* list = getFriendList()) {
+                list->refresh(); // after the result's text, as after a kept text
             }
         }
         return true;
@@ -1126,6 +1135,12 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
             service->onAccountData(data);
         }
         service->accountFlag = accepted.flagB;
+    }
+    if (DebugOptions* options = getDebugOptions()) {
+        // The answer's text 11: the developer options' platform account.
+        QLIDManager* service = getQLIDManager();
+        const bool serviceAccountCurrent = service != nullptr && service->enabled && !service->currentQlid().isEmpty();
+        options->takePlatformAccount(textOrEmpty(accepted.text11), loading_, serviceAccountCurrent);
     }
     if (MessageManager* m = manager()) {
         // The answer's text 10 (its nineteenth field, which sets the account-text bit) and text 7 (its

@@ -3,7 +3,11 @@
 #include <memory>
 
 #include "app/ClientEventSenders.h"
+#include "app/LoadingState.h"
 #include "app/PurchaseManager.h"
+#include "core/Log.h"
+#include "net/CatalogueMessage.h"
+#include "port/keychain/Keychain.h"
 
 #include "core/LocalizedText.h"
 #include "net/ClientEvent.h"
@@ -50,6 +54,9 @@ DebugOptions* getDebugOptions() { return holder().get(); }
 DebugOptions& createDebugOptions() {
     if (holder() == nullptr) {
         holder() = std::make_unique<DebugOptions>();
+        if (holder()->enabled()) {
+            holder()->load(); // the developer account texts of the last run
+        }
     }
     return *holder();
 }
@@ -84,6 +91,65 @@ void DebugOptions::onPurchaseFailed(int32_t code) {
     if (sendFailureEvent(code)) {
         ++notificationsSent;
     }
+}
+
+void DebugOptions::update(float dt) {
+    processNoticeQueue();
+    if (accountRequestWait > 0.0f) {
+        accountRequestWait = dt < accountRequestWait ? accountRequestWait - dt : 0.0f;
+    }
+    if (sendAccountRequestFlag) {
+        sendAccountRequest();
+    }
+}
+
+bool DebugOptions::sendAccountRequest() {
+    const bool sent = sendCatalogueMessage(kAccountRequestType, [&](FieldRecord& fields) {
+        fields.setText("text1", storedAccountText);
+        fields.setText("text2", platformAccountText);
+        fields.setNumber("value", 0);
+    });
+    if (!sent) {
+        return false;
+    }
+    sendAccountRequestFlag = false;
+    accountRequestWait = kAccountRequestWaitSeconds;
+    return true;
+}
+
+void DebugOptions::takePlatformAccount(const String& text, LoadingState& loading, bool serviceAccountCurrent) {
+    platformAccountText = text;
+    if (!enabled_ || serviceAccountCurrent) {
+        return;
+    }
+    if (!storedAccountText.isEmpty() && storedAccountText != text) {
+        debugLog("developer options: the stored account text differs from the log-in's");
+    }
+    const int slot = loading.slotIndex();
+    const CredentialSlot credential = loading.getCredential(slot);
+    constexpr bool kNoticesQueued = false; // no developer notice is ever queued in this build
+    if (!kNoticesQueued) {
+        if (credential.valid) {
+            loading.storeCredential(slot, credential.token, credential.idHigh, credential.idLow);
+        }
+    } else if (!loading.isStoredAccountCurrent()) {
+        loading.clearCredential(slot);
+    }
+    save();
+}
+
+bool DebugOptions::save() const {
+    IKeychain& keychain = getKeychain();
+    const bool confirmed = keychain.write(kSavedConfirmedKey, std::string(confirmedAccountText.view()));
+    const bool platform = keychain.write(kSavedPlatformKey, std::string(platformAccountText.view()));
+    return confirmed && platform;
+}
+
+void DebugOptions::load() {
+    IKeychain& keychain = getKeychain();
+    std::string value;
+    confirmedAccountText = keychain.read(kSavedConfirmedKey, value) ? String(value.c_str()) : String();
+    platformAccountText = keychain.read(kSavedPlatformKey, value) ? String(value.c_str()) : String();
 }
 
 } // namespace ql

@@ -13,6 +13,8 @@
 
 namespace ql {
 
+class LoadingState;
+
 class DebugOptions {
 public:
     // The build's developer switch (the QL_DEVELOPER_BUILD build setting); setDeveloperBuild overrides it
@@ -40,13 +42,47 @@ public:
     void notify(int32_t /*code*/) {}
     // Per frame: nothing is ever queued in this build.
     void processNoticeQueue() {}
+    // The per-frame update: the notice queue, the account request's wait, then the account request when
+    // its send flag is set.
+    void update(float dt);
+
+    // The developer account request (14266): with sendAccountRequestFlag set, sendAccountRequest sends the
+    // stored and the platform account texts and the value 0, clears the flag and waits
+    // kAccountRequestWaitSeconds (accountRequestWait counts down to 0). False when nothing went out.
+    static constexpr int32_t kAccountRequestType = 14266;
+    static constexpr float kAccountRequestWaitSeconds = 15.0f;
+    bool sendAccountRequest();
+    bool sendAccountRequestFlag = false;
+    float accountRequestWait = 0.0f;
+
+    // The accepted log-in's platform account text (its text 11): kept as platformAccountText. With the
+    // options enabled and no account-service account current, a stored account text that differs is
+    // logged, the slot's credential is written again to the keychain (no notice is ever queued here) or,
+    // when the loading state says the stored slot is stale, its entries are removed; then the options save
+    // themselves.
+    void takePlatformAccount(const String& text, LoadingState& loading, bool serviceAccountCurrent);
+
+    // Whether a bridge-flagged account offer (23494) keeps the account-service popup (kind 99) closed:
+    // only with the options enabled and keepBridgeOffersClosed set. The offer then takes the plain path.
+    bool keepsBridgeOfferClosed() const { return enabled_ && keepBridgeOffersClosed; }
+    bool keepBridgeOffersClosed = false;
+
+    // The account texts kept across runs (keychain entries kSavedConfirmedKey and kSavedPlatformKey):
+    // save writes them, load reads them back (missing entries read as empty).
+    static constexpr const char kSavedConfirmedKey[] = "developer.confirmedAccount";
+    static constexpr const char kSavedPlatformKey[] = "developer.platformAccount";
+    bool save() const;
+    void load();
     // The purchase notifications, acting in every build: a client event, and on failure a floating text.
     void onPurchaseSucceeded();
     void onPurchaseFailed(int32_t code);
 
     int32_t requestValue = 0;
     // The stored account text becomes the confirmed one (the server accepted the developer account).
-    void confirmStoredAccount() { confirmedAccountText = storedAccountText; }
+    void confirmStoredAccount() {
+        confirmedAccountText = storedAccountText;
+        save();
+    }
     // The account the options hold goes (the player logged out of the account service).
     void resetAccountState() {
         confirmedAccountText = String();

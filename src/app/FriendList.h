@@ -164,6 +164,8 @@ public:
     static constexpr int64_t kCachedTextSeconds = 300;
     bool requestCachedText(int32_t value);
     void onCachedTextAnswer(int64_t code, const String* text);
+    // Tells the list's readers to look again (the revision moves on); every answer to 15793 ends with it.
+    void refresh() { ++revision; }
     const CachedText& cachedText() const { return cachedText_; }
 
     // The picture address and the platform name of the friend with the id; empty when none.

@@ -680,6 +680,9 @@ void GameInstance::update(float dt, float /*dt2*/) {
         const PopupManager* popups = PopupManager::findInstance();
         purchases->noteShopOpen(popups != nullptr && popups->findPopupByType(kShopShelfPopupKind) != nullptr);
     }
+    if (DebugOptions* options = getDebugOptions()) {
+        options->update(dt);
+    }
     // Purchased products of the account service are claimed while the home runs.
     if (QLIDManager* accounts = getQLIDManager()) {
         accounts->processPurchasesQueue();

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/String.h"
+
 // What a content popup asks of the content it shows: its title (the popup's default titles stand when the
 // content gives none), its detail text and its body. BundleContent presents a reward bundle. Main thread only.
 
@@ -42,6 +44,25 @@ public:
     virtual void setTextFromView(TextField& /*field*/) {}
     // The popup's confirm button; true when the content took the confirmation.
     virtual bool confirm() { return false; }
+
+    // The family's further queries, named by their place among the content's operations (no popup of
+    // this client asks them yet); every content of the family gives these answers.
+    virtual bool flagQuery8() const { return true; }
+    virtual bool flagQuery10() const { return false; }
+    virtual int32_t countQuery() const { return 0; }
+    virtual int32_t indexQuery() const { return -1; } // none
+    virtual String textQuery() const { return String(); }
+    virtual bool flagQuery21() const { return true; }
+    virtual void noOp22() {}
+    virtual bool flagQuery23() const { return true; }
+    virtual bool flagQuery24() const { return true; }
+    virtual bool flagQuery25() const { return false; }
+    virtual bool flagQuery26() const { return false; }
+    virtual bool flagQuery27() const { return true; }
+    virtual void noOp28() {}
+    virtual bool flagQuery30() const { return false; }
+    virtual bool flagQuery31() const { return true; }
+    virtual bool flagQuery32() const { return false; }
 };
 
 namespace popup_content {

@@ -9,6 +9,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
+#include "app/IntroMapPopup.h"
 #include "app/ModeManager.h"
 #include "app/SoundManager.h"
 #include "app/TeamMemberCard.h"
@@ -584,6 +585,9 @@ TeamDraftPopup::~TeamDraftPopup() {
     if (list_ != nullptr) {
         list_->removeFromParent();
     }
+    if (roomPanel_ != nullptr) {
+        roomPanel_->removeFromParent();
+    }
 }
 
 int TeamDraftPopup::savedSortMode() { return readStoredSortMode(); }
@@ -847,6 +851,7 @@ void TeamDraftPopup::refresh() {
         if (room->isOwnTurn()) {
             showText(draftText("TID_DRAFT_YOUR_TURN", "Your turn!"));
             draftPlaySound(kYourTurnSound);
+            vibrateDevice();
             ++heavyHaptics_;
             heavyHaptic_->trigger();
             room->setSuggestionTarget(0);
@@ -911,19 +916,11 @@ void TeamDraftPopup::refresh() {
     }
     if (changed && phase >= TeamRoomState::kTurns) {
         // A new turn or the closed picking: the countdown areas fade in over 0.2 s.
-        static constexpr const char* kAreas[] = {"countdown", "countdown_wait"};
-        for (const char* name : kAreas) {
+        for (const char* name : {"countdown", "countdown_wait"}) {
             if (TextField* f = field(name)) {
-                f->setAlpha(0.0f);
+                prepareTeamRoomPanel(f, f->isVisible(), true, actions_, 0.2f);
             }
         }
-        actions_.add(0.0f, 0.2f, [this](float progress) {
-            for (const char* name : kAreas) {
-                if (TextField* f = field(name)) {
-                    f->setAlpha(progress);
-                }
-            }
-        });
     }
     if (phase == TeamRoomState::kTurns || (phase == TeamRoomState::kFreePicking && changed)) {
         refreshCards(nullptr);
@@ -945,6 +942,12 @@ void TeamDraftPopup::update(float dt) {
         room->purgeSuggestions();
         refresh();
         lastMessageCount_ = room->getMessageCount();
+    }
+    if (roomPanel_ != nullptr) {
+        roomPanel_->advance(dt);
+    }
+    if (!introDone_) {
+        updateIntro(*room, dt);
     }
     // The countdown: ticks and light haptics as the seconds fall while the player can choose.
     const int32_t seconds = room->remainingSeconds();
@@ -1010,6 +1013,103 @@ void TeamDraftPopup::update(float dt) {
         list_->update(dt);
     }
     actions_.update(dt);
+    introActions_.update(dt);
+}
+
+void prepareTeamRoomPanel(DisplayObject* panel, bool show, bool animate, ActionSet& actions, float seconds) {
+    if (panel == nullptr) {
+        return;
+    }
+    if (!animate || !(seconds > 0.0f)) {
+        panel->setVisible(show);
+        if (show) {
+            panel->setAlpha(1.0f);
+        }
+        return;
+    }
+    if (show) {
+        panel->setVisible(true);
+        panel->setAlpha(0.0f);
+        actions.add(0.0f, seconds, [panel](float progress) { panel->setAlpha(progress); });
+    } else {
+        actions.add(0.0f, seconds, [panel](float progress) {
+            panel->setAlpha(1.0f - progress);
+            if (progress >= 1.0f) {
+                panel->setVisible(false);
+            }
+        });
+    }
+}
+
+void TeamDraftPopup::updateIntro(TeamRoomState& room, float dt) {
+    setChildVisible("sort_btn", false);
+    introTimer_ -= dt;
+    PopupManager* popups = PopupManager::findInstance();
+    Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    auto* map = top != nullptr && top->getPopupKind() == IntroMapPopup::kKind ? dynamic_cast<IntroMapPopup*>(top) : nullptr;
+    if (map == nullptr && popups != nullptr) {
+        if (IntroMapPopupMaker maker = introMapPopupMaker()) {
+            if (std::unique_ptr<Popup> made = maker(room.getRoomInfo().mapRow)) {
+                if (auto* intro = dynamic_cast<IntroMapPopup*>(made.get())) {
+                    intro->setIntroMode(true);
+                }
+                if (popups->showPopup(std::move(made), true)) {
+                    introTimer_ = kIntroSeconds;
+                }
+            }
+        }
+    }
+    if (map != nullptr && !introTextsShown_ && map->isOpeningDone()) {
+        introTextsShown_ = true;
+        const GameData* row = room.getRoomInfo().mapRow;
+        showText(draftText("TID_DRAFT_INTRO_TITLE", "Team draft"));
+        showText(row != nullptr ? row->getNameString() : draftText("TID_DRAFT_INTRO_MAP", "Arena"));
+        roomPanel_ = std::make_unique<RoomPanel>(row);
+    }
+    if (room.getPhase() > TeamRoomState::kNoRoom || introTimer_ < 0.0f) {
+        endIntro(room);
+    } else if (map != nullptr && introTimer_ < kIntroClosingAt && !introClosingPlayed_) {
+        introClosingPlayed_ = true;
+        map->playClosingAnimations();
+    }
+}
+
+void TeamDraftPopup::endIntro(const TeamRoomState& room) {
+    introDone_ = true;
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->closePopupOfKind(IntroMapPopup::kKind);
+    }
+    setChildVisible("sort_btn", sortShown_);
+    if (roomPanel_ == nullptr) {
+        roomPanel_ = std::make_unique<RoomPanel>(room.getRoomInfo().mapRow);
+    }
+    if (MovieClip* clip = getClip()) {
+        clip->addChild(roomPanel_.get());
+    }
+    // The draft parts: the member cards, then the card list, fade in after the first wait.
+    const TeamRoomMember* own = room.ownMember();
+    const bool leader = own != nullptr && own->seat == 0;
+    for (auto& card : memberCards_) {
+        card->setAlpha(0.0f);
+    }
+    if (list_ != nullptr) {
+        list_->setAlpha(0.0f);
+    }
+    introActions_.add(leader ? kLeaderIntroWait : kIntroWait, 0.0f, [this, leader](float) {
+        if (leader) {
+            setChildVisible("leader_mark", true); // the leader's extra step
+        }
+    });
+    introActions_.addAfterLast(0.0f, kIntroFirstFade, [this](float progress) {
+        for (auto& card : memberCards_) {
+            card->setAlpha(progress);
+        }
+    });
+    introActions_.addAfterLast(0.0f, kIntroSecondFade, [this](float progress) {
+        if (list_ != nullptr) {
+            list_->setAlpha(progress);
+        }
+    });
 }
 
 bool TeamDraftPopup::onTouchEnd(const TouchEvent& event) {

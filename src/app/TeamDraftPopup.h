@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ActionSet.h"
+#include "app/IntroMapPopup.h"
 #include "port/device/Haptic.h"
 #include "core/String.h"
 #include "ui/Button.h"
@@ -187,6 +188,22 @@ public:
     // The popup's running animations (the phase label's fade).
     const ActionSet& actionSet() const { return actions_; }
 
+    // The intro: the room's map in the map information popup (kind 41, in intro mode) for up to
+    // kIntroSeconds once it is up, two centred texts and the room panel once its opening is done; it ends
+    // when the phase passes 0 or the time runs out (at once when no map popup can open): the map popup
+    // closes, the room panel joins the popup and the draft parts fade in after a first wait
+    // (kLeaderIntroWait for the team leader, seat 0, whose leader mark shows; kIntroWait otherwise).
+    static constexpr float kIntroSeconds = 3.0f;
+    static constexpr float kIntroClosingAt = 0.2f;
+    static constexpr float kLeaderIntroWait = 1.0f;
+    static constexpr float kIntroWait = 0.2f;
+    static constexpr float kIntroFirstFade = 0.2f;
+    static constexpr float kIntroSecondFade = 0.3f;
+    bool isIntroDone() const { return introDone_; }
+    float introTimer() const { return introTimer_; }
+    bool introTextsShown() const { return introTextsShown_; }
+    RoomPanel* roomPanel() const { return roomPanel_.get(); }
+
     // The sort mode the popup starts with: kept in the keychain per server environment (entry
     // team_draft::kSortModeSettingPrefix + the environment's name), so it outlives the popup and the run.
     static int savedSortMode();
@@ -199,6 +216,8 @@ private:
     void setFieldText(const char* name, const String& text);
     void setChildVisible(const char* name, bool visible);
     void refreshMembers(const TeamRoomState& room);
+    void updateIntro(TeamRoomState& room, float dt);
+    void endIntro(const TeamRoomState& room);
 
     int32_t roomMode_ = 0;
     std::vector<Button*> buttons_; // owned by the widget
@@ -225,7 +244,18 @@ private:
     bool decorated_ = false;
     bool hintInFront_ = false;
     std::array<const GameData*, 3> lastOwnBans_{};
+    bool introDone_ = false;
+    float introTimer_ = 0.0f;
+    bool introTextsShown_ = false;
+    bool introClosingPlayed_ = false;
+    std::unique_ptr<RoomPanel> roomPanel_;
+    ActionSet introActions_; // the draft parts' entrance, apart from the phase fades a phase change cuts
 };
+
+// Shows or hides a team-room panel (the draft's countdown areas; the loadout popup's content): at once, or
+// faded over `seconds` through the popup's action set (a hidden panel turns invisible when its fade ends).
+// The room model is not touched.
+void prepareTeamRoomPanel(DisplayObject* panel, bool show, bool animate, ActionSet& actions, float seconds);
 
 // The popup that reveals the arena once a room is found, then gives way to the draft.
 class RoomFoundPopup final : public Popup {

@@ -329,9 +329,18 @@ void TeamRoomState::onPickCleared(const LongId& id) {
     }
 }
 
+namespace {
+RoomEndListener* gRoomEndListener = nullptr;
+} // namespace
+
+void setRoomEndListener(RoomEndListener* listener) { gRoomEndListener = listener; }
+
+RoomEndListener* roomEndListener() { return gRoomEndListener; }
+
 void TeamRoomState::onRoomClosed() {
     countMessage();
     hasRoom_ = false;
+    const GameData* mapRow = info_.mapRow;
     info_ = {};
     members_.clear();
     phase_ = kNoRoom;
@@ -347,6 +356,9 @@ void TeamRoomState::onRoomClosed() {
     suggestionTarget_ = 0;
     if (listener_ != nullptr) {
         listener_->onRoomClosed();
+    }
+    if (gRoomEndListener != nullptr) {
+        gRoomEndListener->onRoomEnded(mapRow);
     }
 }
 

@@ -137,6 +137,16 @@ public:
     virtual void onSuggestionSent(int64_t /*targetPlayerId*/, const GameData* /*character*/) {}
 };
 
+// The process-wide listener told that a team room ended (the server closed it), with the arena row the room
+// was held for (none when the room had none). Not owned; null (the default) tells no one.
+class RoomEndListener {
+public:
+    virtual ~RoomEndListener() = default;
+    virtual void onRoomEnded(const GameData* mapRow) = 0;
+};
+void setRoomEndListener(RoomEndListener* listener);
+RoomEndListener* roomEndListener();
+
 // The client's record of the team room before a team battle: two sides of three seats, the picking phase
 // and its turn, the locked and tentative picks per seat, the swap requests and the suggestions.
 //
@@ -225,7 +235,8 @@ public:
     void onIncomingRequestWithdrawn(int64_t id);
     void onSuggestion(int64_t from, int64_t to, int32_t characterId);
     // The server closed the room: members, picks, requests and suggestions are dropped and the phase
-    // returns to kNoRoom; the listener hears onRoomClosed.
+    // returns to kNoRoom; the listener hears onRoomClosed, then the room-end listener gets the room's
+    // arena row.
     void onRoomClosed();
     // The server's answer to the player's own selection: when the own member still has expectedCharacter,
     // it takes character (often none) unlocked; the result code is then told (kOwnChangeResult).

@@ -13,6 +13,7 @@
 #include "app/AccountFlowPopup.h"
 #include "app/AccountOffers.h"
 #include "app/CardRequests.h"
+#include "app/DebugOptions.h"
 #include "app/PendingChangeRequest.h"
 #include "app/AccountRequests.h"
 #include "app/FriendList.h"
@@ -574,6 +575,29 @@ TEST_F(AccountGroupRequestsTest, ATextToAPlayerWatchesThatPlayerAndTheSettingFli
     EXPECT_EQ(requests(4), expected);
 }
 
+// The developer account request goes out on the frame after its flag is set, with the stored and the
+// platform account texts and the value 0, and then waits fifteen seconds; nothing sent keeps the flag.
+TEST_F(AccountGroupRequestsTest, TheDeveloperAccountRequestGoesOnceItsFlagIsSet) {
+    DebugOptions options;
+    options.storedAccountText = String("dev");
+    options.platformAccountText = String("plat");
+    options.update(1.0f);
+    EXPECT_EQ(options.accountRequestWait, 0.0f) << "no flag: nothing sent";
+    MessageManager::setGlobal(nullptr);
+    options.sendAccountRequestFlag = true;
+    options.update(1.0f);
+    EXPECT_TRUE(options.sendAccountRequestFlag) << "no message manager: the flag stays";
+    MessageManager::setGlobal(&manager);
+    options.update(0.5f);
+    EXPECT_FALSE(options.sendAccountRequestFlag);
+    EXPECT_EQ(options.accountRequestWait, DebugOptions::kAccountRequestWaitSeconds);
+    options.update(4.0f);
+    EXPECT_EQ(options.accountRequestWait, 11.0f);
+    options.update(20.0f);
+    EXPECT_EQ(options.accountRequestWait, 0.0f);
+    EXPECT_EQ(requests(1), std::vector<std::string>{"14266 \"dev\" \"plat\" value 0"});
+}
+
 // The account offers: the service may take one, an offer whose flag is set opens the service's popup while
 // the service is active, the others open the account-switch popup when no popup is up (or show a notice when
 // they name no account); the platform offer without a second text is remembered with a count. Confirming the
@@ -637,6 +661,19 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
             popups->update(1.0f);
         }
     }
+    // Enabled developer options that keep bridge offers closed send a flagged offer down the plain path.
+    DebugOptions::setDeveloperBuild(true);
+    DebugOptions& options = createDebugOptions();
+    DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
+    options.keepBridgeOffersClosed = true;
+    service.enabled = true;
+    service.takes = false;
+    offer(kSwitchOfferType, true, true, "a", nullptr);
+    EXPECT_EQ(popups->findPopupByType(kBridgePopupKind), nullptr);
+    EXPECT_NE(popups->findPopupByType(kSwitchPopupKind), nullptr);
+    popups->closePopupOfKind(kSwitchPopupKind);
+    popups->update(1.0f);
+    destroyDebugOptions();
     // Without the platform-account bridge that sends the account change, the switch offer opens nothing.
     destroyPendingChangeRequest();
     offer(kSwitchOfferType, true, false, "a", nullptr);

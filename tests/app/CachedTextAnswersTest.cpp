@@ -70,7 +70,10 @@ TEST_F(CachedTextAnswersTest, CodeOneFillsItsHoldersTextAndOtherCodesShowAFloati
     };
     for (const auto& c : cases) {
         const int before = PopupManager::findInstance()->liveFloatingTexts();
+        const int32_t revisionBefore = getFriendList()->revision;
         answer(c.type, c.code, c.text);
+        // Every answer to the social state's request, whatever its code, tells the social state to refresh.
+        EXPECT_EQ(getFriendList()->revision - revisionBefore, c.type == 22089 ? 1 : 0) << c.type << "/" << c.code;
         EXPECT_EQ(kept(getFriendList()->cachedText()), c.friendText) << c.type << "/" << c.code;
         EXPECT_EQ(kept(GroupState::getInstance().cachedText()), c.groupText) << c.type << "/" << c.code;
         EXPECT_EQ(PopupManager::findInstance()->liveFloatingTexts() - before, c.floatingTexts)

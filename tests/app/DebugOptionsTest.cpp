@@ -127,5 +127,43 @@ TEST_F(DebugOptionsTest, TheDeveloperAccountOfferAnswersTheRequestWhoeverTakesIt
     setKeychain(nullptr);
 }
 
+// The accepted log-in's platform account text goes to the options in every build; only enabled options
+// without a current account-service account write the slot's credential again and save their texts.
+TEST_F(DebugOptionsTest, TheLogInsPlatformAccountIsKeptAndEnabledOptionsStoreTheSlotAgain) {
+    const struct {
+        bool developer;
+        bool serviceAccountCurrent;
+        bool stored; // the slot's credential written again and the options saved
+    } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases) {
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        DebugOptions::setDeveloperBuild(c.developer);
+        DebugOptions options;
+        DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
+        ASSERT_EQ(options.enabled(), c.developer);
+        LoadingState loading(ConnectionSettings{}, ClientVersion{});
+        loading.storeCredential(loading.slotIndex(), String("tok"), 1, 2);
+        std::string entry;
+        ASSERT_TRUE(keychain.remove(std::string("session.idHigh.") + LoadingState::getEnvironmentName(loading.slotIndex())));
+        ASSERT_FALSE(loading.isStoredAccountCurrent());
+        options.storedAccountText = String("older");
+        options.takePlatformAccount(String("platform-7"), loading, c.serviceAccountCurrent);
+        EXPECT_EQ(options.platformAccountText, String("platform-7")) << c.developer;
+        EXPECT_EQ(loading.isStoredAccountCurrent(), c.stored) << c.developer << c.serviceAccountCurrent;
+        EXPECT_EQ(keychain.read(DebugOptions::kSavedPlatformKey, entry), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(entry, "platform-7");
+            // Options made later in a developer run read the saved texts back.
+            DebugOptions::setDeveloperBuild(true);
+            DebugOptions& later = createDebugOptions();
+            DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
+            EXPECT_EQ(later.platformAccountText, String("platform-7"));
+            destroyDebugOptions();
+        }
+        setKeychain(nullptr);
+    }
+}
+
 } // namespace
 } // namespace ql

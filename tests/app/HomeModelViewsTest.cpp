@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -356,6 +358,16 @@ TEST_F(HomeModelViewsTest, ARewardEntryAndABundleListFillThePopupsFields) {
         EXPECT_EQ(text(field.getText()), "250 for you, 250");
         applyPopupTitle(content, field);
         EXPECT_EQ(text(field.getText()), "Yours");
+        // The family's further queries answer the same for the reward entry's content.
+        const PopupContent& asked = content;
+        const bool flags[] = {asked.flagQuery8(),  asked.flagQuery10(), asked.flagQuery21(), asked.flagQuery23(),
+                              asked.flagQuery24(), asked.flagQuery25(), asked.flagQuery26(), asked.flagQuery27(),
+                              asked.flagQuery30(), asked.flagQuery31(), asked.flagQuery32()};
+        const bool expectedFlags[] = {true, false, true, true, true, false, false, true, false, true, false};
+        EXPECT_TRUE(std::equal(std::begin(flags), std::end(flags), std::begin(expectedFlags)));
+        EXPECT_EQ(asked.countQuery(), 0);
+        EXPECT_EQ(asked.indexQuery(), -1);
+        EXPECT_TRUE(asked.textQuery().isEmpty());
     }
     const struct {
         int32_t titleKind;

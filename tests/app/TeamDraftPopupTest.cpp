@@ -1,4 +1,5 @@
 #include "app/TeamDraftPopup.h"
+#include "app/IntroMapPopup.h"
 #include "app/HomeUiContext.h"
 #include "data/KeychainFlags.h"
 #include "port/device/Haptic.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -251,8 +253,13 @@ TEST_F(TeamDraftPopupTest, TwoPressesBanACardAndAThirdOnlySaysSo) {
 TEST_F(TeamDraftPopupTest, OnTheOwnTurnAFirstPressPreviewsAndASecondConfirms) {
     defaultRoom();
     room().onTurn(member(kOwn, 0, 0), -1, -1, 20, 0);
+    HapticLog::instance().clear();
     TeamDraftPopup popup(2);
     popup.update(0.016f);
+    // The own turn vibrates the device and fires the heavy impact.
+    const std::vector<std::string> haptics = HapticLog::instance().entries();
+    EXPECT_EQ(std::count(haptics.begin(), haptics.end(), "vibrate"), 1);
+    EXPECT_EQ(std::count(haptics.begin(), haptics.end(), "impact 2"), 1);
     EXPECT_EQ(std::string(popup.field("own_pick")->getText().c_str()), "No character yet");
     TeamDraftCard* card = popup.findCard(other_);
     popup.pressCard(*card);
@@ -752,6 +759,11 @@ TEST_F(TeamDraftPopupTest, TheDraftDrawsItsCardsInTheirStateColours) {
         popup.setAnimatesOpen(false);
         stage.root().addChild(&popup);
         popup.update(0.016f);
+        // The intro ends at once (no map popup can open here); the draft parts then fade in.
+        ASSERT_TRUE(popup.isIntroDone());
+        for (int i = 0; i < 4; ++i) {
+            popup.update(0.5f);
+        }
         constexpr uint32_t kWidth = 512, kHeight = 288;
         auto target = device->createRenderTarget(kWidth, kHeight, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
         RenderPassDesc passDesc;
@@ -855,6 +867,124 @@ TEST_F(TeamDraftPopupTest, TheRoomFoundPopupTakesTheServersProgressNotices) {
         EXPECT_FALSE(found->lastPartMarked()) << step.count;
     }
     PopupManager::destroyInstance();
+}
+
+// A map information popup as the intro drives it: its opening done when the test says so.
+class FakeIntroMap final : public Popup, public IntroMapPopup {
+public:
+    int getPopupKind() const override { return IntroMapPopup::kKind; }
+    void setIntroMode(bool flag) override { intro = flag; }
+    bool isOpeningDone() const override { return opened; }
+    void playClosingAnimations() override { ++closings; }
+    static inline bool opened = false;
+    static inline int made = 0;
+    static inline int closings = 0;
+    static inline const GameData* row = nullptr;
+    bool intro = false;
+};
+
+std::unique_ptr<Popup> makeFakeIntroMap(const GameData* mapRow) {
+    ++FakeIntroMap::made;
+    FakeIntroMap::row = mapRow;
+    return std::make_unique<FakeIntroMap>();
+}
+
+// The intro shows the room's map in the map popup for three seconds from its opening, two texts and the
+// room panel once that popup has opened, plays the popup's closing animations in the last 0.2 s, then
+// closes it, adds the room panel and fades the draft parts in; a running phase ends it at once.
+TEST_F(TeamDraftPopupTest, TheIntroShowsTheRoomsMapThenTheDraft) {
+    PopupManager::createInstance();
+    PopupManager* popups = PopupManager::findInstance();
+    setIntroMapPopupMaker(&makeFakeIntroMap);
+    FakeIntroMap::opened = false;
+    FakeIntroMap::made = FakeIntroMap::closings = 0;
+    defaultRoom();
+    {
+        TeamDraftPopup draft(2);
+        draft.setAnimatesOpen(false);
+        draft.update(0.1f);
+        ASSERT_EQ(FakeIntroMap::made, 1);
+        EXPECT_EQ(FakeIntroMap::row, DataTables::getRow(47, 0));
+        auto* map = dynamic_cast<FakeIntroMap*>(popups->getTopPopup());
+        ASSERT_NE(map, nullptr);
+        EXPECT_TRUE(map->intro);
+        EXPECT_FLOAT_EQ(draft.introTimer(), TeamDraftPopup::kIntroSeconds);
+        draft.update(0.5f);
+        EXPECT_FALSE(draft.introTextsShown()) << "the map popup is still opening";
+        EXPECT_EQ(draft.roomPanel(), nullptr);
+        FakeIntroMap::opened = true;
+        draft.update(0.5f);
+        EXPECT_TRUE(draft.introTextsShown());
+        EXPECT_EQ(draft.shownTexts().size(), 2u);
+        ASSERT_NE(draft.roomPanel(), nullptr);
+        EXPECT_EQ(draft.roomPanel()->mapRow(), DataTables::getRow(47, 0));
+        EXPECT_EQ(draft.roomPanel()->getParent(), nullptr) << "added when the intro ends";
+        draft.update(1.9f); // 0.1 s left
+        EXPECT_EQ(FakeIntroMap::closings, 1);
+        draft.update(0.05f);
+        EXPECT_EQ(FakeIntroMap::closings, 1) << "once";
+        EXPECT_FALSE(draft.isIntroDone());
+        draft.update(0.1f);
+        EXPECT_TRUE(draft.isIntroDone());
+        EXPECT_EQ(FakeIntroMap::made, 1);
+        EXPECT_NE(draft.roomPanel()->getParent(), nullptr);
+        EXPECT_GT(draft.roomPanel()->shownSeconds(), 0.0f);
+        // The own member sits at seat 0: the leader's first wait is a second before the member cards fade.
+        TeamMemberCard* card = draft.memberCard(0, 0);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->getAlpha(), 0.0f);
+        draft.update(0.9f);
+        EXPECT_EQ(card->getAlpha(), 0.0f);
+        for (int i = 0; i < 10; ++i) {
+            draft.update(0.1f);
+        }
+        EXPECT_EQ(card->getAlpha(), 1.0f);
+        EXPECT_EQ(draft.cardList()->getAlpha(), 1.0f);
+    }
+    popups->update(1.0f);
+    {
+        // A phase under way ends the intro on its first frame.
+        room().onFreePicking(-1, -1, 30, 0);
+        TeamDraftPopup draft(2);
+        draft.setAnimatesOpen(false);
+        draft.update(0.1f);
+        EXPECT_TRUE(draft.isIntroDone());
+        EXPECT_FALSE(draft.introTextsShown());
+        popups->update(1.0f);
+        EXPECT_EQ(popups->findPopupByType(IntroMapPopup::kKind), nullptr);
+    }
+    setIntroMapPopupMaker(nullptr);
+    PopupManager::destroyInstance();
+}
+
+// A team-room panel shows or hides at once, or fades through the action set and only then turns invisible.
+TEST_F(TeamDraftPopupTest, ATeamRoomPanelShowsOrHidesAtOnceOrThroughItsFade) {
+    const struct {
+        bool startVisible, show, animate;
+        float alphaAtOnce;  // right after the call
+        bool visibleAtOnce;
+        float alphaAfter;   // after the fade's time
+        bool visibleAfter;
+    } cases[] = {
+        {false, true, false, 1.0f, true, 1.0f, true},
+        {true, false, false, 1.0f, false, 1.0f, false},
+        {false, true, true, 0.0f, true, 1.0f, true},
+        {true, false, true, 1.0f, true, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        Sprite panel;
+        panel.setVisible(c.startVisible);
+        ActionSet actions;
+        prepareTeamRoomPanel(&panel, c.show, c.animate, actions, 0.2f);
+        EXPECT_EQ(panel.getAlpha(), c.alphaAtOnce) << c.show << c.animate;
+        EXPECT_EQ(panel.isVisible(), c.visibleAtOnce) << c.show << c.animate;
+        actions.update(0.1f);
+        actions.update(0.15f);
+        EXPECT_EQ(panel.getAlpha(), c.alphaAfter) << c.show << c.animate;
+        EXPECT_EQ(panel.isVisible(), c.visibleAfter) << c.show << c.animate;
+    }
+    ActionSet actions;
+    prepareTeamRoomPanel(nullptr, true, true, actions, 0.2f); // nothing to prepare
 }
 
 } // namespace

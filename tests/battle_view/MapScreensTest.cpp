@@ -362,6 +362,27 @@ TEST_F(MapScreensTest, TheIntroModeHidesTheButtonsAndHideExtraKeepsTheExtraHidde
     EXPECT_TRUE(popup.panelShown(1));
 }
 
+// The team draft's intro reaches the popup through its maker: a popup of kind 41 in intro mode for the
+// room's row, whose two closing clips play when the intro nears its end.
+TEST_F(MapScreensTest, TheDraftsIntroMakerBuildsTheMapPopupInIntroModeWithItsClosingClips) {
+    installTeamDraftIntroMaps();
+    ASSERT_EQ(introMapPopupMaker(), &createIntroMapPopup);
+    std::unique_ptr<Popup> made = introMapPopupMaker()(location());
+    setIntroMapPopupMaker(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getPopupKind(), IntroMapPopup::kKind);
+    auto* popup = dynamic_cast<MapInfoPopup*>(made.get());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->introMode());
+    EXPECT_EQ(popup->source().location(), location());
+    auto* top = dynamic_cast<MovieClip*>(popup->getClip()->findDescendantByName(String("intro_close_top")));
+    ASSERT_NE(top, nullptr);
+    popup->playClosingAnimations();
+    EXPECT_EQ(popup->closingAnimationsPlayed(), 2);
+    EXPECT_EQ(top->getPlayState(), MovieClip::kPlayingToEnd);
+    EXPECT_EQ(top->getRangeEnd(), 2);
+}
+
 TEST_F(MapScreensTest, TheScoreRowsPairTheRecordAndTheScoreButtonTogglesTheirPanel) {
     ProfileEntry result(16);
     const std::array<int32_t, 6> score = {1, 2, 3, -4, 5, 6};

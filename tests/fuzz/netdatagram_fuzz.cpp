@@ -10,6 +10,7 @@
 #include "net/MessageFactory.h"
 #include "net/SequencedChannel.h"
 #include "net/UdpSocket.h"
+#include "net/WideSequencedChannel.h"
 
 namespace {
 
@@ -59,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NetDatagramFuzzSink sink;
         SequencedChannel channel(sink, all, false);
         channel.process(std::move(payload), 0.0f, nullptr);
+    }
+    WidePayload wide;
+    if (readWidePayload(data, length, all, wide)) {
+        check(length <= kWidePayloadBytes);
+        NetDatagramFuzzSink sink;
+        WideSequencedChannel channel(sink, all, false);
+        channel.process(std::move(wide), 0.0f, nullptr);
     }
     return 0;
 }

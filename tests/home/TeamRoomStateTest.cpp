@@ -241,6 +241,25 @@ TEST_F(TeamRoomStateTest, SwapRequestsAndSuggestions) {
     EXPECT_EQ(state.getMessageCount(), 11) << "three requests, three suggestions, two swaps, three changes";
 }
 
+// The room's end hands the arena row the room was held for to the process-wide room-end listener, once per
+// close; a room without a row hands none, and without a listener nothing is told.
+TEST_F(TeamRoomStateTest, TheRoomsEndHandsItsArenaRowToTheRoomEndListener) {
+    struct Ends final : RoomEndListener {
+        void onRoomEnded(const GameData* row) override { rows.push_back(row); }
+        std::vector<const GameData*> rows;
+    } ends;
+    state.onRoomClosed(); // no listener yet
+    setRoomEndListener(&ends);
+    TeamRoomInfo info;
+    info.mapRow = character(5);
+    state.onRoom({member(1, 0, 0)}, info);
+    state.onRoomClosed();
+    state.onRoom({member(1, 0, 0)}, TeamRoomInfo{});
+    state.onRoomClosed();
+    setRoomEndListener(nullptr);
+    EXPECT_EQ(ends.rows, (std::vector<const GameData*>{character(5), nullptr}));
+}
+
 TEST_F(TeamRoomStateTest, RoomPopupsAreToldWhatToShow) {
     EXPECT_EQ(recorder.popups, std::vector<int>{1}) << "the room arrived";
     state.setRoom({member(1, 0, 0)});

@@ -7,7 +7,7 @@
 // (11736, both by the sizes of their tokens), the account friends' qlids (10517) and the Kakao and LINE
 // friends' ids (10514, 10516; the qlids are answered by their players, 20105 kind 6), the player actions (10501, 10502, 10506, 14352), the texts to players (13922),
 // the social setting (10576), the profile requests (14113), the party's leave (14880), the group join (17190),
-// the player menu's requests (12101, 12102, 12104, 12105, 12125, and 12111 from its request confirmation), the LINE log-out notice (14214), the room's fourth-flag toggle (14374), the group's quick messages (14469), the card popups' row message (12998) and the switch to an offered account (10118)
+// the player menu's requests (12101, 12102, 12104, 12105, 12125, and 12111 from its request confirmation), the LINE log-out notice (14214), the room's fourth-flag toggle (14374), the group's quick messages (14469), the card popups' row message (12998), the switch to an offered account (10118) and the developer account request (14266)
 // are recorded only.
 
 #include <string>
@@ -36,7 +36,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 14353: case 14357: case 14359: case 14362: case 14363: case 14367: case 14369: case 14373: case 14882:
     case 14374: case 14469:
     case 10118: case 14321: case 14324: case 16001: case 16003: case 10121:
-    case 12101: case 12102: case 12104: case 12105: case 12125: case 12998: case 12111: case 14214:
+    case 12101: case 12102: case 12104: case 12105: case 12125: case 12998: case 12111: case 14214: case 14266:
         break;
     default:
         return false;
@@ -267,6 +267,9 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
         break;
     case 14374: // the room's fourth-flag toggle
         line += " flag " + number(fields, "flag");
+        break;
+    case 14266: // the developer account request: its two texts and its value
+        line += " \"" + text(fields, "text1") + "\" \"" + text(fields, "text2") + "\" value " + number(fields, "value");
         break;
     case 14358:
         line += " " + number(fields, "idHigh") + "-" + number(fields, "idLow") + " source " + number(fields, "source");

@@ -8,6 +8,7 @@
 #include "battle_view/view/MapSource.h"
 #include "battle_view/view/Minimap.h"
 #include "core/LocalizedText.h"
+#include "data/rows/Table15Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "datatools/EntryDetailsPanel.h"
@@ -437,6 +438,17 @@ void MapInfoPopup::setIntroMode(bool flag) {
     }
 }
 
+void MapInfoPopup::playClosingAnimations() {
+    MovieClip* clip = getClip();
+    for (const char* name : map_info::kIntroClosingClips) {
+        auto* closing = clip != nullptr ? dynamic_cast<MovieClip*>(clip->findDescendantByName(String(name))) : nullptr;
+        if (closing != nullptr) {
+            closing->playRangeOnce(0, closing->getFrameCount() - 1);
+            ++closingAnimationsPlayed_;
+        }
+    }
+}
+
 void MapInfoPopup::hideExtra() {
     extraHidden_ = true;
     if (Button* extra = button(Press::kExtra)) {
@@ -498,6 +510,14 @@ std::unique_ptr<MapInfoPopup> createMapInfoPopup(const Table15Data* location, co
 std::unique_ptr<MapInfoPopup> createMapInfoPopupFrom(const MapSource& source) {
     return std::make_unique<MapInfoPopup>(source.clone());
 }
+
+std::unique_ptr<Popup> createIntroMapPopup(const GameData* mapRow) {
+    auto popup = createMapInfoPopup(dynamic_cast<const Table15Data*>(mapRow), nullptr, nullptr, nullptr);
+    popup->setIntroMode(true);
+    return popup;
+}
+
+void installTeamDraftIntroMaps() { setIntroMapPopupMaker(&createIntroMapPopup); }
 
 String showMapNameBubble(Button* button, const MapSource& source) {
     if (HomeMode* home = runningHomeMode()) home->refreshHomeScreen(0, nullptr);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/IntroMapPopup.h"
 #include "core/String.h"
 #include "ui/Popup.h"
 
@@ -37,6 +38,8 @@ inline constexpr int kMinimapFrames = 8;
 inline constexpr const char kMinimapFrameFormat[] = "minimap_frame_%d";
 inline constexpr const char kMinimapArea[] = "map_area";
 inline constexpr float kMinimapSymbolSize = 20.0f;
+// The two clips of the popup that play when the team draft's intro draws to its end.
+inline constexpr const char* const kIntroClosingClips[2] = {"intro_close_top", "intro_close_bottom"};
 } // namespace map_info
 
 // The class of a game mode the info texts are chosen by: 0 for modes 6, 9, 14, 15, 28; 3 for 8, 10, 18,
@@ -77,7 +80,7 @@ private:
     MovieClip* clip_ = nullptr; // owned by the button's clip
 };
 
-class MapInfoPopup : public Popup {
+class MapInfoPopup : public Popup, public IntroMapPopup {
 public:
     enum class Press { kClose, kDetails, kInfo, kExtra, kScore, kMode24, kAction, kName };
 
@@ -105,10 +108,13 @@ public:
 
     // The intro mode of the team draft's intro: while it is on, the popup's buttons are hidden and their
     // presses do nothing; switched off, the buttons the build showed are shown again.
-    void setIntroMode(bool flag);
+    void setIntroMode(bool flag) override;
     bool introMode() const { return introMode_; }
     // The opening animation has run (the panel is open, or was never animated).
-    bool isOpeningDone() const { return isOpenOrIdle(); }
+    bool isOpeningDone() const override { return isOpenOrIdle(); }
+    // Plays the clip's two intro closing clips (map_info::kIntroClosingClips) once each, those it has.
+    void playClosingAnimations() override;
+    int32_t closingAnimationsPlayed() const { return closingAnimationsPlayed_; }
     // Hides the extra button for good.
     void hideExtra();
 
@@ -135,6 +141,7 @@ private:
     String lastBubbleText_;
     bool introMode_ = false;
     bool extraHidden_ = false;
+    int32_t closingAnimationsPlayed_ = 0;
     std::array<bool, 8> shownBeforeIntro_{};
 };
 
@@ -142,6 +149,10 @@ std::unique_ptr<MapInfoPopup> createMapInfoPopup(const Table15Data* location, co
                                                  const MapDocument* userMap, const SharedMap* sharedMap);
 // The popup on a copy of the source.
 std::unique_ptr<MapInfoPopup> createMapInfoPopupFrom(const MapSource& source);
+// The team draft's intro map: the popup for a room's arena row (a location row of table 15, else the
+// default location), in intro mode. installTeamDraftIntroMaps makes it the draft's maker.
+std::unique_ptr<Popup> createIntroMapPopup(const GameData* mapRow);
+void installTeamDraftIntroMaps();
 // Refreshes the home screen, then shows the source's formatted name in a bubble at the button (nothing
 // when the source has no name). The text shown, or empty.
 String showMapNameBubble(Button* button, const MapSource& source);

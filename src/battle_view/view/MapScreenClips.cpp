@@ -71,6 +71,10 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
         {43, "action_btn"}, {60, "count_marker"}, {11, "event_part"}, {11, "result_part"}, {11, "tip_a"},
         {11, "tip_b"}, {11, "tip_c"}, {11, "tip_d"}};
     for (int i = 1; i <= 8; ++i) info.push_back({50, String::format("minimap_frame_%d", i)});
+    // The two clips that close the team draft's intro (three frames: shown, closing, gone).
+    w.addTimelineFrames(61, {{3, "face"}}, labelledFrames({"shown", "closing", "gone"}, 1));
+    info.push_back({61, "intro_close_top"});
+    info.push_back({61, "intro_close_bottom"});
     w.addTimeline(100, info);
     w.addExport(String(kMapInfoExport), 100);
     w.addTimeline(70, {{3, "face"}});

@@ -37,6 +37,8 @@ public:
 
 } // namespace
 
+void vibrateDevice() { HapticLog::instance().add("vibrate"); }
+
 Haptic::Haptic(int kind) : kind_(kind) {
     switch (kind) {
     case kHapticSuccess: generator_ = std::make_unique<NotificationHaptic>(0); break;

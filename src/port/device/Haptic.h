@@ -47,6 +47,11 @@ private:
     std::unique_ptr<HapticGenerator> generator_;
 };
 
+// The device's vibration (the platform's system sound 4095): on the desktop the entry "vibrate" in the
+// haptic log.
+inline constexpr int kVibrateSystemSound = 4095;
+void vibrateDevice();
+
 // What the generators were asked, one entry each: "notification 2", "impact 0", "selection", or the same
 // with " prepared". Safe from any thread.
 class HapticLog {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+
+#include "core/String.h"
+#include "ui/Popup.h"
+#include "ui/DisplayObject.h"
+
+// The map information popup (kind 41) as the team draft's intro drives it, and the room panel the intro
+// builds. The popup itself is the battle view's (MapInfoPopup); the client installs the maker that builds
+// one for a room's arena row (setIntroMapPopupMaker), so the draft in app reaches it through this
+// interface. Main thread only.
+
+namespace ql {
+
+class GameData;
+class TextField;
+
+class IntroMapPopup {
+public:
+    static constexpr int kKind = 41;
+    virtual ~IntroMapPopup() = default;
+    virtual void setIntroMode(bool flag) = 0;
+    // The opening animation has run.
+    virtual bool isOpeningDone() const = 0;
+    // The intro's end draws near: the popup's two closing animations play.
+    virtual void playClosingAnimations() = 0;
+};
+
+// Builds the map information popup for an arena row, in intro mode (null when it cannot).
+using IntroMapPopupMaker = std::unique_ptr<Popup> (*)(const GameData* mapRow);
+void setIntroMapPopupMaker(IntroMapPopupMaker maker);
+IntroMapPopupMaker introMapPopupMaker();
+
+// The panel that shows the room's map beside the draft: the arena's name, and the time it has been shown.
+class RoomPanel final : public Sprite {
+public:
+    explicit RoomPanel(const GameData* mapRow);
+    ~RoomPanel() override;
+    void advance(float dt) { shownSeconds_ += dt > 0.0f ? dt : 0.0f; }
+    const GameData* mapRow() const { return mapRow_; }
+    float shownSeconds() const { return shownSeconds_; }
+    const String& mapName() const { return mapName_; }
+
+private:
+    const GameData* mapRow_ = nullptr;
+    String mapName_;
+    std::unique_ptr<TextField> nameField_;
+    float shownSeconds_ = 0.0f;
+};
+
+} // namespace ql
