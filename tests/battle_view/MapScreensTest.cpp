@@ -18,6 +18,9 @@
 #include "battle_view/view/MapSource.h"
 #include "battle_view/view/Minimap.h"
 #include "battle_view/view/ModeEntryCard.h"
+#include "../app/CurrentHome.h"
+#include "app/HomeEventPopups.h"
+#include "ui/PopupManager.h"
 #include "battle_view/theme/ThemeArt.h"
 #include "ui/ClipSlot.h"
 #include "core/ByteStream.h"
@@ -339,6 +342,61 @@ TEST_F(MapScreensTest, TheNameButtonShowsOnlyForANamedMap) {
 
 // The draft's intro shows the popup without its buttons and ignores presses; leaving the intro brings back
 // what was shown, except an extra button hidden meanwhile. An unanimated popup has done its opening.
+// The extra button shows while the home flags the map's mode (its bit of the settings' value 28), except
+// for entries of types 14, 15 and 17 (a type-17 entry has no mode to flag); pressed, it opens the home's indexed list popup for the context's
+// queue value with the mode as its list value. Outside the home it stays hidden and opens nothing.
+TEST_F(MapScreensTest, TheExtraButtonFollowsTheHomesFlaggedModeAndOpensItsIndexedPopup) {
+    const int32_t mode = location()->getReferencedTable48Int();
+    ASSERT_GE(mode, 0);
+    ASSERT_LT(mode, 31);
+    {
+        MapInfoPopup outside(std::make_unique<MapSource>(location(), nullptr, nullptr, nullptr));
+        ASSERT_NE(outside.button(MapInfoPopup::Press::kExtra), nullptr);
+        EXPECT_FALSE(outside.button(MapInfoPopup::Press::kExtra)->isVisible());
+        EXPECT_FALSE(MapInfoPopup::openModeListPopup(mode));
+    }
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    ModeManager* previousModes = getModeManager();
+    HomeMode& home = enterCurrentHome(session, modes, LongId(1, 7));
+    HomeContext& context = const_cast<HomeContext&>(*home.context());
+    context.queueValue = 12;
+    const bool hadPopups = PopupManager::findInstance() != nullptr;
+    PopupManager::createInstance();
+    enum Flags { kNone, kItsMode, kAllButItsMode };
+    const struct {
+        Flags flags;
+        int32_t entryType; // -1: a location only
+        bool shown;
+    } cases[] = {{kNone, -1, false}, {kItsMode, -1, true}, {kAllButItsMode, -1, false},
+                 {kItsMode, 9, true}, {kItsMode, 14, false}, {kItsMode, 15, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.entryType);
+        std::unique_ptr<ProfileEntry> entry = c.entryType >= 0 ? std::make_unique<ProfileEntry>(c.entryType) : nullptr;
+        auto source = std::make_unique<MapSource>(location(), entry.get(), nullptr, nullptr);
+        const int32_t shownMode = source->getGameMode();
+        ASSERT_GE(shownMode, 0);
+        ASSERT_LT(shownMode, 31);
+        const int32_t bit = 1 << shownMode;
+        context.getLinkedContext()->removeConfigValue(28);
+        context.getLinkedContext()->addConfigValue(28, c.flags == kNone ? 0 : c.flags == kItsMode ? bit : ~bit);
+        MapInfoPopup popup(std::move(source));
+        ASSERT_NE(popup.button(MapInfoPopup::Press::kExtra), nullptr);
+        EXPECT_EQ(popup.button(MapInfoPopup::Press::kExtra)->isVisible(), c.shown);
+    }
+    MapInfoPopup popup(std::make_unique<MapSource>(location(), nullptr, nullptr, nullptr));
+    popup.press(MapInfoPopup::Press::kExtra);
+    auto* list = dynamic_cast<IndexedPopup*>(PopupManager::findInstance()->findPopupByType(IndexedPopup::kKind));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->index(), 12);
+    EXPECT_EQ(list->listValue(), mode);
+    list->close();
+    if (!hadPopups) PopupManager::destroyInstance();
+    modes.reset();
+    setModeManager(previousModes);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+}
+
 TEST_F(MapScreensTest, TheIntroModeHidesTheButtonsAndHideExtraKeepsTheExtraHidden) {
     ProfileEntry result(16);
     const std::array<int32_t, 6> score = {1, 2, 3, -4, 5, 6};

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "battle_view/view/MapScreenClips.h"
@@ -12,6 +13,7 @@
 #include "data/rows/Table48Data.h"
 #include "datatools/EntryDetailsPanel.h"
 #include "datatools/TileGraphic.h"
+#include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
@@ -71,6 +73,16 @@ constexpr const char kScoreLabelsOfRows[2][8] = {"score", "result"};
 constexpr const char kHiddenParts[4][8] = {"tip_a", "tip_b", "tip_c", "tip_d"};
 constexpr const char kButtonNames[8][16] = {"close_btn", "details_btn", "info_btn",  "extra_btn",
                                             "score_btn", "mode24_btn",  "action_btn", "name_btn"};
+
+const HomeContext* runningHomeContext() {
+    const HomeMode* home = runningHomeMode();
+    return home != nullptr ? home->context() : nullptr;
+}
+
+bool modeFlaggedAtHome(int32_t mode) {
+    const HomeContext* context = runningHomeContext();
+    return context != nullptr && context->isModeFlagged(mode);
+}
 
 bool isType(int32_t type, std::initializer_list<int32_t> types) {
     for (int32_t t : types) {
@@ -216,8 +228,7 @@ void MapInfoPopup::build() {
         if (Button* b = button(which)) b->setVisible(visible);
     };
     show(Press::kInfo, type == 9);
-    // No home context flags a mode for the extra popup yet.
-    show(Press::kExtra, false);
+    show(Press::kExtra, modeFlaggedAtHome(mode) && !isType(type, {14, 15, 17}));
     show(Press::kScore, score_.has_value());
     show(Press::kMode24, modeMultiplier(mode) > 1);
     show(Press::kAction, isType(type, {14, 15}));
@@ -480,6 +491,7 @@ void MapInfoPopup::press(Press which) {
         break;
     case Press::kExtra:
         ++extraPresses;
+        openModeListPopup(source_->getGameMode());
         break;
     case Press::kScore:
         if (score_.has_value() && panel1_ != nullptr) panel1_->setVisible(!panel1_->isVisible());
@@ -488,6 +500,15 @@ void MapInfoPopup::press(Press which) {
         if (panel2_ != nullptr) panel2_->setVisible(!panel2_->isVisible());
         break;
     }
+}
+
+bool MapInfoPopup::openModeListPopup(int32_t mode) {
+    const HomeContext* context = runningHomeContext();
+    PopupManager* popups = PopupManager::findInstance();
+    if (context == nullptr || popups == nullptr) return false;
+    auto list = std::make_unique<IndexedPopup>(context->queueValue);
+    list->takeListValue(mode);
+    return popups->showPopup(std::move(list));
 }
 
 std::unique_ptr<MapInfoPopup> createMapInfoPopup(const Table15Data* location, const ProfileEntry* entry,

@@ -115,6 +115,9 @@ public:
     bool blocking = false;
     int32_t actionPresses = 0;
     int32_t extraPresses = 0;
+    // The extra button's popup: the home's indexed list popup (kind 75) for the home context's current
+    // value (its queue value), its list set to the mode. False outside the home or when it was refused.
+    static bool openModeListPopup(int32_t mode);
 
 private:
     void build();
