@@ -21,6 +21,7 @@
 #include "../app/CurrentHome.h"
 #include "app/HomeEventPopups.h"
 #include "ui/PopupManager.h"
+#include "ui/ListContentPopup.h"
 #include "battle_view/theme/ThemeArt.h"
 #include "ui/ClipSlot.h"
 #include "core/ByteStream.h"
@@ -395,6 +396,40 @@ TEST_F(MapScreensTest, TheExtraButtonFollowsTheHomesFlaggedModeAndOpensItsIndexe
     modes.reset();
     setModeManager(previousModes);
     ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+}
+
+// The action button (events of types 14 and 15): with tickets left, or without an entry, it opens the
+// paged popup over the map's name; without tickets a notice instead.
+TEST_F(MapScreensTest, TheActionButtonOpensThePagedPopupWithTicketsAndANoticeWithout) {
+    const bool hadPopups = PopupManager::findInstance() != nullptr;
+    PopupManager::createInstance();
+    PopupManager& popups = *PopupManager::findInstance();
+    const struct {
+        int32_t entryType; // -1: no entry
+        int32_t count;
+        int shownKind;
+    } cases[] = {{-1, 0, ListContentPopup::kKind}, {14, 2, ListContentPopup::kKind}, {14, 0, TextPopup::kNoticeKind},
+                 {15, -1, TextPopup::kNoticeKind}, {15, 1, ListContentPopup::kKind}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entryType << " " << c.count);
+        std::unique_ptr<ProfileEntry> entry = c.entryType >= 0 ? std::make_unique<ProfileEntry>(c.entryType) : nullptr;
+        if (entry != nullptr) entry->count = c.count;
+        MapInfoPopup popup(std::make_unique<MapSource>(location(), entry.get(), nullptr, nullptr));
+        popup.press(MapInfoPopup::Press::kAction);
+        EXPECT_EQ(popup.actionPresses, 1);
+        Popup* shown = popups.findPopupByType(c.shownKind);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(popups.findPopupByType(c.shownKind == ListContentPopup::kKind ? TextPopup::kNoticeKind
+                                                                                : ListContentPopup::kKind),
+                  nullptr);
+        if (c.shownKind == TextPopup::kNoticeKind) {
+            EXPECT_EQ(std::string(static_cast<TextPopup*>(shown)->getText().c_str()),
+                      "You have no tickets for this event yet.");
+        }
+        shown->close();
+        popups.update(1.0f);
+    }
+    if (!hadPopups) PopupManager::destroyInstance();
 }
 
 TEST_F(MapScreensTest, TheIntroModeHidesTheButtonsAndHideExtraKeepsTheExtraHidden) {

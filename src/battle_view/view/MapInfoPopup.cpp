@@ -19,6 +19,7 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipSlot.h"
 #include "ui/ColorTransform.h"
+#include "ui/ListContentPopup.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/TextBubble.h"
@@ -41,6 +42,7 @@ constexpr InfoText kResultHeader{"TID_MAP_INFO_RESULT_HEADER", "Season result"};
 constexpr InfoText kFeaturedHeader{"TID_MAP_INFO_FEATURED_HEADER", "Featured map"};
 constexpr InfoText kPlayLabel{"TID_MAP_INFO_PLAY", "Play"};
 constexpr InfoText kGetLabel{"TID_MAP_INFO_GET", "Get tickets"};
+constexpr InfoText kNoTicketsText{"TID_MAP_INFO_NO_TICKETS", "You have no tickets for this event yet."};
 constexpr InfoText kEventText{"TID_MAP_INFO_EVENT_TEXT", "Play the event while it lasts."};
 constexpr InfoText kTeamText{"TID_MAP_INFO_TEAM_TEXT", "Team up"};
 constexpr InfoText kTeamDescription{"TID_MAP_INFO_TEAM_DESC", "Play with friends and collect together."};
@@ -488,6 +490,7 @@ void MapInfoPopup::press(Press which) {
         break;
     case Press::kAction:
         ++actionPresses;
+        openActionPopup();
         break;
     case Press::kExtra:
         ++extraPresses;
@@ -500,6 +503,21 @@ void MapInfoPopup::press(Press which) {
         if (panel2_ != nullptr) panel2_->setVisible(!panel2_->isVisible());
         break;
     }
+}
+
+int32_t MapInfoPopup::openActionPopup() {
+    const ProfileEntry* entry = source_ != nullptr ? source_->entry() : nullptr;
+    if (entry == nullptr || entry->count > 0) {
+        return openListContentPopup(nullptr, String(map_info::kActionPagesOwnerKey),
+                                    source_ != nullptr ? source_->formatMapName() : String()) != nullptr
+                   ? ListContentPopup::kKind
+                   : 0;
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) return 0;
+    return popups->showPopup(std::make_unique<TextPopup>(TextPopup::kNoticeKind, kNoTicketsText.get()), true)
+               ? TextPopup::kNoticeKind
+               : 0;
 }
 
 bool MapInfoPopup::openModeListPopup(int32_t mode) {
