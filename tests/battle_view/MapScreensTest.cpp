@@ -32,6 +32,7 @@
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table49Data.h"
 #include "data/rows/Table54Data.h"
+#include "data/rows/Table73Data.h"
 #include "datatools/TileGraphic.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -577,6 +578,46 @@ TEST_F(MapScreensTest, ACounterCardShowsTheLabelItsHostChooses) {
         ASSERT_NE(card.cardClip(), nullptr);
         EXPECT_EQ(card.cardClip()->getFrameLabel(card.cardClip()->getCurrentFrame()), card.stateLabel());
     }
+}
+
+// An event entry (kinds 14 and 15) shows the number of its number row (a level row's Int1): its own
+// badge's numbered part stops at that number's frame and the content's number text says it; no row: 0.
+TEST_F(MapScreensTest, AnEventEntryShowsItsNumberRowsNumberOnItsBadgeAndInItsContent) {
+    const GameData* level = findInTable73(String("level_row_1"), nullptr);
+    ASSERT_NE(level, nullptr);
+    const int32_t number = level->getIntByColumnName(String("Int1"));
+    ASSERT_GT(number, 0);
+    ChoosingHost host(0);
+    const struct {
+        int32_t kind;
+        bool withRow;
+        const char* badge;
+        const char* other;
+    } cases[] = {{14, true, "event_badge_14", "event_badge_15"},
+                 {15, true, "event_badge_15", "event_badge_14"},
+                 {14, false, "event_badge_14", "event_badge_15"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.withRow);
+        ProfileEntry entry(c.kind);
+        if (c.withRow) entry.numberRow = level;
+        const int32_t shown = c.withRow ? number : 0;
+        EXPECT_EQ(entry.shownNumber(), shown);
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.build();
+        ASSERT_NE(card.cardClip(), nullptr);
+        const MovieClip* numbered = card.cardClip()->findMovieClip(c.badge)->findMovieClip("number");
+        ASSERT_NE(numbered, nullptr);
+        EXPECT_EQ(std::string(numbered->getFrameLabel(numbered->getCurrentFrame()).c_str()), std::to_string(shown));
+        const MovieClip* other = card.cardClip()->findMovieClip(c.other)->findMovieClip("number");
+        EXPECT_EQ(other->getCurrentFrame(), 0) << "the other badge is left alone";
+        ASSERT_NE(card.content(), nullptr);
+        EXPECT_EQ(text(card.content(), "number_text"), "Event " + std::to_string(shown));
+    }
+    ProfileEntry other(5);
+    other.numberRow = level;
+    ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &other, nullptr, nullptr), &other, nullptr);
+    card.build();
+    EXPECT_EQ(text(card.content(), "number_text"), "") << "only the event entries show a number";
 }
 
 TEST_F(MapScreensTest, AnEntryWithTimeLeftRunsInItsTimerPartAndCountsDown) {

@@ -63,6 +63,7 @@ constexpr CardText kTicketTitles[2] = {{"TID_MODE_CARD_TICKETS_12", "Ticket matc
                                        {"TID_MODE_CARD_TICKETS_13", "Ticket tournament"}};
 constexpr CardText kTicketTexts[2] = {{"TID_MODE_CARD_TICKETS_12_TEXT", "One ticket a match"},
                                       {"TID_MODE_CARD_TICKETS_13_TEXT", "Win in a row for the prize"}};
+constexpr CardText kEventNumberText{"TID_MODE_CARD_EVENT_NUMBER", "Event <number>"};
 constexpr CardText kEventCardTitle{"TID_MODE_CARD_EVENT_TITLE", "Event"};
 constexpr CardText kEventCardTexts[2] = {{"TID_MODE_CARD_EVENT_14", "Play with your tickets"},
                                          {"TID_MODE_CARD_EVENT_15", "Free entry"}};
@@ -377,6 +378,18 @@ void ModeEntryCard::refresh() {
     // 6. The content the texts go to.
     content_ = running ? timer : clip_->findMovieClip("content");
     if (timer != nullptr) timer->setVisible(running);
+    // 7. The event entries' number: its badge's numbered part stops at the number's frame, and the
+    // content's number text says it.
+    if (k == 14 || k == 15) {
+        const int32_t number = entry_ != nullptr ? entry_->shownNumber() : 0;
+        const String label = String::format("%d", number);
+        MovieClip* badge = clip_->findMovieClip(k == 14 ? "event_badge_14" : "event_badge_15");
+        if (MovieClip* numbered = badge != nullptr ? badge->findMovieClip("number") : nullptr) {
+            if (numbered->getFrameIndexByLabel(label.c_str()) >= 0) numbered->gotoAndStopAtLabelString(label);
+            else numbered->stop();
+        }
+        if (content_ != nullptr) content_->setTextFieldText("number_text", kEventNumberText.get().replace(String("<number>"), label));
+    }
     // 8. The source's texts.
     if (content_ != nullptr) texts_ = mapSourceTexts(content_, *source_, host_ != nullptr ? host_->getTextStyle() : 0, logic_);
     // 9. The two ribbons, at their event frame for entries 8, 10 and 11.
