@@ -620,6 +620,34 @@ TEST_F(MapScreensTest, AnEventEntryShowsItsNumberRowsNumberOnItsBadgeAndInItsCon
     EXPECT_EQ(text(card.content(), "number_text"), "") << "only the event entries show a number";
 }
 
+// The content's counters field shows only for kind 9: its two counts and their difference.
+TEST_F(MapScreensTest, AKindNineCardShowsItsTwoCountersAndTheirDifference) {
+    ChoosingHost host(0);
+    const struct {
+        int32_t kind;
+        int32_t a, b;
+        bool shown;
+        const char* text;
+    } cases[] = {{9, 0, 12, true, "0 / 12 (12)"}, {9, 0, 3, true, "0 / 3 (3)"}, {5, 0, 12, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ProfileEntry entry(c.kind);
+        entry.countA = c.a;
+        entry.countB = c.b;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.build();
+        ASSERT_NE(card.content(), nullptr);
+        const TextField* field = card.content()->findTextField("counters_text");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->isVisible(), c.shown);
+        EXPECT_EQ(text(card.content(), "counters_text"), c.text);
+    }
+    ProfileEntry running(9);
+    running.countA = 40;
+    running.countB = 25;
+    EXPECT_EQ(std::string(entryCountersText(running).c_str()), "40 / 25 (-15)");
+}
+
 TEST_F(MapScreensTest, AnEntryWithTimeLeftRunsInItsTimerPartAndCountsDown) {
     ChoosingHost host(0);
     ProfileEntry timed(5);

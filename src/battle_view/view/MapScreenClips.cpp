@@ -92,7 +92,7 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
                         {text(-80, -6, 80, 14), "info_text"}, {text(-80, 16, 80, 36), "count_text"},
                         {text(-80, 38, 80, 58), "countdown_text"}, {text(-80, 60, 80, 80), "entry_text"},
                         {text(-80, 82, 80, 102), "limit_text"}, {10, "icon_place"}, {11, "anchor"},
-                        {text(-80, 104, 80, 124), "number_text"}});
+                        {text(-80, 104, 80, 124), "number_text"}, {text(-80, 126, 80, 146), "counters_text"}});
     // The event entries' number badge: a numbered part with a frame per number 0 to 20.
     w.addTimelineFrames(306, {{3, "face"}},
                         labelledFrames({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",

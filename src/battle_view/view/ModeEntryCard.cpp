@@ -63,6 +63,7 @@ constexpr CardText kTicketTitles[2] = {{"TID_MODE_CARD_TICKETS_12", "Ticket matc
                                        {"TID_MODE_CARD_TICKETS_13", "Ticket tournament"}};
 constexpr CardText kTicketTexts[2] = {{"TID_MODE_CARD_TICKETS_12_TEXT", "One ticket a match"},
                                       {"TID_MODE_CARD_TICKETS_13_TEXT", "Win in a row for the prize"}};
+constexpr const char kCountersFormat[] = "%d / %d (%d)";
 constexpr CardText kEventNumberText{"TID_MODE_CARD_EVENT_NUMBER", "Event <number>"};
 constexpr CardText kEventCardTitle{"TID_MODE_CARD_EVENT_TITLE", "Event"};
 constexpr CardText kEventCardTexts[2] = {{"TID_MODE_CARD_EVENT_14", "Play with your tickets"},
@@ -130,6 +131,10 @@ bool containsValue(const ProfileEntry* entry, int32_t value) {
 }
 
 } // namespace
+
+String entryCountersText(const ProfileEntry& entry) {
+    return String::format(kCountersFormat, entry.countA, entry.countB, entry.countB - entry.countA);
+}
 
 bool isRestrictedModeKind(int32_t kind) {
     return kind == 6 || kind == 7 || kind == 14 || kind == 15 || kind == 24 || kind == 28;
@@ -450,6 +455,12 @@ void ModeEntryCard::refresh() {
         if (running && k == 9 && !open_) clip_->setChildVisible("mode9_timer", false);
         const HomeModel* model = currentHomeModel();
         clip_->setChildVisible("mode10_mark", k == 10 && model != nullptr && model->getIntValue(66, 0) > 0);
+        // The content's counters field: hidden, except for kind 9, which shows its two counters and
+        // their difference.
+        if (TextField* counters = content_ != nullptr ? content_->findTextField("counters_text") : nullptr) {
+            counters->setVisible(k == 9);
+            counters->setText(k == 9 ? entryCountersText(*entry_) : String());
+        }
         // The icons of the entry's values, side by side from the content's anchor, as tall as it.
         for (const auto& added : addedClips_) added->removeFromParent();
         addedClips_.clear();
