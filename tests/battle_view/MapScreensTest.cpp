@@ -648,6 +648,33 @@ TEST_F(MapScreensTest, AKindNineCardShowsItsTwoCountersAndTheirDifference) {
     EXPECT_EQ(std::string(entryCountersText(running).c_str()), "40 / 25 (-15)");
 }
 
+// A source with nothing (no maps yet) counts the maps the player may still make: the stored limit less
+// the home model's count of made maps, never below 0; the whole limit without a home model.
+TEST_F(MapScreensTest, TheNoMapsTextCountsTheMapsThePlayerMayStillMake) {
+    std::unique_ptr<MovieClip> card = createMapScreenClip(String(map_screen_clips::kModeCardExport));
+    ASSERT_NE(card, nullptr);
+    MovieClip* content = card->findMovieClip("content");
+    ASSERT_NE(content, nullptr);
+    const MapSource nothing(nullptr, nullptr, nullptr, nullptr);
+    HomeModel* previous = currentHomeModel();
+    setCurrentHomeModel(nullptr);
+    // The stored limit is the built-in 1000 here.
+    EXPECT_EQ(std::string(mapSourceTexts(content, nothing, 0, nullptr).info.c_str()), "1000 of 1000 maps free");
+    const struct {
+        int32_t made;
+        const char* info;
+    } cases[] = {{0, "1000 of 1000 maps free"}, {2, "998 of 1000 maps free"}, {1000, "0 of 1000 maps free"},
+                 {1200, "0 of 1000 maps free"}};
+    for (const auto& c : cases) {
+        HomeModel model;
+        model.addConfigValue(kOwnMapCountValueId, c.made);
+        setCurrentHomeModel(&model);
+        EXPECT_EQ(std::string(mapSourceTexts(content, nothing, 0, nullptr).info.c_str()), c.info) << c.made;
+        EXPECT_EQ(text(content, "info_text"), c.info);
+    }
+    setCurrentHomeModel(previous);
+}
+
 TEST_F(MapScreensTest, AnEntryWithTimeLeftRunsInItsTimerPartAndCountsDown) {
     ChoosingHost host(0);
     ProfileEntry timed(5);

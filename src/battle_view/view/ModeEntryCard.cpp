@@ -215,10 +215,13 @@ MapSourceTexts mapSourceTexts(MovieClip* content, const MapSource& source, int32
     } else if (source.kind() == map_source::kNothingKind) {
         texts.subtitle = kNoMapsTitle.get();
         texts.detail = kNoMapsDetail.get();
-        // No map count of the player's is kept yet: none made of the stored limit.
+        // The maps the player may still make of the stored limit (the home model's count of made maps).
         const int32_t total = configValue(logic, 10035) > 0 ? configValue(logic, 10035) : 5;
+        const HomeModel* model = currentHomeModel();
+        const int32_t made = model != nullptr ? model->getIntValue(kOwnMapCountValueId, 0) : 0;
+        const int32_t left = made <= 0 ? total : made >= total ? 0 : total - made;
         texts.info = kMapsLeft.get()
-                         .replace(String("<left>"), String::format("%d", total))
+                         .replace(String("<left>"), String::format("%d", left))
                          .replace(String("<total>"), String::format("%d", total));
     } else if (source.userMap() != nullptr) {
         texts.info = userMapStatusText(*source.userMap(), texts.emphasised, logic);
