@@ -675,6 +675,33 @@ TEST_F(MapScreensTest, TheNoMapsTextCountsTheMapsThePlayerMayStillMake) {
     setCurrentHomeModel(previous);
 }
 
+// A theme step that does not run shows the theme's counter and its first frame, unless the home model
+// lists the step among its event kinds: then no counter, and the running frame.
+TEST_F(MapScreensTest, AListedThemeStepShowsNoCounterAndStandsAsRunning) {
+    ChoosingHost host(0);
+    HomeModel* previous = currentHomeModel();
+    const struct {
+        bool listed;
+        int32_t countA;
+        bool counter;
+        int frame;
+    } cases[] = {{false, 0, true, 0}, {true, 0, false, 1}, {false, 30, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listed << " " << c.countA);
+        HomeModel model;
+        if (c.listed) model.eventKinds = {5, 21, 9};
+        setCurrentHomeModel(&model);
+        ProfileEntry step(21);
+        step.countA = c.countA;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &step, nullptr, nullptr), &step, nullptr);
+        card.build();
+        ASSERT_NE(card.cardClip(), nullptr);
+        EXPECT_EQ(!text(card.cardClip(), "counter_text").empty(), c.counter);
+        EXPECT_EQ(card.cardClip()->getCurrentFrame(), c.frame);
+    }
+    setCurrentHomeModel(previous);
+}
+
 TEST_F(MapScreensTest, AnEntryWithTimeLeftRunsInItsTimerPartAndCountsDown) {
     ChoosingHost host(0);
     ProfileEntry timed(5);

@@ -521,10 +521,13 @@ void ModeEntryCard::refresh() {
         const int32_t rowId = themeValue(*entry_, ThemeValue::kTableRowId);
         const Table49Data* row = findTable49RowById(rowId);
         if (TextField* field = clip_->findTextField("theme_text")) field->setTextFitted(themedText(row));
-        if (entry_->countA < 1) themeCounterText(clip_->findTextField("counter_text"));
+        // A step the home model lists among its event kinds shows no counter and stands as running.
+        const HomeModel* model = currentHomeModel();
+        const bool listed = model != nullptr && model->hasEventKind(entry_->getId());
+        if (entry_->countA < 1 && !listed) themeCounterText(clip_->findTextField("counter_text"));
         MovieClip* themePart = clip_->findMovieClip("theme_part");
         if (themedClip_ == nullptr) themedClip_ = placeThemedClip(themePart != nullptr ? *themePart : *clip_, rowId, 0);
-        clip_->gotoAndStop(running ? 1 : 0);
+        clip_->gotoAndStop(running || listed ? 1 : 0);
     }
     // 15.
     setEnabled(!disabled_);
