@@ -792,5 +792,42 @@ TEST_F(MapEditModeTest, TheCameraExportTakesTheEditorsViewOutsideABattle) {
     EXPECT_EQ(std::string(cameraDebugText().c_str()), "camera 48 units a cell = 300 world units, pass 0");
 }
 
+// The screen's world objects go in one step: both item lists emptied with their storage, the tour back
+// at its start, the counts cleared; the screen keeps working (a new palette is made on entering).
+TEST_F(MapEditModeTest, ReleasingTheWorldObjectsEmptiesTheItemListsAndClearsTheCounts) {
+    MapEditMode::registerMode();
+    ModeManager modes;
+    setModeManager(&modes);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+    ASSERT_NE(mode, nullptr);
+    float time = 0.0f;
+    for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    ASSERT_TRUE(mode->isReady());
+    MapEditScreen& screen = *getMapEditController();
+    ASSERT_FALSE(screen.paletteItems().empty());
+    const int paletteChildren = screen.panel().palette->content().getNumChildren();
+    ASSERT_GT(paletteChildren, 0);
+    screen.placements = 3;
+    screen.refusals = 2;
+    screen.tour.step = 2;
+    screen.tour.timer = 4.0f;
+    screen.releaseWorldObjects();
+    EXPECT_TRUE(screen.paletteItems().empty());
+    EXPECT_EQ(screen.paletteItems().capacity(), 0u);
+    EXPECT_TRUE(screen.optionItems().empty());
+    EXPECT_EQ(screen.optionItems().capacity(), 0u);
+    EXPECT_LT(screen.panel().palette->content().getNumChildren(), paletteChildren) << "the items left the palette";
+    EXPECT_EQ(screen.placements, 0);
+    EXPECT_EQ(screen.refusals, 0);
+    EXPECT_EQ(screen.tour.step, 0);
+    EXPECT_FLOAT_EQ(screen.tour.timer, 0.0f);
+    mode->update(0.0f, 0.1f); // a frame after it is harmless
+    setModeManager(nullptr);
+}
+
 } // namespace
 } // namespace ql::test
