@@ -136,6 +136,34 @@ TEST_F(MapScreensTest, ALocationGivesItsTableLayoutAndAnOwnMapItsText) {
     EXPECT_EQ(MapSource(location(), nullptr, &broken, nullptr).createLayout(), nullptr);
 }
 
+// An entry's attached shared map is taken by a source of the entry alone: the source is then a shared
+// map's (kind 3) with its own copy; a given map stands over it, and bytes that do not decode attach none.
+TEST_F(MapScreensTest, AnEntrysAttachedSharedMapIsTakenWhenNoMapIsGiven) {
+    SharedMap attached;
+    attached.name = String("Attached run");
+    attached.gameMode = 0;
+    attached.templ = findInTable54(String("standard_pairing"), nullptr);
+    attached.mapText = "map\n5\n3\n#####\n#1.2#\n#####\n";
+    ByteStream out(SharedMap::kCopyBytes);
+    attached.encode(out);
+    ProfileEntry entry(5);
+    entry.attachedMapBytes.assign(out.getData(), out.getData() + out.getLength());
+    const MapSource source(location(), &entry, nullptr, nullptr);
+    EXPECT_EQ(source.kind(), map_source::kSharedMapKind);
+    ASSERT_NE(source.sharedMap(), nullptr);
+    EXPECT_EQ(std::string(source.getMapName().c_str()), "Attached run");
+    // A user map given stands over the attached one.
+    const MapDocument own = ownMap();
+    const MapSource withOwn(location(), &entry, &own, nullptr);
+    EXPECT_EQ(withOwn.kind(), map_source::kOwnMapKind);
+    EXPECT_EQ(withOwn.sharedMap(), nullptr);
+    // Cut bytes attach nothing: the entry's own kind.
+    entry.attachedMapBytes.resize(entry.attachedMapBytes.size() / 2);
+    const MapSource cut(location(), &entry, nullptr, nullptr);
+    EXPECT_EQ(cut.sharedMap(), nullptr);
+    EXPECT_EQ(cut.kind(), map_source::kLocationKind);
+}
+
 TEST_F(MapScreensTest, ASourceOwnsDeepCopiesOfItsSharedMapAndRefusesUnsoundBytes) {
     auto shared = std::make_unique<SharedMap>();
     shared->name = String("Canyon run");
