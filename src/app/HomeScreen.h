@@ -66,12 +66,27 @@ public:
     // The first-visit check when the game was not opened from a notification.
     void runFirstVisitCheck() { ++firstVisitChecks; }
     // Per frame: true while a sub-panel of the screen is open (the holder then lets the screen fade).
-    bool update(float /*screenDt*/) {
+    bool update(float screenDt) {
         ++updates;
+        stepHighlight(screenDt);
         return subPanelOpen;
     }
     bool subPanelOpen = false;
     int32_t updates = 0;
+
+    // The two-step highlight animation (a popup over the home draws the eye to the screen): step 1, then
+    // step 2, each kHighlightStepSeconds of the screen's frames, then none (0). Starting it again while
+    // it runs begins it anew; whoever starts it asks highlightRunning first.
+    static constexpr float kHighlightStepSeconds = 0.4f;
+    void startHighlightAnimation() {
+        highlightStep = 1;
+        highlightTime = 0.0f;
+        ++highlightStarts;
+    }
+    bool highlightRunning() const { return highlightStep != 0; }
+    int32_t highlightStep = 0;
+    float highlightTime = 0.0f; // seconds into the current step
+    int32_t highlightStarts = 0;
     // The badge on the characters button: how many of the player's characters are highlighted (the holder
     // sets it every frame from the home logic; 0 shows no badge).
     int32_t characterBadge = 0;
@@ -127,6 +142,20 @@ public:
     int32_t storedInts[2] = {0, 0};
 
 private:
+    void stepHighlight(float dt) {
+        if (highlightStep == 0 || !(dt > 0.0f)) {
+            return;
+        }
+        highlightTime += dt;
+        while (highlightStep != 0 && highlightTime >= kHighlightStepSeconds) {
+            highlightTime -= kHighlightStepSeconds;
+            highlightStep = highlightStep == 1 ? 2 : 0;
+        }
+        if (highlightStep == 0) {
+            highlightTime = 0.0f;
+        }
+    }
+
     int32_t kind_ = 0;
     Sprite homeBar_; // leaves whichever parent holds it when the screen goes
     int32_t homeBarIndex_ = -1;

@@ -44,6 +44,17 @@ bool isPlayerProgressBelowTwo() {
     return holder == nullptr || holder->progressStage() < 2;
 }
 
+bool startHomeHighlightIfIdle() {
+    HomeMode* home = runningHomeMode();
+    HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    HomeScreen* screen = holder != nullptr ? holder->homeScreen.get() : nullptr;
+    if (screen == nullptr || screen->highlightRunning()) {
+        return false;
+    }
+    screen->startHighlightAnimation();
+    return true;
+}
+
 bool consumePendingFlag(bool& pending) {
     const HomeMode* home = runningHomeMode();
     if (home == nullptr || home->context() == nullptr || !pending) {

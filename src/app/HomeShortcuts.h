@@ -27,6 +27,10 @@ bool isCurrentPlayerId(const LongId& id);
 // The player's progress stage (the home screen's) is below 2; false outside the home mode.
 bool isPlayerProgressBelowTwo();
 
+// The running home screen's two-step highlight animation is started when none is running; false outside
+// the home mode, without a home screen or while one runs.
+bool startHomeHighlightIfIdle();
+
 // In the home mode with a home context: a set flag is cleared and true answered; false otherwise (the flag
 // is then left as it is).
 bool consumePendingFlag(bool& pending);

@@ -519,6 +519,9 @@ public:
     static bool isChoiceInRange(int32_t n) { return n >= 1 && n <= 3; }
     // Bit n (0..31) of the settings' value 28; false for any other n.
     bool isConfigValueBitSet(int n) const;
+    // The game mode is flagged for the mode's list popup (the map info popup's extra button): its bit of
+    // the settings' value 28.
+    bool isModeFlagged(int32_t mode) const { return isConfigValueBitSet(mode); }
     // The start value of progress entry number, 0 when absent.
     int32_t entryStartFor(int32_t number) const;
     // The progress's offer for the row (HomeSettings::findOfferForRow); null without progress.

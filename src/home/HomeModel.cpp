@@ -257,6 +257,10 @@ void HomeModel::decodeProfileEntries(ByteStream& stream) {
     }
 }
 
+int32_t ProfileEntry::shownNumber() const {
+    return numberRow != nullptr ? numberRow->getIntByColumnName(String("Int1")) : 0;
+}
+
 void ProfileEntry::encode(ChecksumSink& stream) const {
     stream.writeVarInt(id_);
     stream.writeVarInt(level_);

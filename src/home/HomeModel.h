@@ -64,6 +64,13 @@ public:
     // limit of the counted entries 16 and 17 (0: none).
     int32_t stage = 0;
     int32_t limitValue = 0;
+    // Also side-held: the level row (table 73) whose Int1 the event entries 14 and 15 show as their number
+    // (null: none, shown as 0).
+    const GameData* numberRow = nullptr;
+    // Also side-held: a shared map attached to the entry, in the shared map's byte form (empty: none); a
+    // map source of the entry alone takes it.
+    std::vector<uint8_t> attachedMapBytes;
+    int32_t shownNumber() const;
     // The game mode of the entry (-1 when it names none).
     int32_t getKind() const { return storedKind; }
 

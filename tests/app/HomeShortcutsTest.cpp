@@ -105,6 +105,38 @@ TEST_F(HomeShortcutsTest, OutsideTheHomeEveryQuestionAnswersNo) {
     EXPECT_EQ(firstSameListItem(view), nullptr);
 }
 
+// The home screen's highlight: started only in the home and only when none runs; it shows step 1, then
+// step 2 for as long, then ends, after which it can be started again.
+TEST_F(HomeShortcutsTest, TheHomeHighlightStartsWhenNoneRunsAndGoesThroughTwoSteps) {
+    EXPECT_FALSE(startHomeHighlightIfIdle()) << "outside the home";
+    HomeMode& home = enterHome();
+    HomeScreenHolder* holder = home.controller();
+    ASSERT_NE(holder, nullptr);
+    if (holder->homeScreen == nullptr) {
+        holder->enter();
+    }
+    ASSERT_NE(holder->homeScreen, nullptr);
+    HomeScreen& screen = *holder->homeScreen;
+    EXPECT_FALSE(screen.highlightRunning());
+    ASSERT_TRUE(startHomeHighlightIfIdle());
+    EXPECT_EQ(screen.highlightStep, 1);
+    screen.update(0.25f);
+    EXPECT_FALSE(startHomeHighlightIfIdle()) << "one runs";
+    EXPECT_EQ(screen.highlightStarts, 1);
+    const struct {
+        float dt;
+        int32_t step;
+    } frames[] = {{0.0f, 1}, {0.2f, 2}, {0.3f, 2}, {0.2f, 0}, {1.0f, 0}};
+    for (const auto& f : frames) {
+        screen.update(f.dt);
+        EXPECT_EQ(screen.highlightStep, f.step) << f.dt;
+    }
+    EXPECT_TRUE(startHomeHighlightIfIdle());
+    EXPECT_EQ(screen.highlightStarts, 2);
+    screen.update(5.0f); // a long frame runs both steps out
+    EXPECT_FALSE(screen.highlightRunning());
+}
+
 TEST_F(HomeShortcutsTest, InTheHomeTheShortcutsReadItsContextAndPlayer) {
     HomeMode& home = enterHome();
     EXPECT_EQ(runningHomeMode(), &home);

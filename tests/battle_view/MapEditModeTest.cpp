@@ -21,6 +21,7 @@
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/mapedit/MapEditScreen.h"
+#include "battle_view/view/CameraExport.h"
 #include "battle_view/view/TileMapView.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -732,6 +733,100 @@ TEST_F(MapEditModeTest, TheServerOpensTheEditorOnThePlayersListedMaps) {
         destroyProfileListState();
     }
     PopupManager::destroyInstance();
+}
+
+
+// Other renderers take the arena camera: outside a battle the editor's view camera, its four matrices and
+// field of view as they are, the eye scaled to world units and the point looked at scaled and negated;
+// nothing without an editor. A battle camera block is copied the same way.
+TEST_F(MapEditModeTest, TheCameraExportTakesTheEditorsViewOutsideABattle) {
+    ASSERT_EQ(getClientBattleManager(), nullptr);
+    CameraExport out;
+    out.fieldOfView = -1.0f;
+    EXPECT_FALSE(exportCameraState(out));
+    EXPECT_FLOAT_EQ(out.fieldOfView, -1.0f) << "left unchanged";
+    MapEditMode::registerMode();
+    ModeManager modes;
+    setModeManager(&modes);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+    ASSERT_NE(mode, nullptr);
+    float time = 0.0f;
+    for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    ASSERT_TRUE(mode->isReady());
+    mode->update(0.0f, 0.1f);
+    const TileMapView& view = *getMapEditController()->view();
+    ASSERT_TRUE(exportCameraState(out));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(out.projection.m[i], view.cameraProjection.m[i]);
+        EXPECT_FLOAT_EQ(out.view.m[i], view.cameraView.m[i]);
+        EXPECT_FLOAT_EQ(out.viewProjection.m[i], view.cameraViewProjection.m[i]);
+        EXPECT_FLOAT_EQ(out.inverseViewProjection.m[i], view.cameraInverseViewProjection.m[i]);
+    }
+    EXPECT_FLOAT_EQ(out.fieldOfView, view.cameraFieldOfView);
+    EXPECT_GT(out.fieldOfView, 0.0f);
+    EXPECT_FLOAT_EQ(out.eye[2], view.cameraEye.z * 6.25f);
+    EXPECT_NE(out.eye[2], 0.0f);
+    EXPECT_FLOAT_EQ(out.target[0], view.cameraTarget.x * -6.25f);
+    EXPECT_FLOAT_EQ(out.target[1], view.cameraTarget.y * -6.25f);
+    setModeManager(nullptr);
+    EXPECT_FALSE(exportCameraState(out));
+
+    ClientBattleManager::ViewCamera battle;
+    battle.fieldOfView = 15.0f;
+    battle.eye = {1.0f, -2.0f, 4.0f};
+    battle.target = {8.0f, 0.0f, -1.0f};
+    battle.view.m[12] = 3.0f;
+    exportCameraBlock(battle, out);
+    EXPECT_FLOAT_EQ(out.view.m[12], 3.0f);
+    EXPECT_FLOAT_EQ(out.fieldOfView, 15.0f);
+    const float eye[3] = {6.25f, -12.5f, 25.0f}, target[3] = {-50.0f, 0.0f, 6.25f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(out.eye[i], eye[i]);
+        EXPECT_FLOAT_EQ(out.target[i], target[i]);
+    }
+    // The debug line: 48 camera units and 300 world units a cell, then the game's pass size (no game: 0).
+    EXPECT_EQ(std::string(cameraDebugText().c_str()), "camera 48 units a cell = 300 world units, pass 0");
+}
+
+// The screen's world objects go in one step: both item lists emptied with their storage, the tour back
+// at its start, the counts cleared; the screen keeps working (a new palette is made on entering).
+TEST_F(MapEditModeTest, ReleasingTheWorldObjectsEmptiesTheItemListsAndClearsTheCounts) {
+    MapEditMode::registerMode();
+    ModeManager modes;
+    setModeManager(&modes);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+    ASSERT_NE(mode, nullptr);
+    float time = 0.0f;
+    for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    ASSERT_TRUE(mode->isReady());
+    MapEditScreen& screen = *getMapEditController();
+    ASSERT_FALSE(screen.paletteItems().empty());
+    const int paletteChildren = screen.panel().palette->content().getNumChildren();
+    ASSERT_GT(paletteChildren, 0);
+    screen.placements = 3;
+    screen.refusals = 2;
+    screen.tour.step = 2;
+    screen.tour.timer = 4.0f;
+    screen.releaseWorldObjects();
+    EXPECT_TRUE(screen.paletteItems().empty());
+    EXPECT_EQ(screen.paletteItems().capacity(), 0u);
+    EXPECT_TRUE(screen.optionItems().empty());
+    EXPECT_EQ(screen.optionItems().capacity(), 0u);
+    EXPECT_LT(screen.panel().palette->content().getNumChildren(), paletteChildren) << "the items left the palette";
+    EXPECT_EQ(screen.placements, 0);
+    EXPECT_EQ(screen.refusals, 0);
+    EXPECT_EQ(screen.tour.step, 0);
+    EXPECT_FLOAT_EQ(screen.tour.timer, 0.0f);
+    mode->update(0.0f, 0.1f); // a frame after it is harmless
+    setModeManager(nullptr);
 }
 
 } // namespace

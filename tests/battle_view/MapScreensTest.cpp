@@ -18,6 +18,10 @@
 #include "battle_view/view/MapSource.h"
 #include "battle_view/view/Minimap.h"
 #include "battle_view/view/ModeEntryCard.h"
+#include "../app/CurrentHome.h"
+#include "app/HomeEventPopups.h"
+#include "ui/PopupManager.h"
+#include "ui/ListContentPopup.h"
 #include "battle_view/theme/ThemeArt.h"
 #include "ui/ClipSlot.h"
 #include "core/ByteStream.h"
@@ -28,6 +32,7 @@
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table49Data.h"
 #include "data/rows/Table54Data.h"
+#include "data/rows/Table73Data.h"
 #include "datatools/TileGraphic.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -129,6 +134,34 @@ TEST_F(MapScreensTest, ALocationGivesItsTableLayoutAndAnOwnMapItsText) {
     MapDocument broken = own;
     broken.mapText = "map\n5\n3\n###";
     EXPECT_EQ(MapSource(location(), nullptr, &broken, nullptr).createLayout(), nullptr);
+}
+
+// An entry's attached shared map is taken by a source of the entry alone: the source is then a shared
+// map's (kind 3) with its own copy; a given map stands over it, and bytes that do not decode attach none.
+TEST_F(MapScreensTest, AnEntrysAttachedSharedMapIsTakenWhenNoMapIsGiven) {
+    SharedMap attached;
+    attached.name = String("Attached run");
+    attached.gameMode = 0;
+    attached.templ = findInTable54(String("standard_pairing"), nullptr);
+    attached.mapText = "map\n5\n3\n#####\n#1.2#\n#####\n";
+    ByteStream out(SharedMap::kCopyBytes);
+    attached.encode(out);
+    ProfileEntry entry(5);
+    entry.attachedMapBytes.assign(out.getData(), out.getData() + out.getLength());
+    const MapSource source(location(), &entry, nullptr, nullptr);
+    EXPECT_EQ(source.kind(), map_source::kSharedMapKind);
+    ASSERT_NE(source.sharedMap(), nullptr);
+    EXPECT_EQ(std::string(source.getMapName().c_str()), "Attached run");
+    // A user map given stands over the attached one.
+    const MapDocument own = ownMap();
+    const MapSource withOwn(location(), &entry, &own, nullptr);
+    EXPECT_EQ(withOwn.kind(), map_source::kOwnMapKind);
+    EXPECT_EQ(withOwn.sharedMap(), nullptr);
+    // Cut bytes attach nothing: the entry's own kind.
+    entry.attachedMapBytes.resize(entry.attachedMapBytes.size() / 2);
+    const MapSource cut(location(), &entry, nullptr, nullptr);
+    EXPECT_EQ(cut.sharedMap(), nullptr);
+    EXPECT_EQ(cut.kind(), map_source::kLocationKind);
 }
 
 TEST_F(MapScreensTest, ASourceOwnsDeepCopiesOfItsSharedMapAndRefusesUnsoundBytes) {
@@ -339,6 +372,95 @@ TEST_F(MapScreensTest, TheNameButtonShowsOnlyForANamedMap) {
 
 // The draft's intro shows the popup without its buttons and ignores presses; leaving the intro brings back
 // what was shown, except an extra button hidden meanwhile. An unanimated popup has done its opening.
+// The extra button shows while the home flags the map's mode (its bit of the settings' value 28), except
+// for entries of types 14, 15 and 17 (a type-17 entry has no mode to flag); pressed, it opens the home's indexed list popup for the context's
+// queue value with the mode as its list value. Outside the home it stays hidden and opens nothing.
+TEST_F(MapScreensTest, TheExtraButtonFollowsTheHomesFlaggedModeAndOpensItsIndexedPopup) {
+    const int32_t mode = location()->getReferencedTable48Int();
+    ASSERT_GE(mode, 0);
+    ASSERT_LT(mode, 31);
+    {
+        MapInfoPopup outside(std::make_unique<MapSource>(location(), nullptr, nullptr, nullptr));
+        ASSERT_NE(outside.button(MapInfoPopup::Press::kExtra), nullptr);
+        EXPECT_FALSE(outside.button(MapInfoPopup::Press::kExtra)->isVisible());
+        EXPECT_FALSE(MapInfoPopup::openModeListPopup(mode));
+    }
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    ModeManager* previousModes = getModeManager();
+    HomeMode& home = enterCurrentHome(session, modes, LongId(1, 7));
+    HomeContext& context = const_cast<HomeContext&>(*home.context());
+    context.queueValue = 12;
+    const bool hadPopups = PopupManager::findInstance() != nullptr;
+    PopupManager::createInstance();
+    enum Flags { kNone, kItsMode, kAllButItsMode };
+    const struct {
+        Flags flags;
+        int32_t entryType; // -1: a location only
+        bool shown;
+    } cases[] = {{kNone, -1, false}, {kItsMode, -1, true}, {kAllButItsMode, -1, false},
+                 {kItsMode, 9, true}, {kItsMode, 14, false}, {kItsMode, 15, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.entryType);
+        std::unique_ptr<ProfileEntry> entry = c.entryType >= 0 ? std::make_unique<ProfileEntry>(c.entryType) : nullptr;
+        auto source = std::make_unique<MapSource>(location(), entry.get(), nullptr, nullptr);
+        const int32_t shownMode = source->getGameMode();
+        ASSERT_GE(shownMode, 0);
+        ASSERT_LT(shownMode, 31);
+        const int32_t bit = 1 << shownMode;
+        context.getLinkedContext()->removeConfigValue(28);
+        context.getLinkedContext()->addConfigValue(28, c.flags == kNone ? 0 : c.flags == kItsMode ? bit : ~bit);
+        MapInfoPopup popup(std::move(source));
+        ASSERT_NE(popup.button(MapInfoPopup::Press::kExtra), nullptr);
+        EXPECT_EQ(popup.button(MapInfoPopup::Press::kExtra)->isVisible(), c.shown);
+    }
+    MapInfoPopup popup(std::make_unique<MapSource>(location(), nullptr, nullptr, nullptr));
+    popup.press(MapInfoPopup::Press::kExtra);
+    auto* list = dynamic_cast<IndexedPopup*>(PopupManager::findInstance()->findPopupByType(IndexedPopup::kKind));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->index(), 12);
+    EXPECT_EQ(list->listValue(), mode);
+    list->close();
+    if (!hadPopups) PopupManager::destroyInstance();
+    modes.reset();
+    setModeManager(previousModes);
+    ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+}
+
+// The action button (events of types 14 and 15): with tickets left, or without an entry, it opens the
+// paged popup over the map's name; without tickets a notice instead.
+TEST_F(MapScreensTest, TheActionButtonOpensThePagedPopupWithTicketsAndANoticeWithout) {
+    const bool hadPopups = PopupManager::findInstance() != nullptr;
+    PopupManager::createInstance();
+    PopupManager& popups = *PopupManager::findInstance();
+    const struct {
+        int32_t entryType; // -1: no entry
+        int32_t count;
+        int shownKind;
+    } cases[] = {{-1, 0, ListContentPopup::kKind}, {14, 2, ListContentPopup::kKind}, {14, 0, TextPopup::kNoticeKind},
+                 {15, -1, TextPopup::kNoticeKind}, {15, 1, ListContentPopup::kKind}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entryType << " " << c.count);
+        std::unique_ptr<ProfileEntry> entry = c.entryType >= 0 ? std::make_unique<ProfileEntry>(c.entryType) : nullptr;
+        if (entry != nullptr) entry->count = c.count;
+        MapInfoPopup popup(std::make_unique<MapSource>(location(), entry.get(), nullptr, nullptr));
+        popup.press(MapInfoPopup::Press::kAction);
+        EXPECT_EQ(popup.actionPresses, 1);
+        Popup* shown = popups.findPopupByType(c.shownKind);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(popups.findPopupByType(c.shownKind == ListContentPopup::kKind ? TextPopup::kNoticeKind
+                                                                                : ListContentPopup::kKind),
+                  nullptr);
+        if (c.shownKind == TextPopup::kNoticeKind) {
+            EXPECT_EQ(std::string(static_cast<TextPopup*>(shown)->getText().c_str()),
+                      "You have no tickets for this event yet.");
+        }
+        shown->close();
+        popups.update(1.0f);
+    }
+    if (!hadPopups) PopupManager::destroyInstance();
+}
+
 TEST_F(MapScreensTest, TheIntroModeHidesTheButtonsAndHideExtraKeepsTheExtraHidden) {
     ProfileEntry result(16);
     const std::array<int32_t, 6> score = {1, 2, 3, -4, 5, 6};
@@ -505,6 +627,128 @@ TEST_F(MapScreensTest, ACounterCardShowsTheLabelItsHostChooses) {
         ASSERT_NE(card.cardClip(), nullptr);
         EXPECT_EQ(card.cardClip()->getFrameLabel(card.cardClip()->getCurrentFrame()), card.stateLabel());
     }
+}
+
+// An event entry (kinds 14 and 15) shows the number of its number row (a level row's Int1): its own
+// badge's numbered part stops at that number's frame and the content's number text says it; no row: 0.
+TEST_F(MapScreensTest, AnEventEntryShowsItsNumberRowsNumberOnItsBadgeAndInItsContent) {
+    const GameData* level = findInTable73(String("level_row_1"), nullptr);
+    ASSERT_NE(level, nullptr);
+    const int32_t number = level->getIntByColumnName(String("Int1"));
+    ASSERT_GT(number, 0);
+    ChoosingHost host(0);
+    const struct {
+        int32_t kind;
+        bool withRow;
+        const char* badge;
+        const char* other;
+    } cases[] = {{14, true, "event_badge_14", "event_badge_15"},
+                 {15, true, "event_badge_15", "event_badge_14"},
+                 {14, false, "event_badge_14", "event_badge_15"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.withRow);
+        ProfileEntry entry(c.kind);
+        if (c.withRow) entry.numberRow = level;
+        const int32_t shown = c.withRow ? number : 0;
+        EXPECT_EQ(entry.shownNumber(), shown);
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.build();
+        ASSERT_NE(card.cardClip(), nullptr);
+        const MovieClip* numbered = card.cardClip()->findMovieClip(c.badge)->findMovieClip("number");
+        ASSERT_NE(numbered, nullptr);
+        EXPECT_EQ(std::string(numbered->getFrameLabel(numbered->getCurrentFrame()).c_str()), std::to_string(shown));
+        const MovieClip* other = card.cardClip()->findMovieClip(c.other)->findMovieClip("number");
+        EXPECT_EQ(other->getCurrentFrame(), 0) << "the other badge is left alone";
+        ASSERT_NE(card.content(), nullptr);
+        EXPECT_EQ(text(card.content(), "number_text"), "Event " + std::to_string(shown));
+    }
+    ProfileEntry other(5);
+    other.numberRow = level;
+    ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &other, nullptr, nullptr), &other, nullptr);
+    card.build();
+    EXPECT_EQ(text(card.content(), "number_text"), "") << "only the event entries show a number";
+}
+
+// The content's counters field shows only for kind 9: its two counts and their difference.
+TEST_F(MapScreensTest, AKindNineCardShowsItsTwoCountersAndTheirDifference) {
+    ChoosingHost host(0);
+    const struct {
+        int32_t kind;
+        int32_t a, b;
+        bool shown;
+        const char* text;
+    } cases[] = {{9, 0, 12, true, "0 / 12 (12)"}, {9, 0, 3, true, "0 / 3 (3)"}, {5, 0, 12, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ProfileEntry entry(c.kind);
+        entry.countA = c.a;
+        entry.countB = c.b;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &entry, nullptr, nullptr), &entry, nullptr);
+        card.build();
+        ASSERT_NE(card.content(), nullptr);
+        const TextField* field = card.content()->findTextField("counters_text");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->isVisible(), c.shown);
+        EXPECT_EQ(text(card.content(), "counters_text"), c.text);
+    }
+    ProfileEntry running(9);
+    running.countA = 40;
+    running.countB = 25;
+    EXPECT_EQ(std::string(entryCountersText(running).c_str()), "40 / 25 (-15)");
+}
+
+// A source with nothing (no maps yet) counts the maps the player may still make: the stored limit less
+// the home model's count of made maps, never below 0; the whole limit without a home model.
+TEST_F(MapScreensTest, TheNoMapsTextCountsTheMapsThePlayerMayStillMake) {
+    std::unique_ptr<MovieClip> card = createMapScreenClip(String(map_screen_clips::kModeCardExport));
+    ASSERT_NE(card, nullptr);
+    MovieClip* content = card->findMovieClip("content");
+    ASSERT_NE(content, nullptr);
+    const MapSource nothing(nullptr, nullptr, nullptr, nullptr);
+    HomeModel* previous = currentHomeModel();
+    setCurrentHomeModel(nullptr);
+    // The stored limit is the built-in 1000 here.
+    EXPECT_EQ(std::string(mapSourceTexts(content, nothing, 0, nullptr).info.c_str()), "1000 of 1000 maps free");
+    const struct {
+        int32_t made;
+        const char* info;
+    } cases[] = {{0, "1000 of 1000 maps free"}, {2, "998 of 1000 maps free"}, {1000, "0 of 1000 maps free"},
+                 {1200, "0 of 1000 maps free"}};
+    for (const auto& c : cases) {
+        HomeModel model;
+        model.addConfigValue(kOwnMapCountValueId, c.made);
+        setCurrentHomeModel(&model);
+        EXPECT_EQ(std::string(mapSourceTexts(content, nothing, 0, nullptr).info.c_str()), c.info) << c.made;
+        EXPECT_EQ(text(content, "info_text"), c.info);
+    }
+    setCurrentHomeModel(previous);
+}
+
+// A theme step that does not run shows the theme's counter and its first frame, unless the home model
+// lists the step among its event kinds: then no counter, and the running frame.
+TEST_F(MapScreensTest, AListedThemeStepShowsNoCounterAndStandsAsRunning) {
+    ChoosingHost host(0);
+    HomeModel* previous = currentHomeModel();
+    const struct {
+        bool listed;
+        int32_t countA;
+        bool counter;
+        int frame;
+    } cases[] = {{false, 0, true, 0}, {true, 0, false, 1}, {false, 30, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listed << " " << c.countA);
+        HomeModel model;
+        if (c.listed) model.eventKinds = {5, 21, 9};
+        setCurrentHomeModel(&model);
+        ProfileEntry step(21);
+        step.countA = c.countA;
+        ModeEntryCard card(&host, std::make_unique<MapSource>(location(), &step, nullptr, nullptr), &step, nullptr);
+        card.build();
+        ASSERT_NE(card.cardClip(), nullptr);
+        EXPECT_EQ(!text(card.cardClip(), "counter_text").empty(), c.counter);
+        EXPECT_EQ(card.cardClip()->getCurrentFrame(), c.frame);
+    }
+    setCurrentHomeModel(previous);
 }
 
 TEST_F(MapScreensTest, AnEntryWithTimeLeftRunsInItsTimerPartAndCountsDown) {

@@ -49,11 +49,32 @@ MapEditScreen::MapEditScreen(MapEditMode& mode)
 
 MapEditScreen::~MapEditScreen() {
     SoundManager::instance().stopAll();
+    releaseWorldObjects();
     view_.reset();
     selection_.clear();
     if (gScreen == this) {
         gScreen = nullptr;
     }
+}
+
+void MapEditScreen::releaseWorldObjects() {
+    while (!optionItems_.empty()) {
+        optionItems_.pop_back();
+    }
+    while (!paletteItems_.empty()) {
+        std::unique_ptr<TilePaletteItem> item = std::move(paletteItems_.back());
+        paletteItems_.pop_back();
+        item.reset();
+    }
+    touches.release();
+    tour.release();
+    camera.scroller.reset();
+    placements = 0;
+    refusals = 0;
+    touchColumn_ = -1;
+    touchRow_ = -1;
+    optionItems_.shrink_to_fit();
+    paletteItems_.shrink_to_fit();
 }
 
 void MapEditScreen::enter() {

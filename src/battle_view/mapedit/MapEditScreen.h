@@ -112,6 +112,12 @@ public:
     static constexpr float kOptionRowY = 110.0f;
     const std::vector<std::unique_ptr<MapOptionItem>>& optionItems() const { return optionItems_; }
 
+    // The editor's world objects go with its view: the option items (from the last down), then the
+    // palette items (from the last down, each taken out of its list before it is deleted); the touches,
+    // the tour and the camera's controller released; the placement and refusal counts to 0 and the
+    // touched cell to none (-1); both lists' storage freed. Run when the screen is destroyed.
+    void releaseWorldObjects();
+
 private:
     // The floating text of the editor's last refusal, when it refused.
     void showRefusal();

@@ -67,9 +67,10 @@ public:
     int32_t lastRow = -1;
     std::array<PickedTile, 4> picked{};
 
-private:
     // The touch is over: no drag, no press.
     void release();
+
+private:
     bool longPress(MapEditController& editor, TileMapView* view);
     bool dropPicked(MapEditController& editor, TileMapView* view, int32_t column, int32_t row, bool home);
 

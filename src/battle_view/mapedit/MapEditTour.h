@@ -25,6 +25,11 @@ public:
     bool enabled = true;
     float timer = 0.0f;
     int32_t step = 0;
+    // Back to the start: no time run, the first point next.
+    void release() {
+        timer = 0.0f;
+        step = 0;
+    }
 };
 
 } // namespace ql

@@ -180,12 +180,16 @@ ThemeTrackPopup::ThemeTrackPopup()
         if (bottomButton_ != nullptr) {
             bottomButton_->setListener(this);
         }
+    }
+    // The home screen draws the eye to the popup once it opens (unless it already does).
+    startHomeHighlightIfIdle();
+    for (const char* name : tt::kHiddenChildren) {
+        hideChild(clip, name);
+    }
+    if (MovieClip* panel = bottomPanel_->getClip()) {
         if (MovieClip* pips = panel->findMovieClip(tt::kPipGroup)) {
             pips->setChildVisible(tt::kPipFlash, false);
         }
-    }
-    for (const char* name : tt::kHiddenChildren) {
-        hideChild(clip, name);
     }
     applyThemeArt();
     // A theme number not seen before makes a new track: its old track data go.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "battle_view/view/MapScreenClips.h"
@@ -13,11 +14,13 @@
 #include "data/rows/Table48Data.h"
 #include "datatools/EntryDetailsPanel.h"
 #include "datatools/TileGraphic.h"
+#include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipSlot.h"
 #include "ui/ColorTransform.h"
+#include "ui/ListContentPopup.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/TextBubble.h"
@@ -40,6 +43,7 @@ constexpr InfoText kResultHeader{"TID_MAP_INFO_RESULT_HEADER", "Season result"};
 constexpr InfoText kFeaturedHeader{"TID_MAP_INFO_FEATURED_HEADER", "Featured map"};
 constexpr InfoText kPlayLabel{"TID_MAP_INFO_PLAY", "Play"};
 constexpr InfoText kGetLabel{"TID_MAP_INFO_GET", "Get tickets"};
+constexpr InfoText kNoTicketsText{"TID_MAP_INFO_NO_TICKETS", "You have no tickets for this event yet."};
 constexpr InfoText kEventText{"TID_MAP_INFO_EVENT_TEXT", "Play the event while it lasts."};
 constexpr InfoText kTeamText{"TID_MAP_INFO_TEAM_TEXT", "Team up"};
 constexpr InfoText kTeamDescription{"TID_MAP_INFO_TEAM_DESC", "Play with friends and collect together."};
@@ -72,6 +76,16 @@ constexpr const char kScoreLabelsOfRows[2][8] = {"score", "result"};
 constexpr const char kHiddenParts[4][8] = {"tip_a", "tip_b", "tip_c", "tip_d"};
 constexpr const char kButtonNames[8][16] = {"close_btn", "details_btn", "info_btn",  "extra_btn",
                                             "score_btn", "mode24_btn",  "action_btn", "name_btn"};
+
+const HomeContext* runningHomeContext() {
+    const HomeMode* home = runningHomeMode();
+    return home != nullptr ? home->context() : nullptr;
+}
+
+bool modeFlaggedAtHome(int32_t mode) {
+    const HomeContext* context = runningHomeContext();
+    return context != nullptr && context->isModeFlagged(mode);
+}
 
 bool isType(int32_t type, std::initializer_list<int32_t> types) {
     for (int32_t t : types) {
@@ -217,8 +231,7 @@ void MapInfoPopup::build() {
         if (Button* b = button(which)) b->setVisible(visible);
     };
     show(Press::kInfo, type == 9);
-    // No home context flags a mode for the extra popup yet.
-    show(Press::kExtra, false);
+    show(Press::kExtra, modeFlaggedAtHome(mode) && !isType(type, {14, 15, 17}));
     show(Press::kScore, score_.has_value());
     show(Press::kMode24, modeMultiplier(mode) > 1);
     show(Press::kAction, isType(type, {14, 15}));
@@ -489,9 +502,11 @@ void MapInfoPopup::press(Press which) {
         break;
     case Press::kAction:
         ++actionPresses;
+        openActionPopup();
         break;
     case Press::kExtra:
         ++extraPresses;
+        openModeListPopup(source_->getGameMode());
         break;
     case Press::kScore:
         if (score_.has_value() && panel1_ != nullptr) panel1_->setVisible(!panel1_->isVisible());
@@ -500,6 +515,30 @@ void MapInfoPopup::press(Press which) {
         if (panel2_ != nullptr) panel2_->setVisible(!panel2_->isVisible());
         break;
     }
+}
+
+int32_t MapInfoPopup::openActionPopup() {
+    const ProfileEntry* entry = source_ != nullptr ? source_->entry() : nullptr;
+    if (entry == nullptr || entry->count > 0) {
+        return openListContentPopup(nullptr, String(map_info::kActionPagesOwnerKey),
+                                    source_ != nullptr ? source_->formatMapName() : String()) != nullptr
+                   ? ListContentPopup::kKind
+                   : 0;
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) return 0;
+    return popups->showPopup(std::make_unique<TextPopup>(TextPopup::kNoticeKind, kNoTicketsText.get()), true)
+               ? TextPopup::kNoticeKind
+               : 0;
+}
+
+bool MapInfoPopup::openModeListPopup(int32_t mode) {
+    const HomeContext* context = runningHomeContext();
+    PopupManager* popups = PopupManager::findInstance();
+    if (context == nullptr || popups == nullptr) return false;
+    auto list = std::make_unique<IndexedPopup>(context->queueValue);
+    list->takeListValue(mode);
+    return popups->showPopup(std::move(list));
 }
 
 std::unique_ptr<MapInfoPopup> createMapInfoPopup(const Table15Data* location, const ProfileEntry* entry,

@@ -31,6 +31,8 @@ namespace map_info {
 inline constexpr int kKind = 41;
 inline constexpr int kInfoBubbleId = 1072;
 inline constexpr int kDetailsBubbleId = 1071;
+// The owner text key of the action button's paged popup.
+inline constexpr const char kActionPagesOwnerKey[] = "TID_MAP_INFO_PLAY";
 inline constexpr int kNameBubbleId = 1028;
 inline constexpr int kBubbleAlign = 17;
 inline constexpr uint32_t kEventHeaderColour = 0xFFF5AB32u;
@@ -121,6 +123,13 @@ public:
     bool blocking = false;
     int32_t actionPresses = 0;
     int32_t extraPresses = 0;
+    // The action button's popup: with tickets left (the entry's count above 0) or without an entry the
+    // paged popup (kind 4, openListContentPopup) over the map's formatted name, else a notice that no
+    // ticket is left. The kind shown, 0 when none was.
+    int32_t openActionPopup();
+    // The extra button's popup: the home's indexed list popup (kind 75) for the home context's current
+    // value (its queue value), its list set to the mode. False outside the home or when it was refused.
+    static bool openModeListPopup(int32_t mode);
 
 private:
     void build();

@@ -95,7 +95,14 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
     w.addTimeline(301, {{text(-80, -50, 80, -30), "title_text"}, {text(-80, -28, 80, -8), "detail_text"},
                         {text(-80, -6, 80, 14), "info_text"}, {text(-80, 16, 80, 36), "count_text"},
                         {text(-80, 38, 80, 58), "countdown_text"}, {text(-80, 60, 80, 80), "entry_text"},
-                        {text(-80, 82, 80, 102), "limit_text"}, {10, "icon_place"}, {11, "anchor"}});
+                        {text(-80, 82, 80, 102), "limit_text"}, {10, "icon_place"}, {11, "anchor"},
+                        {text(-80, 104, 80, 124), "number_text"}, {text(-80, 126, 80, 146), "counters_text"}});
+    // The event entries' number badge: a numbered part with a frame per number 0 to 20.
+    w.addTimelineFrames(306, {{3, "face"}},
+                        labelledFrames({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
+                                        "14", "15", "16", "17", "18", "19", "20"},
+                                       1));
+    w.addTimeline(305, {{3, "face"}, {306, "number"}});
     // The ticket entries' part: a frame per kind, its title, its text and a mark.
     w.addTimelineFrames(304, {{11, String()}, {text(-80, -20, 80, 0), "x_title"}, {text(-80, 2, 80, 22), "x_text"},
                               {11, "x_mark"}},
@@ -106,7 +113,8 @@ std::shared_ptr<ClipFile> makeMapScreensFile() {
                                              {302, "count_part"}, {10, "theme_placeholder"}, {11, "ticket_part"},
                                              {text(-80, -80, 80, -60), "event_title"},
                                              {text(-80, -58, 80, -38), "event_text"},
-                                             {text(40, -58, 88, -40), "counter_text"}};
+                                             {text(40, -58, 88, -40), "counter_text"},
+                                             {305, "event_badge_14"}, {305, "event_badge_15"}};
     w.addTimelineFrames(300, card,
                         labelledFrames({"state", "open", "count", "count2", "empty", "progress", "l1", "l2"},
                                        static_cast<int16_t>(card.size())));

@@ -84,7 +84,13 @@ MapSource::MapSource(const Table15Data* location, const ProfileEntry* entry, con
                      const SharedMap* sharedMap)
     : location_(location), entry_(entry), userMap_(userMap) {
     using namespace map_source;
-    if (sharedMap != nullptr) sharedMap_ = sharedMap->copy();
+    if (sharedMap != nullptr) {
+        sharedMap_ = sharedMap->copy();
+    } else if (userMap_ == nullptr && entry_ != nullptr && !entry_->attachedMapBytes.empty()) {
+        // The entry's attached shared map (bytes that do not decode attach nothing).
+        ByteStream in(entry_->attachedMapBytes.data(), static_cast<int32_t>(entry_->attachedMapBytes.size()));
+        sharedMap_ = SharedMap::decode(in);
+    }
     if (userMap_ != nullptr) {
         kind_ = kOwnMapKind;
     } else if (sharedMap_ != nullptr) {

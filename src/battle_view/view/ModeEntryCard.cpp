@@ -63,6 +63,8 @@ constexpr CardText kTicketTitles[2] = {{"TID_MODE_CARD_TICKETS_12", "Ticket matc
                                        {"TID_MODE_CARD_TICKETS_13", "Ticket tournament"}};
 constexpr CardText kTicketTexts[2] = {{"TID_MODE_CARD_TICKETS_12_TEXT", "One ticket a match"},
                                       {"TID_MODE_CARD_TICKETS_13_TEXT", "Win in a row for the prize"}};
+constexpr const char kCountersFormat[] = "%d / %d (%d)";
+constexpr CardText kEventNumberText{"TID_MODE_CARD_EVENT_NUMBER", "Event <number>"};
 constexpr CardText kEventCardTitle{"TID_MODE_CARD_EVENT_TITLE", "Event"};
 constexpr CardText kEventCardTexts[2] = {{"TID_MODE_CARD_EVENT_14", "Play with your tickets"},
                                          {"TID_MODE_CARD_EVENT_15", "Free entry"}};
@@ -129,6 +131,10 @@ bool containsValue(const ProfileEntry* entry, int32_t value) {
 }
 
 } // namespace
+
+String entryCountersText(const ProfileEntry& entry) {
+    return String::format(kCountersFormat, entry.countA, entry.countB, entry.countB - entry.countA);
+}
 
 bool isRestrictedModeKind(int32_t kind) {
     return kind == 6 || kind == 7 || kind == 14 || kind == 15 || kind == 24 || kind == 28;
@@ -209,10 +215,13 @@ MapSourceTexts mapSourceTexts(MovieClip* content, const MapSource& source, int32
     } else if (source.kind() == map_source::kNothingKind) {
         texts.subtitle = kNoMapsTitle.get();
         texts.detail = kNoMapsDetail.get();
-        // No map count of the player's is kept yet: none made of the stored limit.
+        // The maps the player may still make of the stored limit (the home model's count of made maps).
         const int32_t total = configValue(logic, 10035) > 0 ? configValue(logic, 10035) : 5;
+        const HomeModel* model = currentHomeModel();
+        const int32_t made = model != nullptr ? model->getIntValue(kOwnMapCountValueId, 0) : 0;
+        const int32_t left = made <= 0 ? total : made >= total ? 0 : total - made;
         texts.info = kMapsLeft.get()
-                         .replace(String("<left>"), String::format("%d", total))
+                         .replace(String("<left>"), String::format("%d", left))
                          .replace(String("<total>"), String::format("%d", total));
     } else if (source.userMap() != nullptr) {
         texts.info = userMapStatusText(*source.userMap(), texts.emphasised, logic);
@@ -377,6 +386,18 @@ void ModeEntryCard::refresh() {
     // 6. The content the texts go to.
     content_ = running ? timer : clip_->findMovieClip("content");
     if (timer != nullptr) timer->setVisible(running);
+    // 7. The event entries' number: its badge's numbered part stops at the number's frame, and the
+    // content's number text says it.
+    if (k == 14 || k == 15) {
+        const int32_t number = entry_ != nullptr ? entry_->shownNumber() : 0;
+        const String label = String::format("%d", number);
+        MovieClip* badge = clip_->findMovieClip(k == 14 ? "event_badge_14" : "event_badge_15");
+        if (MovieClip* numbered = badge != nullptr ? badge->findMovieClip("number") : nullptr) {
+            if (numbered->getFrameIndexByLabel(label.c_str()) >= 0) numbered->gotoAndStopAtLabelString(label);
+            else numbered->stop();
+        }
+        if (content_ != nullptr) content_->setTextFieldText("number_text", kEventNumberText.get().replace(String("<number>"), label));
+    }
     // 8. The source's texts.
     if (content_ != nullptr) texts_ = mapSourceTexts(content_, *source_, host_ != nullptr ? host_->getTextStyle() : 0, logic_);
     // 9. The two ribbons, at their event frame for entries 8, 10 and 11.
@@ -437,6 +458,12 @@ void ModeEntryCard::refresh() {
         if (running && k == 9 && !open_) clip_->setChildVisible("mode9_timer", false);
         const HomeModel* model = currentHomeModel();
         clip_->setChildVisible("mode10_mark", k == 10 && model != nullptr && model->getIntValue(66, 0) > 0);
+        // The content's counters field: hidden, except for kind 9, which shows its two counters and
+        // their difference.
+        if (TextField* counters = content_ != nullptr ? content_->findTextField("counters_text") : nullptr) {
+            counters->setVisible(k == 9);
+            counters->setText(k == 9 ? entryCountersText(*entry_) : String());
+        }
         // The icons of the entry's values, side by side from the content's anchor, as tall as it.
         for (const auto& added : addedClips_) added->removeFromParent();
         addedClips_.clear();
@@ -494,10 +521,13 @@ void ModeEntryCard::refresh() {
         const int32_t rowId = themeValue(*entry_, ThemeValue::kTableRowId);
         const Table49Data* row = findTable49RowById(rowId);
         if (TextField* field = clip_->findTextField("theme_text")) field->setTextFitted(themedText(row));
-        if (entry_->countA < 1) themeCounterText(clip_->findTextField("counter_text"));
+        // A step the home model lists among its event kinds shows no counter and stands as running.
+        const HomeModel* model = currentHomeModel();
+        const bool listed = model != nullptr && model->hasEventKind(entry_->getId());
+        if (entry_->countA < 1 && !listed) themeCounterText(clip_->findTextField("counter_text"));
         MovieClip* themePart = clip_->findMovieClip("theme_part");
         if (themedClip_ == nullptr) themedClip_ = placeThemedClip(themePart != nullptr ? *themePart : *clip_, rowId, 0);
-        clip_->gotoAndStop(running ? 1 : 0);
+        clip_->gotoAndStop(running || listed ? 1 : 0);
     }
     // 15.
     setEnabled(!disabled_);

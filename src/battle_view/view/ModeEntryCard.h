@@ -98,6 +98,12 @@ struct EntryCardTexts {
     bool emphasised = false; // the limit stands out
 };
 
+// The home model's int value holding how many maps the player has made.
+inline constexpr int32_t kOwnMapCountValueId = 36;
+
+// A kind-9 entry's counters on its card: its two counts and their difference ("a / b (b - a)").
+String entryCountersText(const ProfileEntry& entry);
+
 class ModeEntryCard : public GameButton {
 public:
     ModeEntryCard(const ModeEntryCardHost* host, std::unique_ptr<MapSource> source, const ProfileEntry* entry,

@@ -1444,6 +1444,7 @@ bool TileMapView::updateCamera(float width, float height) {
         pixelScale = height / 576.0f;
     }
     if (!cameraLocked) {
+        cameraFieldOfView = fov;
         const Vector2 logic = focusObject != nullptr ? *focusObject : Vector2{};
         const float tx = logic.x / -0.16f;
         const float ty = logic.y / 0.12f - 280.0f;

@@ -429,6 +429,7 @@ public:
     Matrix4 cameraInverseViewProjection;
     Vector3 cameraEye;
     Vector3 cameraTarget;
+    float cameraFieldOfView = 15.0f; // degrees, vertical (updateCamera)
     float pixelScale = 1.0f;
     float screenWidth = 1024.0f;
     float screenHeight = 576.0f;
