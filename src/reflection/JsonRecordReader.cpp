@@ -69,9 +69,7 @@ void JsonRecordReader::reset() {
 }
 
 void JsonRecordReader::fail(const String& reason) {
-    if (!failed_) {
-        debugLog(reason);
-    }
+    reportError(reason.c_str(), false);
     failed_ = true;
 }
 
@@ -462,6 +460,9 @@ void JsonRecordReader::visitFixedInts(int32_t* values, int32_t count, const char
             values[i] = nextElementInt();
         }
         leaveArray();
+        if (available > 0) {
+            fill = 0; // elements missing from a short array read as 0; only an absent or empty one gives the default
+        }
     }
     for (int32_t i = read; i < count; ++i) {
         values[i] = fill;
@@ -493,12 +494,13 @@ GameData* JsonRecordReader::resolveRow(int64_t id, const char* name, int32_t exp
     if (id == 0) {
         return nullptr;
     }
-    if (!rowIdHasKind(id, expectedKind)) {
+    // The row is looked up at once; one of another kind is reported and still handed back.
+    GameData* row = resolver_->lookupRow(id);
+    if (row != nullptr && !rowIdHasKind(id, expectedKind)) {
         fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
                             static_cast<long long>(rowIdKind(id)), expectedKind));
-        return nullptr;
     }
-    return resolver_->lookupRow(id);
+    return row;
 }
 
 GameData* JsonRecordReader::visitDataRow(GameData* row, const char* name, int32_t expectedKind) {
@@ -641,16 +643,14 @@ GameData* JsonRecordReader::visitDataRowElement(GameData*, int32_t expectedKind)
 }
 
 void JsonRecordReader::queueId(IdRef& ref, int64_t id, const char* name, int32_t kind) {
-    if (!idHasKind(id, kind)) {
-        // Resolving it would hand a caller an object of another kind than it expects.
-        fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
-                            static_cast<long long>(idKind(id)), kind));
-        ref = IdRef{};
-        return;
-    }
     ref.setId(id);
     if (!ref.isValid()) {
         return;
+    }
+    // An id of another kind is reported; the holder keeps it and is queued like any other.
+    if (id > 0 && !idHasKind(id, kind)) {
+        fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
+                            static_cast<long long>(idKind(id)), kind));
     }
     if (refs_.inGrowingArray()) {
         ref.resolve(*resolver_); // the record may move before resolveRefs

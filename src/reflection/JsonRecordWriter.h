@@ -104,6 +104,13 @@ public:
 
     JsonObject* currentObject() const { return currentObject_; }
     JsonArray* currentArray() const { return currentArray_; }
+    // Hands out the current array and clears it: later elements go nowhere (reported) until a container
+    // is entered or left again. The array stays part of the tree it belongs to.
+    JsonArray* takeCurrentArray() {
+        JsonArray* array = currentArray_;
+        currentArray_ = nullptr;
+        return array;
+    }
     int32_t openContainers() const { return static_cast<int32_t>(stack_.size()); }
 
 private:
