@@ -5,6 +5,7 @@
 #include "core/ByteArray.h"
 #include "core/Log.h"
 #include "core/LongId.h"
+#include "json/JsonTexts.h"
 #include "core/StringBuilder.h"
 #include "core/Utf8.h"
 #include "json/JsonNode.h"
@@ -355,13 +356,9 @@ JsonNode* JsonRecordReader::visitJson(JsonNode* value, const char* name) {
 }
 
 void JsonRecordReader::visitLongId(LongId& value, const char* name) {
-    const JsonNumber* number = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getNumber) : nullptr;
-    if (number == nullptr) {
-        return;
-    }
-    const uint64_t bits = static_cast<uint64_t>(number->getInt64());
-    value.high = static_cast<int32_t>(static_cast<uint32_t>(bits >> 32));
-    value.low = static_cast<int32_t>(static_cast<uint32_t>(bits));
+    value.low = visitInt(value.low, name, 0);
+    const String highName = String(nameOrEmpty(name)) + String(json_texts::kLongIdHighSuffix);
+    value.high = visitInt(value.high, highName.c_str(), 0);
 }
 
 void JsonRecordReader::visitIntArray(Array<int32_t>& values, const char* name) {

@@ -73,8 +73,9 @@ TEST_F(JsonRecordTest, ChosenFormsOfTheMembers) {
     record.shapes.push_back(std::move(box));
     record.shapes.push_back(nullptr);
     const std::unique_ptr<JsonObject> json(record.toJsonObject());
-    // Both words of the LongId: one 64-bit number, high word above.
-    EXPECT_EQ(json->getInt64("owner", 0), (int64_t{1} << 32) | 2);
+    // The id word as an int member; a high word that is not 0 beside it, so that it is not lost.
+    EXPECT_EQ(textOf(json->find("owner")), "2");
+    EXPECT_EQ(textOf(json->find("ownerHi")), "1");
     EXPECT_EQ(json->getStringOr("blob", String()), "0AFF");
     EXPECT_EQ(textOf(json->find("shapes")), "[{\"typeId\":7102,\"width\":2},null]");
 }
@@ -292,6 +293,30 @@ TEST_F(JsonRecordTest, WriterHandsOutTheCurrentArrayAndClearsIt) {
     EXPECT_EQ(list->size(), 1);
     writer.endArray();
     EXPECT_EQ(writer.openContainers(), 0);
+}
+
+TEST_F(JsonRecordTest, LongIdsWriteTheirIdWordAsAnInt) {
+    struct Case {
+        LongId id;
+        const char* json;
+    };
+    const Case cases[] = {
+        {LongId(0, -2), "{\"id\":-2}"},
+        {LongId(0, 0), "{}"},
+        {LongId(-1, -2), "{\"id\":-2,\"idHi\":-1}"},
+    };
+    for (const Case& c : cases) {
+        JsonObject object;
+        JsonRecordWriter writer(&object);
+        LongId id = c.id;
+        writer.visitLongId(id, "id");
+        EXPECT_EQ(textOf(&object), c.json);
+        JsonRecordReader reader(&object);
+        LongId back(5, 6);
+        reader.visitLongId(back, "id");
+        EXPECT_EQ(back.high, c.id.high) << c.json;
+        EXPECT_EQ(back.low, c.id.low) << c.json;
+    }
 }
 
 TEST_F(JsonRecordTest, FixedIntsReadMissingElementsAsZero) {
