@@ -1078,8 +1078,13 @@ void jsonSkipWhitespace(const String& text, int& pos) {
     if (pos < 0) {
         pos = 0;
     }
+    const int start = pos;
     while (pos < text.length() && kWhitespace.isSpace[static_cast<uint8_t>(text.c_str()[pos])]) {
         ++pos;
+    }
+    // Whitespace up to the end of the text: the cursor rests on its last byte, not past it.
+    if (pos >= text.length() && pos > start) {
+        pos = text.length() - 1;
     }
 }
 

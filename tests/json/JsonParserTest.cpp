@@ -305,6 +305,14 @@ TEST(JsonParserTest, StepsMoveTheCursor) {
     jsonSkipWhitespace(text, pos);
     EXPECT_EQ(jsonPeekByte(text, pos), 'x');
     EXPECT_EQ(pos, text.length() - 1);
+    // Whitespace that runs to the end leaves the cursor on its last byte; at the end it stays there.
+    const String trailing("1  ");
+    int afterOne = 1;
+    jsonSkipWhitespace(trailing, afterOne);
+    EXPECT_EQ(afterOne, 2);
+    int atTheEnd = trailing.length();
+    jsonSkipWhitespace(trailing, atTheEnd);
+    EXPECT_EQ(atTheEnd, trailing.length());
 
     int negative = -1;
     EXPECT_EQ(jsonReadByte(text, negative), ' ');
