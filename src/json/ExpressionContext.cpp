@@ -8,6 +8,10 @@ ExpressionContext::~ExpressionContext() = default;
 
 void ExpressionContext::finish() {}
 
+ExpressionContext& ExpressionContext::self() {
+    return *this;
+}
+
 int DefaultExpressionContext::lookup(const String& /*name*/, int /*range*/[2]) {
     return -1;
 }

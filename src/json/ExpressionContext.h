@@ -20,6 +20,8 @@ public:
     ExpressionContext(const ExpressionContext&) = delete;
     ExpressionContext& operator=(const ExpressionContext&) = delete;
 
+    // The context itself.
+    virtual ExpressionContext& self();
     // Called by IntExpression::evaluateDefault after the evaluation, before the context is let go.
     virtual void finish();
     // The function id of a name, or -1 when the context does not know it. range[0] and range[1] arrive as

@@ -18,6 +18,14 @@ bool isContainer(const JsonNode* node) {
 
 JsonFormatter::JsonFormatter(StringBuilder& out, const String& indent) : out_(out), baseIndent_(indent) {}
 
+JsonFormatter::JsonFormatter(const String& indent)
+    : owned_(std::make_unique<StringBuilder>()), out_(*owned_), baseIndent_(indent) {}
+
+JsonFormatter::JsonFormatter(const String& indent, int initialCapacity)
+    : owned_(std::make_unique<StringBuilder>(initialCapacity)), out_(*owned_), baseIndent_(indent) {}
+
+JsonFormatter::~JsonFormatter() = default;
+
 void JsonFormatter::format(const JsonNode* node) {
     formatNode(node, 0, baseIndent_);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "core/String.h"
 
 // Human-readable JSON text for logs, debug output and files people read. Small containers stay on one
@@ -13,10 +15,20 @@ class JsonArray;
 class JsonObject;
 class StringBuilder;
 
-// One formatting run: layout settings, the output builder (not owned) and the base indent.
+// One formatting run: layout settings, the output builder and the base indent. The builder is the caller's,
+// or one the formatter creates and owns (released with it).
 class JsonFormatter {
 public:
     JsonFormatter(StringBuilder& out, const String& indent);
+    // Writes into a builder of its own: the default capacity, or the given initial capacity.
+    explicit JsonFormatter(const String& indent);
+    JsonFormatter(const String& indent, int initialCapacity);
+    ~JsonFormatter();
+    JsonFormatter(const JsonFormatter&) = delete;
+    JsonFormatter& operator=(const JsonFormatter&) = delete;
+
+    // The builder written into (the owned one when the formatter made it).
+    StringBuilder& output() { return out_; }
 
     int maxDepth = 3;       // deepest container nesting written on one line
     int maxSize = 16;       // most leaves (keys and scalars) of a one-line container
@@ -39,6 +51,7 @@ public:
     static int measureSize(const JsonNode* node, int limit);
 
 private:
+    std::unique_ptr<StringBuilder> owned_; // declared before out_, which may refer to it
     StringBuilder& out_;
     String baseIndent_;
 };

@@ -530,11 +530,14 @@ struct JsonReader {
             int consumed = 0;
             const int32_t codePoint = json_utf8::decode(reinterpret_cast<const uint8_t*>(p),
                                                         reinterpret_cast<const uint8_t*>(end), consumed);
+            ascii = false;
             if (codePoint == utf8::kReplacementCharacter &&
                 !(consumed == 3 && std::memcmp(p, json_utf8::kReplacementBytes, 3) == 0)) {
-                return parseEscapedString(start, out); // malformed UTF-8: the slow path replaces it
+                // Malformed UTF-8 in a string without escapes is kept as its bytes; step over the bad
+                // byte only (a quote or backslash is never part of a sequence).
+                ++p;
+                continue;
             }
-            ascii = false;
             p += consumed;
         }
     }
@@ -1078,8 +1081,13 @@ void jsonSkipWhitespace(const String& text, int& pos) {
     if (pos < 0) {
         pos = 0;
     }
+    const int start = pos;
     while (pos < text.length() && kWhitespace.isSpace[static_cast<uint8_t>(text.c_str()[pos])]) {
         ++pos;
+    }
+    // Whitespace up to the end of the text: the cursor rests on its last byte, not past it.
+    if (pos >= text.length() && pos > start) {
+        pos = text.length() - 1;
     }
 }
 

@@ -285,7 +285,8 @@ bool quotedContent(std::string_view raw, int& line, JsonErrorListener* listener,
     const size_t n = raw.size();
     const char q = n > 0 ? raw[0] : 0;
     if (n < 2 || (q != '"' && q != '\'') || raw[n - 1] != q) {
-        return reportf(line, listener, tt::kBadQuotedText, excerpt(raw).c_str());
+        reportf(line, listener, tt::kBadQuotedText, excerpt(raw).c_str());
+        return reportf(line, listener, "%s", tt::kQuotedTextForm);
     }
     basic = q == '"';
     triple = n >= 6 && raw[1] == q && raw[2] == q && raw[n - 2] == q && raw[n - 3] == q;
@@ -330,9 +331,7 @@ JsonNode* tomlParseStringValue(std::string_view raw, int line, JsonErrorListener
     if (!basic) {
         text = toString(content);
     } else if (!tomlUnescape(content, triple, line, listener, text)) {
-        // A bad escape spoils this value only: it is read as an empty text and the document goes on.
-        tomlReportError(line, tt::kBadValueEscape, listener);
-        return new JsonString(String());
+        return nullptr;
     }
     if (text.view() == std::string_view(tt::kNullText) && raw.find('\\') == std::string_view::npos) {
         return new JsonNull();
@@ -413,30 +412,7 @@ JsonNode* tomlParseNumber(std::string_view raw, int line, JsonErrorListener* lis
         return malformed();
     }
 
-    // Prefixed integers: 0x, 0o, 0b, without a sign.
-    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'o' || rest[1] == 'b')) {
-        if (hasSign) {
-            return malformed();
-        }
-        const int base = rest[1] == 'x' ? 16 : rest[1] == 'o' ? 8 : 2;
-        size_t k = 2;
-        if (scanDigits(rest, k, base) == 0 || k != rest.size()) {
-            return malformed();
-        }
-        uint64_t value = 0;
-        for (size_t j = 2; j < rest.size(); ++j) {
-            if (rest[j] == '_') {
-                continue;
-            }
-            const uint64_t digit = static_cast<uint64_t>(parseHexDigit(static_cast<unsigned char>(rest[j])));
-            if (value > (static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - digit) / static_cast<uint64_t>(base)) {
-                return outOfRange();
-            }
-            value = value * static_cast<uint64_t>(base) + digit;
-        }
-        return new JsonNumber(static_cast<long long>(value));
-    }
-
+    // Digits are decimal only: a base prefix such as 0x ends the number after its 0, as any other letter would.
     // Decimal integer part: no leading zeros.
     size_t k = 0;
     const int intDigits = scanDigits(rest, k, 10);
@@ -692,7 +668,7 @@ bool TomlParser::scanValueToken(int start, bool keyMode) {
             }
         } else {
             int i = start + 1;
-            while (i < n && t[i] != q && t[i] != '\n') {
+            while (i < n && t[i] != q && t[i] != '\n' && !(q == '\'' && t[i] == '\0')) {
                 if (q == '"' && t[i] == '\\' && i + 1 < n && t[i + 1] != '\n') {
                     i += 2;
                 } else {
@@ -703,6 +679,9 @@ bool TomlParser::scanValueToken(int start, bool keyMode) {
                 return fail(line, "%s", q == '\'' ? tt::kUnterminatedLiteral : tt::kUnterminatedString);
             }
             end = i + 1;
+        }
+        if (q == '"' && !checkBasicToken(std::string_view(t + start, static_cast<size_t>(end - start)), line)) {
+            return false;
         }
     } else if (!keyMode && (tomlScanDate(std::string_view(t, static_cast<size_t>(n)), start) == 0 ||
                             tomlScanTime(std::string_view(t, static_cast<size_t>(n)), start) == 0)) {
@@ -725,6 +704,21 @@ bool TomlParser::scanValueToken(int start, bool keyMode) {
     token_.kind = kValue;
     token_.start = start;
     token_.length = end - start;
+    return true;
+}
+
+bool TomlParser::checkBasicToken(std::string_view raw, int line) {
+    std::string_view content;
+    bool basic = false;
+    bool triple = false;
+    String resolved;
+    if (!quotedContent(raw, line, listener_, content, basic, triple) ||
+        !tomlUnescape(content, triple, line, listener_, resolved)) {
+        return false;
+    }
+    if (!triple && content.find("'''") != std::string_view::npos) {
+        return fail(line, "%s", tt::kTripleApostropheInString);
+    }
     return true;
 }
 
@@ -752,6 +746,9 @@ bool TomlParser::keySegmentText(const Token& token, String& out) {
         }
         if (out.isEmpty()) {
             return fail(token.line, "%s", toml_texts::kEmptyQuotedKey);
+        }
+        if (out.view().find(toml_texts::kForbiddenKeyText) != std::string_view::npos) {
+            return fail(token.line, toml_texts::kBadQuotedKey, excerpt(raw).c_str());
         }
         return true;
     }

@@ -117,6 +117,9 @@ private:
 
     bool nextToken(bool keyMode);
     bool scanValueToken(int start, bool keyMode);
+    // A quoted basic token: its escapes and characters are sound and, on one line, it holds no three
+    // apostrophes in a row; false after a reported error.
+    bool checkBasicToken(std::string_view raw, int line);
     bool expect(uint32_t kind, bool keyMode);
     bool skipNewlines(bool keyMode);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // The fixed texts and character sets of the TOML reader and writer, kept in one place.
 
 namespace ql::toml_texts {
@@ -73,9 +75,13 @@ inline constexpr const char kBadNumber[] = "malformed number '%.200s'";
 inline constexpr const char kNumberReadAs[] = "malformed number '%.200s', read as %s";
 inline constexpr const char kBadHexDigit[] = "escape '\\%c' holds '%c', not one of the digits 0-9 and A-F";
 inline constexpr const char kEmptyQuotedKey[] = "a quoted key may not be empty";
-inline constexpr const char kBadValueEscape[] = "the value on this line is read as an empty text";
+inline constexpr const char kTripleApostropheInString[] = "three apostrophes in a row inside a one-line string";
 inline constexpr const char kIntegerOutOfRange[] = "integer '%.200s' does not fit 64 bits";
 inline constexpr const char kBadQuotedText[] = "malformed quoted text '%.200s'";
+inline constexpr const char kQuotedTextForm[] = "a quoted text begins and ends with the same quote";
+// No key may hold this text (a NUL character, which would cut the key short wherever it is used as C text).
+inline constexpr std::string_view kForbiddenKeyText("\0", 1);
+inline constexpr const char kBadQuotedKey[] = "the quoted key %.200s holds a NUL character";
 
 // Joins a message with its line (listener) / makes a debug-log line (no listener).
 inline constexpr const char kListenerFormat[] = "line %d: %s";

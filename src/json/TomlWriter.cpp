@@ -43,8 +43,19 @@ void appendHexEscape(StringBuilder& out, int byte) {
 // A basic string's content: the five control characters with letter escapes, the quotation mark and the
 // backslash escaped, other control characters as \u00XX, every other byte as it stands.
 void appendBasicContent(std::string_view text, StringBuilder& out) {
+    int apostrophes = 0; // written in a row; a third one is escaped, as a one-line string may not hold three
     for (char ch : text) {
         const int c = static_cast<unsigned char>(ch);
+        if (c == '\'') {
+            if (++apostrophes == 3) {
+                appendHexEscape(out, c);
+                apostrophes = 0;
+            } else {
+                out.appendChar(ch);
+            }
+            continue;
+        }
+        apostrophes = 0;
         switch (c) {
         case '\b': out.append("\\b", 2); break;
         case '\t': out.append("\\t", 2); break;

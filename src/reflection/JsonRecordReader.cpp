@@ -5,6 +5,7 @@
 #include "core/ByteArray.h"
 #include "core/Log.h"
 #include "core/LongId.h"
+#include "json/JsonTexts.h"
 #include "core/StringBuilder.h"
 #include "core/Utf8.h"
 #include "json/JsonNode.h"
@@ -69,9 +70,7 @@ void JsonRecordReader::reset() {
 }
 
 void JsonRecordReader::fail(const String& reason) {
-    if (!failed_) {
-        debugLog(reason);
-    }
+    reportError(reason.c_str(), false);
     failed_ = true;
 }
 
@@ -357,13 +356,9 @@ JsonNode* JsonRecordReader::visitJson(JsonNode* value, const char* name) {
 }
 
 void JsonRecordReader::visitLongId(LongId& value, const char* name) {
-    const JsonNumber* number = currentObject_ != nullptr ? presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getNumber) : nullptr;
-    if (number == nullptr) {
-        return;
-    }
-    const uint64_t bits = static_cast<uint64_t>(number->getInt64());
-    value.high = static_cast<int32_t>(static_cast<uint32_t>(bits >> 32));
-    value.low = static_cast<int32_t>(static_cast<uint32_t>(bits));
+    value.low = visitInt(value.low, name, 0);
+    const String highName = String(nameOrEmpty(name)) + String(json_texts::kLongIdHighSuffix);
+    value.high = visitInt(value.high, highName.c_str(), 0);
 }
 
 void JsonRecordReader::visitIntArray(Array<int32_t>& values, const char* name) {
@@ -462,6 +457,9 @@ void JsonRecordReader::visitFixedInts(int32_t* values, int32_t count, const char
             values[i] = nextElementInt();
         }
         leaveArray();
+        if (available > 0) {
+            fill = 0; // elements missing from a short array read as 0; only an absent or empty one gives the default
+        }
     }
     for (int32_t i = read; i < count; ++i) {
         values[i] = fill;
@@ -493,12 +491,13 @@ GameData* JsonRecordReader::resolveRow(int64_t id, const char* name, int32_t exp
     if (id == 0) {
         return nullptr;
     }
-    if (!rowIdHasKind(id, expectedKind)) {
+    // The row is looked up at once; one of another kind is reported and still handed back.
+    GameData* row = resolver_->lookupRow(id);
+    if (row != nullptr && !rowIdHasKind(id, expectedKind)) {
         fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
                             static_cast<long long>(rowIdKind(id)), expectedKind));
-        return nullptr;
     }
-    return resolver_->lookupRow(id);
+    return row;
 }
 
 GameData* JsonRecordReader::visitDataRow(GameData* row, const char* name, int32_t expectedKind) {
@@ -641,16 +640,14 @@ GameData* JsonRecordReader::visitDataRowElement(GameData*, int32_t expectedKind)
 }
 
 void JsonRecordReader::queueId(IdRef& ref, int64_t id, const char* name, int32_t kind) {
-    if (!idHasKind(id, kind)) {
-        // Resolving it would hand a caller an object of another kind than it expects.
-        fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
-                            static_cast<long long>(idKind(id)), kind));
-        ref = IdRef{};
-        return;
-    }
     ref.setId(id);
     if (!ref.isValid()) {
         return;
+    }
+    // An id of another kind is reported; the holder keeps it and is queued like any other.
+    if (id > 0 && !idHasKind(id, kind)) {
+        fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
+                            static_cast<long long>(idKind(id)), kind));
     }
     if (refs_.inGrowingArray()) {
         ref.resolve(*resolver_); // the record may move before resolveRefs

@@ -9,6 +9,7 @@
 #include "core/LongId.h"
 #include "core/StringBuilder.h"
 #include "json/JsonNode.h"
+#include "json/JsonTexts.h"
 #include "reflection/AssetIdRef.h"
 #include "reflection/EasingCurve.h"
 #include "reflection/IdRef.h"
@@ -30,11 +31,6 @@ bool sameFloat(float a, float b) {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
-// A LongId as one 64-bit value: the high word in the upper half.
-int64_t packLongId(const LongId& id) {
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(id.high)) << 32) |
-                                static_cast<uint32_t>(id.low));
-}
 
 } // namespace
 
@@ -291,7 +287,11 @@ JsonNode* JsonRecordWriter::visitJson(JsonNode* value, const char* name) {
 }
 
 void JsonRecordWriter::visitLongId(LongId& value, const char* name) {
-    writeMember(name, packLongId(value), int64_t{0});
+    writeMember(name, value.low, 0);
+    if (value.high != 0) {
+        const String highName = String(nameOrEmpty(name)) + String(json_texts::kLongIdHighSuffix);
+        addMember(highName.c_str(), new JsonNumber(value.high));
+    }
 }
 
 void JsonRecordWriter::visitIntArray(Array<int32_t>& values, const char* name) {

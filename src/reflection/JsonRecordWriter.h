@@ -17,7 +17,8 @@
 // by a stored format (and empty values there too). 2 writes every value under its plain name (used where
 // the reader's target may hold other values than the defaults, e.g. convertThroughJson).
 //
-// Forms: a LongId as one 64-bit integer member (high word in the upper half); a byte buffer as upper-case
+// Forms: a LongId as its low (id) word in an int member with default 0, and only when its high word is not
+// 0 that word too, under the name followed by a stored suffix; a byte buffer as upper-case
 // hex text; a data row or reference as its 64-bit id; a polymorphic element as an object holding its type
 // id under a stored key and its fields; an asset reference as its text form ("name|id"); easing curves as
 // the curve's own JSON form.
@@ -104,6 +105,13 @@ public:
 
     JsonObject* currentObject() const { return currentObject_; }
     JsonArray* currentArray() const { return currentArray_; }
+    // Hands out the current array and clears it: later elements go nowhere (reported) until a container
+    // is entered or left again. The array stays part of the tree it belongs to.
+    JsonArray* takeCurrentArray() {
+        JsonArray* array = currentArray_;
+        currentArray_ = nullptr;
+        return array;
+    }
     int32_t openContainers() const { return static_cast<int32_t>(stack_.size()); }
 
 private:

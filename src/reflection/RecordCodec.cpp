@@ -42,11 +42,19 @@ constexpr int32_t kWriteEveryValue = 2;
 
 // --- kinds of ids ---
 
+namespace {
+
+int64_t kindOfId(int64_t id) {
+    return id < 0 || id > INT32_MAX ? -1 : id / kIdsPerKind;
+}
+
+} // namespace
+
 int64_t idKind(int64_t id) {
-    if (id < 0 || id > INT32_MAX) {
-        return -1;
+    if (id > INT32_MAX) {
+        reportError(String::format(texts::kIdOutOfRange, static_cast<long long>(id)).c_str(), false);
     }
-    return id / kIdsPerKind;
+    return kindOfId(id);
 }
 
 int64_t rowIdKind(int64_t id) {
@@ -71,7 +79,7 @@ bool idHasKind(int64_t id, int32_t expectedKind) {
     if (expectedKind == -1 || id == 0 || idKindChecksDisabled()) {
         return true;
     }
-    return idKind(id) == expectedKind;
+    return kindOfId(id) == expectedKind;
 }
 
 bool rowIdHasKind(int64_t id, int32_t expectedKind) {
@@ -89,7 +97,7 @@ bool checkIdKind(int64_t id, int32_t expectedKind) {
         reportError(String::format(texts::kIdOutOfRange, static_cast<long long>(id)).c_str(), false);
     } else {
         reportError(String::format(texts::kIdKindMismatch, static_cast<long long>(id),
-                                   static_cast<long long>(idKind(id)), expectedKind)
+                                   static_cast<long long>(kindOfId(id)), expectedKind)
                         .c_str(),
                     false);
     }

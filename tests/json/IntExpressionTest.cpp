@@ -236,6 +236,7 @@ TEST(IntExpressionTest, NamesNeedAContext) {
     EXPECT_TRUE(expression.compile(String("min(1, 2) + true"), context.get(), false, false));
     EXPECT_EQ(expression.evaluate(context.get()), 2);
     EXPECT_FALSE(expression.compile(String("foo"), context.get(), false, false));
+    EXPECT_EQ(&context->self(), context.get());
 }
 
 TEST(IntExpressionTest, CodeAndStackDepth) {

@@ -287,6 +287,26 @@ TEST(JsonParserTest, EntryPoints) {
     EXPECT_NE(parsed->getArray("a"), nullptr);
 }
 
+TEST(JsonParserTest, MalformedUtf8IsKeptAsItsBytesUnlessTheStringHasEscapes) {
+    const struct {
+        std::string text;
+        std::string bytes;
+    } cases[] = {
+        {"\"a\xC3(\"", "a\xC3("},
+        {"\"\xED\xA0\x80\xFF\"", "\xED\xA0\x80\xFF"},
+        {"\"\xC3\"", "\xC3"}, // the quote ends the text, not the sequence
+        {"\"\xC3\\n\xC3\"", "\xC3\n\xEF\xBF\xBD"}, // after an escape a bad byte is replaced
+    };
+    for (const auto& c : cases) {
+        const String text = String::fromBytes(c.text.data(), static_cast<int>(c.text.size()), -1);
+        int pos = 0;
+        std::unique_ptr<String> string(jsonParseString(text, pos, nullptr));
+        ASSERT_NE(string, nullptr) << c.text;
+        EXPECT_EQ(std::string(string->c_str(), static_cast<size_t>(string->length())), c.bytes) << c.text;
+        EXPECT_EQ(pos, text.length()) << c.text;
+    }
+}
+
 TEST(JsonParserTest, StepsMoveTheCursor) {
     const String text("  12, \"ab\" true null x");
     int pos = 0;
@@ -305,6 +325,14 @@ TEST(JsonParserTest, StepsMoveTheCursor) {
     jsonSkipWhitespace(text, pos);
     EXPECT_EQ(jsonPeekByte(text, pos), 'x');
     EXPECT_EQ(pos, text.length() - 1);
+    // Whitespace that runs to the end leaves the cursor on its last byte; at the end it stays there.
+    const String trailing("1  ");
+    int afterOne = 1;
+    jsonSkipWhitespace(trailing, afterOne);
+    EXPECT_EQ(afterOne, 2);
+    int atTheEnd = trailing.length();
+    jsonSkipWhitespace(trailing, atTheEnd);
+    EXPECT_EQ(atTheEnd, trailing.length());
 
     int negative = -1;
     EXPECT_EQ(jsonReadByte(text, negative), ' ');

@@ -287,6 +287,22 @@ TEST(JsonFormatterTest, Measures) {
     EXPECT_EQ(JsonFormatter::measureSize(empty.get(), 10), 0);
 }
 
+TEST(JsonFormatterTest, AFormatterMayOwnItsOutput) {
+    std::unique_ptr<JsonNode> node = parseForWriter(R"({"a":[1,2],"b":"x"})");
+    StringBuilder given;
+    JsonFormatter onGiven(given, String(">"));
+    onGiven.format(node.get());
+    for (int capacity : {-1, 0, 4096}) {
+        SCOPED_TRACE(capacity);
+        std::unique_ptr<JsonFormatter> owning =
+            capacity < 0 ? std::make_unique<JsonFormatter>(String(">")) : std::make_unique<JsonFormatter>(String(">"), capacity);
+        EXPECT_NE(&owning->output(), &given);
+        owning->format(node.get());
+        EXPECT_EQ(std::string(owning->output().c_str()), std::string(given.c_str()));
+    }
+    EXPECT_EQ(&onGiven.output(), &given);
+}
+
 TEST(JsonFormatterTest, ContainerWritePretty) {
     std::unique_ptr<JsonNode> array = parseForWriter("[1,[2]]");
     StringBuilder out;

@@ -81,10 +81,10 @@ const ReadCase kReadCases[] = {
     {"multi-line literal", "s = '''\nit's\n  raw \\n'''\n", R"({"s":"it's\n  raw \\n"})"},
     {"literal with closing quotes in content", "s = '''a'''''\n", R"({"s":"a''"})"},
     {"empty strings", "a = ''\nb = \"\"\nc = ''''''\nd = \"\"\"\"\"\"\n", R"({"a":"","b":"","c":"","d":""})"},
-    {"integers", "a = 0\nb = -0\nc = +17\ne = 0x1F\nf = 0o17\ng = 0b101\nh = 0xdead_BEEF\n",
-     R"({"a":0,"b":0,"c":17,"e":31,"f":15,"g":5,"h":3735928559})"},
-    {"64-bit limits", "a = 9223372036854775807\nb = -9223372036854775808\nc = 0x7FFFFFFFFFFFFFFF\n",
-     R"({"a":9223372036854775807,"b":-9223372036854775808,"c":9223372036854775807})"},
+    {"integers", "a = 0\nb = -0\nc = +17\n", R"({"a":0,"b":0,"c":17})"},
+    {"64-bit limits", "a = 9223372036854775807\nb = -9223372036854775808\n",
+     R"({"a":9223372036854775807,"b":-9223372036854775808})"},
+    {"apostrophes in a one-line string", "a = \"it''s\"\nb = \"''\\u0027\"\n", R"({"a":"it''s","b":"'''"})"},
     {"floats", "a = 1.5\nb = -2.5e-3\nc = 1e3\nd = 6.25E+2\nf = 0.0\n",
      R"({"a":1.5,"b":-0.0025,"c":1000,"d":625,"f":0})"},
     {"dates and times stay text", "d = 2024-01-31\nt = 07:30:00\ndt = 1979-05-27T07:32:00.5-07:00\nsp = 1979-05-27 07:32:00 # c\n",
@@ -179,9 +179,23 @@ const TomlErrorCase kTomlErrorCases[] = {
     {"empty literal key", "a.'' = 1\n", 1, "may not be empty"},
     {"empty quoted header key", "[t.\"\"]\n", 1, "may not be empty"},
     {"bad escape in a key", "\"a\\qb\" = 1\n", 1, "bad escape"},
+    {"NUL escaped into a quoted key", "\"a\\u0000b\" = 1\n", 1, "NUL"},
+    {"NUL escaped into a header key", "[t.\"\\u0000\"]\n", 1, "NUL"},
     {"integer above 64 bits", "a = 9223372036854775808\n", 1, "64 bits"},
     {"integer below 64 bits", "a = -9223372036854775809\n", 1, "64 bits"},
-    {"hex above 64 bits", "a = 0x8000000000000000\n", 1, "64 bits"},
+    // A string value that cannot be read fails the whole document, wherever it stands.
+    {"bad escape", "a = \"x\\qy\"\nb = 2\n", 1, "bad escape"},
+    {"lower-case hex digits", "\n\na = \"\\u00e9\"\nb = \"\\u00C9\"\n", 3, "'e'"},
+    {"bad hex digit", "a = \"\\u00G0\"\n", 1, "'G'"},
+    {"too few hex digits", "a = \"\\u12\"\n", 1, "hexadecimal"},
+    {"surrogate escape", "a = \"\\uD800\"\n", 1, "scalar"},
+    {"escape beyond Unicode", "a = \"\\U00110000\"\n", 1, "scalar"},
+    {"escape error on a later line of a multi-line string", "a = \"\"\"\nfirst\n\\q\"\"\"\n", 3, "bad escape"},
+    {"backslash followed by text", "a = \"\"\"x\\  y\"\"\"\n", 1, "end the line"},
+    {"raw control character", "a = \"x\x01y\"\n", 1, "control character"},
+    {"bad escape inside an array", "a = [\"\\q\", \"ok\"]\n", 1, "bad escape"},
+    {"bad escape inside an inline table", "t = {a = \"\\q\"}\n", 1, "bad escape"},
+    {"three apostrophes in a one-line string", "a = 1\nb = \"it'''s\"\n", 2, "three apostrophes"},
 };
 
 TEST(TomlReadTest, ErrorsFailTheParseWithTheirLine) {
@@ -196,8 +210,8 @@ TEST(TomlReadTest, ErrorsFailTheParseWithTheirLine) {
     }
 }
 
-// Values the document keeps after a report: a bad escape leaves an empty text, a number not written as
-// TOML writes one is read up to its first other character; the rest of the document is read.
+// Values the document keeps after a report: a number not written in decimal digits is read up to its first
+// other character; the rest of the document is read.
 struct ReportedValueCase {
     const char* name;
     const char* toml;
@@ -207,17 +221,10 @@ struct ReportedValueCase {
 };
 
 const ReportedValueCase kReportedValueCases[] = {
-    {"bad escape", "a = \"x\\qy\"\nb = 2\n", R"({"a":"","b":2})", 1, "bad escape"},
-    {"lower-case hex digits", "\n\na = \"\\u00e9\"\nb = \"\\u00C9\"\n", "{\"a\":\"\",\"b\":\"\xC3\x89\"}", 3, "'e'"},
-    {"bad hex digit", "a = \"\\u00G0\"\n", R"({"a":""})", 1, "'G'"},
-    {"too few hex digits", "a = \"\\u12\"\n", R"({"a":""})", 1, "hexadecimal"},
-    {"surrogate escape", "a = \"\\uD800\"\n", R"({"a":""})", 1, "scalar"},
-    {"escape beyond Unicode", "a = \"\\U00110000\"\n", R"({"a":""})", 1, "scalar"},
-    {"escape error on a later line of a multi-line string", "a = \"\"\"\nfirst\n\\q\"\"\"\n", R"({"a":""})", 3,
-     "bad escape"},
-    {"backslash followed by text", "a = \"\"\"x\\  y\"\"\"\n", R"({"a":""})", 1, "end the line"},
-    {"raw control character", "a = \"x\x01y\"\n", R"({"a":""})", 1, "control character"},
-    {"bad escape inside an array", "a = [\"\\q\", \"ok\"]\n", R"({"a":["","ok"]})", 1, "bad escape"},
+    {"hex integer", "a = 0x1F\n", R"({"a":0})", 1, "read as 0"},
+    {"octal integer", "a = 0o17\n", R"({"a":0})", 1, "read as 0"},
+    {"binary integer", "a = 0b101\n", R"({"a":0})", 1, "read as 0"},
+    {"hex above 64 bits", "a = 0x8000000000000000\n", R"({"a":0})", 1, "read as 0"},
     {"letters after digits", "a = 12abc\n", R"({"a":12})", 1, "read as 12"},
     {"underscore between digits", "a = 1_000\n", R"({"a":1})", 1, "read as 1"},
     {"underscores in a float", "a = 1_0.2_5\n", R"({"a":1})", 1, "read as 1"},
@@ -242,6 +249,13 @@ TEST(TomlReadTest, BadValuesAreReportedAndTheDocumentIsKept) {
         EXPECT_EQ(message.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << message;
         EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
     }
+}
+
+TEST(TomlReadTest, NulInsideALiteralStringIsUnterminated) {
+    Errors errors;
+    EXPECT_EQ(readToml(std::string("a = 'x\0y'\n", 10), &errors), nullptr);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find("unterminated literal"), std::string::npos) << errors.messages[0];
 }
 
 TEST(TomlReadTest, TruncatedInputsFailCleanly) {
@@ -297,7 +311,10 @@ TEST(TomlReadTest, UnquoteAndScanPieces) {
     EXPECT_EQ(out, String("x"));
     EXPECT_FALSE(tomlUnquote("'x\"", 1, &errors, out));
     EXPECT_FALSE(tomlUnquote("\"", 1, &errors, out));
-    EXPECT_EQ(errors.messages.size(), 2u);
+    // Each refusal reports the text, then the form a quoted text has.
+    ASSERT_EQ(errors.messages.size(), 4u);
+    EXPECT_NE(errors.messages[2].find("'\"'"), std::string::npos) << errors.messages[2];
+    EXPECT_NE(errors.messages[3].find("same quote"), std::string::npos) << errors.messages[3];
 
     int year = 0;
     int month = 0;
@@ -370,9 +387,11 @@ TEST(TomlWriteTest, KeyAndStringForms) {
     root.addString("null", String("null"));
     root.addString("empty", String(""));
     root.addString("utf8", String("\xC3\xA9"));
+    root.addString("apos", String("'''''x"));
     EXPECT_EQ(writeToml(root),
               "bare_key-1=1\n'with space'=2\n\"it's\"=3\n\"\"=4\n'a.b'=5\ntab=\"a\\tb\"\nctl=\"a\\u0001b\\u007F\"\n"
-              "nul=\"a\\u0000b\"\nquote='say \"hi\" \\'\nnull=\"\\u006Eull\"\nempty=''\nutf8='\xC3\xA9'\n");
+              "nul=\"a\\u0000b\"\nquote='say \"hi\" \\'\nnull=\"\\u006Eull\"\nempty=''\nutf8='\xC3\xA9'\n"
+              "apos=\"''\\u0027''x\"\n");
     EXPECT_EQ(tomlStringForm("abc", true), 1);
     EXPECT_EQ(tomlStringForm("abc", false), 3);
     EXPECT_EQ(tomlStringForm("a'b", false), 2);

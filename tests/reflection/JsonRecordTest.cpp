@@ -73,8 +73,9 @@ TEST_F(JsonRecordTest, ChosenFormsOfTheMembers) {
     record.shapes.push_back(std::move(box));
     record.shapes.push_back(nullptr);
     const std::unique_ptr<JsonObject> json(record.toJsonObject());
-    // Both words of the LongId: one 64-bit number, high word above.
-    EXPECT_EQ(json->getInt64("owner", 0), (int64_t{1} << 32) | 2);
+    // The id word as an int member; a high word that is not 0 beside it, so that it is not lost.
+    EXPECT_EQ(textOf(json->find("owner")), "2");
+    EXPECT_EQ(textOf(json->find("ownerHi")), "1");
     EXPECT_EQ(json->getStringOr("blob", String()), "0AFF");
     EXPECT_EQ(textOf(json->find("shapes")), "[{\"typeId\":7102,\"width\":2},null]");
 }
@@ -231,14 +232,112 @@ TEST_F(JsonRecordTest, ReferencesAreCheckedQueuedAndResolvedLater) {
     EXPECT_EQ(reader.pendingRefs().pendingCount(), 0);
     EXPECT_FALSE(reader.hasFailed());
 
-    // An id of another kind is refused (and never resolved to the other kind's object).
+    // An id of another kind is reported; the holder keeps it, is queued and resolves like any other.
     TestRecord wrongKind;
     MapResolver all;
     all.objects[300'001] = &later;
-    EXPECT_FALSE(readRecord("{\"friend\":300001}", wrongKind, &all));
-    EXPECT_EQ(wrongKind.friendRef.target, nullptr);
-    EXPECT_FALSE(readRecord("{\"friend\":-700005}", wrongKind, &all));
-    EXPECT_FALSE(readRecord("{\"friend\":3000000000}", wrongKind, &all));
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(readRecord("{\"friend\":300001}", wrongKind, &all)); }), 1);
+    EXPECT_EQ(wrongKind.friendRef.target, &later);
+    // A negative id has no kind to check.
+    TestRecord negative;
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_TRUE(readRecord("{\"friend\":-700005}", negative, &all)); }), 0);
+    EXPECT_EQ(negative.friendRef.id, -700'005);
+    // Above 31 bits: the range is reported first, then the kind.
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(readRecord("{\"friend\":3000000000}", wrongKind, &all)); }), 2);
+}
+
+TEST_F(JsonRecordTest, IdsAbove31BitsAreReportedWhenTheirKindIsTaken) {
+    EXPECT_EQ(test::errorsDuring([] { EXPECT_EQ(idKind(700'005), 7); }), 0);
+    EXPECT_EQ(test::errorsDuring([] { EXPECT_EQ(idKind(3'000'000'000LL), -1); }), 1);
+    EXPECT_EQ(test::errorsDuring([] { EXPECT_FALSE(idHasKind(3'000'000'000LL, kFriendKind)); }), 0);
+}
+
+TEST_F(JsonRecordTest, DataRowsOfAnotherKindAreReportedAndStillReturned) {
+    struct RowResolver final : IdResolver {
+        void* lookup(int64_t) override { return nullptr; }
+        GameData* lookupRow(int64_t id) override { return id == 700'005 ? reinterpret_cast<GameData*>(&row) : nullptr; }
+        int row = 0;
+    };
+    RowResolver resolver;
+    GameData* const row = reinterpret_cast<GameData*>(&resolver.row);
+    const std::unique_ptr<JsonNode> root = parse("{\"row\":700005,\"missing\":300001,\"rows\":[700005,700005]}");
+    JsonRecordReader reader(root.get(), &resolver);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_EQ(reader.visitDataRow(nullptr, "row", kFriendKind), row); }), 0);
+    // Every mismatch is reported, not only the first.
+    EXPECT_EQ(test::errorsDuring([&] {
+                  EXPECT_EQ(reader.visitDataRow(nullptr, "row", 3), row);
+                  EXPECT_EQ(reader.visitDataRow(nullptr, "missing", 3), nullptr);
+              }),
+              1);
+    EXPECT_TRUE(reader.hasFailed());
+    reader.beginArray(2, "rows");
+    EXPECT_EQ(test::errorsDuring([&] {
+                  EXPECT_EQ(reader.visitDataRowElement(nullptr, 3), row);
+                  EXPECT_EQ(reader.visitDataRowElement(nullptr, 3), row);
+              }),
+              2);
+}
+
+TEST_F(JsonRecordTest, WriterHandsOutTheCurrentArrayAndClearsIt) {
+    JsonObject object;
+    JsonRecordWriter writer(&object);
+    writer.beginArray(2, "list");
+    writer.visitIntElement(1);
+    JsonArray* const list = object.getArray("list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(writer.takeCurrentArray(), list);
+    EXPECT_EQ(writer.currentArray(), nullptr);
+    EXPECT_EQ(writer.takeCurrentArray(), nullptr);
+    // Nothing more goes into the array handed out; the element is reported instead.
+    EXPECT_EQ(test::errorsDuring([&] { writer.visitIntElement(2); }), 1);
+    EXPECT_EQ(list->size(), 1);
+    writer.endArray();
+    EXPECT_EQ(writer.openContainers(), 0);
+}
+
+TEST_F(JsonRecordTest, LongIdsWriteTheirIdWordAsAnInt) {
+    struct Case {
+        LongId id;
+        const char* json;
+    };
+    const Case cases[] = {
+        {LongId(0, -2), "{\"id\":-2}"},
+        {LongId(0, 0), "{}"},
+        {LongId(-1, -2), "{\"id\":-2,\"idHi\":-1}"},
+    };
+    for (const Case& c : cases) {
+        JsonObject object;
+        JsonRecordWriter writer(&object);
+        LongId id = c.id;
+        writer.visitLongId(id, "id");
+        EXPECT_EQ(textOf(&object), c.json);
+        JsonRecordReader reader(&object);
+        LongId back(5, 6);
+        reader.visitLongId(back, "id");
+        EXPECT_EQ(back.high, c.id.high) << c.json;
+        EXPECT_EQ(back.low, c.id.low) << c.json;
+    }
+}
+
+TEST_F(JsonRecordTest, FixedIntsReadMissingElementsAsZero) {
+    struct Case {
+        const char* text;
+        int32_t expected[3];
+    };
+    const Case cases[] = {
+        {"{\"f\":[4]}", {4, 0, 0}},
+        {"{\"f\":[]}", {-9, -9, -9}},
+        {"{}", {-9, -9, -9}},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<JsonNode> root = parse(c.text);
+        JsonRecordReader reader(root.get());
+        int32_t values[3] = {1, 2, 3};
+        reader.visitFixedInts(values, 3, "f", -9);
+        EXPECT_EQ(values[0], c.expected[0]) << c.text;
+        EXPECT_EQ(values[1], c.expected[1]) << c.text;
+        EXPECT_EQ(values[2], c.expected[2]) << c.text;
+    }
 }
 
 TEST_F(JsonRecordTest, IdArraysResolvePairwise) {
