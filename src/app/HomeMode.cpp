@@ -359,13 +359,21 @@ bool HomeMode::addCommand(std::unique_ptr<Command> command) {
         reportError("HomeMode: a null command was refused", false);
         return false;
     }
+    if (!isReady()) {
+        debugLog("HomeMode: a command was refused: the home is not running yet");
+        command->reset();
+        return false;
+    }
     const int type = command->getType();
     if (type != kDeliveryCommandType && !CommandFactory::getInstance().isRegistered(type)) {
         reportError(String::format("HomeMode: command type %d is not accepted", type));
         command->reset();
         return false;
     }
-    command->setPlayerId(playerId_);
+    // The game instance's player id once the login gave one; before that the command keeps its own.
+    if (const GameInstance* game = GameInstance::current(); game != nullptr && game->getPlayerIdRef() != nullptr) {
+        command->setPlayerId(*game->getPlayerIdRef());
+    }
     return type == kDeliveryCommandType ? ticker_.applyDelivery(std::move(command))
                                         : ticker_.addCommand(std::move(command));
 }

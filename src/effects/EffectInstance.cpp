@@ -52,7 +52,8 @@ uint32_t trailCapacity(float trailLength, float step) {
     if (!(step > 0.0f) || !(trailLength > 0.0f)) {
         return 0;
     }
-    const float points = std::round(trailLength / step);
+    // Truncated toward zero: 0.5 s over the 1/60 s step divides to 29.999998 in floats, so 29 points.
+    const float points = std::trunc(trailLength / step);
     if (!(points < static_cast<float>(kMaxTrailPoints))) {
         return kMaxTrailPoints;
     }

@@ -150,6 +150,7 @@ public:
     uint32_t visualSeed = 0;
     float trailBlend = 1.0f;
     float drawFactor = 1.0f;
+    std::array<uint32_t, 2> spareWords{}; // two spare words, zero; nothing reads them
 };
 
 struct ParticleDrawContext;
@@ -190,6 +191,7 @@ public:
     int32_t userValue = 0;
     VisualParticleListener listener;
     ParticleTextureList resources;
+    uint64_t spareWord = 0; // a spare 64-bit member, zero at construction; nothing reads it
 };
 
 // The playing form of a particle system definition.

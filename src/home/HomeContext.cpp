@@ -321,8 +321,17 @@ FlagRowRecord& FlagRows::findOrCreate(const GameData* row) {
     return *records.back();
 }
 
+FlagRowRecord FlagRowRecord::clone() const {
+    ByteStream scratch(100);
+    encode(scratch);
+    ByteStream in(scratch.getData(), scratch.getLength());
+    FlagRowRecord copy;
+    copy.decode(in);
+    return copy;
+}
+
 FlagRowRecord FlagRows::resolveFor(const GameData* row) const {
-    FlagRowRecord result = head;
+    FlagRowRecord result = head.clone();
     const FlagRowRecord* own = find(row);
     if (own == nullptr) {
         return result;

@@ -394,6 +394,9 @@ struct FlagRowRecord {
     void setPart(int part, const GameData* row, bool flag);
     void encode(ChecksumSink& stream) const;
     void decode(ByteStream& stream);
+    // A copy made through the wire form (a 100-byte scratch stream): its rows are found again by global
+    // id, so a row the tables no longer hold comes back null.
+    FlagRowRecord clone() const;
 };
 
 // The appearance settings: the default record (head) and one record per key row.

@@ -140,7 +140,8 @@ ToggleWidget::ToggleWidget() {
 }
 
 ToggleWidget* ToggleWidget::createOnChild(MovieClip& clip, const String& name, IButtonListener* listener) {
-    DisplayObject* child = clip.getChildByName(name.c_str());
+    // Only a clip child makes a toggle: a shape or text of that name counts as missing.
+    DisplayObject* child = clip.findMovieClipByString(name);
     if (child == nullptr || child->getParent() == nullptr || !child->getParent()->isMovieClip()) {
         reportError(String::format("no child %s to make a toggle of", name.c_str()));
         return nullptr;

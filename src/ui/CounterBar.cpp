@@ -87,6 +87,13 @@ int FlyingKindCounter::arrivedCount() const {
 void CounterBar::setMarkersVisible(bool visible) {
     if (parts_.pulseMarker != nullptr) parts_.pulseMarker->setVisible(visible);
     if (parts_.endMarker != nullptr) parts_.endMarker->setVisible(visible);
+    if (parts_.barClip == nullptr) {
+        return;
+    }
+    for (const char* name : kMarkerPartNames) {
+        if (DisplayObject* part = parts_.barClip->getChildByName(name)) part->setVisible(visible);
+    }
+    if (MovieClip* clip = parts_.barClip->findMovieClip(kMarkerClipName)) clip->setVisible(visible);
 }
 
 void CounterBar::display(int value) {

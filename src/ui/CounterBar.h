@@ -78,7 +78,11 @@ public:
     bool update(float dt);
     void finish();
     void showValue(int value);
+    // The pulse and end markers, and (when the bar clip exists) its four marker parts and its marker
+    // sub-clip, by the names below.
     void setMarkersVisible(bool visible);
+    static constexpr const char* kMarkerPartNames[4] = {"marker_1", "marker_2", "marker_3", "marker_4"};
+    static constexpr const char kMarkerClipName[] = "marker_clip";
 
     int shownValue() const { return shownValue_; }
     bool fullReached() const { return fullReached_; }

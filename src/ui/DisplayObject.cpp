@@ -507,8 +507,6 @@ void Sprite::cancelTouches() {
         }
     }
     releaseAllTouches();
-    pendingTouchMask_ = 0;
-    touchMask_ = 0;
     for (size_t i = 0; i < children_.size(); ++i) {
         children_[i]->cancelTouches();
     }
@@ -547,10 +545,9 @@ void Sprite::clearTouchPending(int touchId) {
 void Sprite::releaseTouch(int touchId) {
     for (int id = 0; id < kTouchBits && pendingTouchMask_ != 0; ++id) {
         if ((pendingTouchMask_ & touchBit(id)) != 0) {
-            clearTouchPending(id);
+            clearTouchPending(id); // an override may keep its bit: the loop re-reads the mask
         }
     }
-    pendingTouchMask_ = 0;
     touchMask_ &= ~touchBit(touchId);
 }
 
@@ -560,7 +557,6 @@ void Sprite::releaseAllTouches() {
             releaseTouch(id);
         }
     }
-    touchMask_ = 0;
 }
 
 // ---- Shape

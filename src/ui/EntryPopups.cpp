@@ -97,6 +97,7 @@ NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(con
     }
     if (preview_ != nullptr) {
         preview_->setText(currentName);
+        lastShown_ = currentName;
     }
     help_ = std::make_unique<EntryHelpPart>(*this);
     if (const EntryPopupServices& services = entryPopupServices(); services.playerName) {
@@ -234,6 +235,7 @@ void NameEntryPopup::onButtonPressed(Button& button) {
     }
     if (preview_ != nullptr) {
         preview_->setText(String());
+        lastShown_ = String();
     }
     if (!input_->isShown()) {
         if (namePending_) {

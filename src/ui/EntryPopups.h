@@ -104,6 +104,8 @@ public:
     // Presses of the account button that opened the account window.
     int accountWindowsOpened() const { return accountWindowsOpened_; }
     bool isNamePending() const { return namePending_; }
+    // The text last copied into the preview line.
+    const String& lastShown() const { return lastShown_; }
     // The entry shows the localized hint instead of a name (from the start without a name, and again after
     // an edit that left it empty); a submit then sends the empty name, never the hint.
     bool isHintShown() const { return hintShown_; }
@@ -125,6 +127,8 @@ private:
     void showNameHint();
     bool submitPending_ = false;
     bool busy_ = false;
+    [[maybe_unused]] bool revalidate_ = false; // a spare flag of the popup: false, nothing reads it
+    String lastShown_;
     std::optional<bool> emptyAllowed_;
     std::unique_ptr<EntryHelpPart> help_;
     String nameAtOpen_;

@@ -15,16 +15,19 @@ namespace ql {
 
 namespace {
 
-// info_label: a strip (-110..110, -16..16) with the text field and the two paired dots at its ends.
+// info_label: a strip (-110..110, -16..16) with the text field and the two paired dot clips at its ends.
 std::shared_ptr<ClipFile> makeInfoLabelFile() {
     ClipFileWriter w;
     w.addShape(1, {{-110, -16, 110, 16, 40, 48, 70, 255}});
     w.addShape(2, {{-106, -4, -98, 4, 240, 200, 80, 255}});
     w.addShape(3, {{98, -4, 106, 4, 240, 200, 80, 255}});
     w.addTextField(4, String(), {-94, -12, 94, 12});
+    // The dots are clips, so that a toggle can be made on either.
+    w.addTimeline(11, {{2, "dot"}});
+    w.addTimeline(12, {{3, "dot"}});
     w.addTimeline(10, {{1, "bg"},
-                       {2, screen_helpers::kPairNames[0]},
-                       {3, screen_helpers::kPairNames[1]},
+                       {11, screen_helpers::kPairNames[0]},
+                       {12, screen_helpers::kPairNames[1]},
                        {4, InfoLabelWidget::kTextField}});
     w.addExport(InfoLabelWidget::kExport, 10);
     const std::vector<uint8_t> bytes = w.write();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Rect.h"
 #include "core/String.h"
 #include "port/input/TextInput.h"
 #include "ui/NativeBackedWidget.h"
@@ -76,6 +77,9 @@ protected:
     void showCaret();
 
     String text_;
+    // Two spare members of the entry, a text and a rectangle: they stay empty.
+    String spareText_;
+    Rect spareRect_{};
     TextField* field_ = nullptr;
 
 private:

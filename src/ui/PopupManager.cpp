@@ -591,10 +591,24 @@ void PopupManager::update(float dt) {
     }
     updating_ = true;
     // From the top of the stack down; popups shown during the pass (pushed above) wait for the next frame.
+    // A popup that is finished after its update leaves the stack at once (the listeners are told before
+    // the popups below it run theirs).
+    bool removed = false;
     for (size_t i = stack_.size(); i-- > 0;) {
-        stack_[i]->runUpdate(dt);
+        if (i >= stack_.size()) {
+            continue; // the stack shrank under the pass
+        }
+        Popup* popup = stack_[i].get();
+        popup->runUpdate(dt);
+        if (i < stack_.size() && stack_[i].get() == popup && popup->isFinished()) {
+            removeAt(i);
+            removed = true;
+        }
     }
     updating_ = false;
+    if (removed) {
+        applyVisibility();
+    }
     removeFinished();
     if (tooltip_ != nullptr) {
         tooltip_->update(dt);
@@ -630,25 +644,29 @@ void PopupManager::update(float dt) {
     }
 }
 
+void PopupManager::removeAt(size_t i) {
+    std::unique_ptr<Popup> done = std::move(stack_[i]);
+    const bool wasTop = i + 1 == stack_.size();
+    stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(i));
+    done->removeFromParent();
+    const int closedKind = done->getPopupKind();
+    done.reset();
+    if (wasTop) {
+        if (Popup* top = getTopPopup()) {
+            top->onUncovered();
+        }
+    }
+    notify(closedKind, stack_.empty() ? -1 : stack_.back()->getPopupKind());
+}
+
 void PopupManager::removeFinished() {
     bool removed = false;
     for (size_t i = stack_.size(); i-- > 0;) {
-        if (!stack_[i]->isFinished()) {
+        if (i >= stack_.size() || !stack_[i]->isFinished()) {
             continue;
         }
-        std::unique_ptr<Popup> done = std::move(stack_[i]);
-        const bool wasTop = i + 1 == stack_.size();
-        stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(i));
-        done->removeFromParent();
-        const int closedKind = done->getPopupKind();
-        done.reset();
+        removeAt(i);
         removed = true;
-        if (wasTop) {
-            if (Popup* top = getTopPopup()) {
-                top->onUncovered();
-            }
-        }
-        notify(closedKind, stack_.empty() ? -1 : stack_.back()->getPopupKind());
     }
     if (removed) {
         applyVisibility();

@@ -22,7 +22,8 @@
 // Stack rules: showPopup refuses (deletes) a popup whose kind is already open unless forced, and says
 // whether it kept it; a full-screen popup hides every popup below it; a tap on the shade closes the top
 // popup when it allows it; closed popups, and popups that asked to be destroyed during their own update,
-// are deleted by the manager's update after that update has returned. Listeners hear every change of
+// are deleted by the manager's update right after that update has returned, before the popups below run
+// theirs. Listeners hear every change of
 // the top: (kind that closed or the previous top, kind of the new top; -1 for none).
 //
 // Floating texts: short texts that appear at a point, play once and go; a text already shown restarts
@@ -292,6 +293,9 @@ private:
     void notify(int previousKind, int topKind);
     void placeShade();
     void applyVisibility();
+    // Takes the finished popup at stack index i out: deleted, the new top uncovered when it was the top,
+    // the listeners told.
+    void removeAt(size_t i);
     void removeFinished();
 
     std::array<Sprite, kLayerCount> layers_;

@@ -31,6 +31,7 @@ void Scroller::reset() {
     touches_ = {};
     touchIds = {-1, -1};
     touchCount = 0;
+    releaseHold = 0.0f;
     dragging_ = false;
     pinching_ = false;
     sampleCount_ = 0;
@@ -398,8 +399,11 @@ bool Scroller::moveTouch(int id, float x, float y) {
         if (x_ == prevX) dragOrigin[0] += x_ - rx;
         if (y_ == prevY) dragOrigin[1] += y_ - ry;
     }
-    if (pinchCooldown <= 0.0f) {
-        recordVelocity(x_ - px, y_ - py);
+    const float stepX = x_ - px;
+    const float stepY = y_ - py;
+    // While a release hold runs, only steps of some length (squared at least 0.001) are recorded.
+    if (pinchCooldown <= 0.0f && (releaseHold <= 0.0f || stepX * stepX + stepY * stepY >= 0.001f)) {
+        recordVelocity(stepX, stepY);
     }
     return started;
 }
@@ -518,6 +522,7 @@ void Scroller::update(float dt) {
         dt = 0.0f;
     }
     pinchCooldown = std::max(0.0f, pinchCooldown - dt);
+    releaseHold = std::max(0.0f, releaseHold - dt);
     if (animating_) {
         stepAnimation(dt);
         return;

@@ -181,6 +181,9 @@ public:
     std::array<float, 2> dragOrigin{};
     float minZoomBounce = 0.9f, maxZoomBounce = 1.3f;
     float pinchCooldown = 0.0f;
+    // Seconds left during which a drag step records a velocity sample only when its squared length is at
+    // least 0.001 (the holder sets it; every update lowers it, not below 0).
+    float releaseHold = 0.0f;
     bool edgeCarry = false;
     bool zoomEnabled = true;
     bool dragEnabled = true;

@@ -321,7 +321,7 @@ bool ValueSlider::onTouchMove(const TouchEvent& event) {
     if (thumbSpace()->globalToLocal(event.x, event.y, x, y)) {
         moveThumbTo(x - dragOffset_);
     }
-    return true;
+    return false; // the drag does not consume the touch
 }
 
 bool ValueSlider::onTouchEnd(const TouchEvent& event) {
@@ -329,7 +329,6 @@ bool ValueSlider::onTouchEnd(const TouchEvent& event) {
     if (event.touchId == touchId_) {
         touchId_ = -1;
         dragging_ = false;
-        return true;
     }
     return false;
 }

@@ -943,7 +943,7 @@ namespace {
 
 bool gReportMissingFonts = false;
 constexpr float kInset = 4.0f;
-constexpr int kMaxBisections = 32;
+constexpr int kMaxBisections = 30;
 
 // Calls visit(line) for each line of the text ("\n" ends a line, a "\r" before it is not part of it), for
 // at most kLongestLineScanLimit lines.
@@ -1117,25 +1117,41 @@ void TextField::shrinkToWidth() {
 }
 
 void TextField::shrinkToHeight() {
-    const float measured = measureTextHeight();
-    const float box = getInnerBoxHeight();
-    if (measured <= 0.0f || box <= 0.0f) {
+    if (getInnerBoxHeight() > 0.0f) {
+        fitFontSizeToHeight(getInnerBoxHeight());
+    }
+}
+
+void TextField::fitFontSizeToHeight(float height) {
+    if (autoFit_) {
         return;
     }
-    int high = getFontSize(); // too large
-    // The proportional estimate, truncated: the bisection keeps `low` as a size that fits, and a rounded-up
-    // estimate may not (a box between two whole sizes was left overflowing).
-    int low = std::clamp(static_cast<int>(box / measured * static_cast<float>(high)), 1, high);
-    for (int i = 0; i < kMaxBisections && high - low > 1; ++i) {
-        const int middle = low + (high - low) / 2;
-        setFontSize(middle);
-        if (measureTextHeight() <= box) {
-            low = middle;
-        } else {
-            high = middle;
-        }
+    const float measured = measureTextHeight();
+    if (measured <= height) {
+        return;
     }
-    setFontSize(low);
+    int upper = getFontSize(); // too large
+    int lower = static_cast<int>(height / measured * static_cast<float>(upper));
+    int middle = lower + (upper - lower) / 2;
+    for (int round = 0; round < kMaxBisections; ++round) {
+        setFontSize(middle);
+        if (measureTextHeight() > height) {
+            upper = middle;
+        } else {
+            lower = middle;
+        }
+        if (lower >= upper - 1) {
+            setFontSize(lower);
+            return;
+        }
+        middle = lower + (upper - lower) / 2;
+    }
+}
+
+void TextField::restoreFontSize() {
+    glyphScale_ = 1.0f;
+    dirty_ = true;
+    fitFontSizeToHeight(getBoxHeight());
 }
 
 void TextField::autoFitLayout() {
@@ -1184,15 +1200,14 @@ bool TextField::fitText(bool skipIfMultiline, bool setShrinkBit, bool restoreSiz
 }
 
 void TextField::fitToBoxHeight(bool restoreSize) {
-    if (autoFit_ || !multiline_) {
+    if (autoFit_) {
         return;
     }
-    if (restoreSize) {
-        restoreFontSize();
+    if (restoreSize && getOriginalFontSize() > 0) {
+        setFontSize(getOriginalFontSize());
     }
-    if (!fitsBox()) {
-        shrinkToHeight();
-    }
+    // Two points of slack over the usable height.
+    fitFontSizeToHeight(getInnerBoxHeight() + 2.0f);
 }
 
 void TextField::refreshLayout(bool fitHeightToo, bool setShrinkBit, bool restoreSize) {

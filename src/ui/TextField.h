@@ -121,11 +121,12 @@ public:
     // The scale after fitting (1 without a font or box).
     float fitText();
     float getGlyphScale() const { return glyphScale_; }
-    // Back to the designed size (scale 1) until the next fit.
-    void restoreFontSize() {
-        glyphScale_ = 1.0f;
-        dirty_ = true;
-    }
+    // Back to the designed size (scale 1), then (unless autoFit is on) fitted to the box height.
+    void restoreFontSize();
+    // Unless autoFit is on: when the text's height exceeds `height`, bisects between the current size
+    // (too large) and the proportional estimate for the largest size that fits (at most 30 layouts; the
+    // size of the last round stays when they run out).
+    void fitFontSizeToHeight(float height);
     // The localized text of the key at the designed size (a text shrunk before fits again from there).
     void setLocalizedText(const String& key);
 
@@ -186,8 +187,7 @@ public:
     bool fitsBox();
     // One line: the largest whole size (at least 1) the proportion of box and text width allows.
     void shrinkToWidth();
-    // Wrapped: the largest whole size whose wrapped height fits, bisecting between the current size and
-    // the proportional estimate (at most 32 layouts).
+    // The height fit into the inner box height (nothing for an empty box).
     void shrinkToHeight();
     // Back to the designed size, then shrunk unless the text fits.
     void autoFitLayout();
@@ -199,7 +199,8 @@ public:
     static constexpr const char* kExtraFitStepsSetting = "TextFitExtraSteps";
     static int extraFitSteps();
     bool fitText(bool skipIfMultiline, bool setShrinkBit, bool restoreSize, bool stepDown);
-    // Wrapped fields: shrinks to the box height unless the text fits.
+    // Unless autoFit is on: back to the designed size when asked, then the height fit into the inner box
+    // height plus 2.
     void fitToBoxHeight(bool restoreSize);
     // The fit a screen asks for after changing a text: width for one line, height (when asked) when wrapped.
     void refreshLayout(bool fitHeightToo, bool setShrinkBit, bool restoreSize);

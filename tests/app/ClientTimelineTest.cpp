@@ -481,6 +481,21 @@ TEST_F(ClientTimelineTest, AddCommandRefusesEverythingUntilTheHomeIsReady) {
     }
     EXPECT_FALSE(mode.isReady());
     EXPECT_EQ(mode.pendingCount(), 0u);
+    // A refused command of an accepted type is reset before it is deleted.
+    struct Counted final : Command {
+        int* resets;
+        int* deletions;
+        Counted(int* r, int* d) : resets(r), deletions(d) {}
+        ~Counted() override { ++*deletions; }
+        int execute(HomeLogic&, int, int) override { return 0; }
+        int getType() const override { return kClientCommandType; }
+        void reset() override { ++*resets; }
+    };
+    int resets = 0;
+    int deletions = 0;
+    EXPECT_FALSE(mode.addCommand(std::make_unique<Counted>(&resets, &deletions)));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(deletions, 1);
 }
 
 // The session timer runs only while the loading state keeps the session: 8 (logged in) or 11.

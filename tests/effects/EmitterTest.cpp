@@ -315,11 +315,13 @@ TEST(EffectInstanceTest, TrailsAndRotation) {
     visuals.trailsEnabled = true;
     visuals.trailLength = 0.5f;
     EffectInstance instance(settings, visuals);
-    EXPECT_EQ(trailCapacity(0.5f, kEmitterStep), 30u);
+    // The length over the step, truncated: the float quotient 29.999998 keeps 29 points.
+    EXPECT_EQ(trailCapacity(0.5f, kEmitterStep), 29u);
     EXPECT_EQ(trailCapacity(0.1f, 0.1f / 3.0f), 3u);
+    EXPECT_EQ(trailCapacity(0.55f, 0.1f), 5u);
     instance.update(0.75f);
     ASSERT_EQ(instance.listener.trails.size(), 1u);
-    EXPECT_EQ(instance.listener.trails[0].count, 30);
+    EXPECT_EQ(instance.listener.trails[0].count, 29);
     instance.update(2.0f);
     EXPECT_TRUE(instance.isFinished());
     EXPECT_TRUE(instance.listener.visuals.empty());

@@ -461,6 +461,21 @@ TEST_F(HomeDataTest, AppearanceOfARowLaysItsOwnPartsOverTheDefault) {
     EXPECT_EQ(settings.find(other), nullptr);
     EXPECT_EQ(settings.find(nullptr), &settings.head);
     EXPECT_EQ(settings.records.size(), 1u);
+
+    // A clone goes through the wire form: table rows come back by global id, a row outside the tables
+    // comes back null (its flag kept).
+    GameData loose(nullptr);
+    FlagRowRecord record;
+    record.rows[0] = key;
+    record.setPart(1, a, false);
+    record.setPart(2, &loose, true);
+    const FlagRowRecord copy = record.clone();
+    EXPECT_EQ(copy.rows[0], key);
+    EXPECT_EQ(copy.rows[1], a);
+    EXPECT_EQ(copy.rows[2], nullptr);
+    EXPECT_EQ(copy.flags, record.flags);
+    settings.head.setPart(3, &loose, false);
+    EXPECT_EQ(settings.resolveFor(other).rows[3], nullptr) << "resolved from a clone of the default";
 }
 
 } // namespace

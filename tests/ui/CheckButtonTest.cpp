@@ -236,6 +236,14 @@ TEST(ToggleWidget, ClickingReturnsToThePlainLookWhichFadesIn) {
     EXPECT_EQ(bare.getCurrentState(), -1);
     EXPECT_EQ(bare.getRequestedState(), -1);
     EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(ToggleWidget::createOnChild(*clip, String("none"), nullptr), nullptr); }), 1);
+    // A named child that is not a clip (the tab's face is a shape) is missing too, and stays in place.
+    MovieClip* tab = clip->findMovieClip("tab_a");
+    ASSERT_NE(tab, nullptr);
+    DisplayObject* face = tab->getChildByName("face");
+    ASSERT_NE(face, nullptr);
+    ASSERT_FALSE(face->isMovieClip());
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(ToggleWidget::createOnChild(*tab, String("face"), nullptr), nullptr); }), 1);
+    EXPECT_EQ(tab->getChildByName("face"), face);
 }
 
 TEST(ToggleWidget, TheSettingChoosesTheMarkedState) {

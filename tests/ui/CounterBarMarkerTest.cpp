@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "FixtureFontFile.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/CounterBar.h"
+#include "ui/MovieClip.h"
 #include "ui/DisplayObject.h"
 #include "ui/TextField.h"
 
@@ -17,6 +20,40 @@ struct MarkerTestSource : ICounterSource {
     int pendingCount() const override { return 0; }
     int arrivedCount() const override { return 0; }
 };
+
+// The bar clip's four marker parts and its marker sub-clip are hidden with the markers and shown again;
+// other parts of the bar are left alone.
+TEST(CounterBarEndMarker, TheBarsMarkerPartsFollowTheMarkers) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 10, 10, 255, 255, 255, 255}});
+    w.addTimeline(11, {{1, "dot"}});
+    w.addTimeline(20, {{1, CounterBar::kMarkerPartNames[0]},
+                       {1, CounterBar::kMarkerPartNames[1]},
+                       {11, CounterBar::kMarkerPartNames[2]},
+                       {1, CounterBar::kMarkerPartNames[3]},
+                       {11, CounterBar::kMarkerClipName},
+                       {1, "fill"}});
+    w.addExport("bar", 20);
+    const auto bytes = w.write();
+    std::shared_ptr<ClipFile> file(ClipFile::fromBytes(bytes.data(), bytes.size(), String("bar.qc")));
+    ASSERT_NE(file, nullptr);
+    auto bar = file->instantiateExport("bar");
+    ASSERT_NE(bar, nullptr);
+    MarkerTestSource source;
+    CounterBar::Parts parts;
+    parts.barClip = bar.get();
+    CounterBar counter(&source, true, parts, 0, 5, 10, String(), String(), 0, false, false);
+    std::vector<const char*> names(std::begin(CounterBar::kMarkerPartNames), std::end(CounterBar::kMarkerPartNames));
+    names.push_back(CounterBar::kMarkerClipName);
+    for (const bool visible : {false, true, false}) {
+        counter.setMarkersVisible(visible);
+        for (const char* name : names) {
+            ASSERT_NE(bar->getChildByName(name), nullptr) << name;
+            EXPECT_EQ(bar->getChildByName(name)->isVisible(), visible) << name;
+        }
+        EXPECT_TRUE(bar->getChildByName("fill")->isVisible());
+    }
+}
 
 TEST(CounterBarEndMarker, TheMarkerKeepsItsPlaceBesideTheCountText) {
     FixtureFontFile fixture;

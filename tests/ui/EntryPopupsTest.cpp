@@ -73,7 +73,9 @@ TEST_F(EntryPopupsTest, ANameIsEditedFromScratchAndAcceptedOnlyWhenShowable) {
     // The current name is pending: OK stays off until a new name is typed.
     EXPECT_TRUE(popup->isNamePending());
     EXPECT_FALSE(popup->okButton()->isEnabled());
+    EXPECT_EQ(popup->lastShown(), String("Ana")); // the preview line shows the current name
     popup->onButtonPressed(*popup->editButton());
+    EXPECT_TRUE(popup->lastShown().isEmpty()); // and is emptied for the edit
     EXPECT_TRUE(popup->input()->text().isEmpty());
     EXPECT_TRUE(popup->input()->isShown());
     popup->input()->view().insertText(String("   "));

@@ -38,6 +38,7 @@ public:
     void update(float dt) override {
         Popup::update(dt);
         ++updates;
+        uncoveredWhenUpdated = uncovered;
         if (destroyOnUpdate) {
             requestDestroy();
         }
@@ -48,6 +49,7 @@ public:
     bool animatesClose() const override { return true; }
 
     int updates = 0;
+    int uncoveredWhenUpdated = -1;
     int covered = 0;
     int uncovered = 0;
     bool destroyOnUpdate = false;
@@ -203,6 +205,8 @@ TEST_F(PopupManagerTest, APopupDestroyedDuringItsOwnUpdateIsDeletedAfterIt) {
     EXPECT_EQ(manager->getTopPopup(), bottom);
     EXPECT_EQ(bottom->updates, 1);
     EXPECT_EQ(changes.seen.back(), std::make_pair(3, 1));
+    // It left the stack before the popup below ran its update: that one was already uncovered.
+    EXPECT_EQ(bottom->uncoveredWhenUpdated, 1);
 }
 
 TEST_F(PopupManagerTest, ATapOnTheShadeClosesOnlyTheTopPopup) {

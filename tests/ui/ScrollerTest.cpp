@@ -156,6 +156,33 @@ TEST(Scroller, ReleaseGlidesWithTheMeanOfTheLastFourStepsSlowingByTheFriction) {
     EXPECT_EQ(steps, 38);
 }
 
+// While a release hold runs, a drag step records a velocity sample only when it has some length; every
+// update lowers the hold, not below 0.
+TEST(Scroller, AReleaseHoldSkipsTinyStepsUntilItRunsOut) {
+    struct Row {
+        float hold;
+        float step;       // view units, after the drag has started
+        bool recorded;
+    };
+    for (const Row& row : {Row{0, 0.01f, true}, Row{1, 0.01f, false}, Row{1, 0.05f, true}}) {
+        SCOPED_TRACE(testing::Message() << "hold " << row.hold << " step " << row.step);
+        Scroller s;
+        longContent(s);
+        s.releaseHold = row.hold;
+        s.beginTouch(1, 100, 50);
+        ASSERT_TRUE(s.moveTouch(1, 80, 50));
+        EXPECT_FLOAT_EQ(s.velocitySamples[0], 20.0f); // long enough either way
+        s.moveTouch(1, 80 - row.step, 50);
+        EXPECT_NEAR(s.velocitySamples[2], row.recorded ? row.step : 0.0f, 1e-4);
+    }
+    Scroller s;
+    s.releaseHold = 0.5f;
+    s.update(0.3f);
+    EXPECT_FLOAT_EQ(s.releaseHold, 0.2f);
+    s.update(0.3f);
+    EXPECT_EQ(s.releaseHold, 0.0f);
+}
+
 TEST(Scroller, PinchZoomsAboutTheFingersAndBouncesAtItsLimits) {
     // Fingers closer than 50 never change the zoom.
     Scroller close;

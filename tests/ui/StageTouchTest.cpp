@@ -434,6 +434,33 @@ TEST(DisplayObjectTouchMask, CancellingReleasesTouchesAboveFifteen) {
     EXPECT_EQ(held.getPendingTouchMask(), 0u);
 }
 
+// The releases re-read the masks after each call and clear only what the calls clear: a sprite whose
+// leave keeps a bit still has it afterwards (nothing zeroes the masks behind the calls).
+class StickySprite : public Sprite {
+public:
+    void clearTouchPending(int id) override {
+        if (id != kSticky) Sprite::clearTouchPending(id);
+    }
+    static constexpr int kSticky = 4;
+};
+
+TEST(DisplayObjectTouchMask, ReleasesKeepWhatAnOverrideKeeps) {
+    StickySprite sprite;
+    TouchEvent e;
+    for (const int id : {2, StickySprite::kSticky, 9}) {
+        e.touchId = id;
+        sprite.onTouchBegin(e);
+        sprite.markTouchPending(id);
+    }
+    sprite.releaseTouch(9);
+    EXPECT_EQ(sprite.getPendingTouchMask(), DisplayObject::touchBit(StickySprite::kSticky));
+    EXPECT_FALSE(sprite.isTouchPressed(9));
+    EXPECT_TRUE(sprite.isTouchPressed(2));
+    sprite.cancelTouches();
+    EXPECT_EQ(sprite.getPendingTouchMask(), DisplayObject::touchBit(StickySprite::kSticky));
+    EXPECT_EQ(sprite.getTouchMask(), 0u);
+}
+
 TEST_F(StageTouchTest, ShapesHitByTheirStageBoxOrPreciselyByTheirOutline) {
     // A 20 x 20 square turned by 45 degrees about (100, 100): on the stage a diamond inside a box of
     // half-width 14.1. (111, 111) lies in the box but outside the diamond; (108, 100) lies in both.

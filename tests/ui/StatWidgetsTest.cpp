@@ -129,6 +129,43 @@ TEST_F(ValueSliderTest, ItsFrameSettlesALetGoThumbOnItsStepAndDrawsItAtTheFade) 
     stage.root().removeAllChildren();
 }
 
+// The slider's drag does not consume its touch: the sprite it lies on hears the moves and the end too.
+class CountingParent : public Sprite {
+public:
+    CountingParent() { interactive_ = true; }
+    bool onTouchMove(const TouchEvent& e) override {
+        ++moves;
+        return Sprite::onTouchMove(e);
+    }
+    bool onTouchEnd(const TouchEvent& e) override {
+        ++ends;
+        return Sprite::onTouchEnd(e);
+    }
+    int moves = 0;
+    int ends = 0;
+};
+
+TEST_F(ValueSliderTest, ItsDragLeavesTheTouchToWhatLiesBelow) {
+    CountingParent parent;
+    ValueSlider slider;
+    slider.setPosition(200, 100);
+    parent.addChild(&slider);
+    stage.root().addChild(&parent);
+    slider.setRange(0, 10);
+    slider.setValue(0);
+    frame();
+    touches.touchBegan(1, 200 - 140 + 3, 100);
+    ASSERT_TRUE(slider.isDragging());
+    touches.touchMoved(1, 200 + 3, 100);
+    EXPECT_EQ(slider.getValue(), 5);
+    touches.touchEnded(1, 200 + 3, 100);
+    EXPECT_FALSE(slider.isDragging());
+    EXPECT_EQ(parent.moves, 1);
+    EXPECT_EQ(parent.ends, 1);
+    parent.removeAllChildren();
+    stage.root().removeAllChildren();
+}
+
 TEST_F(ValueSliderTest, AnyTouchOnTheTrackMovesTheThumbInTrackMode) {
     ValueSlider slider(1);
     slider.setPosition(200, 100);

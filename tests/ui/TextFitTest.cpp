@@ -88,6 +88,37 @@ TEST(TextFit, WrappedTextTakesTheLargestSizeWhoseHeightFits) {
     }
 }
 
+// The explicit height fit allows two points over the usable height; restoring the designed size fits
+// into the box height itself; with autoFit on neither touches the size.
+TEST(TextFit, HeightFitsAllowTwoPointsOfSlackExceptWhenRestoring) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    struct Row {
+        float height;
+        bool autoFit;
+        int afterBoxFit;   // fitToBoxHeight(true)
+        int afterRestore;  // restoreFontSize
+    };
+    const Row rows[] = {
+        {20, false, 20, 20}, // fits exactly
+        {19, false, 20, 19}, // within the slack, not within the box
+        {18, false, 20, 18},
+        {17, false, 19, 17},
+        {10, false, 12, 10},
+        {10, true, 20, 20},  // autoFit: left alone
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "box " << row.height << (row.autoFit ? " autoFit" : ""));
+        TextField field;
+        setUp(field, fixture.font(), "AAAAA", 200, row.height);
+        field.setAutoFit(row.autoFit);
+        field.fitToBoxHeight(true);
+        EXPECT_EQ(field.getFontSize(), row.afterBoxFit);
+        field.restoreFontSize();
+        EXPECT_EQ(field.getFontSize(), row.afterRestore);
+    }
+}
+
 TEST(TextFit, RefitShrinksOnlyAsFarAsTheWidestLineNeeds) {
     FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);

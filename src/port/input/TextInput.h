@@ -49,7 +49,10 @@ public:
     int cursorMoveQuery(int index, int) override { return index; }
 
 protected:
+    // A spare value and a spare pointer of the input: zero and null, nothing reads them.
+    int spareValue_ = 0;
     bool shown_ = false;
+    void* spareHandle_ = nullptr;
 
 private:
     std::unique_ptr<KeyInput> view_;
