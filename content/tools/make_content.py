@@ -666,6 +666,10 @@ text("TID_CAPTURE_POPUP_SHARE", "Share", "Teilen", "Partager")
 # The title of a text a game web page shares.
 text("TID_WEB_SHARE_TITLE", "Shared from the game", "Aus dem Spiel geteilt", "Partagé depuis le jeu")
 text("TID_WEB_POPUP_TITLE", "News", "Neuigkeiten", "Actualités")
+text("TID_DRAFT_INTRO_TITLE", "Team draft", "Team-Auswahl", "Sélection d'équipe")
+text("TID_DRAFT_INTRO_MAP", "Arena", "Arena", "Arène")
+text("TID_MAP_INFO_NO_TICKETS", "You have no tickets for this event yet.", "Du hast noch keine Tickets für dieses Event.", "Tu n'as pas encore de tickets pour cet événement.")
+text("TID_MODE_CARD_EVENT_NUMBER", "Event <number>", "Event <number>", "Événement <number>")
 # The theme popups' texts (battle_view/theme/).
 text('TID_THEME_SPRING', 'Spring festival', 'Frühlingsfest', 'Fête du printemps')
 text('TID_THEME_TEXT_A', '<TEXT>: level <LEVEL> again with <REWARD>', '<TEXT>: Stufe <LEVEL> erneut mit <REWARD>', '<TEXT> : niveau <LEVEL> encore avec <REWARD>')
