@@ -181,22 +181,28 @@ MessagePtr ChunkReassembler::add(MessagePtr fragment, const MessageFactory& fact
     return inner;
 }
 
-// --- SequencedChannel ---
+// --- SequencedChannelCore ---
 
-SequencedChannel::SequencedChannel(SequencedDatagramSink& sink, const MessageFactory& factory, bool unsequenced)
-    : sink_(sink), factory_(factory), unsequenced_(unsequenced), ackProcessingDisabled_(unsequenced) {}
+template <typename Sequence>
+SequencedChannelCore<Sequence>::SequencedChannelCore(SequencedDatagramSink& sink, const MessageFactory& factory,
+                                                     bool unsequenced, const Shape& shape)
+    : sink_(sink), factory_(factory), unsequenced_(unsequenced), ackProcessingDisabled_(unsequenced),
+      shape_(shape) {}
 
-SequencedChannel::~SequencedChannel() = default;
+template <typename Sequence>
+SequencedChannelCore<Sequence>::~SequencedChannelCore() = default;
 
-void SequencedChannel::setStreamCiphers(const SequencedKeys& keys) {
+template <typename Sequence>
+void SequencedChannelCore<Sequence>::setStreamCiphers(const SequencedKeys& keys) {
     if (keys.sendNonceText == keys.receiveNonceText) {
-        reportError("sequenced channel: both directions would share one keystream", true);
+        reportError(String::format("%s: both directions would share one keystream", shape_.name).c_str(), true);
     }
     streamSend_ = std::make_unique<StreamCipher>(keys.keyText, keys.sendNonceText);
     streamReceive_ = std::make_unique<StreamCipher>(keys.keyText, keys.receiveNonceText);
 }
 
-void SequencedChannel::setDatagramCiphers(const uint8_t* cipherSettings) {
+template <typename Sequence>
+void SequencedChannelCore<Sequence>::setDatagramCiphers(const uint8_t* cipherSettings) {
     if (cipherSettings == nullptr) {
         datagramSend_.reset();
         datagramReceive_.reset();
@@ -206,38 +212,45 @@ void SequencedChannel::setDatagramCiphers(const uint8_t* cipherSettings) {
     datagramSend_ = std::make_unique<DatagramCipher>(cipherSettings, cipherSettings + 56);
 }
 
-void SequencedChannel::sendMessage(MessagePtr message, float time) {
-    if (message == nullptr) {
-        return;
+template <typename Sequence>
+bool SequencedChannelCore<Sequence>::setCiphers(const SequencedKeys* keys, const uint8_t* cipherSettings) {
+    if (!unsequenced_ && keys != nullptr) {
+        setStreamCiphers(*keys);
+        return true;
     }
-    if (message->stream().getLength() == 0) {
-        message->encode();
+    if (unsequenced_ && cipherSettings != nullptr) {
+        setDatagramCiphers(cipherSettings);
+        return true;
     }
+    return false;
+}
+
+template <typename Sequence>
+bool SequencedChannelCore<Sequence>::queueSplit(MessagePtr message, float time, int32_t chunkSize) {
     // A body given already built is cut too when it is large: one that cannot fit a datagram would wait
     // unacknowledged for ever and hold back the older messages behind it.
     const int32_t length = message->stream().getLength();
-    if (length > kMaxBodyBytes) {
-        const MessageSplitter splitter{kMaxBodyBytes, nextGroupId_};
-        nextGroupId_ = (nextGroupId_ + 1) & 0xFF;
-        std::vector<MessagePtr> pieces =
-            splitEncodedBody(splitter, message->messageType(), message->stream().getData(), length);
-        if (pieces.empty()) {
-            debugLog(String::format("message %s of %d bytes is too large to send", message->describe().c_str(),
-                                    length));
-            return;
-        }
-        for (MessagePtr& piece : pieces) {
-            piece->encode();
-            queue(std::move(piece), time);
-        }
-        flush();
-        return;
+    if (length <= chunkSize) {
+        queue(std::move(message), time);
+        return true;
     }
-    queue(std::move(message), time);
-    flush();
+    const MessageSplitter splitter{chunkSize, nextGroupId_};
+    nextGroupId_ = (nextGroupId_ + 1) & 0xFF;
+    std::vector<MessagePtr> pieces =
+        splitEncodedBody(splitter, message->messageType(), message->stream().getData(), length);
+    if (pieces.empty()) {
+        debugLog(String::format("message %s of %d bytes is too large to send", message->describe().c_str(), length));
+        return false;
+    }
+    for (MessagePtr& piece : pieces) {
+        piece->encode();
+        queue(std::move(piece), time);
+    }
+    return true;
 }
 
-void SequencedChannel::queue(MessagePtr message, float time) {
+template <typename Sequence>
+void SequencedChannelCore<Sequence>::queue(MessagePtr message, float time) {
     ByteStream& body = message->stream();
     const int32_t length = body.getLength();
     auto* bytes = reinterpret_cast<uint8_t*>(body.getData());
@@ -254,9 +267,148 @@ void SequencedChannel::queue(MessagePtr message, float time) {
     unackedSequences_.push_back(nextSequence_);
     unackedMessages_.push_back(std::move(message));
     unackedTimes_.push_back(time);
-    nextSequence_ = static_cast<uint8_t>(nextSequence_ + 1);
-    if (unackedSequences_.size() == 256) {
-        debugLog("sequenced channel: 256 messages wait for acknowledgement");
+    nextSequence_ = static_cast<Sequence>(nextSequence_ + 1);
+    if (static_cast<int64_t>(unackedSequences_.size()) == shape_.warnCount) {
+        debugLog(String::format("%s: %d messages wait for acknowledgement", shape_.name, shape_.warnCount));
+    }
+}
+
+template <typename Sequence>
+void SequencedChannelCore<Sequence>::processMessages(const std::vector<Sequence>& acknowledgements,
+                                                     std::vector<SequencedRecord<Sequence>>& records, float time,
+                                                     IMessageReceiver* listener) {
+    if (!ackProcessingDisabled_) {
+        for (const Sequence ack : acknowledgements) {
+            const auto found = std::find(unackedSequences_.begin(), unackedSequences_.end(), ack);
+            if (found == unackedSequences_.end()) {
+                continue;
+            }
+            const auto index = static_cast<size_t>(found - unackedSequences_.begin());
+            roundTrip_ = time - unackedTimes_[index];
+            unackedSequences_.erase(found);
+            unackedMessages_.erase(unackedMessages_.begin() + static_cast<std::ptrdiff_t>(index));
+            unackedTimes_.erase(unackedTimes_.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    }
+    for (SequencedRecord<Sequence>& record : records) {
+        if (unsequenced_) {
+            deliveryList_.push_back(std::move(record.message));
+            continue;
+        }
+        acceptIntoWindow(record.sequence, std::move(record.message));
+        if (std::find(pendingAcks_.begin(), pendingAcks_.end(), record.sequence) != pendingAcks_.end()) {
+            debugLog(String::format("sequence %d arrived twice in one flush", record.sequence));
+        } else {
+            pendingAcks_.push_back(record.sequence);
+        }
+    }
+    if (!pendingAcks_.empty()) {
+        flush();
+    }
+    std::vector<MessagePtr> delivering;
+    delivering.swap(deliveryList_);
+    for (MessagePtr& message : delivering) {
+        deliver(std::move(message), listener);
+    }
+}
+
+template <typename Sequence>
+void SequencedChannelCore<Sequence>::acceptIntoWindow(Sequence sequence, MessagePtr message) {
+    if (sequence == expected_) {
+        expected_ = static_cast<Sequence>(expected_ + 1);
+        deliveryList_.push_back(std::move(message));
+    } else if (std::find(heldSequences_.begin(), heldSequences_.end(), sequence) != heldSequences_.end()) {
+        debugLog(String::format("sequence %d is already held: dropped", sequence));
+        return;
+    } else {
+        if (!isAhead(sequence)) {
+            return; // older: delivered before
+        }
+        heldSequences_.push_back(sequence);
+        heldMessages_.push_back(std::move(message));
+        if (static_cast<int64_t>(heldSequences_.size()) >= shape_.warnCount) {
+            debugLog(String::format("%s: %d messages held out of order", shape_.name, shape_.warnCount));
+        }
+    }
+    for (int32_t i = 0; i < shape_.maxDrain; ++i) {
+        const auto found = std::find(heldSequences_.begin(), heldSequences_.end(), expected_);
+        if (found == heldSequences_.end()) {
+            break;
+        }
+        const auto index = static_cast<std::ptrdiff_t>(found - heldSequences_.begin());
+        deliveryList_.push_back(std::move(heldMessages_[static_cast<size_t>(index)]));
+        heldSequences_.erase(found);
+        heldMessages_.erase(heldMessages_.begin() + index);
+        expected_ = static_cast<Sequence>(expected_ + 1);
+    }
+}
+
+template <typename Sequence>
+void SequencedChannelCore<Sequence>::deliver(MessagePtr message, IMessageReceiver* listener) {
+    if (message == nullptr) {
+        return;
+    }
+    ByteStream& body = message->stream();
+    const int32_t length = body.getLength();
+    auto* bytes = reinterpret_cast<uint8_t*>(body.getData());
+    if (!unsequenced_ && streamReceive_ != nullptr) {
+        streamReceive_->decrypt(bytes, bytes, length);
+    } else if (unsequenced_ && datagramReceive_ != nullptr) {
+        const int32_t plainLength = length - datagramReceive_->overhead();
+        std::vector<uint8_t> plain(static_cast<size_t>(std::max(plainLength, 0)) + 1);
+        if (plainLength < 0 || datagramReceive_->decrypt(bytes, plain.data(), length) != 0) {
+            debugLog(String::format("message %s does not open: dropped", message->describe().c_str()));
+            return;
+        }
+        message->setBody(reinterpret_cast<const char*>(plain.data()), plainLength);
+    }
+    if (!message->decode()) {
+        debugLog(String::format("message %s does not decode: dropped", message->describe().c_str()));
+        return;
+    }
+    if (message->messageType() == Message20101Fragment::kType) {
+        message = reassembler_.add(std::move(message), factory_);
+        if (message == nullptr) {
+            return;
+        }
+    }
+    if (listener != nullptr) {
+        listener->onMessage(std::move(message));
+    }
+}
+
+template <typename Sequence>
+void SequencedChannelCore<Sequence>::advance(float frameTime) {
+    sinceFlush_ += frameTime > 0.0f ? frameTime : 0.0f;
+    if (sinceFlush_ > shape_.flushInterval) {
+        flush();
+    }
+}
+
+template class SequencedChannelCore<uint8_t>;
+template class SequencedChannelCore<uint16_t>;
+
+// --- SequencedChannel ---
+
+SequencedChannel::SequencedChannel(SequencedDatagramSink& sink, const MessageFactory& factory, bool unsequenced)
+    : SequencedChannelCore(sink, factory, unsequenced, Shape{"sequenced channel", 256, 256, kFlushInterval}) {}
+
+SequencedChannel::~SequencedChannel() = default;
+
+bool SequencedChannel::isAhead(uint8_t sequence) const {
+    const int difference = static_cast<int8_t>(static_cast<uint8_t>(sequence - expected_));
+    return difference > 0 || (sequence < expected_ && expected_ - sequence > 127);
+}
+
+void SequencedChannel::sendMessage(MessagePtr message, float time) {
+    if (message == nullptr) {
+        return;
+    }
+    if (message->stream().getLength() == 0) {
+        message->encode();
+    }
+    if (queueSplit(std::move(message), time, kMaxBodyBytes)) {
+        flush();
     }
 }
 
@@ -318,244 +470,166 @@ void SequencedChannel::flush() {
 
 void SequencedChannel::process(SequencedPayload payload, float time, IMessageReceiver* listener) {
     receivedAnything_ = true;
-    if (!ackProcessingDisabled_) {
-        for (const uint8_t ack : payload.acknowledgements) {
-            const auto found = std::find(unackedSequences_.begin(), unackedSequences_.end(), ack);
-            if (found == unackedSequences_.end()) {
-                continue;
-            }
-            const auto index = static_cast<size_t>(found - unackedSequences_.begin());
-            roundTrip_ = time - unackedTimes_[index];
-            unackedSequences_.erase(found);
-            unackedMessages_.erase(unackedMessages_.begin() + static_cast<std::ptrdiff_t>(index));
-            unackedTimes_.erase(unackedTimes_.begin() + static_cast<std::ptrdiff_t>(index));
-        }
-    }
-    for (SequencedPayload::Record& record : payload.records) {
-        if (unsequenced_) {
-            deliveryList_.push_back(std::move(record.message));
-            continue;
-        }
-        acceptIntoWindow(record.sequence, std::move(record.message));
-        if (std::find(pendingAcks_.begin(), pendingAcks_.end(), record.sequence) != pendingAcks_.end()) {
-            debugLog(String::format("sequence %d arrived twice in one flush", record.sequence));
-        } else {
-            pendingAcks_.push_back(record.sequence);
-        }
-    }
-    if (!pendingAcks_.empty()) {
-        flush();
-    }
-    std::vector<MessagePtr> delivering;
-    delivering.swap(deliveryList_);
-    for (MessagePtr& message : delivering) {
-        deliver(std::move(message), listener);
-    }
+    processMessages(payload.acknowledgements, payload.records, time, listener);
 }
 
-void SequencedChannel::acceptIntoWindow(uint8_t sequence, MessagePtr message) {
-    if (sequence == expected_) {
-        expected_ = static_cast<uint8_t>(expected_ + 1);
-        deliveryList_.push_back(std::move(message));
-    } else if (std::find(heldSequences_.begin(), heldSequences_.end(), sequence) != heldSequences_.end()) {
-        debugLog(String::format("sequence %d is already held: dropped", sequence));
-        return;
-    } else {
-        const int difference = static_cast<int8_t>(static_cast<uint8_t>(sequence - expected_));
-        const bool newer = difference > 0 || (sequence < expected_ && expected_ - sequence > 127);
-        if (!newer) {
-            return; // older: delivered before
-        }
-        heldSequences_.push_back(sequence);
-        heldMessages_.push_back(std::move(message));
-        if (heldSequences_.size() >= 256) {
-            debugLog("sequenced channel: 256 messages held out of order");
-        }
-    }
-    for (int i = 0; i < 256; ++i) {
-        const auto found = std::find(heldSequences_.begin(), heldSequences_.end(), expected_);
-        if (found == heldSequences_.end()) {
-            break;
-        }
-        const auto index = static_cast<std::ptrdiff_t>(found - heldSequences_.begin());
-        deliveryList_.push_back(std::move(heldMessages_[static_cast<size_t>(index)]));
-        heldSequences_.erase(found);
-        heldMessages_.erase(heldMessages_.begin() + index);
-        expected_ = static_cast<uint8_t>(expected_ + 1);
-    }
-}
+// --- SequencedSocketBase ---
 
-void SequencedChannel::deliver(MessagePtr message, IMessageReceiver* listener) {
-    if (message == nullptr) {
-        return;
-    }
-    ByteStream& body = message->stream();
-    const int32_t length = body.getLength();
-    auto* bytes = reinterpret_cast<uint8_t*>(body.getData());
-    if (!unsequenced_ && streamReceive_ != nullptr) {
-        streamReceive_->decrypt(bytes, bytes, length);
-    } else if (unsequenced_ && datagramReceive_ != nullptr) {
-        const int32_t plainLength = length - datagramReceive_->overhead();
-        std::vector<uint8_t> plain(static_cast<size_t>(std::max(plainLength, 0)) + 1);
-        if (plainLength < 0 || datagramReceive_->decrypt(bytes, plain.data(), length) != 0) {
-            debugLog(String::format("message %s does not open: dropped", message->describe().c_str()));
-            return;
-        }
-        message->setBody(reinterpret_cast<const char*>(plain.data()), plainLength);
-    }
-    if (!message->decode()) {
-        debugLog(String::format("message %s does not decode: dropped", message->describe().c_str()));
-        return;
-    }
-    if (message->messageType() == Message20101Fragment::kType) {
-        message = reassembler_.add(std::move(message), factory_);
-        if (message == nullptr) {
-            return;
-        }
-    }
-    if (listener != nullptr) {
-        listener->onMessage(std::move(message));
-    }
-}
+SequencedSocketBase::SequencedSocketBase(const Shape& shape)
+    : shape_(shape), datagram_(static_cast<size_t>(shape.datagramBytes)),
+      received_(static_cast<size_t>(shape.datagramBytes)) {}
 
-void SequencedChannel::advance(float frameTime) {
-    sinceFlush_ += frameTime > 0.0f ? frameTime : 0.0f;
-    if (sinceFlush_ > flushInterval_) {
-        flush();
-    }
-}
+SequencedSocketBase::~SequencedSocketBase() { close(); }
 
-// --- SequencedUdpSocket ---
-
-SequencedUdpSocket::SequencedUdpSocket() = default;
-
-SequencedUdpSocket::~SequencedUdpSocket() { close(); }
-
-void SequencedUdpSocket::close() {
+void SequencedSocketBase::close() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);
         descriptor_ = -1;
     }
 }
 
-bool SequencedUdpSocket::open(const String& address, int32_t port, const uint8_t* token,
-                              std::unique_ptr<MessageFactory> factory, bool unsequenced, const SequencedKeys* keys,
-                              const uint8_t* cipherSettings) {
+bool SequencedSocketBase::openDescriptor(const String& address, int32_t port, const uint8_t* token,
+                                         std::unique_ptr<MessageFactory> factory, bool unsequenced,
+                                         const SequencedKeys* keys) {
     close();
-    channel_.reset();
     peerAddress_ = 0;
     peerPort_ = 0;
     idleTime_ = 0.0f;
     if (token == nullptr || factory == nullptr) {
-        reportError(token == nullptr ? "SequencedUdpSocket::open without a token"
-                                     : "SequencedUdpSocket::open without a message factory",
+        reportError(String::format("%s::open without %s", shape_.className,
+                                   token == nullptr ? "a token" : "a message factory")
+                        .c_str(),
                     true);
         return false;
     }
     if (!unsequenced && keys == nullptr) {
-        reportError("SequencedUdpSocket::open in sequenced mode without keys", true);
+        reportError(String::format("%s::open in sequenced mode without keys", shape_.className).c_str(), true);
         return false;
     }
     if (!parseIpv4Peer(address, port, peerAddress_, peerPort_)) {
-        debugLog(String::format("sequenced socket: not an IPv4 address and port: %s:%d", address.c_str(), port));
+        debugLog(String::format("%s socket: not an IPv4 address and port: %s:%d", shape_.name, address.c_str(), port));
         return false;
     }
-    std::memcpy(token_, token, sizeof token_);
+    std::memcpy(token_, token, static_cast<size_t>(shape_.tokenBytes));
     factory_ = std::move(factory);
-    unsequenced_ = unsequenced;
     descriptor_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (!bindNonBlocking(descriptor_)) {
         close();
         return false;
     }
-    channel_ = std::make_unique<SequencedChannel>(*this, *factory_, unsequenced);
-    ciphers_ = false;
-    if (!unsequenced) {
-        channel_->setStreamCiphers(*keys);
-        ciphers_ = true;
-    } else if (cipherSettings != nullptr) {
-        channel_->setDatagramCiphers(cipherSettings);
-        ciphers_ = true;
+    return true;
+}
+
+bool SequencedSocketBase::setPeer(const String& address, int32_t port) {
+    return parseIpv4Peer(address, port, peerAddress_, peerPort_);
+}
+
+int32_t SequencedSocketBase::localPort() const { return boundPortOf(descriptor_); }
+
+bool SequencedSocketBase::sendPayload(const uint8_t* payload, int32_t length) {
+    const int32_t payloadBytes = shape_.datagramBytes - shape_.tokenBytes;
+    if (length < 0 || length > payloadBytes || (payload == nullptr && length > 0)) {
+        return false;
+    }
+    std::memcpy(datagram_.data(), token_, static_cast<size_t>(shape_.tokenBytes));
+    if (length > 0) {
+        std::memcpy(datagram_.data() + shape_.tokenBytes, payload, static_cast<size_t>(length));
+    }
+    return sendDatagramTo(descriptor_, peerAddress_, peerPort_, datagram_.data(), shape_.tokenBytes + length);
+}
+
+bool SequencedSocketBase::sendFixedSize() {
+    std::memcpy(datagram_.data(), token_, static_cast<size_t>(shape_.tokenBytes));
+    std::fill(datagram_.begin() + shape_.tokenBytes, datagram_.end(), uint8_t{0});
+    return sendDatagramTo(descriptor_, peerAddress_, peerPort_, datagram_.data(), shape_.datagramBytes);
+}
+
+bool SequencedSocketBase::receiveDatagrams(float frameTime, float time, IMessageReceiver* listener) {
+    idleTime_ += frameTime > 0.0f ? frameTime : 0.0f;
+    if (descriptor_ < 0) {
+        return false;
+    }
+    uint8_t* datagram = received_.data();
+    int32_t read = 0;
+    for (; read < shape_.maxDatagramsPerPoll; ++read) {
+        uint32_t fromAddress = 0;
+        uint16_t fromPort = 0;
+        const int32_t n = receiveDatagramFrom(descriptor_, datagram, shape_.datagramBytes, fromAddress, fromPort);
+        if (n < 0) {
+            break;
+        }
+        if (n < shape_.tokenBytes || n > shape_.datagramBytes) {
+            debugLog(String::format("%s datagram of %d bytes skipped", shape_.name, n));
+            continue;
+        }
+        if (fromAddress != peerAddress_ || fromPort != peerPort_) {
+            debugLog(String::format("%s datagram from another address or port dropped", shape_.name));
+            continue;
+        }
+        if (sodium_memcmp(datagram, token_, static_cast<size_t>(shape_.tokenBytes)) != 0) {
+            debugLog(String::format("%s datagram with a wrong token dropped", shape_.name));
+            continue;
+        }
+        const uint8_t* payload = datagram + shape_.tokenBytes;
+        int32_t length = n - shape_.tokenBytes;
+        if (n == shape_.datagramBytes) {
+            // The fixed-size datagram of a peer that has heard nothing yet: zero bytes report nothing.
+            if (std::all_of(payload, payload + length, [](uint8_t b) { return b == 0; })) {
+                length = 0;
+            } else if (shape_.refuseFilledFixedSize) {
+                debugLog(String::format("%s payload of %d bytes refused", shape_.name, length));
+                close();
+                return false;
+            }
+        }
+        if (!acceptPayload(payload, length, time, listener)) {
+            debugLog(String::format("%s datagram refused: the socket closes", shape_.name));
+            close();
+            return false;
+        }
+    }
+    if (shape_.logFullPoll && read == shape_.maxDatagramsPerPoll) {
+        debugLog(String::format("%s socket: %d datagrams read in one poll", shape_.name, read));
     }
     return true;
 }
 
-bool SequencedUdpSocket::setPeer(const String& address, int32_t port) {
-    return parseIpv4Peer(address, port, peerAddress_, peerPort_);
-}
+// --- SequencedUdpSocket ---
 
-int32_t SequencedUdpSocket::localPort() const { return boundPortOf(descriptor_); }
+SequencedUdpSocket::SequencedUdpSocket()
+    : SequencedSocketBase(Shape{"SequencedUdpSocket", "sequenced", kSequencedTokenBytes, kSequencedDatagramBytes,
+                                kMaxDatagramsPerPoll, true, false}) {}
 
-bool SequencedUdpSocket::sendDatagram(const uint8_t* datagram, int32_t length) {
-    return sendDatagramTo(descriptor_, peerAddress_, peerPort_, datagram, length);
-}
+SequencedUdpSocket::~SequencedUdpSocket() = default;
 
-bool SequencedUdpSocket::sendPayload(const uint8_t* payload, int32_t length) {
-    if (length < 0 || length > kSequencedPayloadBytes || (payload == nullptr && length > 0)) {
+bool SequencedUdpSocket::open(const String& address, int32_t port, const uint8_t* token,
+                              std::unique_ptr<MessageFactory> factory, bool unsequenced, const SequencedKeys* keys,
+                              const uint8_t* cipherSettings) {
+    channel_.reset();
+    if (!openDescriptor(address, port, token, std::move(factory), unsequenced, keys)) {
         return false;
     }
-    std::memcpy(datagram_, token_, sizeof token_);
-    if (length > 0) {
-        std::memcpy(datagram_ + kSequencedTokenBytes, payload, static_cast<size_t>(length));
-    }
-    return sendDatagram(datagram_, kSequencedTokenBytes + length);
+    unsequenced_ = unsequenced;
+    channel_ = std::make_unique<SequencedChannel>(*this, *factory_, unsequenced);
+    ciphers_ = channel_->setCiphers(keys, cipherSettings);
+    return true;
 }
 
-bool SequencedUdpSocket::sendFixedSize() {
-    std::memcpy(datagram_, token_, sizeof token_);
-    std::memset(datagram_ + kSequencedTokenBytes, 0, kSequencedPayloadBytes);
-    return sendDatagram(datagram_, kSequencedDatagramBytes);
+bool SequencedUdpSocket::acceptPayload(const uint8_t* payload, int32_t length, float time,
+                                       IMessageReceiver* listener) {
+    SequencedPayload parsed;
+    if (!readSequencedPayload(payload, length, *factory_, parsed)) {
+        return false;
+    }
+    heard();
+    channel_->process(std::move(parsed), time, listener);
+    return true;
 }
 
 void SequencedUdpSocket::poll(IMessageReceiver* listener, float frameTime, float time) {
-    idleTime_ += frameTime > 0.0f ? frameTime : 0.0f;
-    if (descriptor_ < 0 || channel_ == nullptr) {
-        return;
+    if (receiveDatagrams(frameTime, time, listener)) {
+        channel_->advance(frameTime);
     }
-    uint8_t datagram[kSequencedDatagramBytes];
-    for (int i = 0; i < kMaxDatagramsPerPoll; ++i) {
-        uint32_t fromAddress = 0;
-        uint16_t fromPort = 0;
-        const int32_t n = receiveDatagramFrom(descriptor_, datagram, sizeof datagram, fromAddress, fromPort);
-        if (n < 0) {
-            break;
-        }
-        if (n < kSequencedTokenBytes || n > kSequencedDatagramBytes) {
-            debugLog(String::format("sequenced datagram of %d bytes skipped", n));
-            continue;
-        }
-        if (fromAddress != peerAddress_ || fromPort != peerPort_) {
-            debugLog("sequenced datagram from another address or port dropped");
-            continue;
-        }
-        if (sodium_memcmp(datagram, token_, kSequencedTokenBytes) != 0) {
-            debugLog("sequenced datagram with a wrong token dropped");
-            continue;
-        }
-        SequencedPayload payload;
-        if (n == kSequencedDatagramBytes) {
-            // The fixed-size datagram of a peer that has heard nothing yet: it reports nothing.
-            bool zeros = true;
-            for (int32_t b = kSequencedTokenBytes; b < n && zeros; ++b) {
-                zeros = datagram[b] == 0;
-            }
-            if (!zeros) {
-                debugLog("sequenced payload of 1440 bytes refused");
-                close();
-                return;
-            }
-        } else if (!readSequencedPayload(datagram + kSequencedTokenBytes, n - kSequencedTokenBytes, *factory_,
-                                         payload)) {
-            debugLog("sequenced datagram refused: the socket closes");
-            close();
-            return;
-        }
-        peerAddress_ = fromAddress;
-        peerPort_ = fromPort;
-        idleTime_ = 0.0f;
-        channel_->process(std::move(payload), time, listener);
-    }
-    channel_->advance(frameTime);
 }
 
 } // namespace ql

@@ -71,11 +71,14 @@ struct SequencedKeys {
 
 // One parsed payload: the acknowledged sequence numbers and the embedded messages, each with its still
 // enciphered body (not yet decoded).
+template <typename Sequence>
+struct SequencedRecord {
+    Sequence sequence = 0;
+    MessagePtr message;
+};
+
 struct SequencedPayload {
-    struct Record {
-        uint8_t sequence = 0;
-        MessagePtr message;
-    };
+    using Record = SequencedRecord<uint8_t>;
     std::vector<uint8_t> acknowledgements;
     std::vector<Record> records;
 };
@@ -120,119 +123,201 @@ private:
     std::vector<MessagePtr> pieces_;
 };
 
-class SequencedChannel {
+// What both sequenced channels share, for 8-bit (SequencedChannel) and 16-bit (WideSequencedChannel)
+// sequence numbers: the ciphers, numbering and queueing outgoing messages, acknowledgements, the receive
+// window and delivery in order. Each channel writes its own datagrams (flush) and says which sequences are
+// ahead of the expected one.
+template <typename Sequence>
+class SequencedChannelCore {
 public:
-    static constexpr int32_t kMaxBodyBytes = 1400; // larger bodies travel as fragments
-    static constexpr int32_t kMaxDatagramsPerFlush = 11;
-    static constexpr float kFlushInterval = 0.2f;
-
-    SequencedChannel(SequencedDatagramSink& sink, const MessageFactory& factory, bool unsequenced);
-    ~SequencedChannel();
-    SequencedChannel(const SequencedChannel&) = delete;
-    SequencedChannel& operator=(const SequencedChannel&) = delete;
+    virtual ~SequencedChannelCore();
+    SequencedChannelCore(const SequencedChannelCore&) = delete;
+    SequencedChannelCore& operator=(const SequencedChannelCore&) = delete;
 
     void setStreamCiphers(const SequencedKeys& keys);
     // 80 bytes: key, receive nonce, send nonce (the battle socket's layout).
     void setDatagramCiphers(const uint8_t* cipherSettings);
+    // The sequenced mode's stream ciphers from keys (required), or the unsequenced mode's datagram ciphers
+    // when cipherSettings is given; whether ciphers were set.
+    bool setCiphers(const SequencedKeys* keys, const uint8_t* cipherSettings);
 
-    // Encodes (unless the message already has a body), splits bodies over 1,400 bytes, enciphers, numbers
-    // and queues, then flushes.
-    void sendMessage(MessagePtr message, float time);
-    void flush();
-    // One accepted datagram's payload: acknowledgements, then the messages through the receive window;
-    // delivered messages go to listener (deleted without one).
-    void process(SequencedPayload payload, float time, IMessageReceiver* listener);
+    virtual void flush() = 0;
     // Frame time passes; flushes when the interval has passed.
     void advance(float frameTime);
 
     int32_t unacknowledgedCount() const { return static_cast<int32_t>(unackedSequences_.size()); }
     int32_t heldCount() const { return static_cast<int32_t>(heldSequences_.size()); }
-    uint8_t expectedSequence() const { return expected_; }
-    uint8_t nextSequence() const { return nextSequence_; }
+    Sequence expectedSequence() const { return expected_; }
+    Sequence nextSequence() const { return nextSequence_; }
     float roundTrip() const { return roundTrip_; }
     bool hasReceived() const { return receivedAnything_; }
-    const std::vector<uint8_t>& pendingAcknowledgements() const { return pendingAcks_; }
+    const std::vector<Sequence>& pendingAcknowledgements() const { return pendingAcks_; }
 
-private:
+protected:
+    struct Shape {
+        const char* name;      // leads the log lines
+        int32_t warnCount;     // queued or held messages at which a log line warns
+        int32_t maxDrain;      // held messages delivered at most after one arrival
+        float flushInterval;
+    };
+
+    SequencedChannelCore(SequencedDatagramSink& sink, const MessageFactory& factory, bool unsequenced,
+                         const Shape& shape);
+
+    // Splits a body over chunkSize bytes into fragments and queues them (or the message itself); false,
+    // with nothing queued, when the body is too large even for fragments.
+    bool queueSplit(MessagePtr message, float time, int32_t chunkSize);
+    // Enciphers, numbers and queues one message.
     void queue(MessagePtr message, float time);
-    void acceptIntoWindow(uint8_t sequence, MessagePtr message);
-    void deliver(MessagePtr message, IMessageReceiver* listener);
+    // Acknowledgements, then the records through the receive window; flushes when acknowledgements are
+    // due, then delivers to listener (deleted without one).
+    void processMessages(const std::vector<Sequence>& acknowledgements,
+                         std::vector<SequencedRecord<Sequence>>& records, float time, IMessageReceiver* listener);
+    // Whether sequence (not the expected one) is ahead of the expected one (else delivered before).
+    virtual bool isAhead(Sequence sequence) const = 0;
 
     SequencedDatagramSink& sink_;
     const MessageFactory& factory_;
     bool unsequenced_;
     bool ackProcessingDisabled_;
 
-    std::vector<uint8_t> heldSequences_;
+    std::vector<Sequence> heldSequences_;
     std::vector<MessagePtr> heldMessages_;
-    uint8_t expected_ = 1;
+    Sequence expected_ = 1;
 
-    std::vector<uint8_t> unackedSequences_;
+    std::vector<Sequence> unackedSequences_;
     std::vector<MessagePtr> unackedMessages_;
     std::vector<float> unackedTimes_;
-    uint8_t nextSequence_ = 1;
+    Sequence nextSequence_ = 1;
     float roundTrip_ = 10000.0f;
 
     ChunkReassembler reassembler_;
-    std::vector<uint8_t> pendingAcks_;
-    std::vector<MessagePtr> deliveryList_;
+    std::vector<Sequence> pendingAcks_;
     int32_t nextGroupId_ = 0;
 
     float sinceFlush_ = 0.0f;
-    float flushInterval_ = kFlushInterval;
+    bool receivedAnything_ = false;
 
+private:
+    void acceptIntoWindow(Sequence sequence, MessagePtr message);
+    void deliver(MessagePtr message, IMessageReceiver* listener);
+
+    Shape shape_;
+    std::vector<MessagePtr> deliveryList_;
     std::unique_ptr<StreamCipher> streamSend_;
     std::unique_ptr<StreamCipher> streamReceive_;
     std::unique_ptr<DatagramCipher> datagramSend_;
     std::unique_ptr<DatagramCipher> datagramReceive_;
-
-    bool receivedAnything_ = false;
 };
 
-class SequencedUdpSocket final : public SequencedDatagramSink {
+extern template class SequencedChannelCore<uint8_t>;
+extern template class SequencedChannelCore<uint16_t>;
+
+class SequencedChannel final : public SequencedChannelCore<uint8_t> {
+public:
+    static constexpr int32_t kMaxBodyBytes = 1400; // larger bodies travel as fragments
+    static constexpr int32_t kMaxDatagramsPerFlush = 11;
+    static constexpr float kFlushInterval = 0.2f;
+
+    SequencedChannel(SequencedDatagramSink& sink, const MessageFactory& factory, bool unsequenced);
+    ~SequencedChannel() override;
+
+    // Encodes (unless the message already has a body), splits bodies over 1,400 bytes, enciphers, numbers
+    // and queues, then flushes.
+    void sendMessage(MessagePtr message, float time);
+    void flush() override;
+    // One accepted datagram's payload: acknowledgements, then the messages through the receive window;
+    // delivered messages go to listener (deleted without one).
+    void process(SequencedPayload payload, float time, IMessageReceiver* listener);
+
+private:
+    bool isAhead(uint8_t sequence) const override;
+};
+
+// The UDP socket under either sequenced channel: the descriptor, the peer, the token, and reading datagrams
+// from the peer that carry the token. Each socket parses the payloads for its own channel.
+class SequencedSocketBase : public SequencedDatagramSink {
+public:
+    ~SequencedSocketBase() override;
+    SequencedSocketBase(const SequencedSocketBase&) = delete;
+    SequencedSocketBase& operator=(const SequencedSocketBase&) = delete;
+
+    void close();
+    bool isOpen() const { return descriptor_ >= 0; }
+    // Re-targets the open socket; false for an address text that is not a dotted IPv4 address.
+    bool setPeer(const String& address, int32_t port);
+    float idleTime() const { return idleTime_; }
+    int32_t localPort() const;
+
+    bool sendPayload(const uint8_t* payload, int32_t length) override;
+    // The token padded with zero bytes to the full datagram size.
+    bool sendFixedSize() override;
+
+protected:
+    struct Shape {
+        const char* className;      // names the socket in reported errors
+        const char* name;           // leads the log lines
+        int32_t tokenBytes;
+        int32_t datagramBytes;
+        int32_t maxDatagramsPerPoll;
+        bool refuseFilledFixedSize; // a full-size datagram that is not all zero bytes closes the socket
+        bool logFullPoll;           // a log line when a poll reads its limit
+    };
+
+    explicit SequencedSocketBase(const Shape& shape);
+
+    // Closes, forgets the peer, then checks the arguments and opens the descriptor towards address:port;
+    // false (reported or logged) when something is missing or the descriptor cannot be bound.
+    bool openDescriptor(const String& address, int32_t port, const uint8_t* token,
+                        std::unique_ptr<MessageFactory> factory, bool unsequenced, const SequencedKeys* keys);
+    // Lets frameTime pass, then reads up to the limit of datagrams and hands each accepted payload to
+    // acceptPayload (a fixed-size one of zero bytes as an empty payload); false when the socket is (or
+    // becomes) closed.
+    bool receiveDatagrams(float frameTime, float time, IMessageReceiver* listener);
+    // Parses and processes one payload; false when it does not parse (the socket then closes). Calls
+    // heard() once it parsed.
+    virtual bool acceptPayload(const uint8_t* payload, int32_t length, float time, IMessageReceiver* listener) = 0;
+    void heard() { idleTime_ = 0.0f; }
+
+    std::unique_ptr<MessageFactory> factory_;
+
+private:
+    Shape shape_;
+    int descriptor_ = -1;
+    uint16_t peerPort_ = 0;    // network byte order
+    uint32_t peerAddress_ = 0; // network byte order
+    std::vector<uint8_t> datagram_;
+    std::vector<uint8_t> received_;
+    uint8_t token_[kSequencedTokenBytes] = {};
+    float idleTime_ = 0.0f;
+};
+
+class SequencedUdpSocket final : public SequencedSocketBase {
 public:
     static constexpr int32_t kMaxDatagramsPerPoll = 10;
 
     SequencedUdpSocket();
     ~SequencedUdpSocket() override;
-    SequencedUdpSocket(const SequencedUdpSocket&) = delete;
-    SequencedUdpSocket& operator=(const SequencedUdpSocket&) = delete;
 
     // Opens towards address:port (dotted IPv4). token (10 bytes) and factory are required (a missing one
     // is reported). Sequenced mode needs keys; unsequenced mode seals bodies when cipherSettings (80 bytes)
     // is given.
     bool open(const String& address, int32_t port, const uint8_t* token, std::unique_ptr<MessageFactory> factory,
               bool unsequenced, const SequencedKeys* keys, const uint8_t* cipherSettings = nullptr);
-    void close();
-    bool isOpen() const { return descriptor_ >= 0; }
-    // Re-targets the open socket; false for an address text that is not a dotted IPv4 address.
-    bool setPeer(const String& address, int32_t port);
 
     // Reads up to 10 datagrams, hands accepted ones to the channel, then lets frameTime pass on it.
     void poll(IMessageReceiver* listener, float frameTime, float time);
 
     SequencedChannel* channel() { return channel_.get(); }
-    float idleTime() const { return idleTime_; }
-    int32_t localPort() const;
     bool isUnsequenced() const { return unsequenced_; }
     bool hasCiphers() const { return ciphers_; }
 
-    bool sendPayload(const uint8_t* payload, int32_t length) override;
-    bool sendFixedSize() override;
-
 private:
-    bool sendDatagram(const uint8_t* datagram, int32_t length);
+    bool acceptPayload(const uint8_t* payload, int32_t length, float time, IMessageReceiver* listener) override;
 
-    int descriptor_ = -1;
-    uint16_t peerPort_ = 0;    // network byte order
-    uint32_t peerAddress_ = 0; // network byte order
-    uint8_t datagram_[kSequencedDatagramBytes] = {};
-    uint8_t token_[kSequencedTokenBytes] = {};
-    std::unique_ptr<MessageFactory> factory_;
     bool unsequenced_ = false;
     bool ciphers_ = false;
     std::unique_ptr<SequencedChannel> channel_;
-    float idleTime_ = 0.0f;
 };
 
 } // namespace ql

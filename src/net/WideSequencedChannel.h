@@ -37,10 +37,7 @@ constexpr int32_t kWideDatagramBytes = 1470;
 constexpr int32_t kWidePayloadBytes = kWideDatagramBytes - kWideTokenBytes;
 
 struct WidePayload {
-    struct Record {
-        uint16_t sequence = 0;
-        MessagePtr message;
-    };
+    using Record = SequencedRecord<uint16_t>;
     // 0 for acknowledgements and messages; -2 to -5 for a control payload with its values.
     int32_t control = 0;
     std::vector<int32_t> values;
@@ -53,7 +50,7 @@ struct WidePayload {
 // factory does not know (logged). An empty payload is valid and empty.
 bool readWidePayload(const uint8_t* bytes, int32_t length, const MessageFactory& factory, WidePayload& out);
 
-class WideSequencedChannel {
+class WideSequencedChannel final : public SequencedChannelCore<uint16_t> {
 public:
     static constexpr int32_t kProbeSizes[6] = {1462, 1362, 1262, 1162, 1062, 962};
     static constexpr int32_t kChunkMargin = 150; // the fragment size is the adopted size less this
@@ -67,112 +64,53 @@ public:
     static constexpr int32_t kCounterAnswer = -5;
 
     WideSequencedChannel(SequencedDatagramSink& sink, const MessageFactory& factory, bool unsequenced);
-    ~WideSequencedChannel();
-    WideSequencedChannel(const WideSequencedChannel&) = delete;
-    WideSequencedChannel& operator=(const WideSequencedChannel&) = delete;
-
-    void setStreamCiphers(const SequencedKeys& keys);
-    void setDatagramCiphers(const uint8_t* cipherSettings);
+    ~WideSequencedChannel() override;
 
     // Before a size is adopted the message waits (probes go out); afterwards as SequencedChannel::sendMessage
     // with fragments of the adopted size less 150.
     void sendMessage(MessagePtr message, float time);
-    void flush();
+    void flush() override;
     void process(WidePayload payload, float time, IMessageReceiver* listener);
-    void advance(float frameTime);
     // Sends a counter (kind -4) for the peer to answer.
     bool sendCounter(int32_t counter);
 
     int32_t datagramSize() const { return datagramSize_; } // 0 until a size report is adopted
     int32_t chunkSize() const { return datagramSize_ > 0 ? datagramSize_ - kChunkMargin : 0; }
     int32_t waitingCount() const { return static_cast<int32_t>(waiting_.size()); }
-    int32_t unacknowledgedCount() const { return static_cast<int32_t>(unackedSequences_.size()); }
-    int32_t heldCount() const { return static_cast<int32_t>(heldSequences_.size()); }
-    uint16_t expectedSequence() const { return expected_; }
-    uint16_t nextSequence() const { return nextSequence_; }
-    float roundTrip() const { return roundTrip_; }
-    bool hasReceived() const { return receivedAnything_; }
     int32_t counterExchanges() const { return counterExchanges_; }
     int32_t probesSent() const { return probesSent_; }
-    const std::vector<uint16_t>& pendingAcknowledgements() const { return pendingAcks_; }
 
 private:
     void sendControl(int32_t kind, const std::vector<int32_t>& values, int32_t padTo);
-    void queueSplit(MessagePtr message, float time);
-    void queue(MessagePtr message, float time);
-    void acceptIntoWindow(uint16_t sequence, MessagePtr message);
-    void deliver(MessagePtr message, IMessageReceiver* listener);
-
-    SequencedDatagramSink& sink_;
-    const MessageFactory& factory_;
-    bool unsequenced_;
-    bool ackProcessingDisabled_;
-
-    std::vector<uint16_t> heldSequences_;
-    std::vector<MessagePtr> heldMessages_;
-    uint16_t expected_ = 1;
+    bool isAhead(uint16_t sequence) const override;
 
     std::vector<MessagePtr> waiting_;
     std::vector<float> waitingTimes_;
-    std::vector<uint16_t> unackedSequences_;
-    std::vector<MessagePtr> unackedMessages_;
-    std::vector<float> unackedTimes_;
-    uint16_t nextSequence_ = 1;
-    float roundTrip_ = 10000.0f;
     int32_t datagramSize_ = 0;
-
-    ChunkReassembler reassembler_;
-    std::vector<uint16_t> pendingAcks_;
-    std::vector<MessagePtr> deliveryList_;
-    int32_t nextGroupId_ = 0;
-
-    float sinceFlush_ = 0.0f;
-    std::unique_ptr<StreamCipher> streamSend_;
-    std::unique_ptr<StreamCipher> streamReceive_;
-    std::unique_ptr<DatagramCipher> datagramSend_;
-    std::unique_ptr<DatagramCipher> datagramReceive_;
-
-    bool receivedAnything_ = false;
     int32_t counterExchanges_ = 0;
     int32_t probesSent_ = 0;
 };
 
-class WideSequencedUdpSocket final : public SequencedDatagramSink {
+class WideSequencedUdpSocket final : public SequencedSocketBase {
 public:
     static constexpr int32_t kMaxDatagramsPerPoll = 1000;
 
     WideSequencedUdpSocket();
     ~WideSequencedUdpSocket() override;
-    WideSequencedUdpSocket(const WideSequencedUdpSocket&) = delete;
-    WideSequencedUdpSocket& operator=(const WideSequencedUdpSocket&) = delete;
 
     // As SequencedUdpSocket::open with an 8-byte token.
     bool open(const String& address, int32_t port, const uint8_t* token, std::unique_ptr<MessageFactory> factory,
               bool unsequenced, const SequencedKeys* keys, const uint8_t* cipherSettings = nullptr);
-    void close();
-    bool isOpen() const { return descriptor_ >= 0; }
-    bool setPeer(const String& address, int32_t port);
     // Reads up to 1,000 datagrams (a log line gives the count when the limit is reached), hands accepted
     // ones to the channel, then lets frameTime pass on it.
     void poll(IMessageReceiver* listener, float frameTime, float time);
 
     WideSequencedChannel* channel() { return channel_.get(); }
-    float idleTime() const { return idleTime_; }
-    int32_t localPort() const;
-
-    bool sendPayload(const uint8_t* payload, int32_t length) override;
-    // The token padded with zero bytes to 1,470 bytes.
-    bool sendFixedSize() override;
 
 private:
-    int descriptor_ = -1;
-    uint16_t peerPort_ = 0;
-    uint32_t peerAddress_ = 0;
-    uint8_t datagram_[kWideDatagramBytes] = {};
-    uint8_t token_[kWideTokenBytes] = {};
-    std::unique_ptr<MessageFactory> factory_;
+    bool acceptPayload(const uint8_t* payload, int32_t length, float time, IMessageReceiver* listener) override;
+
     std::unique_ptr<WideSequencedChannel> channel_;
-    float idleTime_ = 0.0f;
 };
 
 } // namespace ql
