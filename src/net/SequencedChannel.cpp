@@ -597,39 +597,9 @@ bool SequencedSocketBase::receiveDatagrams(float frameTime, float time, IMessage
 // --- SequencedUdpSocket ---
 
 SequencedUdpSocket::SequencedUdpSocket()
-    : SequencedSocketBase(Shape{"SequencedUdpSocket", "sequenced", kSequencedTokenBytes, kSequencedDatagramBytes,
-                                kMaxDatagramsPerPoll, true, false}) {}
+    : ChannelUdpSocket(Shape{"SequencedUdpSocket", "sequenced", kSequencedTokenBytes, kSequencedDatagramBytes,
+                             kMaxDatagramsPerPoll, true, false}) {}
 
 SequencedUdpSocket::~SequencedUdpSocket() = default;
-
-bool SequencedUdpSocket::open(const String& address, int32_t port, const uint8_t* token,
-                              std::unique_ptr<MessageFactory> factory, bool unsequenced, const SequencedKeys* keys,
-                              const uint8_t* cipherSettings) {
-    channel_.reset();
-    if (!openDescriptor(address, port, token, std::move(factory), unsequenced, keys)) {
-        return false;
-    }
-    unsequenced_ = unsequenced;
-    channel_ = std::make_unique<SequencedChannel>(*this, *factory_, unsequenced);
-    ciphers_ = channel_->setCiphers(keys, cipherSettings);
-    return true;
-}
-
-bool SequencedUdpSocket::acceptPayload(const uint8_t* payload, int32_t length, float time,
-                                       IMessageReceiver* listener) {
-    SequencedPayload parsed;
-    if (!readSequencedPayload(payload, length, *factory_, parsed)) {
-        return false;
-    }
-    heard();
-    channel_->process(std::move(parsed), time, listener);
-    return true;
-}
-
-void SequencedUdpSocket::poll(IMessageReceiver* listener, float frameTime, float time) {
-    if (receiveDatagrams(frameTime, time, listener)) {
-        channel_->advance(frameTime);
-    }
-}
 
 } // namespace ql

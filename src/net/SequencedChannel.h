@@ -292,32 +292,64 @@ private:
     float idleTime_ = 0.0f;
 };
 
-class SequencedUdpSocket final : public SequencedSocketBase {
+// A socket with its channel: Read parses the payloads that Channel processes.
+template <typename Channel, typename Payload,
+          bool (*Read)(const uint8_t*, int32_t, const MessageFactory&, Payload&)>
+class ChannelUdpSocket : public SequencedSocketBase {
+public:
+    // Opens towards address:port (dotted IPv4). token and factory are required (a missing one is
+    // reported). Sequenced mode needs keys; unsequenced mode seals bodies when cipherSettings (80 bytes) is
+    // given.
+    bool open(const String& address, int32_t port, const uint8_t* token, std::unique_ptr<MessageFactory> factory,
+              bool unsequenced, const SequencedKeys* keys, const uint8_t* cipherSettings = nullptr) {
+        channel_.reset();
+        if (!openDescriptor(address, port, token, std::move(factory), unsequenced, keys)) {
+            return false;
+        }
+        unsequenced_ = unsequenced;
+        channel_ = std::make_unique<Channel>(*this, *factory_, unsequenced);
+        ciphers_ = channel_->setCiphers(keys, cipherSettings);
+        return true;
+    }
+
+    // Reads up to the poll limit of datagrams, hands accepted ones to the channel, then lets frameTime pass
+    // on it.
+    void poll(IMessageReceiver* listener, float frameTime, float time) {
+        if (receiveDatagrams(frameTime, time, listener)) {
+            channel_->advance(frameTime);
+        }
+    }
+
+    Channel* channel() { return channel_.get(); }
+    bool isUnsequenced() const { return unsequenced_; }
+    bool hasCiphers() const { return ciphers_; }
+
+protected:
+    using SequencedSocketBase::SequencedSocketBase;
+
+private:
+    bool acceptPayload(const uint8_t* payload, int32_t length, float time, IMessageReceiver* listener) override {
+        Payload parsed;
+        if (!Read(payload, length, *factory_, parsed)) {
+            return false;
+        }
+        heard();
+        channel_->process(std::move(parsed), time, listener);
+        return true;
+    }
+
+    bool unsequenced_ = false;
+    bool ciphers_ = false;
+    std::unique_ptr<Channel> channel_;
+};
+
+// The 10-byte token; reads up to 10 datagrams a poll.
+class SequencedUdpSocket final : public ChannelUdpSocket<SequencedChannel, SequencedPayload, readSequencedPayload> {
 public:
     static constexpr int32_t kMaxDatagramsPerPoll = 10;
 
     SequencedUdpSocket();
     ~SequencedUdpSocket() override;
-
-    // Opens towards address:port (dotted IPv4). token (10 bytes) and factory are required (a missing one
-    // is reported). Sequenced mode needs keys; unsequenced mode seals bodies when cipherSettings (80 bytes)
-    // is given.
-    bool open(const String& address, int32_t port, const uint8_t* token, std::unique_ptr<MessageFactory> factory,
-              bool unsequenced, const SequencedKeys* keys, const uint8_t* cipherSettings = nullptr);
-
-    // Reads up to 10 datagrams, hands accepted ones to the channel, then lets frameTime pass on it.
-    void poll(IMessageReceiver* listener, float frameTime, float time);
-
-    SequencedChannel* channel() { return channel_.get(); }
-    bool isUnsequenced() const { return unsequenced_; }
-    bool hasCiphers() const { return ciphers_; }
-
-private:
-    bool acceptPayload(const uint8_t* payload, int32_t length, float time, IMessageReceiver* listener) override;
-
-    bool unsequenced_ = false;
-    bool ciphers_ = false;
-    std::unique_ptr<SequencedChannel> channel_;
 };
 
 } // namespace ql

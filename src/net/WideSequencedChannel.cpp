@@ -254,38 +254,9 @@ void WideSequencedChannel::process(WidePayload payload, float time, IMessageRece
 // --- WideSequencedUdpSocket ---
 
 WideSequencedUdpSocket::WideSequencedUdpSocket()
-    : SequencedSocketBase(Shape{"WideSequencedUdpSocket", "wide sequenced", kWideTokenBytes, kWideDatagramBytes,
-                                kMaxDatagramsPerPoll, false, true}) {}
+    : ChannelUdpSocket(Shape{"WideSequencedUdpSocket", "wide sequenced", kWideTokenBytes, kWideDatagramBytes,
+                             kMaxDatagramsPerPoll, false, true}) {}
 
 WideSequencedUdpSocket::~WideSequencedUdpSocket() = default;
-
-bool WideSequencedUdpSocket::open(const String& address, int32_t port, const uint8_t* token,
-                                  std::unique_ptr<MessageFactory> factory, bool unsequenced, const SequencedKeys* keys,
-                                  const uint8_t* cipherSettings) {
-    channel_.reset();
-    if (!openDescriptor(address, port, token, std::move(factory), unsequenced, keys)) {
-        return false;
-    }
-    channel_ = std::make_unique<WideSequencedChannel>(*this, *factory_, unsequenced);
-    channel_->setCiphers(keys, cipherSettings);
-    return true;
-}
-
-bool WideSequencedUdpSocket::acceptPayload(const uint8_t* payload, int32_t length, float time,
-                                           IMessageReceiver* listener) {
-    WidePayload parsed;
-    if (!readWidePayload(payload, length, *factory_, parsed)) {
-        return false;
-    }
-    heard();
-    channel_->process(std::move(parsed), time, listener);
-    return true;
-}
-
-void WideSequencedUdpSocket::poll(IMessageReceiver* listener, float frameTime, float time) {
-    if (receiveDatagrams(frameTime, time, listener)) {
-        channel_->advance(frameTime);
-    }
-}
 
 } // namespace ql

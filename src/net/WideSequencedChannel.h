@@ -91,26 +91,15 @@ private:
     int32_t probesSent_ = 0;
 };
 
-class WideSequencedUdpSocket final : public SequencedSocketBase {
+// The 8-byte token; reads up to 1,000 datagrams a poll (a log line gives the count when the limit is
+// reached).
+class WideSequencedUdpSocket final
+    : public ChannelUdpSocket<WideSequencedChannel, WidePayload, readWidePayload> {
 public:
     static constexpr int32_t kMaxDatagramsPerPoll = 1000;
 
     WideSequencedUdpSocket();
     ~WideSequencedUdpSocket() override;
-
-    // As SequencedUdpSocket::open with an 8-byte token.
-    bool open(const String& address, int32_t port, const uint8_t* token, std::unique_ptr<MessageFactory> factory,
-              bool unsequenced, const SequencedKeys* keys, const uint8_t* cipherSettings = nullptr);
-    // Reads up to 1,000 datagrams (a log line gives the count when the limit is reached), hands accepted
-    // ones to the channel, then lets frameTime pass on it.
-    void poll(IMessageReceiver* listener, float frameTime, float time);
-
-    WideSequencedChannel* channel() { return channel_.get(); }
-
-private:
-    bool acceptPayload(const uint8_t* payload, int32_t length, float time, IMessageReceiver* listener) override;
-
-    std::unique_ptr<WideSequencedChannel> channel_;
 };
 
 } // namespace ql
