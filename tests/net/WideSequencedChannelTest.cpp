@@ -9,41 +9,14 @@
 
 #include "net/BattleMessages.h"
 #include "net/MessageManager.h"
+#include "SequencedTestSupport.h"
 
 namespace ql {
 namespace wide_channel_test {
 
-MessagePtr tickMessage(int32_t tick, int32_t snapshotBytes = 4) {
-    auto message = makeMessage<Message24109>();
-    message->tick = tick;
-    std::vector<char> bytes(static_cast<size_t>(snapshotBytes));
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>(i * 31 + tick);
-    }
-    message->snapshot.assign(bytes.data(), snapshotBytes);
-    return message;
-}
-
-struct Collect final : IMessageReceiver {
-    std::vector<MessagePtr> messages;
-    void onMessage(MessagePtr message) override { messages.push_back(std::move(message)); }
-    std::vector<int32_t> ticks() const {
-        std::vector<int32_t> out;
-        for (const MessagePtr& m : messages) {
-            out.push_back(m->messageType() == Message24109::kType ? static_cast<const Message24109&>(*m).tick : -1);
-        }
-        return out;
-    }
-};
-
-struct RecordingSink final : SequencedDatagramSink {
-    std::deque<std::vector<uint8_t>> payloads;
-    bool sendPayload(const uint8_t* payload, int32_t length) override {
-        payloads.emplace_back(payload, payload + length);
-        return true;
-    }
-    bool sendFixedSize() override { return true; }
-};
+using sequenced_test::Collect;
+using sequenced_test::RecordingSink;
+using sequenced_test::tickMessage;
 
 WidePayload parsed(const std::vector<uint8_t>& bytes, const MessageFactory& factory) {
     WidePayload payload;
