@@ -458,6 +458,7 @@ TEST_F(RewardBundleViewsTest, TheSingleResultIsTheLastViewsClipAndShowsTheBundle
     }
     VirtualFileSystem::instance()->setPrimary(dir.path());
     registerClipFileKind();
+    ResourceRegistry::instance().remove(kRewardClipFile); // a game started by an earlier test keeps the sample one
     ASSERT_TRUE(loadResourceFileNow(kRewardClipFile));
     struct Case {
         int32_t kind;
