@@ -21,13 +21,15 @@ public:
     explicit DecodingStream(StreamPtr inner);
 
     uint64_t position() const override { return readPosition_; }
-    bool atEnd() const override;
     // Does nothing: a decoding wrapper cannot seek. Returns 0.
     uint64_t seek(uint64_t) override { return 0; }
     uint64_t read(void* destination, uint64_t length) override;
     // Appends to the write buffer; returns length.
     uint64_t write(const void* source, uint64_t length) override;
-    bool isInMemory() const override { return false; }
+    // isInMemory forwards to the inner stream (StreamWrapper); contents() is the decoded bytes either way.
+    // At the end of the decoded bytes once decoded (the inner stream's position says nothing about the
+    // caller's reads); before that, an inner stream at its end with nothing to decode.
+    bool atEnd() const override;
     const MappedBuffer& contents() override;
 
     // Whether decoding ran and failed.

@@ -89,6 +89,7 @@ TEST(ZstdFileStream, ServesTheFrameInPiecesAndCannotSeek) {
     StreamPtr handle;
     makeMemoryStream(handle, frame);
     wrapInZstdStream(handle);
+    EXPECT_TRUE(handle->isInMemory()); // as its inner stream
     EXPECT_EQ(handle->size(), 1000u); // from the frame header
     std::string got(600, '\0');
     EXPECT_EQ(handle->read(got.data(), 600), 600u);
@@ -97,6 +98,8 @@ TEST(ZstdFileStream, ServesTheFrameInPiecesAndCannotSeek) {
     std::string rest(600, '\0');
     EXPECT_EQ(handle->read(rest.data(), 600), 400u);
     EXPECT_EQ(handle->read(rest.data(), 600), 0u);
+    // At the end of what the caller read, though the inner stream was never read (it is still at 0).
+    EXPECT_TRUE(handle->atEnd());
     EXPECT_TRUE(got + rest.substr(0, 400) == plain);
 }
 
