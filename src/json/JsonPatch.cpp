@@ -1,12 +1,10 @@
 #include "json/JsonPatch.h"
 
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/Log.h"
-#include "core/StringBuilder.h"
 #include "json/JsonNode.h"
 #include "json/JsonPatchTexts.h"
 #include "json/JsonPath.h"
