@@ -831,7 +831,7 @@ void GameInstance::onResize(int width, int height) {
         const bool sameOrSwapped = (previousWidth_ == width || previousWidth_ == height) &&
                                    (previousHeight_ == width || previousHeight_ == height);
         if (!sameOrSwapped && started_) {
-            requestRestart();
+            onLayoutChanged();
         }
     }
     previousWidth_ = width;

@@ -99,7 +99,12 @@ public:
     static void setPoseFinisher(PoseFinisher finisher);
     bool onBackKey() override;
     void defaultSettings(SurfaceConfig& config) override;
+    // Lays the stage out at every size given; a new shape (not the same size, not the size rotated) of a
+    // started game then calls onLayoutChanged. The first call only records the size for that comparison.
     void onResize(int width, int height) override;
+    // A real change of the surface's shape: marks the game for a layout refresh.
+    virtual void onLayoutChanged() { layoutRefreshRequested_ = 1; }
+    bool isLayoutRefreshRequested() const { return layoutRefreshRequested_ != 0; }
     // Once the right edge has an inset (a notched screen): top and bottom insets become 0 and the side
     // insets are frozen at 70% of their size. Until then each call measures again.
     void reduceSafeAreaInsets();
@@ -365,6 +370,7 @@ private:
     std::unique_ptr<ModeManager> modeManager_;
     StoredActionReplayState storedActions_; // the replay of the actions stored by the last run
     bool started_ = false;
+    uint8_t layoutRefreshRequested_ = 0; // set by onLayoutChanged; read by no screen yet
     bool insetsReduced_ = false;
     float gameTime_ = 0.0f;
     bool paused_ = false;

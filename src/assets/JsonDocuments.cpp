@@ -1,5 +1,9 @@
 #include "assets/JsonDocuments.h"
 
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
 #include "stream/OpenStream.h"
 #include "files/VirtualFileSystem.h"
 #include "core/Log.h"
@@ -57,7 +61,14 @@ public:
 
 } // namespace
 
-JsonValueResult parseStreamJsonValue(Stream& stream, uint64_t maxBytes) {
+nlohmann::json parseStreamJsonValue(Stream& stream) {
+    const MappedBuffer& contents = stream.contents();
+    const uint64_t size = stream.isOpen() && contents.data() != nullptr ? std::min<uint64_t>(stream.size(), contents.length()) : 0;
+    const char* begin = reinterpret_cast<const char*>(contents.data());
+    return nlohmann::json::parse(begin, begin + size, nullptr, true);
+}
+
+JsonValueResult parseStreamJsonNode(Stream& stream, uint64_t maxBytes) {
     JsonValueResult result;
     if (!stream.isOpen()) {
         result.error = "not open";
@@ -92,7 +103,7 @@ std::unique_ptr<JsonNode> loadDescriptorDocument(const std::string& path, uint64
         if (!Stream::isOpen(stream)) {
             reason = "cannot be opened";
         } else {
-            JsonValueResult parsed = parseStreamJsonValue(*stream, maxBytes);
+            JsonValueResult parsed = parseStreamJsonNode(*stream, maxBytes);
             document = std::move(parsed.value);
             if (!document) reason = std::string(parsed.error.view());
         }

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "stream/Stream.h"
 #include "core/String.h"
 #include "json/JsonNode.h"
@@ -21,13 +23,17 @@ namespace ql {
 std::unique_ptr<JsonNode> parseStreamJson(Stream& stream);
 // The whole stream as an object document (TOML); null on failure.
 std::unique_ptr<JsonNode> parseStreamObjectDocument(Stream& stream);
-// Any JSON value over the stream's whole contents, with the parser's first error message when there is
-// none (also for a closed or empty stream and one above maxBytes).
+// Any JSON value over the stream's whole contents as a JsonNode, with the parser's first error message when
+// there is none (also for a closed or empty stream and one above maxBytes).
 struct JsonValueResult {
     std::unique_ptr<JsonNode> value;
     String error;
 };
-JsonValueResult parseStreamJsonValue(Stream& stream, uint64_t maxBytes = 256ull << 20);
+JsonValueResult parseStreamJsonNode(Stream& stream, uint64_t maxBytes = 256ull << 20);
+// The stream's contents, from start to its size, parsed by nlohmann-json into its value type (include
+// <nlohmann/json.hpp> to use the result). A malformed text (an empty or closed stream too) raises
+// nlohmann::json::parse_error.
+nlohmann::json parseStreamJsonValue(Stream& stream);
 // By the path's suffix.
 std::unique_ptr<JsonNode> parseStreamByPath(Stream& stream, const std::string& path);
 // Opens `path` (mode 0) and parses it by suffix; null when it cannot be opened or parsed.

@@ -1,6 +1,7 @@
 #include "render/BitmapFont.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -504,8 +505,18 @@ std::shared_ptr<GpuTexture> loadBitmapFontPage(const std::string& path) {
     // Any other page (PNG, KTX, ...) through the texture slot's file loader, whose fallback texture stands
     // in for a page that does not open.
     TextureSlot slot;
+    const uint8_t options = bitmapFontPageTextureOptions();
+    slot.loader.premultiplyAlpha = (options & kFontPagePremultiply) != 0;
+    slot.loader.convertTo16Bit = (options & kFontPageConvertTo16Bit) != 0;
     return slot.loadFromFile(String(path.c_str()), 1, 1);
 }
+
+namespace {
+std::atomic<uint8_t> gFontPageTextureOptions{0};
+} // namespace
+
+void setBitmapFontPageTextureOptions(uint8_t options) { gFontPageTextureOptions.store(options); }
+uint8_t bitmapFontPageTextureOptions() { return gFontPageTextureOptions.load(); }
 
 std::shared_ptr<GpuTexture> loadGreyscalePageTexture(const std::string& path) {
     StreamPtr stream = openStream(path);

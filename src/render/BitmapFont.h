@@ -140,6 +140,11 @@ using BitmapFontPageLoader = std::function<std::shared_ptr<GpuTexture>(const std
 // file through TextureSlot::loadFromFile (wrap 1, filter 1), whose 64 x 64 fallback stands in for a page
 // that does not open.
 std::shared_ptr<GpuTexture> loadBitmapFontPage(const std::string& path);
+// The process-wide texture option byte applied to the slot a font page loads into (0 at start): bit 0 the
+// loader's premultiplyAlpha, bit 1 its convertTo16Bit.
+constexpr uint8_t kFontPagePremultiply = 0x1, kFontPageConvertTo16Bit = 0x2;
+void setBitmapFontPageTextureOptions(uint8_t options);
+uint8_t bitmapFontPageTextureOptions();
 void setBitmapFontPageLoader(BitmapFontPageLoader loader);
 std::shared_ptr<GpuTexture> loadGreyscalePageTexture(const std::string& path);
 

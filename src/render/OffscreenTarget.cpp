@@ -59,6 +59,7 @@ bool OffscreenTarget::resize(ql3dContext& device, int32_t newWidth, int32_t newH
     height = newHeight;
     if (newWidth <= 0 || newHeight <= 0) {
         framebuffer_.reset();
+        textureSlot.clearTexture();
         return false;
     }
     const OffscreenFormats f = chooseFormats(device, wantsColour, wantsDepth, wantsStencil, highPrecision, mipmapped,
@@ -66,6 +67,8 @@ bool OffscreenTarget::resize(ql3dContext& device, int32_t newWidth, int32_t newH
     framebuffer_ = device.createRenderTarget(static_cast<uint32_t>(newWidth), static_cast<uint32_t>(newHeight), f.color,
                                              f.depthStencil, 2, f.flags,
                                              static_cast<uint32_t>(sampleCount > 0 ? sampleCount : 1));
+    textureSlot.setTexture(texture(), 1, 1);
+    if (!framebuffer_) textureSlot.clearTexture();
     return framebuffer_ != nullptr;
 }
 

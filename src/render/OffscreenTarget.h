@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "render/TextureSlot.h"
+
 // An offscreen render target that (re)creates its framebuffer with formats chosen from what it wants and
 // what the device supports, the texture-coordinate flip row of textures whose origin is at the bottom,
 // and the number text of the arena view.
@@ -37,6 +39,10 @@ public:
     bool highPrecision = false;
     // The colour every pass starts from (R, G, B, A, 0 to 1).
     float clearColour[4] = {0, 0, 0, 0};
+
+    // Shows the framebuffer's colour texture: given it at every resize, clamped and linearly filtered
+    // (wrap mode 1, filter mode 1); emptied when the target has no framebuffer.
+    TextureSlot textureSlot;
 
     // Colour: 0 without colour, else BGRA8 (80), or RGBA16F (115) for high precision where supported.
     // Depth and stencil: the smallest supported format that holds what is wanted (the most precise for

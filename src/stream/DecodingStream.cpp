@@ -152,17 +152,14 @@ MappedBuffer ZlibStream::decode(const MappedBuffer& encoded) {
 
 MappedBuffer ZlibStream::encode(const uint8_t* data, size_t length) { return zlibCompressWithLength(data, length); }
 
-CipherStream::CipherStream(const uint8_t keyBlock[kKeyBlockSize]) : DecodingStream(nullptr) {
+KeyBlockCipherStream::KeyBlockCipherStream(const uint8_t keyBlock[kKeyBlockSize]) : DecodingStream(nullptr) {
     std::memcpy(keyBlock_, keyBlock, kKeyBlockSize);
-    writeBuffer_.assign(writePrefix(), 0);
+    writeBuffer_.assign(kWritePrefix, 0);
 }
 
-CipherStream::~CipherStream() {
-    flushAndClose();
-    sodium_memzero(keyBlock_, sizeof keyBlock_);
-}
+KeyBlockCipherStream::~KeyBlockCipherStream() { sodium_memzero(keyBlock_, sizeof keyBlock_); }
 
-uint64_t CipherStream::size() const {
+uint64_t KeyBlockCipherStream::size() const {
     if (!inner_) {
         return 0;
     }
@@ -170,26 +167,36 @@ uint64_t CipherStream::size() const {
         return inner_->size();
     }
     if (decodedYet()) {
-        return const_cast<CipherStream*>(this)->decoded().length();
+        return const_cast<KeyBlockCipherStream*>(this)->decoded().length();
     }
     uint64_t stored = inner_->size();
     return stored > kOverhead ? stored - kOverhead : 0;
 }
 
-MappedBuffer CipherStream::decode(const MappedBuffer& encoded) {
-    static_assert(crypto_secretbox_BOXZEROBYTES == 16 && crypto_secretbox_ZEROBYTES == 32);
-    static_assert(crypto_secretbox_KEYBYTES + crypto_secretbox_NONCEBYTES == kKeyBlockSize);
+bool KeyBlockCipherStream::checkStoredBody(const MappedBuffer& encoded) {
     const uint64_t stored = encoded.length();
     if (!encoded.data() || stored < kOverhead) {
         if (stored != 0 || encoded.data()) {
             reportError(kCipherShort, false);
         }
-        return MappedBuffer();
+        return false;
     }
     if (stored > kMaxDecodedStreamSize) {
         reportError(kCipherTooLarge, false);
+        return false;
+    }
+    return true;
+}
+
+CipherStream::~CipherStream() { flushAndClose(); }
+
+MappedBuffer CipherStream::decode(const MappedBuffer& encoded) {
+    static_assert(crypto_secretbox_BOXZEROBYTES == 16 && crypto_secretbox_ZEROBYTES == 32);
+    static_assert(crypto_secretbox_KEYBYTES + crypto_secretbox_NONCEBYTES == kKeyBlockSize);
+    if (!checkStoredBody(encoded)) {
         return MappedBuffer();
     }
+    const uint64_t stored = encoded.length();
     const size_t boxed = static_cast<size_t>(stored) + kOverhead;
     MappedBuffer scratch = heapBuffer(boxed);
     MappedBuffer plain = heapBuffer(boxed);
@@ -199,7 +206,7 @@ MappedBuffer CipherStream::decode(const MappedBuffer& encoded) {
     std::memset(scratch.data(), 0, kOverhead);
     std::memcpy(scratch.data() + kOverhead, encoded.data(), static_cast<size_t>(stored));
     if (sodium_init() < 0 ||
-        crypto_secretbox_open(plain.data(), scratch.data(), boxed, keyBlock_ + crypto_secretbox_KEYBYTES, keyBlock_) != 0) {
+        crypto_secretbox_open(plain.data(), scratch.data(), boxed, nonce(), key()) != 0) {
         reportError(kCipherRejected, false);
         return MappedBuffer();
     }
@@ -209,10 +216,45 @@ MappedBuffer CipherStream::decode(const MappedBuffer& encoded) {
 MappedBuffer CipherStream::encode(const uint8_t* data, size_t length) {
     MappedBuffer boxed = heapBuffer(length);
     if (!boxed.data() || sodium_init() < 0 ||
-        crypto_secretbox(boxed.data(), data, length, keyBlock_ + crypto_secretbox_KEYBYTES, keyBlock_) != 0) {
+        crypto_secretbox(boxed.data(), data, length, nonce(), key()) != 0) {
         return MappedBuffer();
     }
     return boxed.sliceToEnd(crypto_secretbox_BOXZEROBYTES);
+}
+
+XChaChaCipherStream::~XChaChaCipherStream() { flushAndClose(); }
+
+MappedBuffer XChaChaCipherStream::decode(const MappedBuffer& encoded) {
+    static_assert(crypto_secretbox_xchacha20poly1305_MACBYTES == kOverhead);
+    static_assert(crypto_secretbox_xchacha20poly1305_KEYBYTES + crypto_secretbox_xchacha20poly1305_NONCEBYTES ==
+                  kKeyBlockSize);
+    if (!checkStoredBody(encoded)) {
+        return MappedBuffer();
+    }
+    const size_t stored = static_cast<size_t>(encoded.length());
+    MappedBuffer plain = heapBuffer(stored - kOverhead);
+    if (stored > kOverhead && !plain.data()) {
+        return MappedBuffer();
+    }
+    uint8_t empty = 0;
+    if (sodium_init() < 0 ||
+        crypto_secretbox_xchacha20poly1305_open_easy(plain.data() != nullptr ? plain.data() : &empty, encoded.data(),
+                                                     stored, nonce(), key()) != 0) {
+        reportError(kCipherRejected, false);
+        return MappedBuffer();
+    }
+    return plain;
+}
+
+MappedBuffer XChaChaCipherStream::encode(const uint8_t* data, size_t length) {
+    // The write buffer's zero prefix is not the caller's and is not stored.
+    const size_t body = length > kWritePrefix ? length - kWritePrefix : 0;
+    MappedBuffer boxed = heapBuffer(body + kOverhead);
+    if (!boxed.data() || sodium_init() < 0 ||
+        crypto_secretbox_xchacha20poly1305_easy(boxed.data(), data + (length - body), body, nonce(), key()) != 0) {
+        return MappedBuffer();
+    }
+    return boxed;
 }
 
 void wrapInZstdStream(StreamPtr& handle) {

@@ -21,13 +21,15 @@ public:
     explicit DecodingStream(StreamPtr inner);
 
     uint64_t position() const override { return readPosition_; }
-    bool atEnd() const override;
     // Does nothing: a decoding wrapper cannot seek. Returns 0.
     uint64_t seek(uint64_t) override { return 0; }
     uint64_t read(void* destination, uint64_t length) override;
     // Appends to the write buffer; returns length.
     uint64_t write(const void* source, uint64_t length) override;
-    bool isInMemory() const override { return false; }
+    // isInMemory forwards to the inner stream (StreamWrapper); contents() is the decoded bytes either way.
+    // At the end of the decoded bytes once decoded (the inner stream's position says nothing about the
+    // caller's reads); before that, an inner stream at its end with nothing to decode.
+    bool atEnd() const override;
     const MappedBuffer& contents() override;
 
     // Whether decoding ran and failed.
@@ -85,26 +87,56 @@ protected:
     MappedBuffer encode(const uint8_t* data, size_t length) override;
 };
 
-// An enciphered, authenticated body (XSalsa20-Poly1305 secret box, 16 bytes of tag in front of the
-// data) under a 56-byte key block: a 32-byte key, then a 24-byte nonce. Built without an inner stream;
-// setInner gives it one. Bodies that fail authentication are reported and give empty contents.
-class CipherStream final : public DecodingStream {
+// The two enciphered, authenticated kinds of body under a 56-byte key block (a 32-byte key, then a 24-byte
+// nonce). Built without an inner stream; setInner gives it one. The write buffer starts with 32 zero bytes
+// that are not the caller's; the stored form is 16 bytes (the tag) longer than the data written. Bodies that
+// fail authentication are reported and give empty contents.
+class KeyBlockCipherStream : public DecodingStream {
 public:
     static constexpr size_t kKeyBlockSize = 56;
     static constexpr size_t kOverhead = 16;
+    static constexpr size_t kWritePrefix = 32;
 
-    explicit CipherStream(const uint8_t keyBlock[kKeyBlockSize]);
-    ~CipherStream() override;
+    ~KeyBlockCipherStream() override;
     uint64_t size() const override;
+
+protected:
+    explicit KeyBlockCipherStream(const uint8_t keyBlock[kKeyBlockSize]);
+    size_t writePrefix() const override { return kWritePrefix; }
+    // Whether a stored body can be deciphered at all (not shorter than the tag, not above the size cap);
+    // reports the reason when not.
+    static bool checkStoredBody(const MappedBuffer& encoded);
+    const uint8_t* key() const { return keyBlock_; }
+    const uint8_t* nonce() const { return keyBlock_ + 32; }
+
+private:
+    uint8_t keyBlock_[kKeyBlockSize];
+};
+
+// XSalsa20-Poly1305 secret box: the whole write buffer (its 32 zero bytes included) is boxed and stored from
+// byte 16 on; reading puts 16 zero bytes in front of the stored body, opens the box and keeps it from byte 32.
+class CipherStream final : public KeyBlockCipherStream {
+public:
+    explicit CipherStream(const uint8_t keyBlock[kKeyBlockSize]) : KeyBlockCipherStream(keyBlock) {}
+    ~CipherStream() override;
     const char* typeName() const override { return "CipherStream"; }
 
 protected:
     MappedBuffer decode(const MappedBuffer& encoded) override;
     MappedBuffer encode(const uint8_t* data, size_t length) override;
-    size_t writePrefix() const override { return 32; }
+};
 
-private:
-    uint8_t keyBlock_[kKeyBlockSize];
+// The second cipher wrapper: the same key block, buffers and behaviour, with an XChaCha20-Poly1305 secret box
+// (the tag, then the ciphertext of the caller's bytes) in place of XSalsa20-Poly1305.
+class XChaChaCipherStream final : public KeyBlockCipherStream {
+public:
+    explicit XChaChaCipherStream(const uint8_t keyBlock[kKeyBlockSize]) : KeyBlockCipherStream(keyBlock) {}
+    ~XChaChaCipherStream() override;
+    const char* typeName() const override { return "XChaChaCipherStream"; }
+
+protected:
+    MappedBuffer decode(const MappedBuffer& encoded) override;
+    MappedBuffer encode(const uint8_t* data, size_t length) override;
 };
 
 // Replaces the stream in `handle` with a ZstdFileStream around it. An empty handle stays empty.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/BatchRenderer.h"
 #include "text/FontManager.h"
 #include "ui/DisplayListHelpers.h"
 #include "ui/MovieClip.h"
@@ -103,6 +104,15 @@ float measureContentHeight(Sprite& content) {
     float bottom = box.bottom - box.top;
     lowestTextBottom(content, content, bottom);
     return std::max(bottom, 0.0f);
+}
+
+OutlineRectDraw outlineRectCallable(const QuadRect& rect) {
+    return [rect](const Matrix2x3& matrix, const ColorTransform& colour, BatchRenderer& renderer) {
+        const std::array<float, 4> rgba{colour.multiplyRed / 255.0f, colour.multiplyGreen / 255.0f,
+                                        colour.multiplyBlue / 255.0f, colour.multiplyAlpha / 255.0f};
+        renderer.drawRectOutline({matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty}, rgba, rect.left,
+                                 rect.top, rect.right - rect.left, rect.bottom - rect.top, kOutlineRectLineWidth);
+    };
 }
 
 } // namespace ql

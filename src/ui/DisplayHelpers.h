@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/String.h"
@@ -9,8 +10,16 @@
 
 namespace ql {
 
+class BatchRenderer;
 class MovieClip;
 class TextField;
+
+// A callable that outlines `rect` (left, top, right, bottom): called with a matrix, a colour transform and
+// a renderer, it draws BatchRenderer::drawRectOutline at (left, top), right - left wide and bottom - top
+// high, with a line 5 wide, coloured by the transform's multipliers.
+using OutlineRectDraw = std::function<void(const Matrix2x3& matrix, const ColorTransform& colour, BatchRenderer& renderer)>;
+inline constexpr float kOutlineRectLineWidth = 5.0f;
+OutlineRectDraw outlineRectCallable(const QuadRect& rect);
 
 // The child of the view's clip that has the stored name kNamedChildName; null when it has none.
 inline constexpr const char kNamedChildName[] = "content";

@@ -343,18 +343,25 @@ TEST(GameInstanceTest, ARestartThatReloadsDataEmptiesTheDropListOnce) {
     EXPECT_EQ(loop.game.restartCount(), 2);
 }
 
-TEST(GameInstanceTest, ResizesRestartOnlyForANewShape) {
+TEST(GameInstanceTest, ANewShapeAsksForALayoutRefreshAndEverySizeLaysTheStageOut) {
     GameInstance game;
     GameConfig config;
     game.onResize(640, 480);
     game.start(&config);
+    ASSERT_NE(game.getStage(), nullptr);
     const struct {
         int width, height;
-        bool restart;
+        bool refresh;
     } cases[] = {{0, 480, false}, {640, 480, false}, {480, 640, false}, {800, 600, true}};
     for (const auto& c : cases) {
         game.onResize(c.width, c.height);
-        EXPECT_EQ(game.isRestartRequested(), c.restart) << c.width << "x" << c.height;
+        EXPECT_EQ(game.isLayoutRefreshRequested(), c.refresh) << c.width << "x" << c.height;
+        EXPECT_FALSE(game.isRestartRequested()) << c.width << "x" << c.height;
+        if (c.width != 0) {
+            // A rotated surface takes the rotated viewport too.
+            EXPECT_EQ(game.getStage()->viewport().right, static_cast<float>(c.width));
+            EXPECT_EQ(game.getStage()->viewport().bottom, static_cast<float>(c.height));
+        }
     }
     EXPECT_FLOAT_EQ(game.getFrameInterval(), 1.0f / 60.0f);
     SurfaceConfig surface;

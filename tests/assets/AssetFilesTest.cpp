@@ -3,6 +3,8 @@
 #include "assets/WholeFileReaders.h"
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "files/DirectoryListing.h"
 #include "json/JsonNode.h"
 #include "stream/OpenStream.h"
+#include "stream/MemoryStream.h"
 
 namespace ql {
 namespace {
@@ -294,16 +297,36 @@ TEST(JsonDocuments, StreamJsonValuesOfAnyKindAndTheirErrors) {
     ASSERT_TRUE(test::writeFile(dir.file("bad.json"), "{\"a\" 1}"));
     StreamPtr array = openStream(dir.file("array.json"));
     ASSERT_TRUE(Stream::isOpen(array));
-    const JsonValueResult value = parseStreamJsonValue(*array);
+    const JsonValueResult value = parseStreamJsonNode(*array);
     ASSERT_NE(value.value, nullptr);
     EXPECT_TRUE(value.value->isArray());
     EXPECT_TRUE(value.error.isEmpty());
-    EXPECT_EQ(parseStreamJsonValue(*array, 5).value, nullptr); // above the limit
+    EXPECT_EQ(parseStreamJsonNode(*array, 5).value, nullptr); // above the limit
     StreamPtr bad = openStream(dir.file("bad.json"));
     ASSERT_TRUE(Stream::isOpen(bad));
-    const JsonValueResult failed = parseStreamJsonValue(*bad);
+    const JsonValueResult failed = parseStreamJsonNode(*bad);
     EXPECT_EQ(failed.value, nullptr);
     EXPECT_FALSE(failed.error.isEmpty());
+}
+
+// The nlohmann-json value of a stream: any kind of value, the contents up to the stream's size; a malformed
+// or empty text raises the parser's error.
+TEST(JsonDocuments, StreamValuesParseWithNlohmannJsonAndRaiseOnMalformedText) {
+    const auto memoryStream = [](const std::string& text) {
+        StreamPtr stream;
+        makeMemoryStream(stream, copyToMappedBuffer(text.data(), text.size()));
+        return stream;
+    };
+    const nlohmann::json value = parseStreamJsonValue(*memoryStream("{\"a\": [1, 2.5, \"x\"], \"b\": null}"));
+    ASSERT_TRUE(value.is_object());
+    EXPECT_EQ(value["a"][0], 1);
+    EXPECT_EQ(value["a"][1], 2.5);
+    EXPECT_EQ(value["a"][2], "x");
+    EXPECT_TRUE(value["b"].is_null());
+    EXPECT_TRUE(parseStreamJsonValue(*memoryStream("[true]")).is_array());
+    for (const char* bad : {"{\"a\" 1}", "", "[1,", "{} trailing"}) {
+        EXPECT_THROW(parseStreamJsonValue(*memoryStream(bad)), nlohmann::json::parse_error) << bad;
+    }
 }
 
 TEST(AssetPaths, ListingSuffixesAndOptions) {

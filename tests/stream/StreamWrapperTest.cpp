@@ -89,6 +89,7 @@ TEST(ZstdFileStream, ServesTheFrameInPiecesAndCannotSeek) {
     StreamPtr handle;
     makeMemoryStream(handle, frame);
     wrapInZstdStream(handle);
+    EXPECT_TRUE(handle->isInMemory()); // as its inner stream
     EXPECT_EQ(handle->size(), 1000u); // from the frame header
     std::string got(600, '\0');
     EXPECT_EQ(handle->read(got.data(), 600), 600u);
@@ -97,6 +98,8 @@ TEST(ZstdFileStream, ServesTheFrameInPiecesAndCannotSeek) {
     std::string rest(600, '\0');
     EXPECT_EQ(handle->read(rest.data(), 600), 400u);
     EXPECT_EQ(handle->read(rest.data(), 600), 0u);
+    // At the end of what the caller read, though the inner stream was never read (it is still at 0).
+    EXPECT_TRUE(handle->atEnd());
     EXPECT_TRUE(got + rest.substr(0, 400) == plain);
 }
 
@@ -159,8 +162,8 @@ TEST(DecodingStream, WritesAreStoredEncodedOnDestruction) {
     }
     struct Case {
         const char* name;
-        int kind; // 0 zstd, 1 zlib, 2 cipher
-    } cases[] = {{"z.zst", 0}, {"z.zl", 1}, {"z.enc", 2}};
+        int kind; // 0 zstd, 1 zlib, 2 cipher, 3 second cipher
+    } cases[] = {{"z.zst", 0}, {"z.zl", 1}, {"z.enc", 2}, {"z.xc", 3}};
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
         {
@@ -173,7 +176,11 @@ TEST(DecodingStream, WritesAreStoredEncodedOnDestruction) {
             } else if (c.kind == 1) {
                 writer = std::make_unique<ZlibStream>(std::move(file));
             } else {
-                writer = std::make_unique<CipherStream>(keyBlock);
+                if (c.kind == 2) {
+                    writer = std::make_unique<CipherStream>(keyBlock);
+                } else {
+                    writer = std::make_unique<XChaChaCipherStream>(keyBlock);
+                }
                 writer->setInner(std::move(file));
             }
             EXPECT_EQ(writer->write(plain.data(), 1000), 1000u);
@@ -181,8 +188,8 @@ TEST(DecodingStream, WritesAreStoredEncodedOnDestruction) {
         }
         StreamPtr file = openStream(path.c_str());
         ASSERT_TRUE(file) << c.name;
-        if (c.kind == 2) {
-            EXPECT_EQ(file->size(), plain.size() + CipherStream::kOverhead);
+        if (c.kind >= 2) {
+            EXPECT_EQ(file->size(), plain.size() + CipherStream::kOverhead) << c.name;
         }
         std::unique_ptr<DecodingStream> reader;
         if (c.kind == 0) {
@@ -190,7 +197,11 @@ TEST(DecodingStream, WritesAreStoredEncodedOnDestruction) {
         } else if (c.kind == 1) {
             reader = std::make_unique<ZlibStream>(std::move(file));
         } else {
-            reader = std::make_unique<CipherStream>(keyBlock);
+            if (c.kind == 2) {
+                reader = std::make_unique<CipherStream>(keyBlock);
+            } else {
+                reader = std::make_unique<XChaChaCipherStream>(keyBlock);
+            }
             reader->setInner(std::move(file));
             EXPECT_EQ(reader->size(), plain.size());
         }
@@ -198,14 +209,16 @@ TEST(DecodingStream, WritesAreStoredEncodedOnDestruction) {
     }
 }
 
-TEST(CipherStream, NothingWrittenStoresNothingAndTamperedBodiesAreRefused) {
+template <typename Cipher>
+void nothingWrittenStoresNothingAndTamperedBodiesAreRefused(const char* tag) {
+    SCOPED_TRACE(tag);
     TempDir dir;
     uint8_t keyBlock[CipherStream::kKeyBlockSize] = {1, 2, 3};
     const std::string path = dir.file("empty.enc");
     {
         StreamPtr file;
         openStreamInto(file, path.c_str(), StreamMode::kWrite, 0);
-        CipherStream writer(keyBlock);
+        Cipher writer(keyBlock);
         writer.setInner(std::move(file));
     }
     StreamPtr written = openStream(path.c_str());
@@ -217,7 +230,7 @@ TEST(CipherStream, NothingWrittenStoresNothingAndTamperedBodiesAreRefused) {
         const std::string bodyPath = dir.file("b.enc");
         StreamPtr file;
         openStreamInto(file, bodyPath.c_str(), StreamMode::kWrite, 0);
-        CipherStream writer(keyBlock);
+        Cipher writer(keyBlock);
         writer.setInner(std::move(file));
         writer.write("secret text", 11);
     }
@@ -232,15 +245,52 @@ TEST(CipherStream, NothingWrittenStoresNothingAndTamperedBodiesAreRefused) {
         const uint8_t* key;
     } cases[] = {{flipped, keyBlock}, {bytes.substr(0, 10), keyBlock}, {bytes, otherKey}};
     for (const Case& c : cases) {
-        CipherStream reader(c.key);
+        Cipher reader(c.key);
         reader.setInner(memoryStream(c.input));
         int errors = errorsDuring([&] { EXPECT_TRUE(reader.contents().empty()); });
         EXPECT_EQ(errors, 1);
         EXPECT_TRUE(reader.failed());
     }
-    CipherStream good(keyBlock);
+    Cipher good(keyBlock);
     good.setInner(memoryStream(bytes));
     EXPECT_EQ(readInChunks(good), "secret text");
+}
+
+TEST(CipherStream, NothingWrittenStoresNothingAndTamperedBodiesAreRefused) {
+    nothingWrittenStoresNothingAndTamperedBodiesAreRefused<CipherStream>("CipherStream");
+    nothingWrittenStoresNothingAndTamperedBodiesAreRefused<XChaChaCipherStream>("XChaChaCipherStream");
+}
+
+// The two ciphers are different: a body of one does not open with the other under the same key block.
+TEST(CipherStream, TheTwoCiphersDoNotOpenEachOthersBodies) {
+    uint8_t keyBlock[CipherStream::kKeyBlockSize] = {4, 5, 6};
+    TempDir dir;
+    const auto write = [&](const char* name, bool second) {
+        const std::string path = dir.file(name);
+        StreamPtr file;
+        openStreamInto(file, path.c_str(), StreamMode::kWrite, 0);
+        std::unique_ptr<DecodingStream> writer;
+        if (second) {
+            writer = std::make_unique<XChaChaCipherStream>(keyBlock);
+        } else {
+            writer = std::make_unique<CipherStream>(keyBlock);
+        }
+        writer->setInner(std::move(file));
+        writer->write("the same text", 13);
+        writer.reset();
+        StreamPtr stored = openStream(path.c_str());
+        return std::string(reinterpret_cast<const char*>(stored->contents().data()), stored->contents().length());
+    };
+    const std::string first = write("a.enc", false);
+    const std::string second = write("b.xc", true);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_NE(first, second);
+    XChaChaCipherStream wrongKind(keyBlock);
+    wrongKind.setInner(memoryStream(first));
+    EXPECT_EQ(errorsDuring([&] { EXPECT_TRUE(wrongKind.contents().empty()); }), 1);
+    CipherStream right(keyBlock);
+    right.setInner(memoryStream(first));
+    EXPECT_EQ(readInChunks(right), "the same text");
 }
 
 class SignedFiles : public ::testing::Test {

@@ -305,16 +305,16 @@ bool ShadowedUploadBufferPool::prepareStorage(Block& block, uint32_t size) {
     if (!block.buffer) {
         auto device = device_.lock();
         if (!device) return false;
-        // The GPU buffer takes the whole block at once: draws recorded earlier in the frame keep referring
-        // to it while the CPU copy grows.
-        block.buffer = device->createBuffer(blockSize_, 0, usage_);
+        // The GPU buffer starts at the shadow's length and is never made again: its length follows the
+        // shadow's written part when the command buffer is popped (replaceContents). The pool counts both.
+        block.buffer = device->createBuffer(n, 0, usage_);
         if (!block.buffer) return false;
         block.shadow = MappedBuffer::createAnonymous(static_cast<size_t>(n));
-        changeHeldBytes(block, static_cast<int64_t>(block.buffer->length() + n));
+        changeHeldBytes(block, static_cast<int64_t>(2 * n));
     } else if (n > block.shadow.length()) {
         MappedBuffer grown = MappedBuffer::createAnonymous(static_cast<size_t>(n));
         if (block.shadow.length() > 0) std::memcpy(grown.data(), block.shadow.data(), block.shadow.length());
-        changeHeldBytes(block, static_cast<int64_t>(n - block.shadow.length()));
+        changeHeldBytes(block, static_cast<int64_t>(2 * (n - block.shadow.length())));
         block.shadow = std::move(grown);
     }
     return block.shadow.data() != nullptr;

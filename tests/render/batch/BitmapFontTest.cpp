@@ -172,6 +172,31 @@ TEST_F(FontFixture, APageOtherThanPgmComesFromTheTextureFileLoader) {
     EXPECT_FLOAT_EQ(glyph->bottom, 1.0f);
 }
 
+// The process-wide texture option byte sets the page slot's premultiply and 16-bit flags.
+TEST_F(FontFixture, ThePageSlotTakesTheProcessWideTextureOptions) {
+    TextureLoadSettings seen;
+    setTextureFileLoader([&](const TextureLoadSettings& settings, const String&, const MappedBuffer&) {
+        seen = settings;
+        TextureDesc desc;
+        desc.width = desc.height = 8;
+        return settings.resolvedDevice()->createTextureWithData(desc, MappedBuffer::createAnonymous(8 * 8 * 4), 32);
+    });
+    test::writeFile(dir.file("page.png"), "png bytes");
+    const struct {
+        uint8_t options;
+        bool premultiply, sixteenBit;
+    } cases[] = {{0, false, false}, {kFontPagePremultiply, true, false}, {kFontPageConvertTo16Bit, false, true}, {3, true, true}};
+    for (const auto& c : cases) {
+        setBitmapFontPageTextureOptions(c.options);
+        seen = {};
+        ASSERT_NE(read("chars count=0\n", "page id=0 file=\"page.png\"\n"), nullptr);
+        EXPECT_EQ(seen.premultiplyAlpha, c.premultiply) << int(c.options);
+        EXPECT_EQ(seen.convertTo16Bit, c.sixteenBit) << int(c.options);
+    }
+    setBitmapFontPageTextureOptions(0);
+    setTextureFileLoader(nullptr);
+}
+
 // ---- Measuring and fitting
 
 TEST_F(FontFixture, MeasuresWithKerningAndSkipsMissingGlyphs) {

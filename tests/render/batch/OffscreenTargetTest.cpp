@@ -56,7 +56,17 @@ TEST(OffscreenTarget, FlagsAndResize) {
     target.wantsDepth = target.wantsStencil = true;
     ASSERT_TRUE(target.resize(*device, 64, 32));
     EXPECT_EQ(target.framebuffer()->width(), 64u);
+    // The target's slot shows the colour texture, clamped and linearly filtered.
+    ASSERT_NE(target.texture(), nullptr);
+    EXPECT_EQ(target.textureSlot.texture, target.texture());
+    EXPECT_EQ(target.textureSlot.width, 64);
+    const SamplerDesc sampler = target.texture()->samplerDesc();
+    EXPECT_EQ(sampler.minFilter, 1u);
+    EXPECT_EQ(sampler.magFilter, 1u);
+    EXPECT_EQ(sampler.addressS, 0u);
+    EXPECT_EQ(sampler.addressT, 0u);
     EXPECT_FALSE(target.resize(*device, 0, 32));
+    EXPECT_EQ(target.textureSlot.texture, nullptr);
 }
 
 TEST(FlipRow, WritesTheRowOrNothing) {

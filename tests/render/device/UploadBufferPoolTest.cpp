@@ -95,15 +95,21 @@ TEST_F(PoolFixture, ShadowGrowsByPowersOfTwoAndKeepsItsBytes) {
     ASSERT_TRUE(pool->shadowed());
     auto* shadowed = static_cast<ShadowedUploadBufferPool*>(pool.get());
     pool->pushCommandBuffer(commandBuffer());
-    pool->upload("0123456789", 10);
+    const auto first = pool->upload("0123456789", 10);
     EXPECT_EQ(shadowed->shadowOf(0).length(), 16u);
-    pool->upload(nullptr, 30); // used reaches 40
+    // The GPU buffer starts at the shadow's length; the pool counts the buffer and the shadow.
+    EXPECT_EQ(first.buffer->length(), 16u);
+    EXPECT_EQ(poolBytes(), 2u * 16);
+    const auto second = pool->upload(nullptr, 30); // used reaches 40
+    EXPECT_EQ(second.buffer, first.buffer);        // not made again
     const MappedBuffer shadow = shadowed->shadowOf(0);
     EXPECT_EQ(shadow.length(), 64u);
     EXPECT_EQ(std::memcmp(shadow.data(), "0123456789", 10), 0);
+    EXPECT_EQ(poolBytes(), 2u * 64);
     const uint64_t frame = pool->frameNumber();
     pool->popCommandBuffer();
     EXPECT_EQ(pool->frameNumber(), frame + 1); // the shadowed pool counts frames at pops
+    EXPECT_EQ(first.buffer->length(), 40u);    // the written part replaced its contents
 }
 
 TEST_F(PoolFixture, FreeSpaceQueriesCountIdleAndCurrentBlocks) {

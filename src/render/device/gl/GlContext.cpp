@@ -116,7 +116,11 @@ int glAstcIndex(uint32_t pixelFormat) {
 
 GlBuffer::GlBuffer(std::weak_ptr<GlContext> device, uint64_t length, uint32_t storage, uint32_t usage)
     : GpuBuffer(length, storage, usage), device_(std::move(device)), shadow_(static_cast<size_t>(length), 0) {
-    if (auto owner = device_.lock()) alignment_ = owner->capabilities().uniformBufferAlignment;
+    // Uniform buffers on a device with uniform buffers bind at the driver's offset alignment; every other
+    // buffer places its data 16 bytes apart.
+    if (auto owner = device_.lock(); owner && (usage & kUniformUsageBit) != 0 && owner->supportsFeature(5)) {
+        alignment_ = owner->capabilities().uniformBufferAlignment;
+    }
 }
 
 GlBuffer::~GlBuffer() { releaseNative(); }
@@ -1449,8 +1453,7 @@ bool GlContext::startUp() {
     if (caps.hasUniformBuffers) {
         GLint alignment = 0;
         glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-        // Offsets stay multiples of 4 (vertex data shares the pools); a larger driver value wins.
-        caps.uniformBufferAlignment = alignment > 4 && alignment <= 4096 ? static_cast<uint32_t>(alignment) : 4u;
+        caps.uniformBufferAlignment = alignment > 1 && alignment <= 4096 ? static_cast<uint32_t>(alignment) : 1u;
     }
     GlFormat luminance;
     GlFormat luminanceAlpha;

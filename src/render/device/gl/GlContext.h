@@ -58,7 +58,7 @@ struct GlCapabilities {
     bool hasDiscardFramebuffer = false; // GL_EXT_discard_framebuffer
     int maxUniformBufferBindings = 0;
     // Offsets of uniform buffers bound for a draw are multiples of this (GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT,
-    // at least 4); 16 without uniform buffers.
+    // at least 1); 16 without uniform buffers.
     uint32_t uniformBufferAlignment = 16;
     // The vec4 uniforms a vertex stage may declare (GL_MAX_VERTEX_UNIFORM_VECTORS; 0 before it is asked).
     int maxVertexUniformVectors = 0;
@@ -106,7 +106,11 @@ public:
     ~GlBuffer() override;
     uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
     void unmap() override;
-    // The device's uniform-buffer offset alignment: sub-allocations of upload pools bind at such offsets.
+    // Usage bit of uniform data.
+    static constexpr uint32_t kUniformUsageBit = 0x4;
+    // Where data is placed in the buffer (sub-allocations of upload pools bind at such offsets): the
+    // driver's uniform-buffer offset alignment (at least 1) for a uniform buffer on a device with uniform
+    // buffers, else 16.
     uint32_t alignment() const override { return alignment_; }
     void releaseNative() override;
     // Counts the GL storage (buffer bytes) and the CPU copy (CPU-side bytes) into the device's totals.

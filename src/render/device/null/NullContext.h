@@ -35,6 +35,11 @@ public:
     uint8_t* map(uint64_t offset, uint64_t length, uint32_t access) override;
     void unmap() override;
     uint32_t alignment() const override { return 1; }
+    // Keeps no bytes: the length becomes the data's, as on the GL device.
+    bool replaceContents(const MappedBuffer& data) override {
+        setLength(data.length());
+        return true;
+    }
 
 private:
     MappedBuffer scratch_;

@@ -6,7 +6,7 @@
 #include "render/device/UploadBufferPool.h"
 
 // Taking a render target's depth texture out of its framebuffer (to sample it) and putting it back; the
-// uniform-buffer offset alignment of GL buffers.
+// offset alignment of GL buffers.
 
 namespace ql {
 namespace {
@@ -115,21 +115,25 @@ TEST(GlDepthAttachmentTest, TheBindingsFoundAreKeptAndATargetWithoutDepthIsLeftA
     device->shutdown();
 }
 
-TEST(GlBufferAlignmentTest, BuffersAlignToTheDriversUniformBufferOffsetAlignment) {
+TEST(GlBufferAlignmentTest, UniformBuffersAlignToTheDriversOffsetAlignmentAndOthersTo16) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     ASSERT_TRUE(device->capabilities().hasUniformBuffers);
     GLint driver = 0;
     device->runOnGlThread([&] { glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &driver); });
-    auto buffer = device->createBuffer(256, 0, 0);
-    ASSERT_NE(buffer, nullptr);
-    const uint32_t alignment = buffer->alignment();
-    EXPECT_GE(alignment, 4u);
     ASSERT_GT(driver, 0);
-    EXPECT_EQ(alignment % static_cast<uint32_t>(driver), 0u) << "driver alignment " << driver;
+    const struct {
+        uint32_t usage;
+        uint32_t alignment;
+    } cases[] = {{4, static_cast<uint32_t>(driver)}, {5, static_cast<uint32_t>(driver)}, {0, 16}, {1, 16}, {2, 16}};
+    for (const auto& c : cases) {
+        auto buffer = device->createBuffer(256, 0, c.usage);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->alignment(), c.alignment) << "usage " << c.usage;
+    }
 
-    // Sub-allocations of an upload pool that follow an odd-sized one still bind as uniform buffers.
-    auto pool = createUploadBufferPool(device, 4096, 1);
+    // Sub-allocations of a uniform upload pool that follow odd-sized ones still bind as uniform buffers.
+    auto pool = createUploadBufferPool(device, 4096, 4);
     auto commands = device->mainCommandQueue()->commandBuffer();
     pool->pushCommandBuffer(commands);
     const uint8_t bytes[64] = {};
@@ -141,6 +145,15 @@ TEST(GlBufferAlignmentTest, BuffersAlignToTheDriversUniformBufferOffsetAlignment
     pool->popCommandBuffer();
     commands->commit();
     commands->waitUntilCompleted();
+    pool.reset();
+    device->shutdown();
+}
+
+TEST(GlBufferAlignmentTest, WithoutUniformBuffersEveryBufferAlignsTo16) {
+    auto device = test::makeGlDevice(GraphicsApi::kGles2);
+    QL_REQUIRE_GL(device);
+    ASSERT_FALSE(device->supportsFeature(5));
+    for (const uint32_t usage : {4u, 1u}) EXPECT_EQ(device->createBuffer(64, 0, usage)->alignment(), 16u) << usage;
     device->shutdown();
 }
 
