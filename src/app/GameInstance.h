@@ -11,6 +11,8 @@
 #include "app/ForegroundNotice.h"
 #include "app/GameSession.h"
 #include "app/ModeManager.h"
+#include "app/NativeUi.h"
+#include "app/ShellListeners.h"
 #include "app/StoredActions.h"
 #include "app/SystemAlerts.h"
 #include "app/TouchDispatcher.h"
@@ -32,7 +34,10 @@ class StageRenderer;
 class FrameGraph;
 class IScene3DContent;
 
-class GameInstance : public Application {
+class GameInstance : public Application,
+                     public IShellQueryListener,
+                     public IAlertListener,
+                     public IConsentListener {
 public:
     // Pauses shorter than this resume the ready play mode in place; longer ones restart the game.
     static constexpr double kResumeLimitMilliseconds = 60000.0;
@@ -145,6 +150,15 @@ public:
     // Stored yes/no and int values of the keychain.
     void markConsent();
     void markConsentAgain() { markConsent(); }
+    // The shell's listeners: no to its queries, nothing for its notice; consent given or renewed is
+    // recorded, a pending one changes nothing.
+    bool shellQueryA() override { return false; }
+    bool shellQueryB() override { return false; }
+    bool shellQueryC() override { return false; }
+    void shellNotice() override {}
+    void onConsentGiven() override { markConsent(); }
+    void onConsentPending() override {}
+    void onConsentRenewed() override { markConsent(); }
     void saveValueA();
     void setSavedValueB(int value);
     void setSavedValueA(int value) { savedValueA_ = value; }
@@ -270,7 +284,7 @@ public:
     // System alerts (app/SystemAlerts.cpp): shows now (true) or defers the alert of the kind; the pressed
     // button comes back through onAlertButton (0 = first).
     bool showSystemAlert(int kind, int index, const String& message, const String& text2, const String& text3);
-    void onAlertButton(int button);
+    void onAlertButton(int button) override;
     bool hasSystemAlert() const { return alerts_.kind != 0; }
     bool isAlertDeferred() const { return alerts_.deferred; }
     const SystemAlertState& systemAlert() const { return alerts_; }

@@ -371,6 +371,31 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
     EXPECT_FALSE(isAccountBridgeStarted());
 }
 
+TEST(GameInstanceTest, TheShellsListenersAnswerNoAndRecordTheConsentGivenOrRenewed) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    GameInstance game;
+    IShellQueryListener& queries = game;
+    EXPECT_FALSE(queries.shellQueryA());
+    EXPECT_FALSE(queries.shellQueryB());
+    EXPECT_FALSE(queries.shellQueryC());
+    queries.shellNotice();
+    IConsentListener& consent = game;
+    const struct {
+        void (IConsentListener::*report)();
+        bool recorded;
+    } cases[] = {{&IConsentListener::onConsentPending, false},
+                 {&IConsentListener::onConsentGiven, true},
+                 {&IConsentListener::onConsentRenewed, true}};
+    for (const auto& c : cases) {
+        deleteKeychainEntry(String("consentGiven"));
+        (consent.*c.report)();
+        EXPECT_EQ(readKeychainEntry(String("consentGiven")), String(c.recorded ? "1" : ""));
+    }
+    EXPECT_EQ(keychain.size(), 1u) << "nothing else is written";
+    setKeychain(nullptr);
+}
+
 TEST(GameInstanceTest, ARestartThatReloadsDataEmptiesTheDropListOnce) {
     ModeLog log;
     Loop loop(log);
