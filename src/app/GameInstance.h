@@ -196,6 +196,9 @@ public:
     int32_t sessionValue() const { return sessionValue_; }
     void setServerText(const String& text) { serverText_ = text; }
     const String& serverText() const { return serverText_; }
+    // The account name the accepted log-in gave (empty before one).
+    void setAccountName(const String& name) { accountName_ = name; }
+    const String& accountName() const { return accountName_; }
     // What the accepted log-in leaves with the game besides the player id (the session start step): its
     // three server values, its values 4 to 6 and its texts 3, 6, 9 and 13 (its text 15 is the server text
     // above).
@@ -403,6 +406,7 @@ private:
     String customPort_;
     int32_t sessionValue_ = -1;
     String serverText_;
+    String accountName_;
     LoginValues loginValues_;
     int previousWidth_ = 0;
     int previousHeight_ = -1; // -1 until the first resize: that one only records the size
