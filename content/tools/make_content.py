@@ -1010,6 +1010,8 @@ def setting_rows():
     rows.append(("DeferredPurchaseBlocks", {"BoolValue": True}))
     # The Kakao bridge may start where the language and the device's country allow it.
     rows.append(("KakaoEnabled", {"BoolValue": True}))
+    # A maintenance refusal met in the loading screen is shown by the loading screen itself (not as an alert).
+    rows.append(("MaintenanceInLoading", {"BoolValue": True}))
     # The threshold texts' lists: the first at or above a value (ascending) and the first at or below it
     # (descending) pick TID_THRESHOLD_UP_<i> / TID_THRESHOLD_DOWN_<i>.
     rows.append(("AscendingThresholds", {"IntValues": [10, 50, 100]}))

@@ -48,6 +48,7 @@
 #include "data/DataTables.h"
 #include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
+#include "data/KeychainFlags.h"
 #include "files/ResourceReloader.h"
 #include "home/Command.h"
 #include "home/HomeContext.h"
@@ -1084,6 +1085,17 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (GameInstance* game = GameInstance::current(); game != nullptr && accepted.playerId != nullptr) {
         game->setPlayerId(std::make_unique<LongId>(*accepted.playerId));
+    }
+    {
+        const String name = textOrEmpty(accepted.text4);
+        writeKeychainEntry(String(kAccountNameKey), name);
+        if (name != readKeychainEntry(String(kRememberedNameKey))) {
+            writeKeychainEntry(String(kRememberedNameKey), name);
+            accountNameChanged_ = true;
+        }
+        if (GameInstance* game = GameInstance::current()) {
+            game->setAccountName(name);
+        }
     }
     if (AccountInfo* info = AccountInfo::get()) {
         String texts[4];

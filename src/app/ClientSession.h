@@ -113,6 +113,12 @@ public:
     bool contentUpdateStarted() const { return contentUpdate_; }
     // The account was made by the server for this session's log-in (its credential is stored now).
     bool isNewAccount() const { return newAccount_; }
+    // The accepted log-in's account name (its text after the three server values): written to the keychain
+    // under kAccountNameKey; when it differs from the name remembered under kRememberedNameKey it is
+    // remembered there and accountNameChanged is raised. The game instance keeps it (accountName).
+    static constexpr const char* kAccountNameKey = "account.name";
+    static constexpr const char* kRememberedNameKey = "account.rememberedName";
+    bool accountNameChanged() const { return accountNameChanged_; }
 
     // Registers the loading and home modes of this session with the mode manager's factory.
     void registerModes();
@@ -169,6 +175,7 @@ private:
     std::unique_ptr<ContentManifestFetch> manifestFetch_;
     std::vector<String> contentGroups_;
     bool newAccount_ = false;
+    bool accountNameChanged_ = false;
     bool homeWaiting_ = false; // the home data is in; the home mode waits for the content
 };
 

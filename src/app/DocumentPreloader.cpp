@@ -10,6 +10,9 @@
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 
+#include <chrono>
+#include <thread>
+
 namespace ql {
 
 namespace {
@@ -18,6 +21,7 @@ constexpr const char* kAlreadyExists = "DocumentPreloader: a preloader exists al
 constexpr const char* kTooLarge = "DocumentPreloader: document too large, not preloaded: ";
 
 std::atomic<DocumentPreloader*> gCurrent{nullptr};
+std::atomic<int64_t> gFilesRead{0};
 
 bool endsWith(const std::string& text, const char* suffix) {
     const std::string_view s(suffix);
@@ -69,22 +73,46 @@ DocumentPreloader* DocumentPreloader::current() {
     return gCurrent.load();
 }
 
+int64_t DocumentPreloader::filesRead() { return gFilesRead.load(); }
+
+bool DocumentPreloader::State::beginJob() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (cancelled) {
+        completed.fetch_add(1);
+        return false;
+    }
+    working.fetch_add(1);
+    return true;
+}
+
 DocumentPreloader::~DocumentPreloader() {
-    // The jobs share the state, so nothing waits here: documents filed later are dropped as they arrive
-    // and released with the state when the last job lets go of it.
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->cancelled = true;
+    }
+    // A job that began before the cancellation is reading or parsing: it is let finish (what it files is
+    // then released with the rest).
+    while (state_->working.load() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPollMilliseconds));
+    }
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->retire();
+    state_->completed.store(0);
 }
 
 void DocumentPreloader::post(const std::shared_ptr<State>& state, const std::string& realPath) {
     state->requested.fetch_add(1);
     WorkerPool::getInstance()->post([state, realPath] {
+        if (!state->beginJob()) {
+            return;
+        }
         std::unique_ptr<JsonNode> document = parseDocumentFile(realPath);
         if (!document) {
             state->completed.fetch_add(1);
-            return;
+        } else {
+            state->add(realPath, std::move(document));
         }
-        state->add(realPath, std::move(document));
+        state->endJob();
     });
 }
 
@@ -96,8 +124,17 @@ void DocumentPreloader::start(const std::string& folder, const std::string& reso
     std::shared_ptr<State> state = state_;
     state->requested.fetch_add(1);
     WorkerPool::getInstance()->post([state, folder] {
+        if (!state->beginJob()) {
+            return;
+        }
         VirtualFileSystem::instance()->forEachFile(
             [&state](const std::string& real, const std::string&) {
+                {
+                    std::lock_guard<std::mutex> lock(state->mutex);
+                    if (state->cancelled) {
+                        return; // cancelled meanwhile: the rest of the folder is not posted
+                    }
+                }
                 for (const char* suffix : kSuffixes) {
                     if (endsWith(real, suffix)) {
                         post(state, real);
@@ -107,6 +144,7 @@ void DocumentPreloader::start(const std::string& folder, const std::string& reso
             },
             folder.c_str());
         state->completed.fetch_add(1);
+        state->endJob();
     });
 }
 
@@ -119,6 +157,7 @@ std::unique_ptr<JsonNode> DocumentPreloader::parseDocumentFile(const std::string
     if (!Stream::isOpen(stream)) {
         return nullptr;
     }
+    gFilesRead.fetch_add(1);
     const uint64_t size = stream->size();
     if (size > kMaxDocumentBytes) {
         reportError((std::string(kTooLarge) + realPath).c_str(), false);

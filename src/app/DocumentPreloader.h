@@ -29,8 +29,14 @@ public:
     // Documents larger than this are not read (reported); the loader then gets none.
     static constexpr uint64_t kMaxDocumentBytes = 64ull << 20;
 
+    // How often the destructor looks whether its running jobs have ended.
+    static constexpr int kWaitPollMilliseconds = 30;
+
     DocumentPreloader() = default;
-    // Releases every document not taken; jobs still queued or running file nothing any more.
+    // Cancels the jobs not yet begun (they end without reading anything), waits until the running ones
+    // have ended (checking every kWaitPollMilliseconds), then releases every document not taken. Waiting
+    // only for running jobs keeps a destructor that runs on a pool thread from waiting for jobs queued
+    // behind it on the same pool.
     ~DocumentPreloader();
     DocumentPreloader(const DocumentPreloader&) = delete;
     DocumentPreloader& operator=(const DocumentPreloader&) = delete;
@@ -49,6 +55,10 @@ public:
     void addParsed(const std::string& realPath, std::unique_ptr<JsonNode> document);
     // Moves the document out; null when none is filed or it was taken already.
     std::unique_ptr<JsonNode> take(const std::string& realPath);
+
+    // Document files parseDocumentFile opened and read (process-wide: the preloaders' jobs and the loaders
+    // that parse a file themselves; a cancelled job reads none).
+    static int64_t filesRead();
 
     int requested() const { return state_->requested.load(); }
     int completed() const { return state_->completed.load(); }
@@ -70,6 +80,11 @@ public:
         std::atomic<int> completed{0};
         std::atomic<int> requested{0};
         bool disposed = false; // guarded by mutex
+        bool cancelled = false; // guarded by mutex: jobs that begin from now on do nothing
+        std::atomic<int> working{0}; // jobs begun and not yet ended
+        // A job begins its work: false (and the job counted completed) once the preloader is cancelled.
+        bool beginJob();
+        void endJob() { working.fetch_sub(1); }
         void add(const std::string& realPath, std::unique_ptr<JsonNode> document);
         // The cache while documents may still be filed or taken (caller holds mutex); null after disposal.
         JsonPreloadCache* liveCache() const;

@@ -47,6 +47,7 @@
 #include "app/LinkRouter.h"
 #include "app/JsonSettingsStore.h"
 #include "app/ServerTextHolders.h"
+#include "app/StartupGlobals.h"
 #include "app/NoticeMode.h"
 #include "app/WebContentPopup.h"
 #include "app/DeviceReport.h"
@@ -191,6 +192,7 @@ GameInstance::~GameInstance() {
         destroyEventTracker();
         destroySoundSettings();
         DataTables::unloadAll();
+        destroyStartupGlobals();
         markGameInstanceStarted(false);
     }
     // The process-wide utility pipelines hold objects of the device, which goes after the game.
@@ -263,6 +265,10 @@ bool GameInstance::start(const ConfigBase* config) {
     gameTime_ = 0.0f;
     // The analytics tracker (inactive while advertising tracking is off) is told that the game started.
     createEventTracker(trackingEnabled_).reportEvent(String(event_tracker::kStartEventName));
+    // The data layer's two texts, the start marker and the empty-text holder.
+    setDataLayerTexts();
+    createStartMarker();
+    createEmptyTextHolder();
     // Loads that finish at once are pumped by the main thread's queue.
     if (MainTaskQueue* queue = mainTaskQueue()) {
         ResourceLoader::instance().setPumpQueue(queue);
@@ -284,6 +290,13 @@ bool GameInstance::start(const ConfigBase* config) {
     if (LongId stored; session_->storedAccountId(stored)) {
         setAppCrashReportUser(crashReportUserText(stored));
     }
+    // The selection value (nothing selected), the start flags of the data and file layers, the screens'
+    // string maps and their list object.
+    createSelectionValue();
+    setDataStartFlags();
+    setFileStartFlags();
+    createScreenStringMaps();
+    createScreenListObject();
     // Live tuning: the connected client only with the developer options and the LiveTuning setting on.
     installTweakClientFor(DebugOptions::developerBuild(), readTweakSettings(), String(kTweakClientName));
     // The account bridges; the LINE bridge's configuration comes from settings (none is built in).
@@ -463,6 +476,8 @@ bool GameInstance::start(const ConfigBase* config) {
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());
     }
+    setAccountBridgeStarted(true);
+    setDisplayLayerTexts();
     // Last: the particle-effect library, loaded for the battles to come.
     remakeParticleLibrary();
     return true;
@@ -547,6 +562,7 @@ void GameInstance::restartGame() {
         modeManager_->setPendingKind(first);
     }
     modeManager_->setOverlayStartsOpaque(restartAfterUpdate_);
+    createScreenListObject(); // the screens' list object starts afresh with the new game
     // The battles of the new game take their particle effects from a library loaded afresh.
     remakeParticleLibrary();
     session_->resetLoadingState();

@@ -11,6 +11,8 @@
 #include "app/ForegroundNotice.h"
 #include "app/GameSession.h"
 #include "app/ModeManager.h"
+#include "app/NativeUi.h"
+#include "app/ShellListeners.h"
 #include "app/StoredActions.h"
 #include "app/SystemAlerts.h"
 #include "app/TouchDispatcher.h"
@@ -32,7 +34,10 @@ class StageRenderer;
 class FrameGraph;
 class IScene3DContent;
 
-class GameInstance : public Application {
+class GameInstance : public Application,
+                     public IShellQueryListener,
+                     public IAlertListener,
+                     public IConsentListener {
 public:
     // Pauses shorter than this resume the ready play mode in place; longer ones restart the game.
     static constexpr double kResumeLimitMilliseconds = 60000.0;
@@ -150,6 +155,15 @@ public:
     // Stored yes/no and int values of the keychain.
     void markConsent();
     void markConsentAgain() { markConsent(); }
+    // The shell's listeners: no to its queries, nothing for its notice; consent given or renewed is
+    // recorded, a pending one changes nothing.
+    bool shellQueryA() override { return false; }
+    bool shellQueryB() override { return false; }
+    bool shellQueryC() override { return false; }
+    void shellNotice() override {}
+    void onConsentGiven() override { markConsent(); }
+    void onConsentPending() override {}
+    void onConsentRenewed() override { markConsent(); }
     void saveValueA();
     void setSavedValueB(int value);
     void setSavedValueA(int value) { savedValueA_ = value; }
@@ -187,6 +201,9 @@ public:
     int32_t sessionValue() const { return sessionValue_; }
     void setServerText(const String& text) { serverText_ = text; }
     const String& serverText() const { return serverText_; }
+    // The account name the accepted log-in gave (empty before one).
+    void setAccountName(const String& name) { accountName_ = name; }
+    const String& accountName() const { return accountName_; }
     // What the accepted log-in leaves with the game besides the player id (the session start step): its
     // three server values, its values 4 to 6 and its texts 3, 6, 9 and 13 (its text 15 is the server text
     // above).
@@ -275,7 +292,7 @@ public:
     // System alerts (app/SystemAlerts.cpp): shows now (true) or defers the alert of the kind; the pressed
     // button comes back through onAlertButton (0 = first).
     bool showSystemAlert(int kind, int index, const String& message, const String& text2, const String& text3);
-    void onAlertButton(int button);
+    void onAlertButton(int button) override;
     bool hasSystemAlert() const { return alerts_.kind != 0; }
     bool isAlertDeferred() const { return alerts_.deferred; }
     const SystemAlertState& systemAlert() const { return alerts_; }
@@ -395,6 +412,7 @@ private:
     String customPort_;
     int32_t sessionValue_ = -1;
     String serverText_;
+    String accountName_;
     LoginValues loginValues_;
     int previousWidth_ = 0;
     int previousHeight_ = -1; // -1 until the first resize: that one only records the size

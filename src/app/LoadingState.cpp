@@ -181,6 +181,16 @@ bool gCustomServerBuild = false;
 void LoadingState::setCustomServerBuild(bool on) { gCustomServerBuild = on; }
 bool LoadingState::isCustomServerBuild() { return gCustomServerBuild; }
 
+int LoadingState::slotForHost(const String& host, int slotInUse) {
+    if (host == String(kDevelopmentHost)) {
+        return 0;
+    }
+    if (host == String(kStagingHost)) {
+        return 3;
+    }
+    return slotInUse;
+}
+
 bool LoadingState::connectToDefaultServer() {
     attemptFlag = false;
     ++attempts_;
@@ -191,6 +201,7 @@ bool LoadingState::connectToDefaultServer() {
         settings_.port = game->customPort().toInt();
         addressText_ = String();
     }
+    slotIndex_ = slotForHost(settings_.host, slotIndex_);
     if (addressText_.length() == 0) {
         addressText_ = String::format("%s:%d", settings_.host.c_str(), settings_.port);
     }

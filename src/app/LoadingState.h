@@ -53,6 +53,12 @@ public:
     // In a custom-server build (the build switch below, off in this build) the attempt goes to slot 4 and
     // the host and port texts the game instance keeps, when both are set.
     bool connectToDefaultServer();
+    // The two fixed hosts that choose their own credential slot when an attempt goes to them: the
+    // development server's (slot 0) and the staging server's (slot 3).
+    static constexpr const char* kDevelopmentHost = "dev.game.qlgame.internal";
+    static constexpr const char* kStagingHost = "stage.game.qlgame.internal";
+    // The slot an attempt to the host uses: 0 or 3 for the two fixed hosts, else the slot in use.
+    static int slotForHost(const String& host, int slotInUse);
     static void setCustomServerBuild(bool on);
     static bool isCustomServerBuild();
     // Drops the connection (state 9); with restart the whole network session is rebuilt as well.

@@ -16,6 +16,9 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "files/DownloadManager.h"
 #include "net/ClientEvent.h"
 #include "port/keychain/KeychainCache.h"
 #include "ui/TextField.h"
@@ -493,12 +496,20 @@ void GameInstance::onAlertButton(int button) {
     }
 }
 
+bool isMaintenanceInLoadingOn() {
+    const DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row =
+        settings != nullptr ? const_cast<DataTable09*>(settings)->findSetting(String(kMaintenanceInLoadingSetting), false)
+                            : nullptr;
+    return row != nullptr && row->boolValue;
+}
+
 void GameInstance::showMaintenanceNotice(int seconds, const String& message, bool inLoading) {
     ModeManager* modes = getModeManager();
     LoadingMode* loading = modes != nullptr && modes->isModeKind(ModeKind::kLoading)
                                ? dynamic_cast<LoadingMode*>(modes->getCurrentMode())
                                : nullptr;
-    if (inLoading && loading != nullptr) {
+    if (isMaintenanceInLoadingOn() && DownloadManager::global() != nullptr && inLoading && loading != nullptr) {
         loading->showNotice(1, true, gameTime_, seconds, String());
         return;
     }

@@ -51,6 +51,11 @@ struct SystemAlertState {
 // The texts of an alert kind (the kind table), before a message argument replaces the message.
 AlertTexts buildAlertTexts(int kind, int index, const String& text2);
 
+// The row of table 9 (BoolValue) that lets the loading screen show a maintenance refusal met there itself
+// (GameInstance::showMaintenanceNotice; while the download manager exists). Off without the row or table.
+inline constexpr const char kMaintenanceInLoadingSetting[] = "MaintenanceInLoading";
+bool isMaintenanceInLoadingOn();
+
 // The maintenance message of kind 6 for the remaining seconds (bracketed).
 String maintenanceMessage(int seconds);
 

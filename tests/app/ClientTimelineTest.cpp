@@ -19,6 +19,13 @@
 #include <unistd.h>
 
 #include "LogCapture.h"
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/rows/DataTable09.h"
+#include "files/DownloadManager.h"
+#include "files/VirtualFileSystem.h"
 #include "PeerServer.h"
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
@@ -623,7 +630,29 @@ TEST_F(ClientTimelineTest, TheServersEventListReplacesTheManagersRecordsSortedBy
     EXPECT_EQ(t.session->manager()->records()[0]->primary, 99);
 }
 
+// The sample data set's settings (table 9, whose MaintenanceInLoading row is on) and the download
+// manager: with both, a maintenance refusal met while loading is the loading screen's own countdown.
+struct LoadingScreenMaintenance {
+    LoadingScreenMaintenance() {
+        registerAllDataClasses();
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        if (DataTable09::getRegistered() == nullptr) {
+            loaded = loadDataSet(String(test::sourcePath("content").c_str()), 0).ready;
+        }
+        DownloadManager::create(NoticeSources{});
+    }
+    ~LoadingScreenMaintenance() {
+        DownloadManager::destroy();
+        if (loaded) {
+            DataTables::unloadAll();
+        }
+        VirtualFileSystem::instance()->reset();
+    }
+    bool loaded = false;
+};
+
 TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientLogsInAgain) {
+    LoadingScreenMaintenance settings;
     PeerServer peer(PeerScenario::kMaintenance, 20.0);
     peer.setMaintenanceSeconds(2);
     const int port = peer.start();
@@ -653,6 +682,7 @@ TEST_F(ClientTimelineTest, MaintenanceCountsDownOnTheLoadingScreenThenTheClientL
 
 TEST_F(ClientTimelineTest, AMaintenanceWithoutTimeLeftStillWaitsASecondBeforeConnectingAgain) {
     for (const int seconds : {0, -5}) {
+        LoadingScreenMaintenance settings;
         PeerServer peer(PeerScenario::kMaintenance, 20.0);
         peer.setMaintenanceSeconds(seconds);
         const int port = peer.start();
@@ -936,6 +966,34 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
         EXPECT_EQ(t.game.systemAlert().kind, 26);
         EXPECT_EQ(t.game.systemAlert().index, 3);
         setQLIDManager(nullptr);
+    }
+}
+
+// The accepted log-in's account name is written to the keychain; a name other than the remembered one is
+// remembered in its place and raises the name-changed flag; the game instance keeps the name.
+TEST_F(ClientTimelineTest, TheAcceptedLogInsAccountNameIsKeptAndAChangeIsFlagged) {
+    struct Case {
+        const char* remembered;
+        const char* name;
+        bool changed;
+    };
+    for (const Case& c : {Case{"", "alice", true}, Case{"alice", "alice", false}, Case{"alice", "bob", true},
+                          Case{"alice", "", true}}) {
+        SCOPED_TRACE(std::string(c.remembered) + " -> " + c.name);
+        writeKeychainEntry(String(ClientSession::kRememberedNameKey), String(c.remembered));
+        PeerServer peer(PeerScenario::kHome, 20.0);
+        const std::string name = c.name;
+        peer.setLoginAnswer([name](Message20104& accepted) {
+            accepted.text4 = std::make_unique<String>(name.c_str());
+        });
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        Timeline t(port);
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kLoggedIn; }, 400));
+        EXPECT_STREQ(readKeychainEntry(String(ClientSession::kAccountNameKey)).c_str(), c.name);
+        EXPECT_STREQ(readKeychainEntry(String(ClientSession::kRememberedNameKey)).c_str(), c.name);
+        EXPECT_EQ(t.session->accountNameChanged(), c.changed);
+        EXPECT_STREQ(t.game.accountName().c_str(), c.name);
     }
 }
 

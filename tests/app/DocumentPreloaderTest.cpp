@@ -10,6 +10,10 @@
 #include "assets/JsonDocuments.h"
 #include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
+#include "core/Task.h"
+
+#include <memory>
+#include <string>
 
 namespace ql {
 namespace {
@@ -100,6 +104,35 @@ TEST(DocumentPreloaderTest, TheCurrentPreloaderFillsTheCacheTheAssetLoadersRead)
     }
     EXPECT_EQ(JsonPreloadCache::instance(), nullptr);
     VirtualFileSystem::instance()->reset();
+}
+
+TEST(DocumentPreloaderTest, DestructionCancelsTheQueuedJobsAndWaitsForTheRunningOnes) {
+    test::TempDir dir;
+    // Enough documents of some size that the jobs are still queued or running when the preloader goes.
+    std::string big = "[";
+    for (int i = 0; i < 20000; ++i) {
+        big += std::to_string(i) + ",";
+    }
+    big += "0]";
+    constexpr int kFiles = 64;
+    for (int i = 0; i < kFiles; ++i) {
+        ASSERT_TRUE(test::writeFile(dir.file("doc" + std::to_string(i) + ".gltf"), big));
+    }
+    for (int round = 0; round < 3; ++round) {
+        auto preloader = std::make_unique<DocumentPreloader>();
+        for (int i = 0; i < kFiles; ++i) {
+            preloader->postParse(dir.file("doc" + std::to_string(i) + ".gltf"));
+        }
+        preloader.reset();
+        // Nothing of the preloader reads a file once its destructor returned.
+        const int64_t readAtDestruction = DocumentPreloader::filesRead();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (WorkerPool::getInstance()->queuedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the last dequeued jobs end
+        EXPECT_EQ(DocumentPreloader::filesRead(), readAtDestruction) << round;
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "app/CodedBreadcrumbs.h"
 #include "app/EventTracker.h"
 #include "app/SoundSettings.h"
+#include "app/StartupGlobals.h"
 #include "data/KeychainFlags.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "app/SleepAwareClock.h"
@@ -325,6 +326,74 @@ TEST(GameInstanceTest, ARestartClearsTheStorePriceAndRechecksPaymentsOnlyWhileWo
         EXPECT_EQ(purchases->paymentsPossible, !waiting) << "no store here: the new answer is no";
     }
     purchases->sendPending = false;
+}
+
+TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAndTheEndDeletesThem) {
+    {
+        ModeLog log;
+        Loop loop(log);
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        ASSERT_NE(getDataLayerTexts(), nullptr);
+        EXPECT_EQ(getDataLayerTexts()->client, String(startup_globals::kDataClientText));
+        EXPECT_EQ(getDataLayerTexts()->environment, String(startup_globals::kDataEnvironmentText));
+        ASSERT_NE(getStartMarker(), nullptr);
+        EXPECT_EQ(getStartMarker()->value, 1);
+        ASSERT_NE(getEmptyTextHolder(), nullptr);
+        EXPECT_TRUE(getEmptyTextHolder()->isEmpty());
+        ASSERT_NE(getSelectionValue(), nullptr);
+        EXPECT_EQ(*getSelectionValue(), -1);
+        ASSERT_NE(getStartFlags(), nullptr);
+        EXPECT_TRUE(getStartFlags()->dataTablesEnabled && getStartFlags()->dataRowsEnabled);
+        EXPECT_TRUE(getStartFlags()->fileCachesEnabled && getStartFlags()->fileMountsEnabled);
+        ASSERT_NE(getScreenStringMaps(), nullptr);
+        EXPECT_TRUE(getScreenStringMaps()->first.empty() && getScreenStringMaps()->second.empty());
+        EXPECT_TRUE(isAccountBridgeStarted());
+        ASSERT_NE(getDisplayLayerTexts(), nullptr);
+        EXPECT_EQ(getDisplayLayerTexts()->font, String(startup_globals::kDisplayFontText));
+        ASSERT_NE(getScreenListObject(), nullptr);
+        getScreenListObject()->entries.push_back(String("old game"));
+        const int generation = getScreenListObject()->generation;
+        loop.game.requestRestart();
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        ASSERT_NE(getScreenListObject(), nullptr);
+        EXPECT_EQ(getScreenListObject()->generation, generation + 1);
+        EXPECT_TRUE(getScreenListObject()->entries.empty());
+        EXPECT_EQ(*getSelectionValue(), -1) << "the restart keeps the start's other globals";
+    }
+    EXPECT_EQ(getDataLayerTexts(), nullptr);
+    EXPECT_EQ(getStartMarker(), nullptr);
+    EXPECT_EQ(getEmptyTextHolder(), nullptr);
+    EXPECT_EQ(getSelectionValue(), nullptr);
+    EXPECT_EQ(getStartFlags(), nullptr);
+    EXPECT_EQ(getScreenStringMaps(), nullptr);
+    EXPECT_EQ(getScreenListObject(), nullptr);
+    EXPECT_EQ(getDisplayLayerTexts(), nullptr);
+    EXPECT_FALSE(isAccountBridgeStarted());
+}
+
+TEST(GameInstanceTest, TheShellsListenersAnswerNoAndRecordTheConsentGivenOrRenewed) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    GameInstance game;
+    IShellQueryListener& queries = game;
+    EXPECT_FALSE(queries.shellQueryA());
+    EXPECT_FALSE(queries.shellQueryB());
+    EXPECT_FALSE(queries.shellQueryC());
+    queries.shellNotice();
+    IConsentListener& consent = game;
+    const struct {
+        void (IConsentListener::*report)();
+        bool recorded;
+    } cases[] = {{&IConsentListener::onConsentPending, false},
+                 {&IConsentListener::onConsentGiven, true},
+                 {&IConsentListener::onConsentRenewed, true}};
+    for (const auto& c : cases) {
+        deleteKeychainEntry(String("consentGiven"));
+        (consent.*c.report)();
+        EXPECT_EQ(readKeychainEntry(String("consentGiven")), String(c.recorded ? "1" : ""));
+    }
+    EXPECT_EQ(keychain.size(), 1u) << "nothing else is written";
+    setKeychain(nullptr);
 }
 
 TEST(GameInstanceTest, ARestartThatReloadsDataEmptiesTheDropListOnce) {

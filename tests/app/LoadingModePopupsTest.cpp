@@ -12,6 +12,15 @@
 #include "app/LoadingMode.h"
 #include "app/MaintenancePopup.h"
 #include "app/SystemAlerts.h"
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "files/DownloadManager.h"
+#include "files/VirtualFileSystem.h"
+#include "app/ModeManager.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -224,6 +233,50 @@ TEST(LoadingModePopups, TheMaintenanceCountdownShowsItsTextsAndLeavesTheStageWhe
     runLoadingFrames(mode, 9.5f);
     EXPECT_FALSE(mode.hasMaintenance());
     EXPECT_EQ(mode.maintenancePopup(), nullptr) << "the countdown ran out";
+}
+
+// Over the sample data set: a maintenance refusal met in the loading mode is the loading screen's own
+// countdown only while table 9's MaintenanceInLoading row is on and the download manager exists; else alert 6.
+TEST(LoadingModePopups, AMaintenanceRefusalInLoadingIsTheScreensOwnOnlyWithTheSettingAndTheDownloadManager) {
+    registerAllDataClasses();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    if (DataTable09::getRegistered() == nullptr) {
+        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    }
+    Table03Data* row = DataTable09::getRegistered()->findSetting(String(kMaintenanceInLoadingSetting), false);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->boolValue); // on in the sample
+    ModeManager::setModeFactory(ModeKind::kLoading, [](ModeManager&) { return std::make_unique<LoadingMode>(nullptr); });
+    const struct {
+        bool setting;
+        bool downloads;
+        bool inLoading;
+        bool screensOwn;
+    } cases[] = {{true, true, true, true},
+                 {false, true, true, false},
+                 {true, false, true, false},
+                 {true, true, false, false}};
+    for (const auto& c : cases) {
+        row->boolValue = c.setting;
+        if (c.downloads) {
+            DownloadManager::create(NoticeSources{});
+        }
+        GameInstance game;
+        game.setAlertPresenter([](const AlertTexts&) {});
+        game.start(nullptr);
+        game.update(0.0f, 0.0f); // the loading mode comes up
+        auto* loading = dynamic_cast<LoadingMode*>(game.modeManager()->getCurrentMode());
+        ASSERT_NE(loading, nullptr);
+        game.showMaintenanceNotice(30, String("Maintenance"), c.inLoading);
+        EXPECT_EQ(loading->maintenancePending(), c.screensOwn) << c.setting << c.downloads << c.inLoading;
+        EXPECT_EQ(game.systemAlert().kind, c.screensOwn ? 0 : 6) << c.setting << c.downloads << c.inLoading;
+        game.dismissSystemAlert();
+        DownloadManager::destroy();
+    }
+    ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
+    row->boolValue = true;
+    DataTables::unloadAll();
+    VirtualFileSystem::instance()->reset();
 }
 
 using LoadingModeRetrySettingTest = test::LanguageTest;

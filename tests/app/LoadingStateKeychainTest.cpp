@@ -94,6 +94,21 @@ TEST(LoadingStateKeychainTest, TheEnvironmentInUseIsRememberedAcrossStates) {
     EXPECT_EQ(LoadingState::lastEnvironment(), -1);
 }
 
+TEST(LoadingStateKeychainTest, TheTwoFixedHostsChooseTheirOwnSlot) {
+    const struct {
+        const char* host;
+        int inUse;
+        int slot;
+    } cases[] = {{LoadingState::kDevelopmentHost, 2, 0},
+                 {LoadingState::kStagingHost, 1, 3},
+                 {"127.0.0.1", 2, 2},
+                 {"dev.game.qlgame.internal.", 4, 4}, // only the exact text
+                 {"", 1, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadingState::slotForHost(String(c.host), c.inUse), c.slot) << c.host;
+    }
+}
+
 } // namespace
 } // namespace ql
 
