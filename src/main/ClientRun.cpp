@@ -1010,7 +1010,7 @@ int runClient(const ClientRunOptions& options) {
     std::printf("[%7.3f] client %s starting\n", 0.0, ql::buildInfo().version);
     // The run state file: the previous run's copy tells how that run went (a run that stopped without its
     // closing write is still marked open); this run's events replace it as they come.
-    if (const ql::String statePath = ql::RunStateFile::openStateFile(); !statePath.isEmpty()) {
+    if (const ql::String statePath = ql::RunStateFile::stateFilePath(); !statePath.isEmpty()) {
         if (const std::optional<ql::RunStateSummary> previous = ql::RunStateFile::readStateFile(statePath)) {
             std::printf("[%7.3f] previous run: %d events, %.64s\n", 0.0, previous->eventCount,
                         previous->lastEventText.c_str());
