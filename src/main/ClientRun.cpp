@@ -1139,6 +1139,17 @@ int runClient(const ClientRunOptions& options) {
     ql::MapEditMode::registerMode(); // the server can open the map editor from the home
 
     ql::DebugOptions::setDeveloperBuild(options.developer || ql::DebugOptions::kDeveloperSwitch);
+    // The content updater's batches print their outcomes in a developer build and time their files by
+    // the game's clock (milliseconds of game time).
+    {
+        ql::ContentUpdateOptions updateOptions = ql::ResourceReloader::instance()->options();
+        updateOptions.debugSwitch = ql::DebugOptions::developerBuild();
+        updateOptions.currentTime = [] {
+            const ql::GameInstance* game = ql::GameInstance::current();
+            return game != nullptr ? static_cast<int64_t>(game->getGameTime() * 1000.0f) : ql::getTimeTicks();
+        };
+        ql::ResourceReloader::instance()->setOptions(updateOptions);
+    }
     ql::setRequiredNoticeVersion(options.noticeVersion);
     // The account service: the game's manager over the SDK facade (a recording stand-in in this client);
     // with --account-prompt it asks for its prompt.
