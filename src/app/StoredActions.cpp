@@ -31,8 +31,8 @@ bool readStoredEntry(const char* name, std::string& out) {
     return true;
 }
 
-void replayStoredTexts(StoredActionReplayState& state, ModeKind currentMode) {
-    if (state.textsDone || currentMode != ModeKind::kTitle) {
+void replayStoredTexts(StoredActionReplayState& state, bool loggedIn) {
+    if (state.textsDone || !loggedIn) {
         return;
     }
     const String name(stored_actions::kTextsEntry);
@@ -113,8 +113,8 @@ StoredQueueHead splitStoredQueue(std::string_view text) {
     return head;
 }
 
-void replayStoredActions(StoredActionReplayState& state, ModeKind currentMode, HomeMode* home) {
-    replayStoredTexts(state, currentMode);
+void replayStoredActions(StoredActionReplayState& state, bool loggedIn, HomeMode* home) {
+    replayStoredTexts(state, loggedIn);
     replayStoredOfferQueue(state, home);
 }
 

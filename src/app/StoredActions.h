@@ -5,12 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/Mode.h"
-
 // Actions the device stored for the next run, replayed once the game can carry them out. Two keychain
 // entries (named entries of data/KeychainFlags.h) hold them:
-// - the stored texts: texts joined by ';', sent once per run, from the title mode, to the server as one
-//   text report (10160),
+// - the stored texts: texts joined by ';', sent once per run to the server as one text report (10160),
 //   split into at most 11 texts (the last keeps the rest, separators included), then deleted;
 // - the stored offer queue: "V;REST", one offer id V per call becomes a ClearOfferBuyableCommand (531) of
 //   the home; the rest is written back, and once it is empty the entry is deleted.
@@ -44,10 +41,10 @@ struct StoredActionReplayState {
     int32_t commandsQueued = 0;
 };
 
-// One replay step, every frame. The texts go while the current mode is the title mode (kind 8), once
-// per run (the report needs the connection; until it is up they stay stored); the queue runs while `home`
-// (the current home mode) is given: one command per call, kept in the entry until the home accepts it.
-void replayStoredActions(StoredActionReplayState& state, ModeKind currentMode, HomeMode* home);
+// One replay step, every frame. The texts go once the session is logged in (the report needs the
+// connection; until it is up they stay stored); the queue runs while `home` (the current home mode) is
+// given: one command per call, kept in the entry until the home accepts it.
+void replayStoredActions(StoredActionReplayState& state, bool loggedIn, HomeMode* home);
 
 // Stores both entries (a test option of the client): an empty text leaves its entry alone.
 void seedStoredActions(const std::string& texts, const std::string& offerQueue);

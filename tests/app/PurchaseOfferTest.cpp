@@ -147,8 +147,8 @@ TEST_F(PurchaseOfferTest, ResultsWithoutAHomeAreKeptNewestFirstAndDeliveredLateA
 
     // The next home receives them one per frame, every one as cancelled.
     StoredActionReplayState replay;
-    replayStoredActions(replay, ModeKind::kTitle, home->mode.get());
-    replayStoredActions(replay, ModeKind::kTitle, home->mode.get());
+    replayStoredActions(replay, true, home->mode.get());
+    replayStoredActions(replay, true, home->mode.get());
     EXPECT_EQ(results(), (std::vector<std::pair<int32_t, int32_t>>{{0, kGameOffer}, {0, kStoreOffer}}));
     EXPECT_FALSE(keychainEntryExists(entry));
 }

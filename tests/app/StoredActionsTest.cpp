@@ -83,31 +83,31 @@ TEST_F(StoredActionsReplayTest, AQueueOfTwoValuesGivesOneCommandPerCallThenNoEnt
     seedStoredActions("", "5;7");
     const String entry(stored_actions::kOfferQueueEntry);
 
-    replayStoredActions(state, ModeKind::kHome, home->mode.get());
+    replayStoredActions(state, false, home->mode.get());
     EXPECT_EQ(queuedOffers(), (std::vector<std::pair<int32_t, int32_t>>{{0, 5}}));
     EXPECT_EQ(readKeychainEntry(entry), String("7"));
     EXPECT_FALSE(state.queueDone);
 
-    replayStoredActions(state, ModeKind::kHome, home->mode.get());
+    replayStoredActions(state, false, home->mode.get());
     EXPECT_EQ(queuedOffers(), (std::vector<std::pair<int32_t, int32_t>>{{0, 5}, {0, 7}}));
     EXPECT_FALSE(keychainEntryExists(entry));
     EXPECT_TRUE(state.queueDone);
 
     // A queue stored later in the run waits for the next run: the queue is done for this one.
     seedStoredActions("", "9");
-    replayStoredActions(state, ModeKind::kHome, home->mode.get());
+    replayStoredActions(state, false, home->mode.get());
     EXPECT_EQ(queuedOffers().size(), 2u);
     EXPECT_EQ(state.commandsQueued, 2);
 }
 
 TEST_F(StoredActionsReplayTest, WithoutAHomeOrEntryNothingIsQueued) {
     seedStoredActions("", "5");
-    replayStoredActions(state, ModeKind::kTitle, nullptr);
+    replayStoredActions(state, true, nullptr);
     EXPECT_TRUE(keychainEntryExists(String(stored_actions::kOfferQueueEntry))) << "kept until a home runs";
     EXPECT_FALSE(state.queueDone);
 
     clearEntries();
-    replayStoredActions(state, ModeKind::kHome, home->mode.get());
+    replayStoredActions(state, false, home->mode.get());
     EXPECT_TRUE(queuedOffers().empty());
     EXPECT_TRUE(state.queueDone) << "no entry: nothing left to replay";
 }
@@ -115,7 +115,7 @@ TEST_F(StoredActionsReplayTest, WithoutAHomeOrEntryNothingIsQueued) {
 TEST_F(StoredActionsReplayTest, StoredTextsOverTheCapAreDroppedWhole) {
     const std::string longText(stored_actions::kMaxStoredBytes + 1, '5');
     seedStoredActions(longText, longText);
-    replayStoredActions(state, ModeKind::kTitle, home->mode.get());
+    replayStoredActions(state, true, home->mode.get());
     EXPECT_FALSE(keychainEntryExists(String(stored_actions::kTextsEntry)));
     EXPECT_FALSE(keychainEntryExists(String(stored_actions::kOfferQueueEntry)));
     EXPECT_TRUE(queuedOffers().empty());
@@ -126,24 +126,24 @@ TEST_F(StoredActionsReplayTest, StoredTextsOverTheCapAreDroppedWhole) {
     // At the cap a queue is still read.
     StoredActionReplayState fresh;
     seedStoredActions("", std::string(stored_actions::kMaxStoredBytes, '7'));
-    replayStoredActions(fresh, ModeKind::kHome, home->mode.get());
+    replayStoredActions(fresh, false, home->mode.get());
     EXPECT_EQ(queuedOffers(), (std::vector<std::pair<int32_t, int32_t>>{{0, std::numeric_limits<int32_t>::max()}}));
 }
 
-TEST_F(StoredActionsReplayTest, TextsWaitForTheTitleModeAndForAConnection) {
+TEST_F(StoredActionsReplayTest, TextsWaitForTheLogInAndForAConnection) {
     seedStoredActions("a;b", "");
     const String entry(stored_actions::kTextsEntry);
-    replayStoredActions(state, ModeKind::kHome, nullptr);
+    replayStoredActions(state, false, nullptr);
     EXPECT_TRUE(keychainEntryExists(entry));
-    // In the title mode, but no connection to send on: kept for a later frame.
-    replayStoredActions(state, ModeKind::kTitle, nullptr);
+    // Logged in, but no connection to send on: kept for a later frame.
+    replayStoredActions(state, true, nullptr);
     EXPECT_TRUE(keychainEntryExists(entry));
     EXPECT_FALSE(state.textsDone);
     EXPECT_EQ(state.textReports, 0);
 
     // An empty stored text is deleted without a report.
     writeKeychainEntry(entry, String(""));
-    replayStoredActions(state, ModeKind::kTitle, nullptr);
+    replayStoredActions(state, true, nullptr);
     EXPECT_FALSE(keychainEntryExists(entry));
     EXPECT_TRUE(state.textsDone);
     EXPECT_EQ(state.textReports, 0);

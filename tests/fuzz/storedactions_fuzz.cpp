@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ql::deleteKeychainEntry(entry);
     ql::seedStoredActions(input, "");
     ql::StoredActionReplayState state;
-    ql::replayStoredActions(state, ql::ModeKind::kTitle, nullptr);
+    ql::replayStoredActions(state, true, nullptr);
     const bool kept = ql::keychainEntryExists(entry);
     if (!input.empty() && kept != (input.size() <= ql::stored_actions::kMaxStoredBytes)) {
         std::abort();
