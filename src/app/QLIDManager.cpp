@@ -17,6 +17,8 @@
 #include "json/JsonParser.h"
 #include "data/SavedTable40Rows.h"
 #include "data/KeychainFlags.h"
+#include "files/PendingSignIn.h"
+#include "files/PendingSignInTexts.h"
 #include "port/keychain/KeychainCache.h"
 #include "render/ImagePixels.h"
 #include "render/TextureSlot.h"
@@ -205,32 +207,46 @@ String QLIDManager::pendingLoginClaim(NQLIDManager* connection) {
     return tokenClaim(gameAccountToken(), kGameAccountClaim);
 }
 
+namespace {
+
+// The pending sign-in record's view of the manager: its stored values, and the game account token's
+// claim while the connection's forced view does not leave the claim out.
+class PendingLoginStore final : public IAccountStore {
+public:
+    PendingLoginStore(QLIDManager& manager, NQLIDManager* connection) : manager_(manager), connection_(connection) {}
+    String readText(const String& name) override { return manager_.readStored(name); }
+    bool writeText(const String& name, const String& text) override {
+        manager_.writeStored(name, text);
+        return true;
+    }
+    String stateText() override {
+        const bool claimFree =
+            connection_ != nullptr && connection_->forcedView.equalsIgnoreCase(QLIDManager::kClaimFreeView);
+        return String(claimFree ? pending_sign_in_texts::kSignedOutState : kSignedInState);
+    }
+    String currentToken() override { return manager_.gameAccountToken(); }
+
+private:
+    static constexpr const char* kSignedInState = "signedIn";
+    QLIDManager& manager_;
+    NQLIDManager* connection_;
+};
+
+} // namespace
+
 void QLIDManager::setPendingLogin(NQLIDManager* connection, const String& email, bool rememberMe) {
-    JsonObject object;
-    object.add(kQlidRegistrationEmailKey, new JsonString(email));
-    object.add("remember", new JsonBoolean(rememberMe));
-    object.add("game", new JsonString(pendingLoginClaim(connection)));
-    writeStored(String(kPendingLoginEntry), String(qlidJsonText(object).c_str()));
+    PendingLoginStore store(*this, connection);
+    writePendingSignIn(store, email, rememberMe);
 }
 
 bool QLIDManager::getPendingLogin(NQLIDManager* connection, String& email, bool& rememberMe) {
-    const String text = readStored(String(kPendingLoginEntry));
-    if (text.isEmpty() || static_cast<size_t>(text.length()) > qlid::kMaxTokenBytes) {
+    PendingLoginStore store(*this, connection);
+    const std::optional<PendingSignIn> pending = readPendingSignIn(store);
+    if (!pending) {
         return false;
     }
-    std::unique_ptr<JsonNode> node(parseJsonStrict(text.c_str(), static_cast<size_t>(text.length())));
-    const JsonObject* object = node ? node->asObject() : nullptr;
-    const JsonString* address = object != nullptr ? object->getString(kQlidRegistrationEmailKey) : nullptr;
-    // A value without the game account member was kept for no game account (the empty text).
-    const bool hasGame = object != nullptr && object->has("game");
-    const JsonString* game = hasGame ? object->getString("game") : nullptr;
-    if (address == nullptr || (hasGame && game == nullptr) ||
-        (game != nullptr ? game->text() : String()) != pendingLoginClaim(connection)) {
-        return false;
-    }
-    email = address->text();
-    const JsonBoolean* remember = object->getBool("remember");
-    rememberMe = remember != nullptr && remember->getValue();
+    email = pending->email;
+    rememberMe = pending->rememberMe;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "core/String.h"
 #include "app/NQLIDManager.h"
 #include "app/PlatformFriendList.h"
+#include "files/PendingSignInTexts.h"
 #include "render/TextureSlot.h" // complete: the avatar requests map deletes its slots where it is destroyed
 
 // The manager of the account service: the account SDK's delegate forwards its callbacks to these
@@ -252,7 +253,7 @@ public:
     // account token, or the empty text while the connection's forced view is kClaimFreeView (ignoring
     // case). getPendingLogin is false when there is none, it holds no e-mail string, or its game account is
     // not the one computed now (the player changed game accounts since); a missing remember choice reads false.
-    static constexpr const char* kGameAccountClaim = "account";
+    static constexpr const char* kGameAccountClaim = pending_sign_in_texts::kAccountIdClaim;
     static constexpr const char* kClaimFreeView = "register";
     void setPendingLogin(NQLIDManager* connection, const String& email, bool rememberMe);
     bool getPendingLogin(NQLIDManager* connection, String& email, bool& rememberMe);
@@ -482,7 +483,7 @@ public:
     static constexpr const char* kCurrentEmailEntry = "account.current_email";
     static constexpr const char* kBoundMarkerEntry = "account.bound";
     static constexpr const char* kBoundMarkerValue = "1";
-    static constexpr const char* kPendingLoginEntry = "account.login";
+    static constexpr const char* kPendingLoginEntry = pending_sign_in_texts::kRecordName;
     // Closes the SDK's windows; the pending values go too unless kept.
     void closeWindows(bool keepPending);
     void clearDeeplink() {

@@ -8,6 +8,7 @@
 #include "effects/EffectDefinition.h"
 #include "effects/EffectLibrary.h"
 #include "effects/ParticleModule.h"
+#include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
 #include "reflection/FieldWalker.h"
 #include "reflection/JsonRecordReader.h"
@@ -81,7 +82,8 @@ bool effectModulesFromJson(const JsonNode& document, std::vector<std::shared_ptr
 
 bool saveEffectModules(const std::vector<std::shared_ptr<ParticleModule>>& modules, const std::string& basePath) {
     const std::unique_ptr<JsonObject> document = effectModulesToJson(modules);
-    return writeEffectDocumentJson(*document, basePath + ".json");
+    // Written where the virtual path leads (a path no mount has is taken as it is).
+    return writeEffectDocumentJson(*document, VirtualFileSystem::instance()->getRealPath(basePath + ".json"));
 }
 
 bool loadEffectModules(const std::string& basePath, std::vector<std::shared_ptr<ParticleModule>>& modules) {

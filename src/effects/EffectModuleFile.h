@@ -26,7 +26,8 @@ std::unique_ptr<JsonObject> effectModulesToJson(const std::vector<std::shared_pt
 // holds more modules than an emitter may.
 bool effectModulesFromJson(const JsonNode& document, std::vector<std::shared_ptr<ParticleModule>>& modules);
 
-// Writes "<base>.json" (formatted). False (reported) when it cannot be written.
+// Writes "<base>.json" (formatted) at the real path the virtual file system gives it. False (reported)
+// when it cannot be written.
 bool saveEffectModules(const std::vector<std::shared_ptr<ParticleModule>>& modules, const std::string& basePath);
 // Reads the first file found. False when there is none or it does not read; the list is then left as it was.
 bool loadEffectModules(const std::string& basePath, std::vector<std::shared_ptr<ParticleModule>>& modules);

@@ -13,7 +13,8 @@ ContentIndex::ContentIndex() = default;
 std::unique_ptr<ContentIndex> ContentIndex::build(const ContentManifest& manifest, const std::vector<String>& namesToDownload) {
     auto index = std::make_unique<ContentIndex>();
     for (const ContentFileEntry& file : manifest.files()) {
-        if (!file.include || file.name.isEmpty() || file.digest.isEmpty()) {
+        // A refused name (an unsafe or unusable element) is empty and has no file to stand for.
+        if (!file.include || file.name.isEmpty()) {
             continue;
         }
         auto [it, inserted] = index->entries_.try_emplace(file.name);

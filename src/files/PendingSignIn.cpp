@@ -154,14 +154,16 @@ std::optional<PendingSignIn> readPendingSignIn(IAccountStore& store) {
     const JsonBoolean* rememberMe = rememberMeNode != nullptr ? rememberMeNode->asBoolean() : nullptr;
     const JsonNode* accountIdNode = record != nullptr ? record->find(texts::kAccountIdMember) : nullptr;
     const String* accountId = stringMember(record, texts::kAccountIdMember);
-    const bool valid = email != nullptr && rememberMe != nullptr && (accountIdNode == nullptr || accountId != nullptr);
+    // An absent remember-me choice reads as false; a member of another kind makes the record unreadable.
+    const bool valid = email != nullptr && (rememberMeNode == nullptr || rememberMe != nullptr) &&
+                       (accountIdNode == nullptr || accountId != nullptr);
     if (!valid) {
         debugLog(texts::kRecordUnreadable);
         return std::nullopt;
     }
     PendingSignIn result;
     result.email = *email;
-    result.rememberMe = rememberMe->getValue();
+    result.rememberMe = rememberMe != nullptr && rememberMe->getValue();
     if (accountId != nullptr) {
         result.accountId = *accountId;
     }

@@ -46,6 +46,11 @@ ReadOutcome readSmallFile(const char* path, size_t maxBytes, std::string& bytes)
     return outcome;
 }
 
+// The characters that end a word of the document (those of isspace in the C locale).
+bool isWordBreak(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 String stringMember(const JsonObject& document, const char* key) {
     const JsonNode* member = document.find(key);
     const JsonString* text = member != nullptr ? member->asString() : nullptr;
@@ -94,7 +99,7 @@ void RemoteDocumentRequest::reset() {
 }
 
 String RemoteDocumentRequest::getDocumentPath() {
-    return joinPath(getSecondaryDocumentsDirectory(), String(texts::kDocumentFileName));
+    return getSecondaryDocumentsDirectory() + texts::kDocumentFileName;
 }
 
 bool RemoteDocumentRequest::start(int32_t a, int32_t b, int32_t c) {
@@ -134,7 +139,16 @@ void RemoteDocumentRequest::readResult() {
     case ReadOutcome::Read:
         break;
     }
-    const std::unique_ptr<JsonNode> root(parseJsonStrict(bytes.data(), bytes.size()));
+    // The document is one word: what follows its first blank, tab or line break is not read.
+    size_t begin = 0;
+    while (begin < bytes.size() && isWordBreak(bytes[begin])) {
+        ++begin;
+    }
+    size_t end = begin;
+    while (end < bytes.size() && !isWordBreak(bytes[end])) {
+        ++end;
+    }
+    const std::unique_ptr<JsonNode> root(parseJsonStrict(bytes.data() + begin, end - begin));
     const JsonObject* document = root != nullptr ? root->asObject() : nullptr;
     if (document == nullptr) {
         debugLog(String::format(texts::kNotAnObject, path.c_str()));
@@ -151,7 +165,7 @@ void RemoteDocumentRequest::readResult() {
 }
 
 String getSecondaryDocumentsFile() {
-    return joinPath(getSecondaryDocumentsDirectory(), String(texts::kSecondaryFileName));
+    return getSecondaryDocumentsDirectory() + texts::kSecondaryFileName;
 }
 
 } // namespace ql

@@ -11,10 +11,11 @@ namespace ql::remote_document_texts {
 constexpr const char* kAddressFormat = "%s/document?first=%d&second=%d&third=%d";
 // Only addresses with this scheme are requested.
 constexpr const char* kRequiredScheme = "https://";
-// Where the downloaded document is kept, in the secondary documents folder.
-constexpr const char* kDocumentFileName = "remote-document.json";
-// The second fixed file of that folder (getSecondaryDocumentsFile).
-constexpr const char* kSecondaryFileName = "secondary-record.json";
+// Where the downloaded document is kept, in the secondary documents folder: appended to the folder's
+// path as it is (the separator is the name's own).
+constexpr const char* kDocumentFileName = "/remote-document.json";
+// The second fixed file of that folder (getSecondaryDocumentsFile), appended the same way.
+constexpr const char* kSecondaryFileName = "/secondary-record.json";
 
 // Members of the document. A document holding kErrorKey is an answer without results.
 constexpr const char* kErrorKey = "error";

@@ -1,6 +1,8 @@
 #include "files/RunStateFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -172,7 +174,7 @@ String RunStateFile::toJson() const {
     return out.toString();
 }
 
-String RunStateFile::openStateFile() {
+String RunStateFile::stateFilePath() {
     String secondary = getSecondaryDocumentsDirectory();
     while (secondary.length() > 1 && secondary.c_str()[secondary.length() - 1] == texts::kPathSeparator) {
         secondary = secondary.substring(0, secondary.getCharacterCount() - 1);
@@ -185,6 +187,18 @@ String RunStateFile::openStateFile() {
         return String();
     }
     return joinPath(folder, String(texts::kStateFileName), texts::kPathSeparator);
+}
+
+int RunStateFile::openStateFile() {
+    const String path = stateFilePath();
+    if (path.isEmpty()) {
+        return -1; // reported
+    }
+    const int fd = ::open(path.c_str(), texts::kStateFileOpenFlags, texts::kStateFilePermissions);
+    if (fd < 0) {
+        reportError(String::format(texts::kStateOpenFailed, path.c_str()));
+    }
+    return fd;
 }
 
 String RunStateFile::fallbackPath(const String& runName) {
@@ -208,18 +222,37 @@ bool RunStateFile::writeCopy(const String& path) const {
 }
 
 bool RunStateFile::write() {
-    const String path = openStateFile();
-    if (path.isEmpty()) {
-        return false; // reported; the next write tries again
+    if (file_ == nullptr) {
+        const int fd = openStateFile();
+        if (fd < 0) {
+            return false; // reported; the next write tries again
+        }
+        file_ = ::fdopen(fd, texts::kStateStreamMode);
+        if (file_ == nullptr) {
+            ::close(fd);
+            const String copyPath = fallbackPath(runName_);
+            reportError(String::format(texts::kStateWriteFailed, stateFilePath().c_str(), copyPath.c_str()));
+            return writeCopy(copyPath); // the handle stays unset: the next write tries the state file again
+        }
+        lastWriteLength_ = 0;
     }
     const String text = toJson();
-    if (writeText(path, text)) {
-        lastWriteLength_ = text.length();
-        return true;
+    // The document is written over the previous one in place; blanks cover what remains of a longer one.
+    std::rewind(file_);
+    std::fwrite(text.c_str(), 1, static_cast<size_t>(text.length()), file_);
+    int64_t position = text.length();
+    for (; position < lastWriteLength_; ++position) {
+        std::fputc(' ', file_);
     }
-    const String copyPath = fallbackPath(runName_);
-    reportError(String::format(texts::kStateWriteFailed, path.c_str(), copyPath.c_str()));
-    return writeCopy(copyPath);
+    std::fflush(file_);
+    lastWriteLength_ = position;
+    return std::ferror(file_) == 0;
+}
+
+RunStateFile::~RunStateFile() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
 }
 
 std::optional<RunStateSummary> RunStateFile::readStateFile(const String& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,9 +14,11 @@
 // named by the run, is an array of the events followed by a closing event (category 3 while the run is
 // open, 4 afterwards).
 //
-// The file lives in a folder beside the secondary documents folder. Every write replaces it atomically
-// (files/FileOperations.h): a reader sees the previous document or the new one, never a mix. When the
-// file cannot be written, a copy goes to a fallback file under the secondary documents folder.
+// The file lives in a folder beside the secondary documents folder. The run opens it once, at its first
+// write (emptying it), and keeps it open: every write puts the document at its start and, when the previous
+// document was longer, blanks after it, so that the file stays one JSON document followed by white space.
+// When the file cannot be opened the write does nothing (the next one tries again); when no stream can be
+// attached to it, a copy goes to a fallback file under the secondary documents folder.
 //
 // Threads: events may be added from any thread (the list is guarded by a mutex); writes are made by one
 // thread at a time (the main thread).
@@ -48,6 +51,9 @@ public:
     static constexpr int kMaxStateFileBytes = 16 * 1024 * 1024;
 
     explicit RunStateFile(const String& runName);
+    ~RunStateFile();
+    RunStateFile(const RunStateFile&) = delete;
+    RunStateFile& operator=(const RunStateFile&) = delete;
 
     void addEvent(const RunEvent& event);
     void setOpen(bool open);
@@ -65,14 +71,18 @@ public:
 
     // The JSON text of the whole document (the events in order, then the closing event).
     String toJson() const;
-    // Writes the document to the state file; when that fails (reported), to the fallback copy. True when
-    // one of them was written.
+    // Writes the document over the state file's previous one (blanks cover the rest of a longer one). A
+    // state file that cannot be opened is reported and nothing is written (false); when no stream can be
+    // attached to it, the fallback copy is written instead. True when one of them was written.
     bool write();
     // Writes the document to path, creating its folder. False (reported) when it could not be written.
     bool writeCopy(const String& path) const;
 
     // Path of the state file, its folder created; empty (reported) when the folder cannot be made.
-    static String openStateFile();
+    static String stateFilePath();
+    // The state file opened for reading and writing (emptied), its folder created; -1 (reported) when it
+    // cannot be opened.
+    static int openStateFile();
     // Path of the fallback copy for a run name.
     static String fallbackPath(const String& runName);
     // The document at path. A missing file gives none silently; a file that is too large, truncated or
@@ -94,7 +104,9 @@ private:
     int64_t baseTime_ = 0;
     int64_t startTicks_;
     bool open_ = true;
+    // The length of the file after the last write (the document and its blanks).
     int64_t lastWriteLength_ = 0;
+    FILE* file_ = nullptr;
 };
 
 } // namespace ql

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
+#include <sys/types.h>
+
 // Stored texts of the run state file (files/RunStateFile.h).
 
 namespace ql::run_state_texts {
@@ -7,6 +10,11 @@ namespace ql::run_state_texts {
 // The state file: a folder beside the secondary documents folder, and the file in it.
 inline constexpr const char kStateFolderName[] = "run-state";
 inline constexpr const char kStateFileName[] = "run-state.json";
+// How the state file is opened: emptied once when the run first writes it (the previous run's document
+// has been read by then), then written over in place.
+inline constexpr int kStateFileOpenFlags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
+inline constexpr mode_t kStateFilePermissions = 0644;
+inline constexpr const char kStateStreamMode[] = "r+";
 // Separator dropped from the end of the secondary documents folder before its parent is taken, and used
 // to join the state folder.
 inline constexpr char kPathSeparator = '/';
@@ -34,6 +42,7 @@ inline constexpr const char kEntryValueKey[] = "value";
 
 // Messages.
 inline constexpr const char kNoStateFolder[] = "Run state: cannot create the folder %s";
+inline constexpr const char kStateOpenFailed[] = "Run state: cannot open %s";
 inline constexpr const char kStateWriteFailed[] = "Run state: cannot write %s; writing a copy to %s";
 inline constexpr const char kUnreadableState[] = "Run state: %s is not a run state document; ignored";
 inline constexpr const char kStateTooLarge[] = "Run state: %s is larger than %d bytes; ignored";

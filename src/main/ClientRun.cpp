@@ -1010,7 +1010,7 @@ int runClient(const ClientRunOptions& options) {
     std::printf("[%7.3f] client %s starting\n", 0.0, ql::buildInfo().version);
     // The run state file: the previous run's copy tells how that run went (a run that stopped without its
     // closing write is still marked open); this run's events replace it as they come.
-    if (const ql::String statePath = ql::RunStateFile::openStateFile(); !statePath.isEmpty()) {
+    if (const ql::String statePath = ql::RunStateFile::stateFilePath(); !statePath.isEmpty()) {
         if (const std::optional<ql::RunStateSummary> previous = ql::RunStateFile::readStateFile(statePath)) {
             std::printf("[%7.3f] previous run: %d events, %.64s\n", 0.0, previous->eventCount,
                         previous->lastEventText.c_str());
@@ -1139,6 +1139,17 @@ int runClient(const ClientRunOptions& options) {
     ql::MapEditMode::registerMode(); // the server can open the map editor from the home
 
     ql::DebugOptions::setDeveloperBuild(options.developer || ql::DebugOptions::kDeveloperSwitch);
+    // The content updater's batches print their outcomes in a developer build and time their files by
+    // the game's clock (milliseconds of game time).
+    {
+        ql::ContentUpdateOptions updateOptions = ql::ResourceReloader::instance()->options();
+        updateOptions.debugSwitch = ql::DebugOptions::developerBuild();
+        updateOptions.currentTime = [] {
+            const ql::GameInstance* game = ql::GameInstance::current();
+            return game != nullptr ? static_cast<int64_t>(game->getGameTime() * 1000.0f) : ql::getTimeTicks();
+        };
+        ql::ResourceReloader::instance()->setOptions(updateOptions);
+    }
     ql::setRequiredNoticeVersion(options.noticeVersion);
     // The account service: the game's manager over the SDK facade (a recording stand-in in this client);
     // with --account-prompt it asks for its prompt.

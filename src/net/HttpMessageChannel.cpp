@@ -102,6 +102,7 @@ void HttpMessageChannel::poll() {
 }
 
 void HttpMessageChannel::onResponse(const char* body, int32_t length) {
+    printLogLine("", kResponseLine, "\n", 0);
     handleResponse(client_ != nullptr ? client_->getStatus() : HttpClient::kFailed, length, body);
     if (client_ != nullptr) {
         client_->setIdle();
@@ -128,7 +129,7 @@ MessagePtr HttpMessageChannel::decodeMessage(const char* body, int32_t length) c
         return nullptr;
     }
     const FrameHeader header = readFrameHeader(reinterpret_cast<const uint8_t*>(body));
-    debugLog(String::format("message download: type %d", header.type));
+    printLogLine("", String::format(kTypeLineFormat, header.type).c_str(), "\n", 0);
     if (header.length > length - kFrameHeaderBytes) {
         debugLog(String::format("message download: type %d declares %d bytes, %d arrived", header.type,
                                 header.length, length - kFrameHeaderBytes));

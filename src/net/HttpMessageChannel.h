@@ -51,6 +51,9 @@ private:
 
 class HttpMessageChannel {
 public:
+    // Printed on standard output: a line for every finished fetch, and the type of every frame read.
+    static constexpr const char* kResponseLine = "message download: response arrived";
+    static constexpr const char* kTypeLineFormat = "message download: type %d";
     static constexpr int32_t kDefaultCapacity = 16;
 
     // client: the slot whose responses are read (owned); scratchFile: where it stores a response.

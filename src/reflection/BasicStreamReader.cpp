@@ -461,33 +461,48 @@ PolymorphicObject* BasicStreamReader<Form>::visitPolymorphicElement(PolymorphicO
         delete value;
         return nullptr;
     }
+    if constexpr (Form == StreamForm::Marked) {
+        // As the JSON form: an element object whose type id is an int field (when not fixed by the caller).
+        if (!beginElementObject()) {
+            return value;
+        }
+        const int32_t id = typeId == -1 ? visitInt(0, texts::kTypeIdKey, 0) : typeId;
+        PolymorphicObject* object = hasFailed() ? value : replaceForType(value, id);
+        if (object == nullptr || hasFailed()) {
+            --depth_;
+            return object;
+        }
+        object->visit(*this);
+        endObject();
+        return object;
+    }
     const int32_t id = typeId == -1 ? stream_->readVarInt() : typeId;
     if (stream_->hasFailed()) {
         failed_ = true;
         return value;
     }
-    PolymorphicObject* object = value;
-    if (object == nullptr || object->getTypeId() != id) {
-        delete object;
-        object = nullptr;
-        // The type id is outside input: look before asking the factory, which reports unknown ids.
-        if (id != 0 && ObjectFactory::getInstance().contains(id)) {
-            object = createObjectByTypeId(id);
-        }
-        if (object == nullptr) {
-            fail(String::format(texts::kUnknownTypeId, id));
-            return nullptr;
-        }
-    }
-    if (!enterLevel()) {
+    PolymorphicObject* object = replaceForType(value, id);
+    if (object == nullptr || !enterLevel()) {
         return object;
     }
     object->visit(*this);
     --depth_;
-    if constexpr (Form == StreamForm::Marked) {
-        if (!hasFailed()) {
-            expectMarker(stream_markers::kPolymorphicEnd);
-        }
+    return object;
+}
+
+template <StreamForm Form>
+PolymorphicObject* BasicStreamReader<Form>::replaceForType(PolymorphicObject* value, int32_t id) {
+    if (value != nullptr && value->getTypeId() == id) {
+        return value;
+    }
+    delete value;
+    // The type id is outside input: look before asking the factory, which reports unknown ids.
+    PolymorphicObject* object = nullptr;
+    if (id != 0 && ObjectFactory::getInstance().contains(id)) {
+        object = createObjectByTypeId(id);
+    }
+    if (object == nullptr) {
+        fail(String::format(texts::kUnknownTypeId, id));
     }
     return object;
 }

@@ -119,6 +119,9 @@ private:
     // A count of elements that each take at least bytesPerElement bytes; -1 (failed) when out of range.
     int32_t readCount(const char* name, int32_t bytesPerElement);
     GameData* resolveRow(int64_t id, const char* name, int32_t expectedKind);
+    // The object itself when it has the type id; otherwise it is deleted and a new one of the type made
+    // (null, failed, for an unknown id).
+    PolymorphicObject* replaceForType(PolymorphicObject* value, int32_t id);
     void readId(IdRef& ref, const char* name, int32_t kind);
     void readField(char* base, const FieldDescriptor& field);
     // Writes the reason to the debug log, marks the read failed and moves the stream to its end.

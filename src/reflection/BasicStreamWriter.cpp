@@ -339,15 +339,24 @@ PolymorphicObject* BasicStreamWriter<Form>::visitPolymorphicElement(PolymorphicO
     if (value == nullptr) {
         return nullptr;
     }
+    if constexpr (Form == StreamForm::Marked) {
+        // As the JSON form: an element object whose type id is an int field (when not fixed by the caller).
+        beginElementObject();
+        if (typeId == -1) {
+            visitInt(value->getTypeId(), texts::kTypeIdKey, 0);
+        } else if (value->getTypeId() != typeId) {
+            reportError(String::format(texts::kPolymorphicTypeMismatch, value->getTypeId(), typeId).c_str(), false);
+        }
+        value->visit(*this);
+        endObject();
+        return value;
+    }
     if (typeId == -1) {
         putVarInt(value->getTypeId());
     } else if (value->getTypeId() != typeId) {
         reportError(String::format(texts::kPolymorphicTypeMismatch, value->getTypeId(), typeId).c_str(), false);
     }
     value->visit(*this);
-    if constexpr (Form == StreamForm::Marked) {
-        putMarker(stream_markers::kPolymorphicEnd);
-    }
     return value;
 }
 

@@ -15,7 +15,9 @@
 //   main bit state; 64-bit fields as varints.
 // - marked (MarkedStreamWriter): presence bits and flags in the main bit state, 64-bit fields as 8 bytes,
 //   and marker bytes: 102 object (and element object) begin, 103 object end, 104 array begin (the count
-//   follows), 105 array end, 112 absent polymorphic element, 113 polymorphic element begin, 114 its end.
+//   follows), 105 array end, 112 absent polymorphic element, 113 present polymorphic element. A present
+//   polymorphic element is 113 then an element object (102 ... 103) holding the type id as an int field
+//   (presence bit and varint, when the visit names no type) and the object's own fields.
 //   An array of count 0 is 104 and the count, without 105 (the walk closes no empty array).
 //
 // Common to all forms: element values carry no presence bit (ints as varints, 64-bit ints as 8 bytes,
@@ -23,8 +25,8 @@
 // high then low; id arrays and 64-bit arrays are a varint count then 8-byte values; fixed arrays carry no
 // count; a JSON value is a flag and its compact text as a CompressedString block; a reference is a flag
 // (set when the IdRef is valid) and a varlong id; a data row its id as a varlong (0 for none); a
-// polymorphic element a flag, the type id as a varint when the visit names none (-1), then the object's
-// own fields.
+// polymorphic element (compact and plain forms) a flag, the type id as a varint when the visit names none
+// (-1), then the object's own fields.
 //
 // The writers take a ChecksumSink: on a ByteStream they produce the bytes, on a bare sink only the
 // running checksum. Writers never fail; kind and type mismatches are reported and the value written
@@ -48,7 +50,6 @@ constexpr int32_t kArrayBegin = 104;
 constexpr int32_t kArrayEnd = 105;
 constexpr int32_t kPolymorphicNull = 112;
 constexpr int32_t kPolymorphicBegin = 113;
-constexpr int32_t kPolymorphicEnd = 114;
 } // namespace stream_markers
 
 template <StreamForm Form>

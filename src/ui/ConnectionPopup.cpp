@@ -5,6 +5,8 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/GameData.h"
+#include "data/SelectedGameData.h"
 #include "files/DownloadManager.h"
 #include "port/http/HttpTransport.h"
 #include "text/FontManager.h"
@@ -235,11 +237,30 @@ int pickInitialOption(const std::vector<std::unique_ptr<ConnectionPopupOption>>&
     return best < 0 ? 0 : best;
 }
 
+namespace {
+bool noticeLabelByGame = false;
+} // namespace
+
+void setNoticeLabelByGame(bool on) {
+    noticeLabelByGame = on;
+}
+
+bool isNoticeLabelByGame() {
+    return noticeLabelByGame;
+}
+
 String getNoticeOptionLabel(int kind) {
     switch (kind) {
     case 0:
         return text("connection.option.help", "Help");
     case 1:
+        if (noticeLabelByGame) {
+            const GameData* row = getSelectedGameData();
+            if (row != nullptr && row->getName().view() == std::string_view(connection_popup::kNoticeLabelGameName)) {
+                return text("connection.option.notices_global", "World news");
+            }
+            return text("connection.option.notices_local", "Local news");
+        }
         return text("connection.option.notices", "Notices");
     case 2:
         return text("connection.option.status", "Server status");

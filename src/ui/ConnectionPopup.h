@@ -64,6 +64,8 @@ inline constexpr const char kBadgeLevel2Label[] = "level_2";
 inline constexpr const char kBadgeActiveLabel[] = "active";
 inline constexpr const char kBadgeCountField[] = "count";
 inline constexpr const char kBadgeTextField[] = "text";
+// The game-data row name that takes the first of the two per-game notices labels.
+inline constexpr const char kNoticeLabelGameName[] = "global";
 } // namespace connection_popup
 
 // Registers the connection form's clip file (once; again: the same file).
@@ -306,8 +308,13 @@ std::unique_ptr<ConnectionPopup> createSystemValuePanel(int value);
 std::unique_ptr<ConnectionPopup> createSystemMessagePanel(int mode, const SystemMessage& message, const String* text);
 // With the download manager's notices.
 std::unique_ptr<ConnectionPopup> createConnectionPopup(const ConnectionError* error, const String& message, int kind);
-// The localized label of an option row (empty for an unknown kind).
+// The localized label of an option row (empty for an unknown kind). The notices row's label follows the
+// selected game-data row while the build switch below is on: one text for the row named
+// kNoticeLabelGameName, another for every other row (and none selected).
 String getNoticeOptionLabel(int kind);
+// The build switch of the notices row's label; off at start.
+void setNoticeLabelByGame(bool on);
+bool isNoticeLabelByGame();
 
 // Links leave the game through the installed opener; only https addresses with a host and without
 // spaces or control characters are passed on (others are refused and reported).

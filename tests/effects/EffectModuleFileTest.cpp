@@ -140,6 +140,22 @@ TEST(EffectModuleFile, ADownloadedCopyIsReadInPlaceOfTheBundles) {
     files.reset();
 }
 
+// Saving writes the file the virtual name stands for: the mounted folder's copy.
+TEST(EffectModuleFile, SavingWritesAtTheRealPathOfTheName) {
+    test::TempDir bundle;
+    const std::vector<std::shared_ptr<ParticleModule>> onlyDrag{std::make_shared<DragModule>()};
+    ASSERT_TRUE(saveEffectModules(onlyDrag, bundle.file("sparks")));
+    VirtualFileSystem& files = *VirtualFileSystem::instance();
+    files.reset();
+    files.setPrimary(bundle.path());
+    const std::vector<std::shared_ptr<ParticleModule>> onlyRate{std::make_shared<RateEmissionModule>()};
+    EXPECT_TRUE(saveEffectModules(onlyRate, "sparks"));
+    std::vector<std::shared_ptr<ParticleModule>> loaded;
+    EXPECT_TRUE(loadEffectModules(bundle.file("sparks"), loaded));
+    EXPECT_EQ(typesOf(loaded), std::vector<std::string>{"RateEmissionModule"});
+    files.reset();
+}
+
 TEST(EffectModuleFile, DamagedDocumentsAreRefusedOrTrimmed) {
     struct Case {
         const char* name;

@@ -53,6 +53,22 @@ TEST(ContentIndex, BuildKeepsTheLastListingAndCountsThePhases) {
     EXPECT_EQ(index->findEntry(String("excluded")), nullptr);
 }
 
+// A listed file without a digest is indexed all the same, with an empty digest.
+TEST(ContentIndex, AListedFileWithoutADigestIsIndexed) {
+    ContentManifestPtr manifest = parse(
+        "{\"sha\": \"1\", \"files\": [{\"name\": \"bare\", \"download\": true, \"first\": false}]}");
+    ASSERT_NE(manifest, nullptr);
+    ASSERT_EQ(manifest->files().size(), 1u);
+    ASSERT_TRUE(manifest->files()[0].include);
+    const std::unique_ptr<ContentIndex> index = ContentIndex::build(*manifest, {String("bare")});
+    const ContentEntry* bare = index->findEntry(String("bare"));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(bare->digest.isEmpty());
+    EXPECT_EQ(bare->state, ContentState::kMissing);
+    EXPECT_EQ(bare->origin, ContentOrigin::kSecondPhase);
+    EXPECT_EQ(index->secondPhaseCount(), 1);
+}
+
 TEST(ContentIndex, AddedEntriesAreKeptAsTheyWere) {
     ContentIndex index;
     ContentEntry& first = index.addEntry(String("f"), String(kDigestA.c_str()), false);

@@ -165,7 +165,8 @@ TEST(PendingSignInTest, DamagedRecordsReadAsAbsent) {
         R"({"email":"a@b","rememberMe":tr)",              // truncated
         R"(["a@b", true])",                                // not an object
         R"({"email":5,"rememberMe":true})",                // wrong type
-        R"({"email":"a@b"})",                              // missing member
+        R"({"rememberMe":true})",                          // no e-mail
+        R"({"email":"a@b","rememberMe":1})",               // a choice that is not a boolean
         R"({"email":"a@b","rememberMe":true,"accountId":7})",
         "\xff\xfe garbage",
     };
@@ -182,6 +183,11 @@ TEST(PendingSignInTest, DamagedRecordsReadAsAbsent) {
     // A record without an account id was made while signed out.
     store.texts["pendingSignIn"] = R"({"email":"a@b","rememberMe":false})";
     EXPECT_TRUE(readPendingSignIn(store).has_value());
+    // Without a remember-me choice the record reads as not remembered.
+    store.texts["pendingSignIn"] = R"({"email":"a@b"})";
+    const std::optional<PendingSignIn> bare = readPendingSignIn(store);
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_FALSE(bare->rememberMe);
     store.texts.clear();
     EXPECT_FALSE(readPendingSignIn(store).has_value());
 }

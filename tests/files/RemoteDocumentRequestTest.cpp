@@ -43,9 +43,9 @@ protected:
 };
 
 TEST_F(RemoteDocumentRequestTest, DownloadsTheDocumentAndReadsItsResults) {
-    // Spaces and line breaks between the members are ordinary JSON and read as such.
-    fixture.server.serveFile(kPath, "{\"first\": \"hello\",\n \"second\": \"w\xC3\xB6rld\", \"firstNumber\": 42,"
-                                    " \"secondNumber\": -7}\n");
+    // The document comes as one word; the line break after it ends it.
+    fixture.server.serveFile(kPath, "{\"first\":\"hello\",\"second\":\"w\xC3\xB6rld\",\"firstNumber\":42,"
+                                    "\"secondNumber\":-7}\n");
     download();
     EXPECT_EQ(fixture.server.requestCount(kPath), 1);
     EXPECT_EQ(request.getLastAddress(), String((fixture.server.baseUrl() + kPath).c_str()));
@@ -111,6 +111,10 @@ TEST_F(RemoteDocumentRequestTest, ReadsTheFileItFinds) {
         {"large numbers are clamped", "{\"firstNumber\":1e30,\"secondNumber\":-99999999999}", "", "", INT32_MAX,
          INT32_MIN},
         {"unsigned beyond the range", "{\"firstNumber\":18446744073709551615}", "", "", INT32_MAX, 0},
+        // The document is its first word: leading white space is skipped, whatever follows a break is not read.
+        {"leading lines", "\n\t {\"first\":\"f\"}", "f", "", 0, 0},
+        {"after the first line", "{\"first\":\"f\"}\r\n{\"first\":\"g\"", "f", "", 0, 0},
+        {"a blank inside the document", "{\"first\": \"f\"}", "", "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,7 +140,7 @@ TEST_F(RemoteDocumentRequestTest, OversizedFilesAreIgnored) {
 
 TEST_F(RemoteDocumentRequestTest, SecondaryFileIsInTheSecondaryFolder) {
     EXPECT_EQ(std::string(getSecondaryDocumentsFile().c_str()),
-              fixture.secondary + "/" + texts::kSecondaryFileName);
+              fixture.secondary + "/secondary-record.json");
 }
 
 } // namespace

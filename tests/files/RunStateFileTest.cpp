@@ -119,7 +119,9 @@ TEST_F(RunStateFileTest, ClosingEventMeasuresFromTheStartTick) {
     EXPECT_LT(elapsed, 60000.0);
 }
 
-TEST_F(RunStateFileTest, EveryWriteReplacesTheWholeDocument) {
+TEST_F(RunStateFileTest, AShorterDocumentIsPaddedWithBlanks) {
+    // What an earlier run left is emptied at the first write.
+    test::putFile(statePath(), std::string(5000, 'x'));
     RunStateFile state(String("run"));
     for (int i = 0; i < 20; ++i) {
         state.addEvent(event("long event with a long name", 1, 1.0f));
@@ -127,30 +129,46 @@ TEST_F(RunStateFileTest, EveryWriteReplacesTheWholeDocument) {
     ASSERT_TRUE(state.write());
     const std::string longDocument = test::readFile(statePath());
     EXPECT_EQ(static_cast<int64_t>(longDocument.size()), state.getLastWriteLength());
+    EXPECT_EQ(longDocument.back(), '}'); // nothing of the earlier file remains
 
-    RunStateFile shorter(String("run"));
-    shorter.setOpen(false);
-    ASSERT_TRUE(shorter.write());
-    const std::string shortDocument = test::readFile(statePath());
-    EXPECT_LT(shortDocument.size(), longDocument.size()); // nothing of the longer document remains
-    EXPECT_EQ(static_cast<int64_t>(shortDocument.size()), shorter.getLastWriteLength());
+    // Closing makes the closing event's text shorter: the file keeps its length, blanks after the document.
+    state.setOpen(false);
+    ASSERT_TRUE(state.write());
+    const std::string file = test::readFile(statePath());
+    ASSERT_EQ(file.size(), longDocument.size());
+    const size_t end = file.rfind('}') + 1;
+    ASSERT_LT(end, file.size());
+    EXPECT_EQ(file.substr(end), std::string(file.size() - end, ' '));
+    EXPECT_TRUE(Json::parse(file.substr(0, end)).contains("run"));
+    EXPECT_EQ(state.getLastWriteLength(), static_cast<int64_t>(longDocument.size()));
 
     const std::optional<RunStateSummary> summary = RunStateFile::readStateFile(String(statePath().c_str()));
     ASSERT_TRUE(summary.has_value());
     EXPECT_EQ(textOf(summary->runName), "run");
-    EXPECT_EQ(summary->eventCount, 1);
+    EXPECT_EQ(summary->eventCount, 21);
     EXPECT_EQ(textOf(summary->lastEventName), "run");
     EXPECT_EQ(textOf(summary->lastEventText), "closed");
 }
 
-TEST_F(RunStateFileTest, FailedWriteGoesToTheFallbackCopy) {
-    // A folder where the state file should be: the state file cannot replace it.
+TEST_F(RunStateFileTest, AStateFileThatCannotBeOpenedIsTriedAgain) {
+    // A folder where the state file should be: it cannot be opened, and nothing is written.
     test::putFile(statePath() + "/blocker", "x");
-    RunStateFile state(String("pvp/../x y"));
-    bool written = false;
+    RunStateFile state(String("run"));
+    bool written = true;
     const int errors = test::errorsDuring([&] { written = state.write(); });
-    EXPECT_TRUE(written);
+    EXPECT_FALSE(written);
     EXPECT_GE(errors, 1);
+    EXPECT_TRUE(test::readFile(fallbackPath("run")).empty());
+
+    ASSERT_EQ(::unlink((statePath() + "/blocker").c_str()), 0);
+    ASSERT_EQ(::rmdir(statePath().c_str()), 0);
+    EXPECT_TRUE(state.write());
+    EXPECT_TRUE(RunStateFile::readStateFile(String(statePath().c_str())).has_value());
+}
+
+TEST_F(RunStateFileTest, TheFallbackCopyKeepsItsNameInTheFolder) {
+    RunStateFile state(String("pvp/../x y"));
+    EXPECT_TRUE(state.writeCopy(RunStateFile::fallbackPath(String("pvp/../x y"))));
     // Characters that could leave the folder or break the name are replaced.
     const std::string copy = test::readFile(fallbackPath("pvp_.._x_y"));
     ASSERT_FALSE(copy.empty());

@@ -136,7 +136,16 @@ TEST(HttpMessageChannelTest, AFrameFetchedFromALocalServerArrivesDecoded) {
         EXPECT_FALSE(channel.isFetching()) << path;
         EXPECT_EQ(channel.decodedQueue().count(), std::string(path) == "/frame" ? 1 : 0) << path;
     }
-    ::testing::internal::GetCapturedStdout();
+    // Every response prints its line; the frames read print their types (the missing page has none).
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    size_t responses = 0;
+    for (size_t at = printed.find(HttpMessageChannel::kResponseLine); at != std::string::npos;
+         at = printed.find(HttpMessageChannel::kResponseLine, at + 1)) {
+        ++responses;
+    }
+    EXPECT_EQ(responses, 3u) << printed;
+    EXPECT_NE(printed.find("message download: type 12345\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("message download: type 24108\n"), std::string::npos) << printed;
     setHttpTransportSettings(HttpTransportSettings());
     MessagePtr message = channel.take();
     ASSERT_NE(message, nullptr);

@@ -724,8 +724,8 @@ TEST_F(JsonRecordTest, AssetReferenceTextThroughTheRegistry) {
         {"nothing", {}, 0, ""},
         {"old name|" + heroId, {}, 1, "old name"}, // a known id wins
         {"sky | " + unknownId, {}, 2, "sky"},      // an unknown id: the name decides
-        {"nothing|" + unknownId, {}, 0, ""},
-        {"sky|" + unknownId, {1}, 0, ""},
+        {"nothing|" + unknownId, {}, 3, "nothing"}, // the name finds nothing: the unknown id stays
+        {"sky|" + unknownId, {1}, 3, "sky"},
         {"hero|not an id", {}, 1, "hero"},
     };
     for (const Case& c : cases) {

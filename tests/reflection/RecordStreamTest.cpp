@@ -348,6 +348,31 @@ TEST(RecordStreamGoldenTest, SmallRecordInEachForm) {
     EXPECT_TRUE(readsBackSmallRecord<MarkedStreamReader>(marked));
 }
 
+// A present polymorphic element is 113 and an element object holding its type id as an int field; an
+// absent one is 112. Reading replaces an object of another type and deletes the object of an absent one.
+TEST(RecordStreamGoldenTest, MarkedPolymorphicElementIsAnElementObjectWithItsTypeId) {
+    registerShapes();
+    Circle circle;
+    circle.radius = 2.5f;
+    const Bytes bytes = writeWith<MarkedStreamWriter>([&](FieldVisitor& v) {
+        v.visitPolymorphicElement(&circle, -1);
+        v.visitPolymorphicElement(nullptr, -1);
+    });
+    // 113, 102, the type id's presence bit and 7101 as a varint, the radius's presence bit and 2.5f, 103, 112.
+    EXPECT_EQ(bytes, (Bytes{113, 102, 0x01, 0xBD, 0x6E, 0x01, 0x40, 0x20, 0x00, 0x00, 103, 112}));
+    PolymorphicObject* first = new Box();
+    PolymorphicObject* second = new Box();
+    EXPECT_TRUE(readWith<MarkedStreamReader>(bytes, [&](FieldVisitor& v) {
+        first = v.visitPolymorphicElement(first, -1);
+        second = v.visitPolymorphicElement(second, -1);
+    }));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getTypeId(), kCircleTypeId);
+    EXPECT_TRUE(static_cast<Shape*>(first)->equals(circle));
+    EXPECT_EQ(second, nullptr);
+    delete first;
+}
+
 TEST(RecordStreamGoldenTest, MarkedEmptyArrayHasNoEndMarker) {
     SmallRecord record; // everything at its default, no items
     const auto walk = [&](FieldVisitor& v) { FieldWalker(SmallRecord::getTypeDescriptor()).walk(&record, v); };

@@ -387,4 +387,18 @@ TEST(ButtonListenerTest, ListeningGameButtonNamesItselfAndIgnoresPresses) {
 }
 
 } // namespace
+// The notices row's label follows the selected game row only while its build switch is on.
+TEST(ConnectionPopupTest, NoticesLabelFollowsTheGameRowOnlyWithItsSwitch) {
+    ASSERT_FALSE(isNoticeLabelByGame());
+    EXPECT_EQ(getNoticeOptionLabel(1), String("Notices"));
+    EXPECT_EQ(getNoticeOptionLabel(3), String());
+    setNoticeLabelByGame(true);
+    // No row selected: not the named game's row.
+    EXPECT_EQ(getNoticeOptionLabel(1), String("Local news"));
+    EXPECT_EQ(getNoticeOptionLabel(0), String("Help"));
+    EXPECT_EQ(getNoticeOptionLabel(2), String("Server status"));
+    setNoticeLabelByGame(false);
+    EXPECT_EQ(getNoticeOptionLabel(1), String("Notices"));
+}
+
 } // namespace ql::test

@@ -57,7 +57,8 @@ struct GltfLoadContext {
 // emptied first; false (out empty) for any other text. n = 0 gives true and nothing.
 bool decodeBase64Buffer(const char* text, size_t n, std::vector<uint8_t>& out);
 
-// The payload of a base64 data URI that buffers accept (after its comma); false for any other uri.
+// The payload of a buffer's data URI: the uri starts with the 36-byte octet-stream base64 prefix and the
+// payload follows the next byte (the separator, whatever it is); false for any other uri.
 bool gltfDataUriPayload(std::string_view uri, std::string_view& payload);
 // A uri that may name a file beside the document (see the header comment).
 bool isSafeGltfBufferUri(std::string_view uri);

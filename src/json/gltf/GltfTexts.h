@@ -13,7 +13,6 @@ constexpr const char* kDefaultAssetVersion = "2.0";
 
 // Buffer data URIs that carry base64 bytes; the payload starts after the comma that follows.
 constexpr const char* kOctetStreamDataUri = "data:application/octet-stream;base64"; // 36 bytes
-constexpr const char* kGltfBufferDataUri = "data:application/gltf-buffer;base64";
 
 // hasExtensionMember: the kept member it looks under, and the extension whose primitives are skipped
 // (mesh compression the importer does not decode).
@@ -89,7 +88,6 @@ constexpr const char* kBufferTooLarge = "buffers[%u]: byteLength %u exceeds the 
 constexpr const char* kBufferUnsafeUri = "buffers[%u]: uri is not a relative path below the document";
 constexpr const char* kBufferBadBase64 = "buffers[%u]: data URI is not valid base64";
 constexpr const char* kBufferShortData = "buffers[%u]: byteLength %u exceeds the %llu bytes of its data";
-constexpr const char* kBufferNoData = "buffers[%u]: no uri and no binary chunk for %u bytes";
 constexpr const char* kBufferFileMissing = "buffers[%u]: file %s cannot be opened";
 constexpr const char* kIndexOutOfRange = "%s %lld is out of range (%zu %s)";
 constexpr const char* kNodeTwoParents = "nodes[%zu] is a child of two nodes";

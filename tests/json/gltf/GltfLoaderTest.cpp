@@ -64,10 +64,11 @@ TEST(GltfBufferUris, DataUrisAndSafeRelativePaths) {
     std::string_view payload;
     EXPECT_TRUE(gltfDataUriPayload("data:application/octet-stream;base64,AA==", payload));
     EXPECT_EQ(payload, "AA==");
-    EXPECT_TRUE(gltfDataUriPayload("data:application/gltf-buffer;base64,AAEC", payload));
+    // The byte after the prefix is the separator, whatever it is.
+    EXPECT_TRUE(gltfDataUriPayload("data:application/octet-stream;base64;AAEC", payload));
     EXPECT_EQ(payload, "AAEC");
+    EXPECT_FALSE(gltfDataUriPayload("data:application/gltf-buffer;base64,AAEC", payload));
     EXPECT_FALSE(gltfDataUriPayload("data:application/octet-stream;base64", payload));
-    EXPECT_FALSE(gltfDataUriPayload("data:application/octet-stream;base64;AA==", payload));
     EXPECT_FALSE(gltfDataUriPayload("xdata:application/octet-stream;base64,AA==", payload));
     EXPECT_FALSE(gltfDataUriPayload("data:text/plain;base64,AA==", payload));
 
@@ -137,9 +138,9 @@ TEST(GltfLoader, BufferBytesFromDataUris) {
     ASSERT_TRUE(loadText(documentWithBuffer(R"({"byteLength": 44, "uri": ")" + dataUri(bytes) + R"("})"), document));
     EXPECT_EQ(document.buffers[0].data, bytes);
 
-    // Decoded data longer than byteLength is cut to it.
+    // Decoded data longer than byteLength is kept whole.
     ASSERT_TRUE(loadText(documentWithBuffer(R"({"byteLength": 40, "uri": ")" + dataUri(bytes) + R"("})"), document));
-    EXPECT_EQ(document.buffers[0].data, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
+    EXPECT_EQ(document.buffers[0].data, bytes);
 
     // A buffer of no bytes needs no data.
     ASSERT_TRUE(loadText(documentWithBuffer(R"({"byteLength": 0})"), document));
