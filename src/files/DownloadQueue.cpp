@@ -71,13 +71,10 @@ void DownloadQueue::poll() {
             slot.setIdle();
             // The failed request is over: it must not be reported as finished by a later poll.
             active = DownloadRequest();
-        } else if (status == HttpClient::kDone) {
-            if (listener_) {
-                listener_->onDownloadFinished(active);
-            }
-            // Reported once; the slot is free again.
-            slot.setIdle();
-            active = DownloadRequest();
+        } else if (listener_) {
+            // Idle or done: a done slot keeps its request and is reported on every poll until it is given a
+            // new one; an idle slot reports its empty request, which listeners ignore.
+            listener_->onDownloadFinished(active);
         }
         if (pending_.empty()) {
             continue;

@@ -38,7 +38,9 @@ struct DownloadFailure {
     int code = 0;
 };
 
-// Told of each request as a poll sees it start, fail or finish.
+// Told of each request as a poll sees it start, fail or finish. onDownloadFinished comes for every idle or
+// done slot on every poll: a listener ignores a request whose URL is empty, and sees a finished request
+// again on each poll until its slot takes another.
 class DownloadListener {
 public:
     virtual ~DownloadListener() = default;
@@ -61,9 +63,10 @@ public:
                  uint64_t maxBytes = contenttexts::kDefaultMaxDownloadBytes);
     void add(const String& url, const String& destination) { enqueue(url, destination, String()); }
 
-    // One pass over the slots: a failed slot is recorded, reported and made idle; a finished request is
-    // reported once; every free slot takes the newest waiting request (last in, first out). Allocates
-    // nothing when nothing changed.
+    // One pass over the slots: a failed slot is recorded, reported and made idle; an idle or done slot is
+    // reported to onDownloadFinished with its request (empty for an idle slot) on every poll, so a done
+    // slot is reported again until it is given a new request; every free slot takes the newest waiting
+    // request (last in, first out). Allocates nothing when nothing changed.
     void poll();
 
     // Running plus waiting requests, as of the last poll or enqueue.

@@ -92,10 +92,13 @@ TEST_F(DownloadQueueTest, OutcomesOfOneDownload) {
         const std::string url = fixture.server.url(path);
         queue.enqueue(url.c_str(), destination.c_str(), c.digest.c_str(), c.maxBytes);
         ASSERT_TRUE(runUntilIdle(queue)) << c.what;
-        queue.poll(); // a later poll reports nothing more
+        const auto seen = listener.finished.find(url);
+        const int finishedBefore = seen == listener.finished.end() ? 0 : seen->second;
+        queue.poll(); // a done slot is reported again; a failed one is not
         EXPECT_EQ(listener.started[url], 1) << c.what;
         if (c.failureCode == 0) {
-            EXPECT_EQ(listener.finished[url], 1) << c.what;
+            EXPECT_GE(finishedBefore, 1) << c.what;
+            EXPECT_EQ(listener.finished[url], finishedBefore + 1) << c.what;
             EXPECT_EQ(listener.failed.count(url), 0u) << c.what;
             EXPECT_EQ(test::readFile(destination), c.response.body) << c.what;
             if (test::userAttributesSupported(destination)) {
@@ -182,7 +185,7 @@ TEST_F(DownloadQueueTest, ManyFilesThroughFewSlots) {
     EXPECT_EQ(queue.getFailureCount(), 0);
     for (int i = 0; i < kFiles; ++i) {
         const std::string url = fixture.server.url(pathOf(i));
-        EXPECT_EQ(listener.finished[url], 1) << i;
+        EXPECT_GE(listener.finished[url], 1) << i; // a done slot is reported until it takes another request
         EXPECT_EQ(fixture.server.requestCount(pathOf(i)), 1) << i;
         EXPECT_EQ(test::readFile(fixture.scratch.file(fileOf(i))), bodies[static_cast<size_t>(i)]) << i;
     }
@@ -219,6 +222,51 @@ TEST(DownloadQueueOrder, NewestRequestFirstAndOutcomesThroughTheCompletionQueue)
         ASSERT_EQ(log->startedUrls().size(), 3u);
         EXPECT_EQ(log->startedUrls()[2], "https://content.invalid/A");
         EXPECT_EQ(queue.getBusyCount(), 2u);
+    }
+    setHttpTransportFactory(nullptr);
+}
+
+// A done slot keeps its request and status and is reported to onDownloadFinished on every poll until it is
+// given a new request; an idle slot reports an empty request; a failed slot is reported once and goes idle.
+TEST(DownloadQueueOrder, DoneSlotIsReportedOnEveryPollUntilItTakesANewRequest) {
+    auto log = std::make_shared<RecordingHttpLog>();
+    setHttpTransportFactory(RecordingHttpLog::factory(log));
+    test::TempDir scratch;
+    TaskQueue completions;
+    struct Calls : DownloadListener {
+        void onDownloadStarted(const String& url, const String&) override { seen.push_back(std::string("start ") + url.c_str()); }
+        void onDownloadFailed(const String& url, int code) override {
+            seen.push_back(std::string("fail ") + url.c_str() + " " + std::to_string(code));
+        }
+        void onDownloadFinished(const DownloadRequest& request) override {
+            seen.push_back(std::string("finish ") + request.url.c_str());
+        }
+        std::vector<std::string> seen;
+    } calls;
+    {
+        DownloadQueue queue(1, &calls, &completions);
+        auto pollOnce = [&] {
+            calls.seen.clear();
+            completions.runPending();
+            queue.poll();
+            return calls.seen;
+        };
+        using Seen = std::vector<std::string>;
+        const std::string a = "https://content.invalid/A", b = "https://content.invalid/B";
+        EXPECT_EQ(pollOnce(), (Seen{"finish "})); // idle, nothing waiting
+        queue.add(a.c_str(), scratch.file("A").c_str());
+        EXPECT_EQ(pollOnce(), (Seen{"finish ", "start " + a}));
+        log->runningFor(a)->respond(200, "a");
+        EXPECT_EQ(pollOnce(), (Seen{"finish " + a}));
+        EXPECT_EQ(queue.getBusyCount(), 0u);
+        EXPECT_EQ(queue.getSlot(0).getStatus(), HttpClient::kDone);
+        EXPECT_EQ(pollOnce(), (Seen{"finish " + a})); // again, until a new request
+        queue.add(b.c_str(), scratch.file("B").c_str());
+        EXPECT_EQ(pollOnce(), (Seen{"finish " + a, "start " + b}));
+        log->runningFor(b)->respond(404, "gone");
+        EXPECT_EQ(pollOnce(), (Seen{"fail " + b + " 404"}));
+        EXPECT_EQ(queue.getSlot(0).getStatus(), HttpClient::kIdle);
+        EXPECT_EQ(pollOnce(), (Seen{"finish "}));
     }
     setHttpTransportFactory(nullptr);
 }
