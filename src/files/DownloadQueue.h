@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/String.h"
@@ -52,9 +53,10 @@ public:
 class DownloadQueue {
 public:
     // slotCount slots (at least 1). The listener is not owned and may be null. completionQueue: where the
-    // slots post their outcomes (it must outlive the queue); null: downloadCompletionQueue().
+    // slots post their outcomes (it must outlive the queue's polls); null: downloadCompletionQueue().
     DownloadQueue(int slotCount, DownloadListener* listener, TaskQueue* completionQueue = nullptr);
-    // Running downloads are stopped and waited for.
+    // The slots, their requests, the failures and the pending requests go; a download still running is
+    // not cancelled: it goes on to its destination file, and its outcome is dropped.
     ~DownloadQueue();
     DownloadQueue(const DownloadQueue&) = delete;
     DownloadQueue& operator=(const DownloadQueue&) = delete;
@@ -90,6 +92,12 @@ private:
     DownloadListener* listener_ = nullptr;
     TaskQueue* completionQueue_ = nullptr;
     bool drainsCompletions_ = false;
+    // Where the slots post their outcomes; closed by the destructor, after which posts are dropped.
+    struct PostGate {
+        std::mutex mutex;
+        TaskQueue* queue = nullptr;
+    };
+    std::shared_ptr<PostGate> postGate_;
 };
 
 // The process-wide queue of download outcomes used when a DownloadQueue is given none.

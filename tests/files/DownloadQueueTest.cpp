@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <dirent.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "ContentTestSupport.h"
@@ -145,6 +147,34 @@ TEST_F(DownloadQueueTest, AFailedMoveKeepsWhatWasThere) {
     queue.add(url.c_str(), nowhere.c_str());
     ASSERT_TRUE(runUntilIdle(queue));
     EXPECT_EQ(listener.failed[url], 703);
+}
+
+// Destroying the queue does not cancel a running download: it still stores its file, and nothing of it
+// reaches the queue's completion queue or listener after the queue went.
+TEST_F(DownloadQueueTest, ARunningDownloadOutlivesTheQueue) {
+    const std::string body = test::patternBytes(200000, 3);
+    HttpResponseScript response = script(200, body);
+    response.pauseAfterBytes = 1000;
+    fixture.server.setResponse("/slow.bin", response);
+    const std::string destination = fixture.scratch.file("slow.bin");
+    TaskQueue completions;
+    {
+        DownloadQueue queue(1, &listener, &completions);
+        queue.add(fixture.server.url("/slow.bin").c_str(), destination.c_str());
+        ASSERT_TRUE(test::pumpUntil(
+            [&] {
+                completions.runPending();
+                queue.poll();
+            },
+            [&] { return queue.getSlot(0).getProgress() > 0.0f; }));
+        EXPECT_EQ(queue.getSlot(0).getStatus(), HttpClient::kRunning);
+    }
+    fixture.server.releasePaused();
+    ASSERT_TRUE(test::pumpUntil([] {}, [&] { return test::readFile(destination) == body; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the transfer's end is told after the move
+    EXPECT_EQ(completions.runPending(), 0); // its outcome is dropped
+    EXPECT_EQ(listener.finished.count(fixture.server.url("/slow.bin")), 0u);
+    EXPECT_EQ(listener.failures, 0);
 }
 
 TEST_F(DownloadQueueTest, OnlyHttpsAddressesAreFetched) {
