@@ -19,7 +19,11 @@ struct ContentManifestFetch::Outcome final : DownloadListener {
     int state = 0; // 0 running, 1 received, -1 failed
     void onDownloadStarted(const String&, const String&) override {}
     void onDownloadFailed(const String&, int) override { state = -1; }
-    void onDownloadFinished(const DownloadRequest&) override { state = 1; }
+    void onDownloadFinished(const DownloadRequest& request) override {
+        if (!request.url.isEmpty()) { // an idle slot reports an empty request
+            state = 1;
+        }
+    }
 };
 
 ContentManifestFetch::ContentManifestFetch(std::vector<String> bases)

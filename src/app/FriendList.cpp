@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/Log.h"
 #include "core/LongIdLookup.h"
@@ -195,19 +197,39 @@ void ThirdSourceFriends::replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& re
     ++revision;
 }
 
-// Counts the picture downloads as the queue's polls see them end.
+// Counts the picture downloads as the queue's polls see them end. The queue reports a finished request on
+// every poll until its slot takes another, and idle slots with an empty request: each started download is
+// counted once.
 class FriendList::Listener final : public DownloadListener {
 public:
     explicit Listener(FriendList& owner) : owner_(owner) {}
-    void onDownloadStarted(const String&, const String&) override {}
+    void onDownloadStarted(const String& url, const String&) override { ++running_[std::string(url.c_str())]; }
     void onDownloadFailed(const String& url, int code) override {
+        ended(url);
         ++owner_.pictureFailures_;
         debugLog(String::format("friend picture %s failed (%d)", url.c_str(), code).c_str());
     }
-    void onDownloadFinished(const DownloadRequest&) override { ++owner_.picturesDownloaded_; }
+    void onDownloadFinished(const DownloadRequest& request) override {
+        if (!request.url.isEmpty() && ended(request.url)) {
+            ++owner_.picturesDownloaded_;
+        }
+    }
 
 private:
+    // Whether the URL had a download running; it no longer has.
+    bool ended(const String& url) {
+        auto it = running_.find(std::string(url.c_str()));
+        if (it == running_.end()) {
+            return false;
+        }
+        if (--it->second == 0) {
+            running_.erase(it);
+        }
+        return true;
+    }
+
     FriendList& owner_;
+    std::unordered_map<std::string, int> running_;
 };
 
 FriendList::FriendList(TaskQueue* completionQueue)

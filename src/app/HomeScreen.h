@@ -90,6 +90,9 @@ public:
     // The badge on the characters button: how many of the player's characters are highlighted (the holder
     // sets it every frame from the home logic; 0 shows no badge).
     int32_t characterBadge = 0;
+    // The notice badge value the screen drew last (cached); the notice downloads reset it to 0 whenever
+    // their counts change, so that the badge is drawn again.
+    int32_t cachedBadgeValue = 0;
 
     // The screen's open actions (kind, with the text naming what asked for it); kind 5 is the one the web
     // panels' right swipe asks for.

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -16,7 +17,6 @@ namespace texts {
 constexpr const char kBufferError[] = "CompressedString: compression ran out of output room";
 constexpr const char kMemoryError[] = "CompressedString: compression ran out of memory";
 constexpr const char kOtherErrorFormat[] = "CompressedString: compression failed (zlib %d)";
-constexpr const char kTooLongFormat[] = "CompressedString: a text of %d bytes exceeds the limit of %d";
 constexpr const char kNoBlock[] = "CompressedString: no block to decode";
 constexpr const char kShortBlockFormat[] = "CompressedString: a block of %d bytes has no length prefix";
 constexpr const char kStatedTooLongFormat[] = "CompressedString: stated length %d exceeds the limit of %d";
@@ -36,10 +36,6 @@ void storeLittleEndian32(char* out, uint32_t value) {
 int32_t compressText(const char* bytes, int32_t n, std::unique_ptr<char[]>& out) {
     if (n < 0 || (bytes == nullptr && n > 0)) {
         reportError(String::format(texts::kOtherErrorFormat, Z_STREAM_ERROR).c_str(), true);
-        return -1;
-    }
-    if (n > CompressedString::kMaxTextLength) {
-        reportError(String::format(texts::kTooLongFormat, n, CompressedString::kMaxTextLength).c_str(), true);
         return -1;
     }
     const uLong bound = compressBound(static_cast<uLong>(n));
@@ -63,7 +59,11 @@ int32_t compressText(const char* bytes, int32_t n, std::unique_ptr<char[]>& out)
         }
         return -1;
     }
-    // The two top bits of the prefix are clear by construction: n is far below 2^30.
+    if (compressedLength > static_cast<uLongf>(INT32_MAX - CompressedString::kPrefixLength)) {
+        reportError(texts::kBufferError, true); // the block's length would not fit the stored length
+        return -1;
+    }
+    // Any length is encoded; the prefix keeps it modulo 2^30 (the decoder refuses texts over kMaxTextLength).
     storeLittleEndian32(block.get(), static_cast<uint32_t>(n) & 0x3FFFFFFFu);
     out = std::move(block);
     return CompressedString::kPrefixLength + static_cast<int32_t>(compressedLength);

@@ -19,7 +19,7 @@ namespace ql {
 // A plain value (copyable, movable); not thread-safe.
 class CompressedString {
 public:
-    // The longest text a block may hold (the wire's string limit).
+    // The longest text a block may decode to (the wire's string limit); encoding has no such limit.
     static constexpr int32_t kMaxTextLength = 900'000;
     // Bytes of the length prefix.
     static constexpr int32_t kPrefixLength = 4;
@@ -59,8 +59,8 @@ private:
 };
 
 // Compresses n bytes into a new block (prefix and zlib stream) handed back through out; returns the
-// block's length, or -1 after a report (texts over CompressedString::kMaxTextLength, zlib failures), in
-// which case out is left as it was.
+// block's length, or -1 after a report (zlib failures), in which case out is left as it was. Texts of any
+// length are encoded, also those over CompressedString::kMaxTextLength, which only decoding refuses.
 int32_t compressText(const char* bytes, int32_t n, std::unique_ptr<char[]>& out);
 
 // Decodes a block as CompressedString::toString does; false (debug-logged) for a missing or malformed block.

@@ -141,7 +141,10 @@ StringBuilder& StringBuilder::appendCodePoint(int32_t codePoint) {
         return *this;
     }
     uint32_t c = static_cast<uint32_t>(codePoint);
-    if (codePoint < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    if (c > 0x10FFFF) {
+        return *this; // beyond Unicode (negative values included): nothing is appended
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
         c = 0xFFFD;
     }
     char bytes[4];

@@ -1,7 +1,5 @@
 #include "files/DownloadManager.h"
-#include "core/Calendar.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 #include "port/keychain/Keychain.h"
+#include "port/web/WebView.h"
 
 namespace ql {
 
@@ -31,6 +30,10 @@ LongId gPlayerId;
 bool gHasPlayer = false;
 DownloadManager* gManager = nullptr;
 int64_t gRestartValue = 0;
+NoticeHome* gHome = nullptr;
+
+// The installed home when a current home model exists.
+const NoticeHome* homeWithModel() { return gHome != nullptr && gHome->hasHomeModel() ? gHome : nullptr; }
 
 // Kinds 2 and 1 have their own columns; every other kind reads the first item's.
 size_t kindSlot(int kind) { return kind == 2 ? 2u : kind == 1 ? 1u : 0u; }
@@ -132,14 +135,20 @@ String noticeBaseUrlOf(const NoticeSources& sources, int kind) {
 
 bool hasNoticeUrl(const NoticeSources& sources, int kind) { return !noticeBaseUrlOf(sources, kind).trim().isEmpty(); }
 
+void installNoticeHome(NoticeHome* home) { gHome = home; }
+
+NoticeHome* installedNoticeHome() { return gHome; }
+
 bool noticeItemEnabled(const NoticeSources& sources, int kind) {
-    if (kind == 1) {
-        return hasNoticeUrl(sources, 1) && sources.secondEnabled;
+    if (kind != 1 && kind != 2) {
+        return true;
     }
-    if (kind == 2) {
-        return hasNoticeUrl(sources, 2) && sources.thirdEnabled;
+    const NoticeHome* home = homeWithModel();
+    if (!hasNoticeUrl(sources, kind) || home == nullptr) {
+        return false;
     }
-    return true;
+    return kind == 1 ? home->modelIntValue(kSecondNoticeValueId, 0) != 1
+                     : home->modelValueOrDefault(kThirdNoticeValueId) == 1;
 }
 
 bool isAlternateNoticeSource() {
@@ -187,6 +196,12 @@ String getStoredNoticeIds() {
 
 void setStoredNoticeIds(const String& ids) {
     getKeychain().write(makePlayerKey(String(kIdsName)).c_str(), ids.c_str());
+    if (gManager != nullptr) {
+        const DownloadItem& third = gManager->item(2);
+        if (!third.pageId().isEmpty() && third.idList() != ids) {
+            gManager->rereadThirdItem();
+        }
+    }
 }
 
 // ---- DownloadItem ----
@@ -300,6 +315,9 @@ void DownloadItem::updateBadge() {
             level_ = entry.level > level_ ? entry.level : level_;
         }
     }
+    if (gHome != nullptr) {
+        gHome->resetScreenBadge(); // the home screen draws its badge again
+    }
 }
 
 void DownloadItem::markAllSeen() {
@@ -329,7 +347,9 @@ String DownloadItem::getTargetUrl(const String& baseUrl, const char* firstFileNa
 }
 
 String DownloadItem::getTargetUrl(const NoticeSources& sources, int64_t now) const {
-    const String query = sources.timeQuery ? String::format("?t=%lld", static_cast<long long>(now / 100)) : String();
+    const bool timeQuery = sources.timeQuery || sources.rowName == kTimeQueryRowNames[0] ||
+                           sources.rowName == kTimeQueryRowNames[1];
+    const String query = timeQuery ? String::format("?t=%lld", static_cast<long long>(now / 100)) : String();
     if (sources.alternateSource) {
         const String& alt = sources.altUrls[kindSlot(kind_)];
         return alt.isEmpty() ? String() : alt + query;
@@ -425,7 +445,6 @@ DownloadManager::DownloadManager(const NoticeSources& sources) : sources_(source
         items_[static_cast<size_t>(kind)] =
             std::make_unique<DownloadItem>(kind, kFileNames[kind], kKeySuffixes[kind], kExtraPaths[kind]);
     }
-    clock_ = [] { return currentTimeSeconds(); };
 }
 
 DownloadManager::~DownloadManager() {
@@ -476,7 +495,9 @@ bool DownloadManager::counts(int index) const {
 }
 
 void DownloadManager::startItem(DownloadItem& item) {
-    const String url = item.getTargetUrl(sources_, clock_());
+    // The query's time: the home model's current time value, 0 without a home mode.
+    const int64_t now = gHome != nullptr && gHome->hasHomeMode() ? gHome->timeValue() : 0;
+    const String url = item.getTargetUrl(sources_, now);
     if (url.isEmpty()) {
         debugLog(String::format("notices: item %d has no address", item.kind()));
         return;
@@ -527,7 +548,12 @@ void DownloadManager::onDownloaded(DownloadItem& item) {
     item.parse(text, item.kind() == 2 ? getStoredNoticeIds() : String());
 }
 
+void DownloadManager::rereadThirdItem() { onDownloaded(*items_[2]); }
+
 void DownloadManager::update() {
+    if (webView_ != nullptr) {
+        webView_->pump(); // the preloaded page completes here
+    }
     if (!started_) {
         return;
     }
@@ -553,7 +579,12 @@ void DownloadManager::update() {
         }
     }
     if (hasFirstPage() && autoOpen_ && !firstPageOpened_) {
-        firstPageOpened_ = true; // the headless client has no web view to preload into
+        if (webView_ == nullptr) {
+            webView_ = std::make_unique<WebView>();
+            webView_->hide();
+        }
+        webView_->loadUrl(std::string(getFirstPageUrl().c_str()));
+        firstPageOpened_ = true;
     }
 }
 
@@ -561,7 +592,10 @@ unsigned DownloadManager::getUnseenCount(int index) const { return item(index).u
 
 int DownloadManager::getLevel(int index) const { return item(index).level(); }
 
-bool DownloadManager::isActiveNow(int index) const { return item(index).isActiveNow(clock_()); }
+bool DownloadManager::isActiveNow(int index) const {
+    const NoticeHome* home = homeWithModel();
+    return home != nullptr && item(index).isActiveNow(home->timeValue());
+}
 
 int DownloadManager::getMaxLevel() const {
     int level = 0;
@@ -589,7 +623,11 @@ int DownloadManager::getBadgeValue() const {
 }
 
 bool DownloadManager::anyActiveNow() const {
-    const int64_t now = clock_();
+    const NoticeHome* home = homeWithModel();
+    if (home == nullptr) {
+        return false;
+    }
+    const int64_t now = home->timeValue();
     for (int i = 0; i < kItemCount; ++i) {
         if (counts(i) && items_[static_cast<size_t>(i)]->isActiveNow(now)) {
             return true;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +12,10 @@
 // The notices of the game: three small JSON documents (one per DownloadItem, kinds 0, 1 and 2) fetched
 // over HTTPS from the base addresses of the settings, each turned into a list of NoticeEntry. Per player
 // it keeps which version of each notice was seen (in the keychain) and derives the unseen counts, a badge
-// level and whether a notice is active at the game's current time. The addresses are settings that are
-// empty (disabled) unless configured. One global manager; main thread only.
+// level and whether a notice is active at the home model's current time. The addresses are settings that
+// are empty (disabled) unless configured; the second and third item follow the home model's values 16 and
+// 10041 (NoticeHome). Once per run the first item's page is preloaded in a hidden web view. One global
+// manager; main thread only.
 //
 // Documents are outside bytes: a file larger than kMaxDocumentBytes, one that is not a JSON object, and
 // one that begins with an error page is ignored and the item keeps its previous notices; counts of
@@ -23,6 +24,7 @@
 namespace ql {
 
 class DownloadQueue;
+class WebView;
 
 struct NoticeEntry {
     String key;
@@ -34,26 +36,55 @@ struct NoticeEntry {
     bool flag = false;
 };
 
-// Where the notices come from and what enables the second and third item.
+// Where the notices come from.
 // The addresses are the current language's notice columns (takeLanguageNoticeAddresses, data/rows/Table01Data.h);
 // all empty and off until a language is current.
 struct NoticeSources {
     std::array<String, 3> baseUrls;  // per kind; empty: that kind is not fetched
-    bool secondEnabled = false;      // the home allows the second item
-    bool thirdEnabled = false;       // and the third
     std::string temporaryDirectory = "/tmp";
+    // The name of the row the addresses come from: kTimeQueryRowNames turn the time query on.
+    String rowName;
     // The alternate source: documents come from altUrls (one full address per kind) and the pages from
     // alternateBaseUrls, whose kPagePlaceholder is replaced by the page id.
     bool alternateSource = false;
     std::array<String, 3> alternateBaseUrls;
     std::array<String, 3> altUrls;
-    // Adds "?t=<game time / 100>" to the document addresses so that caches between do not serve old ones.
+    // The build switch (off): adds "?t=<home time / 100>" to the document addresses so that caches between
+    // do not serve old ones; rows named by kTimeQueryRowNames add it as well.
     bool timeQuery = false;
     // The addresses were given from outside (the client's --notice-url): the language's do not replace them.
     bool fixedAddresses = false;
 };
 
 inline constexpr const char* kPagePlaceholder = "{page}";
+// The rows whose documents are always asked with the time query.
+inline constexpr const char* kTimeQueryRowNames[2] = {"TEST", "DEV"};
+// The home model's values that allow the second item (not 1; 0 when absent) and the third (1, with the
+// model's built-in default).
+inline constexpr int32_t kSecondNoticeValueId = 16;
+inline constexpr int32_t kThirdNoticeValueId = 10041;
+
+// What the notices read of the running home. Installed by the client (app/NoticeHome.h); without one
+// there is no home model and no home mode.
+class NoticeHome {
+public:
+    virtual ~NoticeHome() = default;
+    // A current home model exists.
+    virtual bool hasHomeModel() const = 0;
+    // The current model's int value of the id, fallback when it holds none.
+    virtual int32_t modelIntValue(int32_t id, int32_t fallback) const = 0;
+    // The current model's value of the id, its built-in default when it holds none.
+    virtual int32_t modelValueOrDefault(int32_t id) const = 0;
+    // A home mode runs.
+    virtual bool hasHomeMode() const = 0;
+    // The home model's current time value (getAdjustedCount with 0).
+    virtual int64_t timeValue() const = 0;
+    // Resets the home screen's cached badge value to 0 when a home mode with a screen exists.
+    virtual void resetScreenBadge() = 0;
+};
+// Not owned; null removes it.
+void installNoticeHome(NoticeHome* home);
+NoticeHome* installedNoticeHome();
 
 class DownloadItem {
 public:
@@ -87,6 +118,8 @@ public:
     void onFailed();
 
     const String& pageId() const { return pageId_; }
+    // Kind 2: the stored id list its last parse used (empty for the others).
+    const String& idList() const { return idList_; }
     const std::vector<NoticeEntry>& entries() const { return entries_; }
     unsigned unseenCount() const { return unseen_; }
     int level() const { return level_; }
@@ -127,8 +160,6 @@ public:
     void reset();
     void setSources(const NoticeSources& sources) { sources_ = sources; }
     const NoticeSources& sources() const { return sources_; }
-    // The game's clock for the time windows (seconds; default: wall-clock seconds).
-    void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
 
     // The alternate source is on, or the first item's base address is configured and ends with '/'.
     bool isReady() const;
@@ -141,7 +172,8 @@ public:
     // Stores a value the application reads back (getNoticeRestartValue) and fetches the notices again on
     // the global manager (nothing without one).
     static void setValueAndRestart(int64_t value);
-    // Per frame: when the downloads are done, parses what arrived and logs what failed.
+    // Per frame: when the downloads are done, parses what arrived and logs what failed; once the first item
+    // names a page (with auto-open set), loads it into the hidden web view, once.
     void update();
     bool isStarted() const { return started_; }
 
@@ -167,6 +199,11 @@ public:
     void setHasError(bool error) { hasError_ = error; }
     bool hasError() const { return hasError_; }
     void setPageOverride(const String& url) { pageOverride_ = url; }
+    // The hidden web view the first page is preloaded into (null until then).
+    const WebView* webView() const { return webView_.get(); }
+    bool firstPageOpened() const { return firstPageOpened_; }
+    // Reads item 2's downloaded file again (after its stored id list changed).
+    void rereadThirdItem();
     // The notice site of an item's pages (DownloadItem::getBaseUrlPrefix).
     String getBaseUrlPrefix(int index) const;
     const DownloadItem& item(int index) const { return *items_[static_cast<size_t>(index < 0 || index >= kItemCount ? 0 : index)]; }
@@ -181,7 +218,7 @@ private:
     std::unique_ptr<DownloadQueue> queue_;
     std::array<std::unique_ptr<DownloadItem>, kItemCount> items_;
     String pageOverride_;
-    std::function<int64_t()> clock_;
+    std::unique_ptr<WebView> webView_;
     bool started_ = false;
     bool hasError_ = false;
     bool autoOpen_ = true;
@@ -200,13 +237,14 @@ String getNoticeAltUrl(int kind);
 // The base address of kind 1 / kind 2, trimmed, is not empty.
 bool hasSecondNoticeUrl();
 bool hasThirdNoticeUrl();
-// And the home allows the item.
+// And a current home model allows the item (value 16 is not 1 / value 10041 is 1).
 bool isSecondNoticeEnabled();
 bool isThirdNoticeEnabled();
 // The same questions of given sources.
 String noticeBaseUrlOf(const NoticeSources& sources, int kind);
 // The page base of the kind (noticeBaseUrlOf), trimmed, is not empty.
 bool hasNoticeUrl(const NoticeSources& sources, int kind);
+// Kind 0 always; kinds 1 and 2 when they have an address and the installed home's model allows them.
 bool noticeItemEnabled(const NoticeSources& sources, int kind);
 // The value setValueAndRestart stored last (0 before).
 int64_t getNoticeRestartValue();
@@ -216,6 +254,8 @@ void setNoticePlayerId(const LongId* id);
 // The key of a text for the current player.
 String makePlayerKey(const String& text);
 String getStoredNoticeIds();
+// Stores the list; when the global manager's third item has a page id and parsed another list, its
+// downloaded file is read again with the new one.
 void setStoredNoticeIds(const String& ids);
 
 } // namespace ql

@@ -16,8 +16,15 @@ DownloadQueue::DownloadQueue(int slotCount, DownloadListener* listener, TaskQueu
     : slotCount_(slotCount < 1 ? 1u : static_cast<unsigned>(slotCount)), listener_(listener),
       completionQueue_(completionQueue ? completionQueue : &downloadCompletionQueue()),
       drainsCompletions_(completionQueue == nullptr) {
-    TaskQueue* queue = completionQueue_;
-    HttpClient::Poster poster = [queue](std::function<void()> work) { queue->post(work); };
+    postGate_ = std::make_shared<PostGate>();
+    postGate_->queue = completionQueue_;
+    std::shared_ptr<PostGate> gate = postGate_;
+    HttpClient::Poster poster = [gate](std::function<void()> work) {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        if (gate->queue != nullptr) {
+            gate->queue->post(work);
+        }
+    };
     slots_.reserve(slotCount_);
     for (unsigned i = 0; i < slotCount_; ++i) {
         slots_.push_back(std::make_unique<HttpClient>(poster));
@@ -29,7 +36,15 @@ DownloadQueue::DownloadQueue(int slotCount, DownloadListener* listener, TaskQueu
 }
 
 DownloadQueue::~DownloadQueue() {
-    // Slots first: their transport threads stop before the requests they point at go.
+    // Downloads still running go on to their files; what they report later is dropped (the completion
+    // queue may go with this queue).
+    {
+        std::lock_guard<std::mutex> lock(postGate_->mutex);
+        postGate_->queue = nullptr;
+    }
+    for (const std::unique_ptr<HttpClient>& slot : slots_) {
+        slot->leaveTransferRunning();
+    }
     slots_.clear();
 }
 
@@ -71,13 +86,10 @@ void DownloadQueue::poll() {
             slot.setIdle();
             // The failed request is over: it must not be reported as finished by a later poll.
             active = DownloadRequest();
-        } else if (status == HttpClient::kDone) {
-            if (listener_) {
-                listener_->onDownloadFinished(active);
-            }
-            // Reported once; the slot is free again.
-            slot.setIdle();
-            active = DownloadRequest();
+        } else if (listener_) {
+            // Idle or done: a done slot keeps its request and is reported on every poll until it is given a
+            // new one; an idle slot reports its empty request, which listeners ignore.
+            listener_->onDownloadFinished(active);
         }
         if (pending_.empty()) {
             continue;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/String.h"
@@ -38,7 +39,9 @@ struct DownloadFailure {
     int code = 0;
 };
 
-// Told of each request as a poll sees it start, fail or finish.
+// Told of each request as a poll sees it start, fail or finish. onDownloadFinished comes for every idle or
+// done slot on every poll: a listener ignores a request whose URL is empty, and sees a finished request
+// again on each poll until its slot takes another.
 class DownloadListener {
 public:
     virtual ~DownloadListener() = default;
@@ -50,9 +53,10 @@ public:
 class DownloadQueue {
 public:
     // slotCount slots (at least 1). The listener is not owned and may be null. completionQueue: where the
-    // slots post their outcomes (it must outlive the queue); null: downloadCompletionQueue().
+    // slots post their outcomes (it must outlive the queue's polls); null: downloadCompletionQueue().
     DownloadQueue(int slotCount, DownloadListener* listener, TaskQueue* completionQueue = nullptr);
-    // Running downloads are stopped and waited for.
+    // The slots, their requests, the failures and the pending requests go; a download still running is
+    // not cancelled: it goes on to its destination file, and its outcome is dropped.
     ~DownloadQueue();
     DownloadQueue(const DownloadQueue&) = delete;
     DownloadQueue& operator=(const DownloadQueue&) = delete;
@@ -61,9 +65,10 @@ public:
                  uint64_t maxBytes = contenttexts::kDefaultMaxDownloadBytes);
     void add(const String& url, const String& destination) { enqueue(url, destination, String()); }
 
-    // One pass over the slots: a failed slot is recorded, reported and made idle; a finished request is
-    // reported once; every free slot takes the newest waiting request (last in, first out). Allocates
-    // nothing when nothing changed.
+    // One pass over the slots: a failed slot is recorded, reported and made idle; an idle or done slot is
+    // reported to onDownloadFinished with its request (empty for an idle slot) on every poll, so a done
+    // slot is reported again until it is given a new request; every free slot takes the newest waiting
+    // request (last in, first out). Allocates nothing when nothing changed.
     void poll();
 
     // Running plus waiting requests, as of the last poll or enqueue.
@@ -87,6 +92,12 @@ private:
     DownloadListener* listener_ = nullptr;
     TaskQueue* completionQueue_ = nullptr;
     bool drainsCompletions_ = false;
+    // Where the slots post their outcomes; closed by the destructor, after which posts are dropped.
+    struct PostGate {
+        std::mutex mutex;
+        TaskQueue* queue = nullptr;
+    };
+    std::shared_ptr<PostGate> postGate_;
 };
 
 // The process-wide queue of download outcomes used when a DownloadQueue is given none.

@@ -696,6 +696,9 @@ JsonArray* JsonArray::clone() const {
 }
 
 bool JsonArray::equals(const JsonNode* other) const {
+    if (other == this) {
+        return true; // the same node, even one that holds a NaN
+    }
     if (other == nullptr || other->getType() != kJsonArray) {
         return false;
     }
@@ -1503,6 +1506,9 @@ JsonObject* JsonObject::clone() const {
 }
 
 bool JsonObject::equals(const JsonNode* other) const {
+    if (other == this) {
+        return true; // the same node, even one that holds a NaN
+    }
     if (other == nullptr || other->getType() != kJsonObject) {
         return false;
     }
@@ -1608,6 +1614,9 @@ JsonNumber* JsonNumber::clone() const {
 }
 
 bool JsonNumber::equals(const JsonNode* other) const {
+    if (other == this) {
+        return true; // the same node, even one that holds a NaN
+    }
     if (other == nullptr || other->getType() != kJsonNumber) {
         return false;
     }

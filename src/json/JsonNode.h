@@ -104,7 +104,8 @@ public:
     virtual void writePretty(StringBuilder& out, const String& indent) const;
     // A deep copy owned by the caller.
     virtual JsonNode* clone() const = 0;
-    // Order-sensitive equality (object members compared by position). False for null.
+    // Order-sensitive equality (object members compared by position). True for the node itself, false for
+    // null.
     virtual bool equals(const JsonNode* other) const = 0;
     // Equality that ignores the order of object members; scalars compare with equals.
     virtual bool equivalent(const JsonNode* other) const { return equals(other); }

@@ -104,6 +104,7 @@
 #include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
+#include "app/NoticeHome.h"
 #include "app/PendingLinkRequests.h"
 #include "app/DeepLinkActions.h"
 #include "app/KakaoBridge.h"
@@ -1369,6 +1370,7 @@ int runClient(const ClientRunOptions& options) {
         ql::takeLanguageNoticeAddresses(ql::getCurrentLanguage(), notices);
     }
     ql::DownloadManager* downloads = ql::DownloadManager::create(notices);
+    ql::installNoticeHome(&ql::runningHomeNotices()); // items 1 and 2, the time windows, the home badge
 
     int status = 0;
     std::string failure;
@@ -2366,6 +2368,7 @@ int runClient(const ClientRunOptions& options) {
     ql::setTeamRoomLog(nullptr);
     ql::closeCrashReporter();
     ql::DownloadManager::destroy();
+    ql::installNoticeHome(nullptr);
     ql::destroyGroupFolders();
     ql::ResourceReloader::destroyInstance();
     ql::setNoticePlayerId(nullptr);

@@ -271,9 +271,15 @@ JsonNode* BasicStreamReader<Form>::visitJson(JsonNode* value, const char* name) 
         return nullptr;
     }
     const int32_t length = stream_->readBytesLength();
-    std::unique_ptr<char[]> block = stream_->readBytes(length, CompressedString::kMaxBlockLength);
+    // A block is bounded by the bytes the stream holds; a text longer than the decoder takes (written by an
+    // encoder that has no limit) is stepped over and reads as no value, so the fields behind it still read.
+    std::unique_ptr<char[]> block =
+        stream_->readBytes(length, std::max(CompressedString::kMaxBlockLength, stream_->getRemainingBytes()));
     if (block == nullptr) {
         return nullptr; // a value the writer could not compress, or the read failed
+    }
+    if (CompressedString::statedLength(block.get(), length) > CompressedString::kMaxTextLength) {
+        return nullptr;
     }
     String text;
     if (!decompressText(block.get(), length, text)) {

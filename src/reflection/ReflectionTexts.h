@@ -39,10 +39,7 @@ inline constexpr const char* kRegisteredTypeFormat = "%016llx %s";
 
 // Messages.
 inline constexpr const char* kDuplicateTypeKey = "Type registry: type %s has the key %016llx of %s; the first stays";
-inline constexpr const char* kDuplicateTypeNameHash = "Type registry: type %s has the name hash %08x of %s; the first stays";
-inline constexpr const char* kDuplicateNamedValues = "Type registry: named values %s registered twice";
 inline constexpr const char* kNamedValuesHashTaken = "Type registry: named values %s share the name hash of %s";
-inline constexpr const char* kDuplicateValueName = "Named values %s: %s added twice; the first value stays";
 inline constexpr const char* kUnknownValueName = "Named values %s: no name %s";
 inline constexpr const char* kUnknownValue = "Named values %s: no name for %d";
 inline constexpr const char* kReleaseUnknownEntry = "Type registry: release of key %016llx, which has no entry";

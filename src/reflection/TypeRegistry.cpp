@@ -40,10 +40,7 @@ public:
     const NamedValueTable& table() const override { return table_; }
 
     void addValue(std::string_view valueName, int32_t value) override {
-        if (!table_.add(valueName, value)) {
-            const std::string text(valueName);
-            reportError(String::format(texts::kDuplicateValueName, name().c_str(), text.c_str()));
-        }
+        table_.add(valueName, value); // a name added again keeps its first value, silently
     }
 
 private:
@@ -236,25 +233,16 @@ void TypeRegistry::registerTypeLocked(const TypeDescriptor* type) {
         if (byKey->second != type) {
             const String message = String::format(texts::kDuplicateTypeKey, name, static_cast<unsigned long long>(type->hash),
                                                   byKey->second->name != nullptr ? byKey->second->name : "");
-            notify(kRegistryDuplicate, message.c_str());
-            reportError(message);
+            notify(kRegistryDuplicate, message.c_str()); // told to the callbacks only
         }
         return;
     }
     const uint32_t nameHash = fnv1a32(name, std::strlen(name));
-    auto byName = typesByNameHash_.find(nameHash);
-    if (byName != typesByNameHash_.end()) {
-        const String message = String::format(texts::kDuplicateTypeNameHash, name, nameHash,
-                                              byName->second->name != nullptr ? byName->second->name : "");
-        notify(kRegistryDuplicate, message.c_str());
-        reportError(message);
-        return;
-    }
     types_.push_back(type);
     const String line = String::format(texts::kRegisteredTypeFormat, static_cast<unsigned long long>(type->hash), name);
     notify(kRegistryTypeRegistered, line.c_str());
     typesByKey_.emplace(type->hash, type);
-    typesByNameHash_.emplace(nameHash, type);
+    typesByNameHash_.emplace(nameHash, type); // a name hash held by another type keeps that one
     if (type->parentHash != 0 && type->parent != nullptr) {
         registerTypeLocked(type->parent);
     }
@@ -380,10 +368,9 @@ NamedValueType* TypeRegistry::registerNamedValues(std::string_view name) {
     if (found != namedValues_.end()) {
         const std::string text(name);
         const std::string existing = found->second->name();
-        if (existing == text) {
-            reportError(String::format(texts::kDuplicateNamedValues, text.c_str()));
-        } else {
-            reportError(String::format(texts::kNamedValuesHashTaken, text.c_str(), existing.c_str()));
+        if (existing != text) {
+            // Another table holds the name's key: told to the callbacks only, and that table is returned.
+            notify(kRegistryDuplicate, String::format(texts::kNamedValuesHashTaken, text.c_str(), existing.c_str()).c_str());
         }
         return found->second.get();
     }

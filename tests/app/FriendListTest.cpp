@@ -459,6 +459,8 @@ TEST(FriendPictures, DownloadedFromAnAllowedHostAndDrawnFromTheCache) {
             list.update();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        list.update(); // the queue reports the done slot again: still counted once
+        list.update();
         EXPECT_EQ(list.picturesDownloaded(), 1);
         EXPECT_EQ(list.picturesRefused(), 1);
         EXPECT_EQ(server.requestCount("/a.png"), 1);

@@ -1,6 +1,7 @@
 #include "core/CompressedString.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -65,10 +66,22 @@ TEST(CompressedStringTest, NullPointerLeavesTheBlockAsItWas) {
     EXPECT_EQ(bytesOf(block), before);
 }
 
-TEST(CompressedStringTest, TextOverTheLimitIsRefused) {
-    const CompressedString block(makeText(CompressedString::kMaxTextLength + 1));
-    EXPECT_FALSE(block.hasBlock());
-    EXPECT_EQ(block.getLength(), -1);
+TEST(CompressedStringTest, TextOverTheDecodeLimitIsEncodedButNotDecoded) {
+    const int n = CompressedString::kMaxTextLength + 1;
+    const String text = makeText(n);
+    const CompressedString block(text);
+    ASSERT_TRUE(block.hasBlock());
+    EXPECT_EQ(CompressedString::statedLength(block.getData(), block.getLength()), n);
+    // The zlib stream behind the prefix holds the whole text.
+    std::string inflated(static_cast<size_t>(n), '\0');
+    uLongf inflatedLength = static_cast<uLongf>(n);
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength,
+                         reinterpret_cast<const Bytef*>(block.getData() + CompressedString::kPrefixLength),
+                         static_cast<uLong>(block.getLength() - CompressedString::kPrefixLength)),
+              Z_OK);
+    EXPECT_EQ(inflatedLength, static_cast<uLongf>(n));
+    EXPECT_EQ(inflated, std::string(text.c_str(), static_cast<size_t>(n)));
+    // Decoding keeps its limit.
     String out("x");
     EXPECT_FALSE(block.toString(out));
     EXPECT_TRUE(out.isEmpty());

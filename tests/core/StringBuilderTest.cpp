@@ -86,8 +86,9 @@ TEST(StringBuilder, AppendCodePoint) {
         {0, ""},
         {0xD800, "\xEF\xBF\xBD"},          // lone surrogates become U+FFFD
         {0xDFFF, "\xEF\xBF\xBD"},
-        {0x110000, "\xEF\xBF\xBD"},        // beyond Unicode
-        {-1, "\xEF\xBF\xBD"},
+        {0x110000, ""},                    // beyond Unicode: nothing
+        {0x7FFFFFFF, ""},
+        {-1, ""},
     };
     for (const Case& c : cases) {
         StringBuilder b;

@@ -196,10 +196,11 @@ TEST_F(LanguageTableTest, NoticeAddressesComeFromTheLanguageRowAndOnlyPlainHttps
         SCOPED_TRACE(c.language != nullptr ? c.language : "none");
         NoticeSources sources;
         sources.baseUrls = {String("https://old.example/"), String("x"), String("y")};
-        sources.secondEnabled = true;
+        sources.temporaryDirectory = "/kept";
         takeLanguageNoticeAddresses(c.language != nullptr ? language(c.language) : nullptr, sources);
         EXPECT_EQ(sources.alternateSource, c.alternate);
-        EXPECT_TRUE(sources.secondEnabled); // not an address: kept
+        EXPECT_EQ(sources.temporaryDirectory, "/kept"); // not an address: kept
+        EXPECT_EQ(sources.rowName, String(c.language != nullptr ? c.language : "")); // the row's name
         for (size_t k = 0; k < 3; ++k) {
             EXPECT_EQ(sources.baseUrls[k], c.bases[k]) << k;
             EXPECT_EQ(sources.alternateBaseUrls[k], c.pageBases[k]) << k;

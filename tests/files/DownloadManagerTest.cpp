@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "ContentTestSupport.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "port/web/WebView.h"
 
 namespace ql {
 namespace {
@@ -23,6 +25,29 @@ struct ScopedNoticeStore {
     }
     MemoryKeychain keychain;
     LongId id;
+};
+
+// The running home as a test sets it: installed for the test's life.
+struct FakeHome final : NoticeHome {
+    FakeHome() { installNoticeHome(this); }
+    ~FakeHome() override { installNoticeHome(nullptr); }
+    bool hasHomeModel() const override { return model; }
+    int32_t modelIntValue(int32_t id, int32_t fallback) const override {
+        return id == kSecondNoticeValueId && value16 >= 0 ? value16 : id == kThirdNoticeValueId && value10041 >= 0 ? value10041 : fallback;
+    }
+    int32_t modelValueOrDefault(int32_t id) const override {
+        return modelIntValue(id, id == kThirdNoticeValueId ? 1 : 0); // 10041's built-in default is 1
+    }
+    bool hasHomeMode() const override { return mode; }
+    int64_t timeValue() const override { return time; }
+    void resetScreenBadge() override { ++badgeResets; }
+
+    bool model = true;
+    bool mode = true;
+    int32_t value16 = -1;    // -1: the model holds no value 16
+    int32_t value10041 = -1; // -1: none (the default 1 applies)
+    int64_t time = 0;
+    int badgeResets = 0;
 };
 
 const char* kDocument = R"({"page": "p7", "notices": {
@@ -96,10 +121,11 @@ TEST_F(DownloadManagerHttpsTest, DownloadsOnceParsesAndCountsOnlyEnabledItems) {
     ScopedNoticeStore store(4);
     fixture.server.serveFile("/n/notices.json", kDocument);
     fixture.server.serveFile("/e/notices.json", R"({"notices": {"default": {"version": 1, "level": 1}}})");
+    FakeHome home;
+    home.value16 = 1; // the home forbids the second item
     NoticeSources sources;
     sources.baseUrls[0] = String(fixture.server.url("/n/").c_str());
     sources.baseUrls[1] = String(fixture.server.url("/e/").c_str());
-    sources.secondEnabled = false;
     sources.temporaryDirectory = fixture.caches;
     DownloadManager manager(sources);
     ASSERT_TRUE(manager.isReady());
@@ -112,9 +138,8 @@ TEST_F(DownloadManagerHttpsTest, DownloadsOnceParsesAndCountsOnlyEnabledItems) {
     EXPECT_EQ(manager.getBadgeValue(), 1);
     manager.markSeen(0);
     EXPECT_EQ(manager.getBadgeValue(), 0);
-    // Enabled, the second item is fetched and counted too.
-    sources.secondEnabled = true;
-    manager.setSources(sources);
+    // Allowed, the second item is fetched and counted too.
+    home.value16 = 0;
     manager.startDownloadsForced();
     ASSERT_TRUE(runUntilDone(manager));
     EXPECT_EQ(manager.getTotalUnseen(), 1u);
@@ -139,6 +164,57 @@ TEST_F(DownloadManagerHttpsTest, AFailedDownloadKeepsThePreviousNotices) {
     ASSERT_TRUE(runUntilDone(manager));
     EXPECT_EQ(manager.item(0).entries().size(), 1u);
     EXPECT_TRUE(manager.item(0).currentAddress().isEmpty());
+}
+
+// Once the first document names a page, that page is loaded once into the manager's hidden web view.
+TEST_F(DownloadManagerHttpsTest, TheFirstPageIsPreloadedOnceInAHiddenWebView) {
+    ScopedNoticeStore store(10);
+    fixture.server.serveFile("/n/notices.json", kDocument);
+    fixture.server.serveFile("/n/notices", "<p>page</p>");
+    NoticeSources sources;
+    sources.baseUrls[0] = String(fixture.server.url("/n/").c_str());
+    sources.temporaryDirectory = fixture.caches;
+    DownloadManager manager(sources);
+    EXPECT_EQ(manager.webView(), nullptr);
+    manager.startDownloads(false);
+    ASSERT_TRUE(runUntilDone(manager));
+    ASSERT_NE(manager.webView(), nullptr);
+    EXPECT_TRUE(manager.firstPageOpened());
+    EXPECT_FALSE(manager.webView()->isVisible());
+    const std::string first = manager.getFirstPageUrl().c_str();
+    EXPECT_EQ(first, fixture.server.url("/n/notices") + "?page=p7");
+    EXPECT_EQ(manager.webView()->url(), first);
+    // A later fetch does not load it again.
+    const WebView* view = manager.webView();
+    const int loads = view->loadsCompleted() + view->loadsFailed() + (view->isLoading() ? 1 : 0);
+    manager.startDownloadsForced();
+    ASSERT_TRUE(runUntilDone(manager));
+    EXPECT_EQ(manager.webView(), view);
+    EXPECT_EQ(view->loadsCompleted() + view->loadsFailed() + (view->isLoading() ? 1 : 0), loads);
+}
+
+// Storing another id list reads the third item's downloaded file again with it.
+TEST_F(DownloadManagerHttpsTest, StoringOtherNoticeIdsRereadsTheThirdItem) {
+    ScopedNoticeStore store(11);
+    FakeHome home;
+    fixture.server.serveFile("/n/notices.json", R"({"notices": {}})");
+    fixture.server.serveFile("/o/notices.json", kDocument);
+    NoticeSources sources;
+    sources.baseUrls[0] = String(fixture.server.url("/n/").c_str());
+    sources.baseUrls[2] = String(fixture.server.url("/o/").c_str());
+    sources.temporaryDirectory = fixture.caches;
+    DownloadManager* manager = DownloadManager::create(sources);
+    setStoredNoticeIds(String("a"));
+    manager->startDownloads(false);
+    ASSERT_TRUE(runUntilDone(*manager));
+    ASSERT_EQ(manager->item(2).entries().size(), 1u);
+    EXPECT_EQ(manager->item(2).idList(), String("a"));
+    setStoredNoticeIds(String("a,b"));
+    EXPECT_EQ(manager->item(2).entries().size(), 2u);
+    EXPECT_EQ(manager->item(2).idList(), String("a,b"));
+    EXPECT_EQ(manager->getUnseenCount(2), 2u);
+    EXPECT_EQ(fixture.server.requestCount("/o/notices.json"), 1); // read from the file, not fetched
+    DownloadManager::destroy();
 }
 
 TEST(DownloadManagerSettingsTest, WithoutConfiguredAddressesNothingIsFetched) {
@@ -186,24 +262,22 @@ TEST(DownloadManagerSettingsTest, NoticeSourceQuestionsFollowTheSettings) {
         bool alternate;
         const char* base1;
         const char* alternateBase1;
-        bool secondAllowed;
         bool hasSecond;
         bool secondEnabled;
     };
     const Case cases[] = {
-        {"nothing configured", false, "", "", true, false, false},
-        {"blank address", false, "   ", "", true, false, false},
-        {"address, home forbids", false, "https://n.example/e/", "", false, true, false},
-        {"address, home allows", false, "https://n.example/e/", "", true, true, true},
-        {"alternate source reads its own column", true, "https://n.example/e/", "", true, false, false},
-        {"alternate column set", true, "", "https://alt.example/{page}", true, true, true},
+        {"nothing configured", false, "", "", false, false},
+        {"blank address", false, "   ", "", false, false},
+        {"address", false, "https://n.example/e/", "", true, true},
+        {"alternate source reads its own column", true, "https://n.example/e/", "", false, false},
+        {"alternate column set", true, "", "https://alt.example/{page}", true, true},
     };
+    FakeHome home;
     for (const Case& c : cases) {
         NoticeSources sources;
         sources.alternateSource = c.alternate;
         sources.baseUrls[1] = String(c.base1);
         sources.alternateBaseUrls[1] = String(c.alternateBase1);
-        sources.secondEnabled = c.secondAllowed;
         DownloadManager::create(sources);
         EXPECT_EQ(hasSecondNoticeUrl(), c.hasSecond) << c.name;
         EXPECT_EQ(isSecondNoticeEnabled(), c.secondEnabled) << c.name;
@@ -217,14 +291,119 @@ TEST(DownloadManagerSettingsTest, NoticeSourceQuestionsFollowTheSettings) {
     EXPECT_FALSE(hasSecondNoticeUrl());
 }
 
+// Items 1 and 2 follow the current home model: value 16 not 1 (absent: 0), value 10041 equal to 1 (absent:
+// its default 1); without a home model, or without an address, neither. Disabled items are neither fetched
+// nor counted.
+TEST(DownloadManagerSettingsTest, TheHomeModelsValuesEnableTheSecondAndThirdItem) {
+    struct Case {
+        const char* name;
+        bool home;  // a NoticeHome is installed
+        bool model; // and has a current model
+        int32_t value16, value10041;
+        bool addresses;
+        bool second, third;
+    };
+    const Case cases[] = {
+        {"no home installed", false, false, -1, -1, true, false, false},
+        {"no home model", true, false, -1, -1, true, false, false},
+        {"model without either value", true, true, -1, -1, true, true, true},
+        {"16 is 1", true, true, 1, -1, true, false, true},
+        {"16 is 2", true, true, 2, -1, true, true, true},
+        {"10041 is 0", true, true, -1, 0, true, true, false},
+        {"10041 is 2", true, true, 0, 2, true, true, false},
+        {"no addresses", true, true, 0, 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<FakeHome> home;
+        if (c.home) {
+            home = std::make_unique<FakeHome>();
+            home->model = c.model;
+            home->value16 = c.value16;
+            home->value10041 = c.value10041;
+        }
+        NoticeSources sources;
+        sources.baseUrls[0] = String("https://n.example/");
+        if (c.addresses) {
+            sources.baseUrls[1] = String("https://n.example/e/");
+            sources.baseUrls[2] = String("https://n.example/o/");
+        }
+        sources.temporaryDirectory = "/nonexistent-notice-folder";
+        DownloadManager* manager = DownloadManager::create(sources);
+        EXPECT_EQ(isSecondNoticeEnabled(), c.second) << c.name;
+        EXPECT_EQ(isThirdNoticeEnabled(), c.third) << c.name;
+        manager->startDownloads(false);
+        EXPECT_EQ(manager->downloadsStarted(), 1 + c.second + c.third) << c.name;
+        EXPECT_EQ(manager->item(1).currentAddress().isEmpty(), !c.second) << c.name;
+        EXPECT_EQ(manager->item(2).currentAddress().isEmpty(), !c.third) << c.name;
+        DownloadManager::destroy();
+    }
+}
+
+TEST(DownloadManagerSettingsTest, TimeWindowsFollowTheHomeModelsTime) {
+    ScopedNoticeStore store(8);
+    DownloadManager manager(NoticeSources{});
+    // Item 0 has no entries yet: nothing is active at any time.
+    EXPECT_FALSE(manager.isActiveNow(0));
+    FakeHome home;
+    home.time = 35;
+    EXPECT_FALSE(manager.isActiveNow(0));
+    const_cast<DownloadItem&>(manager.item(0)).parse(kDocument, String());
+    const struct {
+        bool model;
+        int64_t time;
+        bool active;
+    } cases[] = {{true, 10, true}, {true, 35, true}, {true, 20, false}, {true, 29, false}, {false, 35, false}};
+    for (const auto& c : cases) {
+        home.model = c.model;
+        home.time = c.time;
+        EXPECT_EQ(manager.isActiveNow(0), c.active) << c.time << " model " << c.model;
+        EXPECT_EQ(manager.anyActiveNow(), c.active) << c.time << " model " << c.model;
+    }
+}
+
+// The time query carries the home model's time / 100 while a home mode runs, else 0.
+TEST(DownloadManagerSettingsTest, TheTimeQueryTakesTheHomeTime) {
+    FakeHome home;
+    home.time = 12345;
+    NoticeSources sources;
+    sources.baseUrls[0] = String("https://n.example/");
+    sources.rowName = String("DEV");
+    sources.temporaryDirectory = "/nonexistent-notice-folder";
+    DownloadManager manager(sources);
+    manager.startDownloads(false);
+    EXPECT_EQ(manager.item(0).currentAddress(), String("https://n.example/notices.json?t=123"));
+    home.mode = false;
+    manager.startDownloadsForced(); // another address: asked again
+    EXPECT_EQ(manager.item(0).currentAddress(), String("https://n.example/notices.json?t=0"));
+    EXPECT_EQ(manager.downloadsStarted(), 2);
+}
+
+TEST(DownloadManagerSettingsTest, AChangedCountResetsTheHomeScreensBadge) {
+    ScopedNoticeStore store(9);
+    FakeHome home;
+    DownloadItem item(0, "notices.json", ".notice", "notices");
+    item.parse(kDocument, String());
+    EXPECT_EQ(home.badgeResets, 1);
+    item.markAllSeen();
+    EXPECT_EQ(home.badgeResets, 2);
+}
+
 TEST(DownloadManagerSettingsTest, TargetAndPrefixAddresses) {
     DownloadItem item(1, "events.json", ".event", "events");
     NoticeSources sources;
     sources.baseUrls[1] = String("https://n.example/notices");
     EXPECT_EQ(item.getTargetUrl(sources, 12345), String("https://n.example/notices/notices.json"));
     EXPECT_EQ(item.getBaseUrlPrefix(sources), sources.baseUrls[1]);
-    sources.timeQuery = true;
+    sources.timeQuery = true; // the build switch
     EXPECT_EQ(item.getTargetUrl(sources, 12345), String("https://n.example/notices/notices.json?t=123"));
+    sources.timeQuery = false;
+    for (const char* row : {"TEST", "DEV"}) { // or a row of one of these names
+        sources.rowName = String(row);
+        EXPECT_EQ(item.getTargetUrl(sources, -250), String("https://n.example/notices/notices.json?t=-2")) << row;
+    }
+    sources.rowName = String("EN");
+    EXPECT_EQ(item.getTargetUrl(sources, 12345), String("https://n.example/notices/notices.json"));
+    sources.timeQuery = true;
     sources.alternateSource = true;
     EXPECT_TRUE(item.getTargetUrl(sources, 0).isEmpty()); // no alternate address: nothing to fetch
     const struct {

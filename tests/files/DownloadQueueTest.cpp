@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <dirent.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "ContentTestSupport.h"
@@ -92,10 +94,13 @@ TEST_F(DownloadQueueTest, OutcomesOfOneDownload) {
         const std::string url = fixture.server.url(path);
         queue.enqueue(url.c_str(), destination.c_str(), c.digest.c_str(), c.maxBytes);
         ASSERT_TRUE(runUntilIdle(queue)) << c.what;
-        queue.poll(); // a later poll reports nothing more
+        const auto seen = listener.finished.find(url);
+        const int finishedBefore = seen == listener.finished.end() ? 0 : seen->second;
+        queue.poll(); // a done slot is reported again; a failed one is not
         EXPECT_EQ(listener.started[url], 1) << c.what;
         if (c.failureCode == 0) {
-            EXPECT_EQ(listener.finished[url], 1) << c.what;
+            EXPECT_GE(finishedBefore, 1) << c.what;
+            EXPECT_EQ(listener.finished[url], finishedBefore + 1) << c.what;
             EXPECT_EQ(listener.failed.count(url), 0u) << c.what;
             EXPECT_EQ(test::readFile(destination), c.response.body) << c.what;
             if (test::userAttributesSupported(destination)) {
@@ -144,6 +149,34 @@ TEST_F(DownloadQueueTest, AFailedMoveKeepsWhatWasThere) {
     EXPECT_EQ(listener.failed[url], 703);
 }
 
+// Destroying the queue does not cancel a running download: it still stores its file, and nothing of it
+// reaches the queue's completion queue or listener after the queue went.
+TEST_F(DownloadQueueTest, ARunningDownloadOutlivesTheQueue) {
+    const std::string body = test::patternBytes(200000, 3);
+    HttpResponseScript response = script(200, body);
+    response.pauseAfterBytes = 1000;
+    fixture.server.setResponse("/slow.bin", response);
+    const std::string destination = fixture.scratch.file("slow.bin");
+    TaskQueue completions;
+    {
+        DownloadQueue queue(1, &listener, &completions);
+        queue.add(fixture.server.url("/slow.bin").c_str(), destination.c_str());
+        ASSERT_TRUE(test::pumpUntil(
+            [&] {
+                completions.runPending();
+                queue.poll();
+            },
+            [&] { return queue.getSlot(0).getProgress() > 0.0f; }));
+        EXPECT_EQ(queue.getSlot(0).getStatus(), HttpClient::kRunning);
+    }
+    fixture.server.releasePaused();
+    ASSERT_TRUE(test::pumpUntil([] {}, [&] { return test::readFile(destination) == body; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the transfer's end is told after the move
+    EXPECT_EQ(completions.runPending(), 0); // its outcome is dropped
+    EXPECT_EQ(listener.finished.count(fixture.server.url("/slow.bin")), 0u);
+    EXPECT_EQ(listener.failures, 0);
+}
+
 TEST_F(DownloadQueueTest, OnlyHttpsAddressesAreFetched) {
     const std::string destination = fixture.scratch.file("x");
     DownloadQueue queue(1, &listener);
@@ -182,7 +215,7 @@ TEST_F(DownloadQueueTest, ManyFilesThroughFewSlots) {
     EXPECT_EQ(queue.getFailureCount(), 0);
     for (int i = 0; i < kFiles; ++i) {
         const std::string url = fixture.server.url(pathOf(i));
-        EXPECT_EQ(listener.finished[url], 1) << i;
+        EXPECT_GE(listener.finished[url], 1) << i; // a done slot is reported until it takes another request
         EXPECT_EQ(fixture.server.requestCount(pathOf(i)), 1) << i;
         EXPECT_EQ(test::readFile(fixture.scratch.file(fileOf(i))), bodies[static_cast<size_t>(i)]) << i;
     }
@@ -219,6 +252,51 @@ TEST(DownloadQueueOrder, NewestRequestFirstAndOutcomesThroughTheCompletionQueue)
         ASSERT_EQ(log->startedUrls().size(), 3u);
         EXPECT_EQ(log->startedUrls()[2], "https://content.invalid/A");
         EXPECT_EQ(queue.getBusyCount(), 2u);
+    }
+    setHttpTransportFactory(nullptr);
+}
+
+// A done slot keeps its request and status and is reported to onDownloadFinished on every poll until it is
+// given a new request; an idle slot reports an empty request; a failed slot is reported once and goes idle.
+TEST(DownloadQueueOrder, DoneSlotIsReportedOnEveryPollUntilItTakesANewRequest) {
+    auto log = std::make_shared<RecordingHttpLog>();
+    setHttpTransportFactory(RecordingHttpLog::factory(log));
+    test::TempDir scratch;
+    TaskQueue completions;
+    struct Calls : DownloadListener {
+        void onDownloadStarted(const String& url, const String&) override { seen.push_back(std::string("start ") + url.c_str()); }
+        void onDownloadFailed(const String& url, int code) override {
+            seen.push_back(std::string("fail ") + url.c_str() + " " + std::to_string(code));
+        }
+        void onDownloadFinished(const DownloadRequest& request) override {
+            seen.push_back(std::string("finish ") + request.url.c_str());
+        }
+        std::vector<std::string> seen;
+    } calls;
+    {
+        DownloadQueue queue(1, &calls, &completions);
+        auto pollOnce = [&] {
+            calls.seen.clear();
+            completions.runPending();
+            queue.poll();
+            return calls.seen;
+        };
+        using Seen = std::vector<std::string>;
+        const std::string a = "https://content.invalid/A", b = "https://content.invalid/B";
+        EXPECT_EQ(pollOnce(), (Seen{"finish "})); // idle, nothing waiting
+        queue.add(a.c_str(), scratch.file("A").c_str());
+        EXPECT_EQ(pollOnce(), (Seen{"finish ", "start " + a}));
+        log->runningFor(a)->respond(200, "a");
+        EXPECT_EQ(pollOnce(), (Seen{"finish " + a}));
+        EXPECT_EQ(queue.getBusyCount(), 0u);
+        EXPECT_EQ(queue.getSlot(0).getStatus(), HttpClient::kDone);
+        EXPECT_EQ(pollOnce(), (Seen{"finish " + a})); // again, until a new request
+        queue.add(b.c_str(), scratch.file("B").c_str());
+        EXPECT_EQ(pollOnce(), (Seen{"finish " + a, "start " + b}));
+        log->runningFor(b)->respond(404, "gone");
+        EXPECT_EQ(pollOnce(), (Seen{"fail " + b + " 404"}));
+        EXPECT_EQ(queue.getSlot(0).getStatus(), HttpClient::kIdle);
+        EXPECT_EQ(pollOnce(), (Seen{"finish "}));
     }
     setHttpTransportFactory(nullptr);
 }

@@ -301,6 +301,14 @@ TEST(JsonNodeTest, EqualsIsOrderedEquivalentIsNot) {
     EXPECT_TRUE(a->equals(copy.get()));
     EXPECT_EQ(compactJson(copy.get()), compactJson(a.get()));
     EXPECT_FALSE(a->equals(nullptr));
+    // A node equals itself, also when it holds a NaN (which equals no other NaN).
+    JsonObject withNan;
+    withNan.setFloat("f", NAN);
+    JsonObject otherNan;
+    otherNan.setFloat("f", NAN);
+    EXPECT_TRUE(withNan.equals(&withNan));
+    EXPECT_TRUE(withNan.find("f")->equals(withNan.find("f")));
+    EXPECT_FALSE(withNan.equals(&otherNan));
     EXPECT_TRUE(parse("[]")->equals(parse("[]").get()));
     EXPECT_FALSE(parse("[]")->equals(parse("{}").get()));
 }

@@ -48,9 +48,9 @@ TEST_F(NamedValueTypeTest, CaseInsensitiveLookupTakesTheFirstDeclaredName) {
     EXPECT_FALSE(type->hasIgnoringCase("multiply"));
 }
 
-TEST_F(NamedValueTypeTest, SecondValueOfANameIsReportedAndTheFirstStays) {
+TEST_F(NamedValueTypeTest, SecondValueOfANameIsIgnoredSilentlyAndTheFirstStays) {
     type->addValue("Add", 5);
-    EXPECT_EQ(getErrorCount(), 1);
+    EXPECT_EQ(getErrorCount(), 0);
     EXPECT_EQ(type->valueOf("Add"), 1);
     const NamedValueTable table = type->values();
     ASSERT_EQ(table.count(), 5);
@@ -75,7 +75,7 @@ TEST_F(NamedValueTypeTest, RegistryKeepsTheFirstTypeOfAName) {
     EXPECT_FALSE(registry.contains("Blend"));
     EXPECT_EQ(registry.findNamedValues("BlendMode"), type);
     EXPECT_EQ(registry.registerNamedValues("BlendMode"), type);
-    EXPECT_EQ(getErrorCount(), 1);
+    EXPECT_EQ(getErrorCount(), 0); // a duplicate registration is ignored, not reported
     EXPECT_EQ(type->valueOf("Add"), 1);
 }
 

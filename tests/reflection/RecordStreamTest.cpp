@@ -10,6 +10,7 @@
 #include "RecordTestTypes.h"
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
+#include "core/CompressedString.h"
 #include "core/ByteArray.h"
 #include "core/Log.h"
 #include "reflection/CompactStreamReader.h"
@@ -138,6 +139,28 @@ TEST_P(RecordStreamTest, FullRecordRoundTrips) {
     EXPECT_EQ(copy.owner.low, -2);
     // The copy writes the same bytes again.
     EXPECT_EQ(GetParam().write(copy), bytes);
+}
+
+// A JSON value whose text is longer than the decoder takes is written in full and read back as no value;
+// the fields written behind it still read.
+TEST_P(RecordStreamTest, JsonOverTheDecodeLimitReadsAsNoValue) {
+    TestRecord original;
+    fillTestRecord(original);
+    std::string longText(static_cast<size_t>(CompressedString::kMaxTextLength) + 16, 'q');
+    original.extra.reset(new JsonObject());
+    original.extra->asObject()->addString("key", String::fromBytes(longText.data(), static_cast<int>(longText.size()), -1));
+    const Bytes bytes = GetParam().write(original);
+    ASSERT_GT(bytes.size(), 16u);
+
+    Circle friendObject;
+    MapResolver resolver;
+    resolver.objects[700'042] = &friendObject;
+    TestRecord copy;
+    copy.extra.reset(new JsonObject());
+    ASSERT_TRUE(GetParam().read(bytes, copy, &resolver));
+    EXPECT_EQ(copy.extra, nullptr);
+    original.extra.reset();
+    EXPECT_TRUE(copy.equals(original));
 }
 
 // The described members of a test record, compared.

@@ -84,23 +84,29 @@ TEST_F(TypeRegistryTest, NestedTypesAloneDoNotRegisterTheType) {
     EXPECT_EQ(registry.findType(leaf.hash), &leaf);
 }
 
-TEST_F(TypeRegistryTest, AnotherDescriptorUnderATakenKeyIsReportedAndTheFirstStays) {
+TEST_F(TypeRegistryTest, AnotherDescriptorUnderATakenKeyIsToldToTheCallbacksAndTheFirstStays) {
     registry.registerType(&leaf);
     TypeDescriptor impostor;
     describe(impostor, "Leaf", nullptr, leafFields);
     registry.registerType(&impostor);
-    EXPECT_EQ(getErrorCount(), 1);
+    EXPECT_EQ(getErrorCount(), 0); // reported through the callbacks only
     EXPECT_EQ(registry.findType(leaf.hash), &leaf);
     EXPECT_EQ(registry.typeCount(), 1);
     EXPECT_EQ(gEvents.back().substr(0, 2), "3 ");
+}
 
-    // a different key with a name hash already taken is refused as well
+TEST_F(TypeRegistryTest, ANewKeyWhoseNameHashIsTakenIsStillRegistered) {
+    registry.registerType(&leaf);
     TypeDescriptor sameName;
     describe(sameName, "Leaf", nullptr, leafFields);
     sameName.hash = 0x1234567800000000ull;
     registry.registerType(&sameName);
-    EXPECT_EQ(getErrorCount(), 2);
-    EXPECT_EQ(registry.findType(sameName.hash), nullptr);
+    EXPECT_EQ(getErrorCount(), 0);
+    EXPECT_EQ(registry.findType(sameName.hash), &sameName);
+    EXPECT_EQ(registry.typeCount(), 2);
+    EXPECT_EQ(gEvents.back().substr(0, 2), "0 ");
+    // The name index keeps the type that held the name first.
+    EXPECT_EQ(registry.findTypeByName("Leaf"), &leaf);
 }
 
 class RecordingListener : public RegistryListener {

@@ -75,11 +75,19 @@ TEST(ConnectionPopupTest, NoticeAvailabilityFollowsTheSourceInUseTrimmed) {
         {"alternate blank", true, " ", "", "https://x/", {false, false, false, false}},
         {"only the third", false, "", "https://b/", "", {false, false, true, true}},
     };
+    // A current home model that allows both items (no value 16, value 10041 at its default 1).
+    struct AllowingHome final : NoticeHome {
+        bool hasHomeModel() const override { return true; }
+        int32_t modelIntValue(int32_t, int32_t fallback) const override { return fallback; }
+        int32_t modelValueOrDefault(int32_t id) const override { return id == kThirdNoticeValueId ? 1 : 0; }
+        bool hasHomeMode() const override { return true; }
+        int64_t timeValue() const override { return 0; }
+        void resetScreenBadge() override {}
+    } allowing;
+    installNoticeHome(&allowing);
     for (const Case& c : cases) {
         NoticeSources sources;
         sources.alternateSource = c.alternate;
-        sources.secondEnabled = true;
-        sources.thirdEnabled = true;
         std::array<String, 3>& inUse = c.alternate ? sources.alternateBaseUrls : sources.baseUrls;
         std::array<String, 3>& other = c.alternate ? sources.baseUrls : sources.alternateBaseUrls;
         inUse[1] = String(c.second);
@@ -98,7 +106,8 @@ TEST(ConnectionPopupTest, NoticeAvailabilityFollowsTheSourceInUseTrimmed) {
         EXPECT_EQ(a.thirdEnabled, isThirdNoticeEnabled()) << c.name;
         DownloadManager::destroy();
     }
-    // The switches still decide "enabled"; a missing manager offers nothing.
+    installNoticeHome(nullptr);
+    // Without a home model nothing is enabled; a missing manager offers nothing.
     NoticeSources off;
     off.baseUrls[1] = String("https://a/");
     DownloadManager manager(off);

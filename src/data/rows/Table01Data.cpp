@@ -318,10 +318,12 @@ void takeLanguageNoticeAddresses(const Table01Data* row, NoticeSources& sources)
     sources.alternateBaseUrls = {};
     sources.altUrls = {};
     sources.alternateSource = false;
+    sources.rowName = String();
     if (row == nullptr) {
         debugLog("notices: no current language, so no notice addresses");
         return;
     }
+    sources.rowName = row->getName();
     sources.baseUrls = {checkedNoticeAddress(selectDownloadText(row, 0), "Text4"),
                         checkedNoticeAddress(selectDownloadText(row, 1), "Text8"),
                         checkedNoticeAddress(selectDownloadText(row, 2), "Text12")};

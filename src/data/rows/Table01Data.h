@@ -151,7 +151,8 @@ const String& selectDownloadText(const Table01Data* row, int type);
 // is Text4, Text8 or Text12; with Flag4 the language takes the alternate source instead: the page bases
 // Text21, Text29 or Text33 and the full document addresses Text23, Text30 or Text34. Only plain https
 // addresses are taken (a refused one is logged and left empty); with no language a debug line and every
-// address empty, the alternate source off. The other members of sources are kept.
+// address empty, the alternate source off. The row's name becomes sources.rowName (empty without a row); the
+// other members of sources are kept.
 void takeLanguageNoticeAddresses(const Table01Data* row, NoticeSources& sources);
 // The current language's notice addresses into the manager's sources, unless they were fixed from outside
 // (NoticeSources::fixedAddresses).

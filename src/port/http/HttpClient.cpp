@@ -1,9 +1,13 @@
 #include "port/http/HttpClient.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -18,6 +22,69 @@ constexpr const char* kTemporarySuffix = ".part-XXXXXX";
 constexpr const char kHexDigits[] = "0123456789abcdef";
 
 std::string errnoText(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+// Transports whose clients went while a transfer ran: each is watched by a thread of its own until its
+// transfer ends, then destroyed. At exit the transfers still running are stopped and waited for.
+class FinishingTransfers {
+public:
+    static FinishingTransfers& instance() {
+        static FinishingTransfers keeper;
+        return keeper;
+    }
+
+    ~FinishingTransfers() {
+        std::vector<Entry> left;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            left.swap(entries_);
+        }
+        for (Entry& entry : left) {
+            if (std::shared_ptr<IHttpTransport> transport = entry.transport.lock()) {
+                transport->cancel();
+            }
+            entry.thread.join();
+        }
+    }
+
+    void keep(std::unique_ptr<IHttpTransport> owned) {
+        std::shared_ptr<IHttpTransport> transport(std::move(owned));
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::vector<Entry> finished;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (it->done->load()) {
+                finished.push_back(std::move(*it));
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (Entry& entry : finished) {
+            entry.thread.join();
+        }
+        Entry entry;
+        entry.transport = transport;
+        entry.done = done;
+        entry.thread = std::thread([transport = std::move(transport), done]() mutable {
+            while (transport->isBusy()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            transport.reset(); // waits for the transfer's end to be told
+            done->store(true);
+        });
+        entries_.push_back(std::move(entry));
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<IHttpTransport> transport;
+        std::shared_ptr<std::atomic<bool>> done;
+        std::thread thread;
+    };
+
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
 
 } // namespace
 
@@ -265,6 +332,15 @@ HttpClient::~HttpClient() {
     }
     alive_.reset();
     transport_.reset();
+}
+
+void HttpClient::leaveTransferRunning() {
+    if (!state_->hasTask || transport_ == nullptr || !transport_->isBusy()) {
+        return;
+    }
+    FinishingTransfers::instance().keep(std::move(transport_));
+    transport_ = createHttpTransport(); // idle; the client is about to go
+    state_->hasTask = false;
 }
 
 void HttpClient::cancel() {

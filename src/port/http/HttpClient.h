@@ -116,6 +116,11 @@ public:
     // Stops the running request soon: it ends failed (code 701) and calls no listener or handler back
     // with a body; its Response says cancelled. Nothing when no task runs.
     void cancel();
+    // Lets a running download go on to its end although the client is about to go: its transport is kept
+    // by a process-wide keeper until the transfer ends, so the file is still stored at its destination;
+    // the outcome reaches only the client's poster. The client starts nothing afterwards. Nothing when no
+    // download runs. Transfers still running when the process exits are stopped then.
+    void leaveTransferRunning();
 
     // 1 without a task; else 0 before the response, 0.5 while its length is unknown, received / expected.
     float getProgress() const;
