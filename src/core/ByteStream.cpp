@@ -25,7 +25,7 @@ constexpr const char* kNegativeBytesLength = "ByteStream: a byte array has a neg
 constexpr const char* kBytesOverMaxFormat = "ByteStream: a byte array is longer than the maximum %d";
 constexpr const char* kWriteNegativeLengthFormat = "ByteStream: a byte array of negative length %d cannot be written";
 constexpr const char* kPastEndFormat = "ByteStream: read past the end of the data (position %d of %d)";
-constexpr const char* kBadGlobalIdFormat = "ByteStream: table %d, row %d is past the range of a data reference";
+constexpr const char* kBadGlobalIdFormat = "ByteStream: table %d, row %d make no data reference";
 constexpr const char* kNoResolverRead = "ByteStream: no data reference resolver installed; a data reference reads as null";
 constexpr const char* kCannotGrowFormat = "ByteStream: cannot grow a stream of %d bytes by %lld bytes";
 constexpr const char* kBadSeekFormat = "ByteStream: cannot seek to position %d (bit %d, separate bit %d at %d) in %d bytes";
@@ -666,7 +666,9 @@ int32_t ByteStream::readGlobalId() {
         return 0;
     }
     const int64_t id = static_cast<int64_t>(table) * kGlobalIdTableFactor + row;
-    if (id < INT32_MIN || id > INT32_MAX) {
+    // An id past the range of an int, or one without a table (table 1 and row -999,999 make 1), which no
+    // writer carries: written back, its row would be left behind the table 0.
+    if (id < INT32_MIN || id > INT32_MAX || (id != 0 && id / kGlobalIdTableFactor == 0)) {
         failMalformed(String::format(texts::kBadGlobalIdFormat, table, row).c_str());
         return 0;
     }

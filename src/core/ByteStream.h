@@ -39,7 +39,7 @@ constexpr int varIntSize(int32_t value) {
 //
 // Reading outside data: no read ever touches bytes outside the buffer. A read that runs past the readable
 // data, a malformed byte-array length (negative other than -1, above the caller's maximum or above what
-// remains) or a GlobalId past the range of an int gives 0 / false / empty / null, moves the position to
+// remains) or a GlobalId past the range of an int or without a table gives 0 / false / empty / null, moves the position to
 // the end of the data and sets a sticky failure (hasFailed) that the decoder of a message tests to drop
 // the whole message. A malformed string length (negative other than -1, or above the caller's maximum) is
 // logged and gives an empty String or null with the position just after the length, so that later reads
@@ -519,7 +519,7 @@ public:
     std::unique_ptr<char[]> readBytes(int32_t length, int32_t maxLength);
 
     // A GlobalId: varint table (0 gives 0), then varint row; table * 1,000,000 + row. A pair whose id does
-    // not fit an int is malformed: 0 and a failure.
+    // not fit an int, or whose id has no table (what writeGlobalId refuses), is malformed: 0 and a failure.
     int32_t readGlobalId();
     // The row of a GlobalId through the installed IDataReferenceResolver; null for 0, for an id without a
     // row, and (reported) when no resolver is installed.

@@ -422,6 +422,8 @@ TEST(ByteStreamTest, MalformedInputFailsAndLaterReadsGiveNothing) {
         {"bytes longer than the data", {0x40, 0, 0, 0, 1, 0x05},
          [](ByteStream& s) { EXPECT_EQ(s.readBytes(s.readBytesLength(), INT_MAX), nullptr); }},
         {"global id past the range of an int", {0xBF, 0xFF, 0x01, 0x01, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readGlobalId(), 0); }},
+        {"global id without a table: table 1, row -999,999", {0x01, 0xC1, 0xF7, 0x05, 0x05},
+         [](ByteStream& s) { EXPECT_EQ(s.readGlobalId(), 0); }},
         {"global id of a huge table", {0xBF, 0xFF, 0xFF, 0xFF, 0x0F, 0x01, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readGlobalId(), 0); }},
         {"skip past the end", {1, 2, 0x05}, [](ByteStream& s) { s.skip(4); }},
         {"skip before the start", {1, 2, 0x05}, [](ByteStream& s) { s.skip(-1); }},
@@ -549,6 +551,10 @@ TEST(ByteStreamTest, GlobalIdsOfAnyTableRoundTrip) {
     ByteStream stream = readerOf({0x01, 0x80, 0x89, 0x7A});
     EXPECT_EQ(stream.readGlobalId(), 2'000'000);
     EXPECT_FALSE(stream.hasFailed());
+    // Guards the malformed case above: 0xC1 0xF7 0x05 must be the varint -999,999.
+    ByteStream row;
+    row.writeVarInt(-999'999);
+    EXPECT_EQ(hex(bytesOf(row)), hex({0xC1, 0xF7, 0x05}));
 }
 
 TEST(ByteStreamTest, NullStringsReadAsTheCallerAsks) {
