@@ -25,8 +25,7 @@ constexpr const char* kNegativeBytesLength = "ByteStream: a byte array has a neg
 constexpr const char* kBytesOverMaxFormat = "ByteStream: a byte array is longer than the maximum %d";
 constexpr const char* kWriteNegativeLengthFormat = "ByteStream: a byte array of negative length %d cannot be written";
 constexpr const char* kPastEndFormat = "ByteStream: read past the end of the data (position %d of %d)";
-constexpr const char* kVarIntTooLong = "ByteStream: a variable-length integer is longer than its type allows";
-constexpr const char* kBadGlobalIdFormat = "ByteStream: table %d, row %d is not a data reference";
+constexpr const char* kBadGlobalIdFormat = "ByteStream: table %d, row %d make no data reference";
 constexpr const char* kNoResolverRead = "ByteStream: no data reference resolver installed; a data reference reads as null";
 constexpr const char* kCannotGrowFormat = "ByteStream: cannot grow a stream of %d bytes by %lld bytes";
 constexpr const char* kBadSeekFormat = "ByteStream: cannot seek to position %d (bit %d, separate bit %d at %d) in %d bytes";
@@ -34,7 +33,7 @@ constexpr const char* kSkipBeforeStartFormat = "ByteStream: cannot skip %d bytes
 constexpr const char* kBadBufferFormat = "ByteStream: a buffer of length %d was handed in without bytes";
 } // namespace texts
 
-enum class Decoded { Ok, PastEnd, TooLong };
+enum class Decoded { Ok, PastEnd };
 
 // Varint decoders over `available` bytes; kChecked = false when at least the longest form is available.
 template <bool kChecked>
@@ -53,9 +52,6 @@ Decoded decodeVarInt(const uint8_t* in, int32_t available, int32_t& value, int32
         }
         byte = in[count];
         if (count == 4) { // the fifth byte is always the last and gives bits 31-27
-            if ((byte & 0x80u) != 0) {
-                return Decoded::TooLong;
-            }
             bits |= (byte & 0x1Fu) << 27;
             filled = 32;
             count = 5;
@@ -89,9 +85,6 @@ Decoded decodeVarLong(const uint8_t* in, int32_t available, int64_t& value, int3
         }
         byte = in[count];
         if (count == 9) { // the tenth byte is always the last and gives bits 63-62
-            if ((byte & 0x80u) != 0) {
-                return Decoded::TooLong;
-            }
             bits |= uint64_t{byte & 0x03u} << 62;
             filled = 64;
             count = 10;
@@ -311,6 +304,11 @@ void ByteStream::failMalformed(const char* text) {
     markFailed();
 }
 
+void ByteStream::failStringLength(const char* text) {
+    debugLog(text);
+    failed_ = true;
+}
+
 // --- strings ---
 
 void ByteStream::encodeString(const char* bytes, int32_t length) {
@@ -395,20 +393,20 @@ void ByteStream::writeStringTransformedNullable(const String* text) {
 }
 
 String ByteStream::readString(int32_t maxLength) {
-    const int32_t length = readIntRaw();
-    if (failed_) {
+    int32_t length = 0;
+    if (!readStringLength(length)) {
         return String();
     }
     if (length < 0) {
-        debugLog(texts::kNullString);
         if (length != -1) {
-            markFailed();
+            failStringLength(texts::kNullString);
+        } else {
+            debugLog(texts::kNullString);
         }
         return String();
     }
-    const int32_t limit = std::min(maxLength, kMaxStringLength);
-    if (length > limit) {
-        failMalformed(String::format(texts::kStringOverMaxFormat, limit).c_str());
+    if (length > maxLength) {
+        failStringLength(String::format(texts::kStringOverMaxFormat, maxLength).c_str());
         return String();
     }
     if (length > limit_ - position_) {
@@ -475,24 +473,23 @@ int32_t ByteStream::readCString(char* destination, int32_t maxLength) {
 }
 
 std::unique_ptr<String> ByteStream::readStringPointerImpl(const String* fieldName, int32_t maxLength) {
-    const int32_t length = readIntRaw();
-    if (failed_ || length == -1) {
+    int32_t length = 0;
+    if (!readStringLength(length) || length == -1) {
         return nullptr;
     }
     if (length < 0) {
         if (fieldName != nullptr) {
-            failMalformed(String::format(texts::kNegativeStringLengthNamedFormat, fieldName->c_str(), length).c_str());
+            failStringLength(String::format(texts::kNegativeStringLengthNamedFormat, fieldName->c_str(), length).c_str());
         } else {
-            failMalformed(String::format(texts::kNegativeStringLengthFormat, length).c_str());
+            failStringLength(String::format(texts::kNegativeStringLengthFormat, length).c_str());
         }
         return nullptr;
     }
-    const int32_t limit = std::min(maxLength, kMaxStringLength);
-    if (length > limit) {
+    if (length > maxLength) {
         if (fieldName != nullptr) {
-            failMalformed(String::format(texts::kStringOverMaxNamedFormat, length, limit, fieldName->c_str()).c_str());
+            failStringLength(String::format(texts::kStringOverMaxNamedFormat, length, maxLength, fieldName->c_str()).c_str());
         } else {
-            failMalformed(String::format(texts::kStringOverMaxLengthFormat, length, limit).c_str());
+            failStringLength(String::format(texts::kStringOverMaxLengthFormat, length, maxLength).c_str());
         }
         return nullptr;
     }
@@ -524,7 +521,7 @@ std::unique_ptr<String> ByteStream::readStringTransformed(const String& fieldNam
 
 String ByteStream::readStringTransformedValue(int32_t maxLength) {
     String text = readString(maxLength);
-    if (transformer_ != nullptr && !failed_) {
+    if (transformer_ != nullptr) {
         String transformed = transformer_->transform(text);
         text.swap(transformed);
     }
@@ -618,11 +615,7 @@ int32_t ByteStream::readVarIntLong() {
     const Decoded result = available >= 5 ? decodeVarInt<false>(bytesAt(position_), available, value, used)
                                           : decodeVarInt<true>(bytesAt(position_), available, value, used);
     if (result != Decoded::Ok) [[unlikely]] {
-        if (result == Decoded::PastEnd) {
-            failPastEnd();
-        } else {
-            failMalformed(texts::kVarIntTooLong);
-        }
+        failPastEnd();
         return 0;
     }
     position_ += used;
@@ -637,11 +630,7 @@ int64_t ByteStream::readVarLong() {
     const Decoded result = available >= 10 ? decodeVarLong<false>(bytesAt(position_), available, value, used)
                                            : decodeVarLong<true>(bytesAt(position_), available, value, used);
     if (result != Decoded::Ok) [[unlikely]] {
-        if (result == Decoded::PastEnd) {
-            failPastEnd();
-        } else {
-            failMalformed(texts::kVarIntTooLong);
-        }
+        failPastEnd();
         return 0;
     }
     position_ += used;
@@ -671,15 +660,19 @@ int32_t ByteStream::readGlobalId() {
     if (table == 0) {
         return 0;
     }
+    const bool failedBefore = failed_;
     const int32_t row = readVarInt();
-    if (failed_) {
+    if (failed_ && !failedBefore) { // the data ended before the row
         return 0;
     }
-    if (!isValidDataTable(table) || !isValidDataRowIndex(row)) {
+    const int64_t id = static_cast<int64_t>(table) * kGlobalIdTableFactor + row;
+    // An id past the range of an int, or one without a table (table 1 and row -999,999 make 1), which no
+    // writer carries: written back, its row would be left behind the table 0.
+    if (id < INT32_MIN || id > INT32_MAX || (id != 0 && id / kGlobalIdTableFactor == 0)) {
         failMalformed(String::format(texts::kBadGlobalIdFormat, table, row).c_str());
         return 0;
     }
-    return table * kGlobalIdTableFactor + row;
+    return static_cast<int32_t>(id);
 }
 
 const GameData* ByteStream::readDataReference() {

@@ -38,10 +38,13 @@ constexpr int varIntSize(int32_t value) {
 // its value into the running checksum of ChecksumSink.
 //
 // Reading outside data: no read ever touches bytes outside the buffer. A read that runs past the readable
-// data, a malformed length (negative other than -1, above the caller's maximum or above what remains), an
-// over-long varint or an impossible GlobalId gives 0 / false / empty / null, moves the position to the end
-// of the data and sets a sticky failure (hasFailed) that the decoder of a message tests to drop the whole
-// message. The failure is cleared only by new data (setBuffer) or reset.
+// data, a malformed byte-array length (negative other than -1, above the caller's maximum or above what
+// remains) or a GlobalId past the range of an int or without a table gives 0 / false / empty / null, moves the position to
+// the end of the data and sets a sticky failure (hasFailed) that the decoder of a message tests to drop
+// the whole message. A malformed string length (negative other than -1, or above the caller's maximum) is
+// logged and gives an empty String or null with the position just after the length, so that later reads
+// go on with the bytes that follow; it sets the failure too. The failure is cleared only by new data
+// (setBuffer) or reset.
 //
 // Not thread-safe; not copyable. The stream owns its buffer and its string transformer.
 class ByteStream : public ChecksumSink {
@@ -494,13 +497,11 @@ public:
                 position_ = position + 4;
                 return static_cast<int32_t>(bits | (sign << 27));
             }
-            byte = in[4];
-            if ((byte & 0x80u) == 0) { // a fifth byte is the last: bits 31-27
-                position_ = position + 5;
-                return static_cast<int32_t>(bits | ((byte & 0x1Fu) << 27) | (sign & 0x80000000u));
-            }
+            byte = in[4]; // a fifth byte is always the last: bits 31-27 (its high bits are not read)
+            position_ = position + 5;
+            return static_cast<int32_t>(bits | ((byte & 0x1Fu) << 27) | (sign & 0x80000000u));
         }
-        return readVarIntLong(); // near the end of the data, or malformed
+        return readVarIntLong(); // near the end of the data
     }
     int64_t readVarLong();
     int64_t readLong() {
@@ -517,8 +518,8 @@ public:
     int32_t readBytesLength() { return readIntRaw(); }
     std::unique_ptr<char[]> readBytes(int32_t length, int32_t maxLength);
 
-    // A GlobalId: varint table (0 gives 0), then varint row. A table outside 1..76 or a row outside
-    // 0..999,999 is malformed: 0 and a failure.
+    // A GlobalId: varint table (0 gives 0), then varint row; table * 1,000,000 + row. A pair whose id does
+    // not fit an int, or whose id has no table (what writeGlobalId refuses), is malformed: 0 and a failure.
     int32_t readGlobalId();
     // The row of a GlobalId through the installed IDataReferenceResolver; null for 0, for an id without a
     // row, and (reported) when no resolver is installed.
@@ -841,6 +842,17 @@ private:
     }
     [[gnu::cold]] void failPastEnd();
     [[gnu::cold]] void failMalformed(const char* text);
+    // A malformed string length: logged and the failure set, the position left just after the length.
+    [[gnu::cold]] void failStringLength(const char* text);
+    // The 4-byte length of a string; false (the failure set) when the data ends before it.
+    bool readStringLength(int32_t& length) {
+        if (!hasBytes(4)) [[unlikely]] {
+            readIntRaw(); // fails past the end
+            return false;
+        }
+        length = readIntRaw();
+        return true;
+    }
     void markFailed();
 
     int32_t position_ = 0;

@@ -11,8 +11,8 @@ namespace ql {
 namespace {
 
 // Stored log texts of the checksum sink and the data-reference seam.
-constexpr const char* kOutOfRangeFormat = "ChecksumSink: value %d does not fit a signed %d-bit field; its low bits are written";
-constexpr const char* kSinkBadGlobalIdFormat = "ChecksumSink: %d is not a GlobalId (table 1..76); written as no row";
+constexpr const char* kOutOfRangeText = ""; // an out-of-range fixed-width value is reported without a text
+constexpr const char* kSinkBadGlobalIdFormat = "ChecksumSink: %d has no table; written as no row";
 constexpr const char* kNoResolverWriteText = "ChecksumSink: no data reference resolver installed; a data row is written as no row";
 
 std::atomic<const IDataReferenceResolver*> gDataReferenceResolver{nullptr};
@@ -42,8 +42,8 @@ void ChecksumSink::setChecksumEnabled(bool on) {
     enabled_ = on;
 }
 
-void ChecksumSink::reportOutOfRange(int32_t value, int bits) {
-    reportError(String::format(kOutOfRangeFormat, value, bits).c_str(), true);
+void ChecksumSink::reportOutOfRange(int32_t /*value*/, int /*bits*/) {
+    reportError(kOutOfRangeText, true);
 }
 
 void ChecksumSink::writeGlobalId(int32_t id) {
@@ -51,8 +51,9 @@ void ChecksumSink::writeGlobalId(int32_t id) {
         writeVarInt(0);
         return;
     }
-    if (!isValidGlobalId(id)) {
-        // A table-0 or negative id would put a stray row varint after the 0 and desynchronise the reader.
+    if (id / kGlobalIdTableFactor == 0) {
+        // An id without a table (1 to 999,999, or -1 to -999,999) would put a stray row varint after the
+        // table 0, which the reader takes for "no row": every field after it would be read out of step.
         reportError(String::format(kSinkBadGlobalIdFormat, id).c_str(), true);
         writeVarInt(0);
         return;

@@ -81,8 +81,8 @@ public:
     virtual bool isByteStream() const { return false; }
 
     // Composite encodings, built on the virtual writes above so that both sinks fold them.
-    // A GlobalId: 0 as the single varint 0, else varint table then varint row. An id that names no
-    // possible row (table outside 1..76) is reported and written as 0.
+    // A GlobalId: 0 as the single varint 0, else varint table (id / 1,000,000) then varint row
+    // (id % 1,000,000). An id whose table is 0 (|id| below 1,000,000) is reported and written as 0.
     void writeGlobalId(int32_t id);
     // A data row as its GlobalId (null as 0), through the installed IDataReferenceResolver
     // (core/DataReference.h); without one a row is reported and written as 0.
@@ -178,7 +178,8 @@ protected:
         return static_cast<uint32_t>(text.utf16Length());
     }
 
-    // Reports a value that does not fit the signed range of a fixed-width write (which then writes its low bits).
+    // Reports a value that does not fit the signed range of a fixed-width write (which then writes its low
+    // bits): an error with an empty text, the error hook called.
     [[gnu::cold]] static void reportOutOfRange(int32_t value, int bits);
 
 private:

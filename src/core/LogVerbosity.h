@@ -2,9 +2,9 @@
 
 // How much of the log (core/Log.h) reaches standard output.
 //
-// debugLog prints its lines while debug lines are printed (true at start). A program whose users read its
-// own lines turns them off unless asked to be verbose; the lines are still counted and passed to the log
-// listener (the developer overlays' log shows them). Errors and warnings are always printed. Any thread.
+// debugLog prints its lines while debug lines are printed (true at start; the client leaves it so). A test
+// that only wants the lines counted turns them off; they are still counted and passed to the log listener.
+// Errors and warnings are always printed. Any thread.
 
 namespace ql {
 

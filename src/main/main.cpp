@@ -6,7 +6,6 @@
 #include "stream/SignedStream.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
-#include "core/LogVerbosity.h"
 #include "core/NetworkInterfaces.h"
 #include "data/rows/Table03Data.h"
 #include "data/rows/TableDerivedLists.h"
@@ -95,8 +94,6 @@ void printUsage() {
                 "  --safe-area L,T,R,B  forces the safe-area insets of the left, top, right and bottom screen\n"
                 "                  edges, in pixels (0 to 65535), as a notched screen would report them\n"
                 "  --overlays      draws the developer overlays (statistics, log) over every rendered frame\n"
-                "  --verbose, -v   also prints the developers' debug lines (as QL_LOG_LEVEL=debug does); without\n"
-                "                  it only the client's own lines, warnings and errors are printed\n"
                 "  --offline       runs the frame loop without a server (with --frames) and plays the shipped effect\n"
                 "                  library for as many frames\n"
                 "  --notice-url URL  fetches the notices from this https base address once in the home\n"
@@ -260,7 +257,7 @@ void printUsage() {
                 "                  --placement-scheme N how the own player's aimed ground attacks are placed: 0 by\n"
                 "                  their flight, 2 stopped before the first wall on the way;\n"
                 "                  --battle-option N a presentation option of the battle (17: the event's skin)\n"
-                "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
+                "Every error is printed with a backtrace; debug lines are printed with the rest.\n");
 }
 
 // "WxH" (or "W×H"): two whole pixel counts 1 to 16384; false for anything else.
@@ -475,17 +472,11 @@ int main(int argc, char** argv) {
     if (const char* env = std::getenv("QL_CONTENT_DIR"); env && *env) contentDir = env;
     // Levels of compressed formats a driver lacks are decoded in software by the device.
     ql::installDeviceTextureDecoder();
-    const char* backtraces = std::getenv("QL_ERROR_BACKTRACES");
-    ql::setErrorBacktraces(backtraces != nullptr && std::strcmp(backtraces, "1") == 0);
     // Type registrations are a developer's log line each; the client prints them only when asked.
     const char* typeLog = std::getenv("QL_TYPE_LOG");
     if (typeLog == nullptr || std::strcmp(typeLog, "1") != 0) {
         ql::TypeRegistry::getInstance().removeCallback(&ql::TypeRegistry::defaultLogCallback);
     }
-    // The developers' debug lines stay out of the terminal unless asked for (--verbose or QL_LOG_LEVEL=debug);
-    // the client's own lines, warnings and errors always show.
-    const char* logLevel = std::getenv("QL_LOG_LEVEL");
-    ql::setDebugLinesPrinted(logLevel != nullptr && std::strcmp(logLevel, "debug") == 0);
     ql::installMountManifestReader(); // folder mounts read their manifests with the JSON library
     ql::installContentManifestReader(); // and so does the content manifest
     ql::installHomePreviewModels(); // the home's previews keep their row's assembled model
@@ -821,10 +812,6 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--overlays")) {
             overlays = true;
-            continue;
-        }
-        if (!std::strcmp(argv[i], "--verbose") || !std::strcmp(argv[i], "-v")) {
-            ql::setDebugLinesPrinted(true);
             continue;
         }
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {

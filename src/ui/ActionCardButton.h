@@ -10,14 +10,14 @@
 // A card button: the face is a card clip, and two optional action strips sit on it. Each strip's action
 // child becomes a small button when actions are enabled, and a second button takes the place of the
 // action child's marker child. The card listens to its inner buttons and hands their presses on as the
-// strip (1 or 2) and whether the marker button was pressed. Without actions the action children are
-// hidden and no inner button exists.
+// strip (1 or 2) and whether the marker button was pressed; as their listener it names itself by its
+// button name. Without actions the action children are hidden and no inner button exists.
 
 namespace ql {
 
 class MovieClip;
 
-class ActionCardButton : public GameButton, public IButtonListener {
+class ActionCardButton : public ListeningGameButton {
 public:
     static constexpr const char kClipFile[] = "builtin/action_card.qc";
     static constexpr const char kCardExport[] = "action_card";

@@ -22,7 +22,8 @@
 //   any other g                             no text, number 0, off
 // The member count shows as frame min(max(count, 1), 3) of its clip for limits below 4, else frame 0 with
 // the text "count/limit". The card's clip stops at "open", "open_lit", "closed" or "closed_lit".
-// A press tells the listener, then the secondary listener.
+// A press tells the listener, then the secondary listener. As a listener of its own buttons the card names
+// itself by its button name.
 
 namespace ql {
 
@@ -91,7 +92,7 @@ public:
     virtual void onGroupCardPressed(class GroupCard& card) = 0;
 };
 
-class GroupCard : public GameButton, public IButtonListener {
+class GroupCard : public ListeningGameButton {
 public:
     enum class ActionText { None, Default, A, B, C, D, E, F };
     struct Action {

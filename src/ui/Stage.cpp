@@ -201,7 +201,6 @@ void Stage::freeTracker(TouchTracker* tracker) {
         if (trackers_[static_cast<size_t>(i)].get() == tracker) {
             std::unique_ptr<TouchTracker> moved = std::move(trackers_[static_cast<size_t>(i)]);
             trackers_.erase(trackers_.begin() + i);
-            moved->touchId = -1;
             moved->beginChain.clear();
             moved->overChain.clear();
             moved->previousOverChain.clear();
@@ -213,9 +212,8 @@ void Stage::freeTracker(TouchTracker* tracker) {
 }
 
 bool Stage::touchBegan(const TouchEvent& pixels) {
-    if (findTracker(pixels.touchId) != nullptr) {
-        return false; // already down: the dispatcher never sends this; a second begin is ignored
-    }
+    // A begin for an id that is still down takes a further tracker; the touch's later events reach the
+    // earlier one, the first in pool order.
     const TouchEvent event = toStage(pixels);
     if (activeTrackers_ == static_cast<int>(trackers_.size())) {
         trackers_.push_back(std::make_unique<TouchTracker>());

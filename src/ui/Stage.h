@@ -94,6 +94,14 @@ public:
     // releaseTouch and leave the chains.
     void captureTouch(int touchId, Sprite* sprite);
     int activeTouchCount() const { return activeTrackers_; }
+    // The tracker pool: trackers are made only when every one is in use and live as long as the stage.
+    // The active ones come first, in the order their touches began; a released tracker moves behind all
+    // others (keeping the id of its last touch), and the next begin takes the idle one right behind the
+    // active ones.
+    int touchTrackerCount() const { return static_cast<int>(trackers_.size()); }
+    int trackerTouchId(int index) const {
+        return index >= 0 && index < touchTrackerCount() ? trackers_[static_cast<size_t>(index)]->touchId : -1;
+    }
 
     // ITouchReceiver: the dispatcher's events.
     void onTouchBeganAt(const TouchEvent& event) override { touchBegan(event); }

@@ -94,6 +94,7 @@ void TouchDispatcher::touchBegan(int touchId, float x, float y, float pressure) 
     }
     TouchEvent& slot = slots_[static_cast<size_t>(free)];
     slot = makePointerEvent(x, y);
+    slot.startTime = slot.time;
     slot.touchId = touchId;
     slot.pressure = pressure;
     const TouchEvent event = slot;
@@ -112,6 +113,9 @@ void TouchDispatcher::touchMoved(int touchId, float x, float y) {
     slot.y = y;
     slot.previousTime = slot.time;
     slot.time = getTimeTicks();
+    if (slot.phase != 2) {
+        slot.moveTime = slot.time;
+    }
     slot.phase = 2;
     const TouchEvent event = slot;
     offer([&event](ITouchReceiver* r) { return r->offerTouchMoved(event); });
@@ -129,6 +133,7 @@ void TouchDispatcher::touchEnded(int touchId, float x, float y) {
     event.y = y;
     event.previousTime = event.time;
     event.time = getTimeTicks();
+    event.endTime = event.time;
     event.phase = 3;
     slots_[static_cast<size_t>(index)] = TouchEvent{};
     bool taken = false;

@@ -25,6 +25,10 @@ struct TouchEvent {
     // difference into milliseconds.
     int64_t time = 0;
     int64_t previousTime = 0;
+    // Ticks of the touch's begin, of its first move (0 until it moved) and of its end (0 until it ended).
+    int64_t startTime = 0;
+    int64_t moveTime = 0;
+    int64_t endTime = 0;
     // 1 began, 2 moved, 3 ended.
     int phase = 0;
     // The touch's normalised force as the platform gave it at its start (0: none).

@@ -193,16 +193,36 @@ TEST(ByteStreamTest, OutOfRangeFixedWidthWritesAreReportedButWriteTheirLowBits) 
         {[](ChecksumSink& s) { s.writeInt24(-8388609); }, {0x7F, 0xFF, 0xFF}, true},
         {[](ChecksumSink& s) { s.writeInt24(8388607); }, {0x7F, 0xFF, 0xFF}, false},
     };
+    // Each report is an error with an empty text, the error hook asked for.
+    struct Lines : IDebugLogListener {
+        std::vector<std::string> texts;
+        void onLogLine(const String& text, uint32_t colour) override {
+            if (colour == kErrorLogColour) texts.emplace_back(text.view());
+        }
+    } lines;
+    static std::vector<std::string> hooked;
+    hooked.clear();
+    IDebugLogListener* const previousListener = getDebugLogListener();
+    const ErrorHook previousHook = errorHook();
+    setDebugLogListener(&lines);
+    setErrorHook([](const char* text) { hooked.emplace_back(text); });
     for (const Case& c : cases) {
         ByteStream stream;
         ChecksumSink sink;
         const int errorsBefore = getErrorCount();
+        lines.texts.clear();
+        hooked.clear();
         c.write(stream);
         c.write(sink); // the sink checks the range too
         EXPECT_EQ(getErrorCount() - errorsBefore, c.reported ? 2 : 0) << hex(c.expected);
+        const std::vector<std::string> want(c.reported ? 2 : 0, std::string());
+        EXPECT_EQ(lines.texts, want) << hex(c.expected);
+        EXPECT_EQ(hooked, want) << hex(c.expected);
         EXPECT_EQ(hex(bytesOf(stream)), hex(c.expected));
         EXPECT_EQ(stream.getChecksum(), sink.getChecksum());
     }
+    setDebugLogListener(previousListener);
+    setErrorHook(previousHook);
 }
 
 // --- round trips through a table of value kinds ---
@@ -393,14 +413,7 @@ struct MalformedCase {
 
 TEST(ByteStreamTest, MalformedInputFailsAndLaterReadsGiveNothing) {
     const MalformedCase cases[] = {
-        {"varint with a sixth byte", {0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readVarInt(), 0); }},
-        {"varlong with an eleventh byte", {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 0x05},
-         [](ByteStream& s) { EXPECT_EQ(s.readVarLong(), 0); }},
-        {"string length -2", {0xFF, 0xFF, 0xFF, 0xFE, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readStringPointer(100), nullptr); }},
-        {"string length -2 by value", {0xFF, 0xFF, 0xFF, 0xFE, 0x05}, [](ByteStream& s) { EXPECT_TRUE(s.readString(100).isEmpty()); }},
-        {"string over the caller's maximum", {0, 0, 0, 3, 'a', 'b', 'c', 0x05},
-         [](ByteStream& s) { EXPECT_EQ(s.readStringPointerNamed(String("nick"), 2), nullptr); }},
-        {"string over 900,000 bytes whatever the caller allows", {0x00, 0x0D, 0xBB, 0xA1, 'a', 0x05},
+        {"string of 900,001 bytes the caller allows, longer than the data", {0x00, 0x0D, 0xBB, 0xA1, 'a', 0x05},
          [](ByteStream& s) { EXPECT_TRUE(s.readString(INT_MAX).isEmpty()); }},
         {"string longer than the data", {0x7F, 0xFF, 0xFF, 0xFF, 'a', 0x05},
          [](ByteStream& s) { EXPECT_EQ(s.readStringPointer(INT_MAX), nullptr); }},
@@ -408,9 +421,9 @@ TEST(ByteStreamTest, MalformedInputFailsAndLaterReadsGiveNothing) {
         {"bytes over the maximum", {0, 0, 0, 3, 1, 2, 3, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readBytes(s.readBytesLength(), 2), nullptr); }},
         {"bytes longer than the data", {0x40, 0, 0, 0, 1, 0x05},
          [](ByteStream& s) { EXPECT_EQ(s.readBytes(s.readBytesLength(), INT_MAX), nullptr); }},
-        {"global id of table 77", {77, 1, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readGlobalId(), 0); }},
-        {"global id of a negative table", {0x7F, 1, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readGlobalId(), 0); }},
-        {"global id row of 1,000,000", {0x01, 0x80, 0x89, 0x7A, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readGlobalId(), 0); }},
+        {"global id past the range of an int", {0xBF, 0xFF, 0x01, 0x01, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readGlobalId(), 0); }},
+        {"global id without a table: table 1, row -999,999", {0x01, 0xC1, 0xF7, 0x05, 0x05},
+         [](ByteStream& s) { EXPECT_EQ(s.readGlobalId(), 0); }},
         {"global id of a huge table", {0xBF, 0xFF, 0xFF, 0xFF, 0x0F, 0x01, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readGlobalId(), 0); }},
         {"skip past the end", {1, 2, 0x05}, [](ByteStream& s) { s.skip(4); }},
         {"skip before the start", {1, 2, 0x05}, [](ByteStream& s) { s.skip(-1); }},
@@ -426,11 +439,122 @@ TEST(ByteStreamTest, MalformedInputFailsAndLaterReadsGiveNothing) {
     }
 }
 
-TEST(ByteStreamTest, ARowIndexOfExactlyOneMillionIsTheEncodingUsedAbove) {
-    // Guards the malformed case above: 0x80 0x89 0x7A must be the varint 1,000,000.
+TEST(ByteStreamTest, ARowIndexOfExactlyOneMillionIsTheEncodingUsedBelow) {
+    // Guards the global id case below: 0x80 0x89 0x7A must be the varint 1,000,000.
     ByteStream stream;
     stream.writeVarInt(1'000'000);
     EXPECT_EQ(hex(bytesOf(stream)), hex({0x80, 0x89, 0x7A}));
+}
+
+// A fifth varint byte and a tenth varlong byte are always the last: their high bits are not read, and
+// the value goes on with the byte after them.
+TEST(ByteStreamTest, TheFifthVarIntByteAndTheTenthVarLongByteEndTheValue) {
+    struct Case {
+        const char* name;
+        Bytes input;
+        int64_t value;
+        bool isLong;
+    };
+    const Case cases[] = {
+        {"fifth byte with bit 7", {0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, 0, false},
+        {"all ones", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, -1, false},
+        {"most negative, bit 7 of the fifth set", {0xC0, 0x80, 0x80, 0x80, 0x80, 0x01}, INT32_MIN, false},
+        {"fifth byte's bits 6 and 5 unread", {0xBF, 0xFF, 0xFF, 0xFF, 0x6F, 0x01}, INT32_MAX, false},
+        {"tenth byte with bit 7", {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x81, 0x01}, int64_t{1} << 62, true},
+        {"most negative, bit 7 of the tenth set", {0xC0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xFE, 0x01}, INT64_MIN, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool followed : {false, true}) { // the value ends the data, or the varint 1 follows
+            Bytes input = c.input;
+            if (!followed) input.pop_back();
+            ByteStream stream = readerOf(input);
+            const int64_t value = c.isLong ? stream.readVarLong() : stream.readVarInt();
+            EXPECT_EQ(value, c.value) << c.name << followed;
+            EXPECT_EQ(stream.getPosition(), static_cast<int32_t>(c.input.size()) - 1) << c.name << followed;
+            if (followed) {
+                EXPECT_EQ(stream.readVarInt(), 1) << c.name;
+            }
+            EXPECT_TRUE(stream.isAtEnd()) << c.name << followed;
+            EXPECT_FALSE(stream.hasFailed()) << c.name << followed;
+        }
+    }
+}
+
+// A malformed string length is logged and gives an empty String or null, with the position just after
+// the length: the reads after it go on with the bytes that follow (the failure is still set for the
+// message's decoder). The maximum is the caller's.
+TEST(ByteStreamTest, AMalformedStringLengthLeavesThePositionAfterIt) {
+    struct Case {
+        const char* name;
+        Bytes input;
+        std::function<bool(ByteStream&)> readGivesNothing;
+    };
+    const Case cases[] = {
+        {"length -2", {0xFF, 0xFF, 0xFF, 0xFE, 0x05}, [](ByteStream& s) { return s.readStringPointer(100) == nullptr; }},
+        {"length -2 by value", {0xFF, 0xFF, 0xFF, 0xFE, 0x05}, [](ByteStream& s) { return s.readString(100).isEmpty(); }},
+        {"length -2, named", {0xFF, 0xFF, 0xFF, 0xFE, 0x05},
+         [](ByteStream& s) { return s.readStringPointerNamed(String("nick"), 100) == nullptr; }},
+        {"over the caller's maximum", {0, 0, 0, 3, 0x05, 'b', 'c'},
+         [](ByteStream& s) { return s.readStringPointerNamed(String("nick"), 2) == nullptr; }},
+        {"over the caller's maximum by value", {0, 0, 0, 3, 0x05, 'b', 'c'}, [](ByteStream& s) { return s.readString(2).isEmpty(); }},
+        {"over 900,000 bytes", {0x00, 0x0D, 0xBB, 0xA1, 0x05}, [](ByteStream& s) { return s.readStringPointer(kMaxStringLength) == nullptr; }},
+    };
+    for (const Case& c : cases) {
+        ByteStream stream = readerOf(c.input);
+        const int logsBefore = getDebugLogCount();
+        EXPECT_TRUE(c.readGivesNothing(stream)) << c.name;
+        EXPECT_EQ(getDebugLogCount(), logsBefore + 1) << c.name;
+        EXPECT_EQ(stream.getPosition(), 4) << c.name;
+        EXPECT_TRUE(stream.hasFailed()) << c.name;
+        EXPECT_EQ(stream.readVarInt(), 5) << c.name;
+    }
+    // A maximum above 900,000 is the caller's to give.
+    const std::string text(900'001, 'x');
+    ByteStream stream;
+    stream.writeIntRaw(900'001);
+    stream.writeBytesRaw(text.data(), static_cast<int32_t>(text.size()));
+    stream.writeVarInt(5);
+    stream.rewindForReading();
+    EXPECT_EQ(stream.readString(1'000'000).length(), 900'001);
+    EXPECT_EQ(stream.readVarInt(), 5);
+    EXPECT_FALSE(stream.hasFailed());
+}
+
+// Any id whose table is not 0 travels as table and row varints and reads back as table * 1,000,000 + row.
+TEST(ByteStreamTest, GlobalIdsOfAnyTableRoundTrip) {
+    struct Case {
+        int32_t id;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {0, {0x00}},
+        {16'000'042, {0x10, 0x2A}},
+        {77'000'001, {0x8D, 0x01, 0x01}},             // past the tables the data set has
+        {-16'000'042, {0x70, 0x56}},                  // a negative id: negative table and row
+        {2'000'000'000, {0x90, 0x1F, 0x00}},
+    };
+    for (const Case& c : cases) {
+        ByteStream stream;
+        ChecksumSink sink;
+        const int errorsBefore = getErrorCount();
+        stream.writeGlobalId(c.id);
+        sink.writeGlobalId(c.id);
+        EXPECT_EQ(getErrorCount(), errorsBefore) << c.id;
+        EXPECT_EQ(hex(bytesOf(stream)), hex(c.bytes)) << c.id;
+        EXPECT_EQ(stream.getChecksum(), sink.getChecksum()) << c.id;
+        stream.rewindForReading();
+        EXPECT_EQ(stream.readGlobalId(), c.id) << c.id;
+        EXPECT_TRUE(stream.isAtEnd()) << c.id;
+        EXPECT_FALSE(stream.hasFailed()) << c.id;
+    }
+    // Read: a row of 1,000,000 or more is added as it comes.
+    ByteStream stream = readerOf({0x01, 0x80, 0x89, 0x7A});
+    EXPECT_EQ(stream.readGlobalId(), 2'000'000);
+    EXPECT_FALSE(stream.hasFailed());
+    // Guards the malformed case above: 0xC1 0xF7 0x05 must be the varint -999,999.
+    ByteStream row;
+    row.writeVarInt(-999'999);
+    EXPECT_EQ(hex(bytesOf(row)), hex({0xC1, 0xF7, 0x05}));
 }
 
 TEST(ByteStreamTest, NullStringsReadAsTheCallerAsks) {
@@ -877,14 +1001,18 @@ TEST_F(ByteStreamDataReferenceTest, WithoutAResolverReferencesAreNullAndReported
     EXPECT_FALSE(reader.hasFailed()) << "the bytes themselves were sound";
 }
 
-TEST_F(ByteStreamDataReferenceTest, IdsThatNameNoRowAreWrittenAsNone) {
+// An id without a table would leave its row varint behind the table 0, which reads as "no row" alone.
+TEST_F(ByteStreamDataReferenceTest, IdsWithoutATableAreWrittenAsNone) {
     const int errorsBefore = getErrorCount();
     ByteStream stream;
-    stream.writeGlobalId(5);           // table 0
-    stream.writeGlobalId(-1'000'000);  // negative
-    stream.writeGlobalId(77'000'000);  // past the last table
+    stream.writeGlobalId(5);
+    stream.writeGlobalId(-999'999);
+    stream.writeGlobalId(7);
     EXPECT_EQ(getErrorCount(), errorsBefore + 3);
     EXPECT_EQ(hex(bytesOf(stream)), hex({0x00, 0x00, 0x00}));
+    stream.rewindForReading();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(stream.readGlobalId(), 0) << i;
+    EXPECT_TRUE(stream.isAtEnd());
 }
 
 // --- the plain reader ---

@@ -80,7 +80,7 @@ bool readItem(ByteStream& in, Kind kind, uint8_t selector, Item& item) {
         break;
     }
     case kStringPointer: {
-        std::unique_ptr<String> text = in.readStringPointer(selector & 1 ? INT32_MAX : 16);
+        std::unique_ptr<String> text = in.readStringPointer(selector & 1 ? kMaxStringLength : 16); // what the writer carries
         item.present = text != nullptr;
         if (text != nullptr) {
             item.bytes.assign(text->c_str(), text->c_str() + text->length());

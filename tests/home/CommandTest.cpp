@@ -194,7 +194,7 @@ TEST_F(CommandFactoryTest, TruncatedInputFailsAtEveryCut) {
 
 TEST_F(CommandFactoryTest, MalformedBytesGiveNull) {
     const Bytes cases[] = {
-        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},                   // a type id varint that never ends
+        {0xFF, 0xFF, 0xFF},                                     // a type id varint cut off by the end
         {0x92, 0x08, 0x7F, 0x7F, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFF}, // 530, a label length past the limit
     };
     for (const Bytes& bytes : cases) {

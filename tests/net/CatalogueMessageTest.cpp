@@ -595,7 +595,7 @@ TEST(CatalogueMessageTest, MalformedBodiesAreDroppedWhole) {
         {"negative count", 20207, {0x00, 0x00, 0x7e}},
         {"int32 count beyond the body", 20199, {0x7f, 0xff, 0xff, 0xff}},
         {"text length beyond the body", 14600, {0x00, 0x00, 0x10, 0x00, 'x'}},
-        {"bad row reference", 12998, {0xa4, 0x01, 0x01}},
+        {"row reference past the range of an id", 12998, {0xbf, 0xff, 0x01, 0x01}},
         {"block of negative length", 29900, {0xff, 0xff, 0xff, 0xfe}},
     };
     quietly([&] {

@@ -84,6 +84,15 @@ TEST(ActionCardButton, InnerPressesReachTheHandler) {
     EXPECT_EQ(card.actionPresses(), 4);
 }
 
+// As the listener of its inner buttons the card names itself by its button name: the very String.
+TEST(ActionCardButton, NamesItselfAsAListenerByItsButtonName) {
+    ActionCardButton card(true);
+    const IButtonListener& listener = card;
+    EXPECT_EQ(&listener.listenerText(), &card.getName()); // also while empty
+    card.setName("pack_card");
+    EXPECT_EQ(listener.listenerText().view(), "pack_card");
+}
+
 TEST(ActionCardButton, StripTextDropsTheToken) {
     struct Case {
         bool show;

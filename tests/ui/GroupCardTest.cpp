@@ -156,6 +156,16 @@ TEST(GroupCard, TheBadgeIsMadeAgainOnlyWhenItsRowChanges) {
     EXPECT_FALSE(face->getChildByName(group_card::kBadgeInfo)->isVisible());
 }
 
+// As the listener of its action button the card names itself by its button name: the very String.
+TEST(GroupCard, NamesItselfAsAListenerByItsButtonName) {
+    GroupCardTestPlayer player;
+    GroupCard card(nullptr, &player);
+    const IButtonListener& listener = card;
+    EXPECT_EQ(&listener.listenerText(), &card.getName()); // also while empty
+    card.setName("group_3");
+    EXPECT_EQ(listener.listenerText().view(), "group_3");
+}
+
 TEST(GroupCard, APressTellsTheListenerThenTheSecondListener) {
     GroupCardTestPlayer player;
     GroupCard card(nullptr, &player);

@@ -198,6 +198,59 @@ TEST_F(StageTouchTest, UnknownTouchIdsChangeNothing) {
     EXPECT_TRUE(log.empty());
 }
 
+// Three touches grow the pool to three trackers, active ones first in the order their touches began.
+// An ended touch's tracker moves behind all others (the others move down one place); the next begin
+// reuses it, and the pool does not grow.
+TEST_F(StageTouchTest, ReleasedTrackersMoveToTheEndOfThePoolAndAreReusedFirst) {
+    const auto pool = [this] {
+        std::vector<int> ids;
+        for (int i = 0; i < stage.touchTrackerCount(); ++i) {
+            ids.push_back(stage.trackerTouchId(i));
+        }
+        return ids;
+    };
+    touches.touchBegan(1, 20, 20);
+    touches.touchBegan(2, 50, 20);
+    touches.touchBegan(3, 100, 100); // on nothing: still a tracker
+    EXPECT_EQ(pool(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(stage.activeTouchCount(), 3);
+    touches.touchEnded(1, 20, 20);
+    EXPECT_EQ(pool(), (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(stage.activeTouchCount(), 2);
+    touches.touchCancelled(2);
+    EXPECT_EQ(pool(), (std::vector<int>{3, 1, 2}));
+    touches.touchBegan(4, 20, 20); // takes the idle tracker right behind the active one
+    EXPECT_EQ(pool(), (std::vector<int>{3, 4, 2}));
+    touches.touchBegan(5, 50, 20);
+    touches.touchBegan(6, 50, 20);
+    EXPECT_EQ(pool(), (std::vector<int>{3, 4, 5, 6}));
+    EXPECT_EQ(stage.activeTouchCount(), 4);
+    log.clear();
+    // Moves and ends find their tracker among the active ones only: 1 and 2 are gone.
+    EXPECT_FALSE(stage.touchMoved(TouchEvent{1, 20, 20}));
+    EXPECT_FALSE(stage.touchEnded(TouchEvent{2, 50, 20}));
+    EXPECT_TRUE(log.empty());
+}
+
+// A begin for an id that is still down takes a further tracker; the id's later events reach the earlier
+// tracker, the first in pool order, and a second end reaches the later one.
+TEST_F(StageTouchTest, ABeginForAnIdStillDownTakesAFurtherTracker) {
+    EXPECT_TRUE(stage.touchBegan(TouchEvent{7, 20, 20}));  // on the button
+    EXPECT_FALSE(stage.touchBegan(TouchEvent{7, 50, 20})); // on the label, which does not consume
+    EXPECT_EQ(stage.activeTouchCount(), 2);
+    log.clear();
+    EXPECT_TRUE(stage.touchMoved(TouchEvent{7, 22, 22})); // the button's begin chain
+    EXPECT_EQ(log.front(), "button.move");
+    log.clear();
+    EXPECT_TRUE(stage.touchEnded(TouchEvent{7, 22, 22}));
+    EXPECT_EQ(log.front(), "button.end");
+    EXPECT_EQ(stage.activeTouchCount(), 1);
+    log.clear();
+    EXPECT_FALSE(stage.touchEnded(TouchEvent{7, 50, 20}));
+    EXPECT_EQ(log.front(), "label.end");
+    EXPECT_EQ(stage.activeTouchCount(), 0);
+}
+
 TEST_F(StageTouchTest, HitRectShieldsChildrenUnlessItExtends) {
     content.setHitRect({0, 0, 35, 35});
     frame();
@@ -346,15 +399,30 @@ TEST(TouchDispatcher, EventsCarryPhasePressureAndTickClockTimes) {
     const int64_t moved = getTimeTicks();
     d.touchMoved(3, 11, 21);
     host += 16000000;
+    const int64_t movedAgain = getTimeTicks();
+    d.touchMoved(3, 12, 21);
+    host += 16000000;
     const int64_t ended = getTimeTicks();
     d.touchEnded(3, 12, 22);
-    ASSERT_EQ(r.events.size(), 3u);
-    const int phases[] = {1, 2, 3};
-    const int64_t times[] = {began, moved, ended};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(r.events[i].phase, phases[i]) << i;
-        EXPECT_EQ(r.events[i].time, times[i]) << i;
-        EXPECT_EQ(r.events[i].previousTime, i == 0 ? began : times[i - 1]) << i;
+    ASSERT_EQ(r.events.size(), 4u);
+    // The touch's start, first-move and end times: each set once, when it happens, and carried on.
+    struct Expected {
+        int phase;
+        int64_t time, previousTime, startTime, moveTime, endTime;
+    };
+    const Expected want[] = {
+        {1, began, began, began, 0, 0},
+        {2, moved, began, began, moved, 0},
+        {2, movedAgain, moved, began, moved, 0},
+        {3, ended, movedAgain, began, moved, ended},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.events[i].phase, want[i].phase) << i;
+        EXPECT_EQ(r.events[i].time, want[i].time) << i;
+        EXPECT_EQ(r.events[i].previousTime, want[i].previousTime) << i;
+        EXPECT_EQ(r.events[i].startTime, want[i].startTime) << i;
+        EXPECT_EQ(r.events[i].moveTime, want[i].moveTime) << i;
+        EXPECT_EQ(r.events[i].endTime, want[i].endTime) << i;
         EXPECT_FLOAT_EQ(r.events[i].pressure, 0.75f) << i;
     }
     const TouchEvent at = makePointerEvent(4, 5);
