@@ -359,7 +359,8 @@ TEST(TomlReadTest, UnquoteAndScanPieces) {
 TEST(TomlWriteTest, PlainMembersThenSections) {
     std::unique_ptr<JsonObject> root = readJson(R"({"a":1,"n":null,"t":{"b":true,"u":{"c":"x"}},"f":[]})");
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(writeToml(*root), "a=1\nn='null'\nt={b=true,u={c='x'}}\nf=[]\n");
+    // Every table goes under its own header after the plain members, whatever the member order.
+    EXPECT_EQ(writeToml(*root), "a=1\nn='null'\nf=[]\n\n[t]\n b=true\n\n [t.u]\n  c='x'\n");
     std::unique_ptr<JsonObject> sections = readJson(R"({"a":1,"n":null,"t":{"b":true,"u":{"c":"x"}}})");
     EXPECT_EQ(writeToml(*sections), "a=1\nn='null'\n\n[t]\n b=true\n\n [t.u]\n  c='x'\n");
 }
@@ -367,8 +368,8 @@ TEST(TomlWriteTest, PlainMembersThenSections) {
 TEST(TomlWriteTest, ArraysOfTablesBecomeSections) {
     std::unique_ptr<JsonObject> root = readJson(R"({"x":0,"items":[{"n":1},{"n":2,"sub":{"k":3}}],"mixed":[{"a":1},2]})");
     ASSERT_NE(root, nullptr);
-    // "mixed" is a plain member after "items", so "items" goes inline to keep the member order.
-    EXPECT_EQ(writeToml(*root), "x=0\nitems=[{n=1},{n=2,sub={k=3}}]\nmixed=[{a=1},2]\n");
+    // "mixed" is a plain member after "items": it is written first, "items" becomes headers after it.
+    EXPECT_EQ(writeToml(*root), "x=0\nmixed=[{a=1},2]\n\n[[items]]\n n=1\n\n[[items]]\n n=2\n\n [items.sub]\n  k=3\n");
     root = readJson(R"({"x":0,"items":[{"n":1},{"n":2,"sub":{"k":3}}]})");
     EXPECT_EQ(writeToml(*root), "x=0\n\n[[items]]\n n=1\n\n[[items]]\n n=2\n\n [items.sub]\n  k=3\n");
 }
@@ -462,6 +463,18 @@ TEST(TomlWriteTest, LongArraysWrapAlignedUnderTheBracket) {
     second.add("numbers", numbers->clone());
     const std::string out2 = writeToml(second);
     EXPECT_NE(out2.find(",\n          1016,"), std::string::npos) << out2;
+
+    // An array inside an array wraps the same way, under its own bracket.
+    JsonObject nested;
+    JsonArray* outer = new JsonArray();
+    outer->add(numbers->clone());
+    nested.add("n", outer);
+    const std::string out3 = writeToml(nested);
+    EXPECT_EQ(out3.rfind("n=[[1000,", 0), 0u) << out3;
+    EXPECT_NE(out3.find("1015,\n    1016,"), std::string::npos) << out3;
+    std::unique_ptr<JsonObject> nestedBack = readToml(out3);
+    ASSERT_NE(nestedBack, nullptr);
+    EXPECT_TRUE(nestedBack->equals(&nested));
 }
 
 TEST(TomlWriteTest, DeepTablesGoInlinePastTheHeaderLimit) {
@@ -526,7 +539,8 @@ TEST(TomlRoundTripTest, ReadWriteReadGivesAnEqualTree) {
         const std::string written = writeToml(*first);
         std::unique_ptr<JsonObject> second = readToml(written, &errors);
         ASSERT_NE(second, nullptr) << written << (errors.messages.empty() ? "" : errors.messages[0]);
-        EXPECT_TRUE(second->equals(first.get())) << written << "\n" << compactJson(first.get()) << "\n"
+        // Tables move after the plain members: the same members, maybe in another order.
+        EXPECT_TRUE(second->equivalent(first.get())) << written << "\n" << compactJson(first.get()) << "\n"
                                                  << compactJson(second.get());
         EXPECT_EQ(writeToml(*second), written);
     }
@@ -551,7 +565,7 @@ TEST(TomlRoundTripTest, JsonTreesSurviveTomlText) {
         Errors errors;
         std::unique_ptr<JsonObject> back = readToml(written, &errors);
         ASSERT_NE(back, nullptr) << written << (errors.messages.empty() ? "" : errors.messages[0]);
-        EXPECT_TRUE(back->equals(tree.get())) << written << "\n" << compactJson(back.get());
+        EXPECT_TRUE(back->equivalent(tree.get())) << written << "\n" << compactJson(back.get());
     }
 }
 
