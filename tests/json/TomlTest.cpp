@@ -183,16 +183,12 @@ const TomlErrorCase kTomlErrorCases[] = {
     {"NUL escaped into a header key", "[t.\"\\u0000\"]\n", 1, "NUL"},
     {"integer above 64 bits", "a = 9223372036854775808\n", 1, "64 bits"},
     {"integer below 64 bits", "a = -9223372036854775809\n", 1, "64 bits"},
-    // A string value that cannot be read fails the whole document, wherever it stands.
+    // A string whose escapes are malformed fails the whole document, wherever it stands.
     {"bad escape", "a = \"x\\qy\"\nb = 2\n", 1, "bad escape"},
-    {"lower-case hex digits", "\n\na = \"\\u00e9\"\nb = \"\\u00C9\"\n", 3, "'e'"},
-    {"bad hex digit", "a = \"\\u00G0\"\n", 1, "'G'"},
+    {"bad hex digit", "a = \"\\u00G0\"\n", 1, "hexadecimal"},
     {"too few hex digits", "a = \"\\u12\"\n", 1, "hexadecimal"},
-    {"surrogate escape", "a = \"\\uD800\"\n", 1, "scalar"},
-    {"escape beyond Unicode", "a = \"\\U00110000\"\n", 1, "scalar"},
     {"escape error on a later line of a multi-line string", "a = \"\"\"\nfirst\n\\q\"\"\"\n", 3, "bad escape"},
     {"backslash followed by text", "a = \"\"\"x\\  y\"\"\"\n", 1, "end the line"},
-    {"raw control character", "a = \"x\x01y\"\n", 1, "control character"},
     {"bad escape inside an array", "a = [\"\\q\", \"ok\"]\n", 1, "bad escape"},
     {"bad escape inside an inline table", "t = {a = \"\\q\"}\n", 1, "bad escape"},
     {"three apostrophes in a one-line string", "a = 1\nb = \"it'''s\"\n", 2, "three apostrophes"},
@@ -235,6 +231,12 @@ const ReportedValueCase kReportedValueCases[] = {
     {"fraction without digits", "a = 1.\n", R"({"a":1})", 1, "malformed number"},
     {"exponent without digits", "a = 1e\n", R"({"a":1})", 1, "malformed number"},
     {"a sign alone", "a = -\n", R"({"a":0})", 1, "read as 0"},
+    // Well-formed escapes whose text cannot be read: the value is an empty string.
+    {"lower-case hex digits", "\n\na = \"\\u00e9\"\nb = \"\\u00C9\"\n", "{\"a\":\"\",\"b\":\"\xC3\x89\"}", 3, "'e'"},
+    {"surrogate escape", "a = \"\\uD800\"\nb = 1\n", R"({"a":"","b":1})", 1, "scalar"},
+    {"escape beyond Unicode", "a = \"\\U00110000\"\n", R"({"a":""})", 1, "scalar"},
+    {"raw control character", "a = \"x\x01y\"\nb = 'z'\n", R"({"a":"","b":"z"})", 1, "control character"},
+    {"raw control character in an array", "a = [\"x\x7Fy\", \"ok\"]\n", R"({"a":["","ok"]})", 1, "control character"},
 };
 
 TEST(TomlReadTest, BadValuesAreReportedAndTheDocumentIsKept) {
