@@ -89,7 +89,7 @@ void HttpEventSender::setServiceAddresses(const String& first, const String& sec
     addresses_[1] = second;
 }
 
-String HttpEventSender::serviceAddress() const { return addresses_[secondAddress ? 1 : 0]; }
+String HttpEventSender::reportAddress() const { return addresses_[environmentFlag ? 0 : 1]; }
 
 std::string HttpEventSender::requestUrl(bool second, const LongId& player, const String& name, int64_t unixSeconds) const {
     const String base = addresses_[second ? 1 : 0];
@@ -106,7 +106,7 @@ std::string HttpEventSender::requestUrl(bool second, const LongId& player, const
 }
 
 bool HttpEventSender::requestEvent(bool second, const LongId& player, const String& name, const String& parameter) {
-    secondAddress = second;
+    environmentFlag = second;
     playerId = player;
     requestName = name;
     pageParameter = parameter;
@@ -220,7 +220,7 @@ bool HttpEventSender::commandsAllowed() const {
 }
 
 void HttpEventSender::report(const String& eventName) {
-    const String base = serviceAddress();
+    const String base = reportAddress();
     if (base.isEmpty()) {
         return;
     }

@@ -120,7 +120,10 @@ public:
     void setViewTransportFactory(std::function<std::unique_ptr<IHttpTransport>()> factory) {
         viewTransports_ = std::move(factory);
     }
-    bool secondAddress = true;
+    // The environment flag, given by requestEvent. The configuration request goes to the second service
+    // address when it is set, to the first otherwise; the reports go to the first address when it is set,
+    // to the second otherwise (reportAddress).
+    bool environmentFlag = true;
     String requestName;
     String pageParameter;
     LongId playerId;
@@ -141,7 +144,7 @@ public:
     std::function<int64_t()> clock;
 
 private:
-    String serviceAddress() const;
+    String reportAddress() const;
     void place();
     bool commandsAllowed() const;
     struct Posted {

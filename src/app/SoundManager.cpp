@@ -131,6 +131,12 @@ void registerSoundFileKind() {
         factory.unregisterKind(suffix);
         factory.registerKind(suffix, &makeSoundFileEntry);
     }
+    // The old name of Ogg audio files still loads, with a warning.
+    ResourceKindRule outdated;
+    outdated.creator = &makeSoundFileEntry;
+    outdated.warning = kOutdatedSoundSuffixWarning;
+    factory.unregisterKind(kOutdatedSoundSuffix);
+    factory.registerKind(kOutdatedSoundSuffix, outdated);
 }
 
 int soundIdForPath(const std::string& path) {

@@ -47,6 +47,9 @@ bool isIdleTimerDisabled();
 // file missing from the file system fails the load); with no engine they load as their bytes. Registered
 // at start-up (again: replaced).
 void registerSoundFileKind();
+// A sound file suffix that still loads but is written to the warning log each time.
+inline constexpr const char kOutdatedSoundSuffix[] = ".oga";
+inline constexpr const char kOutdatedSoundSuffixWarning[] = "Resources: '%s' uses the outdated suffix .oga; rename it .ogg";
 // The audio engine's sound id of a loaded sound file; 0 when the path is not registered (reported), not
 // loaded yet, or not a sound of the running engine.
 int soundIdForPath(const std::string& path);

@@ -284,10 +284,8 @@ WebContentPopup::~WebContentPopup() {
 }
 
 bool WebContentPopup::canGoBack() const {
+    // Once close has been called (closing, or closed at once) the popup steps back no more.
     if (isClosing() || isClosed() || webView_ == nullptr) {
-        return false;
-    }
-    if (backStepping_ && webView_->isLoading()) {
         return false;
     }
     return webView_->canGoBack();
@@ -297,11 +295,13 @@ bool WebContentPopup::goBack() {
     if (!canGoBack()) {
         return false;
     }
-    backStepping_ = webView_->goBack();
-    if (backStepping_) {
-        ++backSteps;
-    }
-    return backStepping_;
+    backStepping_ = true;
+    webView_->goBack();
+    ++backSteps;
+    // The popup pops again for the earlier page, after a short pause.
+    setAnimationState(kOpening);
+    setAnimationTime(kBackStepPause);
+    return true;
 }
 
 void WebContentPopup::onBackButton(Button& button) {

@@ -12,8 +12,12 @@ ByteArray::ByteArray(char* bytes, int n, bool adoptBuffer) {
     }
 }
 
-ByteArray::ByteArray(const char* bytes, int n) {
-    copyFrom(bytes, n);
+ByteArray::ByteArray(const char* bytes, int n, bool copy) {
+    if (copy) {
+        copyFrom(bytes, n);
+    } else {
+        adopt(const_cast<char*>(bytes), n);
+    }
 }
 
 ByteArray::~ByteArray() {

@@ -11,8 +11,9 @@ public:
     ByteArray() = default;
     // Adopts the buffer when adoptBuffer is set, copies it otherwise.
     ByteArray(char* bytes, int n, bool adoptBuffer);
-    // Copies the bytes.
-    ByteArray(const char* bytes, int n);
+    // Copies the bytes when copy is set; otherwise adopts them (they must then be a new[] buffer that
+    // nothing else frees).
+    ByteArray(const char* bytes, int n, bool copy = true);
     ~ByteArray();
     ByteArray(const ByteArray& other);
     ByteArray& operator=(const ByteArray& other);

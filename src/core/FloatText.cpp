@@ -326,4 +326,8 @@ String formatFloatShortest(float value) {
     return String::fromBytes(buffer, n, n);
 }
 
+String String::fromFloat(float value) {
+    return formatFloatShortest(value);
+}
+
 } // namespace ql

@@ -6,7 +6,6 @@ namespace ql {
 
 namespace {
 
-constexpr const char kMulDivByZero[] = "mulDiv: division of a product by zero";
 constexpr const char kMulDivSmallRange[] = "mulDivSmall: arguments outside 0 <= a, b < c";
 
 struct QuotientRemainder {
@@ -49,8 +48,7 @@ uint32_t mulDivMagnitude(int32_t v) {
 
 int32_t mulDiv(int32_t a, int32_t b, int32_t c) {
     if (c == 0) [[unlikely]] {
-        reportError(kMulDivByZero, true);
-        return 0;
+        return 0; // a zero divisor gives 0, quietly
     }
     // floor(|a| × |b| / |c|) with the sign applied afterwards; a quotient that does not fit wraps to its low
     // 32 bits. |a| × |b| < 2^62, so the 64-bit product is exact and every platform gives the same result.

@@ -49,6 +49,8 @@ public:
     void assignBytes(const char* bytes, int byteLength, int characterCount);
     // UTF-16 code units (byteCount / 2 of them, stopping at a 0 unit) to UTF-8; unpaired surrogates give U+FFFD.
     static String fromUtf16(const uint16_t* units, int byteCount);
+    // The shortest decimal text that reads back as the same float (formatFloatShortest of core/FloatText.h).
+    static String fromFloat(float value);
 
     String& operator=(const String& other);
     String& operator=(String&& other) noexcept {

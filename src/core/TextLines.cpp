@@ -105,8 +105,8 @@ String takeSizeTag(int& textSize, const String& text) {
     const std::string_view openTag = tc::kSizeTagOpen;
     const std::string_view closeTag = tc::kSizeTagClose;
     std::string_view rest = text.view();
-    StringBuilder builder(text.length());
     bool first = true;
+    // Each tag cuts the text: what stands before its closing text, the tag included, is dropped.
     for (int tags = 0; tags < tc::kSizeTagMaxTags; ++tags) {
         const size_t open = rest.find(openTag);
         if (open == std::string_view::npos) {
@@ -126,11 +126,12 @@ String takeSizeTag(int& textSize, const String& text) {
             }
         }
         first = false;
-        builder.append(rest.data(), static_cast<int>(open));
         rest.remove_prefix(close + closeTag.size());
     }
-    builder.append(rest.data(), static_cast<int>(rest.size()));
-    return builder.toString();
+    if (rest.size() == static_cast<size_t>(text.length())) {
+        return text;
+    }
+    return String::fromBytes(rest.data(), static_cast<int>(rest.size()), -1);
 }
 
 } // namespace ql

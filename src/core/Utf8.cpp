@@ -1,6 +1,9 @@
 #include "core/Utf8.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "core/Log.h"
 
 namespace ql {
 namespace utf8 {
@@ -286,7 +289,17 @@ int Utf8View::byteOffsetOf(int targetIndex, int knownIndex, int knownOffset) con
 
 int hexDigitValue(uint32_t c) {
     const int value = parseHexDigit(c);
-    return value < 0 ? 0 : value;
+    if (value >= 0) {
+        return value;
+    }
+    char message[64];
+    if (c >= 0x20 && c < 0x7F) {
+        std::snprintf(message, sizeof message, "Not a hexadecimal digit: '%c'", static_cast<char>(c));
+    } else {
+        std::snprintf(message, sizeof message, "Not a hexadecimal digit: U+%04X", static_cast<unsigned>(c));
+    }
+    reportError(message, true);
+    return 0;
 }
 
 bool isDecimalDigit(uint32_t c) {

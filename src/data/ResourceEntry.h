@@ -51,6 +51,7 @@ constexpr int kTexture = 4;    // TextureResource (ui/TextureResources.h)
 constexpr int kTexturePair = 5; // TexturePairResource (ui/TextureResources.h)
 constexpr int kImageLayers = 6; // LayeredImageResource, RecolorImageResource (ui/TextureResources.h)
 constexpr int kModel = 7;      // ModelResourceEntry (models/ModelPayload.h)
+constexpr int kDocument = 8;   // DocumentResourceEntry (data/ResourceFactory.h): a model file's document
 constexpr int kShaderPair = 10; // ShaderPairEntry (assets/ShaderPairEntry.h)
 constexpr int kSound = 11;     // sound files (app/SoundManager.cpp)
 } // namespace ResourceLoaderKind

@@ -77,6 +77,14 @@ protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
 };
 
+// A file asked for as its document rather than as its usual kind (the requested kind
+// ResourceFactory::kDocumentRequestKind): its bytes, kept whole.
+class DocumentResourceEntry final : public BytesResourceEntry {
+public:
+    using BytesResourceEntry::BytesResourceEntry;
+    int resourceKind() const override { return ResourceLoaderKind::kDocument; }
+};
+
 // The default entry of PlainResourceFactory: any file kept whole as bytes, whatever its name says (no
 // extension needed).
 class PlainFileResourceEntry : public BytesResourceEntry {

@@ -7,12 +7,6 @@
 
 namespace ql {
 
-namespace {
-
-int hexDigitValue(char c) { return parseHexDigit(static_cast<unsigned char>(c)); }
-
-} // namespace
-
 int32_t stringToInt(const String& text) {
     if (text.isEmpty()) {
         return 0;
@@ -30,7 +24,7 @@ int32_t stringToInt(const String& text) {
     uint32_t value = 0;
     int significant = 0;
     for (int i = 0; i < length; ++i) {
-        const int digit = hexDigitValue(digits[i]);
+        const int digit = hexDigitValue(static_cast<unsigned char>(digits[i])); // checked above
         if (significant == 0 && digit == 0) {
             continue; // leading zeros
         }

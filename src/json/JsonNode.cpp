@@ -1000,15 +1000,12 @@ JsonObject& JsonObject::add(JsonKey key, JsonNode* node) {
 
 namespace {
 
-// The member of key when it has the kind; a missing member is reported when reportMissing is
-// set, one of another kind when reportKind is set.
+// The member of key when it has the kind; a member of another kind is reported when reportKind is
+// set. A missing member is never reported: callers that require it say so themselves.
 template <class Class, int Kind>
-Class* memberOfKind(const JsonObject& object, JsonKey key, bool reportMissing, bool reportKind) {
+Class* memberOfKind(const JsonObject& object, JsonKey key, bool reportKind) {
     JsonNode* child = object.find(key);
     if (child == nullptr) {
-        if (reportMissing) {
-            debugLog(String::format(texts::kMissingForKey, KeyText(key).c_str(), Kind));
-        }
         return nullptr;
     }
     if (child->getType() == Kind) {
@@ -1024,7 +1021,7 @@ Class* memberOfKind(const JsonObject& object, JsonKey key, bool reportMissing, b
 
 #define QL_JSON_OBJECT_GET(Name, Class, Kind)                                                                  \
     Class* JsonObject::Name(JsonKey key, bool report) const {                                                  \
-        return memberOfKind<Class, Kind>(*this, key, report, report);                                          \
+        return memberOfKind<Class, Kind>(*this, key, report);                                          \
     }
 
 QL_JSON_OBJECT_GET(getArray, JsonArray, kJsonArray)
@@ -1032,35 +1029,34 @@ QL_JSON_OBJECT_GET(getObject, JsonObject, kJsonObject)
 QL_JSON_OBJECT_GET(getNumber, JsonNumber, kJsonNumber)
 QL_JSON_OBJECT_GET(getString, JsonString, kJsonString)
 
-// A Boolean member is looked up as before: a missing one is never reported.
 JsonBoolean* JsonObject::getBool(JsonKey key, bool report) const {
-    return memberOfKind<JsonBoolean, kJsonBoolean>(*this, key, false, report);
+    return memberOfKind<JsonBoolean, kJsonBoolean>(*this, key, report);
 }
 
 #undef QL_JSON_OBJECT_GET
 
 int JsonObject::getInt(JsonKey key, int def) const {
-    const JsonNumber* number = memberOfKind<JsonNumber, kJsonNumber>(*this, key, false, true);
+    const JsonNumber* number = memberOfKind<JsonNumber, kJsonNumber>(*this, key, true);
     return number != nullptr ? number->getInt() : def;
 }
 
 int64_t JsonObject::getInt64(JsonKey key, int64_t def) const {
-    const JsonNumber* number = memberOfKind<JsonNumber, kJsonNumber>(*this, key, false, true);
+    const JsonNumber* number = memberOfKind<JsonNumber, kJsonNumber>(*this, key, true);
     return number != nullptr ? number->getInt64() : def;
 }
 
 float JsonObject::getFloatOr(JsonKey key, float def) const {
-    const JsonNumber* number = memberOfKind<JsonNumber, kJsonNumber>(*this, key, false, true);
+    const JsonNumber* number = memberOfKind<JsonNumber, kJsonNumber>(*this, key, true);
     return number != nullptr ? number->getFloat() : def;
 }
 
 bool JsonObject::getBoolOr(JsonKey key, bool def) const {
-    const JsonBoolean* boolean = memberOfKind<JsonBoolean, kJsonBoolean>(*this, key, false, true);
+    const JsonBoolean* boolean = memberOfKind<JsonBoolean, kJsonBoolean>(*this, key, true);
     return boolean != nullptr ? boolean->getValue() : def;
 }
 
 bool JsonObject::getBoolOrReport(JsonKey key) const {
-    const JsonBoolean* boolean = memberOfKind<JsonBoolean, kJsonBoolean>(*this, key, false, true);
+    const JsonBoolean* boolean = memberOfKind<JsonBoolean, kJsonBoolean>(*this, key, true);
     if (boolean == nullptr) {
         reportError(String(texts::kMissingBoolean) + key.toString());
         return false;
@@ -1069,7 +1065,7 @@ bool JsonObject::getBoolOrReport(JsonKey key) const {
 }
 
 String JsonObject::getStringOr(JsonKey key, const String& def) const {
-    const JsonString* string = memberOfKind<JsonString, kJsonString>(*this, key, false, true);
+    const JsonString* string = memberOfKind<JsonString, kJsonString>(*this, key, true);
     return string != nullptr && string->hasValue() ? *string->getValue() : def;
 }
 
@@ -1078,12 +1074,12 @@ const String& JsonObject::getStringRef(JsonKey key) const {
 }
 
 const String& JsonObject::getStringRef(JsonKey key, const String& def) const {
-    const JsonString* string = memberOfKind<JsonString, kJsonString>(*this, key, false, true);
+    const JsonString* string = memberOfKind<JsonString, kJsonString>(*this, key, true);
     return string != nullptr && string->hasValue() ? *string->getValue() : def;
 }
 
 const String& JsonObject::getStringOrReport(JsonKey key) const {
-    const JsonString* string = memberOfKind<JsonString, kJsonString>(*this, key, false, true);
+    const JsonString* string = memberOfKind<JsonString, kJsonString>(*this, key, true);
     if (string == nullptr || !string->hasValue()) {
         reportError(String(texts::kMissingString) + key.toString());
         return sharedEmptyString();
@@ -1092,12 +1088,12 @@ const String& JsonObject::getStringOrReport(JsonKey key) const {
 }
 
 JsonArray* JsonObject::getArrayOr(JsonKey key, JsonArray* def) const {
-    JsonArray* array = memberOfKind<JsonArray, kJsonArray>(*this, key, false, true);
+    JsonArray* array = memberOfKind<JsonArray, kJsonArray>(*this, key, true);
     return array != nullptr ? array : def;
 }
 
 JsonObject* JsonObject::getObjectOr(JsonKey key, JsonObject* fallback) const {
-    JsonObject* object = memberOfKind<JsonObject, kJsonObject>(*this, key, false, true);
+    JsonObject* object = memberOfKind<JsonObject, kJsonObject>(*this, key, true);
     return object != nullptr ? object : fallback;
 }
 
@@ -1283,7 +1279,7 @@ void JsonObject::getIntArray(JsonKey key, Array<int>* out) const {
         reportError(String::format(texts::kNullOutput, KeyText(key).c_str()));
         return;
     }
-    const JsonArray* array = memberOfKind<JsonArray, kJsonArray>(*this, key, false, true);
+    const JsonArray* array = memberOfKind<JsonArray, kJsonArray>(*this, key, true);
     if (array != nullptr) {
         fillIntegers(*array, out, texts::kNotANumberElement, KeyText(key).c_str(), 0);
     }
@@ -1294,7 +1290,7 @@ void JsonObject::getInt64Array(JsonKey key, Array<int64_t>* out) const {
         reportError(String::format(texts::kNullOutput, KeyText(key).c_str()));
         return;
     }
-    const JsonArray* array = memberOfKind<JsonArray, kJsonArray>(*this, key, false, true);
+    const JsonArray* array = memberOfKind<JsonArray, kJsonArray>(*this, key, true);
     if (array != nullptr) {
         fillIntegers(*array, out, texts::kNotANumberElement, KeyText(key).c_str(), 0);
     }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Log.h"
@@ -44,6 +46,18 @@ struct WhitespaceTable {
     }
 };
 constexpr WhitespaceTable kWhitespace;
+
+// Reports every member whose key an earlier member of the object already has, as adding it would.
+void reportDuplicateKeys(const JsonObject& object) {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(static_cast<size_t>(object.count()));
+    for (int i = 0; i < object.count(); ++i) {
+        const String& key = object.keyAt(i);
+        if (!seen.insert(std::string_view(key.c_str(), static_cast<size_t>(key.length()))).second) {
+            reportError(String::format(texts::kDuplicateKey, key.c_str()));
+        }
+    }
+}
 
 
 bool isDigit(uint8_t c) {
@@ -380,9 +394,9 @@ struct JsonReader {
                 pendingValues.resize(valueBase);
                 pendingKeys.resize(keyBase);
                 if (duplicates > 0) {
-                    // Kept (lookups give the first); reported once per object as an error, whatever the
-                    // caller's listener or quiet flag: the document may not mean what it is read as.
-                    reportError(String::format(texts::kDuplicateKeyInText, duplicates));
+                    // Kept (lookups give the first); each later member of a key is reported as an error,
+                    // whatever the caller's quiet flag: the document may not mean what it is read as.
+                    reportDuplicateKeys(*object);
                 }
                 return object;
             }
@@ -542,8 +556,23 @@ struct JsonReader {
         }
     }
 
-    // Reads four hex digits after "\u"; -1 when any is missing or not a hex digit.
+    // Reads the four bytes after "\u" as hex digits; a byte that is not a hex digit, or the end of the
+    // text, counts as 0.
     int readHex4() {
+        int value = 0;
+        for (int i = 0; i < 4; ++i) {
+            int digit = 0;
+            if (p < end) {
+                digit = parseHexDigit(static_cast<uint8_t>(*p));
+                ++p;
+            }
+            value = value * 16 + (digit < 0 ? 0 : digit);
+        }
+        return value;
+    }
+
+    // Reads four hex digits after "\u" without consuming anything unless all four are there; -1 otherwise.
+    int readStrictHex4() {
         if (end - p < 4) {
             return -1;
         }
@@ -675,17 +704,13 @@ struct JsonReader {
             case 't': piece[0] = '\t'; length += 1; break;
             case 'u': {
                 int codePoint = readHex4();
-                if (codePoint < 0) {
-                    report(texts::kEscapeError);
-                    return false;
-                }
                 if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
                     // A high surrogate joins the low surrogate of a following \u escape.
                     int low = -1;
                     if (end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
                         const char* saved = p;
                         p += 2;
-                        low = readHex4();
+                        low = readStrictHex4();
                         if (low < 0xDC00 || low > 0xDFFF) {
                             p = saved; // not a low surrogate: read it on its own
                             low = -1;

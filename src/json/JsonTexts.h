@@ -10,7 +10,6 @@ inline constexpr const char kTrueLiteral[] = "true";
 inline constexpr const char kFalseLiteral[] = "false";
 
 // Accessor reports (debug log). Arguments: actual kind code, then the key or the index.
-inline constexpr const char kMissingForKey[] = "JSON: member '%s' is missing (kind -1), expected %d";
 inline constexpr const char kWrongKindForKey[] = "JSON: member '%s' has kind %d, expected %d";
 inline constexpr const char kWrongKindAtIndex[] = "JSON: element %d has kind %d, expected %d";
 inline constexpr const char kWrongKindOfNode[] = "JSON: node has kind %d, expected %d";
@@ -55,7 +54,6 @@ inline constexpr const char kStringError[] = "JSON: malformed or unterminated st
 inline constexpr const char kEscapeError[] = "JSON: invalid escape sequence";
 inline constexpr const char kBooleanError[] = "JSON: malformed boolean";
 inline constexpr const char kNullError[] = "JSON: malformed null";
-inline constexpr const char kDuplicateKeyInText[] = "JSON: %d duplicate keys in an object (the first member of each is used)";
 inline constexpr const char kDepthError[] = "JSON: nesting deeper than the limit";
 inline constexpr const char kIntegerOverflow[] = "JSON: integer outside 64 bits, kept as a float";
 inline constexpr const char kFloatOverflow[] = "JSON: number outside the float range";

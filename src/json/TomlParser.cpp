@@ -331,7 +331,7 @@ JsonNode* tomlParseStringValue(std::string_view raw, int line, JsonErrorListener
     if (!basic) {
         text = toString(content);
     } else if (!tomlUnescape(content, triple, line, listener, text)) {
-        return nullptr;
+        return new JsonString(String()); // reported; the value stays an empty string
     }
     if (text.view() == std::string_view(tt::kNullText) && raw.find('\\') == std::string_view::npos) {
         return new JsonNull();
@@ -707,16 +707,58 @@ bool TomlParser::scanValueToken(int start, bool keyMode) {
     return true;
 }
 
+// The escape forms of a basic string token: an escape letter, or \u and \U with 4 and 8 hex digits, or (in
+// a multi-line string) a backslash ending the line. What is left, such as raw control characters or
+// code points that are not scalar values, is found by tomlUnescape when the value is read; that value
+// is then an empty string and the document goes on.
 bool TomlParser::checkBasicToken(std::string_view raw, int line) {
     std::string_view content;
     bool basic = false;
     bool triple = false;
-    String resolved;
-    if (!quotedContent(raw, line, listener_, content, basic, triple) ||
-        !tomlUnescape(content, triple, line, listener_, resolved)) {
+    if (!quotedContent(raw, line, listener_, content, basic, triple)) {
         return false;
     }
-    if (!triple && content.find("'''") != std::string_view::npos) {
+    const size_t n = content.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (content[i] == '\n') {
+            ++line;
+            continue;
+        }
+        if (content[i] != '\\') {
+            continue;
+        }
+        if (i + 1 >= n) {
+            return fail(line, "%s", tt::kBackslashAtEnd);
+        }
+        const int e = static_cast<unsigned char>(content[i + 1]);
+        if (e == 'u' || e == 'U') {
+            const size_t digits = e == 'u' ? 4 : 8;
+            for (size_t k = 0; k < digits; ++k) {
+                if (i + 2 + k >= n || parseHexDigit(static_cast<unsigned char>(content[i + 2 + k])) < 0) {
+                    return fail(line, tt::kHexDigitsExpected, e, static_cast<int>(digits));
+                }
+            }
+            i += 1 + digits;
+            continue;
+        }
+        if (std::string_view(tt::kEscapeLetters).find(static_cast<char>(e)) != std::string_view::npos) {
+            ++i;
+            continue;
+        }
+        if (triple && (e == '\n' || tt::isLineEndSpace(e))) {
+            size_t j = i + 1;
+            while (j < n && tt::isLineEndSpace(static_cast<unsigned char>(content[j]))) {
+                ++j;
+            }
+            if (j >= n || content[j] != '\n') {
+                return fail(line, "%s", tt::kBadLineEndBackslash);
+            }
+            i = j - 1; // the loop counts the line feed
+            continue;
+        }
+        return fail(line, tt::kBadEscape, e >= 0x20 && e < 0x7F ? e : '?');
+    }
+    if (!triple && content.find("\'\'\'") != std::string_view::npos) {
         return fail(line, "%s", tt::kTripleApostropheInString);
     }
     return true;

@@ -40,6 +40,8 @@ inline bool isDateTimeChar(int c) {
 }
 // Between a line-ending backslash and the line feed.
 inline bool isLineEndSpace(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+// The letters that may follow a backslash in a basic string (besides u and U and a line end).
+inline constexpr const char kEscapeLetters[] = "btnfr\"\\";
 
 // Reader errors (the line number is added by tomlReportError).
 inline constexpr const char kUnexpectedToken[] = "unexpected %s";

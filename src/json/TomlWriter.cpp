@@ -196,9 +196,9 @@ String TomlTextWriter::childPath(const String& pathPrefix, std::string_view key)
 
 void TomlTextWriter::writeTable(const JsonObject& table, const String& pathPrefix, int indent, int treeDepth) {
     const int count = table.size();
-    // Members that can be written, and the last plain member: sections before it go inline.
+    // Members that can be written: first the plain ones as key lines, then every table and array of
+    // tables under its own header.
     Array<bool> skipped(count);
-    int lastPlain = -1;
     for (int i = 0; i < count; ++i) {
         const JsonNode* node = table.childAt(i);
         bool skip = false;
@@ -213,12 +213,10 @@ void TomlTextWriter::writeTable(const JsonObject& table, const String& pathPrefi
             skip = true;
         }
         skipped.add(skip);
-        if (!skip && !isSection(node)) {
-            lastPlain = i;
-        }
     }
+    // Past the header key limit the sections go inline.
     const bool sectionsAllowed = indent + 1 <= kTomlMaxHeaderKeys;
-    const int firstSection = sectionsAllowed ? lastPlain + 1 : count;
+    const int firstSection = sectionsAllowed ? 0 : count;
 
     for (int i = 0; i < count; ++i) {
         const JsonNode* node = table.childAt(i);
@@ -345,7 +343,7 @@ void writeTomlArray(const JsonArray& array, StringBuilder& out, bool wrap) {
             }
         }
         first = false;
-        writeValue(*element, out, false);
+        writeValue(*element, out, true); // a nested array wraps too; tables stay inline
     }
     out.appendChar(']');
 }

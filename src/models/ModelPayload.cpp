@@ -30,6 +30,7 @@ thread_local bool tModelDependencyWalk = false;
 } // namespace
 
 const char* const kModelFileSuffixes[4] = {".qlm", ".gltf", ".glb", ".ql3d"};
+const char* const kModelDocumentSuffix = kModelFileSuffixes[1];
 
 ModelPayload::~ModelPayload() {
     extra.reset();
@@ -107,9 +108,16 @@ size_t loadModelDependencies(const ModelResource& model, bool followNested) {
 void installModelFileKinds() {
     ResourceFactory& factory = ResourceFactory::instance();
     for (const char* suffix : kModelFileSuffixes) {
-        factory.unregisterKind(suffix);
+        factory.unregisterKind(suffix); // every rule of the suffix, the document rule included
         factory.registerKind(suffix, &makeModelResourceEntry);
     }
+    // A glTF file asked for as its document (the requested kind 101) is read as its bytes, not as a model.
+    ResourceKindRule document;
+    document.creator = [](const ResourcePathRecord& record) -> std::shared_ptr<ResourceEntry> {
+        return std::make_shared<DocumentResourceEntry>(record.path, record.flags);
+    };
+    document.requestedKind = ResourceFactory::kDocumentRequestKind;
+    factory.registerKind(kModelDocumentSuffix, document);
     setModelResourceLookup(&lookUpLinkedModel);
 }
 

@@ -59,6 +59,8 @@ size_t loadModelDependencies(const ModelResource& model, bool followNested);
 
 // The suffixes of model files.
 extern const char* const kModelFileSuffixes[4];
+// The one of them whose files a load asking for the requested kind 101 gets as a document entry (kind 8).
+extern const char* const kModelDocumentSuffix;
 // Registers the model file kind for every suffix (an earlier kind of a suffix is replaced), and the
 // lookup that resolves linked model resources through the registry.
 void installModelFileKinds();

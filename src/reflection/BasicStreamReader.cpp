@@ -61,7 +61,7 @@ void BasicStreamReader<Form>::setStream(ByteStream* stream, IdResolver* resolver
 template <StreamForm Form>
 void BasicStreamReader<Form>::fail(const String& reason) {
     if (!hasFailed()) {
-        debugLog(reason);
+        reportError(reason.c_str(), false);
     }
     failed_ = true;
     if (stream_ != nullptr) {
@@ -120,10 +120,11 @@ GameData* BasicStreamReader<Form>::resolveRow(int64_t id, const char* name, int3
     if (id == 0 || hasFailed()) {
         return nullptr;
     }
-    if (!rowIdHasKind(id, expectedKind)) {
-        fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
-                            static_cast<long long>(rowIdKind(id)), expectedKind));
-        return nullptr;
+    if (!rowIdHasKind(id, expectedKind)) { // reported; the row is still handed back and reading goes on
+        reportError(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
+                                   static_cast<long long>(rowIdKind(id)), expectedKind)
+                        .c_str(),
+                    false);
     }
     return resolver_->lookupRow(id);
 }
@@ -139,12 +140,11 @@ void BasicStreamReader<Form>::readId(IdRef& ref, const char* name, int32_t kind)
         ref = IdRef{};
         return;
     }
-    if (!idHasKind(id, kind)) {
-        // Resolving it would hand a caller an object of another kind than it expects.
-        fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
-                            static_cast<long long>(idKind(id)), kind));
-        ref = IdRef{};
-        return;
+    if (!idHasKind(id, kind)) { // reported; the id is kept and queued like any other
+        reportError(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
+                                   static_cast<long long>(idKind(id)), kind)
+                        .c_str(),
+                    false);
     }
     ref.setId(id);
     if (!ref.isValid()) {
@@ -522,11 +522,12 @@ template <StreamForm Form>
 void BasicStreamReader<Form>::visitIdRefArray(Array<int64_t>& ids, Array<void*>& targets, const char* name,
                                              int32_t kind) {
     visitIdArray(ids, name);
-    for (int64_t& id : ids) {
+    for (const int64_t id : ids) { // an id of another kind is reported and kept, with its target
         if (!idHasKind(id, kind)) {
-            fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
-                                static_cast<long long>(idKind(id)), kind));
-            id = 0;
+            reportError(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
+                                       static_cast<long long>(idKind(id)), kind)
+                            .c_str(),
+                        false);
         }
     }
     clearTargets(targets, ids.count());

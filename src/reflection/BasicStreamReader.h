@@ -12,13 +12,14 @@
 // forms). Each operation reads exactly what the writer of its form wrote for it, in walk order; a presence
 // bit 0 gives the walk's default.
 //
-// The bytes are outside input. A read that runs past the data, a marker byte other than the expected one,
-// a count outside 0..0xFFFFFE (or more elements than bytes left where every element takes a byte), an
-// unknown polymorphic type id, a reference or data row of the wrong kind, a compressed JSON value that does
-// not decode, or records nested deeper than kMaxRecordDepth make the read fail: the reason is written to
-// the debug log, hasFailed turns true for good (until reset) and the stream is moved to its end, so every
-// later read gives defaults without touching memory outside the buffer, begin operations open nothing and
-// walks stop visiting container elements. Arrays reserve at most 1024 elements before their elements
+// The bytes are outside input. A reference, id or data row of another kind than the field's is reported
+// through reportError and kept (a row is still handed back); reading goes on. A read that runs past the
+// data, a marker byte other than the expected one, a count outside 0..0xFFFFFE (or more elements than bytes
+// left where every element takes a byte), an unknown polymorphic type id (its body has no length to skip),
+// a compressed JSON value that does not decode, or records nested deeper than kMaxRecordDepth make the read
+// fail: the reason is reported through reportError, hasFailed turns true for good (until reset) and the
+// stream is moved to its end, so every later read gives defaults without touching memory outside the
+// buffer, begin operations open nothing and walks stop visiting container elements. Arrays reserve at most 1024 elements before their elements
 // arrive. Nothing is ever read outside the stream's buffer and no count makes the reader allocate more than
 // the data can hold.
 //

@@ -429,13 +429,16 @@ void JsonRecordReader::visitFixedBytes(uint8_t* values, int32_t count, const cha
     if (enterArrayMember(name)) {
         const int32_t available = memberCount();
         if (available != count) {
-            debugLog(String::format(texts::kFixedCountMismatch, nameOrEmpty(name), available, count));
+            reportError(String::format(texts::kFixedCountMismatch, nameOrEmpty(name), available, count).c_str(), false);
         }
         read = std::min(available, count);
         for (int32_t i = 0; i < read; ++i) {
             values[i] = static_cast<uint8_t>(nextElementInt() & 0xFF);
         }
         leaveArray();
+        if (available > 0) {
+            fill = 0; // as for ints: elements missing from a short array read as 0
+        }
     }
     for (int32_t i = read; i < count; ++i) {
         values[i] = fill;
@@ -450,7 +453,7 @@ void JsonRecordReader::visitFixedInts(int32_t* values, int32_t count, const char
     if (enterArrayMember(name)) {
         const int32_t available = memberCount();
         if (available != count) {
-            debugLog(String::format(texts::kFixedCountMismatch, nameOrEmpty(name), available, count));
+            reportError(String::format(texts::kFixedCountMismatch, nameOrEmpty(name), available, count).c_str(), false);
         }
         read = std::min(available, count);
         for (int32_t i = 0; i < read; ++i) {
@@ -474,13 +477,16 @@ void JsonRecordReader::visitFixedInt64s(int64_t* values, int32_t count, const ch
     if (enterArrayMember(name)) {
         const int32_t available = memberCount();
         if (available != count) {
-            debugLog(String::format(texts::kFixedCountMismatch, nameOrEmpty(name), available, count));
+            reportError(String::format(texts::kFixedCountMismatch, nameOrEmpty(name), available, count).c_str(), false);
         }
         read = std::min(available, count);
         for (int32_t i = 0; i < read; ++i) {
             values[i] = nextElementInt64();
         }
         leaveArray();
+        if (available > 0) {
+            fill = 0; // as for ints: elements missing from a short array read as 0
+        }
     }
     for (int32_t i = read; i < count; ++i) {
         values[i] = fill;
@@ -713,11 +719,10 @@ void JsonRecordReader::visitIdRefArray(Array<int64_t>& ids, Array<void*>& target
         return;
     }
     visitIdArray(ids, name);
-    for (int64_t& id : ids) {
+    for (const int64_t id : ids) { // an id of another kind is reported and kept, with its target
         if (!idHasKind(id, kind)) {
             fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
                                 static_cast<long long>(idKind(id)), kind));
-            id = 0;
         }
     }
     clearTargets(targets, ids.count());

@@ -1,5 +1,6 @@
 #include "ui/WebViewPanel.h"
 
+#include "ui/Button.h"
 #include "ui/DrawContext.h"
 #include "ui/MovieClip.h"
 
@@ -57,8 +58,18 @@ void WebViewPanel::update(float dt) {
             c.shown = true;
         }
     }
+    // The first part is kept white, whatever tint an earlier frame left on it.
+    if (DisplayObject* first = getNumChildren() > 0 ? getChildAt(0) : nullptr) {
+        ColorTransform colour = first->getColorTransform();
+        colour.setMultiplyRgb(1.0f, 1.0f, 1.0f);
+        first->setColorTransform(colour);
+    }
     if (back_ != nullptr) {
-        back_->setVisible(view_ != nullptr && view_->canGoBack());
+        const bool canGoBack = view_ != nullptr && view_->canGoBack();
+        back_->setVisible(canGoBack);
+        if (auto* button = dynamic_cast<Button*>(back_)) {
+            button->setEnabled(canGoBack);
+        }
     }
     if (further_ != nullptr) {
         further_->setVisible(!c.busy && !c.shown);

@@ -326,6 +326,14 @@ TEST(HttpEventSenderTest, ThePagesCommandsReportTheirEventsAndOnlyFromTheEventPa
     EXPECT_EQ(f.log->posts.back(),
               "{\"r1\":\"a\",\"r2\":\"b\",\"r3\":\"c\",\"request\":\"spring\",\"player\":\"2-5\",\"trigger\":\"home\","
               "\"event\":\"level_up\",\"param\":\"p1\"}");
+    // The environment flag is set: the configuration came from the second address, reports go to the first.
+    EXPECT_EQ(f.log->urls.back(), "https://events.invalid/first/report");
+    // Clear, the reports go to the second address.
+    f.frames(2);
+    ASSERT_TRUE(f.sender->requestEvent(false, LongId(2, 5), String("spring"), String("p1")));
+    f.frames(2);
+    f.sender->report(String("later"));
+    f.frames(2);
     EXPECT_EQ(f.log->urls.back(), "https://events.invalid/config/report");
 
     // A report made while the client still waits for an earlier one's answer is dropped, not repeated.

@@ -132,6 +132,21 @@ protected:
     std::unique_ptr<WavFileAudioSink> sink_;
 };
 
+// The outdated Ogg suffix makes a sound entry like the others, with one warning per entry and no error.
+TEST_F(SoundManagerTest, TheOutdatedSuffixLoadsAsASoundWithAWarning) {
+    const int warnings = getWarningCount();
+    const int errors = getErrorCount();
+    const auto old = ResourceFactory::instance().createEntry(ResourcePathRecord("sounds/hit.OGA"));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->resourceKind(), ResourceLoaderKind::kSound);
+    EXPECT_EQ(getWarningCount() - warnings, 1);
+    const auto current = ResourceFactory::instance().createEntry(ResourcePathRecord("sounds/hit.ogg"));
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->resourceKind(), ResourceLoaderKind::kSound);
+    EXPECT_EQ(getWarningCount() - warnings, 1);
+    EXPECT_EQ(getErrorCount(), errors);
+}
+
 TEST_F(SoundManagerTest, InstanceLimitsRepeatGuardAndBlocks) {
     struct Case {
         const char* row;

@@ -165,13 +165,15 @@ TEST(WebContentPopupTest, TheBackButtonStepsBackThroughThePagesUntilThePopupClos
     EXPECT_FALSE(popup.canGoBack()); // one page: no earlier one
     loadAndFinish(view, second);
     ASSERT_TRUE(popup.canGoBack());
+    popup.setAnimationState(Panel::kOpen);
+    EXPECT_FALSE(popup.hasSteppedBack());
     popup.onBackButton(back);
     EXPECT_EQ(popup.backSteps, 1);
     EXPECT_EQ(view.url(), first);
-    if (view.isLoading()) {
-        EXPECT_FALSE(popup.canGoBack()); // a back step still loading takes no second one
-        EXPECT_FALSE(popup.goBack());
-    }
+    // The step marks the popup and starts its opening pop again after a pause.
+    EXPECT_TRUE(popup.hasSteppedBack());
+    EXPECT_EQ(popup.getAnimationState(), Panel::kOpening);
+    EXPECT_FLOAT_EQ(popup.getAnimationTime(), -0.75f);
     for (int i = 0; i < 20 && view.isLoading(); ++i) {
         view.pump();
     }

@@ -87,6 +87,7 @@ TEST(FloatTextTest, LayoutOfTypicalValues) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text(c.value), c.expected) << c.value;
+        EXPECT_EQ(std::string(String::fromFloat(c.value).c_str()), c.expected) << c.value;
     }
     EXPECT_EQ(std::string(formatFloatShortest(0.1f).c_str()), "0.1");
 }

@@ -42,11 +42,11 @@ TEST(MulDivTest, Examples) {
     }
 }
 
-TEST(MulDivTest, ZeroDivisorIsReportedAndGivesZero) {
+TEST(MulDivTest, ZeroDivisorGivesZeroWithoutAReport) {
     const int before = getErrorCount();
     EXPECT_EQ(mulDiv(5, 7, 0), 0);
     EXPECT_EQ(mulDiv(INT_MIN, INT_MIN, 0), 0);
-    EXPECT_EQ(getErrorCount() - before, 2);
+    EXPECT_EQ(getErrorCount() - before, 0);
 }
 
 TEST(MulDivTest, AgreesWith128BitArithmetic) {

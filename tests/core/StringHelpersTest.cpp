@@ -81,6 +81,15 @@ TEST(ByteArrayTest, CopyAdoptAndReplace) {
     EXPECT_EQ(adopted.length(), 0);
     EXPECT_EQ(adopted.data(), nullptr);
 
+    // The variant for constant bytes reads its flag the other way: set copies, clear adopts.
+    const char* constant = source;
+    ByteArray constantCopy(constant, 5, true);
+    EXPECT_NE(constantCopy.data(), source);
+    EXPECT_EQ(std::string(constantCopy.data(), 5), "bytes");
+    const char* buffer = new char[2]{'p', 'q'};
+    ByteArray constantAdopted(buffer, 2, false);
+    EXPECT_EQ(constantAdopted.data(), buffer);
+
     ByteArray copy(copied);
     ByteArray moved(std::move(copied));
     EXPECT_EQ(std::string(copy.data(), 5), "bytes");
@@ -148,8 +157,8 @@ TEST(TextLines, TakeSizeTag) {
         {"<size=24>Hello", "Hello", 24},
         {"<size=0>Hello", "Hello", -1},    // out of range: size untouched
         {"<size=200>Hello", "Hello", -1},
-        {"Hi <size=24>there", "Hi there", -1}, // not at the start: removed, size untouched
-        {"<size=12>a<size=30>b", "ab", 12},
+        {"Hi <size=24>there", "there", -1}, // not at the start: the text before it goes too, size untouched
+        {"<size=12>a<size=30>b", "b", 12},
         {"<size=12 no end", "<size=12 no end", -1},
         {"plain", "plain", -1},
     };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
 #include "core/StringBuilder.h"
 
 namespace ql {
@@ -148,8 +149,12 @@ TEST(Utf8Helpers, HexDigitsAndLetters) {
     EXPECT_EQ(hexDigitValue('a'), 10);
     EXPECT_EQ(hexDigitValue('f'), 15);
     EXPECT_EQ(hexDigitValue('F'), 15);
-    EXPECT_EQ(hexDigitValue('g'), 0);
+    const int before = getErrorCount();
+    EXPECT_EQ(hexDigitValue('F'), 15);
+    EXPECT_EQ(getErrorCount(), before);
+    EXPECT_EQ(hexDigitValue('g'), 0); // any other character is reported and gives 0
     EXPECT_EQ(hexDigitValue(0x10030), 0);
+    EXPECT_EQ(getErrorCount() - before, 2);
     EXPECT_TRUE(isDecimalDigit('7'));
     EXPECT_FALSE(isDecimalDigit('a'));
     EXPECT_FALSE(isDecimalDigit(0x100 + '7'));

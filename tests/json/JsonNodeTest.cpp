@@ -161,9 +161,9 @@ TEST(JsonNodeTest, NodeWithAnOwnerIsRefused) {
     EXPECT_TRUE(child->hasOwner());
 }
 
-// With the report flag, the four member getters write one debug line for a missing member and for one of
-// another kind; without it, none. getBool never reports a missing member.
-TEST(JsonNodeTest, MemberGettersWithTheFlagReportMissingAndMistypedMembers) {
+// With the report flag, the member getters write one debug line for a member of another kind; without it,
+// none. A missing member is never reported.
+TEST(JsonNodeTest, MemberGettersWithTheFlagReportMistypedMembersOnly) {
     auto object = parseObject(R"({"n":1,"s":"x","a":[],"o":{}})");
     ASSERT_NE(object, nullptr);
     using Get = bool (*)(const JsonObject&, const char*, bool);
@@ -181,7 +181,7 @@ TEST(JsonNodeTest, MemberGettersWithTheFlagReportMissingAndMistypedMembers) {
         SCOPED_TRACE(g.name);
         const char* other = std::string(g.present) == "n" ? "s" : "n";
         EXPECT_EQ(debugLinesDuring([&] { EXPECT_TRUE(g.get(*object, g.present, true)); }), 0);
-        EXPECT_EQ(debugLinesDuring([&] { EXPECT_FALSE(g.get(*object, "absent", true)); }), 1);
+        EXPECT_EQ(debugLinesDuring([&] { EXPECT_FALSE(g.get(*object, "absent", true)); }), 0);
         EXPECT_EQ(debugLinesDuring([&] { EXPECT_FALSE(g.get(*object, other, true)); }), 1);
         EXPECT_EQ(debugLinesDuring([&] { EXPECT_FALSE(g.get(*object, "absent", false)); }), 0);
         EXPECT_EQ(debugLinesDuring([&] { EXPECT_FALSE(g.get(*object, other, false)); }), 0);

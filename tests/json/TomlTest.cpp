@@ -183,16 +183,12 @@ const TomlErrorCase kTomlErrorCases[] = {
     {"NUL escaped into a header key", "[t.\"\\u0000\"]\n", 1, "NUL"},
     {"integer above 64 bits", "a = 9223372036854775808\n", 1, "64 bits"},
     {"integer below 64 bits", "a = -9223372036854775809\n", 1, "64 bits"},
-    // A string value that cannot be read fails the whole document, wherever it stands.
+    // A string whose escapes are malformed fails the whole document, wherever it stands.
     {"bad escape", "a = \"x\\qy\"\nb = 2\n", 1, "bad escape"},
-    {"lower-case hex digits", "\n\na = \"\\u00e9\"\nb = \"\\u00C9\"\n", 3, "'e'"},
-    {"bad hex digit", "a = \"\\u00G0\"\n", 1, "'G'"},
+    {"bad hex digit", "a = \"\\u00G0\"\n", 1, "hexadecimal"},
     {"too few hex digits", "a = \"\\u12\"\n", 1, "hexadecimal"},
-    {"surrogate escape", "a = \"\\uD800\"\n", 1, "scalar"},
-    {"escape beyond Unicode", "a = \"\\U00110000\"\n", 1, "scalar"},
     {"escape error on a later line of a multi-line string", "a = \"\"\"\nfirst\n\\q\"\"\"\n", 3, "bad escape"},
     {"backslash followed by text", "a = \"\"\"x\\  y\"\"\"\n", 1, "end the line"},
-    {"raw control character", "a = \"x\x01y\"\n", 1, "control character"},
     {"bad escape inside an array", "a = [\"\\q\", \"ok\"]\n", 1, "bad escape"},
     {"bad escape inside an inline table", "t = {a = \"\\q\"}\n", 1, "bad escape"},
     {"three apostrophes in a one-line string", "a = 1\nb = \"it'''s\"\n", 2, "three apostrophes"},
@@ -235,6 +231,12 @@ const ReportedValueCase kReportedValueCases[] = {
     {"fraction without digits", "a = 1.\n", R"({"a":1})", 1, "malformed number"},
     {"exponent without digits", "a = 1e\n", R"({"a":1})", 1, "malformed number"},
     {"a sign alone", "a = -\n", R"({"a":0})", 1, "read as 0"},
+    // Well-formed escapes whose text cannot be read: the value is an empty string.
+    {"lower-case hex digits", "\n\na = \"\\u00e9\"\nb = \"\\u00C9\"\n", "{\"a\":\"\",\"b\":\"\xC3\x89\"}", 3, "'e'"},
+    {"surrogate escape", "a = \"\\uD800\"\nb = 1\n", R"({"a":"","b":1})", 1, "scalar"},
+    {"escape beyond Unicode", "a = \"\\U00110000\"\n", R"({"a":""})", 1, "scalar"},
+    {"raw control character", "a = \"x\x01y\"\nb = 'z'\n", R"({"a":"","b":"z"})", 1, "control character"},
+    {"raw control character in an array", "a = [\"x\x7Fy\", \"ok\"]\n", R"({"a":["","ok"]})", 1, "control character"},
 };
 
 TEST(TomlReadTest, BadValuesAreReportedAndTheDocumentIsKept) {
@@ -359,7 +361,8 @@ TEST(TomlReadTest, UnquoteAndScanPieces) {
 TEST(TomlWriteTest, PlainMembersThenSections) {
     std::unique_ptr<JsonObject> root = readJson(R"({"a":1,"n":null,"t":{"b":true,"u":{"c":"x"}},"f":[]})");
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(writeToml(*root), "a=1\nn='null'\nt={b=true,u={c='x'}}\nf=[]\n");
+    // Every table goes under its own header after the plain members, whatever the member order.
+    EXPECT_EQ(writeToml(*root), "a=1\nn='null'\nf=[]\n\n[t]\n b=true\n\n [t.u]\n  c='x'\n");
     std::unique_ptr<JsonObject> sections = readJson(R"({"a":1,"n":null,"t":{"b":true,"u":{"c":"x"}}})");
     EXPECT_EQ(writeToml(*sections), "a=1\nn='null'\n\n[t]\n b=true\n\n [t.u]\n  c='x'\n");
 }
@@ -367,8 +370,8 @@ TEST(TomlWriteTest, PlainMembersThenSections) {
 TEST(TomlWriteTest, ArraysOfTablesBecomeSections) {
     std::unique_ptr<JsonObject> root = readJson(R"({"x":0,"items":[{"n":1},{"n":2,"sub":{"k":3}}],"mixed":[{"a":1},2]})");
     ASSERT_NE(root, nullptr);
-    // "mixed" is a plain member after "items", so "items" goes inline to keep the member order.
-    EXPECT_EQ(writeToml(*root), "x=0\nitems=[{n=1},{n=2,sub={k=3}}]\nmixed=[{a=1},2]\n");
+    // "mixed" is a plain member after "items": it is written first, "items" becomes headers after it.
+    EXPECT_EQ(writeToml(*root), "x=0\nmixed=[{a=1},2]\n\n[[items]]\n n=1\n\n[[items]]\n n=2\n\n [items.sub]\n  k=3\n");
     root = readJson(R"({"x":0,"items":[{"n":1},{"n":2,"sub":{"k":3}}]})");
     EXPECT_EQ(writeToml(*root), "x=0\n\n[[items]]\n n=1\n\n[[items]]\n n=2\n\n [items.sub]\n  k=3\n");
 }
@@ -462,6 +465,18 @@ TEST(TomlWriteTest, LongArraysWrapAlignedUnderTheBracket) {
     second.add("numbers", numbers->clone());
     const std::string out2 = writeToml(second);
     EXPECT_NE(out2.find(",\n          1016,"), std::string::npos) << out2;
+
+    // An array inside an array wraps the same way, under its own bracket.
+    JsonObject nested;
+    JsonArray* outer = new JsonArray();
+    outer->add(numbers->clone());
+    nested.add("n", outer);
+    const std::string out3 = writeToml(nested);
+    EXPECT_EQ(out3.rfind("n=[[1000,", 0), 0u) << out3;
+    EXPECT_NE(out3.find("1015,\n    1016,"), std::string::npos) << out3;
+    std::unique_ptr<JsonObject> nestedBack = readToml(out3);
+    ASSERT_NE(nestedBack, nullptr);
+    EXPECT_TRUE(nestedBack->equals(&nested));
 }
 
 TEST(TomlWriteTest, DeepTablesGoInlinePastTheHeaderLimit) {
@@ -526,7 +541,8 @@ TEST(TomlRoundTripTest, ReadWriteReadGivesAnEqualTree) {
         const std::string written = writeToml(*first);
         std::unique_ptr<JsonObject> second = readToml(written, &errors);
         ASSERT_NE(second, nullptr) << written << (errors.messages.empty() ? "" : errors.messages[0]);
-        EXPECT_TRUE(second->equals(first.get())) << written << "\n" << compactJson(first.get()) << "\n"
+        // Tables move after the plain members: the same members, maybe in another order.
+        EXPECT_TRUE(second->equivalent(first.get())) << written << "\n" << compactJson(first.get()) << "\n"
                                                  << compactJson(second.get());
         EXPECT_EQ(writeToml(*second), written);
     }
@@ -551,7 +567,7 @@ TEST(TomlRoundTripTest, JsonTreesSurviveTomlText) {
         Errors errors;
         std::unique_ptr<JsonObject> back = readToml(written, &errors);
         ASSERT_NE(back, nullptr) << written << (errors.messages.empty() ? "" : errors.messages[0]);
-        EXPECT_TRUE(back->equals(tree.get())) << written << "\n" << compactJson(back.get());
+        EXPECT_TRUE(back->equivalent(tree.get())) << written << "\n" << compactJson(back.get());
     }
 }
 

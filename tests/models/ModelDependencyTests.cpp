@@ -147,5 +147,34 @@ TEST(ModelDependencies, AFailedEntryHoldsAnEmptyModelAndAMarkedPathOpensItsFile)
     resetDependencyRegistry();
 }
 
+// A glTF file asked for as its document gets a document entry (kind 8); any other request, and the other
+// model suffixes, a model entry (kind 7).
+TEST(ModelDependencies, TheDocumentRequestOfAGltfFileGetsADocumentEntry) {
+    installModelFileKinds();
+    struct Case {
+        const char* path;
+        int32_t requestedKind;
+        int kind;
+    };
+    const Case cases[] = {
+        {"models/scene.gltf", ResourceFactory::kDocumentRequestKind, ResourceLoaderKind::kDocument},
+        {"models/SCENE.GLTF?v=2", ResourceFactory::kDocumentRequestKind, ResourceLoaderKind::kDocument},
+        {"models/scene.gltf", -1, ResourceLoaderKind::kModel},
+        {"models/scene.gltf", 7, ResourceLoaderKind::kModel},
+        {"models/scene.glb", ResourceFactory::kDocumentRequestKind, ResourceLoaderKind::kModel},
+        {"models/character.qlm", ResourceFactory::kDocumentRequestKind, ResourceLoaderKind::kModel},
+    };
+    for (const Case& c : cases) {
+        const auto entry = ResourceFactory::instance().createEntry(ResourcePathRecord(c.path), c.requestedKind);
+        ASSERT_NE(entry, nullptr) << c.path;
+        EXPECT_EQ(entry->resourceKind(), c.kind) << c.path << " requested " << c.requestedKind;
+    }
+    installModelFileKinds(); // again: the rules are replaced, not refused
+    EXPECT_EQ(ResourceFactory::instance()
+                  .createEntry(ResourcePathRecord("a.gltf"), ResourceFactory::kDocumentRequestKind)
+                  ->resourceKind(),
+              ResourceLoaderKind::kDocument);
+}
+
 } // namespace
 } // namespace ql

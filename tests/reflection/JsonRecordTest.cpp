@@ -328,24 +328,39 @@ TEST_F(JsonRecordTest, LongIdsWriteTheirIdWordAsAnInt) {
     }
 }
 
-TEST_F(JsonRecordTest, FixedIntsReadMissingElementsAsZero) {
+// Bytes, ints and 64-bit ints alike: elements missing from a short array read as 0, an absent or empty
+// array gives the fill value, and a length other than the count is reported (the read goes on).
+TEST_F(JsonRecordTest, FixedArraysReadMissingElementsAsZero) {
     struct Case {
         const char* text;
         int32_t expected[3];
+        int errors;
     };
     const Case cases[] = {
-        {"{\"f\":[4]}", {4, 0, 0}},
-        {"{\"f\":[]}", {-9, -9, -9}},
-        {"{}", {-9, -9, -9}},
+        {"{\"f\":[4]}", {4, 0, 0}, 1},
+        {"{\"f\":[4,5,6,7]}", {4, 5, 6}, 1},
+        {"{\"f\":[4,5,6]}", {4, 5, 6}, 0},
+        {"{\"f\":[]}", {9, 9, 9}, 0}, // an empty array counts as absent
+        {"{}", {9, 9, 9}, 0},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<JsonNode> root = parse(c.text);
-        JsonRecordReader reader(root.get());
-        int32_t values[3] = {1, 2, 3};
-        reader.visitFixedInts(values, 3, "f", -9);
-        EXPECT_EQ(values[0], c.expected[0]) << c.text;
-        EXPECT_EQ(values[1], c.expected[1]) << c.text;
-        EXPECT_EQ(values[2], c.expected[2]) << c.text;
+        int32_t ints[3] = {1, 2, 3};
+        uint8_t bytes[3] = {1, 2, 3};
+        int64_t longs[3] = {1, 2, 3};
+        EXPECT_EQ(test::errorsDuring([&] {
+                      JsonRecordReader reader(root.get());
+                      reader.visitFixedInts(ints, 3, "f", 9);
+                      reader.visitFixedBytes(bytes, 3, "f", 9);
+                      reader.visitFixedInt64s(longs, 3, "f", 9);
+                  }),
+                  3 * c.errors)
+            << c.text;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ints[i], c.expected[i]) << c.text << " int " << i;
+            EXPECT_EQ(bytes[i], c.expected[i]) << c.text << " byte " << i;
+            EXPECT_EQ(longs[i], c.expected[i]) << c.text << " int64 " << i;
+        }
     }
 }
 
@@ -371,6 +386,18 @@ TEST_F(JsonRecordTest, IdArraysResolvePairwise) {
     EXPECT_EQ(holder.targets[1], nullptr);
     EXPECT_EQ(holder.targets[2], &b);
     EXPECT_EQ(reader.pendingRefs().pendingCount(), 0);
+
+    // An id of another kind is reported, kept and resolved with the others.
+    Holder mixed;
+    const std::unique_ptr<JsonNode> mixedRoot = parse("{\"members\":[300001,700001]}");
+    JsonRecordReader mixedReader(mixedRoot.get());
+    EXPECT_EQ(test::errorsDuring([&] { mixedReader.visitIdRefArray(mixed.ids, mixed.targets, "members", kFriendKind); }), 1);
+    resolver.objects[300'001] = &b;
+    mixedReader.resolveRefs(resolver);
+    ASSERT_EQ(mixed.ids.count(), 2);
+    EXPECT_EQ(mixed.ids[0], 300'001);
+    EXPECT_EQ(mixed.targets[0], &b);
+    EXPECT_EQ(mixed.targets[1], &a);
 }
 
 TEST_F(JsonRecordTest, DeepNestingIsRefused) {

@@ -266,23 +266,53 @@ TEST_P(RecordStreamTest, CorruptBytesNeverCrash) {
     }
 }
 
-TEST_P(RecordStreamTest, ReferenceOfAnotherKindFailsAndStaysUnresolved) {
+// A reference of another kind is reported; the id is kept, queued and resolved, and reading goes on.
+TEST_P(RecordStreamTest, ReferenceOfAnotherKindIsReportedAndKept) {
     TestRecord original;
+    fillTestRecord(original);
     original.friendRef.setId(300'001); // kind 3, where kind 7 is expected
     const Bytes bytes = GetParam().write(original);
     Circle other;
     MapResolver resolver;
     resolver.objects[300'001] = &other;
     TestRecord target;
-    EXPECT_FALSE(GetParam().read(bytes, target, &resolver));
-    EXPECT_EQ(target.friendRef.target, nullptr);
-    EXPECT_EQ(target.friendRef.id, 0);
+    const int before = getErrorCount();
+    EXPECT_TRUE(GetParam().read(bytes, target, &resolver));
+    EXPECT_EQ(getErrorCount() - before, 1);
+    EXPECT_EQ(target.friendRef.id, 300'001);
+    EXPECT_EQ(target.friendRef.target, &other);
+    EXPECT_TRUE(target.equals(original)); // the fields after it were read too
 
     setIdKindChecksDisabled(true);
     TestRecord unchecked;
+    const int quiet = getErrorCount();
     EXPECT_TRUE(GetParam().read(bytes, unchecked, &resolver));
+    EXPECT_EQ(getErrorCount(), quiet);
     setIdKindChecksDisabled(false);
     EXPECT_EQ(unchecked.friendRef.target, &other);
+}
+
+// A data row of another kind than the field's is reported and still handed back; reading goes on.
+TEST_P(RecordStreamTest, DataRowOfAnotherKindIsReportedAndHandedBack) {
+    struct RowResolver final : IdResolver {
+        void* lookup(int64_t) override { return nullptr; }
+        GameData* lookupRow(int64_t id) override { return id == 300'001 ? row : nullptr; }
+        GameData* row = nullptr;
+    };
+    alignas(16) static unsigned char storage[16]; // stands for a row: only compared, never read
+    RowResolver resolver;
+    resolver.row = reinterpret_cast<GameData*>(storage);
+    ByteStream stream;
+    stream.writeVarLong(300'001); // kind 3
+    stream.writeVarLong(300'001);
+    stream.resetRead();
+    const std::unique_ptr<FieldVisitor> reader = GetParam().makeReader(&stream, &resolver);
+    const int before = getErrorCount();
+    EXPECT_EQ(reader->visitDataRow(nullptr, "row", 7), resolver.row);
+    EXPECT_EQ(getErrorCount() - before, 1);
+    EXPECT_FALSE(reader->hasFailed());
+    EXPECT_EQ(reader->visitDataRow(nullptr, "row", 3), resolver.row); // the next field is read as well
+    EXPECT_EQ(getErrorCount() - before, 1);
 }
 
 TEST_P(RecordStreamTest, ReferenceUnknownAtFirstIsResolvedLater) {

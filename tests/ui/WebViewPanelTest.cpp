@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/Button.h"
 #include "ui/WebViewPanel.h"
 
 namespace ql::test {
@@ -63,6 +64,31 @@ TEST(WebViewPanel, TimingHidesTheViewOnlyPastTwoSeconds) {
     for (int i = 0; i < 10; ++i) panel.update(0.1f);
     EXPECT_FALSE(panel.controller().shown);
     EXPECT_TRUE(panel.onTouchEnd(TouchEvent()));
+}
+
+// Each frame the first part is whitened, and a back button is enabled exactly while the view can go back.
+TEST(WebViewPanel, WhitensItsFirstPartAndEnablesTheBackButton) {
+    WebViewPanelTestView view;
+    Sprite further;
+    Button back;
+    WebViewPanel panel(&view, &further, nullptr, &back);
+    ColorTransform tint;
+    tint.setMultiplyRgb(0.5f, 0.25f, 0.0f);
+    tint.setAlpha(0.5f);
+    further.setColorTransform(tint);
+    panel.update(0.0f);
+    EXPECT_EQ(further.getColorTransform().multiplyRed, 255);
+    EXPECT_EQ(further.getColorTransform().multiplyGreen, 255);
+    EXPECT_EQ(further.getColorTransform().multiplyBlue, 255);
+    EXPECT_EQ(further.getColorTransform().multiplyAlpha, 127); // the alpha is left
+    EXPECT_FALSE(back.isEnabled());
+    view.back = true;
+    panel.update(0.0f);
+    EXPECT_TRUE(back.isEnabled());
+    EXPECT_TRUE(back.isVisible());
+    view.back = false;
+    panel.update(0.0f);
+    EXPECT_FALSE(back.isEnabled());
 }
 
 } // namespace
