@@ -552,8 +552,10 @@ void NodeGraph::accept(FieldVisitor& visitor) {
     } else {
         read.resize(static_cast<size_t>(linkCount), GraphLink{0, 0});
         int32_t objects = 0;
+        size_t visited = 0;
         for (GraphLink& link : read) {
             if (visitor.hasFailed()) break;
+            ++visited;
             if (!visitor.beginElementObject()) continue;
             ++objects;
             link.first = static_cast<int32_t>(static_cast<uint32_t>(visitor.visitInt64(link.first, "from", 0)));
@@ -561,6 +563,7 @@ void NodeGraph::accept(FieldVisitor& visitor) {
             visitor.endObject();
         }
         visitor.endArray();
+        read.resize(visited); // a reader that failed gives only the links read before
         if (objects == 0) {
             Array<int64_t> flat;
             visitor.visitInt64Array(flat, "links");
