@@ -3622,6 +3622,42 @@ def write_rating_table():
         out.write(data)
 
 
+# ---------------------------------------------------------------------------------------------------
+# Graph documents: content/graphs/*.graph are written by hand; their links are kept as one {from, to}
+# object per link (port ids as signed 32-bit numbers). A flat id list (from, to, from, to ...) of an older
+# document is turned into that form.
+# ---------------------------------------------------------------------------------------------------
+
+FLAT_LINKS = re.compile(r'^([ \t]*)"links":\[([-0-9,\s]*)\]', re.M)
+
+
+def graph_links_as_objects(text):
+    def objects(match):
+        indent, body = match.group(1), match.group(2)
+        ids = [int(v) for v in body.replace(" ", "").replace("\n", "").replace("\t", "").split(",") if v]
+        if len(ids) % 2 != 0:
+            raise ValueError("odd link list in a graph document")
+        if not ids:
+            return indent + '"links":[]'
+        signed = [v - (1 << 32) if v >= (1 << 31) else v for v in ids]
+        lines = [f'{indent}\t{{"from":{signed[i]},"to":{signed[i + 1]}}}' for i in range(0, len(signed), 2)]
+        return indent + '"links":[\n' + ",\n".join(lines) + "\n" + indent + "]"
+    return FLAT_LINKS.sub(objects, text)
+
+
+def write_graphs():
+    source = os.path.join(schema.ROOT, "content", "graphs")
+    target = os.path.join(CONTENT, "graphs")
+    os.makedirs(target, exist_ok=True)
+    for name in sorted(os.listdir(source)):
+        if not name.endswith(".graph"):
+            continue
+        with open(os.path.join(source, name), encoding="utf-8") as f:
+            text = graph_links_as_objects(f.read())
+        with open(os.path.join(target, name), "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+
+
 if __name__ == "__main__":
     write_tables()
     write_rating_table()
@@ -3634,4 +3670,5 @@ if __name__ == "__main__":
     write_theme_clip_file()
     write_battle_screen_clip_files()
     write_material_library()
+    write_graphs()
     print(f"wrote {len(TABLES)} tables and {len(TEXTS)} text keys to {CONTENT}")

@@ -304,7 +304,15 @@ bool BinaryFieldWriter::beginFixedArray(int32_t, const char*) {
     return true;
 }
 
-bool BinaryFieldWriter::beginOptionalElementObject(bool present) {
+bool BinaryFieldWriter::beginOptionalElementObject() {
+    return optionalElementObject(true);
+}
+
+bool BinaryFieldWriter::beginAbsentElementObject() {
+    return optionalElementObject(false);
+}
+
+bool BinaryFieldWriter::optionalElementObject(bool present) {
     if (buffer_) buffer_->writeBooleanSeparate(present);
     return present;
 }

@@ -93,7 +93,8 @@ public:
     bool beginFixedArray(int32_t count, const char* name) override;
     void endFixedArray() override {}
     bool beginElementObject() override { return true; }
-    bool beginOptionalElementObject(bool present) override;
+    bool beginOptionalElementObject() override;
+    bool beginAbsentElementObject() override;
     int32_t visitIntElement(int32_t value) override;
     bool visitBoolElement(bool value) override;
     int64_t visitInt64Element(int64_t value) override;
@@ -107,6 +108,8 @@ public:
     void visitIdRefArray(Array<int64_t>& ids, Array<void*>& targets, const char* name, int32_t kind) override;
 
 private:
+    // Both optional-element operations: records `present` (writers) or reads the next element's presence.
+    bool optionalElementObject(bool present);
     BinaryFieldBuffer* buffer_;
     IdResolver* resolver_;
 };

@@ -152,7 +152,9 @@ void ClipReferenceAsset::visitFields(FieldVisitor& visitor) {
 }
 
 bool ClipReferenceAsset::queueResources(ResourceLoadQueue& batch) {
-    if (ref.getFile().isEmpty() || ref.getName().isEmpty()) {
+    // Both texts are needed, and a file the resource registry holds already needs no load.
+    if (ref.getFile().isEmpty() || ref.getName().isEmpty() ||
+        ResourceRegistry::instance().isRegistered(ref.getFile())) {
         return false;
     }
     batch.addPath(ref.getFile(), -1, -1, -1, -1, false);

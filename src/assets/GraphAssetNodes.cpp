@@ -255,7 +255,7 @@ std::shared_ptr<NodeGraph> SubgraphNode::instance() const {
     if (host != nullptr) lineage.push_back(host);
     lineage.push_back(source.get());
     copyLineage.swap(lineage);
-    std::shared_ptr<NodeGraph> copy = source->cloneGraph();
+    std::shared_ptr<NodeGraph> copy = source->workingCopy();
     copyLineage.swap(lineage);
     instance_ = std::move(copy);
     instanceId_ = graph.id;

@@ -48,6 +48,19 @@ GraphAssetObject::GraphAssetObject(const AssetType& kind) : LinkableAssetObject(
 
 void GraphAssetObject::visitFields(FieldVisitor& visitor) { graph_->accept(visitor); }
 
+std::vector<AssetId> GraphAssetObject::references() const {
+    std::vector<AssetId> ids;
+    for (void* held : graph_->references()) {
+        // Graph nodes hand out the addresses of the asset references they hold.
+        const auto* ref = static_cast<const AssetIdRef*>(held);
+        if (ref == nullptr || ref->isNull()) continue;
+        AssetId id;
+        id.bytes = ref->id;
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+
 namespace {
 thread_local std::vector<const GraphAssetObject*> applying;
 } // namespace

@@ -30,6 +30,9 @@ public:
     // The graph document: its nodes, their members and ports, and the links.
     void visitFields(FieldVisitor& visitor) override;
     const std::shared_ptr<GraphAsset>& graph() const { return graph_; }
+    // The assets the graph's nodes refer to (the ids of the references they hold, each set one once, in
+    // the nodes' order), so that loading the graph loads them too.
+    std::vector<AssetId> references() const override;
 
     void advance(float time) override;
     // One evaluation pass; refused (reported once) for a graph already being applied on this thread.

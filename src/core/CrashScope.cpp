@@ -64,13 +64,16 @@ void reportFileError(const String& path, int32_t line) {
     char buffer[256];
     const char* reason = ::strerror_r(error, buffer, sizeof buffer);
     const std::string_view whole = path.view();
-    const size_t cut = whole.find_last_of("/\\");
+    // The file name follows the last '/', or the last '\\' when the path has no '/'.
+    size_t cut = whole.rfind('/');
+    if (cut == std::string_view::npos) {
+        cut = whole.rfind('\\');
+    }
     const std::string_view file = cut == std::string_view::npos ? whole : whole.substr(cut + 1);
     std::string note(reason != nullptr ? reason : "");
     note += kThreadText;
     note += std::string(threadIdText().view());
     note += kSeparator;
-    note += ' ';
     note.append(file.data(), file.size());
     note += kLineSeparator;
     note += std::to_string(line);

@@ -168,7 +168,15 @@ bool CsvObjectVisitor::beginElementObject() {
     return true;
 }
 
-bool CsvObjectVisitor::beginOptionalElementObject(bool present) {
+bool CsvObjectVisitor::beginOptionalElementObject() {
+    return optionalElementObject(true);
+}
+
+bool CsvObjectVisitor::beginAbsentElementObject() {
+    return optionalElementObject(false);
+}
+
+bool CsvObjectVisitor::optionalElementObject(bool present) {
     CsvObjectFrame* array = topArray("beginOptionalElementObject");
     if (array == nullptr) {
         return false;

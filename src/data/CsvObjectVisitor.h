@@ -88,7 +88,8 @@ public:
     // The presence flag is a Bool in the element's cell: the array's own column on the element's line, or,
     // for index-named elements, the array's column followed by the element index. Absent elements store
     // false rather than leaving the cell empty, so that a trailing absent element still counts.
-    bool beginOptionalElementObject(bool present) override;
+    bool beginOptionalElementObject() override;
+    bool beginAbsentElementObject() override;
     int64_t visitInt64Element(int64_t value) override;
     // Nothing is ever queued: the resolver is not called.
     void resolveRefs(IdResolver& resolver) override;
@@ -135,6 +136,8 @@ protected:
     std::vector<CsvObjectFrame> frames_;
 
 private:
+    // Both optional-element operations: records `present` (writers) or reads the next element's presence.
+    bool optionalElementObject(bool present);
     std::string joined_;
     std::string element_;
 };

@@ -23,6 +23,13 @@ void GpuNodeGraph::adoptDevice(std::shared_ptr<ql3dContext> device) {
 
 GpuNodeGraph::GpuNodeGraph() { NodeGraph::setContext(&context_); }
 
+GpuNodeGraph::GpuNodeGraph(const GpuNodeGraph& source) : NodeGraph(source) {
+    context_.device = source.context_.device;
+    context_.batch = source.context_.batch;
+    context_.programBuilder = source.context_.programBuilder;
+    NodeGraph::setContext(&context_);
+}
+
 void GpuNodeGraph::setContext(void* value) {
     auto* given = static_cast<GraphRenderContext*>(value);
     adoptDevice(given != nullptr ? given->device : nullptr);

@@ -17,6 +17,8 @@ class GpuNodeGraph : public NodeGraph {
 public:
     static std::shared_ptr<GpuNodeGraph> create(std::shared_ptr<ql3dContext> device = nullptr);
     GpuNodeGraph();
+    // The copy's own context shares the source context's device, batch and program builder.
+    GpuNodeGraph(const GpuNodeGraph& source);
     // A GraphRenderContext* gives the graph its device (null: none); the nodes keep the graph's own
     // context, whose command buffer exists only during a pass.
     void setContext(void* value) override;

@@ -49,7 +49,20 @@ std::vector<void*> GraphAsset::references() {
 
 std::shared_ptr<NodeGraph> GraphAsset::createGraph() { return NodeGraph::create(); }
 
-std::shared_ptr<NodeGraph> GraphAsset::cloneGraph() { return graph_ ? graph_->cloneGraph() : nullptr; }
+std::shared_ptr<NodeGraph> GraphAsset::cloneGraph() {
+    // A new graph of the asset's kind with the same node types, each in its class's default state with an id
+    // of the new graph, and the same links (found when the ids came out the same).
+    if (!graph_) return nullptr;
+    const std::vector<GraphLink> links = graph_->collectLinks();
+    std::shared_ptr<NodeGraph> copy = createGraph();
+    if (!copy) return nullptr;
+    for (const auto& node : graph_->nodes()) {
+        if (!node) continue;
+        if (std::shared_ptr<ReflectedObject> fresh = copy->createNode(node->typeName())) copy->addNode(std::move(fresh));
+    }
+    copy->restoreLinks(links);
+    return copy;
+}
 
 const std::vector<std::shared_ptr<NodeTypeLibrary>>& PlainGraphAsset::libraries() {
     static const std::vector<std::shared_ptr<NodeTypeLibrary>> list = [] {

@@ -44,6 +44,14 @@ std::shared_ptr<ReflectedObject> NodeTypeLibrary::createNode(const std::string& 
 
 std::shared_ptr<NodeGraph> NodeGraph::create() { return std::make_shared<NodeGraph>(); }
 
+NodeGraph::NodeGraph(const NodeGraph& source) : std::enable_shared_from_this<NodeGraph>() {
+    nodes_.reserve(source.nodes_.size());
+    for (const auto& node : source.nodes_) {
+        std::shared_ptr<ReflectedObject> twin = node ? node->clone() : nullptr;
+        if (twin) nodes_.push_back(std::move(twin));
+    }
+}
+
 NodeGraph::~NodeGraph() {
     labels_.clear();
     clearNodes();
@@ -363,10 +371,10 @@ void NodeGraph::computeEvaluationOrder() {
     evaluationOrder_.clear();
     for (size_t r : order) {
         const EvaluationRecord& rec = records[r];
-        // A subgraph node keeps its links inside the graph it stands for: it runs without links of its own.
-        // A node linked only to another graph's nodes (through a subgraph node that shows its ports) runs
-        // too: it passes values into or out of this graph.
-        if (!rec.upstream.empty() || !rec.downstream.empty() || rec.external || nodes_[rec.nodeIndex]->isSubgraph())
+        // Only linked nodes run: a node without links, a subgraph node too, is left out. A node linked only
+        // to another graph's nodes (through a subgraph node that shows its ports) runs: it passes values
+        // into or out of this graph.
+        if (!rec.upstream.empty() || !rec.downstream.empty() || rec.external)
             evaluationOrder_.push_back(nodes_[rec.nodeIndex]);
     }
 }
@@ -428,7 +436,7 @@ std::vector<std::pair<ReflectedObject*, GraphPort*>> NodeGraph::publishedOutputs
     return out;
 }
 
-std::shared_ptr<NodeGraph> NodeGraph::cloneGraph() const {
+std::shared_ptr<NodeGraph> NodeGraph::workingCopy() const {
     auto copy = makeEmptyCopy();
     copy->libraries_ = libraries_;
     copy->owner_ = owner_;
@@ -531,20 +539,41 @@ void NodeGraph::accept(FieldVisitor& visitor) {
         orderStale_ = true;
     }
 
-    // Links: pairs of port ids, flattened, each id as its unsigned 32-bit value.
+    // Links: one {from, to} object per link, each port id through the 64-bit operation and kept as its
+    // low 32 bits. Older documents hold the ids as one flat list (from, to, from, to ...), which is read too.
     const std::vector<GraphLink> current = collectLinks();
-    Array<int64_t> flat;
-    for (const GraphLink& link : current) {
-        flat.add(static_cast<int64_t>(static_cast<uint32_t>(link.first)));
-        flat.add(static_cast<int64_t>(static_cast<uint32_t>(link.second)));
+    std::vector<GraphLink> read = current;
+    const int32_t linkCount = visitor.beginArray(static_cast<int32_t>(current.size()), "links");
+    if (linkCount < 1) {
+        read.clear();
+    } else if (linkCount > kMaxLinks) {
+        reportError("Graph document holds too many links; they are left as they were", true);
+        visitor.endArray();
+    } else {
+        read.resize(static_cast<size_t>(linkCount), GraphLink{0, 0});
+        int32_t objects = 0;
+        size_t visited = 0;
+        for (GraphLink& link : read) {
+            if (visitor.hasFailed()) break;
+            ++visited;
+            if (!visitor.beginElementObject()) continue;
+            ++objects;
+            link.first = static_cast<int32_t>(static_cast<uint32_t>(visitor.visitInt64(link.first, "from", 0)));
+            link.second = static_cast<int32_t>(static_cast<uint32_t>(visitor.visitInt64(link.second, "to", 0)));
+            visitor.endObject();
+        }
+        visitor.endArray();
+        read.resize(visited); // a reader that failed gives only the links read before
+        if (objects == 0) {
+            Array<int64_t> flat;
+            visitor.visitInt64Array(flat, "links");
+            read.clear();
+            if (flat.count() % 2 != 0) reportError("Graph document: odd link list; the last entry is ignored", true);
+            for (int i = 0; i + 1 < flat.count(); i += 2)
+                read.emplace_back(static_cast<int32_t>(static_cast<uint32_t>(flat[i])),
+                                  static_cast<int32_t>(static_cast<uint32_t>(flat[i + 1])));
+        }
     }
-    visitor.visitInt64Array(flat, "links");
-    std::vector<GraphLink> read;
-    read.reserve(static_cast<size_t>(flat.count() / 2));
-    if (flat.count() % 2 != 0) reportError("Graph document: odd link list; the last entry is ignored", true);
-    for (int i = 0; i + 1 < flat.count(); i += 2)
-        read.emplace_back(static_cast<int32_t>(static_cast<uint32_t>(flat[i])),
-                          static_cast<int32_t>(static_cast<uint32_t>(flat[i + 1])));
     if (structureChanged || read != current) {
         for (auto& node : nodes_)
             if (node) node->disconnectAll();

@@ -84,13 +84,18 @@ class NodeGraph : public std::enable_shared_from_this<NodeGraph> {
 public:
     // Largest node count a document may hold.
     static constexpr int32_t kMaxNodes = 65536;
+    // Largest link count a document may hold.
+    static constexpr int32_t kMaxLinks = 1 << 20;
     // Largest number of links that may wait for the ports of subgraph nodes.
     static constexpr int32_t kMaxPendingLinks = 4096;
 
     static std::shared_ptr<NodeGraph> create();
     NodeGraph() = default;
     virtual ~NodeGraph();
-    NodeGraph(const NodeGraph&) = delete;
+    // A copy holds the clone of every source node, in order, made through the source graph; the clones are
+    // not members (their graph is unset). Id counters, links, labels, libraries, owner, scalar and the forced
+    // evaluation start empty; the evaluation order is stale.
+    NodeGraph(const NodeGraph& source);
     NodeGraph& operator=(const NodeGraph&) = delete;
 
     virtual void setContext(void* value);
@@ -108,8 +113,9 @@ public:
     virtual void setOwner(std::weak_ptr<void> owner) { owner_ = std::move(owner); }
     virtual void restart();
 
-    // A copy: every node cloned in order; links restored between the copies.
-    std::shared_ptr<NodeGraph> cloneGraph() const;
+    // A working graph of the same class, libraries and owner: every node copied with its field values, the
+    // links restored between the copies, scalar and labels kept (a subgraph node runs its inner graph on one).
+    std::shared_ptr<NodeGraph> workingCopy() const;
 
     void addLibrary(std::shared_ptr<NodeTypeLibrary> library) { libraries_.push_back(std::move(library)); }
     const std::vector<std::shared_ptr<NodeTypeLibrary>>& libraries() const { return libraries_; }
@@ -157,7 +163,7 @@ public:
     void setOutputNode(ReflectedObject* node) { outputNode_ = node; }
 
 protected:
-    // An empty graph of this graph's class for cloneGraph to fill.
+    // An empty graph of this graph's class for workingCopy to fill.
     virtual std::shared_ptr<NodeGraph> makeEmptyCopy() const { return NodeGraph::create(); }
 
 private:

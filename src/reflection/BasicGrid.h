@@ -62,14 +62,12 @@ public:
             cells_.data()[index] = value;
         }
     }
-    // The cell becomes (value AND mask) OR (cell AND NOT mask). An access outside is handled (and reported)
-    // once, as a write.
+    // The cell becomes (value AND mask) OR (old AND NOT mask), the old cell read with get and the result
+    // written with set: an access outside is handled by both under the edge mode (in the report mode one
+    // read report, then one write report).
     void writeMasked(int x, int y, Cell value, Cell mask) {
-        int64_t index;
-        if (resolve(x, y, true, index)) {
-            Cell& cell = cells_.data()[index];
-            cell = static_cast<Cell>((value & mask) | (cell & ~mask));
-        }
+        const Cell old = get(x, y);
+        set(x, y, static_cast<Cell>((value & mask) | (old & ~mask)));
     }
 
     // Every cell becomes value (the storage is reused when large enough).

@@ -199,7 +199,7 @@ bool BasicStreamReader<Form>::beginElementObject() {
 }
 
 template <StreamForm Form>
-bool BasicStreamReader<Form>::beginOptionalElementObject(bool) {
+bool BasicStreamReader<Form>::beginOptionalElementObject() {
     if (hasFailed()) {
         return false;
     }

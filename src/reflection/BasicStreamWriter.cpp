@@ -265,7 +265,17 @@ bool BasicStreamWriter<Form>::beginElementObject() {
 }
 
 template <StreamForm Form>
-bool BasicStreamWriter<Form>::beginOptionalElementObject(bool present) {
+bool BasicStreamWriter<Form>::beginOptionalElementObject() {
+    return optionalElementObject(true);
+}
+
+template <StreamForm Form>
+bool BasicStreamWriter<Form>::beginAbsentElementObject() {
+    return optionalElementObject(false);
+}
+
+template <StreamForm Form>
+bool BasicStreamWriter<Form>::optionalElementObject(bool present) {
     putFlag(present);
     if (present) {
         beginElementObject();

@@ -87,10 +87,18 @@ void toSortedArrays(const StringMap& map, Array<String>& keys, Array<String>& va
     }
 }
 
+bool FieldVisitor::beginAbsentElementObject() { return beginOptionalElementObject(); }
+
 void FieldVisitor::visitStringMap(StringMap& values, const char* name) {
+    // The pairs go out in the map's own iteration order, key i beside value i.
     Array<String> keys;
     Array<String> mapped;
-    toSortedArrays(values, keys, mapped);
+    keys.reserve(static_cast<int>(values.size()));
+    mapped.reserve(static_cast<int>(values.size()));
+    for (const auto& entry : values) {
+        keys.add(entry.first);
+        mapped.add(entry.second);
+    }
     const std::string keysName = formatName(texts::kStringMapKeysFormat, name);
     const std::string valuesName = formatName(texts::kStringMapValuesFormat, name);
     visitStringArray(*this, keys, keysName.c_str());

@@ -43,8 +43,9 @@ struct AssetIdRefList;   // reflection/AssetIdRef.h
 using StringMap = std::unordered_map<String, String>;
 
 // The entries of a string map as two arrays in ascending byte order of the key: keys[i] and values[i]
-// are the entry with the i-th smallest key. Both arrays are emptied first. The visitors transfer maps in
-// this order, so that equal maps give equal bytes whatever their insertion history.
+// are the entry with the i-th smallest key. Both arrays are emptied first. The JSON and CSV record
+// writers transfer maps in this order, so that equal maps give equal bytes whatever their insertion
+// history; the base visitor's visitStringMap keeps the map's own iteration order.
 void toSortedArrays(const StringMap& map, Array<String>& keys, Array<String>& values);
 
 class FieldVisitor {
@@ -122,9 +123,12 @@ public:
     virtual void endFixedArray();
     // Opens the object that is the next array element.
     virtual bool beginElementObject() = 0;
-    // The same for an element that may be absent: writers record `present` and return it; readers return
-    // whether the next element is present (an absent one is consumed).
-    virtual bool beginOptionalElementObject(bool present) = 0;
+    // The same for an element that may be absent: writers record a present element, open it and return
+    // true; readers return whether the next element is present (an absent one is consumed).
+    virtual bool beginOptionalElementObject() = 0;
+    // For an element the caller does not have: writers record an absent element and return false; readers
+    // do as beginOptionalElementObject (base: beginOptionalElementObject ()).
+    virtual bool beginAbsentElementObject();
     virtual int32_t visitIntElement(int32_t value) = 0;
     virtual bool visitBoolElement(bool value) = 0;
     virtual int64_t visitInt64Element(int64_t value) = 0;

@@ -611,7 +611,7 @@ bool JsonRecordReader::beginElementObject() {
     return enterNextElementObject();
 }
 
-bool JsonRecordReader::beginOptionalElementObject(bool) {
+bool JsonRecordReader::beginOptionalElementObject() {
     if (currentArray_ != nullptr && elementIndex_ < currentArray_->size() && currentArray_->isNullAt(elementIndex_)) {
         ++elementIndex_;
         return false;

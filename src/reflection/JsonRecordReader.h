@@ -81,7 +81,7 @@ public:
     bool beginFixedArray(int32_t count, const char* name) override;
     void endFixedArray() override;
     bool beginElementObject() override;
-    bool beginOptionalElementObject(bool present) override;
+    bool beginOptionalElementObject() override;
     int32_t visitIntElement(int32_t value) override;
     bool visitBoolElement(bool value) override;
     int64_t visitInt64Element(int64_t value) override;

@@ -432,7 +432,15 @@ bool JsonRecordWriter::beginElementObject() {
     return true;
 }
 
-bool JsonRecordWriter::beginOptionalElementObject(bool present) {
+bool JsonRecordWriter::beginOptionalElementObject() {
+    return optionalElementObject(true);
+}
+
+bool JsonRecordWriter::beginAbsentElementObject() {
+    return optionalElementObject(false);
+}
+
+bool JsonRecordWriter::optionalElementObject(bool present) {
     if (present) {
         return beginElementObject();
     }

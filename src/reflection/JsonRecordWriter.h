@@ -78,7 +78,8 @@ public:
     int32_t beginArray(int32_t count, const char* name) override;
     void endArray() override;
     bool beginElementObject() override;
-    bool beginOptionalElementObject(bool present) override;
+    bool beginOptionalElementObject() override;
+    bool beginAbsentElementObject() override;
     int32_t visitIntElement(int32_t value) override;
     bool visitBoolElement(bool value) override;
     int64_t visitInt64Element(int64_t value) override;
@@ -115,6 +116,8 @@ public:
     int32_t openContainers() const { return static_cast<int32_t>(stack_.size()); }
 
 private:
+    // Both optional-element operations: records `present` (writers) or reads the next element's presence.
+    bool optionalElementObject(bool present);
     struct Saved {
         JsonNode* container;
         int32_t counter;

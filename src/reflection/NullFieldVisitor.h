@@ -37,7 +37,8 @@ public:
     int32_t beginArray(int32_t count, const char*) override { return count; }
     void endArray() override {}
     bool beginElementObject() override { return true; }
-    bool beginOptionalElementObject(bool present) override { return present; }
+    bool beginOptionalElementObject() override { return true; }
+    bool beginAbsentElementObject() override { return false; }
     int32_t visitIntElement(int32_t value) override { return value; }
     bool visitBoolElement(bool value) override { return value; }
     int64_t visitInt64Element(int64_t value) override { return value; }

@@ -102,8 +102,11 @@ void getScalar(MaterialProperties& material, PropertyValue& value) {
         std::get<kPropertyScalar>(value.value) = material.*Member;
         return;
     }
+    // Components 0 to 2 carry the member; the fourth keeps what the caller put there.
     std::array<float, 4>& c = std::get<kPropertyVector>(value.value);
-    c = {material.*Member, 0.0f, 0.0f, 0.0f};
+    c[0] = material.*Member;
+    c[1] = 0.0f;
+    c[2] = 0.0f;
 }
 
 void setVector(MaterialProperties& material, const PropertyValue& value) {

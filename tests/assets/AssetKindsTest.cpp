@@ -168,6 +168,32 @@ TEST(AssetKindsTest, ClipReferencesQueueTheirFileOnlyWhenBothTextsAreSet) {
     }
 }
 
+TEST(AssetKindsTest, AClipReferenceToALoadedFileQueuesNothing) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("ql_assetkinds_clip_" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(file) << "Name,Value\nString,Int\na,1\n";
+    const std::string path = file.string();
+    ResourceRegistry::instance().remove(path);
+    ClipReferenceAsset clip;
+    clip.ref.setFile(String(path.c_str()));
+    clip.ref.setName(String("coin"));
+
+    RecordingQueue before;
+    EXPECT_TRUE(clip.queueResources(before));
+    EXPECT_EQ(before.paths, std::vector<std::string>{path});
+
+    ResourceLoadBatch batch;
+    batch.add(path);
+    ASSERT_TRUE(batch.startAndWait());
+    RecordingQueue after;
+    EXPECT_FALSE(clip.queueResources(after));
+    EXPECT_TRUE(after.paths.empty());
+
+    ResourceRegistry::instance().remove(path);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+}
+
 TEST(AssetKindsTest, AFileTheResourceRegistryHoldsIsNotQueuedAgainAndGivesItsLoadedData) {
     registerBuiltInAssetKinds();
     namespace fs = std::filesystem;

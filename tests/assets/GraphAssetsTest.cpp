@@ -151,6 +151,11 @@ TEST_F(GraphAssetNodesDatabase, SubgraphEvaluatesItsGraphAndShowsItsPublishedPor
     EXPECT_EQ(sub->instance(), copy) << "made once";
     outer->graph()->setScalar(2.5);
     outer->graph()->evaluate();
+    EXPECT_EQ(sub->evaluations, 0) << "a subgraph node without links is not evaluated";
+    auto consumer = outer->graph()->createNode(MathOpNode::kTypeName);
+    outer->graph()->addNode(consumer);
+    ASSERT_TRUE(outer->graph()->link(*copyClamp->findOutput("out"), *consumer->findInput("a")));
+    outer->graph()->evaluate();
     EXPECT_EQ(sub->evaluations, 1);
     EXPECT_EQ(copy->scalar(), 2.5);
     EXPECT_EQ(inner->graph()->scalar(), 0.0) << "the shared graph is not evaluated";
@@ -163,10 +168,28 @@ TEST_F(GraphAssetNodesDatabase, SubgraphEvaluatesItsGraphAndShowsItsPublishedPor
     outer->graph()->addNode(outerClamp);
     ASSERT_EQ(outerClamp->idBase(), clamp->idBase());
     ASSERT_TRUE(outer->graph()->link(*outerTime->findOutput("t"), *outerClamp->findInput("x")));
-    EXPECT_EQ(outer->graph()->collectLinks().size(), 1u);
+    EXPECT_EQ(outer->graph()->collectLinks().size(), 2u); // the consumer's, then this one
     EXPECT_EQ(outer->graph()->findNodeByPortId(outerClamp->findInput("x")->id()), outerClamp);
     outer->graph()->removeNode(sub);
     EXPECT_EQ(clamp->findInput("x")->links().size(), 1u) << "removing the subgraph node leaves its graph linked";
+}
+
+// The asset object of a graph lists the assets its nodes refer to, each once, so that the database's
+// reference walk reaches them.
+TEST_F(GraphAssetNodesDatabase, TheGraphsObjectListsWhatItsNodesReferTo) {
+    AssetId innerId, outerId;
+    auto inner = addGraph("graphs/inner", innerId);
+    auto outer = addGraph("graphs/outer", outerId);
+    AssetDatabase& database = AssetDatabase::instance();
+    const AssetObject& object = *database.findById(outerId)->object();
+    EXPECT_TRUE(object.references().empty());
+    addSubgraph(*outer, innerId);
+    addSubgraph(*outer, innerId);
+    addSubgraph(*outer, AssetId()); // refers to nothing
+    EXPECT_EQ(object.references(), std::vector<AssetId>{innerId});
+    const std::vector<AssetNode*> closure = database.referenceClosure(outerId);
+    ASSERT_EQ(closure.size(), 2u);
+    EXPECT_EQ(closure[1], database.findById(innerId));
 }
 
 // Every subgraph node evaluates its own copy of the inner graph: a clone of a graph keeps its links into
@@ -213,7 +236,7 @@ TEST_F(GraphAssetNodesDatabase, ClonedGraphsKeepTheirSubgraphLinksAndEvaluateApa
     const Shown second = build(*other, 7.0f); // linked too: the input it shows is its own
     EXPECT_TRUE(sum->findInput("a")->links().empty()) << "the shared graph takes no outside links";
 
-    std::shared_ptr<NodeGraph> clone = outer->cloneGraph();
+    std::shared_ptr<NodeGraph> clone = outer->graph()->workingCopy();
     ASSERT_NE(clone, nullptr);
     ASSERT_EQ(clone->nodes().size(), 3u);
     EXPECT_TRUE(clone->pendingLinks().empty());
@@ -290,7 +313,7 @@ TEST_F(GraphAssetNodesDatabase, PlayerAdvancesItsGraphAndShowsItsTexture) {
 }
 
 // Subgraphs that lead back to a graph being evaluated are refused, not followed: a pair, and a graph
-// inside itself.
+// inside itself. Without links of their own the subgraph nodes are not evaluated.
 TEST_F(GraphAssetNodesDatabase, SubgraphCyclesAreRefused) {
     AssetId aId, bId, selfId;
     auto a = addGraph("graphs/a", aId);
@@ -302,25 +325,23 @@ TEST_F(GraphAssetNodesDatabase, SubgraphCyclesAreRefused) {
 
     resetLogCounters();
     a->graph()->evaluate();
-    EXPECT_EQ(aToB->evaluations, 1);
+    EXPECT_EQ(aToB->evaluations + aToB->refusals, 0);
     // Inside a's node, the copy of b holds its own node leading back to a: it makes no copy.
     ASSERT_NE(aToB->instance(), nullptr);
     auto bToAInside = std::static_pointer_cast<SubgraphNode>(aToB->instance()->nodes().at(0));
     EXPECT_EQ(bToAInside->instance(), nullptr);
-    EXPECT_EQ(bToAInside->evaluations, 0);
-    EXPECT_EQ(bToAInside->refusals, 1);
     EXPECT_EQ(bToA->evaluations + bToA->refusals, 0) << "b's own node is not the one a runs";
     self->graph()->evaluate();
-    self->graph()->evaluate();
-    EXPECT_EQ(selfToSelf->evaluations, 0);
-    EXPECT_EQ(selfToSelf->refusals, 2);
+    EXPECT_EQ(selfToSelf->instance(), nullptr);
+    // Evaluated directly, a refusing node reports once.
+    bToAInside->evaluate();
+    bToAInside->evaluate();
+    selfToSelf->evaluate();
+    EXPECT_EQ(bToAInside->refusals, 2);
+    EXPECT_EQ(selfToSelf->refusals, 1);
     EXPECT_EQ(getErrorCount(), 2) << "each refusing node reports once";
     // The references of a cycle end where it closes.
     EXPECT_EQ(a->references(), (std::vector<void*>{&aToB->graph, &bToAInside->graph}));
-    // b run on its own: its copy of a holds a node leading back to b.
-    b->graph()->evaluate();
-    EXPECT_EQ(bToA->evaluations, 1);
-    EXPECT_EQ(std::static_pointer_cast<SubgraphNode>(bToA->instance()->nodes().at(0))->refusals, 1);
     EXPECT_EQ(self->references(), std::vector<void*>{&selfToSelf->graph});
 }
 
@@ -340,7 +361,9 @@ TEST_F(GraphAssetNodesDatabase, UnknownGraphIdIsReportedAndSkipped) {
         resetLogCounters();
         outer->graph()->setScalar(0.5);
         outer->graph()->evaluate();
-        outer->graph()->evaluate();
+        EXPECT_EQ(sub->refusals, 0) << "a subgraph node without links is not evaluated";
+        sub->evaluate();
+        sub->evaluate();
         EXPECT_EQ(sub->refusals, 2);
         EXPECT_EQ(getErrorCount(), 1);
         EXPECT_TRUE(sub->outputPorts().empty());

@@ -153,10 +153,12 @@ TEST(CrashScopeTest, FailedFileOperationsLeaveANote) {
         const char* path;
         const char* file;
     };
-    const Case cases[] = {{"/data/saves/slot1.bin", " slot1.bin:42."},
-                          {"C:\\saves\\slot2.bin", " slot2.bin:42."},
-                          {"src/win\\mixed.cpp", " mixed.cpp:42."},
-                          {"plain.txt", " plain.txt:42."}};
+    // The note ends with the separator, the file name, the line and the terminator.
+    const Case cases[] = {{"/data/saves/slot1.bin", ")slot1.bin:42."},
+                          {"C:\\saves\\slot2.bin", ")slot2.bin:42."},
+                          {"src/win\\mixed.cpp", ")win\\mixed.cpp:42."}, // a '/' is there: '\\' does not cut
+                          {"dir\\sub/plain.txt", ")plain.txt:42."},
+                          {"plain.txt", ")plain.txt:42."}};
     RecordingCrashReporter reporter;
     setCrashReporter(&reporter);
     for (const Case& c : cases) {
@@ -171,7 +173,8 @@ TEST(CrashScopeTest, FailedFileOperationsLeaveANote) {
         ASSERT_EQ(trail.size(), 1u) << c.path;
         EXPECT_EQ(trail[0].message, note);
         EXPECT_EQ(note.rfind(std::strerror(ENOENT), 0), 0u) << note;
-        EXPECT_NE(note.find(std::string(threadIdText().view())), std::string::npos) << note;
+        const std::string thread = " (thread " + std::string(threadIdText().view());
+        EXPECT_EQ(note, std::string(std::strerror(ENOENT)) + thread + c.file) << note;
         EXPECT_EQ(note.substr(note.size() - std::strlen(c.file)), c.file) << note;
     }
     setCrashReporter(nullptr);

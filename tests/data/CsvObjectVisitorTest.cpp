@@ -388,7 +388,7 @@ TEST_F(CsvObjectTest, OptionalObjectsAndElements) {
         EXPECT_FALSE(writer.beginOptionalObject("gone", false));
         EXPECT_EQ(writer.beginArray(3, "list"), 3);
         for (int i = 0; i < 3; ++i) {
-            if (writer.beginOptionalElementObject(i != 1)) {
+            if ((i != 1 ? writer.beginOptionalElementObject() : writer.beginAbsentElementObject())) {
                 writer.visitInt(10 + i, "x", 0);
                 writer.endObject();
             }
@@ -410,7 +410,7 @@ TEST_F(CsvObjectTest, OptionalObjectsAndElements) {
     ASSERT_EQ(reader.beginArray(0, "list"), 3);
     std::vector<int> present;
     for (int i = 0; i < 3; ++i) {
-        if (reader.beginOptionalElementObject(false)) {
+        if (reader.beginOptionalElementObject()) {
             present.push_back(reader.visitInt(0, "x", 0));
             reader.endObject();
         } else {
@@ -480,7 +480,7 @@ void visitNested(FieldVisitor& visitor, NestedOptionals& data) {
         inner.resize(m > 0 ? static_cast<size_t>(m) : 0);
         if (m > 0) {
             for (auto& slot : inner) {
-                if (visitor.beginOptionalElementObject(slot.has_value())) {
+                if ((slot.has_value() ? visitor.beginOptionalElementObject() : visitor.beginAbsentElementObject())) {
                     slot = visitor.visitInt(slot.value_or(0), "v", 0);
                     visitor.endObject();
                 } else {

@@ -145,7 +145,7 @@ TEST(CsvWriterTest, SaveIsAtomicAndReportsFailure) {
     EXPECT_FALSE(root->save(String((dir.path() + "/missing/out.csv").c_str())));
     EXPECT_FALSE(log.errors.empty());
     // A crash report would name the file that failed.
-    EXPECT_NE(std::string(getCrashScopeValue(String(kFileErrorScopeKey)).view()).find(" out.csv:"), std::string::npos);
+    EXPECT_NE(std::string(getCrashScopeValue(String(kFileErrorScopeKey)).view()).find(")out.csv:"), std::string::npos);
     // A read-only folder (when not running as a user who may write anyway): the old file stays.
     ::chmod(dir.path().c_str(), 0500);
     const bool saved = root->save(String(path.c_str()));

@@ -20,6 +20,7 @@ TEST(StringToIntTest, ReadsHexadecimalTextsAndRejectsTheRest) {
         {"0x", 0, 0},
         {"7fffffff", 0x7FFFFFFF, 0},
         {"FFFFFFFF", -1, 0},          // eight digits fill all 32 bits
+        {"80000000", INT32_MIN, 0},   // and from 0x80000000 up the int32 is negative
         {"0x00000000FF", 0xFF, 0},    // leading zeros are not significant
         {"FG0000", 0, 1},             // a letter beyond F
         {"#FF8800", 0, 1},

@@ -45,6 +45,37 @@ TEST(GraphAsset, AcceptMakesTheGraphAndInitializeStartsOver) {
     EXPECT_EQ(asset->graph()->owner().lock(), std::static_pointer_cast<void>(asset));
 }
 
+TEST(GraphAsset, ACloneCarriesNodeTypesAndLinksOnly) {
+    auto asset = std::make_shared<PlainGraphAsset>();
+    asset->initialize();
+    NodeGraph& graph = *asset->graph();
+    auto constant = std::static_pointer_cast<FloatConstantNode>(graph.createNode(FloatConstantNode::kTypeName));
+    auto math = std::static_pointer_cast<MathOpNode>(graph.createNode(MathOpNode::kTypeName));
+    graph.addNode(constant);
+    graph.addNode(math);
+    constant->value = 4.0f;
+    math->b = 9.0f;
+    graph.setScalar(1.5);
+    ASSERT_TRUE(graph.link(*constant->findOutput("value"), *math->findInput("a")));
+
+    const std::shared_ptr<NodeGraph> clone = asset->cloneGraph();
+    ASSERT_TRUE(clone);
+    ASSERT_EQ(clone->nodes().size(), 2u);
+    auto freshConstant = std::dynamic_pointer_cast<FloatConstantNode>(clone->nodes()[0]);
+    auto freshMath = std::dynamic_pointer_cast<MathOpNode>(clone->nodes()[1]);
+    ASSERT_TRUE(freshConstant);
+    ASSERT_TRUE(freshMath);
+    // Fresh nodes in their classes' default state, ids handed out by the new graph in the same order.
+    EXPECT_EQ(freshConstant->value, FloatConstantNode().value);
+    EXPECT_EQ(freshMath->b, MathOpNode().b);
+    EXPECT_EQ(freshMath->idBase(), math->idBase());
+    EXPECT_EQ(freshMath->graph(), clone.get());
+    EXPECT_EQ(clone->collectLinks(), graph.collectLinks());
+    EXPECT_EQ(clone->scalar(), 0.0);
+    EXPECT_EQ(clone->libraries(), graph.libraries());
+    EXPECT_FALSE(std::make_shared<PlainGraphAsset>()->cloneGraph()); // no graph, no clone
+}
+
 TEST(GraphAsset, KindsShareTheirLibraryLists) {
     auto a = std::make_shared<PlainGraphAsset>();
     auto b = std::make_shared<PlainGraphAsset>();
@@ -98,9 +129,12 @@ TEST(GraphAsset, AGpuGraphRunsEachPassInACommandBufferOfItsOwn) {
     EXPECT_EQ(graph->context().programBuilder, device->shaderLibrary());
     graph->evaluate();
     EXPECT_EQ(graph->context().batch, batch);
-    auto twin = std::dynamic_pointer_cast<GpuNodeGraph>(graph->cloneGraph());
-    ASSERT_TRUE(twin);
-    EXPECT_EQ(twin->context().batch, batch); // a copy shares the context's objects
+    // A copy has a context of its own that shares the source context's objects.
+    const GpuNodeGraph twin(*graph);
+    EXPECT_NE(&twin.context(), &graph->context());
+    EXPECT_EQ(twin.context().batch, batch);
+    EXPECT_EQ(twin.context().device, graph->context().device);
+    EXPECT_EQ(twin.context().programBuilder, graph->context().programBuilder);
     asset->propagateContext(nullptr);
 }
 

@@ -225,6 +225,35 @@ TEST(NodeGraph, SaveLoadSaveGivesEqualDocuments) {
     EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(loaded->nodes()[2])->result, 4.5f);
 }
 
+TEST(NodeGraph, LinksAreWrittenAsObjectsAndTheFlatListIsReadToo) {
+    auto graph = sampleGraph();
+    const std::vector<GraphLink> links = graph->collectLinks();
+    ASSERT_EQ(links.size(), 2u);
+    const std::string written = document(*graph);
+    std::string objects;
+    std::string flat;
+    for (const GraphLink& link : links) {
+        objects += std::string(objects.empty() ? "" : ",") + "{\"from\":" + std::to_string(link.first) +
+                   ",\"to\":" + std::to_string(link.second) + "}";
+        flat += std::string(flat.empty() ? "" : ",") + std::to_string(static_cast<uint32_t>(link.first)) + "," +
+                std::to_string(static_cast<uint32_t>(link.second));
+    }
+    std::string compact = written;
+    compact.erase(std::remove_if(compact.begin(), compact.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; }),
+                  compact.end());
+    EXPECT_NE(compact.find("\"links\":[" + objects + "]"), std::string::npos) << written;
+
+    // A document holding the ids as one flat list (from, to, from, to) gives the same links.
+    const size_t at = compact.find("\"links\":[");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = compact.find(']', compact.find(objects, at) + objects.size());
+    std::string older = compact;
+    older.replace(at, end + 1 - at, "\"links\":[" + flat + "]");
+    auto loaded = load(older);
+    EXPECT_EQ(loaded->collectLinks(), links);
+    EXPECT_EQ(document(*loaded), written);
+}
+
 TEST(NodeGraph, LabelsTravelWithTheDocument) {
     struct Case {
         const char* name;
@@ -298,9 +327,31 @@ TEST(NodeGraph, ReadingKeepsNodesTheDocumentDoesNotReplace) {
     EXPECT_EQ(after.find(secondType, named + 1), std::string::npos);
 }
 
-TEST(NodeGraph, CloneEqualsOriginal) {
+TEST(NodeGraph, ACopyHoldsUnattachedClonesAndNothingElse) {
     auto graph = sampleGraph();
-    auto copy = graph->cloneGraph();
+    graph->setScalar(2.0);
+    graph->setOwner(graph);
+    const NodeGraph copy(*graph);
+    ASSERT_EQ(copy.nodes().size(), graph->nodes().size());
+    for (size_t i = 0; i < copy.nodes().size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(copy.nodes()[i], graph->nodes()[i]);
+        EXPECT_STREQ(copy.nodes()[i]->typeName(), graph->nodes()[i]->typeName());
+        EXPECT_EQ(copy.nodes()[i]->idBase(), graph->nodes()[i]->idBase());
+        EXPECT_EQ(copy.nodes()[i]->graph(), nullptr); // not members of the copy
+    }
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(copy.nodes()[2])->b, 3.0f); // fields cloned
+    EXPECT_TRUE(copy.collectLinks().empty());
+    EXPECT_TRUE(copy.libraries().empty());
+    EXPECT_TRUE(copy.owner().expired());
+    EXPECT_EQ(copy.scalar(), 0.0);
+    EXPECT_FALSE(copy.forceEvaluate());
+    EXPECT_EQ(graph->collectLinks().size(), 2u); // the source keeps its links
+}
+
+TEST(NodeGraph, WorkingCopyEqualsOriginal) {
+    auto graph = sampleGraph();
+    auto copy = graph->workingCopy();
     EXPECT_EQ(document(*copy), document(*graph));
     copy->evaluate();
     graph->evaluate();
@@ -331,7 +382,7 @@ TEST(NodeGraph, DocumentFaultsAreReportedAndTheRestKept) {
     };
     const std::vector<Case> cases = {
         {"unknown type", "\"Values|Float\"", "\"Values|Nothing\"", 3, 1},
-        {"link to a missing port", "\"links\":[", "\"links\":[5,6,", 4, 2},
+        {"link to a missing port", "\"links\":[", "\"links\":[{\"from\":5,\"to\":6},", 4, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

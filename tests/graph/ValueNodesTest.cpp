@@ -191,7 +191,7 @@ TEST(ValueNodes, AGraphHoldsOneOutputNode) {
     EXPECT_EQ(graph->createNode(GraphOutputNode::kTypeName), nullptr);
     // A copy of the graph has its own output node.
     std::shared_ptr<NodeGraph> copy;
-    EXPECT_EQ(test::errorsDuring([&] { copy = graph->cloneGraph(); }), 0);
+    EXPECT_EQ(test::errorsDuring([&] { copy = graph->workingCopy(); }), 0);
     ASSERT_EQ(copy->nodes().size(), 1u);
     EXPECT_EQ(copy->outputNode(), copy->nodes()[0].get());
     EXPECT_EQ(graph->outputNode(), output.get());

@@ -168,8 +168,8 @@ TEST(ModelMaterialDescription, SmallDescriptionsFillNameFlagsAndColours) {
 }
 
 TEST(ModelMaterialDescription, FloatsAndIntegersOfTheDocumentKeepTheirKinds) {
-    // The document's floats reach the builder as floats, whole ones too: the scalar members take floats and
-    // the first element of an array, and an integer leaves them as they were (0).
+    // The document's numbers reach the builder with their kinds: the scalar members take a number, integer
+    // or float, or the first element of an array.
     struct Case {
         const char* parameters;
         float scalar1;
@@ -177,8 +177,8 @@ TEST(ModelMaterialDescription, FloatsAndIntegersOfTheDocumentKeepTheirKinds) {
         uint32_t colour1;
     };
     const Case cases[] = {
-        {R"("opacity": 2.0, "factor": 2)", 2.0f, 0.0f, 0},
-        {R"("opacity": 3, "factor": [2.0])", 0.0f, 2.0f, 0},
+        {R"("opacity": 2.0, "factor": 2)", 2.0f, 2.0f, 0},
+        {R"("opacity": 3, "factor": [2.0])", 3.0f, 2.0f, 0},
         {R"("opacity": 0.5, "factor": [4, 1])", 0.5f, 4.0f, 0},
         {R"("diffuse": [0.5, 0.5, 0.5])", 0.0f, 0.0f, 0x007F7F7Fu},
         {R"("diffuse": [1.0, 0.0])", 0.0f, 0.0f, 0x00FF0000u},
@@ -253,8 +253,9 @@ TEST(ModelMaterialDescription, ParameterValuesCountByTheirDocumentTypes) {
             }
         }
         EXPECT_EQ(material->boolParameters.size(), c.bools) << c.label;
-        // The fixed scalar takes floats only.
-        EXPECT_FLOAT_EQ(material->scalar1, std::string(c.label) == "float 2.5" ? 2.5f : 0.0f) << c.label;
+        // The fixed scalar takes the numbers, signed integers and floats.
+        const std::string label(c.label);
+        EXPECT_FLOAT_EQ(material->scalar1, label == "float 2.5" ? 2.5f : label == "int 3" ? 3.0f : 0.0f) << c.label;
     }
 }
 

@@ -101,8 +101,10 @@ TYPED_TEST(GridTest, IgnoreAndReportModes) {
     grid.setEdgeMode(kGridEdgeReport);
     EXPECT_EQ(this->errorsDuring([&] { EXPECT_EQ(grid.get(4, 0), Cell(0)); }), 1);
     EXPECT_EQ(this->errorsDuring([&] { grid.set(4, 0, Cell(9)); }), 1); // the x message only
-    EXPECT_EQ(this->errorsDuring([&] { grid.writeMasked(0, 7, Cell(9), Cell(-1)); }), 1);
-    EXPECT_EQ(this->cellsEqualTo(grid, Cell(9)).size(), 0u);
+    // Painting reads the old cell and writes the new one: outside the grid, a read report and a write report.
+    EXPECT_EQ(this->errorsDuring([&] { grid.writeMasked(0, 7, Cell(9), Cell(-1)); }), 2);
+    EXPECT_EQ(this->errorsDuring([&] { grid.paintRect(2, 1, Cell(9), 3, 0, Cell(-1)); }), 2); // (4, 0) outside
+    EXPECT_EQ(this->cellsEqualTo(grid, Cell(9)), (std::set<std::pair<int, int>>{{3, 0}}));
 
     // A grid without cells: wrapping has nothing to wrap into.
     TypeParam empty;

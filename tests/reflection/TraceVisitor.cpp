@@ -184,7 +184,15 @@ bool TraceVisitor::beginElementObject() {
     return true;
 }
 
-bool TraceVisitor::beginOptionalElementObject(bool present) {
+bool TraceVisitor::beginOptionalElementObject() {
+    return optionalElementObject(true);
+}
+
+bool TraceVisitor::beginAbsentElementObject() {
+    return optionalElementObject(false);
+}
+
+bool TraceVisitor::optionalElementObject(bool present) {
     trace.push_back(std::string("{#? ") + (present ? "present" : "absent"));
     if (!present) {
         return false;

@@ -51,7 +51,8 @@ public:
     int32_t beginArray(int32_t count, const char* name) override;
     void endArray() override;
     bool beginElementObject() override;
-    bool beginOptionalElementObject(bool present) override;
+    bool beginOptionalElementObject() override;
+    bool beginAbsentElementObject() override;
     int32_t visitIntElement(int32_t value) override;
     bool visitBoolElement(bool value) override;
     int64_t visitInt64Element(int64_t value) override;
@@ -69,6 +70,8 @@ public:
     std::string joined() const;
 
 private:
+    // Both optional-element operations: records `present` (writers) or reads the next element's presence.
+    bool optionalElementObject(bool present);
     std::string path(const char* name) const;
     const std::string* scripted(const char* name) const;
     const std::string* nextElement();

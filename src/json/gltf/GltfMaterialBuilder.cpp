@@ -219,10 +219,10 @@ private:
             reject(gltfFormat(texts::kMaterialBadIndex, key.c_str()));
             return false;
         }
+        // Every resolved path goes into the caller's set, an empty one too (the importer requests only
+        // paths that name a file).
         path = textureUriForIndex(intValue(*index), document_, baseDirectory_, modelName_, materialName_);
-        if (!path.empty()) {
-            texturePaths_.insert(path);
-        }
+        texturePaths_.insert(path);
         return true;
     }
 
@@ -268,8 +268,8 @@ private:
         case PropertyRule::Scalar: {
             float scalar = 0.0f;
             applied = true; // a scalar key never becomes a named parameter; a value that is no number is ignored
-            // A float, or the first element of an array; an integer leaves the member as it is.
-            if (value.is_number_float() && numberValue(value, scalar)) {
+            // A number (integer or float), or the first element of an array.
+            if (value.is_number() && numberValue(value, scalar)) {
                 property.value = scalar;
             } else if (value.is_array() && !value.empty() && value[0].is_number() && numberValue(value[0], scalar)) {
                 property.value = scalar;

@@ -178,7 +178,8 @@ TEST_F(GltfMaterialBuilderTest, FixedParameters) {
     EXPECT_EQ(material->texture1.view(), "models/ship/tex.png#repeat");
     EXPECT_TRUE(material->texture5.isEmpty()); // texture 1 names a missing image (reported)
     EXPECT_TRUE(material->texture4.isEmpty()); // no index
-    EXPECT_EQ(paths, (std::set<std::string>{"models/ship/tex.png#repeat"}));
+    // The missing image's empty path is in the set as well; the member without index resolves nothing.
+    EXPECT_EQ(paths, (std::set<std::string>{"", "models/ship/tex.png#repeat"}));
 }
 
 TEST_F(GltfMaterialBuilderTest, NamedParametersAndFixedKeysOfAnotherKind) {
@@ -244,22 +245,26 @@ TEST_F(GltfMaterialBuilderTest, ShortVectorsCountTheirMissingElementsAsZero) {
     EXPECT_EQ(material->vector, (std::array<float, 4>{0.5f, 2.0f, 0.0f, 0.0f}));
 }
 
-TEST_F(GltfMaterialBuilderTest, ScalarMembersTakeFloatsAndLeaveIntegersAlone) {
+TEST_F(GltfMaterialBuilderTest, ScalarMembersTakeANumberOrTheFirstElement) {
     const struct {
-        const char* opacity;
+        const char* value;
         float expected;
     } cases[] = {
-        {"2.0", 2.0f}, {"[2.0]", 2.0f}, {"[2, 7]", 2.0f}, {"0.25", 0.25f},
-        {"2", 0.0f},   {"true", 0.0f},  {"[]", 0.0f},     {R"("2.0")", 0.0f},
+        {"2.0", 2.0f}, {"[2.0]", 2.0f}, {"[2, 7]", 2.0f}, {"0.25", 0.25f}, {"2", 2.0f},
+        {"-3", -3.0f}, {"true", 0.0f},  {"[]", 0.0f},     {R"("2.0")", 0.0f},
     };
-    for (const auto& c : cases) {
-        std::unique_ptr<EngineMaterial> material =
-            build(std::string(R"({"parameters": {"opacity": )") + c.opacity + "}}");
-        ASSERT_NE(material, nullptr) << c.opacity;
-        EXPECT_FLOAT_EQ(material->scalar1, c.expected) << c.opacity;
-        // The member's key never becomes a named parameter, whatever its value.
-        EXPECT_TRUE(material->floatParameters.empty()) << c.opacity;
-        EXPECT_TRUE(material->boolParameters.empty()) << c.opacity;
+    for (const char* key : {"opacity", "factor"}) {
+        for (const auto& c : cases) {
+            paths.clear();
+            std::unique_ptr<EngineMaterial> material =
+                build(std::string(R"({"parameters": {")") + key + "\": " + c.value + "}}");
+            ASSERT_NE(material, nullptr) << key << " " << c.value;
+            const float member = std::string(key) == "opacity" ? material->scalar1 : material->scalar2;
+            EXPECT_FLOAT_EQ(member, c.expected) << key << " " << c.value;
+            // The member's key never becomes a named parameter, whatever its value.
+            EXPECT_TRUE(material->floatParameters.empty()) << key << " " << c.value;
+            EXPECT_TRUE(material->boolParameters.empty()) << key << " " << c.value;
+        }
     }
 }
 
