@@ -59,6 +59,9 @@ public:
     bool update() override;
     GradientStopList* binding() const { return binding_; }
 
+protected:
+    void moveBinding(std::ptrdiff_t bytes) override { binding_ = movedBy(binding_, bytes); }
+
 private:
     GradientStopList* binding_;
     uint64_t lastHash_ = 0;

@@ -134,7 +134,7 @@ bool MultiTypePort::update() {
 
 void MultiTypePort::setOwner(ReflectedObject* owner) {
     for (auto& [kind, port] : alternatives_) port->setOwner(owner);
-    owner_ = owner;
+    GraphPort::setOwner(owner);
 }
 
 TexturePort* addTextureInput(ReflectedObject& node, std::shared_ptr<GpuTexture>* member, const char* name) {

@@ -34,6 +34,9 @@ public:
     void bumpVersion() { ++version_; }
     std::shared_ptr<GpuTexture>* binding() const { return binding_; }
 
+protected:
+    void moveBinding(std::ptrdiff_t bytes) override { binding_ = movedBy(binding_, bytes); }
+
 private:
     std::shared_ptr<GpuTexture>* binding_;
     const GpuTexture* last_ = nullptr;

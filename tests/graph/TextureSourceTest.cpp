@@ -216,6 +216,59 @@ TEST(MultiTypePort, TheLinkedKindSelectsItsAlternativeAndUnlinkingReturnsToTheDe
     EXPECT_EQ(multi->selected(), -1);
 }
 
+// Ports copied from one node and taken by another of the same class write the new node's members, also
+// once the first node is gone.
+TEST(GraphPort, AdoptedClonesFollowTheirNewNode) {
+    auto levelSource = std::make_unique<LevelOut>();
+    auto levelTarget = std::make_unique<LevelOut>();
+    const size_t ownLevelPorts = levelTarget->outputs().size();
+    levelTarget->adoptPorts(levelSource->clonePorts());
+    auto textureSource = std::make_unique<TextureOut>();
+    auto textureTarget = std::make_unique<TextureOut>();
+    textureTarget->adoptPorts(textureSource->clonePorts());
+    auto multiSource = std::make_unique<MultiUser>();
+    auto multiTarget = std::make_unique<MultiUser>();
+    const size_t ownMultiPorts = multiTarget->inputs().size();
+    multiTarget->adoptPorts(multiSource->clonePorts());
+    levelSource.reset();
+    textureSource.reset();
+    multiSource.reset();
+
+    ASSERT_EQ(levelTarget->outputs().size(), 2 * ownLevelPorts);
+    auto* level = dynamic_cast<FloatPort*>(levelTarget->outputs()[ownLevelPorts]);
+    auto* count = dynamic_cast<IntPort*>(levelTarget->outputs()[ownLevelPorts + 1]);
+    ASSERT_TRUE(level != nullptr && count != nullptr);
+    EXPECT_EQ(level->owner(), levelTarget.get());
+    EXPECT_EQ(level->binding(), &levelTarget->level);
+    EXPECT_EQ(count->binding(), &levelTarget->count);
+    levelTarget->level = 0.25f;
+    levelTarget->count = 9;
+    levelTarget->pushOutputs();
+    EXPECT_FLOAT_EQ(level->publishedValue().asFloat(), 0.25f);
+    EXPECT_EQ(count->publishedValue().asInt(), 9);
+
+    ASSERT_EQ(textureTarget->outputs().size(), 2u);
+    auto* texture = dynamic_cast<TexturePort*>(textureTarget->outputs()[1]);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->binding(), &textureTarget->texture);
+
+    ASSERT_EQ(multiTarget->inputs().size(), 2 * ownMultiPorts);
+    auto* multi = dynamic_cast<MultiTypePort*>(multiTarget->inputs()[ownMultiPorts]);
+    ASSERT_NE(multi, nullptr);
+    auto* floatAlternative = dynamic_cast<FloatPort*>(multi->alternative(kPortFloat));
+    auto* colourAlternative = dynamic_cast<ColorPort*>(multi->alternative(kPortColor));
+    ASSERT_TRUE(floatAlternative != nullptr && colourAlternative != nullptr);
+    EXPECT_EQ(floatAlternative->owner(), multiTarget.get());
+    EXPECT_EQ(floatAlternative->binding(), &multiTarget->level);
+    EXPECT_EQ(colourAlternative->binding(), &multiTarget->colour);
+    // Moving again to a third node follows that one.
+    auto third = std::make_unique<MultiUser>();
+    multi->setOwner(third.get());
+    EXPECT_EQ(floatAlternative->binding(), &third->level);
+    multi->setOwner(multiTarget.get());
+    EXPECT_EQ(floatAlternative->binding(), &multiTarget->level);
+}
+
 TEST(UvTextureNode, MakesItsTextureOnceAndReappliesOnlyWhatChanged) {
     auto device = createNullContext();
     GraphRenderContext context{device, nullptr};
