@@ -72,11 +72,6 @@ void FloatPairFilterNode::accept(FieldVisitor& visitor) {
     TextureFilterNode::accept(visitor);
     a = visitor.visitFloat(a, "stepX", 0.0f);
     b = visitor.visitFloat(b, "stepY", 0.0f);
-    // Steps are texel distances: keep them finite and within a texture's reach.
-    for (float* v : {&a, &b}) {
-        if (!std::isfinite(*v)) *v = 0.0f;
-        *v = std::fmax(-8192.0f, std::fmin(8192.0f, *v));
-    }
 }
 
 GraphFragmentProgram FloatPairFilterNode::fragmentProgram() const {
@@ -570,7 +565,7 @@ void GeneratorNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);
     size = visitor.visitInt(size, "size", 0);
     seed = visitor.visitInt(seed, "seed", 0);
-    k = std::clamp(visitor.visitInt(k, "octaves", 0), 0, 16);
+    k = visitor.visitInt(k, "octaves", 0);
     mode = visitor.visitInt(mode, "mode", 0);
     static const char* const kKeys[15] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7",
                                           "f8", "f9", "f10", "f11", "f12", "f13", "f14"};

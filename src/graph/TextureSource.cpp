@@ -206,10 +206,6 @@ void TextureSource::describe(FieldVisitor& visitor, const char* key) {
         samplerDesc.addressT = static_cast<uint32_t>(visitor.visitInt(static_cast<int32_t>(samplerDesc.addressT), "addressV", 0));
         samplerDesc.minFilter = static_cast<uint32_t>(visitor.visitInt(static_cast<int32_t>(samplerDesc.minFilter), "minFilter", 0));
         samplerDesc.magFilter = static_cast<uint32_t>(visitor.visitInt(static_cast<int32_t>(samplerDesc.magFilter), "magFilter", 0));
-        // Only the codes the devices know (0..3 each).
-        for (uint32_t* word : {&samplerDesc.addressS, &samplerDesc.addressT, &samplerDesc.minFilter, &samplerDesc.magFilter}) {
-            *word = std::min<uint32_t>(*word, 3);
-        }
         visitor.endObject();
     }
     accept(visitor);

@@ -199,6 +199,21 @@ TEST(NodeGraph, RefusesLinksThatDoNotFit) {
     EXPECT_EQ(graph->collectLinks().size(), 1u);
 }
 
+// Plain ports of the multi kind (untyped outputs) between themselves answer by the plain rules rather than
+// handing the question back and forth without end.
+TEST(GraphPort, TwoPlainMultiKindPortsAnswerByThePlainRules) {
+    MathOpNode first, second;
+    GraphPort* out = first.addPort(new GraphPort("any", kPortMulti, GraphPort::kOutput));
+    GraphPort* in = second.addPort(new GraphPort("any", kPortMulti, GraphPort::kInput));
+    GraphPort* sameNode = first.addPort(new GraphPort("other", kPortMulti, GraphPort::kInput));
+    GraphPort* secondOut = second.addPort(new GraphPort("other", kPortMulti, GraphPort::kOutput));
+    EXPECT_TRUE(out->canConnect(*in));
+    EXPECT_TRUE(in->canConnect(*out));
+    EXPECT_FALSE(out->canConnect(*sameNode));
+    EXPECT_FALSE(out->canConnect(*secondOut));
+    EXPECT_FALSE(first.outputs()[0]->canConnect(*out)) << "a float output and an untyped one";
+}
+
 std::shared_ptr<NodeGraph> sampleGraph() {
     auto graph = makeGraph();
     auto two = addConst(*graph, 2.5f);

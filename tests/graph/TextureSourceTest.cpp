@@ -286,6 +286,7 @@ TEST(UvTextureNode, MakesItsTextureOnceAndReappliesOnlyWhatChanged) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->desc().width, 256u);
     EXPECT_EQ(first->samplerDesc().addressS, 0u); // repeat
+    EXPECT_EQ(first->samplerDesc().minFilter, 1u);
 
     uv->repeat = false;
     uv->evaluate();
@@ -298,6 +299,13 @@ TEST(UvTextureNode, MakesItsTextureOnceAndReappliesOnlyWhatChanged) {
     EXPECT_NE(uv->texture(), first);
     EXPECT_EQ(uv->texture()->samplerDesc().addressT, 2u);
     EXPECT_EQ(uv->outputPort()->version(), 5u);
+
+    // The two filter codes go to the sampling as they are.
+    uv->filterA = 5;
+    uv->filterB = 0;
+    uv->evaluate();
+    EXPECT_EQ(uv->texture()->samplerDesc().minFilter, 5u);
+    EXPECT_EQ(uv->texture()->samplerDesc().magFilter, 0u);
     graph->setContext(nullptr);
 }
 
@@ -404,8 +412,25 @@ TEST(ImageNodes, DocumentsReadTheirParameters) {
     auto blur = std::dynamic_pointer_cast<FloatPairFilterNode>(
         loadOne(R"({"nodes":[{"type":"Render|Directional blur","stepX":1e30}]})"));
     ASSERT_TRUE(blur);
-    EXPECT_EQ(blur->a, 8192.0f); // steps are capped
-    EXPECT_EQ(blur->b, 0.0f);    // the document's default, not the constructor's
+    EXPECT_EQ(blur->a, 1e30f); // as written: the program clamps every tap to the texture
+    EXPECT_EQ(blur->b, 0.0f);  // the document's default, not the constructor's
+
+    // Octave counts and sampler codes are kept as written: the noise program stops after 16 octaves, and
+    // the devices read codes they do not know as their first mode.
+    auto noise = std::dynamic_pointer_cast<GeneratorNode>(loadOne(R"({"nodes":[{"type":"Render|Noise","octaves":40}]})"));
+    ASSERT_TRUE(noise);
+    EXPECT_EQ(noise->k, 40);
+    float octaves = 0;
+    std::memcpy(&octaves, noise->parameterBlock().data() + 8, 4);
+    EXPECT_EQ(octaves, 40.0f);
+    auto copy = std::dynamic_pointer_cast<PlainFilterNode>(loadOne(
+        R"({"nodes":[{"type":"Render|Copy","input":{"sampler":{"addressU":5,"addressV":2,"minFilter":7,"magFilter":1}}}]})"));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->input().ownSampler);
+    EXPECT_EQ(copy->input().samplerDesc.addressS, 5u);
+    EXPECT_EQ(copy->input().samplerDesc.addressT, 2u);
+    EXPECT_EQ(copy->input().samplerDesc.minFilter, 7u);
+    EXPECT_EQ(copy->input().samplerDesc.magFilter, 1u);
 
     // Stops out of order are stored sorted; the strip is made again only when a stop changed.
     auto map = std::dynamic_pointer_cast<GradientMapNode>(loadOne(
