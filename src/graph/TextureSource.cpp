@@ -221,7 +221,9 @@ MultiTypePort* DefaultTextureSource::createPort(ReflectedObject& node, const cha
 }
 
 std::shared_ptr<GpuTexture> DefaultTextureSource::getTexture(ql3dContext* device) {
-    return isLinked() ? TextureSource::getTexture(device) : defaultTexture;
+    // Linked to any output it takes (a texture or a font), the link decides, also while it gives nothing.
+    return port != nullptr && port->selectedAlternative() != nullptr ? TextureSource::getTexture(device)
+                                                                      : defaultTexture;
 }
 
 MultiTypePort* ColorTextureSource::createPort(ReflectedObject& node, const char* name) {
