@@ -410,7 +410,6 @@ void registerGpuNodeTypes(NodeTypeLibrary& lib) {
     lib.add<UvTextureNode>();
     lib.add<ScalarPairFilterNode>();
     lib.add<RotateNode>();
-    lib.add<SolidColorPassNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> renderPassNodeLibrary() {

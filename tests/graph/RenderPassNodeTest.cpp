@@ -30,8 +30,9 @@ TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
     auto device = std::static_pointer_cast<NullContext>(createNullContext());
     auto graph = NodeGraph::create();
     graph->addLibrary(renderPassNodeLibrary());
-    auto pass = std::static_pointer_cast<SolidColorPassNode>(graph->createNode(SolidColorPassNode::kTypeName));
-    ASSERT_TRUE(pass);
+    // The one-colour fill is not one of the classes a document can name.
+    EXPECT_FALSE(renderPassNodeLibrary()->contains(SolidColorPassNode::kTypeName));
+    auto pass = std::make_shared<SolidColorPassNode>();
     graph->addNode(pass);
     auto sink = std::make_shared<FrameSink>();
     graph->addNode(sink);
