@@ -374,7 +374,6 @@ void RotateNode::setContext(void* value) {
 void RotateNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);
     angle = visitor.visitFloat(angle, "angle", 0.0f);
-    if (!std::isfinite(angle)) angle = 0.0f;
     input.describe(visitor, "input");
 }
 
@@ -393,7 +392,8 @@ layout(std140) uniform FragmentUniforms2 { mat4 rotation; };
 in vec2 vUv;
 out vec4 fragColor;
 void main() {
-    vec2 p = (rotation * vec4(vUv - 0.5, 0.0, 1.0)).xy + 0.5;
+    // Each output point reads the input turned back by the angle: the transposed (inverse) rotation.
+    vec2 p = (vec4(vUv - 0.5, 0.0, 1.0) * rotation).xy + 0.5;
     fragColor = texture(texture0, p);
 }
 )"};
@@ -401,12 +401,11 @@ void main() {
 
 void RotateNode::bindResources(ql3dRenderEncoder& encoder) {
     bindTextureSource(encoder, input, 0);
-    // Sampling goes the other way: each output point reads the input turned back by the angle.
-    const float r = -angle * 0.017453292f;
-    const float cs = std::cos(r), sn = std::sin(r);
-    const float m[16] = {cs, sn, 0, 0, -sn, cs, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
-    uploadFragmentBytes(encoder, m, sizeof m, 2);
+    const Matrix4 block = parameterBlock();
+    uploadFragmentBytes(encoder, block.m, sizeof block.m, 2);
 }
+
+Matrix4 RotateNode::parameterBlock() const { return Matrix4::rotationDegrees(Vector3{0.0f, 0.0f, 1.0f}, angle); }
 
 ChannelCombineNode::ChannelCombineNode() {
     static const char* const kNames[4] = {"c0", "c1", "c2", "c3"};

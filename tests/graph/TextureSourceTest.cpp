@@ -459,6 +459,16 @@ TEST(ImageNodes, DocumentsReadTheirParameters) {
     map->setContext(nullptr);
 }
 
+// The rotate pass receives the rotation by its angle (counter-clockwise for positive angles); its program
+// samples through the inverse.
+TEST(ImageNodes, RotateBlockIsTheRotationByItsAngle) {
+    RotateNode rotate;
+    rotate.angle = 90.0f;
+    const Matrix4 block = rotate.parameterBlock();
+    const float expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(block.m[i], expected[i], 1e-6f) << i;
+}
+
 TEST(ImageNodes, GeneratorBlocksFoldTheirSeedsAndCounts) {
     GeneratorNode noise;
     noise.seed = -70000;
