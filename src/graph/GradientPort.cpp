@@ -136,6 +136,7 @@ void rasterizeGradient(const GradientStopList& list, uint32_t* out, int32_t coun
 GraphPort* GradientPort::clone() const {
     auto* copy = new GradientPort(name_, direction_, binding_);
     copyBaseInto(*copy);
+    copy->initial_ = initial_;
     return copy;
 }
 
@@ -149,7 +150,12 @@ bool GradientPort::update() {
         return false;
     }
     if (!syncVersion()) return false;
-    if (!links_.empty()) *binding_ = *static_cast<GradientPort*>(links_.front())->binding();
+    if (!links_.empty()) {
+        const GradientStopList* linked = static_cast<GradientPort*>(links_.front())->binding();
+        if (linked != binding_) *binding_ = *linked;
+    } else if (!parameter_) {
+        *binding_ = initial_;
+    }
     return true;
 }
 

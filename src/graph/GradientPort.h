@@ -49,12 +49,13 @@ uint64_t gradientHash(const GradientStopList& list);
 // either side; before the first stop its colour, after the last the last one's; no stops: transparent.
 void rasterizeGradient(const GradientStopList& list, uint32_t* out, int32_t count);
 
-// Output: a new version when the bound stops' hash changed. Input: takes the linked output's stops; an
-// unlinked input keeps the stops it holds (its own, or the last ones it was sent).
+// Output: a new version when the bound stops' hash changed. Input: takes the linked output's stops;
+// unlinked, the stops the member held when the port was made (a parameter input leaves the member to the
+// node).
 class GradientPort : public GraphPort {
 public:
     GradientPort(std::string name, int32_t direction, GradientStopList* binding)
-        : GraphPort(std::move(name), kPortGradient, direction), binding_(binding) {}
+        : GraphPort(std::move(name), kPortGradient, direction), binding_(binding), initial_(*binding) {}
     GraphPort* clone() const override;
     bool update() override;
     GradientStopList* binding() const { return binding_; }
@@ -64,6 +65,7 @@ protected:
 
 private:
     GradientStopList* binding_;
+    GradientStopList initial_;
     uint64_t lastHash_ = 0;
 };
 

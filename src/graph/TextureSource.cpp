@@ -19,6 +19,7 @@ namespace ql {
 GraphPort* TexturePort::clone() const {
     auto* copy = new TexturePort(name_, direction_, binding_);
     copyBaseInto(*copy);
+    copy->initial_ = initial_;
     return copy;
 }
 
@@ -32,7 +33,7 @@ bool TexturePort::update() {
     }
     if (!syncVersion()) return false;
     if (links_.empty()) {
-        binding_->reset();
+        if (!parameter_) *binding_ = initial_;
     } else {
         *binding_ = *static_cast<TexturePort*>(links_.front())->binding();
     }

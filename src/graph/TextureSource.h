@@ -25,10 +25,11 @@ class ql3dContext;
 class TexturePort : public GraphPort {
 public:
     TexturePort(std::string name, int32_t direction, std::shared_ptr<GpuTexture>* binding)
-        : GraphPort(std::move(name), kPortTexture, direction), binding_(binding) {}
+        : GraphPort(std::move(name), kPortTexture, direction), binding_(binding), initial_(*binding) {}
     GraphPort* clone() const override;
     // Output: a new version when the bound texture object changed. Input: takes the linked output's
-    // texture (none when unlinked); true when the link or the output's version changed.
+    // texture; unlinked, the texture the member held when the port was made (a parameter input leaves
+    // the member to the node); true when the link or the output's version changed.
     bool update() override;
     // Announces new content in the same texture object.
     void bumpVersion() { ++version_; }
@@ -39,6 +40,7 @@ protected:
 
 private:
     std::shared_ptr<GpuTexture>* binding_;
+    std::shared_ptr<GpuTexture> initial_;
     const GpuTexture* last_ = nullptr;
     uint64_t lastVersion_ = 0;
 };

@@ -216,6 +216,64 @@ TEST(MultiTypePort, TheLinkedKindSelectsItsAlternativeAndUnlinkingReturnsToTheDe
     EXPECT_EQ(multi->selected(), -1);
 }
 
+// Inputs whose member held a texture or stops when they were made: unlinked, they give those back.
+class InitialHolder : public ReflectedObject {
+public:
+    InitialHolder(std::shared_ptr<GpuTexture> first, const GradientStopList& stops) : texture(std::move(first)), gradient(stops) {
+        textureInput = addTextureInput(*this, &texture, "texture");
+        gradientInput = addGradientInput(*this, &gradient, "gradient");
+    }
+    const char* typeName() const override { return "Test|Initial holder"; }
+    std::shared_ptr<GpuTexture> texture;
+    GradientStopList gradient;
+    TexturePort* textureInput;
+    GradientPort* gradientInput;
+};
+
+class GradientOut : public ReflectedObject {
+public:
+    GradientOut() { port = addGradientOutput(*this, &gradient, "gradient"); }
+    const char* typeName() const override { return "Test|Gradient out"; }
+    GradientStopList gradient;
+    GradientPort* port;
+};
+
+TEST(GraphPort, UnlinkedTextureAndGradientInputsReturnToTheirFirstValue) {
+    auto device = createNullContext();
+    const std::shared_ptr<GpuTexture> first = solidColorTexture(device.get(), 0xFF0000FFu);
+    GradientStopList firstStops;
+    firstStops.add(0.0f, 0xFF000000u);
+    firstStops.add(1.0f, 0xFFFFFFFFu);
+    auto graph = NodeGraph::create();
+    auto holder = std::make_shared<InitialHolder>(first, firstStops);
+    auto textures = std::make_shared<TextureOut>();
+    textures->texture = solidColorTexture(device.get(), 0xFF00FF00u);
+    auto gradients = std::make_shared<GradientOut>();
+    gradients->gradient.add(0.5f, 0xFF00FFFFu);
+    for (const auto& node : std::initializer_list<std::shared_ptr<ReflectedObject>>{holder, textures, gradients})
+        graph->addNode(node);
+    ASSERT_TRUE(graph->link(*textures->port, *holder->textureInput));
+    ASSERT_TRUE(graph->link(*gradients->port, *holder->gradientInput));
+    graph->evaluate();
+    EXPECT_EQ(holder->texture, textures->texture);
+    EXPECT_TRUE(holder->gradient == gradients->gradient);
+
+    holder->textureInput->unlinkAll();
+    holder->gradientInput->unlinkAll();
+    holder->pullInputs();
+    EXPECT_EQ(holder->texture, first);
+    EXPECT_TRUE(holder->gradient == firstStops);
+
+    // A clone remembers the same first values.
+    std::unique_ptr<GraphPort> copy(holder->textureInput->clone());
+    holder->texture.reset();
+    copy->setOwner(holder.get());
+    copy->markDirty();
+    copy->update();
+    EXPECT_EQ(holder->texture, first);
+    device->shutdown();
+}
+
 // Ports copied from one node and taken by another of the same class write the new node's members, also
 // once the first node is gone.
 TEST(GraphPort, AdoptedClonesFollowTheirNewNode) {
