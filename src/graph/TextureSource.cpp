@@ -115,12 +115,6 @@ void MultiTypePort::disconnect() {
         selected_ = nullptr;
         released.links_.clear();
         released.active_ = released.parameter_ ? &released.parameterValue_ : &released.own_;
-        // The member lets go of what the output gave it (a texture is not kept alive by a dead link) —
-        // unless the owner is going, whose members are destroyed already.
-        if (&released != default_ && (owner_ == nullptr || !owner_->isBeingDestroyed())) {
-            released.dirty_ = true;
-            released.update();
-        }
     }
     if (default_ != nullptr) default_->markDirty();
 }

@@ -63,8 +63,9 @@ public:
     bool update() override;
     // Selects the alternative of other's kind and feeds it from other, then calls onConnect.
     void connect(GraphPort& other) override;
-    // Calls onDisconnect; the selected alternative loses its link, returns to its own value (its member is
-    // given back its unlinked value at once) and is no longer selected; the default is marked dirty.
+    // Calls onDisconnect; the selected alternative loses its link, its active slot returns to its own (or
+    // parameter) slot and it is no longer selected; the default is marked dirty. Members change only at
+    // the next update.
     void disconnect() override;
     // Every alternative belongs to the node as well.
     void setOwner(ReflectedObject* owner) override;

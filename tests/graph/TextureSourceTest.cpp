@@ -202,7 +202,8 @@ TEST(MultiTypePort, TheLinkedKindSelectsItsAlternativeAndUnlinkingReturnsToTheDe
     EXPECT_EQ(port.selectedAlternative(), user->colourAlternative);
     EXPECT_EQ(user->colour, 0xFF0000FFu);
     port.unlinkAll();
-    EXPECT_EQ(user->colour, 0u) << "the released alternative gives its member back its own value";
+    EXPECT_EQ(user->colour, 0xFF0000FFu) << "unlinking writes no member; only the default updates again";
+    EXPECT_EQ(port.selected(), kPortFloat);
 
     // A clone has the same alternatives under the same kinds but neither default nor selection.
     std::unique_ptr<GraphPort> copy(port.clone());
