@@ -120,7 +120,14 @@ void ReflectedObject::onPortConnected(GraphPort&, GraphPort&) {}
 std::shared_ptr<ReflectedObject> ReflectedObject::clone() {
     if (graph_ == nullptr) return {};
     std::shared_ptr<ReflectedObject> copy = graph_->createNode(typeName());
-    if (copy) copyInto(*copy);
+    if (copy) {
+        if (copy->idBase_ != idBase_) {
+            copy->idBase_ = idBase_;
+            copy->rebasePortIds();
+        }
+        copy->adoptPorts(clonePorts());
+        copyInto(*copy);
+    }
     return copy;
 }
 

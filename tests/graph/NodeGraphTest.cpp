@@ -326,6 +326,19 @@ TEST(NodeGraph, CloneEqualsOriginal) {
     EXPECT_EQ(single->idBase(), graph->nodes()[1]->idBase());
     EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(single)->b, -1.0f);
     EXPECT_EQ(single->graph(), nullptr);
+    // The copy takes clones of the source's ports after its own; lookups by name find its own, and the
+    // clones write the copy's members.
+    const ReflectedObject& source = *graph->nodes()[1];
+    ASSERT_EQ(single->inputs().size(), 2 * source.inputs().size());
+    ASSERT_EQ(single->outputs().size(), 2 * source.outputs().size());
+    const size_t own = source.inputs().size();
+    EXPECT_EQ(single->findInput("a"), single->inputs()[0]);
+    EXPECT_EQ(single->inputs()[own]->name(), "a");
+    EXPECT_EQ(single->inputs()[own]->id(), source.inputs()[0]->id());
+    EXPECT_EQ(single->inputs()[own]->owner(), single.get());
+    auto* clonedB = dynamic_cast<FloatPort*>(single->inputs()[own + 1]);
+    ASSERT_NE(clonedB, nullptr);
+    EXPECT_EQ(clonedB->binding(), &std::static_pointer_cast<MathOpNode>(single)->b);
 
     // Without a graph: through a library; an unknown type gives nothing.
     auto viaJson = graph->nodes()[2]->cloneViaJson(*valueNodeLibrary());
