@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/MappedBuffer.h"
+#include "graph/PackedColor.h"
 #include "graph/UvTextureNode.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
@@ -166,26 +167,17 @@ void LevelsNode::accept(FieldVisitor& visitor) {
     static const char* const kKeys[5] = {"inBlack", "inWhite", "gamma", "outBlack", "outWhite"};
     static const Vec4Value kDefaults[5] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}};
     RenderPassNode::accept(visitor);
+    // Format 1 (documents from before four-float values): each value is a colour group of four channels.
     const int32_t format = visitor.visitInt(2, "format", 1);
     for (size_t i = 0; i < 5; ++i) {
         if (format == 1) {
-            // Packed RGBA8 colours (red in the low byte), as older documents hold them.
             uint32_t packed = 0;
-            for (int c = 0; c < 4; ++c) {
-                const float v = std::fmin(1.0f, std::fmax(0.0f, e[i][static_cast<size_t>(c)]));
-                packed |= static_cast<uint32_t>(std::lround(v * 255.0f)) << (8 * c);
-            }
-            packed = static_cast<uint32_t>(visitor.visitInt64(packed, kKeys[i], 0));
-            for (int c = 0; c < 4; ++c) e[i][static_cast<size_t>(c)] = static_cast<float>((packed >> (8 * c)) & 0xFF) / 255.0f;
-            continue;
+            for (int c = 0; c < 4; ++c) packColorChannel(packed, c, e[i][static_cast<size_t>(c)]);
+            visitColor(visitor, packed, kKeys[i]);
+            for (int c = 0; c < 4; ++c) e[i][static_cast<size_t>(c)] = unpackColorChannel(packed, c);
+        } else {
+            visitVec4(visitor, kKeys[i], e[i], kDefaults[i]);
         }
-        if (!visitor.beginObject(kKeys[i], nullptr)) continue;
-        static const char* const kParts[4] = {"x", "y", "z", "w"};
-        for (size_t c = 0; c < 4; ++c) {
-            float v = visitor.visitFloat(e[i][c], kParts[c], kDefaults[i][c]);
-            e[i][c] = std::isfinite(v) ? v : kDefaults[i][c];
-        }
-        visitor.endObject();
     }
     input_.describe(visitor, "input");
 }

@@ -449,21 +449,39 @@ TEST(ImageNodes, AColourSourceIsAChannelGroup) {
 }
 
 TEST(ImageNodes, DocumentsReadTheirParameters) {
-    // Levels without a format number hold packed colours (red in the low byte).
-    auto old = std::dynamic_pointer_cast<LevelsNode>(
-        loadOne(R"({"nodes":[{"type":"Render|Levels","inBlack":4278190335,"gamma":4294967295}]})"));
+    // Levels without a format number hold colour groups, each channel a float made a byte (clamped, times
+    // 255, truncated).
+    auto old = std::dynamic_pointer_cast<LevelsNode>(loadOne(
+        R"({"nodes":[{"type":"Render|Levels","inBlack":{"r":1,"a":1.5},"gamma":{"r":0.5,"g":-0.2,"b":1,"a":1}}]})"));
     ASSERT_TRUE(old);
     EXPECT_EQ(old->e[0][0], 1.0f);
     EXPECT_EQ(old->e[0][1], 0.0f);
     EXPECT_EQ(old->e[0][3], 1.0f);
+    EXPECT_EQ(old->e[2][0], 127.0f / 255.0f);
+    EXPECT_EQ(old->e[2][1], 0.0f);
     EXPECT_EQ(old->e[2][2], 1.0f);
-    auto current = std::dynamic_pointer_cast<LevelsNode>(
-        loadOne(R"({"nodes":[{"type":"Render|Levels","format":2,"gamma":{"x":2,"y":0.5}}]})"));
+    EXPECT_EQ(old->e[1][0], 1.0f) << "a group missing from the document leaves the value";
+    // Format 2: arrays of four floats; a missing or other-length array gives the value's default.
+    auto current = std::dynamic_pointer_cast<LevelsNode>(loadOne(
+        R"({"nodes":[{"type":"Render|Levels","format":2,"gamma":[2,0.5,1,1],"inBlack":[0.5,0.5]}]})"));
     ASSERT_TRUE(current);
-    EXPECT_EQ(current->e[2][0], 2.0f);
-    EXPECT_EQ(current->e[2][1], 0.5f);
-    EXPECT_EQ(current->e[2][2], 1.0f); // the default
-    EXPECT_EQ(current->e[1][0], 1.0f);
+    EXPECT_EQ(current->e[2], (Vec4Value{2.0f, 0.5f, 1.0f, 1.0f}));
+    EXPECT_EQ(current->e[0], (Vec4Value{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(current->e[1], (Vec4Value{1.0f, 1.0f, 1.0f, 1.0f}));
+    // Written as format 2 and read back the same.
+    current->e[3] = {0.25f, 0.5f, 0.75f, 1.0f};
+    JsonObject saved;
+    {
+        JsonRecordWriter writer(&saved);
+        current->accept(writer);
+    }
+    LevelsNode reread;
+    {
+        JsonRecordReader reader(&saved);
+        reread.accept(reader);
+    }
+    EXPECT_EQ(reread.e[3], current->e[3]);
+    EXPECT_EQ(reread.e[2], current->e[2]);
 
     auto swizzle = std::dynamic_pointer_cast<IntQuadFilterNode>(loadOne(R"({"nodes":[{"type":"Render|Channel swizzle"}]})"));
     ASSERT_TRUE(swizzle);
