@@ -100,7 +100,6 @@ void RenderPassNode::validate() {
     ql3dContext* device = context_ != nullptr ? context_->device.get() : nullptr;
     const bool linked =
         validateRequiredLinks(context_, device, context_ != nullptr ? context_->commandBuffer.get() : nullptr);
-    setErrorIf(width_ < 1 || height_ < 1 || width_ > kMaxSize || height_ > kMaxSize, "bad output size");
     if (!linked) return;
     // A node whose pass or programs cannot be made would draw nothing and still announce new content:
     // it is held in error instead, so that linked nodes keep what they have.
@@ -129,8 +128,6 @@ void RenderPassNode::accept(FieldVisitor& visitor) {
     static const char* const kMaskKeys[4] = {"writeMask0", "writeMask1", "writeMask2", "writeMask3"};
     for (int i = 0; i < 4; ++i) writeMasks_[static_cast<size_t>(i)] = visitor.visitInt(writeMasks_[static_cast<size_t>(i)], kMaskKeys[i], 255);
     ReflectedObject::accept(visitor);
-    width_ = visitor.visitInt(width_, "width", 256);
-    height_ = visitor.visitInt(height_, "height", 256);
 }
 
 void RenderPassNode::setOutputSize(int32_t width, int32_t height) {
@@ -347,6 +344,8 @@ void RenderPassNode::render() {
     if (context_ == nullptr || !context_->device || !context_->commandBuffer) return;
     ql3dContext& device = *context_->device;
     followDevice(device);
+    // A size a document gave (or none yet) outside 1..kMaxSize makes no targets.
+    if (width_ < 1 || height_ < 1 || width_ > kMaxSize || height_ > kMaxSize) return;
     // Nothing drawn, nothing announced: without outputs, a pass or a pipeline the node stays as it was.
     if (!ensureOutputs(device) || !ensurePass(device) || !loadPipeline(device)) return;
     std::shared_ptr<ql3dRenderEncoder> encoder = context_->commandBuffer->renderEncoder(pass_, passTarget_);
@@ -372,7 +371,10 @@ void RenderPassNode::render() {
     for (size_t i = 0; i < outputCount_; ++i) outputPorts_[i]->bumpVersion();
 }
 
-SolidColorPassNode::SolidColorPassNode() { addColorInput(*this, &colour, "colour")->makeParameter(); }
+SolidColorPassNode::SolidColorPassNode() {
+    addColorInput(*this, &colour, "colour")->makeParameter();
+    setOutputSize(256, 256);
+}
 
 void SolidColorPassNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);

@@ -72,7 +72,7 @@ public:
     ~RenderPassNode() override;
     int32_t category() const override { return 7; }
     void setContext(void* value) override; // a GraphRenderContext*
-    // Not ready without a device, a command buffer or a size within 1..kMaxSize, nor while its pass object
+    // Not ready without a device or a command buffer, nor while its pass object
     // or its pipeline (the class's fragment program with the full-target vertex stage) cannot be made on
     // the device. A node that cannot draw never announces new content.
     void validate() override;
@@ -128,8 +128,9 @@ private:
     bool loadPipeline(ql3dContext& device);
 
     GraphRenderContext* context_ = nullptr;
-    int32_t width_ = 256;
-    int32_t height_ = 256;
+    // Set by each class (setOutputSize) before it renders.
+    int32_t width_ = 0;
+    int32_t height_ = 0;
     bool hasTargetInput_ = false;
     size_t outputCount_ = 0;
     std::vector<std::string> outputNames_;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "graph/GraphPort.h"
@@ -64,9 +65,21 @@ TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
     EXPECT_EQ(sink->frame, 2);
     EXPECT_EQ(pass->target()->height(), 32u);
 
-    pass->setOutputSize(0, 32); // a size out of range stops the pass at this node
-    pass->markDirty();
-    EXPECT_FALSE(graph->evaluate());
+    // A size out of range draws nothing and announces nothing.
+    for (auto [w, h] : {std::pair<int32_t, int32_t>{0, 32}, {64, RenderPassNode::kMaxSize + 1}}) {
+        pass->setOutputSize(w, h);
+        pass->markDirty();
+        graph->evaluate();
+        EXPECT_EQ(device->record().renderPasses.load() - passesBefore, 2u);
+        EXPECT_EQ(sink->frame, 2);
+        EXPECT_EQ(pass->target()->height(), 32u);
+    }
+    // A node that has set no size draws nothing either.
+    auto unsized = std::make_shared<SolidColorPassNode>();
+    unsized->setOutputSize(0, 0);
+    graph->addNode(unsized);
+    graph->evaluate();
+    EXPECT_EQ(unsized->outputTexture(0), nullptr);
     graph->setContext(nullptr);
 }
 
@@ -74,7 +87,7 @@ TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
 // every output announces each pass once.
 class ThreeOutputPass : public RenderPassNode {
 public:
-    ThreeOutputPass() : RenderPassNode(false, {"a", "b", "c"}) {}
+    ThreeOutputPass() : RenderPassNode(false, {"a", "b", "c"}) { setOutputSize(256, 256); }
     const char* typeName() const override { return "Test|Three outputs"; }
     void setWriteMask(size_t i, int32_t mask) { writeMasks_[i] = mask; }
 
@@ -129,6 +142,7 @@ TEST(RenderPassNode, OutputsFollowTheSizeAndEachAnnouncesEveryPass) {
 // A pass without a fragment program of its own.
 class ProgramlessPass : public RenderPassNode {
 public:
+    ProgramlessPass() { setOutputSize(256, 256); }
     const char* typeName() const override { return "Test|No program"; }
     void setWriteMask(size_t i, int32_t mask) { writeMasks_[i] = mask; }
 };
