@@ -379,6 +379,20 @@ TEST(NodeGraph, DocumentFaultsAreReportedAndTheRestKept) {
     EXPECT_GE(test::errorsDuring([&] { loaded = load(twin); }), 1);
     ASSERT_EQ(loaded->nodes().size(), 2u);
     EXPECT_NE(loaded->nodes()[0]->idBase(), loaded->nodes()[1]->idBase());
+
+    // A port id outside its node's ids (here the constant's output id on the sum's input) is reported and
+    // the port keeps its own number, so links by id still find the right ports.
+    const std::string foreign = R"({"nodes":[
+        {"type":"Values|Float","id":256,"outputs":{"value":{"id":257}}},
+        {"type":"Math|Math","id":512,"inputs":{"a":{"id":257},"b":{"id":514}},"outputs":{"out":{"id":515}}}],
+        "links":[257,513]})";
+    EXPECT_GE(test::errorsDuring([&] { loaded = load(foreign); }), 1);
+    ASSERT_EQ(loaded->nodes().size(), 2u);
+    EXPECT_EQ(loaded->nodes()[1]->findInput("a")->id(), 513);
+    EXPECT_EQ(loaded->nodes()[1]->findInput("b")->id(), 514);
+    const std::vector<GraphLink> links = loaded->collectLinks();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0], (GraphLink{257, 513}));
 }
 
 TEST(GraphPort, VersionsAndParameters) {
