@@ -352,10 +352,7 @@ void RenderPassNode::render() {
     if (!encoder) return;
     const std::string label = displayName();
     encoder->pushDebugGroup(label.c_str());
-    // Without a target input the half texel is the first output's.
-    const GpuTexture& first = *outputTextures_[0];
-    halfTexel_[0] = 0.5f / static_cast<float>(first.desc().width > 0 ? first.desc().width : 1);
-    halfTexel_[1] = 0.5f / static_cast<float>(first.desc().height > 0 ? first.desc().height : 1);
+    // The half texel is the target input's; without one (or without its texture) it stays as it was.
     if (hasTargetInput_) {
         if (!targetInput_->defaultTexture) targetInput_->defaultTexture = defaultUvTexture(&device);
         if (auto texture = targetInput_->getTexture(&device)) {

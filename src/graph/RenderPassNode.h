@@ -82,6 +82,8 @@ public:
     void setOutputSize(int32_t width, int32_t height);
     // The model matrix of the pass's quad (identity: the quad covers the whole target).
     Matrix4 transform;
+    // Half a texel of the target input's texture as last drawn (0 until then, and without a target input).
+    std::array<float, 2> halfTexel() const { return {halfTexel_[0], halfTexel_[1]}; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     // Output i's render target and texture (null past the outputs or before the first pass).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <new>
@@ -125,6 +126,7 @@ TEST(RenderPassNode, OutputsFollowTheSizeAndEachAnnouncesEveryPass) {
         pass->markDirty();
         const std::vector<uint64_t> before = versions();
         ASSERT_TRUE(graph->evaluate());
+        EXPECT_EQ(pass->halfTexel(), (std::array<float, 2>{0.0f, 0.0f})) << "no target input, no half texel";
         const std::vector<uint64_t> after = versions();
         for (size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(after[i], before[i] + 1);
