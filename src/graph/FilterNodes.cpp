@@ -16,7 +16,7 @@
 
 namespace ql {
 
-TextureFilterNode::TextureFilterNode() { input_.createPort(*this, "input"); }
+TextureFilterNode::TextureFilterNode() : RenderPassNode(true, {"texture"}) { input_.createPort(*this, "input"); }
 
 void TextureFilterNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);
@@ -207,7 +207,7 @@ void LevelsNode::bindResources(ql3dRenderEncoder& encoder) {
     uploadFragmentBytes(encoder, block, sizeof block, 2);
 }
 
-BlendNode::BlendNode() {
+BlendNode::BlendNode() : RenderPassNode(true, {"texture"}) {
     a.createPort(*this, "a");
     b.createPort(*this, "b");
     mask.createPort(*this, "mask");
@@ -399,7 +399,7 @@ void RotateNode::bindResources(ql3dRenderEncoder& encoder) {
 
 Matrix4 RotateNode::parameterBlock() const { return Matrix4::rotationDegrees(Vector3{0.0f, 0.0f, 1.0f}, angle); }
 
-ChannelCombineNode::ChannelCombineNode() {
+ChannelCombineNode::ChannelCombineNode() : RenderPassNode(true, {"texture"}) {
     static const char* const kNames[4] = {"c0", "c1", "c2", "c3"};
     for (size_t k = 0; k < 4; ++k) c[k].createPort(*this, kNames[k]);
 }
@@ -550,7 +550,7 @@ void put(std::vector<uint8_t>& out, T v) {
 
 } // namespace
 
-GeneratorNode::GeneratorNode() : seed(std::rand()) { markDirty(); }
+GeneratorNode::GeneratorNode() : RenderPassNode(true, {"texture"}), seed(std::rand()) { markDirty(); }
 
 void GeneratorNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);
@@ -631,7 +631,7 @@ void GeneratorNode::bindResources(ql3dRenderEncoder& encoder) {
     uploadFragmentBytes(encoder, block.data(), block.size(), 2);
 }
 
-PatternGeneratorNode::PatternGeneratorNode() : seed(std::rand()) { markDirty(); }
+PatternGeneratorNode::PatternGeneratorNode() : RenderPassNode(true, {"texture"}), seed(std::rand()) { markDirty(); }
 
 void PatternGeneratorNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);

@@ -448,6 +448,32 @@ TEST(ImageNodes, AColourSourceIsAChannelGroup) {
     EXPECT_EQ(old->b.colour, 255u);
 }
 
+// Which render-pass classes take a target input (drawn over at fragment texture 10).
+TEST(ImageNodes, TargetInputsOfTheRenderPassClasses) {
+    struct Case {
+        const char* type;
+        bool target;
+    };
+    const std::vector<Case> cases = {
+        {"Render|Copy", true},          {"Render|Channel swizzle", true}, {"Render|Directional blur", true},
+        {"Render|Resize", true},        {"Render|Posterize", true},       {"Render|Levels", true},
+        {"Render|Blend", true},         {"Render|Contrast", false},       {"Render|Rotate", false},
+        {"Render|Channel combine", true}, {"Render|Gradient map", true},  {"Render|Noise", true},
+        {"Render|Pattern", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto node = std::dynamic_pointer_cast<RenderPassNode>(renderPassNodeLibrary()->createNode(c.type));
+        ASSERT_TRUE(node);
+        GraphPort* target = node->findInput("target");
+        EXPECT_EQ(target != nullptr, c.target);
+        if (target != nullptr) {
+            EXPECT_TRUE(target->isInternal()) << "a node draws without a target linked";
+            EXPECT_LT(target->id(), node->findOutput("texture")->id()) << "made before the outputs";
+        }
+    }
+}
+
 TEST(ImageNodes, DocumentsReadTheirParameters) {
     // Levels without a format number hold colour groups, each channel a float made a byte (clamped, times
     // 255, truncated).
