@@ -81,7 +81,6 @@ RenderPassNode::RenderPassNode(bool hasTargetInput, std::vector<std::string> out
     if (outputNames_.size() > kMaxOutputs) outputNames_.resize(kMaxOutputs);
     outputCount_ = outputNames_.size();
     outputFormats_.push_back(PixelFormat::kRgba8);
-    addIntOutput(*this, &frames_, "image");
     // The default UV texture needs a device: the first render puts it in.
     if (hasTargetInput_) targetInput_->createPort(*this, "target", nullptr);
     for (size_t i = 0; i < outputCount_; ++i) {
@@ -364,7 +363,7 @@ void RenderPassNode::render() {
     encode(*encoder);
     encoder->popDebugGroup();
     encoder->endEncoding();
-    ++frames_; // the output port publishes the new frame count: linked nodes see a change
+    ++frames_;
     for (size_t i = 0; i < outputCount_; ++i) outputPorts_[i]->bumpVersion();
 }
 

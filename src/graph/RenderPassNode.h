@@ -2,8 +2,8 @@
 
 // Graph nodes that produce images: each evaluation draws one full-target pass into the node's render
 // target on the command buffer the graph was given, with the class's fragment program, its textures and
-// its parameter block; then counts a new frame on its output "image" and announces the new content on
-// its texture output "texture", so that linked nodes see the change.
+// its parameter block; then counts the frame and announces the new content on each of its texture
+// outputs, so that linked nodes see the change.
 
 #include <array>
 #include <cstdint>
@@ -93,6 +93,7 @@ public:
     bool hasTargetInput() const { return hasTargetInput_; }
     // The pipelines made so far (a new one only when the device or a write mask changes).
     int32_t pipelinesMade() const { return pipelinesMade_; }
+    // The passes drawn so far.
     int32_t frames() const { return frames_; }
 
 protected:

@@ -18,15 +18,23 @@
 namespace ql {
 namespace {
 
-// Takes a pass's frame count, so that the pass is linked and in the evaluation order.
+// Takes a pass's first texture, so that the pass is linked and in the evaluation order; frame counts the
+// passes that texture announced.
 class FrameSink : public ReflectedObject {
 public:
-    FrameSink() { addIntInput(*this, &frame, "image"); }
+    FrameSink() { input = addTextureInput(*this, &texture, "texture"); }
     const char* typeName() const override { return "Test|Frame sink"; }
-    void evaluate() override { ++seen; }
+    bool pullInputs() override {
+        const bool changed = ReflectedObject::pullInputs();
+        frame = input->links().empty() ? 0 : static_cast<int32_t>(input->links().front()->version());
+        return changed;
+    }
+    std::shared_ptr<GpuTexture> texture;
+    TexturePort* input;
     int32_t frame = 0;
-    int32_t seen = 0;
 };
+
+GraphPort& firstTexture(RenderPassNode& pass) { return *pass.outputs().at(0); }
 
 TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
     auto device = std::static_pointer_cast<NullContext>(createNullContext());
@@ -38,7 +46,7 @@ TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
     graph->addNode(pass);
     auto sink = std::make_shared<FrameSink>();
     graph->addNode(sink);
-    ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+    ASSERT_TRUE(graph->link(firstTexture(*pass), *sink->findInput("texture")));
 
     // No device yet: the pass is not ready and nothing is drawn.
     EXPECT_FALSE(graph->evaluate());
@@ -103,7 +111,7 @@ TEST(RenderPassNode, OutputsFollowTheSizeAndEachAnnouncesEveryPass) {
     graph->addNode(pass);
     auto sink = std::make_shared<FrameSink>();
     graph->addNode(sink);
-    ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+    ASSERT_TRUE(graph->link(firstTexture(*pass), *sink->findInput("texture")));
     GraphRenderContext context{device, device->newCommandQueue()->commandBuffer()};
     graph->setContext(&context);
     ASSERT_EQ(pass->outputCount(), 3u);
@@ -176,7 +184,7 @@ TEST(RenderPassNode, ANodeThatCannotDrawIsHeldInErrorAndAnnouncesNothing) {
         graph->addNode(pass);
         auto sink = std::make_shared<FrameSink>();
         graph->addNode(sink);
-        ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+        ASSERT_TRUE(graph->link(firstTexture(*pass), *sink->findInput("texture")));
         GraphRenderContext context{device, device->newCommandQueue()->commandBuffer()};
         graph->setContext(&context);
         GraphPort* texture = pass->findOutput(pass->outputCount() == 3 ? "a" : "texture");
@@ -224,7 +232,7 @@ TEST(RenderPassNode, ADeviceAtTheAddressOfAGoneOneGetsObjectsOfItsOwn) {
     graph->addNode(pass);
     auto sink = std::make_shared<FrameSink>();
     graph->addNode(sink);
-    ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+    ASSERT_TRUE(graph->link(firstTexture(*pass), *sink->findInput("texture")));
     std::shared_ptr<GpuBuffer> firstQuad;  // the grid mesh's position buffer
     std::shared_ptr<GpuTexture> firstOutput;
     const void* firstAddress = nullptr;

@@ -465,6 +465,8 @@ TEST(ImageNodes, TargetInputsOfTheRenderPassClasses) {
         SCOPED_TRACE(c.type);
         auto node = std::dynamic_pointer_cast<RenderPassNode>(renderPassNodeLibrary()->createNode(c.type));
         ASSERT_TRUE(node);
+        ASSERT_EQ(node->outputs().size(), 1u) << "one texture output, nothing else";
+        EXPECT_EQ(node->outputs()[0]->kind(), kPortTexture);
         GraphPort* target = node->findInput("target");
         EXPECT_EQ(target != nullptr, c.target);
         if (target != nullptr) {
