@@ -211,7 +211,6 @@ BlendNode::BlendNode() : RenderPassNode(true, {"texture"}) {
     a.createPort(*this, "a");
     b.createPort(*this, "b");
     mask.createPort(*this, "mask");
-    mask.level = 1.0f;
 }
 
 void BlendNode::accept(FieldVisitor& visitor) {
@@ -462,11 +461,8 @@ void ChannelCombineNode::bindResources(ql3dRenderEncoder& encoder) {
 namespace ql {
 
 GradientMapNode::GradientMapNode() : stripBytes_(MappedBuffer::createAnonymous(kStripTexels * 4)) {
-    stops.add(0.0f, 0xFF000000u);
-    stops.add(1.0f, 0xFFFFFFFFu);
     addGradientInput(*this, &stops, "gradient")->makeParameter();
     amount.createPort(*this, "amount");
-    amount.level = 1.0f;
 }
 
 void GradientMapNode::accept(FieldVisitor& visitor) {

@@ -476,6 +476,15 @@ TEST(ImageNodes, TargetInputsOfTheRenderPassClasses) {
     }
 }
 
+// New blend and gradient-map nodes start with a mask and an amount of 0 and no stops.
+TEST(ImageNodes, BlendAndGradientMapStartEmpty) {
+    BlendNode blend;
+    EXPECT_EQ(blend.mask.level, 0.0f);
+    GradientMapNode map;
+    EXPECT_EQ(map.amount.level, 0.0f);
+    EXPECT_TRUE(map.stops.stops.empty());
+}
+
 TEST(ImageNodes, DocumentsReadTheirParameters) {
     // Levels without a format number hold colour groups, each channel a float made a byte (clamped, times
     // 255, truncated).
