@@ -113,7 +113,6 @@ void GraphPort::copyBaseInto(GraphPort& copy) const {
     copy.internal_ = internal_;
     copy.publishedFlag_ = publishedFlag_;
     copy.bindingOwner_ = bindingOwner_;
-    if (copy.parameter_ && copy.direction_ == kInput) copy.active_ = &copy.parameterValue_;
 }
 
 void GraphPort::setOwner(ReflectedObject* owner) {

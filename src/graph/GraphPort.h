@@ -78,7 +78,8 @@ public:
     GraphPort(const GraphPort&) = delete;
     GraphPort& operator=(const GraphPort&) = delete;
 
-    // A new port with name, id, kind, direction and flags; no values, links, owner or version.
+    // A new port with name, id, kind, direction and flags; no values, links, owner or version; its active
+    // slot is chosen by direction as for a new port (an input's own slot, also for a parameter).
     virtual GraphPort* clone() const;
     virtual GraphPort* makeParameter();
     virtual bool isInternal() const { return internal_; }
