@@ -243,14 +243,14 @@ TEST(GraphPort, UnlinkedTextureAndGradientInputsReturnToTheirFirstValue) {
     auto device = createNullContext();
     const std::shared_ptr<GpuTexture> first = solidColorTexture(device.get(), 0xFF0000FFu);
     GradientStopList firstStops;
-    firstStops.add(0.0f, 0xFF000000u);
-    firstStops.add(1.0f, 0xFFFFFFFFu);
+    firstStops.add(0, 0xFF000000u);
+    firstStops.add(255, 0xFFFFFFFFu);
     auto graph = NodeGraph::create();
     auto holder = std::make_shared<InitialHolder>(first, firstStops);
     auto textures = std::make_shared<TextureOut>();
     textures->texture = solidColorTexture(device.get(), 0xFF00FF00u);
     auto gradients = std::make_shared<GradientOut>();
-    gradients->gradient.add(0.5f, 0xFF00FFFFu);
+    gradients->gradient.add(127, 0xFF00FFFFu);
     for (const auto& node : std::initializer_list<std::shared_ptr<ReflectedObject>>{holder, textures, gradients})
         graph->addNode(node);
     ASSERT_TRUE(graph->link(*textures->port, *holder->textureInput));
@@ -548,11 +548,12 @@ TEST(ImageNodes, DocumentsReadTheirParameters) {
 
     // Stops out of order are stored sorted; the strip is made again only when a stop changed.
     auto map = std::dynamic_pointer_cast<GradientMapNode>(loadOne(
-        R"({"nodes":[{"type":"Render|Gradient map","stops":[{"position":1,"colour":4294967295},{"position":-3,"colour":255}]}]})"));
+        R"({"nodes":[{"type":"Render|Gradient map","stops":[{"position":1,"r":1,"g":1,"b":1,"a":1},{"position":-3,"r":1}]}]})"));
     ASSERT_TRUE(map);
     ASSERT_EQ(map->stops.stops.size(), 2u);
-    EXPECT_EQ(map->stops.stops[0].position, 0.0f);
+    EXPECT_EQ(map->stops.stops[0].position, 0);
     EXPECT_EQ(map->stops.stops[0].colour, 255u);
+    EXPECT_EQ(map->stops.stops[1].position, 255);
     auto device = createNullContext();
     GraphRenderContext context{device, nullptr};
     map->setContext(&context);
@@ -623,73 +624,64 @@ TEST(GradientStopList, RasterizesBetweenAndBeyondItsStops) {
     uint32_t out[5];
     rasterizeGradient(list, out, 5);
     EXPECT_EQ(out[2], 0u); // no stops: transparent
-    list.stops = {{0.25f, 0x000000FFu}, {0.75f, 0xFF0000FFu}};
+    list.stops = {{64, 0x000000FFu}, {191, 0xFF0000FFu}};
     rasterizeGradient(list, out, 5); // positions 0, .25, .5, .75, 1
     EXPECT_EQ(out[0], 0x000000FFu);
-    EXPECT_EQ(out[2], 0x800000FFu);
+    EXPECT_EQ(out[2] & 0x00FFFFFFu, 0x0000FFu);
+    EXPECT_NEAR(static_cast<double>(out[2] >> 24), 127.5, 1.0); // halfway between the stops
     EXPECT_EQ(out[4], 0xFF0000FFu);
     EXPECT_NE(gradientHash(list), gradientHash(GradientStopList{}));
 }
 
-// Stops keep their ids through a document; older documents without ids, and ids that are out of range
-// or repeated, give new ids larger than any id seen.
-TEST(GradientStopList, StopIdsSurviveDocuments) {
+// Stop documents: each stop its position as a fraction and its colour's channels; positions become whole
+// steps (times 255, truncated), channels bytes (clamped, times 255, truncated); ids are not saved.
+TEST(GradientStopList, DocumentsHoldPositionsAndChannels) {
     auto readStops = [](const char* text, GradientStopList& list) {
         std::unique_ptr<JsonNode> root(parseJson(String(text)));
+        EXPECT_TRUE(root);
         JsonRecordReader reader(root.get());
-        list.visit(reader, "stops");
+        return list.visit(reader, "stops");
     };
-    auto idsOf = [](const GradientStopList& list) {
-        std::vector<int32_t> ids;
-        for (const auto& stop : list.stops) ids.push_back(stop.id);
-        return ids;
+    struct Case {
+        const char* document;
+        int32_t position;
+        uint32_t colour;
     };
+    const std::vector<Case> cases = {
+        {R"({"stops":[{"position":0.5,"r":1,"a":1}]})", 127, 0xFF0000FFu},
+        {R"({"stops":[{"position":1,"r":1.5,"g":-0.2,"b":0.5}]})", 255, 0x007F00FFu},
+        {R"({"stops":[{"position":7}]})", 255, 0u},
+        {R"({"stops":[{"position":-1}]})", 0, 0u},
+        {R"({"stops":[{"position":1e30}]})", 255, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        GradientStopList list;
+        readStops(c.document, list);
+        ASSERT_EQ(list.stops.size(), 1u);
+        EXPECT_EQ(list.stops[0].position, c.position);
+        EXPECT_EQ(list.stops[0].colour, c.colour);
+        EXPECT_GT(list.stops[0].id, 0);
+    }
+    GradientStopList list;
+    EXPECT_FALSE(readStops(R"({"stops":[]})", list)) << "emptying an empty list changes nothing";
+
+    // Every step and channel value survives a document in text; the ids stay with the list, not the text.
     GradientStopList made;
-    made.add(0.0f, 1u);
-    made.add(1.0f, 2u);
-    EXPECT_GT(made.stops[0].id, 0);
-    EXPECT_GT(made.stops[1].id, made.stops[0].id);
+    for (int32_t p = 0; p <= 255; ++p) made.add(p, static_cast<uint32_t>(p) * 0x01010101u);
     JsonObject saved;
     {
         JsonRecordWriter writer(&saved);
         made.visit(writer, "stops");
     }
+    StringBuilder text;
+    writeJsonFormatted(&saved, text, String(""));
+    const std::string written = text.toString().c_str();
+    EXPECT_EQ(written.find("\"id\""), std::string::npos);
     GradientStopList loaded;
-    {
-        JsonRecordReader reader(&saved);
-        loaded.visit(reader, "stops");
-    }
-    EXPECT_EQ(idsOf(loaded), idsOf(made));
+    EXPECT_TRUE(readStops(written.c_str(), loaded));
     EXPECT_EQ(loaded, made);
-
-    struct Case {
-        const char* name;
-        const char* document;
-        int errors;
-        std::vector<int32_t> kept; // ids expected as stored; 0: a new id
-    };
-    const std::vector<Case> cases = {
-        {"ids kept", R"({"stops":[{"position":0,"id":900000},{"position":1,"id":900001}]})", 0, {900000, 900001}},
-        {"no ids (older documents)", R"({"stops":[{"position":0},{"position":1}]})", 0, {0, 0}},
-        {"repeated id", R"({"stops":[{"position":0,"id":900002},{"position":1,"id":900002}]})", 1, {900002, 0}},
-        {"negative id", R"({"stops":[{"position":0,"id":-5}]})", 1, {0}},
-        {"id out of range", R"({"stops":[{"position":0,"id":4000000000}]})", 1, {0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GradientStopList list;
-        EXPECT_EQ(test::errorsDuring([&] { readStops(c.document, list); }), c.errors);
-        ASSERT_EQ(list.stops.size(), c.kept.size());
-        for (size_t i = 0; i < c.kept.size(); ++i) {
-            if (c.kept[i] != 0) {
-                EXPECT_EQ(list.stops[i].id, c.kept[i]);
-            } else {
-                EXPECT_GT(list.stops[i].id, 900000) << "new ids stay above every id read";
-            }
-        }
-        const std::vector<int32_t> ids = idsOf(list);
-        EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size());
-    }
+    EXPECT_FALSE(readStops(written.c_str(), loaded)) << "the same stops again: no change";
 }
 
 } // namespace
