@@ -65,12 +65,11 @@ void visitGradient(std::vector<GradientStop>& stops, FieldVisitor& visitor, cons
     for (GradientStop& stop : stops) {
         if (visitor.hasFailed()) break;
         if (!visitor.beginElementObject()) continue;
-        const float position = visitor.visitFloat(stop.position, kStopPositionKey, 0.0f);
+        const float position = visitor.visitFloat(stop.fraction(), kStopPositionKey, 0.0f);
         // Kept in steps of 1/255, rounded, not truncated: a position that went through a text may come
         // back just below p / 255.
         const float scaled = position * 255.0f;
-        const int32_t step = !(scaled > 0.0f) ? 0 : scaled >= 255.0f ? 255 : static_cast<int32_t>(scaled + 0.5f);
-        stop.position = static_cast<float>(step) / 255.0f;
+        stop.position = !(scaled > 0.0f) ? 0 : scaled >= 255.0f ? 255 : static_cast<int32_t>(scaled + 0.5f);
         stop.id = 0;
         if (visitor.beginObject(kStopColourKey, nullptr)) {
             visitColourChannels(visitor, stop.colour);

@@ -53,7 +53,9 @@ void SegmentCurve::describe(FieldVisitor& visitor, const char* key) {
 }
 
 CurveNode::CurveNode() {
-    trigger_ = addTriggerInput(*this, "start")->makeParameter();
+    TriggerPort* trigger = addTriggerInput(*this, "start");
+    trigger->setCallback([this](TriggerPort&) { start(); });
+    trigger->makeParameter();
     addFloatOutput(*this, &value, "value");
 }
 
@@ -68,19 +70,6 @@ void CurveNode::accept(FieldVisitor& visitor) {
     ReflectedObject::accept(visitor);
     playMode = visitor.visitInt(playMode, "playMode", 0);
     curve.describe(visitor, "curve");
-}
-
-void CurveNode::onPortConnected(GraphPort& own, GraphPort& other) {
-    ReflectedObject::onPortConnected(own, other);
-    if (&own == trigger_) linkedSincePull_ = true;
-}
-
-bool CurveNode::pullInputs() {
-    const uint64_t before = trigger_->version();
-    const bool changed = ReflectedObject::pullInputs();
-    if (!trigger_->links().empty() && trigger_->version() != before && !linkedSincePull_) start();
-    linkedSincePull_ = false;
-    return changed;
 }
 
 void CurveNode::evaluate() {

@@ -49,8 +49,6 @@ public:
     int32_t category() const override { return 0; }
     bool alwaysEvaluate() const override { return playing; }
     void accept(FieldVisitor& visitor) override;
-    bool pullInputs() override; // a new pulse on the trigger starts playback
-    void onPortConnected(GraphPort& own, GraphPort& other) override;
     void evaluate() override;
     // Starts (or restarts) playback at the graph's current time.
     void start();
@@ -63,8 +61,6 @@ public:
 
 private:
     double graphTime() const;
-    GraphPort* trigger_ = nullptr;
-    bool linkedSincePull_ = false; // linking is not a pulse
 };
 
 } // namespace ql

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/MappedBuffer.h"
+#include "graph/PackedColor.h"
 #include "graph/UvTextureNode.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
@@ -15,7 +16,7 @@
 
 namespace ql {
 
-TextureFilterNode::TextureFilterNode() { input_.createPort(*this, "input"); }
+TextureFilterNode::TextureFilterNode() : RenderPassNode(true, {"texture"}) { input_.createPort(*this, "input"); }
 
 void TextureFilterNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);
@@ -72,11 +73,6 @@ void FloatPairFilterNode::accept(FieldVisitor& visitor) {
     TextureFilterNode::accept(visitor);
     a = visitor.visitFloat(a, "stepX", 0.0f);
     b = visitor.visitFloat(b, "stepY", 0.0f);
-    // Steps are texel distances: keep them finite and within a texture's reach.
-    for (float* v : {&a, &b}) {
-        if (!std::isfinite(*v)) *v = 0.0f;
-        *v = std::fmax(-8192.0f, std::fmin(8192.0f, *v));
-    }
 }
 
 GraphFragmentProgram FloatPairFilterNode::fragmentProgram() const {
@@ -171,26 +167,17 @@ void LevelsNode::accept(FieldVisitor& visitor) {
     static const char* const kKeys[5] = {"inBlack", "inWhite", "gamma", "outBlack", "outWhite"};
     static const Vec4Value kDefaults[5] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}};
     RenderPassNode::accept(visitor);
+    // Format 1 (documents from before four-float values): each value is a colour group of four channels.
     const int32_t format = visitor.visitInt(2, "format", 1);
     for (size_t i = 0; i < 5; ++i) {
         if (format == 1) {
-            // Packed RGBA8 colours (red in the low byte), as older documents hold them.
             uint32_t packed = 0;
-            for (int c = 0; c < 4; ++c) {
-                const float v = std::fmin(1.0f, std::fmax(0.0f, e[i][static_cast<size_t>(c)]));
-                packed |= static_cast<uint32_t>(std::lround(v * 255.0f)) << (8 * c);
-            }
-            packed = static_cast<uint32_t>(visitor.visitInt64(packed, kKeys[i], 0));
-            for (int c = 0; c < 4; ++c) e[i][static_cast<size_t>(c)] = static_cast<float>((packed >> (8 * c)) & 0xFF) / 255.0f;
-            continue;
+            for (int c = 0; c < 4; ++c) packColorChannel(packed, c, e[i][static_cast<size_t>(c)]);
+            visitColor(visitor, packed, kKeys[i]);
+            for (int c = 0; c < 4; ++c) e[i][static_cast<size_t>(c)] = unpackColorChannel(packed, c);
+        } else {
+            visitVec4(visitor, kKeys[i], e[i], kDefaults[i]);
         }
-        if (!visitor.beginObject(kKeys[i], nullptr)) continue;
-        static const char* const kParts[4] = {"x", "y", "z", "w"};
-        for (size_t c = 0; c < 4; ++c) {
-            float v = visitor.visitFloat(e[i][c], kParts[c], kDefaults[i][c]);
-            e[i][c] = std::isfinite(v) ? v : kDefaults[i][c];
-        }
-        visitor.endObject();
     }
     input_.describe(visitor, "input");
 }
@@ -220,11 +207,10 @@ void LevelsNode::bindResources(ql3dRenderEncoder& encoder) {
     uploadFragmentBytes(encoder, block, sizeof block, 2);
 }
 
-BlendNode::BlendNode() {
+BlendNode::BlendNode() : RenderPassNode(true, {"texture"}) {
     a.createPort(*this, "a");
     b.createPort(*this, "b");
     mask.createPort(*this, "mask");
-    mask.level = 1.0f;
 }
 
 void BlendNode::accept(FieldVisitor& visitor) {
@@ -379,7 +365,6 @@ void RotateNode::setContext(void* value) {
 void RotateNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);
     angle = visitor.visitFloat(angle, "angle", 0.0f);
-    if (!std::isfinite(angle)) angle = 0.0f;
     input.describe(visitor, "input");
 }
 
@@ -398,7 +383,8 @@ layout(std140) uniform FragmentUniforms2 { mat4 rotation; };
 in vec2 vUv;
 out vec4 fragColor;
 void main() {
-    vec2 p = (rotation * vec4(vUv - 0.5, 0.0, 1.0)).xy + 0.5;
+    // Each output point reads the input turned back by the angle: the transposed (inverse) rotation.
+    vec2 p = (vec4(vUv - 0.5, 0.0, 1.0) * rotation).xy + 0.5;
     fragColor = texture(texture0, p);
 }
 )"};
@@ -406,14 +392,13 @@ void main() {
 
 void RotateNode::bindResources(ql3dRenderEncoder& encoder) {
     bindTextureSource(encoder, input, 0);
-    // Sampling goes the other way: each output point reads the input turned back by the angle.
-    const float r = -angle * 0.017453292f;
-    const float cs = std::cos(r), sn = std::sin(r);
-    const float m[16] = {cs, sn, 0, 0, -sn, cs, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
-    uploadFragmentBytes(encoder, m, sizeof m, 2);
+    const Matrix4 block = parameterBlock();
+    uploadFragmentBytes(encoder, block.m, sizeof block.m, 2);
 }
 
-ChannelCombineNode::ChannelCombineNode() {
+Matrix4 RotateNode::parameterBlock() const { return Matrix4::rotationDegrees(Vector3{0.0f, 0.0f, 1.0f}, angle); }
+
+ChannelCombineNode::ChannelCombineNode() : RenderPassNode(true, {"texture"}) {
     static const char* const kNames[4] = {"c0", "c1", "c2", "c3"};
     for (size_t k = 0; k < 4; ++k) c[k].createPort(*this, kNames[k]);
 }
@@ -476,11 +461,8 @@ void ChannelCombineNode::bindResources(ql3dRenderEncoder& encoder) {
 namespace ql {
 
 GradientMapNode::GradientMapNode() : stripBytes_(MappedBuffer::createAnonymous(kStripTexels * 4)) {
-    stops.add(0.0f, 0xFF000000u);
-    stops.add(1.0f, 0xFFFFFFFFu);
     addGradientInput(*this, &stops, "gradient")->makeParameter();
     amount.createPort(*this, "amount");
-    amount.level = 1.0f;
 }
 
 void GradientMapNode::accept(FieldVisitor& visitor) {
@@ -564,13 +546,13 @@ void put(std::vector<uint8_t>& out, T v) {
 
 } // namespace
 
-GeneratorNode::GeneratorNode() : seed(std::rand()) { markDirty(); }
+GeneratorNode::GeneratorNode() : RenderPassNode(true, {"texture"}), seed(std::rand()) { markDirty(); }
 
 void GeneratorNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);
     size = visitor.visitInt(size, "size", 0);
     seed = visitor.visitInt(seed, "seed", 0);
-    k = std::clamp(visitor.visitInt(k, "octaves", 0), 0, 16);
+    k = visitor.visitInt(k, "octaves", 0);
     mode = visitor.visitInt(mode, "mode", 0);
     static const char* const kKeys[15] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7",
                                           "f8", "f9", "f10", "f11", "f12", "f13", "f14"};
@@ -645,7 +627,7 @@ void GeneratorNode::bindResources(ql3dRenderEncoder& encoder) {
     uploadFragmentBytes(encoder, block.data(), block.size(), 2);
 }
 
-PatternGeneratorNode::PatternGeneratorNode() : seed(std::rand()) { markDirty(); }
+PatternGeneratorNode::PatternGeneratorNode() : RenderPassNode(true, {"texture"}), seed(std::rand()) { markDirty(); }
 
 void PatternGeneratorNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);

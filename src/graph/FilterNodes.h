@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/MappedBuffer.h"
+#include "core/Matrix4.h"
 #include "graph/GradientPort.h"
 #include "graph/GraphPort.h"
 #include "graph/RenderPassNode.h"
@@ -180,6 +181,8 @@ public:
     void accept(FieldVisitor& visitor) override;
     void evaluate() override;
     void setContext(void* value) override;
+    // The block the pass receives: the rotation by angle degrees about the z axis (stored by columns).
+    Matrix4 parameterBlock() const;
     float angle = 0.0f;
     DefaultTextureSource input;
 

@@ -18,6 +18,9 @@ public:
     bool update() override;
     FontRef* binding() const { return binding_; }
 
+protected:
+    void moveBinding(std::ptrdiff_t bytes) override { binding_ = movedBy(binding_, bytes); }
+
 private:
     FontRef* binding_;
     FontRef initial_;

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <set>
 
 #include "core/Hash.h"
 #include "core/Log.h"
+#include "graph/PackedColor.h"
 #include "graph/ReflectedObject.h"
 #include "reflection/FieldVisitor.h"
 
@@ -30,13 +30,8 @@ int32_t nextGradientStopId() {
     }
 }
 
-void reserveGradientStopId(int32_t id) {
-    int32_t current = lastGradientStopId.load(std::memory_order_relaxed);
-    while (current < id && !lastGradientStopId.compare_exchange_weak(current, id, std::memory_order_relaxed)) {
-    }
-}
 
-void GradientStopList::add(float position, uint32_t colour) {
+void GradientStopList::add(int32_t position, uint32_t colour) {
     stops.push_back(Stop{position, colour, nextGradientStopId()});
 }
 
@@ -46,45 +41,41 @@ void GradientStopList::resize(size_t n) {
     for (size_t i = before; i < n; ++i) stops[i].id = nextGradientStopId();
 }
 
+namespace {
+
+// A position read as a fraction of the gradient, as a whole step: the fraction times 255, truncated, kept
+// within the steps (a document may hold any number).
+int32_t stepOf(float fraction) {
+    const float scaled = fraction * static_cast<float>(GradientStop::kLastStep);
+    if (!(scaled > 0.0f)) return 0;
+    if (scaled >= static_cast<float>(GradientStop::kLastStep)) return GradientStop::kLastStep;
+    return static_cast<int32_t>(scaled);
+}
+
+} // namespace
+
 bool GradientStopList::visit(FieldVisitor& visitor, const char* key) {
-    const std::vector<Stop> before = stops;
-    int32_t count = visitor.beginArray(static_cast<int32_t>(stops.size()), key);
+    const int32_t count = visitor.beginArray(static_cast<int32_t>(stops.size()), key);
     if (count < 1) {
+        const bool had = !stops.empty();
         stops.clear();
-        return stops != before;
+        return had;
     }
-    count = std::min(count, kMaxStops);
-    resize(static_cast<size_t>(count));
-    bool badIds = false;
-    std::set<int32_t> seen;
+    resize(static_cast<size_t>(std::min(count, kMaxStops)));
+    bool changed = false;
     for (Stop& s : stops) {
         if (visitor.hasFailed()) break;
         if (!visitor.beginElementObject()) continue;
-        const float p = visitor.visitFloat(s.position, "position", 0.0f);
-        s.position = std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 1.0f);
-        s.colour = static_cast<uint32_t>(visitor.visitInt64(s.colour, "colour", 0));
-        // 0 stands for "none" and is never an id: writers always write the id, readers of older
-        // documents find none and keep the new one.
-        const int64_t id = visitor.visitInt64(s.id, "id", 0);
-        if (id != 0 && id != s.id) {
-            if (id < 1 || id > kMaxStopId || seen.count(static_cast<int32_t>(id)) != 0) {
-                badIds = true;
-            } else {
-                s.id = static_cast<int32_t>(id);
-                reserveGradientStopId(s.id);
-            }
-        }
-        if (s.id == 0) s.id = nextGradientStopId(); // a stop made without the list
-        if (!seen.insert(s.id).second) {
-            badIds = true;
-            s.id = nextGradientStopId();
-            seen.insert(s.id);
-        }
+        const int32_t position = stepOf(visitor.visitFloat(s.fraction(), "position", 0.0f));
+        uint32_t colour = s.colour;
+        visitColor(visitor, colour);
+        if (position != s.position || colour != s.colour) changed = true;
+        s.position = position;
+        s.colour = colour;
         visitor.endObject();
     }
     visitor.endArray();
-    if (badIds) reportError("Gradient stops: an id out of range or repeated; new ids given", true);
-    return stops != before;
+    return changed;
 }
 
 void GradientStopList::sortByPosition() {
@@ -95,7 +86,7 @@ void GradientStopList::sortByPosition() {
 uint64_t gradientHash(const GradientStopList& list) {
     uint64_t h = kFnv1a64OffsetBasis;
     for (const GradientStopList::Stop& s : list.stops) {
-        h = fnv1a64(&s.position, sizeof s.position, h);
+        h = fnv1a64AddInt(h, static_cast<uint32_t>(s.position));
         h = fnv1a64AddInt(h, s.colour);
     }
     return h;
@@ -110,7 +101,7 @@ void rasterizeGradient(const GradientStopList& list, uint32_t* out, int32_t coun
             continue;
         }
         size_t next = 0;
-        while (next < s.size() && s[next].position < t) ++next;
+        while (next < s.size() && s[next].fraction() < t) ++next;
         if (next == 0) {
             out[i] = s.front().colour;
             continue;
@@ -121,8 +112,8 @@ void rasterizeGradient(const GradientStopList& list, uint32_t* out, int32_t coun
         }
         const GradientStopList::Stop& a = s[next - 1];
         const GradientStopList::Stop& b = s[next];
-        const float span = b.position - a.position;
-        const float f = span > 0.0f ? (t - a.position) / span : 1.0f;
+        const float span = b.fraction() - a.fraction();
+        const float f = span > 0.0f ? (t - a.fraction()) / span : 1.0f;
         uint32_t packed = 0;
         for (int c = 0; c < 4; ++c) {
             const float ca = static_cast<float>((a.colour >> (8 * c)) & 0xFF);
@@ -136,6 +127,7 @@ void rasterizeGradient(const GradientStopList& list, uint32_t* out, int32_t coun
 GraphPort* GradientPort::clone() const {
     auto* copy = new GradientPort(name_, direction_, binding_);
     copyBaseInto(*copy);
+    copy->initial_ = initial_;
     return copy;
 }
 
@@ -149,7 +141,12 @@ bool GradientPort::update() {
         return false;
     }
     if (!syncVersion()) return false;
-    if (!links_.empty()) *binding_ = *static_cast<GradientPort*>(links_.front())->binding();
+    if (!links_.empty()) {
+        const GradientStopList* linked = static_cast<GradientPort*>(links_.front())->binding();
+        if (linked != binding_) *binding_ = *linked;
+    } else if (!parameter_) {
+        *binding_ = initial_;
+    }
     return true;
 }
 

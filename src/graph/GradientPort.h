@@ -17,27 +17,23 @@ class FieldVisitor;
 // The id of a new gradient stop from the process-wide counter (pre-incremented: the first id is 1). Ids
 // are never reused; they tell stops apart across saving and loading and are not compared.
 int32_t nextGradientStopId();
-// Moves the counter past id (an id read from a document), so that later stops get larger ids.
-void reserveGradientStopId(int32_t id);
 
 class GradientStopList {
 public:
     static constexpr int32_t kMaxStops = 256;
-    // Largest id a document may give a stop; larger ones are replaced by new ids.
-    static constexpr int32_t kMaxStopId = 1 << 30;
 
-    // A stop: position 0..1, packed colour, id (graph/GradientStop.h).
+    // A stop: position 0..255, packed colour, id (graph/GradientStop.h).
     using Stop = GradientStop;
 
-    // Reads or writes the stops under key; true when reading changed them. Positions are clamped to
-    // 0..1 (not-a-number becomes 0); at most kMaxStops are kept. Each stop keeps the id it was saved
-    // with; a stop saved without one (older documents), or with an id that is out of range or repeated
-    // in the list (reported), gets a new one.
+    // Reads or writes the stops under key; true when reading changed a stop. Each stop is an object of its
+    // position (as position / 255) and its colour's four channels ("r", "g", "b", "a", each byte / 255).
+    // Positions read are made whole steps (not-a-number and values below 0 give 0, values beyond 1 give
+    // 255); at most kMaxStops are kept. Ids are not saved: stops the list did not hold get new ones.
     bool visit(FieldVisitor& visitor, const char* key);
     // Keeps the first n stops; each stop added gets a new id.
     void resize(size_t n);
     // Appends a stop with a new id.
-    void add(float position, uint32_t colour);
+    void add(int32_t position, uint32_t colour);
     void sortByPosition();
     bool operator==(const GradientStopList& o) const { return stops == o.stops; }
     std::vector<Stop> stops;
@@ -49,18 +45,23 @@ uint64_t gradientHash(const GradientStopList& list);
 // either side; before the first stop its colour, after the last the last one's; no stops: transparent.
 void rasterizeGradient(const GradientStopList& list, uint32_t* out, int32_t count);
 
-// Output: a new version when the bound stops' hash changed. Input: takes the linked output's stops; an
-// unlinked input keeps the stops it holds (its own, or the last ones it was sent).
+// Output: a new version when the bound stops' hash changed. Input: takes the linked output's stops;
+// unlinked, the stops the member held when the port was made (a parameter input leaves the member to the
+// node).
 class GradientPort : public GraphPort {
 public:
     GradientPort(std::string name, int32_t direction, GradientStopList* binding)
-        : GraphPort(std::move(name), kPortGradient, direction), binding_(binding) {}
+        : GraphPort(std::move(name), kPortGradient, direction), binding_(binding), initial_(*binding) {}
     GraphPort* clone() const override;
     bool update() override;
     GradientStopList* binding() const { return binding_; }
 
+protected:
+    void moveBinding(std::ptrdiff_t bytes) override { binding_ = movedBy(binding_, bytes); }
+
 private:
     GradientStopList* binding_;
+    GradientStopList initial_;
     uint64_t lastHash_ = 0;
 };
 

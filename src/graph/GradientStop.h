@@ -7,19 +7,22 @@
 
 namespace ql {
 
-// Position 0..1, packed RGBA8 colour with red (the first channel) in the low byte, id (0 until a
-// gradient stop list gives it one). The id takes no part in equality.
+// Position 0..255 (in steps of 1/255 of the gradient), packed RGBA8 colour with red (the first channel)
+// in the low byte, id (0 until a gradient stop list gives it one). The id takes no part in equality.
 struct GradientStop {
-    float position = 0.0f;
+    static constexpr int32_t kLastStep = 255;
+    int32_t position = 0;
     uint32_t colour = 0;
     int32_t id = 0;
 
     constexpr GradientStop() = default;
-    constexpr GradientStop(float at, uint32_t packed, int32_t stopId = 0) : position(at), colour(packed), id(stopId) {}
-    // The stop at a whole step of 1/255 (the byte positions of parameter tables): 0 is the start, 255 the end.
+    constexpr GradientStop(int32_t step, uint32_t packed, int32_t stopId = 0) : position(step), colour(packed), id(stopId) {}
+    // The stop at a whole step (the byte positions of parameter tables): 0 is the start, 255 the end.
     static constexpr GradientStop atStep(int step, uint32_t packed, int32_t stopId = 0) {
-        return GradientStop(static_cast<float>(step) / 255.0f, packed, stopId);
+        return GradientStop(step, packed, stopId);
     }
+    // Where the stop sits from 0 to 1.
+    constexpr float fraction() const { return static_cast<float>(position) / static_cast<float>(kLastStep); }
 
     bool operator==(const GradientStop& o) const { return position == o.position && colour == o.colour; }
 };

@@ -112,7 +112,17 @@ void GraphPort::copyBaseInto(GraphPort& copy) const {
     copy.optional_ = optional_;
     copy.internal_ = internal_;
     copy.publishedFlag_ = publishedFlag_;
-    if (copy.parameter_ && copy.direction_ == kInput) copy.active_ = &copy.parameterValue_;
+    copy.bindingOwner_ = bindingOwner_;
+}
+
+void GraphPort::setOwner(ReflectedObject* owner) {
+    if (owner != nullptr) {
+        if (bindingOwner_ != nullptr && bindingOwner_ != owner)
+            moveBinding(static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(owner) -
+                                                    reinterpret_cast<std::uintptr_t>(bindingOwner_)));
+        bindingOwner_ = owner;
+    }
+    owner_ = owner;
 }
 
 GraphPort* GraphPort::clone() const {

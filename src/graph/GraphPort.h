@@ -5,6 +5,7 @@
 // pulls from the output it is linked to, or, unlinked, from its parameter slot or construction value.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,7 +78,8 @@ public:
     GraphPort(const GraphPort&) = delete;
     GraphPort& operator=(const GraphPort&) = delete;
 
-    // A new port with name, id, kind, direction and flags; no values, links, owner or version.
+    // A new port with name, id, kind, direction and flags; no values, links, owner or version; its active
+    // slot is chosen by direction as for a new port (an input's own slot, also for a parameter).
     virtual GraphPort* clone() const;
     virtual GraphPort* makeParameter();
     virtual bool isInternal() const { return internal_; }
@@ -89,7 +91,10 @@ public:
     virtual bool canConnect(const GraphPort& other) const;
     // True when the bound member was written.
     virtual bool update();
-    virtual void setOwner(ReflectedObject* owner) { owner_ = owner; }
+    // A port bound to a member of its node follows the node: when the port already belonged to another
+    // node (a clone remembers the node of the port it was copied from), the binding moves by the distance
+    // between the two nodes, so a port copied with a copied node writes the copy's member.
+    virtual void setOwner(ReflectedObject* owner);
     virtual bool isRequired() const { return !internal_ && !parameter_ && !optional_; }
 
     // Links an output and an input (either order); the input takes the output's published value.
@@ -126,6 +131,12 @@ protected:
     void notifyOwners(GraphPort& other);
     bool syncVersion();
     void copyBaseInto(GraphPort& copy) const;
+    // Moves the bound member pointer by a byte distance; ports without a binding do nothing.
+    virtual void moveBinding(std::ptrdiff_t) {}
+    template <typename T>
+    static T* movedBy(T* binding, std::ptrdiff_t bytes) {
+        return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(binding) + static_cast<std::uintptr_t>(bytes));
+    }
 
     uint64_t version_ = 0;
     std::string name_;
@@ -133,6 +144,8 @@ protected:
     int32_t kind_;
     int32_t direction_;
     ReflectedObject* owner_ = nullptr;
+    // The node the binding points into (kept by a clone, whose owner is not set yet).
+    ReflectedObject* bindingOwner_ = nullptr;
     std::vector<GraphPort*> links_;
     PortValue* active_;
     PortValue own_;
@@ -208,6 +221,9 @@ public:
         return PortTraits<T>::unwrap(*active_, *binding_);
     }
     T* binding() const { return binding_; }
+
+protected:
+    void moveBinding(std::ptrdiff_t bytes) override { binding_ = movedBy(binding_, bytes); }
 
 private:
     bool storeValue(const T& v) {

@@ -109,8 +109,8 @@ void ReflectedObject::pushOutputs() {
 bool ReflectedObject::isReady() {
     validate();
     if (hasError_) return false;
-    // The own list, not the inputPorts() copy: a pass allocates nothing.
-    for (GraphPort* port : inputs_)
+    // Every input the node shows, so a node standing for another graph waits for its shown inputs too.
+    for (GraphPort* port : inputPorts())
         if (port->links().empty() && port->isRequired()) return false;
     return true;
 }
@@ -120,7 +120,14 @@ void ReflectedObject::onPortConnected(GraphPort&, GraphPort&) {}
 std::shared_ptr<ReflectedObject> ReflectedObject::clone() {
     if (graph_ == nullptr) return {};
     std::shared_ptr<ReflectedObject> copy = graph_->createNode(typeName());
-    if (copy) copyInto(*copy);
+    if (copy) {
+        if (copy->idBase_ != idBase_) {
+            copy->idBase_ = idBase_;
+            copy->rebasePortIds();
+        }
+        copy->adoptPorts(clonePorts());
+        copyInto(*copy);
+    }
     return copy;
 }
 

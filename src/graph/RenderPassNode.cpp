@@ -81,7 +81,6 @@ RenderPassNode::RenderPassNode(bool hasTargetInput, std::vector<std::string> out
     if (outputNames_.size() > kMaxOutputs) outputNames_.resize(kMaxOutputs);
     outputCount_ = outputNames_.size();
     outputFormats_.push_back(PixelFormat::kRgba8);
-    addIntOutput(*this, &frames_, "image");
     // The default UV texture needs a device: the first render puts it in.
     if (hasTargetInput_) targetInput_->createPort(*this, "target", nullptr);
     for (size_t i = 0; i < outputCount_; ++i) {
@@ -100,7 +99,6 @@ void RenderPassNode::validate() {
     ql3dContext* device = context_ != nullptr ? context_->device.get() : nullptr;
     const bool linked =
         validateRequiredLinks(context_, device, context_ != nullptr ? context_->commandBuffer.get() : nullptr);
-    setErrorIf(width_ < 1 || height_ < 1 || width_ > kMaxSize || height_ > kMaxSize, "bad output size");
     if (!linked) return;
     // A node whose pass or programs cannot be made would draw nothing and still announce new content:
     // it is held in error instead, so that linked nodes keep what they have.
@@ -129,8 +127,6 @@ void RenderPassNode::accept(FieldVisitor& visitor) {
     static const char* const kMaskKeys[4] = {"writeMask0", "writeMask1", "writeMask2", "writeMask3"};
     for (int i = 0; i < 4; ++i) writeMasks_[static_cast<size_t>(i)] = visitor.visitInt(writeMasks_[static_cast<size_t>(i)], kMaskKeys[i], 255);
     ReflectedObject::accept(visitor);
-    width_ = visitor.visitInt(width_, "width", 256);
-    height_ = visitor.visitInt(height_, "height", 256);
 }
 
 void RenderPassNode::setOutputSize(int32_t width, int32_t height) {
@@ -347,16 +343,15 @@ void RenderPassNode::render() {
     if (context_ == nullptr || !context_->device || !context_->commandBuffer) return;
     ql3dContext& device = *context_->device;
     followDevice(device);
+    // A size a document gave (or none yet) outside 1..kMaxSize makes no targets.
+    if (width_ < 1 || height_ < 1 || width_ > kMaxSize || height_ > kMaxSize) return;
     // Nothing drawn, nothing announced: without outputs, a pass or a pipeline the node stays as it was.
     if (!ensureOutputs(device) || !ensurePass(device) || !loadPipeline(device)) return;
     std::shared_ptr<ql3dRenderEncoder> encoder = context_->commandBuffer->renderEncoder(pass_, passTarget_);
     if (!encoder) return;
     const std::string label = displayName();
     encoder->pushDebugGroup(label.c_str());
-    // Without a target input the half texel is the first output's.
-    const GpuTexture& first = *outputTextures_[0];
-    halfTexel_[0] = 0.5f / static_cast<float>(first.desc().width > 0 ? first.desc().width : 1);
-    halfTexel_[1] = 0.5f / static_cast<float>(first.desc().height > 0 ? first.desc().height : 1);
+    // The half texel is the target input's; without one (or without its texture) it stays as it was.
     if (hasTargetInput_) {
         if (!targetInput_->defaultTexture) targetInput_->defaultTexture = defaultUvTexture(&device);
         if (auto texture = targetInput_->getTexture(&device)) {
@@ -368,11 +363,14 @@ void RenderPassNode::render() {
     encode(*encoder);
     encoder->popDebugGroup();
     encoder->endEncoding();
-    ++frames_; // the output port publishes the new frame count: linked nodes see a change
+    ++frames_;
     for (size_t i = 0; i < outputCount_; ++i) outputPorts_[i]->bumpVersion();
 }
 
-SolidColorPassNode::SolidColorPassNode() { addColorInput(*this, &colour, "colour")->makeParameter(); }
+SolidColorPassNode::SolidColorPassNode() {
+    addColorInput(*this, &colour, "colour")->makeParameter();
+    setOutputSize(256, 256);
+}
 
 void SolidColorPassNode::accept(FieldVisitor& visitor) {
     RenderPassNode::accept(visitor);
@@ -410,7 +408,6 @@ void registerGpuNodeTypes(NodeTypeLibrary& lib) {
     lib.add<UvTextureNode>();
     lib.add<ScalarPairFilterNode>();
     lib.add<RotateNode>();
-    lib.add<SolidColorPassNode>();
 }
 
 std::shared_ptr<NodeTypeLibrary> renderPassNodeLibrary() {

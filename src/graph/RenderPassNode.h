@@ -2,8 +2,8 @@
 
 // Graph nodes that produce images: each evaluation draws one full-target pass into the node's render
 // target on the command buffer the graph was given, with the class's fragment program, its textures and
-// its parameter block; then counts a new frame on its output "image" and announces the new content on
-// its texture output "texture", so that linked nodes see the change.
+// its parameter block; then counts the frame and announces the new content on each of its texture
+// outputs, so that linked nodes see the change.
 
 #include <array>
 #include <cstdint>
@@ -72,7 +72,7 @@ public:
     ~RenderPassNode() override;
     int32_t category() const override { return 7; }
     void setContext(void* value) override; // a GraphRenderContext*
-    // Not ready without a device, a command buffer or a size within 1..kMaxSize, nor while its pass object
+    // Not ready without a device or a command buffer, nor while its pass object
     // or its pipeline (the class's fragment program with the full-target vertex stage) cannot be made on
     // the device. A node that cannot draw never announces new content.
     void validate() override;
@@ -82,6 +82,8 @@ public:
     void setOutputSize(int32_t width, int32_t height);
     // The model matrix of the pass's quad (identity: the quad covers the whole target).
     Matrix4 transform;
+    // Half a texel of the target input's texture as last drawn (0 until then, and without a target input).
+    std::array<float, 2> halfTexel() const { return {halfTexel_[0], halfTexel_[1]}; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     // Output i's render target and texture (null past the outputs or before the first pass).
@@ -91,6 +93,7 @@ public:
     bool hasTargetInput() const { return hasTargetInput_; }
     // The pipelines made so far (a new one only when the device or a write mask changes).
     int32_t pipelinesMade() const { return pipelinesMade_; }
+    // The passes drawn so far.
     int32_t frames() const { return frames_; }
 
 protected:
@@ -128,8 +131,9 @@ private:
     bool loadPipeline(ql3dContext& device);
 
     GraphRenderContext* context_ = nullptr;
-    int32_t width_ = 256;
-    int32_t height_ = 256;
+    // Set by each class (setOutputSize) before it renders.
+    int32_t width_ = 0;
+    int32_t height_ = 0;
     bool hasTargetInput_ = false;
     size_t outputCount_ = 0;
     std::vector<std::string> outputNames_;

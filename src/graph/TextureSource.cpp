@@ -19,6 +19,7 @@ namespace ql {
 GraphPort* TexturePort::clone() const {
     auto* copy = new TexturePort(name_, direction_, binding_);
     copyBaseInto(*copy);
+    copy->initial_ = initial_;
     return copy;
 }
 
@@ -32,7 +33,7 @@ bool TexturePort::update() {
     }
     if (!syncVersion()) return false;
     if (links_.empty()) {
-        binding_->reset();
+        if (!parameter_) *binding_ = initial_;
     } else {
         *binding_ = *static_cast<TexturePort*>(links_.front())->binding();
     }
@@ -114,12 +115,6 @@ void MultiTypePort::disconnect() {
         selected_ = nullptr;
         released.links_.clear();
         released.active_ = released.parameter_ ? &released.parameterValue_ : &released.own_;
-        // The member lets go of what the output gave it (a texture is not kept alive by a dead link) —
-        // unless the owner is going, whose members are destroyed already.
-        if (&released != default_ && (owner_ == nullptr || !owner_->isBeingDestroyed())) {
-            released.dirty_ = true;
-            released.update();
-        }
     }
     if (default_ != nullptr) default_->markDirty();
 }
@@ -134,7 +129,7 @@ bool MultiTypePort::update() {
 
 void MultiTypePort::setOwner(ReflectedObject* owner) {
     for (auto& [kind, port] : alternatives_) port->setOwner(owner);
-    owner_ = owner;
+    GraphPort::setOwner(owner);
 }
 
 TexturePort* addTextureInput(ReflectedObject& node, std::shared_ptr<GpuTexture>* member, const char* name) {
@@ -206,10 +201,6 @@ void TextureSource::describe(FieldVisitor& visitor, const char* key) {
         samplerDesc.addressT = static_cast<uint32_t>(visitor.visitInt(static_cast<int32_t>(samplerDesc.addressT), "addressV", 0));
         samplerDesc.minFilter = static_cast<uint32_t>(visitor.visitInt(static_cast<int32_t>(samplerDesc.minFilter), "minFilter", 0));
         samplerDesc.magFilter = static_cast<uint32_t>(visitor.visitInt(static_cast<int32_t>(samplerDesc.magFilter), "magFilter", 0));
-        // Only the codes the devices know (0..3 each).
-        for (uint32_t* word : {&samplerDesc.addressS, &samplerDesc.addressT, &samplerDesc.minFilter, &samplerDesc.magFilter}) {
-            *word = std::min<uint32_t>(*word, 3);
-        }
         visitor.endObject();
     }
     accept(visitor);
@@ -225,7 +216,9 @@ MultiTypePort* DefaultTextureSource::createPort(ReflectedObject& node, const cha
 }
 
 std::shared_ptr<GpuTexture> DefaultTextureSource::getTexture(ql3dContext* device) {
-    return isLinked() ? TextureSource::getTexture(device) : defaultTexture;
+    // Linked to any output it takes (a texture or a font), the link decides, also while it gives nothing.
+    return port != nullptr && port->selectedAlternative() != nullptr ? TextureSource::getTexture(device)
+                                                                      : defaultTexture;
 }
 
 MultiTypePort* ColorTextureSource::createPort(ReflectedObject& node, const char* name) {

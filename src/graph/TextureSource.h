@@ -25,17 +25,22 @@ class ql3dContext;
 class TexturePort : public GraphPort {
 public:
     TexturePort(std::string name, int32_t direction, std::shared_ptr<GpuTexture>* binding)
-        : GraphPort(std::move(name), kPortTexture, direction), binding_(binding) {}
+        : GraphPort(std::move(name), kPortTexture, direction), binding_(binding), initial_(*binding) {}
     GraphPort* clone() const override;
     // Output: a new version when the bound texture object changed. Input: takes the linked output's
-    // texture (none when unlinked); true when the link or the output's version changed.
+    // texture; unlinked, the texture the member held when the port was made (a parameter input leaves
+    // the member to the node); true when the link or the output's version changed.
     bool update() override;
     // Announces new content in the same texture object.
     void bumpVersion() { ++version_; }
     std::shared_ptr<GpuTexture>* binding() const { return binding_; }
 
+protected:
+    void moveBinding(std::ptrdiff_t bytes) override { binding_ = movedBy(binding_, bytes); }
+
 private:
     std::shared_ptr<GpuTexture>* binding_;
+    std::shared_ptr<GpuTexture> initial_;
     const GpuTexture* last_ = nullptr;
     uint64_t lastVersion_ = 0;
 };
@@ -58,8 +63,9 @@ public:
     bool update() override;
     // Selects the alternative of other's kind and feeds it from other, then calls onConnect.
     void connect(GraphPort& other) override;
-    // Calls onDisconnect; the selected alternative loses its link, returns to its own value (its member is
-    // given back its unlinked value at once) and is no longer selected; the default is marked dirty.
+    // Calls onDisconnect; the selected alternative loses its link, its active slot returns to its own (or
+    // parameter) slot and it is no longer selected; the default is marked dirty. Members change only at
+    // the next update.
     void disconnect() override;
     // Every alternative belongs to the node as well.
     void setOwner(ReflectedObject* owner) override;

@@ -132,8 +132,8 @@ void UvTextureNode::evaluate() {
     h2 = fnv1a64(&filterB, 4, h2);
     if (h2 != samplerHash && texture_) {
         SamplerDesc desc = texture_->samplerDesc();
-        desc.minFilter = static_cast<uint32_t>(std::clamp(filterA, 0, 3));
-        desc.magFilter = static_cast<uint32_t>(std::clamp(filterB, 0, 3));
+        desc.minFilter = static_cast<uint32_t>(filterA);
+        desc.magFilter = static_cast<uint32_t>(filterB);
         desc.addressS = desc.addressT = repeat ? 0u : 2u;
         texture_->setSamplerDesc(desc);
         samplerHash = h2;

@@ -159,7 +159,6 @@ public:
     const char* typeName() const override { return kTypeName; }
     int32_t category() const override { return 0; }
     bool alwaysEvaluate() const override { return true; }
-    void restart() override { started = false; }
     void evaluate() override;
 
     bool started = false;

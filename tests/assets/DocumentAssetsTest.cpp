@@ -339,9 +339,9 @@ TEST(TaggedValueTest, EveryGradientPositionSurvives) {
 TEST(TaggedValueTest, GraphGradientStopsAreTaggedGradientStops) {
     static_assert(std::is_same_v<GradientStopList::Stop, GradientStop>);
     GradientStopList list;
-    list.add(0.0f, 0xFF0000FFu);
-    list.add(0.5f, 0xFF00FF00u);
-    list.add(1.0f, 0x80FF0000u);
+    list.add(0, 0xFF0000FFu);
+    list.add(128, 0xFF00FF00u);
+    list.add(255, 0x80FF0000u);
     ASSERT_GT(list.stops[0].id, 0);
     TaggedValue value{kTaggedGradient, list.stops};
     TaggedValue back{kTaggedGradient, std::monostate{}};
@@ -351,7 +351,7 @@ TEST(TaggedValueTest, GraphGradientStopsAreTaggedGradientStops) {
     const auto& stops = std::get<10>(back.storage);
     ASSERT_EQ(stops.size(), 3u);
     EXPECT_EQ(stops[0], list.stops[0]);
-    EXPECT_EQ(stops[1], GradientStop::atStep(128, 0xFF00FF00u)) << "0.5 is kept as the nearest step, 128 / 255";
+    EXPECT_EQ(stops[1], list.stops[1]);
     EXPECT_EQ(stops[2], list.stops[2]);
     EXPECT_EQ(stops[1].id, 0);
 }

@@ -78,7 +78,7 @@ struct Rig {
         EXPECT_TRUE(graph->link(*pulse->out, *curve->findInput("start")));
         EXPECT_TRUE(graph->link(*curve->findOutput("value"), *sink->findInput("value")));
         graph->evaluate();
-        EXPECT_EQ(curve->playing, mode == 0); // linking is not a pulse
+        EXPECT_TRUE(curve->playing) << "a fresh link reaches the trigger as a pulse";
     }
     float at(double t) {
         graph->setScalar(t);
@@ -106,20 +106,18 @@ TEST(CurveNode, ModeZeroStartsByItselfAndLoops) {
 }
 
 TEST(CurveNode, ModeOnePlaysOncePerTriggerAndModeTwoLoops) {
-    Rig once(1);
-    EXPECT_EQ(once.at(1.0), 0.0f); // waits for the trigger
+    Rig once(1); // started by the link at time 0
+    EXPECT_NEAR(once.at(1.0), 0.5f, 1e-6f);
+    EXPECT_EQ(once.at(2.0), 0.0f); // at the end: the start value, and playback stops
     EXPECT_FALSE(once.curve->playing);
+    EXPECT_EQ(once.at(3.0), 0.0f); // waits for the next trigger
     once.pulse->out->fire();
-    EXPECT_EQ(once.at(1.0), 0.0f);
-    EXPECT_NEAR(once.at(2.0), 0.5f, 1e-6f);
-    EXPECT_EQ(once.at(3.0), 0.0f); // at the end: the start value, and playback stops
+    EXPECT_EQ(once.at(3.0), 0.0f);
+    EXPECT_NEAR(once.at(4.0), 0.5f, 1e-6f);
+    EXPECT_EQ(once.at(5.0), 0.0f);
     EXPECT_FALSE(once.curve->playing);
-    EXPECT_EQ(once.at(4.0), 0.0f);
 
     Rig loop(2);
-    EXPECT_FALSE(loop.curve->playing);
-    loop.pulse->out->fire();
-    loop.at(0.0);
     EXPECT_NEAR(loop.at(1.5), 0.75f, 1e-6f);
     loop.at(2.0); // the end: loops
     EXPECT_TRUE(loop.curve->playing);
@@ -127,6 +125,24 @@ TEST(CurveNode, ModeOnePlaysOncePerTriggerAndModeTwoLoops) {
     loop.pulse->out->fire(); // a trigger during playback restarts from the beginning
     EXPECT_EQ(loop.at(3.5), 0.0f);
     EXPECT_NEAR(loop.at(4.5), 0.5f, 1e-6f);
+}
+
+// Unlinked, the trigger is the node's own parameter: firing it starts playback at the next pull.
+TEST(CurveNode, FiringTheUnlinkedTriggerStartsPlayback) {
+    auto graph = NodeGraph::create();
+    auto curve = std::make_shared<CurveNode>();
+    curve->playMode = 1;
+    curve->curve.segments = {segment(CurveSegment::kLinear, 2.0f, 0.0f, 1.0f)};
+    graph->addNode(curve);
+    graph->setScalar(5.0);
+    curve->pullInputs();
+    EXPECT_FALSE(curve->playing);
+    auto* trigger = dynamic_cast<TriggerPort*>(curve->findInput("start"));
+    ASSERT_NE(trigger, nullptr);
+    trigger->fire();
+    curve->pullInputs();
+    EXPECT_TRUE(curve->playing);
+    EXPECT_EQ(curve->startTime, 5.0);
 }
 
 } // namespace

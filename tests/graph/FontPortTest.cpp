@@ -28,11 +28,13 @@ public:
         input = addFontInput(*this, &font, "font");
         input->setOptional(true);
         source.createPort(*this, "image");
+        framed.createPort(*this, "framed", nullptr);
     }
     const char* typeName() const override { return "Test|FontUser"; }
     FontRef font;
     FontPort* input;
     TextureSource source;
+    DefaultTextureSource framed;
 };
 
 // Restores the graph library's own resolver state after a test installed one.
@@ -94,14 +96,22 @@ TEST(FontPort, LinksCarryFontsAndTextureSourcesShowTheirAtlas) {
     out->font = FontRef::fromName("Atlas font");
     ASSERT_TRUE(graph->link(*out->port, *user->input));
     ASSERT_TRUE(graph->link(*second->port, *user->source.port));
+    // A source with a default texture shows the linked font's atlas instead of its default.
+    user->framed.defaultTexture = solidColorTexture(device.get(), 0xFFFFFFFFu);
+    EXPECT_EQ(user->framed.getTexture(device.get()), user->framed.defaultTexture);
+    ASSERT_TRUE(graph->link(*second->port, *user->framed.port));
     second->font = FontRef::fromName("Absent"); // resolves, as its key starts with 'A'
     graph->evaluate();
     EXPECT_EQ(user->font, out->font);
     EXPECT_EQ(user->source.getTexture(device.get()), atlas);
+    EXPECT_EQ(user->framed.getTexture(device.get()), atlas);
 
     second->font = FontRef::fromName("Missing");
     graph->evaluate();
     EXPECT_EQ(user->source.getTexture(device.get()), nullptr) << "a font that does not resolve has no atlas";
+    EXPECT_EQ(user->framed.getTexture(device.get()), nullptr) << "linked to a font, the default is not shown";
+    GraphPort::unlink(*second->port, *user->framed.port);
+    EXPECT_EQ(user->framed.getTexture(device.get()), user->framed.defaultTexture);
 
     out->port->unlinkAll();
     user->input->markDirty();

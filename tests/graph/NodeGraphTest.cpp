@@ -199,6 +199,21 @@ TEST(NodeGraph, RefusesLinksThatDoNotFit) {
     EXPECT_EQ(graph->collectLinks().size(), 1u);
 }
 
+// Plain ports of the multi kind (untyped outputs) between themselves answer by the plain rules rather than
+// handing the question back and forth without end.
+TEST(GraphPort, TwoPlainMultiKindPortsAnswerByThePlainRules) {
+    MathOpNode first, second;
+    GraphPort* out = first.addPort(new GraphPort("any", kPortMulti, GraphPort::kOutput));
+    GraphPort* in = second.addPort(new GraphPort("any", kPortMulti, GraphPort::kInput));
+    GraphPort* sameNode = first.addPort(new GraphPort("other", kPortMulti, GraphPort::kInput));
+    GraphPort* secondOut = second.addPort(new GraphPort("other", kPortMulti, GraphPort::kOutput));
+    EXPECT_TRUE(out->canConnect(*in));
+    EXPECT_TRUE(in->canConnect(*out));
+    EXPECT_FALSE(out->canConnect(*sameNode));
+    EXPECT_FALSE(out->canConnect(*secondOut));
+    EXPECT_FALSE(first.outputs()[0]->canConnect(*out)) << "a float output and an untyped one";
+}
+
 std::shared_ptr<NodeGraph> sampleGraph() {
     auto graph = makeGraph();
     auto two = addConst(*graph, 2.5f);
@@ -362,6 +377,19 @@ TEST(NodeGraph, WorkingCopyEqualsOriginal) {
     EXPECT_EQ(single->idBase(), graph->nodes()[1]->idBase());
     EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(single)->b, -1.0f);
     EXPECT_EQ(single->graph(), nullptr);
+    // The copy takes clones of the source's ports after its own; lookups by name find its own, and the
+    // clones write the copy's members.
+    const ReflectedObject& source = *graph->nodes()[1];
+    ASSERT_EQ(single->inputs().size(), 2 * source.inputs().size());
+    ASSERT_EQ(single->outputs().size(), 2 * source.outputs().size());
+    const size_t own = source.inputs().size();
+    EXPECT_EQ(single->findInput("a"), single->inputs()[0]);
+    EXPECT_EQ(single->inputs()[own]->name(), "a");
+    EXPECT_EQ(single->inputs()[own]->id(), source.inputs()[0]->id());
+    EXPECT_EQ(single->inputs()[own]->owner(), single.get());
+    auto* clonedB = dynamic_cast<FloatPort*>(single->inputs()[own + 1]);
+    ASSERT_NE(clonedB, nullptr);
+    EXPECT_EQ(clonedB->binding(), &std::static_pointer_cast<MathOpNode>(single)->b);
 
     // Without a graph: through a library; an unknown type gives nothing.
     auto viaJson = graph->nodes()[2]->cloneViaJson(*valueNodeLibrary());
@@ -402,6 +430,20 @@ TEST(NodeGraph, DocumentFaultsAreReportedAndTheRestKept) {
     EXPECT_GE(test::errorsDuring([&] { loaded = load(twin); }), 1);
     ASSERT_EQ(loaded->nodes().size(), 2u);
     EXPECT_NE(loaded->nodes()[0]->idBase(), loaded->nodes()[1]->idBase());
+
+    // A port id outside its node's ids (here the constant's output id on the sum's input) is reported and
+    // the port keeps its own number, so links by id still find the right ports.
+    const std::string foreign = R"({"nodes":[
+        {"type":"Values|Float","id":256,"outputs":{"value":{"id":257}}},
+        {"type":"Math|Math","id":512,"inputs":{"a":{"id":257},"b":{"id":514}},"outputs":{"out":{"id":515}}}],
+        "links":[257,513]})";
+    EXPECT_GE(test::errorsDuring([&] { loaded = load(foreign); }), 1);
+    ASSERT_EQ(loaded->nodes().size(), 2u);
+    EXPECT_EQ(loaded->nodes()[1]->findInput("a")->id(), 513);
+    EXPECT_EQ(loaded->nodes()[1]->findInput("b")->id(), 514);
+    const std::vector<GraphLink> links = loaded->collectLinks();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0], (GraphLink{257, 513}));
 }
 
 TEST(GraphPort, VersionsAndParameters) {

@@ -284,8 +284,9 @@ TEST_F(RenderPassGlTest, ChannelCombineAndRotateMatchTheCpu) {
 TEST_F(RenderPassGlTest, GradientMapMatchesTheCpu) {
     auto uv = add<UvTextureNode>();
     auto map = add<GradientMapNode>();
-    map->mode = 1; // keyed by red
-    map->stops.stops = {{0.0f, 0xFF0000FFu}, {0.5f, 0xFF00FF00u}, {1.0f, 0x80FF0000u}};
+    map->mode = 1;            // keyed by red
+    map->amount.level = 1.0f; // fully mapped (a new node maps nothing)
+    map->stops.stops = {{0, 0xFF0000FFu}, {127, 0xFF00FF00u}, {255, 0x80FF0000u}};
     link(*uv, *map);
     ASSERT_TRUE(graph_->evaluate());
     uint32_t strip[GradientMapNode::kStripTexels];

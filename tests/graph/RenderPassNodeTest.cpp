@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "graph/GraphPort.h"
@@ -16,26 +18,35 @@
 namespace ql {
 namespace {
 
-// Takes a pass's frame count, so that the pass is linked and in the evaluation order.
+// Takes a pass's first texture, so that the pass is linked and in the evaluation order; frame counts the
+// passes that texture announced.
 class FrameSink : public ReflectedObject {
 public:
-    FrameSink() { addIntInput(*this, &frame, "image"); }
+    FrameSink() { input = addTextureInput(*this, &texture, "texture"); }
     const char* typeName() const override { return "Test|Frame sink"; }
-    void evaluate() override { ++seen; }
+    bool pullInputs() override {
+        const bool changed = ReflectedObject::pullInputs();
+        frame = input->links().empty() ? 0 : static_cast<int32_t>(input->links().front()->version());
+        return changed;
+    }
+    std::shared_ptr<GpuTexture> texture;
+    TexturePort* input;
     int32_t frame = 0;
-    int32_t seen = 0;
 };
+
+GraphPort& firstTexture(RenderPassNode& pass) { return *pass.outputs().at(0); }
 
 TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
     auto device = std::static_pointer_cast<NullContext>(createNullContext());
     auto graph = NodeGraph::create();
     graph->addLibrary(renderPassNodeLibrary());
-    auto pass = std::static_pointer_cast<SolidColorPassNode>(graph->createNode(SolidColorPassNode::kTypeName));
-    ASSERT_TRUE(pass);
+    // The one-colour fill is not one of the classes a document can name.
+    EXPECT_FALSE(renderPassNodeLibrary()->contains(SolidColorPassNode::kTypeName));
+    auto pass = std::make_shared<SolidColorPassNode>();
     graph->addNode(pass);
     auto sink = std::make_shared<FrameSink>();
     graph->addNode(sink);
-    ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+    ASSERT_TRUE(graph->link(firstTexture(*pass), *sink->findInput("texture")));
 
     // No device yet: the pass is not ready and nothing is drawn.
     EXPECT_FALSE(graph->evaluate());
@@ -63,9 +74,21 @@ TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
     EXPECT_EQ(sink->frame, 2);
     EXPECT_EQ(pass->target()->height(), 32u);
 
-    pass->setOutputSize(0, 32); // a size out of range stops the pass at this node
-    pass->markDirty();
-    EXPECT_FALSE(graph->evaluate());
+    // A size out of range draws nothing and announces nothing.
+    for (auto [w, h] : {std::pair<int32_t, int32_t>{0, 32}, {64, RenderPassNode::kMaxSize + 1}}) {
+        pass->setOutputSize(w, h);
+        pass->markDirty();
+        graph->evaluate();
+        EXPECT_EQ(device->record().renderPasses.load() - passesBefore, 2u);
+        EXPECT_EQ(sink->frame, 2);
+        EXPECT_EQ(pass->target()->height(), 32u);
+    }
+    // A node that has set no size draws nothing either.
+    auto unsized = std::make_shared<SolidColorPassNode>();
+    unsized->setOutputSize(0, 0);
+    graph->addNode(unsized);
+    graph->evaluate();
+    EXPECT_EQ(unsized->outputTexture(0), nullptr);
     graph->setContext(nullptr);
 }
 
@@ -73,7 +96,7 @@ TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
 // every output announces each pass once.
 class ThreeOutputPass : public RenderPassNode {
 public:
-    ThreeOutputPass() : RenderPassNode(false, {"a", "b", "c"}) {}
+    ThreeOutputPass() : RenderPassNode(false, {"a", "b", "c"}) { setOutputSize(256, 256); }
     const char* typeName() const override { return "Test|Three outputs"; }
     void setWriteMask(size_t i, int32_t mask) { writeMasks_[i] = mask; }
 
@@ -88,7 +111,7 @@ TEST(RenderPassNode, OutputsFollowTheSizeAndEachAnnouncesEveryPass) {
     graph->addNode(pass);
     auto sink = std::make_shared<FrameSink>();
     graph->addNode(sink);
-    ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+    ASSERT_TRUE(graph->link(firstTexture(*pass), *sink->findInput("texture")));
     GraphRenderContext context{device, device->newCommandQueue()->commandBuffer()};
     graph->setContext(&context);
     ASSERT_EQ(pass->outputCount(), 3u);
@@ -111,6 +134,7 @@ TEST(RenderPassNode, OutputsFollowTheSizeAndEachAnnouncesEveryPass) {
         pass->markDirty();
         const std::vector<uint64_t> before = versions();
         ASSERT_TRUE(graph->evaluate());
+        EXPECT_EQ(pass->halfTexel(), (std::array<float, 2>{0.0f, 0.0f})) << "no target input, no half texel";
         const std::vector<uint64_t> after = versions();
         for (size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(after[i], before[i] + 1);
@@ -128,6 +152,7 @@ TEST(RenderPassNode, OutputsFollowTheSizeAndEachAnnouncesEveryPass) {
 // A pass without a fragment program of its own.
 class ProgramlessPass : public RenderPassNode {
 public:
+    ProgramlessPass() { setOutputSize(256, 256); }
     const char* typeName() const override { return "Test|No program"; }
     void setWriteMask(size_t i, int32_t mask) { writeMasks_[i] = mask; }
 };
@@ -159,7 +184,7 @@ TEST(RenderPassNode, ANodeThatCannotDrawIsHeldInErrorAndAnnouncesNothing) {
         graph->addNode(pass);
         auto sink = std::make_shared<FrameSink>();
         graph->addNode(sink);
-        ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+        ASSERT_TRUE(graph->link(firstTexture(*pass), *sink->findInput("texture")));
         GraphRenderContext context{device, device->newCommandQueue()->commandBuffer()};
         graph->setContext(&context);
         GraphPort* texture = pass->findOutput(pass->outputCount() == 3 ? "a" : "texture");
@@ -207,7 +232,7 @@ TEST(RenderPassNode, ADeviceAtTheAddressOfAGoneOneGetsObjectsOfItsOwn) {
     graph->addNode(pass);
     auto sink = std::make_shared<FrameSink>();
     graph->addNode(sink);
-    ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+    ASSERT_TRUE(graph->link(firstTexture(*pass), *sink->findInput("texture")));
     std::shared_ptr<GpuBuffer> firstQuad;  // the grid mesh's position buffer
     std::shared_ptr<GpuTexture> firstOutput;
     const void* firstAddress = nullptr;

@@ -137,7 +137,9 @@ std::shared_ptr<NodeGraph> load(const std::string& text, const std::shared_ptr<N
 TEST(SubgraphLinks, ValuesPassIntoAndOutOfTheInnerGraph) {
     Inner inner;
     Outer outer(inner.graph);
+    EXPECT_FALSE(outer.sub->isReady()) << "the shown input a is required and not linked";
     ASSERT_TRUE(outer.linkAll());
+    EXPECT_TRUE(outer.sub->isReady());
     // The shown ports are numbered after the node's own: inputs first, then outputs.
     const int32_t base = outer.sub->idBase();
     EXPECT_EQ(outer.sub->graphPortId(*inner.sum->findInput("a")), base + 1);

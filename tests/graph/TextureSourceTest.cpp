@@ -202,7 +202,8 @@ TEST(MultiTypePort, TheLinkedKindSelectsItsAlternativeAndUnlinkingReturnsToTheDe
     EXPECT_EQ(port.selectedAlternative(), user->colourAlternative);
     EXPECT_EQ(user->colour, 0xFF0000FFu);
     port.unlinkAll();
-    EXPECT_EQ(user->colour, 0u) << "the released alternative gives its member back its own value";
+    EXPECT_EQ(user->colour, 0xFF0000FFu) << "unlinking writes no member; only the default updates again";
+    EXPECT_EQ(port.selected(), kPortFloat);
 
     // A clone has the same alternatives under the same kinds but neither default nor selection.
     std::unique_ptr<GraphPort> copy(port.clone());
@@ -214,6 +215,117 @@ TEST(MultiTypePort, TheLinkedKindSelectsItsAlternativeAndUnlinkingReturnsToTheDe
     EXPECT_NE(multi->alternative(kPortFloat), user->floatAlternative);
     EXPECT_EQ(multi->defaultAlternative(), nullptr);
     EXPECT_EQ(multi->selected(), -1);
+}
+
+// Inputs whose member held a texture or stops when they were made: unlinked, they give those back.
+class InitialHolder : public ReflectedObject {
+public:
+    InitialHolder(std::shared_ptr<GpuTexture> first, const GradientStopList& stops) : texture(std::move(first)), gradient(stops) {
+        textureInput = addTextureInput(*this, &texture, "texture");
+        gradientInput = addGradientInput(*this, &gradient, "gradient");
+    }
+    const char* typeName() const override { return "Test|Initial holder"; }
+    std::shared_ptr<GpuTexture> texture;
+    GradientStopList gradient;
+    TexturePort* textureInput;
+    GradientPort* gradientInput;
+};
+
+class GradientOut : public ReflectedObject {
+public:
+    GradientOut() { port = addGradientOutput(*this, &gradient, "gradient"); }
+    const char* typeName() const override { return "Test|Gradient out"; }
+    GradientStopList gradient;
+    GradientPort* port;
+};
+
+TEST(GraphPort, UnlinkedTextureAndGradientInputsReturnToTheirFirstValue) {
+    auto device = createNullContext();
+    const std::shared_ptr<GpuTexture> first = solidColorTexture(device.get(), 0xFF0000FFu);
+    GradientStopList firstStops;
+    firstStops.add(0, 0xFF000000u);
+    firstStops.add(255, 0xFFFFFFFFu);
+    auto graph = NodeGraph::create();
+    auto holder = std::make_shared<InitialHolder>(first, firstStops);
+    auto textures = std::make_shared<TextureOut>();
+    textures->texture = solidColorTexture(device.get(), 0xFF00FF00u);
+    auto gradients = std::make_shared<GradientOut>();
+    gradients->gradient.add(127, 0xFF00FFFFu);
+    for (const auto& node : std::initializer_list<std::shared_ptr<ReflectedObject>>{holder, textures, gradients})
+        graph->addNode(node);
+    ASSERT_TRUE(graph->link(*textures->port, *holder->textureInput));
+    ASSERT_TRUE(graph->link(*gradients->port, *holder->gradientInput));
+    graph->evaluate();
+    EXPECT_EQ(holder->texture, textures->texture);
+    EXPECT_TRUE(holder->gradient == gradients->gradient);
+
+    holder->textureInput->unlinkAll();
+    holder->gradientInput->unlinkAll();
+    holder->pullInputs();
+    EXPECT_EQ(holder->texture, first);
+    EXPECT_TRUE(holder->gradient == firstStops);
+
+    // A clone remembers the same first values.
+    std::unique_ptr<GraphPort> copy(holder->textureInput->clone());
+    holder->texture.reset();
+    copy->setOwner(holder.get());
+    copy->markDirty();
+    copy->update();
+    EXPECT_EQ(holder->texture, first);
+    device->shutdown();
+}
+
+// Ports copied from one node and taken by another of the same class write the new node's members, also
+// once the first node is gone.
+TEST(GraphPort, AdoptedClonesFollowTheirNewNode) {
+    auto levelSource = std::make_unique<LevelOut>();
+    auto levelTarget = std::make_unique<LevelOut>();
+    const size_t ownLevelPorts = levelTarget->outputs().size();
+    levelTarget->adoptPorts(levelSource->clonePorts());
+    auto textureSource = std::make_unique<TextureOut>();
+    auto textureTarget = std::make_unique<TextureOut>();
+    textureTarget->adoptPorts(textureSource->clonePorts());
+    auto multiSource = std::make_unique<MultiUser>();
+    auto multiTarget = std::make_unique<MultiUser>();
+    const size_t ownMultiPorts = multiTarget->inputs().size();
+    multiTarget->adoptPorts(multiSource->clonePorts());
+    levelSource.reset();
+    textureSource.reset();
+    multiSource.reset();
+
+    ASSERT_EQ(levelTarget->outputs().size(), 2 * ownLevelPorts);
+    auto* level = dynamic_cast<FloatPort*>(levelTarget->outputs()[ownLevelPorts]);
+    auto* count = dynamic_cast<IntPort*>(levelTarget->outputs()[ownLevelPorts + 1]);
+    ASSERT_TRUE(level != nullptr && count != nullptr);
+    EXPECT_EQ(level->owner(), levelTarget.get());
+    EXPECT_EQ(level->binding(), &levelTarget->level);
+    EXPECT_EQ(count->binding(), &levelTarget->count);
+    levelTarget->level = 0.25f;
+    levelTarget->count = 9;
+    levelTarget->pushOutputs();
+    EXPECT_FLOAT_EQ(level->publishedValue().asFloat(), 0.25f);
+    EXPECT_EQ(count->publishedValue().asInt(), 9);
+
+    ASSERT_EQ(textureTarget->outputs().size(), 2u);
+    auto* texture = dynamic_cast<TexturePort*>(textureTarget->outputs()[1]);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->binding(), &textureTarget->texture);
+
+    ASSERT_EQ(multiTarget->inputs().size(), 2 * ownMultiPorts);
+    auto* multi = dynamic_cast<MultiTypePort*>(multiTarget->inputs()[ownMultiPorts]);
+    ASSERT_NE(multi, nullptr);
+    auto* floatAlternative = dynamic_cast<FloatPort*>(multi->alternative(kPortFloat));
+    auto* colourAlternative = dynamic_cast<ColorPort*>(multi->alternative(kPortColor));
+    ASSERT_TRUE(floatAlternative != nullptr && colourAlternative != nullptr);
+    EXPECT_EQ(floatAlternative->owner(), multiTarget.get());
+    EXPECT_EQ(floatAlternative->binding(), &multiTarget->level);
+    EXPECT_EQ(colourAlternative->binding(), &multiTarget->colour);
+    // Moving again to a third node follows that one.
+    auto third = std::make_unique<MultiUser>();
+    multi->setOwner(third.get());
+    EXPECT_EQ(floatAlternative->binding(), &third->level);
+    multi->setOwner(multiTarget.get());
+    EXPECT_EQ(floatAlternative->binding(), &multiTarget->level);
 }
 
 TEST(UvTextureNode, MakesItsTextureOnceAndReappliesOnlyWhatChanged) {
@@ -233,6 +345,7 @@ TEST(UvTextureNode, MakesItsTextureOnceAndReappliesOnlyWhatChanged) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->desc().width, 256u);
     EXPECT_EQ(first->samplerDesc().addressS, 0u); // repeat
+    EXPECT_EQ(first->samplerDesc().minFilter, 1u);
 
     uv->repeat = false;
     uv->evaluate();
@@ -245,6 +358,13 @@ TEST(UvTextureNode, MakesItsTextureOnceAndReappliesOnlyWhatChanged) {
     EXPECT_NE(uv->texture(), first);
     EXPECT_EQ(uv->texture()->samplerDesc().addressT, 2u);
     EXPECT_EQ(uv->outputPort()->version(), 5u);
+
+    // The two filter codes go to the sampling as they are.
+    uv->filterA = 5;
+    uv->filterB = 0;
+    uv->evaluate();
+    EXPECT_EQ(uv->texture()->samplerDesc().minFilter, 5u);
+    EXPECT_EQ(uv->texture()->samplerDesc().magFilter, 0u);
     graph->setContext(nullptr);
 }
 
@@ -328,22 +448,77 @@ TEST(ImageNodes, AColourSourceIsAChannelGroup) {
     EXPECT_EQ(old->b.colour, 255u);
 }
 
+// Which render-pass classes take a target input (drawn over at fragment texture 10).
+TEST(ImageNodes, TargetInputsOfTheRenderPassClasses) {
+    struct Case {
+        const char* type;
+        bool target;
+    };
+    const std::vector<Case> cases = {
+        {"Render|Copy", true},          {"Render|Channel swizzle", true}, {"Render|Directional blur", true},
+        {"Render|Resize", true},        {"Render|Posterize", true},       {"Render|Levels", true},
+        {"Render|Blend", true},         {"Render|Contrast", false},       {"Render|Rotate", false},
+        {"Render|Channel combine", true}, {"Render|Gradient map", true},  {"Render|Noise", true},
+        {"Render|Pattern", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto node = std::dynamic_pointer_cast<RenderPassNode>(renderPassNodeLibrary()->createNode(c.type));
+        ASSERT_TRUE(node);
+        ASSERT_EQ(node->outputs().size(), 1u) << "one texture output, nothing else";
+        EXPECT_EQ(node->outputs()[0]->kind(), kPortTexture);
+        GraphPort* target = node->findInput("target");
+        EXPECT_EQ(target != nullptr, c.target);
+        if (target != nullptr) {
+            EXPECT_TRUE(target->isInternal()) << "a node draws without a target linked";
+            EXPECT_LT(target->id(), node->findOutput("texture")->id()) << "made before the outputs";
+        }
+    }
+}
+
+// New blend and gradient-map nodes start with a mask and an amount of 0 and no stops.
+TEST(ImageNodes, BlendAndGradientMapStartEmpty) {
+    BlendNode blend;
+    EXPECT_EQ(blend.mask.level, 0.0f);
+    GradientMapNode map;
+    EXPECT_EQ(map.amount.level, 0.0f);
+    EXPECT_TRUE(map.stops.stops.empty());
+}
+
 TEST(ImageNodes, DocumentsReadTheirParameters) {
-    // Levels without a format number hold packed colours (red in the low byte).
-    auto old = std::dynamic_pointer_cast<LevelsNode>(
-        loadOne(R"({"nodes":[{"type":"Render|Levels","inBlack":4278190335,"gamma":4294967295}]})"));
+    // Levels without a format number hold colour groups, each channel a float made a byte (clamped, times
+    // 255, truncated).
+    auto old = std::dynamic_pointer_cast<LevelsNode>(loadOne(
+        R"({"nodes":[{"type":"Render|Levels","inBlack":{"r":1,"a":1.5},"gamma":{"r":0.5,"g":-0.2,"b":1,"a":1}}]})"));
     ASSERT_TRUE(old);
     EXPECT_EQ(old->e[0][0], 1.0f);
     EXPECT_EQ(old->e[0][1], 0.0f);
     EXPECT_EQ(old->e[0][3], 1.0f);
+    EXPECT_EQ(old->e[2][0], 127.0f / 255.0f);
+    EXPECT_EQ(old->e[2][1], 0.0f);
     EXPECT_EQ(old->e[2][2], 1.0f);
-    auto current = std::dynamic_pointer_cast<LevelsNode>(
-        loadOne(R"({"nodes":[{"type":"Render|Levels","format":2,"gamma":{"x":2,"y":0.5}}]})"));
+    EXPECT_EQ(old->e[1][0], 1.0f) << "a group missing from the document leaves the value";
+    // Format 2: arrays of four floats; a missing or other-length array gives the value's default.
+    auto current = std::dynamic_pointer_cast<LevelsNode>(loadOne(
+        R"({"nodes":[{"type":"Render|Levels","format":2,"gamma":[2,0.5,1,1],"inBlack":[0.5,0.5]}]})"));
     ASSERT_TRUE(current);
-    EXPECT_EQ(current->e[2][0], 2.0f);
-    EXPECT_EQ(current->e[2][1], 0.5f);
-    EXPECT_EQ(current->e[2][2], 1.0f); // the default
-    EXPECT_EQ(current->e[1][0], 1.0f);
+    EXPECT_EQ(current->e[2], (Vec4Value{2.0f, 0.5f, 1.0f, 1.0f}));
+    EXPECT_EQ(current->e[0], (Vec4Value{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(current->e[1], (Vec4Value{1.0f, 1.0f, 1.0f, 1.0f}));
+    // Written as format 2 and read back the same.
+    current->e[3] = {0.25f, 0.5f, 0.75f, 1.0f};
+    JsonObject saved;
+    {
+        JsonRecordWriter writer(&saved);
+        current->accept(writer);
+    }
+    LevelsNode reread;
+    {
+        JsonRecordReader reader(&saved);
+        reread.accept(reader);
+    }
+    EXPECT_EQ(reread.e[3], current->e[3]);
+    EXPECT_EQ(reread.e[2], current->e[2]);
 
     auto swizzle = std::dynamic_pointer_cast<IntQuadFilterNode>(loadOne(R"({"nodes":[{"type":"Render|Channel swizzle"}]})"));
     ASSERT_TRUE(swizzle);
@@ -351,16 +526,34 @@ TEST(ImageNodes, DocumentsReadTheirParameters) {
     auto blur = std::dynamic_pointer_cast<FloatPairFilterNode>(
         loadOne(R"({"nodes":[{"type":"Render|Directional blur","stepX":1e30}]})"));
     ASSERT_TRUE(blur);
-    EXPECT_EQ(blur->a, 8192.0f); // steps are capped
-    EXPECT_EQ(blur->b, 0.0f);    // the document's default, not the constructor's
+    EXPECT_EQ(blur->a, 1e30f); // as written: the program clamps every tap to the texture
+    EXPECT_EQ(blur->b, 0.0f);  // the document's default, not the constructor's
+
+    // Octave counts and sampler codes are kept as written: the noise program stops after 16 octaves, and
+    // the devices read codes they do not know as their first mode.
+    auto noise = std::dynamic_pointer_cast<GeneratorNode>(loadOne(R"({"nodes":[{"type":"Render|Noise","octaves":40}]})"));
+    ASSERT_TRUE(noise);
+    EXPECT_EQ(noise->k, 40);
+    float octaves = 0;
+    std::memcpy(&octaves, noise->parameterBlock().data() + 8, 4);
+    EXPECT_EQ(octaves, 40.0f);
+    auto copy = std::dynamic_pointer_cast<PlainFilterNode>(loadOne(
+        R"({"nodes":[{"type":"Render|Copy","input":{"sampler":{"addressU":5,"addressV":2,"minFilter":7,"magFilter":1}}}]})"));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->input().ownSampler);
+    EXPECT_EQ(copy->input().samplerDesc.addressS, 5u);
+    EXPECT_EQ(copy->input().samplerDesc.addressT, 2u);
+    EXPECT_EQ(copy->input().samplerDesc.minFilter, 7u);
+    EXPECT_EQ(copy->input().samplerDesc.magFilter, 1u);
 
     // Stops out of order are stored sorted; the strip is made again only when a stop changed.
     auto map = std::dynamic_pointer_cast<GradientMapNode>(loadOne(
-        R"({"nodes":[{"type":"Render|Gradient map","stops":[{"position":1,"colour":4294967295},{"position":-3,"colour":255}]}]})"));
+        R"({"nodes":[{"type":"Render|Gradient map","stops":[{"position":1,"r":1,"g":1,"b":1,"a":1},{"position":-3,"r":1}]}]})"));
     ASSERT_TRUE(map);
     ASSERT_EQ(map->stops.stops.size(), 2u);
-    EXPECT_EQ(map->stops.stops[0].position, 0.0f);
+    EXPECT_EQ(map->stops.stops[0].position, 0);
     EXPECT_EQ(map->stops.stops[0].colour, 255u);
+    EXPECT_EQ(map->stops.stops[1].position, 255);
     auto device = createNullContext();
     GraphRenderContext context{device, nullptr};
     map->setContext(&context);
@@ -379,6 +572,16 @@ TEST(ImageNodes, DocumentsReadTheirParameters) {
     EXPECT_EQ(strip->desc().height, 1u);
     EXPECT_EQ(strip->contentVersion(), version + 1);
     map->setContext(nullptr);
+}
+
+// The rotate pass receives the rotation by its angle (counter-clockwise for positive angles); its program
+// samples through the inverse.
+TEST(ImageNodes, RotateBlockIsTheRotationByItsAngle) {
+    RotateNode rotate;
+    rotate.angle = 90.0f;
+    const Matrix4 block = rotate.parameterBlock();
+    const float expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(block.m[i], expected[i], 1e-6f) << i;
 }
 
 TEST(ImageNodes, GeneratorBlocksFoldTheirSeedsAndCounts) {
@@ -421,73 +624,64 @@ TEST(GradientStopList, RasterizesBetweenAndBeyondItsStops) {
     uint32_t out[5];
     rasterizeGradient(list, out, 5);
     EXPECT_EQ(out[2], 0u); // no stops: transparent
-    list.stops = {{0.25f, 0x000000FFu}, {0.75f, 0xFF0000FFu}};
+    list.stops = {{64, 0x000000FFu}, {191, 0xFF0000FFu}};
     rasterizeGradient(list, out, 5); // positions 0, .25, .5, .75, 1
     EXPECT_EQ(out[0], 0x000000FFu);
-    EXPECT_EQ(out[2], 0x800000FFu);
+    EXPECT_EQ(out[2] & 0x00FFFFFFu, 0x0000FFu);
+    EXPECT_NEAR(static_cast<double>(out[2] >> 24), 127.5, 1.0); // halfway between the stops
     EXPECT_EQ(out[4], 0xFF0000FFu);
     EXPECT_NE(gradientHash(list), gradientHash(GradientStopList{}));
 }
 
-// Stops keep their ids through a document; older documents without ids, and ids that are out of range
-// or repeated, give new ids larger than any id seen.
-TEST(GradientStopList, StopIdsSurviveDocuments) {
+// Stop documents: each stop its position as a fraction and its colour's channels; positions become whole
+// steps (times 255, truncated), channels bytes (clamped, times 255, truncated); ids are not saved.
+TEST(GradientStopList, DocumentsHoldPositionsAndChannels) {
     auto readStops = [](const char* text, GradientStopList& list) {
         std::unique_ptr<JsonNode> root(parseJson(String(text)));
+        EXPECT_TRUE(root);
         JsonRecordReader reader(root.get());
-        list.visit(reader, "stops");
+        return list.visit(reader, "stops");
     };
-    auto idsOf = [](const GradientStopList& list) {
-        std::vector<int32_t> ids;
-        for (const auto& stop : list.stops) ids.push_back(stop.id);
-        return ids;
+    struct Case {
+        const char* document;
+        int32_t position;
+        uint32_t colour;
     };
+    const std::vector<Case> cases = {
+        {R"({"stops":[{"position":0.5,"r":1,"a":1}]})", 127, 0xFF0000FFu},
+        {R"({"stops":[{"position":1,"r":1.5,"g":-0.2,"b":0.5}]})", 255, 0x007F00FFu},
+        {R"({"stops":[{"position":7}]})", 255, 0u},
+        {R"({"stops":[{"position":-1}]})", 0, 0u},
+        {R"({"stops":[{"position":1e30}]})", 255, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        GradientStopList list;
+        readStops(c.document, list);
+        ASSERT_EQ(list.stops.size(), 1u);
+        EXPECT_EQ(list.stops[0].position, c.position);
+        EXPECT_EQ(list.stops[0].colour, c.colour);
+        EXPECT_GT(list.stops[0].id, 0);
+    }
+    GradientStopList list;
+    EXPECT_FALSE(readStops(R"({"stops":[]})", list)) << "emptying an empty list changes nothing";
+
+    // Every step and channel value survives a document in text; the ids stay with the list, not the text.
     GradientStopList made;
-    made.add(0.0f, 1u);
-    made.add(1.0f, 2u);
-    EXPECT_GT(made.stops[0].id, 0);
-    EXPECT_GT(made.stops[1].id, made.stops[0].id);
+    for (int32_t p = 0; p <= 255; ++p) made.add(p, static_cast<uint32_t>(p) * 0x01010101u);
     JsonObject saved;
     {
         JsonRecordWriter writer(&saved);
         made.visit(writer, "stops");
     }
+    StringBuilder text;
+    writeJsonFormatted(&saved, text, String(""));
+    const std::string written = text.toString().c_str();
+    EXPECT_EQ(written.find("\"id\""), std::string::npos);
     GradientStopList loaded;
-    {
-        JsonRecordReader reader(&saved);
-        loaded.visit(reader, "stops");
-    }
-    EXPECT_EQ(idsOf(loaded), idsOf(made));
+    EXPECT_TRUE(readStops(written.c_str(), loaded));
     EXPECT_EQ(loaded, made);
-
-    struct Case {
-        const char* name;
-        const char* document;
-        int errors;
-        std::vector<int32_t> kept; // ids expected as stored; 0: a new id
-    };
-    const std::vector<Case> cases = {
-        {"ids kept", R"({"stops":[{"position":0,"id":900000},{"position":1,"id":900001}]})", 0, {900000, 900001}},
-        {"no ids (older documents)", R"({"stops":[{"position":0},{"position":1}]})", 0, {0, 0}},
-        {"repeated id", R"({"stops":[{"position":0,"id":900002},{"position":1,"id":900002}]})", 1, {900002, 0}},
-        {"negative id", R"({"stops":[{"position":0,"id":-5}]})", 1, {0}},
-        {"id out of range", R"({"stops":[{"position":0,"id":4000000000}]})", 1, {0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GradientStopList list;
-        EXPECT_EQ(test::errorsDuring([&] { readStops(c.document, list); }), c.errors);
-        ASSERT_EQ(list.stops.size(), c.kept.size());
-        for (size_t i = 0; i < c.kept.size(); ++i) {
-            if (c.kept[i] != 0) {
-                EXPECT_EQ(list.stops[i].id, c.kept[i]);
-            } else {
-                EXPECT_GT(list.stops[i].id, 900000) << "new ids stay above every id read";
-            }
-        }
-        const std::vector<int32_t> ids = idsOf(list);
-        EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size());
-    }
+    EXPECT_FALSE(readStops(written.c_str(), loaded)) << "the same stops again: no change";
 }
 
 } // namespace

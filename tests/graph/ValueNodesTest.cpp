@@ -103,9 +103,19 @@ TEST(ValueNodes, TimeFollowsTheGraphScalar) {
     EXPECT_FLOAT_EQ(time->t, 362.25f);
     EXPECT_FLOAT_EQ(time->frac, 0.25f);
     EXPECT_FLOAT_EQ(time->deg, 2.25f);
+    // Restarting the graph does not restart the clock; its reset input does.
     graph->restart();
     time->evaluate();
+    EXPECT_FLOAT_EQ(time->t, 362.25f);
+    auto* reset = dynamic_cast<TriggerPort*>(time->inputs().back());
+    ASSERT_NE(reset, nullptr);
+    reset->fire();
+    time->pullInputs();
+    time->evaluate();
     EXPECT_FLOAT_EQ(time->t, 0.0f);
+    graph->setScalar(373.0);
+    time->evaluate();
+    EXPECT_FLOAT_EQ(time->t, 0.75f);
 }
 
 TEST(ValueNodes, ThresholdFiresOncePerCrossing) {
