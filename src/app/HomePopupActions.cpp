@@ -161,25 +161,20 @@ bool confirmRowChoice(RowChoicePopup& popup, HomeMode* home) {
 
 void registerHomeActionPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
-    const auto add = [&registry](int kind, const char* name, PopupKindRegistry::Factory factory) {
-        if (!registry.isRegistered(kind)) {
-            registry.registerKind(kind, String(name), std::move(factory));
-        }
-    };
-    add(IntroPopup::kKind, "intro", [](int) -> std::unique_ptr<Popup> { return std::make_unique<IntroPopup>(); });
-    add(CombinedChoicePopup::kKind, "combined_choice",
+    registry.registerKind<IntroPopup>(IntroPopup::kKind, "intro", [](int) -> std::unique_ptr<Popup> { return std::make_unique<IntroPopup>(); });
+    registry.registerKind<CombinedChoicePopup>(CombinedChoicePopup::kKind, "combined_choice",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<CombinedChoicePopup>(0, -1, 0); });
-    add(FollowUpPopup::kKind, "follow_up",
+    registry.registerKind<FollowUpPopup>(FollowUpPopup::kKind, "follow_up",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<FollowUpPopup>(0, 0); });
-    add(CombinedEntryPopup::kKind, "combined_entry", [](int) -> std::unique_ptr<Popup> {
+    registry.registerKind<CombinedEntryPopup>(CombinedEntryPopup::kKind, "combined_entry", [](int) -> std::unique_ptr<Popup> {
         return std::make_unique<CombinedEntryPopup>(0, std::vector<CombinedEntryPopup::Reward>{});
     });
-    add(ConversionPopup::kKind, "conversion", [](int) -> std::unique_ptr<Popup> {
+    registry.registerKind<ConversionPopup>(ConversionPopup::kKind, "conversion", [](int) -> std::unique_ptr<Popup> {
         return std::make_unique<ConversionPopup>(ConversionPopup::Shown{}, ConversionPopup::Shown{});
     });
-    add(RowChoicePopup::kKind, "row_choice",
+    registry.registerKind<RowChoicePopup>(RowChoicePopup::kKind, "row_choice",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<RowChoicePopup>(nullptr, nullptr); });
-    add(PlayerTagEntryPopup::kKind, "player_tag_entry",
+    registry.registerKind<PlayerTagEntryPopup>(PlayerTagEntryPopup::kKind, "player_tag_entry",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<PlayerTagEntryPopup>(); });
     registerCostTargetPopupKinds();
 }

@@ -74,7 +74,7 @@ std::function<int()> ListPopup::listTypeQuery() {
 void registerListPopupKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(ListPopup::kKind)) {
-        registry.registerKind(ListPopup::kKind, String("list"), [](int) { return makeListPopup(0, String()); });
+        registry.registerKind<ListPopup>(ListPopup::kKind, String("list"), [](int) { return makeListPopup(0, String()); });
     }
 }
 
@@ -85,7 +85,7 @@ void registerHomePopupKinds() {
     registerCodeEntryPromptKind();
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RewardBundlePopup::kKind)) {
-        registry.registerKind(RewardBundlePopup::kKind, String("reward_bundle"), [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<RewardBundlePopup>(RewardBundlePopup::kKind, String("reward_bundle"), [](int) -> std::unique_ptr<Popup> {
             const RewardBundle empty;
             return std::make_unique<RewardBundlePopup>(empty, 0);
         });
@@ -94,7 +94,7 @@ void registerHomePopupKinds() {
                                           std::tuple{HomeScreenHolder::kOfferPopupKind, "offer", "TID_OFFER_POPUP"}}) {
         if (!registry.isRegistered(kind)) {
             const String text = *localize(String(key));
-            registry.registerKind(kind, String(name), [text](int k) { return createTextPopup(k, text); });
+            registry.registerKind<TextPopup>(kind, String(name), [text](int k) { return createTextPopup(k, text); });
         }
     }
 }

@@ -257,12 +257,12 @@ void refreshWebPopups(const String& text) {
 void registerWebContentPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(wc::kPopupKind)) {
-        registry.registerKind(wc::kPopupKind, String("web_content"), [](int kind) -> std::unique_ptr<Popup> {
+        registry.registerKind<WebContentPopup>(wc::kPopupKind, String("web_content"), [](int kind) -> std::unique_ptr<Popup> {
             return std::make_unique<WebContentPopup>(kind, std::vector<int32_t>{0, 1, 2});
         });
     }
     if (!registry.isRegistered(wc::kDownloadPopupKind)) {
-        registry.registerKind(wc::kDownloadPopupKind, String("web_downloads"), [](int kind) -> std::unique_ptr<Popup> {
+        registry.registerKind<WebContentPopup>(wc::kDownloadPopupKind, String("web_downloads"), [](int kind) -> std::unique_ptr<Popup> {
             return std::make_unique<WebContentPopup>(kind, std::vector<int32_t>{0});
         });
     }

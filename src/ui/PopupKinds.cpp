@@ -13,13 +13,13 @@ void registerStandardPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     static_assert(kConnectionPopupKind == ConnectionPopup::kKind);
     if (!registry.isRegistered(kConnectionPopupKind)) {
-        registry.registerKind(kConnectionPopupKind, "connection", [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<ConnectionPopup>(kConnectionPopupKind, "connection", [](int) -> std::unique_ptr<Popup> {
             return createConnectionPopup(nullptr, String(), 0);
         });
     }
     if (!registry.isRegistered(kQuitQuestionPopupKind)) {
         // The quit question is the system message panel in its mode 31, found by the kind it keeps.
-        registry.registerKind(kQuitQuestionPopupKind, "quit_question", [](int kind) -> std::unique_ptr<Popup> {
+        registry.registerKind<ConnectionPopup>(kQuitQuestionPopupKind, "quit_question", [](int kind) -> std::unique_ptr<Popup> {
             std::unique_ptr<ConnectionPopup> panel = createSystemMessagePanel(kQuitQuestionPopupKind);
             panel->answerAsKind(kind);
             return panel;
@@ -27,12 +27,12 @@ void registerStandardPopupKinds() {
     }
     static_assert(kShopShelfPopupKind == shop_shelf::kPopupKind);
     if (!registry.isRegistered(kShopShelfPopupKind)) {
-        registry.registerKind(kShopShelfPopupKind, "shop_shelf",
+        registry.registerKind<ShopShelfPopup>(kShopShelfPopupKind, "shop_shelf",
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<ShopShelfPopup>(kShopShelfStartCoins); });
     }
     registerEntryPopupKinds();
     if (!registry.isRegistered(TabPanelPopup::kKind)) {
-        registry.registerKind(TabPanelPopup::kKind, "tab_panel",
+        registry.registerKind<TabPanelPopup>(TabPanelPopup::kKind, "tab_panel",
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<TabPanelPopup>(); });
     }
 }
@@ -40,17 +40,17 @@ void registerStandardPopupKinds() {
 void registerEntryPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(entry_popups::kNameEntryKind)) {
-        registry.registerKind(entry_popups::kNameEntryKind, "name_entry", [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<NameEntryPopup>(entry_popups::kNameEntryKind, "name_entry", [](int) -> std::unique_ptr<Popup> {
             return std::make_unique<NameEntryPopup>(String(), nullptr);
         });
     }
     if (!registry.isRegistered(entry_popups::kCodeRedeemKind)) {
-        registry.registerKind(entry_popups::kCodeRedeemKind, "code_redeem", [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<CodeRedeemPopup>(entry_popups::kCodeRedeemKind, "code_redeem", [](int) -> std::unique_ptr<Popup> {
             return std::make_unique<CodeRedeemPopup>(String(), CodeRedeemPopup::configuredCodeLength(), nullptr);
         });
     }
     if (!registry.isRegistered(popup_parts::kGalleryKind)) {
-        registry.registerKind(popup_parts::kGalleryKind, "gallery",
+        registry.registerKind<GalleryPanel>(popup_parts::kGalleryKind, "gallery",
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<GalleryPanel>(); });
     }
 }

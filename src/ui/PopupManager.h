@@ -130,6 +130,18 @@ public:
     bool showPopup(std::unique_ptr<Popup> popup, bool centre = false, bool force = false, bool backing = false);
     // The lowest open popup of the kind, skipping closing and closed ones.
     Popup* findPopupByType(int kind) const;
+    // The lowest open popup of the kind that is a T (on a shared kind, the other classes are skipped).
+    template <class T>
+    T* findOpenPopup(int kind) const {
+        for (const auto& popup : stack_) {
+            if (popup->getPopupKind() == kind && !popup->isFinished() && !popup->isClosing()) {
+                if (auto* found = dynamic_cast<T*>(popup.get())) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
     // Closes the open popup of the kind (false when none).
     bool closePopupOfKind(int kind);
     // The display object showing the current screen: hidden under full-screen popups.

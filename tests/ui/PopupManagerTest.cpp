@@ -348,10 +348,10 @@ TEST_F(PopupManagerTest, ATextPopupShowsItsTextInTheMiddleOfTheScreenHoweverItIs
 TEST(PopupKindRegistryTest, KindsAndNamesAreUnique) {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     auto make = [](int kind) { return createTextPopup(kind, "hello"); };
-    ASSERT_TRUE(registry.registerKind(901, "test.notice", make));
-    EXPECT_FALSE(registry.registerKind(901, "test.other", make));
-    EXPECT_FALSE(registry.registerKind(902, "test.notice", make));
-    EXPECT_FALSE(registry.registerKind(903, "", make));
+    ASSERT_TRUE(registry.registerKind<TextPopup>(901, "test.notice", make));
+    EXPECT_FALSE(registry.registerKind<TextPopup>(901, "test.other", make));
+    EXPECT_FALSE(registry.registerKind<TextPopup>(902, "test.notice", make));
+    EXPECT_FALSE(registry.registerKind<TextPopup>(903, "", make));
     EXPECT_EQ(registry.findKind("test.notice"), 901);
     std::unique_ptr<Popup> popup = registry.create(901);
     ASSERT_NE(popup, nullptr);
