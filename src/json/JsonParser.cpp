@@ -414,7 +414,7 @@ struct JsonReader {
             ++p;
             return make<JsonArray>(0);
         }
-        if (p >= end) {
+        if (p >= end || static_cast<uint8_t>(*p) == 0xFF) { // 0xFF reads like the end of the text
             report(texts::kArrayError);
             return nullptr;
         }

@@ -1,11 +1,10 @@
 #include "json/JsonPatch.h"
 
 #include <memory>
-#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Log.h"
-#include "core/StringBuilder.h"
 #include "json/JsonNode.h"
 #include "json/JsonPatchTexts.h"
 #include "json/JsonPath.h"
@@ -36,13 +35,36 @@ void diffNodes(const JsonNode& from, const JsonNode& to, JsonArray& patch, const
     }
 }
 
-// Where a node was taken from, so that it can be put back.
-struct TakenFrom {
-    JsonObject* object = nullptr;
-    JsonArray* array = nullptr;
-    String key;
-    int index = -1;
-};
+// True when node is root or lies anywhere below it.
+bool isInside(const JsonNode* root, const JsonNode* node) {
+    std::vector<const JsonNode*> pending{root};
+    while (!pending.empty()) {
+        const JsonNode* current = pending.back();
+        pending.pop_back();
+        if (current == node) {
+            return true;
+        }
+        if (const JsonObject* object = current->asObject()) {
+            for (int i = 0; i < object->size(); ++i) {
+                pending.push_back(object->childAt(i));
+            }
+        } else if (const JsonArray* array = current->asArray()) {
+            for (int i = 0; i < array->size(); ++i) {
+                pending.push_back(array->get(i));
+            }
+        }
+    }
+    return false;
+}
+
+// The text of a string member; a missing operation, a missing member or one of another kind (reported by
+// the lookup) reads as the empty String.
+const String& stringMember(const JsonObject* operation, const char* key) {
+    static const String empty;
+    return operation != nullptr ? operation->getStringRef(key) : empty;
+}
+
+bool isNamed(const String& name, const char* text) { return name.view() == std::string_view(text); }
 
 class PatchApplier {
 public:
@@ -50,88 +72,53 @@ public:
 
     const char* failure() const { return failure_; }
 
-    bool add(const String& path, const JsonNode* value) {
-        std::unique_ptr<JsonNode> node(value->clone());
-        return put(path, node);
-    }
-
-    bool remove(const String& path) {
-        TakenFrom where;
-        std::unique_ptr<JsonNode> node(take(path, where));
-        return node != nullptr;
-    }
-
-    bool replace(const String& path, const JsonNode* value) {
-        if (path.isEmpty()) {
-            return replaceDocument(*value);
-        }
+    // One operation; a name that matches none of the six does nothing.
+    bool apply(const JsonObject* operation) {
+        const String& name = stringMember(operation, pt::kOpKey);
+        const String& path = stringMember(operation, pt::kPathKey);
+        const JsonNode* value = operation != nullptr ? operation->find(pt::kValueKey) : nullptr;
         String key;
-        JsonNode* parent = jsonPathParent(document_, path, key);
+        JsonNode* parent = jsonPathParent(document_, path.view(), key);
         if (parent == nullptr) {
             return fail(pt::kNoParent);
         }
-        if (JsonObject* object = parent->asObject()) {
-            if (object->indexOf(key) < 0) {
+        if (isNamed(name, pt::kAdd)) {
+            if (value == nullptr) {
+                return fail(pt::kMissingValue);
+            }
+            std::unique_ptr<JsonNode> node(value->clone());
+            return put(parent, key, node);
+        }
+        if (isNamed(name, pt::kRemove)) {
+            return remove(parent, key);
+        }
+        if (isNamed(name, pt::kReplace)) {
+            return replace(parent, key, value);
+        }
+        if (isNamed(name, pt::kCopy) || isNamed(name, pt::kMove)) {
+            String sourceKey;
+            JsonNode* sourceParent = jsonPathParent(document_, stringMember(operation, pt::kFromKey).view(), sourceKey);
+            JsonNode* source = jsonPathStep(sourceParent, sourceKey.view());
+            if (source == nullptr) {
+                return fail(pt::kNoSource);
+            }
+            if (isNamed(name, pt::kCopy)) {
+                std::unique_ptr<JsonNode> node(source->clone());
+                return put(parent, key, node);
+            }
+            return move(*sourceParent, sourceKey, *source, parent, key);
+        }
+        if (isNamed(name, pt::kTest)) {
+            const JsonNode* target = jsonPathStep(parent, key.view());
+            if (target == nullptr) {
                 return fail(pt::kNoTarget);
             }
-            delete object->remove(key);
-            object->add(key, value->clone());
-            return true;
-        }
-        if (JsonArray* array = parent->asArray()) {
-            const int index = jsonPathIndex(key.view());
-            if (index < 0 || index >= array->size()) {
-                return fail(pt::kBadIndex);
+            if (value == nullptr) {
+                return fail(pt::kMissingValue);
             }
-            delete array->removeAt(index);
-            array->insertAt(index, value->clone());
-            return true;
+            return value->equals(target) || fail(pt::kTestFailed);
         }
-        return fail(pt::kParentNotContainer);
-    }
-
-    bool copy(const String& from, const String& path) {
-        const JsonNode* source = jsonPathLookup(document_, from);
-        if (source == nullptr) {
-            return fail(pt::kNoSource);
-        }
-        std::unique_ptr<JsonNode> node(source->clone());
-        return put(path, node);
-    }
-
-    bool move(const String& from, const String& path) {
-        if (from == path) {
-            return jsonPathLookup(document_, from) != nullptr || fail(pt::kNoSource);
-        }
-        if (from.isEmpty()) {
-            return fail(pt::kRootRemove);
-        }
-        if (isJsonPathInside(path, from)) {
-            return fail(pt::kMoveIntoItself);
-        }
-        TakenFrom where;
-        std::unique_ptr<JsonNode> node(take(from, where));
-        if (node == nullptr) {
-            return fail(pt::kNoSource);
-        }
-        if (put(path, node)) {
-            return true;
-        }
-        // The target did not take it: the node goes back where it was.
-        if (where.object != nullptr) {
-            where.object->add(where.key, node.release());
-        } else if (where.array != nullptr) {
-            where.array->insertAt(where.index, node.release());
-        }
-        return false;
-    }
-
-    bool test(const String& path, const JsonNode* value) {
-        const JsonNode* target = jsonPathLookup(document_, path);
-        if (target == nullptr) {
-            return fail(pt::kNoTarget);
-        }
-        return value->equivalent(target) || fail(pt::kTestFailed);
+        return true;
     }
 
     bool fail(const char* reason) {
@@ -140,142 +127,74 @@ public:
     }
 
 private:
-    // Puts the node at the path: released into the document on success, left with the caller otherwise.
-    bool put(const String& path, std::unique_ptr<JsonNode>& node) {
-        if (path.isEmpty()) {
-            return replaceDocument(*node);
-        }
-        String key;
-        JsonNode* parent = jsonPathParent(document_, path, key);
-        if (parent == nullptr) {
-            return fail(pt::kNoParent);
-        }
+    // Puts the node under key into the parent: a new member of an object (after any member of the same
+    // key, which stays), an element of an array inserted at the key's index. A parent of another kind
+    // takes nothing and the node is dropped.
+    bool put(JsonNode* parent, const String& key, std::unique_ptr<JsonNode>& node) {
         if (JsonObject* object = parent->asObject()) {
-            delete object->remove(key);
             object->add(key, node.release());
             return true;
         }
         if (JsonArray* array = parent->asArray()) {
-            const int index = key.view() == pt::kAppendSegment ? array->size() : jsonPathIndex(key.view());
+            const int index = jsonPathIndex(key.view());
             if (index < 0 || index > array->size()) {
                 return fail(pt::kBadIndex);
             }
             array->insertAt(index, node.release());
-            return true;
         }
-        return fail(pt::kParentNotContainer);
+        return true;
     }
 
-    // Takes the node at the path out of its parent (the caller owns it); null after a failure.
-    JsonNode* take(const String& path, TakenFrom& where) {
-        if (path.isEmpty()) {
-            fail(pt::kRootRemove);
-            return nullptr;
-        }
-        String key;
-        JsonNode* parent = jsonPathParent(document_, path, key);
-        if (parent == nullptr) {
-            fail(pt::kNoParent);
-            return nullptr;
+    bool remove(JsonNode* parent, const String& key) {
+        if (jsonPathStep(parent, key.view()) == nullptr) {
+            return fail(pt::kNoTarget);
         }
         if (JsonObject* object = parent->asObject()) {
-            JsonNode* node = object->remove(key);
-            if (node == nullptr) {
-                fail(pt::kNoTarget);
-                return nullptr;
-            }
-            where.object = object;
-            where.key = std::move(key);
-            return node;
+            delete object->remove(key);
+        } else {
+            delete parent->asArray()->removeAt(jsonPathIndex(key.view()));
         }
-        if (JsonArray* array = parent->asArray()) {
-            const int index = jsonPathIndex(key.view());
-            if (index < 0 || index >= array->size()) {
-                fail(pt::kBadIndex);
-                return nullptr;
-            }
-            where.array = array;
-            where.index = index;
-            return array->removeAt(index);
-        }
-        fail(pt::kParentNotContainer);
-        return nullptr;
+        return true;
     }
 
-    // The document itself stays (its owner holds it); it takes the contents of a value of its kind.
-    bool replaceDocument(const JsonNode& value) {
-        if (document_->isObject() && value.isObject()) {
-            JsonObject* document = document_->asObject();
-            const JsonObject* source = value.asObject();
-            if (source == document) {
-                return true;
-            }
-            document->clear();
-            for (int i = 0; i < source->size(); ++i) {
-                document->add(source->keyAt(i), source->childAt(i)->clone());
-            }
-            return true;
+    bool replace(JsonNode* parent, const String& key, const JsonNode* value) {
+        if (jsonPathStep(parent, key.view()) == nullptr) {
+            return fail(pt::kNoTarget);
         }
-        if (document_->isArray() && value.isArray()) {
-            JsonArray* document = document_->asArray();
-            const JsonArray* source = value.asArray();
-            if (source == document) {
-                return true;
-            }
-            document->clear();
-            document->reserve(source->size());
-            for (int i = 0; i < source->size(); ++i) {
-                document->add(source->get(i)->clone());
-            }
-            return true;
+        if (value == nullptr) {
+            return fail(pt::kMissingValue);
         }
-        return fail(pt::kRootKind);
+        if (JsonObject* object = parent->asObject()) {
+            delete object->remove(key);
+            object->add(key, value->clone());
+        } else {
+            JsonArray* array = parent->asArray();
+            const int index = jsonPathIndex(key.view());
+            delete array->removeAt(index);
+            array->insertAt(index, value->clone());
+        }
+        return true;
+    }
+
+    // The target parent was resolved before the source is taken out. A target inside the source would
+    // make the node its own descendant: refused, the document unchanged. Once taken out the node belongs to
+    // the operation: when the target does not take it, it is destroyed.
+    bool move(JsonNode& sourceParent, const String& sourceKey, JsonNode& source, JsonNode* parent, const String& key) {
+        if (isInside(&source, parent)) {
+            return fail(pt::kMoveIntoItself);
+        }
+        std::unique_ptr<JsonNode> node;
+        if (JsonObject* object = sourceParent.asObject()) {
+            node.reset(object->remove(sourceKey));
+        } else {
+            node.reset(sourceParent.asArray()->removeAt(jsonPathIndex(sourceKey.view())));
+        }
+        return put(parent, key, node);
     }
 
     JsonNode* document_;
     const char* failure_ = nullptr;
 };
-
-// The text of a string member, or null when it is absent or not a string.
-const String* stringMember(const JsonObject& operation, const char* key) {
-    const JsonString* member = operation.getString(key);
-    return member != nullptr ? member->getValue() : nullptr;
-}
-
-bool isNamed(const String& name, const char* text) { return name.view() == std::string_view(text); }
-
-bool applyOperation(PatchApplier& applier, const JsonObject& operation, const String& name) {
-    const String* path = stringMember(operation, pt::kPathKey);
-    if (path == nullptr) {
-        return applier.fail(pt::kMissingPath);
-    }
-    const JsonNode* value = operation.find(pt::kValueKey);
-    const bool needsValue = isNamed(name, pt::kAdd) || isNamed(name, pt::kReplace) || isNamed(name, pt::kTest);
-    if (needsValue && value == nullptr) {
-        return applier.fail(pt::kMissingValue);
-    }
-    if (isNamed(name, pt::kAdd)) {
-        return applier.add(*path, value);
-    }
-    if (isNamed(name, pt::kRemove)) {
-        return applier.remove(*path);
-    }
-    if (isNamed(name, pt::kReplace)) {
-        return applier.replace(*path, value);
-    }
-    if (isNamed(name, pt::kTest)) {
-        return applier.test(*path, value);
-    }
-    const bool needsFrom = isNamed(name, pt::kCopy) || isNamed(name, pt::kMove);
-    if (!needsFrom) {
-        return applier.fail(pt::kUnknownOp);
-    }
-    const String* from = stringMember(operation, pt::kFromKey);
-    if (from == nullptr) {
-        return applier.fail(pt::kMissingFrom);
-    }
-    return isNamed(name, pt::kCopy) ? applier.copy(*from, *path) : applier.move(*from, *path);
-}
 
 } // namespace
 
@@ -322,25 +241,16 @@ JsonArray* makeJsonPatch(const JsonObject& from, const JsonObject& to) {
 }
 
 bool applyJsonPatch(JsonNode* document, const JsonArray* patch) {
-    if (patch == nullptr || patch->isEmpty()) {
+    if (patch == nullptr) {
         return true;
     }
     PatchApplier applier(document);
     for (int i = 0; i < patch->size(); ++i) {
-        const JsonObject* operation = patch->getObject(i);
-        const String* name = operation != nullptr ? stringMember(*operation, pt::kOpKey) : nullptr;
-        bool ok;
-        if (document == nullptr) {
-            ok = applier.fail(pt::kNoDocument);
-        } else if (operation == nullptr) {
-            ok = applier.fail(pt::kNotAnObject);
-        } else if (name == nullptr) {
-            ok = applier.fail(pt::kMissingOp);
-        } else {
-            ok = applyOperation(applier, *operation, *name);
-        }
-        if (!ok) {
-            reportError(String::format(pt::kOperationFailed, i, name != nullptr ? name->c_str() : "?", applier.failure())
+        // An element that is not an object (reported by the lookup) is an operation without members.
+        const JsonObject* operation = patch->getObject(i, true);
+        if (!applier.apply(operation)) {
+            reportError(String::format(pt::kOperationFailed, i, stringMember(operation, pt::kOpKey).c_str(),
+                                       applier.failure())
                             .c_str(),
                         false);
             return false;

@@ -18,30 +18,17 @@ inline constexpr const char kCopy[] = "copy";
 inline constexpr const char kMove[] = "move";
 inline constexpr const char kTest[] = "test";
 
-// The last segment that appends to an array.
-inline constexpr const char kAppendSegment[] = "-";
-
 // Path reports (reportError).
 inline constexpr const char kPathMustStartWithSlash[] = "JSON path '%s' must be empty or start with '/'";
-inline constexpr const char kBadPathEscape[] = "JSON path '%s' has a '~' that is not ~0 or ~1";
 
 // Patch reports (reportError): the operation's index and name, then the reason.
 inline constexpr const char kOperationFailed[] = "JSON patch: operation %d (%s) failed: %s";
-inline constexpr const char kNotAnObject[] = "not an object";
-inline constexpr const char kMissingOp[] = "no operation name";
-inline constexpr const char kUnknownOp[] = "unknown operation";
-inline constexpr const char kMissingPath[] = "no path";
-inline constexpr const char kMissingFrom[] = "no from path";
 inline constexpr const char kMissingValue[] = "no value";
 inline constexpr const char kNoTarget[] = "nothing at the path";
-inline constexpr const char kNoParent[] = "the parent of the path is missing or malformed";
-inline constexpr const char kParentNotContainer[] = "the parent of the path is neither an object nor an array";
-inline constexpr const char kBadIndex[] = "the array index is malformed or out of range";
+inline constexpr const char kNoParent[] = "the parent of the path is missing";
+inline constexpr const char kBadIndex[] = "the array index is out of range";
 inline constexpr const char kNoSource[] = "nothing at the from path";
 inline constexpr const char kMoveIntoItself[] = "a node cannot move inside itself";
-inline constexpr const char kRootKind[] = "the document can only be replaced by a value of its own kind";
-inline constexpr const char kRootRemove[] = "the document itself cannot be removed or moved";
 inline constexpr const char kTestFailed[] = "the value differs";
-inline constexpr const char kNoDocument[] = "no document";
 
 } // namespace ql::json_patch_texts

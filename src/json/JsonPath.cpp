@@ -12,35 +12,17 @@ namespace ql {
 
 namespace {
 
-std::string excerpt(const String& text) { return std::string(text.view().substr(0, 200)); }
+String textOf(std::string_view text) { return String::fromBytes(text.data(), static_cast<int>(text.size()), -1); }
+
+bool isAtoiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 } // namespace
 
-void appendJsonPathSegment(StringBuilder& out, std::string_view key) {
-    out.appendChar('/');
-    size_t runStart = 0;
-    for (size_t i = 0; i < key.size(); ++i) {
-        const char c = key[i];
-        if (c != '~' && c != '/') {
-            continue;
-        }
-        out.append(key.data() + runStart, static_cast<int>(i - runStart));
-        out.append(c == '~' ? "~0" : "~1", 2);
-        runStart = i + 1;
-    }
-    out.append(key.data() + runStart, static_cast<int>(key.size() - runStart));
-}
-
-String escapeJsonPathSegment(std::string_view key) {
-    StringBuilder out(static_cast<int>(key.size()) + 8);
-    appendJsonPathSegment(out, key);
-    return String::fromBytes(out.c_str() + 1, out.length() - 1, -1);
-}
-
 String jsonChildPath(const String& path, std::string_view key) {
-    StringBuilder out(path.length() + static_cast<int>(key.size()) + 8);
+    StringBuilder out(path.length() + static_cast<int>(key.size()) + 2);
     out.append(path);
-    appendJsonPathSegment(out, key);
+    out.appendChar('/');
+    out.append(key.data(), static_cast<int>(key.size()));
     return out.toString();
 }
 
@@ -52,53 +34,24 @@ String jsonChildPath(const String& path, int index) {
     return out.toString();
 }
 
-int jsonPathNextSegment(const String& path, int& position, String& segment) {
-    const int n = path.length();
-    if (position >= n) {
-        return 0;
-    }
-    const char* p = path.c_str();
-    if (position < 0 || p[position] != '/') {
-        reportError(String::format(json_patch_texts::kPathMustStartWithSlash, excerpt(path).c_str()).c_str(), false);
-        return -1;
-    }
-    int i = position + 1;
-    StringBuilder out(16);
-    int runStart = i;
-    for (; i < n && p[i] != '/'; ++i) {
-        if (p[i] != '~') {
-            continue;
-        }
-        if (i + 1 >= n || (p[i + 1] != '0' && p[i + 1] != '1')) {
-            reportError(String::format(json_patch_texts::kBadPathEscape, excerpt(path).c_str()).c_str(), false);
-            return -1;
-        }
-        out.append(p + runStart, i - runStart);
-        out.appendChar(p[i + 1] == '0' ? '~' : '/');
-        ++i;
-        runStart = i + 1;
-    }
-    out.append(p + runStart, i - runStart);
-    segment = out.toString();
-    position = i;
-    return 1;
-}
-
 int jsonPathIndex(std::string_view segment) {
-    if (segment.empty() || (segment[0] == '0' && segment.size() > 1)) {
-        return -1;
+    size_t i = 0;
+    while (i < segment.size() && isAtoiSpace(segment[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < segment.size() && (segment[i] == '+' || segment[i] == '-')) {
+        negative = segment[i] == '-';
+        ++i;
     }
     long long value = 0;
-    for (char c : segment) {
-        if (c < '0' || c > '9') {
-            return -1;
-        }
-        value = value * 10 + (c - '0');
+    for (; i < segment.size() && segment[i] >= '0' && segment[i] <= '9'; ++i) {
+        value = value * 10 + (segment[i] - '0');
         if (value > INT_MAX) {
-            return -1;
+            return negative ? INT_MIN : INT_MAX;
         }
     }
-    return static_cast<int>(value);
+    return static_cast<int>(negative ? -value : value);
 }
 
 JsonNode* jsonPathStep(JsonNode* node, std::string_view segment) {
@@ -115,53 +68,38 @@ JsonNode* jsonPathStep(JsonNode* node, std::string_view segment) {
     return nullptr;
 }
 
-JsonNode* jsonPathLookup(JsonNode* root, const String& path) {
-    JsonNode* current = root;
-    int position = 0;
-    String segment;
-    for (;;) {
-        const int step = jsonPathNextSegment(path, position, segment);
-        if (step <= 0) {
-            return step == 0 ? current : nullptr;
-        }
-        current = jsonPathStep(current, segment.view());
-        if (current == nullptr) {
-            return nullptr;
-        }
+JsonNode* jsonPathLookup(JsonNode* root, std::string_view path) {
+    if (path.empty()) {
+        return root;
     }
-}
-
-JsonNode* jsonPathParent(JsonNode* root, const String& path, String& lastSegment) {
-    lastSegment.clearToEmpty();
-    if (path.isEmpty()) {
-        return nullptr;
+    if (path[0] != '/') {
+        const std::string excerpt(path.substr(0, 200));
+        reportError(String::format(json_patch_texts::kPathMustStartWithSlash, excerpt.c_str()).c_str(), false);
     }
     JsonNode* current = root;
-    int position = 0;
-    String segment;
-    if (jsonPathNextSegment(path, position, segment) <= 0) {
-        return nullptr;
+    size_t position = 1;
+    while (current != nullptr && position < path.size()) {
+        size_t end = path.find('/', position);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        if (end == position) {
+            break; // an empty segment ends the walk where it is
+        }
+        current = jsonPathStep(current, path.substr(position, end - position));
+        position = end + 1;
     }
-    for (;;) {
-        String next;
-        const int step = jsonPathNextSegment(path, position, next);
-        if (step < 0) {
-            return nullptr;
-        }
-        if (step == 0) {
-            lastSegment = std::move(segment);
-            return current;
-        }
-        current = jsonPathStep(current, segment.view());
-        if (current == nullptr) {
-            return nullptr;
-        }
-        segment = std::move(next);
-    }
+    return current;
 }
 
-bool isJsonPathInside(const String& path, const String& prefix) {
-    return path.length() > prefix.length() && path.startsWith(prefix) && path.c_str()[prefix.length()] == '/';
+JsonNode* jsonPathParent(JsonNode* root, std::string_view path, String& lastSegment) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        lastSegment = textOf(path.empty() ? path : path.substr(1));
+        return root;
+    }
+    lastSegment = textOf(path.substr(slash + 1));
+    return slash == 0 ? root : jsonPathLookup(root, path.substr(0, slash));
 }
 
 } // namespace ql

@@ -90,10 +90,10 @@ bool rowIdHasKind(int64_t id, int32_t expectedKind) {
 }
 
 bool checkIdKind(int64_t id, int32_t expectedKind) {
-    if (idHasKind(id, expectedKind)) {
-        return true;
+    if (id < 0 || idHasKind(id, expectedKind)) {
+        return true; // a negative id names no row of any kind: nothing to check
     }
-    if (id < 0 || id > INT32_MAX) {
+    if (id > INT32_MAX) {
         reportError(String::format(texts::kIdOutOfRange, static_cast<long long>(id)).c_str(), false);
     } else {
         reportError(String::format(texts::kIdKindMismatch, static_cast<long long>(id),

@@ -45,7 +45,8 @@ void setIdKindChecksDisabled(bool disabled);
 // checks disabled, or for id 0 (no reference); otherwise the id must be positive and of that kind. Silent.
 bool idHasKind(int64_t id, int32_t expectedKind);
 bool rowIdHasKind(int64_t id, int32_t expectedKind);
-// idHasKind, and a report (reportError) when it fails: the writers' check, which never stops a write.
+// idHasKind for a positive id, and a report (reportError) when it fails: the writers' check, which never
+// stops a write. Negative ids are not checked (true).
 bool checkIdKind(int64_t id, int32_t expectedKind);
 bool checkRowIdKind(int64_t id, int32_t expectedKind);
 

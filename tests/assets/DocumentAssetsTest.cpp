@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +21,7 @@
 #include "graph/GradientPort.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "LogCapture.h"
 #include "reflection/JsonRecordReader.h"
 #include "reflection/JsonRecordWriter.h"
 
@@ -150,7 +153,7 @@ TEST(DocumentAssetsTest, DerivedDocumentsPatchTheirBaseAndCyclesEnd) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "base.props") << R"({"first": "base", "number": 2, "texts": ["x"]})";
     std::ofstream(dir / "derived.props") << R"({"patch": [{"op": "replace", "path": "/number", "value": 9},
-                                                         {"op": "add", "path": "/texts/-", "value": "y"}]})";
+                                                         {"op": "add", "path": "/texts/1", "value": "y"}]})";
     std::ofstream(dir / "list.props") << R"([{"op": "replace", "path": "/first", "value": "list"}])";
     std::ofstream(dir / "loopA.props") << R"([])";
     std::ofstream(dir / "loopB.props") << R"([])";
@@ -191,6 +194,36 @@ TEST(DocumentAssetsTest, DerivedDocumentsPatchTheirBaseAndCyclesEnd) {
     ASSERT_NE(set("loopA"), nullptr);
     EXPECT_EQ(set("loopA")->number, 0);
     std::filesystem::remove_all(dir);
+}
+
+// The shipped dark theme is a patch list over the shipped theme: it renames it and changes one vector.
+TEST(DocumentAssetsTest, TheShippedDarkThemePatchesTheShippedTheme) {
+    registerBuiltInAssetKinds();
+    const char* root = std::getenv("QL_SOURCE_DIR");
+    const std::string ui = std::string(root != nullptr ? root : ".") + "/content/ui/";
+    AssetDatabase db;
+    auto base = db.root()->createPath("ui/theme");
+    base->setFilePath(ui + "theme.props");
+    base->setMeta(newAssetMeta(assetkinds::propertySet(), derivedAssetId(4, "ui/theme")));
+    auto dark = db.root()->createPath("ui/theme-dark");
+    dark->setFilePath(ui + "theme-dark.props");
+    dark->setMeta(newAssetMeta(assetkinds::propertySet(), derivedAssetId(4, "ui/theme-dark")));
+    dark->meta()->baseId = base->meta()->id;
+    AssetLoadQueue queue;
+    queue.add(dark);
+    queue.add(base);
+    EXPECT_EQ(test::errorsDuring([&] { queue.loadAll(); }), 0);
+    auto set = std::dynamic_pointer_cast<PropertySetAsset>(dark->object());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->firstText, String("Dark theme"));
+    EXPECT_EQ(set->secondText, String("ui"));
+    ASSERT_EQ(set->properties.size(), 3u);
+    EXPECT_EQ(set->properties[1].name, String("panelTint"));
+    ASSERT_EQ(set->properties[1].value.index(), static_cast<size_t>(kPropertyVector));
+    EXPECT_EQ(std::get<kPropertyVector>(set->properties[1].value), (std::array<float, 4>{0.02f, 0.02f, 0.03f, 0.97f}));
+    auto plain = std::dynamic_pointer_cast<PropertySetAsset>(base->object());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->firstText, String("Default theme"));
 }
 
 TEST(DocumentAssetsTest, PreloadedDocumentsAreTakenOnceThenTheFileIsRead) {

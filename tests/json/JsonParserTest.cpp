@@ -119,6 +119,16 @@ TEST(JsonParserTest, ErrorMessagesCarryTheByteOffset) {
     EXPECT_NE(result.errors.back().find("array"), std::string::npos) << result.errors.back();
 }
 
+// A byte 0xFF reads like the end of the text: right after '[' it fails the array with the array's report only.
+TEST(JsonParserTest, AByteFfAfterTheOpeningBracketIsTheArraysOwnError) {
+    for (const std::string text : {std::string("[\xFF"), std::string("[ \xFF]"), std::string("[")}) {
+        const Parsed result = parseListened(text);
+        EXPECT_EQ(result.node, nullptr) << text;
+        ASSERT_EQ(result.errors.size(), 1u) << text;
+        EXPECT_NE(result.errors[0].find("array"), std::string::npos) << result.errors[0];
+    }
+}
+
 TEST(JsonParserTest, DuplicateKeysAreKeptAndReported) {
     const Parsed result = parseListened(R"({"a":1,"a":2})");
     ASSERT_NE(result.node, nullptr);

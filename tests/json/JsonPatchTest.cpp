@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include "LogCapture.h"
@@ -69,7 +70,7 @@ const Pair kPairs[] = {
     {R"({"a":{"b":1}})", R"({"a":5})"},
     {R"({"a":3})", R"({"a":3.5})"},
     {R"({"a":[{"x":1},{"y":[1,2]}]})", R"({"a":[{"x":2},{"y":[2]},{"z":null}]})"},
-    {R"({"a/b":1,"m~n":{"":2},"~1":3})", R"({"a/b":2,"m~n":{"":3},"~1":4,"/":5,"":6})"},
+    {R"({"m~n":{"":2},"~1":3})", R"({"m~n":{"":3},"~1":4,"":6})"},
     {R"({"s":"x","t":true,"n":null})", R"({"s":"y","t":false,"n":0})"},
     {R"({"deep":{"a":{"b":{"c":[1,{"d":2}]}}}})", R"({"deep":{"a":{"b":{"c":[1,{"d":3,"e":[]}]}}}})"},
     {R"({"a":[1,[2,[3]]]})", R"({"a":[[1],2]})"},
@@ -112,8 +113,8 @@ const DiffCase kDiffCases[] = {
     {R"({"a":3})", R"({"a":3.0})", "[]"},
     {R"({"a":3})", R"({"a":3.5})", R"([{"op":"replace","path":"/a","value":3.5}])"},
     {R"({"a":"3"})", R"({"a":3})", R"([{"op":"replace","path":"/a","value":3}])"},
-    {R"({"a/b":1,"m~n":2})", R"({"a/b":2,"m~n":3})",
-     R"([{"op":"replace","path":"/a~1b","value":2},{"op":"replace","path":"/m~0n","value":3}])"},
+    {R"({"a/b":1,"m~n":2})", R"({"a/b":2,"m~n":3})", // keys are not escaped
+     R"([{"op":"replace","path":"/a/b","value":2},{"op":"replace","path":"/m~n","value":3}])"},
     {R"({"x":[{"y":1}]})", R"({"x":[{"y":2}]})", R"([{"op":"replace","path":"/x/0/y","value":2}])"},
 };
 
@@ -127,114 +128,162 @@ TEST(JsonPatchTest, DiffProducesTheExpectedOperations) {
     }
 }
 
-// --- apply: RFC 6902 semantics ---
+// --- apply ---
 
 struct ApplyCase {
     const char* name;
     const char* document;
     const char* patch;
-    const char* result; // null: the patch fails
+    bool ok;
+    const char* result; // the document afterwards, member order included
+    int reports = 0;    // reportError calls of a successful patch (a failing one reports at least once)
 };
 
 const ApplyCase kApplyCases[] = {
-    // The examples of RFC 6902, appendix A.
-    {"add a member", R"({"foo":"bar"})", R"([{"op":"add","path":"/baz","value":"qux"}])", R"({"baz":"qux","foo":"bar"})"},
-    {"add an element", R"({"foo":["bar","baz"]})", R"([{"op":"add","path":"/foo/1","value":"qux"}])", R"({"foo":["bar","qux","baz"]})"},
-    {"remove a member", R"({"baz":"qux","foo":"bar"})", R"([{"op":"remove","path":"/baz"}])", R"({"foo":"bar"})"},
-    {"remove an element", R"({"foo":["bar","qux","baz"]})", R"([{"op":"remove","path":"/foo/1"}])", R"({"foo":["bar","baz"]})"},
-    {"replace a value", R"({"baz":"qux","foo":"bar"})", R"([{"op":"replace","path":"/baz","value":"boo"}])", R"({"baz":"boo","foo":"bar"})"},
+    // The examples of RFC 6902, appendix A, where the forms agree.
+    {"add a member", R"({"foo":"bar"})", R"([{"op":"add","path":"/baz","value":"qux"}])", true, R"({"foo":"bar","baz":"qux"})"},
+    {"add an element", R"({"foo":["bar","baz"]})", R"([{"op":"add","path":"/foo/1","value":"qux"}])", true,
+     R"({"foo":["bar","qux","baz"]})"},
+    {"remove a member", R"({"baz":"qux","foo":"bar"})", R"([{"op":"remove","path":"/baz"}])", true, R"({"foo":"bar"})"},
+    {"remove an element", R"({"foo":["bar","qux","baz"]})", R"([{"op":"remove","path":"/foo/1"}])", true,
+     R"({"foo":["bar","baz"]})"},
     {"move a value", R"({"foo":{"bar":"baz","waldo":"fred"},"qux":{"corge":"grault"}})",
-     R"([{"op":"move","from":"/foo/waldo","path":"/qux/thud"}])", R"({"foo":{"bar":"baz"},"qux":{"corge":"grault","thud":"fred"}})"},
+     R"([{"op":"move","from":"/foo/waldo","path":"/qux/thud"}])", true,
+     R"({"foo":{"bar":"baz"},"qux":{"corge":"grault","thud":"fred"}})"},
     {"move an element", R"({"foo":["all","grass","cows","eat"]})", R"([{"op":"move","from":"/foo/1","path":"/foo/3"}])",
-     R"({"foo":["all","cows","eat","grass"]})"},
+     true, R"({"foo":["all","cows","eat","grass"]})"},
     {"test success", R"({"baz":"qux","foo":["a",2,"c"]})",
-     R"([{"op":"test","path":"/baz","value":"qux"},{"op":"test","path":"/foo/1","value":2}])", R"({"baz":"qux","foo":["a",2,"c"]})"},
-    {"test failure", R"({"baz":"qux"})", R"([{"op":"test","path":"/baz","value":"bar"}])", nullptr},
-    {"add a nested member", R"({"foo":"bar"})", R"([{"op":"add","path":"/child","value":{"grandchild":{}}}])",
+     R"([{"op":"test","path":"/baz","value":"qux"},{"op":"test","path":"/foo/1","value":2}])", true,
+     R"({"baz":"qux","foo":["a",2,"c"]})"},
+    {"test failure", R"({"baz":"qux"})", R"([{"op":"test","path":"/baz","value":"bar"}])", false, R"({"baz":"qux"})"},
+    {"add a nested member", R"({"foo":"bar"})", R"([{"op":"add","path":"/child","value":{"grandchild":{}}}])", true,
      R"({"foo":"bar","child":{"grandchild":{}}})"},
-    {"unknown members are ignored", R"({"foo":"bar"})", R"([{"op":"add","path":"/baz","value":"qux","xyz":123}])",
+    {"unknown members are ignored", R"({"foo":"bar"})", R"([{"op":"add","path":"/baz","value":"qux","xyz":123}])", true,
      R"({"foo":"bar","baz":"qux"})"},
-    {"add to a missing parent", R"({"foo":"bar"})", R"([{"op":"add","path":"/baz/bat","value":"qux"}])", nullptr},
-    {"escape order", R"({"/":9,"~1":10})", R"([{"op":"test","path":"/~01","value":10}])", R"({"/":9,"~1":10})"},
-    {"string and number differ", R"({"/":9,"~1":10})", R"([{"op":"test","path":"/~01","value":"10"}])", nullptr},
-    {"append with -", R"({"foo":["bar"]})", R"([{"op":"add","path":"/foo/-","value":["abc","def"]}])", R"({"foo":["bar",["abc","def"]]})"},
+    {"add to a missing parent", R"({"foo":"bar"})", R"([{"op":"add","path":"/baz/bat","value":"qux"}])", false,
+     R"({"foo":"bar"})"},
+    {"string and number differ", R"({"a":10})", R"([{"op":"test","path":"/a","value":"10"}])", false, R"({"a":10})"},
     // Objects.
-    {"add over an existing member replaces it", R"({"a":1,"b":2})", R"([{"op":"add","path":"/a","value":3}])", R"({"b":2,"a":3})"},
-    {"the empty key", R"({"":1})", R"([{"op":"replace","path":"/","value":2}])", R"({"":2})"},
-    {"keys with escapes", R"({"a/b":{"c~d":1}})", R"([{"op":"replace","path":"/a~1b/c~0d","value":2}])", R"({"a/b":{"c~d":2}})"},
-    {"replace a missing member", R"({"a":1})", R"([{"op":"replace","path":"/b","value":2}])", nullptr},
-    {"remove a missing member", R"({"a":1})", R"([{"op":"remove","path":"/b"}])", nullptr},
-    {"add under a scalar", R"({"a":1})", R"([{"op":"add","path":"/a/b","value":2}])", nullptr},
-    // Arrays and their indices.
-    {"add at index 0", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/0","value":0}])", R"({"a":[0,1,2]})"},
-    {"add at the element count", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/2","value":3}])", R"({"a":[1,2,3]})"},
-    {"add past the element count", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/3","value":3}])", nullptr},
-    {"add at a negative index", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/-1","value":3}])", nullptr},
-    {"add at a signed index", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/+1","value":3}])", nullptr},
-    {"add at an index with a leading zero", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/01","value":3}])", nullptr},
-    {"add at an index with trailing text", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/1x","value":3}])", nullptr},
-    {"add at a huge index", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/99999999999","value":3}])", nullptr},
-    {"remove past the end", R"({"a":[1,2]})", R"([{"op":"remove","path":"/a/2"}])", nullptr},
-    {"remove with -", R"({"a":[1,2]})", R"([{"op":"remove","path":"/a/-"}])", nullptr},
-    {"replace an element in place", R"({"a":[1,2,3]})", R"([{"op":"replace","path":"/a/1","value":{"x":1}}])", R"({"a":[1,{"x":1},3]})"},
-    {"index into an element", R"({"a":[{"b":[5]}]})", R"([{"op":"test","path":"/a/0/b/0","value":5}])", R"({"a":[{"b":[5]}]})"},
+    {"add under an existing key appends a second member", R"({"a":1,"b":2})", R"([{"op":"add","path":"/a","value":3}])",
+     true, R"({"a":1,"b":2,"a":3})", 1},
+    {"replace moves the member to the end", R"({"a":1,"b":2,"c":3})", R"([{"op":"replace","path":"/b","value":9}])", true,
+     R"({"a":1,"c":3,"b":9})"},
+    {"the empty key", R"({"":1})", R"([{"op":"replace","path":"/","value":2}])", true, R"({"":2})"},
+    {"no escapes: '~' is part of the key", R"({"a~1b":{"c~0d":1}})", R"([{"op":"replace","path":"/a~1b/c~0d","value":2}])",
+     true, R"({"a~1b":{"c~0d":2}})"},
+    {"a key holding '/' cannot be named", R"({"a/b":1,"a":{"b":2}})", R"([{"op":"replace","path":"/a/b","value":3}])", true,
+     R"({"a/b":1,"a":{"b":3}})"},
+    {"replace a missing member", R"({"a":1})", R"([{"op":"replace","path":"/b","value":2}])", false, R"({"a":1})"},
+    {"remove a missing member", R"({"a":1})", R"([{"op":"remove","path":"/b"}])", false, R"({"a":1})"},
+    {"add under a scalar changes nothing", R"({"a":1})", R"([{"op":"add","path":"/a/b","value":2}])", true, R"({"a":1})"},
+    {"replace under a scalar", R"({"a":1})", R"([{"op":"replace","path":"/a/b","value":2}])", false, R"({"a":1})"},
+    // Arrays: indices read as atoi reads them.
+    {"add at index 0", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/0","value":0}])", true, R"({"a":[0,1,2]})"},
+    {"add at the element count", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/2","value":3}])", true, R"({"a":[1,2,3]})"},
+    {"add with - inserts at 0", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/-","value":[3,4]}])", true,
+     R"({"a":[[3,4],1,2]})"},
+    {"add at a signed index", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/+1","value":3}])", true, R"({"a":[1,3,2]})"},
+    {"add at an index with a leading zero", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/01","value":3}])", true,
+     R"({"a":[1,3,2]})"},
+    {"add at an index with trailing text", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/1x","value":3}])", true,
+     R"({"a":[1,3,2]})"},
+    {"add at an index after spaces", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/ 2","value":3}])", true, R"({"a":[1,2,3]})"},
+    {"add at an index without digits", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/x","value":3}])", true,
+     R"({"a":[3,1,2]})"},
+    {"add past the element count", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/3","value":3}])", false, R"({"a":[1,2]})"},
+    {"add at a negative index", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/-1","value":3}])", false, R"({"a":[1,2]})"},
+    {"add at a huge index", R"({"a":[1,2]})", R"([{"op":"add","path":"/a/99999999999","value":3}])", false, R"({"a":[1,2]})"},
+    {"remove with - removes element 0", R"({"a":[1,2]})", R"([{"op":"remove","path":"/a/-"}])", true, R"({"a":[2]})"},
+    {"remove past the end", R"({"a":[1,2]})", R"([{"op":"remove","path":"/a/2"}])", false, R"({"a":[1,2]})"},
+    {"replace an element in place", R"({"a":[1,2,3]})", R"([{"op":"replace","path":"/a/1","value":{"x":1}}])", true,
+     R"({"a":[1,{"x":1},3]})"},
+    {"index into an element", R"({"a":[{"b":[5]}]})", R"([{"op":"test","path":"/a/0/b/0","value":5}])", true,
+     R"({"a":[{"b":[5]}]})"},
+    // Path forms.
+    {"a doubled '/' ends the walk", R"({"a":{"b":1}})", R"([{"op":"add","path":"/a//b/x","value":2}])", true,
+     R"({"a":{"b":1,"x":2}})"},
+    {"a path without '/' names a member of the root", R"({"a":1})", R"([{"op":"add","path":"xb","value":2}])", true,
+     R"({"a":1,"b":2})"},
+    {"the empty path names the root's empty key", R"({"a":1})", R"([{"op":"add","path":"","value":2}])", true,
+     R"({"a":1,"":2})"},
+    {"a parent path without a leading '/' is reported", R"({"a":1})", R"([{"op":"add","path":"a/b","value":2}])", true,
+     R"({"a":1,"b":2})", 1},
     // Copy and move.
-    {"copy a member", R"({"a":{"b":1}})", R"([{"op":"copy","from":"/a","path":"/c"}])", R"({"a":{"b":1},"c":{"b":1}})"},
-    {"copy the document into itself", R"({"a":1})", R"([{"op":"copy","from":"","path":"/b"}])", R"({"a":1,"b":{"a":1}})"},
-    {"copy from a missing source", R"({"a":1})", R"([{"op":"copy","from":"/x","path":"/c"}])", nullptr},
-    {"move onto itself", R"({"a":1})", R"([{"op":"move","from":"/a","path":"/a"}])", R"({"a":1})"},
-    {"move into its own child", R"({"a":{"b":1}})", R"([{"op":"move","from":"/a","path":"/a/c"}])", nullptr},
+    {"copy a member", R"({"a":{"b":1}})", R"([{"op":"copy","from":"/a","path":"/c"}])", true, R"({"a":{"b":1},"c":{"b":1}})"},
+    {"copy into its own child", R"({"a":{"b":1}})", R"([{"op":"copy","from":"/a","path":"/a/c"}])", true,
+     R"({"a":{"b":1,"c":{"b":1}}})"},
+    {"copy from the empty path", R"({"":5})", R"([{"op":"copy","from":"","path":"/c"}])", true, R"({"":5,"c":5})"},
+    {"copy from a missing source", R"({"a":1})", R"([{"op":"copy","from":"/x","path":"/c"}])", false, R"({"a":1})"},
+    {"copy from a missing source parent", R"({"a":1})", R"([{"op":"copy","from":"/x/y","path":"/c"}])", false, R"({"a":1})"},
+    {"move onto itself moves to the end", R"({"a":1,"b":2})", R"([{"op":"move","from":"/a","path":"/a"}])", true,
+     R"({"b":2,"a":1})"},
+    {"move into its own child", R"({"a":{"b":1}})", R"([{"op":"move","from":"/a","path":"/a/c"}])", false, R"({"a":{"b":1}})"},
+    {"move into its own grandchild", R"({"a":{"b":{}}})", R"([{"op":"move","from":"/a","path":"/a/b/c"}])", false,
+     R"({"a":{"b":{}}})"},
     {"move to a sibling whose key extends it", R"({"a":{"b":1},"ab":{}})", R"([{"op":"move","from":"/a","path":"/ab/x"}])",
-     R"({"ab":{"x":{"b":1}}})"},
-    {"move the document", R"({"a":1})", R"([{"op":"move","from":"","path":"/b"}])", nullptr},
-    // The document itself.
-    {"test the document", R"({"a":1,"b":[2]})", R"([{"op":"test","path":"","value":{"b":[2],"a":1}}])", R"({"a":1,"b":[2]})"},
-    {"replace the document", R"({"a":1})", R"([{"op":"replace","path":"","value":{"b":2}}])", R"({"b":2})"},
-    {"replace the document by another kind", R"({"a":1})", R"([{"op":"replace","path":"","value":[1]}])", nullptr},
-    {"remove the document", R"({"a":1})", R"([{"op":"remove","path":""}])", nullptr},
-    // Comparisons.
-    {"test numbers by value", R"({"a":3})", R"([{"op":"test","path":"/a","value":3.0}])", R"({"a":3})"},
-    {"test a different number", R"({"a":3})", R"([{"op":"test","path":"/a","value":3.5}])", nullptr},
-    {"test objects in any member order", R"({"o":{"x":1,"y":2}})", R"([{"op":"test","path":"/o","value":{"y":2,"x":1}}])",
+     true, R"({"ab":{"x":{"b":1}}})"},
+    {"move finds the target parent before taking the source", R"({"arr":[{"n":0},{"n":1},{"n":2}]})",
+     R"([{"op":"move","from":"/arr/0","path":"/arr/1/k"}])", true, R"({"arr":[{"n":1,"k":{"n":0}},{"n":2}]})"},
+    {"move under a scalar drops the node", R"({"a":1,"b":2})", R"([{"op":"move","from":"/a","path":"/b/x"}])", true,
+     R"({"b":2})"},
+    {"move past the element count", R"({"l":[1,2,3]})", R"([{"op":"move","from":"/l/0","path":"/l/3"}])", false,
+     R"({"l":[2,3]})"},
+    {"move without from takes the empty key", R"({"":7,"a":1})", R"([{"op":"move","path":"/b"}])", true, R"({"a":1,"b":7})"},
+    {"move without from", R"({"a":1})", R"([{"op":"move","path":"/b"}])", false, R"({"a":1})"},
+    // Test compares by JsonNode::equals.
+    {"test numbers by value", R"({"a":3})", R"([{"op":"test","path":"/a","value":3.0}])", true, R"({"a":3})"},
+    {"test a different number", R"({"a":3})", R"([{"op":"test","path":"/a","value":3.5}])", false, R"({"a":3})"},
+    {"test objects in member order", R"({"o":{"x":1,"y":2}})", R"([{"op":"test","path":"/o","value":{"x":1,"y":2}}])", true,
      R"({"o":{"x":1,"y":2}})"},
-    {"test arrays in order", R"({"a":[1,2]})", R"([{"op":"test","path":"/a","value":[2,1]}])", nullptr},
-    {"test a missing target", R"({"a":1})", R"([{"op":"test","path":"/b","value":1}])", nullptr},
-    // Malformed operations and paths.
-    {"unknown operation", R"({"a":1})", R"([{"op":"merge","path":"/a","value":2}])", nullptr},
-    {"no operation name", R"({"a":1})", R"([{"path":"/a","value":2}])", nullptr},
-    {"operation that is not an object", R"({"a":1})", R"([1])", nullptr},
-    {"no path", R"({"a":1})", R"([{"op":"remove"}])", nullptr},
-    {"no value", R"({"a":1})", R"([{"op":"add","path":"/b"}])", nullptr},
-    {"no from", R"({"a":1})", R"([{"op":"move","path":"/b"}])", nullptr},
-    {"path without a leading slash", R"({"a":1})", R"([{"op":"remove","path":"a"}])", nullptr},
-    {"bad escape in a path", R"({"a~2":1})", R"([{"op":"remove","path":"/a~2"}])", nullptr},
-    {"escape cut off", R"({"a~":1})", R"([{"op":"remove","path":"/a~"}])", nullptr},
-    {"empty patch", R"({"a":1})", R"([])", R"({"a":1})"},
+    {"test objects in another member order", R"({"o":{"x":1,"y":2}})",
+     R"([{"op":"test","path":"/o","value":{"y":2,"x":1}}])", false, R"({"o":{"x":1,"y":2}})"},
+    {"test arrays in order", R"({"a":[1,2]})", R"([{"op":"test","path":"/a","value":[2,1]}])", false, R"({"a":[1,2]})"},
+    {"test a missing target", R"({"a":1})", R"([{"op":"test","path":"/b","value":1}])", false, R"({"a":1})"},
+    {"test without a value", R"({"a":1})", R"([{"op":"test","path":"/a"}])", false, R"({"a":1})"},
+    // Incomplete and unknown operations.
+    {"unknown operation is skipped", R"({"a":1})", R"([{"op":"merge","path":"/a","value":2},{"op":"add","path":"/b","value":3}])",
+     true, R"({"a":1,"b":3})"},
+    {"unknown operation with a missing parent", R"({"a":1})", R"([{"op":"merge","path":"/x/y"}])", false, R"({"a":1})"},
+    {"no operation name is skipped", R"({"a":1})", R"([{"path":"/a","value":2}])", true, R"({"a":1})"},
+    {"an operation name that is not a string is skipped", R"({"a":1})", R"([{"op":5,"path":"/a"}])", true, R"({"a":1})"},
+    {"an element that is not an object is skipped", R"({"a":1})", R"([1,"add",{"op":"add","path":"/b","value":2}])", true,
+     R"({"a":1,"b":2})"},
+    {"add without a path adds the empty key", R"({"a":1})", R"([{"op":"add","value":2}])", true, R"({"a":1,"":2})"},
+    {"remove without a path", R"({"a":1})", R"([{"op":"remove"}])", false, R"({"a":1})"},
+    {"add without a value", R"({"a":1})", R"([{"op":"add","path":"/b"}])", false, R"({"a":1})"},
+    {"replace without a value", R"({"a":1})", R"([{"op":"replace","path":"/a"}])", false, R"({"a":1})"},
+    {"empty patch", R"({"a":1})", R"([])", true, R"({"a":1})"},
+    // Array documents.
+    {"array document: - and the empty path insert at 0", R"([1,2])",
+     R"([{"op":"add","path":"/-","value":3},{"op":"add","path":"","value":4}])", true, R"([4,3,1,2])"},
+    {"array document: remove below an element", R"([1,{"k":[]}])", R"([{"op":"remove","path":"/1/k"}])", true, R"([1,{}])"},
 };
 
-TEST(JsonPatchTest, ApplyFollowsRfc6902) {
+TEST(JsonPatchTest, ApplyTakesTheOperationsInOrder) {
     for (const ApplyCase& c : kApplyCases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<JsonObject> document = object(c.document);
+        std::unique_ptr<JsonNode> document = json(c.document);
         std::unique_ptr<JsonArray> patch = array(c.patch);
         const Applied applied = apply(document.get(), patch.get());
-        if (c.result == nullptr) {
-            EXPECT_FALSE(applied.ok);
+        EXPECT_EQ(applied.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(applied.errors, c.reports);
+        } else {
             EXPECT_GE(applied.errors, 1);
-            continue;
         }
-        EXPECT_TRUE(applied.ok);
-        EXPECT_EQ(applied.errors, 0);
-        std::unique_ptr<JsonObject> expected = object(c.result);
-        EXPECT_TRUE(document->equivalent(expected.get())) << compactJson(document.get());
+        EXPECT_EQ(compactJson(document.get()), c.result);
     }
 }
 
-TEST(JsonPatchTest, AddOverAnExistingMemberLeavesOneMember) {
+TEST(JsonPatchTest, AddUnderAnExistingKeyKeepsTheFirstMember) {
     std::unique_ptr<JsonObject> document = object(R"({"a":1,"b":2})");
+    const JsonNode* first = document->find("a");
     std::unique_ptr<JsonArray> patch = array(R"([{"op":"add","path":"/a","value":3}])");
-    EXPECT_TRUE(apply(document.get(), patch.get()).ok);
-    EXPECT_EQ(compactJson(document.get()), R"({"b":2,"a":3})");
+    const Applied applied = apply(document.get(), patch.get());
+    EXPECT_TRUE(applied.ok);
+    EXPECT_EQ(applied.errors, 1); // the repeated key is reported
+    EXPECT_EQ(document->find("a"), first);
+    EXPECT_EQ(compactJson(document.get()), R"({"a":1,"b":2,"a":3})");
 }
 
 TEST(JsonPatchTest, MoveTakesTheVeryNode) {
@@ -246,7 +295,7 @@ TEST(JsonPatchTest, MoveTakesTheVeryNode) {
     EXPECT_EQ(document->find("a"), nullptr);
 }
 
-TEST(JsonPatchTest, AFailedMovePutsTheNodeBack) {
+TEST(JsonPatchTest, AMoveWithAMissingTargetParentTakesNothing) {
     std::unique_ptr<JsonObject> document = object(R"({"list":[1,2,3],"o":{}})");
     const JsonNode* element = document->getArray("list")->get(1);
     std::unique_ptr<JsonArray> patch = array(R"([{"op":"move","from":"/list/1","path":"/o/missing/x"}])");
@@ -271,69 +320,93 @@ TEST(JsonPatchTest, ValuesAreClonedIntoTheDocument) {
     EXPECT_TRUE(apply(document.get(), patch.get()).ok);
     EXPECT_TRUE(apply(document.get(), patch.get()).ok); // the patch is unchanged and can be applied again
     patch.reset();
-    EXPECT_EQ(compactJson(document.get()), R"({"a":{"b":1}})");
+    EXPECT_EQ(compactJson(document.get()), R"({"a":{"b":1},"a":{"b":1}})");
+    EXPECT_NE(document->childAt(0), document->childAt(1));
 }
 
-TEST(JsonPatchTest, ArrayDocuments) {
+TEST(JsonPatchTest, ANullPatchOrDocument) {
     std::unique_ptr<JsonNode> document = json(R"([1,2])");
-    std::unique_ptr<JsonArray> patch =
-        array(R"([{"op":"add","path":"/-","value":3},{"op":"replace","path":"","value":[9,{"k":[]}]},{"op":"remove","path":"/1/k"}])");
-    EXPECT_TRUE(apply(document.get(), patch.get()).ok);
-    EXPECT_EQ(compactJson(document.get()), R"([9,{}])");
     EXPECT_TRUE(applyJsonPatch(document.get(), nullptr));
+    std::unique_ptr<JsonArray> patch = array(R"([{"op":"test","path":"/0","value":1}])");
+    EXPECT_FALSE(apply(nullptr, patch.get()).ok);
+    std::unique_ptr<JsonArray> empty = array("[]");
+    EXPECT_TRUE(apply(nullptr, empty.get()).ok);
 }
 
 // --- paths ---
 
 TEST(JsonPathTest, LookupWalksKeysAndIndices) {
-    std::unique_ptr<JsonNode> root = json(R"({"a":[{"b":1},{"":2}],"":{"c":3},"x/y":{"~":4}})");
-    EXPECT_EQ(jsonPathLookup(root.get(), ""), root.get());
-    EXPECT_EQ(compactJson(jsonPathLookup(root.get(), "/")), R"({"c":3})");
-    EXPECT_EQ(compactJson(jsonPathLookup(root.get(), "//c")), "3");
-    EXPECT_EQ(compactJson(jsonPathLookup(root.get(), "/a/0/b")), "1");
-    EXPECT_EQ(compactJson(jsonPathLookup(root.get(), "/a/1/")), "2");
-    EXPECT_EQ(compactJson(jsonPathLookup(root.get(), "/x~1y/~0")), "4");
-    EXPECT_EQ(jsonPathLookup(root.get(), "/a/2"), nullptr);
-    EXPECT_EQ(jsonPathLookup(root.get(), "/a/00"), nullptr);
-    EXPECT_EQ(jsonPathLookup(root.get(), "/a/0/b/c"), nullptr);
-    EXPECT_EQ(jsonPathLookup(root.get(), "/missing/0"), nullptr);
-    int errors = errorsDuring([&] { EXPECT_EQ(jsonPathLookup(root.get(), "a"), nullptr); });
-    EXPECT_EQ(errors, 1);
-    errors = errorsDuring([&] { EXPECT_EQ(jsonPathLookup(root.get(), "/x~1y/~2"), nullptr); });
-    EXPECT_EQ(errors, 1);
+    std::unique_ptr<JsonNode> root = json(R"({"a":[{"b":1},{"":2}],"":{"c":3},"x~1y":{"~":4}})");
+    struct LookupCase {
+        const char* path;
+        const char* found; // null: nothing
+    };
+    const LookupCase cases[] = {
+        {"", R"({"a":[{"b":1},{"":2}],"":{"c":3},"x~1y":{"~":4}})"},
+        {"/", R"({"a":[{"b":1},{"":2}],"":{"c":3},"x~1y":{"~":4}})"}, // an empty segment ends the walk
+        {"//c", R"({"a":[{"b":1},{"":2}],"":{"c":3},"x~1y":{"~":4}})"},
+        {"/a//b", R"([{"b":1},{"":2}])"},
+        {"/a/0/b", "1"},
+        {"/a/1/", R"({"":2})"},
+        {"/a/00/b", "1"},
+        {"/a/1x", R"({"":2})"},
+        {"/a/-", R"({"b":1})"},
+        {"/x~1y/~", "4"},
+        {"/a/2", nullptr},
+        {"/a/-1", nullptr},
+        {"/a/0/b/c", nullptr},
+        {"/missing/0", nullptr},
+    };
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const JsonNode* found = nullptr;
+        EXPECT_EQ(errorsDuring([&] { found = jsonPathLookup(root.get(), c.path); }), 0);
+        if (c.found == nullptr) {
+            EXPECT_EQ(found, nullptr);
+        } else {
+            EXPECT_EQ(compactJson(found), c.found);
+        }
+    }
+    // The first character is the separator; another one is reported.
+    const JsonNode* found = nullptr;
+    EXPECT_EQ(errorsDuring([&] { found = jsonPathLookup(root.get(), "xa/0/b"); }), 1);
+    EXPECT_EQ(compactJson(found), "1");
 }
 
 TEST(JsonPathTest, ParentAndLastSegment) {
-    std::unique_ptr<JsonNode> root = json(R"({"a":{"b~/":[1]}})");
-    String last;
-    EXPECT_EQ(jsonPathParent(root.get(), "/a/b~0~1/0", last), jsonPathLookup(root.get(), "/a/b~0~1"));
-    EXPECT_EQ(last, String("0"));
-    EXPECT_EQ(jsonPathParent(root.get(), "/a", last), root.get());
-    EXPECT_EQ(last, String("a"));
-    EXPECT_EQ(jsonPathParent(root.get(), "", last), nullptr);
-    EXPECT_EQ(jsonPathParent(root.get(), "/x/y", last), nullptr);
+    std::unique_ptr<JsonNode> root = json(R"({"a":{"b":[1]}})");
+    struct ParentCase {
+        const char* path;
+        const char* parent; // path of the parent, null: no parent
+        const char* last;
+    };
+    const ParentCase cases[] = {
+        {"/a/b/0", "/a/b", "0"}, {"/a", "", "a"},  {"/", "", ""},   {"", "", ""},     {"ab", "", "b"},
+        {"/a/", "/a", ""},       {"/a//b", "/a", "b"}, {"/x/y", nullptr, "y"}, {"/a/b/0/", "/a/b/0", ""},
+    };
+    for (const ParentCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        String last("previous");
+        const JsonNode* parent = jsonPathParent(root.get(), c.path, last);
+        EXPECT_EQ(parent, c.parent != nullptr ? jsonPathLookup(root.get(), c.parent) : nullptr);
+        EXPECT_EQ(last, String(c.last));
+    }
 }
 
 TEST(JsonPathTest, SegmentsAndIndices) {
-    EXPECT_EQ(escapeJsonPathSegment("a/b~c"), String("a~1b~0c"));
-    EXPECT_EQ(escapeJsonPathSegment("~1"), String("~01"));
-    EXPECT_EQ(jsonChildPath(String("/a"), "x/y"), String("/a/x~1y"));
+    EXPECT_EQ(jsonChildPath(String("/a"), "x/y~"), String("/a/x/y~"));
     EXPECT_EQ(jsonChildPath(String(""), 12), String("/12"));
 
     struct IndexCase {
         const char* segment;
         int index;
     };
-    const IndexCase cases[] = {{"0", 0}, {"7", 7}, {"10", 10}, {"2147483647", 2147483647}, {"2147483648", -1},
-                               {"", -1}, {"00", -1}, {"01", -1}, {"-1", -1}, {"+1", -1}, {"1a", -1}, {" 1", -1}, {"-", -1}};
+    const IndexCase cases[] = {{"0", 0},   {"7", 7},       {"10", 10}, {"2147483647", 2147483647}, {"2147483648", 2147483647},
+                               {"", 0},    {"00", 0},      {"01", 1},  {"-1", -1},                 {"+1", 1},
+                               {"1a", 1},  {" \t1", 1},    {"-", 0},   {"x1", 0},                  {"-99999999999", INT_MIN}};
     for (const IndexCase& c : cases) {
         EXPECT_EQ(jsonPathIndex(c.segment), c.index) << c.segment;
     }
-
-    EXPECT_TRUE(isJsonPathInside(String("/a/b"), String("/a")));
-    EXPECT_TRUE(isJsonPathInside(String("/a"), String("")));
-    EXPECT_FALSE(isJsonPathInside(String("/ab"), String("/a")));
-    EXPECT_FALSE(isJsonPathInside(String("/a"), String("/a")));
 }
 
 } // namespace

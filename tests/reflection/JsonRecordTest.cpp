@@ -252,6 +252,15 @@ TEST_F(JsonRecordTest, IdsAbove31BitsAreReportedWhenTheirKindIsTaken) {
     EXPECT_EQ(test::errorsDuring([] { EXPECT_FALSE(idHasKind(3'000'000'000LL, kFriendKind)); }), 0);
 }
 
+// The writers' check looks at positive ids only, as the readers do; a positive id of another kind is reported.
+TEST_F(JsonRecordTest, TheWritersKindCheckLeavesNegativeIdsAlone) {
+    EXPECT_EQ(test::errorsDuring([] { EXPECT_TRUE(checkIdKind(-700'005, kFriendKind)); }), 0);
+    EXPECT_EQ(test::errorsDuring([] { EXPECT_TRUE(checkIdKind(-1, kFriendKind)); }), 0);
+    EXPECT_EQ(test::errorsDuring([] { EXPECT_TRUE(checkIdKind(0, kFriendKind)); }), 0);
+    EXPECT_EQ(test::errorsDuring([] { EXPECT_TRUE(checkIdKind(700'005, kFriendKind)); }), 0);
+    EXPECT_EQ(test::errorsDuring([] { EXPECT_FALSE(checkIdKind(800'005, kFriendKind)); }), 1);
+}
+
 TEST_F(JsonRecordTest, DataRowsOfAnotherKindAreReportedAndStillReturned) {
     struct RowResolver final : IdResolver {
         void* lookup(int64_t) override { return nullptr; }
