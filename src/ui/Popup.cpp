@@ -499,11 +499,24 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
     // Each kind with the classes that hold it; docs/glossary.md lists the same with where each class takes
     // the kind from. Any other kind has one class.
     static const std::vector<SharedPopupKind> kinds = {
+        {3, {"ConnectionPopup", "AccountOfferPopup", "PlayerConfirmPopup"},
+         "the generic dialog: its dialog types (the system message modes, the account offers, the player "
+         "confirmations) all answer kind 3"},
         {Popup::kDefaultKind,
-         {"NameEntryPopup", "ModelPopup", "TabbedPanel", "ModePopup", "StoryPopup", "SimpleDialogPanel", "CommandPopup",
-          "ConfirmCommandPopup", "CloseCommandPopup", "LimitPopup", "IdEntryPopup", "TextEntryPopup", "CollectionScreen",
-          "TextDialog"},
+         {"TextPopup", "NameEntryPopup", "ModelPopup", "TabbedPanel", "ModePopup", "StoryPopup", "SimpleDialogPanel",
+          "CommandPopup", "ConfirmCommandPopup", "CloseCommandPopup", "LimitPopup", "IdEntryPopup", "TextEntryPopup",
+          "CollectionScreen", "TextDialog"},
          "the base kind: every popup that does not answer a kind of its own"},
+        {61, {"ThemeRewardPopup"}, "the entry contents popups (four classes; the others come with their screens)"},
+        {98, {"RewardClaimPopup", "ItemRewardPopup", "SlotRewardPopup"}, "the reward claim and its item and slot forms"},
+        {99, {"SectionListPopup", "TabPanelPopup"}, "the section list and the tabbed mode popup the home switches"},
+        {108, {"GroupOfferPanel", "GroupSettingsPopup"}, "the group offer and the group settings: an open one refuses the other"},
+        {109, {"PagedPanel", "ContentPopup"}, "the detail pages of an entry and the content popup"},
+        {111, {"TopBarPopup", "TextPopup"}, "the player popup and the home's notice (until the notice is a dialog type of kind 3)"},
+        {117, {"RowPresentationPopup", "TextNoticePopup"}, "the row presentation and the text popup"},
+        {136, {"TwoPagePopup", "PagedPanel"}, "the two-page popup and the reward pages of an entry"},
+        {141, {"RowRewardPopup", "OfferPopup"}, "the row reward popup and its offer form"},
+        {146, {"Popup146", "RewardNoticePopup"}, "the message-driven popup and its reward notice form"},
     };
     return kinds;
 }

@@ -149,6 +149,22 @@ private:
     bool centresClip_ = false;
 };
 
+// The kinds of the engine's own popups: from 1000 on, above every kind the game's data and server use, so
+// that no popup of the engine answers a game popup's kind.
+namespace engine_popup_kinds {
+inline constexpr int kFirst = 1000;
+inline constexpr int kListContent = 1004;
+inline constexpr int kGallery = 1027;
+inline constexpr int kConfirm = 1056;
+inline constexpr int kQuestion = 1061;
+inline constexpr int kNotes = 1062;
+inline constexpr int kCodeDisplay = 1064;
+inline constexpr int kStoredText = 1065;
+inline constexpr int kRemoveTarget = 1066;
+inline constexpr int kLineLogout = 1104;
+inline constexpr int kRowChoice = 1164;
+} // namespace engine_popup_kinds
+
 // The one registry of popup kinds: kind number, unique name, the class it makes and how to make one. A kind
 // has one class, except the shared kinds (sharedPopupKinds below), whose listed classes each register under
 // their own name and are made by name. The same class may serve several kinds.
@@ -163,6 +179,7 @@ public:
         Factory factory;
     };
 
+    // The game's registry; a registry of its own serves a test.
     static PopupKindRegistry& instance();
 
     // Registers class T for the kind under the name. The same kind, name and class again: nothing (true).

@@ -35,17 +35,11 @@ PopupKindRegistry::Factory probeFactory() {
     return [](int kind) -> std::unique_ptr<Popup> { return std::make_unique<T>(kind); };
 }
 
-// Registers under test names and removes them again.
+// A registry of the test's own (the game's registry holds the standard kinds).
 class PopupKindRulesTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const String& name : names) {
-            registry.unregisterName(name);
-        }
-    }
     template <class T>
     bool add(int kind, const char* name, PopupKindRegistry::Factory factory = probeFactory<T>()) {
-        names.emplace_back(name);
         bool added = false;
         const int errors = errorsDuring([&] { added = registry.registerKind<T>(kind, String(name), std::move(factory)); });
         EXPECT_EQ(errors, added ? 0 : 1) << name; // a refusal is reported once
@@ -56,8 +50,7 @@ protected:
     bool addClass(int kind, const char* name) {
         return add<T>(kind, name, [](int) -> std::unique_ptr<Popup> { return nullptr; });
     }
-    PopupKindRegistry& registry = PopupKindRegistry::instance();
-    std::vector<String> names;
+    PopupKindRegistry registry;
 };
 
 TEST_F(PopupKindRulesTest, ASecondClassIsRefusedUnlessTheKindIsSharedByBoth) {

@@ -15,6 +15,7 @@
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
+#include "LogCapture.h"
 #include "TestPopupManager.h"
 
 namespace ql::test {
@@ -411,7 +412,8 @@ TEST_F(PopupManagerTest, TheEngineKindsAreRegisteredOnceAndShownByKind) {
     EXPECT_EQ(PopupKindRegistry::instance().findKind("quit_question"), kQuitQuestionPopupKind);
     EXPECT_TRUE(showPopupOfKind(kQuitQuestionPopupKind));
     EXPECT_FALSE(showPopupOfKind(kQuitQuestionPopupKind)); // one is open
-    EXPECT_TRUE(showPopupOfKind(kConnectionPopupKind));
+    EXPECT_EQ(errorsDuring([] { EXPECT_FALSE(showPopupOfKind(kConnectionPopupKind)); }), 1); // shared: by name
+    EXPECT_TRUE(showPopupNamed("connection"));
     EXPECT_EQ(manager->getPopupCount(), 2);
     // The entry popups and the gallery come from the shared popup parts.
     EXPECT_EQ(PopupKindRegistry::instance().findKind("name_entry"), Popup::kDefaultKind);
