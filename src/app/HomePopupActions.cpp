@@ -8,7 +8,7 @@
 #include "app/CombinedEntryPopup.h"
 #include "app/ConversionPopup.h"
 #include "app/CostTargetActions.h"
-#include "app/FollowUpPopup.h"
+#include "app/OfferChoicePopup.h"
 #include "app/PlayerTagEntryPopup.h"
 #include "app/HomeMode.h"
 #include "app/IntroPopup.h"
@@ -94,7 +94,7 @@ bool openCombinedChoicePopup(HomeMode* home) {
 
 bool openKind153Popup(int32_t page, int32_t mode) {
     PopupManager* popups = getPopupManager();
-    return popups != nullptr && popups->showPopup(std::make_unique<FollowUpPopup>(page, mode), true);
+    return popups != nullptr && popups->showPopup(std::make_unique<OfferChoicePopup>(page, mode), true);
 }
 
 bool closeAndOpenKind153(Popup& popup) {
@@ -164,8 +164,8 @@ void registerHomeActionPopupKinds() {
     registry.registerKind<IntroPopup>(IntroPopup::kKind, "intro", [](int) -> std::unique_ptr<Popup> { return std::make_unique<IntroPopup>(); });
     registry.registerKind<CombinedChoicePopup>(CombinedChoicePopup::kKind, "combined_choice",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<CombinedChoicePopup>(0, -1, 0); });
-    registry.registerKind<FollowUpPopup>(FollowUpPopup::kKind, "follow_up",
-        [](int) -> std::unique_ptr<Popup> { return std::make_unique<FollowUpPopup>(0, 0); });
+    registry.registerKind<OfferChoicePopup>(OfferChoicePopup::kKind, "offer_choice",
+        [](int) -> std::unique_ptr<Popup> { return std::make_unique<OfferChoicePopup>(0, 0); });
     registry.registerKind<CombinedEntryPopup>(CombinedEntryPopup::kKind, "combined_entry", [](int) -> std::unique_ptr<Popup> {
         return std::make_unique<CombinedEntryPopup>(0, std::vector<CombinedEntryPopup::Reward>{});
     });

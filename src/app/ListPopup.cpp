@@ -1,5 +1,6 @@
 #include "app/ListPopup.h"
 
+#include "app/AppPopupKinds.h"
 #include "app/HomePopupActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
@@ -80,6 +81,7 @@ void registerListPopupKind() {
 
 void registerHomePopupKinds() {
     registerListPopupKind();
+    registerAppPopupKinds();
     registerHomeActionPopupKinds();
     registerRewardListPopupKind();
     registerCodeEntryPromptKind();

@@ -508,6 +508,7 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
           "CollectionScreen", "TextDialog"},
          "the base kind: every popup that does not answer a kind of its own"},
         {61, {"ThemeRewardPopup"}, "the entry contents popups (four classes; the others come with their screens)"},
+        {88, {"NamePanel", "WebContentPopup"}, "the name panel and the web page popup (its download pages)"},
         {98, {"RewardClaimPopup", "ItemRewardPopup", "SlotRewardPopup"}, "the reward claim and its item and slot forms"},
         {99, {"SectionListPopup", "TabPanelPopup"}, "the section list and the tabbed mode popup the home switches"},
         {108, {"GroupOfferPanel", "GroupSettingsPopup"}, "the group offer and the group settings: an open one refuses the other"},
