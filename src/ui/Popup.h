@@ -162,7 +162,7 @@ inline constexpr int kCodeDisplay = 1064;
 inline constexpr int kStoredText = 1065;
 inline constexpr int kRemoveTarget = 1066;
 inline constexpr int kLineLogout = 1104;
-inline constexpr int kRowChoice = 1164;
+inline constexpr int kRowChoice = 1164; // and 1161 to 1168 the model popups' forms (model_popup)
 } // namespace engine_popup_kinds
 
 // The one registry of popup kinds: kind number, unique name, the class it makes and how to make one. A kind
