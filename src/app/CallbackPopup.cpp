@@ -33,7 +33,7 @@ void CallbackPopup::onDialogButton(int index) {
 void registerCallbackPopupKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(CallbackPopup::kKind)) {
-        registry.registerKind(CallbackPopup::kKind, String("callback_question"), [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<CallbackPopup>(CallbackPopup::kKind, String("callback_question"), [](int) -> std::unique_ptr<Popup> {
             return std::make_unique<CallbackPopup>(String(kCallbackPopupDefaultTitle), 0, nullptr);
         });
     }

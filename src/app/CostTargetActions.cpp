@@ -242,17 +242,17 @@ bool runTargetPopupCheck(HomeMode* home) {
 void registerCostTargetPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(TargetPopup::kKind)) {
-        registry.registerKind(TargetPopup::kKind, String("cost_target"),
+        registry.registerKind<TargetPopup>(TargetPopup::kKind, String("cost_target"),
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<TargetPopup>(); });
     }
     if (!registry.isRegistered(TargetDetailsPopup::kKind)) {
-        registry.registerKind(TargetDetailsPopup::kKind, String("cost_target_details"),
+        registry.registerKind<TargetDetailsPopup>(TargetDetailsPopup::kKind, String("cost_target_details"),
                               [](int) -> std::unique_ptr<Popup> {
                                   return std::make_unique<TargetDetailsPopup>(TargetDetailsPopup::Values{});
                               });
     }
     if (!registry.isRegistered(TargetProgressPopup::kKind)) {
-        registry.registerKind(
+        registry.registerKind<TargetProgressPopup>(
             TargetProgressPopup::kKind, String("cost_target_progress"),
             [](int) -> std::unique_ptr<Popup> { return std::make_unique<TargetProgressPopup>(0, nullptr, 0, 0, 0); });
     }

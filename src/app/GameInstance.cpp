@@ -1,4 +1,6 @@
 #include "app/GameInstance.h"
+
+#include "app/AppPopupKinds.h"
 #include "app/QLIDManager.h"
 #include "core/GameClock.h"
 #include "port/device/AppNotifications.h"
@@ -343,16 +345,7 @@ bool GameInstance::start(const ConfigBase* config) {
     }
     // Popups: the engine's kinds, asked for by kind (the back key's quit question); links leave through
     // openUrl.
-    registerStandardPopupKinds();
-    registerWebContentPopupKinds();
-    registerNumberEntryPopupKind();
-    registerCallbackPopupKind();
-    registerSpendingWarningPopupKind();
-    registerSlotPanelKind();
-    registerHomePopupKinds();
-    registerOptionsPanelKind();
-    registerRowPopupKinds();
-    registerRevealPopupKind();
+    registerGamePopupKinds();
     installClipCueSounds();
     installGameButtonFeedback();
     // Popups that report their opening (sendUiEvent) send it as a client event.

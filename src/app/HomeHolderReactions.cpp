@@ -180,7 +180,7 @@ void HomeScreenHolder::onEntryRemoved(const HomeEntry* entry) {
     ++modelChanges;
     if (IHomeEventPopup* list = findHomeEventPopup(PopupManager::kListPopupKind)) {
         list->takeRemovedEntry(entry);
-        if (IHomeEventPopup* detail = findHomeEventPopup(PopupManager::kListDetailPopupKind)) {
+        if (IHomeEventPopup* detail = findHomeEventPopup(PopupManager::kCharacterPopupKind)) {
             detail->refreshForEntry(entry);
         }
     }
@@ -195,7 +195,7 @@ void HomeScreenHolder::onEntryChanged(const GameData* /*row*/, const HomeEntry* 
     if (entry != nullptr && firstSameListItem(headEntry) == entry) {
         ++headEntryRefreshes;
     }
-    if (IHomeEventPopup* detail = findHomeEventPopup(PopupManager::kListDetailPopupKind)) {
+    if (IHomeEventPopup* detail = findHomeEventPopup(PopupManager::kCharacterPopupKind)) {
         detail->refreshForEntry(entry);
     }
     if (IHomeEventPopup* entries = findHomeEventPopup(kEntryPopupKind)) {
@@ -210,7 +210,7 @@ void HomeScreenHolder::onEntryChanged(const GameData* /*row*/, const HomeEntry* 
 }
 
 void HomeScreenHolder::onEntryMoved(const GameData* row, intptr_t value, int32_t index) {
-    if (IHomeEventPopup* detail = findHomeEventPopup(PopupManager::kListDetailPopupKind)) {
+    if (IHomeEventPopup* detail = findHomeEventPopup(PopupManager::kCharacterPopupKind)) {
         detail->refreshForRow(row);
     }
     if (IHomeEventPopup* entries = findHomeEventPopup(kEntryPopupKind)) {
@@ -285,7 +285,7 @@ void HomeScreenHolder::onEntryValueChanged(const GameData* row, int32_t value) {
         homeScreen->setRowValue(row, value);
     }
     if (listPairOpen()) {
-        if (IHomeEventPopup* detail = findHomeEventPopup(PopupManager::kListDetailPopupKind)) {
+        if (IHomeEventPopup* detail = findHomeEventPopup(PopupManager::kCharacterPopupKind)) {
             detail->takePlayerState(home_.player());
         }
     }
@@ -386,7 +386,7 @@ void HomeScreenHolder::onRowTypeEvent(const GameData* row, int32_t value) {
         return;
     }
     if (value == 1) {
-        if (IHomeEventPopup* detail = findHomeEventPopup(PopupManager::kListDetailPopupKind)) {
+        if (IHomeEventPopup* detail = findHomeEventPopup(PopupManager::kCharacterPopupKind)) {
             detail->rebuild();
         }
     }

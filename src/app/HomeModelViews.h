@@ -207,20 +207,22 @@ private:
     Button* ok_ = nullptr;
 };
 
+// The model popups answer engine kinds (the game's 161 to 168 are other popups'), one per form, so that
+// one of each form is open at a time.
 namespace model_popup {
-inline constexpr int kCharacterValues = 161;
+inline constexpr int kCharacterValues = engine_popup_kinds::kFirst + 161;
 // Where the character-values popup shows the character's model: a viewport of this kind and size that
 // follows the popup's content, an empty sprite this far below the centre.
 inline constexpr float kModelPlaceY = 90.0f;
 inline constexpr int kModelViewKind = 0;
 inline constexpr float kModelViewSize = 160.0f;
-inline constexpr int kFeatured = 162;
-inline constexpr int kQueue = 163;
-inline constexpr int kTrackEntry = 164;
-inline constexpr int kUnlockList = 165;
-inline constexpr int kOrderList = 166;
-inline constexpr int kTierList = 167;
-inline constexpr int kCollection = 168;
+inline constexpr int kFeatured = engine_popup_kinds::kFirst + 162;
+inline constexpr int kQueue = engine_popup_kinds::kFirst + 163;
+inline constexpr int kTrackEntry = engine_popup_kinds::kFirst + 164;
+inline constexpr int kUnlockList = engine_popup_kinds::kFirst + 165;
+inline constexpr int kOrderList = engine_popup_kinds::kFirst + 166;
+inline constexpr int kTierList = engine_popup_kinds::kFirst + 167;
+inline constexpr int kCollection = engine_popup_kinds::kFirst + 168;
 // From this list-2 value on a character's values popup takes its second form.
 inline constexpr int32_t kSecondFormValue = 500;
 } // namespace model_popup

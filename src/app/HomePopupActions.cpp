@@ -8,7 +8,7 @@
 #include "app/CombinedEntryPopup.h"
 #include "app/ConversionPopup.h"
 #include "app/CostTargetActions.h"
-#include "app/FollowUpPopup.h"
+#include "app/OfferChoicePopup.h"
 #include "app/PlayerTagEntryPopup.h"
 #include "app/HomeMode.h"
 #include "app/IntroPopup.h"
@@ -94,7 +94,7 @@ bool openCombinedChoicePopup(HomeMode* home) {
 
 bool openKind153Popup(int32_t page, int32_t mode) {
     PopupManager* popups = getPopupManager();
-    return popups != nullptr && popups->showPopup(std::make_unique<FollowUpPopup>(page, mode), true);
+    return popups != nullptr && popups->showPopup(std::make_unique<OfferChoicePopup>(page, mode), true);
 }
 
 bool closeAndOpenKind153(Popup& popup) {
@@ -161,25 +161,20 @@ bool confirmRowChoice(RowChoicePopup& popup, HomeMode* home) {
 
 void registerHomeActionPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
-    const auto add = [&registry](int kind, const char* name, PopupKindRegistry::Factory factory) {
-        if (!registry.isRegistered(kind)) {
-            registry.registerKind(kind, String(name), std::move(factory));
-        }
-    };
-    add(IntroPopup::kKind, "intro", [](int) -> std::unique_ptr<Popup> { return std::make_unique<IntroPopup>(); });
-    add(CombinedChoicePopup::kKind, "combined_choice",
+    registry.registerKind<IntroPopup>(IntroPopup::kKind, "intro", [](int) -> std::unique_ptr<Popup> { return std::make_unique<IntroPopup>(); });
+    registry.registerKind<CombinedChoicePopup>(CombinedChoicePopup::kKind, "combined_choice",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<CombinedChoicePopup>(0, -1, 0); });
-    add(FollowUpPopup::kKind, "follow_up",
-        [](int) -> std::unique_ptr<Popup> { return std::make_unique<FollowUpPopup>(0, 0); });
-    add(CombinedEntryPopup::kKind, "combined_entry", [](int) -> std::unique_ptr<Popup> {
+    registry.registerKind<OfferChoicePopup>(OfferChoicePopup::kKind, "offer_choice",
+        [](int) -> std::unique_ptr<Popup> { return std::make_unique<OfferChoicePopup>(0, 0); });
+    registry.registerKind<CombinedEntryPopup>(CombinedEntryPopup::kKind, "combined_entry", [](int) -> std::unique_ptr<Popup> {
         return std::make_unique<CombinedEntryPopup>(0, std::vector<CombinedEntryPopup::Reward>{});
     });
-    add(ConversionPopup::kKind, "conversion", [](int) -> std::unique_ptr<Popup> {
+    registry.registerKind<ConversionPopup>(ConversionPopup::kKind, "conversion", [](int) -> std::unique_ptr<Popup> {
         return std::make_unique<ConversionPopup>(ConversionPopup::Shown{}, ConversionPopup::Shown{});
     });
-    add(RowChoicePopup::kKind, "row_choice",
+    registry.registerKind<RowChoicePopup>(RowChoicePopup::kKind, "row_choice",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<RowChoicePopup>(nullptr, nullptr); });
-    add(PlayerTagEntryPopup::kKind, "player_tag_entry",
+    registry.registerKind<PlayerTagEntryPopup>(PlayerTagEntryPopup::kKind, "player_tag_entry",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<PlayerTagEntryPopup>(); });
     registerCostTargetPopupKinds();
 }

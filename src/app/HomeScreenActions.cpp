@@ -621,14 +621,14 @@ SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost) {
 void registerRowPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RowStagePopup::kKind)) {
-        registry.registerKind(RowStagePopup::kKind, String("row_stage"), [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<RowStagePopup>(RowStagePopup::kKind, String("row_stage"), [](int) -> std::unique_ptr<Popup> {
             HomeMode* home = runningHomeMode();
             const GameData* row = queueHeadRow(home);
             return std::make_unique<RowStagePopup>(row, home);
         });
     }
     if (!registry.isRegistered(SelectedItemPopup::kKind)) {
-        registry.registerKind(SelectedItemPopup::kKind, String("selected_item"), [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<SelectedItemPopup>(SelectedItemPopup::kKind, String("selected_item"), [](int) -> std::unique_ptr<Popup> {
             return std::make_unique<SelectedItemPopup>(runningHomeMode());
         });
     }

@@ -142,7 +142,7 @@ bool CodeEntryPromptPopup::runAction() {
 void registerCodeEntryPromptKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(CodeEntryPromptPopup::kKind)) {
-        registry.registerKind(CodeEntryPromptPopup::kKind, String("code_entry_prompt"),
+        registry.registerKind<CodeEntryPromptPopup>(CodeEntryPromptPopup::kKind, String("code_entry_prompt"),
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<CodeEntryPromptPopup>(); });
     }
 }

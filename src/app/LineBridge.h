@@ -25,7 +25,7 @@ inline constexpr int32_t kBoundType = 24206;       // the server bound the accou
 inline constexpr int32_t kBindRefusedType = 24216; // the server did not bind the account
 inline constexpr int kChoicePopupMode = 102;
 // The log-out question: confirmed, the bridge logs out and the server is told (14214, no body).
-inline constexpr int kLogoutPopupKind = 104;
+inline constexpr int kLogoutPopupKind = engine_popup_kinds::kLineLogout;
 inline constexpr int32_t kLoggedOutType = 14214;
 // The most friends one request of the LINE service returns (asked from position 0).
 inline constexpr size_t kFriendsPageSize = 500;

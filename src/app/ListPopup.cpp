@@ -1,5 +1,6 @@
 #include "app/ListPopup.h"
 
+#include "app/AppPopupKinds.h"
 #include "app/HomePopupActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
@@ -74,18 +75,19 @@ std::function<int()> ListPopup::listTypeQuery() {
 void registerListPopupKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(ListPopup::kKind)) {
-        registry.registerKind(ListPopup::kKind, String("list"), [](int) { return makeListPopup(0, String()); });
+        registry.registerKind<ListPopup>(ListPopup::kKind, String("list"), [](int) { return makeListPopup(0, String()); });
     }
 }
 
 void registerHomePopupKinds() {
     registerListPopupKind();
+    registerAppPopupKinds();
     registerHomeActionPopupKinds();
     registerRewardListPopupKind();
     registerCodeEntryPromptKind();
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RewardBundlePopup::kKind)) {
-        registry.registerKind(RewardBundlePopup::kKind, String("reward_bundle"), [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<RewardBundlePopup>(RewardBundlePopup::kKind, String("reward_bundle"), [](int) -> std::unique_ptr<Popup> {
             const RewardBundle empty;
             return std::make_unique<RewardBundlePopup>(empty, 0);
         });
@@ -94,7 +96,7 @@ void registerHomePopupKinds() {
                                           std::tuple{HomeScreenHolder::kOfferPopupKind, "offer", "TID_OFFER_POPUP"}}) {
         if (!registry.isRegistered(kind)) {
             const String text = *localize(String(key));
-            registry.registerKind(kind, String(name), [text](int k) { return createTextPopup(k, text); });
+            registry.registerKind<TextPopup>(kind, String(name), [text](int k) { return createTextPopup(k, text); });
         }
     }
 }

@@ -95,8 +95,8 @@ inline constexpr int kScreenListType = 8;
 bool openScreenListPopup();
 // Registers the kind (a list popup of type 0 without a title).
 void registerListPopupKind();
-// Registers the home's own popup kinds: the list popup, the reward bundle popup, the event offer and the
-// offer popup.
+// Registers the home's own popup kinds: the list popup, the reward bundle popup, the event offer, the
+// offer popup and the application's other popups (registerAppPopupKinds).
 void registerHomePopupKinds();
 
 } // namespace ql

@@ -114,6 +114,8 @@ bool queueCommand565(HomeMode& home);
 // anew when the model changes while linked.
 class RemoveTargetPopup final : public QuestionPopup, public IRowView, public IModelListView {
 public:
+    static constexpr int kKind = engine_popup_kinds::kRemoveTarget;
+    int getPopupKind() const override { return kKind; }
     explicit RemoveTargetPopup(HomeMode& home);
     ~RemoveTargetPopup() override;
     const GameData* viewRow() const override { return row_; }

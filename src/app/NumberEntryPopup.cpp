@@ -217,7 +217,7 @@ void NumberEntryPopup::onActionButton(Button* /*button*/, int id) {
 void registerNumberEntryPopupKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(NumberEntryPopup::kKind)) {
-        registry.registerKind(NumberEntryPopup::kKind, String(NumberEntryPopup::kKindName), [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<NumberEntryPopup>(NumberEntryPopup::kKind, String(NumberEntryPopup::kKindName), [](int) -> std::unique_ptr<Popup> {
             return std::make_unique<NumberEntryPopup>(NumberEntryPopup::Mode::kKeypad, nullptr);
         });
     }

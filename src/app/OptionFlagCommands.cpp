@@ -56,7 +56,7 @@ bool toggleOptionBit0() {
 void registerOptionsPanelKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(OptionsPanel::kKind)) {
-        registry.registerKind(OptionsPanel::kKind, String("options"), [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<OptionsPanel>(OptionsPanel::kKind, String("options"), [](int) -> std::unique_ptr<Popup> {
             return std::make_unique<OptionsPanel>([] { return currentOptionFlags(); },
                                                   [](int bit) { return sendOptionBitToggle(bit); });
         });

@@ -136,7 +136,7 @@ void RevealPopup::update(float dt) {
 void registerRevealPopupKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RevealPopup::kKind)) {
-        registry.registerKind(RevealPopup::kKind, String("reveal"), [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind<RevealPopup>(RevealPopup::kKind, String("reveal"), [](int) -> std::unique_ptr<Popup> {
             return std::make_unique<RevealPopup>(1.0f, nullptr);
         });
     }

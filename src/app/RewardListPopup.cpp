@@ -39,7 +39,7 @@ bool handPendingRewards(MessageManager& messages, PopupManager* popups) {
 void registerRewardListPopupKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RewardListPopup::kKind)) {
-        registry.registerKind(RewardListPopup::kKind, String("reward_list"),
+        registry.registerKind<RewardListPopup>(RewardListPopup::kKind, String("reward_list"),
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<RewardListPopup>(); });
     }
 }

@@ -13,7 +13,7 @@ class GameData;
 
 class RowChoicePopup final : public HomeActionPopup {
 public:
-    static constexpr int kKind = 164;
+    static constexpr int kKind = engine_popup_kinds::kRowChoice;
     enum ButtonId : int { kConfirmButton = 1 };
 
     RowChoicePopup(const GameData* first, const GameData* second);

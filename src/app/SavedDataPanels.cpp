@@ -145,7 +145,7 @@ void SlotPanel::onSecondButton() {
 void registerSlotPanelKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(SlotPanel::kKind)) {
-        registry.registerKind(SlotPanel::kKind, String("saved_data"),
+        registry.registerKind<SlotPanel>(SlotPanel::kKind, String("saved_data"),
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<SlotPanel>(makeSavedDataTexts()); });
     }
 }

@@ -127,7 +127,7 @@ void SpendingWarningPopup::answer(bool confirmed) {
 void registerSpendingWarningPopupKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(SpendingWarningPopup::kKind)) {
-        registry.registerKind(SpendingWarningPopup::kKind, String(SpendingWarningPopup::kKindName),
+        registry.registerKind<SpendingWarningPopup>(SpendingWarningPopup::kKind, String(SpendingWarningPopup::kKindName),
                               [](int) -> std::unique_ptr<Popup> {
                                   return std::make_unique<SpendingWarningPopup>(0, String(), BillingProduct(), nullptr);
                               });

@@ -287,11 +287,11 @@ void refreshHomeScreen() {
 void registerDraftKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(team_draft::kDraftPopupKind)) {
-        registry.registerKind(team_draft::kDraftPopupKind, String("team_draft"),
+        registry.registerKind<TeamDraftPopup>(team_draft::kDraftPopupKind, String("team_draft"),
                               [](int) -> std::unique_ptr<Popup> { return TeamDraftPopup::create(0); });
     }
     if (!registry.isRegistered(team_draft::kRoomFoundPopupKind)) {
-        registry.registerKind(team_draft::kRoomFoundPopupKind, String("room_found"),
+        registry.registerKind<RoomFoundPopup>(team_draft::kRoomFoundPopupKind, String("room_found"),
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<RoomFoundPopup>(0); });
     }
 }

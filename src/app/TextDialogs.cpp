@@ -114,7 +114,7 @@ void TextDialog::onActionButton(Button*, int id) {
 }
 
 StoredTextPopup::StoredTextPopup(const String& title, const String& text)
-    : Popup(popup_parts::kQuestionKind, partsExport(popup_parts::kQuestionExport)), text_(text) {
+    : Popup(kKind, partsExport(popup_parts::kQuestionExport)), text_(text) {
     if (getClip() == nullptr) {
         return;
     }

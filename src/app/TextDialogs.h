@@ -75,6 +75,7 @@ private:
 // and closes the popup; the other button closes it with nothing sent.
 class StoredTextPopup final : public Popup {
 public:
+    static constexpr int kKind = engine_popup_kinds::kStoredText;
     StoredTextPopup(const String& title, const String& text);
 
     void onActionButton(Button* button, int id) override;

@@ -53,7 +53,7 @@ void textPanelSetField(const Popup& panel, const char* name, const String& text)
 
 } // namespace
 
-PlayerTextPanel::Services PlayerTextPanel::defaultServices() {
+EntryNamePopup::Services EntryNamePopup::defaultServices() {
     return {[] {
                 const HomeModel* model = currentHomeModel();
                 return model != nullptr && model->getIntValue(kCloseHomeValue, 0) != 0;
@@ -70,12 +70,12 @@ PlayerTextPanel::Services PlayerTextPanel::defaultServices() {
             }};
 }
 
-PlayerTextPanel::Services& PlayerTextPanel::services() {
+EntryNamePopup::Services& EntryNamePopup::services() {
     static Services installed = defaultServices();
     return installed;
 }
 
-PlayerTextPanel::PlayerTextPanel() : Popup(kKind, textPanelExport()) {
+EntryNamePopup::EntryNamePopup() : Popup(kKind, textPanelExport()) {
     input_ = textPanelEntry(*this, kMaxLength);
     if (input_ == nullptr) {
         return;
@@ -93,9 +93,9 @@ PlayerTextPanel::PlayerTextPanel() : Popup(kKind, textPanelExport()) {
     }
 }
 
-PlayerTextPanel::~PlayerTextPanel() = default;
+EntryNamePopup::~EntryNamePopup() = default;
 
-bool PlayerTextPanel::isTextValid(const String& text) {
+bool EntryNamePopup::isTextValid(const String& text) {
     bool printable = false;
     for (const char c : text.view()) {
         const auto byte = static_cast<unsigned char>(c);
@@ -107,7 +107,7 @@ bool PlayerTextPanel::isTextValid(const String& text) {
     return printable && text.length() <= kMaxLength;
 }
 
-void PlayerTextPanel::onButtonPressed(Button& button) {
+void EntryNamePopup::onButtonPressed(Button& button) {
     if (&button == field_ && field_ != nullptr) {
         if (isClosing() || isClosed() || input_ == nullptr) {
             return;
@@ -122,7 +122,7 @@ void PlayerTextPanel::onButtonPressed(Button& button) {
     Popup::onButtonPressed(button);
 }
 
-void PlayerTextPanel::onTextEntrySubmit(PanelInputField*) {
+void EntryNamePopup::onTextEntrySubmit(PanelInputField*) {
     submitPending_ = false;
     if (submit_ == nullptr || !submit_->isEnabled() || input_ == nullptr || isClosing() || isClosed()) {
         return;
@@ -136,7 +136,7 @@ void PlayerTextPanel::onTextEntrySubmit(PanelInputField*) {
     close();
 }
 
-void PlayerTextPanel::update(float dt) {
+void EntryNamePopup::update(float dt) {
     Popup::update(dt);
     if (isClosing() || isClosed()) {
         return;

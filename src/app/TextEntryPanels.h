@@ -33,7 +33,7 @@ class GameButton;
 class LimitedInputField;
 class PanelInputField;
 
-class PlayerTextPanel final : public Popup {
+class EntryNamePopup final : public Popup {
 public:
     static constexpr int kKind = 80;
     static constexpr int kMaxLength = 128;
@@ -49,8 +49,8 @@ public:
     static Services& services();
     static Services defaultServices();
 
-    PlayerTextPanel();
-    ~PlayerTextPanel() override;
+    EntryNamePopup();
+    ~EntryNamePopup() override;
     void setPlayerId(const LongId& id) { playerId_ = id; }
     const LongId& playerId() const { return playerId_; }
 

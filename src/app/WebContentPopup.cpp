@@ -249,23 +249,20 @@ void refreshWebPopups(const String& text) {
     if (auto* popup = dynamic_cast<WebContentPopup*>(popups->findPopupByType(wc::kPopupKind))) {
         sendStateScript(*popup);
     }
-    if (auto* popup = dynamic_cast<WebContentPopup*>(popups->findPopupByType(wc::kDownloadPopupKind))) {
+    if (auto* popup = popups->findOpenPopup<WebContentPopup>(wc::kDownloadPopupKind)) {
         sendDownloadScript(*popup);
     }
 }
 
 void registerWebContentPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
-    if (!registry.isRegistered(wc::kPopupKind)) {
-        registry.registerKind(wc::kPopupKind, String("web_content"), [](int kind) -> std::unique_ptr<Popup> {
-            return std::make_unique<WebContentPopup>(kind, std::vector<int32_t>{0, 1, 2});
-        });
-    }
-    if (!registry.isRegistered(wc::kDownloadPopupKind)) {
-        registry.registerKind(wc::kDownloadPopupKind, String("web_downloads"), [](int kind) -> std::unique_ptr<Popup> {
-            return std::make_unique<WebContentPopup>(kind, std::vector<int32_t>{0});
-        });
-    }
+    registry.registerKind<WebContentPopup>(wc::kPopupKind, String("web_content"), [](int kind) -> std::unique_ptr<Popup> {
+        return std::make_unique<WebContentPopup>(kind, std::vector<int32_t>{0, 1, 2});
+    });
+    // Kind 88 is shared with the name panel: the web page popup is made by name.
+    registry.registerKind<WebContentPopup>(wc::kDownloadPopupKind, String("web_downloads"), [](int kind) -> std::unique_ptr<Popup> {
+        return std::make_unique<WebContentPopup>(kind, std::vector<int32_t>{0});
+    });
 }
 
 WebContentPopup::WebContentPopup(int kind, std::vector<int32_t> tabKinds)

@@ -61,7 +61,7 @@
 #include "app/CombinedEntryPopup.h"
 #include "app/ConversionPopup.h"
 #include "app/CostTargetActions.h"
-#include "app/FollowUpPopup.h"
+#include "app/OfferChoicePopup.h"
 #include "app/GroupState.h"
 #include "app/HomeCardActions.h"
 #include "app/HomeMode.h"
@@ -270,7 +270,7 @@ void tourSmallPopups(ql::HomeMode& home) {
     if (ql::IntroPopup* intro = findHomeTourPopup<ql::IntroPopup>(ql::IntroPopup::kKind)) {
         intro->press(ql::IntroPopup::kContinueButton);
     }
-    if (const ql::FollowUpPopup* follow = findHomeTourPopup<ql::FollowUpPopup>(ql::FollowUpPopup::kKind)) {
+    if (const ql::OfferChoicePopup* follow = findHomeTourPopup<ql::OfferChoicePopup>(ql::OfferChoicePopup::kKind)) {
         tourLine("introduction continued: follow-up page %d in mode %d, introduction %s", follow->page(),
                  follow->mode(), findHomeTourPopup<ql::IntroPopup>(ql::IntroPopup::kKind) == nullptr ? "closed" : "open");
     }

@@ -11,8 +11,8 @@
 #include "ui/PopupManager.h"
 
 void runHomeTourEditingKeys(double seconds) {
-    auto made = std::make_unique<ql::PlayerTextPanel>();
-    ql::PlayerTextPanel* panel = made.get();
+    auto made = std::make_unique<ql::EntryNamePopup>();
+    ql::EntryNamePopup* panel = made.get();
     if (!ql::getPopupManager()->showPopup(std::move(made), true) || panel->input() == nullptr ||
         panel->fieldButton() == nullptr) {
         printHomeTourLine(seconds, "editing keys: text panel not opened");

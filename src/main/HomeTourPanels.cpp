@@ -115,9 +115,9 @@ void tourConnectionModePanel(double seconds) {
 }
 
 // The text panel: its hint, the field tapped, a text typed and sent to a player.
-void tourPlayerTextPanel(double seconds) {
-    ql::getPopupManager()->showPopup(std::make_unique<ql::PlayerTextPanel>(), true);
-    ql::PlayerTextPanel* panel = findHomeTourPopup<ql::PlayerTextPanel>(ql::PlayerTextPanel::kKind);
+void tourEntryNamePopup(double seconds) {
+    ql::getPopupManager()->showPopup(std::make_unique<ql::EntryNamePopup>(), true);
+    ql::EntryNamePopup* panel = findHomeTourPopup<ql::EntryNamePopup>(ql::EntryNamePopup::kKind);
     if (panel == nullptr || panel->input() == nullptr || panel->fieldButton() == nullptr) {
         printHomeTourLine(seconds, "text panel not opened");
         return;
@@ -186,7 +186,7 @@ void runHomeTourPanels(double seconds) {
     tourSystemMessagePanel(seconds);
     tourSavedDataPanel(seconds);
     tourConnectionModePanel(seconds);
-    tourPlayerTextPanel(seconds);
+    tourEntryNamePopup(seconds);
     tourTimedTextPanel(seconds);
     tourSideBanner(seconds);
 }

@@ -2201,9 +2201,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 if (frames >= 12 && frame == frames / 2 + 5) {
                     ql::registerStandardPopupKinds(); // the kinds the game instance registers in a full run
                 }
-                if (frames >= 12 && frame == frames / 2 + 5 && ql::showPopupOfKind(ql::TabPanelPopup::kKind)) {
+                if (frames >= 12 && frame == frames / 2 + 5 && ql::showPopupNamed(ql::String("tab_panel"))) {
                     ql::selectPopup99Tab2(); // what the third tab's press runs
-                    if (auto* tabs = dynamic_cast<ql::TabPanelPopup*>(popups->findPopupByType(ql::TabPanelPopup::kKind))) {
+                    if (auto* tabs = popups->findOpenPopup<ql::TabPanelPopup>(ql::TabPanelPopup::kKind)) {
                         tabPanelTab = tabs->shownPage();
                         tabPanelChanges = tabs->tabChanges();
                         tabs->close(); // deleted by the manager's next update

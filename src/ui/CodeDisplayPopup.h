@@ -14,7 +14,7 @@ class GameButton;
 
 class CodeDisplayPopup : public Popup {
 public:
-    static constexpr int kKind = 64;
+    static constexpr int kKind = engine_popup_kinds::kCodeDisplay;
     static constexpr const char kSeparator[] = "-";
     static constexpr const char kTextKey[] = "code.share_text";
 

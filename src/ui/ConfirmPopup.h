@@ -21,7 +21,7 @@ class Button;
 class TextField;
 
 namespace confirm_popup {
-inline constexpr int kKind = 56;
+inline constexpr int kKind = engine_popup_kinds::kConfirm;
 inline constexpr const char kExport[] = "confirm_popup";
 inline constexpr int kOkId = 1;
 inline constexpr int kCancelId = 2;

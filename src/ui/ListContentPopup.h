@@ -14,7 +14,7 @@ namespace ql {
 class PopupManager;
 
 namespace list_content {
-inline constexpr int kKind = 4;
+inline constexpr int kKind = engine_popup_kinds::kListContent;
 inline constexpr const char kPopupExport[] = "list_content_popup";
 inline constexpr const char kContentExport[] = "list_popup_content";
 inline constexpr const char kListArea[] = "list_area";

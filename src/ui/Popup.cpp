@@ -1,6 +1,12 @@
 #include "ui/Popup.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#if defined(__GNUG__) || defined(__clang__)
+#include <cxxabi.h>
+#endif
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
@@ -344,48 +350,204 @@ PopupKindRegistry& PopupKindRegistry::instance() {
     return registry;
 }
 
-bool PopupKindRegistry::registerKind(int kind, const String& name, Factory factory) {
+String PopupKindRegistry::classNameOf(const std::type_info& type) {
+    std::string name = type.name();
+#if defined(__GNUG__) || defined(__clang__)
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    if (status == 0 && demangled != nullptr) {
+        name = demangled;
+    }
+    std::free(demangled);
+#endif
+    for (const char* prefix : {"class ", "struct "}) {
+        if (name.rfind(prefix, 0) == 0) {
+            name.erase(0, std::strlen(prefix));
+        }
+    }
+    if (const size_t colon = name.rfind("::"); colon != std::string::npos) {
+        name.erase(0, colon + 2);
+    }
+    return String(name.c_str());
+}
+
+bool PopupKindRegistry::registerClass(int kind, const String& name, const std::type_info& type, Factory factory) {
     if (name.isEmpty() || !factory) {
         reportError(String::format("popup kind %d: a name and a create function are required", kind));
         return false;
     }
-    if (kinds_.count(kind) != 0) {
-        reportError(String::format("popup kind %d is registered twice (%s, %s)", kind, kinds_[kind].name.c_str(), name.c_str()));
-        return false;
-    }
-    if (findKind(name) >= 0) {
+    const String className = classNameOf(type);
+    if (const Entry* same = findByName(name)) {
+        if (same->kind == kind && same->type == std::type_index(type)) {
+            return true; // registered again: nothing
+        }
         reportError(String::format("popup kind name %s is registered twice", name.c_str()));
         return false;
     }
-    kinds_[kind] = Entry{name, std::move(factory)};
+    for (const Entry* held : entriesOf(kind)) {
+        if (held->type == std::type_index(type)) {
+            reportError(String::format("popup kind %d: class %s is registered twice (%s, %s)", kind, className.c_str(),
+                                       held->name.c_str(), name.c_str()));
+            return false;
+        }
+        if (!isSharedPopupClass(kind, held->className) || !isSharedPopupClass(kind, className)) {
+            reportError(String::format("popup kind %d belongs to %s (%s); %s (%s) is refused: the kind is not shared by both",
+                                       kind, held->className.c_str(), held->name.c_str(), className.c_str(), name.c_str()));
+            return false;
+        }
+    }
+    entries_.push_back(Entry{kind, name, std::type_index(type), className, std::move(factory)});
     return true;
 }
 
 bool PopupKindRegistry::unregisterKind(int kind) {
-    return kinds_.erase(kind) != 0;
+    const size_t before = entries_.size();
+    std::erase_if(entries_, [kind](const Entry& entry) { return entry.kind == kind; });
+    return entries_.size() != before;
+}
+
+bool PopupKindRegistry::unregisterName(const String& name) {
+    const size_t before = entries_.size();
+    std::erase_if(entries_, [&name](const Entry& entry) { return entry.name.view() == name.view(); });
+    return entries_.size() != before;
+}
+
+const PopupKindRegistry::Entry* PopupKindRegistry::findEntry(int kind) const {
+    for (const Entry& entry : entries_) {
+        if (entry.kind == kind) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+const PopupKindRegistry::Entry* PopupKindRegistry::findByName(const String& name) const {
+    for (const Entry& entry : entries_) {
+        if (entry.name.view() == name.view()) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const PopupKindRegistry::Entry*> PopupKindRegistry::entriesOf(int kind) const {
+    std::vector<const Entry*> found;
+    for (const Entry& entry : entries_) {
+        if (entry.kind == kind) {
+            found.push_back(&entry);
+        }
+    }
+    return found;
+}
+
+bool PopupKindRegistry::holdsType(int kind, const std::type_info& type) const {
+    for (const Entry* entry : entriesOf(kind)) {
+        if (entry->type == std::type_index(type)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int PopupKindRegistry::findKind(const String& name) const {
-    for (const auto& [kind, entry] : kinds_) {
-        if (entry.name.view() == name.view()) {
-            return kind;
-        }
-    }
-    return -1;
+    const Entry* entry = findByName(name);
+    return entry != nullptr ? entry->kind : -1;
 }
 
 const String* PopupKindRegistry::nameOf(int kind) const {
-    const auto it = kinds_.find(kind);
-    return it == kinds_.end() ? nullptr : &it->second.name;
+    const Entry* entry = findEntry(kind);
+    return entry != nullptr ? &entry->name : nullptr;
+}
+
+std::unique_ptr<Popup> PopupKindRegistry::make(const Entry& entry) const {
+    std::unique_ptr<Popup> popup = entry.factory(entry.kind);
+    if (popup == nullptr) {
+        return nullptr;
+    }
+    const Popup& made = *popup;
+    if (std::type_index(typeid(made)) != entry.type || made.getKind() != entry.kind) {
+        reportError(String::format("popup kind %d (%s) made a %s of kind %d instead of a %s", entry.kind, entry.name.c_str(),
+                                   classNameOf(typeid(made)).c_str(), made.getKind(), entry.className.c_str()));
+        return nullptr;
+    }
+    return popup;
 }
 
 std::unique_ptr<Popup> PopupKindRegistry::create(int kind) const {
-    const auto it = kinds_.find(kind);
-    if (it == kinds_.end()) {
+    const std::vector<const Entry*> held = entriesOf(kind);
+    if (held.empty()) {
         reportError(String::format("no popup kind %d is registered", kind));
         return nullptr;
     }
-    return it->second.factory(kind);
+    if (held.size() > 1 || findSharedPopupKind(kind) != nullptr) {
+        reportError(String::format("popup kind %d is shared: its classes are made by name", kind));
+        return nullptr;
+    }
+    return make(*held.front());
+}
+
+std::unique_ptr<Popup> PopupKindRegistry::createByName(const String& name) const {
+    const Entry* entry = findByName(name);
+    if (entry == nullptr) {
+        reportError(String::format("no popup kind is registered as %s", name.c_str()));
+        return nullptr;
+    }
+    return make(*entry);
+}
+
+const std::vector<SharedPopupKind>& sharedPopupKinds() {
+    // Each kind with the classes that hold it; docs/glossary.md lists the same with where each class takes
+    // the kind from. Any other kind has one class.
+    static const std::vector<SharedPopupKind> kinds = {
+        {3, {"ConnectionPopup", "AccountOfferPopup", "PlayerConfirmPopup"},
+         "the generic dialog: its dialog types (the system message modes, the account offers, the player "
+         "confirmations) all answer kind 3"},
+        {Popup::kDefaultKind,
+         {"TextPopup", "NameEntryPopup", "ModelPopup", "TabbedPanel", "ModePopup", "StoryPopup", "SimpleDialogPanel",
+          "CommandPopup", "ConfirmCommandPopup", "CloseCommandPopup", "LimitPopup", "IdEntryPopup", "TextEntryPopup",
+          "CollectionScreen", "TextDialog"},
+         "the base kind: every popup that does not answer a kind of its own"},
+        {61, {"ThemeRewardPopup"}, "the entry contents popups (four classes; the others come with their screens)"},
+        {88, {"NamePanel", "WebContentPopup"}, "the name panel and the web page popup (its download pages)"},
+        {98, {"RewardClaimPopup", "ItemRewardPopup", "SlotRewardPopup"}, "the reward claim and its item and slot forms"},
+        {99, {"SectionListPopup", "TabPanelPopup"}, "the section list and the tabbed mode popup the home switches"},
+        {108, {"GroupOfferPanel", "GroupSettingsPopup"}, "the group offer and the group settings: an open one refuses the other"},
+        {109, {"PagedPanel", "ContentPopup"}, "the detail pages of an entry and the content popup"},
+        {111, {"TopBarPopup", "TextPopup"}, "the player popup and the home's notice (until the notice is a dialog type of kind 3)"},
+        {117, {"RowPresentationPopup", "TextNoticePopup"}, "the row presentation and the text popup"},
+        {136, {"TwoPagePopup", "PagedPanel"}, "the two-page popup and the reward pages of an entry"},
+        {141, {"RowRewardPopup", "OfferPopup"}, "the row reward popup and its offer form"},
+        {146, {"Popup146", "RewardNoticePopup"}, "the message-driven popup and its reward notice form"},
+    };
+    return kinds;
+}
+
+const SharedPopupKind* findSharedPopupKind(int kind) {
+    for (const SharedPopupKind& shared : sharedPopupKinds()) {
+        if (shared.kind == kind) {
+            return &shared;
+        }
+    }
+    return nullptr;
+}
+
+bool isSharedPopupClass(int kind, const String& className) {
+    const SharedPopupKind* shared = findSharedPopupKind(kind);
+    if (shared == nullptr) {
+        return false;
+    }
+    for (const char* listed : shared->classes) {
+        if (className.view() == std::string_view(listed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void reportPopupCastMismatch(const Popup& popup, const std::type_info& wanted) {
+    reportError(String::format("the popup of kind %d is a %s, not a %s", popup.getKind(),
+                               PopupKindRegistry::classNameOf(typeid(popup)).c_str(),
+                               PopupKindRegistry::classNameOf(wanted).c_str()));
 }
 
 } // namespace ql

@@ -3,6 +3,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "core/String.h"
@@ -146,30 +149,108 @@ private:
     bool centresClip_ = false;
 };
 
-// The one registry of popup kinds: kind number, name and how to make one. Kinds and names are unique.
+// The kinds of the engine's own popups: from 1000 on, above every kind the game's data and server use, so
+// that no popup of the engine answers a game popup's kind.
+namespace engine_popup_kinds {
+inline constexpr int kFirst = 1000;
+inline constexpr int kListContent = 1004;
+inline constexpr int kGallery = 1027;
+inline constexpr int kConfirm = 1056;
+inline constexpr int kQuestion = 1061;
+inline constexpr int kNotes = 1062;
+inline constexpr int kCodeDisplay = 1064;
+inline constexpr int kStoredText = 1065;
+inline constexpr int kRemoveTarget = 1066;
+inline constexpr int kLineLogout = 1104;
+inline constexpr int kRowChoice = 1164; // and 1161 to 1168 the model popups' forms (model_popup)
+} // namespace engine_popup_kinds
+
+// The one registry of popup kinds: kind number, unique name, the class it makes and how to make one. A kind
+// has one class, except the shared kinds (sharedPopupKinds below), whose listed classes each register under
+// their own name and are made by name. The same class may serve several kinds.
 class PopupKindRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Popup>(int kind)>;
-
-    static PopupKindRegistry& instance();
-
-    // False (reported) when the kind or the name is taken, the name is empty or the factory is missing.
-    bool registerKind(int kind, const String& name, Factory factory);
-    bool unregisterKind(int kind);
-    bool isRegistered(int kind) const { return kinds_.count(kind) != 0; }
-    // The kind of a name, -1 when none.
-    int findKind(const String& name) const;
-    const String* nameOf(int kind) const;
-    // A new popup of the kind (null, reported, for an unknown kind).
-    std::unique_ptr<Popup> create(int kind) const;
-
-private:
     struct Entry {
+        int kind = 0;
         String name;
+        std::type_index type = std::type_index(typeid(Popup));
+        String className; // without its namespace
         Factory factory;
     };
-    std::map<int, Entry> kinds_;
+
+    // The game's registry; a registry of its own serves a test.
+    static PopupKindRegistry& instance();
+
+    // Registers class T for the kind under the name. The same kind, name and class again: nothing (true).
+    // False (reported) when the name is empty or taken, the factory is missing, or another class holds the
+    // kind and the kind is not shared by both classes.
+    template <class T>
+    bool registerKind(int kind, const String& name, Factory factory) {
+        static_assert(std::is_base_of_v<Popup, T>);
+        return registerClass(kind, name, typeid(T), std::move(factory));
+    }
+    bool registerClass(int kind, const String& name, const std::type_info& type, Factory factory);
+    // Removes every class of the kind / the one entry of the name; false when there was none.
+    bool unregisterKind(int kind);
+    bool unregisterName(const String& name);
+    bool isRegistered(int kind) const { return findEntry(kind) != nullptr; }
+    bool hasName(const String& name) const { return findByName(name) != nullptr; }
+    // The kind of a name, -1 when none.
+    int findKind(const String& name) const;
+    // The name of the kind's first registered class (null when none).
+    const String* nameOf(int kind) const;
+    // Every entry, in registration order, and those of one kind.
+    const std::vector<Entry>& entries() const { return entries_; }
+    std::vector<const Entry*> entriesOf(int kind) const;
+    // Whether class T is registered for the kind.
+    template <class T>
+    bool holdsClass(int kind) const {
+        return holdsType(kind, typeid(T));
+    }
+    bool holdsType(int kind, const std::type_info& type) const;
+    // A new popup of the kind: null (reported) for an unknown kind and for a shared kind (its classes are
+    // made by name), and when the create function made another class or kind than registered.
+    std::unique_ptr<Popup> create(int kind) const;
+    std::unique_ptr<Popup> createByName(const String& name) const;
+
+    // The name of a class as the registry and the shared-kind list write it (no namespace).
+    static String classNameOf(const std::type_info& type);
+
+private:
+    const Entry* findEntry(int kind) const;
+    const Entry* findByName(const String& name) const;
+    std::unique_ptr<Popup> make(const Entry& entry) const;
+
+    std::vector<Entry> entries_;
 };
+
+// A kind given to more than one class: the kind and the classes that hold it (the registry refuses a
+// second class for any other kind).
+struct SharedPopupKind {
+    int kind;
+    std::vector<const char*> classes;
+    const char* why;
+};
+const std::vector<SharedPopupKind>& sharedPopupKinds();
+const SharedPopupKind* findSharedPopupKind(int kind);
+// Whether the class is listed for the shared kind.
+bool isSharedPopupClass(int kind, const String& className);
+
+// The checked cast of a popup found by kind: the popup as a T, null (reported) when it is another class.
+// A null popup is null, unreported.
+void reportPopupCastMismatch(const Popup& popup, const std::type_info& wanted);
+template <class T>
+T* popupCast(Popup* popup) {
+    if (popup == nullptr) {
+        return nullptr;
+    }
+    if (auto* cast = dynamic_cast<T*>(popup)) {
+        return cast;
+    }
+    reportPopupCastMismatch(*popup, typeid(T));
+    return nullptr;
+}
 
 // The text popup's create function.
 std::unique_ptr<Popup> createTextPopup(int kind, const String& text);

@@ -5,6 +5,8 @@
 
 namespace ql {
 
+class String;
+
 constexpr int kConnectionPopupKind = 3;
 constexpr int kQuitQuestionPopupKind = 31;
 constexpr int kShopShelfPopupKind = 40;
@@ -14,9 +16,14 @@ constexpr int kRedeemCodeLength = 12;     // characters of a code to redeem
 // The name entry, the code entry and the full-screen gallery (part of registerStandardPopupKinds).
 void registerEntryPopupKinds();
 
+// The screens' popups of this library, each made empty (part of registerStandardPopupKinds).
+void registerScreenPopupKinds();
+
 // Registers the engine's kinds (again: nothing).
 void registerStandardPopupKinds();
 // Creates a popup of the kind and shows it centred; false when the kind is unknown or one is open.
 bool showPopupOfKind(int kind);
+// The same by the registered name (how a shared kind's class is opened).
+bool showPopupNamed(const String& name);
 
 } // namespace ql

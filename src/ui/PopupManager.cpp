@@ -879,6 +879,19 @@ bool PopupManager::removeOverlay(DisplayObject* overlay) {
     return false;
 }
 
+bool PopupManager::openPagedPopup(std::unique_ptr<Popup> popup) {
+    if (popup == nullptr || popup->getPopupKind() != kPagedPopupKind || dynamic_cast<IPagedPopup*>(popup.get()) == nullptr) {
+        return false;
+    }
+    closePopupType4();
+    return showPopup(std::move(popup), true);
+}
+
+bool PopupManager::pushPagedPopupPage(std::unique_ptr<DisplayObject> page) {
+    auto* paged = dynamic_cast<IPagedPopup*>(findOpenPopupType4());
+    return paged != nullptr && page != nullptr && paged->pushPage(std::move(page));
+}
+
 bool PopupManager::closeTopPage() {
     auto* paged = dynamic_cast<IPagedPopup*>(findOpenPopupType4());
     if (paged == nullptr) {

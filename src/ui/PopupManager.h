@@ -79,6 +79,11 @@ public:
     virtual void refreshPage(int index, int reason) = 0;
     // Back to the previous page (closeTopPage); a popup without one does nothing.
     virtual void goBack() {}
+    // Shows the page on top of the popup's pages; false (the page dropped) when the popup takes no pages.
+    virtual bool pushPage(std::unique_ptr<DisplayObject> page) {
+        (void)page;
+        return false;
+    }
 };
 
 // A popup with a mode the home switches (kind 99).
@@ -130,6 +135,18 @@ public:
     bool showPopup(std::unique_ptr<Popup> popup, bool centre = false, bool force = false, bool backing = false);
     // The lowest open popup of the kind, skipping closing and closed ones.
     Popup* findPopupByType(int kind) const;
+    // The lowest open popup of the kind that is a T (on a shared kind, the other classes are skipped).
+    template <class T>
+    T* findOpenPopup(int kind) const {
+        for (const auto& popup : stack_) {
+            if (popup->getPopupKind() == kind && !popup->isFinished() && !popup->isClosing()) {
+                if (auto* found = dynamic_cast<T*>(popup.get())) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
     // Closes the open popup of the kind (false when none).
     bool closePopupOfKind(int kind);
     // The display object showing the current screen: hidden under full-screen popups.
@@ -191,18 +208,18 @@ public:
 
     // ---- the popups the home's handlers look up (each the open popup of one kind, or null) ----
     static constexpr int kPagedPopupKind = 4;
-    static constexpr int kListDetailPopupKind = 27;
+    static constexpr int kCharacterPopupKind = 27;
     static constexpr int kListPopupKind = 39;
-    static constexpr int kBattleEndPopupKind = 70;
+    static constexpr int kCharacterUpgradePopupKind = 70; // the character popup's upgrade form
     static constexpr int kPagePopupKind = 88;
     static constexpr int kModePopupKind = 99;
     static constexpr int kPageStackPopupKind = 16;
     Popup* findOpenPopupType4() const { return findPopupByType(kPagedPopupKind); }
     static constexpr int kTimerPopupKind = 32;
     Popup* findOpenPopupType32() const { return findPopupByType(kTimerPopupKind); }
-    Popup* findOpenPopupType27() const { return findPopupByType(kListDetailPopupKind); }
+    Popup* findOpenPopupType27() const { return findPopupByType(kCharacterPopupKind); }
     Popup* findOpenPopupType39() const { return findPopupByType(kListPopupKind); }
-    Popup* findOpenPopupType70() const { return findPopupByType(kBattleEndPopupKind); }
+    Popup* findOpenPopupType70() const { return findPopupByType(kCharacterUpgradePopupKind); }
     Popup* findOpenPopupType88() const { return findPopupByType(kPagePopupKind); }
     // The page-stack popup of the text entry pages (ui/TextEntryPages.h).
     Popup* findPopupKind16() const { return findPopupByType(kPageStackPopupKind); }
@@ -210,6 +227,12 @@ public:
     Popup* findListPopupPair() const;
     // Closes the paged popup when it is open.
     bool closePopupType4() { return closePopupOfKind(kPagedPopupKind); }
+    // The paged popup is one at a time: the open one closes first, then this one shows centred. False (the
+    // popup dropped) when it is not an IPagedPopup of kind 4 or the manager refuses it.
+    bool openPagedPopup(std::unique_ptr<Popup> popup);
+    // A page for the open paged popup, pushed onto its pages; false (the page dropped) when none is open or
+    // it takes no pages.
+    bool pushPagedPopupPage(std::unique_ptr<DisplayObject> page);
     // When a paged popup (kind 4) is open, it goes back a page; true when there was one.
     bool closeTopPage();
     // Every page of a paged popup, in page order, with the reason (nothing for null or a popup without

@@ -41,8 +41,8 @@ inline constexpr const char* kRewardStatusFields[2] = {"status_reached", "status
 inline constexpr const char kGalleryExport[] = "gallery_panel";
 // The text popup's clip: content (a backing and the message), without buttons.
 inline constexpr const char kTextExport[] = "text_popup";
-inline constexpr int kQuestionKind = 61;
-inline constexpr int kGalleryKind = 27;
+inline constexpr int kQuestionKind = engine_popup_kinds::kQuestion;
+inline constexpr int kGalleryKind = engine_popup_kinds::kGallery;
 inline constexpr int kInfoButtonId = 7;
 inline constexpr const char kNameEntryExport[] = "name_entry_popup";
 inline constexpr const char kEntryExport[] = "entry_popup";
@@ -51,7 +51,7 @@ inline constexpr const char kNotesExport[] = "notes_popup";
 inline constexpr const char kNotesPageExport[] = "notes_page";
 inline constexpr const char kInfoPanelExport[] = "info_panel";
 inline constexpr const char kInfoWidgetName[] = "info";
-inline constexpr int kNotesKind = 62;
+inline constexpr int kNotesKind = engine_popup_kinds::kNotes;
 } // namespace popup_parts
 
 // Made and registered once per process (again: the same file).

@@ -146,7 +146,7 @@ TEST_F(HomeHolderEventsTest, AfterAnEventKind48ClosesAndKind24ClosesOnlyInState5
 
 TEST_F(HomeHolderEventsTest, ATimedEventStampsTheManagerAndUpdatesTheDetailPopup) {
     MessageManager manager;
-    EventProbePopup* detail = open(PopupManager::kListDetailPopupKind);
+    EventProbePopup* detail = open(PopupManager::kCharacterPopupKind);
     EventProbePopup* broadcast = open(113);
     const int updatesBefore = detail->updates;
     const int64_t before = getTimeTicks();

@@ -205,7 +205,7 @@ TEST_F(HomeHolderReactionsTest, TheListPairsDetailHearsOnlyWhileTheListIsOpen) {
         HomeScreenHolder* holder = home.mode->controller();
         ASSERT_NE(holder, nullptr);
         Target* list = listOpen ? show(PopupManager::kListPopupKind) : nullptr;
-        Target* detail = show(PopupManager::kListDetailPopupKind);
+        Target* detail = show(PopupManager::kCharacterPopupKind);
         ASSERT_NE(detail, nullptr);
         EXPECT_EQ(listOpen, list != nullptr);
         home.mode->getListener().onEntryValueChanged(nullptr, 5);
@@ -221,7 +221,7 @@ TEST_F(HomeHolderReactionsTest, ARowPanelRefreshReachesTheDetailOnlyForTheRowItS
     ReadyHome home(nullptr);
     ASSERT_NE(home.mode->controller(), nullptr);
     show(PopupManager::kListPopupKind);
-    Target* detail = show(PopupManager::kListDetailPopupKind);
+    Target* detail = show(PopupManager::kCharacterPopupKind);
     ASSERT_NE(detail, nullptr);
     GameData shownRow(nullptr);
     GameData otherRow(nullptr);
@@ -245,7 +245,7 @@ TEST_F(HomeHolderReactionsTest, RowTypeEventsReachTheDetailAndTheRowTabsOnlyForT
     } cases[] = {{nullptr, 0, 0, 1}, {nullptr, 1, 1, 1}, {&otherTableRow, 1, 0, 0}};
     for (const auto& c : cases) {
         ReadyHome home(nullptr);
-        Target* detail = show(PopupManager::kListDetailPopupKind);
+        Target* detail = show(PopupManager::kCharacterPopupKind);
         Target* rows = show(HomeScreenHolder::kRowTabsPopupKind);
         ASSERT_TRUE(detail && rows);
         home.mode->getListener().onRowTypeEvent(c.row, c.value);
@@ -302,7 +302,7 @@ TEST_F(HomeHolderReactionsTest, EntryEventsReachTheListTheDetailTheEntryAndTheTr
     GameData row(nullptr);
     using Heard = std::map<int, std::vector<std::string>>;
     const int list = PopupManager::kListPopupKind;
-    const int detail = PopupManager::kListDetailPopupKind;
+    const int detail = PopupManager::kCharacterPopupKind;
     const int entries = HomeScreenHolder::kEntryPopupKind;
     const int track = HomeScreenHolder::kTrackPopupKind;
     const struct {

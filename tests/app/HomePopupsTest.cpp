@@ -10,7 +10,7 @@
 #include "app/CombinedEntryPopup.h"
 #include "app/ConversionPopup.h"
 #include "app/CostTargetActions.h"
-#include "app/FollowUpPopup.h"
+#include "app/OfferChoicePopup.h"
 #include "app/GameInstance.h"
 #include "app/GroupState.h"
 #include "app/HomeCardActions.h"
@@ -377,13 +377,13 @@ TEST_F(HomePopupsTest, AMilestonePassedSinceTheViewLastShowedTheTargetIsAnnounce
         }
         Popup* above = nullptr;
         if (c.otherPopupOnTop) {
-            popups->showPopup(std::make_unique<FollowUpPopup>(0, 0));
+            popups->showPopup(std::make_unique<OfferChoicePopup>(0, 0));
             above = popups->getTopPopup();
         }
         Popup* announced = checkMilestone(view, home.mode.get());
         if (c.announced) {
             ASSERT_NE(announced, nullptr) << c.progress;
-            EXPECT_EQ(announced->getKind(), c.otherPopupOnTop ? FollowUpPopup::kKind : TargetDetailsPopup::kKind);
+            EXPECT_EQ(announced->getKind(), c.otherPopupOnTop ? OfferChoicePopup::kKind : TargetDetailsPopup::kKind);
             EXPECT_TRUE(announced != above || c.otherPopupOnTop);
         } else {
             EXPECT_EQ(announced, nullptr) << c.progress;
@@ -400,7 +400,7 @@ TEST_F(HomePopupsTest, AMilestonePassedSinceTheViewLastShowedTheTargetIsAnnounce
 
 TEST_F(HomePopupsTest, TheSelectionPopupOpensWhenTheListNeedsOneAndNothingBlocksIt) {
     ReadyHome home(nullptr, costList(false));
-    popups->showPopup(std::make_unique<FollowUpPopup>(0, 0)); // kind 153 blocks it
+    popups->showPopup(std::make_unique<OfferChoicePopup>(0, 0)); // kind 153 blocks it
     EXPECT_FALSE(runTargetPopupCheck(home.mode.get()));
     popups->closeAll();
     popups->update(1.0f);
@@ -520,13 +520,13 @@ TEST_F(HomePopupsTest, TheIntroductionContinuesOnTheFollowUpsSecondPage) {
     ASSERT_NE(intro, nullptr);
     intro->press(IntroPopup::kContinueButton);
     EXPECT_TRUE(closed(intro));
-    FollowUpPopup* follow = open<FollowUpPopup>(FollowUpPopup::kKind);
+    OfferChoicePopup* follow = open<OfferChoicePopup>(OfferChoicePopup::kKind);
     ASSERT_NE(follow, nullptr);
     EXPECT_EQ(follow->page(), 2);
     EXPECT_EQ(follow->mode(), 1);
     EXPECT_FALSE(closeAndOpenKind153(*follow)); // only the introduction does this
     EXPECT_FALSE(closed(follow));
-    follow->press(FollowUpPopup::kDoneButton);
+    follow->press(OfferChoicePopup::kDoneButton);
     EXPECT_TRUE(closed(follow));
 }
 
@@ -791,7 +791,7 @@ TEST(HomePopupKindsTest, EveryKindIsRegisteredOnceWithItsName) {
     const std::pair<int, const char*> kinds[] = {
         {IntroPopup::kKind, "intro"},
         {CombinedChoicePopup::kKind, "combined_choice"},
-        {FollowUpPopup::kKind, "follow_up"},
+        {OfferChoicePopup::kKind, "offer_choice"},
         {TargetPopup::kKind, "cost_target"},
         {TargetDetailsPopup::kKind, "cost_target_details"},
         {TargetProgressPopup::kKind, "cost_target_progress"},

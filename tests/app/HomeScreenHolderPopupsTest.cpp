@@ -113,8 +113,8 @@ TEST_F(HomeScreenHolderPopupsTest, GrantedRewardsOpenTheListPopupUnlessTheTopPop
 
 TEST_F(HomeScreenHolderPopupsTest, ModelChangesRefreshTheListPairAndTheBattleEndPopups) {
     ReadyHome home(nullptr);
-    Probe* detail = show(PopupManager::kListDetailPopupKind);
-    Probe* battleEnd = show(PopupManager::kBattleEndPopupKind);
+    Probe* detail = show(PopupManager::kCharacterPopupKind);
+    Probe* battleEnd = show(PopupManager::kCharacterUpgradePopupKind);
     GameData row(nullptr);
     home.mode->getListener().refreshRowPanel(&row); // no list popup: the detail refreshes with the model only
     EXPECT_EQ(detail->refreshes, 1);

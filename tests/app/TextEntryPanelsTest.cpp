@@ -20,8 +20,8 @@ class TextEntryPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PopupManager::createInstance();
-        previous = std::exchange(PlayerTextPanel::services(),
-                                 PlayerTextPanel::Services{[this] { return homeClosing; },
+        previous = std::exchange(EntryNamePopup::services(),
+                                 EntryNamePopup::Services{[this] { return homeClosing; },
                                                            [this](const LongId& id, const String& text) {
                                                                sent.push_back(std::to_string(id.getLow()) + " " +
                                                                               text.c_str());
@@ -38,19 +38,19 @@ protected:
     void TearDown() override {
         ConfirmWordPanel::setConfiguredLength(0);
         ConfirmWordPanel::setTimeLimitMinutes(10);
-        PlayerTextPanel::services() = previous;
+        EntryNamePopup::services() = previous;
         PopupManager::destroyInstance();
     }
     static bool closed(const Panel& panel) { return panel.isClosing() || panel.isClosed(); }
 
-    PlayerTextPanel::Services previous;
+    EntryNamePopup::Services previous;
     MemoryTexts texts_; // installed while the fixture lives
     std::vector<std::string> sent;
     bool homeClosing = false;
 };
 
 TEST_F(TextEntryPanelsTest, TheTextPanelSendsAValidTextOnceTheHintIsGone) {
-    const std::string tooLong(PlayerTextPanel::kMaxLength + 1, 'x');
+    const std::string tooLong(EntryNamePopup::kMaxLength + 1, 'x');
     const struct {
         const char* name;
         bool tapField;
@@ -70,7 +70,7 @@ TEST_F(TextEntryPanelsTest, TheTextPanelSendsAValidTextOnceTheHintIsGone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sent.clear();
-        PlayerTextPanel panel;
+        EntryNamePopup panel;
         ASSERT_NE(panel.input(), nullptr);
         ASSERT_NE(panel.submitButton(), nullptr);
         panel.setPlayerId(LongId(0, 42));
@@ -98,7 +98,7 @@ TEST_F(TextEntryPanelsTest, TheTextPanelSendsAValidTextOnceTheHintIsGone) {
 }
 
 TEST_F(TextEntryPanelsTest, TheTextPanelClosesWithANoticeOnceTheHomeSaysSo) {
-    PlayerTextPanel panel;
+    EntryNamePopup panel;
     homeClosing = true;
     panel.update(0.6f);
     EXPECT_FALSE(closed(panel)) << "looked at once per second";

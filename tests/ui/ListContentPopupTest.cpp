@@ -57,7 +57,7 @@ protected:
 TEST_F(ListContentPopupTest, TheContentNamesItsOwnerAndScrollsItsListVerticallyOnly) {
     ListContentPopup* popup = openListContentPopup(ql::test::testPopupManager(), String("TID_OWNER"), String("one\ntwo\nthree"));
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->getPopupKind(), 4);
+    EXPECT_EQ(popup->getPopupKind(), list_content::kKind); // an engine kind: the paged popup keeps 4
     const ListPopupContent* content = popup->listContent();
     ASSERT_NE(content, nullptr);
     ASSERT_NE(content->getClip(), nullptr);

@@ -15,6 +15,7 @@
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
+#include "LogCapture.h"
 #include "TestPopupManager.h"
 
 namespace ql::test {
@@ -348,10 +349,10 @@ TEST_F(PopupManagerTest, ATextPopupShowsItsTextInTheMiddleOfTheScreenHoweverItIs
 TEST(PopupKindRegistryTest, KindsAndNamesAreUnique) {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     auto make = [](int kind) { return createTextPopup(kind, "hello"); };
-    ASSERT_TRUE(registry.registerKind(901, "test.notice", make));
-    EXPECT_FALSE(registry.registerKind(901, "test.other", make));
-    EXPECT_FALSE(registry.registerKind(902, "test.notice", make));
-    EXPECT_FALSE(registry.registerKind(903, "", make));
+    ASSERT_TRUE(registry.registerKind<TextPopup>(901, "test.notice", make));
+    EXPECT_FALSE(registry.registerKind<TextPopup>(901, "test.other", make));
+    EXPECT_FALSE(registry.registerKind<TextPopup>(902, "test.notice", make));
+    EXPECT_FALSE(registry.registerKind<TextPopup>(903, "", make));
     EXPECT_EQ(registry.findKind("test.notice"), 901);
     std::unique_ptr<Popup> popup = registry.create(901);
     ASSERT_NE(popup, nullptr);
@@ -411,7 +412,8 @@ TEST_F(PopupManagerTest, TheEngineKindsAreRegisteredOnceAndShownByKind) {
     EXPECT_EQ(PopupKindRegistry::instance().findKind("quit_question"), kQuitQuestionPopupKind);
     EXPECT_TRUE(showPopupOfKind(kQuitQuestionPopupKind));
     EXPECT_FALSE(showPopupOfKind(kQuitQuestionPopupKind)); // one is open
-    EXPECT_TRUE(showPopupOfKind(kConnectionPopupKind));
+    EXPECT_EQ(errorsDuring([] { EXPECT_FALSE(showPopupOfKind(kConnectionPopupKind)); }), 1); // shared: by name
+    EXPECT_TRUE(showPopupNamed("connection"));
     EXPECT_EQ(manager->getPopupCount(), 2);
     // The entry popups and the gallery come from the shared popup parts.
     EXPECT_EQ(PopupKindRegistry::instance().findKind("name_entry"), Popup::kDefaultKind);
@@ -470,6 +472,18 @@ public:
     void refreshPage(int index, int reason) override { pages.emplace_back(index, reason); }
     std::vector<std::pair<int, int>> pages;
 };
+// A paged popup that takes pages.
+class PageTakingProbe final : public ProbePopup, public IPagedPopup {
+public:
+    using ProbePopup::ProbePopup;
+    int pageCount() const override { return static_cast<int>(pages.size()); }
+    void refreshPage(int, int) override {}
+    bool pushPage(std::unique_ptr<DisplayObject> page) override {
+        pages.push_back(std::move(page));
+        return true;
+    }
+    std::vector<std::unique_ptr<DisplayObject>> pages;
+};
 class ModeProbe final : public ProbePopup, public IPopupModeHolder {
 public:
     using ProbePopup::ProbePopup;
@@ -483,9 +497,35 @@ public:
     int refreshes = 0;
 };
 
+TEST_F(PopupManagerTest, OnePagedPopupAtATimeAndPagesGoOntoTheOpenOne) {
+    EXPECT_FALSE(manager->pushPagedPopupPage(std::make_unique<Sprite>())); // none open
+    auto first = std::make_unique<PageTakingProbe>(PopupManager::kPagedPopupKind, &deleted);
+    PageTakingProbe* shownFirst = first.get();
+    ASSERT_TRUE(manager->openPagedPopup(std::move(first)));
+    EXPECT_TRUE(manager->pushPagedPopupPage(std::make_unique<Sprite>()));
+    EXPECT_EQ(shownFirst->pageCount(), 1);
+    // A second one closes the first before it shows: one paged popup is open, and pages go onto it.
+    auto second = std::make_unique<PageTakingProbe>(PopupManager::kPagedPopupKind, &deleted);
+    PageTakingProbe* shownSecond = second.get();
+    ASSERT_TRUE(manager->openPagedPopup(std::move(second)));
+    EXPECT_TRUE(shownFirst->isClosing());
+    EXPECT_EQ(manager->findOpenPopupType4(), shownSecond);
+    EXPECT_TRUE(manager->pushPagedPopupPage(std::make_unique<Sprite>()));
+    EXPECT_EQ(shownSecond->pageCount(), 1);
+    EXPECT_EQ(shownFirst->pageCount(), 1);
+    // Not a paged popup, or not of the paged kind: refused, and the open one stays.
+    EXPECT_FALSE(manager->openPagedPopup(std::make_unique<ProbePopup>(PopupManager::kPagedPopupKind)));
+    EXPECT_FALSE(manager->openPagedPopup(std::make_unique<PageTakingProbe>(PopupManager::kCharacterPopupKind)));
+    EXPECT_EQ(manager->findOpenPopupType4(), shownSecond);
+    // A paged popup that takes no pages drops the page.
+    shownSecond->close();
+    ASSERT_TRUE(manager->openPagedPopup(std::make_unique<PagedProbe>(PopupManager::kPagedPopupKind)));
+    EXPECT_FALSE(manager->pushPagedPopupPage(std::make_unique<Sprite>()));
+}
+
 TEST_F(PopupManagerTest, TheHomesLookupsFindOpenPopupsByKindAndSkipClosingOnes) {
     EXPECT_EQ(manager->findListPopupPair(), nullptr);
-    ProbePopup* detail = show(PopupManager::kListDetailPopupKind);
+    ProbePopup* detail = show(PopupManager::kCharacterPopupKind);
     EXPECT_EQ(manager->findOpenPopupType27(), detail);
     EXPECT_EQ(manager->findListPopupPair(), nullptr); // the detail alone is no pair
     ProbePopup* list = show(PopupManager::kListPopupKind);

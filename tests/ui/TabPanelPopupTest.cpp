@@ -54,7 +54,7 @@ protected:
 
 TEST_F(TabPanelTest, KindNinetyNineOpensOnItsFirstTabAndTapsSwitchThroughTheManager) {
     registerStandardPopupKinds();
-    ASSERT_TRUE(showPopupOfKind(TabPanelPopup::kKind));
+    ASSERT_TRUE(showPopupNamed("tab_panel")); // kind 99 is shared with the section list
     auto* panel = dynamic_cast<TabPanelPopup*>(manager->findPopupByType(99));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->currentTab(), 0);

@@ -9,12 +9,12 @@
 
 namespace ql {
 
-class FollowUpPopup final : public Popup {
+class OfferChoicePopup final : public Popup {
 public:
     static constexpr int kKind = 153;
     enum ButtonId : int { kDoneButton = 1 };
 
-    FollowUpPopup(int32_t page, int32_t mode);
+    OfferChoicePopup(int32_t page, int32_t mode);
     int32_t page() const { return page_; }
     int32_t mode() const { return mode_; }
     bool press(int id);

@@ -1,0 +1,72 @@
+#include "app/AppPopupKinds.h"
+
+#include <memory>
+
+#include "app/AccountFlowPopup.h"
+#include "app/CallbackPopup.h"
+#include "app/ContentPopup.h"
+#include "app/HomeEventPopups.h"
+#include "app/HomeScreenActions.h"
+#include "app/HomeWatchPopups.h"
+#include "app/InfoPagesPopup.h"
+#include "app/LevelUpPopup.h"
+#include "app/ListPopup.h"
+#include "app/NumberEntryPopup.h"
+#include "app/OptionFlagCommands.h"
+#include "app/PlayerPopup.h"
+#include "app/RequestPopup.h"
+#include "app/RevealPopup.h"
+#include "app/RowValuesPopup.h"
+#include "app/SavedDataPanels.h"
+#include "app/SpendingWarningPopup.h"
+#include "app/TextDialogs.h"
+#include "app/TextEntryPanels.h"
+#include "app/WebContentPopup.h"
+#include "ui/Popup.h"
+#include "ui/PopupKinds.h"
+
+namespace ql {
+
+namespace {
+template <class T, class Make>
+void addAppKind(int kind, const char* name, Make make) {
+    PopupKindRegistry::instance().registerKind<T>(kind, String(name), [make](int) -> std::unique_ptr<Popup> { return make(); });
+}
+} // namespace
+
+void registerAppPopupKinds() {
+    // Each made empty: the opener fills it in (or the popup shows its placeholders).
+    addAppKind<RequestPopup>(RequestPopup::kKind, "matchmaking_wait", [] { return std::make_unique<RequestPopup>(); });
+    addAppKind<ConfirmWordPanel>(ConfirmWordPanel::kKind, "confirm_word",
+                          [] { return std::make_unique<ConfirmWordPanel>(0, String(), String()); });
+    addAppKind<WatchPopup>(WatchPopup::kKind, "watch", [] { return std::make_unique<WatchPopup>(nullptr); });
+    addAppKind<AccountFlowPopup>(account_flow::kPopupKind, "account_pages", [] { return std::make_unique<AccountFlowPopup>(); });
+    addAppKind<IndexedPopup>(IndexedPopup::kKind, "indexed", [] { return std::make_unique<IndexedPopup>(0); });
+    addAppKind<TwoTabRowPopup>(TwoTabRowPopup::kKind, "two_tab_row", [] { return std::make_unique<TwoTabRowPopup>(nullptr, 0); });
+    addAppKind<EntryNamePopup>(EntryNamePopup::kKind, "entry_name", [] { return std::make_unique<EntryNamePopup>(); });
+    addAppKind<RowValuesPopup>(RowValuesPopup::kKind, "row_values", [] { return std::make_unique<RowValuesPopup>(); });
+    addAppKind<LevelUpPopup>(LevelUpPopup::kKind, "level_up", [] { return std::make_unique<LevelUpPopup>(0, nullptr, 0); });
+    addAppKind<InfoPagesPopup>(InfoPagesPopup::kKind, "info_pages", [] { return std::make_unique<InfoPagesPopup>(String()); });
+    addAppKind<PlayerPopup>(PlayerPopup::kKind, "player", [] { return std::make_unique<PlayerPopup>(LongId()); });
+    addAppKind<StoredTextPopup>(StoredTextPopup::kKind, "stored_text",
+                         [] { return std::make_unique<StoredTextPopup>(String(), String()); });
+    // Classes of shared kinds, made by name.
+    addAppKind<ContentPopup>(ContentPopup::kKind, "content", [] { return std::make_unique<ContentPopup>(0, 0, nullptr); });
+    addAppKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
+    addAppKind<RewardNoticePopup>(Popup146::kKind, "reward_notice", [] { return std::make_unique<RewardNoticePopup>(0, 0); });
+}
+
+void registerGamePopupKinds() {
+    registerStandardPopupKinds();
+    registerWebContentPopupKinds();
+    registerNumberEntryPopupKind();
+    registerCallbackPopupKind();
+    registerSpendingWarningPopupKind();
+    registerSlotPanelKind();
+    registerHomePopupKinds();
+    registerOptionsPanelKind();
+    registerRowPopupKinds();
+    registerRevealPopupKind();
+}
+
+} // namespace ql

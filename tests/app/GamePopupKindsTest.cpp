@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "LogCapture.h"
+#include "TestPopupManager.h"
+#include "app/AccountFlowPopup.h"
+#include "app/AppPopupKinds.h"
+#include "app/CallbackPopup.h"
+#include "app/ContentPopup.h"
+#include "app/HomeEventPopups.h"
+#include "app/HomeScreenActions.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeWatchPopups.h"
+#include "app/InfoPagesPopup.h"
+#include "app/LevelUpPopup.h"
+#include "app/ListPopup.h"
+#include "app/PlayerPopup.h"
+#include "app/RequestPopup.h"
+#include "app/RowValuesPopup.h"
+#include "app/SavedDataPanels.h"
+#include "app/SpendingWarningPopup.h"
+#include "app/TextDialogs.h"
+#include "app/TextEntryPanels.h"
+#include "app/WebContentPopup.h"
+#include "ui/ConnectionPopup.h"
+#include "ui/EntryPopups.h"
+#include "ui/Popup.h"
+#include "ui/PopupKinds.h"
+#include "ui/Stage.h"
+#include "ui/TabPanelPopup.h"
+
+namespace ql::test {
+namespace {
+
+class GamePopupKindsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setMainStage(&stage);
+        stage.setViewport(1136, 640);
+        testPopupManager();
+        errorsDuring([] { registerGamePopupKinds(); });
+    }
+    void TearDown() override {
+        PopupManager::destroyInstance();
+        setMainStage(nullptr);
+    }
+    Stage stage;
+};
+
+template <class T>
+bool isA(const Popup& popup) {
+    return dynamic_cast<const T*>(&popup) != nullptr;
+}
+
+// The kinds the game opens through the registry: by kind where one class holds the kind, by name where the
+// kind is shared. Each is registered for its class, and the registry makes that class with that kind.
+TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
+    struct Case {
+        int kind;
+        const char* name; // null: made by kind
+        bool (*isClass)(const Popup&);
+    };
+    const Case cases[] = {
+        {RequestPopup::kKind, nullptr, isA<RequestPopup>},
+        {ConfirmWordPanel::kKind, nullptr, isA<ConfirmWordPanel>},
+        {WatchPopup::kKind, nullptr, isA<WatchPopup>},
+        {account_flow::kPopupKind, nullptr, isA<AccountFlowPopup>},
+        {IndexedPopup::kKind, nullptr, isA<IndexedPopup>},
+        {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
+        {EntryNamePopup::kKind, nullptr, isA<EntryNamePopup>},
+        {RowValuesPopup::kKind, nullptr, isA<RowValuesPopup>},
+        {LevelUpPopup::kKind, nullptr, isA<LevelUpPopup>},
+        {InfoPagesPopup::kKind, nullptr, isA<InfoPagesPopup>},
+        {PlayerPopup::kKind, nullptr, isA<PlayerPopup>},
+        {StoredTextPopup::kKind, nullptr, isA<StoredTextPopup>},
+        {CallbackPopup::kKind, nullptr, isA<CallbackPopup>},
+        {SpendingWarningPopup::kKind, nullptr, isA<SpendingWarningPopup>},
+        {ListPopup::kKind, nullptr, isA<ListPopup>},
+        {web_content::kPopupKind, nullptr, isA<WebContentPopup>},
+        {SlotPanel::kKind, nullptr, isA<SlotPanel>},
+        {kQuitQuestionPopupKind, nullptr, isA<ConnectionPopup>},
+        {entry_popups::kCodeRedeemKind, nullptr, isA<CodeRedeemPopup>},
+        {HomeScreenHolder::kEventPopupKind, nullptr, isA<TextPopup>},
+        {HomeScreenHolder::kOfferPopupKind, nullptr, isA<TextPopup>},
+        {kConnectionPopupKind, "connection", isA<ConnectionPopup>},
+        {TabPanelPopup::kKind, "tab_panel", isA<TabPanelPopup>},
+        {ContentPopup::kKind, "content", isA<ContentPopup>},
+        {RowRewardPopup::kKind, "row_reward", isA<RowRewardPopup>},
+        {Popup146::kKind, "reward_notice", isA<RewardNoticePopup>},
+    };
+    const PopupKindRegistry& registry = PopupKindRegistry::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.name != nullptr ? " " : "") << (c.name ? c.name : ""));
+        ASSERT_TRUE(registry.isRegistered(c.kind));
+        EXPECT_EQ(findSharedPopupKind(c.kind) != nullptr, c.name != nullptr); // a shared kind is opened by name
+        std::unique_ptr<Popup> made;
+        errorsDuring([&] { made = c.name != nullptr ? registry.createByName(String(c.name)) : registry.create(c.kind); });
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getPopupKind(), c.kind);
+        EXPECT_TRUE(c.isClass(*made));
+    }
+}
+
+// Walks the registry: a kind held by two classes is a shared kind that lists both, and every kind is made
+// as the class it is registered for.
+TEST_F(GamePopupKindsTest, OnlyTheListedSharedKindsHoldMoreThanOneClass) {
+    const PopupKindRegistry& registry = PopupKindRegistry::instance();
+    std::set<int> kinds;
+    for (const PopupKindRegistry::Entry& entry : registry.entries()) {
+        kinds.insert(entry.kind);
+        EXPECT_EQ(registry.findKind(entry.name), entry.kind) << entry.name.c_str();
+    }
+    EXPECT_GT(kinds.size(), 40u);
+    for (const int kind : kinds) {
+        const std::vector<const PopupKindRegistry::Entry*> held = registry.entriesOf(kind);
+        std::set<std::type_index> classes;
+        for (const PopupKindRegistry::Entry* entry : held) {
+            classes.insert(entry->type);
+        }
+        if (classes.size() > 1) {
+            const SharedPopupKind* shared = findSharedPopupKind(kind);
+            ASSERT_NE(shared, nullptr) << "kind " << kind;
+            for (const PopupKindRegistry::Entry* entry : held) {
+                EXPECT_TRUE(isSharedPopupClass(kind, entry->className)) << "kind " << kind << " " << entry->className.c_str();
+            }
+        }
+    }
+    // The engine's own popups keep clear of the game's kinds.
+    for (const int kind : {engine_popup_kinds::kListContent, engine_popup_kinds::kConfirm, engine_popup_kinds::kQuestion,
+                           engine_popup_kinds::kNotes, engine_popup_kinds::kCodeDisplay, engine_popup_kinds::kStoredText}) {
+        EXPECT_GE(kind, engine_popup_kinds::kFirst);
+        EXPECT_TRUE(registry.isRegistered(kind)) << kind;
+    }
+}
+
+} // namespace
+} // namespace ql::test
