@@ -37,7 +37,7 @@ PopupKindRegistry::Factory probeFactory() {
 
 // A registry of the test's own (the game's registry holds the standard kinds).
 class PopupKindRulesTest : public ::testing::Test {
-protected:
+public: // the cases take the helpers' addresses, which a protected member would not allow from the test body
     template <class T>
     bool add(int kind, const char* name, PopupKindRegistry::Factory factory = probeFactory<T>()) {
         bool added = false;
