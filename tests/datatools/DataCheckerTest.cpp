@@ -153,17 +153,15 @@ TEST_F(DataCheckerRunTest, DuplicateTextKeysEndTheRunBeforeAnythingElseLoads) {
     EXPECT_FALSE(again.hasErrors());
 }
 
-TEST_F(DataCheckerRunTest, ADataFileThatFailsToLoadIsAFinding) {
+// Files that fail to load are reported by the loading itself; the checker adds no finding of its own
+// for them, nor for the errors the load reported.
+TEST_F(DataCheckerRunTest, ADataFileThatFailsToLoadIsReportedByTheLoadNotTheChecker) {
     useDataRoot(checkerFixture("partial"));
     DataChecker checker;
-    bool clean = true;
-    errorsDuring([&] { clean = checker.runAndKeep(); });
-    EXPECT_FALSE(clean);
-    EXPECT_EQ(countContaining(checker, 0, "Data file data/table02.csv could not be loaded"), 1);
-    EXPECT_EQ(countContaining(checker, 0, "Data file data/table76.csv could not be loaded"), 1);
-    EXPECT_EQ(countContaining(checker, 0, "data/table01.csv could not"), 0);
-    EXPECT_EQ(countContaining(checker, 0, "data/table57.csv could not"), 0);
-    EXPECT_EQ(countContaining(checker, 0, "errors were reported while the data loaded"), 1);
+    const int reported = errorsDuring([&] { checker.runAndKeep(); });
+    EXPECT_GT(reported, 0);
+    EXPECT_EQ(countContaining(checker, 0, "could not be loaded"), 0);
+    EXPECT_EQ(countContaining(checker, 0, "errors were reported while the data loaded"), 0);
 }
 
 TEST_F(DataCheckerRunTest, MissingCachedRowsAreReportedOneByOne) {
