@@ -228,19 +228,15 @@ TEST_F(DataCheckerRunTest, CellFixtureIsCaughtByEachCellRule) {
               (std::vector<std::string>{"TID_UNKNOWN has no translation (data/table13.csv, column TextKey)"}));
 }
 
-TEST_F(DataCheckerRunTest, AKeyWithoutATextInAnEnabledLanguageIsReported) {
-    // EN and DE enabled, FR not: a key that EN translates needs a DE text (common column or DE's own
-    // file; an empty cell is none); a key EN lacks is reported once, as untranslated.
+TEST_F(DataCheckerRunTest, OnlyAKeyTheBaseLanguageLacksIsReported) {
+    // EN and DE enabled, FR not: a key is looked up in the base language only; keys that EN translates
+    // pass whatever DE holds, a key EN lacks is reported once, as untranslated.
     useDataRoot(checkerFixture("languages"));
     DataChecker checker;
     errorsDuring([&] { checker.loadAllData(); });
     checker.flushMissingTexts();
     EXPECT_EQ(messagesOf(checker, check_category::kTextKeys),
-              (std::vector<std::string>{"TID_NO_DE has no text in DE (data/table13.csv, column TextKey)",
-                                        "TID_EN_OWN has no text in DE (data/table13.csv, column TextKey)",
-                                        "TID_NONE has no translation (data/table13.csv, column TextKey)",
-                                        // The common file's own row names the key too.
-                                        "TID_NO_DE has no text in DE (data/common_texts.csv, column Key)"}));
+              (std::vector<std::string>{"TID_NONE has no translation (data/table13.csv, column TextKey)"}));
 }
 
 TEST_F(DataCheckerRunTest, ARuleCanWithdrawTheTranslationFindingsOfItsRow) {
