@@ -387,7 +387,6 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
     }
     const size_t language = static_cast<size_t>(i);
     const size_t hash = RowIndex::hashOf(key);
-    uint8_t& reported = languageReported_[language];
     const int commonLine = commonTexts_.findLine(key, hash);
     if (commonLine >= 0) {
         if (const CsvColumn* column = commonTextColumns_[language]) {
@@ -395,10 +394,7 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
         }
         // The common file holds the key but has no column for this language: the key itself is shown,
         // not what the language file may hold under the same key.
-        if ((reported & 1) == 0) {
-            reported |= 1;
-            reportError(String::format(lt::kNoCommonColumn, getLanguageName(i).c_str()));
-        }
+        reportError(String::format(lt::kNoCommonColumn, getLanguageName(i).c_str()));
         return Lookup();
     }
     const LanguageTexts& own = *languageTexts_[language];
@@ -408,14 +404,10 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
             return Lookup{const_cast<String*>(&column->getText(line)), own.getLastColumnIndex()};
         }
         // A language file without a text column: its key is all it could show.
-        if ((reported & 2) == 0) {
-            reported |= 2;
-            reportError(String::format(lt::kKeyColumnAsText, std::string(key).c_str(), getTextFilePath(i).c_str()));
-        }
+        reportError(String::format(lt::kKeyColumnAsText, std::string(key).c_str(), getTextFilePath(i).c_str()));
         return Lookup();
     }
-    noteMissingKey(key, i);
-    return Lookup();
+    return Lookup(); // a missing key shows the key, without a report
 }
 
 void TextTable::noteMissingKey(std::string_view key, int i) {
@@ -502,6 +494,8 @@ JsonObject* TextTable::getTranslations(const String& key) {
         }
         if (found.column < 1) {
             // No column for the language in the common file, or a language file with only its key column.
+            // Reported, and left out: the cell at such a column is no text of the language (an empty text would
+            // pass for a translation).
             reportError(String::format(lt::kNoTranslationColumn, key.c_str(), getLanguageName(i).c_str(), found.column));
             continue;
         }
