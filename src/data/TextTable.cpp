@@ -236,10 +236,7 @@ void TextTable::clearTexts() {
     commonColumns_.clear();
     commonTextColumns_.clear();
     loadedCount_ = 0;
-    languageReported_.clear();
     languageIndexReported_ = false;
-    missingKeys_.clear();
-    missingKeysCapped_ = false;
 }
 
 void TextTable::reset() {
@@ -261,7 +258,6 @@ void TextTable::build(CsvTable* languages, std::shared_ptr<ResourcePayload> sour
         commonColumns_.push_back(-1);
         commonTextColumns_.push_back(nullptr);
     }
-    languageReported_.assign(static_cast<size_t>(count), 0);
     if (languages != nullptr) {
         columnText1_ = languages->getColumnIndex(lt::kText1Column);
         columnTextFile_ = languages->getColumnIndex(lt::kTextFileColumn);
@@ -288,9 +284,6 @@ void TextTable::setCommonTexts(LanguageTexts&& texts) {
         const CsvColumn* values = column >= 1 ? table->getColumn(column) : nullptr;
         commonTextColumns_[i] = values != nullptr && values->isTextType() ? values : nullptr;
     }
-    std::fill(languageReported_.begin(), languageReported_.end(), 0);
-    missingKeys_.clear();
-    missingKeysCapped_ = false;
 }
 
 bool TextTable::loadLanguageTexts(int i) {
@@ -315,7 +308,6 @@ void TextTable::installLanguageTexts(int i, CsvTable* table, std::shared_ptr<Res
         return;
     }
     languageTexts_[static_cast<size_t>(i)]->setTable(table, std::move(source));
-    languageReported_[static_cast<size_t>(i)] = 0;
     recountLoaded();
 }
 
@@ -408,19 +400,6 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
         return Lookup();
     }
     return Lookup(); // a missing key shows the key, without a report
-}
-
-void TextTable::noteMissingKey(std::string_view key, int i) {
-    if (missingKeysCapped_ || missingKeys_.find(key) != missingKeys_.end()) {
-        return;
-    }
-    if (static_cast<int>(missingKeys_.size()) >= kMaxMissingKeysLogged) {
-        missingKeysCapped_ = true;
-        debugLog(lt::kTooManyMissingTexts);
-        return;
-    }
-    const std::string& kept = *missingKeys_.emplace(key).first;
-    debugLog(String::format(lt::kMissingText, kept.c_str(), getLanguageName(i).c_str()));
 }
 
 const String& TextTable::getUnescapedString(void* row, int) {
@@ -577,12 +556,9 @@ void TextTable::logDuplicateKeys() const {
 
 size_t TextTable::getMemoryUsage() const {
     size_t bytes = sizeof(*this) + commonTexts_.memoryBytes() + commonColumns_.capacity() * sizeof(int32_t) +
-                   languageTexts_.capacity() * sizeof(languageTexts_[0]) + languageReported_.capacity();
+                   languageTexts_.capacity() * sizeof(languageTexts_[0]);
     for (const auto& texts : languageTexts_) {
         bytes += texts->memoryBytes();
-    }
-    for (const std::string& key : missingKeys_) {
-        bytes += sizeof(std::string) + 2 * sizeof(void*) + key.capacity();
     }
     return bytes;
 }
