@@ -696,8 +696,8 @@ void GameInstance::update(float dt, float /*dt2*/) {
     if (QLIDManager* accounts = getQLIDManager()) {
         accounts->processPurchasesQueue();
     }
-    // The actions the last run stored: its texts once logged in, its offer queue one command per frame.
-    replayStoredActions(storedActions_, session_->loadingStateValue() == LoadingState::kLoggedIn,
+    // The actions the last run stored: its texts from the title mode, its offer queue one command per frame.
+    replayStoredActions(storedActions_, modeManager_ && modeManager_->isModeKind(ModeKind::kTitle),
                         modeManager_ ? dynamic_cast<HomeMode*>(modeManager_->currentHomeMode()) : nullptr);
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
         gameCenter->sendPending(MessageManager::global(), session_->loadingStateValue() == LoadingState::kLoggedIn,

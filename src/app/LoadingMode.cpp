@@ -15,7 +15,10 @@
 #include "core/Log.h"
 #include "core/Time.h"
 #include "data/ResourceRegistry.h"
+#include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/StartupPreloads.h"
 #include "data/LanguageSelection.h"
 #include "data/rows/DataTable09.h"
 #include "data/ResourceLoader.h"
@@ -80,9 +83,17 @@ String takeLoadingFirstNotice() {
 }
 
 void LoadingMode::beginStartupLoads() {
-    startEmptyBatch(); // a batch without paths: started (it takes and releases the registry lock) and done at once
     setFileSystemStartupSwitch(1);
     startupLoads_ = DataTables::isReady() ? lastStartupLoads() : ql::beginStartupLoads(0, 0);
+    // The data files load on the loader's workers from here; the tables are made of them once all are in.
+    dataBatch_ = std::make_unique<ResourceLoadBatch>();
+    if (const DataLoader* loader = DataLoader::getGlobal()) {
+        loader->queueFiles(*dataBatch_);
+    }
+    if (const String& configured = getStartupPreloadPath(); !configured.isEmpty()) {
+        dataBatch_->addPath(configured);
+    }
+    dataBatch_->start();
     startupLoads_.finishedLoadsWaiting = ResourceLoader::instance().hasFinished();
     phase_ = 1;
     debugLog(String::format("Loading: %d of %zu start-up files loaded, finished loads waiting: %s",
@@ -91,6 +102,16 @@ void LoadingMode::beginStartupLoads() {
     if (const String notice = takeLoadingFirstNotice(); !notice.isEmpty()) {
         showNotice(notice);
     }
+}
+
+bool LoadingMode::finishDataBatch() {
+    if (dataBatch_ != nullptr) {
+        dataBatch_->completeLoads(-1.0);
+        if (dataBatch_->isDone() && !DataTables::isReady()) {
+            DataLoader::ensureGlobalLoaded();
+        }
+    }
+    return DataTables::isReady();
 }
 
 LoadingMode::LoadingMode(ClientSession* session) : session_(session) {}
@@ -156,7 +177,9 @@ void LoadingMode::enter() {
     beginStartupLoads();
     // A restart has unloaded the data tables: they load again now, after the start-up files. With the
     // tables the language is chosen and its texts loaded, before anything of the loading is looked up.
-    const bool dataLoaded = session_ == nullptr || session_->ensureDataLoaded();
+    // The files of the data batch make the tables; without a data loader (or when its files do not make
+    // them) the session loads the data set.
+    const bool dataLoaded = finishDataBatch() || session_ == nullptr || session_->ensureDataLoaded();
     if (dataLoaded) {
         selectLanguageRow();
         // The button sounds from the rows of the tables now loaded (a restart may bring other rows).

@@ -24,6 +24,7 @@ namespace ql {
 
 class ClientSession;
 class ConnectionPopup;
+class ResourceLoadBatch;
 class MaintenancePopup;
 class InformationPanel;
 
@@ -134,6 +135,13 @@ public:
     void beginStartupLoads();
     // What the start-up loads recorded for this mode (their files, and finished loads waiting after them).
     const StartupLoadState& startupLoads() const { return startupLoads_; }
+    // The batch beginStartupLoads started with every file of the global data loader's list and the
+    // configured preload path; null before. The data tables are made from its files once it is done
+    // (finishDataBatch).
+    const ResourceLoadBatch* dataBatch() const { return dataBatch_.get(); }
+    // Completes the data batch and, when the tables are not ready, makes them from its files through the
+    // global data loader. Whether the tables are ready afterwards.
+    bool finishDataBatch();
 
     bool connectStarted() const { return connectStarted_; }
     const LoadingScreen* screen() const { return screen_.get(); }
@@ -222,6 +230,7 @@ private:
 
     ClientSession* session_;
     StartupLoadState startupLoads_;
+    std::unique_ptr<ResourceLoadBatch> dataBatch_;
     std::unique_ptr<LoadingScreen> screen_;
     bool connectStarted_ = false;
     int phase_ = 0;

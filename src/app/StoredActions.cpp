@@ -31,8 +31,8 @@ bool readStoredEntry(const char* name, std::string& out) {
     return true;
 }
 
-void replayStoredTexts(StoredActionReplayState& state, bool loggedIn) {
-    if (state.textsDone || !loggedIn) {
+void replayStoredTexts(StoredActionReplayState& state, bool inTitleMode) {
+    if (state.textsDone || !inTitleMode) {
         return;
     }
     const String name(stored_actions::kTextsEntry);
@@ -113,8 +113,8 @@ StoredQueueHead splitStoredQueue(std::string_view text) {
     return head;
 }
 
-void replayStoredActions(StoredActionReplayState& state, bool loggedIn, HomeMode* home) {
-    replayStoredTexts(state, loggedIn);
+void replayStoredActions(StoredActionReplayState& state, bool inTitleMode, HomeMode* home) {
+    replayStoredTexts(state, inTitleMode);
     replayStoredOfferQueue(state, home);
 }
 

@@ -41,10 +41,10 @@ struct StoredActionReplayState {
     int32_t commandsQueued = 0;
 };
 
-// One replay step, every frame. The texts go once the session is logged in (the report needs the
-// connection; until it is up they stay stored); the queue runs while `home` (the current home mode) is
-// given: one command per call, kept in the entry until the home accepts it.
-void replayStoredActions(StoredActionReplayState& state, bool loggedIn, HomeMode* home);
+// One replay step, every frame. The texts go while the title mode is the current mode (`inTitleMode`);
+// in any other mode they stay stored. The queue runs while `home` (the current home mode) is given: one
+// command per call, kept in the entry until the home accepts it.
+void replayStoredActions(StoredActionReplayState& state, bool inTitleMode, HomeMode* home);
 
 // Stores both entries (a test option of the client): an empty text leaves its entry alone.
 void seedStoredActions(const std::string& texts, const std::string& offerQueue);

@@ -59,10 +59,10 @@ uint32_t commaMask16(const char* bytes) {
 #endif
 }
 
-// The cell that starts with a double quote at p: it runs to the next quote-comma pair
-// (csv_texts::kQuoteTerminator) and the next cell starts after that pair; without one it runs to the end
-// of the line, where a closing quote is dropped. Returns where the next cell starts (past the line end
-// when none follows).
+// The quoted cell whose opening quote is at p: it runs to the next quote-comma pair
+// (csv_texts::kQuoteTerminator) and the next cell starts after that pair; without one it runs to one
+// character before the end of the line (the closing quote) and the line ends. Returns where the next cell
+// starts (past the line end when none follows).
 int quotedCell(const char* data, int length, int p, std::vector<CellSlice>& cells) {
     const int contentStart = p + 1;
     for (const char* quote = findByte(data, contentStart, length, '"'); quote != nullptr;
@@ -73,16 +73,21 @@ int quotedCell(const char* data, int length, int p, std::vector<CellSlice>& cell
             return q + 2;
         }
     }
-    int end = length;
-    if (end - 1 > p && data[end - 1] == '"') {
-        --end;
-    }
-    cells.push_back(CellSlice{contentStart, end - contentStart});
+    // A lone quote at the end of the line gives an empty cell.
+    cells.push_back(CellSlice{contentStart, std::max(length - 1 - contentStart, 0)});
     return length + 1;
 }
 
-// Splits a line into cells. A cell that starts with a double quote is read by quotedCell; any other runs
-// to the next comma. A comma that ends the line opens no further cell.
+// The first double quote at or after `from`, or -1.
+int firstQuote(const char* data, int length, int from) {
+    const char* quote = from < length ? findByte(data, from, length, '"') : nullptr;
+    return quote != nullptr ? static_cast<int>(quote - data) : -1;
+}
+
+// Splits a line into cells. The first double quote of the line opens a quoted cell when a cell starts at
+// it (read by quotedCell), and after each quoted cell the next quote at or after the following cell's
+// start takes its place; a quote elsewhere is a plain byte of its cell. Any other cell runs to the next
+// comma. A comma that ends the line opens no further cell.
 //
 // Most cells are short (many are empty), so a library search per cell costs more in calls than in bytes:
 // the commas of each 16-byte window are taken as a bit mask and every cell ending inside the window is cut
@@ -91,10 +96,12 @@ void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
     cells.clear();
     int p = 0; // where the current cell starts
     int base = 0; // the window
+    int q = firstQuote(data, length, 0); // the quote that opens a quoted cell when a cell starts there
     while (p < length) {
-        if (data[p] == '"') {
+        if (p == q) {
             p = quotedCell(data, length, p, cells);
             base = p;
+            q = firstQuote(data, length, p);
             continue;
         }
         if (base < p) {
@@ -118,11 +125,11 @@ void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
             mask &= mask - 1;
             cells.push_back(CellSlice{p, comma - p});
             p = comma + 1;
-            if (p < length && data[p] == '"') {
+            if (p == q) {
                 break;
             }
         }
-        if (p < length && data[p] == '"') {
+        if (p < length && p == q) {
             continue;
         }
         base += windowLength;

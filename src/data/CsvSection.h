@@ -97,9 +97,10 @@ private:
 // name above a header opens a named child section. Each section may hold one CsvTable.
 //
 // The file format: lines end at a line feed (a carriage return right before it is dropped); empty lines
-// are skipped. Cells are separated by commas; a cell that starts with a double quote runs to the next
-// quote-comma pair (commas inside it belong to it) or, without one, to the end of the line, where a
-// closing quote is dropped. A table starts at the first line holding two adjacent non-empty cells (the
+// are skipped. Cells are separated by commas; a cell that starts at the line's first double quote runs to
+// the next quote-comma pair (commas inside it belong to it) or, without one, to the line's last character
+// but one (the closing quote), and after it the next quote at or after the following cell takes that
+// role; a quote anywhere else is a plain byte of its cell. A table starts at the first line holding two adjacent non-empty cells (the
 // header: column names), followed by a type line (one type keyword per column) and the data lines. A data
 // line whose first table cell is non-empty starts a new record; one whose first cell is empty adds array
 // elements to the record above. A line starting with an end marker ends the data.
@@ -116,7 +117,10 @@ class CsvSection {
 public:
     static constexpr int kMaxDepth = 32;
     static constexpr int kMaxValuesPerByte = 16;
-    static constexpr int kMinValueBudget = 1 << 18;
+    // Every file may hold this many values whatever its size: a wide table whose lines leave out their
+    // trailing cells holds many more values than bytes, and only a file far beyond any real table's size
+    // reaches it.
+    static constexpr int kMinValueBudget = 1 << 24;
     static constexpr int kMaxReportsPerFile = 64;
 
     // Splits the bytes into lines and parses them; the bytes are not kept.

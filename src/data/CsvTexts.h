@@ -100,7 +100,7 @@ inline constexpr const char kPatchNoCommandColumn[] = "Patch: no command column;
 inline constexpr const char kPatchBadCommand[] = "Patch: bad command '%s' (operation %d, line %d, part 3 %d)";
 inline constexpr const char kPatchKeyColumnNotText[] = "Patch: key '%s' is looked up in column '%s', which is not a text column";
 inline constexpr const char kPatchBadPartCount[] = "Patch: command of %d parts: '%s'";
-inline constexpr const char kPatchLinePastEnd[] = "Patch: command '%s' names line %d of a table of %d lines";
+inline constexpr const char kPatchLinePastEnd[] = "Patch: command '%s' names line %d, beyond what a table of %d lines may grow to";
 inline constexpr const char kPatchCommandNotText[] = "Patch: the command column is not a text column";
 
 // ---- Table extracts (TableExtract) ----

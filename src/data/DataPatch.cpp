@@ -10,6 +10,11 @@
 
 namespace ql {
 
+namespace {
+// The highest line a patch may name: the most rows a data table holds.
+constexpr int kMaxPatchLine = 1000000;
+} // namespace
+
 int findLineOfKey(const String& key, const CsvTable& table) {
     if (key.isEmpty() || table.getTypedColumnCount() == 0) {
         return -1;
@@ -78,8 +83,9 @@ bool applyPatch(CsvTable& target, const CsvTable& patch) {
             operation = 1;
             if (!parseDecimalInt32(key, line)) {
                 line = -1;
-            } else if (line >= lineCount) {
-                // An existing line must be named: a number past the end would pad the table with empty lines.
+            } else if (line >= kMaxPatchLine) {
+                // A line past the end pads the table up to it; a number beyond any real table's size would
+                // only grow it without bound.
                 reportError(String::format(csv_texts::kPatchLinePastEnd, command.c_str(), line, lineCount));
                 continue;
             }

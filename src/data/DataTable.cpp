@@ -585,9 +585,7 @@ GameData* DataTable::getRowByGlobalId(int32_t id) const {
     if (id == GlobalId::kNone) {
         return nullptr;
     }
-    if (GlobalId::getTable(id) != tableIndex_ && !acceptsOtherTableIds()) {
-        return nullptr;
-    }
+    // Only the row part counts here: the registry picks the table from the id.
     const int row = GlobalId::getRowIndex(id);
     if (static_cast<unsigned>(row) < static_cast<unsigned>(activeCount_)) {
         return rows_.data()[row];
@@ -612,7 +610,9 @@ void DataTable::reload(CsvTable* csvTable, std::shared_ptr<ResourcePayload> sour
     }
     if (newCount < activeCount_) {
         reportError(String::format(data_texts::kReloadFewerRows, getFileName().c_str(), newCount, activeCount_));
-        // The rows that leave the view keep reading the file they are attached to.
+    }
+    if (newCount < rows_.count()) {
+        // The rows beyond the file's records stay as they were, reading the file they are attached to.
         if (source_) {
             retainedSources_.push_back(source_);
         }
@@ -630,8 +630,8 @@ void DataTable::reload(CsvTable* csvTable, std::shared_ptr<ResourcePayload> sour
     if (newCount > created) {
         addRows(created, newCount);
     }
-    activeCount_ = std::min(newCount, rows_.count());
-    if (activeCount_ == rows_.count()) {
+    activeCount_ = rows_.count();
+    if (newCount >= rows_.count()) {
         retainedSources_.clear();
     }
     invalidateNameIndex();

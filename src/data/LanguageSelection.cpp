@@ -129,10 +129,6 @@ void initLanguage() {
     Table01Data* row = getStartupLanguageRow();
     if (row == nullptr || !row->isEnabled()) {
         row = findLanguage(getBuildDefaultLanguageName());
-        if (row != nullptr) {
-            // The stored choice names the language in use, so that the selection below agrees with it.
-            storeLanguageSetting(row->getName());
-        }
     }
     setCurrentLanguage(row);
     chooseStartupLanguage();

@@ -57,8 +57,6 @@ inline constexpr const char kNoCommonColumn[] =
 inline constexpr const char kNoTranslationColumn[] =
     "Texts: key '%s' has no text column for language '%s' (column %d)";
 inline constexpr const char kKeyColumnAsText[] = "Texts: the text of key '%s' would be its own key column (%s)";
-inline constexpr const char kMissingText[] = "Texts: no text for key '%s' (language '%s')";
-inline constexpr const char kTooManyMissingTexts[] = "Texts: more keys without a text are not listed";
 inline constexpr const char kLanguageOutOfRange[] = "Texts: language %d is not one of the %d languages";
 inline constexpr const char kTextFileNotLoaded[] = "Texts: the text file %s of language '%s' could not be loaded";
 

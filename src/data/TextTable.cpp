@@ -236,10 +236,7 @@ void TextTable::clearTexts() {
     commonColumns_.clear();
     commonTextColumns_.clear();
     loadedCount_ = 0;
-    languageReported_.clear();
     languageIndexReported_ = false;
-    missingKeys_.clear();
-    missingKeysCapped_ = false;
 }
 
 void TextTable::reset() {
@@ -261,7 +258,6 @@ void TextTable::build(CsvTable* languages, std::shared_ptr<ResourcePayload> sour
         commonColumns_.push_back(-1);
         commonTextColumns_.push_back(nullptr);
     }
-    languageReported_.assign(static_cast<size_t>(count), 0);
     if (languages != nullptr) {
         columnText1_ = languages->getColumnIndex(lt::kText1Column);
         columnTextFile_ = languages->getColumnIndex(lt::kTextFileColumn);
@@ -288,9 +284,6 @@ void TextTable::setCommonTexts(LanguageTexts&& texts) {
         const CsvColumn* values = column >= 1 ? table->getColumn(column) : nullptr;
         commonTextColumns_[i] = values != nullptr && values->isTextType() ? values : nullptr;
     }
-    std::fill(languageReported_.begin(), languageReported_.end(), 0);
-    missingKeys_.clear();
-    missingKeysCapped_ = false;
 }
 
 bool TextTable::loadLanguageTexts(int i) {
@@ -315,7 +308,6 @@ void TextTable::installLanguageTexts(int i, CsvTable* table, std::shared_ptr<Res
         return;
     }
     languageTexts_[static_cast<size_t>(i)]->setTable(table, std::move(source));
-    languageReported_[static_cast<size_t>(i)] = 0;
     recountLoaded();
 }
 
@@ -387,7 +379,6 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
     }
     const size_t language = static_cast<size_t>(i);
     const size_t hash = RowIndex::hashOf(key);
-    uint8_t& reported = languageReported_[language];
     const int commonLine = commonTexts_.findLine(key, hash);
     if (commonLine >= 0) {
         if (const CsvColumn* column = commonTextColumns_[language]) {
@@ -395,10 +386,7 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
         }
         // The common file holds the key but has no column for this language: the key itself is shown,
         // not what the language file may hold under the same key.
-        if ((reported & 1) == 0) {
-            reported |= 1;
-            reportError(String::format(lt::kNoCommonColumn, getLanguageName(i).c_str()));
-        }
+        reportError(String::format(lt::kNoCommonColumn, getLanguageName(i).c_str()));
         return Lookup();
     }
     const LanguageTexts& own = *languageTexts_[language];
@@ -408,27 +396,10 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
             return Lookup{const_cast<String*>(&column->getText(line)), own.getLastColumnIndex()};
         }
         // A language file without a text column: its key is all it could show.
-        if ((reported & 2) == 0) {
-            reported |= 2;
-            reportError(String::format(lt::kKeyColumnAsText, std::string(key).c_str(), getTextFilePath(i).c_str()));
-        }
+        reportError(String::format(lt::kKeyColumnAsText, std::string(key).c_str(), getTextFilePath(i).c_str()));
         return Lookup();
     }
-    noteMissingKey(key, i);
-    return Lookup();
-}
-
-void TextTable::noteMissingKey(std::string_view key, int i) {
-    if (missingKeysCapped_ || missingKeys_.find(key) != missingKeys_.end()) {
-        return;
-    }
-    if (static_cast<int>(missingKeys_.size()) >= kMaxMissingKeysLogged) {
-        missingKeysCapped_ = true;
-        debugLog(lt::kTooManyMissingTexts);
-        return;
-    }
-    const std::string& kept = *missingKeys_.emplace(key).first;
-    debugLog(String::format(lt::kMissingText, kept.c_str(), getLanguageName(i).c_str()));
+    return Lookup(); // a missing key shows the key, without a report
 }
 
 const String& TextTable::getUnescapedString(void* row, int) {
@@ -502,6 +473,8 @@ JsonObject* TextTable::getTranslations(const String& key) {
         }
         if (found.column < 1) {
             // No column for the language in the common file, or a language file with only its key column.
+            // Reported, and left out: the cell at such a column is no text of the language (an empty text would
+            // pass for a translation).
             reportError(String::format(lt::kNoTranslationColumn, key.c_str(), getLanguageName(i).c_str(), found.column));
             continue;
         }
@@ -583,12 +556,9 @@ void TextTable::logDuplicateKeys() const {
 
 size_t TextTable::getMemoryUsage() const {
     size_t bytes = sizeof(*this) + commonTexts_.memoryBytes() + commonColumns_.capacity() * sizeof(int32_t) +
-                   languageTexts_.capacity() * sizeof(languageTexts_[0]) + languageReported_.capacity();
+                   languageTexts_.capacity() * sizeof(languageTexts_[0]);
     for (const auto& texts : languageTexts_) {
         bytes += texts->memoryBytes();
-    }
-    for (const std::string& key : missingKeys_) {
-        bytes += sizeof(std::string) + 2 * sizeof(void*) + key.capacity();
     }
     return bytes;
 }

@@ -28,10 +28,9 @@
 // table, so that getLocalizedText and localize read it. It keeps the files it reads alive (it holds a
 // reference to their payloads) and never changes them except for unescaping a cell on first use.
 //
-// Problems are reported once, not on every lookup: a language that has no column in the common file (its
-// common keys then show as keys), a language file with no text column, a language index outside the
-// languages, and every key that has no text (a debug line naming the key, once per key; at most
-// kMaxMissingKeysLogged keys are listed).
+// A lookup that the files cannot answer consistently is reported each time: a language that has no column
+// in the common file (its common keys then show as keys) and a language file with no text column. A
+// language index outside the languages is reported once. A key without a text shows the key, unreported.
 //
 // Lookups are two hash lookups; nothing is allocated on a hit. Main thread only.
 
@@ -113,8 +112,6 @@ struct LanguageKeySets {
 
 class TextTable : public ITextTable {
 public:
-    static constexpr int kMaxMissingKeysLogged = 4096;
-
     // Replaces the global table by a new one built on the language table and installs it in core.
     static TextTable* create(CsvTable* languages, std::shared_ptr<ResourcePayload> source = {});
     // The global table, or null.
@@ -204,7 +201,6 @@ private:
     Located locate(const String& key, int i) const;
     void clearTexts();
     void recountLoaded();
-    void noteMissingKey(std::string_view key, int i);
 
     CsvTable* languages_ = nullptr;
     std::shared_ptr<ResourcePayload> languagesSource_;
@@ -219,16 +215,8 @@ private:
     int columnSkipPreload_ = -1;
     int columnReplaceMarkup_ = -1;
 
-    // What was reported already, so that a lookup made every frame reports once.
-    std::vector<uint8_t> languageReported_;
+    // Whether a language index outside the languages was reported already.
     bool languageIndexReported_ = false;
-    // Keys looked up without a text, found by a key view without building a string.
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    };
-    std::unordered_set<std::string, KeyHash, std::equal_to<>> missingKeys_;
-    bool missingKeysCapped_ = false;
     String missResult_;
 };
 

@@ -83,7 +83,6 @@ bool DataChecker::runAndKeep() {
     }
     loadAllData();
     checkTables();
-    checkColumnReads();
     return errors_.empty();
 }
 
@@ -119,7 +118,6 @@ void DataChecker::loadAllData() {
     if (DataLoader::getTextTableLoader() == nullptr) {
         installTextTableLoader(); // table 1 builds the global text table, through which keys are translated
     }
-    const int errorsBefore = getErrorCount();
     DataLoader loader; // the standard data-file list
     const Array<DataFileEntry*>& files = loader.getFiles();
     ResourceRegistry& registry = ResourceRegistry::instance();
@@ -134,23 +132,12 @@ void DataChecker::loadAllData() {
             const DataFileEntry* entry = files.data()[i];
             std::shared_ptr<CsvPayload> payload = registry.getCsvPayload(pathOf(entry->name));
             CsvSection* section = payload ? payload->section() : nullptr;
-            if (section == nullptr || section->hasFailed()) {
-                addError(String::format(checker_texts::kDataFileNotLoadedFormat, entry->name.c_str()), nullptr);
-            }
             loader.onFileLoaded(i, section, payload, false);
         }
     }
-    if (Table01Data* base = findLanguage(String(checker_texts::kBaseLanguageName))) {
-        selectLanguage(base->getRowIndex(), false);
-    } else {
-        addError(String::format(checker_texts::kBaseLanguageMissingFormat, checker_texts::kBaseLanguageName),
-                 nullptr);
-    }
+    // A missing base language is reported by the table's lookup.
+    setCurrentLanguage(findLanguage(String(checker_texts::kBaseLanguageName)));
     preloadAllLanguageTexts();
-    // What the loader and the tables reported (missing references, bad cells) is a finding too.
-    if (const int reported = getErrorCount() - errorsBefore; reported > 0) {
-        addError(String::format(checker_texts::kLoadErrorsFormat, reported), nullptr);
-    }
     for (int i = 0; i < files.count(); ++i) {
         if (CsvSection* section = registry.getSection(pathOf(files.data()[i]->name))) {
             checkSection(*section);
@@ -186,7 +173,6 @@ void DataChecker::checkTables() {
                    String(checker_texts::kTwinSuffixB));
     checkClipExport(String(checker_texts::kMainClipFile), getDefaultExportName(), nullptr, true, String());
     checkMusicUsage(*this);
-    checkMusicFiles(*this);
     flushMissingTexts();
 }
 

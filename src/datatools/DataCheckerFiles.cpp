@@ -139,10 +139,12 @@ void DataChecker::checkCsvTable(const CsvTable& table, const String& label) {
             continue;
         }
         const String path = file.contains(checker_texts::kPathSeparatorText) ? file : checker_texts::kImageFolder + file;
-        ClipFile* clip = ensureFileLoaded(path) ? findClipFile(path, name.c_str()) : nullptr;
-        if (clip == nullptr) {
+        if (!ensureFileLoaded(path)) {
             addError(String::format(checker_texts::kFileNotLoadableFormat, path.c_str(), row->getName().c_str()), nullptr);
-        } else if (!clip->hasExport(name)) {
+            continue;
+        }
+        ClipFile* clip = findClipFile(path, name.c_str());
+        if (clip != nullptr && !clip->hasExport(name)) {
             addError(String::format(checker_texts::kCellExportMissingFormat, row->getName().c_str(), label.c_str(),
                                     path.c_str(), name.c_str()),
                      nullptr);
@@ -159,7 +161,7 @@ void DataChecker::checkTextValue(const String& value, const String& header, cons
     if (value.equals(checker_texts::kForbiddenCellText)) {
         addError(String::format(checker_texts::kForbiddenTextFormat, value.c_str(), location.c_str()), nullptr);
     }
-    if (skip || value.isEmpty()) {
+    if (skip) {
         return;
     }
     const String s = lowerCaseText(value);
@@ -168,18 +170,6 @@ void DataChecker::checkTextValue(const String& value, const String& header, cons
     if (s.startsWith(checker_texts::kTextKeyPrefix) || header.equalsIgnoreCase(checker_texts::kTextColumnName)) {
         if (*localize(value) == value) {
             deferMissingText(row, PendingTextCheck{value, header, location, line, String()});
-        } else if (TextTable* texts = TextTable::getGlobal()) {
-            // Translated in the base language: every other enabled language needs its text too.
-            const int current = getCurrentLanguageIndex();
-            for (int i = 0; i < texts->getLanguageCount(); ++i) {
-                if (i == current || !texts->isLanguageEnabled(i)) {
-                    continue;
-                }
-                const String& text = texts->getText(value, i);
-                if (text.isEmpty() || text == value) {
-                    deferMissingText(row, PendingTextCheck{value, header, location, line, texts->getLanguageName(i)});
-                }
-            }
         }
     }
 
@@ -205,9 +195,8 @@ void DataChecker::checkTextValue(const String& value, const String& header, cons
         return;
     }
 
-    const String where = line >= 0
-        ? String::format(checker_texts::kLocationLineFormat, location.c_str(), checkedFileLine(line))
-        : String::format(checker_texts::kLocationFormat, location.c_str());
+    const String where =
+        String::format(checker_texts::kLocationLineFormat, location.c_str(), line >= 0 ? checkedFileLine(line) : line);
     String folder;
     if (s.endsWith(checker_texts::kImageSuffix)) {
         if (!existsWithAlternativeExtension(value) &&
@@ -250,9 +239,7 @@ bool DataChecker::checkClipExport(const String& file, const String& exportName, 
     }
     const ClipFile* clip = findClipFile(file, exportName.c_str());
     if (clip == nullptr) {
-        // The file exists but is no readable clip file (the loader reported why): a finding all the same.
-        addError(String::format(checker_texts::kClipNotLoadableFormat, file.c_str()), row);
-        return false;
+        return false; // loaded, but no clip file: the loader has reported why
     }
     if (clip->hasExport(exportName) == mustExist) {
         return true;

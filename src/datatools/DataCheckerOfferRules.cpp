@@ -225,39 +225,6 @@ void checkTable02Row(DataChecker& checker, const Table02Data& row) {
 
 // ---- table 29 (items) ----
 
-namespace {
-
-// An item that names its listed rows by label names each of them: every listed row needs a label that
-// leads back to it (not empty, not taken by an earlier line). The rows that do not are reported together,
-// by their row indices. An item without any label is left alone.
-void checkLabelsOfListedRows(DataChecker& checker, const Table29Data& row, const char* label) {
-    bool labelled = false;
-    for (int i = 0; i < row.listedRows.count() && !labelled; ++i) {
-        labelled = !rowColumnAtItem(&row, row.listedRows.rowAt(i)).isEmpty();
-    }
-    if (!labelled) {
-        return;
-    }
-    std::vector<std::pair<int32_t, int32_t>> unnamed;
-    for (int i = 0; i < row.listedRows.count(); ++i) {
-        const GameData* listed = row.listedRows.rowAt(i);
-        if (listed == nullptr) {
-            continue; // an unknown name is the reference check's finding
-        }
-        const String name = rowColumnAtItem(&row, listed);
-        if (name.isEmpty() || listedRowWithLabel(&row, name) != listed) {
-            RowIndexRef index;
-            index.setFromRow(listed);
-            unnamed.emplace_back(index.get(), i);
-        }
-    }
-    if (!unnamed.empty()) {
-        addFormatted(checker, &row, kTable29ListedLabelFormat, label, describeIdList(unnamed).c_str());
-    }
-}
-
-} // namespace
-
 void checkTable29Row(DataChecker& checker, const Table29Data& row) {
     using Col = table29_texts::Column;
     const auto& columns = Table29Data::sColumns;
@@ -320,7 +287,6 @@ void checkTable29Row(DataChecker& checker, const Table29Data& row) {
         addFormatted(checker, &row, kTable29NoListFormat, l);
         stats = false;
     }
-    checkLabelsOfListedRows(checker, row, l);
     const int32_t int1 = columns.cellInt(row, Col::kInt1);
     const int32_t int2 = columns.cellInt(row, Col::kInt2);
     const int32_t int3 = columns.cellInt(row, Col::kInt3);

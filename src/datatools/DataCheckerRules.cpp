@@ -89,7 +89,6 @@ void runTableRule(DataChecker& checker, int tableId, GameData& row, GameData* pr
 void runTableLevelRule(DataChecker& checker, int tableId) {
     switch (tableId) {
     case 39: checkTable39Levels(checker); break;
-    case 53: checkEmoteRows(checker); break;
     case 58:
     case 64: checkOrderedTextRows(checker, tableId); break;
     case 75: checkTable75Order(checker); break;

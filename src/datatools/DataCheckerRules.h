@@ -60,7 +60,7 @@ struct RewardEntry;
 // table (null for the first). Tables without a row rule, and rows that are not of their table's row class,
 // are left alone.
 void runTableRule(DataChecker& checker, int tableId, GameData& row, GameData* previousRow);
-// Runs the rule over a whole table: 39 (checkTable39Levels), 53 (checkEmoteRows), 58 and 64
+// Runs the rule over a whole table: 39 (checkTable39Levels), 58 and 64
 // (checkOrderedTextRows), 75 (checkTable75Order); nothing for other tables.
 void runTableLevelRule(DataChecker& checker, int tableId);
 

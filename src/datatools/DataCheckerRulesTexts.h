@@ -348,9 +348,6 @@ inline constexpr const char kTable29NotNamedOwnFormat[] = "Item '%s' is the item
 // Name.
 inline constexpr const char kTable29NotOwnFormat[] = "Item '%s' is named as a character's item but is not its item";
 inline constexpr const char kTable29NoListFormat[] = "%s: an item of kind 4 must list table-57 rows";
-// Label, the row indices of the table-57 rows ("{ids: 3 5}").
-inline constexpr const char kTable29ListedLabelFormat[] =
-    "%s: the listed table-57 rows %s have no label of their own";
 inline constexpr const char kTable29StatsFormat[] = "%s: only the items of a playable character carry stats";
 inline constexpr const char kTable29NoStatFormat[] = "%s: the item needs one of Int1, Int2, Int3 or Int4";
 // Label, count.

@@ -48,8 +48,6 @@ void noteAssetReference(const String& name, const String& source) {
     KeyedTable* assets = getKeyedTable();
     if (assets != nullptr && assets->contains(stem)) {
         usedAssets().insert(name);
-        // The listed asset itself is in use too, so that reportUnusedAssets does not name it.
-        usedAssets().insert(stem);
         return;
     }
     if (reportedMissingAssets().insert(name).second) {

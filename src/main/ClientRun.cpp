@@ -2300,9 +2300,11 @@ int runClient(const ClientRunOptions& options) {
             }
             if (!options.storedTexts.empty() || !options.storedOfferQueue.empty()) {
                 const ql::StoredActionReplayState& replay = game->storedActions();
-                std::printf("[%7.3f] stored actions: %d text report(s), %d offer command(s) queued, queue %s\n",
+                std::printf("[%7.3f] stored actions: %d text report(s), %d offer command(s) queued, queue %s, "
+                            "texts %s\n",
                             secondsSince(start), replay.textReports, replay.commandsQueued,
-                            replay.queueDone ? "empty" : "left");
+                            replay.queueDone ? "empty" : "left",
+                            ql::keychainEntryExists(ql::String(ql::stored_actions::kTextsEntry)) ? "kept" : "gone");
             }
             // The player leaves: the game goes to the background and leaves its reminders with the system
             // (a closed window sent it there already).

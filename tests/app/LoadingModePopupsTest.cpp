@@ -257,7 +257,6 @@ TEST(LoadingModePopups, AMaintenanceRefusalInLoadingIsTheScreensOwnOnlyWithTheSe
                  {true, false, true, false},
                  {true, true, false, false}};
     for (const auto& c : cases) {
-        row->boolValue = c.setting;
         if (c.downloads) {
             DownloadManager::create(NoticeSources{});
         }
@@ -267,6 +266,10 @@ TEST(LoadingModePopups, AMaintenanceRefusalInLoadingIsTheScreensOwnOnlyWithTheSe
         game.update(0.0f, 0.0f); // the loading mode comes up
         auto* loading = dynamic_cast<LoadingMode*>(game.modeManager()->getCurrentMode());
         ASSERT_NE(loading, nullptr);
+        // The loading mode makes the tables again when they are gone: the setting of the tables it left.
+        row = DataTable09::getRegistered()->findSetting(String(kMaintenanceInLoadingSetting), false);
+        ASSERT_NE(row, nullptr);
+        row->boolValue = c.setting;
         game.showMaintenanceNotice(30, String("Maintenance"), c.inLoading);
         EXPECT_EQ(loading->maintenancePending(), c.screensOwn) << c.setting << c.downloads << c.inLoading;
         EXPECT_EQ(game.systemAlert().kind, c.screensOwn ? 0 : 6) << c.setting << c.downloads << c.inLoading;

@@ -13,6 +13,7 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "data/StartupLoads.h"
 #include "data/StartupPreloads.h"
@@ -87,13 +88,19 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
             EXPECT_STREQ(loading.notices().textAt(0).c_str(), c.notice);
         }
         EXPECT_TRUE(takeLoadingFirstNotice().isEmpty()) << "the notice is taken once";
-        // The button sounds follow the tables there are after the step: table 4's rows, or none.
+        // The step started one batch with every file of the data loader's list; once it was done the
+        // tables were made of its files (after a restart too, without a session to load them).
+        const DataLoader* loader = DataLoader::getGlobal();
+        ASSERT_NE(loader, nullptr);
+        ASSERT_NE(loading.dataBatch(), nullptr);
+        EXPECT_EQ(loading.dataBatch()->getPathCount(), loader->getFiles().count() + loader->getPatches().count());
+        EXPECT_TRUE(loading.dataBatch()->isDone());
+        EXPECT_TRUE(DataTables::isReady());
+        // The button sounds come from the rows of the tables there are after the step.
         const Table04Data* popupRow = getPopupButtonSoundRow();
-        ASSERT_EQ(popupRow != nullptr, c.tablesLoaded);
-        if (popupRow != nullptr) {
-            EXPECT_STREQ(popupRow->getName().c_str(), "popup_button");
-            EXPECT_STREQ(getDefaultButtonSoundRow()->getName().c_str(), "click");
-        }
+        ASSERT_NE(popupRow, nullptr);
+        EXPECT_STREQ(popupRow->getName().c_str(), "popup_button");
+        EXPECT_STREQ(getDefaultButtonSoundRow()->getName().c_str(), "click");
         loading.leave();
     }
 }

@@ -130,12 +130,12 @@ TEST_F(StoredActionsReplayTest, StoredTextsOverTheCapAreDroppedWhole) {
     EXPECT_EQ(queuedOffers(), (std::vector<std::pair<int32_t, int32_t>>{{0, std::numeric_limits<int32_t>::max()}}));
 }
 
-TEST_F(StoredActionsReplayTest, TextsWaitForTheLogInAndForAConnection) {
+TEST_F(StoredActionsReplayTest, TextsWaitForTheTitleModeAndForAConnection) {
     seedStoredActions("a;b", "");
     const String entry(stored_actions::kTextsEntry);
     replayStoredActions(state, false, nullptr);
     EXPECT_TRUE(keychainEntryExists(entry));
-    // Logged in, but no connection to send on: kept for a later frame.
+    // In the title mode, but no connection to send on: kept for a later frame.
     replayStoredActions(state, true, nullptr);
     EXPECT_TRUE(keychainEntryExists(entry));
     EXPECT_FALSE(state.textsDone);

@@ -132,10 +132,12 @@ TEST(CsvTest, SplitsCells) {
         {"\"x,1\",y,z", {"x,1", "y", "z"}},
         {"x,\"y\",z", {"x", "y", "z"}},
         {"x,y,\"z\"", {"x", "y", "z"}},                 // the closing quote of the last cell is dropped
-        {"x,y,\"z", {"x", "y", "z"}},                   // no closing quote: the rest of the line
+        {"x,y,\"z", {"x", "y", ""}},                    // no terminator: up to the line's last character
+        {"x,y,\"zw", {"x", "y", "z"}},
         {"x,y,\"", {"x", "y", ""}},                     // a lone quote: empty, never a negative length
         {"x,\"a\"\"b\",c", {"x", "a\"\"b", "c"}},       // doubled quotes stay
-        {"x,a\"b,\"c,d\"", {"x", "a\"b", "c,d"}},       // a quote inside a plain cell does not stop quoting
+        {"x,a\"b,\"c,d\"", {"x", "a\"b", "\"c"}},      // only a cell starting at the line's first quote is quoted
+        {"\"x\",a\"b,\"c\"", {"x", "a\"b", "\"c\""}},   // after a quoted cell the next quote takes its place
         {"x,y,", {"x", "y", ""}},                       // a trailing comma opens no cell
         {"x,,z", {"x", "", "z"}},
         {"x,\"\",z", {"x", "", "z"}},
@@ -451,7 +453,7 @@ TEST(CsvTest, OversizedFileIsDropped) {
         text += c ? ",Int" : "Int";
     }
     text += "\n";
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         text += "x\n"; // each line adds 2000 values
     }
     CsvLogCapture log;
@@ -461,6 +463,32 @@ TEST(CsvTest, OversizedFileIsDropped) {
     EXPECT_TRUE(root->hasFailed());
     EXPECT_EQ(root->getTable(), nullptr);
     EXPECT_TRUE(log.errorContains("holds more cells than its size allows"));
+}
+
+// A wide table whose data lines hold only their first cell: every line still gives every column a value,
+// many more values than the file has bytes, and the file is parsed whole.
+TEST(CsvTest, AWideFileWithShortLinesIsParsed) {
+    std::string text;
+    for (int c = 0; c < 300; ++c) {
+        text += c ? ",c" : "c";
+        text += std::to_string(c);
+    }
+    text += "\n";
+    for (int c = 0; c < 300; ++c) {
+        text += c ? ",String" : "String";
+    }
+    text += "\n";
+    for (int i = 0; i < 2000; ++i) {
+        text += "a\n";
+    }
+    CsvLogCapture log;
+    auto root = parseCsv(text);
+    EXPECT_FALSE(root->hasFailed());
+    ASSERT_NE(root->getTable(), nullptr);
+    EXPECT_EQ(root->getTable()->getColumnCount(), 300);
+    EXPECT_EQ(root->getTable()->getLineCount(), 2000);
+    EXPECT_EQ(root->getTable()->getRowCount(), 2000);
+    EXPECT_TRUE(log.errors.empty());
 }
 
 TEST(CsvTest, MalformedFixturesParseWithoutHarm) {

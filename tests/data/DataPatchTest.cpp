@@ -90,8 +90,7 @@ TEST(DataPatchTest, BadInstructionsAreReportedAndSkipped) {
         {"replace:nobody", "operation 0, line -1"}, // key not in the target
         {"line:x", "operation 1, line -1"},         // not a number
         {"line:-1", "operation 1, line -1"},
-        {"line:4", "names line 4"},                 // past the end: refused, never padded to
-        {"line:99999999", "names line 99999999"},
+        {"line:99999999", "names line 99999999"},   // beyond any table: refused, never padded to
         {"append:k:x", "operation 2, line 4, part 3 -1"}, // bad third part
         {"append:k:-2", "operation 2, line 4, part 3 -1"},
         {"frobnicate:k", "operation -1"},           // unknown word
@@ -108,6 +107,29 @@ TEST(DataPatchTest, BadInstructionsAreReportedAndSkipped) {
         EXPECT_TRUE(log.errorContains(report)) << command << ": " << (log.errors.empty() ? "" : log.errors[0]);
         EXPECT_EQ(tableText(*target), before) << command;
         EXPECT_EQ(target->getTable()->getLineCount(), 4) << command;
+    }
+}
+
+// A line past the end pads the table with empty lines up to it; a new row starts there when the patch
+// line names one, else the line joins the last row.
+TEST(DataPatchTest, ALinePastTheEndPadsTheTable) {
+    struct Case {
+        const char* name;
+        int rowsAfter;
+    } cases[] = {{"rogue", 4}, {"", 3}};
+    for (const Case& c : cases) {
+        auto target = parseCsv(kTarget);
+        auto patch = parseCsv(std::string("Name,Hp,Fast,PatchCommand\nString,Int,Bool,String\n") + c.name +
+                              ",7,TRUE,line:6\n");
+        CsvLogCapture log;
+        EXPECT_TRUE(applyPatch(*target->getTable(), *patch->getTable())) << c.name;
+        EXPECT_TRUE(log.errors.empty()) << c.name;
+        const CsvTable& table = *target->getTable();
+        EXPECT_EQ(table.getLineCount(), 7) << c.name;
+        EXPECT_EQ(table.getRowCount(), c.rowsAfter) << c.name;
+        EXPECT_EQ(table.getInt(1, 6), 7) << c.name;
+        EXPECT_TRUE(table.getColumn(1)->isEmptyAt(4)) << c.name;
+        EXPECT_TRUE(table.getColumn(1)->isEmptyAt(5)) << c.name;
     }
 }
 

@@ -99,14 +99,17 @@ TEST_F(DataTablesTest, AddAllRowsOfTableAppendsInRowOrder) {
     EXPECT_EQ(rows.count(), 4);
 }
 
-TEST_F(DataTablesTest, GlobalIdOfAnotherTableIsNoRowOfThisOne) {
-    makeTable(5, kItems);
+TEST_F(DataTablesTest, GlobalIdLookupsOfATableAndOfTheRegistry) {
+    DataTable* table5 = makeTable(5, kItems);
     DataTable* table16 = makeTable(16, kItems);
-    // Row 1 of table 5 asked of table 16: null, although table 16 has a row 1.
+    // A table reads only the row part of an id: row 1 of table 5 asked of table 16 is table 16's row 1.
+    EXPECT_EQ(table16->getRowByGlobalId(5000001), table16->rowAt(1));
+    EXPECT_EQ(table16->getRowByGlobalId(0), nullptr);
+    EXPECT_EQ(table16->getRowByGlobalId(16000003), nullptr) << "row index equal to the row count";
+    // The registry compares the id's table with the one asked for.
     EXPECT_EQ(DataTables::getRowByGlobalIdOfTable(5000001, 16), nullptr);
-    EXPECT_EQ(table16->getRowByGlobalId(5000001), nullptr);
     EXPECT_EQ(DataTables::getRowByGlobalIdOfTable(16000001, 5), nullptr);
-    EXPECT_NE(DataTables::getRowByGlobalIdOfTable(5000001, 5), nullptr);
+    EXPECT_EQ(DataTables::getRowByGlobalIdOfTable(5000001, 5), table5->rowAt(1));
     EXPECT_EQ(DataTables::getRowByGlobalIdOfTable(5000001, 31), nullptr);
 }
 
@@ -241,8 +244,9 @@ TEST_F(DataTablesTest, NameIndexKeptAcrossResolutionsSeesEveryChangeOfTheNames) 
         {"reloaded with other names and more rows",
          reloadWith("Name,Value\nString,Int\naxe,1\nsword,2\nbow,3\nshield,4\n"),
          {{"axe", 0}, {"sword", 1}, {"bow", 2}, {"shield", 3}}},
+        // The rows past the shorter file stay with their old records (and names).
         {"reloaded with fewer rows", reloadWith("Name,Value\nString,Int\nshield,1\n"),
-         {{"shield", 0}, {"sword", -1}}},
+         {{"shield", 0}, {"sword", 2}}},
         {"row attached to another record",
          [](DataTable& items, DataTable&) { items.rowAt(0)->attachRow(items.getCsvTable()->getRow(1), 1); },
          {{"shield", 0}, {"sword", 2}}},
@@ -328,7 +332,7 @@ TEST_F(DataTablesTest, ReloadWithMoreRowsKeepsObjectsAndAppends) {
     EXPECT_EQ(first->getCsvRow()->getTable(), grown->section()->getTable());
 }
 
-TEST_F(DataTablesTest, ReloadWithFewerRowsKeepsTheSurplusRowsAliveButOutOfView) {
+TEST_F(DataTablesTest, ReloadWithFewerRowsKeepsTheSurplusRows) {
     DataTable* items = makeTable(5, kItems);
     GameData* last = items->rowAt(2);
     ErrorCounter errors;
@@ -337,12 +341,14 @@ TEST_F(DataTablesTest, ReloadWithFewerRowsKeepsTheSurplusRowsAliveButOutOfView) 
         DataTables::createTable(shrunk->section(), 5, shrunk);
     }
     EXPECT_EQ(errors.count(), 1);
-    EXPECT_EQ(items->rowCount(), 1);
+    // The rows past the file's records stay in the table unchanged, reading the file they came from,
+    // which the table keeps alive.
+    EXPECT_EQ(items->rowCount(), 3);
     EXPECT_EQ(items->rowAt(0)->getCsvRow()->getInt(1), 10);
-    // The surplus row no longer answers lookups, like a row that a fresh load would not have made...
-    EXPECT_EQ(DataTables::getRowByGlobalId(5000002), nullptr);
-    EXPECT_EQ(items->findByNameSilent(String("shield")), nullptr);
-    // ...but pointers to it stay valid and read the file it came from, which the table keeps alive.
+    EXPECT_EQ(items->rowAt(2), last);
+    EXPECT_EQ(DataTables::getRowByGlobalId(5000002), last);
+    EXPECT_EQ(items->rowAt(1)->getName(), "shield");
+    EXPECT_EQ(items->findByNameSilent(String("shield")), items->rowAt(1));
     EXPECT_EQ(last->getName(), "sword");
     EXPECT_EQ(last->getCsvRow()->getInt(1), 3);
 
@@ -351,6 +357,7 @@ TEST_F(DataTablesTest, ReloadWithFewerRowsKeepsTheSurplusRowsAliveButOutOfView) 
     DataTables::createTable(regrown->section(), 5, regrown);
     EXPECT_EQ(items->rowCount(), 4);
     EXPECT_EQ(items->rowAt(2), last);
+    EXPECT_EQ(last->getCsvRow()->getTable(), regrown->section()->getTable());
     EXPECT_EQ(DataTables::getRowByGlobalId(5000002), last);
     EXPECT_EQ(items->rowAt(3)->getGlobalId(), 5000003);
 }

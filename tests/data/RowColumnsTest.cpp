@@ -344,7 +344,10 @@ TEST_F(RowColumnsTest, ReloadResetsEveryDerivedMember) {
     EXPECT_TRUE(lists->steps.isEmpty());
     EXPECT_EQ(lists->slots.count(), 0);
     EXPECT_EQ(lists->kind, -1); // empty is a miss for this list: reported
-    EXPECT_EQ(errors.count(), 2 + 1); // Trebuchet, lists' empty kind, and the shrink of the table
+    // Trebuchet, lists' empty kind, the shrink of the table, and the row 'odd' past the shorter file, which
+    // stays as it was and so reports its unknown kind and its missing partner (twice) again.
+    EXPECT_EQ(errors.count(), 2 + 1 + 3);
+    ASSERT_NE(row<WholeRow>("odd"), nullptr);
 }
 
 // Columns without a single value in the file: each member gets what reading its empty cells gives (0 where

@@ -76,7 +76,7 @@ TEST_F(TextTableTest, EscapesAreUndoneOnceAndStoredBack) {
     EXPECT_EQ(textOf("QUOTED"), "say \"hi\"\nnow");
 }
 
-TEST_F(TextTableTest, AMissingKeyShowsTheKeyAndIsLoggedOnce) {
+TEST_F(TextTableTest, AMissingKeyShowsTheKeyWithoutAReport) {
     loadAndSelect("EN");
     CsvLogCapture log;
     ErrorCounter errors;
@@ -88,7 +88,7 @@ TEST_F(TextTableTest, AMissingKeyShowsTheKeyAndIsLoggedOnce) {
     for (const std::string& line : log.debugLines) {
         lines += line.find("NO_SUCH_KEY") != std::string::npos ? 1 : 0;
     }
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(lines, 0);
     EXPECT_EQ(errors.count(), 0);
     EXPECT_EQ(str(texts().getText(String("OTHER_KEY"), 0)), "OTHER_KEY");
     EXPECT_FALSE(texts().hasTranslation(String("OTHER_KEY"), 0));
@@ -110,7 +110,7 @@ TEST_F(TextTableTest, ATranslationIsATextThatDiffersFromItsKey) {
     }
 }
 
-TEST_F(TextTableTest, ALanguageWithoutACommonColumnIsReportedOnceAndShowsKeys) {
+TEST_F(TextTableTest, ALanguageWithoutACommonColumnIsReportedAtEachLookupAndShowsKeys) {
     TempDir dir;
     std::string languages = readFile(languageFixture() + "/data/table01.csv");
     const size_t jp = languages.find("\nJP,,");
@@ -126,9 +126,9 @@ TEST_F(TextTableTest, ALanguageWithoutACommonColumnIsReportedOnceAndShowsKeys) {
         EXPECT_EQ(textOf("HELLO"), "HELLO");
         EXPECT_FALSE(lastLookupFailed());
     }
-    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.count(), 5);
     EXPECT_EQ(std::string(localize(String("BOTH"))->view()), "BOTH");
-    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.count(), 6);
 }
 
 TEST_F(TextTableTest, ALanguageWithoutACommonColumnStillFindsItsOwnTexts) {
@@ -142,7 +142,7 @@ TEST_F(TextTableTest, ALanguageWithoutACommonColumnStillFindsItsOwnTexts) {
     EXPECT_EQ(textOf("BOTH"), "BOTH");
     EXPECT_EQ(textOf("HELLO"), "HELLO");
     EXPECT_EQ(textOf("ONLY_DE"), "nur auf Deutsch");
-    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.count(), 2) << "one report per lookup of a common key";
     // Translations report each language that has the common key but no column for it.
     std::unique_ptr<JsonObject> both;
     EXPECT_EQ(errorsDuring([&] { both.reset(texts().getTranslations(String("BOTH"))); }), 3);

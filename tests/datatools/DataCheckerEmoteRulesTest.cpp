@@ -31,7 +31,7 @@ TEST_F(DataCheckerEmoteRulesTest, EmoteRowsNameWholeClipsTheirCharacterAndEveryS
     ASSERT_NE(row(53, "own_archer"), nullptr);
     EXPECT_TRUE(static_cast<const Table53Data*>(row(53, "own_archer"))->character.isSet());
     DataChecker checker;
-    runRules(checker, 53);
+    checkEmoteRows(checker);
     expectRows(checker, {
         {53, "reward_row", {}},
         {53, "own_archer", {}},
@@ -49,7 +49,7 @@ TEST_F(DataCheckerEmoteRulesTest, ATableWithoutEmotesAsksForNoDefaults) {
     makeTable(53, std::string(kEmoteHead) + "reward_row,TRUE,,,,,,,,\nplain,,TRUE,,,,,,,\n");
     resolve();
     DataChecker checker;
-    runRules(checker, 53);
+    checkEmoteRows(checker);
     EXPECT_TRUE(messagesOf(checker, 0).empty());
     expectRows(checker, {{53, "reward_row", {}}, {53, "plain", {}}});
 }

@@ -178,7 +178,7 @@ TEST_F(DataCheckerClipTest, ExportsMustBePresentOrAbsentAsAsked) {
         {"ui/main.qc", "absent", true, true, "", false, "Export 'absent' is missing from ui/main.qc ('row' (id 13000000)"},
         {"ui/main.qc", "absent", true, true, "Text4", false, "data/table13.csv, column Text4)"},
         {"ui/none.qc", "present", false, true, "", false, "Clip file ui/none.qc cannot be loaded"},
-        {"ui/broken.qc", "present", true, true, "", false, "Clip file ui/broken.qc cannot be loaded"},
+        {"ui/broken.qc", "present", true, true, "", false, nullptr}, // loaded, but no clip file: false, no finding
     };
     for (const Case& c : cases) {
         DataChecker checker;

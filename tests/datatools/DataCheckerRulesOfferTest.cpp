@@ -137,7 +137,8 @@ TEST_F(DataCheckerItemRulesTest, ItemFixtureIsCaughtRowByRow) {
     });
 }
 
-TEST_F(DataCheckerItemRulesTest, ListedRowsNeedALabelOfTheirOwnOnceAnItemLabelsThem) {
+// The labels an item gives its listed rows (shared, missing or doubled) are no finding of the item rule.
+TEST_F(DataCheckerItemRulesTest, TheLabelsOfListedRowsAreNoFinding) {
     makeTable(57, "Name,Text3\nString,String\nentry_a,\nentry_b,\nentry_c,\n");
     makeTable(29,
               "Name,Ref1,Int6,Ref5,ListedLabel\n"
@@ -154,8 +155,8 @@ TEST_F(DataCheckerItemRulesTest, ListedRowsNeedALabelOfTheirOwnOnceAnItemLabelsT
     const struct {
         const char* item;
         const char* ids; // null: no finding
-    } cases[] = {{"named", nullptr}, {"shared", "{ids: 1}"},    {"gap", "{ids: 1}"},
-                 {"two_faults", "{ids: 0 2}"}, {"unlabelled", nullptr}, {"twice", nullptr}};
+    } cases[] = {{"named", nullptr},      {"shared", nullptr},     {"gap", nullptr},
+                 {"two_faults", nullptr}, {"unlabelled", nullptr}, {"twice", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         std::vector<std::string> found;

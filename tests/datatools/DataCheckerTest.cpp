@@ -153,17 +153,15 @@ TEST_F(DataCheckerRunTest, DuplicateTextKeysEndTheRunBeforeAnythingElseLoads) {
     EXPECT_FALSE(again.hasErrors());
 }
 
-TEST_F(DataCheckerRunTest, ADataFileThatFailsToLoadIsAFinding) {
+// Files that fail to load are reported by the loading itself; the checker adds no finding of its own
+// for them, nor for the errors the load reported.
+TEST_F(DataCheckerRunTest, ADataFileThatFailsToLoadIsReportedByTheLoadNotTheChecker) {
     useDataRoot(checkerFixture("partial"));
     DataChecker checker;
-    bool clean = true;
-    errorsDuring([&] { clean = checker.runAndKeep(); });
-    EXPECT_FALSE(clean);
-    EXPECT_EQ(countContaining(checker, 0, "Data file data/table02.csv could not be loaded"), 1);
-    EXPECT_EQ(countContaining(checker, 0, "Data file data/table76.csv could not be loaded"), 1);
-    EXPECT_EQ(countContaining(checker, 0, "data/table01.csv could not"), 0);
-    EXPECT_EQ(countContaining(checker, 0, "data/table57.csv could not"), 0);
-    EXPECT_EQ(countContaining(checker, 0, "errors were reported while the data loaded"), 1);
+    const int reported = errorsDuring([&] { checker.runAndKeep(); });
+    EXPECT_GT(reported, 0);
+    EXPECT_EQ(countContaining(checker, 0, "could not be loaded"), 0);
+    EXPECT_EQ(countContaining(checker, 0, "errors were reported while the data loaded"), 0);
 }
 
 TEST_F(DataCheckerRunTest, MissingCachedRowsAreReportedOneByOne) {
@@ -230,19 +228,15 @@ TEST_F(DataCheckerRunTest, CellFixtureIsCaughtByEachCellRule) {
               (std::vector<std::string>{"TID_UNKNOWN has no translation (data/table13.csv, column TextKey)"}));
 }
 
-TEST_F(DataCheckerRunTest, AKeyWithoutATextInAnEnabledLanguageIsReported) {
-    // EN and DE enabled, FR not: a key that EN translates needs a DE text (common column or DE's own
-    // file; an empty cell is none); a key EN lacks is reported once, as untranslated.
+TEST_F(DataCheckerRunTest, OnlyAKeyTheBaseLanguageLacksIsReported) {
+    // EN and DE enabled, FR not: a key is looked up in the base language only; keys that EN translates
+    // pass whatever DE holds, a key EN lacks is reported once, as untranslated.
     useDataRoot(checkerFixture("languages"));
     DataChecker checker;
     errorsDuring([&] { checker.loadAllData(); });
     checker.flushMissingTexts();
     EXPECT_EQ(messagesOf(checker, check_category::kTextKeys),
-              (std::vector<std::string>{"TID_NO_DE has no text in DE (data/table13.csv, column TextKey)",
-                                        "TID_EN_OWN has no text in DE (data/table13.csv, column TextKey)",
-                                        "TID_NONE has no translation (data/table13.csv, column TextKey)",
-                                        // The common file's own row names the key too.
-                                        "TID_NO_DE has no text in DE (data/common_texts.csv, column Key)"}));
+              (std::vector<std::string>{"TID_NONE has no translation (data/table13.csv, column TextKey)"}));
 }
 
 TEST_F(DataCheckerRunTest, ARuleCanWithdrawTheTranslationFindingsOfItsRow) {

@@ -275,10 +275,11 @@ TEST_F(AssetReportsTest, ReferencesAreNotedAndMissingOnesReportedOnce) {
 
     debug.lines.clear();
     reportUnusedAssets();
-    // The rock is used through its preview name; variants of a listed asset are not named; the mist's
-    // glow has no listed stem.
+    // The rock's preview name counts as used, the listed name itself does not; variants of a listed asset
+    // are not named; the mist's glow has no listed stem.
     EXPECT_EQ(debug.lines, (std::vector<std::string>{"asset_cloud is not used", "asset_extra is not used",
-                                                     "asset_mist_glow is not used"}));
+                                                     "asset_mist_glow is not used", "asset_rock is not used"}));
+    EXPECT_EQ(usedAssets().count(String("asset_rock")), 0u);
 }
 
 TEST_F(AssetReportsTest, TableCellsNameAssetsAndFiles) {
