@@ -298,11 +298,12 @@ void setAssetRefFromText(AssetIdRef& ref, const String& text) {
     }
     const String name = String::fromBytes(text.c_str(), bar, -1).trim();
     const String idText = String::fromBytes(text.c_str() + bar + 1, text.length() - bar - 1, -1).trim();
-    // The id counts only with a registry: a known id settles it; else the name is looked up, and the
-    // unknown id stays when the name finds nothing. Without a registry nothing is found.
-    if (resolver != nullptr && ref.setIdFromText(idText)) {
+    if (ref.setIdFromText(idText)) {
         ref.name = std::string(name.c_str(), static_cast<size_t>(name.length()));
-        if (!resolver->resolvedPath(ref).isEmpty()) {
+        // Without a registry the stored pair is all there is: it is kept as written, so that a document
+        // read and written again keeps its references. With one, a known id settles it; else the name
+        // is looked up, and the unknown id stays when the name finds nothing.
+        if (resolver == nullptr || !resolver->resolvedPath(ref).isEmpty()) {
             return;
         }
     }

@@ -491,12 +491,12 @@ TEST_F(CsvObjectTest, AssetReferencesAsText) {
     EXPECT_EQ(text(row, "refs", 1), "icons/coin|0123abcd-0000-4000-8000-00000000beef");
     EXPECT_EQ(text(row, "short", 0), "icons/coin");
 
-    // Without a registry a name and id pair finds nothing.
+    // Without a registry a name and id pair is kept as written (a document read and saved again keeps it).
     {
         CsvObjectReader reader(row);
         AssetIdRef read = nameOnly;
         reader.visitAssetIdRef(read, "ref");
-        EXPECT_TRUE(read.isNull());
+        EXPECT_FALSE(read.isNull());
         reader.finish();
     }
     CoinRegistry registry;
