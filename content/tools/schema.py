@@ -30,7 +30,9 @@ HEADERS = {
 }
 
 TEXT, INT, BOOL, FLOAT = "String", "Int", "Boolean", "Float"
-_TYPE_WORDS = {"Text": TEXT, "Int": INT, "Bool": BOOL, "Float": FLOAT}
+_TYPE_WORDS = {"Text": TEXT, "Int": INT, "Bool": BOOL, "Float": FLOAT,
+               # columns a file may leave out (looked up without a report); the same CSV types
+               "UncheckedText": TEXT, "UncheckedInt": INT, "UncheckedBool": BOOL}
 
 _INT_NAME = re.compile(
     r"^(Int\d+(Ms)?|Percent\d*|Factor\d+|Hitpoints|KindValue|FlightParam|RepeatCount|Arc|KindCode|DelayTicks|"

@@ -120,6 +120,18 @@ protected:
     bool cellBoolAt(int id, int i) const { return row_cells::boolAt(*this, Row::sColumns[id], i); }
     const String& cellTextAt(int id, int i) const { return row_cells::textAt(*this, Row::sColumns[id], i); }
     int cellArraySize(int id) const { return row_cells::arraySize(*this, Row::sColumns[id]); }
+    // Whether the row's file has column id (after the row's columns were looked up).
+    bool hasColumn(int id) const { return Row::sColumns[id] >= 0; }
+    // For a keyword member that a reload leaves as the earlier file set it: gives `code` back the value
+    // `before` (saved in prepare) when the cell of column id matches no word of `list`, an empty cell or a
+    // missing column included.
+    void keepUnmatchedKeyword(int id, const KeywordList& list, int32_t& code, int32_t before) const {
+        int32_t found = 0;
+        const String& text = cellText(id);
+        if (text.isEmpty() || !list.find(text, found)) {
+            code = before;
+        }
+    }
 
 private:
     Row& self() { return static_cast<Row&>(*this); }
@@ -154,15 +166,25 @@ constexpr ColumnDef<Row> textCell(int id) {
 }
 
 // Tables whose rows keep no members list their columns with the type: X(Id, "Name", Type), Type one of
-// Int, Bool, Text. From such a list come the column ids and names (as with QL_COLUMN_ID / QL_COLUMN_TEXT),
+// Int, Bool, Text, or UncheckedInt, UncheckedBool, UncheckedText for a column that a file may leave out
+// (looked up, never reported: a missing one reads the default). From such a list come the column ids and names (as with QL_COLUMN_ID / QL_COLUMN_TEXT),
 // the ColumnDefs (in the initialiser of Row::kColumnDefs, which is in the class's scope) and one accessor per
 // column (in the class).
 #define QL_TYPED_COLUMN_ID(id, text, type) k##id,
 #define QL_TYPED_COLUMN_TEXT(id, text, type) text,
-#define QL_TYPED_COLUMN_DEF(id, text, type) ColumnDef<RowClass>::cell(Col::k##id, CsvColumnType::type),
+#define QL_TYPED_COLUMN_DEF(id, text, type) QL_CELL_DEF_##type(id),
+#define QL_CELL_DEF_Int(id) ColumnDef<RowClass>::cell(Col::k##id, CsvColumnType::Int)
+#define QL_CELL_DEF_Bool(id) ColumnDef<RowClass>::cell(Col::k##id, CsvColumnType::Bool)
+#define QL_CELL_DEF_Text(id) ColumnDef<RowClass>::cell(Col::k##id, CsvColumnType::Text)
+#define QL_CELL_DEF_UncheckedInt(id) QL_CELL_DEF_Int(id).unchecked()
+#define QL_CELL_DEF_UncheckedBool(id) QL_CELL_DEF_Bool(id).unchecked()
+#define QL_CELL_DEF_UncheckedText(id) QL_CELL_DEF_Text(id).unchecked()
 #define QL_TYPED_COLUMN_ACCESSOR(id, text, type) QL_CELL_ACCESSOR_##type(id)
 #define QL_CELL_ACCESSOR_Int(Name) QL_INT_CELL(Name)
 #define QL_CELL_ACCESSOR_Bool(Name) QL_BOOL_CELL(Name)
 #define QL_CELL_ACCESSOR_Text(Name) QL_TEXT_CELL(Name)
+#define QL_CELL_ACCESSOR_UncheckedInt(Name) QL_INT_CELL(Name)
+#define QL_CELL_ACCESSOR_UncheckedBool(Name) QL_BOOL_CELL(Name)
+#define QL_CELL_ACCESSOR_UncheckedText(Name) QL_TEXT_CELL(Name)
 
 } // namespace ql

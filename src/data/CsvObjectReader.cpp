@@ -95,7 +95,7 @@ void CsvObjectReader::visitAssetIdRef(AssetIdRef& ref, const char* name) {
     }
     if (row_->getTable()->getColumnType(column) == CsvColumnType::Bool) {
         if (beginOptionalObject(name, false)) {
-            visitAssetIdRefElement(ref);
+            FieldVisitor::visitAssetIdRefElement(ref); // the object form: name and id texts
             endObject();
         }
         return;
@@ -103,14 +103,18 @@ void CsvObjectReader::visitAssetIdRef(AssetIdRef& ref, const char* name) {
     setAssetRefFromText(ref, row_->getStringAt(column, line));
 }
 
-void CsvObjectReader::readAssetRefElement(AssetIdRef& ref) {
-    CsvObjectFrame* array = topArray("visitAssetIdRefArray");
+void CsvObjectReader::visitAssetIdRefElement(AssetIdRef& ref) {
+    readAssetRefElement(ref, "visitAssetIdRefElement");
+}
+
+void CsvObjectReader::readAssetRefElement(AssetIdRef& ref, const char* operation) {
+    CsvObjectFrame* array = topArray(operation);
     if (array == nullptr || row_ == nullptr) {
         return;
     }
     const int column = columnOf(elementColumn(*array));
     if (column < 0) {
-        visitAssetIdRefElement(ref); // the object form: name and id texts in the array's columns
+        FieldVisitor::visitAssetIdRefElement(ref); // the object form: name and id texts in the array's columns
     } else {
         setAssetRefFromText(ref, row_->getStringAt(column, elementLine(*array)));
     }
@@ -124,7 +128,7 @@ void CsvObjectReader::visitAssetIdRefArray(AssetIdRefList& list, const char* nam
         element.clear();
         element.owner = list.owner;
         element.tag = list.tag;
-        readAssetRefElement(element);
+        readAssetRefElement(element, "visitAssetIdRefArray");
     });
 }
 

@@ -26,6 +26,9 @@ public:
     // through the asset path resolver); a Bool column holds the object form (name and id texts).
     void visitAssetIdRef(AssetIdRef& ref, const char* name) override;
     void visitAssetIdRefArray(AssetIdRefList& list, const char* name) override;
+    // The element's cell read as an asset reference's text; the object form when its column is missing;
+    // reported outside an array.
+    void visitAssetIdRefElement(AssetIdRef& ref) override;
 
     // The number of elements stored for the field; an array frame is opened only when it is above 0.
     int32_t beginArray(int32_t count, const char* name) override;
@@ -42,6 +45,7 @@ public:
 protected:
     // An empty or missing flag cell reads as absent.
     bool transferElementFlag(const CsvObjectFrame& array, bool present) override;
+    bool isWriting() const override { return false; }
 
 private:
     // A named value: the default for an empty or missing cell.
@@ -55,7 +59,7 @@ private:
     // The top frame's current line for a field; false (reported) without a frame.
     bool fieldLine(const char* operation, int32_t& line);
     // Reads one reference element at the top array frame and advances it.
-    void readAssetRefElement(AssetIdRef& ref);
+    void readAssetRefElement(AssetIdRef& ref, const char* operation);
 };
 
 } // namespace ql

@@ -11,7 +11,7 @@ inline constexpr const char kElementIndexFormat[] = "%s%d";
 
 // Messages.
 inline constexpr const char kNoFrame[] = "CSV object: %s without an open frame";
-inline constexpr const char kNotAnObjectFrame[] = "CSV object: endObject while an array is open";
+inline constexpr const char kNotAnObjectFrame[] = "CSV object: %s outside an object";
 inline constexpr const char kNotAnArrayFrame[] = "CSV object: %s outside an array";
 inline constexpr const char kRootFrame[] = "CSV object: %s would close the root object";
 inline constexpr const char kUnbalancedFinish[] = "CSV object: %d frames open at the end of the walk";

@@ -124,31 +124,38 @@ bool CsvObjectVisitor::beginOptionalObject(const char* name, bool present) {
     return stored;
 }
 
-void CsvObjectVisitor::endObject() {
-    const CsvObjectFrame* t = top("endObject");
+void CsvObjectVisitor::endFrame(const char* operation, bool object) {
+    const CsvObjectFrame* t = top(operation);
     if (t == nullptr) {
         return;
     }
-    if (frames_.size() == 1) {
-        reportError(String::format(texts::kRootFrame, "endObject"));
-        return;
+    const bool wrongKind = object ? !t->isObject : !t->isArray;
+    if (wrongKind) {
+        reportError(String::format(object ? texts::kNotAnObjectFrame : texts::kNotAnArrayFrame, operation));
     }
-    if (!t->isObject) {
-        reportError(texts::kNotAnObjectFrame, true);
+    const bool root = frames_.size() == 1;
+    if (isWriting()) {
+        // The writer removes only a frame of the right kind, never the root.
+        if (root) {
+            reportError(String::format(texts::kRootFrame, operation));
+        }
+        if (wrongKind || root) {
+            return;
+        }
+    } else if (root) {
+        // The reader removes the top frame whatever its kind, but for the root, which stays so that the
+        // stack is never read past its start.
         return;
     }
     frames_.pop_back();
 }
 
+void CsvObjectVisitor::endObject() {
+    endFrame("endObject", true);
+}
+
 void CsvObjectVisitor::endArray() {
-    if (topArray("endArray") == nullptr) {
-        return;
-    }
-    if (frames_.size() == 1) {
-        reportError(String::format(texts::kRootFrame, "endArray"));
-        return;
-    }
-    frames_.pop_back();
+    endFrame("endArray", false);
 }
 
 bool CsvObjectVisitor::beginElementObject() {

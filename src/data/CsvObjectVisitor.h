@@ -127,6 +127,11 @@ protected:
     int32_t nextArrayLine();
     // Stores (writer) or reads (reader) the presence flag of the next element of the array frame.
     virtual bool transferElementFlag(const CsvObjectFrame& array, bool present) = 0;
+    // Whether the visitor writes the row (else it reads it).
+    virtual bool isWriting() const = 0;
+    // endObject (object) or endArray: a top frame of the other kind is reported; the writer then keeps it
+    // and refuses (reports) the root frame too, the reader removes the top frame but the root.
+    void endFrame(const char* operation, bool object);
     // Reports an operation that has no CSV form.
     void reportUnsupported(const char* operation, const char* name);
     // Reports a 64-bit value outside the int32 range and returns it clamped.

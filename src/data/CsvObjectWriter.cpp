@@ -99,9 +99,16 @@ void CsvObjectWriter::visitAssetIdRefArray(AssetIdRefList& list, const char* nam
     for (AssetIdRef& element : list.items) {
         element.owner = list.owner;
         element.tag = list.tag;
-        visitStringElement(assetRefCellText(element));
+        visitAssetIdRefElement(element);
     }
     endArray();
+}
+
+void CsvObjectWriter::visitAssetIdRefElement(AssetIdRef& ref) {
+    if (topArray("visitAssetIdRefElement") == nullptr) {
+        return;
+    }
+    visitStringElement(assetRefCellText(ref));
 }
 
 int32_t CsvObjectWriter::beginArray(int32_t count, const char* name) {

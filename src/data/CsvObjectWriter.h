@@ -19,6 +19,8 @@ public:
     String* visitOptionalString(String* value, const char* name) override;
     void visitAssetIdRef(AssetIdRef& ref, const char* name) override;
     void visitAssetIdRefArray(AssetIdRefList& list, const char* name) override;
+    // The text form in the element's cell; reported outside an array.
+    void visitAssetIdRefElement(AssetIdRef& ref) override;
 
     // count <= 0 opens nothing and returns 0; otherwise an array frame is opened and count returned.
     int32_t beginArray(int32_t count, const char* name) override;
@@ -29,6 +31,7 @@ public:
 
 protected:
     bool transferElementFlag(const CsvObjectFrame& array, bool present) override;
+    bool isWriting() const override { return true; }
 
 private:
     // A named value: only the column (of the value's type) when it equals the default, else the cell.

@@ -60,6 +60,10 @@ float unitToHalfRange(float x) {
     return x / 2.0f + 0.5f;
 }
 
+float boxSupport(float width) {
+    return 0.5f + width / 2.0f;
+}
+
 float triangleSupport() {
     return 1.0f;
 }

@@ -20,7 +20,9 @@ float catmullRomKernel(float x);
 float boxKernel(float x, float width);
 // Maps [-1, 1] onto [0, 1].
 float unitToHalfRange(float x);
-// Supports of the triangle, the cubic kernels and the nearest sample.
+// Supports of the box kernel of `width` (0.5 + width / 2), the triangle, the cubic kernels and the nearest
+// sample.
+float boxSupport(float width);
 float triangleSupport();
 float cubicSupport();
 float nearestSupport();

@@ -72,17 +72,17 @@ bool SoundPlayPlanner::plan(const Table04Data& row, int variant, int32_t instanc
     if (file.isEmpty()) {
         return false;
     }
-    // Pitch, volume, delay: the order of the draws decides which random number each range gets.
-    const int64_t pitchPercent = drawBetween(row.getMinPitch(i), row.getMaxPitch(i), source);
+    // Volume, pitch, delay: the order of the draws decides which random number each range gets.
     const int64_t volumePercent = drawBetween(row.getMinVolume(i), row.getMaxVolume(i), source);
+    const int64_t pitchPercent = drawBetween(row.getMinPitch(i), row.getMaxPitch(i), source);
     const int64_t delay = drawBetween(row.getMinDelay(i), row.getMaxDelay(i), source);
 
     out.variant = i;
     out.file = &file;
     out.volume = static_cast<float>(volumePercent) * 0.01f * volumeFactor;
     out.pitch = static_cast<float>(pitchPercent) * 0.01f * pitchFactor;
-    // The caller's delay counts in whole milliseconds (a fraction below 1 ms starts the sound at once).
-    const float extraMilliseconds = std::isfinite(delaySeconds) ? std::trunc(delaySeconds * 1000.0f) : 0.0f;
+    // The caller's delay in milliseconds, fractions kept (a delay that is not a number adds nothing).
+    const float extraMilliseconds = std::isfinite(delaySeconds) ? delaySeconds * 1000.0f : 0.0f;
     out.delayMilliseconds = static_cast<float>(delay) + std::clamp(extraMilliseconds, -1.0e9f, 1.0e9f);
     out.startNow = out.delayMilliseconds < 1.0f;
     out.instanceLimit = instanceLimit >= 0 ? instanceLimit : row.getMaxInstances(i);

@@ -17,7 +17,7 @@
 //   - other rows play a random variant.
 // An optional variant whose file is not on the device is replaced by a required one (a random one for
 // random rows, the first one otherwise).
-// Pitch, volume and delay are drawn in that order. Ranges draw min + random mod (max - min): the upper bound itself is never drawn, equal bounds give
+// Volume, pitch and delay are drawn in that order. Ranges draw min + random mod (max - min): the upper bound itself is never drawn, equal bounds give
 // exactly that value. Random numbers may be negative: they are reduced to a non-negative remainder.
 //
 // Main thread only.

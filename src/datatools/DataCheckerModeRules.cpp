@@ -92,7 +92,7 @@ String pairedLayoutName(const Table15Data& row) {
     if (map == nullptr || row.ref2.get() == nullptr || table == nullptr) {
         return String();
     }
-    const int32_t modeId = row.getReferencedTable48Index();
+    const int32_t modeId = row.getReferencedTable48Int();
     for (int i = 0; i < table->rowCount(); ++i) {
         const Table54Data* pairing = typedRowAt<Table54Data>(*table, i);
         if (pairing == nullptr || !pairing->flag1Inverted) {
@@ -363,7 +363,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
             checkTileCountExact(checker, &row, label, layout, need.tile, need.count);
         }
     };
-    const int32_t mode = row.getReferencedTable48Index();
+    const int32_t mode = row.getReferencedTable48Int();
     switch (mode) {
     case 5: exactly({{'1', 3}, {'2', 3}, {'6', 3}, {'7', 3}}); break;
     case 6: {
@@ -375,7 +375,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
         if (const DataTable* locations = tableOf<Table15Data>(15)) {
             for (int i = 0; i < locations->rowCount() && !partner; ++i) {
                 const Table15Data* other = typedRowAt<Table15Data>(*locations, i);
-                partner = other != nullptr && !other->getFlag2() && other->getReferencedTable48Index() == 9 &&
+                partner = other != nullptr && !other->getFlag2() && other->getReferencedTable48Int() == 9 &&
                           pairedLayoutName(*other) == layoutName;
             }
         }

@@ -138,7 +138,7 @@ const Table15Data* table15At(int i) {
 
 int32_t modeOf(int i) {
     const Table15Data* row = table15At(i);
-    return row != nullptr ? row->getReferencedTable48Int() : -1;
+    return row != nullptr ? row->getReferencedGameMode() : -1;
 }
 
 // The k-th table-15 row (from 0) whose mode is mode; null when none.

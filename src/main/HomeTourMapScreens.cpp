@@ -113,7 +113,7 @@ void runHomeTourMapScreens(ql::HomeMode& home, double seconds) {
     ql::MapDocument own;
     own.name = ql::String("Meadow remix");
     own.author = ql::String("Quill");
-    own.gameMode = location != nullptr ? location->getReferencedTable48Int() : 0;
+    own.gameMode = location != nullptr ? location->getReferencedGameMode() : 0;
     own.templ = ql::findInTable54(ql::String("standard_pairing"), nullptr);
     own.mapText = "map\n5\n3\n#####\n#1Q2#\n#####\n";
     own.status = 4;
@@ -184,9 +184,9 @@ void runHomeTourMapScreens(ql::HomeMode& home, double seconds) {
     // The home panel's mode icon: placed over the card's icon place, built again only for another mode.
     ql::ModeIconHolder icons;
     std::unique_ptr<ql::MovieClip> panel = ql::createMapScreenClip(ql::String(ql::map_screen_clips::kModeCardExport));
-    icons.place(panel.get(), ql::String("icon_place"), location != nullptr ? location->getReferencedTable48Int() : 0, -1);
+    icons.place(panel.get(), ql::String("icon_place"), location != nullptr ? location->getReferencedGameMode() : 0, -1);
     const bool placed = icons.slot() != nullptr && icons.slot()->getClip() != nullptr;
-    const bool again = icons.update(location != nullptr ? location->getReferencedTable48Int() : 0, -1) != nullptr;
+    const bool again = icons.update(location != nullptr ? location->getReferencedGameMode() : 0, -1) != nullptr;
     const bool counted = icons.update(-1, 16) != nullptr;
     printHomeTourLine(seconds, "mode icon holder: %s, same mode again builds %s, kind 16 without a mode builds %s",
                       placed ? "placed" : "empty", again ? "again" : "nothing", counted ? "one" : "none");

@@ -20,7 +20,8 @@ GlyphPostProcess getGlyphPostProcess();
 // The outline ring of a glyph cell: channel 1 of every pixel (but the cell's last row and column, its gap)
 // becomes max(0, m - c), c the pixel's coverage (channel 0) and m the largest coverage from `bottom` rows
 // above to `top` rows below it and from `left` columns left to `right` columns right of it, inside the
-// cell. Nothing when all paddings are 0.
+// cell: the glyph outline pass (glyphOutlinePass, data/FilterKernels.h) over the cell clipped to the atlas,
+// `top` as its rows down and `bottom` as its rows up. Nothing when all paddings are 0.
 void outlineFilter(int cellX, int cellY, int cellWidth, int cellHeight, int atlasWidth, int atlasHeight,
                    uint8_t* pixels, int top, int right, int bottom, int left);
 

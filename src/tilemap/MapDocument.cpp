@@ -184,7 +184,7 @@ bool MapDocument::applyTo(MapEditController& edit, bool& dirty) {
 
 String locationLayoutName(const Table15Data& location) {
     const Table47Data* tileSet = location.ref1.get();
-    const int32_t gameMode = location.getReferencedTable48Int();
+    const int32_t gameMode = location.getReferencedGameMode();
     String name;
     if (tileSet == nullptr || location.ref2.get() == nullptr) {
         return name;
@@ -207,7 +207,7 @@ bool MapEditContext::buildTileMap() {
         editor->resize(0, 0);
         return false;
     }
-    editor->setGameMode(targetLocation->getReferencedTable48Int());
+    editor->setGameMode(targetLocation->getReferencedGameMode());
     const String name = targetLayoutRow != nullptr ? targetLayoutRow->getName() : locationLayoutName(*targetLocation);
     return editor->loadViewGrid(tableLayoutGrid(55, name));
 }

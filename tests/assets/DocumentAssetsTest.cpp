@@ -22,6 +22,7 @@
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 #include "LogCapture.h"
+#include "reflection/AssetIdRef.h"
 #include "reflection/JsonRecordReader.h"
 #include "reflection/JsonRecordWriter.h"
 
@@ -62,7 +63,18 @@ PropertyEntry entry(int32_t kind, const char* name) {
     return e;
 }
 
+// A registry that knows one asset id ("stone"): a named reference's text counts its id through it.
+class StoneRegistry : public AssetPathResolver {
+public:
+    String resolvedPath(const AssetIdRef& ref) override {
+        return ref.idText() == "00112233-4455-6677-8899-aabbccddeeff" ? String("stone") : String();
+    }
+    AssetIdRef refFromPath(const String&) override { return AssetIdRef(); }
+};
+
 TEST(PropertySetAssetTest, WriteThenReadKeepsEveryFieldInOrder) {
+    StoneRegistry registry;
+    setAssetPathResolver(&registry);
     PropertySetAsset set;
     set.firstText = String("title");
     set.secondText = String("Ünïcode");
@@ -92,6 +104,7 @@ TEST(PropertySetAssetTest, WriteThenReadKeepsEveryFieldInOrder) {
     EXPECT_EQ(std::get<1>(back.properties[1].value), 0.25f);
     EXPECT_EQ(std::get<2>(back.properties[2].value), std::get<2>(vector.value));
     EXPECT_EQ(back.properties[3].name, String("opaque"));
+    setAssetPathResolver(nullptr);
 }
 
 TEST(PropertySetAssetTest, ReadingAnotherKindReplacesTheValue) {

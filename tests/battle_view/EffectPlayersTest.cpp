@@ -398,10 +398,10 @@ TEST_F(EffectPlayersTest, TheListHandsOutIdsAndRemovesByIdOrGroupKeepingTheOrder
     BattleEffect* second = list.add(row("loop"), 0, 0);
     BattleEffect* third = list.add(row("loop"), 0, 0);
     ASSERT_EQ(list.count(), 3);
-    EXPECT_EQ(first->value(), 1) << "ids start at 1";
-    EXPECT_EQ(third->value(), 3);
-    EXPECT_EQ(list.find(2), second);
-    list.remove(2);
+    EXPECT_EQ(first->value(), 0) << "ids start at 0";
+    EXPECT_EQ(third->value(), 2);
+    EXPECT_EQ(list.find(1), second);
+    list.remove(1);
     list.remove(7); // no such id: nothing
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.at(0), first);
@@ -409,7 +409,7 @@ TEST_F(EffectPlayersTest, TheListHandsOutIdsAndRemovesByIdOrGroupKeepingTheOrder
     list.removeGroup(first);
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.at(0), third);
-    EXPECT_EQ(list.add(row("pair"), 0, 0)->value(), 4) << "ids only grow";
+    EXPECT_EQ(list.add(row("pair"), 0, 0)->value(), 3) << "ids only grow";
     list.update(1000);
     EXPECT_EQ(list.count(), 2) << "the pair's second child starts on the next update";
     list.update(16);
@@ -450,7 +450,7 @@ TEST_F(EffectPlayersTest, AGroupAddedAtAnObjectStandsAtItsStagePositionAndFollow
         BattleEffect* group = c.follow != nullptr ? list.addAt(row(c.row), *c.object, c.follow)
                                                   : list.addAt(row(c.row), *c.object);
         ASSERT_NE(group, nullptr) << c.what;
-        EXPECT_EQ(group->value(), ++id) << c.what;
+        EXPECT_EQ(group->value(), id++) << c.what;
         EXPECT_EQ(list.at(list.count() - 1), group) << c.what;
         EXPECT_FLOAT_EQ(group->x(), c.stageX * BattleEffectList::kDisplayScale) << c.what;
         EXPECT_FLOAT_EQ(group->y(), c.stageY * BattleEffectList::kDisplayScale) << c.what;
@@ -467,15 +467,15 @@ TEST_F(EffectPlayersTest, AGroupAddedAtAnObjectStandsAtItsStagePositionAndFollow
     EXPECT_EQ(list.groupsStarted(), id) << "refused groups use no id";
 
     BattleEffect* second = list.at(1);
-    EXPECT_TRUE(list.remove(1));
-    EXPECT_FALSE(list.remove(1)) << "gone already";
+    EXPECT_TRUE(list.remove(0));
+    EXPECT_FALSE(list.remove(0)) << "gone already";
     EXPECT_TRUE(list.removeGroup(second));
     const BattleEffect outsider(row("loop"), 99, nullptr, false, nullptr, 0, false, 0.0f, 0.0f, 0.0f, 0u);
     EXPECT_FALSE(list.removeGroup(&outsider)) << "not one of the list's";
     EXPECT_FALSE(list.removeGroup(nullptr));
     ASSERT_EQ(list.count(), 2);
-    EXPECT_EQ(list.at(0)->value(), 3);
-    EXPECT_EQ(list.at(1)->value(), 4);
+    EXPECT_EQ(list.at(0)->value(), 2);
+    EXPECT_EQ(list.at(1)->value(), 3);
 }
 
 // An anchor with one named point, "hand", at logic (600, -900), height 90 and scale 2, facing 45 degrees.
@@ -608,7 +608,7 @@ TEST_F(EffectPlayersTest, TheSpawnVariantsPlaceFollowAndLoopAsAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.effect, nullptr);
-        EXPECT_EQ(c.effect->value(), ++id);
+        EXPECT_EQ(c.effect->value(), id++);
         EXPECT_EQ(c.effect->row(), row(c.row));
         EXPECT_FLOAT_EQ(c.effect->x(), c.x);
         EXPECT_FLOAT_EQ(c.effect->y(), c.y);
@@ -623,7 +623,7 @@ TEST_F(EffectPlayersTest, TheSpawnVariantsPlaceFollowAndLoopAsAsked) {
     EXPECT_FALSE(list.at(0)->isLocal());
     EXPECT_TRUE(list.at(5)->isLocal());
     EXPECT_EQ(list.spawn(nullptr, 0, 0, 0, false, false, nullptr, 0), nullptr);
-    EXPECT_EQ(list.lastSpawnedId(), id) << "a null row hands out no id";
+    EXPECT_EQ(list.lastSpawnedId(), id - 1) << "a null row hands out no id";
 }
 
 // The id operations: unknown ids (-1 included) change nothing, a removed id is never handed out again, and
@@ -637,7 +637,7 @@ TEST_F(EffectPlayersTest, TheIdOperationsActOnlyOnTheirEffect) {
     EXPECT_EQ(list.capacity(), 5);
     list.spawnAtTile(row("loop"), 0, 0, 0);
     EXPECT_EQ(list.capacity(), 10);
-    for (int32_t unknown : {-1, 0, 99}) {
+    for (int32_t unknown : {-1, 6, 99}) {
         list.stop(unknown);
         list.stopWithSounds(unknown);
         list.stopSounds(unknown);
@@ -654,11 +654,11 @@ TEST_F(EffectPlayersTest, TheIdOperationsActOnlyOnTheirEffect) {
     EXPECT_FALSE(list.find(3)->isLooping());
     list.remove(4);
     ASSERT_EQ(list.count(), 5);
-    const int32_t order[] = {1, 2, 3, 5, 6};
+    const int32_t order[] = {0, 1, 2, 3, 5};
     for (int32_t i = 0; i < 5; ++i) {
         EXPECT_EQ(list.at(i)->value(), order[i]);
     }
-    EXPECT_EQ(list.spawnAtTile(row("loop"), 0, 0, 0)->value(), 7) << "the removed id 4 is not handed out again";
+    EXPECT_EQ(list.spawnAtTile(row("loop"), 0, 0, 0)->value(), 6) << "the removed id 4 is not handed out again";
     for (int32_t outside : {-1, 6, 99}) {
         EXPECT_EQ(list.at(outside), nullptr) << outside;
         EXPECT_FALSE(list.at(0)->isEntryStarted(outside));

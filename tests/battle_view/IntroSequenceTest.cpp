@@ -277,8 +277,8 @@ TEST_F(HudEffectLayerTest, TheLayersEffectsAreTheGroupsOfItsEffectList) {
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.at(0), bound);
     EXPECT_EQ(list.at(1), once);
-    EXPECT_EQ(bound->value(), 1);
-    EXPECT_EQ(once->value(), 2);
+    EXPECT_EQ(bound->value(), 0);
+    EXPECT_EQ(once->value(), 1);
     EXPECT_FLOAT_EQ(bound->x(), 60.0f * BattleEffectList::kDisplayScale);
     EXPECT_FLOAT_EQ(bound->y(), 40.0f * BattleEffectList::kDisplayScale);
     EXPECT_TRUE(bound->isFollowing());
@@ -298,7 +298,7 @@ TEST_F(HudEffectLayerTest, TheLayersEffectsAreTheGroupsOfItsEffectList) {
     EXPECT_EQ(effects.rowAt(0), row("glow"));
     BattleEffect* spark = effects.playAt(row("spark"), anchor);
     ASSERT_NE(spark, nullptr);
-    EXPECT_EQ(spark->value(), 3) << "ids only grow";
+    EXPECT_EQ(spark->value(), 2) << "ids only grow";
     EXPECT_EQ(effects.rowAt(1), row("spark"));
     EXPECT_TRUE(effects.removeGroup(bound));
     EXPECT_EQ(effects.rowAt(0), row("spark")) << "the records follow the list";

@@ -63,7 +63,7 @@ protected:
         MapDocument map;
         map.name = String(name);
         map.author = String("Quill");
-        map.gameMode = location()->getReferencedTable48Int();
+        map.gameMode = location()->getReferencedGameMode();
         map.templ = findInTable54(String("standard_pairing"), nullptr);
         map.mapText = "map\n5\n3\n#####\n#1Q2#\n#####\n";
         return map;
@@ -376,7 +376,7 @@ TEST_F(MapScreensTest, TheNameButtonShowsOnlyForANamedMap) {
 // for entries of types 14, 15 and 17 (a type-17 entry has no mode to flag); pressed, it opens the home's indexed list popup for the context's
 // queue value with the mode as its list value. Outside the home it stays hidden and opens nothing.
 TEST_F(MapScreensTest, TheExtraButtonFollowsTheHomesFlaggedModeAndOpensItsIndexedPopup) {
-    const int32_t mode = location()->getReferencedTable48Int();
+    const int32_t mode = location()->getReferencedGameMode();
     ASSERT_GE(mode, 0);
     ASSERT_LT(mode, 31);
     {
@@ -893,7 +893,7 @@ TEST_F(MapScreensTest, AModeIconHolderBuildsOncePerModeAndTakesItsSlotAlong) {
     MovieClip* clip = made.get();
     ASSERT_NE(clip, nullptr);
     const int children = clip->getNumChildren();
-    const int32_t mode = location()->getReferencedTable48Int();
+    const int32_t mode = location()->getReferencedGameMode();
     {
         ModeIconHolder icons;
         icons.place(clip, String("icon_place"), mode, -1);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include "ListRowsTestSupport.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "data/rows/CellRowsGroup2.h"
@@ -93,6 +97,44 @@ TEST_F(CellRowsTest, AMissingColumnIsReportedOnceAndReadsItsDefault) {
     EXPECT_TRUE(row<Table40Data>(40, "entry_b")->isFlag1Clear());
     EXPECT_TRUE(row<Table40Data>(40, "entry_b")->getText3().isEmpty());
     EXPECT_EQ(row<Table61Data>(61, "value_a")->getInt1(), 0);
+}
+
+// The fixture's file cut to its name column and the first `count` columns after it.
+std::string firstColumnsOf(const std::string& text, int count) {
+    std::string cut, line;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        line = text.substr(start, end - start);
+        size_t at = 0;
+        for (int field = 0; field <= count && at != std::string::npos; ++field) {
+            at = line.find(',', at == 0 && field == 0 ? 0 : at + 1);
+        }
+        cut += line.substr(0, at) + "\n";
+        start = end + 1;
+    }
+    return cut;
+}
+
+TEST_F(CellRowsTest, AFileWithTheLoaderColumnsOnlyMakesNoReport) {
+    struct Case {
+        int table;
+        int columns; // the columns every file of the table has; the rest may be left out
+    };
+    const Case cases[] = {{26, 35}, {53, 3}, {60, 15}, {63, 8}};
+    const std::map<std::string, std::string> fixture = listFixtureFiles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string name = "data/table" + std::to_string(c.table) + ".csv";
+        ASSERT_EQ(fixture.count(name), 1u);
+        const std::string cut = firstColumnsOf(fixture.at(name), c.columns);
+        ASSERT_EQ(std::count(cut.begin(), cut.begin() + cut.find('\n'), ','), c.columns);
+        ErrorCounter errors;
+        ASSERT_TRUE(load({{name, cut}}));
+        EXPECT_EQ(errors.count(), 0);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(CellRowsTest, Table74ResolvesOneElementAtATime) {

@@ -104,7 +104,7 @@ TEST_F(ClipRowsTest, Table52WithoutTheListColumnHasAnEmptyListAndNoReport) {
     EXPECT_TRUE(bare->linkedTable53Rows.isEmpty());
 }
 
-TEST_F(ClipRowsTest, AReloadRebuildsListsAndForgetsOldCodes) {
+TEST_F(ClipRowsTest, AReloadRebuildsListsAndKeepsCodesItDoesNotSet) {
     ASSERT_TRUE(load());
     Table52Data* wave = findInTable52(String("emote_wave"), nullptr);
     ASSERT_EQ(wave->linkedTable53Rows.count(), 2);
@@ -113,6 +113,20 @@ TEST_F(ClipRowsTest, AReloadRebuildsListsAndForgetsOldCodes) {
     ASSERT_EQ(wave->linkedTable53Rows.count(), 1);
     EXPECT_EQ(wave->linkedTable53Rows.at(0)->getName(), "badge_c");
     EXPECT_FALSE(wave->character.isSet());
+    // Empty keyword cells leave the codes as the earlier file set them.
+    EXPECT_EQ(wave->keyword1Code, 4);
+    EXPECT_EQ(wave->keyword2Code, 7);
+    EXPECT_EQ(wave->keyword3Code, -1);
+
+    // A word outside its list is reported and leaves its code too; a known word sets it.
+    ErrorCounter errors;
+    ASSERT_TRUE(reload("data/table52.csv",
+                       std::string(kTable52Head) + "emote_wave,,,,,,,,,,,,,Nowhere,Rare,\nemote_plain,,,,,,,,,,,,,,,\n"));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(wave->keyword1Code, 4);
+    EXPECT_EQ(wave->keyword2Code, 2);
+    EXPECT_EQ(wave->keyword3Code, -1);
+    wave->reset();
     EXPECT_EQ(wave->keyword1Code, 0);
     EXPECT_EQ(wave->keyword3Code, 0);
 }
@@ -149,6 +163,13 @@ TEST_F(ClipRowsTest, Table68UnknownWordIsReportedAndGivesMinusOne) {
     EXPECT_EQ(errors.count(), 1 + 7);
     EXPECT_EQ(findInTable68(String("fx_odd"), nullptr)->keyword1Code, -1);
     EXPECT_EQ(findInTable68(String("fx_up"), nullptr)->keyword1Code, 0);
+
+    // On a reload an unknown word (reported) and an empty cell leave the codes as they were.
+    ASSERT_TRUE(reload("data/table68.csv", "Name,Keyword1\nString,String\nfx_odd,Back\nfx_up,Sideways\nfx_glow,\n"));
+    EXPECT_EQ(errors.count(), 1 + 7 + 1 + 7);
+    EXPECT_EQ(findInTable68(String("fx_odd"), nullptr)->keyword1Code, 1);
+    EXPECT_EQ(findInTable68(String("fx_up"), nullptr)->keyword1Code, 0);
+    EXPECT_EQ(findInTable68(String("fx_glow"), nullptr)->keyword1Code, -1);
 }
 
 } // namespace

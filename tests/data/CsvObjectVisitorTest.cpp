@@ -370,11 +370,41 @@ TEST_F(CsvObjectTest, FinishReportsAnUnbalancedWalk) {
     EXPECT_EQ(test::errorsDuring([&] { writer.finish(); }), 1);
     writer.endObject();
     EXPECT_EQ(test::errorsDuring([&] { writer.finish(); }), 0);
-    // Ends that do not match, or would close the root, are reported and change nothing.
-    EXPECT_EQ(test::errorsDuring([&] { writer.endObject(); }), 1);
-    EXPECT_EQ(test::errorsDuring([&] { writer.endArray(); }), 1);
+    // Ends at the root are reported twice (the root is neither an object nor an array frame, and it would be
+    // closed) and change nothing; an end of the wrong kind is reported and keeps the frame.
+    EXPECT_EQ(test::errorsDuring([&] { writer.endObject(); }), 2);
+    EXPECT_EQ(test::errorsDuring([&] { writer.endArray(); }), 2);
     EXPECT_EQ(test::errorsDuring([&] { writer.visitIntElement(1); }), 1);
     EXPECT_EQ(writer.frameCount(), 1);
+    writer.beginObject("inner", nullptr);
+    EXPECT_EQ(test::errorsDuring([&] { writer.endArray(); }), 1);
+    EXPECT_EQ(writer.frameCount(), 2);
+    writer.endObject();
+    EXPECT_EQ(writer.frameCount(), 1);
+}
+
+TEST_F(CsvObjectTest, TheReaderRemovesAMismatchedTopFrameAfterReportingIt) {
+    CsvRow* row = table.addRow();
+    {
+        CsvObjectWriter writer(row);
+        EXPECT_EQ(writer.beginArray(2, "list"), 2);
+        writer.visitIntElement(4);
+        writer.visitIntElement(5);
+        writer.endArray();
+        writer.finish();
+    }
+    CsvObjectReader reader(row);
+    ASSERT_EQ(reader.beginArray(0, "list"), 2);
+    EXPECT_EQ(test::errorsDuring([&] { reader.endObject(); }), 1) << "an array frame is not an object frame";
+    EXPECT_EQ(reader.frameCount(), 1) << "removed all the same";
+    reader.beginObject("inner", nullptr);
+    EXPECT_EQ(test::errorsDuring([&] { reader.endArray(); }), 1);
+    EXPECT_EQ(reader.frameCount(), 1);
+    // At the root: reported, and the root stays.
+    EXPECT_EQ(test::errorsDuring([&] { reader.endObject(); }), 1);
+    EXPECT_EQ(test::errorsDuring([&] { reader.endArray(); }), 1);
+    EXPECT_EQ(reader.frameCount(), 1);
+    EXPECT_EQ(test::errorsDuring([&] { reader.finish(); }), 0);
 }
 
 TEST_F(CsvObjectTest, OptionalObjectsAndElements) {
@@ -422,6 +452,20 @@ TEST_F(CsvObjectTest, OptionalObjectsAndElements) {
     EXPECT_EQ(test::errorsDuring([&] { reader.finish(); }), 0);
 }
 
+// A registry that knows one asset, "icons/coin" with id 0123abcd-...-beef.
+class CoinRegistry : public AssetPathResolver {
+public:
+    static constexpr const char kId[] = "0123abcd-0000-4000-8000-00000000beef";
+    String resolvedPath(const AssetIdRef& ref) override { return ref.idText() == kId ? String("icons/coin") : String(); }
+    AssetIdRef refFromPath(const String& path) override {
+        AssetIdRef found;
+        if (path == "icons/coin" && found.setIdFromText(String(kId))) {
+            found.name = "icons/coin";
+        }
+        return found;
+    }
+};
+
 TEST_F(CsvObjectTest, AssetReferencesAsText) {
     AssetIdRef named;
     ASSERT_TRUE(named.setIdFromText(String("0123abcd-0000-4000-8000-00000000beef")));
@@ -447,6 +491,16 @@ TEST_F(CsvObjectTest, AssetReferencesAsText) {
     EXPECT_EQ(text(row, "refs", 1), "icons/coin|0123abcd-0000-4000-8000-00000000beef");
     EXPECT_EQ(text(row, "short", 0), "icons/coin");
 
+    // Without a registry a name and id pair is kept as written (a document read and saved again keeps it).
+    {
+        CsvObjectReader reader(row);
+        AssetIdRef read = nameOnly;
+        reader.visitAssetIdRef(read, "ref");
+        EXPECT_FALSE(read.isNull());
+        reader.finish();
+    }
+    CoinRegistry registry;
+    setAssetPathResolver(&registry);
     CsvObjectReader reader(row);
     AssetIdRef read = nameOnly;
     reader.visitAssetIdRef(read, "ref");
@@ -462,6 +516,43 @@ TEST_F(CsvObjectTest, AssetReferencesAsText) {
     EXPECT_EQ(readList.items[1], named);
     EXPECT_EQ(readList.items[1].tag, 4);
     reader.finish();
+    setAssetPathResolver(nullptr);
+}
+
+// The element slot on its own: the text form in the array's cells, the index advancing; outside an array it
+// is reported and touches nothing.
+TEST_F(CsvObjectTest, AssetReferenceElementsOneAtATime) {
+    CoinRegistry registry;
+    setAssetPathResolver(&registry);
+    AssetIdRef coin = registry.refFromPath(String("icons/coin"));
+    AssetIdRef gem;
+    gem.name = "icons/gem";
+    CsvRow* row = table.addRow();
+    {
+        CsvObjectWriter writer(row);
+        const int columns = row->getTable()->getColumnCount();
+        EXPECT_EQ(test::errorsDuring([&] { writer.visitAssetIdRefElement(coin); }), 1);
+        EXPECT_EQ(row->getTable()->getColumnCount(), columns) << "nothing written outside an array";
+        ASSERT_EQ(writer.beginArray(2, "refs"), 2);
+        writer.visitAssetIdRefElement(coin);
+        writer.visitAssetIdRefElement(gem);
+        writer.endArray();
+        writer.finish();
+    }
+    EXPECT_EQ(text(row, "refs", 0), std::string("icons/coin|") + CoinRegistry::kId);
+    EXPECT_EQ(text(row, "refs", 1), "icons/gem");
+
+    CsvObjectReader reader(row);
+    AssetIdRef read;
+    EXPECT_EQ(test::errorsDuring([&] { reader.visitAssetIdRefElement(read); }), 1);
+    ASSERT_EQ(reader.beginArray(0, "refs"), 2);
+    reader.visitAssetIdRefElement(read);
+    EXPECT_EQ(read, coin);
+    reader.visitAssetIdRefElement(read);
+    EXPECT_TRUE(read.isNull()) << "a name the registry does not know";
+    reader.endArray();
+    EXPECT_EQ(test::errorsDuring([&] { reader.finish(); }), 0);
+    setAssetPathResolver(nullptr);
 }
 
 // Outer elements each holding an array of optional ints, driven through the symmetric visitor operations

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,9 @@ TEST(FilterKernelsTest, KernelValues) {
     EXPECT_FLOAT_EQ(boxKernel(0.55f, 0.2f), 0.25f);
     EXPECT_FLOAT_EQ(boxKernel(0.6f, 0.2f), 0.0f);
     EXPECT_FLOAT_EQ(boxKernel(0.7f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(boxSupport(0.2f), 0.6f);
+    EXPECT_GT(boxKernel(std::nextafter(boxSupport(0.2f), 0.0f), 0.2f), 0.0f) << "a weight just inside the support";
+    EXPECT_FLOAT_EQ(boxSupport(0.0f), 0.5f);
     EXPECT_EQ(triangleSupport(), 1.0f);
     EXPECT_EQ(cubicSupport(), 2.0f);
     EXPECT_EQ(nearestSupport(), 0.0f);

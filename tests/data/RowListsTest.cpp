@@ -165,16 +165,23 @@ TEST_F(RowListsTest, Table62LeavesUnknownCharactersOutAndReadsItsKeyword) {
     EXPECT_FALSE(row<Table62Data>(62, "team_c")->isKeywordA); // words match exactly
 }
 
-TEST_F(RowListsTest, Table62KeywordFlagsFollowAReload) {
+TEST_F(RowListsTest, Table62KeywordFlagsAreOnlySetByAReloadAndClearedByAReset) {
     ASSERT_TRUE(load());
     Table62Data* team = row<Table62Data>(62, "team_a");
     ASSERT_TRUE(team->isKeywordA);
-    ASSERT_TRUE(reload("data/table62.csv", "Name,Table71Row,Characters,Ordinal,Int1,Keyword,Text1,Text2,Text3,Text4\n"
-                                           "String,String,String,Int,Int,String,String,String,String,String\n"
-                                           "team_a,,,0,5,,,,,\n"));
-    EXPECT_FALSE(team->isKeywordA);
+    const std::string head = "Name,Table71Row,Characters,Ordinal,Int1,Keyword,Text1,Text2,Text3,Text4\n"
+                             "String,String,String,Int,Int,String,String,String,String,String\n";
+    ASSERT_TRUE(reload("data/table62.csv", head + "team_a,,,0,5,,,,,\n"));
+    EXPECT_TRUE(team->isKeywordA) << "an empty cell sets nothing";
+    EXPECT_FALSE(team->isKeywordB);
     EXPECT_TRUE(team->characters.isEmpty());
     EXPECT_FALSE(team->linkedTable71Row.isSet());
+    ASSERT_TRUE(reload("data/table62.csv", head + "team_a,,,0,5,Secondary,,,,\n"));
+    EXPECT_TRUE(team->isKeywordA) << "the earlier word's switch stays";
+    EXPECT_TRUE(team->isKeywordB);
+    team->reset();
+    EXPECT_FALSE(team->isKeywordA);
+    EXPECT_FALSE(team->isKeywordB);
 }
 
 TEST_F(RowListsTest, Table66CodesAndParts) {
@@ -196,6 +203,16 @@ TEST_F(RowListsTest, Table66CodesAndParts) {
     EXPECT_EQ(row<Table66Data>(66, "marker_b")->keywordCode, -1);
     EXPECT_EQ(row<Table66Data>(66, "marker_b")->parts.count(), 1); // an empty text is one empty part
     EXPECT_EQ(row<Table66Data>(66, "marker_c")->keywordCode, -1);
+
+    // A reload: a known word sets the code, anything else (an empty cell too) leaves it as it was.
+    const std::string head = "Name,Keyword,Table47Row,SplitText,Text1,Int1\nString,String,String,String,String,Int\n";
+    ASSERT_TRUE(reload("data/table66.csv", head + "marker_a,Up,,,,0\nmarker_b,West,,,,0\nmarker_c,,,,,0\n"));
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(marker->keywordCode, 1);
+    EXPECT_EQ(row<Table66Data>(66, "marker_b")->keywordCode, 3);
+    EXPECT_EQ(row<Table66Data>(66, "marker_c")->keywordCode, -1);
+    marker->reset();
+    EXPECT_EQ(marker->keywordCode, -1);
 }
 
 TEST_F(RowListsTest, Table69GivesOneCodePerValueAndChecksItsListLengths) {

@@ -123,6 +123,32 @@ TEST_F(SingleReferenceRowsTest, MissesAreReportedAndLeaveNone) {
     EXPECT_TRUE(row<Table41Data>(41, "arena_a")->getText3().isEmpty());
 }
 
+// A missing reference column is reported by the loader once and, for each row, by the row's read of it.
+TEST_F(SingleReferenceRowsTest, AMissingReferenceColumnIsReportedForEveryRowToo) {
+    struct Case {
+        const char* file;
+        const char* text;
+        int errors;
+    };
+    const Case cases[] = {
+        {"data/table41.csv", "Name,Flag1,Text1,Text2,Text3,Text4,Text5,Int1,Text6,Text7\n"
+                             "String,Boolean,String,String,String,String,String,Int,String,String\n"
+                             "arena_a,,,,,,,,,\narena_b,,,,,,,,,\n",
+         1 + 2},
+        {"data/table43.csv", "Name,Text1,Int1,Int2,Int3\nString,String,Int,Int,Int\nhero_a,home,1,2,3\n", 2 + 2},
+        {"data/table43.csv", "Name,Text1,Character,Int1,Int2,Int3\nString,String,String,Int,Int,Int\nhero_a,home,,1,2,3\n",
+         1 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ErrorCounter errors;
+        ASSERT_TRUE(load({{c.file, c.text}}));
+        EXPECT_EQ(errors.count(), c.errors);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(SingleReferenceRowsTest, AReloadClearsAReferenceWhoseCellEmptied) {
     ASSERT_TRUE(load());
     Table43Data* hero = row<Table43Data>(43, "hero_a");

@@ -143,17 +143,17 @@ TEST_F(SoundPlayPlannerTest, RequestsCarryTheVariantsValuesAndTheCallersFactors)
     EXPECT_FALSE(request.loop);
 }
 
-TEST_F(SoundPlayPlannerTest, PitchVolumeAndDelayTakeTheirDrawsInThatOrderAndTheCallersDelayInWholeMilliseconds) {
+TEST_F(SoundPlayPlannerTest, VolumePitchAndDelayTakeTheirDrawsInThatOrderAndTheCallersDelayExactly) {
     struct Case {
         float extraSeconds;
         float delayMilliseconds;
         bool startNow;
     };
-    // wobble: pitch 90 to 110, volume 50 to 60, delay 0 to 10 ms. Draws after variant and fallback: 5, 3, 0.
+    // wobble: volume 50 to 60, pitch 90 to 110, delay 0 to 10 ms. Draws after variant and fallback: 5, 3, 0.
     const Case cases[] = {
         {0.0f, 0.0f, true},
-        {0.0009f, 0.0f, true},   // below a millisecond: at once
-        {0.0015f, 1.0f, false},  // 1.5 ms counts as 1
+        {0.0009f, 0.9f, true},   // below a millisecond: at once
+        {0.0015f, 1.5f, false},  // the fraction is kept
         {0.25f, 250.0f, false},
         {std::numeric_limits<float>::quiet_NaN(), 0.0f, true},
     };
@@ -162,8 +162,8 @@ TEST_F(SoundPlayPlannerTest, PitchVolumeAndDelayTakeTheirDrawsInThatOrderAndTheC
         source.randoms = {0, 0, 5, 3, 0};
         SoundPlayRequest request;
         ASSERT_TRUE(planner.plan(sound("wobble"), -1, -1, 1.0f, c.extraSeconds, 1.0f, source, request));
-        EXPECT_FLOAT_EQ(request.pitch, 0.95f);
-        EXPECT_FLOAT_EQ(request.volume, 0.53f);
+        EXPECT_FLOAT_EQ(request.volume, 0.55f);
+        EXPECT_FLOAT_EQ(request.pitch, 0.93f);
         EXPECT_FLOAT_EQ(request.delayMilliseconds, c.delayMilliseconds);
         EXPECT_EQ(request.startNow, c.startNow);
     }

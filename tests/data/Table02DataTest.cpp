@@ -57,7 +57,7 @@ TEST_F(Table02DataTest, MissingColumnsReadTheirDefaultsWithoutAReport) {
     EXPECT_FALSE(offer->purchasable);
 }
 
-TEST_F(Table02DataTest, AReloadWithoutOptionalIntDoesNotKeepTheOldValue) {
+TEST_F(Table02DataTest, AReloadWithoutOptionalIntKeepsTheOldValue) {
     ASSERT_TRUE(load());
     Table02Data* offer = row<Table02Data>(2, "gems_small");
     ASSERT_EQ(offer->optionalInt, 7);
@@ -65,8 +65,15 @@ TEST_F(Table02DataTest, AReloadWithoutOptionalIntDoesNotKeepTheOldValue) {
     ASSERT_TRUE(reload("data/table02.csv", "Name,Amount,Category\nString,Int,Int\ngems_small,90,1\n"));
     EXPECT_EQ(row<Table02Data>(2, "gems_small"), offer);
     EXPECT_EQ(offer->amount, 90);
-    EXPECT_EQ(offer->optionalInt, 0);
+    EXPECT_EQ(offer->optionalInt, 7) << "the new file lacks the column";
     EXPECT_EQ(offer->getClassFlag(), 1); // not a cell: kept until the row is reset
+
+    ASSERT_TRUE(reload("data/table02.csv", "Name,Amount,OptionalInt\nString,Int,Int\ngems_small,90,\n"));
+    EXPECT_EQ(offer->optionalInt, 0) << "a file with the column reads it, an empty cell included";
+    ASSERT_TRUE(reload("data/table02.csv", "Name,Amount\nString,Int\ngems_small,90\n"));
+    EXPECT_EQ(offer->optionalInt, 0);
+    offer->reset();
+    EXPECT_EQ(offer->getClassFlag(), 0);
 }
 
 TEST_F(Table02DataTest, NearestAmountAmongCategoryOneOffers) {

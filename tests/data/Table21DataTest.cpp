@@ -79,9 +79,9 @@ TEST_F(Table21DataTest, CharacterAndAmountListsFollowTheirTexts) {
     };
     const Case cases[] = {
         {"pair", "knight,-,archer", "gold=5/-1,gems=7/-1"},
-        {"odd", "", "gold=5/-1"},   // the odd last part is ignored
-        {"single", "", ""},         // one part: a list without entries
-        {"unknown", "", "-=3/-1"},  // an unknown row name keeps its amount
+        {"odd", "-", "gold=5/-1"},   // the odd last part is ignored; an empty text is one name, found nowhere
+        {"single", "-", ""},         // one part: a list without entries
+        {"unknown", "-", "-=3/-1"},  // an unknown row name keeps its amount
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -93,6 +93,7 @@ TEST_F(Table21DataTest, CharacterAndAmountListsFollowTheirTexts) {
 
     const Table21Data* pair = findInTable21(String("pair"), nullptr);
     EXPECT_EQ(names(pair->getCharacterList()), "mage,knight");
+    EXPECT_EQ(names(findInTable21(String("odd"), nullptr)->getCharacterList()), "-") << "the empty text's one part";
     EXPECT_EQ(nameOf(pair->getCharacter().row()), "archer");
     EXPECT_EQ(findInTable21(String("odd"), nullptr)->getCharacter().row(), nullptr);
     EXPECT_EQ(pair->getInt1() + pair->getInt2() + pair->getInt4(), 7);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "EntryRowsTestSupport.h"
+#include "core/Log.h"
 #include "data/rows/Table23Data.h"
 
 namespace ql::test {
@@ -82,6 +86,29 @@ TEST_F(Table23DataTest, FixtureEntriesGetTheirMembersWithoutReports) {
     }
     EXPECT_EQ(entry("knight_attack")->getLinkedEntry(), base);
     EXPECT_EQ(findInTable23(String("mage_skill"), nullptr), entry("mage_skill"));
+}
+
+std::vector<std::string>& table23Reports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+// The character check and the target look-up report before the Keyword1 word, then the Int4 check.
+TEST_F(Table23DataTest, ReportsComeInTheOrderOfTheChecks) {
+    registerEntryRowClasses();
+    loadFixtures({16, 20, 50});
+    loadText(23, entryFile({"e", "ghost", "Kind030", "4", "rare", "nowhere", "0"}));
+    table23Reports().clear();
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char* text) { table23Reports().emplace_back(text != nullptr ? text : ""); });
+    DataTables::resolveReferences();
+    setErrorHook(previous);
+    const std::vector<std::string>& reports = table23Reports();
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_NE(reports[0].find("names no character"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[1].find("nowhere"), std::string::npos) << reports[1];
+    EXPECT_NE(reports[2].find("'rare'"), std::string::npos) << reports[2];
+    EXPECT_EQ(reports[3].find("rare"), std::string::npos) << reports[3];
 }
 
 TEST_F(Table23DataTest, BrokenCellsAreReportedAndTheRowStaysUsable) {

@@ -62,13 +62,13 @@ TEST_F(Table24DataTest, MembersAreCopiedFromTheCells) {
     EXPECT_EQ(idle->markers, "");
 }
 
-TEST_F(Table24DataTest, ReloadWithAnEmptiedInt3CellGoesBackToTheDefault) {
+TEST_F(Table24DataTest, ReloadWithAnEmptiedInt3CellKeepsTheEarlierValue) {
     loadAndResolve({24});
     Table24Data* run = clip("run");
     ASSERT_EQ(run->int3, 7);
     loadText(24, "Name,File,Int3\nString,String,Int\nrun,other.clip,\n");
     DataTables::resolveReferences();
-    EXPECT_EQ(run->int3, -1);
+    EXPECT_EQ(run->int3, 7);
     EXPECT_EQ(run->file, "other.clip");
     EXPECT_EQ(run->end, 0); // no End column
     EXPECT_EQ(run->markers, "");
@@ -80,6 +80,9 @@ TEST_F(Table24DataTest, ReloadWithAnEmptiedInt3CellGoesBackToTheDefault) {
     EXPECT_EQ(table->getColumnType(end), CsvColumnType::Int);
     EXPECT_EQ(run->getCsvRow()->getIntByName("End"), 12);
     EXPECT_EQ(run->end, 12);
+
+    run->reset();
+    EXPECT_EQ(run->int3, -1) << "only a reset gives the default back";
 }
 
 TEST_F(Table24DataTest, SettersWriteTheRecordSoThatAReferencePassReadsThemBack) {

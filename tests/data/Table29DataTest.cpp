@@ -145,7 +145,7 @@ TEST_F(Table29DataTest, TextSettersWriteTheRecordAndReachThePartner) {
     EXPECT_FALSE(orphan->isPartnerText(String("")));
 }
 
-TEST_F(Table29DataTest, SetText5AddsItsColumnAndReloadsClearEmptiedReferences) {
+TEST_F(Table29DataTest, SetText5AddsItsColumnAndReloadsKeepEmptiedReferences) {
     loadText(29, csvFor(Table29Data::sColumns, {{"sword", {{"Ref1", "sword"}, {"Ref2", "sword"}, {"Ref5", "spark"},
                                                            {"Keywords", "Heal"}}}}));
     DataTables::resolveReferences();
@@ -157,10 +157,13 @@ TEST_F(Table29DataTest, SetText5AddsItsColumnAndReloadsClearEmptiedReferences) {
     ASSERT_EQ(sword->ref2.get(), sword);
     loadText(29, csvFor(Table29Data::sColumns, {{"sword", {{"Ref1", "sword"}}}}));
     DataTables::resolveReferences();
-    EXPECT_EQ(sword->ref2.get(), nullptr);
+    EXPECT_EQ(sword->ref2.get(), sword) << "an empty cell leaves the reference as it was";
     EXPECT_TRUE(sword->listedRows.isEmpty());
     EXPECT_EQ(sword->getKeywordMask(), 0u);
     EXPECT_EQ(sword->text5, ""); // the reloaded file has no Text5
+
+    sword->reset();
+    EXPECT_EQ(sword->ref2.get(), nullptr) << "a reset clears it";
 }
 
 TEST_F(Table29DataTest, AListedRowTakesTheLabelOnItsOwnLine) {

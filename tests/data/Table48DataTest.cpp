@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "EntryRowsTestSupport.h"
+#include "core/Log.h"
 #include "data/rows/Table15Data.h"
 #include "data/rows/Table45Data.h"
 #include "data/rows/Table47Data.h"
@@ -106,6 +109,32 @@ TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
     EXPECT_EQ(getTable48Row(0)->getRef2().row(), nullptr);
 }
 
+std::vector<std::string>& table48Reports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+TEST_F(Table48DataTest, TheIndexCheckAndTheTable51NamesAreReportedBeforeTheTable54Name) {
+    loadFixtures({51, 54});
+    loadText(48, "Name,Index,Ref1,Ref2,Ref3\nString,Int,String,String,String\nentry_0,1,lost_54,lost_51a,lost_51b\n");
+    table48Reports().clear();
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char* text) {
+        const std::string report = text != nullptr ? text : "";
+        if (report.find("no column") == std::string::npos) { // the columns this small file lacks
+            table48Reports().push_back(report);
+        }
+    });
+    DataTables::resolveReferences();
+    setErrorHook(previous);
+    const std::vector<std::string>& reports = table48Reports();
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_NE(reports[0].find("has Index 1"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[1].find("lost_51a"), std::string::npos) << reports[1];
+    EXPECT_NE(reports[2].find("lost_51b"), std::string::npos) << reports[2];
+    EXPECT_NE(reports[3].find("lost_54"), std::string::npos) << reports[3];
+}
+
 // ---- table 15 ----
 
 class Table15DataTest : public EntryRowsTest {
@@ -126,11 +155,12 @@ TEST_F(Table15DataTest, TheClipComesFromTheFirstCompletePairOfTheChain) {
         const char* file;
         const char* exportName;
         int gameMode; // the one its table-48 row offers (entry_0, at index 0, offers mode 5)
+        int index;    // that row's Index
     };
     const Case cases[] = {
-        {"own", "own.clip", "own_export", 5},           // both own cells
-        {"half_own", "mode.clip", "mode_0", 5},         // an own file alone does not count: table 48's clip
-        {"fallback", "arena.clip", "arena_export", 0},  // table 48's clip lacks its export: table 47's clip
+        {"own", "own.clip", "own_export", 5, 0},           // both own cells
+        {"half_own", "mode.clip", "mode_0", 5, 0},         // an own file alone does not count: table 48's clip
+        {"fallback", "arena.clip", "arena_export", 0, 1},  // table 48's clip lacks its export: table 47's clip
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -138,7 +168,8 @@ TEST_F(Table15DataTest, TheClipComesFromTheFirstCompletePairOfTheChain) {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->getClipFile(), c.file);
         EXPECT_EQ(row->getClipExport(), c.exportName);
-        EXPECT_EQ(row->getReferencedTable48Int(), c.gameMode);
+        EXPECT_EQ(row->getReferencedGameMode(), c.gameMode);
+        EXPECT_EQ(row->getReferencedTable48Int(), c.index);
     }
     const Table15Data* own = entry("own");
     EXPECT_TRUE(own->hasOwnClip());
@@ -168,11 +199,11 @@ TEST_F(Table15DataTest, AChainEndingAtAMissingRowGivesEmptyTexts) {
         EXPECT_EQ(entry(name)->getClipFile(), "");
         EXPECT_EQ(entry(name)->getClipExport(), "");
     }
-    EXPECT_EQ(entry("bare")->getReferencedTable48Int(), -1);
-    EXPECT_EQ(entry("lost")->getReferencedTable48Int(), 0) << "entry_2 (at index 2) offers mode 0";
+    EXPECT_EQ(entry("bare")->getReferencedGameMode(), -1);
+    EXPECT_EQ(entry("lost")->getReferencedGameMode(), 0) << "entry_2 (at index 2) offers mode 0";
     // The row's Index, not the mode it offers.
-    EXPECT_EQ(entry("bare")->getReferencedTable48Index(), -1);
-    EXPECT_EQ(entry("lost")->getReferencedTable48Index(), 2);
+    EXPECT_EQ(entry("bare")->getReferencedTable48Int(), -1);
+    EXPECT_EQ(entry("lost")->getReferencedTable48Int(), 2);
 }
 
 // ---- table 45 ----

@@ -703,7 +703,7 @@ TEST_F(JsonRecordTest, AssetReferenceText) {
     EXPECT_EQ(assetRefText(ref), "hero|01234567-89ab-cdef-0123-456789abcdef");
     AssetIdRef back;
     setAssetRefFromText(back, assetRefText(ref));
-    EXPECT_EQ(back, ref);
+    EXPECT_EQ(back, ref) << "without a registry a name and id pair is kept as written";
     setAssetRefFromText(back, String("01234567-89ab-cdef-0123-456789abcdef"));
     EXPECT_EQ(back.idText(), ref.idText());
     setAssetRefFromText(back, String("unknown name")); // no resolver installed: nothing found

@@ -779,7 +779,7 @@ BattleEffect* BattleEffectList::spawn(const Table07Data* row, int32_t x, int32_t
     if (row == nullptr) {
         return nullptr;
     }
-    const int32_t id = ++idCounter_;
+    const int32_t id = idCounter_++;
     const int32_t height = row->getHeight();
     if (mirrored && row->getVariantEffect() != nullptr) {
         row = row->getVariantEffect();
@@ -858,7 +858,7 @@ BattleEffect* BattleEffectList::add(const Table07Data* row, float x, float y, Ef
     if (row == nullptr || !std::isfinite(x) || !std::isfinite(y)) {
         return nullptr;
     }
-    return append(std::make_unique<BattleEffect>(row, ++idCounter_, follow, follow != nullptr, scene_, 0, false,
+    return append(std::make_unique<BattleEffect>(row, idCounter_++, follow, follow != nullptr, scene_, 0, false,
                                                  x * kDisplayScale, y * kDisplayScale, 0.0f, 0u));
 }
 

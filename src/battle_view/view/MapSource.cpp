@@ -117,7 +117,7 @@ int32_t MapSource::getGameMode() const {
     if (userMap_ != nullptr) return userMap_->gameMode;
     if (sharedMap_ != nullptr) return sharedMap_->gameMode;
     if (entry_ != nullptr && entry_->getKind() >= 0) return entry_->getKind();
-    if (location_ != nullptr) return location_->getReferencedTable48Int();
+    if (location_ != nullptr) return location_->getReferencedGameMode();
     return -1;
 }
 

@@ -20,7 +20,7 @@
     X(Text10, "Text10", Text) X(Text11, "Text11", Text) X(Int14, "Int14", Int) X(Int15, "Int15", Int)          \
     X(Int16, "Int16", Int) X(Flag1, "Flag1", Bool) X(Flag2, "Flag2", Bool) X(Flag3, "Flag3", Bool)             \
     X(Int17, "Int17", Int) X(Int18, "Int18", Int) X(Text12, "Text12", Text) X(Flag4, "Flag4", Bool)            \
-    X(Flag5, "Flag5", Bool) X(Int19, "Int19", Int) X(Int20, "Int20", Int)
+    X(Flag5, "Flag5", Bool) X(Int19, "Int19", UncheckedInt) X(Int20, "Int20", UncheckedInt)
 
 #define QL_TABLE30_COLUMNS(X) X(Text1, "Text1", Text) X(Text2, "Text2", Text)
 

@@ -17,8 +17,9 @@
     /* the body it gives a character: the height it flies up to, its scale (percent) on the ground and at */ \
     /* that height, and whether its model turns along its flight, steering all the time or only as it  */    \
     /* takes off and rolls */                                                                                 \
-    X(MaxHeight, "MaxHeight", Int) X(GroundScale, "GroundScale", Int) X(TopScale, "TopScale", Int)           \
-    X(FlightTurn, "FlightTurn", Bool) X(SteadySteering, "SteadySteering", Bool)
+    X(MaxHeight, "MaxHeight", UncheckedInt) X(GroundScale, "GroundScale", UncheckedInt)                      \
+    X(TopScale, "TopScale", UncheckedInt) X(FlightTurn, "FlightTurn", UncheckedBool)                           \
+    X(SteadySteering, "SteadySteering", UncheckedBool)
 
 #define QL_TABLE61_COLUMNS(X) X(Int1, "Int1", Int) X(Int2, "Int2", Int)
 
@@ -26,7 +27,8 @@
     X(Int1, "Int1", Int) X(Text1, "Text1", Text) X(Text2, "Text2", Text) X(Text3, "Text3", Text)               \
     X(Text4, "Text4", Text) X(Text5, "Text5", Text) X(Int2, "Int2", Int) X(Int3, "Int3", Int)               \
     /* the counted kind's icon: its clip file (Text1 its export) and the exports shown when idle / running */ \
-    X(IconFile, "IconFile", Text) X(IdleExport, "IdleExport", Text) X(RunningExport, "RunningExport", Text)
+    X(IconFile, "IconFile", UncheckedText) X(IdleExport, "IdleExport", UncheckedText)                        \
+    X(RunningExport, "RunningExport", UncheckedText)
 
 #define QL_TABLE67_COLUMNS(X)                                                                                  \
     X(Text1, "Text1", Text) X(Text2, "Text2", Text) X(Text3, "Text3", Text) X(Text4, "Text4", Text)            \

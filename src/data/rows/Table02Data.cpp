@@ -42,7 +42,7 @@ const ColumnDef<Row> Row::kColumnDefs[] = {
     valueColumn<&Row::text2>(kText2).unchecked(),
     valueColumn<&Row::int9>(kInt9).unchecked(),
     valueColumn<&Row::int10>(kInt10).unchecked(),
-    valueColumn<&Row::optionalInt>(kOptionalInt).unchecked(), // 0 when the file lacks the column
+    valueColumn<&Row::optionalInt>(kOptionalInt).unchecked(), // kept when the file lacks the column
     valueColumn<&Row::text3>(kText3).unchecked(),
     valueColumn<&Row::flag6>(kFlag6).unchecked(),
     valueColumn<&Row::flag7>(kFlag7).unchecked(),

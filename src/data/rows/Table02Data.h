@@ -25,6 +25,11 @@ public:
         ColumnRow::reset();
         flagged = false;
     }
+    // A reload keeps optionalInt when the new file lacks its column.
+    void prepare() override {
+        keptOptionalInt_ = optionalInt;
+        ColumnRow::prepare();
+    }
 
     int32_t amount = 0;
     int32_t purchaseValue = 0;
@@ -57,6 +62,16 @@ public:
 
     static const ColumnDef<Table02Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table02Data, Col::kColumnCount> sColumns;
+
+private:
+    friend class ColumnRow<Table02Data>;
+    void readDerived() {
+        if (!hasColumn(Col::kOptionalInt)) {
+            optionalInt = keptOptionalInt_;
+        }
+    }
+
+    int32_t keptOptionalInt_ = 0;
 };
 
 // The offer of category 1 whose amount is nearest to n (the earlier row among equally near ones); null

@@ -79,12 +79,12 @@ const String& Table15Data::getClipExport() const {
 
 int32_t Table15Data::getReferencedTable48Int() const {
     const Table48Data* entry = ref2.get();
-    return entry != nullptr ? entry->getGameMode() : -1;
+    return entry != nullptr ? entry->getInt1() : -1;
 }
 
-int32_t Table15Data::getReferencedTable48Index() const {
+int32_t Table15Data::getReferencedGameMode() const {
     const Table48Data* entry = ref2.get();
-    return entry != nullptr ? entry->getInt1() : -1;
+    return entry != nullptr ? entry->getGameMode() : -1;
 }
 
 Table15Data* findInTable15(const String& name, const GameData* requester) {

@@ -41,10 +41,10 @@ public:
     // The clip of the fallback chain (see the class comment).
     const String& getClipFile() const;
     const String& getClipExport() const;
-    // The game mode the table-48 row offers (its Int1); -1 without one.
-    int32_t getReferencedTable48Int() const;
     // The Index of the table-48 row (its position in a correct file); -1 without one.
-    int32_t getReferencedTable48Index() const;
+    int32_t getReferencedTable48Int() const;
+    // The game mode the table-48 row offers (its Int1); -1 without one.
+    int32_t getReferencedGameMode() const;
 
     const RowRef<Table47Data>& getRef1() const { return ref1; }
     const RowRef<Table48Data>& getRef2() const { return ref2; }

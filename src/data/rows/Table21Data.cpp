@@ -13,11 +13,9 @@ using Def = ColumnDef<Table21Data>;
 constexpr int kCharacterTable = 16;
 constexpr int kAmountRowTable = 5;
 
-// The character names of a list cell, untrimmed; none for an empty cell (splitting an empty text would
-// give one empty name, which would stand for a character that is not there).
-StringArray characterNames(const String& text) {
-    return text.isEmpty() ? StringArray() : splitString(text, String(kCharacterSeparator), false);
-}
+// The character names of a list cell, untrimmed. An empty cell is one empty name, which finds no
+// character: its list holds one null entry.
+StringArray characterNames(const String& text) { return splitString(text, String(kCharacterSeparator), false); }
 
 } // namespace
 

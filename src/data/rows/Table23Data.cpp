@@ -46,7 +46,8 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     referenceColumn<&Table23Data::linkedEntry>(kLinkedEntry, 23).silentMiss(),
     keywordColumn<&Table23Data::kind>(kKind, kKinds),
     valueColumn<&Table23Data::param>(kParam),
-    keywordColumn<&Table23Data::keyword1Index>(kKeyword1, kKeyword1Texts),
+    // Read after the character and target checks (readKeyword1), so that its report follows theirs.
+    Def::cell(kKeyword1, CsvColumnType::Text),
     valueColumn<&Table23Data::int1>(kInt1),
     Def::cell(kInt2, CsvColumnType::Int),
     valueColumn<&Table23Data::amount>(kAmount),
@@ -98,6 +99,7 @@ Table23Data::Table23Data(DataTable* table) : GameData(table) {
 void Table23Data::reset() {
     GameData::reset();
     sColumns.resetMembers(*this);
+    keyword1Index = 0;
     target20.clear();
     target50.clear();
     invalidateBaseEntries();
@@ -106,6 +108,7 @@ void Table23Data::reset() {
 void Table23Data::prepare() {
     GameData::prepare();
     sColumns.resetMembers(*this);
+    keyword1Index = 0;
     target20.clear();
     target50.clear();
     invalidateBaseEntries();
@@ -115,8 +118,7 @@ void Table23Data::createReferences() {
     GameData::createReferences();
     sColumns.beginRow(*this);
     invalidateBaseEntries();
-    // Character, linked entry, kind (silent: unknown words give 0), Param, Keyword1 (a miss is reported and
-    // gives 0), Int1 and the amounts.
+    // Character, linked entry, kind (silent: unknown words give 0), Param, Int1 and the amounts.
     sColumns.readMembers(*this);
     if (!character.isSet()) {
         reportError(String::format(kMissingCharacter, getName().c_str()));
@@ -128,7 +130,21 @@ void Table23Data::createReferences() {
     } else if (kind == kTargetTable20Kind) {
         entry_rows::resolve(target20, *this, target, kTable20, true);
     }
+    readKeyword1();
     checkInt4();
+}
+
+void Table23Data::readKeyword1() {
+    // A miss (an empty cell too) is reported and gives 0; a file without the column was reported once.
+    keyword1Index = 0;
+    const int column = sColumns[kKeyword1];
+    if (column < 0) {
+        return;
+    }
+    ColumnInfo info = sColumns.def(kKeyword1).info;
+    info.keywords = &kKeyword1Texts;
+    info.resetInt = 0;
+    keyword1Index = CellReader(*this, this, column, kColumnNames[kKeyword1], info).keywordCode();
 }
 
 void Table23Data::checkInt4() const {

@@ -143,6 +143,7 @@ public:
     static ColumnTable<Table23Data, table23_texts::kColumnCount> sColumns;
 
 private:
+    void readKeyword1();
     void checkInt4() const;
 };
 

@@ -89,8 +89,11 @@ void Table24Data::reset() {
 
 void Table24Data::prepare() {
     GameData::prepare();
-    // The listeners stay: they are bound to the row, not derived from its cells.
+    // The listeners stay: they are bound to the row, not derived from its cells. So does int3, which a
+    // reload whose Int3 cell is empty leaves as the earlier file set it.
+    const int32_t keptInt3 = int3;
     resetMembers();
+    int3 = keptInt3;
 }
 
 void Table24Data::createReferences() {

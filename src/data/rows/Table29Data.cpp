@@ -96,6 +96,9 @@ void Table29Data::reset() {
 
 void Table29Data::prepare() {
     GameData::prepare();
+    keptRefs_[0] = ref2;
+    keptRefs_[1] = ref3;
+    keptRefs_[2] = ref4;
     clearDerived();
 }
 
@@ -120,6 +123,13 @@ void Table29Data::createReferences() {
         reportError(String()); // an item without its partner
     }
     sColumns.readMembers(*this); // Ref2, Ref3, Ref4
+    RowRef<Table29Data>* const refs[] = {&ref2, &ref3, &ref4};
+    const int refColumns[] = {kRef2, kRef3, kRef4};
+    for (int k = 0; k < 3; ++k) {
+        if (sColumns.cellText(*this, refColumns[k]).isEmpty()) {
+            *refs[k] = keptRefs_[k];
+        }
+    }
 
     listedRows.clear();
     const int listColumn = sColumns[kRef5];

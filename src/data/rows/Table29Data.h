@@ -158,6 +158,9 @@ public:
 private:
     void clearDerived();
     void storeText(String& member, const char* column, const String& text);
+
+    // ref2 to ref4 as the earlier file set them: an empty cell on a reload leaves the reference as it was.
+    RowRef<Table29Data> keptRefs_[3];
 };
 
 // DataTables::findInTable of table 29, typed (null when table 29 is not made of Table29Data rows).

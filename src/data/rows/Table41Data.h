@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Log.h"
 #include "data/ColumnRow.h"
 #include "data/rows/Table41DataTexts.h"
 
@@ -29,6 +30,15 @@ public:
 
     static const ColumnDef<Table41Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table41Data, Col::kColumnCount> sColumns;
+
+private:
+    friend class ColumnRow<Table41Data>;
+    // A file without the Music column is reported for every row too (empty text), after the file's report.
+    void readDerived() {
+        if (!hasColumn(Col::kMusic)) {
+            reportError(String());
+        }
+    }
 };
 
 } // namespace ql

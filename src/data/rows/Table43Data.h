@@ -26,6 +26,13 @@ public:
 
     static const ColumnDef<Table43Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table43Data, Col::kColumnCount> sColumns;
+
+private:
+    friend class ColumnRow<Table43Data>;
+    // After the character: a missing Character or Table46Row column is reported for every row too (empty
+    // text), each before the look-up that reads it; then the table-46 row.
+    void resetDerived() { linkedTable46Row.clear(); }
+    void readDerived();
 };
 
 } // namespace ql

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/rows/EntryRowClasses.h"
 
 namespace ql {
 
@@ -44,7 +45,8 @@ const ColumnDef<Table48Data> Table48Data::kColumnDefs[] = {
     Def::cell(kText19, CsvColumnType::Text),
     Def::cell(kText20, CsvColumnType::Text),
     Def::cell(kText21, CsvColumnType::Text),
-    referenceColumn<&Table48Data::ref1>(kRef1, kTable54),
+    // Resolved after Ref2 and Ref3 (createReferences), so that a miss is reported after theirs.
+    Def::cell(kRef1, CsvColumnType::Text),
     Def::cell(kText22, CsvColumnType::Text),
     Def::cell(kText23, CsvColumnType::Text),
     Def::cell(kText24, CsvColumnType::Text),
@@ -72,11 +74,13 @@ ColumnTable<Table48Data, kColumnCount> Table48Data::sColumns(Table48Data::kColum
 void Table48Data::reset() {
     GameData::reset();
     sColumns.resetMembers(*this);
+    ref1.clear();
 }
 
 void Table48Data::prepare() {
     GameData::prepare();
     sColumns.resetMembers(*this);
+    ref1.clear();
 }
 
 void Table48Data::createReferences() {
@@ -86,7 +90,8 @@ void Table48Data::createReferences() {
     if (getRowIndex() != index) {
         reportError(String::format(kWrongIndex, getRowIndex(), index));
     }
-    sColumns.readMembers(*this);
+    sColumns.readMembers(*this); // Ref2, Ref3
+    entry_rows::resolve(ref1, *this, sColumns.cellText(*this, kRef1), kTable54, true);
 }
 
 Table48Data* findInTable48(const String& name, const GameData* requester) {

@@ -47,6 +47,12 @@ const ColumnDef<Row> Row::kColumnDefs[] = {
 };
 ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
 
+void Table52Data::readDerived() {
+    keepUnmatchedKeyword(kKeyword1, kKeyword1List, keyword1Code, keptCodes_[0]);
+    keepUnmatchedKeyword(kKeyword2, kKeyword2List, keyword2Code, keptCodes_[1]);
+    keepUnmatchedKeyword(kKeyword3, kKeyword3List, keyword3Code, keptCodes_[2]);
+}
+
 int32_t Table52Data::getKeyword3Code(const GameData* row) {
     if (row == nullptr || row->getTableId() != 52 || row->getTable()->getRowClassId() != rowClassId<Table52Data>()) {
         return -100;

@@ -10,7 +10,7 @@
 //
 // An empty reference cell gives none without a report; an unknown name is reported naming this row. In
 // linkedTable53Rows an empty element is skipped and an unknown name keeps a null in its place. A keyword
-// outside its list is reported and gives the reset code (0).
+// outside its list is reported and leaves the code as it was (0 after a reset), as does an empty cell.
 
 namespace ql {
 
@@ -45,8 +45,22 @@ public:
     int32_t keyword2Code = 0;
     int32_t keyword3Code = 0;
 
+    // A reload keeps each keyword code whose cell matches no word (or is empty).
+    void prepare() override {
+        keptCodes_[0] = keyword1Code;
+        keptCodes_[1] = keyword2Code;
+        keptCodes_[2] = keyword3Code;
+        ColumnRow::prepare();
+    }
+
     static const ColumnDef<Table52Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table52Data, Col::kColumnCount> sColumns;
+
+private:
+    friend class ColumnRow<Table52Data>;
+    void readDerived();
+
+    int32_t keptCodes_[3] = {0, 0, 0};
 };
 
 // The row of that name, asked for by requester (a miss is reported naming it).

@@ -13,7 +13,7 @@ const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kFlag1),
     boolCell<Row>(kFlag2),
     referenceColumn<&Row::linkedTable52Row>(kTable52Row, 52),
-    referenceColumn<&Row::groupRows>(kTable52Rows, 52),
+    referenceColumn<&Row::groupRows>(kTable52Rows, 52).unchecked(),
     referenceColumn<&Row::character>(kCharacter, 16).unchecked(),
     valueColumn<&Row::emoteSlot>(kEmoteSlot).unchecked().resetTo(-1),
     valueColumn<&Row::emoteDefault>(kEmoteDefault).unchecked(),

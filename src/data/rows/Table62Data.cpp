@@ -25,10 +25,16 @@ void Table62Data::resetDerived() {
 }
 
 void Table62Data::readDerived() {
+    // Only set here: a reload whose word changed keeps the flag the earlier word set.
     int32_t code = 0;
-    kKeywordList.find(cellText(kKeyword), code);
-    isKeywordA = code == kKeywordA;
-    isKeywordB = code == kKeywordB;
+    if (!kKeywordList.find(cellText(kKeyword), code)) {
+        return;
+    }
+    if (code == kKeywordA) {
+        isKeywordA = true;
+    } else if (code == kKeywordB) {
+        isKeywordB = true;
+    }
 }
 
 } // namespace ql

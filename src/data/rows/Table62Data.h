@@ -5,7 +5,7 @@
 
 // The rows of table 62: a row of table 71, the characters found among the names of Characters (unknown
 // names are reported and left out), an ordinal read by the network side, a number read by the battle,
-// texts, and two switches set by the Keyword cell.
+// texts, and two switches set by the Keyword cell (cleared only by a reset).
 
 namespace ql {
 
@@ -28,6 +28,15 @@ public:
     RowRefList<CharacterData> characters;
     bool isKeywordA = false;
     bool isKeywordB = false;
+
+    // The switches are cleared only by reset: a reload keeps what an earlier file set.
+    void prepare() override {
+        const bool keywordA = isKeywordA;
+        const bool keywordB = isKeywordB;
+        ColumnRow::prepare();
+        isKeywordA = keywordA;
+        isKeywordB = keywordB;
+    }
 
     static const ColumnDef<Table62Data> kColumnDefs[Col::kColumnCount];
     static ColumnTable<Table62Data, Col::kColumnCount> sColumns;
