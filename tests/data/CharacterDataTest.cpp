@@ -230,13 +230,17 @@ TEST_F(CharacterDataTest, BrokenCellsAreReportedAndReadAsDefaults) {
                      "reads the empty value"));
 }
 
-TEST_F(CharacterDataTest, ReloadResetsWhatTheNewCellsNoLongerGive) {
+TEST_F(CharacterDataTest, ReloadKeepsTheKeywordCodesButNotWhatTheNewCellsNoLongerGive) {
     loadFixtures();
     CharacterData* archer = character("archer");
     ASSERT_EQ(archer->getTypeCode(), 16);
     ASSERT_NE(archer->getProjectile(), nullptr);
-    // The same file with archer's keyword cells and its projectile changed: unknown keywords and an empty
-    // reference must not keep the values of the first load.
+    const int32_t keyword1 = archer->getKeyword1Code();
+    const int32_t keyword2 = archer->getKeyword2Code();
+    ASSERT_NE(keyword1, 0);
+    ASSERT_NE(keyword2, 0);
+    // The same file with archer's keyword cells and its projectile changed: unknown keywords leave the
+    // codes of the first load (the unknown type is reported), an empty reference clears the projectile.
     std::string text = battleFixture("table16.csv");
     for (const char* from : {"Hero", "Dash", "Right", ",arrow,"}) {
         const size_t at = text.find(from);
@@ -245,11 +249,13 @@ TEST_F(CharacterDataTest, ReloadResetsWhatTheNewCellsNoLongerGive) {
         text.replace(at, std::string(from).size(), to);
     }
     loadText(16, text, "table16.csv");
+    ErrorCounter errors;
     DataTables::resolveReferences();
     ASSERT_EQ(character("archer"), archer);
-    EXPECT_EQ(archer->getTypeCode(), 0);
-    EXPECT_EQ(archer->getKeyword1Code(), 0);
-    EXPECT_EQ(archer->getKeyword2Code(), 0);
+    EXPECT_GE(errors.count(), 1);
+    EXPECT_EQ(archer->getTypeCode(), 16);
+    EXPECT_EQ(archer->getKeyword1Code(), keyword1);
+    EXPECT_EQ(archer->getKeyword2Code(), keyword2);
     EXPECT_EQ(archer->getProjectile(), nullptr);
     EXPECT_TRUE(archer->hasProjectileFlagOrNegativeKindValue()); // now from Kind 6, KindValue -1
 }

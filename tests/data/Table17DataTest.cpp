@@ -84,7 +84,7 @@ TEST_F(Table17DataTest, TemplateSuppliesIntsFlagsTypeAndTable18Row) {
     EXPECT_EQ(big->getInt3ForObject(7), 17);
 }
 
-TEST_F(Table17DataTest, UnknownTypeIsReportedAndResetOnReload) {
+TEST_F(Table17DataTest, UnknownTypeIsReportedAndKeepsTheCodeOnReload) {
     loadFixtures();
     Table17Data* wall = row("wall");
     ASSERT_EQ(wall->getTypeCode(), 7);
@@ -97,7 +97,7 @@ TEST_F(Table17DataTest, UnknownTypeIsReportedAndResetOnReload) {
     DataTables::resolveReferences();
     EXPECT_EQ(errors.count(), kFixtureErrors + 1);
     EXPECT_EQ(row("wall"), wall);
-    EXPECT_EQ(wall->getTypeCode(), 0);
+    EXPECT_EQ(wall->getTypeCode(), 7);
 }
 
 } // namespace

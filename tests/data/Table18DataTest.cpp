@@ -83,7 +83,7 @@ TEST_F(Table18DataTest, KeywordsIgnoreCase) {
     EXPECT_EQ(row("Deco_tree")->getKeywordCode(), 0); // "middle": debug log only
 }
 
-TEST_F(Table18DataTest, ReloadResetsTheCodes) {
+TEST_F(Table18DataTest, ReloadKeepsTheCodesWhenNothingMatches) {
     loadFixtures();
     Table18Data* gate = row("Gate");
     ASSERT_EQ(gate->getTypeCode(), 1);
@@ -93,8 +93,8 @@ TEST_F(Table18DataTest, ReloadResetsTheCodes) {
     loadText(18, text, "table18.csv");
     DataTables::resolveReferences();
     ASSERT_EQ(row("Gone"), gate);
-    EXPECT_EQ(gate->getTypeCode(), 0);
-    EXPECT_EQ(gate->getKeywordCode(), 0);
+    EXPECT_EQ(gate->getTypeCode(), 1);
+    EXPECT_EQ(gate->getKeywordCode(), 3);
 }
 
 } // namespace

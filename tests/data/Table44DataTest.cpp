@@ -96,13 +96,13 @@ TEST_F(Table44DataTest, ASetterOfAMissingColumnDoesNothing) {
     EXPECT_EQ(errors.count(), 4);
 }
 
-TEST_F(Table44DataTest, AReloadWithEmptyCellsClearsEveryMember) {
+TEST_F(Table44DataTest, AReloadWithEmptyCellsClearsEveryMemberButTheKeywordCode) {
     Table44Data* gold = row("knight_gold");
     loadText(44, csvOf(Table44Data::sColumns, {{"knight_gold", {}}, {"knight_plain", {}}, {"odd", {}}}),
              "table44.csv");
     DataTables::resolveReferences();
     EXPECT_EQ(row("knight_gold"), gold);
-    EXPECT_EQ(gold->getKeywordCode(), 0); // not the 2 of the first load
+    EXPECT_EQ(gold->getKeywordCode(), 2); // an empty cell leaves the code of the first load
     EXPECT_EQ(gold->character.row(), nullptr);
     EXPECT_EQ(gold->getTable04Row8(), nullptr);
     EXPECT_FALSE(gold->flag1);

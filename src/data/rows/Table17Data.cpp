@@ -53,7 +53,7 @@ const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
     valueColumn<&Table17Data::int8_>(kInt8).inherited(),
     valueColumn<&Table17Data::int9_>(kInt9).inherited(),
     Def::cell(kInt10, CsvColumnType::Int),
-    keywordColumn<&Table17Data::typeCode_>(kTypeKeyword, kTypes).inherited(),
+    keywordColumn<&Table17Data::typeCode_>(kTypeKeyword, kTypes).inherited().keepOnMiss(),
     keywordColumn<&Table17Data::layer_>(kLayer, kEffectLayers),
     valueColumn<&Table17Data::int11_>(kInt11).inherited(),
     valueColumn<&Table17Data::int12_>(kInt12).inherited(),
@@ -72,11 +72,11 @@ const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
     valueColumn<&Table17Data::int16_>(kInt16).inherited(),
     referenceColumn<&Table17Data::refTable18Row_>(kTable18Row, 18).inherited(),
     valueColumn<&Table17Data::int17_>(kInt17).inherited(),
-    referenceColumn<&Table17Data::refTable07RowA_>(kTable07RowA, 7).presenceOnly(),
-    referenceColumn<&Table17Data::refTable07RowB_>(kTable07RowB, 7).presenceOnly(),
-    referenceColumn<&Table17Data::projectile_>(kProjectile, 6).presenceOnly(),
-    referenceColumn<&Table17Data::refTable18Row2_>(kTable18Row2, 18).presenceOnly(),
-    referenceColumn<&Table17Data::refTable17Row_>(kTable17Row, 17).presenceOnly().silentMiss(),
+    referenceColumn<&Table17Data::refTable07RowA_>(kTable07RowA, 7).byNameEachRow(),
+    referenceColumn<&Table17Data::refTable07RowB_>(kTable07RowB, 7).byNameEachRow(),
+    referenceColumn<&Table17Data::projectile_>(kProjectile, 6).byNameEachRow(),
+    referenceColumn<&Table17Data::refTable18Row2_>(kTable18Row2, 18).byNameEachRow(),
+    referenceColumn<&Table17Data::refTable17Row_>(kTable17Row, 17).byNameEachRow().silentMiss(),
 };
 
 ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(Table17Data::kColumnDefs, kColumnNames);
@@ -92,7 +92,7 @@ void Table17Data::reset() {
 
 void Table17Data::prepare() {
     GameData::prepare();
-    sColumns.resetMembers(*this);
+    sColumns.resetForReload(*this); // the type code keeps its value until a keyword gives another
 }
 
 void Table17Data::createReferences() {

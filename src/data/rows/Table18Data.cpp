@@ -24,13 +24,13 @@ const ColumnDef<Table18Data> Table18Data::kColumnDefs[] = {
     ColumnDef<Table18Data>::cell(kText8, CsvColumnType::Text),
     ColumnDef<Table18Data>::cell(kFlag3, CsvColumnType::Bool),
     valueColumn<&Table18Data::flag4_>(kFlag4).inherited(),
-    keywordColumn<&Table18Data::keywordCode_>(kKeyword, kKeywords),
+    keywordColumn<&Table18Data::keywordCode_>(kKeyword, kKeywords).keepOnMiss(),
     templateColumn<&Table18Data::templateRow_>(kTemplate),
     ColumnDef<Table18Data>::cell(kInt5, CsvColumnType::Int),
-    referenceColumn<&Table18Data::refTable07RowA_>(kTable07RowA, 7).presenceOnly(),
-    referenceColumn<&Table18Data::refTable17Row_>(kTable17Row, 17).presenceOnly(),
-    referenceColumn<&Table18Data::refTable07RowB_>(kTable07RowB, 7).presenceOnly(),
-    referenceColumn<&Table18Data::refTable07RowC_>(kTable07RowC, 7).presenceOnly(),
+    referenceColumn<&Table18Data::refTable07RowA_>(kTable07RowA, 7).byNameEachRow(),
+    referenceColumn<&Table18Data::refTable17Row_>(kTable17Row, 17).byNameEachRow(),
+    referenceColumn<&Table18Data::refTable07RowB_>(kTable07RowB, 7).byNameEachRow(),
+    referenceColumn<&Table18Data::refTable07RowC_>(kTable07RowC, 7).byNameEachRow(),
 };
 
 ColumnTable<Table18Data, kColumnCount> Table18Data::sColumns(Table18Data::kColumnDefs, kColumnNames);
@@ -48,8 +48,8 @@ void Table18Data::reset() {
 
 void Table18Data::prepare() {
     GameData::prepare();
-    sColumns.resetMembers(*this);
-    typeCode_ = 0;
+    // The type code and the keyword code keep their values until a name or a cell gives another.
+    sColumns.resetForReload(*this);
     templateName_.clearToEmpty();
 }
 

@@ -55,7 +55,7 @@ const ColumnDef<Table20Data> Table20Data::kColumnDefs[] = {
     Def::cell(kFlag5, CsvColumnType::Bool),
     referenceColumn<&Table20Data::refTable18Row>(kTable18Row, 18),
     valueColumn<&Table20Data::int19>(kInt19),
-    keywordColumn<&Table20Data::kind>(kKind, kKinds),
+    keywordColumn<&Table20Data::kind>(kKind, kKinds).keepOnMiss(),
     referenceColumn<&Table20Data::refEffect1>(kEffect1, 7),
     referenceColumn<&Table20Data::refEffect2>(kEffect2, 7),
     referenceColumn<&Table20Data::refEffect3>(kEffect3, 7),
@@ -102,8 +102,12 @@ Table20Data::Table20Data(DataTable* table) : GameData(table) {
     markPreparedByConstructor(); // the members start at the values prepare() gives them
 }
 
-void Table20Data::clearMembers() {
-    sColumns.resetMembers(*this);
+void Table20Data::clearMembers(bool forReload) {
+    if (forReload) {
+        sColumns.resetForReload(*this); // kind keeps its value until a keyword gives another
+    } else {
+        sColumns.resetMembers(*this);
+    }
     hasInt15 = false;
 }
 
@@ -114,7 +118,7 @@ void Table20Data::reset() {
 
 void Table20Data::prepare() {
     GameData::prepare();
-    clearMembers();
+    clearMembers(true);
 }
 
 void Table20Data::createReferences() {
