@@ -260,6 +260,42 @@ TEST_F(CharacterDataTest, ReloadKeepsTheKeywordCodesButNotWhatTheNewCellsNoLonge
     EXPECT_TRUE(archer->hasProjectileFlagOrNegativeKindValue()); // now from Kind 6, KindValue -1
 }
 
+TEST_F(CharacterDataTest, ColumnsReadForEachRowAreReportedForEachRow) {
+    // The errors of resolving tables 4, 7 and 6 with table 16 made from `text`.
+    const auto errorsWithTable16 = [](const std::string& text) {
+        resetAll();
+        registerBattleRowClasses();
+        ErrorCounter errors;
+        loadFixture(4, "table04.csv");
+        loadFixture(7, "table07.csv");
+        loadFixture(6, "table06.csv");
+        loadText(16, text, "table16.csv");
+        DataTables::resolveReferences();
+        return errors.count();
+    };
+    const std::string text = battleFixture("table16.csv");
+    const int base = errorsWithTable16(text);
+    const int rows = DataTables::getTable(16)->rowCount();
+    ASSERT_GT(rows, 1);
+    struct Case {
+        const char* column;
+        int more;
+    };
+    const Case cases[] = {
+        {"Flag13", rows},          // looked up by name for each row
+        {"RequiredColumn1", rows}, // its absence reported for each row
+        {"Percent1", 2},           // looked up twice by the loader
+        {"Factor1", 2},
+        {"Int9", 1},               // an ordinary column: once per load
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorsWithTable16(withoutColumns(text, {c.column})), base + c.more) << c.column;
+    }
+    ASSERT_TRUE(character("archer")->getFlag13());
+    errorsWithTable16(withoutColumns(text, {"Flag13"}));
+    EXPECT_FALSE(character("archer")->getFlag13()); // a missing column reads false
+}
+
 TEST_F(CharacterDataTest, RowClassesKeepTheirRowPartFirst) {
     loadFixtures();
     EXPECT_TRUE(isRowCastExact(*character("archer")));

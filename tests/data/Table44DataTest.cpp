@@ -109,6 +109,30 @@ TEST_F(Table44DataTest, AReloadWithEmptyCellsClearsEveryMemberButTheKeywordCode)
     EXPECT_EQ(gold->getText1(), "");
 }
 
+TEST_F(Table44DataTest, TheSecondGroupOfReferencesIsReportedAgainForEachRow) {
+    const std::vector<SparseRow> rows = {{"knight_gold", {}}, {"knight_plain", {}}, {"odd", {}}};
+    const std::string text = csvOf(Table44Data::sColumns, rows);
+    struct Case {
+        const char* column;
+        int more;
+    };
+    const Case cases[] = {
+        {"Table04Row1", 1 + 3}, // once per load, then for each of the three rows
+        {"Table07Row30", 1 + 3},
+        {"Table07Row1", 1}, // the first group: once per load
+    };
+    for (const Case& c : cases) {
+        ErrorCounter base;
+        loadText(44, text, "table44.csv");
+        DataTables::resolveReferences();
+        const int baseErrors = base.count();
+        ErrorCounter errors;
+        loadText(44, withoutColumns(text, {c.column}), "table44.csv");
+        DataTables::resolveReferences();
+        EXPECT_EQ(errors.count(), baseErrors + c.more) << c.column;
+    }
+}
+
 TEST_F(Table44DataTest, BattleReferencesAreTypedOnceTheirClassesAreRegistered) {
     resetAll();
     registerEffectRowClasses();

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <initializer_list>
 #include <string>
 
 #include "TestSupport.h"
@@ -166,6 +167,23 @@ inline std::string numbered(const char* prefix, long long n) {
 }
 
 // Counts error reports between construction and count().
+// CSV text with the header's columns `names` renamed (so that the file lacks them).
+inline std::string withoutColumns(std::string text, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const std::string cell = std::string(",") + name;
+        size_t at = text.find(cell + ",");
+        const size_t lineEnd = text.find('\n');
+        if (at == std::string::npos || at > lineEnd) {
+            at = text.find(cell + "\n");
+        }
+        EXPECT_LT(at, lineEnd) << name;
+        if (at < lineEnd) {
+            text.insert(at + 1, "Gone");
+        }
+    }
+    return text;
+}
+
 class ErrorCounter {
 public:
     ErrorCounter() : start_(getErrorCount()) {}
