@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <algorithm>
 #include <concepts>
 #include <cstring>
@@ -602,6 +603,31 @@ public:
         }
     }
 
+    // The same, with the member columns of `readOrder` read (after the template) in that order, before
+    // the other members, which follow in id order: for rows whose reports come in the order of their steps.
+    constexpr ColumnTable(const ColumnDef<Row> (&defs)[N], const char* const (&names)[N],
+                          std::initializer_list<int> readOrder, TemplateMode mode = TemplateMode::WholeValue)
+        : ColumnTable(defs, names, mode) {
+        int16_t ordered[N] = {};
+        bool placed[N] = {};
+        int count = 0;
+        for (const int id : readOrder) {
+            if (id >= 0 && id < N && defs[id].read != nullptr && defs[id].info.role != ColumnRole::Template &&
+                !placed[id]) {
+                ordered[count++] = static_cast<int16_t>(id);
+                placed[id] = true;
+            }
+        }
+        for (int k = 0; k < memberCount_; ++k) {
+            if (!placed[memberIds_[k]]) {
+                ordered[count++] = memberIds_[k];
+            }
+        }
+        for (int k = 0; k < memberCount_; ++k) {
+            memberIds_[k] = ordered[k];
+        }
+    }
+
     static constexpr int count() { return N; }
     const char* name(int id) const { return id >= 0 && id < N ? names_[id] : ""; }
     const ColumnDef<Row>& def(int id) const { return defs_[id]; }
@@ -675,7 +701,8 @@ public:
         }
     }
 
-    // Reads every member column of the row: the template column first, then the others in id order,
+    // Reads every member column of the row: the template column first, then the others in id order (or the
+    // read order given),
     // those marked inherited from the template row when there is one.
     // The row's cells and its template's are located once; the definitions without a member are skipped.
     // A member whose column holds no value in the file of its source row gets its reset value without a

@@ -128,6 +128,17 @@ TEST_F(Table20DataTest, ValuesWithoutALaunchedProjectile) {
     }
 }
 
+TEST_F(Table20DataTest, TheKindIsReadAfterTheReferences) {
+    ReportedErrorTexts errors;
+    loadText(20, csvOf(Table20Data::sColumns, {{"calm", {{kKind, "Bogus"}, {kTable20Row4, "nosuch"}}}}), "table20.csv");
+    DataTables::resolveReferences();
+    const int reference = errors.indexOf("'nosuch' in table20");
+    const int kind = errors.indexOf("Bogus");
+    ASSERT_GE(reference, 0);
+    ASSERT_GE(kind, 0);
+    EXPECT_LT(reference, kind);
+}
+
 TEST_F(Table20DataTest, AReloadWithAnUnknownKindKeepsTheLastKind) {
     Table20Data* calm = row("calm");
     ASSERT_EQ(calm->kind, 8);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "core/Log.h"
@@ -183,6 +184,32 @@ inline std::string withoutColumns(std::string text, std::initializer_list<const 
     }
     return text;
 }
+
+// The texts of the errors reported while it lives, in their order.
+class ReportedErrorTexts {
+public:
+    ReportedErrorTexts() : previous_(errorHook()) {
+        texts().clear();
+        setErrorHook([](const char* text) { texts().emplace_back(text != nullptr ? text : ""); });
+    }
+    ~ReportedErrorTexts() { setErrorHook(previous_); }
+    // The position of the first text holding `part`, or -1.
+    int indexOf(const std::string& part) const {
+        for (size_t i = 0; i < texts().size(); ++i) {
+            if (texts()[i].find(part) != std::string::npos) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+private:
+    static std::vector<std::string>& texts() {
+        static std::vector<std::string> all;
+        return all;
+    }
+    ErrorHook previous_;
+};
 
 class ErrorCounter {
 public:

@@ -79,7 +79,14 @@ const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
     referenceColumn<&Table17Data::refTable17Row_>(kTable17Row, 17).byNameEachRow().silentMiss(),
 };
 
-ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(Table17Data::kColumnDefs, kColumnNames);
+// Read after the template: the inherited numbers and flags, the table-18 row, the type, the references
+// looked up by name, the layer (so that the reports come in that order).
+ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(
+    Table17Data::kColumnDefs, kColumnNames,
+    {kInt2,  kInt3,  kInt4,  kInt8,  kInt9,  kInt11,      kInt6,       kInt7,       kInt14,      kInt12,
+     kInt13, kInt15, kFlag6, kFlag5, kFlag1, kInt5,       kFlag3,      kFlag4,      kFlag7,      kFlag8,
+     kFlag9, kInt16, kInt17, kTable18Row,  kTypeKeyword, kTable07RowA, kTable07RowB, kProjectile, kTable18Row2,
+     kTable17Row, kLayer});
 
 Table17Data::Table17Data(DataTable* table) : GameData(table) {
     markPreparedByConstructor(); // the members start at the values prepare() gives them
