@@ -3,6 +3,7 @@
 #include <set>
 
 #include "BattleRowsTestSupport.h"
+#include "LogCapture.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
 
@@ -117,6 +118,19 @@ TEST_F(Table18DataTest, ColumnsLookedUpByNameAreReportedForEachRow) {
         const int rows = DataTables::getTable(c.table)->rowCount();
         EXPECT_EQ(errorsWith(c.table, c.file, withoutColumns(text, {c.column})), base + rows) << c.column;
     }
+}
+
+TEST_F(Table18DataTest, TheTypeCodeComesBeforeTheKeyword) {
+    loadFixtures();
+    LoggedLines log;
+    loadText(18, csvText(Table18Data::columns(), {{"Unheard", {{"Keyword", "WAY"}}}, {"Quiet", {}}}), "table18.csv");
+    DataTables::resolveReferences();
+    const int name = log.indexOf("'Unheard' has no behaviour");
+    const int keyword = log.indexOf("'WAY'");
+    ASSERT_GE(name, 0);
+    ASSERT_GE(keyword, 0);
+    EXPECT_LT(name, keyword);
+    EXPECT_GE(log.indexOf("'' in column 'Keyword' of row 'Quiet'"), 0); // an empty cell matches nothing too
 }
 
 TEST_F(Table18DataTest, ReloadKeepsTheCodesWhenNothingMatches) {
