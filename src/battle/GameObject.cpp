@@ -222,7 +222,7 @@ void ProjectileObject::launch(int32_t startX, int32_t startY, GameObject* owner,
         ticks = flightDuration(flightValues, flightLength(int64_t{aimX} - fromX, int64_t{aimY} - fromY),
                                static_cast<int32_t>(std::clamp<int64_t>(perSecond, INT32_MIN, INT32_MAX)));
     }
-    if (row != nullptr && row->kind == kFlightKindDelayed) {
+    if (flightValues.kindCode == kFlightKindDelayed) { // the kind the row takes from its template too
         ticks += std::max(0, flightValues.delayTicks);
     }
     this->owner = source.owner;

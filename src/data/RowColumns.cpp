@@ -112,6 +112,13 @@ const CsvColumn* RowCells::columnOutside(int column) const {
     return table != nullptr ? table->getColumn(column) : nullptr;
 }
 
+void CellReader::reportMissingForRow() const {
+    if (info_.missingPerRow == MissingPerRow::LogAndReport) {
+        row_.findColumn(String(columnName_ != nullptr ? columnName_ : "")); // writes the debug line
+    }
+    row_.getStringColumn(-1); // the report of a read of a missing column
+}
+
 int CellReader::span() const {
     if (span_ < 0) {
         span_ = record_ != nullptr ? record_->getSpan() : 0;
@@ -162,7 +169,7 @@ const String& CellReader::textAt(int i) const {
     return record_ != nullptr && i >= 0 && i < span() ? record_->getStringAt(column_, i) : rowColumnsEmptyText();
 }
 
-int32_t CellReader::keywordCode(const String& text) const {
+int32_t CellReader::keywordCode(const String& text, int32_t kept) const {
     const KeywordList* list = info_.keywords;
     if (list == nullptr) {
         return info_.resetInt;
@@ -181,10 +188,10 @@ int32_t CellReader::keywordCode(const String& text) const {
             debugLog(message);
         }
     }
-    return info_.resetInt;
+    return info_.keepOnMiss ? kept : info_.resetInt;
 }
 
-int32_t CellReader::keywordCode() const {
+int32_t CellReader::keywordCode(int32_t kept) const {
     const KeywordList* list = info_.keywords;
     if (list == nullptr) {
         return info_.resetInt;
@@ -195,10 +202,10 @@ int32_t CellReader::keywordCode() const {
         return code;
     }
     if (list->onMiss == KeywordMiss::Silent || (text.empty() && !list->emptyIsMiss)) {
-        return info_.resetInt;
+        return info_.keepOnMiss ? kept : info_.resetInt;
     }
     // A reported miss takes the reporting way with the cell's String.
-    return keywordCode(asText());
+    return keywordCode(asText(), kept);
 }
 
 GameData* CellReader::findRow(const String& name, const void* classId, bool& typed) const {
@@ -266,6 +273,9 @@ bool emptyReadsAsReset(const ColumnInfo& info) {
     case EmptyRead::Keyword: {
         // An empty text is then no word of the list and no reported miss: the reset value.
         const KeywordList* list = info.keywords;
+        if (info.keepOnMiss) {
+            return false; // an empty cell leaves the code as it was
+        }
         if (list == nullptr) {
             return true;
         }

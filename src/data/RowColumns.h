@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <algorithm>
 #include <concepts>
 #include <cstring>
@@ -71,7 +72,8 @@
 //     dropped: the continuation lines of CsvRow).
 //   - ticksColumn<&Row::m>(id): milliseconds to 50 ms battle ticks, integer division truncating toward 0.
 //   - keywordColumn<&Row::m>(id, list): the text compared with a fixed word list (KeywordList) giving a
-//     small code; a miss is reported as the list says and stores the column's reset value.
+//     small code; a miss is reported as the list says and stores the column's reset value (with
+//     .keepOnMiss(): leaves m as it was).
 //   - convertedColumn<&Row::m, convert>(id, type): m = convert(cell) for anything else (scaled values,
 //     hexadecimal numbers, ...); convert is a function `Value (*)(const CellReader&)`.
 //   - referenceColumn<&Row::m>(id, table): the text names a row of table `table` (DataTables::findInTable
@@ -84,11 +86,13 @@
 // Modifiers: .inherited() (read through the template), .presenceOnly() (report only a missing column, not
 // its type), .unchecked() (no report at all), .ofType(t), .resetTo(int) / .resetToFloat(f) (the value that
 // prepare and reset give the member, and that a keyword miss stores), .silentMiss() (a reference miss is
-// not reported), .keepEmpty() (reference lists keep positions).
+// not reported), .keepEmpty() (reference lists keep positions), .keepOnMiss() (a keyword code that a miss
+// and a reload leave as it was).
 //
-// Reload: prepare calls resetMembers, which gives every member of the table its reset value (lists are
-// emptied, keeping their capacity), so a reload after which a cell is empty or a keyword unknown ends in
-// the same state as a fresh load. Members read by readMembers on a missing column get the defaults (0,
+// Reload: prepare calls resetMembers (or resetForReload), which gives every member of the table its reset
+// value (lists are emptied, keeping their capacity), so a reload after which a cell is empty or a keyword
+// unknown ends in the same state as a fresh load; resetForReload leaves the keepOnMiss keyword codes,
+// which then keep the last value a cell gave them. Members read by readMembers on a missing column get the defaults (0,
 // false, 0.0, the empty text, none) without a further report: the column was reported once, by
 // loadColumns.
 //
@@ -292,6 +296,13 @@ enum class ColumnCheck : uint8_t {
     Type,     // a missing column, or one of another type, is reported
 };
 
+// What reading a member of a missing column reports for each row, besides what loadColumns reported.
+enum class MissingPerRow : uint8_t {
+    None,         // nothing more: the column was reported once per load (as ColumnCheck says)
+    Report,       // reported again for each row (an error report with an empty text)
+    LogAndReport, // looked up by name for each row: a debug line naming column and file, then the report
+};
+
 // Where a column is read from when the row names a template row.
 enum class CellSource : uint8_t {
     Own,
@@ -347,6 +358,8 @@ struct ColumnInfo {
     bool keepEmpty = false;  // reference lists: a null for an empty or unknown element
     int16_t table = 0;       // references: the target table (0: the row's own table)
     int32_t resetInt = 0;    // ints, bools, keyword codes: the reset value
+    bool keepOnMiss = false; // keywords: a text the list lacks (an empty one too) leaves the code as it was
+    MissingPerRow missingPerRow = MissingPerRow::None;
     float resetFloat = 0.0f; // floats: the reset value
     const KeywordList* keywords = nullptr;
     EmptyRead emptyRead = EmptyRead::Unknown;
@@ -389,6 +402,12 @@ public:
     int column() const { return column_; }
     const char* columnName() const { return columnName_; }
     const ColumnInfo& info() const { return info_; }
+    // For a member of a missing column read for each row (ColumnInfo::missingPerRow): its report.
+    void noteMissing() const {
+        if (column_ < 0 && info_.missingPerRow != MissingPerRow::None) [[unlikely]] {
+            reportMissingForRow();
+        }
+    }
 
     // The value on the source row's first line: the defaults (0, false, 0.0, the empty text) for a missing
     // column or a detached row. asFloat converts an Int column.
@@ -426,10 +445,10 @@ public:
     std::string_view textViewAt(int i) const;
 
     // The code of a text in the column's keyword list; a miss is reported as the list says and gives the
-    // definition's reset value.
-    int32_t keywordCode(const String& text) const;
+    // definition's reset value, or `kept` (the member's value before the read) for a keepOnMiss column.
+    int32_t keywordCode(const String& text, int32_t kept) const;
     // The code of the cell's own text (read as bytes: the column's Strings are not made for it).
-    int32_t keywordCode() const;
+    int32_t keywordCode(int32_t kept) const;
     // The codes of every element of the source row's array in `list` (0 for a text not in it), into out.
     void arrayKeywordCodes(const KeywordList& list, Array<int32_t>& out) const;
     // The row named `name` in the column's target table, with the row as the requester (none with
@@ -445,6 +464,7 @@ private:
 
     // The lines of the source row's record, counted on first use (0 for a detached row).
     int span() const;
+    [[gnu::cold]] void reportMissingForRow() const;
 
     GameData& row_;
     const GameData* source_;
@@ -486,6 +506,20 @@ struct ColumnDef {
     constexpr ColumnDef unchecked() const { return with([](ColumnInfo& i) { i.check = ColumnCheck::None; }); }
     constexpr ColumnDef silentMiss() const { return with([](ColumnInfo& i) { i.silentMiss = true; }); }
     constexpr ColumnDef keepEmpty() const { return with([](ColumnInfo& i) { i.keepEmpty = true; }); }
+    // A column looked up by name for each row it is read for: no report when the file is loaded; a row
+    // read from a file without it writes a debug line naming column and file, and reports.
+    constexpr ColumnDef byNameEachRow() const {
+        return with([](ColumnInfo& i) {
+            i.check = ColumnCheck::None;
+            i.missingPerRow = MissingPerRow::LogAndReport;
+        });
+    }
+    // A missing column, reported once per load as checked, is reported again for each row read.
+    constexpr ColumnDef reportedEachRow() const {
+        return with([](ColumnInfo& i) { i.missingPerRow = MissingPerRow::Report; });
+    }
+    // Keywords: a miss leaves the code as it was, and a reload (resetForReload) does not reset it.
+    constexpr ColumnDef keepOnMiss() const { return with([](ColumnInfo& i) { i.keepOnMiss = true; }); }
     constexpr ColumnDef ofType(CsvColumnType type) const {
         ColumnDef def = *this;
         def.info.type = type;
@@ -569,6 +603,31 @@ public:
         }
     }
 
+    // The same, with the member columns of `readOrder` read (after the template) in that order, before
+    // the other members, which follow in id order: for rows whose reports come in the order of their steps.
+    constexpr ColumnTable(const ColumnDef<Row> (&defs)[N], const char* const (&names)[N],
+                          std::initializer_list<int> readOrder, TemplateMode mode = TemplateMode::WholeValue)
+        : ColumnTable(defs, names, mode) {
+        int16_t ordered[N] = {};
+        bool placed[N] = {};
+        int count = 0;
+        for (const int id : readOrder) {
+            if (id >= 0 && id < N && defs[id].read != nullptr && defs[id].info.role != ColumnRole::Template &&
+                !placed[id]) {
+                ordered[count++] = static_cast<int16_t>(id);
+                placed[id] = true;
+            }
+        }
+        for (int k = 0; k < memberCount_; ++k) {
+            if (!placed[memberIds_[k]]) {
+                ordered[count++] = memberIds_[k];
+            }
+        }
+        for (int k = 0; k < memberCount_; ++k) {
+            memberIds_[k] = ordered[k];
+        }
+    }
+
     static constexpr int count() { return N; }
     const char* name(int id) const { return id >= 0 && id < N ? names_[id] : ""; }
     const ColumnDef<Row>& def(int id) const { return defs_[id]; }
@@ -603,7 +662,7 @@ public:
             resetOnly_[i] = false;
             const bool emptyIsReset = row_columns::emptyReadsAsReset(defs_[i].info);
             if (emptyIsReset) {
-                if (index_[i] < 0) {
+                if (index_[i] < 0 && defs_[i].info.missingPerRow == MissingPerRow::None) {
                     resetOnly_[i] = true; // missing: read as empty
                 } else if (const CsvColumn* column = row_columns::wholeEmptyColumn(table, index_[i], defs_[i].info)) {
                     emptyColumn_[i] = column;
@@ -632,8 +691,18 @@ public:
             }
         }
     }
+    // The same before the row is read again from a reloaded file, but for the keyword codes marked
+    // keepOnMiss: they keep their value until a cell gives another.
+    void resetForReload(Row& row) const {
+        for (int i = 0; i < N; ++i) {
+            if (defs_[i].reset != nullptr && !defs_[i].info.keepOnMiss) {
+                defs_[i].reset(row, defs_[i].info);
+            }
+        }
+    }
 
-    // Reads every member column of the row: the template column first, then the others in id order,
+    // Reads every member column of the row: the template column first, then the others in id order (or the
+    // read order given),
     // those marked inherited from the template row when there is one.
     // The row's cells and its template's are located once; the definitions without a member are skipped.
     // A member whose column holds no value in the file of its source row gets its reset value without a
@@ -1110,6 +1179,7 @@ template <auto M>
 void readValue(typename MemberOf<decltype(M)>::Class& row, const CellReader& cell) {
     using V = typename MemberOf<decltype(M)>::Value;
     V& member = row.*M;
+    cell.noteMissing();
     if constexpr (std::is_same_v<V, int32_t>) {
         member = cell.asInt();
     } else if constexpr (std::is_same_v<V, bool>) {
@@ -1159,16 +1229,19 @@ void resetValue(typename MemberOf<decltype(M)>::Class& row, const ColumnInfo& in
 
 template <auto M>
 void readTicks(typename MemberOf<decltype(M)>::Class& row, const CellReader& cell) {
+    cell.noteMissing();
     row.*M = cell.asInt() / kMillisecondsPerTick;
 }
 
 template <auto M>
 void readKeyword(typename MemberOf<decltype(M)>::Class& row, const CellReader& cell) {
-    row.*M = cell.keywordCode();
+    cell.noteMissing();
+    row.*M = cell.keywordCode(row.*M);
 }
 
 template <auto M, auto Convert>
 void readConverted(typename MemberOf<decltype(M)>::Class& row, const CellReader& cell) {
+    cell.noteMissing();
     row.*M = Convert(cell);
 }
 
@@ -1177,6 +1250,7 @@ void readReference(typename MemberOf<decltype(M)>::Class& row, const CellReader&
     using V = typename MemberOf<decltype(M)>::Value;
     using T = typename RefTraits<V>::Target;
     V& member = row.*M;
+    cell.noteMissing();
     bool typed = false;
     if constexpr (RefTraits<V>::kSingle) {
         // An empty cell names no row (findRow's answer, without the call: most reference cells are empty).

@@ -629,5 +629,31 @@ TEST(ProjectileFlightTest, TheShotFollowsItsRowsFlightValues) {
     }
 }
 
+TEST(ProjectileFlightTest, TheDelayLengthensTheFlightOfARowWhoseKindComesFromItsTemplate) {
+    // The row's own KindCode cell is empty; the kind it flies with (its template's) is the delayed one.
+    struct Case {
+        int32_t kindCode;
+        int32_t more;
+    };
+    int32_t plain = -1;
+    for (const Case c : {Case{0, 0}, Case{kFlightKindDelayed, 4}}) {
+        SCOPED_TRACE(c.kindCode);
+        ObjectRow row = otherRow(6, 1, 0);
+        row.fixedFlightTicks = 10;
+        row.flightValues.kindCode = c.kindCode;
+        row.flightValues.delayTicks = 4;
+        FlightFixture f;
+        f.launch(row, {3000, 3000}, {3000, 4000}, 10);
+        // Launched again the battle's way: its flight ticks from the row, the delay when its kind says so.
+        f.shot->launch(3000, 3000, nullptr, *f.shot, 3000, 4000, 0, 0, 0, 0, 0);
+        const int32_t ticks = f.shot->flight.endTick - f.shot->flight.startTick;
+        if (plain < 0) {
+            ASSERT_GT(ticks, 0);
+            plain = ticks;
+        }
+        EXPECT_EQ(ticks, plain + c.more);
+    }
+}
+
 } // namespace
 } // namespace ql::test

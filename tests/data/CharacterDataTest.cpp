@@ -230,13 +230,17 @@ TEST_F(CharacterDataTest, BrokenCellsAreReportedAndReadAsDefaults) {
                      "reads the empty value"));
 }
 
-TEST_F(CharacterDataTest, ReloadResetsWhatTheNewCellsNoLongerGive) {
+TEST_F(CharacterDataTest, ReloadKeepsTheKeywordCodesButNotWhatTheNewCellsNoLongerGive) {
     loadFixtures();
     CharacterData* archer = character("archer");
     ASSERT_EQ(archer->getTypeCode(), 16);
     ASSERT_NE(archer->getProjectile(), nullptr);
-    // The same file with archer's keyword cells and its projectile changed: unknown keywords and an empty
-    // reference must not keep the values of the first load.
+    const int32_t keyword1 = archer->getKeyword1Code();
+    const int32_t keyword2 = archer->getKeyword2Code();
+    ASSERT_NE(keyword1, 0);
+    ASSERT_NE(keyword2, 0);
+    // The same file with archer's keyword cells and its projectile changed: unknown keywords leave the
+    // codes of the first load (the unknown type is reported), an empty reference clears the projectile.
     std::string text = battleFixture("table16.csv");
     for (const char* from : {"Hero", "Dash", "Right", ",arrow,"}) {
         const size_t at = text.find(from);
@@ -245,13 +249,51 @@ TEST_F(CharacterDataTest, ReloadResetsWhatTheNewCellsNoLongerGive) {
         text.replace(at, std::string(from).size(), to);
     }
     loadText(16, text, "table16.csv");
+    ErrorCounter errors;
     DataTables::resolveReferences();
     ASSERT_EQ(character("archer"), archer);
-    EXPECT_EQ(archer->getTypeCode(), 0);
-    EXPECT_EQ(archer->getKeyword1Code(), 0);
-    EXPECT_EQ(archer->getKeyword2Code(), 0);
+    EXPECT_GE(errors.count(), 1);
+    EXPECT_EQ(archer->getTypeCode(), 16);
+    EXPECT_EQ(archer->getKeyword1Code(), keyword1);
+    EXPECT_EQ(archer->getKeyword2Code(), keyword2);
     EXPECT_EQ(archer->getProjectile(), nullptr);
     EXPECT_TRUE(archer->hasProjectileFlagOrNegativeKindValue()); // now from Kind 6, KindValue -1
+}
+
+TEST_F(CharacterDataTest, ColumnsReadForEachRowAreReportedForEachRow) {
+    // The errors of resolving tables 4, 7 and 6 with table 16 made from `text`.
+    const auto errorsWithTable16 = [](const std::string& text) {
+        resetAll();
+        registerBattleRowClasses();
+        ErrorCounter errors;
+        loadFixture(4, "table04.csv");
+        loadFixture(7, "table07.csv");
+        loadFixture(6, "table06.csv");
+        loadText(16, text, "table16.csv");
+        DataTables::resolveReferences();
+        return errors.count();
+    };
+    const std::string text = battleFixture("table16.csv");
+    const int base = errorsWithTable16(text);
+    const int rows = DataTables::getTable(16)->rowCount();
+    ASSERT_GT(rows, 1);
+    struct Case {
+        const char* column;
+        int more;
+    };
+    const Case cases[] = {
+        {"Flag13", rows},          // looked up by name for each row
+        {"RequiredColumn1", rows}, // its absence reported for each row
+        {"Percent1", 2},           // looked up twice by the loader
+        {"Factor1", 2},
+        {"Int9", 1},               // an ordinary column: once per load
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorsWithTable16(withoutColumns(text, {c.column})), base + c.more) << c.column;
+    }
+    ASSERT_TRUE(character("archer")->getFlag13());
+    errorsWithTable16(withoutColumns(text, {"Flag13"}));
+    EXPECT_FALSE(character("archer")->getFlag13()); // a missing column reads false
 }
 
 TEST_F(CharacterDataTest, RowClassesKeepTheirRowPartFirst) {

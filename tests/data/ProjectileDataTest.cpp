@@ -131,7 +131,7 @@ TEST_F(ProjectileDataTest, FlightValuesComeFromTheRow) {
     EXPECT_EQ(heavy.speed, 300);
 }
 
-TEST_F(ProjectileDataTest, ReloadRewritesEveryMember) {
+TEST_F(ProjectileDataTest, ReloadRewritesEveryMemberButAnUnmatchedKeyword) {
     loadFixtures();
     ProjectileData* arrow = projectile("arrow");
     ASSERT_EQ(arrow->getKeywordCode(), 1);
@@ -142,7 +142,7 @@ TEST_F(ProjectileDataTest, ReloadRewritesEveryMember) {
     loadText(6, text, "table06.csv");
     DataTables::resolveReferences();
     ASSERT_EQ(projectile("arrow"), arrow);
-    EXPECT_EQ(arrow->getKeywordCode(), 0); // not the 1 of the first load
+    EXPECT_EQ(arrow->getKeywordCode(), 1); // the code of the first load: "Unknown" gives none
     EXPECT_EQ(arrow->getInt2(), 7);
 }
 

@@ -84,7 +84,20 @@ TEST_F(Table17DataTest, TemplateSuppliesIntsFlagsTypeAndTable18Row) {
     EXPECT_EQ(big->getInt3ForObject(7), 17);
 }
 
-TEST_F(Table17DataTest, UnknownTypeIsReportedAndResetOnReload) {
+TEST_F(Table17DataTest, TheTypeIsReportedAfterTheTable18Row) {
+    loadFixtures();
+    ReportedErrorTexts errors;
+    loadText(17, csvText(Table17Data::columns(), {{"odd", {{"TypeKeyword", "Sponge"}, {"Table18Row", "nosuch"}}}}),
+             "table17.csv");
+    DataTables::resolveReferences();
+    const int reference = errors.indexOf("'nosuch' in table18");
+    const int type = errors.indexOf("Sponge");
+    ASSERT_GE(reference, 0);
+    ASSERT_GE(type, 0);
+    EXPECT_LT(reference, type);
+}
+
+TEST_F(Table17DataTest, UnknownTypeIsReportedAndKeepsTheCodeOnReload) {
     loadFixtures();
     Table17Data* wall = row("wall");
     ASSERT_EQ(wall->getTypeCode(), 7);
@@ -97,7 +110,7 @@ TEST_F(Table17DataTest, UnknownTypeIsReportedAndResetOnReload) {
     DataTables::resolveReferences();
     EXPECT_EQ(errors.count(), kFixtureErrors + 1);
     EXPECT_EQ(row("wall"), wall);
-    EXPECT_EQ(wall->getTypeCode(), 0);
+    EXPECT_EQ(wall->getTypeCode(), 7);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "BattleRowsTestSupport.h"
+#include "LogCapture.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
 
@@ -83,7 +84,56 @@ TEST_F(Table18DataTest, KeywordsIgnoreCase) {
     EXPECT_EQ(row("Deco_tree")->getKeywordCode(), 0); // "middle": debug log only
 }
 
-TEST_F(Table18DataTest, ReloadResetsTheCodes) {
+TEST_F(Table18DataTest, ColumnsLookedUpByNameAreReportedForEachRow) {
+    // The errors of resolving the fixtures with table n made from `text`.
+    const auto errorsWith = [](int n, const char* file, const std::string& text) {
+        resetAll();
+        registerBattleRowClasses();
+        ErrorCounter errors;
+        for (const auto& [table, name] : {std::pair{4, "table04.csv"}, {7, "table07.csv"}, {6, "table06.csv"},
+                                          {16, "table16.csv"}, {17, "table17.csv"}, {18, "table18.csv"}}) {
+            if (table == n) {
+                loadText(n, text, file);
+            } else {
+                loadFixture(table, name);
+            }
+        }
+        DataTables::resolveReferences();
+        return errors.count();
+    };
+    struct Case {
+        int table;
+        const char* file;
+        const char* column;
+    };
+    const Case cases[] = {
+        {18, "table18.csv", "Table17Row"},
+        {18, "table18.csv", "Table07RowC"},
+        {17, "table17.csv", "Table07RowA"},
+        {17, "table17.csv", "Table17Row"}, // looked up without a requester: the missing column is still reported
+    };
+    for (const Case& c : cases) {
+        const std::string text = battleFixture(c.file);
+        const int base = errorsWith(c.table, c.file, text);
+        const int rows = DataTables::getTable(c.table)->rowCount();
+        EXPECT_EQ(errorsWith(c.table, c.file, withoutColumns(text, {c.column})), base + rows) << c.column;
+    }
+}
+
+TEST_F(Table18DataTest, TheTypeCodeComesBeforeTheKeyword) {
+    loadFixtures();
+    LoggedLines log;
+    loadText(18, csvText(Table18Data::columns(), {{"Unheard", {{"Keyword", "WAY"}}}, {"Quiet", {}}}), "table18.csv");
+    DataTables::resolveReferences();
+    const int name = log.indexOf("'Unheard' has no behaviour");
+    const int keyword = log.indexOf("'WAY'");
+    ASSERT_GE(name, 0);
+    ASSERT_GE(keyword, 0);
+    EXPECT_LT(name, keyword);
+    EXPECT_GE(log.indexOf("'' in column 'Keyword' of row 'Quiet'"), 0); // an empty cell matches nothing too
+}
+
+TEST_F(Table18DataTest, ReloadKeepsTheCodesWhenNothingMatches) {
     loadFixtures();
     Table18Data* gate = row("Gate");
     ASSERT_EQ(gate->getTypeCode(), 1);
@@ -93,8 +143,8 @@ TEST_F(Table18DataTest, ReloadResetsTheCodes) {
     loadText(18, text, "table18.csv");
     DataTables::resolveReferences();
     ASSERT_EQ(row("Gone"), gate);
-    EXPECT_EQ(gate->getTypeCode(), 0);
-    EXPECT_EQ(gate->getKeywordCode(), 0);
+    EXPECT_EQ(gate->getTypeCode(), 1);
+    EXPECT_EQ(gate->getKeywordCode(), 3);
 }
 
 } // namespace

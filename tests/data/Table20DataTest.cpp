@@ -128,7 +128,18 @@ TEST_F(Table20DataTest, ValuesWithoutALaunchedProjectile) {
     }
 }
 
-TEST_F(Table20DataTest, AReloadWithAnEmptyKindStartsFromKindZero) {
+TEST_F(Table20DataTest, TheKindIsReadAfterTheReferences) {
+    ReportedErrorTexts errors;
+    loadText(20, csvOf(Table20Data::sColumns, {{"calm", {{kKind, "Bogus"}, {kTable20Row4, "nosuch"}}}}), "table20.csv");
+    DataTables::resolveReferences();
+    const int reference = errors.indexOf("'nosuch' in table20");
+    const int kind = errors.indexOf("Bogus");
+    ASSERT_GE(reference, 0);
+    ASSERT_GE(kind, 0);
+    EXPECT_LT(reference, kind);
+}
+
+TEST_F(Table20DataTest, AReloadWithAnUnknownKindKeepsTheLastKind) {
     Table20Data* calm = row("calm");
     ASSERT_EQ(calm->kind, 8);
     // The same rows in the same order, every cell empty but calm's Int15.
@@ -145,8 +156,16 @@ TEST_F(Table20DataTest, AReloadWithAnEmptyKindStartsFromKindZero) {
     EXPECT_EQ(row("calm"), calm);
     EXPECT_EQ(calm->kind, 3);
     EXPECT_FALSE(calm->hasInt15);
+    ErrorCounter errors;
     reload("");
-    EXPECT_EQ(calm->kind, 0); // reported, not the 8 of the first load
+    EXPECT_GE(errors.count(), 1);
+    EXPECT_EQ(calm->kind, 3); // reported, the kind of the last load
+    EXPECT_FALSE(calm->hasInt15);
+    reload(kKindWords[0].word);
+    EXPECT_EQ(calm->kind, 0);
+    EXPECT_TRUE(calm->hasInt15);
+    reload("NoSuchKind");
+    EXPECT_EQ(calm->kind, 0);
     EXPECT_TRUE(calm->hasInt15);
     EXPECT_EQ(calm->projectile.row(), nullptr);
     EXPECT_EQ(calm->text3, "");

@@ -96,17 +96,41 @@ TEST_F(Table44DataTest, ASetterOfAMissingColumnDoesNothing) {
     EXPECT_EQ(errors.count(), 4);
 }
 
-TEST_F(Table44DataTest, AReloadWithEmptyCellsClearsEveryMember) {
+TEST_F(Table44DataTest, AReloadWithEmptyCellsClearsEveryMemberButTheKeywordCode) {
     Table44Data* gold = row("knight_gold");
     loadText(44, csvOf(Table44Data::sColumns, {{"knight_gold", {}}, {"knight_plain", {}}, {"odd", {}}}),
              "table44.csv");
     DataTables::resolveReferences();
     EXPECT_EQ(row("knight_gold"), gold);
-    EXPECT_EQ(gold->getKeywordCode(), 0); // not the 2 of the first load
+    EXPECT_EQ(gold->getKeywordCode(), 2); // an empty cell leaves the code of the first load
     EXPECT_EQ(gold->character.row(), nullptr);
     EXPECT_EQ(gold->getTable04Row8(), nullptr);
     EXPECT_FALSE(gold->flag1);
     EXPECT_EQ(gold->getText1(), "");
+}
+
+TEST_F(Table44DataTest, TheSecondGroupOfReferencesIsReportedAgainForEachRow) {
+    const std::vector<SparseRow> rows = {{"knight_gold", {}}, {"knight_plain", {}}, {"odd", {}}};
+    const std::string text = csvOf(Table44Data::sColumns, rows);
+    struct Case {
+        const char* column;
+        int more;
+    };
+    const Case cases[] = {
+        {"Table04Row1", 1 + 3}, // once per load, then for each of the three rows
+        {"Table07Row30", 1 + 3},
+        {"Table07Row1", 1}, // the first group: once per load
+    };
+    for (const Case& c : cases) {
+        ErrorCounter base;
+        loadText(44, text, "table44.csv");
+        DataTables::resolveReferences();
+        const int baseErrors = base.count();
+        ErrorCounter errors;
+        loadText(44, withoutColumns(text, {c.column}), "table44.csv");
+        DataTables::resolveReferences();
+        EXPECT_EQ(errors.count(), baseErrors + c.more) << c.column;
+    }
 }
 
 TEST_F(Table44DataTest, BattleReferencesAreTypedOnceTheirClassesAreRegistered) {

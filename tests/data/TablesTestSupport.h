@@ -7,7 +7,9 @@
 
 #include <map>
 #include <memory>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "core/Log.h"
@@ -166,6 +168,49 @@ inline std::string numbered(const char* prefix, long long n) {
 }
 
 // Counts error reports between construction and count().
+// CSV text with the header's columns `names` renamed (so that the file lacks them).
+inline std::string withoutColumns(std::string text, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const std::string cell = std::string(",") + name;
+        size_t at = text.find(cell + ",");
+        const size_t lineEnd = text.find('\n');
+        if (at == std::string::npos || at > lineEnd) {
+            at = text.find(cell + "\n");
+        }
+        EXPECT_LT(at, lineEnd) << name;
+        if (at < lineEnd) {
+            text.insert(at + 1, "Gone");
+        }
+    }
+    return text;
+}
+
+// The texts of the errors reported while it lives, in their order.
+class ReportedErrorTexts {
+public:
+    ReportedErrorTexts() : previous_(errorHook()) {
+        texts().clear();
+        setErrorHook([](const char* text) { texts().emplace_back(text != nullptr ? text : ""); });
+    }
+    ~ReportedErrorTexts() { setErrorHook(previous_); }
+    // The position of the first text holding `part`, or -1.
+    int indexOf(const std::string& part) const {
+        for (size_t i = 0; i < texts().size(); ++i) {
+            if (texts()[i].find(part) != std::string::npos) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+private:
+    static std::vector<std::string>& texts() {
+        static std::vector<std::string> all;
+        return all;
+    }
+    ErrorHook previous_;
+};
+
 class ErrorCounter {
 public:
     ErrorCounter() : start_(getErrorCount()) {}

@@ -42,6 +42,16 @@ public:
         }));
     }
 
+    // The position of the first line holding `part`, or -1.
+    int indexOf(std::string_view part) const {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find(part) != std::string::npos) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
     std::vector<std::string> lines;
 
 private:

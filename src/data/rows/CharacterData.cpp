@@ -1,5 +1,6 @@
 #include "data/rows/CharacterData.h"
 
+#include "core/Log.h"
 #include "core/StringBuilder.h"
 #include <algorithm>
 #include <cmath>
@@ -67,9 +68,9 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     ticksColumn<&CharacterData::int5Ticks_>(kInt5Ms).presenceOnly(),
     Def::cell(kInt6, CsvColumnType::Int).presenceOnly(),
     Def::cell(kInt7, CsvColumnType::Int).presenceOnly(),
-    keywordColumn<&CharacterData::keyword1Code_>(kKeyword1, kKeyword1Codes),
+    keywordColumn<&CharacterData::keyword1Code_>(kKeyword1, kKeyword1Codes).keepOnMiss(),
     valueColumn<&CharacterData::int8_>(kInt8).presenceOnly(),
-    keywordColumn<&CharacterData::typeCode_>(kTypeKeyword, kTypes),
+    keywordColumn<&CharacterData::typeCode_>(kTypeKeyword, kTypes).keepOnMiss(),
     valueColumn<&CharacterData::int9_>(kInt9).presenceOnly(),
     Def::cell(kText1, CsvColumnType::Text).presenceOnly(),
     Def::cell(kText2, CsvColumnType::Text).presenceOnly(),
@@ -155,7 +156,7 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kFlag6, CsvColumnType::Bool),
     Def::cell(kInt37, CsvColumnType::Int),
     Def::cell(kText6, CsvColumnType::Text),
-    keywordColumn<&CharacterData::keyword2Code_>(kKeyword2, kKeyword2Codes),
+    keywordColumn<&CharacterData::keyword2Code_>(kKeyword2, kKeyword2Codes).keepOnMiss(),
     Def::cell(kFlag7, CsvColumnType::Bool),
     Def::cell(kFlag8, CsvColumnType::Bool),
     Def::cell(kInt38, CsvColumnType::Int),
@@ -180,8 +181,8 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kKind, CsvColumnType::Int),
     Def::cell(kKindValue, CsvColumnType::Int),
     Def::cell(kInt52, CsvColumnType::Int),
-    valueColumn<&CharacterData::flag13_>(kFlag13).presenceOnly(),
-    Def::cell(kRequiredColumn1, CsvColumnType::Text).presenceOnly(),
+    valueColumn<&CharacterData::flag13_>(kFlag13).byNameEachRow(),
+    Def::cell(kRequiredColumn1, CsvColumnType::Text).unchecked(), // reported for each row (createReferences)
     // The model columns: optional, a data set without them shows its models unscaled by growth.
     Def::cell(kGrowthFlag, CsvColumnType::Bool).unchecked(),
     Def::cell(kPairFlag1, CsvColumnType::Bool).unchecked(),
@@ -276,8 +277,12 @@ CharacterData::CharacterData(DataTable* table) : GameData(table) {
     markPreparedByConstructor(); // the members start at the values prepare() gives them
 }
 
-void CharacterData::resetDerived() {
-    sColumns.resetMembers(*this);
+void CharacterData::resetDerived(bool forReload) {
+    if (forReload) {
+        sColumns.resetForReload(*this); // the keyword codes keep theirs until a cell gives another
+    } else {
+        sColumns.resetMembers(*this);
+    }
     isTypeCode15_ = false;
     largeHitpoints_ = false;
     hugeHitpoints_ = false;
@@ -290,11 +295,19 @@ void CharacterData::reset() {
 
 void CharacterData::prepare() {
     GameData::prepare();
-    resetDerived();
+    resetDerived(true);
 }
 
 void CharacterData::createReferences() {
     GameData::createReferences();
+    if (row_columns::startsFile(*this)) {
+        // These five are looked up once more, before the others, for their presence only: a missing one
+        // is reported twice in a load.
+        static constexpr ColumnInfo kPresence{.check = ColumnCheck::Presence};
+        for (const int id : {kPercent1, kPercent2, kInt12, kInt13, kFactor1}) {
+            row_columns::lookUpColumn(*getCsvTable(), kColumnNames[id], kPresence);
+        }
+    }
     sColumns.beginRow(*this);
     sColumns.readMembers(*this);
     if (percent2_ == 0.0f) {
@@ -304,6 +317,9 @@ void CharacterData::createReferences() {
     const int32_t hitpoints = cellInt(kHitpoints);
     largeHitpoints_ = hitpoints > kLargeHitpoints || debugBattleSwitch;
     hugeHitpoints_ = hitpoints > kHugeHitpoints;
+    if (sColumns[kRequiredColumn1] < 0) {
+        reportError(String());
+    }
 }
 
 String CharacterData::getNameString() const {

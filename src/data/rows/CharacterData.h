@@ -387,7 +387,7 @@ private:
     int32_t cellInt(int id) const { return sColumns.cellInt(*this, id); }
     int32_t optionalDistance(int id) const;
     bool cellBool(int id) const { return sColumns.cellBool(*this, id); }
-    void resetDerived();
+    void resetDerived(bool forReload = false);
 
     int32_t int1_ = 0;
     int32_t int5Ticks_ = 0;

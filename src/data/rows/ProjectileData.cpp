@@ -39,7 +39,7 @@ const ColumnDef<ProjectileData> ProjectileData::kColumnDefs[] = {
     Def::cell(kInt5, CsvColumnType::Int),
     Def::cell(kFlag2, CsvColumnType::Bool),
     valueColumn<&ProjectileData::flag3_>(kFlag3).inherited(),
-    keywordColumn<&ProjectileData::keywordCode_>(kKeyword, kKeywords),
+    keywordColumn<&ProjectileData::keywordCode_>(kKeyword, kKeywords).keepOnMiss(),
     valueColumn<&ProjectileData::flag4_>(kFlag4).inherited(),
     valueColumn<&ProjectileData::flag5_>(kFlag5).inherited(),
     valueColumn<&ProjectileData::flag6_>(kFlag6).inherited(),
@@ -135,8 +135,12 @@ ProjectileData::ProjectileData(DataTable* table) : GameData(table) {
     markPreparedByConstructor();
 }
 
-void ProjectileData::resetDerived() {
-    sColumns.resetMembers(*this);
+void ProjectileData::resetDerived(bool forReload) {
+    if (forReload) {
+        sColumns.resetForReload(*this); // the keyword code keeps its value until a cell gives another
+    } else {
+        sColumns.resetMembers(*this);
+    }
     flag17Copy_ = false;
     flight_ = ProjectileFlightValues();
 }
@@ -148,7 +152,7 @@ void ProjectileData::reset() {
 
 void ProjectileData::prepare() {
     GameData::prepare();
-    resetDerived();
+    resetDerived(true);
 }
 
 void ProjectileData::createReferences() {

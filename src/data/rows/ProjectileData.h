@@ -255,7 +255,7 @@ public:
 private:
     const String& cellText(int id) const { return sColumns.cellText(*this, id); }
     int32_t cellInt(int id) const { return sColumns.cellInt(*this, id); }
-    void resetDerived();
+    void resetDerived(bool forReload = false);
 
     int32_t int1_ = 0;
     int32_t int2_ = 0;

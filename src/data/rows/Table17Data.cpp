@@ -53,7 +53,7 @@ const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
     valueColumn<&Table17Data::int8_>(kInt8).inherited(),
     valueColumn<&Table17Data::int9_>(kInt9).inherited(),
     Def::cell(kInt10, CsvColumnType::Int),
-    keywordColumn<&Table17Data::typeCode_>(kTypeKeyword, kTypes).inherited(),
+    keywordColumn<&Table17Data::typeCode_>(kTypeKeyword, kTypes).inherited().keepOnMiss(),
     keywordColumn<&Table17Data::layer_>(kLayer, kEffectLayers),
     valueColumn<&Table17Data::int11_>(kInt11).inherited(),
     valueColumn<&Table17Data::int12_>(kInt12).inherited(),
@@ -72,14 +72,21 @@ const ColumnDef<Table17Data> Table17Data::kColumnDefs[] = {
     valueColumn<&Table17Data::int16_>(kInt16).inherited(),
     referenceColumn<&Table17Data::refTable18Row_>(kTable18Row, 18).inherited(),
     valueColumn<&Table17Data::int17_>(kInt17).inherited(),
-    referenceColumn<&Table17Data::refTable07RowA_>(kTable07RowA, 7).presenceOnly(),
-    referenceColumn<&Table17Data::refTable07RowB_>(kTable07RowB, 7).presenceOnly(),
-    referenceColumn<&Table17Data::projectile_>(kProjectile, 6).presenceOnly(),
-    referenceColumn<&Table17Data::refTable18Row2_>(kTable18Row2, 18).presenceOnly(),
-    referenceColumn<&Table17Data::refTable17Row_>(kTable17Row, 17).presenceOnly().silentMiss(),
+    referenceColumn<&Table17Data::refTable07RowA_>(kTable07RowA, 7).byNameEachRow(),
+    referenceColumn<&Table17Data::refTable07RowB_>(kTable07RowB, 7).byNameEachRow(),
+    referenceColumn<&Table17Data::projectile_>(kProjectile, 6).byNameEachRow(),
+    referenceColumn<&Table17Data::refTable18Row2_>(kTable18Row2, 18).byNameEachRow(),
+    referenceColumn<&Table17Data::refTable17Row_>(kTable17Row, 17).byNameEachRow().silentMiss(),
 };
 
-ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(Table17Data::kColumnDefs, kColumnNames);
+// Read after the template: the inherited numbers and flags, the table-18 row, the type, the references
+// looked up by name, the layer (so that the reports come in that order).
+ColumnTable<Table17Data, kColumnCount> Table17Data::sColumns(
+    Table17Data::kColumnDefs, kColumnNames,
+    {kInt2,  kInt3,  kInt4,  kInt8,  kInt9,  kInt11,      kInt6,       kInt7,       kInt14,      kInt12,
+     kInt13, kInt15, kFlag6, kFlag5, kFlag1, kInt5,       kFlag3,      kFlag4,      kFlag7,      kFlag8,
+     kFlag9, kInt16, kInt17, kTable18Row,  kTypeKeyword, kTable07RowA, kTable07RowB, kProjectile, kTable18Row2,
+     kTable17Row, kLayer});
 
 Table17Data::Table17Data(DataTable* table) : GameData(table) {
     markPreparedByConstructor(); // the members start at the values prepare() gives them
@@ -92,7 +99,7 @@ void Table17Data::reset() {
 
 void Table17Data::prepare() {
     GameData::prepare();
-    sColumns.resetMembers(*this);
+    sColumns.resetForReload(*this); // the type code keeps its value until a keyword gives another
 }
 
 void Table17Data::createReferences() {

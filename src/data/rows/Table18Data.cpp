@@ -24,16 +24,32 @@ const ColumnDef<Table18Data> Table18Data::kColumnDefs[] = {
     ColumnDef<Table18Data>::cell(kText8, CsvColumnType::Text),
     ColumnDef<Table18Data>::cell(kFlag3, CsvColumnType::Bool),
     valueColumn<&Table18Data::flag4_>(kFlag4).inherited(),
-    keywordColumn<&Table18Data::keywordCode_>(kKeyword, kKeywords),
+    ColumnDef<Table18Data>::cell(kKeyword, CsvColumnType::Text), // read after the type code (createReferences)
     templateColumn<&Table18Data::templateRow_>(kTemplate),
     ColumnDef<Table18Data>::cell(kInt5, CsvColumnType::Int),
-    referenceColumn<&Table18Data::refTable07RowA_>(kTable07RowA, 7).presenceOnly(),
-    referenceColumn<&Table18Data::refTable17Row_>(kTable17Row, 17).presenceOnly(),
-    referenceColumn<&Table18Data::refTable07RowB_>(kTable07RowB, 7).presenceOnly(),
-    referenceColumn<&Table18Data::refTable07RowC_>(kTable07RowC, 7).presenceOnly(),
+    referenceColumn<&Table18Data::refTable07RowA_>(kTable07RowA, 7).byNameEachRow(),
+    referenceColumn<&Table18Data::refTable17Row_>(kTable17Row, 17).byNameEachRow(),
+    referenceColumn<&Table18Data::refTable07RowB_>(kTable07RowB, 7).byNameEachRow(),
+    referenceColumn<&Table18Data::refTable07RowC_>(kTable07RowC, 7).byNameEachRow(),
 };
 
 ColumnTable<Table18Data, kColumnCount> Table18Data::sColumns(Table18Data::kColumnDefs, kColumnNames);
+
+namespace {
+
+// How the keyword is read: a miss leaves the code as it was.
+constexpr ColumnInfo keywordRead() {
+    ColumnInfo info;
+    info.id = kKeyword;
+    info.role = ColumnRole::Member;
+    info.keywords = &kKeywords;
+    info.keepOnMiss = true;
+    info.emptyRead = EmptyRead::Keyword;
+    return info;
+}
+constexpr ColumnInfo kKeywordRead = keywordRead();
+
+} // namespace
 
 Table18Data::Table18Data(DataTable* table) : GameData(table) {
     sColumns.resetMembers(*this);
@@ -43,13 +59,14 @@ void Table18Data::reset() {
     GameData::reset();
     sColumns.resetMembers(*this);
     typeCode_ = 0;
+    keywordCode_ = 0;
     templateName_.clearToEmpty();
 }
 
 void Table18Data::prepare() {
     GameData::prepare();
-    sColumns.resetMembers(*this);
-    typeCode_ = 0;
+    // The type code and the keyword code keep their values until a name or a cell gives another.
+    sColumns.resetForReload(*this);
     templateName_.clearToEmpty();
 }
 
@@ -59,6 +76,8 @@ void Table18Data::createReferences() {
     templateName_ = sColumns.cellText(*this, kTemplate);
     sColumns.readMembers(*this);
     deriveTypeCode();
+    keywordCode_ = CellReader(*this, this, sColumns[kKeyword], kColumnNames[kKeyword], kKeywordRead)
+                       .keywordCode(keywordCode_);
 }
 
 bool Table18Data::matchesName(const char* text) const {

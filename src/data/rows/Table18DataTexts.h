@@ -45,10 +45,10 @@ inline constexpr TypeName kTypeNames[] = {
 };
 static_assert(sizeof(kTypeNames) / sizeof(kTypeNames[0]) == 62);
 
-// Keyword: the render layer words of table 17 (ignoring ASCII case); an unknown text is written to the
-// debug log and gives 0. An empty cell gives 0 silently.
+// Keyword: the render layer words of table 17 (ignoring ASCII case); a text that is none of them (an empty
+// one too) is written to the debug log and leaves the code as it was.
 inline constexpr KeywordList kKeywords = keywordList(table17_texts::kEffectLayerWords, KeywordCase::IgnoreCase,
-                                                     KeywordMiss::Debug, "table-18 keyword");
+                                                     KeywordMiss::Debug, "table-18 keyword", true);
 
 // A row whose name matches no entry: row name.
 inline constexpr const char kUnknownName[] = "Data: table-18 row '%s' has no behaviour for its name";

@@ -55,7 +55,7 @@ const ColumnDef<Table20Data> Table20Data::kColumnDefs[] = {
     Def::cell(kFlag5, CsvColumnType::Bool),
     referenceColumn<&Table20Data::refTable18Row>(kTable18Row, 18),
     valueColumn<&Table20Data::int19>(kInt19),
-    keywordColumn<&Table20Data::kind>(kKind, kKinds),
+    keywordColumn<&Table20Data::kind>(kKind, kKinds).keepOnMiss(),
     referenceColumn<&Table20Data::refEffect1>(kEffect1, 7),
     referenceColumn<&Table20Data::refEffect2>(kEffect2, 7),
     referenceColumn<&Table20Data::refEffect3>(kEffect3, 7),
@@ -96,14 +96,24 @@ const ColumnDef<Table20Data> Table20Data::kColumnDefs[] = {
     Def::cell(kMustAim, CsvColumnType::Bool).unchecked(),
 };
 
-ColumnTable<Table20Data, kColumnCount> Table20Data::sColumns(Table20Data::kColumnDefs, kColumnNames);
+// The references, then the numbers, flags and texts, and the kind last (so that the reports come in that
+// order).
+ColumnTable<Table20Data, kColumnCount> Table20Data::sColumns(
+    Table20Data::kColumnDefs, kColumnNames,
+    {kProjectile, kCharacter, kTable17Row1, kTable17Row2, kTable18Row, kInt19, kEffect1, kEffect2, kEffect3,
+     kEffect4, kEffect5, kSound, kInt21, kFlag11, kProjectile2, kProjectile3, kTable20Row1, kTable20Row2,
+     kTable20Row3, kTable20Row4, kInt24, kInt25, kInt27, kFlag13, kText3, kText4, kInt29, kKind});
 
 Table20Data::Table20Data(DataTable* table) : GameData(table) {
     markPreparedByConstructor(); // the members start at the values prepare() gives them
 }
 
-void Table20Data::clearMembers() {
-    sColumns.resetMembers(*this);
+void Table20Data::clearMembers(bool forReload) {
+    if (forReload) {
+        sColumns.resetForReload(*this); // kind keeps its value until a keyword gives another
+    } else {
+        sColumns.resetMembers(*this);
+    }
     hasInt15 = false;
 }
 
@@ -114,7 +124,7 @@ void Table20Data::reset() {
 
 void Table20Data::prepare() {
     GameData::prepare();
-    clearMembers();
+    clearMembers(true);
 }
 
 void Table20Data::createReferences() {

@@ -194,7 +194,7 @@ public:
 private:
     int32_t cellInt(int id) const { return sColumns.cellInt(*this, id); }
     bool cellBool(int id) const { return sColumns.cellBool(*this, id); }
-    void clearMembers();
+    void clearMembers(bool forReload = false);
 };
 
 // The row of table 20 with that name (a miss is reported naming the requester, when there is one); null
