@@ -11,6 +11,7 @@
 #include "app/QLIDManager.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/StartupChecks.h"
 #include "data/LanguageSelection.h"
 #include "data/ResourceRegistry.h"
 #include "data/CsvTextLookup.h"
@@ -52,16 +53,19 @@ std::unique_ptr<Button> makeButton(const String& name, const String& text, float
 } // namespace
 
 String promptLanguage() {
-    const String stored = readLanguageSetting();
-    if (!stored.isEmpty() && isStartupLanguageEnabled(stored)) {
-        return stored;
+    String language = getDeviceLanguageName();
+    if (!hasGameInstanceStarted()) {
+        return language;
     }
-    const String device = getDeviceLanguageName();
-    if (!device.isEmpty() && isStartupLanguageEnabled(device)) {
-        return device;
+    // Once the game runs, the stored choice (or, with none stored, the device's) when this build offers it.
+    String name = readLanguageSetting();
+    if (name.isEmpty()) {
+        name = getDeviceLanguageName();
     }
-    const String current = getCurrentLanguageName();
-    return current.isEmpty() ? String("EN") : current;
+    if (!name.isEmpty() && isStartupLanguageEnabled(name)) {
+        language = name;
+    }
+    return language;
 }
 
 AccountPromptMode::~AccountPromptMode() { leave(); }
@@ -73,8 +77,8 @@ const String& AccountPromptMode::listenerText() const {
 
 void AccountPromptMode::enter() {
     leave();
-    // 1. The start-up loads, the language chosen once the fonts are set up: the stored choice when this
-    // build offers it, else the device's.
+    // 1. The start-up loads, the language chosen once the fonts are set up: the device's, or once the game
+    // has started the stored choice when this build offers it.
     const StartupScreenFiles files = loadStartupScreenFiles([] { return promptLanguage(); });
     language_ = files.language;
     languageFile_ = files.textFile;

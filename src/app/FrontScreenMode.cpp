@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/GameInstance.h"
-#include "app/ScreenCover.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/CsvTextLookup.h"
@@ -30,13 +29,10 @@ namespace fs = front_screen;
 
 namespace {
 
-// Loads a start-up file now unless the data set lacks it (asking for a missing file only reports a failed
-// load, and the screens go on without it).
-void frontScreenLoadIfPresent(const String& path) {
-    VirtualFileSystem* files = VirtualFileSystem::instance();
-    if (!path.isEmpty() && files != nullptr && files->exists(std::string(path.view()))) {
-        loadResourceFileNow(std::string(path.view()));
-    }
+// Loads a start-up file now. A file that does not load is reported by the registry, and the screens go on
+// without it (their texts then show the keys).
+void frontScreenLoadNow(const String& path) {
+    loadResourceFileNow(std::string(path.view()));
 }
 
 float frontScreenScale(const Stage& stage) { return stage.scale() == 0.0f ? 0.1f : stage.scale(); }
@@ -81,21 +77,25 @@ FrontScreenMode::FrontScreenMode(const FrontScreenNames& names, bool& overlayMad
 
 FrontScreenMode::~FrontScreenMode() { FrontScreenMode::leave(); }
 
-StartupScreenFiles loadStartupScreenFiles(const std::function<String()>& chooseLanguage) {
+StartupScreenFiles loadStartupScreenFiles(const std::function<String()>& chooseLanguage,
+                                          const std::function<void()>& beforeLanguageFonts) {
     StartupScreenFiles files;
     files.clipFile = getStartupClipFile();
-    frontScreenLoadIfPresent(files.clipFile);
-    frontScreenLoadIfPresent(String(csv_texts::kDefaultTextFile));
-    frontScreenLoadIfPresent(String(csv_texts::kTextFile));
-    frontScreenLoadIfPresent(String(data_texts::kDataFileNames[9]));
-    frontScreenLoadIfPresent(String(language_texts::kStartupLanguageFile));
+    frontScreenLoadNow(files.clipFile);
+    frontScreenLoadNow(String(csv_texts::kDefaultTextFile));
+    frontScreenLoadNow(String(csv_texts::kTextFile));
+    frontScreenLoadNow(String(data_texts::kDataFileNames[9]));
+    frontScreenLoadNow(String(language_texts::kStartupLanguageFile));
     GameInstance* game = GameInstance::current();
     const Stage* stage = game != nullptr ? game->getStage() : nullptr;
     setupStartupFonts(static_cast<int>(frontSafeWidth(stage)), static_cast<int>(frontSafeHeight(stage)));
     files.language = chooseLanguage ? chooseLanguage() : getBuildDefaultLanguageName();
     files.textFile = getStartupLanguageTextFile(files.language);
     if (!files.textFile.isEmpty() && files.textFile != csv_texts::kDefaultTextFile) {
-        frontScreenLoadIfPresent(files.textFile);
+        frontScreenLoadNow(files.textFile);
+    }
+    if (beforeLanguageFonts) {
+        beforeLanguageFonts();
     }
     FontManager::replaceLanguageFonts(getStartupLanguageFontName(files.language));
     return files;
@@ -132,7 +132,7 @@ bool FrontScreenMode::prepareRootClip() {
 void FrontScreenMode::enter() {
     leave();
     accepted = false;
-    const StartupScreenFiles files = loadStartupScreenFiles(nullptr);
+    const StartupScreenFiles files = loadStartupScreenFiles(nullptr, [this] { beforeLanguageFonts(); });
     clipFile_ = files.clipFile;
     startupLanguage_ = files.language;
     startupTextFile_ = files.textFile;
@@ -170,16 +170,12 @@ void FrontScreenMode::enter() {
     if (overlay_ != nullptr) {
         overlay_->setPosition(width * 0.5f, height * 0.5f);
     }
-    cover_ = std::make_unique<Sprite>();
-    cover_->setPosition(-1.0f, -1.0f);
     if (stage != nullptr) {
         stage->root().addChild(messages_.get());
         if (overlay_ != nullptr) {
             stage->root().addChild(overlay_.get());
         }
-        stage->root().addChild(cover_.get());
     }
-    coverFade_ = startCoverFade(cover_.get());
 }
 
 void FrontScreenMode::leave() {
@@ -191,7 +187,6 @@ void FrontScreenMode::leave() {
     rootClip_.reset();
     messages_.reset();
     overlay_.reset();
-    cover_.reset();
 }
 
 Sprite* FrontScreenMode::screen() const { return rootClip_.get(); }
@@ -363,7 +358,6 @@ void FrontScreenMode::showNotice(const String& text) {
 }
 
 void FrontScreenMode::update(float /*time*/, float dt) {
-    coverFade_ = stepCoverFade(cover_.get(), coverFade_, dt);
     notices_.update(dt);
     if (toggle_ != nullptr) {
         toggle_->setText(String(accepted ? fs::kAcceptedCaption : fs::kNotAcceptedCaption));

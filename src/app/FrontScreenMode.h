@@ -19,8 +19,7 @@
 // the build's default language. The screen is an export of the start-up clip file: its panel (a named
 // child) holds the buttons made on named children, an accept toggle and a text with four links (each
 // opens the web address stored under its key in the game's texts); a message stack shows short lines
-// above the panel's centre. A cover stays opaque for 0.6 s of frame time and fades out in 0.6 s. The
-// toggle flips `accepted`; what the other buttons do is the screen's own. The start-up overlay and its
+// above the panel's centre, under the overlay, the screen's last child on the stage. The toggle flips `accepted`; what the other buttons do is the screen's own. The start-up overlay and its
 // int setting are made once per process for each kind. Main thread only.
 
 namespace ql {
@@ -80,13 +79,15 @@ struct FrontScreenNames {
 // The start-up loads of a screen shown before the tables exist: the start-up clip file (getStartupClipFile),
 // the default and common text files, table 9's data file and the start-up language file are loaded now
 // (those the data set has), the start-up fonts set up, then the language chosen (chooseLanguage), its text
-// file loaded unless it is the default one, and the fonts given the language's font.
+// file loaded unless it is the default one, then beforeLanguageFonts (when given), and the fonts given the
+// language's font.
 struct StartupScreenFiles {
     String clipFile;
     String language;
     String textFile;
 };
-StartupScreenFiles loadStartupScreenFiles(const std::function<String()>& chooseLanguage);
+StartupScreenFiles loadStartupScreenFiles(const std::function<String()>& chooseLanguage,
+                                          const std::function<void()>& beforeLanguageFonts = nullptr);
 // The screen's root clip: the export of the start-up clip file, interactive, with the language's variants,
 // the build badge as the build switch says and the three fixed children hidden; null (reported) without it.
 std::unique_ptr<MovieClip> prepareStartupRootClip(const String& clipFile, const char* exportName, const String& language);
@@ -172,8 +173,6 @@ public:
     const TimedNoticeList& notices() const { return notices_; }
     Sprite* screen() const;
     Panel* panel() const { return panel_; }
-    Sprite* cover() const { return cover_.get(); }
-    float coverFade() const { return coverFade_; }
     // Links opened so far (for the status line).
     int32_t linksOpened = 0;
 
@@ -181,6 +180,8 @@ protected:
     // names: the screen's parts; overlayMade: the process-wide flag of this kind's overlay.
     FrontScreenMode(const FrontScreenNames& names, bool& overlayMade);
 
+    // During the start-up loads: after the language's text file, before the language's fonts.
+    virtual void beforeLanguageFonts() {}
     // After the start-up loads, before the screen is built.
     virtual void beforeScreen() {}
     // Makes the screen's buttons on the panel (makePanelButton, makeToggle) with the default button frame
@@ -191,7 +192,7 @@ protected:
     // Once the screen is on the stage at its place (safe width and height given).
     virtual void placeOnStage(float /*w*/, float /*h*/) {}
     virtual void onScreenButton(Button* button) = 0;
-    // After the cover's fade, each frame.
+    // After the notices, each frame.
     virtual void updateScreen(float /*dt*/) {}
 
     // A game button on the panel's child `name`, listened to by the screen; its label field `labelField`
@@ -228,10 +229,8 @@ private:
     std::unique_ptr<MessageStack> messages_;
     std::unique_ptr<MovieClip> overlay_;
     int32_t overlaySetting_ = 0;
-    std::unique_ptr<Sprite> cover_;
     LinkTextField* linkField_ = nullptr; // owned by the panel's clip
     Button* toggle_ = nullptr;
-    float coverFade_ = 0.0f;
     String linkText_;
     std::array<LinkRange, 4> links_{};
     TimedNoticeList notices_;

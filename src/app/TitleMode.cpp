@@ -55,7 +55,7 @@ void TitleMode::leave() {
     settings_.reset();
 }
 
-void TitleMode::beforeScreen() {
+void TitleMode::beforeLanguageFonts() {
     // The screen's own settings, read from table 9's file now (the registry has no tables yet).
     settings_ = makePrivateSettingsTable();
 }

@@ -64,7 +64,7 @@ public:
     void leave() override;
 
 protected:
-    void beforeScreen() override;
+    void beforeLanguageFonts() override;
     void buildButtons() override;
     void buildAfterLinkText() override;
     void placeOnStage(float w, float h) override;

@@ -187,15 +187,15 @@ bool WebPage::open(const String& url, float screenWidth, float screenHeight) {
     if (!view_->loadUrl(pageAddress(url, now).c_str())) {
         return false;
     }
+    if (listener_ != nullptr) {
+        listener_->onOpen(url); // heard before the page shows
+    }
     view_->show(0.0f, 0.0f, screenWidth, screenHeight, 1.0f);
     if (slideInEnabled_) {
         // Every opening after the process's first slides up from below the screen.
         view_->animateFrame(false, 0.0f, screenHeight, 0.0f, 0.0f, screenWidth, screenHeight, wp::kSlideInSeconds);
     } else {
         slideInEnabled_ = true;
-    }
-    if (listener_ != nullptr) {
-        listener_->onOpen(url);
     }
     return true;
 }

@@ -908,12 +908,9 @@ void reportTitlePopup(ql::TitleMode& title, double t) {
     }
 }
 
-// The headless player at the title or notice screen, once its cover is gone: the main button first
-// (refused: a hint), then the accept toggle, the notice's details, and the main button again.
+// The headless player at the title or notice screen: the main button first (refused: a hint), then the
+// accept toggle, the notice's details, and the main button again.
 void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
-    if (screen.coverFade() < 1.0f) {
-        return;
-    }
     ql::Button* main = title ? static_cast<ql::TitleMode&>(screen).loginButton(2)
                              : static_cast<ql::NoticeMode&>(screen).confirmButton();
     std::printf("[%7.3f] %s screen shown: %s\n", t, title ? "developer title" : "notice", screen.linkText().c_str());

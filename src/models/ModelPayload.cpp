@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/Log.h"
 #include "data/ResourceRegistry.h"
 #include "models/ModelFileOpener.h"
 #include "models/ModelImporter.h"
@@ -26,6 +27,9 @@ bool modelPayloadIsSceneFile(const std::string& name) {
 // Set while a walk that follows scene files runs on this thread: the scene files it loads leave their own
 // dependencies to that walk, which keeps the order breadth first.
 thread_local bool tModelDependencyWalk = false;
+
+constexpr const char kModelOpenFailedFormat[] = "The model file of '%s' could not be opened";
+constexpr const char kModelImportFailedFormat[] = "The model file of '%s' could not be imported";
 
 } // namespace
 
@@ -52,6 +56,19 @@ std::shared_ptr<ResourcePayload> ModelResourceEntry::loadPayload(String& failure
     file.resize(std::min(file.size(), file.find(kSubResourceMark)));
     // A binary model's external buffers come from its folder under the auxiliary root.
     const ModelAuxiliaryFiles auxiliary(modelAuxiliaryRoot(kModelAuxiliaryRoot, file));
+    if (modelPayloadIsSceneFile(file)) {
+        // A scene file reports its own failures, naming the entry, and completes with an empty model.
+        if (!OpenedModelFile().open(String(file.c_str()), 0)) { // opened only, nothing read
+            reportError(String::format(kModelOpenFailedFormat, path().c_str()));
+            return std::make_shared<ModelPayload>();
+        }
+        const ImportResult imported = ModelImporter::importFile(String(file.c_str()), payload->model, nullptr, &auxiliary);
+        if (!imported.ok) {
+            reportError(String::format(kModelImportFailedFormat, path().c_str()));
+            return std::make_shared<ModelPayload>();
+        }
+        return payload;
+    }
     const ImportResult result = ModelImporter::importFile(String(file.c_str()), payload->model, nullptr, &auxiliary);
     if (!result.ok) {
         failure = result.message;
@@ -71,7 +88,6 @@ String ModelResourceEntry::finishLoad() {
 
 size_t loadModelDependencies(const ModelResource& model, bool followNested) {
     ResourceRegistry& registry = ResourceRegistry::instance();
-    const ResourceFactory& factory = ResourceFactory::instance();
     // The walk's list keeps the first spelling of each name (a marked and a plain spelling count as one).
     std::set<std::string> seen;
     std::vector<String> names;
@@ -84,7 +100,7 @@ size_t loadModelDependencies(const ModelResource& model, bool followNested) {
     for (size_t i = 0; i < names.size(); ++i) {
         std::string name(names[i].view());
         if (!name.empty() && name.front() == kDependencyPathMarker) name.erase(0, 1);
-        if (name.empty() || registry.isRegistered(name) || !factory.hasKindFor(name)) {
+        if (name.empty() || registry.isRegistered(name)) {
             continue;
         }
         if (!registry.registerAndLoadNow(ResourcePathRecord(name))) {

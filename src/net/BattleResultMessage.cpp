@@ -118,7 +118,7 @@ bool isFixedValueRewardType(int32_t rewardType) {
 std::unique_ptr<BattleResultMessage> createRewardResultMessage(int32_t result, bool withReward, int32_t sourceValue,
                                                                int32_t rewardType, int32_t count, bool flag,
                                                                int32_t extraValue) {
-    auto message = std::make_unique<BattleResultMessage>(sourceValue, extraValue);
+    auto message = std::make_unique<BattleResultMessage>(0, !withReward, nullptr, 1, 0, false, sourceValue, extraValue);
     if (withReward) {
         message->rewardFlags = BattleResultMessage::kRewardFlags;
         message->rewardCount = count;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "data/RewardEntry.h"
 #include "net/CatalogueMessage.h"
@@ -31,9 +32,14 @@ public:
     static constexpr int32_t kRewardFlags = 12;
 
     // The factory's: nothing built yet.
-    BattleResultMessage() : BattleResultMessage(0, 0) {}
-    BattleResultMessage(int32_t sourceValue, int32_t extraValue)
-        : CatalogueMessage(battleResultShape()), sourceValue(sourceValue), extraValue(extraValue) {}
+    BattleResultMessage() : BattleResultMessage(0, false, nullptr, 0, 0, false, 0, 0) {}
+    // A result made on the device. The arguments are kept as given; the message starts with an empty byte
+    // buffer and no table-28 row of its own, and its sourceValue is the seventh argument.
+    BattleResultMessage(int32_t startValue, bool withoutReward, GameData* startRow, int32_t stepCount,
+                        int32_t stepValue, bool startFlag, int32_t sourceValue, int32_t extraValue)
+        : CatalogueMessage(battleResultShape()), startValue(startValue), withoutReward(withoutReward),
+          startRow(startRow), stepCount(stepCount), stepValue(stepValue), startFlag(startFlag),
+          sourceValue(sourceValue), extraValue(extraValue) {}
     ~BattleResultMessage() override = default;
     BattleResultMessage(const BattleResultMessage&) = delete;
     BattleResultMessage& operator=(const BattleResultMessage&) = delete;
@@ -41,7 +47,13 @@ public:
     int32_t getMessageType() const { return kMessageType; }
     int32_t getServiceId() const { return kServiceId; }
 
-    // What the message was made for.
+    // What the message was made with.
+    int32_t startValue = 0;
+    bool withoutReward = false;
+    GameData* startRow = nullptr; // not owned
+    int32_t stepCount = 0;
+    int32_t stepValue = 0;
+    bool startFlag = false;
     int32_t sourceValue = 0;
     int32_t extraValue = 0;
 
@@ -53,6 +65,8 @@ public:
     uint8_t flagValue = 0;
     uint8_t extraBytes[3] = {0, 0, 0};
     int32_t extraInt = 0;
+    std::vector<uint8_t> bytes;            // the message's own byte buffer, empty at construction
+    GameData* table28Row = nullptr;        // not owned; none at construction
 };
 
 // Reward types whose reward is {type, 100, no row, 0}.

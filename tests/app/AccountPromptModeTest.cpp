@@ -15,7 +15,10 @@
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "TestSupport.h"
+#include "data/LanguageSelection.h"
 #include "files/VirtualFileSystem.h"
+#include "port/device/DeviceInfo.h"
+#include "port/device/FixedDeviceInfo.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
@@ -43,6 +46,9 @@ struct ScopedAccountService {
 TEST(AccountPromptModeTest, WithTheStartupClipFileThePromptIsItsExportOnTheSafeArea) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
+    FixedDeviceInfo device; // an English device: the prompt takes the device's language
+    device.setPreferredLanguage("en");
+    setDeviceInfo(&device);
     GameInstance game;
     registerClipFileKind();
     VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
@@ -86,6 +92,7 @@ TEST(AccountPromptModeTest, WithTheStartupClipFileThePromptIsItsExportOnTheSafeA
     mode.onButton(mode.loginButton());
     EXPECT_EQ(account.windows, (std::vector<std::string>{""}));
     mode.leave();
+    setDeviceInfo(nullptr);
     setKeychain(nullptr);
 }
 
@@ -133,7 +140,7 @@ TEST(AccountPromptModeTest, EnterOpensTheWindowAtOnceOnlyWhenAskedAndPassesTheLa
         EXPECT_TRUE(account.service.pendingViewText.isEmpty());
         EXPECT_EQ(account.service.refreshes, 1);
         EXPECT_EQ(account.service.language(), mode.language());
-        EXPECT_FALSE(mode.language().isEmpty());
+        EXPECT_EQ(mode.language(), getDeviceLanguageName()); // the game has not started: the device's
         // The per-frame step of the service runs with the prompt's frames.
         mode.update(0.0f, 0.25f);
         EXPECT_FLOAT_EQ(account.service.frameTime, 0.25f);

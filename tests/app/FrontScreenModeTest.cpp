@@ -485,20 +485,26 @@ TEST(FrontScreenModeTest, TheOverlayIsMadeOncePerProcessForEachKind) {
     }
 }
 
-TEST(FrontScreenModeTest, TheCoverFadesAsThePromptsDoes) {
+// Nothing covers a front screen: its message stack and then its overlay (made by the process's first screen
+// of the kind) are the last children of the stage.
+TEST(FrontScreenModeTest, TheMessagesAndTheOverlayAreTheStagesLastChildren) {
+    GameInstance game;
+    SampleStartupFiles files;
+    game.start(nullptr);
+    Stage* stage = game.getStage();
+    stage->setViewport(1000.0f, 600.0f);
     NoticeMode mode;
     mode.enter();
-    EXPECT_EQ(mode.coverFade(), -1.0f);
-    for (int i = 0; i < 6; ++i) {
-        mode.update(0.0f, 0.5f); // long frames count as 0.1 s
+    const Sprite& root = stage->root();
+    ASSERT_NE(mode.messageStack(), nullptr);
+    const int last = root.getNumChildren() - 1;
+    if (mode.overlay() != nullptr) {
+        EXPECT_EQ(root.getChildAt(last), mode.overlay());
+        EXPECT_EQ(root.getChildAt(last - 1), mode.messageStack());
+    } else {
+        EXPECT_EQ(root.getChildAt(last), mode.messageStack());
     }
-    EXPECT_NEAR(mode.cover()->getAlpha(), 1.0f, 0.01f); // opaque through the first 0.6 s
-    EXPECT_TRUE(mode.cover()->isVisible());
-    for (int i = 0; i < 6; ++i) {
-        mode.update(0.0f, 0.1f);
-    }
-    EXPECT_FALSE(mode.cover()->isVisible());
-    EXPECT_FLOAT_EQ(mode.coverFade(), 1.0f);
+    mode.leave();
 }
 
 // The button made on a popup's named child (null without one).

@@ -20,6 +20,7 @@
 #include "app/WebAddressChecks.h"
 #include "app/WebContentPopup.h"
 #include "TestSupport.h"
+#include "core/Log.h"
 #include "data/DataTables.h"
 #include "ui/PopupManager.h"
 #include "data/ResourceRegistry.h"
@@ -143,7 +144,10 @@ public:
 
 class WebPageCallLog final : public WebPageListener {
 public:
-    void onOpen(const String& url) override { calls.push_back(std::string("open ") + url.c_str()); }
+    void onOpen(const String& url) override {
+        calls.push_back(std::string("open ") + url.c_str());
+        viewShownAtOpen = page != nullptr && page->webView() != nullptr && page->webView()->isVisible();
+    }
     void onClosed() override { calls.push_back("closed"); }
     void onLoadFailed() override { calls.push_back("failed"); }
     void addPageInfo(JsonObject& object) override { object.add("extra", new JsonString("1")); }
@@ -154,6 +158,8 @@ public:
     }
     std::vector<std::string> calls;
     bool takeSupport = false;
+    const WebPage* page = nullptr; // when set, onOpen notes whether its view is showing yet
+    bool viewShownAtOpen = false;
 };
 
 // A started game (its opened links recorded), the in-app support service and a page opened on a site.
@@ -170,7 +176,9 @@ struct WebPageFixture {
         WebPage::setAllowedSites({String("https://pages.invalid/")});
         page.setListener(&log);
         page.setWebView(std::make_unique<WebView>(true, false, std::make_unique<WebPageTestTransport>()));
+        log.page = &page;
         page.open(String(kPage), 1000, 2000);
+        openedBeforeShown = !log.viewShownAtOpen && page.webView()->isVisible();
         pump();
         log.calls.clear();
     }
@@ -195,7 +203,15 @@ struct WebPageFixture {
     InAppSupportService* support = nullptr;
     WebPageCallLog log;
     WebPage page;
+    bool openedBeforeShown = false; // the listener heard the opening while the view was still hidden
 };
+
+// The listener hears that a page opens before the page is shown (so it can pause the game under it).
+TEST(WebPageTest, TheListenerHearsTheOpeningBeforeThePageShows) {
+    WebPageFixture f;
+    EXPECT_TRUE(f.openedBeforeShown);
+    EXPECT_TRUE(f.page.webView()->isVisible());
+}
 
 TEST(WebPageTest, CommandsAreCarriedOutAndCancelled) {
     const struct {
@@ -409,7 +425,7 @@ TEST(WebPageTest, MusicCommandsDuckTheMusicUntilEveryMuteIsUndone) {
 }
 
 // Before table 9 is registered the new page's option comes from table 9's data file, read for this alone
-// (nothing enters the registry's tables); without the file it is false.
+// (nothing enters the registry's tables); without the file it is false, and the registry reports the file.
 TEST(WebPageTest, ThePageOptionComesFromTheDataFileBeforeTableNineIsRegistered) {
     const std::string settings = test::readFile(test::sourcePath("content/data/table09.csv"));
     const std::string off = "WebPageOption,FALSE,";
@@ -419,7 +435,8 @@ TEST(WebPageTest, ThePageOptionComesFromTheDataFileBeforeTableNineIsRegistered) 
     const struct {
         const char* file; // null: no data file
         bool option;
-    } cases[] = {{on.c_str(), true}, {settings.c_str(), false}, {nullptr, false}};
+        int errors;
+    } cases[] = {{on.c_str(), true, 0}, {settings.c_str(), false, 0}, {nullptr, false, 1}};
     registerLanguageAndSettingsClasses();
     for (const auto& c : cases) {
         test::TempDir dir;
@@ -431,7 +448,9 @@ TEST(WebPageTest, ThePageOptionComesFromTheDataFileBeforeTableNineIsRegistered) 
         ResourceRegistry::instance().clearAll();
         VirtualFileSystem::instance()->reset();
         VirtualFileSystem::instance()->setPrimary(dir.path());
+        const int before = getErrorCount();
         EXPECT_EQ(resetWebPage().optionFlag(), c.option) << (c.file != nullptr);
+        EXPECT_EQ(getErrorCount() - before, c.errors) << (c.file != nullptr);
         EXPECT_EQ(DataTable09::getRegistered(), nullptr);
         ResourceRegistry::instance().clearAll();
         VirtualFileSystem::instance()->reset();

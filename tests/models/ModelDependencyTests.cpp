@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "core/Log.h"
 #include "data/ResourceFactory.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
+#include "ModelTestFiles.h"
 #include "models/ModelImporter.h"
 #include "models/ModelPayload.h"
 #include "models/ModelResource.h"
@@ -49,8 +52,9 @@ void resetDependencyRegistry() {
 }
 
 // Scene files name other scene files (one of them back to the first) and plain files, one in a marked and a
-// plain spelling; some are registered already and one has no kind. Following scene files loads breadth
-// first, each name once, and stops at registered names.
+// plain spelling; some are registered already and one has no kind, which is handed to the registry all the
+// same (the registry reports it). Following scene files loads breadth first, each name once, and stops at
+// registered names.
 TEST(ModelDependencies, TheWalkLoadsEachUnregisteredFileOnceBreadthFirst) {
     struct Case {
         bool followNested;
@@ -74,9 +78,11 @@ TEST(ModelDependencies, TheWalkLoadsEachUnregisteredFileOnceBreadthFirst) {
         for (const char* name : {"a.ql3d", "t1.dep", "no_kind.xyz"}) {
             root.addDependency(String(name));
         }
-        EXPECT_EQ(loadModelDependencies(root, c.followNested), c.loads.size()) << c.followNested;
+        const int errorsBefore = getErrorCount();
+        EXPECT_EQ(loadModelDependencies(root, c.followNested), c.loads.size() + 1) << c.followNested;
         EXPECT_EQ(gDependencyLoads, c.loads) << c.followNested;
-        EXPECT_FALSE(registry.isRegistered("no_kind.xyz"));
+        EXPECT_TRUE(registry.isRegistered("no_kind.xyz"));
+        EXPECT_EQ(getErrorCount() - errorsBefore, 1) << c.followNested;
         EXPECT_FALSE(registry.isRegistered("@t4.dep"));
     }
     resetDependencyRegistry();
@@ -144,6 +150,55 @@ TEST(ModelDependencies, AFailedEntryHoldsAnEmptyModelAndAMarkedPathOpensItsFile)
     ASSERT_NE(failed, nullptr);
     EXPECT_TRUE(failed->hasFailed());
     ASSERT_NE(std::dynamic_pointer_cast<ModelPayload>(failed->payload()), nullptr);
+    resetDependencyRegistry();
+}
+
+std::vector<std::string>& sceneFileReports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+// A scene file that does not open or does not import is reported by the entry itself, naming the entry, and
+// the entry completes with an empty model and no failure for the registry to report again.
+TEST(ModelDependencies, ASceneFileThatFailsIsReportedByItsEntry) {
+    test::TempDir dir;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir.file("models") + "'").c_str()), 0);
+    const std::vector<uint8_t> crate = test::readSampleBytes("content/models/crate.ql3d");
+    ASSERT_TRUE(test::writeFile(dir.file("models/crate.ql3d"), std::string(crate.begin(), crate.end())));
+    ASSERT_TRUE(test::writeFile(dir.file("models/bad.ql3d"), std::string(64, 'x')));
+    struct Case {
+        const char* path;
+        const char* reported; // null: nothing reported
+    };
+    const Case cases[] = {
+        {"models/crate.ql3d", nullptr},
+        {"models/missing.ql3d#part", "could not be opened"},
+        {"models/bad.ql3d", "could not be imported"},
+    };
+    const ErrorHook previous = errorHook();
+    setErrorHook([](const char* text) { sceneFileReports().emplace_back(text); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        resetDependencyRegistry();
+        VirtualFileSystem::instance()->setPrimary(dir.path());
+        installModelFileKinds();
+        sceneFileReports().clear();
+        const auto entry = std::make_shared<ModelResourceEntry>(std::string(c.path), uint8_t{0});
+        EXPECT_TRUE(entry->complete().isEmpty());
+        EXPECT_TRUE(entry->isLoaded());
+        EXPECT_FALSE(entry->hasFailed());
+        const auto payload = std::dynamic_pointer_cast<ModelPayload>(entry->payload());
+        ASSERT_NE(payload, nullptr);
+        EXPECT_EQ(payload->model.parts().empty(), c.reported != nullptr);
+        if (c.reported == nullptr) {
+            EXPECT_TRUE(sceneFileReports().empty());
+        } else {
+            ASSERT_EQ(sceneFileReports().size(), 1u);
+            EXPECT_NE(sceneFileReports()[0].find(c.path), std::string::npos) << sceneFileReports()[0];
+            EXPECT_NE(sceneFileReports()[0].find(c.reported), std::string::npos) << sceneFileReports()[0];
+        }
+    }
+    setErrorHook(previous);
     resetDependencyRegistry();
 }
 

@@ -74,6 +74,18 @@ TEST_F(BattleResultMessageTest, WithoutARewardNothingOfItIsSet) {
     EXPECT_EQ(createRewardResultMessage(0, false, 5, 1, 9, false, 6)->flagValue, 0);
     EXPECT_EQ(message->extraBytes[0] + message->extraBytes[1] + message->extraBytes[2], 0);
     EXPECT_EQ(message->extraInt, 0);
+    // The constructor's own arguments: (0, not withReward, none, 1, 0, false, sourceValue, extraValue).
+    for (const bool withReward : {false, true}) {
+        auto made = createRewardResultMessage(2, withReward, 5, 1, 9, true, 6);
+        EXPECT_EQ(made->startValue, 0);
+        EXPECT_EQ(made->withoutReward, !withReward);
+        EXPECT_EQ(made->startRow, nullptr);
+        EXPECT_EQ(made->stepCount, 1);
+        EXPECT_EQ(made->stepValue, 0);
+        EXPECT_FALSE(made->startFlag);
+        EXPECT_TRUE(made->bytes.empty());
+        EXPECT_EQ(made->table28Row, nullptr);
+    }
 }
 
 TEST_F(BattleResultMessageTest, RewardsByType) {
@@ -151,7 +163,7 @@ TEST(BattleResultWireTest, TheFactoryCreatesTheResultClassAndItsBodyRoundTrips) 
     ASSERT_NE(dynamic_cast<BattleResultMessage*>(created.get()), nullptr);
     EXPECT_EQ(created->serviceId(), 27);
 
-    BattleResultMessage sent(5, 6);
+    BattleResultMessage sent(0, true, nullptr, 1, 0, false, 5, 6);
     FieldRecord& body = sent.fields();
     body.setNumber("value2", 1);
     FieldRecord& player = body.append("players");
@@ -175,7 +187,7 @@ TEST(BattleResultWireTest, TheFactoryCreatesTheResultClassAndItsBodyRoundTrips) 
 }
 
 TEST(BattleResultWireTest, AParticipantListOver127IsCutAndReported) {
-    BattleResultMessage sent(0, 0);
+    BattleResultMessage sent;
     FieldRecord& player = sent.fields().append("players");
     player.at("valuesA").ints.assign(130, 1);
     const int errors = test::errorsDuring([&] { sent.encode(); });

@@ -372,11 +372,8 @@ CsvRow* findRowInSettingsFile(const String& name) {
 
 std::unique_ptr<DataTable09> makePrivateSettingsTable() {
     const char* path = data_texts::kDataFileNames[9];
-    VirtualFileSystem* files = VirtualFileSystem::instance();
-    if (files == nullptr || !files->exists(path)) {
-        return nullptr;
-    }
     {
+        // A missing file is queued as well: the registry reports the file it could not load.
         ResourceLoadBatch batch;
         batch.addPath(String(path));
         batch.loadNowAll();
