@@ -64,6 +64,9 @@ DebugOptions& createDebugOptions() {
 void destroyDebugOptions() { holder().reset(); }
 
 void DebugOptions::reset() {
+    if (!enabled_) {
+        return; // the options keep nothing to clear outside a developer build
+    }
     requestValue = 0;
     platformAccountText = String();
     storedAccountText = String();

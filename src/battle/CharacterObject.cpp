@@ -36,7 +36,9 @@ CharacterObject::CharacterObject(const ObjectRow* newRow) : GameObject(newRow) {
             }
         }
         hasType14Ability = hasAbilityOfType(14);
-        hitPoints = maxHitPoints = baseHitPoints = row->hitpoints;
+        // The debug switch gives type-0 characters four times their hit points.
+        const int64_t start = battleDebugSwitch() && row->typeCode == 0 ? 4LL * row->hitpoints : row->hitpoints;
+        hitPoints = maxHitPoints = baseHitPoints = static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN, INT32_MAX));
         isStatic = !row->hasAttack && row->speed == 0 && row->kind != 7;
         lifeTicks = row->lifeTime > 0 ? row->lifeTime : 0;
         meterKind = row->meterKind;

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "data/rows/CharacterData.h"
+
 namespace ql {
 
 namespace {
@@ -14,8 +16,6 @@ bool oneOf(int32_t mode, std::initializer_list<int32_t> modes) {
     }
     return false;
 }
-
-bool sDebugSwitch = false;
 
 // Game configuration: players of the modes that do not have six.
 int32_t modePlayerCountTable(int32_t mode) {
@@ -47,8 +47,8 @@ GameModeSettings& gameModeSettings() {
     return settings;
 }
 
-void setBattleDebugSwitch(bool on) { sDebugSwitch = on; }
-bool battleDebugSwitch() { return sDebugSwitch; }
+void setBattleDebugSwitch(bool on) { debugBattleSwitch = on; }
+bool battleDebugSwitch() { return debugBattleSwitch; }
 
 int32_t getModeIntroTicks(int32_t mode) {
     return mode == 12 || mode == 13 ? gameModeSettings().introTicksShort : gameModeSettings().introTicks;
@@ -58,7 +58,7 @@ int32_t getModeBaseTicks(int32_t mode) { return gameModeSettings().defaultBattle
 
 int32_t getModeDurationTicks(int32_t mode) {
     const GameModeSettings& s = gameModeSettings();
-    if (sDebugSwitch) {
+    if (debugBattleSwitch) {
         return 99999999;
     }
     if (mode == 10 || mode == 18) {

@@ -17,7 +17,8 @@ struct GameModeSettings {
 // The process-wide settings (game configuration); the defaults above until changed.
 GameModeSettings& gameModeSettings();
 
-// With the switch on every battle lasts 99,999,999 ticks.
+// The battle's debug switch (debugBattleSwitch): with it on every battle lasts 99,999,999 ticks, character
+// rows made afterwards count as having large hit points and type-0 characters start with four times theirs.
 void setBattleDebugSwitch(bool on);
 bool battleDebugSwitch();
 

@@ -53,6 +53,12 @@ void GameObject::attachToManager(BattleObjectManager* newManager) {
 
 Battle* GameObject::battle() const { return manager != nullptr ? manager->getBattle() : nullptr; }
 
+int32_t GameObject::getSideValue() const {
+    const Battle* b = battle();
+    const BattlePlayer* player = b != nullptr && owner >= 0 ? b->getPlayer(owner) : nullptr;
+    return player != nullptr && player->teamOverride != -1 ? player->teamOverride : team;
+}
+
 int32_t GameObject::ownerGearValue(int32_t type, int32_t index) const {
     const Battle* b = battle();
     const BattlePlayer* player = b != nullptr ? b->getPlayer(owner) : nullptr;
@@ -438,10 +444,7 @@ int32_t ProjectileObject::collide() {
     const int32_t gear56 = shotKind == 2 ? std::max(0, ownerGearValue(56, 1)) : 0;
     const int32_t gear62 = shotKind != 2 && ownerGearValue(62, 1) >= 0 ? 1 : 0;
     const BattlePlayer* ownerPlayer = b->getPlayer(owner);
-    const auto sideOf = [&](const CharacterObject& c) {
-        const BattlePlayer* p = b->getPlayer(c.owner);
-        return p != nullptr && p->teamOverride != -1 ? p->teamOverride : c.team;
-    };
+    const auto sideOf = [](const CharacterObject& c) { return c.getSideValue(); };
     const auto isPlayerCharacter = [&](const CharacterObject& c) { return c.rowKind() == 0 && b->getPlayer(c.owner) != nullptr; };
     // Shields: an enemy holding an active type-14 ability raises a line across its facing, 100 v units
     // ahead of it and r + 50 v to either side (v the ability's size).

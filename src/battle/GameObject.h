@@ -80,6 +80,8 @@ public:
     int32_t team = 0;
     int32_t spareCounter = 10;
 
+    // The object's side: its team, or its owning player's overriding team when that player has one.
+    int32_t getSideValue() const;
     // The value at `index` (1 to 3) of the owner's perk when that perk is of `type`, else -1.
     int32_t ownerGearValue(int32_t type, int32_t index) const;
     // Turns the object to its side's start direction: 270 degrees (up the map), 90 for team 1. Only

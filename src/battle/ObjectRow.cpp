@@ -142,6 +142,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         const auto* character = static_cast<const CharacterData*>(&row);
         info.kind = character->getKind();
         info.hitpoints = character->getHitpoints();
+        info.typeCode = character->getTypeCode();
         info.speed = character->getInt2();
         info.radius = character->getInt3();
         info.rangeSubTiles = character->getInt4();

@@ -121,6 +121,7 @@ struct ObjectRow {
 
     // ---- characters (table 16) ----
     int32_t hitpoints = 0;
+    int32_t typeCode = 0; // CharacterData::getTypeCode
     int32_t speed = 0;
     int32_t radius = 0;
     int32_t rangeSubTiles = 0;

@@ -17,6 +17,7 @@ constexpr const char* kNotLocalizedSuffix = " (not localized: no texts loaded)";
 ITextTable* textTable = nullptr;
 int languageIndex = -1;
 bool lookupFailed = false;
+bool showTextKeys = false;
 
 const String& emptyText() {
     static const String empty;
@@ -103,11 +104,22 @@ const String* getLocalizedText(const char* key) {
 const String* localize(const String& key) {
     ITextTable* table = textTable;
     if (table != nullptr && table->getLoadedCount() != 0) {
+        if (showTextKeys) {
+            return &key;
+        }
         const String* text = lookUp(key.c_str(), &key);
         return lookupFailed ? &key : text;
     }
     debugLog(key + kNotLocalizedSuffix);
     return &key;
+}
+
+void setShowTextKeys(bool show) {
+    showTextKeys = show;
+}
+
+bool showsTextKeys() {
+    return showTextKeys;
 }
 
 bool lastLookupFailed() {

@@ -56,8 +56,13 @@ const char* defaultLanguageName();
 // Main thread only.
 const String* getLocalizedText(const char* key);
 
-// As getLocalizedText, but gives key itself back whenever no lookup could be made.
+// As getLocalizedText, but gives key itself back whenever no lookup could be made, and also while the
+// show-keys switch is set (the texts are loaded, but the screens show their keys).
 const String* localize(const String& key);
+
+// The show-keys switch (off at start). Main thread only.
+void setShowTextKeys(bool show);
+bool showsTextKeys();
 
 // Whether the last getLocalizedText ended without a table, texts, language column or key.
 bool lastLookupFailed();

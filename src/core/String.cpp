@@ -597,7 +597,7 @@ int String::charAtSlow(int index) const {
         if (index < 0 || index >= count) {
             return 0;
         }
-        return static_cast<int8_t>(bytes[index]);
+        return bytes[index] < 0x80 ? bytes[index] : utf8::kReplacementCharacter;
     }
     if (index < 0) {
         return 0;

@@ -102,11 +102,15 @@ public:
     const char* c_str() const { return byteLength_ <= kInlineCapacity ? storage_.inlineText : storage_.heap; }
     const char* c_strWithLength(int& outLength) const;
     std::string_view view() const { return std::string_view(c_str(), static_cast<size_t>(byteLength_)); }
-    // Code point of character i; 0 when i is out of range. On a one-byte-per-character text the byte is
-    // returned as a signed 8-bit value.
+    // Code point of character i; 0 when i is out of range; U+FFFD for a malformed sequence. On a
+    // one-byte-per-character text a byte from 0x80 up stands alone and is therefore malformed.
     int charAt(int index) const {
         if (characterCount_ == byteLength_) {
-            return static_cast<unsigned>(index) < static_cast<unsigned>(byteLength_) ? static_cast<int8_t>(c_str()[index]) : 0;
+            if (static_cast<unsigned>(index) >= static_cast<unsigned>(byteLength_)) {
+                return 0;
+            }
+            const unsigned char byte = static_cast<unsigned char>(c_str()[index]);
+            return byte < 0x80 ? byte : 0xFFFD;
         }
         return charAtSlow(index);
     }

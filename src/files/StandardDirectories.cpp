@@ -258,24 +258,38 @@ String resolveVirtualPath(const char* path) { return resolveVirtualPath(String(p
 
 String resolveDocumentsPath(const String& path) {
     const PathSettings& s = settings();
+    // The documents copy counts only where it exists and (when asked) its update finished.
+    const auto documentsCandidate = [&]() -> String {
+        const String documents = getDocumentsDirectory();
+        String candidate = joinPath(documents, path);
+        if (!pathIsFileOrDirectory(candidate)) {
+            return String();
+        }
+        if (s.requireDocumentsManifest &&
+            !pathIsFileOrDirectory(joinPath(documents, String(filetexts::kContentManifestName)))) {
+            return String();
+        }
+        return candidate;
+    };
     if (!s.contentSearchDirectory.isEmpty()) {
         String candidate = joinPath(s.contentSearchDirectory, path);
         if (pathIsFileOrDirectory(candidate)) {
             return candidate;
         }
     }
+    // Downloaded first: the documents directory before the application's own files; otherwise after them.
     if (s.useDownloadedContent) {
-        String documents = getDocumentsDirectory();
-        String candidate = joinPath(documents, path);
-        if (pathIsFileOrDirectory(candidate)) {
-            if (s.requireDocumentsManifest &&
-                !pathIsFileOrDirectory(joinPath(documents, String(filetexts::kContentManifestName)))) {
-                return resolveVirtualPath(path);
-            }
+        if (String candidate = documentsCandidate(); !candidate.isEmpty()) {
             return candidate;
         }
     }
-    return resolveVirtualPath(path);
+    String own = resolveVirtualPath(path);
+    if (!s.useDownloadedContent && !pathIsFileOrDirectory(own)) {
+        if (String candidate = documentsCandidate(); !candidate.isEmpty()) {
+            return candidate;
+        }
+    }
+    return own; // nothing exists: the application's own location
 }
 
 String resolveDocumentsFile(const String& path) { return joinPath(getDocumentsDirectory(), path); }

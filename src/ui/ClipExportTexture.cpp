@@ -35,6 +35,15 @@ uint32_t sizeField(const String& text, const char* rangeFormat) {
     return static_cast<uint32_t>(value);
 }
 
+// A side of a clip's box as a texture size: truncated; 0 for an empty, inverted or non-finite box.
+uint32_t boundsExtent(float extent) {
+    if (!(extent >= 1.0f)) {
+        return 0;
+    }
+    return extent >= static_cast<float>(ClipExportTexture::kMaxSize) ? ClipExportTexture::kMaxSize
+                                                                      : static_cast<uint32_t>(extent);
+}
+
 } // namespace
 
 ClipExportTexture::ClipExportTexture(const String& descriptor) : descriptor_(descriptor) {
@@ -69,7 +78,7 @@ ClipExportTexture::ClipExportTexture(const String& descriptor) : descriptor_(des
 }
 
 ClipExportTexture::ClipExportTexture(std::unique_ptr<MovieClip> clip, uint32_t width, uint32_t height) {
-    setClip(std::move(clip), std::clamp(width, 1u, kMaxSize), std::clamp(height, 1u, kMaxSize));
+    setClip(std::move(clip), std::min(width, kMaxSize), std::min(height, kMaxSize));
 }
 
 ClipExportTexture::~ClipExportTexture() = default;
@@ -113,8 +122,18 @@ void ClipExportTexture::setClip(std::unique_ptr<MovieClip> clip, uint32_t width,
     furtherSlots.clear();
     target_.reset();
     clip_ = std::move(clip);
-    width_ = width;
-    height_ = height;
+    if (clip_) {
+        clip_->setFlagRecursive(1);
+        if (width == 0 || height == 0) {
+            // No size given: the clip's own box, truncated.
+            const QuadRect bounds = clip_->getBounds();
+            width = boundsExtent(bounds.right - bounds.left);
+            height = boundsExtent(bounds.bottom - bounds.top);
+        }
+    }
+    // The offscreen target needs at least one pixel each way and no more than the largest texture.
+    width_ = std::clamp(width, 1u, kMaxSize);
+    height_ = std::clamp(height, 1u, kMaxSize);
 }
 
 } // namespace ql

@@ -40,7 +40,9 @@ public:
     ClipExportTexture& operator=(const ClipExportTexture&) = delete;
 
     // Drops what the previous clip used (its texture and further slots), then keeps the clip (none
-    // allowed) and the size; the texture is made again for the new size when first drawn.
+    // allowed; its frames and those of its clip children then step as set by setFlagRecursive(1)) and the
+    // size; the texture is made again for the new size when first drawn. With a clip and a width or
+    // height of 0 both come from the clip's box (truncated). Each side ends between 1 and kMaxSize.
     void setClip(std::unique_ptr<MovieClip> clip, uint32_t width, uint32_t height);
 
     const String& descriptor() const { return descriptor_; }

@@ -8,11 +8,6 @@
 
 namespace ql {
 
-namespace {
-constexpr std::array<float, 4> kNormalColour{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr std::array<float, 4> kWarningColour{1.0f, 0.45f, 0.35f, 1.0f};
-} // namespace
-
 MessageStack::MessageStack()
     : lineClipFile_(message_stack::kLineClipFile), lineExport_(message_stack::kLineExport) {}
 
@@ -24,7 +19,7 @@ std::unique_ptr<MessageStack> MessageStack::create() {
     return std::unique_ptr<MessageStack>(new MessageStack());
 }
 
-MessageStack::Line MessageStack::makeLine(const String& text, bool warning) const {
+MessageStack::Line MessageStack::makeLine(const String& text, bool flagged) const {
     Line line;
     // The artwork's line when its file is loaded (asked quietly: the plain line stands in otherwise).
     if (ResourceRegistry::instance().hasFile(lineClipFile_.c_str())) {
@@ -44,21 +39,25 @@ MessageStack::Line MessageStack::makeLine(const String& text, bool warning) cons
         line.text = field.get();
         line.object = std::move(field);
     }
-    line.text->setTextColour(warning ? kWarningColour : kNormalColour);
     line.text->setText(text);
+    line.text->refreshLayout(false, true, true); // shrunk to fit the line
+    if (flagged) {
+        line.text->setDrawMode(kFlaggedDrawMode);
+    }
     line.object->setInteractive(false);
     return line;
 }
 
-void MessageStack::addMessage(const String& text, bool warning) {
-    if (static_cast<int>(lines_.size()) >= kMaxLines) {
+void MessageStack::addMessage(const String& text, bool flagged) {
+    Line line = makeLine(text, flagged);
+    while (static_cast<int>(lines_.size()) >= kMaxLines) {
         lines_.front().object->removeFromParent();
         lines_.erase(lines_.begin());
     }
-    for (Line& line : lines_) {
-        line.object->setY(line.object->getY() - kLineHeight);
+    const float step = line.object->getHeight() + kLineGap;
+    for (Line& older : lines_) {
+        older.object->setY(older.object->getY() - step);
     }
-    Line line = makeLine(text, warning);
     line.object->setPosition(0.0f, 0.0f);
     addChild(line.object.get());
     lines_.push_back(std::move(line));

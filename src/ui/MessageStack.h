@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -7,7 +8,8 @@
 #include "ui/DisplayObject.h"
 
 // Short message lines stacked upwards (start-up and loading screens, before the popup manager exists): the
-// newest line at the stack's origin, older ones pushed up a line each, at most kMaxLines kept. A line is
+// newest line at the stack's origin, older ones pushed up by its height plus kLineGap, at most kMaxLines
+// kept. A line is
 // the line clip's export with its text field when the clip file is loaded, else a plain text field of the
 // first registered font.
 
@@ -24,14 +26,17 @@ inline constexpr const char kLineTextField[] = "text";
 class MessageStack : public Sprite {
 public:
     static constexpr int kMaxLines = 4;
-    static constexpr float kLineHeight = 30.0f;
+    static constexpr float kLineHeight = 30.0f; // the plain line's box
+    static constexpr float kLineGap = 10.0f;
+    static constexpr int16_t kFlaggedDrawMode = 6425;
     static constexpr float kLineWidth = 520.0f;
 
     static std::unique_ptr<MessageStack> create();
     ~MessageStack() override;
 
-    // A new line with the text at the bottom; `warning` shows it in the warning colour.
-    void addMessage(const String& text, bool warning);
+    // A new line with the text (shrunk to fit) at the bottom; `flagged` gives its text field the draw mode
+    // kFlaggedDrawMode.
+    void addMessage(const String& text, bool flagged);
     // Every line deleted.
     void clear();
     int getLineCount() const { return static_cast<int>(lines_.size()); }
@@ -46,7 +51,7 @@ private:
         std::unique_ptr<Sprite> object;
         TextField* text = nullptr;
     };
-    Line makeLine(const String& text, bool warning) const;
+    Line makeLine(const String& text, bool flagged) const;
 
     String lineClipFile_;
     String lineExport_;

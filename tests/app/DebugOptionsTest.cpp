@@ -165,5 +165,21 @@ TEST_F(DebugOptionsTest, TheLogInsPlatformAccountIsKeptAndEnabledOptionsStoreThe
     }
 }
 
+TEST(DebugOptionsReset, ClearsOnlyWhenEnabled) {
+    for (const bool developer : {false, true}) {
+        SCOPED_TRACE(developer);
+        DebugOptions::setDeveloperBuild(developer);
+        DebugOptions options;
+        DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
+        options.requestValue = 7;
+        options.storedAccountText = String("stored");
+        options.confirmedAccountText = String("confirmed");
+        options.reset();
+        EXPECT_EQ(options.requestValue, developer ? 0 : 7);
+        EXPECT_EQ(options.storedAccountText.isEmpty(), developer);
+        EXPECT_EQ(options.confirmedAccountText.isEmpty(), developer);
+    }
+}
+
 } // namespace
 } // namespace ql

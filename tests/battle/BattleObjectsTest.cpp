@@ -3,6 +3,7 @@
 #include "BattleTestSupport.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/GameModes.h"
+#include "data/rows/CharacterData.h"
 #include "core/BitUtils.h"
 #include "core/Log.h"
 
@@ -653,6 +654,44 @@ TEST(ProjectileFlightTest, TheDelayLengthensTheFlightOfARowWhoseKindComesFromIts
         }
         EXPECT_EQ(ticks, plain + c.more);
     }
+}
+
+TEST(CharacterObjectTest, TheDebugSwitchGivesTypeZeroCharactersFourTimesTheirHitPoints) {
+    const struct {
+        bool debug;
+        int32_t typeCode;
+        int32_t hitPoints;
+    } cases[] = {{false, 0, 3000}, {true, 0, 12000}, {true, 7, 3000}, {false, 7, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.debug << " " << c.typeCode);
+        setBattleDebugSwitch(c.debug);
+        EXPECT_EQ(debugBattleSwitch, c.debug); // one switch for the rows and the battle
+        ObjectRow row = characterRow(1);
+        row.typeCode = c.typeCode;
+        CharacterObject character(&row);
+        EXPECT_EQ(character.hitPoints, c.hitPoints);
+        EXPECT_EQ(character.maxHitPoints, c.hitPoints);
+        EXPECT_EQ(character.baseHitPoints, c.hitPoints);
+        EXPECT_EQ(getModeDurationTicks(0) == 99999999, c.debug);
+    }
+    setBattleDebugSwitch(false);
+}
+
+TEST(GameObjectTest, TheSideValueIsTheOwnersOverridingTeamWhenItHasOne) {
+    ObjectRow row = characterRow(1);
+    Battle battle(1, 0, 6);
+    ASSERT_EQ(battle.addPlayer(makePlayer(1, false, &row)), 0);
+    auto* object = static_cast<CharacterObject*>(createGameObject(&row));
+    ASSERT_TRUE(battle.objects.add(object));
+    object->team = 0;
+    object->owner = -1;
+    EXPECT_EQ(object->getSideValue(), 0); // no player
+    object->owner = 0;
+    EXPECT_EQ(object->getSideValue(), 0); // the player has no overriding team
+    battle.getPlayer(0)->teamOverride = 1;
+    EXPECT_EQ(object->getSideValue(), 1);
+    object->owner = 5;
+    EXPECT_EQ(object->getSideValue(), 0); // no such player
 }
 
 } // namespace

@@ -116,6 +116,15 @@ TEST_F(LocalizedTextTest, FindsTheTextInTheDefaultLanguage) {
     EXPECT_TRUE(lines.errors.empty());
 }
 
+TEST_F(LocalizedTextTest, ShowKeysSwitchGivesTheKeyWhileTextsAreLoaded) {
+    const String key("HELLO");
+    setShowTextKeys(true);
+    EXPECT_EQ(localize(key), &key);
+    EXPECT_TRUE(lines.debug.empty()); // the texts are there: nothing to log
+    setShowTextKeys(false);
+    EXPECT_EQ(text(localize(key)), "hello");
+}
+
 TEST_F(LocalizedTextTest, LanguageIsLookedUpOnceThenKeptUntilChanged) {
     getLocalizedText("HELLO");
     getLocalizedText("HELLO");

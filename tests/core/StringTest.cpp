@@ -161,11 +161,11 @@ TEST(StringCharacters, MalformedBytes) {
         std::vector<int> characters;
     };
     const Case cases[] = {
-        {"\xFF", 1, {-1}},                      // one malformed byte: fast path, read as a signed byte
+        {"\xFF", 1, {0xFFFD}},                  // one malformed byte: fast path
         {"x\xC3", 1, {'x', 0xFFFD}},            // cut off at the end: not counted, decodes as U+FFFD
         {"\xC3\x41x", 2, {0xFFFD, 'x'}},        // rejected by the 0x41, which is consumed with it
         {"\xC3\xA9\x41", 2, {0xE9, 'A'}},       // well-formed
-        {"\x80" "A", 2, {-128, 'A'}},           // lone continuation byte, then every byte counts
+        {"\x80" "A", 2, {0xFFFD, 'A'}},         // lone continuation byte, then every byte counts
         {"\xC3\xA9\xFF\xC3\xA9", 4, {0xE9, 0xFFFD, 0xE9}}, // the count never resynchronises, walks do
     };
     for (const Case& c : cases) {

@@ -174,8 +174,15 @@ TEST(StandardDirectories, ResolveDocumentsPathFollowsTheSearchOrder) {
     EXPECT_EQ(resolve("level.json"), dirs.documents + "/level.json");
     EXPECT_EQ(resolve("missing.json"), dirs.resources + "/missing.json");
 
+    // Application's own files first: the documents copy still answers where the own one is missing.
     setUseDownloadedContentFlag(false);
+    EXPECT_EQ(resolve("level.json"), dirs.documents + "/level.json");
+    test::putFile(dirs.resources + "/level.json", "{}");
     EXPECT_EQ(resolve("level.json"), dirs.resources + "/level.json");
+    EXPECT_EQ(resolve("missing.json"), dirs.resources + "/missing.json");
+    setUseDownloadedContentFlag(true);
+    EXPECT_EQ(resolve("level.json"), dirs.documents + "/level.json"); // downloaded first
+    setUseDownloadedContentFlag(false);
     setContentSearchDirectoryPath(String(dirs.scratch.file("search").c_str()));
     EXPECT_EQ(resolve("only-here.json"), dirs.scratch.file("search/only-here.json"));
 

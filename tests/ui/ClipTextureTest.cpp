@@ -648,6 +648,30 @@ TEST_F(ClipExportTextureTest, DescriptorsGiveSizeAndExportAndLoadTheFileAtOnce) 
     EXPECT_EQ(texture.textureSlot.texture, nullptr);
 }
 
+TEST_F(ClipExportTextureTest, AZeroSideTakesTheSizeFromTheClipsBox) {
+    struct Case {
+        uint32_t width, height;
+        uint32_t expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {{0, 32, 4, 4}, {16, 0, 4, 4}, {0, 0, 4, 4}, {16, 8, 16, 8}, {5000, 3, 2048, 3}};
+    ClipExportTexture loader(String("badges.qc#8,8,badge")); // registers and loads the file
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        ClipExportTexture texture(createExportedClip(String("badges.qc"), String("badge")), c.width, c.height);
+        ASSERT_NE(texture.clip(), nullptr);
+        EXPECT_EQ(texture.width(), c.expectedWidth);
+        EXPECT_EQ(texture.height(), c.expectedHeight);
+        EXPECT_EQ(texture.clip()->playbackMode, 1);
+    }
+    // A clip that draws nothing has an empty box: the texture keeps one pixel rather than none.
+    std::unique_ptr<MovieClip> empty = createExportedClip(String("badges.qc"), String("badge"));
+    ASSERT_NE(empty, nullptr);
+    empty->removeAllChildren();
+    loader.setClip(std::move(empty), 0, 0);
+    EXPECT_EQ(loader.width(), 1u);
+    EXPECT_EQ(loader.height(), 1u);
+}
+
 TEST(ClipFileCopyTest, CompressedFilesKeepAValidatedDecodedCopy) {
     TempDir dir;
     setClipCopyFolder(String(dir.path().c_str()));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -18,20 +19,29 @@ TEST(MessageStack, KeepsTheLastFourLinesNewestAtTheBottom) {
     EXPECT_EQ(stack->getLineExport(), message_stack::kLineExport);
     const char* texts[] = {"one", "two", "three", "four", "five", "six"};
     for (const char* text : texts) {
+        std::vector<float> before;
+        for (int i = 0; i < stack->getNumChildren(); ++i) {
+            before.push_back(stack->getChildAt(i)->getY());
+        }
         stack->addMessage(String(text), false);
+        // The lines kept move up by the new line's height plus the gap.
+        const int count = stack->getNumChildren();
+        DisplayObject* added = stack->getChildAt(count - 1);
+        const float step = added->getHeight() + MessageStack::kLineGap;
+        const size_t dropped = before.size() + 1 - static_cast<size_t>(count);
+        for (int i = 0; i + 1 < count; ++i) {
+            EXPECT_FLOAT_EQ(stack->getChildAt(i)->getY(), before[static_cast<size_t>(i) + dropped] - step) << text;
+        }
+        EXPECT_FLOAT_EQ(added->getY(), 0.0f);
     }
     ASSERT_EQ(stack->getLineCount(), MessageStack::kMaxLines);
     EXPECT_EQ(stack->getNumChildren(), MessageStack::kMaxLines);
     EXPECT_EQ(stack->getLineText(0), "three");
     EXPECT_EQ(stack->getLineText(3), "six");
     EXPECT_EQ(stack->getLineText(4), "");
-    // The newest line sits at the origin, each older one a line higher.
-    for (int i = 0; i < MessageStack::kMaxLines; ++i) {
-        EXPECT_FLOAT_EQ(stack->getChildAt(i)->getY(), -MessageStack::kLineHeight * static_cast<float>(3 - i));
-    }
     stack->addMessage(String("alert"), true);
-    auto* newest = static_cast<TextField*>(stack->getChildAt(3));
-    EXPECT_GT(newest->getTextColour()[0], newest->getTextColour()[1]); // the warning colour
+    EXPECT_EQ(static_cast<TextField*>(stack->getChildAt(3))->getDrawMode(), MessageStack::kFlaggedDrawMode);
+    EXPECT_EQ(static_cast<TextField*>(stack->getChildAt(2))->getDrawMode(), 0);
     stack->clear();
     EXPECT_EQ(stack->getLineCount(), 0);
     EXPECT_EQ(stack->getNumChildren(), 0);
