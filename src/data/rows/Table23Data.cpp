@@ -144,7 +144,7 @@ void Table23Data::readKeyword1() {
     ColumnInfo info = sColumns.def(kKeyword1).info;
     info.keywords = &kKeyword1Texts;
     info.resetInt = 0;
-    keyword1Index = CellReader(*this, this, column, kColumnNames[kKeyword1], info).keywordCode();
+    keyword1Index = CellReader(*this, this, column, kColumnNames[kKeyword1], info).keywordCode(0);
 }
 
 void Table23Data::checkInt4() const {
