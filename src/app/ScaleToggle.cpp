@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/GroupState.h"
+#include "core/Easing.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
@@ -51,8 +52,10 @@ ScaleToggle::ScaleToggle(const GroupState* group)
     addChild(first_.get());
     addChild(second_.get());
     first_->addChild(stateClip_.get());
-    setScale(0.0f);
-    setVisible(false);
+    for (Sprite* part : {first_.get(), second_.get()}) {
+        part->setScale(0.0f);
+        part->setVisible(false);
+    }
 }
 
 ScaleToggle::~ScaleToggle() {
@@ -66,7 +69,8 @@ ScaleToggle::~ScaleToggle() {
 void ScaleToggle::open(const LongId& player) {
     player_ = player;
     shown_ = true;
-    setVisible(true);
+    first_->setVisible(true);
+    second_->setVisible(true);
 }
 
 void ScaleToggle::hide() {
@@ -75,11 +79,14 @@ void ScaleToggle::hide() {
 }
 
 void ScaleToggle::update(float dt) {
-    const float step = dt > 0.0f ? dt / kScaleSeconds : 0.0f;
-    scale_ = std::clamp(shown_ ? scale_ + step : scale_ - step, 0.0f, 1.0f);
-    setScale(scale_);
-    if (!shown_ && scale_ <= 0.0f) {
-        setVisible(false);
+    const float step = dt > 0.0f ? kProgressPerSecond * dt : 0.0f;
+    progress_ = std::clamp(shown_ ? progress_ + step : progress_ - step, 0.0f, 1.0f);
+    scale_ = easing(EasingKind::Quad).easeOut(progress_, 0.0f, 1.0f, 1.0f);
+    first_->setScale(scale_);
+    second_->setScale(scale_);
+    if (!shown_ && progress_ <= 0.0f) {
+        first_->setVisible(false);
+        second_->setVisible(false);
     }
 }
 

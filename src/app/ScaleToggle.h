@@ -6,9 +6,9 @@
 #include "ui/ClipHolder.h"
 #include "ui/DisplayObject.h"
 
-// A toggle of two panel parts that the screens open over a player's card: it grows from nothing when
-// opened and shrinks away when hidden (update advances that), and its state clip shows the player's group
-// state: frame 0 online, frame 1 anything else. Main thread only.
+// A toggle of two panel parts that the screens open over a player's card: its parts grow from nothing when
+// opened and shrink away when hidden (update advances that along an ease-out curve), and its state clip
+// shows the player's group state: frame 0 online, frame 1 anything else. Main thread only.
 
 namespace ql {
 
@@ -16,8 +16,8 @@ class GroupState;
 
 class ScaleToggle : public Sprite {
 public:
-    // Seconds the toggle takes to grow to full size or shrink away.
-    static constexpr float kScaleSeconds = 0.15f;
+    // Progress per second of the grow and shrink animation (0 hidden, 1 full size).
+    static constexpr float kProgressPerSecond = 5.0f;
     // The built-in state clip: frame 0 online (state 1), frame 1 any other state.
     static constexpr const char kStateClipFile[] = "scale_toggle.ql";
     static constexpr const char kStateClipExport[] = "member_state";
@@ -26,11 +26,12 @@ public:
     explicit ScaleToggle(const GroupState* group = nullptr);
     ~ScaleToggle() override;
 
-    // Opens the toggle for the player (a copy of the id is kept while it is open).
+    // Opens the toggle for the player (a copy of the id is kept while it is open) and shows both parts.
     void open(const LongId& player);
     // Starts shrinking the toggle away; the shown player is let go.
     void hide();
-    // Advances the grow and shrink animation by dt seconds; a toggle that has shrunk away is invisible.
+    // Moves the progress by 5 x dt towards 1 (open) or 0 (hidden), scales both parts by its eased value
+    // and hides both parts once a hidden toggle's progress is 0.
     void update(float dt);
     // The screens that own toggles call it each frame just before update; it has no effect.
     void beforeUpdate() {}
@@ -48,6 +49,8 @@ public:
     ClipHolder* stateClipHolder() const { return stateClip_.get(); }
     // Drops the state-clip holder (a toggle without one shows no state).
     void removeStateClipHolder();
+    float progress() const { return progress_; }
+    // The parts' scale: the eased progress.
     float scale() const { return scale_; }
 
 private:
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<ClipHolder> stateClip_;
     LongId player_;
     bool shown_ = false;
+    float progress_ = 0.0f;
     float scale_ = 0.0f;
 };
 

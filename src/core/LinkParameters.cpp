@@ -1,6 +1,7 @@
 #include "core/LinkParameters.h"
 
 #include <atomic>
+#include <string>
 #include <string_view>
 
 namespace ql {
@@ -34,15 +35,15 @@ int32_t leadingNumber(std::string_view text) {
 
 } // namespace
 
-bool splitUrl(const String& url, UrlParts& parts) {
+void splitUrl(const String& url, UrlParts& parts) {
     parts = UrlParts();
     const std::string_view text = url.view();
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0) {
-        return false;
+    std::string_view rest = text;
+    const size_t separator = text.find(kSchemeSeparator);
+    if (separator != std::string_view::npos) {
+        parts.scheme = textOf(text.substr(0, separator));
+        rest = text.substr(separator + std::string_view(kSchemeSeparator).size());
     }
-    parts.scheme = textOf(text.substr(0, colon));
-    std::string_view rest = text.substr(colon + 1);
     const size_t hash = rest.find('#');
     if (hash != std::string_view::npos) {
         rest = rest.substr(0, hash);
@@ -52,35 +53,30 @@ bool splitUrl(const String& url, UrlParts& parts) {
         parts.query = textOf(rest.substr(question + 1));
         rest = rest.substr(0, question);
     }
-    if (rest.substr(0, 2) == "//") {
-        rest.remove_prefix(2);
-        const size_t slash = rest.find('/');
-        parts.host = textOf(rest.substr(0, slash));
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    }
-    parts.path = textOf(rest);
-    return true;
+    const size_t slash = rest.find('/');
+    parts.host = textOf(rest.substr(0, slash));
+    parts.path = slash == std::string_view::npos ? String() : textOf(rest.substr(slash));
 }
 
-String queryParameter(const String& query, const char* name) {
+String queryParameter(const String& url, const char* name) {
     if (name == nullptr) {
         return String();
     }
-    const std::string_view wanted(name);
-    std::string_view rest = query.view();
-    while (!rest.empty()) {
-        const size_t amp = rest.find('&');
-        const std::string_view pair = rest.substr(0, amp);
-        const size_t equals = pair.find('=');
-        if (pair.substr(0, equals) == wanted) {
-            return equals == std::string_view::npos ? String() : textOf(pair.substr(equals + 1));
+    const std::string_view text = url.view();
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
         }
-        if (amp == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(amp + 1);
     }
-    return String();
+    const std::string key = std::string(name) + '=';
+    const size_t at = lowered.find(key);
+    if (at == std::string::npos) {
+        return String();
+    }
+    const size_t start = at + key.size();
+    const size_t end = text.find('&', start);
+    return textOf(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 void setStartParameter(int32_t value) {
@@ -93,7 +89,8 @@ int32_t getStartParameter() {
 
 int32_t readLinkNumber(const String& url) {
     UrlParts parts;
-    if (!splitUrl(url, parts) || !(parts.scheme == kLinkScheme)) {
+    splitUrl(url, parts);
+    if (!(parts.scheme == kLinkScheme)) {
         return -1;
     }
     const int32_t number = leadingNumber(queryParameter(parts.query, kStartParameterName).view());

@@ -9,17 +9,20 @@
 namespace ql {
 
 struct UrlParts {
-    String scheme; // before "://" (or before the first ':' when there is no "//")
-    String host;   // up to the first '/', '?' or '#'
+    String scheme; // before "://" (empty when the text has none)
+    String host;   // after it, up to the first '/', '?' or '#'
     String path;   // from that '/' up to '?' or '#'
     String query;  // after '?' up to '#'
 };
 
-// Splits a URL into its parts; false (parts empty) for a text without a scheme.
-bool splitUrl(const String& url, UrlParts& parts);
-// The value of a parameter of a query text (name=value pairs joined by '&'), as written; the empty text
-// when the name is not there.
-String queryParameter(const String& query, const char* name);
+inline constexpr const char kSchemeSeparator[] = "://";
+
+// Splits a URL into its parts; a text without "://" has an empty scheme and starts with its host.
+void splitUrl(const String& url, UrlParts& parts);
+// The value of a parameter: the first place where `name` (written in lower case) and '=' stand in the
+// text, compared ignoring ASCII case, up to the next '&' or the end, as written; the empty text when the
+// name is not there.
+String queryParameter(const String& url, const char* name);
 
 // The number the program was started with (0 until set).
 void setStartParameter(int32_t value);

@@ -93,32 +93,35 @@ uint64_t gradientHash(const GradientStopList& list) {
 }
 
 void rasterizeGradient(const GradientStopList& list, uint32_t* out, int32_t count) {
+    // Texel i sits at step i of a 255-texel strip (0 .. 254); other lengths spread over the same steps.
+    constexpr float kLastTexelStep = 254.0f;
+    const auto& s = list.stops;
     for (int32_t i = 0; i < count; ++i) {
-        const float t = count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f;
-        const auto& s = list.stops;
         if (s.empty()) {
-            out[i] = 0;
+            out[i] = 0xFFFFFFFFu;
             continue;
         }
-        size_t next = 0;
-        while (next < s.size() && s[next].fraction() < t) ++next;
-        if (next == 0) {
+        const float x = count > 1 ? static_cast<float>(i) * kLastTexelStep / static_cast<float>(count - 1) : 0.0f;
+        if (x < static_cast<float>(s.front().position)) {
             out[i] = s.front().colour;
             continue;
         }
-        if (next == s.size()) {
+        size_t next = 1;
+        while (next < s.size() && static_cast<float>(s[next].position) <= x) ++next;
+        if (next >= s.size()) {
             out[i] = s.back().colour;
             continue;
         }
         const GradientStopList::Stop& a = s[next - 1];
         const GradientStopList::Stop& b = s[next];
-        const float span = b.fraction() - a.fraction();
-        const float f = span > 0.0f ? (t - a.fraction()) / span : 1.0f;
+        const float span = static_cast<float>(b.position - a.position);
+        const float f = span > 0.0f ? (x - static_cast<float>(a.position)) / span : 1.0f;
         uint32_t packed = 0;
         for (int c = 0; c < 4; ++c) {
-            const float ca = static_cast<float>((a.colour >> (8 * c)) & 0xFF);
-            const float cb = static_cast<float>((b.colour >> (8 * c)) & 0xFF);
-            packed |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * f)) << (8 * c);
+            const float ca = static_cast<float>((a.colour >> (8 * c)) & 0xFF) / 255.0f;
+            const float cb = static_cast<float>((b.colour >> (8 * c)) & 0xFF) / 255.0f;
+            const float v = std::clamp(ca + (cb - ca) * f, 0.0f, 1.0f);
+            packed |= static_cast<uint32_t>(v * 255.0f) << (8 * c);
         }
         out[i] = packed;
     }

@@ -13,7 +13,8 @@ constexpr const char kHomeClockNegative[] = "HomeClock: the home-logic time is n
 } // namespace
 
 int32_t getAdjustedCount(const HomeLogic* logic, int32_t extra) {
-    const int64_t seconds = logic != nullptr ? logic->getTick() / 20 : 0;
+    // The whole seconds the logic started from (its home value) plus the seconds its ticks have counted.
+    const int64_t seconds = logic != nullptr ? static_cast<int64_t>(logic->getHomeValue()) + logic->getTick() / 20 : 0;
     int64_t sum = seconds + static_cast<int64_t>(extra);
     if (sum < 0) {
         reportError(kHomeClockNegative, false);

@@ -10,7 +10,8 @@ namespace ql {
 
 class HomeLogic;
 
-// The logic's seconds (its tick count / 20) plus extra; 0 plus extra without a logic. A negative sum is
+// The logic's whole-second counter (its home value) plus extra plus its tick count / 20; 0 plus extra
+// without a logic. A negative sum is
 // reported and still returned (clamped to the int32 range).
 int32_t getAdjustedCount(const HomeLogic* logic, int32_t extra);
 // getAdjustedCount of the current logic with 0.

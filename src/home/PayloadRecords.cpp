@@ -76,6 +76,8 @@ void NamedRowRefs::reset() {
     index = -1;
 }
 
+void NamedRowRefs::setRow(const GameData* row) { rowB = row != nullptr ? row->getGlobalId() : 0; }
+
 void KindAmount::encode(ChecksumSink& stream) const {
     stream.writeVarInt(kind);
     stream.writeVarInt(amount);

@@ -65,6 +65,8 @@ public:
     // A null name on the wire keeps the name held.
     void decode(ByteStream& stream);
     void reset();
+    // Stores the row that decorates the name as row B (its GlobalId; 0 for no row).
+    void setRow(const GameData* row);
 };
 
 class KindAmount {

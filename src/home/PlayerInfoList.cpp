@@ -45,9 +45,7 @@ const GameData* placeholderRow(int c) {
 
 std::unique_ptr<NamedRowRefs> refsFor(const String& name, const GameData* row) {
     std::unique_ptr<NamedRowRefs> refs = newNamedRowRefs(name);
-    if (row != nullptr) {
-        refs->rowB = row->getGlobalId();
-    }
+    refs->setRow(row);
     return refs;
 }
 

@@ -65,7 +65,10 @@ bool NamedValueTable::add(std::string_view name, int32_t value) {
     const size_t position = entries_.size();
     entries_.push_back(Entry{key, value, index});
     byLowerName_.emplace(lowerCopy(key), position);
-    byValue_.emplace(value, position);
+    auto [slot, added] = byValue_.emplace(value, position);
+    if (!added && key < entries_[slot->second].name) {
+        slot->second = position; // the value answers with its first name in name order
+    }
     byName_.emplace(std::move(key), position);
     return true;
 }

@@ -68,7 +68,7 @@ public:
     bool add(std::string_view name, int32_t value);
 
     const Entry* find(std::string_view name) const;
-    // The first name in declaration order whose value equals; null when none.
+    // The first name in name order (byte-wise) whose value equals; null when none.
     const Entry* findValue(int32_t value) const;
     // The first name in declaration order equal to `name` ignoring ASCII case; null when none.
     const Entry* findIgnoringCase(std::string_view name) const;
@@ -82,7 +82,7 @@ private:
     std::vector<Entry> entries_;
     std::unordered_map<std::string, size_t> byName_;
     std::unordered_map<std::string, size_t> byLowerName_; // first name of each ASCII-lower-cased form
-    std::unordered_map<int32_t, size_t> byValue_;         // first name of each value
+    std::unordered_map<int32_t, size_t> byValue_;         // first name in name order of each value
     int32_t nextIndex_ = 1;
 };
 

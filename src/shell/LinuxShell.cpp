@@ -293,7 +293,7 @@ void LinuxShell::deliverTouches() {
                 touches->touchBegan(touch.id, touch.x, touch.y, touch.force);
             }
         } else if (touches != nullptr) {
-            touches->touchMoved(touch.id, touch.x, touch.y);
+            touches->touchMoved(touch.id, touch.x, touch.y, touch.force);
         }
     }
     // Finished records leave; their touches end where they were last seen.

@@ -101,24 +101,29 @@ void TouchDispatcher::touchBegan(int touchId, float x, float y, float pressure) 
     offer([&event](ITouchReceiver* r) { return r->offerTouchBegan(event); });
 }
 
-void TouchDispatcher::touchMoved(int touchId, float x, float y) {
+bool TouchDispatcher::touchMoved(int touchId, float x, float y, float pressure) {
     const int index = touchId < 0 ? -1 : findSlot(touchId);
     if (index < 0) {
-        return;
+        return false;
     }
     TouchEvent& slot = slots_[static_cast<size_t>(index)];
+    if (slot.phase != 2) {
+        slot.moveTime = getTimeTicks();
+        slot.phase = 2;
+    }
+    const bool changed = x != slot.x || y != slot.y || (pressureCounts_ && pressure != slot.pressure);
+    if (!changed) {
+        return false;
+    }
+    slot.previousTime = slot.time;
+    slot.time = getTimeTicks();
     slot.previousX = slot.x;
     slot.previousY = slot.y;
     slot.x = x;
     slot.y = y;
-    slot.previousTime = slot.time;
-    slot.time = getTimeTicks();
-    if (slot.phase != 2) {
-        slot.moveTime = slot.time;
-    }
-    slot.phase = 2;
+    slot.pressure = pressure;
     const TouchEvent event = slot;
-    offer([&event](ITouchReceiver* r) { return r->offerTouchMoved(event); });
+    return offer([&event](ITouchReceiver* r) { return r->offerTouchMoved(event); });
 }
 
 void TouchDispatcher::touchEnded(int touchId, float x, float y) {

@@ -88,7 +88,12 @@ public:
     // are called over a copy of the list, so a receiver may remove itself (or another) while it is
     // called. Negative ids and ids that are not down are ignored.
     void touchBegan(int touchId, float x = 0.0f, float y = 0.0f, float pressure = 0.0f);
-    void touchMoved(int touchId, float x = 0.0f, float y = 0.0f);
+    // A move first marks the event moving (phase 2, its move time stamped once); it is offered only when
+    // the position changed (or, with pressure counted, the pressure) and gives whether a receiver took it.
+    bool touchMoved(int touchId, float x = 0.0f, float y = 0.0f, float pressure = 0.0f);
+    // Whether a change of pressure alone makes a move (off by default).
+    void setPressureCounts(bool counts) { pressureCounts_ = counts; }
+    bool pressureCounts() const { return pressureCounts_; }
     void touchEnded(int touchId, float x, float y);
     void touchEnded(int touchId); // at the last known position
     void touchCancelled(int touchId);
@@ -105,6 +110,7 @@ private:
     std::vector<ITouchReceiver*> receivers_;
     std::array<TouchEvent, kSlotCount> slots_{};
     std::vector<ITouchReceiver*> scratch_;
+    bool pressureCounts_ = false;
 };
 
 } // namespace ql

@@ -78,24 +78,31 @@ TEST(ScaleToggleTest, AClosedToggleOrOneWithBothPartsHiddenLeavesTheClipAlone) {
 
 TEST(ScaleToggleTest, ItGrowsWhenOpenedAndShrinksAwayWhenHidden) {
     ScaleToggle toggle;
-    EXPECT_FALSE(toggle.isVisible());
+    auto partsVisible = [&] { return toggle.part(0).isVisible() && toggle.part(1).isVisible(); };
+    EXPECT_FALSE(toggle.part(0).isVisible() || toggle.part(1).isVisible());
     toggle.open(LongId(1, 1));
-    EXPECT_TRUE(toggle.isVisible());
-    const float step = ScaleToggle::kScaleSeconds / 3.0f;
-    const float growing[] = {1.0f / 3.0f, 2.0f / 3.0f, 1.0f, 1.0f};
-    for (float expected : growing) {
-        toggle.update(step);
-        EXPECT_NEAR(toggle.scale(), expected, 1e-5f);
+    EXPECT_TRUE(partsVisible());
+    // Progress moves by 5 x dt; both parts take its ease-out value 1 - (1 - p)^2.
+    const struct {
+        float progress;
+        float scale;
+    } growing[] = {{0.25f, 0.4375f}, {0.5f, 0.75f}, {0.75f, 0.9375f}, {1.0f, 1.0f}, {1.0f, 1.0f}};
+    for (const auto& g : growing) {
+        toggle.update(0.05f);
+        EXPECT_NEAR(toggle.progress(), g.progress, 1e-5f);
+        EXPECT_NEAR(toggle.scale(), g.scale, 1e-5f);
+        EXPECT_NEAR(toggle.part(0).getScaleX(), g.scale, 1e-5f);
+        EXPECT_NEAR(toggle.part(1).getScaleX(), g.scale, 1e-5f);
     }
     toggle.hide();
-    toggle.update(step);
-    EXPECT_NEAR(toggle.scale(), 2.0f / 3.0f, 1e-5f);
-    EXPECT_TRUE(toggle.isVisible()) << "still shrinking";
-    toggle.update(ScaleToggle::kScaleSeconds);
+    toggle.update(0.05f);
+    EXPECT_NEAR(toggle.scale(), 0.9375f, 1e-5f);
+    EXPECT_TRUE(partsVisible()) << "still shrinking";
+    toggle.update(0.2f);
     EXPECT_FLOAT_EQ(toggle.scale(), 0.0f);
-    EXPECT_FALSE(toggle.isVisible());
+    EXPECT_FALSE(toggle.part(0).isVisible() || toggle.part(1).isVisible());
     toggle.update(-1.0f); // a step back in time changes nothing
-    EXPECT_FLOAT_EQ(toggle.scale(), 0.0f);
+    EXPECT_FLOAT_EQ(toggle.progress(), 0.0f);
 }
 
 } // namespace

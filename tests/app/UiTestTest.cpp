@@ -211,8 +211,9 @@ TEST_F(UiTestFixture, GesturesDeliverTheirTouchSequences) {
         // Upwards with extent 0.2: from (0.5, 0.8) to (0.5, 0.2); the last move is exactly at the end.
         {"a swipe up", [](ScriptedUiTest& t) { t.swipe(0, 1, 0, 60.0f, 0.2f); },
          {"b 1 400 120"}, {"m 1 400 480", "e 1 400 480"}, 3, 0},
+        // Moves to where the touch already is are not offered: only the two presses arrive.
         {"a swipe of an unknown direction stays at the centre", [](ScriptedUiTest& t) { t.swipe(9, 2, 0, -1.0f, 0.3f); },
-         {"b 1 400 300", "m 1 400 300", "e 1 400 300", "b 1 400 300"}, {"m 1 400 300", "e 1 400 300"}, 6, 0},
+         {"b 1 400 300", "e 1 400 300", "b 1 400 300"}, {"b 1 400 300", "e 1 400 300"}, 4, 0},
         {"a probe tap is a second finger beside the test's touch", [](ScriptedUiTest& t) {
              t.touchDown(t.touchPointAt(0.5f, 0.5f));
              t.probeTapAtPixel(10.0f, 20.0f);

@@ -203,14 +203,39 @@ TEST(LinkParametersTest, LinksOfTheProgramCarryTheStartNumber) {
         EXPECT_EQ(getStartParameter(), c.number >= 0 ? c.number : -99) << c.url;
     }
     setStartParameter(0);
-    UrlParts parts;
-    ASSERT_TRUE(splitUrl(String("scheme://host:8/a/b?q=1#f"), parts));
-    EXPECT_EQ(parts.scheme, "scheme");
-    EXPECT_EQ(parts.host, "host:8");
-    EXPECT_EQ(parts.path, "/a/b");
-    EXPECT_EQ(parts.query, "q=1");
-    EXPECT_EQ(queryParameter(String("a=1&b=&c"), "b"), "");
-    EXPECT_EQ(queryParameter(String("a=1&b=2"), "a"), "1");
+    const struct {
+        const char* url;
+        const char* scheme;
+        const char* host;
+        const char* path;
+        const char* query;
+    } splits[] = {
+        {"scheme://host:8/a/b?q=1#f", "scheme", "host:8", "/a/b", "q=1"},
+        {"mailto:x", "", "mailto:x", "", ""}, // no "://": no scheme
+        {"host/p?z", "", "host", "/p", "z"},
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : splits) {
+        UrlParts parts;
+        splitUrl(String(c.url), parts);
+        EXPECT_EQ(parts.scheme, c.scheme) << c.url;
+        EXPECT_EQ(parts.host, c.host) << c.url;
+        EXPECT_EQ(parts.path, c.path) << c.url;
+        EXPECT_EQ(parts.query, c.query) << c.url;
+    }
+    const struct {
+        const char* url;
+        const char* name;
+        const char* value;
+    } params[] = {
+        {"a=1&b=&c", "b", ""},
+        {"a=1&b=2", "a", "1"},
+        {"x://h/p?ID=AbC&z=1", "id", "AbC"}, // the name in another case; the value as written
+        {"x://h/p?q=1", "start", ""},
+    };
+    for (const auto& c : params) {
+        EXPECT_EQ(queryParameter(String(c.url), c.name), c.value) << c.url;
+    }
 }
 
 TEST(IntListsTest, ListFromIntsAppends) {

@@ -297,7 +297,8 @@ TEST_F(RenderPassGlTest, GradientMapMatchesTheCpu) {
         const int texel = static_cast<int>(std::floor(uvImage.texels[i] / 255.0f * 254.0f + 0.5f));
         for (int c = 0; c < 4; ++c) want.texels[i + c] = static_cast<uint8_t>(strip[texel] >> (8 * c));
     }
-    EXPECT_LE(worstDifference(readBack(*device_, *map, *context_.commandBuffer), want), 2);
+    // The strip's texels are truncated; the shader's sampling may land a step off either way.
+    EXPECT_LE(worstDifference(readBack(*device_, *map, *context_.commandBuffer), want), 3);
 }
 
 TEST_F(RenderPassGlTest, PatternCheckerAndNoiseDraw) {

@@ -623,14 +623,22 @@ TEST(GradientStopList, RasterizesBetweenAndBeyondItsStops) {
     GradientStopList list;
     uint32_t out[5];
     rasterizeGradient(list, out, 5);
-    EXPECT_EQ(out[2], 0u); // no stops: transparent
+    EXPECT_EQ(out[2], 0xFFFFFFFFu); // no stops: every byte 0xFF
     list.stops = {{64, 0x000000FFu}, {191, 0xFF0000FFu}};
-    rasterizeGradient(list, out, 5); // positions 0, .25, .5, .75, 1
+    rasterizeGradient(list, out, 5); // steps 0, 63.5, 127, 190.5, 254
     EXPECT_EQ(out[0], 0x000000FFu);
-    EXPECT_EQ(out[2] & 0x00FFFFFFu, 0x0000FFu);
-    EXPECT_NEAR(static_cast<double>(out[2] >> 24), 127.5, 1.0); // halfway between the stops
+    EXPECT_EQ(out[1], 0x000000FFu); // before the first stop
+    EXPECT_EQ(out[2], 0x7E0000FFu); // (127 - 64) / 127 of the way: 126.5, truncated
     EXPECT_EQ(out[4], 0xFF0000FFu);
     EXPECT_NE(gradientHash(list), gradientHash(GradientStopList{}));
+
+    // In the 255-texel strip texel i is step i: the midpoint of 0 .. 254 is exactly half, truncated to 0x7F.
+    list.stops = {{0, 0x00000000u}, {254, 0xFFFFFFFFu}};
+    std::vector<uint32_t> strip(255);
+    rasterizeGradient(list, strip.data(), 255);
+    EXPECT_EQ(strip[0], 0u);
+    EXPECT_EQ(strip[127], 0x7F7F7F7Fu);
+    EXPECT_EQ(strip[254], 0xFFFFFFFFu);
 }
 
 // Stop documents: each stop its position as a fraction and its colour's channels; positions become whole

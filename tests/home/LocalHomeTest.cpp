@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "core/ByteStream.h"
 #include "data/DataTables.h"
+#include "data/DataTable.h"
 #include "data/rows/CharacterData.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -179,6 +180,12 @@ TEST_F(LocalHomeTest, PlayerListsFromASourceOrPlaceholders) {
         ASSERT_NE(info.rowRefs, nullptr);
     }
     EXPECT_EQ(placeholders[60]->rowRefs->name, String("Me"));
+    const DataTable* rows43 = DataTables::getTable(43);
+    const int count43 = rows43 != nullptr ? rows43->rowCount() : 0;
+    for (int c : {0, 7, 60, 79}) {
+        const GameData* row = count43 > 0 ? DataTables::getRow(43, c % count43) : nullptr;
+        EXPECT_EQ(placeholders[static_cast<size_t>(c)]->rowRefs->rowB, row != nullptr ? row->getGlobalId() : 0) << c;
+    }
     EXPECT_EQ(placeholders[60]->values[1], -1) << "the current player keeps a new record's second value";
     EXPECT_EQ(placeholders[4]->groupValue3, 4);
     EXPECT_EQ(placeholders[4]->groupValue1, 25);

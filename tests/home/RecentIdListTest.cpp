@@ -107,5 +107,16 @@ TEST(HomeClock, SecondsOfTheLogicPlusExtraClamped) {
     EXPECT_EQ(slot, 0);
 }
 
+TEST(HomeClock, TheHomeValueCountsAsWholeSeconds) {
+    HomeLogic logic;
+    logic.init(nullptr, nullptr, 1000);
+    for (int i = 0; i < 45; ++i) {
+        logic.tick();
+    }
+    EXPECT_EQ(getAdjustedCount(&logic, 0), 1002);
+    EXPECT_EQ(getAdjustedCount(&logic, 7), 1009);
+    EXPECT_EQ(getAdjustedCount(&logic, -1005), -3); // reported, still returned
+}
+
 } // namespace
 } // namespace ql

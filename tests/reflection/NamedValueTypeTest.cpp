@@ -35,7 +35,7 @@ TEST_F(NamedValueTypeTest, ConvertsNamesAndValuesBothWays) {
         EXPECT_EQ(type->valueOf(String(c.name)), c.value) << c.name;
     }
     EXPECT_EQ(type->nameOf(0), "Normal");
-    EXPECT_EQ(type->nameOf(2), "Screen"); // the name declared first
+    EXPECT_EQ(type->nameOf(2), "Lighten"); // the first of the value's names in name order, not the first declared
     EXPECT_EQ(type->nameOf(9), "");
     EXPECT_EQ(type->name(), "BlendMode");
 }

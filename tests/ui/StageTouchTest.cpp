@@ -373,6 +373,48 @@ TEST(TouchDispatcher, PositionsPreviousAndStartTravelWithTheTouch) {
     EXPECT_EQ(d.slotTouchId(0), -1);
 }
 
+// A move is offered only when the touch went somewhere (or, with pressure counted, pressed differently);
+// the dispatcher answers whether a receiver took it.
+TEST(TouchDispatcher, OnlyAChangedMoveIsOfferedAndItsTakingIsAnswered) {
+    struct Receiver : ITouchReceiver {
+        bool take = false;
+        std::vector<TouchEvent> moves;
+        bool offerTouchMoved(const TouchEvent& e) override {
+            moves.push_back(e);
+            return take;
+        }
+    } r;
+    TouchDispatcher d;
+    d.addReceiver(&r);
+    d.touchBegan(4, 10, 20, 0.5f);
+    const struct {
+        float x, y, pressure;
+        bool pressureCounts, take;
+        bool offered, answer;
+    } steps[] = {
+        {10, 20, 0.5f, false, true, false, false}, // where it began: not offered
+        {11, 20, 0.5f, false, false, true, false}, // moved, nobody takes it
+        {11, 20, 0.9f, false, true, false, false}, // pressure alone, not counted
+        {11, 20, 0.2f, true, true, true, true},    // pressure alone, counted: offered and taken
+        {11, 20, 0.2f, true, true, false, false},  // nothing changed
+        {11, 25, 0.2f, false, true, true, true},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& s = steps[i];
+        d.setPressureCounts(s.pressureCounts);
+        r.take = s.take;
+        const size_t before = r.moves.size();
+        EXPECT_EQ(d.touchMoved(4, s.x, s.y, s.pressure), s.answer) << i;
+        EXPECT_EQ(r.moves.size() - before, s.offered ? 1u : 0u) << i;
+    }
+    ASSERT_EQ(r.moves.size(), 3u);
+    EXPECT_FLOAT_EQ(r.moves[1].pressure, 0.2f);
+    EXPECT_FLOAT_EQ(r.moves[2].previousY, 20);
+    EXPECT_EQ(r.moves[2].phase, 2);
+    EXPECT_EQ(r.moves[0].moveTime, r.moves[2].moveTime) << "the move time is stamped on the first move only";
+    EXPECT_FALSE(d.touchMoved(9, 1, 1)) << "a touch that is not down";
+}
+
 // The events carry their phase, the touch's pressure and tick-clock times (getTimeTicks: the host clock
 // plus the time the device slept), on clocks the test steps.
 TEST(TouchDispatcher, EventsCarryPhasePressureAndTickClockTimes) {
@@ -397,10 +439,10 @@ TEST(TouchDispatcher, EventsCarryPhasePressureAndTickClockTimes) {
     d.touchBegan(3, 10, 20, 0.75f);
     host += 16000000;
     const int64_t moved = getTimeTicks();
-    d.touchMoved(3, 11, 21);
+    d.touchMoved(3, 11, 21, 0.75f);
     host += 16000000;
     const int64_t movedAgain = getTimeTicks();
-    d.touchMoved(3, 12, 21);
+    d.touchMoved(3, 12, 21, 0.75f);
     host += 16000000;
     const int64_t ended = getTimeTicks();
     d.touchEnded(3, 12, 22);
