@@ -277,7 +277,12 @@ TEST(LoadingModePopups, AMaintenanceRefusalInLoadingIsTheScreensOwnOnlyWithTheSe
         DownloadManager::destroy();
     }
     ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
-    row->boolValue = true;
+    // The last game's end may have taken its tables with it: the setting is looked up again.
+    if (DataTable09* settings = DataTable09::getRegistered()) {
+        if (Table03Data* last = settings->findSetting(String(kMaintenanceInLoadingSetting), false)) {
+            last->boolValue = true;
+        }
+    }
     DataTables::unloadAll();
     VirtualFileSystem::instance()->reset();
 }

@@ -151,9 +151,12 @@ TEST_F(CharacterModelTest, AModelsSuffixGoesOntoItsLayersFilesNotOntoTheRowNames
     struct Case {
         const char* suffix;
         bool playsTheFile;
-        int errors; // the file without its suffix; the first load's texture, of a kind this fixture has no loader for
+        int errors; // the file without its suffix is reported
     };
-    for (const Case& c : {Case{".qlm", true, 1}, Case{"", false, 1}}) {
+    // The model's texture is of a kind this fixture has no loader for: its first load (in whichever test
+    // comes first) reports that once, so it is made here before the counted cases.
+    errorsDuring([&] { CharacterModel(nullptr, archer, nullptr, String(".qlm")); });
+    for (const Case& c : {Case{".qlm", true, 0}, Case{"", false, 1}}) {
         std::unique_ptr<CharacterModel> made;
         const int errors = errorsDuring([&] { made = std::make_unique<CharacterModel>(nullptr, archer, nullptr, String(c.suffix)); });
         EXPECT_EQ(errors, c.errors) << c.suffix;

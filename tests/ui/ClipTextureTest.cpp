@@ -666,7 +666,9 @@ TEST_F(ClipExportTextureTest, AZeroSideTakesTheSizeFromTheClipsBox) {
     // A clip that draws nothing has an empty box: the texture keeps one pixel rather than none.
     std::unique_ptr<MovieClip> empty = createExportedClip(String("badges.qc"), String("badge"));
     ASSERT_NE(empty, nullptr);
-    empty->removeAllChildren();
+    while (empty->getNumChildren() > 0) {
+        delete empty->removeChildAt(0); // removed children are the caller's
+    }
     loader.setClip(std::move(empty), 0, 0);
     EXPECT_EQ(loader.width(), 1u);
     EXPECT_EQ(loader.height(), 1u);
