@@ -16,6 +16,31 @@
 #include "assets/AssetMeta.h"
 #include "assets/ClipExportTable.h"
 #include "assets/TableCollectionAsset.h"
+#include "json/JsonUtf8.h"
+
+namespace {
+
+// Whether every label is well-formed UTF-8. A label with malformed bytes is kept as its bytes when read
+// from a string without escapes, but the written text escapes its control characters, and a string with
+// escapes reads malformed bytes as U+FFFD: such a label does not come back byte for byte.
+template <class Labels>
+bool wellFormed(const Labels& labels) {
+    for (const auto& label : labels) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(label.data());
+        const uint8_t* const end = p + label.size();
+        while (p < end) {
+            int consumed = 0;
+            const int32_t codePoint = ql::json_utf8::decode(p, end, consumed);
+            if (consumed <= 0 || (codePoint == 0xFFFD && !(consumed == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD))) {
+                return false;
+            }
+            p += consumed;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ql;
@@ -30,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string text = meta.toJsonText();
         AssetMeta back;
         if (!back.fromJsonText(text.data(), text.size()) || back.id != meta.id || (!meta.id.isNull() && back.idHash != meta.idHash) ||
-            back.baseId != meta.baseId || back.labels != meta.labels || back.type.nameHash != meta.type.nameHash) {
+            back.baseId != meta.baseId || (wellFormed(meta.labels) && back.labels != meta.labels) || back.type.nameHash != meta.type.nameHash) {
             std::abort();
         }
     }

@@ -2,6 +2,7 @@
 // to the target's root table and checks that the table keeps one value per line in every column and rows
 // in ascending order. The patched table then goes through a table extract and its JSON form.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -65,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int linesBefore = table->getLineCount();
     const bool applied = applyPatch(*table, *patch.getTable());
     checkTable(*table);
-    // A patch adds at most one line per patch line.
-    check(table->getLineCount() <= linesBefore + patch.getTable()->getLineCount());
+    // A patch adds at most one line per patch line, besides the padding up to a named line (which stays
+    // below the 1,000,000 lines a table can hold).
+    check(table->getLineCount() <= std::max(linesBefore, 1000000) + patch.getTable()->getLineCount());
     if (!applied) {
         check(table->getLineCount() == linesBefore);
     }

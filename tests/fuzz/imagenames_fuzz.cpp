@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          image.pixels.length() < static_cast<uint64_t>(image.width) * image.height * 4)) {
         __builtin_trap();
     }
-    if (applied > static_cast<int>(separators)) __builtin_trap();
+    // The adjustments go onto the file's own name, which has a head even where the input's name had
+    // none: each of its separators can apply one.
+    if (applied > static_cast<int>(std::count(adjustments.begin(), adjustments.end(), '#'))) __builtin_trap();
     return 0;
 }

@@ -2,6 +2,9 @@
 // succeed and give the same tree (node kinds included, NaN matching NaN), and writing that tree must give
 // the same text again.
 
+#include <string>
+#include <unordered_map>
+#include <vector>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -43,10 +46,22 @@ bool sameTree(const JsonNode* a, const JsonNode* b) {
         if (x->size() != y->size()) {
             return false;
         }
+        // The writer puts tables after the plain members, so members are matched by key (the n-th member
+        // of a key with the n-th of the same key), not by place.
+        std::unordered_map<std::string, std::vector<int>> places;
+        for (int i = 0; i < y->size(); ++i) {
+            places[std::string(y->keyAt(i).c_str(), static_cast<size_t>(y->keyAt(i).length()))].push_back(i);
+        }
+        std::unordered_map<std::string, size_t> taken;
         for (int i = 0; i < x->size(); ++i) {
-            if (!(x->keyAt(i) == y->keyAt(i)) || !sameTree(x->childAt(i), y->childAt(i))) {
+            const std::string key(x->keyAt(i).c_str(), static_cast<size_t>(x->keyAt(i).length()));
+            const auto found = places.find(key);
+            size_t& next = taken[key];
+            if (found == places.end() || next >= found->second.size() ||
+                !sameTree(x->childAt(i), y->childAt(found->second[next]))) {
                 return false;
             }
+            ++next;
         }
         return true;
     }
