@@ -461,11 +461,7 @@ void SequencedChannel::flush() {
             debugLog(String::format("sequenced channel: %d messages wait for the next flush", next + 1));
         }
     }
-    if (unsequenced_) {
-        unackedSequences_.clear();
-        unackedMessages_.clear();
-        unackedTimes_.clear();
-    }
+    forgetSentWhenUnsequenced();
 }
 
 void SequencedChannel::process(SequencedPayload payload, float time, IMessageReceiver* listener) {

@@ -175,6 +175,14 @@ protected:
                          std::vector<SequencedRecord<Sequence>>& records, float time, IMessageReceiver* listener);
     // Whether sequence (not the expected one) is ahead of the expected one (else delivered before).
     virtual bool isAhead(Sequence sequence) const = 0;
+    // An unsequenced channel keeps nothing for resending once a flush has sent it.
+    void forgetSentWhenUnsequenced() {
+        if (unsequenced_) {
+            unackedSequences_.clear();
+            unackedMessages_.clear();
+            unackedTimes_.clear();
+        }
+    }
 
     SequencedDatagramSink& sink_;
     const MessageFactory& factory_;

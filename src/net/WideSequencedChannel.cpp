@@ -205,11 +205,7 @@ void WideSequencedChannel::flush() {
             debugLog(String::format("wide sequenced channel: %d messages wait for the next flush", next + 1));
         }
     }
-    if (unsequenced_) {
-        unackedSequences_.clear();
-        unackedMessages_.clear();
-        unackedTimes_.clear();
-    }
+    forgetSentWhenUnsequenced();
 }
 
 void WideSequencedChannel::process(WidePayload payload, float time, IMessageReceiver* listener) {
