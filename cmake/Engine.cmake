@@ -181,17 +181,47 @@ function(_ql_test_shards name)
   endforeach()
 endfunction()
 
+# Every test of a folder keeps what the programs store (the keychain, documents, caches) in a home of its
+# own below the build folder, emptied before the tests of each ctest invocation (the fixture
+# ql_test_homes, tests/CMakeLists.txt): a whole-program run never starts from what the person running the
+# tests, another test at the same time or an earlier run saved. (A test program makes a fresh home of its
+# own besides, tests/support/TestMain.cpp.) Mesa's shader cache stays in the caller's home. Called once at
+# the end of each folder that registers a test program, after the folder's own tests.
+function(_ql_test_homes)
+  if(DEFINED ENV{MESA_SHADER_CACHE_DIR})
+    set(_ql_shader_cache "$ENV{MESA_SHADER_CACHE_DIR}")
+  elseif(DEFINED ENV{XDG_CACHE_HOME})
+    set(_ql_shader_cache "$ENV{XDG_CACHE_HOME}/mesa_shader_cache")
+  else()
+    set(_ql_shader_cache "$ENV{HOME}/.cache/mesa_shader_cache")
+  endif()
+  get_property(_ql_tests DIRECTORY PROPERTY TESTS)
+  foreach(_ql_test IN LISTS _ql_tests)
+    set(_ql_home ${CMAKE_BINARY_DIR}/test-homes/${_ql_test})
+    set_property(TEST ${_ql_test} APPEND PROPERTY ENVIRONMENT
+                 "HOME=${_ql_home}" "XDG_DATA_HOME=${_ql_home}/.local/share" "XDG_CONFIG_HOME=${_ql_home}/.config"
+                 "XDG_CACHE_HOME=${_ql_home}/.cache" "XDG_STATE_HOME=${_ql_home}/.local/state"
+                 "MESA_SHADER_CACHE_DIR=${_ql_shader_cache}")
+    set_property(TEST ${_ql_test} APPEND PROPERTY FIXTURES_REQUIRED ql_test_homes)
+  endforeach()
+endfunction()
+
 # ql_test(<name> SOURCES ... [DEPS ...])
 # One GoogleTest program per library: <name>_tests, every test registered in CTest with label <name>.
 function(ql_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name}_tests ${A_SOURCES})
-  target_link_libraries(${name}_tests PRIVATE ql_options ql_test_support ${A_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ql_options ql_test_support ${A_DEPS} GTest::gtest ql_test_main)
   # The test code itself (not the libraries it tests) is compiled with light optimisation in the
   # optimised variants: it is most of the files, and -O3 only makes it slower to compile.
   target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:${QL_TEST_OPTIMIZATION}>)
   ql_build_speed(${name}_tests TEST)
   ql_test_environment(_ql_test_env)
+  get_property(_ql_homes_scheduled DIRECTORY PROPERTY QL_TEST_HOMES_SCHEDULED)
+  if(NOT _ql_homes_scheduled)
+    set_property(DIRECTORY PROPERTY QL_TEST_HOMES_SCHEDULED ON)
+    cmake_language(DEFER CALL _ql_test_homes)
+  endif()
   if(QL_TEST_SHARDS)
     # Counted once the folder's list file is done: some programs take more sources after ql_test.
     # (a deferred call reads its arguments when it runs: the name is written into it now)
