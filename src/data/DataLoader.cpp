@@ -282,18 +282,9 @@ void DataLoader::addPatch(const String& name, int targetId) {
 }
 
 void DataLoader::queueFiles(ResourceLoadBatch& batch) const {
-    // The text files go first: they are the largest, and on worker threads the load takes about as long as
-    // the largest file when it starts early (the others fill the workers meanwhile). The tables are still
-    // made in list order.
+    // Every data file of the list, then every extra file, in the list's order.
     for (const DataFileEntry* entry : files_) {
-        if (entry->kind == DataFileKind::kText) {
-            batch.addPath(entry->name);
-        }
-    }
-    for (const DataFileEntry* entry : files_) {
-        if (entry->kind != DataFileKind::kText) {
-            batch.addPath(entry->name);
-        }
+        batch.addPath(entry->name);
     }
     for (const PatchFile* patch : patches_) {
         batch.addPath(patch->name);

@@ -159,6 +159,29 @@ std::vector<std::shared_ptr<ResourcePayload>> ResourceRegistry::getLoadedPayload
     return payloads;
 }
 
+std::vector<std::shared_ptr<ResourcePayload>> ResourceRegistry::getPayloadsOfKind(int loaderKind) {
+    auto held = lock();
+    std::vector<std::pair<std::string, std::shared_ptr<ResourceEntry>>> entries;
+    for (const auto& [path, holder] : holders_) {
+        if (holder.entry != nullptr && holder.entry->resourceKind() == loaderKind) {
+            entries.emplace_back(path, holder.entry);
+        }
+    }
+    std::vector<std::shared_ptr<ResourcePayload>> payloads;
+    for (const auto& [path, entry] : entries) {
+        waitUnlocked(held, entry);
+        // The path may have been unloaded or loaded again while the lock was released.
+        auto it = holders_.find(path);
+        if (it == holders_.end() || it->second.entry != entry) {
+            continue;
+        }
+        if (std::shared_ptr<ResourcePayload> payload = entry->isLoaded() ? entry->payload() : nullptr) {
+            payloads.push_back(std::move(payload));
+        }
+    }
+    return payloads;
+}
+
 bool ResourceRegistry::isPending(const std::string& path) {
     auto held = lock();
     auto it = holders_.find(withoutScheme(path));
@@ -285,6 +308,7 @@ void ResourceRegistry::shutdown() {
         entry->waitUntilLoaded();
     }
     clearAll();
+    ResourceFactory::instance().resetKinds();
     ResourceLoader::instance().stopWorkers();
 }
 

@@ -83,10 +83,13 @@ public:
     std::vector<std::string> getCsvPaths();
     // The payloads of that kind (ResourcePayloadKind) of every loaded entry, in path order.
     std::vector<std::shared_ptr<ResourcePayload>> getLoadedPayloads(int kind);
+    // The payloads of every entry of that loader kind (ResourceLoaderKind), in path order, each after
+    // waiting until its entry is loaded (the lock is released while waiting); a failed entry gives none.
+    std::vector<std::shared_ptr<ResourcePayload>> getPayloadsOfKind(int loaderKind);
     // Empties the registry (waits for no one: use shutdown at teardown).
     void clearAll();
-    // At teardown: waits for every entry still loading on a worker, empties the registry and stops the
-    // loader's workers.
+    // At teardown: waits for every entry still loading on a worker, empties the registry, puts the
+    // resource factory back to its built-in kinds (as a new one would be) and stops the loader's workers.
     void shutdown();
     // Removes the path's holder and destroys its entry (an entry still loading on a worker is waited for
     // first); false when the path was not registered.

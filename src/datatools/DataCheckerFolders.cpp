@@ -97,8 +97,8 @@ bool dataFileExists(const String& path) {
 String DataChecker::realFolderPath(const String& folder) const {
     const String separator(checker_texts::kPathSeparatorText);
     const String root = getDataRootPath().replace(String(checker_texts::kSeparatorAlternativeText), separator);
-    // The root itself for an empty folder (without a separator after it, as messages show it).
-    const String joined = folder.isEmpty() ? root : joinPath(root, folder, checker_texts::kPathSeparatorText[0]);
+    // An empty folder gives the root with a separator after it.
+    const String joined = joinPath(root, folder, checker_texts::kPathSeparatorText[0]);
     return joined.replace(String(checker_texts::kSeparatorCleanupText), separator);
 }
 

@@ -93,20 +93,18 @@ void checkTableFileReferences(const CsvTable& table) {
         return;
     }
     const String& fileName = table.getFileName();
-    for (int c = 0; c < table.getColumnCount(); ++c) {
-        if (table.getColumnType(c) != CsvColumnType::Text) {
-            continue;
-        }
-        const String& columnName = table.getColumnName(c);
-        const bool assetColumn = columnName.equalsIgnoreCase(rt::kAssetColumnName);
-        for (int r = 0; r < table.getRowCount(); ++r) {
-            const CsvRow* row = table.getRow(r);
+    // Row by row, and in each row every element of every text column.
+    for (int r = 0; r < table.getRowCount(); ++r) {
+        const CsvRow* row = table.getRow(r);
+        for (int c = 0; c < table.getColumnCount(); ++c) {
+            if (table.getColumnType(c) != CsvColumnType::Text) {
+                continue;
+            }
+            const String& columnName = table.getColumnName(c);
+            const bool assetColumn = columnName.equalsIgnoreCase(rt::kAssetColumnName);
             const int count = row->getArraySize(c);
             for (int i = 0; i < count; ++i) {
                 const String& value = row->getStringAt(c, i);
-                if (value.isEmpty()) {
-                    continue;
-                }
                 const String lower = lowerCase(value);
                 if (assetColumn || lower.startsWith(rt::kAssetNamePrefix)) {
                     noteAssetReference(value, fileName);

@@ -1205,17 +1205,6 @@ std::unique_ptr<ClipFile> ClipFile::fromBytes(const uint8_t* data, size_t size, 
 
 namespace {
 
-// The clip files that loads produced, by path; entries whose file is gone are dropped when listed.
-struct LoadedClipFiles {
-    std::mutex mutex;
-    std::map<std::string, std::weak_ptr<ClipFile>> byPath;
-};
-
-LoadedClipFiles& loadedClipFiles() {
-    static LoadedClipFiles files;
-    return files;
-}
-
 class ClipFileResourceEntry : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
@@ -1252,9 +1241,6 @@ protected:
                 return nullptr;
             }
         }
-        LoadedClipFiles& loaded = loadedClipFiles();
-        std::lock_guard<std::mutex> lock(loaded.mutex);
-        loaded.byPath[path()] = file;
         return file;
     }
 };
@@ -1396,37 +1382,39 @@ void releaseClipByExportName(const String& fileName, std::unique_ptr<MovieClip> 
 }
 
 std::vector<std::shared_ptr<ClipFile>> getAllClipFiles() {
-    std::vector<std::pair<std::string, std::shared_ptr<ClipFile>>> candidates;
-    {
-        LoadedClipFiles& loaded = loadedClipFiles();
-        std::lock_guard<std::mutex> lock(loaded.mutex);
-        for (auto it = loaded.byPath.begin(); it != loaded.byPath.end();) {
-            std::shared_ptr<ClipFile> file = it->second.lock();
-            if (file == nullptr) {
-                it = loaded.byPath.erase(it);
-                continue;
-            }
-            candidates.emplace_back(it->first, std::move(file));
-            ++it;
-        }
-    }
-    // Only what the registry still holds under that path.
     std::vector<std::shared_ptr<ClipFile>> files;
-    ResourceRegistry& registry = ResourceRegistry::instance();
-    for (auto& [path, file] : candidates) {
-        auto held = registry.lock();
-        if (registry.loadedEntry(path) != nullptr && registry.getPayloadObjectQuiet(path) == file.get()) {
-            files.push_back(std::move(file));
+    for (std::shared_ptr<ResourcePayload>& payload :
+         ResourceRegistry::instance().getPayloadsOfKind(ResourceLoaderKind::kClipFile)) {
+        if (payload->payloadKind() == kClipFilePayloadKind) {
+            files.push_back(std::static_pointer_cast<ClipFile>(std::move(payload)));
         }
     }
     return files;
 }
 
+std::shared_ptr<ClipFile> loadedClipFileHandle(const String& fileName) {
+    const std::string path = withoutScheme(fileName.c_str());
+    if (path.empty()) {
+        return nullptr;
+    }
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    auto held = registry.lock();
+    ResourceEntry* entry = registry.loadedEntry(path);
+    std::shared_ptr<ResourcePayload> payload = entry != nullptr ? entry->payload() : nullptr;
+    if (payload == nullptr || payload->payloadKind() != kClipFilePayloadKind) {
+        return nullptr;
+    }
+    return std::static_pointer_cast<ClipFile>(std::move(payload));
+}
+
 int releaseRegistryBuffers() {
+    // Listed before the registry is held here: the listing waits for files still loading, and a load
+    // finishes under the registry's lock.
+    const std::vector<std::shared_ptr<ClipFile>> files = getAllClipFiles();
     ResourceRegistry& registry = ResourceRegistry::instance();
     auto held = registry.lock();
     int released = 0;
-    for (const std::shared_ptr<ClipFile>& file : getAllClipFiles()) {
+    for (const std::shared_ptr<ClipFile>& file : files) {
         if (file->exportPool() != nullptr) {
             file->discardExportPool();
             ++released;

@@ -23,7 +23,7 @@
 // at start-up (tests call it too; calling it again is harmless). A batch or a direct load of a ".qc" path
 // then reads the file on a loader thread and the registry holds the ClipFile as the entry's payload.
 // findClipFile finds a loaded one by name (a leading "data://" is skipped); getAllClipFiles lists every
-// one the registry holds, in path order.
+// one the registry holds, in path order, waiting for those still loading.
 //
 // File format (multi-byte header fields big-endian, everything after the header little-endian):
 //   "QL"                     magic
@@ -411,6 +411,9 @@ void releaseClipByExportName(const String& fileName, std::unique_ptr<MovieClip> 
 
 // Every clip file the resource registry holds, in path order.
 std::vector<std::shared_ptr<ClipFile>> getAllClipFiles();
+// The clip file of that name when it is loaded, without waiting for a load still running and without a
+// report (a leading "data://" is skipped); empty otherwise.
+std::shared_ptr<ClipFile> loadedClipFileHandle(const String& fileName);
 // Under the resource registry's lock, every loaded clip file lets go of the clips it keeps for reuse
 // (ClipFile::discardExportPool); a screen asking for one afterwards gets a new clip. How many files had a
 // pool.

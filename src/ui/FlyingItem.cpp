@@ -304,12 +304,7 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
     // The pieces' clip file when it is loaded (quietly: without it pieces are squares).
     clipFile_.reset();
     if (!clipExport_.isEmpty()) {
-        for (const std::shared_ptr<ClipFile>& loaded : getAllClipFiles()) {
-            if (loaded->getPath() == flying_item::kClipFile) {
-                clipFile_ = loaded;
-                break;
-            }
-        }
+        clipFile_ = loadedClipFileHandle(String(flying_item::kClipFile));
     }
     pieceCount_ = piecesFor(amount_, amountPerPiece_, minPieces_, maxPieces_);
     pieces_.clear();

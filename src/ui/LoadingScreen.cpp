@@ -79,13 +79,8 @@ void showBuildSwitchChild(MovieClip& clip) {
 
 std::unique_ptr<LoadingScreen> LoadingScreen::create(const char* clipFile, const char* exportName,
                                                      const String& language) {
-    std::shared_ptr<ClipFile> file;
-    for (const std::shared_ptr<ClipFile>& loaded : getAllClipFiles()) {
-        if (loaded->getPath() == clipFile) {
-            file = loaded;
-            break;
-        }
-    }
+    // Only a file that has loaded: the loading screen shows while other files still load.
+    std::shared_ptr<ClipFile> file = loadedClipFileHandle(String(clipFile));
     if (file == nullptr) {
         return nullptr;
     }

@@ -58,11 +58,11 @@ TEST_F(DataCheckerFolderTest, ANameEndingWithBothSuffixesCountsAsTheFirst) {
     useDataRoot(dir.path());
     DataChecker checker;
     checker.checkTwinFiles(String(), String("_tex.qc"), String(".qc"));
-    // Stems that differ in case are two stems.
+    // Stems that differ in case are two stems; the data root itself is named with a separator after it.
     EXPECT_EQ(messagesOf(checker, check_category::kUnpairedTwinFile),
-              (std::vector<std::string>{"Z in " + dir.path() + " has a .qc file but no _tex.qc file",
-                                        "y in " + dir.path() + " has a _tex.qc file but no .qc file",
-                                        "z in " + dir.path() + " has a _tex.qc file but no .qc file"}));
+              (std::vector<std::string>{"Z in " + dir.path() + "/ has a .qc file but no _tex.qc file",
+                                        "y in " + dir.path() + "/ has a _tex.qc file but no .qc file",
+                                        "z in " + dir.path() + "/ has a _tex.qc file but no .qc file"}));
 }
 
 TEST_F(DataCheckerFolderTest, RealFolderPathsJoinTheDataRootAndTheFolder) {
@@ -75,7 +75,7 @@ TEST_F(DataCheckerFolderTest, RealFolderPathsJoinTheDataRootAndTheFolder) {
         {"/data/set", "ui", "/data/set/ui"},
         {"/data/set/", "ui", "/data/set/ui"},
         {"/data/set", "/ui", "/data/set/ui"},
-        {"/data/set", "", "/data/set"},
+        {"/data/set", "", "/data/set/"}, // the root with a separator after it
         {"C:\\data\\set", "ui", "C:/data/set/ui"},
         {"/data//set/", "/ui", "/data/set/ui"},
         {"", "ui", "ui"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <type_traits>
 
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "data/ResourceFactory.h"
+#include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/TextUtils.h"
@@ -467,6 +471,46 @@ TEST_F(ClipFileTest, AllClipFilesInPathOrderWhileRegistered) {
     files = getAllClipFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0]->getPath(), String("b.qc"));
+}
+
+// A clip file a worker is still reading is waited for and listed with the others; the loading screen's
+// lookup of one loaded file does not wait for it.
+TEST_F(ClipFileTest, AllClipFilesWaitsForAFileStillLoading) {
+    struct Gate : PathRedirectHook {
+        std::atomic<bool> open{false};
+        std::atomic<bool> entered{false};
+        String redirect(const String& name, bool& redirected) override {
+            redirected = false;
+            entered = true;
+            while (!open) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return name;
+        }
+    } gate;
+    load({{"a.qc", sampleWriter()}});
+    ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("slow.qc").c_str())));
+    setPathRedirectHook(&gate);
+    ResourceLoader::instance().setWorkerCount(1);
+    ResourceLoadBatch batch;
+    batch.add(std::string("slow.qc"));
+    batch.start();
+    while (!gate.entered) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(loadedClipFileHandle(String("slow.qc")), nullptr); // still loading: not waited for
+    EXPECT_NE(loadedClipFileHandle(String("data://a.qc")), nullptr);
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate.open = true;
+    });
+    const std::vector<std::shared_ptr<ClipFile>> files = getAllClipFiles();
+    opener.join();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0]->getPath(), String("a.qc"));
+    EXPECT_EQ(files[1]->getPath(), String("slow.qc"));
+    EXPECT_TRUE(batch.startAndWait());
+    setPathRedirectHook(nullptr);
 }
 
 // Releasing the registry's buffers empties every loaded file's pool of kept clips: a request afterwards
