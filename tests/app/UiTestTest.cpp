@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,7 +17,9 @@
 #include "TestSupport.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "app/BuiltInUiTests.h"
 #include "app/TestLog.h"
+#include "app/UiTestScreen.h"
 #include "app/TestRunner.h"
 #include "core/Log.h"
 #include "core/Task.h"
@@ -727,6 +732,63 @@ TEST_F(UiTestFixture, DeletingTheRunnerOnItsOwnTestThreadIsRefused) {
     EXPECT_EQ(getErrorCount() - errorsBefore, 1);
     EXPECT_EQ(getTestRunner(), nullptr); // the frame step removed it afterwards
     EXPECT_TRUE(outcome.finished);
+}
+
+// --- the test table and the test screen ---
+
+TEST(UiTestTableTest, TestsRegisteredAboveTheAppJoinTheTableAndReplaceTheirNamesakes) {
+    const size_t before = builtInUiTests().size();
+    int made = 0;
+    const auto factory = [&made](GameInstance&, UiTestDone) -> std::unique_ptr<UiTest> {
+        ++made;
+        return nullptr;
+    };
+    registerUiTest({"table-probe", "first", factory, UiTestRun::kOffline});
+    registerUiTest({"table-probe", "second", factory, UiTestRun::kServer});
+    EXPECT_EQ(builtInUiTests().size(), before + 1);
+    ASSERT_NE(findUiTest("table-probe"), nullptr);
+    EXPECT_EQ(findUiTest("table-probe")->summary, "second");
+    EXPECT_EQ(findUiTest("table-probe")->run, UiTestRun::kServer);
+    EXPECT_TRUE(isBuiltInUiTest("account-prompt")); // the app's own stays first
+    EXPECT_EQ(builtInUiTests().front().name, "account-prompt");
+    EXPECT_FALSE(isBuiltInUiTest("no-such-test"));
+    EXPECT_EQ(findUiTest("no-such-test"), nullptr);
+}
+
+TEST(UiTestTableTest, TheLogGoesIntoTheOutFolderWhichIsMade) {
+    const std::string scratch = ::testing::TempDir() + "ui-test-out-" + std::to_string(::getpid());
+    const String out((scratch + "/nested folder").c_str());
+    const String path = uiTestLogPath("account-prompt", out);
+    EXPECT_EQ(std::string(path.c_str()), scratch + "/nested folder/account-prompt.log");
+    struct stat info {};
+    EXPECT_EQ(::stat(out.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_TRUE(uiTestLogPath("no-such-test", out).isEmpty());
+    // A folder that cannot be made: no file.
+    EXPECT_TRUE(uiTestLogPath("account-prompt", String("/proc/no/such/folder")).isEmpty());
+    ::rmdir(out.c_str());
+    ::rmdir(scratch.c_str());
+}
+
+TEST(UiTestScreenTest, TheScreensButtonsCarryTheirNamesAndLabelsAndItsRowsScroll) {
+    UiTestScreen screen({{String("first_button"), String("First")}, {String("second_button"), String("Second")}}, 12);
+    std::vector<Button*> buttons;
+    collectButtonsRecursive(screen, buttons);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0], screen.button(String("first_button")));
+    EXPECT_EQ(std::string(buttonLabel(*buttons[0], String(ui_test_screen::kLabelField)).c_str()), "First");
+    EXPECT_EQ(std::string(buttonLabel(*buttons[1], String()).c_str()), "Second"); // the default label field
+    EXPECT_EQ(screen.presses(String("first_button")), 0);
+    EXPECT_EQ(screen.presses(String("missing")), -1);
+    buttons[1]->press();
+    EXPECT_EQ(screen.lastPressed(), String("second_button"));
+    ASSERT_NE(screen.scrollView(), nullptr);
+    EXPECT_FLOAT_EQ(screen.scrollView()->getContentHeight(), 12 * ui_test_screen::kRowHeight);
+    Stage stage;
+    screen.show(stage);
+    EXPECT_EQ(screen.getParent(), &stage.root());
+    screen.hide();
+    EXPECT_EQ(screen.getParent(), nullptr);
 }
 
 } // namespace
