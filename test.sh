@@ -68,10 +68,13 @@ if [ $tsan -eq 1 ]; then
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQL_TSAN=ON -DQL_BENCH=OFF \
     -DQL_TEST_SHARDS=$shards >/dev/null
-  cmake --build build/tsan --target core_tests port_tests render_device_tests render_graph_tests data_tests
+  cmake --build build/tsan --target core_tests port_tests render_device_tests render_graph_tests data_tests app_tests
   t1=$(now); stamp "tsan build" "$t0" "$t1"
-  # (the whole-program tests, <lib>.client_*, need the client, which this build leaves out)
-  if [ ${#ctest_args[@]} -eq 0 ]; then ctest_args=(-R '^(core|port|render_device|render_graph|data)\.' -E '\.client_'); fi
+  # (the whole-program tests, <lib>.client_* and the two app.Client* option checks, need the client, which
+  # this build leaves out)
+  if [ ${#ctest_args[@]} -eq 0 ]; then
+    ctest_args=(-R '^(core|port|render_device|render_graph|data|app)\.' -E '\.client_|^app\.Client(WithoutAServer|RefusesABadViewSize)')
+  fi
   QL_TEST_TIME_SCALE=2 TSAN_OPTIONS="suppressions=$root/tests/tsan/suppressions.txt${TSAN_OPTIONS:+:$TSAN_OPTIONS}" \
   ctest --test-dir build/tsan -j "$jobs" --output-on-failure --no-tests=error "${ctest_args[@]}"
   t2=$(now); stamp "tsan tests" "$t1" "$t2"

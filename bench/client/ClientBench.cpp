@@ -26,6 +26,9 @@
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
 #include "app/LoadingState.h"
+#include "app/TestRunner.h"
+#include "app/UiTest.h"
+#include "ui/TouchDispatcher.h"
 #include "net/ServerConnection.h"
 #include "core/Log.h"
 #include "core/Task.h"
@@ -223,6 +226,99 @@ void BM_SteadyHomeFrame(benchmark::State& state) {
         quietFrames > 0 ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0;
 }
 BENCHMARK(BM_SteadyHomeFrame)->Unit(benchmark::kMicrosecond);
+
+// A UI test that taps once per frame: each tap is a main-thread call (the main queue runs it as the next
+// frame begins), a press and release at a corner of the screen through the touch dispatcher and the
+// stage's hit testing.
+class TappingUiTest final : public UiTest {
+public:
+    explicit TappingUiTest(GameInstance& game) : UiTest(String("tapping")) {
+        setScreen(game.getStage(), game.touchDispatcher());
+    }
+    void run() override {
+        while (!abandoned()) {
+            onMain([this] {
+                if (dispatcher_ != nullptr) {
+                    dispatcher_->touchBegan(1, 2.0f, 2.0f);
+                    dispatcher_->touchEnded(1, 2.0f, 2.0f);
+                    ++taps;
+                }
+            });
+        }
+    }
+    void onDone() override {}
+    std::atomic<long long> taps{0};
+};
+
+// The steady home frame with a UI test tapping once per frame, against BM_SteadyHomeFrame without one
+// (the goal: within 5 %).
+void BM_SteadyHomeFrameTapping(benchmark::State& state) {
+    if (!contentLoaded()) {
+        state.SkipWithError("the content folder does not load");
+        return;
+    }
+    PeerServer peer(PeerScenario::kHome, 600.0);
+    Client client(peer.start());
+    if (!client.runToHome(100000)) {
+        state.SkipWithError("the home was not reached");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) {
+        client.driver->drawFrame(1.0f / 60.0f);
+    }
+    auto owned = std::make_unique<TappingUiTest>(client.game);
+    TappingUiTest* test = owned.get();
+    createTestRunner(std::move(owned));
+    for (int i = 0; i < 10; ++i) {
+        client.driver->drawFrame(1.0f / 60.0f); // the test thread is under way
+    }
+    const long long tapsBefore = test->taps.load();
+    std::vector<double> ms;
+    ms.reserve(1 << 20);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        client.driver->drawFrame(1.0f / 60.0f);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["p50_ms"] = percentile(ms, 0.50);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["taps_per_frame"] = static_cast<double>(test->taps.load() - tapsBefore) / frames;
+    deleteTestRunner(); // abandoned: it runs out at once
+    resetAutomationState();
+}
+BENCHMARK(BM_SteadyHomeFrameTapping)->Unit(benchmark::kMicrosecond);
+
+// Reference: the same tap once per frame made by the frame loop itself, without a test: the touches' own
+// cost, which BM_SteadyHomeFrameTapping adds to the runner's.
+void BM_SteadyHomeFrameTappingReference(benchmark::State& state) {
+    if (!contentLoaded()) {
+        state.SkipWithError("the content folder does not load");
+        return;
+    }
+    PeerServer peer(PeerScenario::kHome, 600.0);
+    Client client(peer.start());
+    if (!client.runToHome(100000)) {
+        state.SkipWithError("the home was not reached");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) {
+        client.driver->drawFrame(1.0f / 60.0f);
+    }
+    TouchDispatcher* touches = client.game.touchDispatcher();
+    std::vector<double> ms;
+    ms.reserve(1 << 20);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        touches->touchBegan(1, 2.0f, 2.0f);
+        touches->touchEnded(1, 2.0f, 2.0f);
+        client.driver->drawFrame(1.0f / 60.0f);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.50);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+}
+BENCHMARK(BM_SteadyHomeFrameTappingReference)->Unit(benchmark::kMicrosecond);
 
 // Reference: a frame of a game with no session and no mode.
 void BM_EmptyGameFrameReference(benchmark::State& state) {

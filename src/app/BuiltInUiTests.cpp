@@ -1,5 +1,7 @@
 #include "app/BuiltInUiTests.h"
 
+#include <sys/stat.h>
+
 #include "app/AccountPromptMode.h"
 #include "app/GameInstance.h"
 #include "app/TestLog.h"
@@ -66,38 +68,68 @@ private:
     UiTestDone onDone_;
 };
 
-} // namespace
-
-const std::vector<BuiltInUiTest>& builtInUiTests() {
-    static const std::vector<BuiltInUiTest> tests = {
-        {"account-prompt", "presses the account prompt's log-in and skip buttons by touch (with --server)"},
+std::vector<BuiltInUiTest>& uiTestTable() {
+    static std::vector<BuiltInUiTest> tests = {
+        {"account-prompt", "presses the account prompt's log-in and skip buttons by touch (with --server)",
+         [](GameInstance& game, UiTestDone onDone) -> std::unique_ptr<UiTest> {
+             return std::make_unique<AccountPromptUiTest>(game, std::move(onDone));
+         },
+         UiTestRun::kServer},
     };
     return tests;
 }
 
-bool isBuiltInUiTest(const std::string& name) {
-    for (const BuiltInUiTest& test : builtInUiTests()) {
-        if (name == test.name) {
-            return true;
-        }
-    }
-    return false;
+} // namespace
+
+const std::vector<BuiltInUiTest>& builtInUiTests() {
+    return uiTestTable();
 }
 
-std::unique_ptr<UiTest> makeBuiltInUiTest(const std::string& name, GameInstance& game, UiTestDone onDone) {
-    if (name == "account-prompt") {
-        return std::make_unique<AccountPromptUiTest>(game, std::move(onDone));
+void registerUiTest(BuiltInUiTest test) {
+    for (BuiltInUiTest& entry : uiTestTable()) {
+        if (entry.name == test.name) {
+            entry = std::move(test);
+            return;
+        }
+    }
+    uiTestTable().push_back(std::move(test));
+}
+
+const BuiltInUiTest* findUiTest(const std::string& name) {
+    for (const BuiltInUiTest& test : uiTestTable()) {
+        if (name == test.name) {
+            return &test;
+        }
     }
     return nullptr;
 }
 
-String uiTestLogPath(const std::string& name) {
-    const String documents = getDocumentsDirectory();
-    if (documents.isEmpty() || !isBuiltInUiTest(name)) {
+bool isBuiltInUiTest(const std::string& name) {
+    return findUiTest(name) != nullptr;
+}
+
+std::unique_ptr<UiTest> makeBuiltInUiTest(const std::string& name, GameInstance& game, UiTestDone onDone) {
+    const BuiltInUiTest* test = findUiTest(name);
+    return test != nullptr && test->factory ? test->factory(game, std::move(onDone)) : nullptr;
+}
+
+String uiTestLogPath(const std::string& name, const String& outDir) {
+    if (!isBuiltInUiTest(name)) {
         return String();
     }
-    const String folder = joinPath(documents, String("ui-tests"));
+    String folder = outDir;
+    if (folder.isEmpty()) {
+        const String documents = getDocumentsDirectory();
+        if (documents.isEmpty()) {
+            return String();
+        }
+        folder = joinPath(documents, String("ui-tests"));
+    }
     createDirectory(folder);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return String();
+    }
     return joinPath(folder, String((name + ".log").c_str()));
 }
 

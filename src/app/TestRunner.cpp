@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -24,7 +23,9 @@ namespace ql {
 namespace {
 
 constexpr const char kTestRunnerThreadFailed[] = "ui test: the test thread could not be started";
-constexpr const char kTestRunnerSecondThread[] = "ui test: the test already has a thread";
+constexpr const char kTestRunnerSecondThread[] = "ui test: the test already has a thread; it is not run";
+constexpr const char kTestRunnerDeletedOnTestThread[] =
+    "ui test: the runner was deleted on its own test thread; the test and its log are left as they are";
 
 struct TestRunnerSwitch {
     bool overridden = false;
@@ -45,6 +46,9 @@ TestRunnerGlobals& testRunnerGlobals() {
     return globals;
 }
 
+// The test whose thread this is (null on every other thread).
+thread_local const UiTest* currentThreadTest = nullptr;
+
 int64_t testRunnerNowMs() {
     return getTimeTicks() / 1000000;
 }
@@ -57,6 +61,7 @@ String deviceDescription(int screenWidth, int screenHeight) {
 }
 
 void testThreadMain(UiTest& test, const TestRunnerHooks& hooks) {
+    currentThreadTest = &test;
     test.setStartMs(testRunnerNowMs());
     pthread_setname_np(pthread_self(), std::string(test.testName().c_str()).substr(0, 15).c_str());
     test.setTestState(1);
@@ -76,6 +81,9 @@ void testThreadMain(UiTest& test, const TestRunnerHooks& hooks) {
         log->setFinished();
         log->writeFile();
         debugLog(log->summary());
+        if (hooks.logWritten) {
+            hooks.logWritten(*log);
+        }
     }
     test.setDone();
     if (test.quitWhenDone()) {
@@ -90,12 +98,25 @@ TestRunner::TestRunner(std::unique_ptr<UiTest> test, TestRunnerHooks hooks, cons
     log_->setFilePath(logFile);
     test_->setTestLog(log_.get());
     if (test_->thread().joinable()) {
+        // Somebody else's thread: the test is not run, and counts as done with a failed record so the next
+        // frame step removes the runner. That thread stays the test's own (its destructor joins it).
         reportError(kTestRunnerSecondThread, false);
-        std::abort();
+        log_->add(String("runner"), test_log::kFailed, String(kTestRunnerSecondThread), -1);
+        log_->setFinished();
+        log_->writeFile();
+        if (hooks_.logWritten) {
+            hooks_.logWritten(*log_);
+        }
+        test_->setTestState(2);
+        test_->setDone();
+        return;
     }
+    startedThread_ = true; // before the thread can read it
     try {
-        test_->thread() = std::thread([this] { testThreadMain(*test_, hooks_); });
+        // The thread holds its own copy of the hooks: it needs nothing of the runner.
+        test_->thread() = std::thread([test = test_.get(), hooks = hooks_] { testThreadMain(*test, hooks); });
     } catch (const std::system_error&) {
+        startedThread_ = false;
         // No thread: the test counts as done, so the next frame step removes the runner.
         reportError(kTestRunnerThreadFailed, false);
         test_->setTestState(2);
@@ -104,7 +125,16 @@ TestRunner::TestRunner(std::unique_ptr<UiTest> test, TestRunnerHooks hooks, cons
 }
 
 TestRunner::~TestRunner() {
-    if (test_ && test_->thread().joinable()) {
+    if (onTestThread()) {
+        // Joining would wait for this very thread: refused. The test and its log stay alive (leaked), as
+        // the thread still runs on them; the thread goes on to its end by itself.
+        reportError(kTestRunnerDeletedOnTestThread, false);
+        test_->thread().detach();
+        (void)test_.release();
+        (void)log_.release();
+        return;
+    }
+    if (startedThread_ && test_ && test_->thread().joinable()) {
         if (!test_->done()) {
             // Still running: let it run out without the frame loop, serving its main-thread calls meanwhile.
             test_->abandon();
@@ -120,6 +150,10 @@ TestRunner::~TestRunner() {
     // The thread is gone before the test and the log it writes to.
     test_.reset();
     log_.reset();
+}
+
+bool TestRunner::onTestThread() const {
+    return startedThread_ && test_ != nullptr && currentThreadTest == test_.get();
 }
 
 void TestRunner::frameStep(int frameMs) {
@@ -170,6 +204,11 @@ void deleteTestRunner() {
     {
         std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
         runner = testRunnerGlobals().runner;
+        if (runner != nullptr && runner->onTestThread()) {
+            // The runner joins its test thread: deleting it there is refused, and the runner stays.
+            reportError(kTestRunnerDeletedOnTestThread, false);
+            return;
+        }
         testRunnerGlobals().runner = nullptr;
     }
     delete runner;

@@ -23,6 +23,9 @@ class UiTest;
 struct TestRunnerHooks {
     // Closes the crash reporter once the test has run (the shell's; nothing when empty).
     std::function<void()> closeCrashReporter;
+    // On the test thread once the log is finished and written, before the test's onDone (nothing when
+    // empty); it must not wait for the main thread.
+    std::function<void(const TestLog& log)> logWritten;
 };
 
 class TestRunner {
@@ -45,11 +48,14 @@ public:
     TestLog* log() const { return log_.get(); }
     bool active() const { return active_; }
     const String& name() const { return name_; }
+    // Whether the calling thread is the test thread this runner started (where it must not be deleted).
+    bool onTestThread() const;
 
 private:
     friend void testThreadMain(UiTest& test, const TestRunnerHooks& hooks);
 
     bool active_ = false;
+    bool startedThread_ = false;
     std::unique_ptr<TestLog> log_;
     String name_;
     std::unique_ptr<UiTest> test_;
@@ -61,7 +67,9 @@ void testThreadMain(UiTest& test, const TestRunnerHooks& hooks);
 // One line on the device: model, system, program version, screen size in pixels.
 String deviceDescription(int screenWidth, int screenHeight);
 
-// The one runner (null when no test runs). createTestRunner replaces any earlier one.
+// The one runner (null when no test runs). createTestRunner replaces any earlier one. A test that already
+// holds a thread is reported and not run (its runner ends at the next frame step with a failed record);
+// deleteTestRunner on the runner's own test thread is reported and refused.
 TestRunner* createTestRunner(std::unique_ptr<UiTest> test, TestRunnerHooks hooks = {}, const String& logFile = String());
 TestRunner* getTestRunner();
 void deleteTestRunner();

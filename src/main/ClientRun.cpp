@@ -1,6 +1,7 @@
 #include "main/ClientRun.h"
 #include "main/ClientModelViewports.h"
 #include "battle_view/hud/CharacterStatsPopup.h"
+#include "main/UiTestRun.h"
 #include "main/WidgetTextQuery.h"
 #include "shell/ClientContent.h"
 #include "main/GroupRequestsRun.h"
@@ -1444,6 +1445,7 @@ int runClient(const ClientRunOptions& options) {
             bool passed = false;
             std::string logPath;
         } uiTest;
+        UiTestOutcome uiTestOutcome; // the result level and the failed checks, from the written log
         long frame = 0;
         // The game's start (on the first frame) starts the crash reporter when nothing before it did.
         bool reporterRunning = ql::isCrashReporterRunning();
@@ -1478,11 +1480,9 @@ int runClient(const ClientRunOptions& options) {
                         uiTest.passed = passed;
                     });
                 if (test != nullptr) {
-                    uiTest.logPath = ql::uiTestLogPath(options.uiTest).c_str();
-                    ql::TestRunnerHooks hooks;
-                    hooks.closeCrashReporter = [] { ql::closeCrashReporter(); };
+                    uiTest.logPath = ql::uiTestLogPath(options.uiTest, ql::String(options.uiTestOut.c_str())).c_str();
                     // The log's file is set before the test thread can write to it.
-                    ql::createTestRunner(std::move(test), std::move(hooks), ql::String(uiTest.logPath.c_str()));
+                    ql::createTestRunner(std::move(test), uiTestOutcome.hooks(), ql::String(uiTest.logPath.c_str()));
                 }
                 std::printf("[%7.3f] ui test %s started (log %s)\n", secondsSince(start), options.uiTest.c_str(),
                             uiTest.logPath.empty() ? "not written: no data folder" : uiTest.logPath.c_str());
@@ -1493,6 +1493,9 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] ui test %s ended: %s\n", secondsSince(start), options.uiTest.c_str(),
                             uiTest.summary.c_str());
                 std::fflush(stdout);
+                uiTestOutcome.print(options.uiTest, secondsSince(start));
+                // The run's end follows the result level (a warning passes).
+                uiTest.passed = uiTestOutcome.exitStatus() == 0;
             }
             if (uiTest.reported && (homeAnnounced || !uiTest.passed)) {
                 break; // the test has ended and the home is up, or it failed

@@ -45,7 +45,8 @@ struct ClientRunOptions {
     std::string eventService;  // https address of the event page's service (empty: no event page)
     std::string postMessages;  // https address: once in the home, the keep-alive is also posted there as a frame
     std::string testCa;        // PEM file of a test server's certificate, trusted besides nothing else (tests)
-    std::string uiTest;        // a built-in UI test run on the client (it presses the buttons; the run ends with it)
+    std::string uiTest;        // a UI test of the table run on the client (it presses the buttons; the run ends with it)
+    std::string uiTestOut;     // the folder of the UI test's log (empty: the documents folder's ui-tests)
     std::string buyProduct;   // bought in the store stand-in once the shop's products are known (empty: none)
     std::string gameCenterId; // the device's game-player service signed in as this player (empty: none)
     bool teamPick = false;     // once a team room is in free picking, locks the first character it allows

@@ -45,6 +45,7 @@
 #include "app/SoundManager.h"
 #include "port/audio/AudioSink.h"
 #include "app/BuiltInUiTests.h"
+#include "main/UiTestRun.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 #include "json/ContentManifestReader.h"
@@ -178,12 +179,14 @@ void printUsage() {
                 "                  opens on its trigger, and the client follows the page's report and close links\n"
                 "  --post-messages URL  once in the home, also posts the keep-alive as a frame over https to URL\n"
                 "  --test-ca FILE  trusts only the certificate in FILE (PEM) for https (a test server's)\n"
-                "  --ui-test NAME  runs a built-in UI test on the client: it presses the client's buttons by\n"
-                "                  synthetic touches, writes its checks to\n"
-                "                  $XDG_DATA_HOME/ql-client/documents/ui-tests/NAME.log and prints its result\n"
-                "                  line; the run ends with the test, exit status 1 when it failed or did not\n"
-                "                  end. Tests: account-prompt (with --server: the account prompt's log-in and\n"
-                "                  skip buttons)\n"
+                "  --ui-test NAME  runs a UI test of the test table on the client (with --server, or with --offline\n"
+                "                  for a test that needs no server): it presses the client's buttons by\n"
+                "                  synthetic touches, writes its checks to NAME.log in the --ui-test-out folder\n"
+                "                  (default $XDG_DATA_HOME/ql-client/documents/ui-tests) and prints its result\n"
+                "                  line, its result level and each failed check; the run ends with the test,\n"
+                "                  exit status 1 when it failed (level 4) or did not end. --help-ui-tests lists\n"
+                "                  the tests\n"
+                "  --ui-test-out DIR  the folder the UI test's log goes to (made when missing)\n"
                 "  --crash-dir DIR   writes crash dumps and captured error reports (mode 0600) into DIR\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
@@ -481,6 +484,7 @@ int main(int argc, char** argv) {
     ql::installContentManifestReader(); // and so does the content manifest
     ql::installHomePreviewModels(); // the home's previews keep their row's assembled model
     ql::installTeamDraftIntroMaps(); // the team draft's intro shows the room's map in the map popup
+    registerClientUiTests(); // the client's screens' tests beside the app's
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printUsage();
@@ -717,12 +721,22 @@ int main(int argc, char** argv) {
             run.startKind = static_cast<int>(kind);
             continue;
         }
+        if (!std::strcmp(argv[i], "--help-ui-tests")) {
+            for (const ql::BuiltInUiTest& test : ql::builtInUiTests()) {
+                std::printf("%-16s %s\n", test.name.c_str(), test.summary.c_str());
+            }
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--ui-test-out") && i + 1 < argc) {
+            run.uiTestOut = argv[++i];
+            continue;
+        }
         if (!std::strcmp(argv[i], "--ui-test") && i + 1 < argc) {
             run.uiTest = argv[++i];
             if (!ql::isBuiltInUiTest(run.uiTest)) {
-                std::fprintf(stderr, "client: --ui-test takes the name of a built-in test:");
+                std::fprintf(stderr, "client: --ui-test takes the name of a test of the table:");
                 for (const ql::BuiltInUiTest& test : ql::builtInUiTests()) {
-                    std::fprintf(stderr, " %s", test.name);
+                    std::fprintf(stderr, " %s", test.name.c_str());
                 }
                 std::fprintf(stderr, "\n");
                 return 2;
@@ -1160,6 +1174,13 @@ int main(int argc, char** argv) {
             battleOptions.humanPlayer = -1; // a replay is watched: nobody steers
         }
         return runBattle(!dataDir.empty() ? dataDir : contentDir, battleOptions, battleInApp, battleView);
+    }
+    if (offline && !run.uiTest.empty()) {
+        if (ql::findUiTest(run.uiTest)->run != ql::UiTestRun::kOffline) {
+            std::fprintf(stderr, "client: ui test %s needs a server (--server HOST:PORT)\n", run.uiTest.c_str());
+            return 2;
+        }
+        return runOfflineUiTest(run.uiTest, run.uiTestOut, frameStep, frames, contentDir);
     }
     if (offline) {
         const int runFramesCount = static_cast<int>(frames >= 0 ? frames : 60);

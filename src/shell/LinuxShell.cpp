@@ -401,6 +401,13 @@ void LinuxShell::followWindowFocus() {
     }
 }
 
+void LinuxShell::onKey(int keyCode, int flags) {
+    // A running UI test takes the developer keys (the control code of the letter, flag bit 2: control held).
+    if (TestRunner* runner = getTestRunner()) {
+        runner->onKey(keyCode, flags);
+    }
+}
+
 void LinuxShell::handleWindowEvent(const WindowEvent& event) {
     using Kind = WindowEvent::Kind;
     switch (event.kind) {
@@ -452,6 +459,8 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
             if (copySelectedText(copied)) window_->setClipboardText(std::string(copied.view()));
             return;
         }
+        case Key::kTestButtons: onKey(8, 2); return;
+        case Key::kTestPause: onKey(15, 2); return;
         case Key::kOther: return;
         }
         if (!pressEditingKey(key, event.shift) && key == EditingKey::kEscape && game_ != nullptr) {

@@ -103,6 +103,10 @@ public:
     void keyboardWillShow(int coveredPoints, float duration);
     void keyboardWillHide(float duration);
     float lastKeyboardDuration() const { return keyboardDuration_; }
+    // The shell's key hook: a key code and flags word (bit 2: the developer modifier held) go to the UI
+    // test in progress (TestRunner::onKey), nothing without one. The window's Ctrl+H and Ctrl+O come here
+    // as 8 and 15.
+    void onKey(int keyCode, int flags);
     // The Metal view the frames go through (null on other devices).
     MetalView* metalView() const { return metalView_.get(); }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -11,10 +15,16 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "render/BatchRenderer.h"
+#include "render/device/null/NullContext.h"
+#include "app/BuiltInUiTests.h"
 #include "app/TestLog.h"
+#include "app/UiTestScreen.h"
 #include "app/TestRunner.h"
+#include "core/Log.h"
 #include "core/Task.h"
 #include "ui/Button.h"
+#include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/TouchDispatcher.h"
 
@@ -63,6 +73,10 @@ public:
         outcome_.finished = testLog()->finished();
     }
     using UiTest::pollUntil;
+    template <typename F>
+    auto onMainCall(F&& callable) {
+        return onMain(std::forward<F>(callable));
+    }
 
 private:
     std::function<void(ScriptedUiTest&)> script_;
@@ -94,7 +108,9 @@ protected:
 
     // The frame loop: the main queue's calls, then the runner's step, one frame of frameMs (about that
     // long in real time) until the runner has gone; bounded in time. The frames run.
-    int runFrames(int frameMs = 16, int limitMs = 20000) {
+    // With realTime the loop sleeps a frame's time after each frame; eachFrame runs after the step.
+    int runFrames(int frameMs = 16, int limitMs = 20000, bool realTime = false,
+                  const std::function<void()>& eachFrame = nullptr) {
         const auto begin = std::chrono::steady_clock::now();
         int frames = 0;
         while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(limitMs)) {
@@ -104,8 +120,12 @@ protected:
                 return frames;
             }
             runner->frameStep(frameMs);
+            gameMs += frameMs;
             ++frames;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (eachFrame) {
+                eachFrame();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(realTime ? frameMs : 2));
         }
         ADD_FAILURE() << "the test did not end in time";
         return frames;
@@ -115,6 +135,7 @@ protected:
     TouchDispatcher dispatcher;
     TouchRecorder recorder;
     TestOutcome outcome;
+    std::atomic<int> gameMs{0}; // the game time the frames have counted
 };
 
 // --- the log ---
@@ -573,6 +594,201 @@ TEST_F(UiTestFixture, DeletingTheRunnerOfARunningTestAbandonsItWithoutHanging) {
     EXPECT_EQ(getTestRunner(), nullptr);
     EXPECT_TRUE(outcome.finished);
     EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST_F(UiTestFixture, TheCornersOfTheUsableAreaLieInsideTheSafeAreaInsets) {
+    // Insets of 40, 20, 60 and 30 pixels (left, top, right, bottom) at 2 pixels a unit.
+    stage.setInsets(40.0f, 20.0f, 60.0f, 30.0f);
+    std::vector<UiTouch> corners;
+    start([&](ScriptedUiTest& t) { corners = {t.touchPointAt(0.0f, 0.0f), t.touchPointAt(1.0f, 1.0f)}; });
+    runFrames();
+    stage.setInsets(0.0f, 0.0f, 0.0f, 0.0f);
+    ASSERT_EQ(corners.size(), 2u);
+    // (0, 0): the bottom-left corner inside the insets; (1, 1): the top-right one.
+    EXPECT_FLOAT_EQ(corners[0].x, 40.0f);
+    EXPECT_FLOAT_EQ(corners[0].y, 600.0f - 30.0f);
+    EXPECT_FLOAT_EQ(corners[1].x, 800.0f - 60.0f);
+    EXPECT_FLOAT_EQ(corners[1].y, 20.0f);
+}
+
+TEST_F(UiTestFixture, ADragScrollsAScrollViewByTheDraggedDistance) {
+    // The stage itself takes the touches, and each frame draws it (hit testing uses what was drawn).
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    dispatcher.removeReceiver(&recorder);
+    dispatcher.addReceiver(&stage);
+    const auto drawFrame = [&] {
+        renderer.beginFrame(800, 600);
+        stage.drawFrame(renderer, 800, 600, 0.0f);
+        renderer.endFrame();
+    };
+    ScrollView view(200.0f, 100.0f);
+    view.updateContentSize(200.0f, 800.0f);
+    view.setPosition(50.0f, 50.0f);
+    stage.root().addChild(&view);
+    drawFrame();
+    struct Case {
+        float units;      // dragged upwards, in stage units
+        float durationMs; // 0: a single move
+        float lowest;     // the scrolled distance lies within these
+        float highest;
+    };
+    // A drag in steps starts to scroll once it passes the drag threshold (10 units): what it moved within
+    // the threshold does not scroll.
+    const Case cases[] = {{60.0f, 0.0f, 60.0f, 60.0f}, {120.0f, 0.0f, 120.0f, 120.0f}, {80.0f, 300.0f, 70.0f, 80.0f}};
+    for (const Case& c : cases) {
+        view.scrollTo(0.0f, 0.0f);
+        drawFrame();
+        float top = -1.0f;
+        outcome = TestOutcome();
+        start([&](ScriptedUiTest& t) {
+            const UiTouch from = t.touchPointOf(&view);
+            UiTouch to = from;
+            to.y -= c.units * t.contentScale();
+            t.touchDown(from);
+            t.touchMoveTo(to, c.durationMs);
+            t.waitFor(40); // a few frames: the view follows the touch as it draws
+            top = t.onMainCall([&] { return view.getScroller().getVisibleTop(); });
+            t.touchUp();
+        });
+        runFrames(16, 20000, false, drawFrame);
+        EXPECT_GE(top, c.lowest - 1e-3f) << c.units << " units in " << c.durationMs << " ms";
+        EXPECT_LE(top, c.highest + 1e-3f) << c.units << " units in " << c.durationMs << " ms";
+        EXPECT_EQ(outcome.resultLevel, test_log::kPassed);
+    }
+    stage.root().removeChild(&view);
+    dispatcher.removeReceiver(&stage);
+}
+
+TEST_F(UiTestFixture, AWaitForAMissingButtonFailsAfterTheSameGameTimeAtAnyFrameRate) {
+    struct Rate {
+        int frameMs;
+        int gameMs = 0;
+        int frames = 0;
+    };
+    Rate rates[] = {{100}, {16}}; // 10 and 60 frames a second, paced in real time
+    for (Rate& rate : rates) {
+        outcome = TestOutcome();
+        gameMs = 0;
+        int begin = 0;
+        int end = 0;
+        Button* found = nullptr;
+        start(
+            [&](ScriptedUiTest& t) {
+                begin = gameMs.load();
+                found = t.waitForButton(String("missing_button"));
+                end = gameMs.load();
+            },
+            400);
+        rate.frames = runFrames(rate.frameMs, 20000, true);
+        rate.gameMs = end - begin;
+        EXPECT_EQ(found, nullptr);
+        EXPECT_EQ(outcome.count(test_log::kFailed), 2) << rate.frameMs; // not shown, so it takes no touches
+    }
+    // Two time-outs of 400 ms of game time each, at either rate: at most one poll more for each (the find's
+    // main-thread call and its 20 ms step, then the 50 ms wait: four frames at most, or 50 ms of them).
+    for (const Rate& rate : rates) {
+        EXPECT_GE(rate.gameMs, 2 * 400) << rate.frameMs;
+        EXPECT_LE(rate.gameMs, 2 * (400 + std::max(50, 4 * rate.frameMs) + rate.frameMs)) << rate.frameMs;
+    }
+    EXPECT_GT(rates[1].frames, 3 * rates[0].frames); // many more frames for the same time
+}
+
+TEST_F(UiTestFixture, ATestThatAlreadyHoldsAThreadIsReportedAndNotRun) {
+    const int errorsBefore = getErrorCount();
+    bool ran = false;
+    auto test = std::make_unique<ScriptedUiTest>([&](ScriptedUiTest&) { ran = true; }, outcome);
+    test->setScreen(&stage, &dispatcher);
+    std::atomic<bool> release{false};
+    test->thread() = std::thread([&release] {
+        while (!release.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const std::thread::id foreignId = test->thread().get_id();
+    TestRunner* runner = createTestRunner(std::move(test));
+    ASSERT_NE(runner, nullptr);
+    EXPECT_TRUE(runner->test()->done());
+    EXPECT_EQ(runner->test()->thread().get_id(), foreignId); // still the thread it came with
+    EXPECT_EQ(runner->log()->resultLevel(), test_log::kFailed);
+    EXPECT_EQ(getErrorCount() - errorsBefore, 1); // reported, and the process goes on
+    release = true;
+    runFrames(); // the next frame step removes it; the test's own thread is joined with the test
+    EXPECT_EQ(getTestRunner(), nullptr);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(outcome.finished); // never ran: no onDone
+}
+
+TEST_F(UiTestFixture, DeletingTheRunnerOnItsOwnTestThreadIsRefused) {
+    const int errorsBefore = getErrorCount();
+    TestRunner* seen = nullptr;
+    start([&](ScriptedUiTest& t) {
+        t.waitFor(1); // the runner is in place by the first frame
+        deleteTestRunner(); // on the test thread: refused
+        seen = getTestRunner();
+    });
+    runFrames();
+    EXPECT_NE(seen, nullptr);
+    EXPECT_EQ(getErrorCount() - errorsBefore, 1);
+    EXPECT_EQ(getTestRunner(), nullptr); // the frame step removed it afterwards
+    EXPECT_TRUE(outcome.finished);
+}
+
+// --- the test table and the test screen ---
+
+TEST(UiTestTableTest, TestsRegisteredAboveTheAppJoinTheTableAndReplaceTheirNamesakes) {
+    const size_t before = builtInUiTests().size();
+    int made = 0;
+    const auto factory = [&made](GameInstance&, UiTestDone) -> std::unique_ptr<UiTest> {
+        ++made;
+        return nullptr;
+    };
+    registerUiTest({"table-probe", "first", factory, UiTestRun::kOffline});
+    registerUiTest({"table-probe", "second", factory, UiTestRun::kServer});
+    EXPECT_EQ(builtInUiTests().size(), before + 1);
+    ASSERT_NE(findUiTest("table-probe"), nullptr);
+    EXPECT_EQ(findUiTest("table-probe")->summary, "second");
+    EXPECT_EQ(findUiTest("table-probe")->run, UiTestRun::kServer);
+    EXPECT_TRUE(isBuiltInUiTest("account-prompt")); // the app's own stays first
+    EXPECT_EQ(builtInUiTests().front().name, "account-prompt");
+    EXPECT_FALSE(isBuiltInUiTest("no-such-test"));
+    EXPECT_EQ(findUiTest("no-such-test"), nullptr);
+}
+
+TEST(UiTestTableTest, TheLogGoesIntoTheOutFolderWhichIsMade) {
+    const std::string scratch = ::testing::TempDir() + "ui-test-out-" + std::to_string(::getpid());
+    const String out((scratch + "/nested folder").c_str());
+    const String path = uiTestLogPath("account-prompt", out);
+    EXPECT_EQ(std::string(path.c_str()), scratch + "/nested folder/account-prompt.log");
+    struct stat info {};
+    EXPECT_EQ(::stat(out.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_TRUE(uiTestLogPath("no-such-test", out).isEmpty());
+    // A folder that cannot be made: no file.
+    EXPECT_TRUE(uiTestLogPath("account-prompt", String("/proc/no/such/folder")).isEmpty());
+    ::rmdir(out.c_str());
+    ::rmdir(scratch.c_str());
+}
+
+TEST(UiTestScreenTest, TheScreensButtonsCarryTheirNamesAndLabelsAndItsRowsScroll) {
+    UiTestScreen screen({{String("first_button"), String("First")}, {String("second_button"), String("Second")}}, 12);
+    std::vector<Button*> buttons;
+    collectButtonsRecursive(screen, buttons);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0], screen.button(String("first_button")));
+    EXPECT_EQ(std::string(buttonLabel(*buttons[0], String(ui_test_screen::kLabelField)).c_str()), "First");
+    EXPECT_EQ(std::string(buttonLabel(*buttons[1], String()).c_str()), "Second"); // the default label field
+    EXPECT_EQ(screen.presses(String("first_button")), 0);
+    EXPECT_EQ(screen.presses(String("missing")), -1);
+    buttons[1]->press();
+    EXPECT_EQ(screen.lastPressed(), String("second_button"));
+    ASSERT_NE(screen.scrollView(), nullptr);
+    EXPECT_FLOAT_EQ(screen.scrollView()->getContentHeight(), 12 * ui_test_screen::kRowHeight);
+    Stage stage;
+    screen.show(stage);
+    EXPECT_EQ(screen.getParent(), &stage.root());
+    screen.hide();
+    EXPECT_EQ(screen.getParent(), nullptr);
 }
 
 } // namespace

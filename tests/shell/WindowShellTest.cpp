@@ -19,6 +19,9 @@
 #include "app/DeviceReport.h"
 #include "app/GameInstance.h"
 #include "app/SystemAlerts.h"
+#include "app/TestRunner.h"
+#include "app/UiTest.h"
+#include "LogCapture.h"
 #include "app/TouchDispatcher.h"
 #include "port/input/TextInput.h"
 #include "port/window/Window.h"
@@ -400,6 +403,36 @@ TEST(WindowShellNoDisplayTest, WithoutADisplayTheShellDrawsOffScreen) {
         EXPECT_EQ(pixels[3], 255);
     }
     if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+}
+
+// A UI test that waits until the runner goes (then it is abandoned).
+class WaitingUiTest final : public UiTest {
+public:
+    WaitingUiTest() : UiTest(String("waiting")) {}
+    void run() override { waitFor(600000); }
+    void onDone() override {}
+};
+
+// The developer keys of a UI test in progress come through the window to its runner: Ctrl+O pauses the
+// test and resumes it, Ctrl+H lists the screen's buttons.
+TEST_F(WindowShellTest, TheDeveloperKeysReachTheRunningUiTest) {
+    using Key = WindowEvent::Key;
+    LinuxShell shell(windowSettings(GraphicsApi::kNull));
+    ASSERT_TRUE(shell.setupGame(nullptr));
+    ASSERT_NE(shell.window(), nullptr);
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    TestRunner* runner = createTestRunner(std::make_unique<WaitingUiTest>());
+    test::LoggedLines lines;
+    ASSERT_TRUE(shell.window()->pushKey(Key::kTestPause, false));
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    EXPECT_TRUE(runner->active());
+    ASSERT_TRUE(shell.window()->pushKey(Key::kTestButtons, false));
+    ASSERT_TRUE(shell.window()->pushKey(Key::kTestPause, false));
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    EXPECT_FALSE(runner->active());
+    EXPECT_EQ(lines.holding("buttons on the screen"), 1u);
+    deleteTestRunner(); // the waiting test is abandoned
+    resetAutomationState();
 }
 
 } // namespace

@@ -41,6 +41,8 @@ WindowEvent::Key windowKeyOf(const SDL_Keysym& key) {
     case SDLK_END: return WindowEvent::Key::kEnd;
     case SDLK_ESCAPE: return WindowEvent::Key::kEscape;
     case SDLK_a: return control ? WindowEvent::Key::kSelectAll : WindowEvent::Key::kOther;
+    case SDLK_h: return control ? WindowEvent::Key::kTestButtons : WindowEvent::Key::kOther;
+    case SDLK_o: return control ? WindowEvent::Key::kTestPause : WindowEvent::Key::kOther;
     default: return WindowEvent::Key::kOther;
     }
 }
@@ -339,6 +341,11 @@ bool Window::pushKey(WindowEvent::Key key, bool shift) {
         modifiers = static_cast<Uint16>(modifiers | KMOD_LCTRL);
         break;
     case WindowEvent::Key::kDeleteForward: code = SDLK_DELETE; break;
+    case WindowEvent::Key::kTestButtons:
+    case WindowEvent::Key::kTestPause:
+        code = key == WindowEvent::Key::kTestButtons ? SDLK_h : SDLK_o;
+        modifiers = static_cast<Uint16>(modifiers | KMOD_LCTRL);
+        break;
     case WindowEvent::Key::kPaste:
     case WindowEvent::Key::kCopy:
     case WindowEvent::Key::kWordLeft:

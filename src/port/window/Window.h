@@ -32,6 +32,9 @@ struct WindowEvent {
     enum class Key {
         kOther, kBackspace, kReturn, kLeft, kRight, kHome, kEnd, kEscape, kSelectAll, kUp, kDown,
         kPaste, kCopy, kDeleteForward, kWordLeft, kWordRight,
+        // The developer keys of a running UI test: Ctrl+H lists the screen's buttons, Ctrl+O pauses or
+        // resumes the test.
+        kTestButtons, kTestPause,
     };
 
     Kind kind = Kind::kClose;
