@@ -67,8 +67,7 @@ void testThreadMain(UiTest& test, const TestRunnerHooks& hooks) {
     test.setTestState(1);
     if (TestLog* log = test.testLog()) {
         log->addPair(String(test_log::kDescriptionKey), test.describe());
-        const std::vector<int> size = test.screenPixels();
-        log->addPair(String(test_log::kDeviceKey), deviceDescription(size[0], size[1]));
+        log->addPair(String(test_log::kDeviceKey), test.deviceLine());
     }
     test.run();
     if (hooks.closeCrashReporter) {
@@ -80,7 +79,6 @@ void testThreadMain(UiTest& test, const TestRunnerHooks& hooks) {
     if (TestLog* log = test.testLog()) {
         log->setFinished();
         log->writeFile();
-        debugLog(log->summary());
         if (hooks.logWritten) {
             hooks.logWritten(*log);
         }
@@ -99,7 +97,7 @@ TestRunner::TestRunner(std::unique_ptr<UiTest> test, TestRunnerHooks hooks, cons
     test_->setTestLog(log_.get());
     if (test_->thread().joinable()) {
         // Somebody else's thread: the test is not run, and counts as done with a failed record so the next
-        // frame step removes the runner. That thread stays the test's own (its destructor joins it).
+        // frame step removes the runner. That thread stays the test's own (its destructor lets it go).
         reportError(kTestRunnerSecondThread, false);
         log_->add(String("runner"), test_log::kFailed, String(kTestRunnerSecondThread), -1);
         log_->setFinished();
@@ -215,7 +213,9 @@ void deleteTestRunner() {
 }
 
 void logTestNote(const String& category, const String& text) {
-    TestRunner* runner = getTestRunner();
+    // Held while the note is added: the runner cannot be deleted meanwhile (deleting takes the same lock).
+    std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
+    TestRunner* runner = testRunnerGlobals().runner;
     if (runner == nullptr || runner->test() == nullptr) {
         return;
     }

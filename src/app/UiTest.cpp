@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/TestLog.h"
+#include "app/TestRunner.h"
 #include "core/Log.h"
 #include "core/Time.h"
 #include "render/device/ObjectQueries.h"
@@ -104,9 +105,10 @@ UiTest::UiTest(const String& name) : testName_(name) {
 }
 
 UiTest::~UiTest() {
-    // The runner joins the thread before deleting the test; a thread left here would end the process.
+    // The runner joins the thread it started before deleting the test. A thread the test came with (which
+    // the runner refused to run) is not waited for inside a frame: it goes on by itself.
     if (thread_.joinable()) {
-        thread_.join();
+        thread_.detach();
     }
 }
 
@@ -159,9 +161,11 @@ void UiTest::frameStep(int frameMs) {
     if (testState() == 2) {
         return;
     }
-    const int remaining = remainingMs_.load(std::memory_order_acquire);
-    if (remaining >= 1) {
-        remainingMs_.store(remaining - frameMs, std::memory_order_release);
+    // One read-modify-write: a countdown the test thread restarts meanwhile is not overwritten.
+    int remaining = remainingMs_.load(std::memory_order_acquire);
+    while (remaining >= 1 &&
+           !remainingMs_.compare_exchange_weak(remaining, remaining - frameMs, std::memory_order_acq_rel,
+                                               std::memory_order_acquire)) {
     }
     resumeFromFrame();
 }
@@ -216,6 +220,11 @@ std::vector<int> UiTest::screenPixels() {
         return std::vector<int>{static_cast<int>(view.right - view.left), static_cast<int>(view.bottom - view.top)};
     });
     return size.size() == 2 ? size : std::vector<int>{0, 0};
+}
+
+String UiTest::deviceLine() {
+    const std::vector<int> size = screenPixels();
+    return onMain([&size] { return deviceDescription(size[0], size[1]); });
 }
 
 float UiTest::contentScale() {
@@ -292,8 +301,7 @@ UiTouch UiTest::pointOnObjectEdge(DisplayObject* object, float angle) {
         if (!isLive(object)) {
             return 0.0f;
         }
-        const QuadRect b = object->getStageBounds();
-        return (b.bottom - b.top) + (b.right - b.left);
+        return object->getHeight() + object->getWidth();
     });
     trace(String::format("edge radius sum %.1f", static_cast<double>(sum)));
     const float r = sum / 2.0f;
@@ -694,7 +702,10 @@ Button* UiTest::findChildButton(Sprite* container, const String& name) {
         return nullptr;
     });
     const String owner = onMain([this, container] {
-        return isLive(container) && container->isButton() ? static_cast<Button*>(container)->getName() : String("container");
+        if (!isLive(container)) {
+            return String();
+        }
+        return container->isButton() ? static_cast<Button*>(container)->getName() : instanceNameOf(*container);
     });
     check(found != nullptr, String(kUiTestCheckCategory),
           String::format("child button %s of %s", name.c_str(), owner.c_str()));
@@ -707,7 +718,7 @@ DisplayObject* uiTestFindAndAct(Sprite& container, const std::function<bool(Disp
                                 const std::function<void(DisplayObject&)>& action) {
     for (int i = 0; i < container.getNumChildren(); ++i) {
         DisplayObject* child = container.getChildAt(i);
-        if (child == nullptr || (!child->isSprite() && !child->isTextField() && child->walkMark == 0)) {
+        if (child == nullptr || (!child->isSprite() && child->walkMark == 0)) {
             continue;
         }
         if (predicate(*child)) {

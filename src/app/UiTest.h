@@ -119,6 +119,9 @@ public:
     float contentScale();
     // The drawable's width and height in pixels.
     std::vector<int> screenPixels();
+    // The log's device line (deviceDescription) for the screen's pixel size, made on the main thread, where
+    // the device texts are kept.
+    String deviceLine();
     int usableWidth();
     int usableHeight();
     UiTouch touchPointOf(DisplayObject* object);

@@ -26,6 +26,7 @@
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 #include "ui/TouchDispatcher.h"
 
 namespace ql {
@@ -358,6 +359,32 @@ TEST_F(UiTestFixture, PointsOnAndNearAnObjectAreTakenFromItsCentreInPixels) {
     // No object: the default touch, unchanged.
     EXPECT_EQ(points[3].x, -1.0f);
     EXPECT_EQ(points[3].y, -1.0f);
+}
+
+TEST_F(UiTestFixture, TheEdgeRadiusIsTheObjectsOwnSizeUnderAScaledParent) {
+    Sprite parent;
+    parent.setScale(2.0f, 2.0f);
+    Shape box;
+    ShapeItem rect;
+    rect.rect = {0.0f, 0.0f, 40.0f, 20.0f};
+    box.setItems({rect});
+    box.setPosition(100.0f, 50.0f);
+    parent.addChild(&box);
+    stage.root().addChild(&parent);
+    UiTouch centre;
+    UiTouch edge;
+    start([&](ScriptedUiTest& t) {
+        centre = t.touchPointOf(&box);
+        edge = t.pointOnObjectEdge(&box, 0.0f);
+    });
+    runFrames();
+    parent.removeChild(&box);
+    stage.root().removeChild(&parent);
+    // The centre (240, 120) in units is (480, 240) in pixels; the radius is half of the box's own width
+    // plus height (30), not of its doubled extent on the stage.
+    EXPECT_FLOAT_EQ(centre.x, 480.0f);
+    EXPECT_FLOAT_EQ(edge.x, 510.0f);
+    EXPECT_FLOAT_EQ(edge.previousX, 450.0f);
 }
 
 // --- buttons and checks ---
@@ -694,16 +721,46 @@ TEST_F(UiTestFixture, AWaitForAMissingButtonFailsAfterTheSameGameTimeAtAnyFrameR
     EXPECT_GT(rates[1].frames, 3 * rates[0].frames); // many more frames for the same time
 }
 
+// The tree walk looks at sprites and marked objects (buttons mark themselves): a plain text field is passed
+// over, a sprite inside another is found, and the action runs on what was found.
+TEST_F(UiTestFixture, TheTreeWalkVisitsSpritesAndMarkedObjectsOnly) {
+    Sprite holder;
+    Sprite inner;
+    TextField label;
+    holder.addChild(&label);
+    holder.addChild(&inner);
+    stage.root().addChild(&holder);
+    DisplayObject* text = &label;
+    DisplayObject* foundText = &label;
+    DisplayObject* foundInner = nullptr;
+    int actions = 0;
+    start([&](ScriptedUiTest& t) {
+        foundText = t.findInDisplayTree([&](DisplayObject& o) { return &o == text; }, nullptr);
+        foundInner = t.findInDisplayTree([&](DisplayObject& o) { return &o == &inner; },
+                                         [&](DisplayObject&) { ++actions; });
+    });
+    runFrames();
+    holder.removeChild(&inner);
+    holder.removeChild(&label);
+    stage.root().removeChild(&holder);
+    EXPECT_EQ(foundText, nullptr);
+    EXPECT_EQ(foundInner, &inner);
+    EXPECT_EQ(actions, 1);
+}
+
 TEST_F(UiTestFixture, ATestThatAlreadyHoldsAThreadIsReportedAndNotRun) {
     const int errorsBefore = getErrorCount();
     bool ran = false;
     auto test = std::make_unique<ScriptedUiTest>([&](ScriptedUiTest&) { ran = true; }, outcome);
     test->setScreen(&stage, &dispatcher);
-    std::atomic<bool> release{false};
-    test->thread() = std::thread([&release] {
-        while (!release.load()) {
+    // The thread outlives the test here: what it reads is shared with it.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    test->thread() = std::thread([release, ended] {
+        while (!release->load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ended->store(true);
     });
     const std::thread::id foreignId = test->thread().get_id();
     TestRunner* runner = createTestRunner(std::move(test));
@@ -712,9 +769,14 @@ TEST_F(UiTestFixture, ATestThatAlreadyHoldsAThreadIsReportedAndNotRun) {
     EXPECT_EQ(runner->test()->thread().get_id(), foreignId); // still the thread it came with
     EXPECT_EQ(runner->log()->resultLevel(), test_log::kFailed);
     EXPECT_EQ(getErrorCount() - errorsBefore, 1); // reported, and the process goes on
-    release = true;
-    runFrames(); // the next frame step removes it; the test's own thread is joined with the test
+    runFrames(); // the next frame step removes it without waiting for the thread, which still runs
     EXPECT_EQ(getTestRunner(), nullptr);
+    EXPECT_FALSE(ended->load());
+    release->store(true);
+    for (int i = 0; i < 5000 && !ended->load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(ended->load());
     EXPECT_FALSE(ran);
     EXPECT_FALSE(outcome.finished); // never ran: no onDone
 }
