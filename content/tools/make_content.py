@@ -2445,7 +2445,22 @@ table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1":
            ("notify_welcome", {"Int1": 240, "Flag1": True, "Int3": 30,
                                "Texts": [text("TID_NOTIFY_WELCOME", "Come back and play a battle!",
                                               "Komm zurück und spiel einen Kampf!",
-                                              "Revenez jouer un combat !")]})])
+                                              "Revenez jouer un combat !")]}),
+           # The single reminders of the home's timed entries 31 and 14, and the rows whose test entries
+           # show the names of a mode row (table 48) and a feature row (table 9).
+           ("notify_entry_31", {"Int2": 2, "Int3": 30,
+                                "Texts": [text("TID_NOTIFY_ENTRY_31", "Your event has ended: come and see!",
+                                               "Dein Ereignis ist vorbei: schau vorbei!",
+                                               "Votre événement est terminé : venez voir !")]}),
+           ("notify_entry_14", {"Int2": 2, "Int3": 30,
+                                "Texts": [text("TID_NOTIFY_ENTRY_14", "A new stage is waiting!",
+                                               "Eine neue Stufe wartet!", "Une nouvelle étape vous attend !")]}),
+           ("notify_mode", {"Int3": 30,
+                            "Texts": [text("TID_NOTIFY_MODE", "{value} is open now!", "{value} ist jetzt offen!",
+                                           "{value} est ouvert !")]}),
+           ("notify_feature", {"Int3": 30,
+                               "Texts": [text("TID_NOTIFY_FEATURE", "Try {value} today!", "Probiere heute {value}!",
+                                              "Essayez {value} aujourd'hui !")]})])
 table(49, [
     ("card_a", {"Id": 1, "Text1": MAIN_CLIP, "Text4": export("card_a"), "Text2": "first", "Texts1": ["a", "b"], "Table51Row1": "list_a", "Item": "bow"}),
     ("card_b", {"Id": 2, "Text1": MAIN_CLIP, "Text4": export("card_b"), "Text2": "second", "Texts1": ["c"], "Table51Row1": "list_b"}),

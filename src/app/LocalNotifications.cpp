@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
@@ -28,6 +29,11 @@ constexpr const char* kNotificationActionKey = "TID_NOTIFICATION_ACTION";
 constexpr int32_t kNotificationTableIndex = 51;
 constexpr int32_t kNotificationDailyKey = 47;
 constexpr int32_t kNotificationRefillMaximumId = 10013;
+// The rows whose localized names the test entries of the mode and feature rows show.
+constexpr int kNotificationModeTable = 48;
+constexpr int kNotificationModeRow = 3;
+constexpr int kNotificationFeatureTable = 9;
+constexpr int kNotificationFeatureRow = 5;
 constexpr int32_t kNotificationDaySeconds = 86400;
 
 ILocalNotificationCenter* gNotificationCenter = nullptr;
@@ -230,6 +236,10 @@ void LocalNotificationList::addTestEntries(const NotificationGameState& state) {
             String parameter(kTestParameter);
             if (row->getName() == String(kRefillRow)) {
                 parameter = String::format("%d", state.refillValueText);
+            } else if (row->getName() == String(kModeRow)) {
+                parameter = state.modeNameText;
+            } else if (row->getName() == String(kFeatureRow)) {
+                parameter = state.featureNameText;
             }
             for (int j = 0; j < row->textCount(); ++j) {
                 add(row, 0, parameter, j);
@@ -383,18 +393,38 @@ bool readNotificationGameState(NotificationGameState& state) {
         return false;
     }
     state.playerSpread = home->playerId().getLow();
+    auto localizedRowName = [](int table, int index) {
+        const GameData* row = DataTables::getRow(table, index);
+        return row != nullptr ? String(*localize(row->getTextKey())) : String();
+    };
+    state.modeNameText = localizedRowName(kNotificationModeTable, kNotificationModeRow);
+    state.featureNameText = localizedRowName(kNotificationFeatureTable, kNotificationFeatureRow);
     const HomeContext* context = home->context();
     const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
     if (context != nullptr) {
         state.elapsedSeconds = std::max(0, context->secondsSinceArrival());
     }
     if (model != nullptr) {
-        state.refillValueText = model->getValueOrDefault(kNotificationRefillMaximumId);
-        const int32_t daily = model->getIntValue(kNotificationDailyKey, 0);
-        state.hasDailyTimer = daily > 0;
-        state.dailyTimer = daily;
+        readHomeModelTimers(*model, state);
     }
     return true;
+}
+
+void readHomeModelTimers(const HomeModel& model, NotificationGameState& state) {
+    state.refillValueText = model.getValueOrDefault(kNotificationRefillMaximumId);
+    const int32_t daily = model.getIntValue(kNotificationDailyKey, 0);
+    state.hasDailyTimer = daily > 0;
+    state.dailyTimer = daily;
+    const std::pair<int32_t, const char*> timedEntries[] = {{31, LocalNotificationList::kEntry31Row},
+                                                            {14, LocalNotificationList::kEntry14Row}};
+    for (const auto& [id, rowName] : timedEntries) {
+        if (const ProfileEntry* entry = model.findProfileEntry(id)) {
+            NotificationTimer timer;
+            timer.rowName = String(rowName);
+            timer.seconds = entry->countA; // timeLeft: the seconds the entry still runs
+            state.timers.push_back(std::move(timer));
+        }
+    }
 }
 
 } // namespace ql

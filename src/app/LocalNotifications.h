@@ -163,7 +163,11 @@ struct NotificationGameState {
     int32_t dailyTimer = 0;      // repeated after 1, 2, 3, 5 and 7 days
     bool hasDailyTimer = false;
     std::vector<NotificationTimer> timers; // timed items and single timers
-    int32_t refillValueText = 0; // the value shown by the refill row's test entries
+    // What the test entries of three rows show: the refill row the player's value of key 10013, the mode
+    // row the localized name of row 3 of table 48, the feature row that of row 5 of table 9.
+    int32_t refillValueText = 0;
+    String modeNameText;
+    String featureNameText;
 };
 
 // Fills state; false when no ready home, table 9 or player state is there (the list is left as it was).
@@ -176,6 +180,11 @@ public:
     static constexpr const char* kRefillRow = "notify_refill";
     static constexpr const char* kReturnRow = "notify_return";
     static constexpr const char* kDailyRow = "notify_daily";
+    static constexpr const char* kModeRow = "notify_mode";
+    // The single reminders of the home model's timed entries 31 and 14.
+    static constexpr const char* kEntry31Row = "notify_entry_31";
+    static constexpr const char* kEntry14Row = "notify_entry_14";
+    static constexpr const char* kFeatureRow = "notify_feature";
     static constexpr const char* kCombinedParameter = "2";
     static constexpr const char* kCountFormat = "%d";
     static constexpr const char* kTestParameter = "?";
@@ -218,5 +227,9 @@ private:
 
 // The game state of the running game's ready home (the default source).
 bool readNotificationGameState(NotificationGameState& state);
+class HomeModel;
+// What the build reads of the home model: the refill row's value (10013), the daily timer (key 47) and
+// the single timers of the timed entries 31 and 14 (the seconds each still runs, its timeLeft).
+void readHomeModelTimers(const HomeModel& model, NotificationGameState& state);
 
 } // namespace ql

@@ -24,35 +24,8 @@ void reportSystemFailure(const char* what, const char* path, int line) {
     reportError(String::format("%s failed for %s: %s", what, path, std::strerror(error)).c_str(), false);
 }
 
-// Files up to this size are read rather than mapped: a mapping costs more than the copy for them
-// (mapping, a fault per page, unmapping).
-constexpr uint64_t kReadWholeLimit = 8u << 20;
-// Read-only files from this size on give their contents as a mapping made whole at once: filling the
-// page table in one call costs less than copying the bytes, and the copy would stand in the caches in
-// place of the bytes that the caller reads next.
-constexpr uint64_t kMapContentsFrom = 1u << 20;
-
 // The one byte that empty streams point at, so that an open empty stream has non-null data.
 uint8_t gEmptyFileByte = 0;
-
-// pread until `length` bytes or the end of the file; the count read, or -1 on an error.
-int64_t readAt(int fd, uint8_t* destination, uint64_t length, uint64_t offset) {
-    uint64_t done = 0;
-    while (done < length) {
-        ssize_t got = ::pread(fd, destination + done, static_cast<size_t>(length - done), static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<uint64_t>(got);
-    }
-    return static_cast<int64_t>(done);
-}
 
 // The freed stream blocks a thread keeps. Plain data, so that it stays usable while the thread's other
 // thread-locals are destroyed; a count below zero keeps none (the thread is ending).
@@ -260,7 +233,7 @@ void MappedFileStream::shrankTo(uint64_t available) const {
     size_ = available;
 }
 
-bool MappedFileStream::holdBytes(bool whole) {
+bool MappedFileStream::holdBytes() {
     if (fd_ < 0) {
         return data_ != nullptr;
     }
@@ -274,35 +247,10 @@ bool MappedFileStream::holdBytes(bool whole) {
                                  false);
         return true;
     }
-    if (whole && !writable_ && size_ >= kMapContentsFrom) {
-        return map(true);
-    }
-    return size_ <= kReadWholeLimit ? load() : map(false);
+    return map();
 }
 
-bool MappedFileStream::load() {
-    uint8_t* bytes = new (std::nothrow) uint8_t[size_];
-    std::shared_ptr<uint8_t> owned(bytes, [](uint8_t* p) { delete[] p; });
-    int64_t got = bytes ? readAt(fd_, bytes, size_, 0) : -1;
-    closeFile();
-    if (got < 0) {
-        reportError(String::format("cannot read %s", path()).c_str(), false);
-        size_ = 0;
-        position_ = 0;
-        return false;
-    }
-    if (static_cast<uint64_t>(got) < size_) {
-        shrankTo(static_cast<uint64_t>(got));
-    }
-    if (position_ > size_) {
-        position_ = size_;
-    }
-    data_ = bytes;
-    contents_ = MappedBuffer(nullptr, std::move(owned), size_, !writable_, false);
-    return true;
-}
-
-bool MappedFileStream::map(bool populate) {
+bool MappedFileStream::map() {
     // The length now, not the one taken earlier: pages past the end of the file cannot be read.
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
@@ -316,14 +264,11 @@ bool MappedFileStream::map(bool populate) {
             position_ = size_;
         }
         if (size_ == 0) {
-            return holdBytes(populate);
+            return holdBytes();
         }
     }
     const size_t length = static_cast<size_t>(size_);
-    // Populated only read-only: a writable private mapping would copy every page on the spot.
-    populate = populate && !writable_;
-    void* address = ::mmap(nullptr, length, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_PRIVATE | (populate ? MAP_POPULATE : 0),
-                           fd_, 0);
+    void* address = ::mmap(nullptr, length, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_PRIVATE, fd_, 0);
     closeFile();
     if (address == MAP_FAILED) {
         reportSystemFailure("mmap", path(), __LINE__);
@@ -331,7 +276,7 @@ bool MappedFileStream::map(bool populate) {
         position_ = 0;
         return false;
     }
-    if (!populate && (mode() & StreamMode::kNoReadAhead) == 0) {
+    if ((mode() & StreamMode::kNoReadAhead) == 0) {
         ::madvise(address, length, MADV_WILLNEED);
     }
     data_ = static_cast<uint8_t*>(address);
@@ -342,7 +287,7 @@ bool MappedFileStream::map(bool populate) {
 }
 
 const MappedBuffer& MappedFileStream::contents() {
-    holdBytes(true);
+    holdBytes();
     return contents_;
 }
 
@@ -353,28 +298,10 @@ uint64_t MappedFileStream::seek(uint64_t offset) {
 }
 
 uint64_t MappedFileStream::read(void* destination, uint64_t length) {
-    if (!learnSize() || position_ >= size_) {
-        return 0;
-    }
-    if (fd_ >= 0 && size_ > kReadWholeLimit && !holdBytes()) {
-        return 0;
-    }
-    if (position_ >= size_) {
-        return 0; // the file was found shorter when mapped
+    if (!holdBytes() || position_ >= size_) {
+        return 0; // closed, at the end, or the file was found shorter when mapped
     }
     const uint64_t count = length < size_ - position_ ? length : size_ - position_;
-    if (fd_ >= 0) {
-        int64_t got = readAt(fd_, static_cast<uint8_t*>(destination), count, position_);
-        if (got < 0) {
-            reportSystemFailure("read", path(), __LINE__);
-            return 0;
-        }
-        if (static_cast<uint64_t>(got) < count) {
-            shrankTo(position_ + static_cast<uint64_t>(got));
-        }
-        position_ += static_cast<uint64_t>(got);
-        return static_cast<uint64_t>(got);
-    }
     std::memcpy(destination, data_ + position_, static_cast<size_t>(count));
     position_ += count;
     return count;

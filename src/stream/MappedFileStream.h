@@ -4,16 +4,12 @@
 
 namespace ql {
 
-// A file held in memory.
-// - Reading, up to 8 MiB: the file stays open and is read on demand; a read that asks for everything from
-//   the start goes straight into the caller's buffer, and `contents` (or a write into a writable copy)
-//   reads the whole file once into a heap buffer. At this size that costs far less than a mapping, but for
-//   `contents` of a read-only file of 1 MiB or more, which maps it privately and whole at once.
-// - Reading, larger: the file stays open until the first read or `contents`, which map it privately, with
-//   read-ahead advice unless the mode has kNoReadAhead. The mapping is sized by the file's length at that
-//   moment, so a file that became shorter since it was opened is never read past its end.
-// Either way the bytes are a private copy: writable when the mode has StreamMode::kWritableMapping,
-// read-only otherwise.
+// A file mapped into memory.
+// - Reading: the file stays open until the first read, write or `contents`, which map it privately, with
+//   read-ahead advice unless the mode has kNoReadAhead, and serve every later read and `contents` straight
+//   from the mapping. The mapping is sized by the file's length at that moment, so a file that became
+//   shorter since it was opened is never read past its end. The mapped bytes are writable (a private
+//   copy) when the mode has StreamMode::kWritableMapping, read-only otherwise.
 // - Writing (StreamMode::kWrite): the file is created or truncated, sized to `length` and mapped shared,
 //   readable and writable.
 // `contents` may outlive the stream; a mapping is released when the last holder of that buffer lets go.
@@ -76,16 +72,15 @@ private:
     void openForWriting(const char* realPath, uint64_t length);
     // Takes the file's length (fstat) when not yet known; false when the stream is (now) closed.
     bool learnSize() const;
-    // Makes the stream hold the file's bytes (read into a heap buffer or mapped) and closes the file;
-    // false (stream closed) when that fails.
-    bool holdBytes(bool whole = false); // whole: the caller wants every byte (contents)
-    bool load();
-    bool map(bool populate);
+    // Makes the stream hold the file's bytes (mapped) and closes the file; false (stream closed) when that
+    // fails.
+    bool holdBytes();
+    bool map();
     // The file held fewer bytes than the stream's size: reported, and the size cut to `available`.
     void shrankTo(uint64_t available) const;
     void closeFile() const;
 
-    // The open file while it is read on demand, or until it is mapped. Mutable with the length: the first
+    // The open file until it is mapped. Mutable with the length: the first
     // question about the size takes it, and may find that the stream cannot serve the path.
     mutable int fd_ = -1;
     mutable bool sizeKnown_ = true;

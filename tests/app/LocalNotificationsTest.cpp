@@ -12,6 +12,7 @@
 #include "data/ResourceFactory.h"
 #include "data/RowFactory.h"
 #include "data/rows/Table51Data.h"
+#include "home/HomeModel.h"
 
 namespace ql {
 namespace {
@@ -173,23 +174,69 @@ TEST_F(LocalNotificationsTest, AlwaysRowsDelaysSpreadRefillAndRepeatedTimers) {
                                                      "always@600000:", "notify_daily@607800:"}));
 }
 
+// The home model gives the daily timer (key 47) and the single reminders of its timed entries 31 and 14:
+// the seconds each still runs, aged like every timer; an entry whose time has run out adds nothing.
+TEST_F(LocalNotificationsTest, HomeModelTimersGiveTheDailyAndTheTimedEntriesReminders) {
+    loadRows("Name,Int1,Texts,Flag1,Flag2,Flag3,Int2,Int3,Int4\n"
+             "String,Int,String,Boolean,Boolean,Boolean,Int,Int,Int\n"
+             "notify_entry_31,,entry31,,,,,,\n"
+             "notify_entry_14,,entry14,,,,,,\n"
+             "notify_daily,,daily,,,,,,\n");
+    struct Case {
+        const char* name;
+        int32_t timeLeft31;
+        int32_t timeLeft14;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"both running", 20'000, 9'000, {"notify_entry_14@8000:", "notify_entry_31@19000:"}},
+        {"entry 14 ran out", 20'000, 1'000, {"notify_entry_31@19000:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeModel model;
+        model.addConfigValue(47, 0); // no daily timer
+        auto entry31 = std::make_unique<ProfileEntry>(31);
+        entry31->countA = c.timeLeft31;
+        auto entry14 = std::make_unique<ProfileEntry>(14);
+        entry14->countA = c.timeLeft14;
+        model.addProfileEntry(std::move(entry31));
+        model.addProfileEntry(std::move(entry14));
+        model.addProfileEntry(std::make_unique<ProfileEntry>(15)); // not a timed entry of the reminders
+        list_.setStateSource([&model](NotificationGameState& state) {
+            state.elapsedSeconds = 1'000;
+            readHomeModelTimers(model, state);
+            return true;
+        });
+        list_.build();
+        EXPECT_EQ(described(), c.expected);
+    }
+}
+
 TEST_F(LocalNotificationsTest, TestModesShowEveryRowOrFireEveryFiveSeconds) {
     // Mode 2: one reminder per text of every row (close ones merge as always: a tie keeps the first text),
-    // the refill row showing the player's value; then fire times 10, 15, 20 s ...
+    // the refill row showing the player's value, the mode and feature rows the names of their rows, any
+    // other row the stored text; then fire times 10, 15, 20 s ...
     loadRows("Name,Int1,Texts,Flag1,Flag2,Flag3,Int2,Int3,Int4\n"
              "String,Int,String,Boolean,Boolean,Boolean,Int,Int,Int\n"
              "three,,first,,,,,,\n,,second,,,,,,\n,,third,,,,,,\n"
              "notify_refill,60,full <value>,,,,,,\n"
-             "late,120,late,,,,,,\n");
+             "late,120,late {value},,,,,,\n"
+             "notify_mode,180,play {value},,,,,,\n"
+             "notify_feature,240,open <value>,,,,,,\n");
     list_.testMode = 2;
     state_.refillValueText = 40;
+    state_.modeNameText = String("Duel");
+    state_.featureNameText = String("Shop");
     state_.timers = {reminderTimer("late", 50'000)}; // timers are not read in this mode
     list_.build();
     std::vector<std::string> texts;
     for (const LocalNotificationEntry& e : list_.entries()) {
         texts.push_back(std::string(e.text.c_str()) + "@" + std::to_string(e.fireSeconds));
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"first@10", "full 40@15", "late@20"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"first@10", "full 40@15", "late " + std::string(
+                                                   LocalNotificationList::kTestParameter) + "@20",
+                                               "play Duel@25", "open Shop@30"}));
 
     list_.testMode = 0;
     state_ = NotificationGameState();
@@ -199,7 +246,7 @@ TEST_F(LocalNotificationsTest, TestModesShowEveryRowOrFireEveryFiveSeconds) {
     for (const LocalNotificationEntry& e : list_.entries()) {
         texts.push_back(std::string(e.text.c_str()) + "@" + std::to_string(e.fireSeconds));
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"first@10", "late@15"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"first@10", "late @15"}));
 }
 
 TEST_F(LocalNotificationsTest, SchedulingReplacesEverythingScheduledBeforeAndDropsWhatIsDue) {

@@ -112,7 +112,7 @@ TEST(MappedFileStream, ReadOnlyMappingTakesNoWritesAndPrivateCopyLeavesTheFile) 
     EXPECT_EQ(std::memcmp(privateCopy.contents().data(), "xycd", 4), 0);
     EXPECT_EQ(test::readFile(path), "abcd");
 
-    // A file large enough for its contents to be mapped: still a private copy, read-only unless asked.
+    // A larger file: still a private copy, read-only unless asked.
     const std::string large(3u << 20, 'q');
     const std::string largePath = dir.file("large.bin");
     ASSERT_TRUE(test::writeFile(largePath, large));
@@ -126,12 +126,37 @@ TEST(MappedFileStream, ReadOnlyMappingTakesNoWritesAndPrivateCopyLeavesTheFile) 
     EXPECT_TRUE(test::readFile(largePath) == large);
 }
 
+// Reads and contents come straight from a mapping of the file, whatever its size: the file shows among the
+// process's mappings once the bytes are first used, and contents is marked as a file mapping.
+TEST(MappedFileStream, ReadsAndContentsComeFromAMappingOfTheFile) {
+    TempDir dir;
+    const std::string path = dir.file("small.bin");
+    ASSERT_TRUE(test::writeFile(path, "0123456789"));
+    auto mapped = [&] { return test::readFile("/proc/self/maps").find(path) != std::string::npos; };
+    for (unsigned mode : {0u, unsigned(StreamMode::kNoReadAhead), unsigned(StreamMode::kWritableMapping)}) {
+        SCOPED_TRACE(mode);
+        {
+            MappedFileStream stream(path.c_str(), mode, 0);
+            char byte = 0;
+            ASSERT_EQ(stream.read(&byte, 1), 1u);
+            EXPECT_EQ(byte, '0');
+            EXPECT_TRUE(mapped());
+            const MappedBuffer& contents = stream.contents();
+            EXPECT_TRUE(contents.isAnonymous()); // the file-mapping mark
+            EXPECT_EQ(contents.isReadOnly(), mode != StreamMode::kWritableMapping);
+            ASSERT_EQ(contents.length(), 10u);
+            EXPECT_EQ(stream.contents().data(), contents.data()); // the same bytes, not a new copy
+        }
+        EXPECT_FALSE(mapped()); // unmapped with its last holder
+    }
+}
+
 // A file cut short while its stream is open. The stream either takes the length after the cut (a file
 // known to be regular takes it at the first use) and serves what is there without complaint, or took it
 // before the cut and reports the missing bytes at the read that finds them, never reading past the end.
 TEST(MappedFileStream, FileTruncatedAfterOpen) {
-    constexpr uint64_t kLarge = (8u << 20) + 4096; // mapped rather than read on demand
-    constexpr uint64_t kMedium = 3u << 20;         // read on demand, its contents mapped whole
+    constexpr uint64_t kLarge = (8u << 20) + 4096; // many pages past the cut
+    constexpr uint64_t kMedium = 3u << 20;
     struct Case {
         const char* name;
         uint64_t length;
