@@ -5,7 +5,7 @@
 
 #include "app/BattleLog.h"
 #include "app/HomeMode.h"
-#include "app/HomePanelSet.h"
+#include "screens/home/HomePanelSet.h"
 #include "app/HomeScreenActions.h"
 #include "home/PlayerState.h"
 #include "app/RowTextSupport.h"
