@@ -153,6 +153,13 @@ TEST_F(HomeLayoutScreenTest, APopupAlreadyOpenIsNotOpenedAgainAndABuriedRoomPopu
     EXPECT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kRoomPopupKind) << "buried: closed and opened again";
     EXPECT_EQ(popups->getTopPopup()->getKind(), HomeLayoutScreen::kRoomPopupKind);
     closePopups();
+    // The group banner is a button of its own and opens the room popup too.
+    ASSERT_NE(screen->bannerButton(), nullptr);
+    tapCentre(*screen->bannerButton());
+    EXPECT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kRoomPopupKind);
+    EXPECT_FALSE(screen->getBannerAnchor(false)->isVisible());
+    EXPECT_NE(screen->getBannerAnchor(false), screen->getBannerAnchor(true));
+    closePopups();
     // Room button 2 goes to its taken label and stops taking touches once it opened the room popup.
     Button& second = button(kHomeRoomButton2);
     tapCentre(second);

@@ -71,8 +71,8 @@ TEST_F(ScreenContractTest, TheHomeScreenListsEveryButtonOfItsRegistryUnderItsOwn
             EXPECT_NE(holder->getChildByName(child.name), nullptr);
         }
     }
-    // The layout's buttons, then the three member and three member info buttons.
-    EXPECT_EQ(static_cast<int>(screen.buttonList().size()), buttons + 6);
+    // The layout's buttons, then the group banner, the three member and three member info buttons.
+    EXPECT_EQ(static_cast<int>(screen.buttonList().size()), buttons + 7);
     EXPECT_EQ(screen.reportMissingChildren(), 0);
     EXPECT_EQ(screen.findPartChild("no_such_child"), nullptr);
     EXPECT_EQ(screen.findButton("no_such_btn"), nullptr);

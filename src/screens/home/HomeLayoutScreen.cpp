@@ -33,6 +33,7 @@ namespace {
 constexpr const char kPlayTextKey[] = "home.play";
 constexpr const char kSideButtonMissing[] = "the home side bar has no place or button %d (%s)";
 constexpr const char kRoomButton2TakenLabel[] = "taken";
+constexpr const char kBannerIdleLabel[] = "idle";
 // The panels of the home's context menu, in the order added.
 constexpr int kHomePanels[] = {8004, 8000, 8009, 8003, 8002};
 
@@ -86,6 +87,17 @@ HomeLayoutScreen::HomeLayoutScreen() {
                 face->gotoAndStop(0);
             }
             button->setVisible(false);
+        }
+    }
+    // The group banner: a button in place of its part child, its clip the banner, stopped at its idle label.
+    if (MovieClip* bannerPart = holderOf(*homeLayoutNames().find(kHomeGroupBanner))) {
+        if (Button* banner = createButtonOnClip(bannerPart, String(homeName(kHomeGroupBanner)))) {
+            banner->setName(String(homeName(kHomeGroupBanner)));
+            buttonList_.push_back(banner);
+            bannerButton_ = banner;
+            if (MovieClip* face = banner->clip()) {
+                face->gotoAndStopAtLabel(kBannerIdleLabel);
+            }
         }
     }
     createSideBar();
@@ -203,6 +215,10 @@ Button* HomeLayoutScreen::findButtonIn(const char* name, const MovieClip* clip) 
 }
 
 Button* HomeLayoutScreen::findRoleButton(int role) const { return findButton(homeName(role)); }
+
+MovieClip* HomeLayoutScreen::getBannerAnchor(bool second) const {
+    return findPartChild(homeName(second ? kHomeBannerAnchorB : kHomeBannerAnchorA));
+}
 
 int HomeLayoutScreen::slotIndexOf(const Button* button) const {
     for (size_t i = 0; i < slotButtons_.size(); ++i) {

@@ -57,6 +57,9 @@ public:
     Button* findButton(const char* name) const;
     Button* findButtonIn(const char* name, const MovieClip* clip) const;
     Button* findRoleButton(int role) const;
+    // The group banner's two anchors (hidden; the banner moves to the x of the one the flag picks).
+    MovieClip* getBannerAnchor(bool second) const;
+    Button* bannerButton() const { return bannerButton_; }
     const std::vector<Button*>& buttonList() const { return buttonList_; }
     const std::vector<SideBarEntry>& sideBar() const { return sideBar_; }
     const std::vector<const SideBarEntry*>& sortedSideBar() const { return sortedSideBar_; }
@@ -137,6 +140,7 @@ private:
     std::array<Button*, 3> memberButtons_{};     // centre, left, right
     std::array<Button*, 3> memberInfoButtons_{}; // centre, left, right
     std::array<Button*, 3> slotButtons_{};
+    Button* bannerButton_ = nullptr; // owned by its layout part
     std::unique_ptr<HomePanelSet> panelSet_;
     std::vector<std::unique_ptr<DisplayObject>> deferred_;
     float fade_ = 1.0f;
