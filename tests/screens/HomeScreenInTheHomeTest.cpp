@@ -30,8 +30,13 @@ const LongId kPlayer(1, 100000);
 
 class LiftingPopup final : public Popup {
 public:
-    explicit LiftingPopup(int kind) : Popup(kind) {}
-    bool liftsHomeBar() const override { return true; }
+    LiftingPopup(int kind, bool lifts, bool keepsDown) : Popup(kind), lifts_(lifts), keepsDown_(keepsDown) {}
+    bool liftsHomeBar() const override { return lifts_; }
+    bool keepsHomeBarInPlace() const override { return keepsDown_; }
+
+private:
+    bool lifts_;
+    bool keepsDown_;
 };
 
 class HomeScreenInTheHomeTest : public ::testing::Test {
@@ -91,6 +96,8 @@ TEST_F(HomeScreenInTheHomeTest, TheEnteredHomeShowsTheLayoutScreenAndItsPressesQ
     EXPECT_EQ(screen.overlayCloses, closes + 1);
 }
 
+// A popup that lifts the bar holds it over the popups until it closes; one that keeps it in place (an
+// overlay over the bar) never moves it, and neither does a plain one.
 TEST_F(HomeScreenInTheHomeTest, APopupThatLiftsTheHomeBarHoldsItOverThePopupsUntilItCloses) {
     HomeLayoutScreen& screen = enterHome();
     DisplayObject& bar = screen.homeBar();
@@ -98,16 +105,28 @@ TEST_F(HomeScreenInTheHomeTest, APopupThatLiftsTheHomeBarHoldsItOverThePopupsUnt
     ASSERT_NE(place, nullptr);
     EXPECT_NE(place, &popups->layer(2));
     const int index = bar.getIndexInParent();
-    ASSERT_TRUE(popups->showPopup(std::make_unique<LiftingPopup>(301), false, false, false));
-    EXPECT_EQ(bar.getParent(), &popups->layer(2));
-    Popup* lifting = popups->findPopupByType(301);
-    ASSERT_NE(lifting, nullptr);
-    EXPECT_GT(bar.getIndexInParent(), lifting->getIndexInParent()) << "drawn over the popup";
-    lifting->close();
-    popups->update(0.016f);
-    EXPECT_EQ(popups->findPopupByType(301), nullptr);
-    EXPECT_EQ(bar.getParent(), place);
-    EXPECT_EQ(bar.getIndexInParent(), index);
+    const struct {
+        bool lifts, keepsDown, lifted;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lifts " << c.lifts << " keeps down " << c.keepsDown);
+        ASSERT_TRUE(popups->showPopup(std::make_unique<LiftingPopup>(301, c.lifts, c.keepsDown), false, false, false));
+        Popup* shown = popups->findPopupByType(301);
+        ASSERT_NE(shown, nullptr);
+        if (c.lifted) {
+            EXPECT_EQ(bar.getParent(), &popups->layer(2));
+            EXPECT_GT(bar.getIndexInParent(), shown->getIndexInParent()) << "drawn over the popup";
+        } else {
+            EXPECT_EQ(bar.getParent(), place);
+        }
+        shown->close();
+        for (int i = 0; i < 3; ++i) {
+            popups->update(0.016f);
+        }
+        EXPECT_EQ(popups->findPopupByType(301), nullptr);
+        EXPECT_EQ(bar.getParent(), place);
+        EXPECT_EQ(bar.getIndexInParent(), index);
+    }
 }
 
 } // namespace
