@@ -280,6 +280,36 @@ TEST_F(HomeLayoutScreenTest, TheHomeBarIsLiftedAboveThePopupsAndReturnedToItsInd
     EXPECT_EQ(bar.getParent(), place);
 }
 
+// Under a popup the items flying to the home's counters (kinds 3 and 4, and 2 unless the entry list is on
+// top) are dropped; without a popup they fly on.
+TEST_F(HomeLayoutScreenTest, APopupOnTopDropsTheFlightsToTheHomeCountersButTheEntryListKeepsItsOwn) {
+    Button& from = button(kHomePlayButton);
+    Button& to = button(kHomeProfileButton);
+    auto launch = [&] {
+        for (int kind : {2, 3, 4}) {
+            ASSERT_NE(popups->addFlyingItem(&from, kind, 5, false, &to), nullptr) << kind;
+        }
+    };
+    launch();
+    screen->update(0.016f);
+    EXPECT_EQ(popups->flyingItemCount(), 3) << "no popup: they fly on";
+    const struct {
+        int topKind;
+        int left;
+        int kindTwoLeft;
+    } cases[] = {{HomeLayoutScreen::kEntryListKind, 1, 5}, {25, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.topKind);
+        popups->removeFlyingItems(-1);
+        launch();
+        ASSERT_TRUE(popups->showPopup(std::make_unique<KindProbePopup>(c.topKind)));
+        screen->update(0.016f);
+        EXPECT_EQ(popups->flyingItemCount(), c.left);
+        EXPECT_EQ(popups->getFlyingCount(2), c.kindTwoLeft);
+        closePopups();
+    }
+}
+
 // Objects handed to the deferred-delete list leave their parent at once and are deleted at the next update.
 TEST_F(HomeLayoutScreenTest, DeferredDeletesWaitForTheNextUpdate) {
     struct Counted final : Sprite {

@@ -693,10 +693,25 @@ void HomeLayoutScreen::updateFade(float dt) {
     fade_ = std::clamp(fadeOut ? fade_ - step : fade_ + step, 0.0f, 1.0f);
 }
 
+void HomeLayoutScreen::dropFlightsUnderTopPopup() {
+    PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    if (top == nullptr || top->isClosing() || top->isFinished()) {
+        return;
+    }
+    // The rewards flying to the home's counters stop under a popup; the entry list keeps its own.
+    popups->removeFlyingItems(4);
+    popups->removeFlyingItems(3);
+    if (top->getKind() != kEntryListKind) {
+        popups->removeFlyingItems(2);
+    }
+}
+
 void HomeLayoutScreen::update(float dt) {
     ++updates;
     stepHighlight(dt);
     flushDeferredDeletes();
+    dropFlightsUnderTopPopup();
     updateFade(dt);
     placeSideBar(false);
     if (panelSet_ != nullptr) {

@@ -108,6 +108,7 @@ private:
     void createMembers();
     void placeSideBar(bool altStart);
     void updateFade(float dt);
+    void dropFlightsUnderTopPopup();
     bool dispatch(Button& button, bool& refresh, bool& closeMenu);
     bool isReadyLocked() const;
     bool worksWhileReady(const Button& button) const;
