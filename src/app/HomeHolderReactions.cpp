@@ -66,9 +66,12 @@ void closeValuePopups() {
 
 } // namespace
 
-void HomeScreenHolder::refreshHomeScreen(int /*reason*/) {
+void HomeScreenHolder::refreshHomeScreen(int reason) {
     ++screenRefreshes;
     if (homeScreen != nullptr) {
+        if (reason == 0) {
+            homeScreen->closeOverlays();
+        }
         homeScreen->refreshAll();
     }
 }

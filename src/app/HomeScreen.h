@@ -2,20 +2,25 @@
 
 #include "core/String.h"
 
+#include <memory>
+
 #include <cstdint>
 #include <vector>
 
-#include "ui/DisplayObject.h"
+#include "ui/ClipWidget.h"
 
 // The home screen: the root of what the home shows under its popups (the background, the counters the
 // flying items land on, the panels). The home screen holder owns it between enter and leave and hands it
-// what the home logic's events say; each operation records what it was told, so that the panels read it
-// in their own frame. Main thread only.
+// what the home logic's events say. This class is the screen's interface: its operations are virtual and
+// the client installs the maker of its real screen at start (setMaker); without one the holder makes this
+// class itself, a stand-in whose every operation records what it was told, so that tests without screens
+// read it. Main thread only.
 
 namespace ql {
 
 class GameData;
 class HomeEntry;
+class HomeScreenHolder;
 
 // An entry of the home screen's entry list: its id and its highlight flag.
 struct HomeScreenEntry {
@@ -23,8 +28,15 @@ struct HomeScreenEntry {
     bool highlight = false;
 };
 
-class HomeScreen final : public Sprite {
+class HomeScreen : public ScalableWidget {
 public:
+    // Makes the screen a holder shows at enter; null: the stand-in.
+    using Maker = std::unique_ptr<HomeScreen> (*)(HomeScreenHolder& holder);
+    static void setMaker(Maker maker);
+    static Maker maker();
+    // The installed maker's screen, else the stand-in.
+    static std::unique_ptr<HomeScreen> make(HomeScreenHolder& holder);
+
     // The screen's entries in list order; findEntry gives the first with the id, or null.
     std::vector<HomeScreenEntry> entries;
     HomeScreenEntry* findEntry(int32_t id) {
@@ -37,40 +49,48 @@ public:
     }
 
     HomeScreen() = default;
-    ~HomeScreen() override = default;
+    ~HomeScreen() override;
 
     // The kind of screen the home shows (0: the plain home).
     int32_t kind() const { return kind_; }
 
     // Enter's build: the layout, the badge layer and the panels.
-    void layout() { ++layouts; }
-    void refreshBadgeLayer() { ++badgeRefreshes; }
+    virtual void layout() { ++layouts; }
+    virtual void refreshBadgeLayer() { ++badgeRefreshes; }
     // The panels go on, the home bar above them (its index is where it returns after a lift).
-    void buildPanels() {
+    virtual void buildPanels() {
         addChild(&homeBar_);
         homeBarIndex_ = homeBar_.getIndexInParent();
         ++panelBuilds;
     }
     // The home bar: the part of the screen a panel that lifts it raises above the popups while it is open
-    // (moveHomeBar); otherwise a child of the screen at its saved index.
-    Sprite& homeBar() { return homeBar_; }
+    // (moveHomeBar); otherwise a child of its place at its saved index.
+    virtual DisplayObject& homeBar() { return homeBar_; }
     int32_t homeBarIndex() const { return homeBarIndex_; }
+    // Lifts the bar into the popup manager's layer 2, or puts it back at its index in its place; false
+    // when it could not be moved.
+    virtual bool liftHomeBar(bool lift);
     // A full refresh: layout, panels and badges again.
-    void refreshAll() {
+    virtual void refreshAll() {
         layout();
         refreshPanels();
         refreshBadgeLayer();
         ++fullRefreshes;
     }
-    void refreshPanels() { ++panelRefreshes; }
+    virtual void refreshPanels() { ++panelRefreshes; }
+    // The home mode's refresh with reason 0 first closes what a touch on the home closes (the panel set,
+    // the room view's overlays, the side menu); nothing in the stand-in.
+    virtual void closeOverlays() { ++overlayCloses; }
+    int32_t overlayCloses = 0;
     // The first-visit check when the game was not opened from a notification.
-    void runFirstVisitCheck() { ++firstVisitChecks; }
-    // Per frame: true while a sub-panel of the screen is open (the holder then lets the screen fade).
-    bool update(float screenDt) {
+    virtual void runFirstVisitCheck() { ++firstVisitChecks; }
+    // Per frame (seconds of the screen's clock); hasOpenSubPanel then says whether a sub-panel of the
+    // screen is open (the holder then lets the screen fade).
+    void update(float screenDt) override {
         ++updates;
         stepHighlight(screenDt);
-        return subPanelOpen;
     }
+    virtual bool hasOpenSubPanel() const { return subPanelOpen; }
     bool subPanelOpen = false;
     int32_t updates = 0;
 
@@ -97,7 +117,7 @@ public:
     // The screen's open actions (kind, with the text naming what asked for it); kind 5 is the one the web
     // panels' right swipe asks for.
     static constexpr int32_t kWebSwipeAction = 5;
-    void openAction(int32_t kind, const String& text) {
+    virtual void openAction(int32_t kind, const String& text) {
         lastOpenAction = kind;
         lastOpenText = text;
         ++openActions;
@@ -144,7 +164,7 @@ public:
     int32_t lastRowValue = 0;
     int32_t storedInts[2] = {0, 0};
 
-private:
+protected:
     void stepHighlight(float dt) {
         if (highlightStep == 0 || !(dt > 0.0f)) {
             return;
@@ -159,6 +179,7 @@ private:
         }
     }
 
+private:
     int32_t kind_ = 0;
     Sprite homeBar_; // leaves whichever parent holds it when the screen goes
     int32_t homeBarIndex_ = -1;

@@ -278,7 +278,7 @@ void HomeScreenHolder::enter() {
     setHomeEntered(true);
     createLazyPanelB();
     numberEntryRequested = false;
-    homeScreen = std::make_unique<HomeScreen>();
+    homeScreen = HomeScreen::make(*this);
     homeScreenKind = homeScreen->kind();
     screenFlags = {1, 1, 0};
     if (backgroundClip != nullptr) {
@@ -376,12 +376,7 @@ bool moveHomeBar(HomeScreenHolder& holder, bool lift) {
     if (screen == nullptr) {
         return false;
     }
-    Sprite& bar = screen->homeBar();
-    if (!lift) {
-        return screen->addChildAt(&bar, screen->homeBarIndex());
-    }
-    PopupManager* popups = PopupManager::findInstance();
-    return popups != nullptr && popups->layer(2).addChild(&bar);
+    return screen->liftHomeBar(lift);
 }
 
 bool HomeScreenHolder::reportHomeScreen() {
@@ -703,7 +698,8 @@ void HomeScreenHolder::updateScreenVisibility(float screenDt) {
     const bool flying = popups != nullptr && popups->getFlyingCount(0) > 0;
     const bool visible = (popupHides || early) ? !early : (flying || top == nullptr);
     // The screen's own update: true while one of its sub-panels is open.
-    const bool subPanel = homeScreen->update(screenDt);
+    homeScreen->update(screenDt);
+    const bool subPanel = homeScreen->hasOpenSubPanel();
     screenFlags[1] = visible ? 1 : 0;
     if (flying || subPanel || visible) {
         screenFlags[2] = flying || subPanel ? 1 : 0;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/HomePanel.h"
+#include "screens/home/HomePanel.h"
 #include "app/RewardListSources.h"
 #include "app/RewardViews.h"
 #include "data/DataTable.h"

@@ -5,7 +5,6 @@
 
 #include "app/BattleLog.h"
 #include "app/HomeMode.h"
-#include "app/HomePanelSet.h"
 #include "app/HomeScreenActions.h"
 #include "home/PlayerState.h"
 #include "app/RowTextSupport.h"
@@ -123,28 +122,6 @@ void popupKindsValueReward(ql::HomeMode& home, double seconds) {
                       popup->isOpenOrIdle() ? "no" : "yes");
 }
 
-// The home's action panels (8004, 8000, 8009, 8003, 8002) over the popup layer: the dimmed panel and the
-// disabled one cannot be used, the others and any id never added can.
-void popupKindsPanelSet(double seconds) {
-    ql::PopupManager* popups = ql::getPopupManager();
-    if (popups == nullptr) {
-        return;
-    }
-    ql::HomePanelSet set(nullptr, popups);
-    for (int id : {8004, 8000, 8009, 8003, 8002}) {
-        set.addPanel(id);
-    }
-    set.getPanel(8009)->setDisabledFlag(true);
-    set.getPanel(8003)->setEnabled(false);
-    std::string unavailable;
-    for (int id = ql::HomePanelSet::kFirstId - 1; id <= ql::HomePanelSet::kFirstId + ql::HomePanelSet::kSlotCount; ++id) {
-        if (set.isSlotUnavailable(id)) {
-            unavailable += (unavailable.empty() ? "" : ", ") + std::to_string(id);
-        }
-    }
-    printHomeTourLine(seconds, "home panel set: %d panels, unavailable %s", set.panelCount(), unavailable.c_str());
-}
-
 // The row views of the first character: its check follows the player's state flag, its variant switch
 // shows for several usable variants with the companion beside it.
 void popupKindsRowViews(ql::HomeMode& home, double seconds) {
@@ -168,6 +145,5 @@ void runHomeTourPopupKinds(ql::HomeMode& home, double seconds) {
     popupKindsBattleLists(home, seconds);
     popupKindsMapEdit(seconds);
     popupKindsValueReward(home, seconds);
-    popupKindsPanelSet(seconds);
     popupKindsRowViews(home, seconds);
 }

@@ -51,6 +51,7 @@
 #include "json/ContentManifestReader.h"
 #include "json/MountManifestReader.h"
 #include "reflection/TypeRegistry.h"
+#include "screens/home/HomeLayoutScreen.h"
 #include "text/FontManager.h"
 #include "text/StartupFontSetup.h"
 #include "main/GraphFonts.h"
@@ -484,6 +485,7 @@ int main(int argc, char** argv) {
     ql::installContentManifestReader(); // and so does the content manifest
     ql::installHomePreviewModels(); // the home's previews keep their row's assembled model
     ql::installTeamDraftIntroMaps(); // the team draft's intro shows the room's map in the map popup
+    ql::installHomeLayoutScreen(); // the home shows its screen of the home layout
     registerClientUiTests(); // the client's screens' tests beside the app's
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {

@@ -669,7 +669,7 @@ TEST_F(HomeScreenHolderViewsTest, APanelThatLiftsTheHomeBarHoldsItInFrontOfThePo
             ASSERT_NE(holder, nullptr);
             ASSERT_NE(holder->homeScreen, nullptr);
             HomeScreen& screen = *holder->homeScreen;
-            Sprite& bar = screen.homeBar();
+            DisplayObject& bar = screen.homeBar();
             ASSERT_EQ(bar.getParent(), &screen);
             const int saved = screen.homeBarIndex();
             EXPECT_EQ(bar.getIndexInParent(), saved);

@@ -1,6 +1,6 @@
 // A home panel's item slots: featured rows put in the places of the clip's numbered placeholders.
 
-#include "app/HomePanel.h"
+#include "screens/home/HomePanel.h"
 
 #include <gtest/gtest.h>
 

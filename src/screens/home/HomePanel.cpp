@@ -1,4 +1,4 @@
-#include "app/HomePanel.h"
+#include "screens/home/HomePanel.h"
 
 #include "core/LocalizedText.h"
 #include "data/DataTable.h"

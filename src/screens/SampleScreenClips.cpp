@@ -1,0 +1,305 @@
+#include "screens/SampleScreenClips.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "screens/ScreenNames.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/Panel.h"
+
+namespace ql {
+
+namespace {
+
+constexpr uint16_t kButtonFace = 1;
+constexpr uint16_t kClipFace = 2;
+constexpr uint16_t kPlaceFace = 3;
+constexpr uint16_t kBacking = 4;
+constexpr uint16_t kLabelField = 10;
+constexpr uint16_t kTextField = 11;
+constexpr uint16_t kFirstTimeline = 100;
+
+// Grid steps of the children of a layout part, and of the children inside a clip.
+constexpr float kStepX = 72.0f;
+constexpr float kStepY = 48.0f;
+constexpr int kColumns = 6;
+
+uint8_t channel(unsigned rgb, int shift) { return static_cast<uint8_t>(rgb >> shift & 0xFFu); }
+
+ClipFileRect rect(float halfWidth, float halfHeight, unsigned rgb) {
+    return {-halfWidth, -halfHeight, halfWidth, halfHeight, channel(rgb, 16), channel(rgb, 8), channel(rgb, 0), 255};
+}
+
+// Which way the children of a part of an anchor kind run from its origin: -1 left / up, 1 right / down, 0
+// centred on it.
+std::array<int, 2> partDirection(int kind) {
+    switch (kind) {
+    case 2: return {0, 1};
+    case 3: return {0, -1};
+    case 4: return {-1, -1};
+    case 5: return {1, 0};
+    case 6: return {-1, 0};
+    case 7: return {1, 1};
+    case 8: return {-1, 1};
+    case 9: return {1, -1};
+    default: return {0, 0};
+    }
+}
+
+// The parts that would meet their neighbours stand lower: the top centre below the top corners' rows, the
+// middle ones below the centre's.
+constexpr float kPartShiftY[10] = {0.0f, 0.0f, 96.0f, 0.0f, 0.0f, 96.0f, 96.0f, 0.0f, 0.0f, 0.0f};
+
+float gridOffset(int direction, int index, int count, float step) {
+    if (direction == 0) {
+        return (static_cast<float>(index) - static_cast<float>(count - 1) * 0.5f) * step;
+    }
+    return static_cast<float>(direction) * (step * 0.5f + 8.0f + static_cast<float>(index) * step);
+}
+
+class LayoutBuilder {
+public:
+    explicit LayoutBuilder(const ScreenLayoutNames& layout) : layout_(layout) {
+        w_.addShape(kButtonFace, {rect(30.0f, 18.0f, sample_clips::kButtonFaceRgb)});
+        w_.addShape(kClipFace, {rect(16.0f, 16.0f, 0x6C8CC8)});
+        w_.addShape(kPlaceFace, {rect(4.0f, 4.0f, 0x39466A)});
+        w_.addShape(kBacking, {{0.0f, 0.0f, 4096.0f, 4096.0f, channel(sample_clips::kBackingRgb, 16),
+                                channel(sample_clips::kBackingRgb, 8), channel(sample_clips::kBackingRgb, 0), 255}});
+        w_.addTextField(kLabelField, String(), {-28, -10, 28, 10});
+        w_.addTextField(kTextField, String(), {-60, -10, 60, 10});
+    }
+
+    std::shared_ptr<ClipFile> build() {
+        const uint16_t root = next_++;
+        w_.addTimeline(root, {{kBacking, "backing"}});
+        w_.addExport(String(layout_.rootExport), root);
+        for (int kind = 0; kind < 10; ++kind) {
+            std::vector<size_t> top;
+            for (size_t i = 0; i < layout_.children.size(); ++i) {
+                if (layout_.children[i].parent < 0 && layout_.children[i].part == kind) {
+                    top.push_back(i);
+                }
+            }
+            if (top.empty()) {
+                continue;
+            }
+            const uint16_t part = container(top, partDirection(kind), kPartShiftY[kind]);
+            w_.addExport(String::format("%s_a%d", layout_.partBase, kind), part);
+        }
+        const std::vector<uint8_t> bytes = w_.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(layout_.clipFile)));
+    }
+
+private:
+    // The children of the entry at `index` (those naming its role as their parent, in the part it is in).
+    std::vector<size_t> childrenOf(size_t index) const {
+        std::vector<size_t> found;
+        const ScreenChildName& parent = layout_.children[index];
+        if (parent.type != ScreenChildType::kPlace && parent.type != ScreenChildType::kClip) {
+            return found;
+        }
+        for (size_t i = 0; i < layout_.children.size(); ++i) {
+            const ScreenChildName& child = layout_.children[i];
+            if (child.parent == parent.role && child.part == parent.part) {
+                found.push_back(i);
+            }
+        }
+        return found;
+    }
+
+    // How many grid cells the entry takes: one, or those of its children side by side.
+    int width(size_t index) const {
+        int cells = 0;
+        for (size_t child : childrenOf(index)) {
+            cells += width(child);
+        }
+        return cells > 0 ? cells : 1;
+    }
+
+    uint16_t define(size_t index, int sideways) {
+        const ScreenChildName& child = layout_.children[index];
+        switch (child.type) {
+        case ScreenChildType::kText:
+            return kTextField;
+        case ScreenChildType::kButton: {
+            std::vector<ClipFileChild> parts = {{kButtonFace, "face"}, {kLabelField, sample_clips::kButtonLabel}};
+            return timeline(parts, child.labels, {});
+        }
+        case ScreenChildType::kClip:
+        case ScreenChildType::kPlace: {
+            // A clip's own children stand in a row from its origin, each as wide as what it holds.
+            std::vector<ClipFileChild> children = {
+                {child.type == ScreenChildType::kClip ? kClipFace : kPlaceFace, "face"}};
+            std::vector<ClipFilePlacement> placements = {{0}};
+            int cell = 0;
+            for (size_t inner : childrenOf(index)) {
+                Matrix2x3 at;
+                at.tx = static_cast<float>(sideways * cell) * kStepX;
+                place(children, placements, inner, define(inner, sideways), at);
+                cell += width(inner);
+            }
+            return timeline(children, child.labels, placements);
+        }
+        }
+        return kPlaceFace;
+    }
+
+    void place(std::vector<ClipFileChild>& children, std::vector<ClipFilePlacement>& placements, size_t entry,
+               uint16_t id, const Matrix2x3& at) {
+        const int16_t slot = static_cast<int16_t>(children.size());
+        children.push_back({id, layout_.children[entry].name});
+        placements.push_back({slot, w_.addMatrix(at)});
+    }
+
+    // A layout part: its entries on a grid of kColumns cells a row from the part's origin, running in the
+    // part's direction (centred on it along an axis of direction 0).
+    uint16_t container(const std::vector<size_t>& entries, std::array<int, 2> direction, float shiftY) {
+        struct Cell {
+            size_t entry;
+            int column;
+            int row;
+        };
+        std::vector<Cell> cells;
+        int column = 0;
+        int row = 0;
+        int widest = 0;
+        for (size_t entry : entries) {
+            const int cellsTaken = width(entry);
+            if (column > 0 && column + cellsTaken > kColumns) {
+                column = 0;
+                ++row;
+            }
+            cells.push_back({entry, column, row});
+            column += cellsTaken;
+            widest = column > widest ? column : widest;
+        }
+        const int rows = row + 1;
+        const int sideways = direction[0] == 0 ? 1 : direction[0];
+        std::vector<ClipFileChild> children;
+        std::vector<ClipFilePlacement> placements;
+        for (const Cell& cell : cells) {
+            const uint16_t id = define(cell.entry, sideways);
+            Matrix2x3 at;
+            at.tx = gridOffset(direction[0], cell.column, widest, kStepX);
+            at.ty = gridOffset(direction[1], cell.row, rows, kStepY) + shiftY;
+            place(children, placements, cell.entry, id, at);
+        }
+        return timeline(children, {}, placements);
+    }
+
+    uint16_t timeline(const std::vector<ClipFileChild>& children, const std::array<const char*, 3>& labels,
+                      std::vector<ClipFilePlacement> placements) {
+        if (placements.empty()) {
+            for (size_t i = 0; i < children.size(); ++i) {
+                placements.push_back({static_cast<int16_t>(i)});
+            }
+        }
+        std::vector<ClipFileFrame> frames;
+        for (const char* label : labels) {
+            if (label != nullptr) {
+                frames.push_back({placements, String(label)});
+            }
+        }
+        if (frames.empty()) {
+            frames.push_back({placements, String()});
+        }
+        const uint16_t id = next_++;
+        w_.addTimelineFrames(id, children, frames);
+        return id;
+    }
+
+    const ScreenLayoutNames& layout_;
+    ClipFileWriter w_;
+    uint16_t next_ = kFirstTimeline;
+};
+
+std::shared_ptr<ClipFile> makePanelsFile() {
+    ClipFileWriter w;
+    w.addShape(1, {rect(90.0f, 80.0f, 0xF4EEDC)});
+    w.addShape(2, {rect(10.0f, 8.0f, 0xF4EEDC)});
+    w.addShape(3, {rect(10.0f, 8.0f, 0xC8504A)});
+    w.addShape(4, {rect(80.0f, 18.0f, 0x3C8C5A)});
+    w.addTextField(10, String(), {-80, -12, 80, 12});
+    w.addTextField(11, String(), {-76, -10, 76, 10});
+    // The arrow: frame 0 the plain pointer, frame 1 the marked one.
+    std::vector<ClipFileFrame> arrowFrames(2);
+    arrowFrames[0].placements = {{0}};
+    arrowFrames[1].placements = {{1}};
+    w.addTimelineFrames(20, {{2, "plain"}, {3, "marked"}}, arrowFrames);
+    w.addTimeline(21, {{1, sample_clips::kBubbleBackground}, {10, sample_clips::kBubbleText}, {20, sample_clips::kBubbleArrow}});
+    w.addExport(sample_clips::kLowerBubbleExport, 21);
+    w.addTimeline(22, {{1, sample_clips::kBubbleBackground}, {10, sample_clips::kBubbleText}, {20, sample_clips::kBubbleArrow}});
+    w.addExport(sample_clips::kUpperBubbleExport, 22);
+    uint16_t id = 30;
+    const char* plain[] = {"panel_8002", "panel_8004", "panel_8005", "panel_8008", "panel_8012", "panel_8013",
+                           "panel_8016", "panel_8021", "panel_8023", "panel_8024", "panel_8025", "panel_8026",
+                           "panel_8027", "panel_pair", "panel_common"};
+    for (const char* name : plain) {
+        w.addTimeline(id, {{4, "face"}, {11, sample_clips::kButtonLabel}});
+        w.addExport(name, id);
+        ++id;
+    }
+    // 8001 shows a pending state past its first frame.
+    std::vector<ClipFileFrame> pending(3);
+    for (ClipFileFrame& frame : pending) {
+        frame.placements = {{0}, {1}};
+    }
+    w.addTimelineFrames(id, {{4, "face"}, {11, sample_clips::kButtonLabel}}, pending);
+    w.addExport("panel_8001", id);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(
+        ClipFile::fromBytes(bytes.data(), bytes.size(), String(sample_clips::kHomePanelsFile)));
+}
+
+} // namespace
+
+std::shared_ptr<ClipFile> makeSampleLayoutFile(const ScreenLayoutNames& layout) { return LayoutBuilder(layout).build(); }
+
+void registerSampleScreenClips() {
+    static const std::vector<std::shared_ptr<ClipFile>> files = [] {
+        std::vector<std::shared_ptr<ClipFile>> made;
+        for (const ScreenLayoutNames* layout : screenLayouts()) {
+            made.push_back(makeSampleLayoutFile(*layout));
+        }
+        made.push_back(makePanelsFile());
+        return made;
+    }();
+    // Registered once: a file a test or a loaded layout put in a sample's place stays.
+    static const bool registered = [] {
+        size_t i = 0;
+        for (const ScreenLayoutNames* layout : screenLayouts()) {
+            registerScreenClipFile(layout->clipFile, files[i++]);
+        }
+        registerScreenClipFile(sample_clips::kHomePanelsFile, files.back());
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace {
+
+std::map<std::string, std::shared_ptr<ClipFile>>& screenClipFiles() {
+    static std::map<std::string, std::shared_ptr<ClipFile>> files;
+    return files;
+}
+
+} // namespace
+
+void registerScreenClipFile(const char* name, std::shared_ptr<ClipFile> file) {
+    registerBuiltInClipFile(String(name), file);
+    if (file != nullptr) {
+        screenClipFiles()[name] = std::move(file);
+    } else {
+        screenClipFiles().erase(name);
+    }
+}
+
+const ClipFile* findScreenClipFile(const char* name) {
+    const auto found = screenClipFiles().find(name);
+    return found != screenClipFiles().end() ? found->second.get() : nullptr;
+}
+
+} // namespace ql

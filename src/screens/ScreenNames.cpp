@@ -1,0 +1,23 @@
+#include "screens/ScreenNames.h"
+
+#include <cstring>
+
+#include "screens/home/HomeLayoutNames.h"
+
+namespace ql {
+
+std::span<const ScreenLayoutNames* const> screenLayouts() {
+    static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames()};
+    return layouts;
+}
+
+const ScreenLayoutNames* findScreenLayout(const char* screen) {
+    for (const ScreenLayoutNames* layout : screenLayouts()) {
+        if (screen != nullptr && std::strcmp(layout->screen, screen) == 0) {
+            return layout;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace ql

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "screens/ScreenNames.h"
+
+// The home screen's children by role: the names the screen finds in its layout parts (anchor kinds 0 to
+// 9) and the buttons its dispatch tells apart.
+
+namespace ql {
+
+enum HomeRole : int {
+    // Buttons (their names carry the button marker).
+    kHomePlayButton,
+    kHomeAltPlayButton,
+    kHomeGroupModeRoomButton,
+    kHomeRoomButton,
+    kHomeRoomButton2,
+    kHomeRoomButton3,
+    kHomeLevelButton,
+    kHomeEntryButton,
+    kHomeSideMenuButton,
+    kHomeSocialTeamButton,
+    kHomeSocialGroupButton,
+    kHomeTimedRewardButton,
+    kHomeTrackButton,
+    kHomeCounterButton1,
+    kHomeCounterButton2,
+    kHomeCounterButton3,
+    kHomeButton5,
+    kHomeButton38,
+    kHomeButton47,
+    kHomeButton95,
+    kHomeCharactersButton,
+    kHomeEntryInfoButton,
+    kHomeConnectionButton,
+    kHomePlayerListButton,
+    kHomeMessageButton,
+    kHomeRoomActionButton,
+    kHomeEntryIndexButton,
+    kHomeMapButton,
+    kHomeProfileButton,
+    kHomePulsingButton,
+    kHomeRankingButton,
+    kHomeSeasonRankingButton,
+    kHomeEntrySelectorButton,
+    kHomeWebPageButton,
+    kHomeGroupActionButton,
+    kHomeAccountButton,
+    kHomeAccountSwitchButton,
+    kHomeEntryListButton,
+    kHomeDeveloperButton,
+    kHomeConnectionQualityButton,
+    kHomeInfoTextButton,
+    kHomeEntrySwitchButton,
+    kHomeCharacterChoiceButton,
+    kHomeGroupStartButton,
+    kHomeSlotButton,
+    // Clips and places.
+    kHomeBar,
+    kHomeTopDecoration,
+    kHomeCornerClip,
+    kHomeSideBar,
+    kHomeSidePlace0,
+    kHomeSidePlace1,
+    kHomeSidePlace2,
+    kHomeSidePlace3,
+    kHomeSidePlace4,
+    kHomeSidePlace5,
+    kHomeSidePlace6,
+    kHomeSideMenu,
+    kHomeCentrePlace,
+    kHomeLeftPlace,
+    kHomeRightPlace,
+    kHomeCentreMember,
+    kHomeCentreMemberInfo,
+    kHomeLeftMember,
+    kHomeLeftMemberInfo,
+    kHomeRightMember,
+    kHomeRightMemberInfo,
+    kHomeSlot1,
+    kHomeSlot2,
+    kHomeSlot3,
+    kHomeGroupBanner,
+    kHomeBannerAnchorA,
+    kHomeBannerAnchorB,
+    kHomeNoticeArea,
+    kHomeToggleArea,
+    kHomeRoomCodeLabel,
+    kHomeRoomCodeText,
+    kHomeConnectionQualityClip,
+    kHomeRoleCount
+};
+
+// The layout parts the screen addresses by index.
+inline constexpr int kHomeCentrePart = 1;
+inline constexpr int kHomeRoomPart = 2;
+inline constexpr int kHomeSideMenuPart = 6;
+inline constexpr int kHomeRoomCodePart = 8;
+inline constexpr int kHomeCornerPart = 9;
+
+// The side bar's places in order index 0 to 6.
+inline constexpr HomeRole kHomeSidePlaces[7] = {kHomeSidePlace0, kHomeSidePlace1, kHomeSidePlace2, kHomeSidePlace3,
+                                               kHomeSidePlace4, kHomeSidePlace5, kHomeSidePlace6};
+// The side menu's labels: shut and open.
+inline constexpr const char kHomeSideMenuClosed[] = "closed";
+inline constexpr const char kHomeSideMenuOpen[] = "open";
+
+const ScreenLayoutNames& homeLayoutNames();
+// The instance name of a home role ("" for none).
+const char* homeName(int role);
+
+} // namespace ql

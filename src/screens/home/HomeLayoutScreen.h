@@ -1,0 +1,155 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "app/HomeScreen.h"
+
+// The home screen the client shows between battles: the home layout's clip (from the sample or the loaded
+// layout file, screens/home/HomeLayoutNames.h names its children) with its ten screen-anchored parts, the
+// buttons made from their marked children (listed here, owned by the clips that hold them), the side bar,
+// the member buttons of the three character places, the home bar, the corner clip and the panel set of the
+// player context menus. It implements the application's HomeScreen: presses of its buttons become popups
+// opened by kind, home commands and client messages; its per-frame update keeps the fade, the side bar,
+// the panel set's transition and the deferred deletes. Main thread only.
+
+namespace ql {
+
+class Button;
+class GameButton;
+class HomeMode;
+class HomePanelSet;
+class MovieClip;
+class Popup;
+struct ScreenChildName;
+struct TouchEvent;
+
+// A place of the side bar: its order index 0 to 6, the clip of its place and its button (both owned by the
+// layout).
+struct SideBarEntry {
+    int orderIndex = 0;
+    int orderKey = -1234;
+    MovieClip* place = nullptr;
+    Button* button = nullptr;
+};
+
+class HomeLayoutScreen final : public HomeScreen {
+public:
+    // The side bar's order keys by order index (-1234: none; such an entry is never placed).
+    static constexpr std::array<int, 7> kSideOrderKeys = {1, 0, 2, 3, 4, 5, 6};
+    static constexpr int kNoOrderKey = -1234;
+    // The fade moves by this much per second.
+    static constexpr float kFadeRate = 3.0f;
+    // Popup kinds the dispatch and the update tell apart.
+    static constexpr int kEntryListKind = 26;
+    static constexpr int kRoomPopupKind = 32;
+    static constexpr int kSocialPanelKind = 66;
+
+    HomeLayoutScreen();
+    ~HomeLayoutScreen() override;
+    // The holder's maker (installHomeLayoutScreen puts it in).
+    static std::unique_ptr<HomeScreen> create(HomeScreenHolder& holder);
+
+    // Layout lookups.
+    MovieClip* part(int kind) const;
+    MovieClip* findPartChild(const char* name) const;
+    Button* findButton(const char* name) const;
+    Button* findButtonIn(const char* name, const MovieClip* clip) const;
+    Button* findRoleButton(int role) const;
+    // The group banner's two anchors (hidden; the banner moves to the x of the one the flag picks).
+    MovieClip* getBannerAnchor(bool second) const;
+    Button* bannerButton() const { return bannerButton_; }
+    const std::vector<Button*>& buttonList() const { return buttonList_; }
+    const std::vector<SideBarEntry>& sideBar() const { return sideBar_; }
+    const std::vector<const SideBarEntry*>& sortedSideBar() const { return sortedSideBar_; }
+    HomePanelSet& panelSet() const { return *panelSet_; }
+    Button* memberButton(int place) const { return memberButtons_[static_cast<size_t>(place)]; }
+    Button* memberInfoButton(int place) const { return memberInfoButtons_[static_cast<size_t>(place)]; }
+    // The slot index of a slot button (-1 for any other button).
+    int slotIndexOf(const Button* button) const;
+
+    // The clip that holds a child of the name registry (null when it is missing).
+    MovieClip* holderOf(const ScreenChildName& child) const;
+    // Reports every required child of the name registry the layout lacks; how many.
+    int reportMissingChildren() const;
+
+    Button* addMemberButton(MovieClip* parent, const char* name);
+    bool addSideButton(int orderIndex, MovieClip* place, Button* button);
+    void deferDelete(std::unique_ptr<DisplayObject> object);
+    void flushDeferredDeletes();
+    size_t deferredCount() const { return deferred_.size(); }
+    void liftCornerClip(bool lift);
+    bool cornerLifted() const { return cornerIndex_ >= 0; }
+    void toggleSideMenu(bool immediate, bool forceClose);
+    bool sideMenuOpen() const { return sideMenuOpen_; }
+
+    // The home screen's operations.
+    void layout() override;
+    void buildPanels() override;
+    void closeOverlays() override;
+    DisplayObject& homeBar() override;
+    bool liftHomeBar(bool lift) override;
+    void onButtonPressed(Button& button) override;
+    bool onTouchBegin(const TouchEvent& event) override;
+    void update(float dt) override;
+    bool hasOpenSubPanel() const override;
+    void noOperation() {}
+
+    // The player's stage value; the play button's start (kept for the start requests).
+    float fadeValue() const { return fade_; }
+    // The popup the last press opened (its kind), -1 when it opened none.
+    int lastOpenedKind() const { return lastOpenedKind_; }
+    int pressesSeen() const { return presses_; }
+
+private:
+    void createLayoutButtons();
+    void createSideBar();
+    void createMembers();
+    void placeSideBar(bool altStart);
+    void updateFade(float dt);
+    void dropFlightsUnderTopPopup();
+    bool dispatch(Button& button, bool& refresh, bool& closeMenu);
+    bool isReadyLocked() const;
+    bool worksWhileReady(const Button& button) const;
+    // A popup of the kind made by the registry, configured by `configure` before it is shown; false when the
+    // kind is not registered or the manager refused it.
+    bool openPopup(int kind, bool centred, bool backdrop, bool forced = false);
+    bool showMadePopup(std::unique_ptr<Popup> popup, bool centred, bool backdrop, bool forced = false);
+    bool addHomeCommand(int type, int32_t value);
+    bool sendMessageOfType(int type);
+    bool is(const Button& button, int role) const;
+
+    std::vector<std::unique_ptr<MovieClip>> parts_; // index kind + 1 (index 0 stays empty)
+    std::vector<Button*> buttonList_;               // owned by the layout's clips
+    std::vector<SideBarEntry> sideBar_;
+    std::vector<const SideBarEntry*> sortedSideBar_;
+    float sideStartX_ = 0.0f;
+    float sideAltStartX_ = 0.0f;
+    float sideStep_ = 0.0f;
+    MovieClip* corner_ = nullptr;
+    int cornerIndex_ = -1;
+    float cornerX_ = 0.0f;
+    float cornerY_ = 0.0f;
+    MovieClip* homeBarClip_ = nullptr;
+    Sprite* homeBarPlace_ = nullptr;
+    int homeBarPlaceIndex_ = -1;
+    float homeBarX_ = 0.0f;
+    float homeBarY_ = 0.0f;
+    MovieClip* sideMenu_ = nullptr;
+    bool sideMenuOpen_ = false;
+    std::array<Button*, 3> memberButtons_{};     // centre, left, right
+    std::array<Button*, 3> memberInfoButtons_{}; // centre, left, right
+    std::array<Button*, 3> slotButtons_{};
+    Button* bannerButton_ = nullptr; // owned by its layout part
+    std::unique_ptr<HomePanelSet> panelSet_;
+    std::vector<std::unique_ptr<DisplayObject>> deferred_;
+    float fade_ = 1.0f;
+    int lastOpenedKind_ = -1;
+    int presses_ = 0;
+};
+
+// Makes the client's holders show this screen.
+void installHomeLayoutScreen();
+
+} // namespace ql

@@ -1,0 +1,305 @@
+#include "screens/home/HomePanelSet.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
+#include "core/Easing.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "render/BatchRenderer.h"
+#include "screens/SampleScreenClips.h"
+#include "ui/Button.h"
+#include "ui/ClipWidget.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+// The slot of a panel id; -1 outside 8000..8028.
+int homePanelSlot(int id) {
+    const int64_t index = static_cast<int64_t>(id) - HomePanelSet::kFirstId;
+    return index >= 0 && index < HomePanelSet::kSlotCount ? static_cast<int>(index) : -1;
+}
+
+// Ids 8001 + i with bit i set have an export of their own.
+constexpr uint32_t kOwnExportMask = 131111067u;
+constexpr const char* kOwnExports[27] = {
+    "panel_8001", "panel_8002", nullptr,      "panel_8004", "panel_8005", nullptr,      nullptr,
+    "panel_8008", nullptr,      nullptr,      nullptr,      "panel_8012", "panel_8013", nullptr,
+    nullptr,      "panel_8016", nullptr,      nullptr,      nullptr,      nullptr,      "panel_8021",
+    nullptr,      "panel_8023", "panel_8024", "panel_8025", "panel_8026", "panel_8027"};
+constexpr const char kPairExport[] = "panel_pair"; // 8017 and 8018
+constexpr const char kCommonExport[] = "panel_common";
+constexpr const char kOwnIdNotice[] = "home.panel.own_player";
+
+void setFrameShown(ScalableWidget* frame, bool shown) {
+    if (frame != nullptr) {
+        frame->setVisible(shown);
+    }
+}
+
+} // namespace
+
+float HomePanelSet::bubbleHeight(const ScalableWidget& frame) {
+    DisplayObject* bg = frame.getChildByName(sample_clips::kBubbleBackground);
+    return bg != nullptr ? bg->getHeight() : frame.getHeight();
+}
+
+HomePanelSet::HomePanelSet(IButtonListener* listener, Sprite* parent) : listener_(listener), parent_(parent) {
+    registerSampleScreenClips();
+    const String file(sample_clips::kHomePanelsFile);
+    lower_ = ScalableWidget::wrapClip(instantiatePanelPart(file, String(sample_clips::kLowerBubbleExport)));
+    upper_ = ScalableWidget::wrapClip(instantiatePanelPart(file, String(sample_clips::kUpperBubbleExport)));
+    for (ScalableWidget* frame : {lower_.get(), upper_.get()}) {
+        frame->setVisible(false);
+        if (parent_ != nullptr) {
+            parent_->addChild(frame);
+        }
+    }
+    container_.setInteractive(true);
+}
+
+HomePanelSet::~HomePanelSet() {
+    for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) {
+        container_.removeChild(it->get());
+    }
+    panels_.clear();
+    texts_ = {};
+    if (Sprite* holder = container_.getParent()) {
+        holder->removeChild(&container_);
+    }
+    for (ScalableWidget* frame : {lower_.get(), upper_.get()}) {
+        if (frame != nullptr && frame->getParent() != nullptr) {
+            frame->getParent()->removeChild(frame);
+        }
+    }
+}
+
+bool& HomePanelSet::settingPanelAllowed() {
+    static bool allowed = false;
+    return allowed;
+}
+
+const char* HomePanelSet::panelExport(int id) {
+    const int64_t i = static_cast<int64_t>(id) - 8001;
+    if (i >= 0 && i < 27 && (kOwnExportMask >> i & 1u) != 0) {
+        return kOwnExports[i];
+    }
+    return id == 8017 || id == 8018 ? kPairExport : kCommonExport;
+}
+
+std::unique_ptr<GameButton> HomePanelSet::createPanelButton(int id) {
+    if (homePanelSlot(id) < 0) {
+        return nullptr;
+    }
+    registerSampleScreenClips();
+    auto panel = std::make_unique<GameButton>();
+    panel->setup(instantiatePanelPart(String(sample_clips::kHomePanelsFile), String(panelExport(id))), true);
+    return panel;
+}
+
+GameButton* HomePanelSet::addPanel(int id, const String* title) {
+    const int index = homePanelSlot(id);
+    if (index < 0) {
+        return nullptr;
+    }
+    if (slots_[static_cast<size_t>(index)] != nullptr) {
+        reportError(String::format("the home panel set has panel %d already", id).c_str(), false);
+        return slots_[static_cast<size_t>(index)];
+    }
+    std::unique_ptr<GameButton> panel = createPanelButton(id);
+    panel->setListener(listener_);
+    const String key = String::format("home.panel.%d", id);
+    panel->setLabel(title != nullptr ? *title : localizedTextOr(key.c_str(), key.c_str()));
+    panel->setVisible(id != kSettingPanel || settingPanelAllowed());
+    container_.addChild(panel.get());
+    slots_[static_cast<size_t>(index)] = panel.get();
+    panels_.push_back(std::move(panel));
+    return slots_[static_cast<size_t>(index)];
+}
+
+GameButton* HomePanelSet::getPanel(int id) const {
+    const int index = homePanelSlot(id);
+    return index >= 0 ? slots_[static_cast<size_t>(index)] : nullptr;
+}
+
+bool HomePanelSet::isSlotUnavailable(int id) const {
+    const GameButton* panel = getPanel(id);
+    if (panel == nullptr) {
+        return false;
+    }
+    if ((panel->getFlags() & RenderFlag::kDisabled) != 0 || panel->getState() == Button::kDisabled) {
+        return true;
+    }
+    const MovieClip* clip = panel->clip();
+    return id == kFramedPanel && clip != nullptr && clip->getCurrentFrame() > 0;
+}
+
+ScalableWidget* HomePanelSet::openFrame(bool upper) {
+    ScalableWidget* shown = upper ? upper_.get() : lower_.get();
+    setFrameShown(upper ? lower_.get() : upper_.get(), false);
+    shown->setVisible(true);
+    shown->setScale(1.0f);
+    open_ = true;
+    if (MovieClip* clip = shown->getClip()) {
+        clip->addChild(&container_); // leaves the other frame
+        container_.setPosition(0.0f, 0.0f);
+    }
+    stackPanels();
+    return shown;
+}
+
+void HomePanelSet::placeFrame(ScalableWidget& frame, DisplayObject& anchor, bool useX, float xOffset) {
+    const QuadRect bounds = anchor.getStageBounds();
+    const float cx = (bounds.left + bounds.right) * 0.5f;
+    const float cy = (bounds.top + bounds.bottom) * 0.5f;
+    float usableWidth = 0.0f;
+    float usableHeight = 0.0f;
+    PopupManager::usableScreen(usableWidth, usableHeight);
+    const float height = bubbleHeight(frame);
+    // The frame's parent space: the frame's position is set there.
+    float localX = cx;
+    float localY = cy;
+    if (const Sprite* holder = frame.getParent()) {
+        holder->globalToLocal(cx, cy, localX, localY);
+    }
+    const float lift = std::min(0.0f, usableHeight - (cy + height - kBottomMargin));
+    frame.setPosition(useX ? localX + xOffset : frame.getX(), localY + lift);
+    if (MovieClip* arrow = frame.findMovieClip(sample_clips::kBubbleArrow)) {
+        arrow->setPosition(arrow->getX(), std::min(height - kArrowMargin, -lift));
+        arrow->setVisible(true);
+    }
+}
+
+bool HomePanelSet::showForPlayer(const LongId& player, const LongId& second, DisplayObject& anchor,
+                                 bool closeOverlays, bool upper) {
+    const std::optional<LongId> shown = second_;
+    if (closeOverlays) {
+        if (HomeMode* home = runningHomeMode()) {
+            home->refreshHomeScreen(0, parent_);
+        }
+    }
+    if (isCurrentPlayerId(player)) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingText(localizedTextOr(kOwnIdNotice, "That is you"));
+        }
+        return false;
+    }
+    if (shown && *shown == second) {
+        return false;
+    }
+    ScalableWidget* frame = openFrame(upper);
+    target_ = player;
+    second_ = second;
+    placeFrame(*frame, anchor, false, 0.0f);
+    return true;
+}
+
+bool HomePanelSet::openAt(const LongId& target, DisplayObject& anchor, bool upper) {
+    if (open_ && target_ && *target_ == target) {
+        return false;
+    }
+    ScalableWidget* frame = openFrame(upper);
+    target_ = target;
+    const QuadRect bounds = anchor.getStageBounds();
+    placeFrame(*frame, anchor, true, (upper ? 0.5f : -0.5f) * (bounds.right - bounds.left));
+    return true;
+}
+
+bool HomePanelSet::showForEntry(const LongId& entry, DisplayObject& anchor, bool closeOverlays, bool upper, float x,
+                                float y) {
+    if (closeOverlays) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->refreshTopPopup();
+        }
+    }
+    if (target_ && *target_ == entry) {
+        return false;
+    }
+    ScalableWidget* frame = openFrame(upper);
+    target_ = entry;
+    refreshTargetButton();
+    float usableWidth = 0.0f;
+    float usableHeight = 0.0f;
+    PopupManager::usableScreen(usableWidth, usableHeight);
+    const QuadRect bounds = anchor.getStageBounds();
+    const float height = bubbleHeight(*frame);
+    const float lift = std::min(0.0f, usableHeight - (y + height - kBottomMargin));
+    frame->setPosition(x + (upper ? 0.5f : -0.5f) * (bounds.right - bounds.left), y + lift);
+    return true;
+}
+
+void HomePanelSet::close() {
+    target_.reset();
+    second_.reset();
+    third_.reset();
+    open_ = false;
+}
+
+void HomePanelSet::closeNow() {
+    close();
+    setFrameShown(lower_.get(), false);
+    setFrameShown(upper_.get(), false);
+    progress_ = 0.0f;
+}
+
+bool HomePanelSet::isOpen() const {
+    return open_ && ((lower_ != nullptr && lower_->isVisible()) || (upper_ != nullptr && upper_->isVisible()));
+}
+
+void HomePanelSet::stackPanels() {
+    float y = 0.0f;
+    for (const std::unique_ptr<GameButton>& panel : panels_) {
+        if (!panel->isVisible()) {
+            continue;
+        }
+        const float height = panel->getHeight();
+        panel->setPosition(0.0f, y + height * 0.5f);
+        y += height;
+    }
+}
+
+void HomePanelSet::showPointerFlag(bool flag) {
+    if (!isOpen()) {
+        return;
+    }
+    ScalableWidget* shown = upper_ != nullptr && upper_->isVisible() ? upper_.get() : lower_.get();
+    if (MovieClip* arrow = shown->findMovieClip(sample_clips::kBubbleArrow)) {
+        arrow->gotoAndStop(flag ? 0 : 1);
+    }
+}
+
+void HomePanelSet::updateTransition(float dt) {
+    const float step = dt > 0.0f ? kTransitionRate * dt : 0.0f; // a NaN or negative frame time moves nothing
+    if (open_) {
+        progress_ = std::min(1.0f, progress_ + step);
+    } else {
+        progress_ -= step;
+        if (progress_ < 0.0f) {
+            progress_ = 0.0f;
+            setFrameShown(lower_.get(), false);
+            setFrameShown(upper_.get(), false);
+        }
+    }
+    const float scale = BackEasing().easeOut(progress_, 0.0f, 1.0f, 1.0f);
+    for (ScalableWidget* frame : {lower_.get(), upper_.get()}) {
+        if (frame != nullptr && frame->isVisible()) {
+            if (MovieClip* clip = frame->getClip()) {
+                clip->setScale(scale);
+            }
+        }
+    }
+}
+
+void HomePanelSet::refreshTargetButton() {
+    if (GameButton* relation = getPanel(8004)) {
+        relation->setEnabled(target_.has_value());
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/LongId.h"
+#include "core/String.h"
+#include "ui/DisplayObject.h"
+
+// The small menu of player actions that home screens open beside a player or an entry: a column of action
+// buttons (the panels), each known by a panel id from 8000 to 8028, shown in one of two speech-bubble frames
+// (the upper or the lower one, chosen when the set opens) that pop in and out with a small overshoot.
+// Every owner makes its own set and adds the panels it needs once; afterwards it opens the set for a
+// target, compares a pressed button with getPanel and asks which panels cannot be used now. Presses go to
+// the owner's listener like those of any other button. Main thread only.
+
+namespace ql {
+
+class Button;
+class GameButton;
+class IButtonListener;
+class MovieClip;
+class ScalableWidget;
+class TextField;
+
+class HomePanelSet {
+public:
+    static constexpr int kFirstId = 8000;
+    static constexpr int kSlotCount = 29;
+    // The panel whose clip frame above 0 marks it as unavailable (its clip shows a pending state).
+    static constexpr int kFramedPanel = 8001;
+    // Shown only while the panel setting is on (settingPanelAllowed, off until the game sets it).
+    static constexpr int kSettingPanel = 8001;
+    static bool& settingPanelAllowed();
+    // A bubble's bottom stays this far inside the usable screen; its arrow this far above its bottom.
+    static constexpr float kBottomMargin = 40.0f;
+    static constexpr float kArrowMargin = 80.0f;
+    // The show progress moves by this much per second.
+    static constexpr float kTransitionRate = 5.0f;
+    // The frames: 0 the lower bubble, 1 the upper one.
+    static constexpr int kLowerFrame = 0;
+    static constexpr int kUpperFrame = 1;
+
+    // The two frames go under `parent` (may be null) at once, hidden; the panel container joins a frame
+    // when the set opens. Every panel gets `listener`.
+    HomePanelSet(IButtonListener* listener, Sprite* parent);
+    virtual ~HomePanelSet();
+    HomePanelSet(const HomePanelSet&) = delete;
+    HomePanelSet& operator=(const HomePanelSet&) = delete;
+
+    // The export of the panel clip file a panel id's button shows: fourteen ids have their own, 8017 and
+    // 8018 share one, every other id takes the common one.
+    static const char* panelExport(int id);
+    // A new button showing the id's export (null for an id outside the range).
+    static std::unique_ptr<GameButton> createPanelButton(int id);
+
+    // Adds the panel of an id once, titled `title` (null: the id's default text key
+    // "home.panel.<id>"): ids outside 8000..8028 are ignored (null); a second add reports an error and
+    // keeps the first panel. Panel 8001 is visible only while the panel setting is set.
+    GameButton* addPanel(int id, const String* title = nullptr);
+    // The panel of an id; null outside the range and for an id not added.
+    GameButton* getPanel(int id) const;
+    // False outside the range and for an empty slot; else whether the panel is dimmed (the disabled render
+    // flag), in the disabled button state, or (panel 8001 only) its clip stands past its first frame.
+    bool isSlotUnavailable(int id) const;
+
+    // Opens the set for a player beside `anchor`: false (nothing changes) for the player's own id (a
+    // floating text says so) and when the set shows `second` already. Otherwise the chosen frame shows at
+    // scale 1 and the other hides, both ids are kept, the panels are stacked in the frame and the frame is
+    // placed beside the anchor. With closeOverlays the home's overlays close first.
+    bool showForPlayer(const LongId& player, const LongId& second, DisplayObject& anchor, bool closeOverlays,
+                       bool upper);
+    // The plain open for a target at an anchor: a second open for the same target does nothing (false).
+    bool openAt(const LongId& target, DisplayObject& anchor, bool upper);
+    // Opens for an entry of a list: the entry's id is compared and kept; the frame is placed at (x, y) of
+    // the parent, half the anchor's width to the side of the frame. With closeOverlays the top popup is
+    // refreshed first. False when the set shows that entry already.
+    bool showForEntry(const LongId& entry, DisplayObject& anchor, bool closeOverlays, bool upper, float x, float y);
+    // Forgets the target and the ids and clears the open flag (the frames shrink away in updateTransition).
+    void close();
+    // close, and both frames hidden at once.
+    void closeNow();
+    // Open and one frame visible.
+    bool isOpen() const;
+    const LongId* target() const { return target_ ? &*target_ : nullptr; }
+    const LongId* secondId() const { return second_ ? &*second_ : nullptr; }
+
+    // The visible panels in a column from the container's origin down, each below the one before.
+    void stackPanels();
+    // When open with a frame visible: its pointer clip stops at frame 0 (flag) or 1.
+    void showPointerFlag(bool flag);
+    // Per frame: the show progress moves towards 1 while open and towards 0 while closed (both frames
+    // hidden when it would fall below 0); each visible frame takes the eased progress as its scale.
+    void updateTransition(float dt);
+    float showProgress() const { return progress_; }
+    // The target's relationship panel (8004) for the target shown: enabled only with a target.
+    void refreshTargetButton();
+
+    // The height a bubble is placed by: its backing's (the whole frame's without one).
+    static float bubbleHeight(const ScalableWidget& frame);
+
+    Sprite& container() { return container_; }
+    ScalableWidget* frame(int which) const { return which == kUpperFrame ? upper_.get() : lower_.get(); }
+    int panelCount() const { return static_cast<int>(panels_.size()); }
+    const String& text(int which) const { return texts_[which == 0 ? 0 : 1]; }
+
+private:
+    ScalableWidget* openFrame(bool upper);
+    void placeFrame(ScalableWidget& frame, DisplayObject& anchor, bool useX, float xOffset);
+
+    IButtonListener* listener_ = nullptr; // not owned
+    Sprite* parent_ = nullptr;            // not owned
+    std::unique_ptr<ScalableWidget> lower_;
+    std::unique_ptr<ScalableWidget> upper_;
+    Sprite container_;
+    std::array<GameButton*, kSlotCount> slots_{};
+    std::vector<std::unique_ptr<GameButton>> panels_; // in the order added
+    std::optional<LongId> target_;
+    std::optional<LongId> second_;
+    std::optional<LongId> third_;
+    bool open_ = false;
+    std::array<String, 2> texts_;
+    float progress_ = 0.0f;
+};
+
+} // namespace ql

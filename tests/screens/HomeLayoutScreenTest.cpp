@@ -1,0 +1,335 @@
+// The home screen through the stage: taps at the stage-bounds centre of its children reach its button
+// dispatch, which opens popups by kind, toggles the side menu and closes the overlays; its update keeps the
+// fade, the corner clip, the side bar and the deferred deletes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "TestPopupManager.h"
+#include "render/BatchRenderer.h"
+#include "render/device/null/NullContext.h"
+#include "screens/home/HomeLayoutNames.h"
+#include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/HomePanelSet.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupKinds.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql::test {
+namespace {
+
+// A popup that stands for whichever class the game registers for a kind.
+class KindProbePopup final : public Popup {
+public:
+    explicit KindProbePopup(int kind) : Popup(kind) {}
+};
+
+// The kinds the taps below open: a probe for each the process has not registered.
+void registerProbeKinds() {
+    static const bool done = [] {
+        for (int kind : {3, 5, 6, 8, 25, 26, 32, 37, 38, 39, 41, 47, 62, 63, 65, 66, 68, 75, 89, 95, 104, 128, 142}) {
+            if (!PopupKindRegistry::instance().isRegistered(kind)) {
+                PopupKindRegistry::instance().registerKind<KindProbePopup>(
+                    kind, String::format("home_probe_%d", kind), [](int k) { return std::make_unique<KindProbePopup>(k); });
+            }
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+class HomeLayoutScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setMainStage(&stage);
+        stage.setViewport(1024, 576);
+        popups = testPopupManager();
+        registerProbeKinds();
+        touches.addReceiver(&stage);
+        screen = std::make_unique<HomeLayoutScreen>();
+        stage.root().addChildAt(screen.get(), 0);
+        frame();
+    }
+    void TearDown() override {
+        touches.removeReceiver(&stage);
+        popups->closeAll();
+        popups->update(0.016f);
+        screen.reset();
+        PopupManager::destroyInstance();
+        setMainStage(nullptr);
+    }
+    void frame(float dt = 0.016f) {
+        popups->update(dt);
+        screen->update(dt);
+        renderer.beginFrame(1024, 576);
+        stage.drawFrame(renderer, 1024, 576, dt);
+        renderer.endFrame();
+    }
+    void tapCentre(DisplayObject& object) {
+        const QuadRect box = object.getStageBounds();
+        const float x = (box.left + box.right) * 0.5f;
+        const float y = (box.top + box.bottom) * 0.5f;
+        touches.touchBegan(1, x, y);
+        touches.touchEnded(1, x, y);
+    }
+    Button& button(int role) {
+        Button* found = screen->findRoleButton(role);
+        EXPECT_NE(found, nullptr) << homeName(role);
+        return found != nullptr ? *found : *screen->buttonList().front();
+    }
+    void closePopups() {
+        popups->closeAll();
+        frame();
+        frame();
+    }
+
+    Stage stage;
+    PopupManager* popups = nullptr;
+    TouchDispatcher touches;
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    std::unique_ptr<HomeLayoutScreen> screen;
+};
+
+TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
+    const struct {
+        int role;
+        int kind;
+    } cases[] = {{kHomePulsingButton, 25},   {kHomeMapButton, 62},           {kHomeEntryIndexButton, 75},
+                 {kHomeTimedRewardButton, 128}, {kHomeTrackButton, 142},     {kHomeCounterButton1, 38},
+                 {kHomeCounterButton2, 8},   {kHomeCounterButton3, 6},       {kHomeCharactersButton, 39},
+                 {kHomeEntryInfoButton, 41}, {kHomeConnectionButton, kConnectionPopupKind}, {kHomePlayerListButton, 37},
+                 {kHomeRoomButton, 32},      {kHomeRoomButton3, 32},         {kHomeEntrySwitchButton, 68},
+                 {kHomeEntryButton, 75},     {kHomeCharacterChoiceButton, 75}, {kHomeButton95, 95},
+                 {kHomeEntrySelectorButton, 26}, {kHomeEntryListButton, 26}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(homeName(c.role));
+        const int before = screen->pressesSeen();
+        ASSERT_EQ(popups->getPopupCount(), 0) << "left open: " << (popups->getTopPopup() ? popups->getTopPopup()->getKind() : -1);
+        tapCentre(button(c.role));
+        EXPECT_EQ(screen->pressesSeen(), before + 1) << "the tap reached the screen's dispatch";
+        EXPECT_EQ(screen->lastOpenedKind(), c.kind);
+        ASSERT_NE(popups->getTopPopup(), nullptr);
+        EXPECT_EQ(popups->getTopPopup()->getKind(), c.kind);
+        closePopups();
+    }
+}
+
+// The three slot buttons share one name; each is found under its own slot and knows its index.
+TEST_F(HomeLayoutScreenTest, TheSlotButtonsAreToldApartByTheirSlot) {
+    for (int i = 0; i < 3; ++i) {
+        MovieClip* slot = screen->findPartChild(homeName(kHomeSlot1 + i));
+        ASSERT_NE(slot, nullptr);
+        Button* slotButton = screen->findButtonIn(homeName(kHomeSlotButton), slot);
+        ASSERT_NE(slotButton, nullptr);
+        EXPECT_EQ(screen->slotIndexOf(slotButton), i);
+        tapCentre(*slotButton);
+        EXPECT_EQ(screen->lastOpenedKind(), 104);
+        closePopups();
+    }
+    EXPECT_EQ(screen->slotIndexOf(&button(kHomePlayButton)), -1);
+}
+
+// A popup of a kind that allows one is not opened twice; the room button brings a buried room popup up.
+TEST_F(HomeLayoutScreenTest, APopupAlreadyOpenIsNotOpenedAgainAndABuriedRoomPopupIsReplaced) {
+    tapCentre(button(kHomeCounterButton3));
+    ASSERT_EQ(screen->lastOpenedKind(), 6);
+    // Shown over the first popup: the taps below go to the screen's buttons directly.
+    screen->onButtonPressed(button(kHomeCounterButton3));
+    EXPECT_EQ(screen->lastOpenedKind(), -1);
+    closePopups();
+    screen->onButtonPressed(button(kHomeRoomButton));
+    Popup* room = popups->findPopupByType(HomeLayoutScreen::kRoomPopupKind);
+    ASSERT_NE(room, nullptr);
+    screen->onButtonPressed(button(kHomeRoomButton));
+    EXPECT_EQ(screen->lastOpenedKind(), -1) << "on top: nothing";
+    ASSERT_TRUE(popups->showPopup(std::make_unique<KindProbePopup>(500)));
+    screen->onButtonPressed(button(kHomeRoomButton));
+    EXPECT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kRoomPopupKind) << "buried: closed and opened again";
+    EXPECT_EQ(popups->getTopPopup()->getKind(), HomeLayoutScreen::kRoomPopupKind);
+    closePopups();
+    // The group banner is a button of its own and opens the room popup too.
+    ASSERT_NE(screen->bannerButton(), nullptr);
+    tapCentre(*screen->bannerButton());
+    EXPECT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kRoomPopupKind);
+    EXPECT_FALSE(screen->getBannerAnchor(false)->isVisible());
+    EXPECT_NE(screen->getBannerAnchor(false), screen->getBannerAnchor(true));
+    closePopups();
+    // Room button 2 goes to its taken label and stops taking touches once it opened the room popup.
+    Button& second = button(kHomeRoomButton2);
+    tapCentre(second);
+    EXPECT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kRoomPopupKind);
+    EXPECT_FALSE(second.isInteractive());
+}
+
+// The side menu opens and closes with its button; its buttons take touches only while it is open; a touch
+// on the home itself closes it and the panel set.
+TEST_F(HomeLayoutScreenTest, TheSideMenuButtonTogglesTheMenuAndATouchOnTheHomeClosesItAndThePanelSet) {
+    Button& five = button(kHomeButton5);
+    MovieClip* menu = screen->findPartChild(homeName(kHomeSideMenu));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(five.getParent(), menu);
+    EXPECT_FALSE(menu->isInteractive());
+    tapCentre(five);
+    EXPECT_EQ(screen->lastOpenedKind(), -1) << "the closed menu's buttons take no touches";
+    tapCentre(button(kHomeSideMenuButton));
+    EXPECT_TRUE(screen->sideMenuOpen());
+    EXPECT_TRUE(screen->hasOpenSubPanel());
+    frame();
+    tapCentre(five);
+    EXPECT_EQ(screen->lastOpenedKind(), 5);
+    EXPECT_FALSE(screen->sideMenuOpen()) << "the refresh after a press closes the menu";
+    closePopups();
+    tapCentre(button(kHomeSideMenuButton));
+    ASSERT_TRUE(screen->sideMenuOpen());
+    screen->panelSet().openAt(LongId(7, 8), button(kHomePlayButton), true);
+    frame();
+    EXPECT_TRUE(screen->panelSet().isOpen());
+    // An empty spot of the home: the middle of the left edge's lower half.
+    touches.touchBegan(1, 4.0f, 540.0f);
+    touches.touchEnded(1, 4.0f, 540.0f);
+    EXPECT_FALSE(screen->sideMenuOpen());
+    EXPECT_FALSE(screen->panelSet().isOpen());
+    EXPECT_GE(screen->overlayCloses, 1);
+}
+
+// The panels of the home's context menu: 8009 opens the member popup for the target; each press closes the set.
+TEST_F(HomeLayoutScreenTest, TheContextMenuPanelsActOnTheTargetAndCloseTheSet) {
+    HomePanelSet& set = screen->panelSet();
+    for (int id : {8004, 8000, 8009, 8003, 8002}) {
+        EXPECT_NE(set.getPanel(id), nullptr) << id;
+    }
+    EXPECT_EQ(set.getPanel(8001), nullptr);
+    screen->onButtonPressed(*set.getPanel(8009));
+    EXPECT_EQ(screen->lastOpenedKind(), -1) << "no target";
+    ASSERT_TRUE(set.openAt(LongId(2, 9), button(kHomePlayButton), false));
+    for (int i = 0; i < 4; ++i) {
+        frame(0.1f);
+    }
+    tapCentre(*set.getPanel(8009));
+    EXPECT_EQ(screen->lastOpenedKind(), 63);
+    EXPECT_EQ(set.target(), nullptr);
+}
+
+// The side bar: entries placed from the start x one step apart in order of their keys; a hidden entry
+// takes no place and the ones after it move up.
+TEST_F(HomeLayoutScreenTest, TheSideBarClosesTheGapOfAHiddenEntry) {
+    const std::vector<const SideBarEntry*>& sorted = screen->sortedSideBar();
+    ASSERT_EQ(sorted.size(), 7u);
+    std::vector<float> xs;
+    for (const SideBarEntry* entry : sorted) {
+        xs.push_back(entry->place->getX());
+    }
+    sorted[2]->place->setVisible(false);
+    frame();
+    EXPECT_FLOAT_EQ(sorted[1]->place->getX(), xs[1]);
+    for (size_t i = 3; i < sorted.size(); ++i) {
+        EXPECT_FLOAT_EQ(sorted[i]->place->getX(), xs[i - 1]) << i;
+    }
+}
+
+// With the entry list on top the corner clip is drawn above the popups and the fade goes out; closing the
+// list puts the clip back at its index and the fade back to 1. The fade never leaves 0..1.
+TEST_F(HomeLayoutScreenTest, TheCornerClipRisesOverTheEntryListAndReturnsToItsPlace) {
+    MovieClip* corner = screen->findPartChild(homeName(kHomeCornerClip));
+    ASSERT_NE(corner, nullptr);
+    Sprite* place = corner->getParent();
+    const int index = corner->getIndexInParent();
+    const QuadRect before = corner->getStageBounds();
+    screen->onButtonPressed(button(kHomeEntryListButton));
+    ASSERT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kEntryListKind);
+    for (float dt : {0.016f, 10.0f, 0.5f}) {
+        frame(dt);
+        EXPECT_GE(screen->fadeValue(), 0.0f);
+        EXPECT_LE(screen->fadeValue(), 1.0f);
+    }
+    EXPECT_EQ(corner->getParent(), &popups->layer(2));
+    EXPECT_TRUE(screen->cornerLifted());
+    const QuadRect lifted = corner->getStageBounds();
+    EXPECT_FLOAT_EQ(lifted.left, before.left);
+    EXPECT_FLOAT_EQ(lifted.top, before.top);
+    EXPECT_EQ(screen->fadeValue(), 0.0f);
+    closePopups();
+    EXPECT_EQ(corner->getParent(), place);
+    EXPECT_EQ(corner->getIndexInParent(), index);
+    EXPECT_EQ(screen->fadeValue(), 1.0f);
+}
+
+// The home bar lifted above the popups keeps its place on the screen and goes back to its index.
+TEST_F(HomeLayoutScreenTest, TheHomeBarIsLiftedAboveThePopupsAndReturnedToItsIndex) {
+    DisplayObject& bar = screen->homeBar();
+    Sprite* place = bar.getParent();
+    ASSERT_NE(place, nullptr);
+    const int index = bar.getIndexInParent();
+    const QuadRect before = bar.getStageBounds();
+    ASSERT_TRUE(screen->liftHomeBar(true));
+    EXPECT_EQ(bar.getParent(), &popups->layer(2));
+    EXPECT_FLOAT_EQ(bar.getStageBounds().left, before.left);
+    EXPECT_FLOAT_EQ(bar.getStageBounds().top, before.top);
+    ASSERT_TRUE(screen->liftHomeBar(true)) << "lifted again: it stays where it was lifted from";
+    ASSERT_TRUE(screen->liftHomeBar(false));
+    EXPECT_EQ(bar.getParent(), place);
+    EXPECT_EQ(bar.getIndexInParent(), index);
+    EXPECT_FLOAT_EQ(bar.getStageBounds().left, before.left);
+    EXPECT_TRUE(screen->liftHomeBar(false)) << "in its place already";
+    EXPECT_EQ(bar.getParent(), place);
+}
+
+// Under a popup the items flying to the home's counters (kinds 3 and 4, and 2 unless the entry list is on
+// top) are dropped; without a popup they fly on.
+TEST_F(HomeLayoutScreenTest, APopupOnTopDropsTheFlightsToTheHomeCountersButTheEntryListKeepsItsOwn) {
+    Button& from = button(kHomePlayButton);
+    Button& to = button(kHomeProfileButton);
+    auto launch = [&] {
+        for (int kind : {2, 3, 4}) {
+            ASSERT_NE(popups->addFlyingItem(&from, kind, 5, false, &to), nullptr) << kind;
+        }
+    };
+    launch();
+    screen->update(0.016f);
+    EXPECT_EQ(popups->flyingItemCount(), 3) << "no popup: they fly on";
+    const struct {
+        int topKind;
+        int left;
+        int kindTwoLeft;
+    } cases[] = {{HomeLayoutScreen::kEntryListKind, 1, 5}, {25, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.topKind);
+        popups->removeFlyingItems(-1);
+        launch();
+        ASSERT_TRUE(popups->showPopup(std::make_unique<KindProbePopup>(c.topKind)));
+        screen->update(0.016f);
+        EXPECT_EQ(popups->flyingItemCount(), c.left);
+        EXPECT_EQ(popups->getFlyingCount(2), c.kindTwoLeft);
+        closePopups();
+    }
+}
+
+// Objects handed to the deferred-delete list leave their parent at once and are deleted at the next update.
+TEST_F(HomeLayoutScreenTest, DeferredDeletesWaitForTheNextUpdate) {
+    struct Counted final : Sprite {
+        explicit Counted(int& deletes) : deletes_(deletes) {}
+        ~Counted() override { ++deletes_; }
+        int& deletes_;
+    };
+    int deletes = 0;
+    for (int i = 0; i < 2; ++i) {
+        auto object = std::make_unique<Counted>(deletes);
+        screen->addChild(object.get());
+        screen->deferDelete(std::move(object));
+    }
+    screen->deferDelete(nullptr);
+    EXPECT_EQ(screen->deferredCount(), 2u);
+    EXPECT_EQ(deletes, 0);
+    screen->update(0.016f);
+    EXPECT_EQ(deletes, 2);
+    EXPECT_EQ(screen->deferredCount(), 0u);
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "LogCapture.h"
+#include "screens/home/HomePanelSet.h"
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/ClipWidget.h"
+#include "ui/Stage.h"
+#include "screens/SampleScreenClips.h"
+
+namespace ql::test {
+namespace {
+
+// A clip of three frames, so that a panel can stand past its first.
+std::unique_ptr<MovieClip> panelSetFramedClip() {
+    static const std::shared_ptr<ClipFile> file = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{-20, -20, 20, 20, 200, 200, 200, 255}});
+        std::vector<ClipFileFrame> frames(3);
+        for (ClipFileFrame& frame : frames) {
+            frame.placements = {{0, 0xFFFF, 0xFFFF}};
+        }
+        w.addTimelineFrames(2, {{1, "face"}}, frames, 15);
+        w.addExport("framed_panel", 2);
+        const std::vector<uint8_t> bytes = w.write();
+        std::shared_ptr<ClipFile> made(ClipFile::fromBytes(bytes.data(), bytes.size(), String("builtin/panel_set_test.qc")));
+        registerBuiltInClipFile(String("builtin/panel_set_test.qc"), made);
+        return made;
+    }();
+    return instantiatePanelPart(String("builtin/panel_set_test.qc"), String("framed_panel"));
+}
+
+TEST(HomePanelSetTest, PanelsAreAddedOncePerIdInTheRangeAndFoundByTheirId) {
+    Sprite parent;
+    HomePanelSet set(nullptr, &parent);
+    const String title("Profile");
+    GameButton* first = set.addPanel(8004, &title);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(set.addPanel(7999), nullptr);
+    EXPECT_EQ(set.addPanel(8029), nullptr);
+    GameButton* last = set.addPanel(8028);
+    ASSERT_NE(last, nullptr);
+    GameButton* again = nullptr;
+    test::errorsDuring([&] { again = set.addPanel(8004); });
+    EXPECT_EQ(again, first) << "the first panel is kept";
+    struct Case {
+        int id;
+        GameButton* panel;
+    };
+    const Case cases[] = {{8004, first}, {8028, last}, {8000, nullptr}, {7999, nullptr}, {8029, nullptr}, {-2147483647 - 1, nullptr}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(set.getPanel(c.id), c.panel) << c.id;
+    }
+    EXPECT_EQ(set.panelCount(), 2);
+    EXPECT_EQ(set.container().getNumChildren(), 2);
+    EXPECT_EQ(parent.getNumChildren(), 2) << "the two frames; the panels join a frame when the set opens";
+}
+
+TEST(HomePanelSetTest, APanelIsUnavailableWhenDimmedDisabledOrPanel8001PastItsFirstFrame) {
+    HomePanelSet set(nullptr, nullptr);
+    for (int id : {8000, 8001, 8002, 8003, 8005}) {
+        ASSERT_NE(set.addPanel(id), nullptr);
+    }
+    set.getPanel(8000)->setDisabledFlag(true);
+    set.getPanel(8002)->setEnabled(false);
+    for (int id : {8001, 8005}) {
+        GameButton* panel = set.getPanel(id);
+        panel->releaseClip();
+        panel->setup(panelSetFramedClip());
+        ASSERT_NE(panel->clip(), nullptr);
+        panel->clip()->gotoAndStop(2);
+    }
+    struct Case {
+        int id;
+        bool unavailable;
+    };
+    // 8003 untouched; 8005 past its first frame too, but only 8001 reads its frame; 8004 never added, 8029
+    // outside the range.
+    const Case cases[] = {{8000, true}, {8001, true}, {8002, true}, {8003, false}, {8005, false}, {8004, false}, {8029, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(set.isSlotUnavailable(c.id), c.unavailable) << c.id;
+    }
+    set.getPanel(8001)->clip()->gotoAndStop(0);
+    EXPECT_FALSE(set.isSlotUnavailable(8001));
+}
+
+// Each id's button shows its own export, the pair's or the common one; ids outside the range make none.
+TEST(HomePanelSetTest, EachPanelIdShowsTheExportItsIdChooses) {
+    const struct {
+        int id;
+        const char* exportName;
+    } cases[] = {{8000, "panel_common"}, {8001, "panel_8001"}, {8002, "panel_8002"}, {8003, "panel_common"},
+                 {8016, "panel_8016"},   {8017, "panel_pair"}, {8018, "panel_pair"}, {8019, "panel_common"},
+                 {8027, "panel_8027"},   {8028, "panel_common"}};
+    for (const auto& c : cases) {
+        EXPECT_STREQ(HomePanelSet::panelExport(c.id), c.exportName) << c.id;
+        std::unique_ptr<GameButton> button = HomePanelSet::createPanelButton(c.id);
+        ASSERT_NE(button, nullptr) << c.id;
+        EXPECT_NE(button->clip(), nullptr) << c.id << ": the sample panels file has the export";
+    }
+    EXPECT_EQ(HomePanelSet::createPanelButton(7999), nullptr);
+    EXPECT_EQ(HomePanelSet::createPanelButton(8029), nullptr);
+}
+
+TEST(HomePanelSetTest, PanelSetting8001StaysHiddenWhileTheSettingIsOff) {
+    for (bool allowed : {false, true}) {
+        HomePanelSet::settingPanelAllowed() = allowed;
+        Sprite parent;
+        HomePanelSet set(nullptr, &parent);
+        ASSERT_NE(set.addPanel(8001), nullptr);
+        ASSERT_NE(set.addPanel(8002), nullptr);
+        set.openAt(LongId(3, 4), *set.getPanel(8002), false);
+        EXPECT_EQ(set.getPanel(8001)->isVisible(), allowed);
+        EXPECT_TRUE(set.getPanel(8002)->isVisible());
+    }
+    HomePanelSet::settingPanelAllowed() = false;
+}
+
+class HomePanelSetOnStageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setMainStage(&stage);
+        stage.setViewport(1024, 576);
+        stage.root().addChild(&parent);
+        anchorButton = HomePanelSet::createPanelButton(8000);
+        parent.addChild(anchorButton.get());
+    }
+    void TearDown() override {
+        parent.removeChild(anchorButton.get());
+        stage.root().removeChild(&parent);
+        setMainStage(nullptr);
+    }
+    Stage stage;
+    Sprite parent;
+    std::unique_ptr<GameButton> anchorButton;
+};
+
+// The show progress goes up by five times the frame time to 1 with an overshooting scale, and down again
+// after a close; the frames hide only in the frame the progress would fall below 0.
+TEST_F(HomePanelSetOnStageTest, TheSetPopsInWithAnOvershootAndHidesOnlyOnceItsProgressFallsBelowZero) {
+    HomePanelSet set(nullptr, &parent);
+    set.addPanel(8000);
+    anchorButton->setPosition(300.0f, 200.0f);
+    ASSERT_TRUE(set.openAt(LongId(1, 2), *anchorButton, true));
+    EXPECT_FALSE(set.openAt(LongId(1, 2), *anchorButton, true)) << "the same target again";
+    ScalableWidget* upper = set.frame(HomePanelSet::kUpperFrame);
+    ASSERT_NE(upper->getClip(), nullptr);
+    EXPECT_TRUE(upper->isVisible());
+    EXPECT_FALSE(set.frame(HomePanelSet::kLowerFrame)->isVisible());
+    EXPECT_EQ(set.container().getParent(), upper->getClip());
+    const struct {
+        bool open;
+        float progress;
+        float scale;
+        bool shown;
+    } steps[] = {{true, 0.5f, 1.0877f, true},  {true, 1.0f, 1.0f, true},   {true, 1.0f, 1.0f, true},
+                 {false, 0.5f, 1.0877f, true}, {false, 0.0f, 0.0f, true},  {false, 0.0f, 0.0f, false}};
+    for (const auto& step : steps) {
+        if (!step.open && set.target() != nullptr) {
+            set.close();
+        }
+        set.updateTransition(0.1f);
+        EXPECT_NEAR(set.showProgress(), step.progress, 1e-5f);
+        EXPECT_EQ(upper->isVisible(), step.shown) << step.progress;
+        if (step.shown) {
+            EXPECT_NEAR(upper->getClip()->getMatrix().a, step.scale, 1e-3f);
+        }
+    }
+    EXPECT_FALSE(set.isOpen());
+    // A frame time that is no number moves nothing.
+    set.openAt(LongId(1, 2), *anchorButton, false);
+    set.updateTransition(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(set.showProgress(), 0.0f);
+}
+
+// Near the bottom of the screen the bubble is lifted to keep its bottom 40 units inside the usable screen and
+// its arrow moves down by as much (at most to the bubble's height less 80).
+TEST_F(HomePanelSetOnStageTest, ABubbleNearTheBottomIsLiftedAndItsArrowFollowsTheAnchor) {
+    HomePanelSet set(nullptr, &parent);
+    set.addPanel(8000);
+    for (float anchorY : {200.0f, 560.0f}) {
+        set.closeNow();
+        anchorButton->setPosition(300.0f, anchorY);
+        ASSERT_TRUE(set.openAt(LongId(1, static_cast<int32_t>(anchorY)), *anchorButton, false));
+        ScalableWidget* lower = set.frame(HomePanelSet::kLowerFrame);
+        const float height = HomePanelSet::bubbleHeight(*lower);
+        EXPECT_FLOAT_EQ(height, 160.0f) << "the sample bubble's backing";
+        const float lift = std::min(0.0f, 576.0f - (anchorY + height - HomePanelSet::kBottomMargin));
+        EXPECT_FLOAT_EQ(lower->getY(), anchorY + lift) << anchorY;
+        const float width = anchorButton->getStageBounds().right - anchorButton->getStageBounds().left;
+        EXPECT_FLOAT_EQ(lower->getX(), 300.0f - 0.5f * width) << "the lower frame stands on the anchor's left";
+        MovieClip* arrow = lower->findMovieClip(sample_clips::kBubbleArrow);
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_FLOAT_EQ(arrow->getY(), std::min(height - HomePanelSet::kArrowMargin, -lift)) << anchorY;
+        // The pointer marks the target on request.
+        set.showPointerFlag(false);
+        EXPECT_EQ(arrow->getCurrentFrame(), 1);
+        set.showPointerFlag(true);
+        EXPECT_EQ(arrow->getCurrentFrame(), 0);
+    }
+    set.closeNow();
+    EXPECT_FALSE(set.frame(0)->isVisible());
+    EXPECT_FALSE(set.frame(1)->isVisible());
+    EXPECT_EQ(set.target(), nullptr);
+}
+
+// The visible panels stand in a column, each below the one before; a hidden one takes no place.
+TEST_F(HomePanelSetOnStageTest, TheVisiblePanelsAreStackedInAColumn) {
+    HomePanelSet set(nullptr, &parent);
+    for (int id : {8004, 8000, 8009, 8003}) {
+        set.addPanel(id);
+    }
+    set.getPanel(8000)->setVisible(false);
+    set.openAt(LongId(5, 6), *anchorButton, true);
+    const float height = set.getPanel(8004)->getHeight();
+    EXPECT_FLOAT_EQ(set.getPanel(8004)->getY(), height * 0.5f);
+    EXPECT_FLOAT_EQ(set.getPanel(8009)->getY(), height * 1.5f);
+    EXPECT_FLOAT_EQ(set.getPanel(8003)->getY(), height * 2.5f);
+}
+
+} // namespace
+} // namespace ql::test

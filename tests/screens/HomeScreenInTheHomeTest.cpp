@@ -1,0 +1,133 @@
+// The home screen as the client shows it: installed as the holders' maker, made when the home is entered,
+// its presses queue home commands on the running home, and the home bar rises over a popup that asks for it
+// and comes back when it closes.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CurrentHome.h"
+#include "ReadyHome.h"
+#include "TestSupport.h"
+#include "app/ClientSession.h"
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ModeManager.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "files/VirtualFileSystem.h"
+#include "screens/home/HomeLayoutNames.h"
+#include "screens/home/HomeLayoutScreen.h"
+#include "ui/Button.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+const LongId kPlayer(1, 100000);
+
+class LiftingPopup final : public Popup {
+public:
+    LiftingPopup(int kind, bool lifts, bool keepsDown) : Popup(kind), lifts_(lifts), keepsDown_(keepsDown) {}
+    bool liftsHomeBar() const override { return lifts_; }
+    bool keepsHomeBarInPlace() const override { return keepsDown_; }
+
+private:
+    bool lifts_;
+    bool keepsDown_;
+};
+
+class HomeScreenInTheHomeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerAllDataClasses(); }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void SetUp() override {
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        if (DataTables::getTable(41) == nullptr) {
+            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+        }
+        game.start(nullptr);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+        installHomeLayoutScreen();
+    }
+    void TearDown() override {
+        HomeScreen::setMaker(nullptr);
+        modes.reset();
+        setModeManager(game.modeManager());
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        PopupManager::destroyInstance();
+    }
+    HomeLayoutScreen& enterHome() {
+        home = &test::enterCurrentHome(session, modes, kPlayer);
+        HomeScreenHolder* holder = home->controller();
+        EXPECT_NE(holder, nullptr);
+        if (holder->homeScreen == nullptr) {
+            holder->enter();
+        }
+        return static_cast<HomeLayoutScreen&>(*holder->homeScreen);
+    }
+
+    GameInstance game;
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    HomeMode* home = nullptr;
+    PopupManager* popups = nullptr;
+};
+
+TEST_F(HomeScreenInTheHomeTest, TheEnteredHomeShowsTheLayoutScreenAndItsPressesQueueCommands) {
+    HomeLayoutScreen& screen = enterHome();
+    ASSERT_NE(screen.getClip(), nullptr) << "the installed maker's screen";
+    Button* groupAction = screen.findRoleButton(kHomeGroupActionButton);
+    ASSERT_NE(groupAction, nullptr);
+    EXPECT_TRUE(test::pendingCommandInts(*home, 549).empty());
+    screen.onButtonPressed(*groupAction);
+    ASSERT_EQ(test::pendingCommandInts(*home, 549).size(), 1u);
+    EXPECT_EQ(test::pendingCommandInts(*home, 549)[0].first, 1) << "the group flow's flag";
+    // The refresh after a press runs through the home: the open side menu closes.
+    screen.toggleSideMenu(false, false);
+    ASSERT_TRUE(screen.sideMenuOpen());
+    const int closes = screen.overlayCloses;
+    screen.onButtonPressed(*screen.findRoleButton(kHomeCounterButton2));
+    EXPECT_FALSE(screen.sideMenuOpen());
+    EXPECT_EQ(screen.overlayCloses, closes + 1);
+}
+
+// A popup that lifts the bar holds it over the popups until it closes; one that keeps it in place (an
+// overlay over the bar) never moves it, and neither does a plain one.
+TEST_F(HomeScreenInTheHomeTest, APopupThatLiftsTheHomeBarHoldsItOverThePopupsUntilItCloses) {
+    HomeLayoutScreen& screen = enterHome();
+    DisplayObject& bar = screen.homeBar();
+    Sprite* place = bar.getParent();
+    ASSERT_NE(place, nullptr);
+    EXPECT_NE(place, &popups->layer(2));
+    const int index = bar.getIndexInParent();
+    const struct {
+        bool lifts, keepsDown, lifted;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lifts " << c.lifts << " keeps down " << c.keepsDown);
+        ASSERT_TRUE(popups->showPopup(std::make_unique<LiftingPopup>(301, c.lifts, c.keepsDown), false, false, false));
+        Popup* shown = popups->findPopupByType(301);
+        ASSERT_NE(shown, nullptr);
+        if (c.lifted) {
+            EXPECT_EQ(bar.getParent(), &popups->layer(2));
+            EXPECT_GT(bar.getIndexInParent(), shown->getIndexInParent()) << "drawn over the popup";
+        } else {
+            EXPECT_EQ(bar.getParent(), place);
+        }
+        shown->close();
+        for (int i = 0; i < 3; ++i) {
+            popups->update(0.016f);
+        }
+        EXPECT_EQ(popups->findPopupByType(301), nullptr);
+        EXPECT_EQ(bar.getParent(), place);
+        EXPECT_EQ(bar.getIndexInParent(), index);
+    }
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,109 @@
+// The contract between the name registry and the screens: every screen built from its sample clips finds
+// every child the registry says it needs, and a layout that lacks one is reported.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "LogCapture.h"
+#include "screens/SampleScreenClips.h"
+#include "screens/ScreenNames.h"
+#include "screens/home/HomeLayoutNames.h"
+#include "screens/home/HomeLayoutScreen.h"
+#include "ui/ClipFile.h"
+#include "ui/Panel.h"
+#include "ui/Stage.h"
+
+namespace ql::test {
+namespace {
+
+std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
+    if (std::strcmp(layout.screen, "home") == 0) {
+        return std::make_unique<HomeLayoutScreen>();
+    }
+    return nullptr;
+}
+
+class ScreenContractTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stage.setViewport(1024, 576);
+        setMainStage(&stage);
+        registerSampleScreenClips();
+    }
+    void TearDown() override {
+        // The sample files again, whatever a test registered in their place.
+        for (const ScreenLayoutNames* layout : screenLayouts()) {
+            registerScreenClipFile(layout->clipFile, makeSampleLayoutFile(*layout));
+        }
+        setMainStage(nullptr);
+    }
+    Stage stage;
+};
+
+TEST_F(ScreenContractTest, EveryScreenBuiltFromItsSampleClipsFindsEveryChildItNeeds) {
+    ASSERT_FALSE(screenLayouts().empty());
+    for (const ScreenLayoutNames* layout : screenLayouts()) {
+        SCOPED_TRACE(layout->screen);
+        std::unique_ptr<DisplayObject> screen;
+        EXPECT_EQ(errorsDuring([&] { screen = buildScreen(*layout); }), 0) << "a missing child was reported";
+        ASSERT_NE(screen, nullptr) << "every screen of the registry has a builder";
+        EXPECT_EQ(findScreenLayout(layout->screen), layout);
+    }
+}
+
+// The home's registry against its built screen: each button is listed (by its holder, so the three slot
+// buttons of one name are told apart), each other child stands in its holder.
+TEST_F(ScreenContractTest, TheHomeScreenListsEveryButtonOfItsRegistryUnderItsOwnHolder) {
+    HomeLayoutScreen screen;
+    int buttons = 0;
+    for (const ScreenChildName& child : homeLayoutNames().children) {
+        SCOPED_TRACE(child.name);
+        MovieClip* holder = screen.holderOf(child);
+        ASSERT_NE(holder, nullptr);
+        if (child.type == ScreenChildType::kButton) {
+            Button* button = screen.findButtonIn(child.name, holder);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->getListener(), &screen);
+            ++buttons;
+        } else {
+            EXPECT_NE(holder->getChildByName(child.name), nullptr);
+        }
+    }
+    // The layout's buttons, then the group banner, the three member and three member info buttons.
+    EXPECT_EQ(static_cast<int>(screen.buttonList().size()), buttons + 7);
+    EXPECT_EQ(screen.reportMissingChildren(), 0);
+    EXPECT_EQ(screen.findPartChild("no_such_child"), nullptr);
+    EXPECT_EQ(screen.findButton("no_such_btn"), nullptr);
+}
+
+// A layout without the play button and without a side-bar place: each is reported once, and the screen
+// is still built (the missing side-bar entry is skipped).
+TEST_F(ScreenContractTest, ALayoutThatLacksRequiredChildrenIsReportedForEach) {
+    const ScreenLayoutNames& home = homeLayoutNames();
+    std::vector<ScreenChildName> fewer;
+    for (const ScreenChildName& child : home.children) {
+        if (child.role != kHomePlayButton && child.role != kHomeSidePlace4 && child.role != kHomeTimedRewardButton &&
+            child.role != kHomeAccountButton) {
+            fewer.push_back(child);
+        }
+    }
+    ScreenLayoutNames reduced = home;
+    reduced.children = fewer;
+    registerScreenClipFile(home.clipFile, makeSampleLayoutFile(reduced));
+    std::unique_ptr<HomeLayoutScreen> screen;
+    LoggedLines log;
+    // The play button, the place and the button it held (each as a missing child) and the place as a
+    // side-bar entry; the optional account button is not missed.
+    EXPECT_EQ(errorsDuring([&] { screen = std::make_unique<HomeLayoutScreen>(); }), 4);
+    EXPECT_EQ(log.holding("lacks timed_reward_btn"), 1u);
+    EXPECT_EQ(log.holding("lacks play_btn"), 1u);
+    EXPECT_EQ(log.holding("lacks side_place_4"), 1u);
+    EXPECT_EQ(log.holding("account_btn"), 0u);
+    EXPECT_EQ(screen->sideBar().size(), 6u);
+    EXPECT_EQ(screen->findButton(homeName(kHomePlayButton)), nullptr);
+}
+
+} // namespace
+} // namespace ql::test
