@@ -352,6 +352,9 @@ std::unique_ptr<TeamDraftCard> TeamDraftCard::create(const GameData* row, bool n
         setUpDraftFields(*clip);
         clip->stop();
         card->setup(std::move(clip));
+        if (MovieClip* face = card->getOwnerClip()) {
+            face->setPosition(-kCardWidth * 0.5f, -kCardHeight * 0.5f); // the card's origin is its centre
+        }
     }
     if (row != nullptr) {
         card->setName(row->getNameString());
@@ -496,14 +499,6 @@ void TeamDraftCard::updateState(bool pickView) {
     setState(decided.code, decided.enabled, decided.highlighted);
 }
 
-void ListLayout::place(ScrollView& view, const std::vector<TeamDraftCard*>& cards) const {
-    for (size_t i = 0; i < cards.size(); ++i) {
-        cards[i]->setPosition(static_cast<float>(i) * spacing, top);
-    }
-    const float width = cards.empty() ? 0.0f : static_cast<float>(cards.size() - 1) * spacing + kCardWidth;
-    view.updateContentSize(width, kCardHeight);
-}
-
 // ---- the draft popup ----
 
 std::unique_ptr<TeamDraftPopup> TeamDraftPopup::create(int32_t roomMode) {
@@ -527,10 +522,11 @@ TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopup
                 buttons_.push_back(button);
             }
         }
-        list_ = std::make_unique<ScrollView>(team_draft::kListWidth, kCardHeight + 8.0f);
-        list_->setScrollY(false);
+        layout_ = std::make_unique<ListLayout>(std::make_unique<ScrollView>(team_draft::kListWidth, kCardHeight + 8.0f),
+                                               ListLayout::kHorizontal);
+        list_ = &layout_->view();
         list_->setPosition(-team_draft::kListWidth * 0.5f, -40.0f);
-        clip->addChild(list_.get());
+        clip->addChild(list_);
         // The member cards: the own side on the left, the other on the right, one row per seat.
         for (int shown = 0; shown < TeamRoomState::kSides; ++shown) {
             for (int seat = 0; seat < TeamRoomState::kSeats; ++seat) {
@@ -648,9 +644,6 @@ void TeamDraftPopup::buildCards() {
         }
         std::unique_ptr<TeamDraftCard> card = TeamDraftCard::create(row, !owned, !released, maxStats);
         card->setListener(this);
-        if (list_ != nullptr) {
-            list_->addContent(card.get());
-        }
         cards_.push_back(std::move(card));
     }
     sortCards(false);
@@ -690,12 +683,13 @@ void TeamDraftPopup::sortCards(bool /*animate*/) {
             return descending ? compareByRarityDescending(a->row(), b->row()) : compareByRarity(a->row(), b->row());
         });
     }
-    if (list_ != nullptr) {
-        std::vector<TeamDraftCard*> order;
+    if (layout_ != nullptr) {
+        // One row, a card every kCardSpacing from the view's left edge (the first card's left at 0).
+        layout_->removeAll();
         for (auto& card : cards_) {
-            order.push_back(card.get());
+            layout_->addItem(card.get());
         }
-        layout_.place(*list_, order);
+        layout_->layoutItems(1, true, true, 0.0f, team_draft::kCardSpacing, (kCardWidth - team_draft::kCardSpacing) * 0.5f);
     }
 }
 
@@ -1149,7 +1143,7 @@ void TeamDraftPopup::updateSuggestionArrows() {
         if (i < suggestions.size() && list_ != nullptr) {
             for (const auto& card : cards_) {
                 if (card->row() != nullptr && card->row()->getGlobalId() == suggestions[i].characterId) {
-                    const float centre = card->getX() - list_->getNegatedX() + kCardWidth * 0.5f;
+                    const float centre = card->getX() - list_->getNegatedX();
                     left = centre < 0.0f;
                     right = centre > team_draft::kListWidth;
                     break;
@@ -1196,7 +1190,7 @@ void TeamDraftPopup::onButtonPressed(Button& button) {
         if (index < suggestions.size() && list_ != nullptr) {
             for (const auto& card : cards_) {
                 if (card->row() != nullptr && card->row()->getGlobalId() == suggestions[index].characterId) {
-                    const float target = std::max(0.0f, card->getX() - (team_draft::kListWidth - kCardWidth) * 0.5f);
+                    const float target = std::max(0.0f, card->getX() - team_draft::kListWidth * 0.5f);
                     list_->scrollTo(target, 0.0f);
                     break;
                 }

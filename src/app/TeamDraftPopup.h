@@ -10,6 +10,7 @@
 #include "port/device/Haptic.h"
 #include "core/String.h"
 #include "ui/Button.h"
+#include "ui/ListLayout.h"
 #include "ui/Popup.h"
 
 // The team room's draft screen (popup kind 91) and its character cards, and the room-found popup (kind 92)
@@ -115,15 +116,6 @@ private:
     String extraText_;
 };
 
-// The card list's layout: one row of cards over a horizontally scrolled view, each card at its index times
-// the spacing.
-struct ListLayout {
-    float spacing = team_draft::kCardSpacing;
-    float top = 0.0f;
-    // Places every card and sizes the view's content.
-    void place(ScrollView& view, const std::vector<TeamDraftCard*>& cards) const;
-};
-
 class TeamDraftPopup final : public Popup {
 public:
     // Sort orders of the card list: by rarity ascending, by rarity descending.
@@ -182,7 +174,7 @@ public:
     int refreshCount() const { return refreshes_; }
     // How often an own-team ban changed (each flashed and sounded).
     int banFlashes() const { return banFlashes_; }
-    ScrollView* cardList() const { return list_.get(); }
+    ScrollView* cardList() const { return list_; }
     // The member cards: own side seats 0..2, then the other side's.
     TeamMemberCard* memberCard(int shownSide, int seat) const;
     // The popup's running animations (the phase label's fade).
@@ -222,8 +214,9 @@ private:
     int32_t roomMode_ = 0;
     std::vector<Button*> buttons_; // owned by the widget
     std::vector<std::unique_ptr<TeamDraftCard>> cards_;
-    std::unique_ptr<ScrollView> list_;
-    ListLayout layout_;
+    // The card list: one row of cards over a horizontally scrolled view, a card every kCardSpacing.
+    std::unique_ptr<ListLayout> layout_;
+    ScrollView* list_ = nullptr; // the layout's view
     ActionSet actions_;
     std::vector<std::unique_ptr<TeamMemberCard>> memberCards_;
     int sortMode_ = 0;

@@ -54,8 +54,16 @@ void CheckButton::notifyListener() {
 // ---- TabGroup
 
 void TabGroup::addButton(CheckButton* button) {
-    if (button != nullptr && std::find(buttons_.begin(), buttons_.end(), button) == buttons_.end()) {
-        buttons_.push_back(button);
+    if (button == nullptr || std::find(buttons_.begin(), buttons_.end(), button) != buttons_.end()) {
+        return;
+    }
+    buttons_.push_back(button);
+    const bool first = buttons_.size() == 1;
+    if (button->isSelected() != first) {
+        button->setSelected(first);
+    }
+    if (first) {
+        selected_ = 0;
     }
 }
 
@@ -63,7 +71,9 @@ void TabGroup::selectButton(CheckButton* button) {
     int index = -1;
     for (size_t i = buttons_.size(); i-- > 0;) { // the last first
         const bool chosen = buttons_[i] == button;
-        buttons_[i]->setChecked(chosen);
+        if (buttons_[i]->isSelected() != chosen) {
+            buttons_[i]->setSelected(chosen);
+        }
         if (chosen) {
             index = static_cast<int>(i);
         }

@@ -35,6 +35,9 @@ public:
     // Nothing when unchanged; otherwise stores it and shows it.
     void setChecked(bool checked);
     bool isChecked() const { return checked_; }
+    // The two operations a tab group uses: the selected look on or off, and whether it shows.
+    virtual void setSelected(bool selected) { setChecked(selected); }
+    virtual bool isSelected() const { return isChecked(); }
     TabGroup* group() const { return group_; }
     // Shows the flag (after setup too).
     virtual void applyChecked();
@@ -63,14 +66,23 @@ private:
     float labelScaleY_ = kNoLabelScale;
 };
 
-// The check buttons of a tab row: at most one is checked.
+// A tab of a tab row is a check button.
+using TabButton = CheckButton;
+
+// The check buttons of a tab row: at most one is checked, and when one is, the selection is its index.
+// The group does not own its buttons.
 class TabGroup {
 public:
+    TabGroup() = default;
+    virtual ~TabGroup() = default;
+    // Appends the button (once): the first one of an empty group is selected, every later one unselected.
     void addButton(CheckButton* button);
-    // Checks `button` and unchecks the others; its index becomes the selection (-1 when not a member).
+    // Checks `button` and unchecks the others, visiting the last first and touching only the buttons whose
+    // look changes; its index becomes the selection (-1, every button unchecked, when not a member).
     void selectButton(CheckButton* button);
     void selectIndex(int index);
-    int getSelectedIndex() const { return selected_; }
+    // -1 for a group without buttons.
+    int getSelectedIndex() const { return buttons_.empty() ? -1 : selected_; }
     CheckButton* getSelected() const { return selected_ >= 0 ? buttons_[static_cast<size_t>(selected_)] : nullptr; }
     int size() const { return static_cast<int>(buttons_.size()); }
     CheckButton* at(int index) const { return buttons_[static_cast<size_t>(index)]; }

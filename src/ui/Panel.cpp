@@ -87,17 +87,7 @@ void Panel::setUpLook() {
     }
     if (look_.fullScreen && getClip() != nullptr) {
         buildBackdrop();
-        header_ = instantiatePanelPart(look_.backdropFile, look_.headerExport);
-        if (header_ != nullptr) {
-            header_->setVisible(false);
-            header_->setInteractive(true);
-            const QuadRect box = header_->getBounds();
-            headerBottom_ = box.bottom;
-            float width = 0, height = 0;
-            PopupManager::usableScreen(width, height);
-            header_->setPosition(std::floor(width * 0.5f), 0.0f);
-            addChild(header_.get());
-        }
+        createFrameOverlay();
     }
     buildScrollArea();
 }
@@ -136,8 +126,9 @@ ScrollView* Panel::buildScrollArea() {
     const int index = owner->getChildIndex(placeholder);
     auto view = std::make_unique<ScrollView>(box.right - box.left, box.bottom - box.top);
     view->setPosition(box.left, box.top);
-    view->setScrollerByteOption(0);   // a list scrolls, it does not zoom
-    view->setScrollerIntOption(12);   // and a tap on a row stays a tap
+    view->setScrollerByteOption(0);   // the area scrolls, it does not zoom
+    view->setScrollerIntOption(12);   // content smaller than the area starts at its top-left corner
+    view->addMarginToHeightAgain = true;
     if (owner->removeChildInstance(placeholder) == nullptr) { // the placeholder is deleted here
         return nullptr;
     }
@@ -156,6 +147,9 @@ ScrollView* Panel::buildScrollArea() {
         const float y = height <= viewHeight ? (viewHeight - height) * 0.5f : 0.0f;
         scrollContent_->setPosition(x - shown.left, y - shown.top);
         scrollArea_->addContent(scrollContent_.get());
+        if (DisplayObject* mark = scrollContent_->getChildByName(kScrollContentMark)) {
+            mark->setVisible(false); // the authoring mark of the content's place
+        }
         contentWidth = std::max(viewWidth, width);
         contentHeight = std::max(viewHeight, height);
     }
@@ -232,6 +226,26 @@ void setInfoPanelText(ClipWidget& widget, const String& text) {
             field->setLocalizedText(text);
         }
     }
+}
+
+MovieClip* Panel::createFrameOverlay() {
+    if (header_ != nullptr) {
+        debugLog("the panel's header bar exists already");
+        return header_.get();
+    }
+    header_ = instantiatePanelPart(look_.backdropFile, look_.headerExport);
+    if (header_ == nullptr) {
+        return nullptr;
+    }
+    const QuadRect box = header_->getBounds(); // measured while shown: a hidden clip has no bounds
+    headerBottom_ = box.bottom;
+    header_->setVisible(false);
+    header_->setInteractive(true); // its back and home buttons take touches once shown
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    header_->setPosition(std::floor(width * 0.5f), 0.0f);
+    addChild(header_.get());
+    return header_.get();
 }
 
 void Panel::buildBackdrop() {

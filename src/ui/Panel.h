@@ -73,6 +73,8 @@ public:
     // `backdropExport` of `backdropFile`.
     static constexpr const char kScrollPlaceholder[] = "scroll_area";
     static constexpr const char kScrollHolder[] = "scroll_holder";
+    // A child of the shown content that is hidden (the mark of where the content sits when authored).
+    static constexpr const char kScrollContentMark[] = "content_mark";
 
     Panel() = default;
     // A panel showing an export of a clip file (see ClipWidget).
@@ -184,6 +186,9 @@ public:
     Button* backButton() const { return backButton_; }
     Button* homeButton() const { return homeButton_; }
     MovieClip* header() const { return header_.get(); }
+    // The header bar of a full-screen panel (made by the construction): hidden until showHeader, its
+    // bottom kept (headerBottom). A second call writes a debug line and keeps the first bar.
+    MovieClip* createFrameOverlay();
     MovieClip* backdrop() const { return backdrop_.get(); }
     float headerBottom() const { return headerBottom_; }
     // The scroll area (null when the panel has none). Construction builds it when the placeholder has a

@@ -12,6 +12,7 @@
 #include "ui/MessageDrivenWidget.h"
 #include "ui/ModePopup.h"
 #include "ui/PagedPanel.h"
+#include "ui/PagedPopup.h"
 #include "ui/PopupParts.h"
 #include "ui/PopupManager.h"
 #include "ui/RequestPanel.h"
@@ -76,6 +77,7 @@ void registerScreenPopupKinds() {
     add<GuidePanel>(small_panels::kGuidePanelKind, "guide", [](int) { return std::make_unique<GuidePanel>(); });
     add<StaticPopup>(static_popup::kKind, "static", [](int) { return std::make_unique<StaticPopup>(String(), String()); });
     add<PageStackPopup>(PageStackPopup::kKind, "text_pages", [](int) { return std::make_unique<PageStackPopup>(); });
+    add<PagedPopup>(PagedPopup::kKind, "paged", [](int) { return std::make_unique<PagedPopup>(); });
     add<RequestPanel>(RequestPanel::kKind, "request",
                       [](int) { return std::make_unique<RequestPanel>(nullptr, nullptr, RequestPanel::Sender()); });
     add<EntryPanel>(small_panels::kEntryPanelKind, "entry_panel", [](int) { return std::make_unique<EntryPanel>(); });

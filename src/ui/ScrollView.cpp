@@ -107,6 +107,10 @@ void ScrollView::updateContentSize() {
     }
     contentWidth_ = contentRect_.right - contentRect_.left;
     contentHeight_ = contentRect_.bottom - contentRect_.top;
+    if (countLeadingOffset_) {
+        contentWidth_ += std::max(contentRect_.left, 0.0f);
+        contentHeight_ += std::max(contentRect_.top, 0.0f);
+    }
     if (extraOption != 0 && extraMargin > 0.0f) {
         contentHeight_ += extraMargin;
     }
@@ -138,6 +142,25 @@ void ScrollView::scrollTo(float left, float top, float duration) {
         scroller_.update(0.0f);
     }
     applyScroll();
+}
+
+void ScrollView::scrollCentreTo(float x, float y, float scale, float duration) {
+    scroller_.animateOver(x, y, std::isfinite(scale) && scale > 0.0f ? scale : scroller_.getScale(), duration);
+    if (!(duration >= 0.001f)) {
+        update(0.001f); // the move lands within this frame
+    } else {
+        applyScroll();
+    }
+}
+
+void ScrollView::setScrollerIntOption(int flags) {
+    scroller_.setAlignment(static_cast<uint32_t>(flags < 0 ? 0 : flags));
+    updateContentSize();
+}
+
+void ScrollView::setCountLeadingOffset(bool count) {
+    countLeadingOffset_ = count;
+    updateContentSize();
 }
 
 void ScrollView::applyScroll() {

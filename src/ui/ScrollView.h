@@ -57,6 +57,10 @@ public:
     // Replaces that rectangle; the next frame draws and takes touches within it.
     void setClipRect(const QuadRect& rect);
     void scrollTo(float left, float top, float duration = 0.0f);
+    // Moves the view's centre to the content point (x, y) at `scale` over `duration` seconds (eased); a
+    // duration below 0.001 s arrives within this frame. Targets outside the content are held at its edges;
+    // a non-finite target keeps the current place.
+    void scrollCentreTo(float x, float y, float scale, float duration);
     // How far the content is scrolled: minus its x (y).
     float getNegatedX() const { return -content_.getX(); }
     float getNegatedY() const { return -content_.getY(); }
@@ -69,10 +73,15 @@ public:
     bool getScrollY() const { return scrollY; }
     void setDragEnabled(bool on) { scroller_.setDragEnabled(on); }
     // The two scroller options screens set when they make a list: the byte turns pinch zoom on (non-zero)
-    // or off (lists scroll only), the int is the distance in points a touch must move before it drags
-    // (lists use 12, so a tap on a row stays a tap).
+    // or off (lists scroll only); the int is the alignment of content smaller than the view (Scroller: 1
+    // centres across, 2 centres down, 4 pins to the top, 8 to the left; lists use 12).
     void setScrollerByteOption(uint8_t value) { scroller_.setZoomEnabled(value != 0); }
-    void setScrollerIntOption(int value) { scroller_.setDragThreshold(static_cast<float>(value < 0 ? 0 : value)); }
+    void setScrollerIntOption(int flags);
+    int getScrollerIntOption() const { return static_cast<int>(scroller_.getAlignment()); }
+    // The content's leading offset counts: a content rectangle whose left (top) is above 0 adds it to the
+    // content width (height).
+    void setCountLeadingOffset(bool count);
+    bool countsLeadingOffset() const { return countLeadingOffset_; }
     // The first margin byte: a positive extraMargin is added to the content height while it is set.
     void setExtraOption(uint8_t value) { extraOption = value; }
     uint8_t getExtraOption() const { return extraOption; }
@@ -113,6 +122,7 @@ private:
     float contentWidth_ = 1.0f;
     float contentHeight_ = 1.0f;
     bool useCachedRect_ = false;
+    bool countLeadingOffset_ = false;
     uint8_t extraOption = 0;
     bool scrollY = true;
     bool scrollX = true;

@@ -48,6 +48,7 @@ public:
     // Stored as given (pinch and animation keep within the bounce range; update springs back).
     void setZoom(float zoom);
     void setAlignment(uint32_t flags) { alignment_ = flags; }
+    uint32_t getAlignment() const { return alignment_; }
     // The listener stays the caller's; reset() drops it.
     void setListener(ScrollerListener* listener) { listener_ = listener; }
     ScrollerListener* getListener() const { return listener_; }

@@ -170,6 +170,7 @@ bool setupTabPanel(TabPanelPopup& panel, const TabPanelOptions& options) {
         panel.tabs_->selectIndex(options.selectedTab);
         panel.showPage(options.selectedTab);
     } else {
+        panel.tabs_->selectIndex(-1); // the group selected its first tab when it was added
         panel.showPage(-1);
     }
     // From now on every change of the selection (a tab's own check included) shows its page.

@@ -783,7 +783,7 @@ TEST_F(TeamDraftPopupTest, TheDraftDrawsItsCardsInTheirStateColours) {
         // A point of a card's face below its picture (design units: the screen centre is 512, 288; the list
         // starts 455 left of it and 40 above).
         auto faceAt = [&](const TeamDraftCard& card) {
-            const float x = 512.0f - team_draft::kListWidth * 0.5f + card.getX() + 60.0f;
+            const float x = 512.0f - team_draft::kListWidth * 0.5f + card.getX();
             const float y = 288.0f - 40.0f + 120.0f;
             const auto px = static_cast<size_t>(x * 0.5f), py = static_cast<size_t>(y * 0.5f);
             const uint8_t* p = &pixels[(py * kWidth + px) * 4];

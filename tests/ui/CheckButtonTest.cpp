@@ -91,11 +91,13 @@ TEST(TabGroup, ATapSelectsOneTabAndUnchecksTheOthers) {
     CallbackCheckButton* c = widget.createTabButton("tab_c", group);
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(group.size(), 3);
-    EXPECT_EQ(group.getSelectedIndex(), -1);
-    EXPECT_EQ(a->clip()->getCurrentFrame(), 0); // the unchecked look
-    group.selectIndex(0);
+    // The first tab added is selected (the checked look), the others not.
+    EXPECT_EQ(group.getSelectedIndex(), 0);
     EXPECT_TRUE(a->isChecked());
     EXPECT_EQ(a->clip()->getCurrentFrame(), 1);
+    EXPECT_EQ(b->clip()->getCurrentFrame(), 0);
+    group.selectIndex(0); // already selected: nothing changes, nobody is told
+    EXPECT_TRUE(selected.empty());
 
     screen.stage.root().addChild(&widget);
     screen.frame();
@@ -110,8 +112,8 @@ TEST(TabGroup, ATapSelectsOneTabAndUnchecksTheOthers) {
     EXPECT_EQ(group.getSelectedIndex(), 1);
     EXPECT_TRUE(b->isChecked());
     EXPECT_EQ(clicks, 2);
-    ASSERT_EQ(selected.size(), 2u);
-    EXPECT_EQ(selected[1], 1);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], 1);
 
     c->setLocked(true, String("Not yet"));
     screen.tap(120, 20);

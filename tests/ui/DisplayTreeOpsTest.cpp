@@ -143,10 +143,11 @@ TEST(DisplayTreeOps, ListOptionsOfAScrollView) {
     EXPECT_TRUE(view.getScroller().isZoomEnabled());
     view.setScrollerByteOption(0);
     EXPECT_FALSE(view.getScroller().isZoomEnabled());
+    // The int option aligns content smaller than the view (lists: 12, the top-left corner).
+    view.setScrollerIntOption(5);
+    EXPECT_EQ(view.getScrollerIntOption(), 5);
     view.setScrollerIntOption(12);
-    EXPECT_FLOAT_EQ(view.getScroller().dragThresholdSq, 144.0f);
-    view.setScrollerIntOption(-5);
-    EXPECT_FLOAT_EQ(view.getScroller().dragThresholdSq, 0.0f);
+    EXPECT_EQ(view.getScroller().getAlignment(), 12u);
 }
 
 TEST(DisplayTreeOps, AHitRectCountsWhereItReachesTheViewport) {

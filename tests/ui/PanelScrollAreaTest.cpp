@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/InputField.h"
@@ -124,6 +125,22 @@ TEST_F(PanelScrollAreaTest, TheAreaTakesThePlaceholdersPlaceAndCentresWhatFits) 
         EXPECT_FLOAT_EQ(view->getNegatedX(), c.width - 200.0f);
         EXPECT_FLOAT_EQ(view->getNegatedY(), c.height - 100.0f);
     }
+}
+
+TEST_F(PanelScrollAreaTest, ASecondHeaderBarIsRefusedWithADebugLine) {
+    Panel panel(String(kFile), String("bare"), PanelLook{true, false, String(kFile), String("bare"), String("header")});
+    MovieClip* first = panel.header();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->isVisible()); // until showHeader
+    EXPECT_FLOAT_EQ(panel.headerBottom(), 20.0f);
+    LoggedLines lines;
+    EXPECT_EQ(panel.createFrameOverlay(), first);
+    EXPECT_EQ(lines.holding("header bar exists already"), 1u);
+    int bars = 0;
+    for (int i = 0; i < panel.getNumChildren(); ++i) {
+        bars += panel.getChildAt(i) == first ? 1 : 0;
+    }
+    EXPECT_EQ(bars, 1);
 }
 
 TEST_F(PanelScrollAreaTest, TheHeaderBarReachesBothScreenEdgesWhateverTheSideInsets) {

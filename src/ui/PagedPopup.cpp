@@ -1,0 +1,536 @@
+#include "ui/PagedPopup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Log.h"
+#include "text/FontManager.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+// ---- TabPage
+
+TabPage::TabPage(int pageId, const String& clipFile, const String& exportName)
+    : ScalableWidget(clipFile, exportName), pageId_(pageId) {}
+
+TabPage::TabPage(int pageId) : pageId_(pageId) {}
+
+TabPage::~TabPage() {
+    flagA_ = false;
+    flagB_ = false;
+}
+
+void TabPage::close() {
+    closing_ = true;
+    resetButtonStates();
+}
+
+int TabPage::handleMessage(const Message&) { return 0; }
+
+// ---- the clip file
+
+void registerPagedPopupParts() {
+    static const bool registered = [] {
+        using namespace paged_popup;
+        ClipFileWriter w;
+        // The title bar across the top of the design screen (the clip's origin is the screen's centre).
+        w.addShape(1, {{-512, -288, 512, -226, 36, 48, 84, 255}});
+        w.addShape(2, {{-500, -280, -450, -234, 70, 120, 200, 255}});  // back button face
+        w.addShape(3, {{-488, -266, -466, -248, 235, 235, 240, 255}}); // the arrow on it
+        w.addShape(4, {{450, -280, 500, -234, 200, 70, 70, 255}});     // close button face
+        w.addTextField(5, String(), {-300, -284, 300, -258});
+        w.addTextField(6, String(), {-300, -256, 300, -232});
+        w.addTimeline(7, {{2, "face"}});
+        w.addTimeline(8, {{4, "face"}});
+        w.addTimeline(9, {{3, "face"}});
+        const std::vector<ClipFileChild> bar = {{1, "bar"},     {5, kTitle},     {6, kSubtitle},
+                                                {7, kBackButton}, {8, kCloseButton}, {9, kBackArrow}};
+        w.addTimeline(10, bar);
+        w.addTimeline(11, {});                          // where pages go, under the frame
+        w.addTimeline(12, {{11, "pages"}, {10, kFrame}});
+        w.addExport(kExport, 12);
+        std::vector<ClipFileChild> plain = {{11, "pages"}};
+        plain.insert(plain.end(), bar.begin(), bar.end());
+        w.addTimeline(13, plain);
+        w.addExport(kPlainExport, 13);
+        const std::vector<uint8_t> bytes = w.write();
+        registerBuiltInClipFile(String(kClipFile),
+                                std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kClipFile))));
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace {
+
+std::function<void()>& modelViewFadeIn() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()>& modelViewRelease() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+const String& pagedExport(bool framed) {
+    registerPagedPopupParts();
+    static const String framedName(paged_popup::kExport);
+    static const String plainName(paged_popup::kPlainExport);
+    return framed ? framedName : plainName;
+}
+
+// Alpha 1 - elapsed / duration each step (before the time is added); hidden once that falls below 0.
+class FadeOutAction final : public PageAction {
+public:
+    FadeOutAction(DisplayObject* target, float duration) : target_(target), duration_(duration) {}
+    bool step(float dt) override {
+        if (target_ == nullptr) {
+            return true;
+        }
+        const float alpha = 1.0f - elapsed_ / duration_;
+        elapsed_ += dt;
+        if (alpha < 0.0f) {
+            target_->setVisible(false);
+            return true;
+        }
+        target_->setAlpha(alpha);
+        return false;
+    }
+
+private:
+    DisplayObject* target_;
+    float duration_;
+    float elapsed_ = 0.0f;
+};
+
+// Visible, alpha elapsed / duration each step (before the time is added); finished at 1.
+class FadeInAction final : public PageAction {
+public:
+    FadeInAction(float duration, DisplayObject* target) : duration_(duration), target_(target) {}
+    bool step(float dt) override {
+        if (target_ == nullptr) {
+            return true;
+        }
+        const float alpha = elapsed_ / duration_;
+        elapsed_ += dt;
+        target_->setVisible(true);
+        target_->setAlpha(std::min(alpha, 1.0f));
+        return alpha >= 1.0f;
+    }
+
+private:
+    float duration_;
+    DisplayObject* target_;
+    float elapsed_ = 0.0f;
+};
+
+// The title line filled by the page.
+class PageTitleAction final : public PageAction {
+public:
+    PageTitleAction(TabPage* page, TextField* title, TextField* subtitle) : page_(page), title_(title), subtitle_(subtitle) {}
+    bool step(float) override {
+        for (TextField* field : {title_, subtitle_}) {
+            if (field != nullptr) {
+                field->setText(String());
+            }
+        }
+        page_->fillTitle(title_);
+        page_->fillSubtitle(subtitle_);
+        return true;
+    }
+
+private:
+    TabPage* page_;
+    TextField* title_;
+    TextField* subtitle_;
+};
+
+// Waits until the page has its data (or the wait is cancelled).
+class PageWaitAction final : public PageAction {
+public:
+    explicit PageWaitAction(TabPage* page) : page_(page) {
+        if (modelViewFadeIn()) {
+            modelViewFadeIn()();
+        }
+    }
+    bool step(float) override { return cancelled_ || page_ == nullptr || !page_->isBusy(); }
+    void cancel() override { cancelled_ = true; }
+
+private:
+    TabPage* page_;
+    bool cancelled_ = false;
+};
+
+// Deletes the page it holds when it runs (or when it is destroyed unrun).
+class DeletePageAction final : public PageAction {
+public:
+    explicit DeletePageAction(std::unique_ptr<TabPage> page) : page_(std::move(page)) {}
+    ~DeletePageAction() override { drop(); }
+    bool step(float) override {
+        drop();
+        return true;
+    }
+
+private:
+    void drop() {
+        if (page_ != nullptr) {
+            page_->removeFromParent();
+            page_.reset();
+        }
+    }
+    std::unique_ptr<TabPage> page_;
+};
+
+// Sets a button's touchability when its step runs.
+class TouchableAction final : public PageAction {
+public:
+    TouchableAction(DisplayObject* target, bool touchable) : target_(target), touchable_(touchable) {}
+    bool step(float) override {
+        if (target_ != nullptr) {
+            target_->setInteractive(touchable_);
+        }
+        return true;
+    }
+
+private:
+    DisplayObject* target_;
+    bool touchable_;
+};
+
+} // namespace
+
+// ---- PageTransition
+
+void PageTransition::addStep(std::vector<std::unique_ptr<PageAction>> actions) {
+    done_.emplace_back(actions.size(), false);
+    steps_.push_back(std::move(actions));
+}
+
+bool PageTransition::step(float dt) {
+    if (current_ >= steps_.size()) {
+        return true;
+    }
+    bool all = true;
+    std::vector<std::unique_ptr<PageAction>>& actions = steps_[current_];
+    std::vector<bool>& done = done_[current_];
+    for (size_t i = 0; i < actions.size(); ++i) {
+        if (!done[i]) {
+            done[i] = actions[i] == nullptr || actions[i]->step(dt);
+            all = all && done[i];
+        }
+    }
+    if (all) {
+        ++current_;
+    }
+    return current_ >= steps_.size();
+}
+
+void PageTransition::cancel() {
+    for (auto& actions : steps_) {
+        for (auto& action : actions) {
+            if (action != nullptr) {
+                action->cancel();
+            }
+        }
+    }
+}
+
+// ---- PagedPopup
+
+PagedPopup::PagedPopup(bool framed)
+    : Popup(kKind, String(paged_popup::kClipFile), pagedExport(framed), PanelLook()) {
+    using namespace paged_popup;
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    setPosition(width * 0.5f, 0.0f);
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    clip->setPosition(0.0f, std::floor(height * 0.5f));
+    frame_ = clip->findMovieClip(kFrame);
+    MovieClip& holder = frame_ != nullptr ? *frame_ : *clip;
+    title_ = holder.findTextField(kTitle);
+    subtitle_ = holder.findTextField(kSubtitle);
+    Font* font = FontManager::firstFont();
+    for (TextField* field : {title_, subtitle_}) {
+        if (field != nullptr) {
+            field->setInteractive(false);
+            if (font != nullptr) {
+                field->setFont(font);
+            }
+            field->setAlignFlags(0x12); // centred both ways
+            field->setTextColour(field == title_ ? std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}
+                                                 : std::array<float, 4>{0.75f, 0.8f, 0.9f, 1.0f});
+        }
+    }
+    closeButton_ = adoptGameButton(holder, kCloseButton);
+    backButton_ = adoptGameButton(holder, kBackButton);
+    if (backButton_ != nullptr) {
+        backButton_->setVisible(true);
+        backButton_->setInteractive(true);
+    }
+}
+
+PagedPopup::~PagedPopup() {
+    transition_.reset();
+    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
+        (*it)->removeFromParent();
+    }
+    pages_.clear();
+    if (modelViewRelease()) {
+        modelViewRelease()();
+    }
+    title_ = nullptr;
+    subtitle_ = nullptr;
+}
+
+void PagedPopup::setModelViewHooks(std::function<void()> fadeIn, std::function<void()> release) {
+    modelViewFadeIn() = std::move(fadeIn);
+    modelViewRelease() = std::move(release);
+}
+
+TabPage* PagedPopup::page(int index) const {
+    return index >= 0 && index < pageCount() ? pages_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+std::vector<std::unique_ptr<PageAction>> PagedPopup::leaveStep(TabPage& page) {
+    std::vector<std::unique_ptr<PageAction>> actions;
+    actions.push_back(std::make_unique<FadeOutAction>(&page, paged_popup::kFadeSeconds));
+    actions.push_back(std::make_unique<FadeOutAction>(title_, paged_popup::kFadeSeconds));
+    actions.push_back(std::make_unique<FadeOutAction>(subtitle_, paged_popup::kFadeSeconds));
+    if (frame_ == nullptr && backButton_ != nullptr) {
+        actions.push_back(std::make_unique<FadeOutAction>(backButton_, paged_popup::kFadeSeconds));
+        backButton_->setInteractive(false);
+    }
+    return actions;
+}
+
+std::vector<std::unique_ptr<PageAction>> PagedPopup::enterStep(TabPage& page, bool backFadesIn) {
+    std::vector<std::unique_ptr<PageAction>> actions;
+    actions.push_back(std::make_unique<PageTitleAction>(&page, title_, subtitle_));
+    page.setVisible(false); // until its fade begins (after its data arrived)
+    actions.push_back(std::make_unique<FadeInAction>(paged_popup::kFadeSeconds, &page));
+    actions.push_back(std::make_unique<FadeInAction>(paged_popup::kFadeSeconds, title_));
+    actions.push_back(std::make_unique<FadeInAction>(paged_popup::kFadeSeconds, subtitle_));
+    if (backFadesIn && frame_ == nullptr && backButton_ != nullptr) {
+        actions.push_back(std::make_unique<FadeInAction>(paged_popup::kFadeSeconds, backButton_));
+        actions.push_back(std::make_unique<TouchableAction>(backButton_, true));
+    }
+    return actions;
+}
+
+void PagedPopup::insertPage(TabPage& page) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        addChild(&page);
+        return;
+    }
+    const int frameIndex = frame_ != nullptr ? clip->getChildIndex(frame_) : 0;
+    clip->addChildAt(&page, std::max(frameIndex - 1, 0));
+}
+
+void PagedPopup::showBackArrow() {
+    if (frame_ != nullptr) {
+        if (DisplayObject* arrow = frame_->getChildByName(paged_popup::kBackArrow)) {
+            arrow->setVisible(true);
+        }
+    }
+}
+
+bool PagedPopup::push(std::unique_ptr<TabPage> page) {
+    if (transition_ != nullptr) {
+        return false; // a page pushed while the pages change is deleted here
+    }
+    if (page == nullptr) {
+        reportError(String());
+        return false;
+    }
+    finishPendingTransition();
+    transition_ = std::make_unique<PageTransition>();
+    const bool pageBelow = !pages_.empty();
+    if (pageBelow) {
+        TabPage& top = *pages_.back();
+        transition_->addStep(leaveStep(top));
+        top.onHidden();
+    }
+    {
+        std::vector<std::unique_ptr<PageAction>> wait;
+        wait.push_back(std::make_unique<PageWaitAction>(page.get()));
+        transition_->addStep(std::move(wait));
+    }
+    transition_->addStep(enterStep(*page, pageBelow));
+    TabPage& pushed = *page;
+    pages_.push_back(std::move(page));
+    insertPage(pushed);
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->refreshTopPopup();
+    }
+    resetButtonStates();
+    showBackArrow();
+    return pushed.onPushed();
+}
+
+bool PagedPopup::pushPage(std::unique_ptr<DisplayObject> page) {
+    auto* asPage = dynamic_cast<TabPage*>(page.get());
+    if (asPage == nullptr) {
+        return false;
+    }
+    page.release();
+    push(std::unique_ptr<TabPage>(asPage));
+    return true;
+}
+
+void PagedPopup::refreshPage(int index, int reason) {
+    if (TabPage* shown = page(index)) {
+        shown->refreshPage(reason);
+    }
+}
+
+void PagedPopup::goBack() {
+    if (pages_.empty()) {
+        return;
+    }
+    TabPage& top = *pages_.back();
+    if (!top.onBackPressed()) {
+        top.close();
+    }
+    resetButtonStates();
+}
+
+void PagedPopup::finishPendingTransition() {
+    if (transition_ == nullptr) {
+        return;
+    }
+    transition_->cancel();
+    // Every step ends within its fades; the bound only guards against a step that never would.
+    for (int i = 0; i < 10000 && !transition_->step(0.1f); ++i) {
+    }
+    transition_.reset();
+}
+
+int PagedPopup::handleMessage(const Message& message) {
+    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
+        if ((*it)->handleMessage(message) != 0) {
+            return 2;
+        }
+    }
+    return 1;
+}
+
+void PagedPopup::update(float dt) {
+    Popup::update(dt); // the open and close animation
+    if (transition_ != nullptr) {
+        if (transition_->step(dt)) {
+            transition_.reset();
+        }
+        return;
+    }
+    if (!pages_.empty()) {
+        TabPage& top = *pages_.back();
+        if (!top.isClosing()) {
+            top.update(dt);
+            return;
+        }
+        std::unique_ptr<TabPage> removed = std::move(pages_.back());
+        pages_.pop_back();
+        if (!pages_.empty()) {
+            transition_ = std::make_unique<PageTransition>();
+            transition_->addStep(leaveStep(*removed));
+            {
+                std::vector<std::unique_ptr<PageAction>> drop;
+                drop.push_back(std::make_unique<DeletePageAction>(std::move(removed)));
+                transition_->addStep(std::move(drop));
+            }
+            transition_->addStep(enterStep(*pages_.back(), pages_.size() >= 2));
+            showBackArrow();
+        } else {
+            removed->removeFromParent();
+            removed.reset();
+            if (!isClosing() && !isClosed()) {
+                close();
+            }
+        }
+        return;
+    }
+    if (!isClosing() && !isClosed()) {
+        close();
+    }
+}
+
+void PagedPopup::onButtonPressed(Button& button) {
+    if (&button == closeButton_) {
+        close();
+    } else if (&button == backButton_) {
+        goBack();
+    }
+}
+
+void PagedPopup::resetButtonStates() {
+    if (backButton_ != nullptr) {
+        backButton_->setState(0);
+    }
+    if (closeButton_ != nullptr) {
+        closeButton_->setState(0);
+    }
+    ClipWidget::resetButtonStates();
+}
+
+bool PagedPopup::liftsHomeBar() const {
+    return pages_.empty() || pages_.back()->getPageId() != paged_popup::kHomeBarBelowPageId;
+}
+
+void PagedPopup::onCovered() {
+    if (!pages_.empty()) {
+        pages_.back()->onHidden();
+    }
+}
+
+bool PagedPopup::onTouchBegin(const TouchEvent& event) {
+    Sprite::onTouchBegin(event);
+    return pages_.empty() ? true : pages_.back()->onTouchBegin(event);
+}
+
+bool PagedPopup::onTouchEnd(const TouchEvent& event) {
+    Sprite::onTouchEnd(event);
+    return pages_.empty() ? true : pages_.back()->onTouchEnd(event);
+}
+
+// ---- opening
+
+PagedPopup* findPagedPopup() {
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr ? dynamic_cast<PagedPopup*>(popups->findOpenPopupType4()) : nullptr;
+}
+
+PagedPopup* createPagedPopup(bool framed) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return nullptr;
+    }
+    if (Popup* open = popups->findOpenPopupType4()) {
+        open->close();
+    }
+    auto popup = std::make_unique<PagedPopup>(framed);
+    PagedPopup* shown = popup.get();
+    if (!popups->showPopup(std::move(popup))) {
+        return nullptr;
+    }
+    refreshTextFieldsRecursive(shown->getClip(), false, false, false);
+    return shown;
+}
+
+PagedPopup* openPagedPopup(std::unique_ptr<TabPage> page) {
+    PagedPopup* popup = createPagedPopup();
+    if (popup != nullptr) {
+        popup->push(std::move(page));
+    }
+    return popup;
+}
+
+} // namespace ql

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "net/Message.h"
+#include "ui/PagedPopup.h"
+
+namespace ql {
+namespace {
+
+class TypedMessage final : public Message {
+public:
+    explicit TypedMessage(int32_t type) : type_(type) {}
+    int32_t serviceId() const override { return 11; }
+    int32_t messageType() const override { return type_; }
+
+private:
+    int32_t type_;
+};
+
+// Takes the messages of one type; notes every message it was offered.
+class TakingPage final : public TabPage {
+public:
+    TakingPage(int id, int32_t takes, std::vector<int>& offers) : TabPage(id), takes_(takes), offers_(offers) {}
+    int handleMessage(const Message& message) override {
+        offers_.push_back(getPageId());
+        return message.messageType() == takes_ ? 1 : 0;
+    }
+
+private:
+    int32_t takes_;
+    std::vector<int>& offers_;
+};
+
+TEST(PagedPopupMessages, AMessageGoesToThePagesFromTheTopDownUntilOneTakesIt) {
+    std::vector<int> offers;
+    PagedPopup popup;
+    EXPECT_EQ(popup.handleMessage(TypedMessage(24403)), 1); // no page
+    popup.push(std::make_unique<TakingPage>(1, 24403, offers));
+    popup.finishPendingTransition();
+    popup.push(std::make_unique<TakingPage>(2, 24302, offers));
+    popup.finishPendingTransition();
+    struct Case {
+        int32_t type;
+        int answer;
+        std::vector<int> offered;
+    } cases[] = {{24302, 2, {2}}, {24403, 2, {2, 1}}, {20000, 1, {2, 1}}};
+    for (const Case& c : cases) {
+        offers.clear();
+        EXPECT_EQ(popup.handleMessage(TypedMessage(c.type)), c.answer) << c.type;
+        EXPECT_EQ(offers, c.offered) << c.type;
+    }
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "TestPopupManager.h"
+#include "ui/Button.h"
+#include "ui/PagedPopup.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+// What the pages saw, shared by every page of a test.
+struct PageLog {
+    std::vector<int> deleted;
+    std::vector<int> pushed;
+    int hidden = 0;
+    int updates = 0;
+};
+
+class ProbePage final : public TabPage {
+public:
+    ProbePage(int id, PageLog& log) : TabPage(id), log_(log) {
+        ShapeItem item;
+        item.rect = {-100, -80, 100, 80};
+        body_.setItems({item});
+        addChild(&body_);
+    }
+    ~ProbePage() override {
+        removeAllChildren();
+        log_.deleted.push_back(getPageId());
+    }
+    void update(float) override { ++log_.updates; }
+    bool onPushed() override {
+        log_.pushed.push_back(getPageId());
+        return true;
+    }
+    void onHidden() override { ++log_.hidden; }
+    bool isBusy() const override { return busy; }
+    bool onBackPressed() override { return handlesBack; }
+    void fillTitle(TextField* field) override {
+        if (field != nullptr) field->setText(String::format("page %d", getPageId()));
+    }
+    bool onTouchBegin(const TouchEvent&) override { return consumesTouches; }
+
+    bool busy = false;
+    bool handlesBack = false;
+    bool consumesTouches = false;
+
+private:
+    PageLog& log_;
+    Shape body_;
+};
+
+class PagedPopupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setMainStage(&stage);
+        stage.setViewport(1024, 576);
+        manager = testPopupManager();
+    }
+    void TearDown() override {
+        PopupManager::destroyInstance();
+        setMainStage(nullptr);
+    }
+    std::unique_ptr<ProbePage> page(int id) { return std::make_unique<ProbePage>(id, log); }
+    // Frames of the popup manager until the popup's page change has ended (bounded).
+    int settle(PagedPopup& popup) {
+        int frames = 0;
+        while (popup.inTransition() && frames < 200) {
+            manager->update(0.05f);
+            ++frames;
+        }
+        return frames;
+    }
+
+    Stage stage;
+    PopupManager* manager = nullptr;
+    PageLog log;
+};
+
+TEST_F(PagedPopupTest, ASecondPageInTheSameFrameIsDeletedAndTheFirstFadesIn) {
+    PagedPopup* popup = createPagedPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getPopupKind(), 4);
+    auto first = page(1);
+    ProbePage* shown = first.get();
+    EXPECT_TRUE(popup->push(std::move(first)));
+    EXPECT_FALSE(shown->isVisible()); // until its fade begins
+    EXPECT_FALSE(popup->push(page(2)));
+    EXPECT_EQ(log.deleted, std::vector<int>{2});
+    EXPECT_EQ(log.pushed, std::vector<int>{1});
+    EXPECT_EQ(popup->pageCount(), 1);
+    EXPECT_GT(settle(*popup), 2);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FLOAT_EQ(shown->getAlpha(), 1.0f);
+    ASSERT_NE(popup->titleField(), nullptr);
+    EXPECT_EQ(std::string(popup->titleField()->getText().c_str()), "page 1");
+    // Idle: the top page is updated each frame.
+    manager->update(0.05f);
+    EXPECT_EQ(log.updates, 1);
+}
+
+TEST_F(PagedPopupTest, ABusyPageStaysHiddenAtTheWaitUntilItsDataArrive) {
+    PagedPopup* popup = createPagedPopup();
+    ASSERT_NE(popup, nullptr);
+    popup->push(page(1));
+    settle(*popup);
+    auto second = page(2);
+    ProbePage* waiting = second.get();
+    waiting->busy = true;
+    popup->push(std::move(second));
+    EXPECT_EQ(log.hidden, 1); // the page below was told at once
+    for (int i = 0; i < 20; ++i) {
+        manager->update(0.05f);
+    }
+    EXPECT_TRUE(popup->inTransition());
+    EXPECT_EQ(popup->transition()->currentStep(), 1u);
+    EXPECT_FALSE(waiting->isVisible());
+    EXPECT_FALSE(popup->page(0)->isVisible()); // faded out
+    // A page pushed while the transition runs is discarded and never shown.
+    EXPECT_FALSE(popup->push(page(3)));
+    EXPECT_EQ(log.deleted, std::vector<int>{3});
+    waiting->busy = false;
+    settle(*popup);
+    EXPECT_TRUE(waiting->isVisible());
+    EXPECT_EQ(popup->topPage(), waiting);
+}
+
+TEST_F(PagedPopupTest, BackWithOnePageClosesThePopupOnTheNextFrameWithoutATransition) {
+    PagedPopup* popup = createPagedPopup();
+    ASSERT_NE(popup, nullptr);
+    popup->push(page(1));
+    settle(*popup);
+    popup->topPage()->setVisible(true);
+    ASSERT_NE(popup->backButton(), nullptr);
+    popup->onButtonPressed(*popup->backButton());
+    EXPECT_TRUE(popup->topPage()->isClosing());
+    EXPECT_TRUE(log.deleted.empty());
+    manager->update(0.05f);
+    EXPECT_EQ(log.deleted, std::vector<int>{1});
+    EXPECT_FALSE(popup->inTransition());
+    EXPECT_EQ(manager->findOpenPopupType4(), nullptr);
+}
+
+TEST_F(PagedPopupTest, APageThatHandlesBackItselfStays) {
+    PagedPopup* popup = createPagedPopup();
+    ASSERT_NE(popup, nullptr);
+    auto only = page(1);
+    only->handlesBack = true;
+    popup->push(std::move(only));
+    settle(*popup);
+    popup->goBack();
+    manager->update(0.05f);
+    EXPECT_EQ(popup->pageCount(), 1);
+    EXPECT_FALSE(popup->topPage()->isClosing());
+}
+
+TEST_F(PagedPopupTest, UnframedBackButtonFollowsTheDepthOfTheStack) {
+    PopupManager::destroyInstance();
+    manager = testPopupManager();
+    PagedPopup* popup = createPagedPopup(false);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_FALSE(popup->isFramed());
+    Button* back = popup->backButton();
+    ASSERT_NE(back, nullptr);
+    for (int id = 1; id <= 3; ++id) {
+        popup->push(page(id));
+        settle(*popup);
+    }
+    EXPECT_TRUE(back->isVisible());
+    // Closing the top of three: the page below fades in, the back button stays (two pages remain).
+    popup->topPage()->close();
+    manager->update(0.05f);
+    EXPECT_TRUE(popup->inTransition());
+    EXPECT_FALSE(popup->push(page(9))); // discarded during the back transition too
+    settle(*popup);
+    EXPECT_EQ(log.deleted, (std::vector<int>{9, 3}));
+    EXPECT_EQ(popup->topPage()->getPageId(), 2);
+    EXPECT_TRUE(popup->topPage()->isVisible());
+    EXPECT_TRUE(back->isVisible());
+    // Closing again to one page: the back button fades out and stays so.
+    popup->topPage()->close();
+    manager->update(0.05f);
+    settle(*popup);
+    EXPECT_EQ(popup->pageCount(), 1);
+    EXPECT_TRUE(popup->topPage()->isVisible());
+    EXPECT_FALSE(back->isVisible());
+    for (int i = 0; i < 5; ++i) manager->update(0.05f);
+    EXPECT_FALSE(back->isVisible());
+}
+
+TEST_F(PagedPopupTest, FinishingAPendingTransitionCancelsTheWaitAndShowsThePage) {
+    PagedPopup* popup = createPagedPopup();
+    ASSERT_NE(popup, nullptr);
+    auto busy = page(1);
+    busy->busy = true;
+    ProbePage* shown = busy.get();
+    popup->push(std::move(busy));
+    popup->finishPendingTransition();
+    EXPECT_FALSE(popup->inTransition());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FLOAT_EQ(shown->getAlpha(), 1.0f);
+}
+
+TEST_F(PagedPopupTest, HomeBarTouchesAndNullPages) {
+    auto popup = std::make_unique<PagedPopup>();
+    // No page: the home bar rises, a touch is consumed and reaches nothing.
+    EXPECT_TRUE(popup->liftsHomeBar());
+    TouchEvent touch;
+    EXPECT_TRUE(popup->onTouchBegin(touch));
+    EXPECT_TRUE(popup->onTouchEnd(touch));
+    bool pushed = true;
+    EXPECT_EQ(errorsDuring([&] { pushed = popup->push(nullptr); }), 1);
+    EXPECT_FALSE(pushed);
+    EXPECT_EQ(popup->pageCount(), 0);
+    auto kept = page(4);
+    ProbePage* top = kept.get();
+    popup->push(std::move(kept));
+    EXPECT_FALSE(popup->liftsHomeBar()); // page 4 keeps the bar below
+    EXPECT_FALSE(popup->onTouchBegin(touch)); // the page decides
+    top->consumesTouches = true;
+    EXPECT_TRUE(popup->onTouchBegin(touch));
+    popup->finishPendingTransition();
+    popup->onCovered();
+    EXPECT_EQ(log.hidden, 1);
+    popup.reset();
+    EXPECT_EQ(log.deleted, std::vector<int>{4}); // the popup owns its pages
+}
+
+TEST_F(PagedPopupTest, OpeningAPagedPopupClosesTheOpenOneAndThePageStackTakesOnlyPages) {
+    PagedPopup* first = openPagedPopup(page(1));
+    ASSERT_NE(first, nullptr);
+    PagedPopup* second = openPagedPopup(page(2));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(findPagedPopup(), second);
+    EXPECT_EQ(manager->findOpenPopupType4(), second);
+    // Through the manager: a plain object is no page; a page goes onto the open popup.
+    settle(*second);
+    EXPECT_FALSE(manager->pushPagedPopupPage(std::make_unique<Sprite>()));
+    EXPECT_TRUE(manager->pushPagedPopupPage(page(3)));
+    EXPECT_EQ(second->pageCount(), 2);
+    settle(*second);
+    EXPECT_TRUE(manager->closeTopPage());
+    manager->update(0.05f);
+    settle(*second);
+    EXPECT_EQ(second->pageCount(), 1);
+}
+
+} // namespace
+} // namespace ql::test
