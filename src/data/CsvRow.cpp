@@ -170,12 +170,11 @@ int CsvRow::getLineCount() const {
 }
 
 void CsvRow::checkIntRange(int columnIndex, int min, int max) const {
-    if (column(columnIndex) == nullptr) {
-        return;
-    }
-    const int size = getArraySize(columnIndex);
+    // A missing column holds no elements: it is checked as an empty array.
+    const bool present = column(columnIndex) != nullptr;
+    const int size = present ? getArraySize(columnIndex) : 0;
     const char* rowName = getName().c_str();
-    const char* columnName = table_->getColumnName(columnIndex).c_str();
+    const char* columnName = present ? table_->getColumnName(columnIndex).c_str() : "";
     if (size == 0) {
         if (0 < min || 0 > max) {
             debugLog(String::format(csv_texts::kIntOutOfRange, rowName, columnName, 0, min, max));
