@@ -195,6 +195,12 @@ const String& CsvRow::getUnescapedString(int columnIndex) {
         return rowSharedEmptyText();
     }
     const String& stored = values->getText(firstLine_);
+    // Every escaped form starts with a backslash: a text without one is handed out as it is, uncopied.
+    static_assert(csv_texts::kEscapedLineFeed[0] == '\\' && csv_texts::kEscapedQuote[0] == '\\' &&
+                  csv_texts::kEscapedCarriageReturn[0] == '\\');
+    if (stored.view().find('\\') == std::string_view::npos) {
+        return stored;
+    }
     String text = stored;
     bool changed = replaceAll(text, csv_texts::kEscapedLineFeed, csv_texts::kLineFeed);
     changed = replaceAll(text, csv_texts::kEscapedQuote, csv_texts::kQuote) || changed;
@@ -204,22 +210,6 @@ const String& CsvRow::getUnescapedString(int columnIndex) {
     }
     table_->setString(text, columnIndex, firstLine_);
     return values->getText(firstLine_);
-}
-
-bool CsvRow::unescapeCell(int columnIndex) {
-    const CsvColumn* values = column(columnIndex);
-    if (values == nullptr || !values->isTextType()) {
-        return false;
-    }
-    String text = values->copyText(firstLine_);
-    bool changed = replaceAll(text, csv_texts::kEscapedLineFeed, csv_texts::kLineFeed);
-    changed = replaceAll(text, csv_texts::kEscapedQuote, csv_texts::kQuote) || changed;
-    changed = replaceAll(text, csv_texts::kEscapedCarriageReturn, csv_texts::kNothing) || changed;
-    if (!changed) {
-        return false;
-    }
-    table_->getColumn(columnIndex)->setTextBytes(firstLine_, text.view());
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------
