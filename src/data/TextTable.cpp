@@ -124,15 +124,12 @@ void LanguageTexts::setTable(CsvTable* table, std::shared_ptr<ResourcePayload> s
     table_ = table;
     source_ = table != nullptr ? std::move(source) : nullptr;
     index_.clear();
-    lastTextColumn_ = nullptr;
     lastColumnIndex_ = -1;
     if (table == nullptr) {
         return;
     }
     const int rows = table->getRowCount();
     lastColumnIndex_ = table->getColumnCount() - 1;
-    const CsvColumn* last = lastColumnIndex_ >= 1 ? table->getColumn(lastColumnIndex_) : nullptr;
-    lastTextColumn_ = last != nullptr && last->isTextType() ? last : nullptr;
 
     index_.reserve(rows);
     // From the last row to the first: the later of two rows with one key wins.
@@ -212,7 +209,6 @@ void TextTable::clearTexts() {
     languageTexts_.clear();
     commonTexts_.reset();
     commonColumns_.clear();
-    commonTextColumns_.clear();
     loadedCount_ = 0;
     languageIndexReported_ = false;
 }
@@ -234,7 +230,6 @@ void TextTable::build(CsvTable* languages, std::shared_ptr<ResourcePayload> sour
     for (int i = 0; i < count; ++i) {
         languageTexts_.push_back(std::make_unique<LanguageTexts>());
         commonColumns_.push_back(-1);
-        commonTextColumns_.push_back(nullptr);
     }
     if (languages != nullptr) {
         columnText1_ = languages->getColumnIndex(lt::kText1Column);
@@ -259,8 +254,6 @@ void TextTable::setCommonTexts(LanguageTexts&& texts) {
     for (size_t i = 0; i < commonColumns_.size(); ++i) {
         const int column = table != nullptr ? table->getColumnIndex(getLanguageName(static_cast<int>(i))) : -1;
         commonColumns_[i] = column;
-        const CsvColumn* values = column >= 1 ? table->getColumn(column) : nullptr;
-        commonTextColumns_[i] = values != nullptr && values->isTextType() ? values : nullptr;
     }
 }
 
@@ -358,7 +351,7 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
     const size_t language = static_cast<size_t>(i);
     const size_t hash = RowIndex::hashOf(key);
     if (CsvRow* row = commonTexts_.find(key, hash)) {
-        if (commonTextColumns_[language] != nullptr) {
+        if (commonColumns_[language] >= 0) {
             return Lookup{row, commonColumns_[language]};
         }
         // The common file holds the key but has no column for this language: the key itself is shown,
@@ -368,12 +361,9 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
     }
     const LanguageTexts& own = *languageTexts_[language];
     if (CsvRow* row = own.find(key, hash)) {
-        if (own.getLastTextColumn() != nullptr) {
-            return Lookup{row, own.getLastColumnIndex()};
-        }
-        // A language file without a text column: its key is all it could show.
-        reportError(String::format(lt::kKeyColumnAsText, std::string(key).c_str(), getTextFilePath(i).c_str()));
-        return Lookup();
+        // The text is in the file's last column, whatever its type (a column that holds no texts gives the
+        // empty text).
+        return Lookup{row, own.getLastColumnIndex()};
     }
     return Lookup(); // a missing key shows the key, without a report
 }
@@ -386,6 +376,11 @@ const String& TextTable::getUnescapedString(void* row, int column) {
 const String& TextTable::getText(const String& key, int i) {
     const Lookup hit = find(key, i);
     if (hit.row != nullptr && hit.column >= 0) {
+        if (hit.column == 0) {
+            // The key column as the text column (a language named like it in the common file): reported,
+            // and read all the same.
+            reportError(String::format(lt::kKeyColumnAsText, key.c_str(), getLanguageName(i).c_str()));
+        }
         return getUnescapedString(hit.row, hit.column);
     }
     missResult_ = key;

@@ -29,8 +29,9 @@
 // reference to their payloads) and never changes them except for unescaping a cell on first use.
 //
 // A lookup that the files cannot answer consistently is reported each time: a language that has no column
-// in the common file (its common keys then show as keys) and a language file with no text column. A
-// language index outside the languages is reported once. A key without a text shows the key, unreported.
+// in the common file (its common keys then show as keys) and a text that is its own key column (read all
+// the same). A text column holding no texts gives the empty text. A language index outside the languages
+// is reported once. A key without a text shows the key, unreported.
 //
 // Lookups are two hash lookups; nothing is allocated on a hit. Main thread only.
 
@@ -90,8 +91,7 @@ public:
     CsvRow* find(std::string_view key, size_t hash) const;
     // The line of the key's row; -1 when absent or without a table.
     int findLine(std::string_view key, size_t hash) const;
-    // The last column (a language file's text column) when it is a text column after the key, else null.
-    const CsvColumn* getLastTextColumn() const { return lastTextColumn_; }
+    // The last column (a language file's text column); -1 without a table.
     int getLastColumnIndex() const { return lastColumnIndex_; }
     // No table, empty index.
     void reset();
@@ -102,7 +102,6 @@ private:
     CsvTable* table_ = nullptr;
     std::shared_ptr<ResourcePayload> source_;
     RowIndex index_;
-    const CsvColumn* lastTextColumn_ = nullptr;
     int lastColumnIndex_ = -1;
 };
 
@@ -210,7 +209,6 @@ private:
     std::vector<std::unique_ptr<LanguageTexts>> languageTexts_;
     LanguageTexts commonTexts_;
     std::vector<int32_t> commonColumns_;
-    std::vector<const CsvColumn*> commonTextColumns_; // per language: its text column of the common file
     int loadedCount_ = 0;
     int columnText1_ = -1;
     int columnTextFile_ = -1;

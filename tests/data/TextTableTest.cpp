@@ -150,6 +150,20 @@ TEST_F(TextTableTest, ALanguageWithoutACommonColumnStillFindsItsOwnTexts) {
     EXPECT_EQ(str(JsonNode::toText(both.get())), R"({"EN":"common","DE":"","FR":"","JP":""})");
 }
 
+// The text is the language file's last column whatever its type: one that holds no texts gives the empty
+// text, unreported.
+TEST_F(TextTableTest, ALanguageFileWhoseLastColumnHoldsNoTextsGivesEmptyTexts) {
+    TempDir dir;
+    writeLanguageDataSet(dir, {{"texts/en.csv", "Key,Count\nString,Int\nNUM,5\n"}});
+    useDataSet(dir.path());
+    loadAndSelect("EN");
+    ErrorCounter errors;
+    EXPECT_EQ(str(texts().getText(String("NUM"), 0)), "");
+    EXPECT_EQ(textOf("NUM"), "");
+    EXPECT_EQ(textOf("HELLO"), "Hello");
+    EXPECT_EQ(errors.count(), 0);
+}
+
 TEST_F(TextTableTest, FindsLanguagesIgnoringCaseFromTheEnd) {
     TempDir dir;
     writeLanguageDataSet(dir, {{"data/table01.csv",
