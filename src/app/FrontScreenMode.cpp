@@ -15,6 +15,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "files/VirtualFileSystem.h"
+#include "render/ScreenMetrics.h"
 #include "text/FontManager.h"
 #include "ui/ClipFile.h"
 #include "ui/LoadingScreen.h"
@@ -86,9 +87,8 @@ StartupScreenFiles loadStartupScreenFiles(const std::function<String()>& chooseL
     frontScreenLoadNow(String(csv_texts::kTextFile));
     frontScreenLoadNow(String(data_texts::kDataFileNames[9]));
     frontScreenLoadNow(String(language_texts::kStartupLanguageFile));
-    GameInstance* game = GameInstance::current();
-    const Stage* stage = game != nullptr ? game->getStage() : nullptr;
-    setupStartupFonts(static_cast<int>(frontSafeWidth(stage)), static_cast<int>(frontSafeHeight(stage)));
+    // The glyph atlas is sized by the screen the game instance has laid out (0 x 0 before).
+    setupStartupFonts(getScreenWidth(), getScreenHeight());
     files.language = chooseLanguage ? chooseLanguage() : getBuildDefaultLanguageName();
     files.textFile = getStartupLanguageTextFile(files.language);
     if (!files.textFile.isEmpty() && files.textFile != csv_texts::kDefaultTextFile) {

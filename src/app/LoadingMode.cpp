@@ -27,6 +27,7 @@
 #include "files/DownloadManager.h"
 #include "files/StandardDirectories.h"
 #include "files/ResourceReloader.h"
+#include "render/ScreenMetrics.h"
 #include "ui/Stage.h"
 #include "app/FrameRate.h"
 #include "app/MaintenancePopup.h"
@@ -84,7 +85,9 @@ String takeLoadingFirstNotice() {
 
 void LoadingMode::beginStartupLoads() {
     setFileSystemStartupSwitch(1);
-    startupLoads_ = DataTables::isReady() ? lastStartupLoads() : ql::beginStartupLoads(0, 0);
+    // The font set-up sizes the glyph atlas by the screen the game instance has laid out (0 x 0 before).
+    startupLoads_ =
+        DataTables::isReady() ? lastStartupLoads() : ql::beginStartupLoads(getScreenWidth(), getScreenHeight());
     // The data files load on the loader's workers from here; the tables are made of them once all are in.
     dataBatch_ = std::make_unique<ResourceLoadBatch>();
     if (const DataLoader* loader = DataLoader::getGlobal()) {
@@ -95,7 +98,9 @@ void LoadingMode::beginStartupLoads() {
     }
     dataBatch_->start();
     startupLoads_.finishedLoadsWaiting = ResourceLoader::instance().hasFinished();
+    // Phase 1, and the content state back to "no content update asked for yet" (kContentNone).
     phase_ = 1;
+    contentListed_ = false;
     debugLog(String::format("Loading: %d of %zu start-up files loaded, finished loads waiting: %s",
                             startupLoads_.filesLoaded, std::size(kStartupLoadFiles),
                             startupLoads_.finishedLoadsWaiting ? "yes" : "no"));

@@ -170,12 +170,11 @@ int CsvRow::getLineCount() const {
 }
 
 void CsvRow::checkIntRange(int columnIndex, int min, int max) const {
-    if (column(columnIndex) == nullptr) {
-        return;
-    }
-    const int size = getArraySize(columnIndex);
+    // A missing column holds no elements: it is checked as an empty array.
+    const bool present = column(columnIndex) != nullptr;
+    const int size = present ? getArraySize(columnIndex) : 0;
     const char* rowName = getName().c_str();
-    const char* columnName = table_->getColumnName(columnIndex).c_str();
+    const char* columnName = present ? table_->getColumnName(columnIndex).c_str() : "";
     if (size == 0) {
         if (0 < min || 0 > max) {
             debugLog(String::format(csv_texts::kIntOutOfRange, rowName, columnName, 0, min, max));
@@ -196,6 +195,12 @@ const String& CsvRow::getUnescapedString(int columnIndex) {
         return rowSharedEmptyText();
     }
     const String& stored = values->getText(firstLine_);
+    // Every escaped form starts with a backslash: a text without one is handed out as it is, uncopied.
+    static_assert(csv_texts::kEscapedLineFeed[0] == '\\' && csv_texts::kEscapedQuote[0] == '\\' &&
+                  csv_texts::kEscapedCarriageReturn[0] == '\\');
+    if (stored.view().find('\\') == std::string_view::npos) {
+        return stored;
+    }
     String text = stored;
     bool changed = replaceAll(text, csv_texts::kEscapedLineFeed, csv_texts::kLineFeed);
     changed = replaceAll(text, csv_texts::kEscapedQuote, csv_texts::kQuote) || changed;
@@ -205,22 +210,6 @@ const String& CsvRow::getUnescapedString(int columnIndex) {
     }
     table_->setString(text, columnIndex, firstLine_);
     return values->getText(firstLine_);
-}
-
-bool CsvRow::unescapeCell(int columnIndex) {
-    const CsvColumn* values = column(columnIndex);
-    if (values == nullptr || !values->isTextType()) {
-        return false;
-    }
-    String text = values->copyText(firstLine_);
-    bool changed = replaceAll(text, csv_texts::kEscapedLineFeed, csv_texts::kLineFeed);
-    changed = replaceAll(text, csv_texts::kEscapedQuote, csv_texts::kQuote) || changed;
-    changed = replaceAll(text, csv_texts::kEscapedCarriageReturn, csv_texts::kNothing) || changed;
-    if (!changed) {
-        return false;
-    }
-    table_->getColumn(columnIndex)->setTextBytes(firstLine_, text.view());
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -81,9 +81,6 @@ public:
     // The text on the first line with the escapes undone (csv_texts: escaped line feed, escaped quote,
     // escaped carriage return dropped); when anything was replaced the result is stored back into the cell.
     const String& getUnescapedString(int column);
-    // The same escapes undone and stored back without handing out the text, so that a column keeping its
-    // texts as bytes keeps them so (CsvColumn::setTextBytes); whether anything was replaced.
-    bool unescapeCell(int column);
 
     // ---- editing (every operation works on line firstLine + i) ----
     void setString(int column, const String& text, int i = 0);

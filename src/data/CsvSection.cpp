@@ -21,6 +21,7 @@
 
 #include "core/ListUtilities.h"
 #include "core/Log.h"
+#include "core/Utf8.h"
 #include "data/CsvColumn.h"
 #include "data/CsvReporting.h"
 #include "data/CsvTable.h"
@@ -59,6 +60,18 @@ uint32_t commaMask16(const char* bytes) {
 #endif
 }
 
+// Where the last character of data[from, length) starts (from when the range is empty), walking whole
+// characters from the character start `from` so that a multi-byte character is never cut.
+int lastCharacterStart(const char* data, int length, int from) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+    int last = from;
+    for (int position = from; position < length;) {
+        last = position;
+        utf8::decodeNext(bytes, length, position);
+    }
+    return last;
+}
+
 // The quoted cell whose opening quote is at p: it runs to the next quote-comma pair
 // (csv_texts::kQuoteTerminator) and the next cell starts after that pair; without one it runs to one
 // character before the end of the line (the closing quote) and the line ends. Returns where the next cell
@@ -73,8 +86,9 @@ int quotedCell(const char* data, int length, int p, std::vector<CellSlice>& cell
             return q + 2;
         }
     }
-    // A lone quote at the end of the line gives an empty cell.
-    cells.push_back(CellSlice{contentStart, std::max(length - 1 - contentStart, 0)});
+    // The last character is taken to be the closing quote; a lone quote at the end of the line gives an
+    // empty cell.
+    cells.push_back(CellSlice{contentStart, lastCharacterStart(data, length, contentStart) - contentStart});
     return length + 1;
 }
 

@@ -26,6 +26,15 @@ String escapeText(const String& text) {
     return result;
 }
 
+// A section or column name: written as it is (the reader undoes no escapes in names), except that a line
+// feed, which would end the line, is written as its escape.
+String nameCell(const String& name) {
+    if (!name.contains(csv_texts::kWriterLineFeed)) {
+        return name;
+    }
+    return name.replace(String(csv_texts::kWriterLineFeed), String(csv_texts::kWriterLineFeedEscape));
+}
+
 // Whether element `line` of a column counts for the record's line count: non-empty and non-zero (true).
 bool countsAsValue(const CsvColumn& column, int line) {
     if (column.isEmptyAt(line)) {
@@ -63,7 +72,10 @@ void CsvWriter::appendQuoted(StringBuilder& line, const String& cell) const {
     if (cell.isEmpty()) {
         return;
     }
-    if (padAndQuote_ || cell.contains(separator_)) {
+    // A quote mark (only names keep one) is quoted too: unquoted, one at the cell's start would open a
+    // quoted cell, and one inside would take the place of the line's first quote, so that a later quoted
+    // cell were read as plain cells.
+    if (padAndQuote_ || cell.contains(separator_) || cell.contains(csv_texts::kQuoteMark)) {
         line.append(csv_texts::kQuoteMark);
         line.append(cell);
         line.append(csv_texts::kQuoteMark);
@@ -93,7 +105,7 @@ void CsvWriter::writeSection(const CsvSection& section, int depth, StringArray& 
         const CsvSection& child = *section.getChild(i);
         StringBuilder line;
         startLine(line, depth);
-        appendQuoted(line, escapeText(child.getName()));
+        appendQuoted(line, nameCell(child.getName()));
         finishLine(line, depth + 1, out);
         writeSection(child, depth + 1, out);
     }
@@ -112,7 +124,7 @@ void CsvWriter::writeTable(const CsvTable& table, int depth, StringArray& out) {
         if (c > 0) {
             header.append(separator_);
         }
-        appendQuoted(header, escapeText(table.getColumnName(c)));
+        appendQuoted(header, nameCell(table.getColumnName(c)));
     }
     finishLine(header, depth + names, out);
 

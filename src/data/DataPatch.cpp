@@ -13,6 +13,17 @@ namespace ql {
 namespace {
 // The highest line a patch may name: the most rows a data table holds.
 constexpr int kMaxPatchLine = 1000000;
+
+// True for a non-empty text of decimal digits only (no sign, no spaces).
+bool isAllDigits(const String& text) {
+    const char* bytes = text.c_str();
+    for (int i = 0; i < text.length(); ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9') {
+            return false;
+        }
+    }
+    return text.length() > 0;
+}
 } // namespace
 
 int findLineOfKey(const String& key, const CsvTable& table) {
@@ -81,7 +92,7 @@ bool applyPatch(CsvTable& target, const CsvTable& patch) {
             line = findLineOfKey(key, target);
         } else if (word.equalsIgnoreCase(csv_texts::kPatchLineWord)) {
             operation = 1;
-            if (!parseDecimalInt32(key, line)) {
+            if (!isAllDigits(key) || !parseDecimalInt32(key, line)) {
                 line = -1;
             } else if (line >= kMaxPatchLine) {
                 // A line past the end pads the table up to it; a number beyond any real table's size would
@@ -94,8 +105,11 @@ bool applyPatch(CsvTable& target, const CsvTable& patch) {
             line = lineCount;
         }
         int extra = 0;
-        if (n == 3 && (!parseDecimalInt32(parts[2], extra) || extra < 0)) {
+        // The third part is checked but not used; digits past the int32 range are still digits.
+        if (n == 3 && !isAllDigits(parts[2])) {
             extra = -1;
+        } else if (n == 3 && !parseDecimalInt32(parts[2], extra)) {
+            extra = INT_MAX;
         }
         if (operation < 0 || line < 0 || extra < 0) {
             reportError(String::format(csv_texts::kPatchBadCommand, command.c_str(), operation, line, extra));

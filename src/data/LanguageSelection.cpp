@@ -84,10 +84,10 @@ void selectLanguage(int i, bool store) {
             table->loadLanguageTexts(i);
             table->installLoadedLanguageTexts(i);
         }
-        // The row of the language goes with the index (null when table 1 has no language rows).
-        setCurrentLanguage(i != -1 ? findLanguage(table->getLanguageName(i)) : nullptr);
+        // The current language row stays what initLanguage made it; the text system learns whether the
+        // selected language wraps Hangul words whole.
         if (IStartupFonts* fonts = getStartupFonts()) {
-            const Table01Data* row = getCurrentLanguage();
+            const Table01Data* row = i != -1 ? findLanguage(table->getLanguageName(i)) : nullptr;
             fonts->setHangulWordWrap(row != nullptr && row->getLanguageCode().equals(lt::kHangulLanguageCode));
         }
     }

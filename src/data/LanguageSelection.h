@@ -11,8 +11,9 @@
 // text file into the global text table, stores the choice and passes the language code on. Later changes
 // go through selectLanguage.
 //
-// The current language is kept twice and always together: core's current language index (the column the
-// localized-text lookups use) and the table-1 row (getCurrentLanguage).
+// The current language is kept twice: core's current language index (the column the localized-text
+// lookups use), which every selection sets, and the table-1 row (getCurrentLanguage), which initLanguage
+// sets to the start-up row (the build default's when that row is disabled) and no selection changes.
 //
 // Main thread only.
 
@@ -22,8 +23,8 @@ class Table01Data;
 
 // Makes language i (a row index of table 1; -1 for none) current: the previous language's texts are
 // removed and its file unloaded (unless keepPreviousTexts), language i's text file is loaded and
-// installed, the table-1 row of the language becomes the current language, and with store the choice is
-// written to the keychain.
+// installed, and with store the choice is written to the keychain. The current language row is left as it
+// is.
 void selectLanguage(int i, bool store);
 // Picks the start-up language (stored, else device, else default) and selects it; a choice from the
 // device or the default is stored. A second call re-selects the stored language without storing.

@@ -56,7 +56,7 @@ inline constexpr const char kNoCommonColumn[] =
     "Texts: the common text file has no column for language '%s'; its keys are shown as keys";
 inline constexpr const char kNoTranslationColumn[] =
     "Texts: key '%s' has no text column for language '%s' (column %d)";
-inline constexpr const char kKeyColumnAsText[] = "Texts: the text of key '%s' would be its own key column (%s)";
+inline constexpr const char kKeyColumnAsText[] = "Texts: the text of key '%s' for language '%s' is its own key column";
 inline constexpr const char kLanguageOutOfRange[] = "Texts: language %d is not one of the %d languages";
 inline constexpr const char kTextFileNotLoaded[] = "Texts: the text file %s of language '%s' could not be loaded";
 

@@ -124,45 +124,12 @@ void LanguageTexts::setTable(CsvTable* table, std::shared_ptr<ResourcePayload> s
     table_ = table;
     source_ = table != nullptr ? std::move(source) : nullptr;
     index_.clear();
-    lastTextColumn_ = nullptr;
     lastColumnIndex_ = -1;
     if (table == nullptr) {
         return;
     }
     const int rows = table->getRowCount();
-    const int columns = table->getTypedColumnCount();
-    // Undo the escapes of every text cell once, so that lookups can hand out the cells themselves. The
-    // cells holding a backslash are found in the file's bytes, a column at a time: the columns of
-    // languages nobody selects make no Strings.
-    std::vector<int> escaped;
-    for (int column = 1; column < columns; ++column) {
-        const CsvColumn* values = table->getColumn(column);
-        if (values == nullptr || !values->isTextType()) {
-            continue;
-        }
-        values->findLinesWithByte('\\', escaped);
-        int from = 0;
-        for (const int line : escaped) {
-            // Rows are in line order: the row whose record starts on the line, if any.
-            int lo = from;
-            int hi = rows;
-            while (lo < hi) {
-                const int mid = lo + (hi - lo) / 2;
-                if (table->getRow(mid)->getFirstLine() < line) {
-                    lo = mid + 1;
-                } else {
-                    hi = mid;
-                }
-            }
-            from = lo;
-            if (lo < rows && table->getRow(lo)->getFirstLine() == line) {
-                table->getRow(lo)->unescapeCell(column);
-            }
-        }
-    }
     lastColumnIndex_ = table->getColumnCount() - 1;
-    const CsvColumn* last = lastColumnIndex_ >= 1 ? table->getColumn(lastColumnIndex_) : nullptr;
-    lastTextColumn_ = last != nullptr && last->isTextType() ? last : nullptr;
 
     index_.reserve(rows);
     // From the last row to the first: the later of two rows with one key wins.
@@ -192,6 +159,14 @@ int LanguageTexts::findLine(std::string_view key, size_t hash) const {
     }
     const RowIndex::Slot* slot = index_.find(key, hash);
     return slot != nullptr ? slot->line : -1;
+}
+
+CsvRow* LanguageTexts::find(std::string_view key, size_t hash) const {
+    if (table_ == nullptr) {
+        return nullptr;
+    }
+    const RowIndex::Slot* slot = index_.find(key, hash);
+    return slot != nullptr ? table_->getRow(slot->row) : nullptr;
 }
 
 void LanguageTexts::reset() {
@@ -234,7 +209,6 @@ void TextTable::clearTexts() {
     languageTexts_.clear();
     commonTexts_.reset();
     commonColumns_.clear();
-    commonTextColumns_.clear();
     loadedCount_ = 0;
     languageIndexReported_ = false;
 }
@@ -256,7 +230,6 @@ void TextTable::build(CsvTable* languages, std::shared_ptr<ResourcePayload> sour
     for (int i = 0; i < count; ++i) {
         languageTexts_.push_back(std::make_unique<LanguageTexts>());
         commonColumns_.push_back(-1);
-        commonTextColumns_.push_back(nullptr);
     }
     if (languages != nullptr) {
         columnText1_ = languages->getColumnIndex(lt::kText1Column);
@@ -281,8 +254,6 @@ void TextTable::setCommonTexts(LanguageTexts&& texts) {
     for (size_t i = 0; i < commonColumns_.size(); ++i) {
         const int column = table != nullptr ? table->getColumnIndex(getLanguageName(static_cast<int>(i))) : -1;
         commonColumns_[i] = column;
-        const CsvColumn* values = column >= 1 ? table->getColumn(column) : nullptr;
-        commonTextColumns_[i] = values != nullptr && values->isTextType() ? values : nullptr;
     }
 }
 
@@ -379,10 +350,9 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
     }
     const size_t language = static_cast<size_t>(i);
     const size_t hash = RowIndex::hashOf(key);
-    const int commonLine = commonTexts_.findLine(key, hash);
-    if (commonLine >= 0) {
-        if (const CsvColumn* column = commonTextColumns_[language]) {
-            return Lookup{const_cast<String*>(&column->getText(commonLine)), commonColumns_[language]};
+    if (CsvRow* row = commonTexts_.find(key, hash)) {
+        if (commonColumns_[language] >= 0) {
+            return Lookup{row, commonColumns_[language]};
         }
         // The common file holds the key but has no column for this language: the key itself is shown,
         // not what the language file may hold under the same key.
@@ -390,26 +360,27 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
         return Lookup();
     }
     const LanguageTexts& own = *languageTexts_[language];
-    const int line = own.findLine(key, hash);
-    if (line >= 0) {
-        if (const CsvColumn* column = own.getLastTextColumn()) {
-            return Lookup{const_cast<String*>(&column->getText(line)), own.getLastColumnIndex()};
-        }
-        // A language file without a text column: its key is all it could show.
-        reportError(String::format(lt::kKeyColumnAsText, std::string(key).c_str(), getTextFilePath(i).c_str()));
-        return Lookup();
+    if (CsvRow* row = own.find(key, hash)) {
+        // The text is in the file's last column, whatever its type (a column that holds no texts gives the
+        // empty text).
+        return Lookup{row, own.getLastColumnIndex()};
     }
     return Lookup(); // a missing key shows the key, without a report
 }
 
-const String& TextTable::getUnescapedString(void* row, int) {
-    // The handle is the text cell, whose escapes were undone when its file was installed.
-    return *static_cast<const String*>(row);
+const String& TextTable::getUnescapedString(void* row, int column) {
+    // The handle is the text row; its cell is converted on first use and the result stored back.
+    return static_cast<CsvRow*>(row)->getUnescapedString(column);
 }
 
 const String& TextTable::getText(const String& key, int i) {
     const Lookup hit = find(key, i);
     if (hit.row != nullptr && hit.column >= 0) {
+        if (hit.column == 0) {
+            // The key column as the text column (a language named like it in the common file): reported,
+            // and read all the same.
+            reportError(String::format(lt::kKeyColumnAsText, key.c_str(), getLanguageName(i).c_str()));
+        }
         return getUnescapedString(hit.row, hit.column);
     }
     missResult_ = key;
@@ -472,12 +443,11 @@ JsonObject* TextTable::getTranslations(const String& key) {
             continue;
         }
         if (found.column < 1) {
-            // No column for the language in the common file, or a language file with only its key column.
-            // Reported, and left out: the cell at such a column is no text of the language (an empty text would
-            // pass for a translation).
+            // No column for the language in the common file (the empty text), or a language file with only
+            // its key column (the key): reported, and the cell is listed all the same.
             reportError(String::format(lt::kNoTranslationColumn, key.c_str(), getLanguageName(i).c_str(), found.column));
-            continue;
         }
+        // The stored text: escapes stay unless a lookup converted the cell already.
         const String& text = found.row->getStringAt(found.column, 0);
         if (!text.equals(csv_texts::kSkipTextMarker)) {
             object->add(getLanguageName(i), new JsonString(text));

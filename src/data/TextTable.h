@@ -29,8 +29,9 @@
 // reference to their payloads) and never changes them except for unescaping a cell on first use.
 //
 // A lookup that the files cannot answer consistently is reported each time: a language that has no column
-// in the common file (its common keys then show as keys) and a language file with no text column. A
-// language index outside the languages is reported once. A key without a text shows the key, unreported.
+// in the common file (its common keys then show as keys) and a text that is its own key column (read all
+// the same). A text column holding no texts gives the empty text. A language index outside the languages
+// is reported once. A key without a text shows the key, unreported.
 //
 // Lookups are two hash lookups; nothing is allocated on a hit. Main thread only.
 
@@ -77,8 +78,8 @@ private:
 };
 
 // The texts of one file: its table (not owned: it belongs to the file's payload, which this keeps alive)
-// and the index from key to row. Installing a table undoes the escapes of its text cells once (the
-// converted text is stored back into the cell), so that lookups hand out cells as they are.
+// and the index from key to row. Installing a table changes none of its cells: a text cell's escapes are
+// undone by the first lookup that reads it (TextTable::getUnescapedString), which stores the result back.
 class LanguageTexts {
 public:
     // Installs the file's table (null removes it) and rebuilds the index.
@@ -86,10 +87,11 @@ public:
     CsvTable* getTable() const { return table_; }
     // The row of the key; null when absent or without a table.
     CsvRow* find(const String& key) const;
+    // The same for a key given as bytes with its RowIndex::hashOf.
+    CsvRow* find(std::string_view key, size_t hash) const;
     // The line of the key's row; -1 when absent or without a table.
     int findLine(std::string_view key, size_t hash) const;
-    // The last column (a language file's text column) when it is a text column after the key, else null.
-    const CsvColumn* getLastTextColumn() const { return lastTextColumn_; }
+    // The last column (a language file's text column); -1 without a table.
     int getLastColumnIndex() const { return lastColumnIndex_; }
     // No table, empty index.
     void reset();
@@ -100,7 +102,6 @@ private:
     CsvTable* table_ = nullptr;
     std::shared_ptr<ResourcePayload> source_;
     RowIndex index_;
-    const CsvColumn* lastTextColumn_ = nullptr;
     int lastColumnIndex_ = -1;
 };
 
@@ -146,7 +147,7 @@ public:
     // The TextFile cell of language i (empty outside the languages).
     const String& getTextFilePath(int i) const;
 
-    // ITextTable: where the key's text for language i is (the handle is the text cell itself) and the
+    // ITextTable: where the key's text for language i is (the handle is the text file's CsvRow) and the
     // column of its text; {null, -1} when the key has no text (logged once per key) or the language
     // cannot show it (reported once).
     // The key is read during the call only; nothing is allocated unless the miss is logged.
@@ -169,9 +170,10 @@ public:
     int getLoadedLanguageCount() const { return loadedCount_; }
     const String& getUnescapedString(void* row, int column) override;
 
-    // A new JSON object: language name -> text, for every language that has the key (texts equal to the
-    // skip marker are left out; a key found without a text column for a language is reported). The
-    // caller owns it.
+    // A new JSON object: language name -> stored text (escapes are undone only in cells a lookup has read),
+    // for every language that has the key; texts equal to the skip marker are left out. A key found
+    // without a text column for a language is reported and listed with the cell there is (the empty text
+    // for no column, the key for the key column). The caller owns it.
     JsonObject* getTranslations(const String& key);
     // For every key of keySet (sorted) missing from map and containing one of the filters (any key when
     // there are none): map[key] = the key's text in language i. The number added; 0 without a key set.
@@ -207,7 +209,6 @@ private:
     std::vector<std::unique_ptr<LanguageTexts>> languageTexts_;
     LanguageTexts commonTexts_;
     std::vector<int32_t> commonColumns_;
-    std::vector<const CsvColumn*> commonTextColumns_; // per language: its text column of the common file
     int loadedCount_ = 0;
     int columnText1_ = -1;
     int columnTextFile_ = -1;

@@ -15,10 +15,12 @@
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
+#include "data/StartupFonts.h"
 #include "data/StartupLoads.h"
 #include "data/StartupPreloads.h"
 #include "data/rows/Table04Data.h"
 #include "files/VirtualFileSystem.h"
+#include "render/ScreenMetrics.h"
 
 namespace ql {
 namespace {
@@ -103,6 +105,47 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
         EXPECT_STREQ(getDefaultButtonSoundRow()->getName().c_str(), "click");
         loading.leave();
     }
+}
+
+// Records the glyph atlas the start-up font set-up asks for.
+class AtlasRecorder : public IStartupFonts {
+public:
+    bool isRendererReady() override { return !atlas.empty(); }
+    void initRenderer(int width, int height) override { atlas = std::to_string(width) + "x" + std::to_string(height); }
+    void setFileFontName(const String&) override {}
+    bool loadFontFile(const String&) override { return true; }
+    bool addFallbackFontFile(const String&, float) override { return true; }
+    bool addFallbackFontName(const String&, float) override { return true; }
+    void clearFallbackFonts() override {}
+    int getFallbackFontCount() override { return 1; }
+    void replaceLanguageFonts(const String&) override {}
+
+    std::string atlas;
+};
+
+// After a restart the step sets the fonts up again: the atlas is the small one only while the game instance
+// has laid out no screen yet.
+TEST_F(LoadingModeStartupTest, TheStartupFontAtlasFollowsTheLaidOutScreen) {
+    struct Case {
+        int width;
+        int height;
+        const char* atlas;
+    };
+    const Case cases[] = {{0, 0, "512x2048"}, {1136, 640, "2048x2048"}, {1136, 0, "512x2048"}};
+    IStartupFonts* const installed = getStartupFonts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atlas);
+        DataTables::unloadAll();
+        AtlasRecorder fonts;
+        setStartupFonts(&fonts);
+        setScreenSize(c.width, c.height);
+        LoadingMode loading(nullptr);
+        loading.enter();
+        EXPECT_EQ(fonts.atlas, c.atlas) << c.width << "x" << c.height;
+        loading.leave();
+        setStartupFonts(installed);
+    }
+    setScreenSize(0, 0);
 }
 
 } // namespace

@@ -135,6 +135,9 @@ TEST(CsvTest, SplitsCells) {
         {"x,y,\"z", {"x", "y", ""}},                    // no terminator: up to the line's last character
         {"x,y,\"zw", {"x", "y", "z"}},
         {"x,y,\"", {"x", "y", ""}},                     // a lone quote: empty, never a negative length
+        {"x,y,\"ab\xC3\xA9", {"x", "y", "ab"}},         // the last character is dropped whole, not its last byte
+        {"x,y,\"\xF0\x9F\x99\x82", {"x", "y", ""}},
+        {"x,y,\"a\xE2\x82", {"x", "y", "a"}},          // a cut-off sequence at the end counts as the last character
         {"x,\"a\"\"b\",c", {"x", "a\"\"b", "c"}},       // doubled quotes stay
         {"x,a\"b,\"c,d\"", {"x", "a\"b", "\"c"}},      // only a cell starting at the line's first quote is quoted
         {"\"x\",a\"b,\"c\"", {"x", "a\"b", "\"c\""}},   // after a quoted cell the next quote takes its place
@@ -407,6 +410,13 @@ TEST(CsvTest, CheckIntRangeLogsElementsOutside) {
     EXPECT_EQ(log.debugLines.size(), 2u);
     root->getTable()->getRow(1)->checkIntRange(1, 0, 5);
     EXPECT_EQ(log.debugLines.size(), 2u);
+    // A missing column is an empty array: logged only when 0 lies outside the range.
+    root->getTable()->getRow(0)->checkIntRange(-1, 0, 5);
+    EXPECT_EQ(log.debugLines.size(), 2u);
+    root->getTable()->getRow(0)->checkIntRange(-1, 1, 5);
+    ASSERT_EQ(log.debugLines.size(), 3u);
+    EXPECT_TRUE(log.debugContains("row 'r' column '' holds 0"));
+    EXPECT_TRUE(log.errors.empty());
 }
 
 TEST(CsvTest, UnescapedStringIsStoredBack) {

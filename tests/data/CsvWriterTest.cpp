@@ -119,6 +119,38 @@ TEST(CsvWriterTest, TextsWithSeparatorsQuotesAndLineFeedsRoundTrip) {
     EXPECT_NE(writeText(root, false).find("k,\"a,b\""), std::string::npos);
 }
 
+// Names are written as they are, quoted where a quote mark or the separator would mislead the reader; only
+// a line feed, which would end the line, comes back as its escape.
+TEST(CsvWriterTest, SectionAndColumnNamesKeepQuotes) {
+    const char* names[] = {"say \"hi\"", "\"lead", "a,b", "end\"", "plain", "two\nlines"};
+    const char* readBack[] = {"say \"hi\"", "\"lead", "a,b", "end\"", "plain", "two\\nlines"};
+    CsvSection root(String("n.csv"));
+    CsvSection* child = new CsvSection(String("n.csv"));
+    root.addChild(child);
+    CsvTable* table = new CsvTable(child, 0);
+    child->setTable(table);
+    for (const char* name : names) {
+        table->addColumn(String(name), CsvColumnType::Text, false);
+    }
+    table->addRow()->setString(0, String("k"), 0);
+    for (const char* sectionName : {"say \"hi\"", "\"lead"}) {
+        child->setName(String(sectionName));
+        for (bool padAndQuote : {false, true}) {
+            const std::string text = writeText(root, padAndQuote);
+            auto again = parseCsv(text);
+            ASSERT_EQ(again->getChildCount(), 1) << text;
+            EXPECT_EQ(str(again->getChild(0)->getName()), sectionName) << text;
+            const CsvTable* read = again->getChild(0)->getTable();
+            ASSERT_NE(read, nullptr) << text;
+            ASSERT_EQ(read->getColumnCount(), 6) << text;
+            for (int c = 0; c < 6; ++c) {
+                EXPECT_EQ(str(read->getColumnName(c)), readBack[c]) << text;
+            }
+            EXPECT_EQ(str(read->getString(0, 0)), "k") << text;
+        }
+    }
+}
+
 TEST(CsvWriterTest, NestedSectionsRoundTrip) {
     const std::string bytes = test::readFile(test::sourcePath("tests/data/fixtures/csv/sections.csv"));
     auto root = parseCsv(bytes, "sections.csv");

@@ -90,9 +90,13 @@ TEST(DataPatchTest, BadInstructionsAreReportedAndSkipped) {
         {"replace:nobody", "operation 0, line -1"}, // key not in the target
         {"line:x", "operation 1, line -1"},         // not a number
         {"line:-1", "operation 1, line -1"},
+        {"line:-0", "operation 1, line -1"},        // digits only: no sign, not even on zero
+        {"line:+1", "operation 1, line -1"},
+        {"line:", "operation 1, line -1"},
         {"line:99999999", "names line 99999999"},   // beyond any table: refused, never padded to
         {"append:k:x", "operation 2, line 4, part 3 -1"}, // bad third part
         {"append:k:-2", "operation 2, line 4, part 3 -1"},
+        {"append:k:-0", "operation 2, line 4, part 3 -1"},
         {"frobnicate:k", "operation -1"},           // unknown word
         {"append:a:1:2", "4 parts"},                // four parts
         {"", "operation -1"},                       // nothing
@@ -135,7 +139,7 @@ TEST(DataPatchTest, ALinePastTheEndPadsTheTable) {
 
 TEST(DataPatchTest, GoodThirdPartAndCaseOfWords) {
     auto target = parseCsv(kTarget);
-    auto patch = parseCsv("Name,Hp,Fast,PatchCommand\nString,Int,Bool,String\nmage,1,TRUE,REPLACE:mage:3\nknight,2,,Line:0\n");
+    auto patch = parseCsv("Name,Hp,Fast,PatchCommand\nString,Int,Bool,String\nmage,1,TRUE,REPLACE:mage:3\nknight,2,,Line:0:99999999999\n");
     CsvLogCapture log;
     EXPECT_TRUE(applyPatch(*target->getTable(), *patch->getTable()));
     EXPECT_TRUE(log.errors.empty());

@@ -82,8 +82,7 @@ TEST_F(LanguageSelectionTest, StoredLanguageIsFoundIgnoringCaseAndNotStoredAgain
     const int writes = keychain.writeCount();
     chooseStartupLanguage();
     EXPECT_EQ(getCurrentLanguageIndex(), languageIndex("DE"));
-    EXPECT_EQ(getCurrentLanguage(), findLanguage(String("DE")));
-    EXPECT_EQ(getSelectedGameData(), findLanguage(String("DE"))) << "the language row is the selected row";
+    EXPECT_EQ(getCurrentLanguage(), nullptr) << "the current row is initLanguage's to set";
     EXPECT_EQ(keychain.writeCount(), writes);
     EXPECT_TRUE(isLanguageChosen());
     EXPECT_EQ(textOf("ONLY_DE"), "nur auf Deutsch");
@@ -124,14 +123,16 @@ TEST_F(LanguageSelectionTest, SwitchingUnloadsThePreviousFileUnlessTextsAreKept)
     EXPECT_EQ(textOf("ONLY_EN"), "only in English");
     EXPECT_EQ(stored(), "EN");
 
-    EXPECT_EQ(getSelectedGameData(), findLanguage(String("EN")));
+    setCurrentLanguage(findLanguage(String("EN")));
     setKeepPreviousTexts(true);
     selectLanguage(de, false);
-    EXPECT_EQ(getSelectedGameData(), findLanguage(String("DE"))) << "a switch moves the selection";
+    EXPECT_EQ(getCurrentLanguageIndex(), de);
     EXPECT_TRUE(texts().hasLanguageTexts(en));
     EXPECT_TRUE(registry.hasFile("texts/en.csv"));
     EXPECT_EQ(texts().getLoadedLanguageCount(), 2);
-    EXPECT_EQ(getCurrentLanguage(), findLanguage(String("DE")));
+    // A switch moves the lookups' language, not the current row nor the session's selected row.
+    EXPECT_EQ(getCurrentLanguage(), findLanguage(String("EN")));
+    EXPECT_EQ(getSelectedGameData(), findLanguage(String("EN")));
 }
 
 TEST_F(LanguageSelectionTest, InitLanguageSelectsStoresAndPassesTheCodeOn) {
@@ -166,9 +167,13 @@ TEST_F(LanguageSelectionTest, AReceiverInstalledAfterTheStartupStepGetsItsCode) 
 TEST_F(LanguageSelectionTest, ADisabledStoredLanguageStaysStored) {
     ASSERT_TRUE(loadTables());
     storeLanguageSetting(String("JP"));
+    setLanguageCodeReceiver(&receiveCode);
     initLanguage();
     EXPECT_EQ(stored(), "JP");
     EXPECT_EQ(getCurrentLanguageIndex(), languageIndex("JP"));
+    // The row is the build default's: selecting the stored language does not replace it.
+    EXPECT_EQ(getCurrentLanguage(), findLanguage(String("EN")));
+    EXPECT_EQ(receivedCode, "EN");
 }
 
 TEST_F(LanguageSelectionTest, WithoutLanguagesTheDefaultCodeIsReported) {
@@ -229,11 +234,17 @@ TEST_F(LanguageSelectionTest, SelectingKoreanTurnsTheHangulWordWrapOnAndAnotherL
 
 TEST_F(LanguageSelectionTest, PreloadSkipsSkippedAndLinkedLanguages) {
     ASSERT_TRUE(loadTables());
-    selectLanguage(languageIndex("DE"), false);
+    storeLanguageSetting(String("DE"));
+    initLanguage();
+    ASSERT_EQ(getCurrentLanguage(), findLanguage(String("DE")));
     // DE links EN: nothing else has a file to load.
     preloadAllLanguageTexts();
     EXPECT_FALSE(texts().hasLanguageTexts(languageIndex("EN")));
+    // The links are the current row's, which a selection leaves as it is.
     selectLanguage(languageIndex("FR"), false);
+    preloadAllLanguageTexts();
+    EXPECT_FALSE(texts().hasLanguageTexts(languageIndex("EN")));
+    setCurrentLanguage(findLanguage(String("FR")));
     preloadAllLanguageTexts();
     EXPECT_TRUE(texts().hasLanguageTexts(languageIndex("EN")));
     EXPECT_TRUE(texts().hasLanguageTexts(languageIndex("DE")));

@@ -143,10 +143,25 @@ TEST_F(TextTableTest, ALanguageWithoutACommonColumnStillFindsItsOwnTexts) {
     EXPECT_EQ(textOf("HELLO"), "HELLO");
     EXPECT_EQ(textOf("ONLY_DE"), "nur auf Deutsch");
     EXPECT_EQ(errors.count(), 2) << "one report per lookup of a common key";
-    // Translations report each language that has the common key but no column for it.
+    // Translations report each language that has the common key but no column for it, and list it with the
+    // empty text there is without a column.
     std::unique_ptr<JsonObject> both;
     EXPECT_EQ(errorsDuring([&] { both.reset(texts().getTranslations(String("BOTH"))); }), 3);
-    EXPECT_EQ(str(JsonNode::toText(both.get())), R"({"EN":"common"})");
+    EXPECT_EQ(str(JsonNode::toText(both.get())), R"({"EN":"common","DE":"","FR":"","JP":""})");
+}
+
+// The text is the language file's last column whatever its type: one that holds no texts gives the empty
+// text, unreported.
+TEST_F(TextTableTest, ALanguageFileWhoseLastColumnHoldsNoTextsGivesEmptyTexts) {
+    TempDir dir;
+    writeLanguageDataSet(dir, {{"texts/en.csv", "Key,Count\nString,Int\nNUM,5\n"}});
+    useDataSet(dir.path());
+    loadAndSelect("EN");
+    ErrorCounter errors;
+    EXPECT_EQ(str(texts().getText(String("NUM"), 0)), "");
+    EXPECT_EQ(textOf("NUM"), "");
+    EXPECT_EQ(textOf("HELLO"), "Hello");
+    EXPECT_EQ(errors.count(), 0);
 }
 
 TEST_F(TextTableTest, FindsLanguagesIgnoringCaseFromTheEnd) {
@@ -168,10 +183,18 @@ TEST_F(TextTableTest, TranslationsListEveryLanguageThatHasTheKey) {
     loadAndSelect("EN");
     selectLanguage(languageIndex("DE"), false);
     std::unique_ptr<JsonObject> hello(texts().getTranslations(String("HELLO")));
-    EXPECT_EQ(str(JsonNode::toText(hello.get())), R"({"EN":"Hello","DE":"Hallo","FR":"Bonjour"})");
-    // The skip marker is left out; escapes were undone when the file was installed.
+    // JP has no column in the common file: reported, and listed with the empty text.
+    EXPECT_EQ(str(JsonNode::toText(hello.get())), R"({"EN":"Hello","DE":"Hallo","FR":"Bonjour","JP":""})");
+    // The skip marker is left out; texts are listed as stored, their escapes undone only in the cells that
+    // a lookup has read (and stored back).
     std::unique_ptr<JsonObject> quoted(texts().getTranslations(String("QUOTED")));
-    EXPECT_EQ(quoted->size(), 2);
+    EXPECT_EQ(quoted->size(), 3);
+    EXPECT_FALSE(quoted->has("FR"));
+    EXPECT_EQ(str(quoted->getStringRef("EN")), "say \\qhi\\q\\nnow");
+    EXPECT_EQ(str(quoted->getStringRef("DE")), "sag \\qhallo\\q");
+    EXPECT_EQ(str(texts().getText(String("QUOTED"), languageIndex("DE"))), "sag \"hallo\"");
+    quoted.reset(texts().getTranslations(String("QUOTED")));
+    EXPECT_EQ(str(quoted->getStringRef("EN")), "say \\qhi\\q\\nnow");
     EXPECT_EQ(str(quoted->getStringRef("DE")), "sag \"hallo\"");
     std::unique_ptr<JsonObject> skipped(texts().getTranslations(String("SKIPPED")));
     EXPECT_FALSE(skipped->has("EN"));

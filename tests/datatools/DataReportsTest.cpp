@@ -103,17 +103,20 @@ TEST(ReportPathTest, RowNamesBecomeOneSafeFileName) {
 TEST_F(DataReportsTest, TextUsageWritesKeysTranslationsAndCounts) {
     DebugLines debug;
     bool written = false;
-    // AA finds TID_BOW in the common file, which has no column for it: reported.
+    // AA finds TID_BOW in the common file, which has no column for it: reported, and listed with the empty
+    // text there is, so AA counts it.
     EXPECT_EQ(errorsDuring([&] { written = reportTextUsage(String("long bow")); }), 1);
     ASSERT_TRUE(written);
     const std::string json = report("text_usage_long_bow.json");
-    EXPECT_NE(json.find("\"TID_BOW\":{\"EN\":\"Bow\",\"DE\":\"Bogen\"}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"TID_BOW\":{\"EN\":\"Bow\",\"DE\":\"Bogen\",\"AA\":\"\"}"), std::string::npos) << json;
     EXPECT_NE(json.find("\"TID_BOW_INFO\":{\"EN\":\"A long bow\",\"DE\":\"Ein Langbogen\"}"), std::string::npos)
         << json;
     EXPECT_NE(json.find("\"extract\":"), std::string::npos);
     EXPECT_EQ(debug.containing("long bow uses 2 text keys"), 1);
     EXPECT_EQ(debug.containing("EN has 2 of the texts"), 1);
-    EXPECT_EQ(debug.containing("languages without any of the texts: AA"), 1);
+    EXPECT_EQ(debug.containing("AA has 1 of the texts"), 1);
+    EXPECT_EQ(debug.containing("AA lacks: TID_BOW_INFO"), 1);
+    EXPECT_EQ(debug.containing("languages without any of the texts: AA"), 0);
 }
 
 TEST_F(DataReportsTest, TextUsageOfARowWithoutKeys) {

@@ -132,7 +132,8 @@ private:
 // are not language rows).
 Table01Data* findLanguage(const String& name);
 
-// The process-wide current language row; null until the language selection chose one.
+// The process-wide current language row; null until initLanguage (or a tool) sets it. A language
+// selection does not move it.
 Table01Data* getCurrentLanguage();
 void setCurrentLanguage(Table01Data* row);
 
