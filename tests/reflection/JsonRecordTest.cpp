@@ -323,8 +323,10 @@ TEST_F(JsonRecordTest, LongIdsWriteTheirIdWordAsAnInt) {
         JsonRecordReader reader(&object);
         LongId back(5, 6);
         reader.visitLongId(back, "id");
-        EXPECT_EQ(back.high, c.id.high) << c.json;
-        EXPECT_EQ(back.low, c.id.low) << c.json;
+        // An id left out (the default 0 is not written) leaves the value the reader is given.
+        const LongId expected = c.id.isZero() ? LongId(5, 6) : c.id;
+        EXPECT_EQ(back.high, expected.high) << c.json;
+        EXPECT_EQ(back.low, expected.low) << c.json;
     }
 }
 
