@@ -695,6 +695,16 @@ TEST_F(JsonRecordTest, SharedPolymorphicObjectChosenByName) {
     JsonRecordReader unknownReader(unknown.get());
     visitPolymorphicShared(unknownReader, none);
     EXPECT_EQ(none.object, nullptr);
+
+    // An empty name where an object is held makes no object: a debug line quotes the name, and the held
+    // object stays.
+    const std::unique_ptr<JsonNode> empty = parse("{\"typeName\":\"\",\"count\":9}");
+    JsonRecordReader emptyReader(empty.get());
+    test::LoggedLines lines;
+    visitPolymorphicShared(emptyReader, back);
+    EXPECT_EQ(lines.holding("''"), 1u);
+    ASSERT_EQ(back.type, Item::getTypeDescriptor());
+    EXPECT_EQ(static_cast<Item*>(back.object.get())->count, 6);
 }
 
 TEST_F(JsonRecordTest, AssetReferenceText) {
