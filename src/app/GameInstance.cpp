@@ -1,5 +1,7 @@
 #include "app/GameInstance.h"
 
+#include "data/rows/DataTable09.h"
+
 #include "app/AppPopupKinds.h"
 #include "app/QLIDManager.h"
 #include "core/GameClock.h"
@@ -1036,5 +1038,13 @@ bool GameInstance::showOsNotice() {
     return true;
 }
 
-} // namespace ql
+bool contentVariantOptionOn() {
+    const DataTable09* table = DataTable09::getRegistered();
+    if (table == nullptr || table->isFlagClear(Table09Setting::HighResolutionVariant)) {
+        return false;
+    }
+    const GameInstance* game = GameInstance::current();
+    return game != nullptr && game->contentScaleX() != 0.0f && game->contentScaleY() != 0.0f;
+}
 
+} // namespace ql

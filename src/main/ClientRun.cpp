@@ -1142,6 +1142,7 @@ int runClient(const ClientRunOptions& options) {
     {
         ql::ContentUpdateOptions updateOptions = ql::ResourceReloader::instance()->options();
         updateOptions.debugSwitch = ql::DebugOptions::developerBuild();
+        updateOptions.variantOption = &ql::contentVariantOptionOn;
         updateOptions.currentTime = [] {
             const ql::GameInstance* game = ql::GameInstance::current();
             return game != nullptr ? static_cast<int64_t>(game->getGameTime() * 1000.0f) : ql::getTimeTicks();
