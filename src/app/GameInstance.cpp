@@ -82,6 +82,8 @@
 #include "net/MessageManager.h"
 #include "port/keychain/Keychain.h"
 #include "core/LocalizedText.h"
+#include "app/FrontScreenMode.h"
+#include "app/LoadingMode.h"
 #include "app/LoadingState.h"
 #include "app/HomeUiContext.h"
 #include "app/HomeScreenActions.h"
@@ -102,6 +104,7 @@
 #include "render/device/gl/GlContext.h"
 #include "files/StandardDirectories.h"
 #include "render/graph/FrameGraph.h"
+#include "ui/Button.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/TextField.h"
@@ -471,6 +474,10 @@ bool GameInstance::start(const ConfigBase* config) {
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());
     }
+    // Buttons set up with a frame take the main clip file's start-up button frame until a screen sets
+    // its own; the device check runs once, its results kept by the loading state.
+    Button::setDefaultClip(String(front_screen::kMainClipFile), String(front_screen::kStartupButtonExport));
+    runDeviceCheck(LoadingMode::deviceCheck());
     setAccountBridgeStarted(true);
     setDisplayLayerTexts();
     // Last: the particle-effect library, loaded for the battles to come.

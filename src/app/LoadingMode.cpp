@@ -114,6 +114,11 @@ bool LoadingMode::finishDataBatch() {
     return DataTables::isReady();
 }
 
+DeviceCheckOwner& LoadingMode::deviceCheck() {
+    static DeviceCheckOwner owner;
+    return owner;
+}
+
 LoadingMode::LoadingMode(ClientSession* session) : session_(session) {}
 
 LoadingMode::~LoadingMode() { leave(); }

@@ -6,6 +6,7 @@
 
 #include "app/Mode.h"
 #include "core/String.h"
+#include "data/StartupChecks.h"
 #include "data/StartupLoads.h"
 #include "files/ContentManifest.h"
 #include "ui/LoadingScreen.h"
@@ -89,6 +90,9 @@ bool hasLoadingPendingAddress();
 
 class LoadingMode final : public ScreenMode {
 public:
+    // The start-up device check's results: the loading state owns them for the process (the game
+    // instance's start runs the check once; later runs find it done).
+    static DeviceCheckOwner& deviceCheck();
     static constexpr int kScreenShown = 2;        // phase: the loading screen is up (alerts may show)
     static constexpr int kNoticeMaintenance = 1;  // showNotice kinds
     static constexpr int kNoticeMessage = 2;
