@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "app/AccountInfo.h"
+#include "app/LoadingMode.h"
 #include "app/AccountPromptMode.h"
 #include "app/BattleStart.h"
 #include "app/ClientSession.h"
@@ -1129,7 +1130,8 @@ int runClient(const ClientRunOptions& options) {
     });
     // A restart of the game unloads the data tables; the loading mode loads them again through this.
     session->setDataLoader([dir = options.contentDir] {
-        const ql::DataSetSummary summary = ql::loadDataSet(ql::String(dir.c_str()), ql::ResourceLoader::defaultWorkerCount());
+        const ql::DataSetSummary summary =
+            ql::loadDataSet(ql::String(dir.c_str()), ql::ResourceLoader::defaultWorkerCount(), ql::LoadingMode::dataLoader());
         return summary.ready && summary.failedFiles == 0;
     });
     session->registerModes();
@@ -2374,6 +2376,7 @@ int runClient(const ClientRunOptions& options) {
     ql::setNoticePlayerId(nullptr);
     shell.deinitGame();
     ql::DataTables::unloadAll();
+    ql::LoadingMode::destroyDataLoader();
     ql::ResourceRegistry::instance().shutdown();
     return status;
 }

@@ -3,6 +3,7 @@
 #include "app/FrontScreenMode.h"
 #include "app/GameInstance.h"
 #include "app/LoadingMode.h"
+#include "data/DataLoader.h"
 #include "ui/Button.h"
 
 namespace ql {
@@ -19,6 +20,21 @@ TEST(GameInstanceStartTest, SetsTheDefaultButtonFrameAndRunsTheDeviceCheck) {
     EXPECT_TRUE(LoadingMode::deviceCheck().done);
     EXPECT_NE(LoadingMode::deviceCheck().deviceResult, DeviceCheckOwner::kUnknown);
     Button::setDefaultClip(String(), String());
+}
+
+// The loading mode owns the game's one data loader, with the standard file list, as the global loader
+// until the program's end.
+TEST(GameInstanceStartTest, TheLoadingModeOwnsTheDataLoader) {
+    DataLoader* saved = DataLoader::getGlobal();
+    DataLoader::setGlobal(nullptr);
+    DataLoader& loader = LoadingMode::dataLoader();
+    EXPECT_EQ(&LoadingMode::dataLoader(), &loader);
+    EXPECT_EQ(DataLoader::getGlobal(), &loader);
+    EXPECT_EQ(loader.getFiles().count(), DataLoader().getFiles().count());
+    EXPECT_GT(loader.getFiles().count(), 0);
+    LoadingMode::destroyDataLoader();
+    EXPECT_EQ(DataLoader::getGlobal(), nullptr);
+    DataLoader::setGlobal(saved);
 }
 
 } // namespace
