@@ -98,6 +98,7 @@
 #include "data/KeychainFlags.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/LanguageSettingsTexts.h"
 #include "data/StartupChecks.h"
 #include "render/device/gl/ProgramBinaryCache.h"
 #include "render/device/ql3dContext.h"
@@ -474,9 +475,9 @@ bool GameInstance::start(const ConfigBase* config) {
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());
     }
-    // Buttons set up with a frame take the main clip file's start-up button frame until a screen sets
-    // its own; the device check runs once, its results kept by the loading state.
-    Button::setDefaultClip(String(front_screen::kMainClipFile), String(front_screen::kStartupButtonExport));
+    // Buttons set up with a frame take the start-up clip file's button frame until a screen sets its own;
+    // the device check runs once, its results kept by the loading state.
+    Button::setDefaultClip(String(language_texts::kDefaultStartupClipFile), String(front_screen::kStartupButtonExport));
     runDeviceCheck(LoadingMode::deviceCheck());
     setAccountBridgeStarted(true);
     setDisplayLayerTexts();

@@ -3,19 +3,20 @@
 #include "app/FrontScreenMode.h"
 #include "app/GameInstance.h"
 #include "app/LoadingMode.h"
+#include "data/LanguageSettingsTexts.h"
 #include "data/DataLoader.h"
 #include "ui/Button.h"
 
 namespace ql {
 namespace {
 
-// The start gives buttons the main clip file's start-up frame and has run the device check, whose
+// The start gives buttons the start-up clip file's button frame and has run the device check, whose
 // results the loading state keeps.
 TEST(GameInstanceStartTest, SetsTheDefaultButtonFrameAndRunsTheDeviceCheck) {
     Button::setDefaultClip(String(), String());
     GameInstance game;
     game.start(nullptr);
-    EXPECT_EQ(Button::defaultClipFile(), String(front_screen::kMainClipFile));
+    EXPECT_EQ(Button::defaultClipFile(), String(language_texts::kDefaultStartupClipFile));
     EXPECT_EQ(Button::defaultClipExport(), String(front_screen::kStartupButtonExport));
     EXPECT_TRUE(LoadingMode::deviceCheck().done);
     EXPECT_NE(LoadingMode::deviceCheck().deviceResult, DeviceCheckOwner::kUnknown);
