@@ -953,6 +953,8 @@ def setting_rows():
         # team orange-red, then gold, green and violet).
         "KillValuesHiddenInMode9": {"BoolValue": False},
         "RelativeTeamColours": {"IntValues": [0x3AD8F0, 0xF8402A, 0xF2C230, 0x70E040, 0xC040F0]},
+        # The content updater takes the high-resolution texture variants where they exist.
+        "HighResolutionVariant": {"BoolValue": True},
     }
     for name, kind, required, initial, missing, after in setting_defs:
         if name in seen:

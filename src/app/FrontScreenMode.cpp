@@ -59,6 +59,7 @@ float frontSafeHeight(const Stage* stage) {
 }
 
 std::unique_ptr<MovieClip> createStartupOverlay(const String& clipFile, float h) {
+    frontScreenLoadNow(String(language_texts::kDefaultStartupClipFile));
     std::unique_ptr<MovieClip> overlay = createExportedClip(clipFile, fs::kOverlayExport);
     if (overlay == nullptr) {
         return nullptr;

@@ -99,8 +99,9 @@ Panel* wrapStartupPanel(MovieClip& root, const char* name);
 float frontSafeWidth(const Stage* stage);
 float frontSafeHeight(const Stage* stage);
 
-// The start-up overlay: the overlay export of the clip file with its two text fields at the top and the
-// bottom of the safe area (h: its height); null (reported) when the file lacks it.
+// The start-up overlay: the default start-up clip file loaded first (when it is not yet), then the overlay
+// export of the clip file with its two text fields at the top and the bottom of the safe area (h: its
+// height); null (reported) when the file lacks it.
 std::unique_ptr<MovieClip> createStartupOverlay(const String& clipFile, float h);
 
 // A run of the link text that opens an address.

@@ -1,5 +1,7 @@
 #include "app/GameInstance.h"
 
+#include "data/rows/DataTable09.h"
+
 #include "app/AppPopupKinds.h"
 #include "app/QLIDManager.h"
 #include "core/GameClock.h"
@@ -80,6 +82,8 @@
 #include "net/MessageManager.h"
 #include "port/keychain/Keychain.h"
 #include "core/LocalizedText.h"
+#include "app/FrontScreenMode.h"
+#include "app/LoadingMode.h"
 #include "app/LoadingState.h"
 #include "app/HomeUiContext.h"
 #include "app/HomeScreenActions.h"
@@ -94,12 +98,14 @@
 #include "data/KeychainFlags.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/LanguageSettingsTexts.h"
 #include "data/StartupChecks.h"
 #include "render/device/gl/ProgramBinaryCache.h"
 #include "render/device/ql3dContext.h"
 #include "render/device/gl/GlContext.h"
 #include "files/StandardDirectories.h"
 #include "render/graph/FrameGraph.h"
+#include "ui/Button.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/TextField.h"
@@ -469,6 +475,10 @@ bool GameInstance::start(const ConfigBase* config) {
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());
     }
+    // Buttons set up with a frame take the start-up clip file's button frame until a screen sets its own;
+    // the device check runs once, its results kept by the loading state.
+    Button::setDefaultClip(String(language_texts::kDefaultStartupClipFile), String(front_screen::kStartupButtonExport));
+    runDeviceCheck(LoadingMode::deviceCheck());
     setAccountBridgeStarted(true);
     setDisplayLayerTexts();
     // Last: the particle-effect library, loaded for the battles to come.
@@ -1036,5 +1046,13 @@ bool GameInstance::showOsNotice() {
     return true;
 }
 
-} // namespace ql
+bool contentVariantOptionOn() {
+    const DataTable09* table = DataTable09::getRegistered();
+    if (table == nullptr || table->isFlagClear(Table09Setting::HighResolutionVariant)) {
+        return false;
+    }
+    const GameInstance* game = GameInstance::current();
+    return game != nullptr && game->contentScaleX() != 0.0f && game->contentScaleY() != 0.0f;
+}
 
+} // namespace ql

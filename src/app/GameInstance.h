@@ -220,6 +220,8 @@ public:
     };
     void setLoginValues(const LoginValues& values) { loginValues_ = values; }
     const LoginValues& loginValues() const { return loginValues_; }
+    float contentScaleX() const { return contentScaleX_; }
+    float contentScaleY() const { return contentScaleY_; }
     void setContentScale(float x, float y) {
         contentScaleX_ = x;
         contentScaleY_ = y;
@@ -440,5 +442,9 @@ private:
     int particleLibraryLoads_ = 0;
     bool audioEngineMade_ = false; // the start made the audio engine: the game's end deletes it
 };
+
+// The content updater's variant option: table 9 exists with its HighResolutionVariant row on, and the
+// current game instance has both content scales set (non-zero).
+bool contentVariantOptionOn();
 
 } // namespace ql

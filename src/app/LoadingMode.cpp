@@ -119,6 +119,30 @@ bool LoadingMode::finishDataBatch() {
     return DataTables::isReady();
 }
 
+DeviceCheckOwner& LoadingMode::deviceCheck() {
+    static DeviceCheckOwner owner;
+    return owner;
+}
+
+namespace {
+std::unique_ptr<DataLoader> g_dataLoader;
+}
+
+DataLoader& LoadingMode::dataLoader() {
+    if (g_dataLoader == nullptr) {
+        g_dataLoader = std::make_unique<DataLoader>();
+        DataLoader::setGlobal(g_dataLoader.get());
+    }
+    return *g_dataLoader;
+}
+
+void LoadingMode::destroyDataLoader() {
+    if (g_dataLoader != nullptr && DataLoader::getGlobal() == g_dataLoader.get()) {
+        DataLoader::setGlobal(nullptr);
+    }
+    g_dataLoader.reset();
+}
+
 LoadingMode::LoadingMode(ClientSession* session) : session_(session) {}
 
 LoadingMode::~LoadingMode() { leave(); }

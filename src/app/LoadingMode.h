@@ -6,6 +6,7 @@
 
 #include "app/Mode.h"
 #include "core/String.h"
+#include "data/StartupChecks.h"
 #include "data/StartupLoads.h"
 #include "files/ContentManifest.h"
 #include "ui/LoadingScreen.h"
@@ -87,8 +88,17 @@ float loadingProgressFor(const LoadingProgressInputs& in);
 void setLoadingPendingAddress(const String& address, int flag);
 bool hasLoadingPendingAddress();
 
+class DataLoader;
+
 class LoadingMode final : public ScreenMode {
 public:
+    // The start-up device check's results: the loading state owns them for the process (the game
+    // instance's start runs the check once; later runs find it done).
+    static DeviceCheckOwner& deviceCheck();
+    // The game's one data loader (the standard data-file list), made on first use and kept as the global
+    // loader (DataLoader::setGlobal) until destroyDataLoader, at the program's end.
+    static DataLoader& dataLoader();
+    static void destroyDataLoader();
     static constexpr int kScreenShown = 2;        // phase: the loading screen is up (alerts may show)
     static constexpr int kNoticeMaintenance = 1;  // showNotice kinds
     static constexpr int kNoticeMessage = 2;

@@ -235,6 +235,28 @@ void WebPanel::loadPage(const String& url) {
     }
 }
 
+void WebPanel::openPage(int index, const String& extraPath) {
+    const DownloadManager* downloads = DownloadManager::global();
+    loadPage(downloads != nullptr ? downloads->getPageUrl(index, extraPath) : String());
+    openedIndex = index;
+    place();
+    hideWebView();
+}
+
+void WebPanel::openFirstPage() {
+    const DownloadManager* downloads = DownloadManager::global();
+    loadPage(downloads != nullptr ? downloads->getFirstPageUrl() : String());
+    openedIndex = 0;
+    place();
+    hideWebView();
+}
+
+void WebPanel::openAddress(const String& url) {
+    loadPage(url);
+    place();
+    hideWebView();
+}
+
 void WebPanel::place() {
     const float width = anchorBounds.right - anchorBounds.left;
     const float height = anchorBounds.bottom - anchorBounds.top;

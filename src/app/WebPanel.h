@@ -129,6 +129,14 @@ public:
     void loadPage(const String& url);
     void place();
     void hideWebView();
+    // The notice pages: each loads its address (DownloadManager::getPageUrl of the index and extra path,
+    // getFirstPageUrl as index 0, or the given address), remembers the index, places the view and hides
+    // it, in that order (it shows again when the page has loaded). Without a download manager the two
+    // page forms load an empty address.
+    void openPage(int index, const String& extraPath);
+    void openFirstPage();
+    void openAddress(const String& url);
+    int openedIndex = -1; // the notice page opened last (-1: none yet; the address form keeps it)
     bool isLoading() const { return loading && loadingTime >= 0.0f; }
     // Measures the anchor's stage bounds (times the content scale).
     void measureAnchor();

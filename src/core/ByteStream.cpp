@@ -304,7 +304,7 @@ void ByteStream::failMalformed(const char* text) {
     markFailed();
 }
 
-void ByteStream::failStringLength(const char* text) {
+void ByteStream::failLength(const char* text) {
     debugLog(text);
     failed_ = true;
 }
@@ -399,14 +399,14 @@ String ByteStream::readString(int32_t maxLength) {
     }
     if (length < 0) {
         if (length != -1) {
-            failStringLength(texts::kNullString);
+            failLength(texts::kNullString);
         } else {
             debugLog(texts::kNullString);
         }
         return String();
     }
     if (length > maxLength) {
-        failStringLength(String::format(texts::kStringOverMaxFormat, maxLength).c_str());
+        failLength(String::format(texts::kStringOverMaxFormat, maxLength).c_str());
         return String();
     }
     if (length > limit_ - position_) {
@@ -479,17 +479,17 @@ std::unique_ptr<String> ByteStream::readStringPointerImpl(const String* fieldNam
     }
     if (length < 0) {
         if (fieldName != nullptr) {
-            failStringLength(String::format(texts::kNegativeStringLengthNamedFormat, fieldName->c_str(), length).c_str());
+            failLength(String::format(texts::kNegativeStringLengthNamedFormat, fieldName->c_str(), length).c_str());
         } else {
-            failStringLength(String::format(texts::kNegativeStringLengthFormat, length).c_str());
+            failLength(String::format(texts::kNegativeStringLengthFormat, length).c_str());
         }
         return nullptr;
     }
     if (length > maxLength) {
         if (fieldName != nullptr) {
-            failStringLength(String::format(texts::kStringOverMaxNamedFormat, length, maxLength, fieldName->c_str()).c_str());
+            failLength(String::format(texts::kStringOverMaxNamedFormat, length, maxLength, fieldName->c_str()).c_str());
         } else {
-            failStringLength(String::format(texts::kStringOverMaxLengthFormat, length, maxLength).c_str());
+            failLength(String::format(texts::kStringOverMaxLengthFormat, length, maxLength).c_str());
         }
         return nullptr;
     }
@@ -569,15 +569,16 @@ void ByteStream::writeBytesRaw(const char* data, int32_t length) {
 }
 
 std::unique_ptr<char[]> ByteStream::readBytes(int32_t length, int32_t maxLength) {
-    if (failed_ || length == -1) {
+    if (length == -1) {
         return nullptr;
     }
+    // A malformed length is logged and gives null; the position stays, so the reads after it go on.
     if (length < 0) {
-        failMalformed(texts::kNegativeBytesLength);
+        failLength(texts::kNegativeBytesLength);
         return nullptr;
     }
     if (length > maxLength) {
-        failMalformed(String::format(texts::kBytesOverMaxFormat, maxLength).c_str());
+        failLength(String::format(texts::kBytesOverMaxFormat, maxLength).c_str());
         return nullptr;
     }
     if (length > limit_ - position_) {
@@ -639,6 +640,12 @@ int64_t ByteStream::readVarLong() {
 
 std::unique_ptr<LongId> ByteStream::readLongIdBoxed() {
     auto id = std::make_unique<LongId>();
+    readLongId(*id);
+    return id;
+}
+
+LongId* ByteStream::readLongId(LongId* out) {
+    LongId* id = out != nullptr ? out : new LongId();
     readLongId(*id);
     return id;
 }

@@ -512,6 +512,8 @@ public:
     float readFloat() { return std::bit_cast<float>(readIntRaw()); }
     std::unique_ptr<LongId> readLongIdBoxed();             // two 4-byte ints
     LongId& readLongId(LongId& out);                       // the same into out
+    // The same into out, or into a new zeroed LongId (the caller's to delete) when out is null.
+    LongId* readLongId(LongId* out);
     void readIntPair(LongId& out);                         // two varints, high then low
     // The length prefix of a byte array, then its body: null for -1 (silently) or failure; a new array of
     // exactly length bytes otherwise. readBytes leaves the boolean bit index as it is.
@@ -843,7 +845,7 @@ private:
     [[gnu::cold]] void failPastEnd();
     [[gnu::cold]] void failMalformed(const char* text);
     // A malformed string length: logged and the failure set, the position left just after the length.
-    [[gnu::cold]] void failStringLength(const char* text);
+    [[gnu::cold]] void failLength(const char* text);
     // The 4-byte length of a string; false (the failure set) when the data ends before it.
     bool readStringLength(int32_t& length) {
         if (!hasBytes(4)) [[unlikely]] {

@@ -31,15 +31,15 @@ inline char asciiUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// strcasecmp in the C locale, independent of the process locale.
-int compareIgnoreAsciiCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const unsigned char ca = static_cast<unsigned char>(asciiLower(*a));
-        const unsigned char cb = static_cast<unsigned char>(asciiLower(*b));
-        if (ca != cb || ca == 0) {
-            return static_cast<int>(ca) - static_cast<int>(cb);
+// The first n bytes of each equal ignoring ASCII case (in the C locale, independent of the process
+// locale); zero bytes are compared like any other.
+bool equalIgnoreAsciiCase(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) {
+            return false;
         }
     }
+    return true;
 }
 
 inline bool isAsciiSpace(int c) {
@@ -646,16 +646,20 @@ int jsonNextCodePoint(const String& text, int& position) {
 // ---------------------------------------------------------------------------------------------------------
 // Comparison
 
+// Lengths first: a text with an embedded zero byte is not equal to its first part.
 bool String::equals(const char* text) const {
-    return text != nullptr && std::strcmp(c_str(), text) == 0;
+    return text != nullptr && std::strlen(text) == static_cast<size_t>(byteLength_) &&
+           std::memcmp(c_str(), text, static_cast<size_t>(byteLength_)) == 0;
 }
 
 bool String::equalsIgnoreCase(const String& other) const {
-    return byteLength_ == other.byteLength_ && compareIgnoreAsciiCase(c_str(), other.c_str()) == 0;
+    return byteLength_ == other.byteLength_ &&
+           equalIgnoreAsciiCase(c_str(), other.c_str(), static_cast<size_t>(byteLength_));
 }
 
 bool String::equalsIgnoreCase(const char* text) const {
-    return text != nullptr && compareIgnoreAsciiCase(c_str(), text) == 0;
+    return text != nullptr && std::strlen(text) == static_cast<size_t>(byteLength_) &&
+           equalIgnoreAsciiCase(c_str(), text, static_cast<size_t>(byteLength_));
 }
 
 bool String::operator<(const String& other) const {

@@ -487,22 +487,24 @@ bool hasDataSet(const String& folder) {
 }
 
 DataSetSummary loadDataSet(const String& folder, int workers) {
+    // A loader of the tools' own: kept (and reachable through getGlobal when no other is) after the
+    // load, so that a restart that unloaded the tables loads them again from the same list.
+    static std::unique_ptr<DataLoader> dataSetLoader;
+    std::unique_ptr<DataLoader> previous = std::move(dataSetLoader);
+    dataSetLoader = std::make_unique<DataLoader>();
+    if (DataLoader::getGlobal() == nullptr || DataLoader::getGlobal() == previous.get()) {
+        DataLoader::setGlobal(dataSetLoader.get());
+    }
+    previous.reset();
+    return loadDataSet(folder, workers, *dataSetLoader);
+}
+
+DataSetSummary loadDataSet(const String& folder, int workers, DataLoader& loader) {
     DataSetSummary summary;
     const int errorsBefore = getErrorCount();
     char* resolved = ::realpath(folder.c_str(), nullptr);
     const std::string root = resolved != nullptr ? std::string(resolved) : std::string();
     std::free(resolved);
-
-    // The program's one data loader: kept (and reachable through getGlobal) after the load, so that a
-    // restart that unloaded the tables loads them again from the same list (ensureGlobalLoaded).
-    static std::unique_ptr<DataLoader> dataSetLoader;
-    std::unique_ptr<DataLoader> previous = std::move(dataSetLoader);
-    dataSetLoader = std::make_unique<DataLoader>();
-    DataLoader& loader = *dataSetLoader;
-    if (DataLoader::getGlobal() == nullptr || DataLoader::getGlobal() == previous.get()) {
-        DataLoader::setGlobal(&loader);
-    }
-    previous.reset();
     ResourceLoader::instance().setWorkerCount(workers);
     if (!root.empty()) {
         VirtualFileSystem::instance()->setPrimary(root);
@@ -513,7 +515,14 @@ DataSetSummary loadDataSet(const String& folder, int workers) {
             }
             const String patch = String::format(data_texts::kPatchFileFormat, entry->id);
             if (pathIsFileOrDirectory(joinPath(folder, patch))) {
-                loader.addPatch(patch, entry->id);
+                // A loader used for an earlier load of the folder has it already.
+                bool known = false;
+                for (const PatchFile* held : loader.getPatches()) {
+                    known = known || (held->name == patch && held->targetId == entry->id);
+                }
+                if (!known) {
+                    loader.addPatch(patch, entry->id);
+                }
                 ++summary.patchesApplied;
             }
         }

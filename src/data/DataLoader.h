@@ -170,5 +170,7 @@ bool hasDataSet(const String& folder);
 // standard list and the patch files found beside their tables (kPatchFileFormat); the tables stay
 // loaded. workers: the resource loader's worker threads (0: single-threaded).
 DataSetSummary loadDataSet(const String& folder, int workers);
+// The same with the caller's loader (its file list; the patch files it does not hold yet are added).
+DataSetSummary loadDataSet(const String& folder, int workers, DataLoader& loader);
 
 } // namespace ql

@@ -59,14 +59,12 @@ bool KeywordList::find(const String& text, int32_t& code) const {
 }
 
 bool KeywordList::find(std::string_view text, int32_t& code) const {
-    if (const size_t zero = text.find('\0'); zero != std::string_view::npos) {
-        text = text.substr(0, zero);
-    }
     const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
     const size_t n = text.size();
     const char* bytes = text.data();
     // Each word is walked only as far as it agrees with the text (most differ at their first byte), up to
-    // its terminator: the text holds no zero byte, so a shorter word stops the walk there.
+    // its terminator. The whole text must match, as String::equals takes it: a zero byte in the text is
+    // compared like any other, so a word never matches a text that goes on after such a byte.
     for (int i = 0; i < count; ++i) {
         const char* word = entries[i].word;
         if (word == nullptr) {

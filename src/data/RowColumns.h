@@ -277,7 +277,7 @@ struct KeywordList {
     // The code of the first word equal to text; false (code unchanged) when none is.
     bool find(const String& text, int32_t& code) const;
     bool find(const char* text, int32_t& code) const;
-    // The same for a text given as bytes, read as its String would be (up to a zero byte).
+    // The same for a text given as bytes, compared whole as its String would be (zero bytes included).
     bool find(std::string_view text, int32_t& code) const;
 };
 

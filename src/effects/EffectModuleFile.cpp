@@ -97,6 +97,7 @@ bool EffectModuleSet::saveModules() {
 
 EffectModuleSet& EffectModuleSet::loadModules() {
     if (!loaded_) {
+        modules_.clear(); // ready for loading: what the set held goes, found in the file or not
         loaded_ = loadEffectModules(basePath_, modules_);
     }
     return *this;

@@ -44,7 +44,8 @@ public:
     // True when written, and for a loaded set (nothing to write); false (reported) when the file cannot
     // be written.
     bool saveModules();
-    // Reads the modules from the first file found unless they were loaded already; the set.
+    // Unless they were loaded already: empties the set, then reads the modules from the first file found
+    // (none found: the set stays empty). The set.
     EffectModuleSet& loadModules();
     bool isLoaded() const { return loaded_; }
     const std::string& basePath() const { return basePath_; }

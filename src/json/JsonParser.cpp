@@ -47,6 +47,9 @@ struct WhitespaceTable {
 };
 constexpr WhitespaceTable kWhitespace;
 
+// The message that quotes the text around a missing string is cut to this many bytes.
+constexpr int kStringTextMessageLimit = 255;
+
 // Reports every member whose key an earlier member of the object already has, as adding it would.
 void reportDuplicateKeys(const JsonObject& object) {
     std::unordered_set<std::string_view> seen;
@@ -256,11 +259,14 @@ struct JsonReader {
         jsonReportError(static_cast<int>(p - begin), message, listener);
     }
 
-    // A message that quotes the start of the whole text.
-    void reportWithText(const char* format) const {
-        const int shown = static_cast<int>(end - begin < 200 ? end - begin : 200);
-        const String quoted = String::fromBytes(begin, shown, -1);
-        report(String::format(format, quoted.c_str()).c_str());
+    // A message that quotes the whole text; with a limit, the formatted message is cut to that many bytes.
+    void reportWithText(const char* format, int limit = -1) const {
+        const String quoted = String::fromBytes(begin, static_cast<int>(end - begin), -1);
+        String message = String::format(format, quoted.c_str());
+        if (limit >= 0 && message.length() > limit) {
+            message = String::fromBytes(message.c_str(), limit, -1);
+        }
+        report(message.c_str());
     }
 
     void skipWhitespace() {
@@ -505,7 +511,7 @@ struct JsonReader {
     }
 
     void reportStringStartError() const {
-        reportWithText(texts::kStringTextError);
+        reportWithText(texts::kStringTextError, kStringTextMessageLimit);
         report(texts::kStringError);
     }
 
@@ -523,7 +529,7 @@ struct JsonReader {
                 }
             }
             if (p >= end) {
-                reportWithText(texts::kStringTextError);
+                reportWithText(texts::kStringTextError, kStringTextMessageLimit);
                 report(texts::kStringError);
                 return false;
             }

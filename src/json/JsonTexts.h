@@ -46,10 +46,10 @@ inline constexpr const char kBitCountSuffix[] = "Count"; // count member of a bi
 inline constexpr const char kWildcard[] = "*";
 
 // Reader errors.
-inline constexpr const char kValueError[] = "JSON: no value can start here in '%.200s'";
+inline constexpr const char kValueError[] = "JSON: no value can start here in '%s'";
 inline constexpr const char kObjectError[] = "JSON: malformed object";
 inline constexpr const char kArrayError[] = "JSON: malformed array";
-inline constexpr const char kStringTextError[] = "JSON: string expected in '%.200s'";
+inline constexpr const char kStringTextError[] = "JSON: string expected in '%s'";
 inline constexpr const char kStringError[] = "JSON: malformed or unterminated string";
 inline constexpr const char kEscapeError[] = "JSON: invalid escape sequence";
 inline constexpr const char kBooleanError[] = "JSON: malformed boolean";

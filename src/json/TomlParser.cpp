@@ -517,9 +517,6 @@ JsonNode* tomlParseValue(std::string_view raw, int line, JsonErrorListener* list
     if ((c == 'i' || c == 'I') && equalsIgnoreAsciiCase(raw, tt::kInfinityText)) {
         return tomlParseNumber(raw, line, listener);
     }
-    if ((c == 'n' || c == 'N') && equalsIgnoreAsciiCase(raw, tt::kNanText)) {
-        return tomlParseNumber(raw, line, listener);
-    }
     if (c == 't' || c == 'T' || c == 'f' || c == 'F') {
         return tomlParseBool(raw, line, listener);
     }

@@ -12,12 +12,12 @@
 // program cannot tell a TOML document from a JSON one.
 //
 // Tables and inline tables become JsonObjects, arrays JsonArrays, integers 64-bit JsonNumbers, floats
-// (with inf and nan) single-precision JsonNumbers, booleans JsonBooleans, dates and times JsonStrings of
+// (with inf, and nan after a sign: a bare nan is a bad value) single-precision JsonNumbers, booleans JsonBooleans, dates and times JsonStrings of
 // their text, and a quoted value whose content is exactly the null text (toml_texts::kNullText), written
 // without escapes, a JsonNull.
 //
 // Beyond TOML 1.0 the reader accepts: a table header or dotted key that reopens an existing table,
-// booleans, inf and nan in any ASCII case, a comma before the closing bracket or brace, a leading UTF-8
+// booleans and inf in any ASCII case, +nan and -nan, a comma before the closing bracket or brace, a leading UTF-8
 // byte-order mark.
 // Integers take TOML's forms (decimal with '_' between digits, 0x, 0o, 0b); one that does not fit 64 bits
 // is an error. A multi-line string drops a line feed right after its opening quotes; a line-ending

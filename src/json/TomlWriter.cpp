@@ -94,6 +94,8 @@ void writeNumber(const JsonNumber& number, StringBuilder& out) {
     }
     const float value = number.getFloat();
     if (std::isnan(value)) {
+        // With its sign: the reader takes a bare nan for a bad value.
+        out.appendChar('+');
         out.append(tt::kNanText);
         return;
     }

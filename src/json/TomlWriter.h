@@ -16,7 +16,7 @@
 // Every value has a form: strings are literal ('...') when they can be, else basic ("...") with escapes
 // (control characters as \u00XX); a string equal to the null text is written with an escape so that it
 // does not read back as null; null nodes are the null text in quotes; floats always carry a '.' or an
-// exponent (inf, -inf and nan for the non-finite ones); an empty key is "". What cannot be written is
+// exponent (inf, -inf and +nan for the non-finite ones); an empty key is "". What cannot be written is
 // reported through reportError and left out: a member whose key repeats an earlier one, and a container
 // nested deeper than kTomlMaxDepth.
 

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "app/AccountInfo.h"
+#include "app/LoadingMode.h"
 #include "app/AccountPromptMode.h"
 #include "app/BattleStart.h"
 #include "app/ClientSession.h"
@@ -1130,7 +1131,8 @@ int runClient(const ClientRunOptions& options) {
     });
     // A restart of the game unloads the data tables; the loading mode loads them again through this.
     session->setDataLoader([dir = options.contentDir] {
-        const ql::DataSetSummary summary = ql::loadDataSet(ql::String(dir.c_str()), ql::ResourceLoader::defaultWorkerCount());
+        const ql::DataSetSummary summary =
+            ql::loadDataSet(ql::String(dir.c_str()), ql::ResourceLoader::defaultWorkerCount(), ql::LoadingMode::dataLoader());
         return summary.ready && summary.failedFiles == 0;
     });
     session->registerModes();
@@ -1143,6 +1145,7 @@ int runClient(const ClientRunOptions& options) {
     {
         ql::ContentUpdateOptions updateOptions = ql::ResourceReloader::instance()->options();
         updateOptions.debugSwitch = ql::DebugOptions::developerBuild();
+        updateOptions.variantOption = &ql::contentVariantOptionOn;
         updateOptions.currentTime = [] {
             const ql::GameInstance* game = ql::GameInstance::current();
             return game != nullptr ? static_cast<int64_t>(game->getGameTime() * 1000.0f) : ql::getTimeTicks();
@@ -2376,6 +2379,7 @@ int runClient(const ClientRunOptions& options) {
     ql::setNoticePlayerId(nullptr);
     shell.deinitGame();
     ql::DataTables::unloadAll();
+    ql::LoadingMode::destroyDataLoader();
     ql::ResourceRegistry::instance().shutdown();
     return status;
 }

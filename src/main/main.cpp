@@ -42,6 +42,7 @@
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelPreview.h"
 #include "battle_view/view/MapInfoPopup.h"
+#include "app/LoadingMode.h"
 #include "app/SoundManager.h"
 #include "port/audio/AudioSink.h"
 #include "app/BuiltInUiTests.h"
@@ -325,8 +326,7 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
         ql::setWritableRoot(ql::String(root));
         std::free(root);
     }
-    ql::DeviceCheckOwner deviceCheck;
-    ql::runDeviceCheck(deviceCheck);
+    ql::runDeviceCheck(ql::LoadingMode::deviceCheck());
     // The text system's side of the start-up fonts: the glyph atlas, the language's font file and the
     // fallback cascade become real fonts over FreeType.
     static ql::StartupFontSetup startupFonts;

@@ -104,7 +104,8 @@ int32_t BasicStreamReader<Form>::readCount(const char* name, int32_t bytesPerEle
         return -1;
     }
     if (count < 0 || count > kMaxCount) {
-        fail(String::format(texts::kCountOutOfRange, count, nameOrEmpty(name)));
+        // Reported with an empty text; no elements are read and the walk goes on after the count.
+        reportError("", false);
         return -1;
     }
     const int32_t remaining = stream_->getRemainingBytes();
@@ -303,9 +304,12 @@ void BasicStreamReader<Form>::visitLongId(LongId& value, const char*) {
 
 template <StreamForm Form>
 void BasicStreamReader<Form>::visitIntArray(Array<int32_t>& values, const char* name) {
-    emptyArray(values);
     const int32_t count = readCount(name, 1);
-    if (count <= 0) {
+    if (count < 0) {
+        return;
+    }
+    emptyArray(values);
+    if (count == 0) {
         return;
     }
     values.reserve(std::min(count, kUpfrontReserve));
@@ -319,9 +323,12 @@ void BasicStreamReader<Form>::visitIntArray(Array<int32_t>& values, const char* 
 
 template <StreamForm Form>
 void BasicStreamReader<Form>::visitInt64Array(Array<int64_t>& values, const char* name) {
-    emptyArray(values);
     const int32_t count = readCount(name, 8);
-    if (count <= 0) {
+    if (count < 0) {
+        return;
+    }
+    emptyArray(values);
+    if (count == 0) {
         return;
     }
     values.reserve(std::min(count, kUpfrontReserve));

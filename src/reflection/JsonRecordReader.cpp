@@ -351,14 +351,23 @@ JsonNode* JsonRecordReader::visitJson(JsonNode* value, const char* name) {
     }
     delete value;
     const JsonNode* node = member(name);
-    // The writer writes null for "no tree" when it writes empty values at all.
-    return node != nullptr && !node->isNull() ? node->clone() : nullptr;
+    return node != nullptr ? node->clone() : nullptr;
 }
 
+// The id word is the member under the name; an absent member leaves the value as it is. The high word
+// goes under the name with a suffix and only when it is not 0.
 void JsonRecordReader::visitLongId(LongId& value, const char* name) {
-    value.low = visitInt(value.low, name, 0);
+    if (keepsAbsent(name) || currentObject_ == nullptr) {
+        return;
+    }
+    const JsonNumber* low = presentMember(*currentObject_, nameOrEmpty(name), &JsonObject::getNumber);
+    if (low == nullptr) {
+        return;
+    }
+    value.low = low->getInt();
     const String highName = String(nameOrEmpty(name)) + String(json_texts::kLongIdHighSuffix);
-    value.high = visitInt(value.high, highName.c_str(), 0);
+    const JsonNumber* high = presentMember(*currentObject_, highName.c_str(), &JsonObject::getNumber);
+    value.high = high != nullptr ? high->getInt() : 0;
 }
 
 void JsonRecordReader::visitIntArray(Array<int32_t>& values, const char* name) {

@@ -608,14 +608,13 @@ void visitPolymorphicShared(FieldVisitor& visitor, SharedDescribedObject& holder
     if (!(name == held)) {
         const TypeDescriptor* type = name.isEmpty() ? nullptr : TypeRegistry::getInstance().findTypeByName(name.c_str());
         if (type == nullptr || type->ops == nullptr) {
-            if (!name.isEmpty()) {
-                debugLog(String::format(texts::kNoTypeForName, name.c_str()));
-            }
+            debugLog(String::format(texts::kNoTypeForName, name.c_str())); // an empty name too
             return;
         }
         std::shared_ptr<const TypeOps> ops = type->ops;
         holder.object = std::shared_ptr<void>(ops->create(), [ops](void* value) { ops->destroy(value); });
         holder.type = type;
+        TypeRegistry::getInstance().registerType(type); // with its parent and field types
     }
     if (holder.object != nullptr && holder.type != nullptr) {
         FieldWalker(holder.type).walk(holder.object.get(), visitor);

@@ -33,7 +33,6 @@ inline constexpr const char* kBadCurveKind = "Record writer: curve '%s' has kind
 
 // Malformed input (debug log; the read fails).
 inline constexpr const char* kWrongMarker = "Record stream: byte %d where marker %d is expected";
-inline constexpr const char* kCountOutOfRange = "Record stream: count %d of '%s' is out of range";
 inline constexpr const char* kCountPastEnd = "Record stream: count %d of '%s' needs more than the %d bytes left";
 inline constexpr const char* kTooDeep = "Record reader: records nested deeper than %d";
 inline constexpr const char* kUnknownTypeId = "Record reader: no class with type id %d";

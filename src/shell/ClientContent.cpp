@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/LoadingMode.h"
 #include "app/SoundManager.h"
 #include "assets/AssetType.h"
 #include "assets/TextureLoader.h"
@@ -52,8 +53,7 @@ ClientContent loadClientContent(const std::string& dir) {
     // The asset kinds, their factories and importers: once, with the folders mounted, before the game starts.
     registerBuiltInAssetKinds();
     // The device check of the game's start (table 9's patterns and memory floor) before the tables load.
-    static DeviceCheckOwner deviceCheck;
-    runDeviceCheck(deviceCheck);
+    runDeviceCheck(LoadingMode::deviceCheck());
     // A downloaded data set older than the application's own is merged or discarded before anything of it
     // is read.
     refreshVersionFile();

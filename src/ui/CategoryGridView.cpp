@@ -105,8 +105,9 @@ CategoryGridView::~CategoryGridView() { clearItems(); }
 GameButton* CategoryGridView::tabButton(int tab) const { return tab >= 0 && tab < kTabCount ? tabs_[tab] : nullptr; }
 
 String CategoryGridView::tabLook(int tab) const {
+    // The tab's own clip, also when the button wears a frame clip around it.
     const GameButton* button = tabButton(tab);
-    MovieClip* clip = button != nullptr ? button->clip() : nullptr;
+    MovieClip* clip = button != nullptr ? button->getOwnerClip() : nullptr;
     return clip != nullptr ? clip->getFrameLabel(clip->getCurrentFrame()) : String();
 }
 
@@ -124,7 +125,7 @@ bool CategoryGridView::headersShown() const {
 
 void CategoryGridView::showTab(int tab) {
     GameButton* button = tabs_[tab];
-    MovieClip* clip = button != nullptr ? button->clip() : nullptr;
+    MovieClip* clip = button != nullptr ? button->getOwnerClip() : nullptr; // its looks, inside a frame too
     if (clip == nullptr) {
         return;
     }

@@ -51,6 +51,43 @@ int LinkTextField::shownCharactersBefore(int32_t offset) const {
     return document.length();
 }
 
+int LinkTextField::textIndexOfCharacter(int n) const {
+    if (n < 0) {
+        return -1;
+    }
+    const std::string_view text = getText().view();
+    const bool markup = isMarkup();
+    int shown = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (markup && text[i] == '<') {
+            const size_t close = text.find('>', i + 1);
+            // A tag shows nothing, except an inline object, which takes one character; an opening
+            // without '>' is shown as it stands.
+            if (close != std::string_view::npos && text.compare(i, 3, "<i:") != 0) {
+                i = close + 1;
+                continue;
+            }
+            if (close != std::string_view::npos) {
+                if (shown == n) {
+                    return static_cast<int>(i);
+                }
+                ++shown;
+                i = close + 1;
+                continue;
+            }
+        }
+        if (shown == n) {
+            return static_cast<int>(i);
+        }
+        ++shown;
+        do {
+            ++i;
+        } while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80);
+    }
+    return -1;
+}
+
 bool LinkTextField::replaceToken(int32_t linkId, const String& token, const String& replacement) {
     size_t next = 0;
     return replaceTokenFrom(0, linkId, token, replacement, next);

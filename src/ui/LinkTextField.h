@@ -49,6 +49,10 @@ public:
     void linkStyleRanges();
     // The number of shown characters before byte `offset` of the text.
     int shownCharactersBefore(int32_t offset) const;
+    // The other way: the byte offset in the text of shown character n (markup tags are passed over, an
+    // inline object is one character, an opening '<' without a '>' after it is shown); -1 for n < 0 or
+    // n at or past the shown length.
+    int textIndexOfCharacter(int n) const;
 
     // The first link range holding the character under the local point, reported to the listener;
     // false (and nothing reported) when no range holds it.

@@ -43,6 +43,15 @@ std::shared_ptr<ResourceEntry> makeTextureEntry(const ResourcePathRecord& record
     return std::make_shared<TextureResource>(record.path, record.flags, options);
 }
 
+std::shared_ptr<ResourceEntry> makeSuffixedTextureEntry(const ResourcePathRecord& record) {
+    TextureLoadOptions options;
+    options.wrapMode = record.options[0];
+    options.filterMode = record.options[1];
+    options.convertTo16Bit = record.options[2];
+    options.premultiply = record.options[3];
+    return std::make_shared<SuffixedTextureResource>(record.path, record.flags, options);
+}
+
 template <class T>
 std::shared_ptr<ResourceEntry> makePlainEntry(const ResourcePathRecord& record) {
     return std::make_shared<T>(record.path, record.flags);
@@ -256,6 +265,14 @@ std::shared_ptr<ResourcePayload> TextureResource::loadPayload(String& /*failure*
     return loadContents(String(path().c_str()), options_);
 }
 
+std::string SuffixedTextureResource::fileName() const {
+    return path().substr(0, path().find(ResourceFactory::kSuffixSeparator));
+}
+
+std::shared_ptr<ResourcePayload> SuffixedTextureResource::loadPayload(String& /*failure*/) {
+    return loadContents(String(fileName().c_str()), options());
+}
+
 bool parseRecolorImageName(const String& name, String& basePath, std::vector<MaskLayer>& layers) {
     std::string text(name.view());
     if (endsWith(text, kRecolorSuffix)) text.resize(text.size() - std::strlen(kRecolorSuffix));
@@ -375,9 +392,12 @@ bool TextureList::addFromFile(const String& path) {
 
 void registerTextureResourceKinds() {
     ResourceFactory& factory = ResourceFactory::instance();
+    ResourceKindRule texture;
+    texture.creator = &makeTextureEntry;
+    texture.suffixedCreator = &makeSuffixedTextureEntry;
     for (const char* suffix : kTextureSuffixes) {
         factory.unregisterKind(suffix);
-        factory.registerKind(suffix, &makeTextureEntry);
+        factory.registerKind(suffix, texture);
     }
     factory.unregisterKind(kLayeredSuffix);
     factory.registerKind(kLayeredSuffix, &makePlainEntry<LayeredImageResource>);

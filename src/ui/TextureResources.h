@@ -128,11 +128,24 @@ public:
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+    const TextureLoadOptions& options() const { return options_; }
     // A failed texture entry keeps a payload of no slot.
     std::shared_ptr<ResourcePayload> makeEmptyPayload() const override { return std::make_shared<TexturePayload>(nullptr); }
 
 private:
     TextureLoadOptions options_;
+};
+
+// A texture named with a '+' suffix ("tiles.png+night"): its own resource under the whole name, read from
+// the file the name gives before the suffix (the suffix tells the resources of one file apart).
+class SuffixedTextureResource final : public TextureResource {
+public:
+    using TextureResource::TextureResource;
+    // The name without its suffix: the file the texture is read from.
+    std::string fileName() const;
+
+protected:
+    std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
 };
 
 // A texture pair file (".texpair"): a text naming one or two texture resources, one a line (each may carry

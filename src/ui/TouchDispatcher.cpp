@@ -6,10 +6,21 @@
 
 namespace ql {
 
+namespace {
+
+// A slot that holds no touch: its id is -1, which no platform touch has.
+TouchEvent freeSlot() {
+    TouchEvent slot;
+    slot.touchId = -1;
+    return slot;
+}
+
+} // namespace
+
 void TouchDispatcher::init() {
     receivers_.clear();
     for (TouchEvent& slot : slots_) {
-        slot = TouchEvent{};
+        slot = freeSlot();
     }
 }
 
@@ -140,7 +151,7 @@ void TouchDispatcher::touchEnded(int touchId, float x, float y) {
     event.time = getTimeTicks();
     event.endTime = event.time;
     event.phase = 3;
-    slots_[static_cast<size_t>(index)] = TouchEvent{};
+    slots_[static_cast<size_t>(index)] = freeSlot();
     bool taken = false;
     notify([&event, &taken](ITouchReceiver* r) {
         if (taken) {
@@ -165,7 +176,7 @@ void TouchDispatcher::touchCancelled(int touchId) {
     if (index < 0) {
         return;
     }
-    slots_[static_cast<size_t>(index)] = TouchEvent{};
+    slots_[static_cast<size_t>(index)] = freeSlot();
     notify([touchId](ITouchReceiver* r) { r->onTouchCancelled(touchId); });
 }
 

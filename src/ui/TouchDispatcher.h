@@ -13,7 +13,8 @@ namespace ql {
 // One touch as the receivers see it: positions in pixels of the screen (the stage converts them into its
 // own units), the previous position and the position where the touch began.
 struct TouchEvent {
-    int touchId = -1;
+    // The touch's small number (1 unless the platform gives another).
+    int touchId = 1;
     float x = 0.0f;
     float y = 0.0f;
     float previousX = 0.0f;
@@ -108,7 +109,7 @@ private:
     int findSlot(int touchId) const;
 
     std::vector<ITouchReceiver*> receivers_;
-    std::array<TouchEvent, kSlotCount> slots_{};
+    std::array<TouchEvent, kSlotCount> slots_{}; // a free slot has touch id -1 (init marks them)
     std::vector<ITouchReceiver*> scratch_;
     bool pressureCounts_ = false;
 };

@@ -22,6 +22,7 @@
 #include "core/LocalizedText.h"
 #include "data/KeychainFlags.h"
 #include "data/LanguageSettingsTexts.h"
+#include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/LanguageRowClasses.h"
@@ -483,6 +484,18 @@ TEST(FrontScreenModeTest, TheOverlayIsMadeOncePerProcessForEachKind) {
         EXPECT_EQ(second->overlaySetting(), 0);
         second->leave();
     }
+}
+
+// The overlay loads the default start-up clip file before it is built: made from that file, it needs no
+// load beforehand.
+TEST(FrontScreenModeTest, TheOverlayLoadsTheStartupClipFileFirst) {
+    SampleStartupFiles files;
+    const std::string path = language_texts::kDefaultStartupClipFile;
+    unloadResource(path);
+    std::unique_ptr<MovieClip> overlay = createStartupOverlay(String(path.c_str()), 600.0f);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FLOAT_EQ(overlay->getChildByName(front_screen::kOverlayTopText)->getY(), -300.0f);
+    unloadResource(path);
 }
 
 // Nothing covers a front screen: its message stack and then its overlay (made by the process's first screen

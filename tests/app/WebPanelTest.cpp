@@ -306,6 +306,32 @@ TEST(WebPanelTest, LoadingHoldsTheViewBackUntilThePageEndsOrTenSecondsPass) {
     EXPECT_FALSE(f.panel->loading);
 }
 
+// Opening a notice page loads its address, remembers the index, places the view and hides it again: the
+// view shows once the page has loaded.
+TEST(WebPanelTest, OpeningANoticePageLoadsItThenPlacesAndHidesTheView) {
+    PanelFixture f;
+    NoticeSources sources;
+    sources.baseUrls = {String("https://pages.ql.invalid/app/"), String("https://pages.ql.invalid/app/events/"),
+                        String("https://pages.ql.invalid/app/news/")};
+    DownloadManager* downloads = DownloadManager::create(sources);
+    f.panel->measureAnchor();
+    f.panel->openPage(1, String("page.html"));
+    EXPECT_EQ(f.panel->requestedUrl, downloads->getPageUrl(1, String("page.html")));
+    EXPECT_EQ(f.panel->openedIndex, 1);
+    EXPECT_TRUE(f.panel->loading);
+    EXPECT_FALSE(f.panel->webView->isVisible()) << "placed, then closed";
+
+    f.panel->openFirstPage();
+    EXPECT_EQ(f.panel->requestedUrl, downloads->getFirstPageUrl());
+    EXPECT_EQ(f.panel->openedIndex, 0);
+
+    f.panel->openAddress(String("https://pages.ql.invalid/app/other.html"));
+    EXPECT_EQ(f.panel->requestedUrl, String("https://pages.ql.invalid/app/other.html"));
+    EXPECT_EQ(f.panel->openedIndex, 0) << "an address keeps the index";
+    EXPECT_FALSE(f.panel->webView->isVisible());
+    DownloadManager::destroy();
+}
+
 TEST(WebPanelTest, ASharedPanelGivesTheMusicBackAndTheViewGoesWithoutDownloads) {
     SoundManager::instance().startVolumeFade(1.0f, 1.0f, 0.0f);
     Shape anchor;

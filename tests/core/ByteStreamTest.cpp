@@ -338,6 +338,16 @@ const RoundTripCase kRoundTrips[] = {
          std::unique_ptr<LongId> id = s.readLongIdBoxed();
          return id != nullptr && *id == LongId(-1, 7);
      }},
+    {"long id into a new one", [](ChecksumSink& s) { s.writeLongId(LongId(3, -9)); },
+     [](ByteStream& s) {
+         std::unique_ptr<LongId> id(s.readLongId(static_cast<LongId*>(nullptr)));
+         return id != nullptr && *id == LongId(3, -9);
+     }},
+    {"long id into the caller's", [](ChecksumSink& s) { s.writeLongId(LongId(4, 5)); },
+     [](ByteStream& s) {
+         LongId held(8, 8);
+         return s.readLongId(&held) == &held && held == LongId(4, 5);
+     }},
     {"int pair", [](ChecksumSink& s) { s.writeIntPair(LongId(1 << 20, -5)); },
      [](ByteStream& s) {
          LongId id;
@@ -417,8 +427,6 @@ TEST(ByteStreamTest, MalformedInputFailsAndLaterReadsGiveNothing) {
          [](ByteStream& s) { EXPECT_TRUE(s.readString(INT_MAX).isEmpty()); }},
         {"string longer than the data", {0x7F, 0xFF, 0xFF, 0xFF, 'a', 0x05},
          [](ByteStream& s) { EXPECT_EQ(s.readStringPointer(INT_MAX), nullptr); }},
-        {"bytes length -5", {0xFF, 0xFF, 0xFF, 0xFB, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readBytes(s.readBytesLength(), 100), nullptr); }},
-        {"bytes over the maximum", {0, 0, 0, 3, 1, 2, 3, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readBytes(s.readBytesLength(), 2), nullptr); }},
         {"bytes longer than the data", {0x40, 0, 0, 0, 1, 0x05},
          [](ByteStream& s) { EXPECT_EQ(s.readBytes(s.readBytesLength(), INT_MAX), nullptr); }},
         {"global id past the range of an int", {0xBF, 0xFF, 0x01, 0x01, 0x05}, [](ByteStream& s) { EXPECT_EQ(s.readGlobalId(), 0); }},
@@ -483,7 +491,7 @@ TEST(ByteStreamTest, TheFifthVarIntByteAndTheTenthVarLongByteEndTheValue) {
 // A malformed string length is logged and gives an empty String or null, with the position just after
 // the length: the reads after it go on with the bytes that follow (the failure is still set for the
 // message's decoder). The maximum is the caller's.
-TEST(ByteStreamTest, AMalformedStringLengthLeavesThePositionAfterIt) {
+TEST(ByteStreamTest, AMalformedStringOrByteArrayLengthLeavesThePositionAfterIt) {
     struct Case {
         const char* name;
         Bytes input;
@@ -498,6 +506,9 @@ TEST(ByteStreamTest, AMalformedStringLengthLeavesThePositionAfterIt) {
          [](ByteStream& s) { return s.readStringPointerNamed(String("nick"), 2) == nullptr; }},
         {"over the caller's maximum by value", {0, 0, 0, 3, 0x05, 'b', 'c'}, [](ByteStream& s) { return s.readString(2).isEmpty(); }},
         {"over 900,000 bytes", {0x00, 0x0D, 0xBB, 0xA1, 0x05}, [](ByteStream& s) { return s.readStringPointer(kMaxStringLength) == nullptr; }},
+        {"byte array of length -5", {0xFF, 0xFF, 0xFF, 0xFB, 0x05}, [](ByteStream& s) { return s.readBytes(s.readBytesLength(), 100) == nullptr; }},
+        {"byte array over the caller's maximum", {0, 0, 0, 3, 0x05, 2, 3},
+         [](ByteStream& s) { return s.readBytes(s.readBytesLength(), 2) == nullptr; }},
     };
     for (const Case& c : cases) {
         ByteStream stream = readerOf(c.input);

@@ -266,6 +266,17 @@ TEST(StringCompare, EqualityIsByteWise) {
     EXPECT_FALSE(String("b") < String("a"));
 }
 
+// A text holding a zero byte is compared over its whole length, not up to the zero.
+TEST(StringCompare, AnEmbeddedZeroByteIsPartOfTheText) {
+    const String withZero = String::fromBytes("a\0b", 3, -1);
+    EXPECT_FALSE(withZero.equals("a"));
+    EXPECT_FALSE(withZero.equalsIgnoreCase("A"));
+    EXPECT_FALSE(withZero.equalsIgnoreCase(String::fromBytes("A\0C", 3, -1)));
+    EXPECT_TRUE(withZero.equalsIgnoreCase(String::fromBytes("A\0B", 3, -1)));
+    EXPECT_FALSE(withZero == String("a"));
+    EXPECT_FALSE(String("a").equals("ab"));
+}
+
 TEST(StringCompare, PrefixSuffixAndContains) {
     String s("hello world");
     EXPECT_TRUE(s.startsWith("hello"));

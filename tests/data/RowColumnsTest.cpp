@@ -705,7 +705,8 @@ TEST(KeywordListTest, BytesOfACellFindWhatItsStringFinds) {
         EXPECT_EQ(fromBytes, fromString) << each.text;
     }
     int32_t code = 0;
-    EXPECT_TRUE(kKinds.find("Siege\0x"sv, code));
+    EXPECT_FALSE(kKinds.find("Siege\0x"sv, code)) << "the cell's text goes on after the zero byte";
+    EXPECT_TRUE(kKinds.find("Siege"sv, code));
     EXPECT_EQ(code, 7);
     EXPECT_TRUE(kKinds.find("Ranged"sv, code));
     EXPECT_EQ(code, 2); // the first of two equal words

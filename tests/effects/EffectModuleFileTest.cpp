@@ -113,8 +113,12 @@ TEST(EffectModuleFile, ASetReadsItsFileOnceAndALoadedSetLeavesItAsItIs) {
     EXPECT_EQ(typesInFile(), std::vector<std::string>{"DragModule"}) << "a loaded set writes nothing";
 
     EffectModuleSet missing(dir.file("none"));
+    missing.modules() = onlyDrag;
     EXPECT_FALSE(missing.loadModules().isLoaded());
-    EXPECT_TRUE(missing.modules().empty());
+    EXPECT_TRUE(missing.modules().empty()) << "a load starts from an empty set";
+    EffectModuleSet replaced(base);
+    replaced.modules() = sampleModules();
+    EXPECT_EQ(typesOf(replaced.loadModules().modules()), std::vector<std::string>{"DragModule"});
 }
 
 // Module files are opened through the file system: a downloaded copy in the documents folder is read in

@@ -396,6 +396,10 @@ TEST(NodeGraph, WorkingCopyEqualsOriginal) {
     ASSERT_TRUE(viaJson);
     EXPECT_EQ(std::static_pointer_cast<MathOpNode>(viaJson)->op, MathOpNode::kMultiply);
     EXPECT_EQ(viaJson->findInput("b")->id(), graph->nodes()[2]->findInput("b")->id());
+    // Only the ports its constructor made: clones of the source's ports after them would be written a
+    // second time, and a working copy of a graph made of such nodes would not evaluate like the original.
+    EXPECT_EQ(viaJson->inputs().size(), graph->nodes()[2]->inputs().size());
+    EXPECT_EQ(viaJson->outputs().size(), graph->nodes()[2]->outputs().size());
     EXPECT_FALSE(graph->nodes()[2]->cloneViaJson(NodeTypeLibrary()));
 }
 

@@ -273,6 +273,25 @@ TEST(JsonParserTest, EveryPrefixOfADocumentIsHandled) {
     }
 }
 
+// The value error quotes the whole text; the message about a missing string is cut to 255 bytes before
+// the position is added, and the string error follows it.
+TEST(JsonParserTest, ErrorMessagesQuoteTheText) {
+    const std::string padding(400, '1');
+    const std::string badValue = "[" + std::string(300, ' ') + "x" + padding + "]";
+    const Parsed value = parseListened(badValue);
+    EXPECT_EQ(value.node, nullptr);
+    ASSERT_EQ(value.errors.size(), 2u) << "the value error, then the array's own";
+    EXPECT_NE(value.errors[0].find("'" + badValue + "'"), std::string::npos);
+
+    const std::string badKey = "{" + padding + "}";
+    const Parsed key = parseListened(badKey);
+    EXPECT_EQ(key.node, nullptr);
+    ASSERT_GE(key.errors.size(), 2u);
+    const std::string cut = std::string(String::format("JSON: string expected in '%s'", badKey.c_str()).c_str()).substr(0, 255);
+    EXPECT_EQ(key.errors[0], cut + " at byte 1");
+    EXPECT_EQ(key.errors[1].find("JSON: string expected in"), std::string::npos) << key.errors[1];
+}
+
 TEST(JsonParserTest, QuietFlagSilencesParsesWithoutListener) {
     const int before = getDebugLogCount();
     {

@@ -11,6 +11,7 @@
 #include "json/JsonFormatter.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "json/JsonParser.h"
 #include "JsonTestText.h"
 
 namespace ql {
@@ -95,6 +96,47 @@ TEST(JsonWriterTest, NonFiniteFloatsAreWrittenAsNullAndReported) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(text, "[null,null,null]");
     EXPECT_EQ(getErrorCount() - before, 3);
+
+    // Written as null, a document with a non-finite member still reads back with all its other members;
+    // a NaN or Infinity word in its place would make the whole document unreadable.
+    JsonObject object;
+    object.addFloat("broken", NAN);
+    object.addInt("kept", 7);
+    ::testing::internal::CaptureStdout();
+    const std::string written = compactJson(&object);
+    std::unique_ptr<JsonNode> back(parseJson(String(written.c_str())));
+    std::unique_ptr<JsonNode> withWord(parseJson(String(R"({"broken":NaN,"kept":7})")));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->asObject()->getInt("kept", 0), 7);
+    EXPECT_EQ(withWord, nullptr);
+}
+
+// A float with an integer value whose shortest digits followed by zeros would name another integer is
+// written in exponent form: read back, it is the same number, also as an integer. Plain digits would
+// read back as an integer node of another value.
+TEST(JsonWriterTest, IntegerValuedFloatsReadBackAsTheSameNumber) {
+    const struct {
+        float value;
+        const char* text;
+        int64_t integer;
+    } cases[] = {
+        {4294967296.0f, "42949673e2", 4294967296LL},
+        {1.2345679e10f, "12345679e3", 12345678848LL},
+        {3.0e9f, "3000000000", 3000000000LL},
+    };
+    for (const auto& c : cases) {
+        JsonNumber number(c.value);
+        const std::string text = compactJson(&number);
+        EXPECT_EQ(text, c.text);
+        std::unique_ptr<JsonNode> back(parseJson(String(text.c_str())));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->asNumber()->getInt64(), c.integer) << text;
+        EXPECT_TRUE(number.equals(back.get())) << text;
+    }
+    std::unique_ptr<JsonNode> plainDigits(parseJson(String("4294967300")));
+    EXPECT_EQ(plainDigits->asNumber()->getInt64(), 4294967300LL);
+    EXPECT_FALSE(JsonNumber(4294967296.0f).equals(plainDigits.get()));
 }
 
 // Random trees built in code: their compact and formatted texts read back as equal trees.

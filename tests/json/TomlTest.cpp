@@ -108,7 +108,7 @@ TEST(TomlReadTest, ReadsTheDocumentsOfTheTable) {
 }
 
 TEST(TomlReadTest, NumberKindsFollowTheText) {
-    std::unique_ptr<JsonObject> root = readToml("i = 3\nf = 3.0\ne = 1e3\nn = -inf\nq = nan\np = +inf\nm = -nan\n");
+    std::unique_ptr<JsonObject> root = readToml("i = 3\nf = 3.0\ne = 1e3\nn = -inf\nq = +nan\np = +inf\nm = -nan\n");
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->getNumber("i")->isFloat());
     EXPECT_TRUE(root->getNumber("f")->isFloat());
@@ -156,6 +156,7 @@ const TomlErrorCase kTomlErrorCases[] = {
     {"table reused as an array of tables", "[a]\n[[a]]\n", 2, "already defined"},
     {"empty array in a header path", "a = []\n[a.b]\n", 2, "empty array"},
     {"bad value", "\na = nothing\n", 2, "no value"},
+    {"bare nan", "a = nan\n", 1, "no value"},
     {"bad boolean", "a = tru\n", 1, "boolean"},
     {"missing equals", "a 1\n", 1, "'='"},
     {"missing key", "= 1\n", 1, "unexpected"},
@@ -412,7 +413,7 @@ TEST(TomlWriteTest, FloatsKeepTheirKind) {
     root.addFloat("nan", std::numeric_limits<float>::quiet_NaN());
     root.addInt64("min", std::numeric_limits<int64_t>::min());
     EXPECT_EQ(writeToml(root),
-              "whole=100.0\nhalf=0.5\nsmall=1e-20\nbig=3e30\nzero=0.0\ninf=inf\nninf=-inf\nnan=nan\nmin=-9223372036854775808\n");
+              "whole=100.0\nhalf=0.5\nsmall=1e-20\nbig=3e30\nzero=0.0\ninf=inf\nninf=-inf\nnan=+nan\nmin=-9223372036854775808\n");
 }
 
 TEST(TomlWriteTest, RandomFloatsReadBackBitForBit) {

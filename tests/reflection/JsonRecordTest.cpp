@@ -323,8 +323,10 @@ TEST_F(JsonRecordTest, LongIdsWriteTheirIdWordAsAnInt) {
         JsonRecordReader reader(&object);
         LongId back(5, 6);
         reader.visitLongId(back, "id");
-        EXPECT_EQ(back.high, c.id.high) << c.json;
-        EXPECT_EQ(back.low, c.id.low) << c.json;
+        // An id left out (the default 0 is not written) leaves the value the reader is given.
+        const LongId expected = c.id.isZero() ? LongId(5, 6) : c.id;
+        EXPECT_EQ(back.high, expected.high) << c.json;
+        EXPECT_EQ(back.low, expected.low) << c.json;
     }
 }
 
@@ -693,6 +695,16 @@ TEST_F(JsonRecordTest, SharedPolymorphicObjectChosenByName) {
     JsonRecordReader unknownReader(unknown.get());
     visitPolymorphicShared(unknownReader, none);
     EXPECT_EQ(none.object, nullptr);
+
+    // An empty name where an object is held makes no object: a debug line quotes the name, and the held
+    // object stays.
+    const std::unique_ptr<JsonNode> empty = parse("{\"typeName\":\"\",\"count\":9}");
+    JsonRecordReader emptyReader(empty.get());
+    test::LoggedLines lines;
+    visitPolymorphicShared(emptyReader, back);
+    EXPECT_EQ(lines.holding("''"), 1u);
+    ASSERT_EQ(back.type, Item::getTypeDescriptor());
+    EXPECT_EQ(static_cast<Item*>(back.object.get())->count, 6);
 }
 
 TEST_F(JsonRecordTest, AssetReferenceText) {

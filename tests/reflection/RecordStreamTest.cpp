@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RecordTestTypes.h"
+#include "LogCapture.h"
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/CompressedString.h"
@@ -463,14 +464,36 @@ public:
     }
 };
 
-TEST(RecordStreamDamageTest, BadCountsFailBeforeAllocating) {
+// A count outside 0..16,777,214 is reported (with an empty text) and no element is read: the array keeps
+// what it held and the walk goes on with the bytes after the count.
+TEST(RecordStreamDamageTest, CountsOutOfRangeAreReportedAndReadingGoesOn) {
     const DamagedCase cases[] = {
         // varint 0x7FFFFFFF: far above the largest count
-        {"huge count", {0xBF, 0xFF, 0xFF, 0xFF, 0x07, 0x00}},
+        {"huge count", {0xBF, 0xFF, 0xFF, 0xFF, 0x07, 0x01, 0, 0, 0, 0, 0, 0, 0, 9}},
         // varint -5
-        {"negative count", {0x45, 0x00}},
+        {"negative count", {0x45, 0x01, 0, 0, 0, 0, 0, 0, 0, 9}},
         // 16,777,215 = 0xFFFFFF: one above the largest count
-        {"count just over the limit", {0xBF, 0xFF, 0xFF, 0x3F}},
+        {"count just over the limit", {0xBF, 0xFF, 0xFF, 0x0F, 0x01, 0, 0, 0, 0, 0, 0, 0, 9}},
+    };
+    for (const DamagedCase& c : cases) {
+        IntArrayRecord record;
+        record.values.add(1);
+        bool read = false;
+        EXPECT_EQ(test::errorsDuring([&] {
+                      read = readWith<CompactStreamReader>(c.bytes, [&](FieldVisitor& v) { record.walk(v); });
+                  }),
+                  1)
+            << c.name;
+        EXPECT_TRUE(read) << c.name;
+        ASSERT_EQ(record.values.count(), 1) << c.name;
+        EXPECT_EQ(record.values[0], 1) << c.name;
+        ASSERT_EQ(record.longs.count(), 1) << c.name;
+        EXPECT_EQ(record.longs[0], 9) << c.name;
+    }
+}
+
+TEST(RecordStreamDamageTest, CountsPastTheEndFailBeforeAllocating) {
+    const DamagedCase cases[] = {
         // 1000 ints announced, three bytes follow
         {"count past the end", {0xA8, 0x0F, 0x01, 0x02, 0x03}},
         // two 8-byte longs announced, nine bytes follow
@@ -581,10 +604,16 @@ TEST(RecordStreamHelpersTest, ReadVarIntArrayReadsWhatVisitIntArrayWrites) {
     ASSERT_EQ(back.count(), 5);
     EXPECT_TRUE(std::equal(back.begin(), back.end(), record.values.begin()));
 
-    const Bytes tooMany = {0xBF, 0xFF, 0xFF, 0x07, 0x01};
+    // A count out of range is reported; nothing is read into the array, and the stream stays after the count.
+    const Bytes tooMany = {0xBF, 0xFF, 0xFF, 0x0F, 0x01}; // 16,777,215
     ByteStream damaged(tooMany.data(), static_cast<int32_t>(tooMany.size()));
-    EXPECT_FALSE(readVarIntArray(damaged, back));
-    EXPECT_EQ(back.count(), 0);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_TRUE(readVarIntArray(damaged, back)); }), 1);
+    EXPECT_EQ(back.count(), 5);
+    EXPECT_EQ(damaged.getPosition(), 4);
+    // A count the data cannot hold fails the read.
+    const Bytes pastEnd = {0x05, 0x01};
+    ByteStream cut(pastEnd.data(), static_cast<int32_t>(pastEnd.size()));
+    EXPECT_FALSE(readVarIntArray(cut, back));
 }
 
 TEST(RecordStreamHelpersTest, ByteBuffers) {

@@ -120,5 +120,38 @@ TEST(LinkTextFieldTest, ReplaceTokenMovesTheLinksAfterIt) {
     EXPECT_EQ(all.getText().view(), "why why why");
 }
 
+// Shown characters back to their byte offsets in the text: tags are passed over, an inline object is one
+// character, a '<' without a '>' after it is shown; the inverse of shownCharactersBefore.
+TEST(LinkTextFieldTest, TextIndexOfAShownCharacter) {
+    struct Case {
+        const char* text;
+        bool markup;
+        std::vector<int> offsets; // of shown characters 0, 1, ...
+        bool wellFormed = true;   // the field's own parse shows the same characters
+    };
+    const Case cases[] = {
+        {"ab", false, {0, 1}},
+        {"<c1>ab</c>", false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, // not markup: tags are shown
+        {"<c1>ab</c>c", true, {4, 5, 10}},
+        {"x<i:coin>y", true, {0, 1, 9}},
+        {"\xC3\xA9<c2>\xE2\x82\xAC</c>", true, {0, 6}},
+        {"a<b", true, {0, 1, 2}, false},
+        {"<c1></c>", true, {}},
+    };
+    for (const Case& c : cases) {
+        LinkTextField field;
+        field.setMarkup(c.markup);
+        field.setText(String(c.text));
+        for (size_t n = 0; n < c.offsets.size(); ++n) {
+            EXPECT_EQ(field.textIndexOfCharacter(static_cast<int>(n)), c.offsets[n]) << c.text << " " << n;
+            if (c.markup && c.wellFormed) {
+                EXPECT_EQ(field.shownCharactersBefore(c.offsets[n]), static_cast<int>(n)) << c.text << " " << n;
+            }
+        }
+        EXPECT_EQ(field.textIndexOfCharacter(static_cast<int>(c.offsets.size())), -1) << c.text;
+        EXPECT_EQ(field.textIndexOfCharacter(-1), -1) << c.text;
+    }
+}
+
 } // namespace
 } // namespace ql::test

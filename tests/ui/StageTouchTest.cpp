@@ -468,6 +468,7 @@ TEST(TouchDispatcher, EventsCarryPhasePressureAndTickClockTimes) {
         EXPECT_FLOAT_EQ(r.events[i].pressure, 0.75f) << i;
     }
     const TouchEvent at = makePointerEvent(4, 5);
+    EXPECT_EQ(at.touchId, 1); // the default touch
     EXPECT_EQ(at.phase, 1);
     EXPECT_EQ(at.time, getTimeTicks());
     EXPECT_EQ(at.previousTime, at.time);

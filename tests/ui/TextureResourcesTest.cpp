@@ -125,6 +125,26 @@ TEST_F(TextureResourcesTest, TextureNamesCarryTheirOptions) {
     setTextureFileLoader(nullptr);
 }
 
+// A texture name with a '+' suffix is a resource of its own, read from the file before the suffix; the
+// same name without the suffix, and any name of the plain factory, is the plain texture.
+TEST_F(TextureResourcesTest, ASuffixedNameReadsTheFileBeforeTheSuffix) {
+    installImageTextureLoader();
+    ASSERT_TRUE(writePngFile(dir_.file("s.png"), 8, 2, 3, std::vector<uint8_t>(48, 90)));
+    auto suffixed = ResourceFactory::instance().createEntry(ResourcePathRecord(dir_.file("s.png") + "+night"));
+    auto* texture = dynamic_cast<SuffixedTextureResource*>(suffixed.get());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->fileName(), dir_.file("s.png"));
+    auto plain = ResourceFactory::instance().createEntry(ResourcePathRecord(dir_.file("s.png")));
+    EXPECT_NE(dynamic_cast<TextureResource*>(plain.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<SuffixedTextureResource*>(plain.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TextureResource*>(PlainResourceFactory::createEntry(ResourcePathRecord(dir_.file("s.png"))).get()),
+              nullptr);
+    auto loaded = loadTextureResource(dir_.file("s.png") + "+night");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(static_cast<TexturePayload&>(*loaded).slot()->width, 8) << "the file's picture, not the checkerboard";
+    setTextureFileLoader(nullptr);
+}
+
 TEST_F(TextureResourcesTest, DataFilesKeepTheirBytesAndAMissingOneFails) {
     ASSERT_TRUE(test::writeFile(dir_.file("d.bin"), "abc"));
     auto entry = ResourceFactory::instance().createEntry(ResourcePathRecord(dir_.file("d.bin")));

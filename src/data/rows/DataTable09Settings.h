@@ -183,6 +183,9 @@ enum class Table09Setting : int {
     // each 0xRRGGBB.
     KillValuesHiddenInMode9,
     RelativeTeamColours,
+    // The content updater's variant option: high-resolution variants of texture files ("_hd" before the
+    // extension) are downloaded and preferred where present, while the game instance has a content scale.
+    HighResolutionVariant,
     Count
 };
 
@@ -338,6 +341,7 @@ inline constexpr Table09SettingDef kTable09SettingDefs[kTable09SettingCount] = {
     {"LoadingRetries", Table09SettingKind::Bool, false, 1, 1, false},
     {"KillValuesHiddenInMode9", Table09SettingKind::Bool, false, 0, 0, false},
     {"RelativeTeamColours", Table09SettingKind::IntList, false, 0, 0, false},
+    {"HighResolutionVariant", Table09SettingKind::Bool, false, 0, 0, false},
 };
 
 } // namespace ql
