@@ -41,6 +41,7 @@
 #include "port/web/WebView.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelPreview.h"
+#include "battle_view/state/BattleViewPopupKinds.h"
 #include "battle_view/view/MapInfoPopup.h"
 #include "app/SoundManager.h"
 #include "port/audio/AudioSink.h"
@@ -481,6 +482,7 @@ int main(int argc, char** argv) {
     ql::installContentManifestReader(); // and so does the content manifest
     ql::installHomePreviewModels(); // the home's previews keep their row's assembled model
     ql::installTeamDraftIntroMaps(); // the team draft's intro shows the room's map in the map popup
+    ql::registerBattleViewPopupKinds(); // the battle view's popups hold their kinds beside the game's
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             printUsage();
