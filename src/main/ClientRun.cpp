@@ -2038,10 +2038,7 @@ int runClient(const ClientRunOptions& options) {
             }
             if (ql::AccountOffers::instance().popupsOpened() != accountOfferPopups) {
                 accountOfferPopups = ql::AccountOffers::instance().popupsOpened();
-                ql::PopupManager* popups = ql::getPopupManager();
-                auto* offer = popups != nullptr ? dynamic_cast<ql::AccountOfferPopup*>(
-                                                      popups->findPopupByType(ql::account_offers::kSwitchPopupKind))
-                                                : nullptr;
+                auto* offer = ql::findAccountOfferPopup(ql::account_offers::kSwitchDialogType);
                 if (offer != nullptr) {
                     const ql::LongId& account = offer->offer().at("accountId").id;
                     std::printf("[%7.3f] account offer popup: account %d-%d\n", secondsSince(start), account.high,

@@ -17,6 +17,7 @@
 #include "app/InfoPagesPopup.h"
 #include "app/LevelUpPopup.h"
 #include "app/ListPopup.h"
+#include "app/ModelEntryPopups.h"
 #include "app/PlayerPopup.h"
 #include "app/RequestPopup.h"
 #include "app/RowValuesPopup.h"
@@ -71,6 +72,8 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {IndexedPopup::kKind, nullptr, isA<IndexedPopup>},
         {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
         {EntryNamePopup::kKind, nullptr, isA<EntryNamePopup>},
+        {PlayerTextPanel::kKind, nullptr, isA<PlayerTextPanel>},
+        {model_entries::kCollectorPopupKind, nullptr, isA<EntryCollectingPopup>},
         {RowValuesPopup::kKind, nullptr, isA<RowValuesPopup>},
         {LevelUpPopup::kKind, nullptr, isA<LevelUpPopup>},
         {InfoPagesPopup::kKind, nullptr, isA<InfoPagesPopup>},
