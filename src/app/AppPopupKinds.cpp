@@ -4,9 +4,14 @@
 
 #include "app/AccountFlowPopup.h"
 #include "app/CallbackPopup.h"
+#include "app/ConfirmRequestPopup.h"
 #include "app/ContentPopup.h"
+#include "app/GroupEntryLists.h"
+#include "app/GroupEventPopup.h"
 #include "app/HomeEventPopups.h"
+#include "app/HomeModelViews.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeUiContext.h"
 #include "app/HomeWatchPopups.h"
 #include "app/InfoPagesPopup.h"
 #include "app/LevelUpPopup.h"
@@ -55,6 +60,9 @@ void registerAppPopupKinds() {
     addAppKind<PlayerPopup>(PlayerPopup::kKind, "player", [] { return std::make_unique<PlayerPopup>(LongId()); });
     addAppKind<StoredTextPopup>(StoredTextPopup::kKind, "stored_text",
                          [] { return std::make_unique<StoredTextPopup>(String(), String()); });
+    addAppKind<GroupEventPopup>(group_entries::kGroupEventPopupKind, "group_event",
+                                [] { return std::make_unique<GroupEventPopup>(); });
+    addAppKind<ModelPopup>(Popup::kDefaultKind, "model", [] { return std::make_unique<ModelPopup>(0, String()); });
     addAppKind<EntryCollectingPopup>(model_entries::kCollectorPopupKind, "entry_collector",
                                      [] { return std::make_unique<EntryCollectingPopup>(); });
     // Made by their openers from what they show: the model entry popup's kinds (from a home entry), the link
@@ -66,10 +74,12 @@ void registerAppPopupKinds() {
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kRewardCommandPopupKind, "entry_reward_waiting");
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kSingleItemPopupKind, "entry_rewards");
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kContentsPopupKind, "entry_contents");
+    registry.registerOpenedKind<ConfirmRequestPopup>(confirm_request::kKind, "confirm_request");
     registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, "link");
     registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, "connection_mode");
     registry.registerOpenedKind<ItemRewardPopup>(RewardClaimPopup::kKind, "item_reward");
     registry.registerOpenedKind<SlotRewardPopup>(RewardClaimPopup::kKind, "slot_reward");
+    registerHomeRoomPopupKinds();
     // Classes of shared kinds, made by name.
     addAppKind<ContentPopup>(ContentPopup::kKind, "content", [] { return std::make_unique<ContentPopup>(0, 0, nullptr); });
     addAppKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });

@@ -1879,7 +1879,10 @@ int runClient(const ClientRunOptions& options) {
                 if (kind != topPopupKind) {
                     topPopupKind = kind;
                     if (kind >= 0) {
-                        const ql::String* name = ql::PopupKindRegistry::instance().nameOf(kind);
+                        // A shared kind's classes have names of their own: the kind names none of them.
+                        const ql::String* name = ql::findSharedPopupKind(kind) == nullptr
+                                                     ? ql::PopupKindRegistry::instance().nameOf(kind)
+                                                     : nullptr;
                         std::printf("[%7.3f] popup on top: kind %d%s%s\n", secondsSince(start), kind,
                                     name != nullptr ? " " : "", name != nullptr ? name->c_str() : "");
                         std::fflush(stdout);

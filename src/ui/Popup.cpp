@@ -492,6 +492,11 @@ std::unique_ptr<Popup> PopupKindRegistry::create(int kind) const {
     return make(*held.front());
 }
 
+bool PopupKindRegistry::canCreate(int kind) const {
+    const std::vector<const Entry*> held = entriesOf(kind);
+    return held.size() == 1 && findSharedPopupKind(kind) == nullptr && held.front()->factory != nullptr;
+}
+
 std::unique_ptr<Popup> PopupKindRegistry::createByName(const String& name) const {
     const Entry* entry = findByName(name);
     if (entry == nullptr) {

@@ -222,6 +222,8 @@ public:
     // made by name), for a class its opener makes, and when the create function made another class or kind
     // than registered.
     std::unique_ptr<Popup> create(int kind) const;
+    // Whether create makes a popup of the kind: one unshared class that the registry makes.
+    bool canCreate(int kind) const;
     std::unique_ptr<Popup> createByName(const String& name) const;
 
     // The name of a class as the registry and the shared-kind list write it (no namespace).
