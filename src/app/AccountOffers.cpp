@@ -48,13 +48,17 @@ SystemMessage systemMessageOf(int32_t type, const FieldRecord& offer) {
     return message;
 }
 
-AccountOfferPopup::AccountOfferPopup(int kind, FieldRecord offer, int32_t type)
-    : ConnectionPopup(kind, systemMessageOf(type, offer), nullptr), offer_(std::move(offer)) {
-    answerAsKind(kind);
+AccountOfferPopup::AccountOfferPopup(int dialogType, FieldRecord offer, int32_t type)
+    : ConnectionPopup(dialogType, systemMessageOf(type, offer), nullptr), offer_(std::move(offer)), dialogType_(dialogType) {}
+
+AccountOfferPopup* findAccountOfferPopup(int dialogType) {
+    const PopupManager* popups = getPopupManager();
+    auto* open = popups != nullptr ? dynamic_cast<AccountOfferPopup*>(popups->findPopupByType(ConnectionPopup::kKind)) : nullptr;
+    return open != nullptr && open->dialogType() == dialogType ? open : nullptr;
 }
 
 bool AccountOfferPopup::onDialogButton(int index) {
-    if (index != 0 || getKind() != kSwitchPopupKind) {
+    if (index != 0 || dialogType_ != kSwitchDialogType) {
         close();
         return false;
     }
@@ -68,13 +72,13 @@ AccountOffers& AccountOffers::instance() {
     return offers;
 }
 
-bool AccountOffers::openPopup(int kind, const FieldRecord& offer, int32_t type) {
+bool AccountOffers::openPopup(int dialogType, const FieldRecord& offer, int32_t type) {
     PopupManager* popups = getPopupManager();
     if (popups == nullptr) {
         return false;
     }
     // The panel is made without a clip and given the system message clip here.
-    auto popup = std::make_unique<AccountOfferPopup>(kind, offer, type);
+    auto popup = std::make_unique<AccountOfferPopup>(dialogType, offer, type);
     popup->loadClip(String(Popup::kPopupClipFile), systemMessageExport());
     popup->setAnimatesOpen(isPopupAnimationAllowed());
     if (!popups->showPopup(std::move(popup), true)) {
@@ -106,7 +110,7 @@ int AccountOffers::handleMessage(MessagePtr& message) {
         return 1;
     }
     if (type == kFirstListedOfferType || type == kSecondListedOfferType) {
-        openPopup(type == kFirstListedOfferType ? kFirstListedPopupKind : kSecondListedPopupKind, offer, type);
+        openPopup(type == kFirstListedOfferType ? kFirstListedDialogType : kSecondListedDialogType, offer, type);
         return 1;
     }
     if (type == kRecoveredOfferType) {
@@ -125,7 +129,7 @@ int AccountOffers::handleMessage(MessagePtr& message) {
     const bool flag = type != kRecoveredOfferType && offer.number("flag") != 0;
     const DebugOptions* options = getDebugOptions();
     if (flag && bridgeActive && !(options != nullptr && options->keepsBridgeOfferClosed())) {
-        openPopup(kBridgePopupKind, offer, type);
+        openPopup(kBridgeDialogType, offer, type);
         return 1;
     }
     const FieldValue& secondText = offer.at("text2");
@@ -138,14 +142,14 @@ int AccountOffers::handleMessage(MessagePtr& message) {
             }
         } else if (popupReady && getPendingChangeRequest() != nullptr) {
             // The switch needs the platform-account bridge that sends the account change (14262).
-            openPopup(kSwitchPopupKind, offer, type);
+            openPopup(kSwitchDialogType, offer, type);
         }
         return 1;
     case kRecoveredOfferType:
         if (!secondText.present) {
             debugLog("account offer: no second text");
         } else if (popupReady) {
-            openPopup(kSwitchPopupKind, offer, type);
+            openPopup(kSwitchDialogType, offer, type);
         }
         return 1;
     default: { // the platform offer
@@ -154,7 +158,7 @@ int AccountOffers::handleMessage(MessagePtr& message) {
             rememberedCount_ = first == remembered_ ? rememberedCount_ + 1 : 1;
             remembered_ = first;
         } else if (popupReady) {
-            openPopup(kSwitchPopupKind, offer, type);
+            openPopup(kSwitchDialogType, offer, type);
             remembered_ = String();
         }
         return 1;

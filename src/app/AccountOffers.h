@@ -24,29 +24,33 @@ inline constexpr int32_t kFirstListedOfferType = 24204;
 inline constexpr int32_t kSecondListedOfferType = 24205;
 inline constexpr int32_t kBridgeOfferType = 28689;
 inline constexpr int32_t kSwitchRequestType = 10118;
-inline constexpr int kBridgePopupKind = 99;
-inline constexpr int kSwitchPopupKind = 13;
-inline constexpr int kFirstListedPopupKind = 101;
-inline constexpr int kSecondListedPopupKind = 103;
+inline constexpr int kBridgeDialogType = 99;
+inline constexpr int kSwitchDialogType = 13;
+inline constexpr int kFirstListedDialogType = 101;
+inline constexpr int kSecondListedDialogType = 103;
 // The notice of an offer without an account id.
 inline constexpr const char kNoAccountKey[] = "TID_ACCOUNT_OFFER_NO_ID";
 } // namespace account_offers
 
-// The system message panel over an account offer, opened in the mode of its kind (our kinds 13, 99, 101
-// and 103 are the panel's modes of those numbers, kept as the kinds the popup manager finds): its title
-// and message come from the offer (`type` the offer's message type, 0 when not known); it keeps the
-// offer's fields.
+// The system message panel over an account offer, a dialog of the generic dialog's kind (3) in its dialog
+// type (13, 99, 101 or 103, the panel's modes of those numbers): its title and message come from the offer
+// (`type` the offer's message type, 0 when not known); it keeps the offer's fields.
 class AccountOfferPopup final : public ConnectionPopup {
 public:
-    AccountOfferPopup(int kind, FieldRecord offer, int32_t type = 0);
+    AccountOfferPopup(int dialogType, FieldRecord offer, int32_t type = 0);
     const FieldRecord& offer() const { return offer_; }
+    int dialogType() const { return dialogType_; }
     // Button 0 of the account-switch popup confirms: 10118 with the offered account's id; the popup closes.
     // True when the request went out.
     bool onDialogButton(int index);
 
 private:
     FieldRecord offer_;
+    int dialogType_ = 0;
 };
+
+// The open account offer popup of the dialog type (null when none).
+AccountOfferPopup* findAccountOfferPopup(int dialogType);
 
 // What the system message panel reads of an offer: its texts, flag, account id and player record.
 SystemMessage systemMessageOf(int32_t type, const FieldRecord& offer);
@@ -71,7 +75,7 @@ public:
     void reset() { *this = AccountOffers(); }
 
 private:
-    bool openPopup(int kind, const FieldRecord& offer, int32_t type);
+    bool openPopup(int dialogType, const FieldRecord& offer, int32_t type);
 
     String remembered_;
     int32_t rememberedCount_ = 0;

@@ -4,18 +4,26 @@
 
 #include "app/AccountFlowPopup.h"
 #include "app/CallbackPopup.h"
+#include "app/ConfirmRequestPopup.h"
 #include "app/ContentPopup.h"
+#include "app/GroupEntryLists.h"
+#include "app/GroupEventPopup.h"
 #include "app/HomeEventPopups.h"
+#include "app/HomeModelViews.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeUiContext.h"
 #include "app/HomeWatchPopups.h"
 #include "app/InfoPagesPopup.h"
 #include "app/LevelUpPopup.h"
+#include "app/LinkPopup.h"
 #include "app/ListPopup.h"
+#include "app/ModelEntryPopups.h"
 #include "app/NumberEntryPopup.h"
 #include "app/OptionFlagCommands.h"
 #include "app/PlayerPopup.h"
 #include "app/RequestPopup.h"
 #include "app/RevealPopup.h"
+#include "app/RewardViews.h"
 #include "app/RowValuesPopup.h"
 #include "app/SavedDataPanels.h"
 #include "app/SpendingWarningPopup.h"
@@ -44,12 +52,34 @@ void registerAppPopupKinds() {
     addAppKind<IndexedPopup>(IndexedPopup::kKind, "indexed", [] { return std::make_unique<IndexedPopup>(0); });
     addAppKind<TwoTabRowPopup>(TwoTabRowPopup::kKind, "two_tab_row", [] { return std::make_unique<TwoTabRowPopup>(nullptr, 0); });
     addAppKind<EntryNamePopup>(EntryNamePopup::kKind, "entry_name", [] { return std::make_unique<EntryNamePopup>(); });
+    addAppKind<PlayerTextPanel>(PlayerTextPanel::kKind, "player_text",
+                                [] { return std::make_unique<PlayerTextPanel>(LongId(), String()); });
     addAppKind<RowValuesPopup>(RowValuesPopup::kKind, "row_values", [] { return std::make_unique<RowValuesPopup>(); });
     addAppKind<LevelUpPopup>(LevelUpPopup::kKind, "level_up", [] { return std::make_unique<LevelUpPopup>(0, nullptr, 0); });
     addAppKind<InfoPagesPopup>(InfoPagesPopup::kKind, "info_pages", [] { return std::make_unique<InfoPagesPopup>(String()); });
     addAppKind<PlayerPopup>(PlayerPopup::kKind, "player", [] { return std::make_unique<PlayerPopup>(LongId()); });
     addAppKind<StoredTextPopup>(StoredTextPopup::kKind, "stored_text",
                          [] { return std::make_unique<StoredTextPopup>(String(), String()); });
+    addAppKind<GroupEventPopup>(group_entries::kGroupEventPopupKind, "group_event",
+                                [] { return std::make_unique<GroupEventPopup>(); });
+    addAppKind<ModelPopup>(Popup::kDefaultKind, "model", [] { return std::make_unique<ModelPopup>(0, String()); });
+    addAppKind<EntryCollectingPopup>(model_entries::kCollectorPopupKind, "entry_collector",
+                                     [] { return std::make_unique<EntryCollectingPopup>(); });
+    // Made by their openers from what they show: the model entry popup's kinds (from a home entry), the link
+    // popup (a link entry), the connection mode panel (the game's connection texts) and the reward claim's
+    // forms (an item or a slot).
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    registry.registerOpenedKind<ModelEntryPopup>(model_entries::kCountPopupKind, "entry_count");
+    registry.registerOpenedKind<ModelEntryPopup>(model_entries::kDismissPopupKind, "entry_numbers");
+    registry.registerOpenedKind<ModelEntryPopup>(model_entries::kRewardCommandPopupKind, "entry_reward_waiting");
+    registry.registerOpenedKind<ModelEntryPopup>(model_entries::kSingleItemPopupKind, "entry_rewards");
+    registry.registerOpenedKind<ModelEntryPopup>(model_entries::kContentsPopupKind, "entry_contents");
+    registry.registerOpenedKind<ConfirmRequestPopup>(confirm_request::kKind, "confirm_request");
+    registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, "link");
+    registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, "connection_mode");
+    registry.registerOpenedKind<ItemRewardPopup>(RewardClaimPopup::kKind, "item_reward");
+    registry.registerOpenedKind<SlotRewardPopup>(RewardClaimPopup::kKind, "slot_reward");
+    registerHomeRoomPopupKinds();
     // Classes of shared kinds, made by name.
     addAppKind<ContentPopup>(ContentPopup::kKind, "content", [] { return std::make_unique<ContentPopup>(0, 0, nullptr); });
     addAppKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });

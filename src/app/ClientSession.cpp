@@ -8,7 +8,7 @@
 #include "app/GroupEntryLists.h"
 #include "app/AccountOffers.h"
 #include "app/PlatformFriendList.h"
-#include "app/RewardListPopup.h"
+#include "app/PendingRewardList.h"
 #include "app/TeamDraftPopup.h"
 #include "net/FieldTable.h"
 
@@ -572,7 +572,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case kFriendListType:
         applyFriendList(static_cast<CatalogueMessage&>(*message).fields());
         return true;
-    case RewardListPopup::kRewardListType:
+    case kRewardListMessageType:
         // The reward list waits for its popup (a previous one is dropped).
         if (MessageManager* messages = manager()) {
             messages->pendingRewards = static_cast<CatalogueMessage&>(*message).takePayload();

@@ -451,7 +451,7 @@ void HomeScreenHolder::onDeliveryEvent() {
         return;
     }
     if (popups->findPopupByType(kDeliveryPopupKind) == nullptr) {
-        std::unique_ptr<Popup> made = PopupKindRegistry::instance().isRegistered(kDeliveryPopupKind)
+        std::unique_ptr<Popup> made = PopupKindRegistry::instance().canCreate(kDeliveryPopupKind)
                                           ? PopupKindRegistry::instance().create(kDeliveryPopupKind)
                                           : nullptr;
         if (made == nullptr) {

@@ -396,7 +396,7 @@ std::unique_ptr<OwningList> showIndexedValues(const IndexedValueTable& table, in
 
 // ---- the model popups ----
 
-ModelPopup::ModelPopup(int kind, const String& title) : Popup(kind) {
+ModelPopup::ModelPopup(int view, const String& title) : Popup(Popup::kDefaultKind), view_(view) {
     title_ = makeField(*this, title, 0.0f, -120.0f);
     auto ok = std::make_unique<Button>();
     ok->setName(String("ok"));
@@ -430,7 +430,7 @@ void ModelPopup::setModel(std::unique_ptr<ModelHolder> model) { model_ = std::mo
 ModelViewportDisplay* ModelPopup::addModelHolder(std::unique_ptr<ModelViewportDisplay> view, DisplayObject* clip) {
     Sprite* parent = clip != nullptr ? clip->getParent() : nullptr;
     if (view == nullptr || parent == nullptr) {
-        reportError(String::format("model popup %d: a model needs a view and a clip in a sprite", getKind()));
+        reportError(String::format("model popup %d: a model needs a view and a clip in a sprite", view_));
         return nullptr;
     }
     parent->addChildAt(view.get(), parent->getChildIndex(clip) + 1);

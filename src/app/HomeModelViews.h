@@ -164,7 +164,10 @@ std::unique_ptr<OwningList> showIndexedValues(const IndexedValueTable& table, in
 // back button closes it; the home screen's elements hide under it.
 class ModelPopup : public Popup {
 public:
-    ModelPopup(int kind, const String& title);
+    // A popup of the base kind showing one of the views (model_popup below).
+    ModelPopup(int view, const String& title);
+    // What the popup shows: one of model_popup's views.
+    int view() const { return view_; }
     ~ModelPopup() override;
     // Takes the scene the popup updates every frame (null: none).
     void setModel(std::unique_ptr<ModelHolder> model);
@@ -205,24 +208,25 @@ private:
     std::unique_ptr<Sprite> content_;
     std::vector<std::unique_ptr<TextField>> lines_;
     Button* ok_ = nullptr;
+    int view_ = 0;
 };
 
-// The model popups answer engine kinds (the game's 161 to 168 are other popups'), one per form, so that
-// one of each form is open at a time.
+// What a model popup shows. Every model popup answers the base kind (Popup::kDefaultKind), so one is open at a
+// time beside the other popups of that kind; the view tells them apart.
 namespace model_popup {
-inline constexpr int kCharacterValues = engine_popup_kinds::kFirst + 161;
+inline constexpr int kCharacterValues = 1;
 // Where the character-values popup shows the character's model: a viewport of this kind and size that
 // follows the popup's content, an empty sprite this far below the centre.
 inline constexpr float kModelPlaceY = 90.0f;
 inline constexpr int kModelViewKind = 0;
 inline constexpr float kModelViewSize = 160.0f;
-inline constexpr int kFeatured = engine_popup_kinds::kFirst + 162;
-inline constexpr int kQueue = engine_popup_kinds::kFirst + 163;
-inline constexpr int kTrackEntry = engine_popup_kinds::kFirst + 164;
-inline constexpr int kUnlockList = engine_popup_kinds::kFirst + 165;
-inline constexpr int kOrderList = engine_popup_kinds::kFirst + 166;
-inline constexpr int kTierList = engine_popup_kinds::kFirst + 167;
-inline constexpr int kCollection = engine_popup_kinds::kFirst + 168;
+inline constexpr int kFeatured = 2;
+inline constexpr int kQueue = 3;
+inline constexpr int kTrackEntry = 4;
+inline constexpr int kUnlockList = 5;
+inline constexpr int kOrderList = 6;
+inline constexpr int kTierList = 7;
+inline constexpr int kCollection = 8;
 // From this list-2 value on a character's values popup takes its second form.
 inline constexpr int32_t kSecondFormValue = 500;
 } // namespace model_popup

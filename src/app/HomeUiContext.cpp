@@ -806,4 +806,10 @@ bool canShowTeamPopupNow() {
     return kind == 40 || kind == 32 || kind == 66;
 }
 
+void registerHomeRoomPopupKinds() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    registry.registerOpenedKind<TeamInvitationPopup>(HomeUiContext::kInvitationPopupKind, "room_invitation");
+    registry.registerOpenedKind<TeamJoinRequestPopup>(HomeUiContext::kJoinRequestPopupKind, "room_join_request");
+}
+
 } // namespace ql

@@ -27,6 +27,10 @@ class HomeScreenHolder;
 class PlayerState;
 class TagCodec;
 
+// The home room's invitation (35) and join-request (36) questions in the popup kind registry, made by the
+// context from what arrived (part of registerAppPopupKinds).
+void registerHomeRoomPopupKinds();
+
 class HomeUiContext {
 public:
     static HomeUiContext& getInstance();

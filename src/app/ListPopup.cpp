@@ -5,7 +5,6 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/RewardBundlePopup.h"
-#include "app/RewardListPopup.h"
 #include "core/LocalizedText.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
@@ -83,7 +82,6 @@ void registerHomePopupKinds() {
     registerListPopupKind();
     registerAppPopupKinds();
     registerHomeActionPopupKinds();
-    registerRewardListPopupKind();
     registerCodeEntryPromptKind();
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RewardBundlePopup::kKind)) {

@@ -442,7 +442,7 @@ std::unique_ptr<Popup> createEntryPopup(int kind, const HomeEntry& entry, HomeMo
         return std::make_unique<RewardNoticePopup>(entry, home);
     }
     const PopupKindRegistry& registry = PopupKindRegistry::instance();
-    if (registry.isRegistered(kind) && findSharedPopupKind(kind) == nullptr) { // a shared kind is made by name
+    if (registry.canCreate(kind)) { // not a shared kind, nor one whose class needs the entry
         if (std::unique_ptr<Popup> popup = registry.create(kind)) {
             return popup;
         }

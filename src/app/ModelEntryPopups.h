@@ -140,7 +140,8 @@ private:
     std::vector<int32_t> entries_;
 };
 
-// The popup for an entry: the registered popup class of the kind when there is one, else a ModelEntryPopup.
+// The popup for an entry: the registered popup class of the kind when there is one (and it is not the model
+// entry popup, which the registry never makes: it needs the entry), else a ModelEntryPopup.
 std::unique_ptr<Popup> createEntryPopup(int kind, const HomeEntry& entry, HomeMode* home);
 
 // What a list item tells its owner.

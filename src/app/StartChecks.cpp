@@ -5,7 +5,7 @@
 
 #include "app/Mode.h"
 #include "app/ModeManager.h"
-#include "app/RewardListPopup.h"
+#include "app/PendingRewardList.h"
 #include "app/TeamRoom.h"
 #include "data/CachedColumn.h"
 #include "data/GameData.h"
@@ -161,7 +161,7 @@ bool isPopupAnimationAllowed() {
         return false;
     }
     const PopupManager* popups = getPopupManager();
-    return popups != nullptr && popups->findPopupByType(RewardListPopup::kKind) != nullptr;
+    return popups != nullptr && popups->findPopupByType(kBattleResultPopupKind) != nullptr;
 }
 
 void onStartsBlockedByServer() {

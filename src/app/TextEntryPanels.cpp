@@ -7,6 +7,7 @@
 #include "app/SystemAlerts.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "core/TextUtilities.h"
 #include "home/HomeModel.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -164,6 +165,76 @@ void EntryNamePopup::update(float dt) {
             close();
         }
     }
+}
+
+PlayerTextPanel::Sender PlayerTextPanel::defaultSender() {
+    return [](const LongId& id, const String& text) {
+        MessageManager* messages = MessageManager::global();
+        auto message = messages != nullptr ? makeCatalogueMessage(kTextMessageType) : nullptr;
+        if (message == nullptr) {
+            return false;
+        }
+        message->fields().setId("playerId", id);
+        message->fields().setText("text", text);
+        return messages->sendMessage(MessagePtr(message.release()));
+    };
+}
+
+PlayerTextPanel::Sender& PlayerTextPanel::sender() {
+    static Sender installed = defaultSender();
+    return installed;
+}
+
+PlayerTextPanel::PlayerTextPanel(const LongId& target, const String& displayName)
+    : Popup(kKind, textPanelExport()), target_(target) {
+    input_ = textPanelEntry(*this, kMaxLength);
+    textPanelSetField(*this, "title", popupPartsText("player_text.title", "Message"));
+    textPanelSetField(*this, "preview", stripBlockedCodePointSequence(displayName));
+    textPanelSetField(*this, "hint", String());
+    if (input_ != nullptr) {
+        input_->setText(popupPartsText("player_text.placeholder", "Write a message"));
+    }
+    field_ = addButtonWithId("edit_btn", 0);
+    send_ = addButtonWithId("ok_btn", 1);
+    setPopupButtonLabel(send_, "ok_label", popupPartsText("player_text.send", "Send"));
+}
+
+PlayerTextPanel::~PlayerTextPanel() = default;
+
+void PlayerTextPanel::onButtonPressed(Button& button) {
+    if (isClosing() || isClosed()) {
+        return;
+    }
+    if (&button == field_) {
+        if (input_ != nullptr) {
+            input_->setActive(true);
+            if (firstEdit_) {
+                input_->setText(String());
+            }
+        }
+        firstEdit_ = false;
+        return;
+    }
+    if (&button == send_) {
+        const String text = input_ != nullptr ? input_->text() : String();
+        if (input_ != nullptr) {
+            input_->setActive(false);
+        }
+        if (const Sender& send = sender()) {
+            send(target_, text);
+        }
+        close();
+        return;
+    }
+    Popup::onButtonPressed(button); // the close button
+}
+
+bool PlayerTextPanel::onTouchEnd(const TouchEvent& event) {
+    Popup::onTouchEnd(event);
+    if (input_ != nullptr) {
+        input_->setActive(false);
+    }
+    return true;
 }
 
 String& timedEntryRecord() {

@@ -18,6 +18,12 @@
 // hides the keyboard, keeps the text and sends the text to the stored player (12106). Once per second,
 // while the home value 111 is set, the panel shows its closing notice as a floating text and closes.
 //
+// The player text panel (kind 13): a short text to another player, on the same clip. The entry holds a
+// placeholder until the first tap on the field button, which clears it and opens the keyboard (later taps
+// only open the keyboard). The send button sends whatever the entry holds, also an empty text, to the
+// player (14317) and closes the panel; the close button closes it without sending. A touch that ends on the
+// panel hides the keyboard.
+//
 // The type-the-word confirmation (kind 7, on the panel screens' clip, ui/PanelScreens.h): the player types
 // the expected word (the localised text of a fixed key) into the entry over the word field; the message
 // names the word, the subject and the detail. The panel has a time limit: every frame its confirm button is
@@ -79,6 +85,37 @@ private:
     bool submitPending_ = false;
     float secondTimer_ = 0.0f;
     String sent_;
+};
+
+class PlayerTextPanel final : public Popup {
+public:
+    static constexpr int kKind = 13;
+    static constexpr int kMaxLength = 128;
+    static constexpr int32_t kTextMessageType = 14317;
+    // How the panel sends (the default sends through the message manager).
+    using Sender = std::function<bool(const LongId&, const String&)>;
+    static Sender& sender();
+    static Sender defaultSender();
+
+    PlayerTextPanel(const LongId& target, const String& displayName);
+    ~PlayerTextPanel() override;
+
+    void onButtonPressed(Button& button) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    bool keepsHomeElementsVisible() const override { return false; }
+
+    const LongId& target() const { return target_; }
+    bool isFirstEdit() const { return firstEdit_; }
+    PanelInputField* input() const { return input_.get(); }
+    Button* fieldButton() const { return field_; }
+    Button* sendButton() const { return send_; }
+
+private:
+    std::unique_ptr<PanelInputField> input_;
+    Button* field_ = nullptr;
+    Button* send_ = nullptr;
+    LongId target_;
+    bool firstEdit_ = true;
 };
 
 class ConfirmWordPanel final : public Popup {

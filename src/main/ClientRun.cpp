@@ -1885,7 +1885,10 @@ int runClient(const ClientRunOptions& options) {
                 if (kind != topPopupKind) {
                     topPopupKind = kind;
                     if (kind >= 0) {
-                        const ql::String* name = ql::PopupKindRegistry::instance().nameOf(kind);
+                        // A shared kind's classes have names of their own: the kind names none of them.
+                        const ql::String* name = ql::findSharedPopupKind(kind) == nullptr
+                                                     ? ql::PopupKindRegistry::instance().nameOf(kind)
+                                                     : nullptr;
                         std::printf("[%7.3f] popup on top: kind %d%s%s\n", secondsSince(start), kind,
                                     name != nullptr ? " " : "", name != nullptr ? name->c_str() : "");
                         std::fflush(stdout);
@@ -2044,10 +2047,7 @@ int runClient(const ClientRunOptions& options) {
             }
             if (ql::AccountOffers::instance().popupsOpened() != accountOfferPopups) {
                 accountOfferPopups = ql::AccountOffers::instance().popupsOpened();
-                ql::PopupManager* popups = ql::getPopupManager();
-                auto* offer = popups != nullptr ? dynamic_cast<ql::AccountOfferPopup*>(
-                                                      popups->findPopupByType(ql::account_offers::kSwitchPopupKind))
-                                                : nullptr;
+                auto* offer = ql::findAccountOfferPopup(ql::account_offers::kSwitchDialogType);
                 if (offer != nullptr) {
                     const ql::LongId& account = offer->offer().at("accountId").id;
                     std::printf("[%7.3f] account offer popup: account %d-%d\n", secondsSince(start), account.high,

@@ -41,6 +41,7 @@
 #include "port/web/WebView.h"
 #include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelPreview.h"
+#include "battle_view/state/BattleViewPopupKinds.h"
 #include "battle_view/view/MapInfoPopup.h"
 #include "app/LoadingMode.h"
 #include "app/SoundManager.h"
@@ -486,6 +487,7 @@ int main(int argc, char** argv) {
     ql::installHomePreviewModels(); // the home's previews keep their row's assembled model
     ql::installTeamDraftIntroMaps(); // the team draft's intro shows the room's map in the map popup
     ql::installHomeLayoutScreen(); // the home shows its screen of the home layout
+    ql::registerBattleViewPopupKinds(); // the battle view's popups hold their kinds beside the game's
     registerClientUiTests(); // the client's screens' tests beside the app's
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {

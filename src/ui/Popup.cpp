@@ -371,8 +371,9 @@ String PopupKindRegistry::classNameOf(const std::type_info& type) {
     return String(name.c_str());
 }
 
-bool PopupKindRegistry::registerClass(int kind, const String& name, const std::type_info& type, Factory factory) {
-    if (name.isEmpty() || !factory) {
+bool PopupKindRegistry::registerClass(int kind, const String& name, const std::type_info& type, Factory factory,
+                                      bool madeByOpener) {
+    if (name.isEmpty() || (!factory && !madeByOpener)) {
         reportError(String::format("popup kind %d: a name and a create function are required", kind));
         return false;
     }
@@ -460,6 +461,11 @@ const String* PopupKindRegistry::nameOf(int kind) const {
 }
 
 std::unique_ptr<Popup> PopupKindRegistry::make(const Entry& entry) const {
+    if (!entry.factory) {
+        reportError(String::format("popup kind %d (%s): a %s is made by its opener, not by the registry", entry.kind,
+                                   entry.name.c_str(), entry.className.c_str()));
+        return nullptr;
+    }
     std::unique_ptr<Popup> popup = entry.factory(entry.kind);
     if (popup == nullptr) {
         return nullptr;
@@ -486,6 +492,11 @@ std::unique_ptr<Popup> PopupKindRegistry::create(int kind) const {
     return make(*held.front());
 }
 
+bool PopupKindRegistry::canCreate(int kind) const {
+    const std::vector<const Entry*> held = entriesOf(kind);
+    return held.size() == 1 && findSharedPopupKind(kind) == nullptr && held.front()->factory != nullptr;
+}
+
 std::unique_ptr<Popup> PopupKindRegistry::createByName(const String& name) const {
     const Entry* entry = findByName(name);
     if (entry == nullptr) {
@@ -507,7 +518,9 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
           "CommandPopup", "ConfirmCommandPopup", "CloseCommandPopup", "LimitPopup", "IdEntryPopup", "TextEntryPopup",
           "CollectionScreen", "TextDialog"},
          "the base kind: every popup that does not answer a kind of its own"},
-        {61, {"ThemeRewardPopup"}, "the entry contents popups (four classes; the others come with their screens)"},
+        {61, {"ThemeRewardPopup", "ModelEntryPopup"},
+         "the entry contents popups: the theme reward and the model entry popup's contents form (the others come "
+         "with their screens)"},
         {88, {"NamePanel", "WebContentPopup"}, "the name panel and the web page popup (its download pages)"},
         {98, {"RewardClaimPopup", "ItemRewardPopup", "SlotRewardPopup"}, "the reward claim and its item and slot forms"},
         {99, {"SectionListPopup", "TabPanelPopup"}, "the section list and the tabbed mode popup the home switches"},

@@ -162,7 +162,7 @@ inline constexpr int kCodeDisplay = 1064;
 inline constexpr int kStoredText = 1065;
 inline constexpr int kRemoveTarget = 1066;
 inline constexpr int kLineLogout = 1104;
-inline constexpr int kRowChoice = 1164; // and 1161 to 1168 the model popups' forms (model_popup)
+inline constexpr int kRowChoice = 1164;
 } // namespace engine_popup_kinds
 
 // The one registry of popup kinds: kind number, unique name, the class it makes and how to make one. A kind
@@ -176,7 +176,7 @@ public:
         String name;
         std::type_index type = std::type_index(typeid(Popup));
         String className; // without its namespace
-        Factory factory;
+        Factory factory;  // empty for a class that only its opener makes
     };
 
     // The game's registry; a registry of its own serves a test.
@@ -190,7 +190,16 @@ public:
         static_assert(std::is_base_of_v<Popup, T>);
         return registerClass(kind, name, typeid(T), std::move(factory));
     }
-    bool registerClass(int kind, const String& name, const std::type_info& type, Factory factory);
+    // Registers class T for the kind as one that only its opener makes, from the data it shows (a battle's
+    // result, an entry of the home, a character): the kind is held as for any class, but create and
+    // createByName make nothing (reported).
+    template <class T>
+    bool registerOpenedKind(int kind, const String& name) {
+        static_assert(std::is_base_of_v<Popup, T>);
+        return registerClass(kind, name, typeid(T), Factory(), true);
+    }
+    bool registerClass(int kind, const String& name, const std::type_info& type, Factory factory,
+                       bool madeByOpener = false);
     // Removes every class of the kind / the one entry of the name; false when there was none.
     bool unregisterKind(int kind);
     bool unregisterName(const String& name);
@@ -210,8 +219,11 @@ public:
     }
     bool holdsType(int kind, const std::type_info& type) const;
     // A new popup of the kind: null (reported) for an unknown kind and for a shared kind (its classes are
-    // made by name), and when the create function made another class or kind than registered.
+    // made by name), for a class its opener makes, and when the create function made another class or kind
+    // than registered.
     std::unique_ptr<Popup> create(int kind) const;
+    // Whether create makes a popup of the kind: one unshared class that the registry makes.
+    bool canCreate(int kind) const;
     std::unique_ptr<Popup> createByName(const String& name) const;
 
     // The name of a class as the registry and the shared-kind list write it (no namespace).

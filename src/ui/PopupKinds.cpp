@@ -110,7 +110,8 @@ void registerScreenPopupKinds() {
     add<TwoPagePopup>(two_page_popup::kKind, "two_page", [](int) { return std::make_unique<TwoPagePopup>(nullptr); });
     add<TopBarPopup>(TopBarPopup::kKind, "top_bar", [](int) { return std::make_unique<TopBarPopup>(0); });
     add<Popup146>(Popup146::kKind, "message_widget_146", [](int) { return std::make_unique<Popup146>(); });
-    add<Popup148>(Popup148::kKind, "message_widget_148", [](int) { return std::make_unique<Popup148>(); });
+    // Kind 148 is the home entry's reward popup (the application's model entry popup); Popup148 is the
+    // behaviour of its kind, not a popup of its own.
     add<SelectionTabsPopup>(SelectionTabsPopup::kKind, "selection_tabs",
                             [](int) { return std::make_unique<SelectionTabsPopup>(0, false, SelectionSource{}); });
     // The base kind's classes, made by name.

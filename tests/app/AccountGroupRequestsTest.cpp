@@ -633,18 +633,18 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
         int32_t type;
         bool withId, flag, serviceActive, serviceTakes;
         const char* text2;
-        int popupKind; // 0: none opens
+        int dialogType; // 0: none opens
         int notices;
     } cases[] = {
-        {kSwitchOfferType, true, false, false, false, nullptr, kSwitchPopupKind, 0},
+        {kSwitchOfferType, true, false, false, false, nullptr, kSwitchDialogType, 0},
         {kSwitchOfferType, false, false, false, false, nullptr, 0, 1},
-        {kSwitchOfferType, true, true, true, false, nullptr, kBridgePopupKind, 0},
+        {kSwitchOfferType, true, true, true, false, nullptr, kBridgeDialogType, 0},
         {kSwitchOfferType, true, true, true, true, nullptr, 0, 0},       // the service takes it
-        {kSwitchOfferType, true, true, false, true, nullptr, kSwitchPopupKind, 0}, // an inactive service is not asked
-        {kRecoveredOfferType, true, false, false, false, "b", kSwitchPopupKind, 0},
+        {kSwitchOfferType, true, true, false, true, nullptr, kSwitchDialogType, 0}, // an inactive service is not asked
+        {kRecoveredOfferType, true, false, false, false, "b", kSwitchDialogType, 0},
         {kRecoveredOfferType, true, false, false, false, nullptr, 0, 0}, // no second text: logged
-        {kFirstListedOfferType, true, false, false, false, nullptr, kFirstListedPopupKind, 0},
-        {kSecondListedOfferType, true, false, false, false, nullptr, kSecondListedPopupKind, 0},
+        {kFirstListedOfferType, true, false, false, false, nullptr, kFirstListedDialogType, 0},
+        {kSecondListedOfferType, true, false, false, false, nullptr, kSecondListedDialogType, 0},
     };
     for (const auto& c : cases) {
         service.enabled = c.serviceActive;
@@ -652,12 +652,15 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
         const int notices = offers.noticesShown();
         offer(c.type, c.withId, c.flag, "a", c.text2);
         EXPECT_EQ(offers.noticesShown() - notices, c.notices) << c.type;
-        EXPECT_EQ(popups->getPopupCount(), c.popupKind != 0 ? 1 : 0) << c.type;
-        if (c.popupKind != 0) {
-            auto* open = dynamic_cast<AccountOfferPopup*>(popups->findPopupByType(c.popupKind));
+        EXPECT_EQ(popups->getPopupCount(), c.dialogType != 0 ? 1 : 0) << c.type;
+        if (c.dialogType != 0) {
+            // A dialog type of the generic dialog: the popup answers kind 3, never the type's number.
+            AccountOfferPopup* open = findAccountOfferPopup(c.dialogType);
             ASSERT_NE(open, nullptr) << c.type;
+            EXPECT_EQ(open->getPopupKind(), ConnectionPopup::kKind);
+            EXPECT_EQ(popups->findPopupByType(c.dialogType), nullptr);
             EXPECT_EQ(open->offer().at("accountId").id, LongId(6, c.type % 100));
-            popups->closePopupOfKind(c.popupKind);
+            popups->closePopupOfKind(ConnectionPopup::kKind);
             popups->update(1.0f);
         }
     }
@@ -669,9 +672,9 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     service.enabled = true;
     service.takes = false;
     offer(kSwitchOfferType, true, true, "a", nullptr);
-    EXPECT_EQ(popups->findPopupByType(kBridgePopupKind), nullptr);
-    EXPECT_NE(popups->findPopupByType(kSwitchPopupKind), nullptr);
-    popups->closePopupOfKind(kSwitchPopupKind);
+    EXPECT_EQ(findAccountOfferPopup(kBridgeDialogType), nullptr);
+    EXPECT_NE(findAccountOfferPopup(kSwitchDialogType), nullptr);
+    popups->closePopupOfKind(ConnectionPopup::kKind);
     popups->update(1.0f);
     destroyDebugOptions();
     // Without the platform-account bridge that sends the account change, the switch offer opens nothing.
@@ -683,7 +686,7 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     service.enabled = false;
     ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(108)));
     offer(kSwitchOfferType, true, false, "a", nullptr);
-    EXPECT_EQ(popups->findPopupByType(kSwitchPopupKind), nullptr);
+    EXPECT_EQ(findAccountOfferPopup(kSwitchDialogType), nullptr);
     popups->closePopupOfKind(108);
     popups->update(1.0f);
 
@@ -693,13 +696,13 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     offer(kBridgeOfferType, true, false, "x", nullptr);
     EXPECT_EQ(service.accountOffers, 1);
 
-    AccountOfferPopup confirm(kSwitchPopupKind, [] {
+    AccountOfferPopup confirm(kSwitchDialogType, [] {
         auto message = makeCatalogueMessage(kSwitchOfferType);
         message->fields().setId("accountId", LongId(9, 4));
         return message->fields();
     }());
     EXPECT_TRUE(confirm.onDialogButton(0));
-    AccountOfferPopup other(kFirstListedPopupKind, confirm.offer());
+    AccountOfferPopup other(kFirstListedDialogType, confirm.offer());
     EXPECT_FALSE(other.onDialogButton(0)) << "only the account-switch popup asks";
     EXPECT_EQ(requests(1), std::vector<std::string>{"10118 9-4 flags 0/0"});
     destroyPendingChangeRequest();

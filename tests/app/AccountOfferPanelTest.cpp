@@ -53,7 +53,8 @@ TEST(AccountOfferPanelTest, TheOfferPanelShowsTheOfferedAccountInTheModeOfItsMes
         SCOPED_TRACE(c.type * 1000 + c.kind);
         AccountOfferPopup popup(c.kind, accountOffer(c.type, c.withId, c.flag), c.type);
         ASSERT_TRUE(popup.loadClip(String(Popup::kPopupClipFile), systemMessageExport()));
-        EXPECT_EQ(popup.getPopupKind(), c.kind);
+        EXPECT_EQ(popup.getPopupKind(), ConnectionPopup::kKind); // a dialog type of the generic dialog
+        EXPECT_EQ(popup.dialogType(), c.kind);
         EXPECT_EQ(popup.popupMode(), c.mode);
         const TextField* message = findPopupField(popup, "message");
         ASSERT_NE(message, nullptr);

@@ -46,7 +46,7 @@
 #include "app/ModeManager.h"
 #include "app/PendingClaim.h"
 #include "app/QLIDManager.h"
-#include "app/RewardListPopup.h"
+#include "app/PendingRewardList.h"
 #include "app/ServerFloatingTexts.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
@@ -1158,7 +1158,7 @@ TEST_F(ClientTimelineTest, NewHomeDataDropsARewardListStillWaitingForItsPopup) {
     ASSERT_GT(port, 0);
     Timeline t(port);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
-    auto message = makeCatalogueMessage(RewardListPopup::kRewardListType);
+    auto message = makeCatalogueMessage(kRewardListMessageType);
     message->fields().record("record").append("listA");
     peer.sendToClient(MessagePtr(message.release()));
     MessageManager* messages = t.session->manager();
@@ -1170,6 +1170,14 @@ TEST_F(ClientTimelineTest, NewHomeDataDropsARewardListStillWaitingForItsPopup) {
     EXPECT_EQ(messages->pendingRewards, nullptr);
 }
 
+// The battle result popup as the hand-over sees it (the battle view's popup is above this library).
+class ResultPopupProbe final : public Popup, public RewardListTaker {
+public:
+    ResultPopupProbe() : Popup(kBattleResultPopupKind) {}
+    void takeRewardList(std::unique_ptr<FieldRecord> taken) override { list = std::move(taken); }
+    std::unique_ptr<FieldRecord> list;
+};
+
 TEST_F(ClientTimelineTest, TheServersRewardListWaitsForItsPopupAndTheNewestWins) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
@@ -1177,7 +1185,7 @@ TEST_F(ClientTimelineTest, TheServersRewardListWaitsForItsPopupAndTheNewestWins)
     Timeline t(port);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
     auto rewards = [](int ids) {
-        auto message = makeCatalogueMessage(RewardListPopup::kRewardListType);
+        auto message = makeCatalogueMessage(kRewardListMessageType);
         FieldRecord& list = message->fields().record("record");
         for (int i = 0; i < ids; ++i) {
             list.append("listA");
@@ -1197,11 +1205,18 @@ TEST_F(ClientTimelineTest, TheServersRewardListWaitsForItsPopupAndTheNewestWins)
         const FieldValue& record = messages->pendingRewards->at("record");
         return !record.records.empty() && record.records.front().at("listA").records.size() == 3;
     }, 200));
-    ASSERT_TRUE(showPopupOfKind(RewardListPopup::kKind));
+    // A popup of the kind that takes no list (another class) leaves it waiting; the battle result popup takes it.
+    PopupManager* popups = ql::test::testPopupManager();
+    ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(kBattleResultPopupKind)));
+    t.runUntil([] { return false; }, 5);
+    EXPECT_NE(messages->pendingRewards, nullptr);
+    popups->closePopupOfKind(kBattleResultPopupKind);
+    popups->update(1.0f);
+    auto result = std::make_unique<ResultPopupProbe>();
+    ResultPopupProbe* shown = result.get();
+    ASSERT_TRUE(popups->showPopup(std::move(result), false, true));
     ASSERT_TRUE(t.runUntil([&] { return messages->pendingRewards == nullptr; }, 50));
-    auto* popup = dynamic_cast<RewardListPopup*>(ql::test::testPopupManager()->findPopupByType(RewardListPopup::kKind));
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->rewardCount(), 3);
+    EXPECT_EQ(rewardListCount(shown->list.get()), 3);
 }
 
 TEST_F(ClientTimelineTest, TheServersRewardListRunsTheHomesRewardCheckAgain) {
@@ -1213,7 +1228,7 @@ TEST_F(ClientTimelineTest, TheServersRewardListRunsTheHomesRewardCheckAgain) {
     HomeScreenHolder* holder = t.home()->controller();
     ASSERT_TRUE(t.runUntil([&] { return !holder->rewardCheckRequested; }, 50));
     const int32_t checks = holder->rewardChecks;
-    auto message = makeCatalogueMessage(RewardListPopup::kRewardListType);
+    auto message = makeCatalogueMessage(kRewardListMessageType);
     message->fields().record("record").append("listA");
     peer.sendToClient(MessagePtr(message.release()));
     ASSERT_TRUE(t.runUntil([&] { return holder->rewardChecks > checks; }, 200));

@@ -117,7 +117,7 @@ TEST_F(DebugOptionsTest, TheDeveloperAccountOfferAnswersTheRequestWhoeverTakesIt
         session.onMessage(MessagePtr(message.release()));
         EXPECT_EQ(options.requestValue, 0) << c.serviceTakes;
         EXPECT_EQ(AccountOffers::instance().offersTakenByBridge(), c.serviceTakes ? 1 : 0);
-        EXPECT_EQ(PopupManager::findInstance()->findPopupByType(account_offers::kSwitchPopupKind) != nullptr,
+        EXPECT_EQ(findAccountOfferPopup(account_offers::kSwitchDialogType) != nullptr,
                   c.switchPopup)
             << c.serviceTakes;
     }

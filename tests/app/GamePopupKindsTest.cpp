@@ -9,14 +9,21 @@
 #include "app/AccountFlowPopup.h"
 #include "app/AppPopupKinds.h"
 #include "app/CallbackPopup.h"
+#include "app/ConfirmRequestPopup.h"
 #include "app/ContentPopup.h"
+#include "app/GroupEntryLists.h"
+#include "app/GroupEventPopup.h"
 #include "app/HomeEventPopups.h"
+#include "app/HomeModelViews.h"
 #include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
 #include "app/HomeWatchPopups.h"
+#include "app/LinkPopup.h"
 #include "app/InfoPagesPopup.h"
 #include "app/LevelUpPopup.h"
 #include "app/ListPopup.h"
+#include "app/ModelEntryPopups.h"
 #include "app/PlayerPopup.h"
 #include "app/RequestPopup.h"
 #include "app/RowValuesPopup.h"
@@ -27,6 +34,7 @@
 #include "app/WebContentPopup.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/EntryPopups.h"
+#include "ui/MessageDrivenWidget.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/Stage.h"
@@ -71,6 +79,10 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {IndexedPopup::kKind, nullptr, isA<IndexedPopup>},
         {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
         {EntryNamePopup::kKind, nullptr, isA<EntryNamePopup>},
+        {PlayerTextPanel::kKind, nullptr, isA<PlayerTextPanel>},
+        {model_entries::kCollectorPopupKind, nullptr, isA<EntryCollectingPopup>},
+        {group_entries::kGroupEventPopupKind, nullptr, isA<GroupEventPopup>},
+        {Popup::kDefaultKind, "model", isA<ModelPopup>},
         {RowValuesPopup::kKind, nullptr, isA<RowValuesPopup>},
         {LevelUpPopup::kKind, nullptr, isA<LevelUpPopup>},
         {InfoPagesPopup::kKind, nullptr, isA<InfoPagesPopup>},
@@ -102,6 +114,29 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         EXPECT_EQ(made->getPopupKind(), c.kind);
         EXPECT_TRUE(c.isClass(*made));
     }
+}
+
+// The classes their openers make from what they show hold their kinds all the same: a second class on one of
+// those kinds is refused, and the registry makes none of them.
+TEST_F(GamePopupKindsTest, ClassesMadeByTheirOpenersHoldTheirKinds) {
+    const PopupKindRegistry& registry = PopupKindRegistry::instance();
+    const struct {
+        int kind;
+        bool held;
+    } cases[] = {
+        {model_entries::kCountPopupKind, registry.holdsClass<ModelEntryPopup>(model_entries::kCountPopupKind)},
+        {model_entries::kSingleItemPopupKind, registry.holdsClass<ModelEntryPopup>(model_entries::kSingleItemPopupKind)},
+        {HomeUiContext::kInvitationPopupKind, registry.isRegistered(HomeUiContext::kInvitationPopupKind)},
+        {HomeUiContext::kJoinRequestPopupKind, registry.isRegistered(HomeUiContext::kJoinRequestPopupKind)},
+        {confirm_request::kKind, registry.holdsClass<ConfirmRequestPopup>(confirm_request::kKind)},
+        {LinkPopup::kKind, registry.holdsClass<LinkPopup>(LinkPopup::kKind)},
+        {ConnectionModePanel::kKind, registry.holdsClass<ConnectionModePanel>(ConnectionModePanel::kKind)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.held) << "kind " << c.kind;
+        EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(registry.create(c.kind), nullptr); }), 1) << "kind " << c.kind;
+    }
+    EXPECT_FALSE(registry.holdsClass<Popup148>(Popup148::kKind)); // the entry reward popup's kind, not a class of its own
 }
 
 // Walks the registry: a kind held by two classes is a shared kind that lists both, and every kind is made

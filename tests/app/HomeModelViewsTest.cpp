@@ -90,6 +90,11 @@ protected:
         pendingOpenRequest().reset();
     }
     int topKind() const { return popups->getTopPopup() != nullptr ? popups->getTopPopup()->getKind() : -1; }
+    // The view of the top popup when it is a model popup (of the base kind), else -1.
+    int topModelView() const {
+        const auto* shown = dynamic_cast<const ModelPopup*>(popups->getTopPopup());
+        return shown != nullptr && shown->getKind() == Popup::kDefaultKind ? shown->view() : -1;
+    }
     void closeAll() {
         popups->closeAll();
         popups->update(0.016f);
@@ -593,7 +598,8 @@ TEST_F(HomeModelViewsTest, ModelPopupsOpenForWhatTheModelHolds) {
         player.setListValue(2, archer, second, 0);
         ASSERT_TRUE(showCharacterValuePopup(player, archer));
         auto* popup = static_cast<ModelPopup*>(popups->getTopPopup());
-        EXPECT_EQ(popup->getKind(), model_popup::kCharacterValues);
+        EXPECT_EQ(popup->getKind(), Popup::kDefaultKind);
+        EXPECT_EQ(popup->view(), model_popup::kCharacterValues);
         EXPECT_EQ(popup->form, second >= 500 ? 2 : 1);
         EXPECT_EQ(text(popup->lineAt(0)), "7");
         closeAll();
@@ -606,7 +612,7 @@ TEST_F(HomeModelViewsTest, ModelPopupsOpenForWhatTheModelHolds) {
     const_cast<HomeLogic&>(home.mode->logic()).setTierTable(std::make_unique<IndexedValueTable>(std::vector<TierRow>{tier}));
     EXPECT_FALSE(showTrackPopup(home.mode->logic(), 2, archer)) << "another track";
     ASSERT_TRUE(showTrackPopup(home.mode->logic(), 1, archer));
-    EXPECT_EQ(topKind(), model_popup::kTrackEntry);
+    EXPECT_EQ(topModelView(), model_popup::kTrackEntry);
     EXPECT_EQ(static_cast<ModelPopup*>(popups->getTopPopup())->value, 250);
     closeAll();
     const_cast<HomeLogic&>(home.mode->logic()).setTierTable(nullptr); // before the reward it points at goes
@@ -693,7 +699,8 @@ TEST_F(HomeModelViewsTest, TheFeaturedCharacterPopupShowsItsCard) {
     EXPECT_FALSE(showEntryPopup(home.mode->logic(), 1, 50)) << "one featured character";
     ASSERT_TRUE(showEntryPopup(home.mode->logic(), 0, 50));
     auto* popup = static_cast<ModelPopup*>(popups->getTopPopup());
-    EXPECT_EQ(popup->getKind(), model_popup::kFeatured);
+    EXPECT_EQ(popup->getKind(), Popup::kDefaultKind);
+    EXPECT_EQ(popup->view(), model_popup::kFeatured);
     EXPECT_EQ(popup->row, mage);
     auto* card = dynamic_cast<RowCard*>(popup->content());
     ASSERT_NE(card, nullptr);
@@ -733,7 +740,7 @@ TEST_F(HomeModelViewsTest, TheQueuedValueIsShownOnceAndTakenByItsButton) {
     playerOf(home).pushQueue(PlayerState::kQueueList, 42, 0);
     HomeScreenHolder* holder = home.mode->controller();
     holder->update(0.016f, 0.016f);
-    ASSERT_EQ(topKind(), model_popup::kQueue) << "the home opens it";
+    ASSERT_EQ(topModelView(), model_popup::kQueue) << "the home opens it";
     auto* popup = static_cast<ModelPopup*>(popups->getTopPopup());
     EXPECT_EQ(popup->value, 41);
     EXPECT_FALSE(showQueuedPopup(*home.mode)) << "one is open";
@@ -744,7 +751,7 @@ TEST_F(HomeModelViewsTest, TheQueuedValueIsShownOnceAndTakenByItsButton) {
     home.runTicks(2);
     EXPECT_EQ(playerOf(home).getQueueLength(PlayerState::kQueueList), 1);
     holder->update(0.016f, 0.016f);
-    ASSERT_EQ(topKind(), model_popup::kQueue);
+    ASSERT_EQ(topModelView(), model_popup::kQueue);
     EXPECT_EQ(static_cast<ModelPopup*>(popups->getTopPopup())->value, 42);
 }
 
@@ -756,20 +763,21 @@ TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
         const GameData* row;
         int32_t id;
         int kind; // -1: nothing opens; -2: the track entry (with a progress track)
+        int view = -1; // a model popup's view (its kind the base kind)
     } cases[] = {
         {0, nullptr, 7, RewardBundlePopup::kKind},
         {0, nullptr, 8, -1}, // no such bundle
         {1, nullptr, 7, RewardBundlePopup::kKind},
-        {2, archer, 0, model_popup::kCharacterValues},
+        {2, archer, 0, Popup::kDefaultKind, model_popup::kCharacterValues},
         {2, bow, 4, RewardClaimPopup::kKind},
-        {3, nullptr, 0, model_popup::kCollection},
-        {4, nullptr, 0, model_popup::kTierList},
+        {3, nullptr, 0, Popup::kDefaultKind, model_popup::kCollection},
+        {4, nullptr, 0, Popup::kDefaultKind, model_popup::kTierList},
         {5, nullptr, 0, -1}, // no counter block
-        {6, archer, 1, model_popup::kUnlockList},
+        {6, archer, 1, Popup::kDefaultKind, model_popup::kUnlockList},
         {9, archer, 1, -1}, // no progress track
         {13, archer, 1, -2}, // the track's entry once a progress track exists
-        {7, archer, 0, model_popup::kOrderList},
-        {42, archer, 0, model_popup::kOrderList},
+        {7, archer, 0, Popup::kDefaultKind, model_popup::kOrderList},
+        {42, archer, 0, Popup::kDefaultKind, model_popup::kOrderList},
     };
     for (const auto& c : cases) {
         int handedOver = 0;
@@ -798,7 +806,8 @@ TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
                 .setTierTable(std::make_unique<IndexedValueTable>(std::vector<TierRow>{tier}));
         }
         home.mode->controller()->update(0.016f, 0.016f);
-        EXPECT_EQ(topKind(), withTrack ? model_popup::kTrackEntry : c.kind) << c.type << " " << c.id;
+        EXPECT_EQ(topKind(), withTrack ? Popup::kDefaultKind : c.kind) << c.type << " " << c.id;
+        EXPECT_EQ(topModelView(), withTrack ? model_popup::kTrackEntry : c.view) << c.type << " " << c.id;
         EXPECT_EQ(pendingOpenRequest().type, -1) << "the request is reset";
         closeAll();
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReadyHome.h"
+#include "app/AppPopupKinds.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenActions.h"
 #include "app/ModelEntryPopups.h"
@@ -736,6 +737,26 @@ TEST_F(ModelEntryPopupsTest, TheRewardPopupShowsItsRewardAndWhetherTheCountIsRea
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->getText(), String(c.status));
         popup.reset(); // the view leaves the clip with the popup
+    }
+}
+
+// With every kind of the game registered, the kinds the model entry popup serves make a model entry popup
+// of that kind from the entry: the registry holds the class for them, and no other class of the kind (an
+// empty message widget for 148, say) is made in its place.
+TEST_F(ModelEntryPopupsTest, TheModelEntryPopupsKindsAreMadeFromTheEntryNotByTheRegistry) {
+    registerGamePopupKinds();
+    const struct {
+        int kind;
+        EntryShape entry;
+    } cases[] = {{148, {55, 9}}, {51, {80, 9}}, {74, {74, 9}}, {93, {68, 9}}, {61, {69, 9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_TRUE(PopupKindRegistry::instance().holdsClass<ModelEntryPopup>(c.kind));
+        EntryPopupAtHome made{homeWith({}), makeEntry(c.entry), nullptr};
+        std::unique_ptr<Popup> created = createEntryPopup(c.kind, *made.entry, made.home->mode.get());
+        ASSERT_NE(created, nullptr);
+        EXPECT_NE(dynamic_cast<ModelEntryPopup*>(created.get()), nullptr);
+        EXPECT_EQ(created->getKind(), c.kind);
     }
 }
 

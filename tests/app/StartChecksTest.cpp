@@ -6,7 +6,7 @@
 #include "AppTestModes.h"
 #include "TestSupport.h"
 #include "app/ModeManager.h"
-#include "app/RewardListPopup.h"
+#include "app/PendingRewardList.h"
 #include "app/TeamRoom.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -195,9 +195,9 @@ TEST_F(StartChecksTest, ServerPopupsAnimateInTheHomeOrOverABattlesRewardList) {
         manager.setPendingKind(c.mode);
         for (int i = 0; i < 8 && !manager.isModeKind(c.mode); ++i) manager.update(0.0f, 0.016f);
         ASSERT_TRUE(manager.isModeKind(c.mode));
-        if (c.rewardList) { ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::make_unique<Popup>(RewardListPopup::kKind))); }
+        if (c.rewardList) { ASSERT_TRUE(ql::test::testPopupManager()->showPopup(std::make_unique<Popup>(kBattleResultPopupKind))); }
         EXPECT_EQ(isPopupAnimationAllowed(), c.animated);
-        ql::test::testPopupManager()->closePopupOfKind(RewardListPopup::kKind);
+        ql::test::testPopupManager()->closePopupOfKind(kBattleResultPopupKind);
         ql::test::testPopupManager()->update(1.0f);
         setModeManager(nullptr);
     }

@@ -110,6 +110,55 @@ TEST_F(TextEntryPanelsTest, TheTextPanelClosesWithANoticeOnceTheHomeSaysSo) {
     EXPECT_FALSE(panel.keepsHomeElementsVisible());
 }
 
+// The player text panel sends what its entry holds, whatever it is, to its player and closes; closing it
+// any other way sends nothing.
+TEST_F(TextEntryPanelsTest, ThePlayerTextPanelSendsWhatTheEntryHoldsAndCloses) {
+    std::vector<std::string> toPlayer;
+    const PlayerTextPanel::Sender previousSender = std::exchange(
+        PlayerTextPanel::sender(), [&toPlayer](const LongId& id, const String& text) {
+            toPlayer.push_back(std::to_string(id.getLow()) + " " + text.c_str());
+            return true;
+        });
+    const struct {
+        const char* name;
+        int fieldTaps;
+        const char* typed; // null: nothing typed
+        bool send;         // else the close button
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"typed and sent", 1, "see you there", true, {"7 see you there"}},
+        {"an empty text is sent too", 1, nullptr, true, {"7 "}},
+        {"the placeholder is what the entry holds untouched", 0, nullptr, true, {"7 Write a message"}},
+        {"a second tap keeps the typed text", 2, "ok", true, {"7 ok"}},
+        {"closed without sending", 1, "never mind", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        toPlayer.clear();
+        PlayerTextPanel panel(LongId(0, 7), String("Rival"));
+        EXPECT_EQ(panel.getPopupKind(), 13);
+        ASSERT_NE(panel.input(), nullptr);
+        ASSERT_NE(panel.sendButton(), nullptr);
+        ASSERT_NE(panel.fieldButton(), nullptr);
+        for (int i = 0; i < c.fieldTaps; ++i) {
+            panel.onButtonPressed(*panel.fieldButton());
+            EXPECT_TRUE(panel.input()->isShown()) << "the keyboard opens";
+            if (i == 0 && c.typed != nullptr) {
+                panel.input()->setText(String(c.typed));
+            }
+        }
+        EXPECT_EQ(panel.isFirstEdit(), c.fieldTaps == 0);
+        if (c.send) {
+            panel.onButtonPressed(*panel.sendButton());
+        } else {
+            panel.closeViaCloseButton();
+        }
+        EXPECT_EQ(toPlayer, c.sent);
+        EXPECT_TRUE(closed(panel));
+    }
+    PlayerTextPanel::sender() = previousSender;
+}
+
 TEST_F(TextEntryPanelsTest, TheConfirmationAsksForTheWordAndAnswersOnceItIsTyped) {
     struct Case {
         int configured;

@@ -125,6 +125,29 @@ TEST_F(PopupKindRulesTest, ACreateFunctionThatMakesAnotherClassOrKindMakesNothin
     }
 }
 
+// A class that only its opener makes holds its kind like any other, and the registry makes none of it.
+TEST_F(PopupKindRulesTest, AClassMadeByItsOpenerHoldsItsKindButIsNotMadeByTheRegistry) {
+    bool added = false;
+    EXPECT_EQ(errorsDuring([&] { added = registry.registerOpenedKind<FirstProbe>(9051, "test.opened"); }), 0);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(registry.holdsClass<FirstProbe>(9051));
+    EXPECT_FALSE(addClass<SecondProbe>(9051, "test.second_on_opened"));
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(registry.create(9051), nullptr); }), 1);
+    EXPECT_FALSE(registry.canCreate(9051));
+    EXPECT_FALSE(registry.canCreate(9054)); // nothing registered
+    ASSERT_TRUE(add<FirstProbe>(9053, "test.made"));
+    EXPECT_TRUE(registry.canCreate(9053));
+    ASSERT_TRUE(add<SimpleDialogPanel>(Popup::kDefaultKind, "test.simple_dialog", [](int) -> std::unique_ptr<Popup> {
+        return std::make_unique<SimpleDialogPanel>(String("t"), String("m"));
+    }));
+    EXPECT_FALSE(registry.canCreate(Popup::kDefaultKind)); // shared: made by name
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(registry.createByName("test.opened"), nullptr); }), 1);
+    // An opener-made class on a kind another class holds is refused as well.
+    ASSERT_TRUE(add<SecondProbe>(9052, "test.second"));
+    EXPECT_EQ(errorsDuring([&] { added = registry.registerOpenedKind<FirstProbe>(9052, "test.opened_on_held"); }), 1);
+    EXPECT_FALSE(added);
+}
+
 TEST(PopupCastTest, ACastChecksTheClassOfThePopup) {
     FirstProbe first(9031);
     DerivedProbe derived(9031);

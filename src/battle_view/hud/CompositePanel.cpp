@@ -12,6 +12,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
+#include "net/FieldTable.h"
 #include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "ui/Button.h"
@@ -125,6 +126,8 @@ CompositePanel::CompositePanel(const Message& result, const BattleMapData* mapDa
 }
 
 CompositePanel::~CompositePanel() = default;
+
+void CompositePanel::takeRewardList(std::unique_ptr<FieldRecord> list) { rewardList_ = std::move(list); }
 
 void CompositePanel::leave(bool flag) {
     if (hasLeft_) {

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "app/PendingRewardList.h"
 #include "core/String.h"
 #include "ui/Popup.h"
 
 // The battle result popup: made once per finished battle from the kept result message (type 23456), the
 // battle's map data and, when there is one, the battle's companion message; shown at once, forced, over
 // the battle. It shows the outcome, the arena and the players of the result; its two leave buttons leave
-// the battle (through the battle manager, once). Main thread only.
+// the battle (through the battle manager, once). While it is open it takes the reward list the server sends
+// (handPendingRewards). Main thread only.
 
 namespace ql {
 
@@ -17,9 +20,9 @@ class FieldRecord;
 class Message;
 struct BattleMapData;
 
-class CompositePanel : public Popup {
+class CompositePanel : public Popup, public RewardListTaker {
 public:
-    static constexpr int kKind = 28;
+    static constexpr int kKind = kBattleResultPopupKind;
     static constexpr int32_t kResultMessageType = 23456;
     static constexpr const char* kExport = "battle_result_popup";
     static constexpr const char* kLeaveButtonNames[2] = {"leave_button_a", "leave_button_b"};
@@ -42,6 +45,10 @@ public:
     void leave(bool flag);
     bool hasLeft() const { return hasLeft_; }
     int32_t leaveFlag() const { return leaveFlag_; }
+    // The server's reward list, taken while the popup is open (null before).
+    void takeRewardList(std::unique_ptr<FieldRecord> list) override;
+    const FieldRecord* rewardList() const { return rewardList_.get(); }
+
     // One line of what the popup shows (the headless client's report).
     String describe() const;
 
@@ -63,6 +70,7 @@ private:
     int32_t leaveFlag_ = -1;
     int32_t buttonsMade_ = 0;
     std::vector<int32_t> rewardMatches_;
+    std::unique_ptr<FieldRecord> rewardList_;
 };
 
 } // namespace ql

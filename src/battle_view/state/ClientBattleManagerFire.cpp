@@ -18,6 +18,7 @@
 #include "data/DataTables.h"
 #include "data/DataTable.h"
 #include "data/RowFactory.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table23Data.h"

@@ -1,0 +1,29 @@
+#include "battle_view/state/BattleViewPopupKinds.h"
+
+#include "battle_view/hud/CharacterStatsPopup.h"
+#include "battle_view/hud/CompositePanel.h"
+#include "battle_view/state/GuideHintPopup.h"
+#include "battle_view/theme/ThemeRewardPopup.h"
+#include "battle_view/theme/ThemeTrackPopup.h"
+#include "battle_view/view/EventInfoPopup.h"
+#include "battle_view/view/MapInfoPopup.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+void registerBattleViewPopupKinds() {
+    static_assert(CharacterPopup::kKind == PopupManager::kCharacterPopupKind);
+    static_assert(CharacterStatsPopup::kKind == PopupManager::kCharacterUpgradePopupKind);
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    registry.registerOpenedKind<CharacterPopup>(CharacterPopup::kKind, "character");
+    registry.registerOpenedKind<CharacterStatsPopup>(CharacterStatsPopup::kKind, "character_stats");
+    registry.registerOpenedKind<CompositePanel>(CompositePanel::kKind, "battle_result");
+    registry.registerOpenedKind<MapInfoPopup>(map_info::kKind, "map_info");
+    registry.registerOpenedKind<ThemeRewardPopup>(theme_reward::kKind, "theme_reward");
+    registry.registerOpenedKind<ThemeTrackPopup>(theme_track::kKind, "theme_track");
+    registry.registerOpenedKind<EventInfoPopup>(event_info::kKind, "event_info");
+    registry.registerOpenedKind<GuideHintPopup>(GuideHintPopup::kKind, "guide_hint");
+}
+
+} // namespace ql
