@@ -52,6 +52,18 @@ void textPanelSetField(const Popup& panel, const char* name, const String& text)
     }
 }
 
+// A text message about a player (of the given message type): the player's id and the text.
+bool sendPlayerText(int32_t type, const LongId& id, const String& text) {
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(type) : nullptr;
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().setId("playerId", id);
+    message->fields().setText("text", text);
+    return messages->sendMessage(MessagePtr(message.release()));
+}
+
 } // namespace
 
 EntryNamePopup::Services EntryNamePopup::defaultServices() {
@@ -59,16 +71,7 @@ EntryNamePopup::Services EntryNamePopup::defaultServices() {
                 const HomeModel* model = currentHomeModel();
                 return model != nullptr && model->getIntValue(kCloseHomeValue, 0) != 0;
             },
-            [](const LongId& id, const String& text) {
-                MessageManager* messages = MessageManager::global();
-                auto message = messages != nullptr ? makeCatalogueMessage(kTextMessageType) : nullptr;
-                if (message == nullptr) {
-                    return false;
-                }
-                message->fields().setId("playerId", id);
-                message->fields().setText("text", text);
-                return messages->sendMessage(MessagePtr(message.release()));
-            }};
+            [](const LongId& id, const String& text) { return sendPlayerText(kTextMessageType, id, text); }};
 }
 
 EntryNamePopup::Services& EntryNamePopup::services() {
@@ -168,16 +171,7 @@ void EntryNamePopup::update(float dt) {
 }
 
 PlayerTextPanel::Sender PlayerTextPanel::defaultSender() {
-    return [](const LongId& id, const String& text) {
-        MessageManager* messages = MessageManager::global();
-        auto message = messages != nullptr ? makeCatalogueMessage(kTextMessageType) : nullptr;
-        if (message == nullptr) {
-            return false;
-        }
-        message->fields().setId("playerId", id);
-        message->fields().setText("text", text);
-        return messages->sendMessage(MessagePtr(message.release()));
-    };
+    return [](const LongId& id, const String& text) { return sendPlayerText(kTextMessageType, id, text); };
 }
 
 PlayerTextPanel::Sender& PlayerTextPanel::sender() {
