@@ -256,7 +256,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.revealValue = std::clamp(cell("Int41"), -1000000, 1000000);
         info.allySeeking = row.getBoolByColumnName(String("AllySeeking"));
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
-        info.kind = std::clamp(cell("KindCode"), 0, 100);
+        info.kind = std::clamp(projectile->getKindCode(), 0, 100); // the flight's kind too (flightValues)
         info.lifetimeMs = std::clamp(cell("Int9"), 0, 600000);
         info.hasLifetime = info.lifetimeMs > 0;
         info.fixedHeight = flag("Flag8");
