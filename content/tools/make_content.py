@@ -1386,6 +1386,7 @@ table(61, [("pair_1", {"Int1": 1, "Int2": 10}), ("pair_2", {"Int1": 2, "Int2": 2
 # with the exports its card shows while idle and while running; kind 17 names no file.
 # (Their exports enter the main clip file after every other, COUNTED_EXPORTS below.)
 COUNTED_EXPORTS = ["counted_icon_16", "counted_idle_16", "counted_running_16"]
+PLACEHOLDER_EXPORT = "missing_clip_placeholder"
 table(63, [("cached_122", {"Int1": 16, "Text1": COUNTED_EXPORTS[0], "Int2": 3, "Int3": 2,
                            "IconFile": MAIN_CLIP, "IdleExport": COUNTED_EXPORTS[1],
                            "RunningExport": COUNTED_EXPORTS[2]}),
@@ -3524,6 +3525,8 @@ def write_clip_file():
     minimap_exports()
     for name in COUNTED_EXPORTS:  # last, so that the exports before them keep their places
         export(name)
+    # The placeholder the game shows for an export a clip file lacks (app/GameInstance.cpp names it).
+    export(PLACEHOLDER_EXPORT)
     # One shape, and one timeline showing it per export; then the loading screen, drawn by hand in
     # loading_screen.json (its ids start at 200, clear of the exports' timelines).
     with open(os.path.join(os.path.dirname(__file__), "loading_screen.json"), encoding="utf-8") as f:
