@@ -1161,8 +1161,9 @@ COUNTED += [
 table(5, COUNTED)
 
 # ---- table 6: projectiles ----
+# Int1 is the shot's speed in units per second (the flight time is distance × 20 / speed ticks).
 table(6, [
-    ("arrow", {"StartOffset": True, "Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark", "ImpactEffect": "hit_spark",
+    ("arrow", {"StartOffset": True, "Int1": 6000, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark", "ImpactEffect": "hit_spark",
                "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1,
                "Table07Row3": "shot_trail", "Int25": 8,
                # The arrow flies as the crate model (Model), the other teams' arrows as the prop (ModelEnemy).
@@ -1171,7 +1172,7 @@ table(6, [
     # the "volley" export) with an overlay glow, marks its landing point
     # on the ground in the last 600 ms of its flight (MarkerLead), the marker at 80 % (MarkerScale), another
     # for the enemies' volleys.
-    ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
+    ("arrow_volley", {"Template": "arrow", "Int1": 6000, "Int2": 5, "RepeatCount": 3, "Arc": 20,
                       "Keyword": "Pierce", "Text1": "volley", "PitchFrames": True, "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True,
                       "Text3": MAIN_CLIP, "Text6": export("volley_overlay"), "MarkerLead": 600,
                       "MarkerExport": export("shot_landing_marker"), "MarkerExportEnemy": export("shot_landing_marker_enemy"),
@@ -1179,44 +1180,44 @@ table(6, [
                       # Its aim circle widens by its spread from 900 units out on (MinDistance).
                       "MinDistance": 900}),
     # A bolt that hits a character shows the glow on it (ImpactEffect).
-    ("bolt", {"StartOffset": True, "Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "ImpactEffect": "glow",
+    ("bolt", {"StartOffset": True, "Int1": 9000, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "ImpactEffect": "glow",
               "Percent1": 100, "Int18Ms": 50}),
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
     # The ember is drawn from the main clip file: its two halves (ChildClips) stop at random frames
     # (StartFrameMode 2), then follow the flight (ProgressFrames).
     # It flies as the prop model, its trail (ember_trail) at the model's camera node. Its glow is drawn
     # upright whichever way it flies (RotationMode 3).
-    ("ember", {"RotationMode": 3, "StartOffset": True, "Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
+    ("ember", {"RotationMode": 3, "StartOffset": True, "Int1": 5000, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
                "Percent1": 100, "Int5": 60, "Table07Row3": "ember_trail", "Model": "prop", "ModelEnemy": "prop",
                "Text3": MAIN_CLIP, "ChildClips": True, "StartFrameMode": 2, "ProgressFrames": True,
                # Tinted: a warmer glow (a little red added, green and blue toned down).
                "Tinted": True, "TintAddRed": 40, "TintMultiplyRed": 255, "TintMultiplyGreen": 200,
                "TintMultiplyBlue": 160}),
     # GroundMarker: its aim puts the target marker where it lands (the recall's ember lands on the hive).
-    ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2, "GroundMarker": True}),
+    ("ember_back", {"Template": "ember", "Int1": 8000, "Text1": "ember", "Int6": 2, "GroundMarker": True}),
     # The warden's ward: a shot that, used by its class-10 warden with its flag, buffs the warden by Int7
     # (300, and a twentieth more per ability level) of the buff kind Int8 instead of flying.
-    ("ward_spark", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "Int7": 300,
+    ("ward_spark", {"Int1": 5000, "Text1": "ember", "Int2": 6, "Int5": 60, "Int7": 300,
                     "Int8": 2}),
     # The warden's own shot: the spark without its buff (a shot that buffs friends passes enemies by),
     # sticking to the character it hits (Int40).
-    ("ward_bolt", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "Int40": 1}),
+    ("ward_bolt", {"Int1": 5000, "Text1": "ember", "Int2": 6, "Int5": 60, "Int40": 1}),
     # A thorn that no shipping character fires: it pierces and may strike the same enemy again after 10
     # ticks (Int12), charges a fifth more (Int15), breaks soft tiles (Flag18), glances off solid objects
     # (Flag21) and keeps its damage at the map's edge (Flag22); where it ends, a tower stands (Character).
-    ("thorn", {"Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "Keyword": "Pierce", "Int12": 10,
+    ("thorn", {"Int1": 6000, "Text1": "arrow", "Int2": 7, "Int5": 50, "Keyword": "Pierce", "Int12": 10,
                "Int15": 20, "Flag18": True, "Flag21": True, "Flag22": True, "Character": "tower",
                # Its shooter's sight is blocked by hiding tiles instead of walls (SightByHides).
                "SightByHides": True}),
     # A pod thrown at a point on the ground (Flag6: a shot for the point, sprayed over at least Int31
     # units) that no shipping character throws;
     # units); its thrown path falls under a gravity of 300 (a tenth of it a step).
-    ("seed_pod", {"Int1": 200, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600, "Gravity": 300}),
+    ("seed_pod", {"Int1": 4000, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600, "Gravity": 300}),
     # A hex no shipping character fires; the firing code gives each of its shots: a standard explosion of
     # 80 where it ends (Int34), 50 healing for its own player's objects (Int35), 40 more damage on a
     # character at or below 30 % of its maximum (Int37, Int38), tag 2 and value 7 for its ring characters
     # and finish areas (Int39, Int48), and it holds the character it stops on (Flag23).
-    ("hex_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "Int34": 80, "Int35": 50,
+    ("hex_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "Int34": 80, "Int35": 50,
                   "Int37": 30, "Int38": 40, "Int39": 2, "Int48": 7, "Flag23": True}),
     # An ally-seeking shot (AllySeeking): its attack sends the fixed ally shot (`ally_shot`) to the target
     # instead. No shipping character fires it.
@@ -1224,17 +1225,17 @@ table(6, [
     # of the shot's damage and charge (Int49).
     # It flies its whole reach without losing range (FlatFlight): its aim circle grows with its snare's Growth.
     # Its auto-aim tests the way with the shot's own line (StraightLine).
-    ("snare_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "Table17Row1": "snare",
+    ("snare_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "Table17Row1": "snare",
                     "Table17Row2": "ember_burn", "Int49": 40, "FlatFlight": True, "StraightLine": True}),
-    ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
-    ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
+    ("mend_seeker", {"Int1": 5000, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
+    ("ally_shot", {"Int1": 8000, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
     # A thorn whose shooter sees through every tile (SightThrough); its template gives the hiding test.
-    ("thorn_seer", {"Template": "thorn", "Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True}),
+    ("thorn_seer", {"Template": "thorn", "Int1": 6000, "Text1": "arrow", "Int2": 7, "Int5": 50, "SightThrough": True}),
     # A shot of kind 7 (KindCode) that no shipping character fires: ended with its flagB it shows no end
     # effect of its own.
     # Its aim goes on off a wall for what is left of its reach and 300 more (Bounces, BounceRange) and passes
     # the breakable walls (WallMode 1).
-    ("push_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark",
+    ("push_bolt", {"Int1": 6000, "Text1": "bolt", "Int2": 7, "Int5": 50, "KindCode": 7, "Table07Row1": "hit_spark",
                    "Bounces": True, "BounceRange": 300, "WallMode": 1}),
 ], extra=[("AllySeeking", B), ("GroundMarker", B),
           # The aim's area circle: a shot that keeps its range over its flight; the distance its spread counts from.
@@ -1387,6 +1388,7 @@ table(61, [("pair_1", {"Int1": 1, "Int2": 10}), ("pair_2", {"Int1": 2, "Int2": 2
 # with the exports its card shows while idle and while running; kind 17 names no file.
 # (Their exports enter the main clip file after every other, COUNTED_EXPORTS below.)
 COUNTED_EXPORTS = ["counted_icon_16", "counted_idle_16", "counted_running_16"]
+PLACEHOLDER_EXPORT = "missing_clip_placeholder"
 table(63, [("cached_122", {"Int1": 16, "Text1": COUNTED_EXPORTS[0], "Int2": 3, "Int3": 2,
                            "IconFile": MAIN_CLIP, "IdleExport": COUNTED_EXPORTS[1],
                            "RunningExport": COUNTED_EXPORTS[2]}),
@@ -3540,6 +3542,8 @@ def write_clip_file():
     minimap_exports()
     for name in COUNTED_EXPORTS:  # last, so that the exports before them keep their places
         export(name)
+    # The placeholder the game shows for an export a clip file lacks (app/GameInstance.cpp names it).
+    export(PLACEHOLDER_EXPORT)
     # One shape, and one timeline showing it per export; then the loading screen, drawn by hand in
     # loading_screen.json (its ids start at 200, clear of the exports' timelines).
     with open(os.path.join(os.path.dirname(__file__), "loading_screen.json"), encoding="utf-8") as f:

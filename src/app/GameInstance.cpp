@@ -120,6 +120,9 @@ namespace ql {
 namespace {
 
 constexpr const char* kTweakClientName = "ql-client";
+// The placeholder shown for an export that a clip file lacks: a clip file and its export.
+constexpr const char* kPlaceholderClipFile = "ui/main.qc";
+constexpr const char* kPlaceholderExport = "missing_clip_placeholder";
 // The settings row of the timelines' frame stepping every new sprite starts with.
 constexpr const char* kFrameStepModeSetting = "FrameStepMode";
 // Whether outlined text draws its outline in a pass of its own (1, the value without a row) or with the fill.
@@ -198,6 +201,7 @@ GameInstance::~GameInstance() {
         destroyThirdSourceFriends();
         shutdownTweakClient();
         destroyEventTracker();
+        setClipExportFallback(String(), String());
         destroySoundSettings();
         DataTables::unloadAll();
         destroyStartupGlobals();
@@ -275,6 +279,7 @@ bool GameInstance::start(const ConfigBase* config) {
     createEventTracker(trackingEnabled_).reportEvent(String(event_tracker::kStartEventName));
     // The data layer's two texts, the start marker and the empty-text holder.
     setDataLayerTexts();
+    setClipExportFallback(String(kPlaceholderClipFile), String(kPlaceholderExport));
     createStartMarker();
     createEmptyTextHolder();
     // Loads that finish at once are pumped by the main thread's queue.

@@ -348,22 +348,26 @@ void SoundManager::record(const GameData* row, int32_t variant, int32_t instance
     ++plays_;
 }
 
-bool SoundManager::playSound(const GameData* row, int32_t variant, int32_t instanceLimit, float volume, float delay,
-                             float pitch) {
+SoundEntry* SoundManager::playSound(const GameData* row, int32_t variant, int32_t instanceLimit, float volume,
+                                    float delay, float pitch) {
     if (row == nullptr) {
-        return false;
+        return nullptr;
     }
     record(row, variant, instanceLimit, volume, delay, pitch);
     const auto* sound = dynamic_cast<const Table04Data*>(row);
     if (sound == nullptr) {
-        return true; // a row of another table: kept in the list, nothing to play
+        return nullptr; // a row of another table: kept in the list, nothing to play
     }
-    playSoundEntry(sound, variant, instanceLimit, volume, delay, pitch);
-    return true;
+    return playSoundEntry(sound, variant, instanceLimit, volume, delay, pitch);
 }
 
 bool SoundManager::playNamedSound(const String& name) {
-    return playSound(DataTables::findInTable4(name), -1, -1, 1.0f, 0.0f, 1.0f);
+    const auto* row = dynamic_cast<const Table04Data*>(DataTables::findInTable4(name));
+    if (row == nullptr || row->getFileCount() <= 0) {
+        return false;
+    }
+    playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);
+    return true;
 }
 
 SoundEntry* SoundManager::playSoundAtPitch(const Table04Data* row, float pitch) {

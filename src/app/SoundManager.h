@@ -177,11 +177,11 @@ public:
     SoundManager& operator=(const SoundManager&) = delete;
 
     // ---- effects ----
-    // Plays a sound row (table 4): variant -1 = choose, instanceLimit -1 = the row's. True when the row was
-    // taken (a row with files), whether it starts now, later (its delay) or is refused by a limit; a
-    // null row or one without files is false. The entry started now is playSoundEntry's.
-    bool playSound(const GameData* row, int32_t variant, int32_t instanceLimit, float volume, float delay,
-                   float pitch);
+    // Plays a sound row (table 4): variant -1 = choose, instanceLimit -1 = the row's. The entry of the sound
+    // started now; null when nothing starts now (a null row, a row of another table or without files, a
+    // sound refused by a limit or waiting for its delay, sound off).
+    SoundEntry* playSound(const GameData* row, int32_t variant, int32_t instanceLimit, float volume, float delay,
+                          float pitch);
     // The sound row (table 4) of that name, played as playSound plays it with the row's own variant,
     // limit and pitch at full volume; false when no row has the name or the row has no files.
     bool playNamedSound(const String& name);

@@ -16,6 +16,7 @@
 #include "core/BattleRandom.h"
 #include "core/BitUtils.h"
 #include "core/Log.h"
+#include "data/ProjectileLaunch.h"
 #include "core/String.h"
 
 namespace ql {
@@ -193,49 +194,64 @@ void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, in
 void ProjectileObject::launch(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, int32_t aimX,
                               int32_t aimY, int32_t tick, int32_t damageAmount, int32_t chargeAmount, int32_t speedAdjust,
                               int32_t attackKind) {
-    const bool fromProjectile = source.objectType() == 1;
     const bool ownShot = owner == &source;
-    const int64_t muzzle = ownShot ? 50 : fromProjectile ? 0 : 200;
     shooterId = owner != nullptr ? owner->id : 0;
     shotKind = attackKind;
-    int64_t sx = startX;
-    int64_t sy = startY;
-    if (startX == -1) {
-        launchPointToward(source.x, source.y, aimX, aimY, muzzle, sx, sy);
-    }
-    int64_t height = source.z;
+
+    ProjectileLaunchRequest request;
+    request.fromX = startX;
+    request.fromY = startY;
+    request.launcher.x = source.x;
+    request.launcher.y = source.y;
+    request.launcher.height = source.z;
+    request.launcher.objectType = source.objectType();
+    request.shooterIsLauncher = ownShot;
     if (ownShot && source.objectType() == 0 && source.row != nullptr) {
-        height += source.row->muzzleHeight;
-        if ((source.row->kind == 1 || source.row->kind == 16) && (row == nullptr || !row->groundTargeted)) {
-            height += 700;
-        }
-    } else if (!fromProjectile) {
-        height += 300;
+        request.shooterRow.present = true;
+        request.shooterRow.int21 = source.row->muzzleHeight;
+        request.shooterRow.typeCode = source.row->typeCode;
     }
+    request.targetX = aimX;
+    request.targetY = aimY;
+    request.startTick = tick;
+    request.amount1 = damageAmount;
+    request.amount2 = chargeAmount;
+    request.speedReduction = speedAdjust;
+    request.launchValue = attackKind;
     const Battle* b = battle();
-    if (b != nullptr && b->tileMap.width() > 0) {
-        sx = std::clamp<int64_t>(sx, 1, std::max(1, b->tileMap.widthUnits() - 2));
-        sy = std::clamp<int64_t>(sy, 1, std::max(1, b->tileMap.heightUnits() - 2));
+    // A battle without a map (tests of single objects) keeps the start inside the int range only.
+    const bool mapped = b != nullptr && b->tileMap.width() > 0;
+    request.mapWidthUnits = mapped ? std::max(3, b->tileMap.widthUnits()) : INT32_MAX;
+    request.mapHeightUnits = mapped ? std::max(3, b->tileMap.heightUnits()) : INT32_MAX;
+
+    ProjectileLaunchRow shotRow;
+    shotRow.flight = flightValues;
+    if (row != nullptr) {
+        shotRow.flight.speed = row->flightSpeed;
+        shotRow.int47 = row->fixedFlightTicks;
+        shotRow.hasSecondaryRow = row->secondaryShotRowId != 0;
     }
-    const int32_t fromX = static_cast<int32_t>(std::clamp<int64_t>(sx, INT32_MIN, INT32_MAX));
-    const int32_t fromY = static_cast<int32_t>(std::clamp<int64_t>(sy, INT32_MIN, INT32_MAX));
-    damage = std::max(0, damageAmount);
-    charge = chargeAmount;
-    int32_t ticks = row != nullptr ? row->fixedFlightTicks : 0;
-    if (ticks < 1) {
-        // The row's speed is kept in units per tick: 20 of them make its speed per second.
-        const int64_t perSecond = int64_t{row != nullptr ? row->flightSpeed : 0} * 20 - speedAdjust;
-        ticks = flightDuration(flightValues, flightLength(int64_t{aimX} - fromX, int64_t{aimY} - fromY),
-                               static_cast<int32_t>(std::clamp<int64_t>(perSecond, INT32_MIN, INT32_MAX)));
-    }
-    if (flightValues.kindCode == kFlightKindDelayed) { // the kind the row takes from its template too
-        ticks += std::max(0, flightValues.delayTicks);
+    ProjectileLaunchState state;
+    state.startX = startPoint.x;
+    state.startY = startPoint.y;
+    state.eventTick = eventTick;
+    setUpProjectileLaunch(shotRow, request, state);
+
+    damage = std::max(0, state.amount1);
+    charge = state.amount2;
+    eventTick = state.eventTick;
+    if (state.hasSecondaryRow) {
+        secondaryRowId = row->secondaryShotRowId;
+        secondaryAmount1 = state.secondaryAmount1;
+        secondaryAmount2 = state.secondaryAmount2;
+        secondaryValue = state.secondaryValue;
+        secondaryCounter = state.secondaryCounter;
     }
     this->owner = source.owner;
     const BattlePlayer* player = b != nullptr ? b->getPlayer(source.owner) : nullptr;
     team = player != nullptr && player->teamOverride != -1 ? player->teamOverride : source.team;
-    setPosition(fromX, fromY, static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX)));
-    launch(aimX, aimY, tick, std::max(1, ticks));
+    setPosition(state.positionX, state.positionY, state.positionHeight);
+    launch(aimX, aimY, tick, state.flight.endTick - state.flight.startTick);
 }
 
 void ProjectileObject::takeFiringValues() {

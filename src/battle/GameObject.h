@@ -108,12 +108,15 @@ public:
     explicit ProjectileObject(const ObjectRow* row);
     // Starts the flight at the battle's tick from the current position to (targetX, targetY).
     void launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks);
-    // The launch of a shot that `owner` is credited with and that leaves from `source`: the start (startX
-    // = -1: on the source, moved towards the aim by 200 units, 50 when the owner fires it itself, none from a
+    // The launch of a shot that `owner` is credited with and that leaves from `source`, set up by
+    // setUpProjectileLaunch (data/ProjectileLaunch.h) from the shot's row: the start (startX = -1: on the
+    // source, moved towards the aim by 200 units, 50 when the owner fires it itself, none from a
     // projectile) clamped to the map, the start height (the source's, plus the owner's muzzle height, 700
-    // more for a shooter of kind 1 or 16 with a shot not at the ground, or 300 from other sources), and the
-    // flight time: the row's fixed ticks, else 20 x the distance (18,000 for a fixed range) over the speed
-    // in units per second less speedAdjust, rounded; a delayed row waits its delay on top.
+    // more for a shooter of type 1 or 16 with a shot of Flag20, or 300 from other sources), the flight time
+    // (the row's fixed ticks, else 20 x the distance (18,000 for a fixed range) over the row's speed in
+    // units per second less speedAdjust, rounded; a delayed row waits its delay on top), the event tick
+    // and the secondary row. damage and charge are the two amounts the shot carries, attackKind its launch
+    // value.
     void launch(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, int32_t aimX, int32_t aimY,
                 int32_t tick, int32_t damage, int32_t charge, int32_t speedAdjust, int32_t attackKind);
     // What a character's firing code gives a shot it has just fired, from the shot's row: the explosion
@@ -184,6 +187,15 @@ public:
     // 1 an ordinary shot, 2 a super's shot (its hits do not charge the super); the character that fired it
     // (0: none).
     int32_t shotKind = 1;
+    // Set by the launch: the tick of the shot's delayed event (its row's Int3 in milliseconds after the
+    // launch; left as it was for a row without one) and, for a row naming a Table17Row3, that row with the
+    // two amounts, the launch value and a counter from 0.
+    int32_t eventTick = 0;
+    int32_t secondaryRowId = 0;
+    int32_t secondaryAmount1 = 0;
+    int32_t secondaryAmount2 = 0;
+    int32_t secondaryValue = 0;
+    int32_t secondaryCounter = 0;
     // Set on the shots of the sweeping attack patterns (the shooter's markShots); a kind-18 shooter's sweep
     // shots carry its owner's perk-124 value (-1: none).
     bool marked = false;

@@ -160,7 +160,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.healingBonusPercent = std::clamp(character->getInt38(), -100, 1000);
         info.startChargePercent = std::clamp(character->getInt50(), 0, 100);
         info.chargeTicks = std::clamp(character->getChargeTime(), 0, ObjectRow::kMaxChargeTicks);
-        info.muzzleHeight = std::clamp(row.getIntByColumnName(String("Int42")), -10000, 10000);
+        info.muzzleHeight = std::clamp(character->getInt21(), -10000, 10000);
         if (DataTable* entries = DataTables::getTable(23); entries != nullptr && entries->getRowClassId() == rowClassId<Table23Data>()) {
             for (int i = 0; i < entries->rowCount(); ++i) {
                 const auto* entry = static_cast<const Table23Data*>(entries->rowAt(i));
@@ -226,7 +226,7 @@ ObjectRow objectRowFromData(const GameData& row) {
             const int32_t own = row.getIntByColumnName(String(name));
             return own != 0 || base == nullptr ? own : base->getIntByColumnName(String(name));
         };
-        info.flightSpeed = std::clamp(cell("Int1"), 0, 10000);
+        info.flightSpeed = std::clamp(projectile->getInt1(), 0, 200000);
         info.hitRadius = std::clamp(cell("Int5"), 0, 3000);
         info.radiusStartPercent = std::clamp(cell("Percent1"), 0, 1000);
         info.radiusEndPercent = std::clamp(cell("Percent2"), 0, 1000);
@@ -256,7 +256,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.revealValue = std::clamp(cell("Int41"), -1000000, 1000000);
         info.allySeeking = row.getBoolByColumnName(String("AllySeeking"));
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
-        info.kind = std::clamp(cell("KindCode"), 0, 100);
+        info.kind = std::clamp(projectile->getKindCode(), 0, 100); // the flight's kind too (flightValues)
         info.lifetimeMs = std::clamp(cell("Int9"), 0, 600000);
         info.hasLifetime = info.lifetimeMs > 0;
         info.fixedHeight = flag("Flag8");
@@ -268,7 +268,10 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.finishSpawnReason = std::clamp(cell("Int11"), 0, 5);
         info.returns = flag("Flag9");
         info.rehitTicks = std::clamp(cell("Int12"), 0, 100000);
-        info.fixedFlightTicks = std::clamp(cell("Int47"), 0, 100000);
+        info.fixedFlightTicks = std::clamp(projectile->getInt47(), 0, 100000);
+        if (const GameData* secondary = projectile->getTable17Row3()) {
+            info.secondaryShotRowId = secondary->getGlobalId();
+        }
         info.allyAmount = std::clamp(cell("Int13"), 0, 1000000);
         info.ownClassValue = std::clamp(cell("Int14"), 0, 1000000);
         info.bonusChargePercent = std::clamp(cell("Int15"), -100, 10000);

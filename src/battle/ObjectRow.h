@@ -228,8 +228,9 @@ struct ObjectRow {
     bool aimed = false;
     bool hasLifetime = false;
     int32_t directionMode = 0;
-    // Table 6: Int1 the speed (units per tick), Int5 the hit radius, RepeatCount and Arc (degrees) the fan
-    // of shots fired together (the template row's values when the row has none).
+    // Table 6: Int1 the speed (units per second: 20 ticks; the row's own value, or its template's when it
+    // names one), Int5 the hit radius, RepeatCount and Arc (degrees) the fan of shots fired together (the
+    // template row's values when the row has none).
     int32_t flightSpeed = 0;
     int32_t hitRadius = 0;
     // The hit radius in percent at the start and at the end of the flight (Percent1, Percent2; 0 read as 100).
@@ -332,9 +333,11 @@ struct ObjectRow {
     bool keepsDamageAtEdge = false;
     int32_t chainedRowId = 0;
     int32_t characterAtAimId = 0;
-    // Table 6 Int47: a fixed flight time in ticks (0: from the distance and the speed). Table 16 Int42: the
-    // height above its feet at which the character's own shots start.
+    // Table 6 Int47: a fixed flight time in ticks (0: from the distance and the speed; the template's value
+    // when the row names one), and the id of its Table17Row3 (0: none), the secondary row its shots carry.
+    // Table 16 Int21: the height above its feet at which the character's own shots start.
     int32_t fixedFlightTicks = 0;
+    int32_t secondaryShotRowId = 0;
     int32_t muzzleHeight = 0;
     // Characters: the link entry (the row's table-23 entry of kind 3): Amount the damage a linking shot of
     // the character deals to what it cannot link, Int1 the value a linked character takes.

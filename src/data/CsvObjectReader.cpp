@@ -118,7 +118,9 @@ void CsvObjectReader::readAssetRefElement(AssetIdRef& ref, const char* operation
     } else {
         setAssetRefFromText(ref, row_->getStringAt(column, elementLine(*array)));
     }
-    ++frames_.back().index;
+    if (CsvObjectFrame* frame = top(operation)) {
+        ++frame->index;
+    }
 }
 
 void CsvObjectReader::visitAssetIdRefArray(AssetIdRefList& list, const char* name) {

@@ -142,11 +142,9 @@ void CsvObjectVisitor::endFrame(const char* operation, bool object) {
         if (wrongKind || root) {
             return;
         }
-    } else if (root) {
-        // The reader removes the top frame whatever its kind, but for the root, which stays so that the
-        // stack is never read past its start.
-        return;
     }
+    // The reader removes the top frame whatever its kind, the root too: every later operation then finds
+    // no frame and reports it, and finish reports the walk unbalanced.
     frames_.pop_back();
 }
 

@@ -22,13 +22,39 @@ int32_t shooterLaunchOffset() {
     return kShooterLaunchOffset;
 }
 
+ProjectileLaunchRow ProjectileLaunchRow::of(const ProjectileData& row) {
+    ProjectileLaunchRow view;
+    view.flight = row.getFlightValues();
+    view.int47 = row.getInt47();
+    view.hasSecondaryRow = row.getTable17Row3() != nullptr;
+    return view;
+}
+
+LaunchShooterRow LaunchShooterRow::of(const CharacterData* row) {
+    LaunchShooterRow view;
+    if (row != nullptr) {
+        view.present = true;
+        view.int21 = row->getInt21();
+        view.typeCode = row->getTypeCode();
+    }
+    return view;
+}
+
 void setUpProjectileLaunch(const ProjectileData& row, const ProjectileLaunchRequest& request,
+                           ProjectileLaunchState& state) {
+    setUpProjectileLaunch(ProjectileLaunchRow::of(row), request, state);
+    if (state.hasSecondaryRow) {
+        state.secondaryRow = row.getTable17Row3();
+    }
+}
+
+void setUpProjectileLaunch(const ProjectileLaunchRow& row, const ProjectileLaunchRequest& request,
                            ProjectileLaunchState& state) {
     const LaunchObjectView& launcher = request.launcher;
 
     // 1, 2. How far from the launcher the projectile starts.
     int64_t offset = launcher.objectType == kProjectileObjectType ? 0 : kLauncherOffset;
-    const CharacterData* shooterRow = nullptr;
+    LaunchShooterRow shooterRow;
     if (request.shooterIsLauncher) {
         shooterRow = request.shooterRow;
         offset = shooterLaunchOffset();
@@ -46,10 +72,10 @@ void setUpProjectileLaunch(const ProjectileData& row, const ProjectileLaunchRequ
 
     // 5. The height.
     int64_t height = launcher.height;
-    if (shooterRow != nullptr) {
-        height += shooterRow->getInt21();
-        const int32_t type = shooterRow->getTypeCode();
-        if ((type == 1 || type == 16) && row.getFlag20()) {
+    if (shooterRow.present) {
+        height += shooterRow.int21;
+        const int32_t type = shooterRow.typeCode;
+        if ((type == 1 || type == 16) && row.flight.flag20) {
             height += kHighShooterHeight;
         }
     } else if (launcher.objectType != kProjectileObjectType) {
@@ -67,16 +93,16 @@ void setUpProjectileLaunch(const ProjectileData& row, const ProjectileLaunchRequ
     state.flight.startTick = request.startTick;
 
     // 8, 9. The flight time: int47 when set, else from the distance (clamped start to unclamped target).
-    int64_t flightTicks = row.getInt47();
+    int64_t flightTicks = row.int47;
     if (flightTicks < 1) {
         const int32_t distance =
             flightLength(static_cast<int64_t>(request.targetX) - sx, static_cast<int64_t>(request.targetY) - sy);
-        const int32_t speed = saturateToInt32(static_cast<int64_t>(row.getInt1()) - request.speedReduction);
-        flightTicks = row.flightDuration(distance, speed);
+        const int32_t speed = saturateToInt32(static_cast<int64_t>(row.flight.speed) - request.speedReduction);
+        flightTicks = flightDuration(row.flight, distance, speed);
     }
     int64_t endTick = static_cast<int64_t>(request.startTick) + flightTicks;
-    if (row.getKindCode() == kFlightKindDelayed) {
-        endTick += row.getDelayTicks();
+    if (row.flight.kindCode == kFlightKindDelayed) {
+        endTick += row.flight.delayTicks;
     }
     state.flight.endTick = saturateToInt32(endTick);
 
@@ -114,13 +140,13 @@ void setUpProjectileLaunch(const ProjectileData& row, const ProjectileLaunchRequ
     state.angle = fixedAtan2(static_cast<int32_t>(ax), static_cast<int32_t>(ay));
 
     // 16. The delayed event (int3 is in milliseconds).
-    if (row.getInt3() != 0) {
-        state.eventTick = saturateToInt32(static_cast<int64_t>(request.startTick) + row.getInt3() / kMillisecondsPerTick);
+    if (row.flight.int3 != 0) {
+        state.eventTick = saturateToInt32(static_cast<int64_t>(request.startTick) + row.flight.int3 / kMillisecondsPerTick);
     }
 
     // 17. The secondary object the projectile carries.
-    if (const Table17Data* secondary = row.getTable17Row3()) {
-        state.secondaryRow = secondary;
+    if (row.hasSecondaryRow) {
+        state.hasSecondaryRow = true;
         state.secondaryAmount1 = request.amount1;
         state.secondaryAmount2 = request.amount2;
         state.secondaryValue = request.launchValue;

@@ -6,9 +6,10 @@
 
 // The launch set-up of a projectile: where it starts (on the launcher, offset toward the target), at what
 // height, when it lands, where it aims, its direction, the tick of its delayed event and the values it
-// carries. The battle's ProjectileObject::setUpLaunch fills a ProjectileLaunchRequest from its objects,
-// calls setUpProjectileLaunch once, right after the projectile is made and added to the battle, and keeps
-// the resulting ProjectileLaunchState (its `flight` is what ProjectileData::flightPosition reads).
+// carries. The battle's ProjectileObject::launch (battle/GameObject.h) fills a ProjectileLaunchRequest and a
+// ProjectileLaunchRow from its objects and their rows, calls setUpProjectileLaunch once, right after the
+// projectile is made and added to the battle, and keeps the resulting ProjectileLaunchState in its members
+// (its `flight` is what ProjectileData::flightPosition reads).
 //
 // Integer arithmetic throughout (64-bit intermediates; results outside the int range saturate), except
 // for the single-precision rounding inside ProjectileData::flightDuration. No checks and no reports: a
@@ -37,16 +38,36 @@ struct LaunchObjectView {
 
 inline constexpr int32_t kProjectileObjectType = 1;
 
+// What the launch reads of the projectile's row (ProjectileData): its flight values (int1 as the speed,
+// kindCode, delayTicks, int3, flag20 and what flightDuration reads), int47 and whether it names a
+// Table17Row3.
+struct ProjectileLaunchRow {
+    ProjectileFlightValues flight;
+    int32_t int47 = 0; // the flight time in ticks when at least 1
+    bool hasSecondaryRow = false;
+
+    static ProjectileLaunchRow of(const ProjectileData& row);
+};
+
+// What the launch reads of the shooter's CharacterData when the shooter fires its own projectile.
+struct LaunchShooterRow {
+    bool present = false; // false: no shooter row (another launcher, or a shooter that is no character)
+    int32_t int21 = 0;
+    int32_t typeCode = 0;
+
+    static LaunchShooterRow of(const CharacterData* row); // not present for null
+};
+
 struct ProjectileLaunchRequest {
     // An explicit start point, or fromX = -1 to start from the launcher toward the target.
     int32_t fromX = -1;
     int32_t fromY = 0;
     LaunchObjectView launcher;
     // Whether the shooter (the projectile's owner) is the launcher itself, and then its data row when it is
-    // a character (null for a shooter of another kind: it launches at the shooter offset, and its height
+    // a character (none for a shooter of another kind: it launches at the shooter offset, and its height
     // is raised as for a launcher without a row).
     bool shooterIsLauncher = false;
-    const CharacterData* shooterRow = nullptr;
+    LaunchShooterRow shooterRow;
     int32_t targetX = 0;
     int32_t targetY = 0;
     int32_t startTick = 0;
@@ -81,13 +102,19 @@ struct ProjectileLaunchState {
     int32_t previousStartY = 0;
     int32_t angle = 0;     // whole degrees 0 .. 359 from the start toward the target
     int32_t eventTick = 0; // left as it was unless the row's int3 is not 0
-    const Table17Data* secondaryRow = nullptr; // set (with the four below) when the row names a Table17Row3
+    // Set (with the four below) when the row names a Table17Row3; the row itself only by the ProjectileData
+    // form of setUpProjectileLaunch.
+    bool hasSecondaryRow = false;
+    const Table17Data* secondaryRow = nullptr;
     int32_t secondaryAmount1 = 0;
     int32_t secondaryAmount2 = 0;
     int32_t secondaryValue = 0;
     int32_t secondaryCounter = 0;
 };
 
+void setUpProjectileLaunch(const ProjectileLaunchRow& row, const ProjectileLaunchRequest& request,
+                           ProjectileLaunchState& state);
+// The same for a row of the loaded data, with its Table17Row3 as the secondary row.
 void setUpProjectileLaunch(const ProjectileData& row, const ProjectileLaunchRequest& request,
                            ProjectileLaunchState& state);
 

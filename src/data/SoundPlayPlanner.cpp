@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <cstdint>
 
 namespace ql {
 
@@ -41,8 +41,10 @@ int SoundPlayPlanner::chooseVariant(const Table04Data& row, int count, ISoundPla
         auto [it, first] = escalation_.try_emplace(id, Escalation{});
         Escalation& escalation = it->second;
         int32_t variant = 0;
+        // A play inside the window climbs one step from the count; one after it starts at variant 0 and
+        // leaves the count where the last run left it.
         if (!first && escalation.window > 0.0f) {
-            if (escalation.count < count) {
+            if (escalation.count < INT32_MAX) {
                 ++escalation.count;
             }
             variant = escalation.count;
@@ -100,11 +102,9 @@ bool SoundPlayPlanner::plan(const Table04Data& row, int variant, int32_t instanc
 }
 
 void SoundPlayPlanner::advance(float seconds) {
-    // A run-out window ends its row's run: the row's next play starts again at variant 0 and climbs from
-    // there, rather than from the count the old run reached.
-    for (auto it = escalation_.begin(); it != escalation_.end();) {
-        it->second.window -= seconds;
-        it = it->second.window > 0.0f ? std::next(it) : escalation_.erase(it);
+    // A window that runs out stays at 0 (the row keeps its count).
+    for (auto& [id, escalation] : escalation_) {
+        escalation.window = escalation.window > seconds ? escalation.window - seconds : 0.0f;
     }
 }
 

@@ -417,7 +417,7 @@ void ChannelCombineNode::evaluate() {
     for (auto& source : c) {
         if (!source.isAnyLinked()) continue;
         any = true;
-        if (!source.isLinked()) continue;
+        if (!source.isImageLinked()) continue;
         auto texture = source.getTexture(device());
         if (!texture) continue;
         if (!chosen || texture->desc().width > chosen->desc().width || texture->desc().height > chosen->desc().height) {

@@ -20,6 +20,8 @@ bool FontPort::update() {
         return false;
     }
     if (!syncVersion()) return false;
+    // An unlinked parameter keeps the member, which the node or an editor changes directly.
+    if (isParameter() && links_.empty()) return true;
     const auto* source = links_.empty() ? nullptr : dynamic_cast<const FontPort*>(links_.front());
     // Every member is taken: weak font, descriptors, key and name.
     *binding_ = source != nullptr ? *source->binding() : initial_;

@@ -136,9 +136,14 @@ GraphPort* GradientPort::clone() const {
 
 bool GradientPort::update() {
     if (isOutput()) {
-        const uint64_t h = gradientHash(*binding_);
-        if (h != lastHash_) {
-            lastHash_ = h;
+        const std::vector<GradientStop>& now = binding_->stops;
+        const bool same = sent_ && now.size() == lastSent_.size() &&
+                          std::equal(now.begin(), now.end(), lastSent_.begin(), [](const GradientStop& a, const GradientStop& b) {
+                              return a.position == b.position && a.colour == b.colour;
+                          });
+        if (!same) {
+            lastSent_ = now;
+            sent_ = true;
             ++version_;
         }
         return false;

@@ -45,7 +45,8 @@ uint64_t gradientHash(const GradientStopList& list);
 // either side; before the first stop its colour, after the last the last one's; no stops: transparent.
 void rasterizeGradient(const GradientStopList& list, uint32_t* out, int32_t count);
 
-// Output: a new version when the bound stops' hash changed. Input: takes the linked output's stops;
+// Output: a new version when the bound stops changed (position and colour of each stop, in order; ids
+// do not count). Input: takes the linked output's stops;
 // unlinked, the stops the member held when the port was made (a parameter input leaves the member to the
 // node).
 class GradientPort : public GraphPort {
@@ -62,7 +63,8 @@ protected:
 private:
     GradientStopList* binding_;
     GradientStopList initial_;
-    uint64_t lastHash_ = 0;
+    std::vector<GradientStop> lastSent_; // the stops of the last version (outputs)
+    bool sent_ = false;
 };
 
 GradientPort* addGradientInput(ReflectedObject& node, GradientStopList* member, const char* name);

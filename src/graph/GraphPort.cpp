@@ -133,7 +133,9 @@ GraphPort* GraphPort::clone() const {
 
 GraphPort* GraphPort::makeParameter() {
     parameter_ = true;
-    if (direction_ == kInput && links_.empty()) active_ = &parameterValue_;
+    // An input holds its own parameter value from now on, linked or not (a link made later reads the
+    // output again); the output's published value is never written through it.
+    if (direction_ == kInput) active_ = &parameterValue_;
     return this;
 }
 

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "core/Hash.h"
 #include "core/MappedBuffer.h"
@@ -146,6 +150,15 @@ TexturePort* addTextureOutput(ReflectedObject& node, std::shared_ptr<GpuTexture>
 
 std::shared_ptr<GpuTexture> solidColorTexture(ql3dContext* device, uint32_t rgba) {
     if (device == nullptr) return nullptr;
+    // One texture per colour (and device) while anyone holds it: a process-wide map of weak references.
+    static std::mutex mutex;
+    static std::map<std::pair<const ql3dContext*, uint32_t>, std::weak_ptr<GpuTexture>> made;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::weak_ptr<GpuTexture>& entry = made[{device, rgba}];
+    if (std::shared_ptr<GpuTexture> kept = entry.lock()) return kept;
+    for (auto it = made.begin(); it != made.end();) { // forget the textures nobody holds any more
+        it = it->second.expired() && &it->second != &entry ? made.erase(it) : std::next(it);
+    }
     TextureDesc desc;
     desc.width = 1;
     desc.height = 1;
@@ -154,7 +167,9 @@ std::shared_ptr<GpuTexture> solidColorTexture(ql3dContext* device, uint32_t rgba
     const uint8_t bytes[4] = {static_cast<uint8_t>(rgba), static_cast<uint8_t>(rgba >> 8),
                               static_cast<uint8_t>(rgba >> 16), static_cast<uint8_t>(rgba >> 24)};
     std::memcpy(data.data(), bytes, 4);
-    return device->createTextureWithData(desc, data, 4);
+    std::shared_ptr<GpuTexture> texture = device->createTextureWithData(desc, data, 4);
+    entry = texture;
+    return texture;
 }
 
 TextureSource::~TextureSource() = default;

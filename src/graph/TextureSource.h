@@ -127,6 +127,10 @@ public:
     bool isLinked() const { return port != nullptr && !port->links().empty() && port->selected() == kPortTexture; }
     // Linked to an output of any kind the source takes.
     bool isAnyLinked() const { return port != nullptr && !port->links().empty(); }
+    // Linked to an output that gives an image: a texture, or a font (its glyph atlas).
+    bool isImageLinked() const {
+        return isAnyLinked() && (port->selected() == kPortTexture || port->selected() == kPortFont);
+    }
 
     bool ownSampler = false;
     MultiTypePort* port = nullptr; // owned by the node

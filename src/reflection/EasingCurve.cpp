@@ -254,16 +254,28 @@ public:
         if (!visitor.beginObject(name, nullptr)) {
             return;
         }
+        // Every value is visited with the default 0 (a record that leaves one out reads it back as 0).
         curve_.form = visitor.visitInt(curve_.form, "mode", F);
-        curve_.x1 = visitor.visitFloat(curve_.x1, "x1", kCurveDefaultLow);
-        curve_.y1 = visitor.visitFloat(curve_.y1, "y1", kCurveDefaultLow);
-        curve_.x2 = visitor.visitFloat(curve_.x2, "x2", kCurveDefaultHigh);
-        curve_.y2 = visitor.visitFloat(curve_.y2, "y2", kCurveDefaultHigh);
-        static const char* const startNames[3] = {"start", "startY", "startZ"};
-        static const char* const endNames[3] = {"end", "endY", "endZ"};
-        for (int i = 0; i < N; ++i) {
-            curve_.start[i] = visitor.visitFloat(curve_.start[i], startNames[i], 0.0f);
-            curve_.end[i] = visitor.visitFloat(curve_.end[i], endNames[i], 0.0f);
+        curve_.x1 = visitor.visitFloat(curve_.x1, "x1", 0.0f);
+        curve_.y1 = visitor.visitFloat(curve_.y1, "y1", 0.0f);
+        curve_.x2 = visitor.visitFloat(curve_.x2, "x2", 0.0f);
+        curve_.y2 = visitor.visitFloat(curve_.y2, "y2", 0.0f);
+        if constexpr (N == 1) {
+            curve_.start[0] = visitor.visitFloat(curve_.start[0], "start", 0.0f);
+            curve_.end[0] = visitor.visitFloat(curve_.end[0], "end", 0.0f);
+        } else {
+            // A vector curve keeps its start and its end as two nested objects of their components.
+            static const char* const components[3] = {"x", "y", "z"};
+            const auto visitPoint = [&](float* point, const char* key) {
+                if (visitor.beginObject(key, nullptr)) {
+                    for (int i = 0; i < N; ++i) {
+                        point[i] = visitor.visitFloat(point[i], components[i], 0.0f);
+                    }
+                    visitor.endObject();
+                }
+            };
+            visitPoint(curve_.start, "start");
+            visitPoint(curve_.end, "end");
         }
         visitor.endObject();
         curve_.recomputeCoefficients();

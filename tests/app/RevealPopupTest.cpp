@@ -108,7 +108,9 @@ TEST(RevealPopupTest, ItsCornerClipsSitAtTheUsableScreensRightCornersAndTheirBut
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pressed);
         RevealPopup popup(5.0f, nullptr);
-        EXPECT_TRUE(popup.openSoundPlayed());
+        // Asked for (the manager's list); the row is no sound row, so nothing starts.
+        EXPECT_FALSE(popup.openSoundPlayed());
+        EXPECT_FALSE(SoundManager::instance().playing().empty());
         ASSERT_TRUE(popup.centreClip() != nullptr && popup.topRightClip() != nullptr && popup.bottomRightClip() != nullptr);
         EXPECT_FLOAT_EQ(popup.centreClip()->getX(), width * 0.5f);
         EXPECT_FLOAT_EQ(popup.centreClip()->getY(), height * 0.5f);

@@ -189,6 +189,19 @@ TEST_F(SoundManagerTest, ASoundPlaysByItsRowNameAndAnUnknownNamePlaysNothing) {
     EXPECT_EQ(manager().entries().size(), 1u);
 }
 
+// playSound answers with the entry it started now: none for no row, a row of another table, a sound waiting
+// for its delay or one that is refused.
+TEST_F(SoundManagerTest, PlayingARowGivesTheEntryStartedNow) {
+    manager().stopAll();
+    SoundEntry* first = manager().playSound(sound("tone"), -1, -1, 1.0f, 0.0f, 1.0f);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->soundId, sound("tone")->getGlobalId());
+    EXPECT_EQ(manager().playSound(sound("tone"), -1, -1, 1.0f, 0.0f, 1.0f), nullptr) << "a second start in the frame";
+    EXPECT_EQ(manager().playSound(sound("late"), -1, -1, 1.0f, 0.0f, 1.0f), nullptr) << "starts after its delay";
+    EXPECT_EQ(manager().playSound(music("pair"), -1, -1, 1.0f, 0.0f, 1.0f), nullptr) << "no sound row";
+    EXPECT_EQ(manager().playSound(nullptr, -1, -1, 1.0f, 0.0f, 1.0f), nullptr);
+}
+
 TEST_F(SoundManagerTest, AClosingPanelPlaysItsOwnSoundRowOnce) {
     installGameButtonFeedback();
     manager().stopAll();

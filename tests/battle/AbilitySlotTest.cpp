@@ -22,7 +22,7 @@ struct SlotArena {
 
     explicit SlotArena(int32_t mode = 1) {
         ObjectRow shot = otherRow(6, 1);
-        shot.flightSpeed = 10; // slow: every shot is still in the air
+        shot.flightSpeed = 200; // slow: every shot is still in the air
         slowShot = rows.add(shot);
         character.projectileId = slowShot->globalId;
         character.damage = 100;
@@ -322,7 +322,7 @@ TEST(AbilitySlotTest, ARingShooterFiresWithoutATargetAlongItsSideOfTheMap) {
 TEST(AbilitySlotTest, TheShooterKeepsTheRevealValueOfItsLastShot) {
     SlotArena arena;
     ObjectRow shot = otherRow(6, 2);
-    shot.flightSpeed = 10;
+    shot.flightSpeed = 200;
     shot.revealValue = 7;
     arena.character.projectileId = arena.rows.add(shot)->globalId;
     CharacterObject* a = arena.place(0, 3000, 3000);
@@ -562,7 +562,7 @@ TEST(AbilitySlotTest, AReturningShotComesBackWhenItsShooterCallsItAndAKindSixGiv
         first.uses = 1;
         arena.character.abilities[0] = first;
         ObjectRow shotRow = otherRow(6, 2, c.kind);
-        shotRow.flightSpeed = 10;
+        shotRow.flightSpeed = 200;
         shotRow.returns = c.returns;
         CharacterObject* a = arena.place(0, 3000, 3000);
         CharacterObject* b = arena.place(1, 3000, 6000);
@@ -667,7 +667,7 @@ TEST(AbilitySlotTest, TheActivationByTypeAndTheStepsItSkips) {
         SCOPED_TRACE(c.name);
         SlotArena arena;
         ObjectRow second = otherRow(6, 2);
-        second.flightSpeed = 10;
+        second.flightSpeed = 200;
         const ObjectRow* secondRow = arena.rows.add(second);
         AbilityRowInfo row = abilityRow(c.type);
         row.globalId = 20000002;
@@ -804,7 +804,7 @@ TEST(AbilityTypesTest, ARecallSendsAHomingShotFromThePlayersObjectBackToTheChara
     arena.character.abilities[0] = abilityRow(2);
     CharacterObject* a = arena.place(0, 3000, 3000);
     ObjectRow shotRow = otherRow(6, 7);
-    shotRow.flightSpeed = 100;
+    shotRow.flightSpeed = 2000;
     shotRow.fastForwardTicks = 2;
     const ObjectRow* shot = arena.rows.add(shotRow);
     AbilityRowInfo recall = abilityRow(13);
@@ -1056,7 +1056,7 @@ TEST(AbilitySlotTest, AnAttackEndsTheRunningAbilitiesOfType3UnlessTheCharacterKe
 TEST(AbilitySlotTest, AfterTheStreakCountOfSupersTheMainAttackFiresTheStreakShot) {
     SlotArena arena;
     ObjectRow streakRow = otherRow(6, 2);
-    streakRow.flightSpeed = 10;
+    streakRow.flightSpeed = 200;
     const ObjectRow* streakShot = arena.rows.add(streakRow);
     arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
     arena.character.abilities[0].streak = 2;
@@ -1166,7 +1166,7 @@ TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffset
 TEST(AbilitySlotTest, TheShotsOfAVolleyKnowEachOtherAcrossItsFans) {
     SlotArena arena;
     ObjectRow fanRow = otherRow(6, 3);
-    fanRow.flightSpeed = 10;
+    fanRow.flightSpeed = 200;
     fanRow.repeatCount = 2;
     fanRow.arc = 10;
     fanRow.sharedHits = true;
@@ -1263,7 +1263,7 @@ TEST(AbilitySlotTest, ALoneStoredShotForThePointCarriesTheTarget) {
         SCOPED_TRACE(aimed ? "a shot for the point" : "an ordinary shot");
         SlotArena arena;
         ObjectRow homingRow = otherRow(6, 4);
-        homingRow.flightSpeed = 10;
+        homingRow.flightSpeed = 200;
         homingRow.aimed = aimed;
         homingRow.homing = true;
         const ObjectRow* homing = arena.rows.add(homingRow);

@@ -203,7 +203,7 @@ TEST(AreaObjectTest, AProjectileLeavesItsFinishAreaWhereItEnds) {
     World w;
     const ObjectRow* cloud = w.areaRow(2, 2, 1000);
     ObjectRow shotRow = otherRow(6, 1);
-    shotRow.flightSpeed = 100;
+    shotRow.flightSpeed = 2000;
     shotRow.areaRowId = cloud->globalId;
     const ObjectRow* shot = w.rows.add(shotRow);
     auto* p = static_cast<ProjectileObject*>(createGameObject(shot));

@@ -134,7 +134,7 @@ TEST(BattleCommandsTest, AnAttackAtTheCharactersOwnFeetGoesOneHundredUnitsAlongI
         SCOPED_TRACE(testing::Message() << "player " << c.player << " offset " << c.offsetY);
         CommandArena arena;
         ObjectRow shot = otherRow(6, 1);
-        shot.flightSpeed = 200;
+        shot.flightSpeed = 4000;
         const ObjectRow* shotRow = arena.rows.add(shot);
         ObjectRow armed = characterRow(2, 0, 600, 1000);
         armed.projectileId = shotRow->globalId;

@@ -55,6 +55,26 @@ TEST_F(BattleDataTest, CharacterRowsGiveTheirRolesAndMakeCharacters) {
     EXPECT_EQ(static_cast<CharacterObject*>(object.get())->hitPoints, 5201);
 }
 
+// What a shot's launch reads: the projectile row's speed, fixed flight time and secondary row, and the
+// shooter's Int21 as the height of its own shots.
+TEST_F(BattleDataTest, LaunchValuesComeFromTheProjectileAndCharacterRows) {
+    ObjectRowCache rows;
+    const auto* arrow = find<ProjectileData>(6, "arrow");
+    const auto* fireball = find<ProjectileData>(6, "fireball");
+    const auto* archer = find<CharacterData>(16, "archer");
+    ASSERT_TRUE(arrow != nullptr && fireball != nullptr && archer != nullptr);
+    ASSERT_NE(arrow->getTable17Row3(), nullptr);
+    const ObjectRow* arrowRow = rows.fromData(arrow);
+    EXPECT_EQ(arrowRow->flightSpeed, arrow->getInt1());
+    EXPECT_EQ(arrowRow->fixedFlightTicks, 0);
+    EXPECT_EQ(arrowRow->secondaryShotRowId, arrow->getTable17Row3()->getGlobalId());
+    const ObjectRow* fireballRow = rows.fromData(fireball);
+    EXPECT_EQ(fireballRow->flightSpeed, 120);
+    EXPECT_EQ(fireballRow->fixedFlightTicks, 20);
+    EXPECT_EQ(fireballRow->secondaryShotRowId, 0);
+    EXPECT_EQ(rows.fromData(archer)->muzzleHeight, archer->getInt21());
+}
+
 TEST_F(BattleDataTest, ThePlacementHeightColumnIsReadWithinItsRange) {
     // The sample characters with their PlacementHeight cells set (the sample leaves them empty).
     const struct {

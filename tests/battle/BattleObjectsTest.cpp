@@ -278,7 +278,7 @@ TEST(ProjectileFlightTest, TheSpreadTurnsTheAimAndDrawsTwoNumbersOnlyWhenItIsThr
         SCOPED_TRACE(c.name);
         TileKindSet kinds = testKinds();
         ObjectRow shotRow = otherRow(6, 1);
-        shotRow.flightSpeed = 100;
+        shotRow.flightSpeed = 2000;
         shotRow.groundTargeted = c.groundTargeted;
         ObjectRow fighterRow = characterRow(1);
         Battle battle(1, 0, 6);

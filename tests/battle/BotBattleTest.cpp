@@ -1061,8 +1061,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // player's record began to say whether its character holds a shield up, and when a player character's
     // record began to carry its upgrades (the boosts it took). Moved again when the header began to name the
     // team the snapshot was written for. Moved again when a kill stopped scoring a point outside the modes
-    // that score kills (the team battle's scores stay 0).
-    constexpr uint64_t kStoredHash = 0x3614598bdde6d636ull;
+    // that score kills (the team battle's scores stay 0). Moved again when a shot's launch began to take its
+    // row's speed, fixed flight time and flag from the data row (a template's values replacing the row's
+    // own) and a character's own shots to start at its Int21 height (the mage's 120).
+    constexpr uint64_t kStoredHash = 0x402232f73714df56ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -706,7 +706,7 @@ TEST(CharacterPetTest, APetHoldsItsFireWhileItsLeaderHidesOutOfTheFight) {
         battle.startDelayActive = false;
         ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
         ObjectRow shot = otherRow(6, 1);
-        shot.flightSpeed = 10;
+        shot.flightSpeed = 200;
         const ObjectRow* shotRow = rows.add(shot);
         ObjectRow calm = characterRow(1, 0, 600, 10000);
         calm.hasAttack = false;
@@ -744,7 +744,7 @@ TEST(CharacterPetTest, AFarLeaderCallsAWalkingPetBackAsItFires) {
     battle.startDelayActive = false;
     ASSERT_TRUE(battle.loadTileMap(kinds, openText(15, 15), {}));
     ObjectRow shot = otherRow(6, 1);
-    shot.flightSpeed = 10;
+    shot.flightSpeed = 200;
     const ObjectRow* shotRow = rows.add(shot);
     ObjectRow calm = characterRow(1, 0, 600, 10000);
     calm.hasAttack = false;

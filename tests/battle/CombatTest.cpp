@@ -21,7 +21,7 @@ struct Arena {
     // Open 21 x 33 arena (a wall row across row 10 when `wall`), players of teams 0 and 1 alternately.
     explicit Arena(int32_t mode, int players, bool wall = false) {
         ObjectRow shot = otherRow(6, 1);
-        shot.flightSpeed = 200;
+        shot.flightSpeed = 4000;
         shot.hitRadius = 50;
         rows.add(shot);
         ObjectRow character = characterRow(1, 0, 600, 1000);
@@ -319,7 +319,7 @@ TEST(CombatTest, AShareOfHealthHitDealsAtLeastTheShotsDamageAndChargesOneHit) {
         SCOPED_TRACE(c.name);
         Arena arena(1, 2);
         ObjectRow bonusShot = otherRow(6, 2);
-        bonusShot.flightSpeed = 200;
+        bonusShot.flightSpeed = 4000;
         bonusShot.hitRadius = 50;
         bonusShot.bonusChargePercent = 20;
         const ObjectRow* shotRow = arena.rows.add(bonusShot);
@@ -738,7 +738,7 @@ TEST(CombatTest, RingShotsCarryTheCharactersSecondaryAttack) {
     ObjectRow area = otherRow(17, 6, 31);
     const ObjectRow* areaRow = arena.rows.add(area);
     ObjectRow shot = otherRow(6, 5);
-    shot.flightSpeed = 10;
+    shot.flightSpeed = 200;
     const ObjectRow* slow = arena.rows.add(shot);
     ObjectRow character = characterRow(9, 0, 600, 1000);
     character.projectileId = slow->globalId;
@@ -1006,7 +1006,7 @@ TEST(AttackPatternTest, BurstPairedAndRingShots) {
         SCOPED_TRACE(c.kind);
         Arena arena(1, 2);
         ObjectRow shot = otherRow(6, 5);
-        shot.flightSpeed = 10; // slow: every shot is still in the air
+        shot.flightSpeed = 200; // slow: every shot is still in the air
         const ObjectRow* slow = arena.rows.add(shot);
         ObjectRow character = characterRow(9, 0, 600, 1000);
         character.projectileId = slow->globalId;
@@ -1052,7 +1052,7 @@ struct PatternArena {
     ObjectRow character = characterRow(9, 0, 600, 1000);
     PatternArena() {
         ObjectRow shot = otherRow(6, 5);
-        shot.flightSpeed = 10; // slow: every shot is still in the air
+        shot.flightSpeed = 200; // slow: every shot is still in the air
         slow = arena.rows.add(shot);
         character.projectileId = slow->globalId;
         character.damage = 10;
@@ -1139,7 +1139,7 @@ TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
     // Fired from (3000, 3000) straight down the map at (3000, 5000): "side" is x - 3000 (the line of
     // fire runs along y), "reach" is y - 3000.
     ObjectRow shot = otherRow(6, 5);
-    shot.flightSpeed = 40;
+    shot.flightSpeed = 800;
     shot.hitRadius = 100;
     ObjectRow motion3 = shot;
     motion3.kind = 3;
@@ -1229,7 +1229,7 @@ TEST(AttackPatternTest, TheSprayGrowsWithTheDistanceUnlessTheShotFixesIt) {
         SCOPED_TRACE(c.what);
         PatternArena p;
         ObjectRow shot = otherRow(6, 8);
-        shot.flightSpeed = 10;
+        shot.flightSpeed = 200;
         shot.fixedSpray = c.fixedSpray;
         shot.aimed = c.aimed;
         shot.minSprayDistance = c.minSpray;
@@ -1293,7 +1293,7 @@ TEST(AttackPatternTest, AFlatDamageShotKeepsItsDamageWhileTheShooterIsWeakened) 
         SCOPED_TRACE(flat);
         PatternArena p;
         ObjectRow shot = otherRow(6, 7);
-        shot.flightSpeed = 10;
+        shot.flightSpeed = 200;
         shot.flatDamage = flat;
         p.character.projectileId = p.arena.rows.add(shot)->globalId;
         p.character.damage = 400;
@@ -1391,7 +1391,7 @@ TEST(AttackPatternTest, CharactersThatStopToAttackTurnTheirHeadingToTheAim) {
 TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime) {
     PatternArena p;
     ObjectRow heavy = otherRow(6, 6);
-    heavy.flightSpeed = 10;
+    heavy.flightSpeed = 200;
     const ObjectRow* heavyRow = p.arena.rows.add(heavy);
     p.character.abilities[0].globalId = 20000009;
     p.character.abilities[0].type = 10;

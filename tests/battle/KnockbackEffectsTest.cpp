@@ -21,7 +21,7 @@ struct PushArena {
     // Open 21 x 33 arena; a wall across row 10 (units 3000..3299) when `wall`.
     explicit PushArena(bool wall = false) {
         ObjectRow s = otherRow(6, 1);
-        s.flightSpeed = 200;
+        s.flightSpeed = 4000;
         s.hitRadius = 50;
         shot = rows.add(s);
         small = rows.add(characterRow(1, 0, 600, 1000));
@@ -173,7 +173,7 @@ TEST(KnockbackTest, KnockbackAlongADirection) {
 TEST(KnockbackTest, AShotWithAPushDrivesItsTargetAwayFromTheLaunchPoint) {
     PushArena arena;
     ObjectRow pushing = otherRow(6, 7);
-    pushing.flightSpeed = 200;
+    pushing.flightSpeed = 4000;
     pushing.hitRadius = 50;
     pushing.pushAmount = 40;
     const ObjectRow* row = arena.rows.add(pushing);

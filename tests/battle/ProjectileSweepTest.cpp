@@ -75,7 +75,7 @@ struct SweepArena {
 
 ObjectRow plainShot(int index) {
     ObjectRow shot = otherRow(6, index);
-    shot.flightSpeed = 200;
+    shot.flightSpeed = 4000;
     shot.hitRadius = 50;
     return shot;
 }
@@ -194,7 +194,7 @@ TEST(ProjectileSweepTest, AFiredShotStartsAtTheMuzzleAndTakesItsFlightTimeFromTh
     SweepArena arena('.', 1, 1);
     CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 3000, 3000);
     ASSERT_NE(shooter, nullptr);
-    ObjectRow row = plainShot(1); // 200 units per tick: 4,000 per second
+    ObjectRow row = plainShot(1); // 4,000 units per second (200 a tick)
     struct Case {
         bool ownShot;
         int32_t fixedTicks;
@@ -219,6 +219,55 @@ TEST(ProjectileSweepTest, AFiredShotStartsAtTheMuzzleAndTakesItsFlightTimeFromTh
         EXPECT_EQ(shot->z, c.height);
         EXPECT_EQ(shot->arrivalTick - shot->startTick, c.ticks);
         EXPECT_EQ(shot->startHeight, c.height);
+    }
+}
+
+// The launch of a character's own shot: the height over the shooter's Int21 (700 more for a shooter of type 1
+// or 16 whose shot has Flag20), the speed less the caller's reduction, the event tick of the row's Int3 and
+// the secondary row it carries.
+TEST(ProjectileSweepTest, AnOwnShotsLaunchTakesItsShootersHeightAndItsRowsSpeedEventAndSecondaryRow) {
+    SweepArena arena('.', 1, 1);
+    ObjectRow tall = characterRow(2, 0, 600, 1000);
+    tall.muzzleHeight = 120;
+    tall.typeCode = 16;
+    CharacterObject* shooter = arena.battle->placeCharacter(0, arena.rows.add(tall), 3000, 3000);
+    ASSERT_NE(shooter, nullptr);
+    struct Case {
+        bool flag20;
+        int32_t speedReduction;
+        int32_t int3;
+        int32_t secondary;
+        int32_t height;
+        int32_t ticks;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 0, 120, 5},      // 950 units at 4,000 a second: 4.75 -> 5 ticks
+        {true, 0, 0, 0, 820, 5},       // Flag20 for a shooter of type 16: 700 higher
+        {false, 2000, 0, 0, 120, 10},  // 950 units at 2,000 a second: 9.5 -> 10 ticks
+        {false, 0, 120, 0, 120, 5},    // the event 120 ms (2 ticks) after the launch
+        {false, 0, 0, 77, 120, 5},     // carries row 77 with its amounts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flag20 << " " << c.speedReduction << " " << c.int3 << " " << c.secondary);
+        ObjectRow row = plainShot(1);
+        row.flightValues.flag20 = c.flag20;
+        row.flightValues.int3 = c.int3;
+        row.secondaryShotRowId = c.secondary;
+        const ObjectRow* added = arena.rows.add(row);
+        ProjectileObject* shot = fireProjectile(-1, -1, shooter, *shooter, added, 3000, 4000, 100, 30, 0, false,
+                                                c.speedReduction, *arena.battle, 0, 2);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->y, 3050);
+        EXPECT_EQ(shot->z, c.height);
+        EXPECT_EQ(shot->arrivalTick - shot->startTick, c.ticks);
+        EXPECT_EQ(shot->eventTick, c.int3 != 0 ? shot->startTick + 2 : 0);
+        EXPECT_EQ(shot->secondaryRowId, c.secondary);
+        if (c.secondary != 0) {
+            EXPECT_EQ(shot->secondaryAmount1, 100);
+            EXPECT_EQ(shot->secondaryAmount2, 30);
+            EXPECT_EQ(shot->secondaryValue, 2);
+            EXPECT_EQ(shot->secondaryCounter, 0);
+        }
     }
 }
 

@@ -1068,7 +1068,9 @@ TEST_F(CharacterVisualData, AnEnemyJoiningTheBattleUnderWayIsHeard) {
         hero.setPosition(900, 900, 0);
         SoundManager::instance().stopAll();
         visuals.objectAdded(hero);
-        EXPECT_EQ(visuals.enemyArrivalSounds(), k.sounds);
+        // The count holds the sounds that started; with no audio output here none starts, and what the
+        // view asked the manager to play is in its list.
+        EXPECT_EQ(visuals.enemyArrivalSounds(), 0);
         int32_t appearPlays = 0;
         for (const SoundManager::Playing& played : SoundManager::instance().playing()) {
             appearPlays += played.row == archer->getAppearSound() ? 1 : 0;
@@ -1887,6 +1889,7 @@ TEST_F(CharacterVisualData, ArrivalsPickupsAndLandingsShowTheirEffectsOnce) {
         for (const bool controlled : {true, false}) {
             SCOPED_TRACE(controlled ? "the own character" : "another character");
             const CharacterVisual::Activity before = CharacterVisual::activity();
+            SoundManager::instance().stopAll();
             ShownCharacter c(1000, archer);
             c.visual->isControlled = controlled;
             BattleEffectList& effects = c.visuals.playedEffects();
@@ -1895,7 +1898,14 @@ TEST_F(CharacterVisualData, ArrivalsPickupsAndLandingsShowTheirEffectsOnce) {
             c.frames(3, 0.05f);
             EXPECT_EQ(count(spawnedRows(effects, last), appearRow), 1) << "appears once";
             EXPECT_EQ(CharacterVisual::activity().appearEffects, before.appearEffects + 1);
-            EXPECT_EQ(CharacterVisual::activity().appearSounds - before.appearSounds, controlled ? 1 : 0);
+            // The appear sound is asked for (the manager's list); none starts without audio output, so the
+            // count of started ones stays.
+            int32_t appearPlays = 0;
+            for (const SoundManager::Playing& played : SoundManager::instance().playing()) {
+                appearPlays += played.row == archer->getAppearSound() ? 1 : 0;
+            }
+            EXPECT_EQ(appearPlays, controlled ? 1 : 0);
+            EXPECT_EQ(CharacterVisual::activity().appearSounds, before.appearSounds);
             c.hero.moveState = 0;
 
             const struct {

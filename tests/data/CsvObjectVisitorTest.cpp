@@ -400,11 +400,19 @@ TEST_F(CsvObjectTest, TheReaderRemovesAMismatchedTopFrameAfterReportingIt) {
     reader.beginObject("inner", nullptr);
     EXPECT_EQ(test::errorsDuring([&] { reader.endArray(); }), 1);
     EXPECT_EQ(reader.frameCount(), 1);
-    // At the root: reported, and the root stays.
-    EXPECT_EQ(test::errorsDuring([&] { reader.endObject(); }), 1);
-    EXPECT_EQ(test::errorsDuring([&] { reader.endArray(); }), 1);
-    EXPECT_EQ(reader.frameCount(), 1);
     EXPECT_EQ(test::errorsDuring([&] { reader.finish(); }), 0);
+    // At the root: reported, and the root goes too. Past it every operation finds no frame, reports and
+    // reads the default.
+    EXPECT_EQ(test::errorsDuring([&] { reader.endObject(); }), 1);
+    EXPECT_EQ(reader.frameCount(), 0);
+    EXPECT_EQ(test::errorsDuring([&] { reader.endArray(); }), 1);
+    EXPECT_EQ(reader.frameCount(), 0);
+    int read = 0;
+    EXPECT_EQ(test::errorsDuring([&] { read = reader.visitInt(1, "x", 7); }), 1);
+    EXPECT_EQ(read, 7);
+    EXPECT_EQ(test::errorsDuring([&] { reader.beginArray(0, "list"); }), 1);
+    EXPECT_EQ(test::errorsDuring([&] { reader.visitIntElement(0); }), 1);
+    EXPECT_EQ(test::errorsDuring([&] { reader.finish(); }), 1);
 }
 
 TEST_F(CsvObjectTest, OptionalObjectsAndElements) {
@@ -450,6 +458,27 @@ TEST_F(CsvObjectTest, OptionalObjectsAndElements) {
     reader.endArray();
     EXPECT_EQ(present, (std::vector<int>{10, -1, 12}));
     EXPECT_EQ(test::errorsDuring([&] { reader.finish(); }), 0);
+}
+
+// An absent element is stored as an explicit false: an array whose last elements are absent keeps its length
+// (left empty, those lines would hold no value and the array would read back shorter).
+TEST_F(CsvObjectTest, AbsentLastElementsKeepTheArrayLength) {
+    CsvRow* row = table.addRow();
+    {
+        CsvObjectWriter writer(row);
+        EXPECT_EQ(writer.beginArray(3, "tail"), 3);
+        for (int i = 0; i < 3; ++i) {
+            if (i == 0 ? writer.beginOptionalElementObject() : writer.beginAbsentElementObject()) {
+                writer.visitInt(5, "x", 0);
+                writer.endObject();
+            }
+        }
+        writer.endArray();
+        writer.finish();
+    }
+    EXPECT_FALSE(row->isEmptyAt(row->getColumnIndex("tail"), 2));
+    CsvObjectReader reader(row);
+    EXPECT_EQ(reader.beginArray(0, "tail"), 3);
 }
 
 // A registry that knows one asset, "icons/coin" with id 0123abcd-...-beef.

@@ -131,6 +131,29 @@ TEST_F(ProjectileDataTest, FlightValuesComeFromTheRow) {
     EXPECT_EQ(heavy.speed, 300);
 }
 
+TEST_F(ProjectileDataTest, ReferencesAreReportedInTheirOwnOrderAfterTheValues) {
+    loadFixtures();
+    ReportedErrorTexts reports;
+    // The references' order is not the columns' order: the fifth effect row and the other projectile come
+    // before the table-17 rows, and the inherited Int4 sits between the second and third of them.
+    loadText(6,
+             csvText(ProjectileData::columns(),
+                     {{"stray", {{"Table17Row1", "no_17"}, {"Table07Row5", "no_fx5"}, {"OtherProjectile", "no_other"},
+                                 {"Table18Row", "no_18"}, {"Table07Row1", "no_fx1"}}}}),
+             "table06.csv");
+    DataTables::resolveReferences();
+    const int fx1 = reports.indexOf("no_fx1");
+    const int fx5 = reports.indexOf("no_fx5");
+    const int other = reports.indexOf("no_other");
+    const int row17 = reports.indexOf("no_17");
+    const int row18 = reports.indexOf("no_18");
+    ASSERT_GE(fx1, 0);
+    EXPECT_LT(fx1, fx5);
+    EXPECT_LT(fx5, other);
+    EXPECT_LT(other, row17);
+    EXPECT_LT(row17, row18);
+}
+
 TEST_F(ProjectileDataTest, ReloadRewritesEveryMemberButAnUnmatchedKeyword) {
     loadFixtures();
     ProjectileData* arrow = projectile("arrow");

@@ -71,7 +71,7 @@ TEST_F(ProjectileLaunchTest, StartIsOffsetTowardTheTargetByTheKindOfLauncher) {
         SCOPED_TRACE(c.name);
         ProjectileLaunchRequest r = request();
         r.shooterIsLauncher = c.shooterIsLauncher;
-        r.shooterRow = c.shooterIsLauncher ? archer : nullptr;
+        r.shooterRow = LaunchShooterRow::of(c.shooterIsLauncher ? archer : nullptr);
         r.launcher.objectType = c.launcherType;
         ProjectileLaunchState state;
         setUpProjectileLaunch(*plain, r, state);
@@ -135,7 +135,7 @@ TEST_F(ProjectileLaunchTest, HeightDependsOnTheShooter) {
     ProjectileLaunchState state;
     // A shooter of type 16 firing its own projectile whose row has flag20: height + int21 + 700.
     r.shooterIsLauncher = true;
-    r.shooterRow = archer;
+    r.shooterRow = LaunchShooterRow::of(archer);
     setUpProjectileLaunch(*fixed, r, state);
     EXPECT_EQ(state.flight.baseHeight, 100 + 40 + 700);
     EXPECT_EQ(state.positionHeight, 840);
@@ -144,7 +144,7 @@ TEST_F(ProjectileLaunchTest, HeightDependsOnTheShooter) {
     EXPECT_EQ(state.flight.baseHeight, 140);
     // Another launcher: + 300, unless it is a projectile.
     r.shooterIsLauncher = false;
-    r.shooterRow = nullptr;
+    r.shooterRow = LaunchShooterRow{};
     setUpProjectileLaunch(*plain, r, state);
     EXPECT_EQ(state.flight.baseHeight, 400);
     r.launcher.objectType = kProjectileObjectType;

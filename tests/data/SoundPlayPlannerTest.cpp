@@ -70,13 +70,14 @@ TEST_F(SoundPlayPlannerTest, EscalatingRowsStepUpWhileRepeatsComeQuickly) {
     EXPECT_EQ(play("combo"), 2);
     EXPECT_EQ(play("combo"), 2); // held at the last variant
     planner.advance(0.6f);
-    // The window ran out: a second quick run climbs again from the first variant.
+    // The window ran out: the next play is the first variant, and the run goes on from the count the last
+    // run reached (3, one past the last variant), not from 0.
     EXPECT_EQ(play("combo"), 0);
     planner.advance(0.2f);
-    EXPECT_EQ(play("combo"), 1);
     EXPECT_EQ(play("combo"), 2);
     planner.clear();
     EXPECT_EQ(play("combo"), 0);
+    EXPECT_EQ(play("combo"), 1);
 }
 
 TEST_F(SoundPlayPlannerTest, RandomRowsDrawAVariantAndFallBackToARequiredOne) {

@@ -121,6 +121,47 @@ TEST_F(Table07DataTest, EffectWideSettingsAndSubstitutes) {
     EXPECT_EQ(nested->getAlternativeEffect(), burst);
 }
 
+TEST_F(Table07DataTest, SubstitutesAreLookedUpAfterTheChildren) {
+    // fx with one child naming an unknown sound, and two unknown substitutes.
+    std::string text = oneEffectWithChildren(1);
+    const std::string header = text.substr(0, text.find('\n'));
+    std::vector<std::string> names;
+    for (size_t at = 0; at <= header.size();) {
+        const size_t comma = std::min(header.find(',', at), header.size());
+        names.push_back(header.substr(at, comma - at));
+        at = comma + 1;
+    }
+    const size_t dataStart = text.find('\n', text.find('\n') + 1) + 1;
+    std::string line;
+    for (size_t c = 0; c < names.size(); ++c) {
+        std::string cell;
+        if (c == 0) {
+            cell = "fx";
+        } else if (names[c] == "ChildKind") {
+            cell = "Clip";
+        } else if (names[c] == "ChildSound") {
+            cell = "unheard_sound";
+        } else if (names[c] == "VariantEffect") {
+            cell = "unknown_variant";
+        } else if (names[c] == "AlternativeEffect") {
+            cell = "unknown_alternative";
+        }
+        line += (c == 0 ? "" : ",") + cell;
+    }
+    text = text.substr(0, dataStart) + line + "\n";
+    ReportedErrorTexts reports;
+    loadText(7, text, "table07.csv");
+    DataTables::resolveReferences();
+    const int sound = reports.indexOf("unheard_sound");
+    const int variant = reports.indexOf("unknown_variant");
+    const int alternative = reports.indexOf("unknown_alternative");
+    ASSERT_GE(sound, 0);
+    EXPECT_LT(sound, variant);
+    EXPECT_LT(variant, alternative);
+    EXPECT_EQ(effect("fx")->getVariantEffect(), effect("fx"));
+    EXPECT_EQ(effect("fx")->getAlternativeEffect(), effect("fx"));
+}
+
 TEST_F(Table07DataTest, EffectChildrenPlayTheRowTheyName) {
     Table07Data* nested = effect("nested");
     ASSERT_EQ(nested->getChildCount(), 3);

@@ -84,7 +84,7 @@ TEST_F(Table18DataTest, KeywordsIgnoreCase) {
     EXPECT_EQ(row("Deco_tree")->getKeywordCode(), 0); // "middle": debug log only
 }
 
-TEST_F(Table18DataTest, ColumnsLookedUpByNameAreReportedForEachRow) {
+TEST_F(Table18DataTest, MissingColumnsReadForEachRowAreReportedForEachRow) {
     // The errors of resolving the fixtures with table n made from `text`.
     const auto errorsWith = [](int n, const char* file, const std::string& text) {
         resetAll();
@@ -105,18 +105,27 @@ TEST_F(Table18DataTest, ColumnsLookedUpByNameAreReportedForEachRow) {
         int table;
         const char* file;
         const char* column;
+        int perLoad; // the loader's own report of a checked column
     };
     const Case cases[] = {
-        {18, "table18.csv", "Table17Row"},
-        {18, "table18.csv", "Table07RowC"},
-        {17, "table17.csv", "Table07RowA"},
-        {17, "table17.csv", "Table17Row"}, // looked up without a requester: the missing column is still reported
+        {18, "table18.csv", "Table17Row", 0},
+        {18, "table18.csv", "Table07RowC", 0},
+        {17, "table17.csv", "Table07RowA", 0},
+        {17, "table17.csv", "Table17Row", 0}, // looked up without a requester: the missing column is still reported
+        // Inherited values (and the table-17 layer) are read through the checked column reads, which report
+        // a missing column again for every row.
+        {18, "table18.csv", "Int3", 1},
+        {18, "table18.csv", "Flag4", 1},
+        {17, "table17.csv", "Int8", 1},
+        {17, "table17.csv", "Flag9", 1},
+        {17, "table17.csv", "Table18Row", 1},
+        {17, "table17.csv", "Layer", 1},
     };
     for (const Case& c : cases) {
         const std::string text = battleFixture(c.file);
         const int base = errorsWith(c.table, c.file, text);
         const int rows = DataTables::getTable(c.table)->rowCount();
-        EXPECT_EQ(errorsWith(c.table, c.file, withoutColumns(text, {c.column})), base + rows) << c.column;
+        EXPECT_EQ(errorsWith(c.table, c.file, withoutColumns(text, {c.column})), base + c.perLoad + rows) << c.column;
     }
 }
 

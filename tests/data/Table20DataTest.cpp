@@ -85,6 +85,23 @@ TEST_F(Table20DataTest, ReferencesAndMembers) {
     EXPECT_EQ(fresh.int29, -1);
 }
 
+TEST_F(Table20DataTest, ResetClearsTheMembersButLeavesTheTwoTexts) {
+    Table20Data* volley = row("volley");
+    ASSERT_NE(volley, nullptr);
+    volley->reset();
+    EXPECT_EQ(volley->projectile.row(), nullptr);
+    EXPECT_EQ(volley->getEffect1(), nullptr);
+    EXPECT_EQ(volley->int19, 0);
+    EXPECT_FALSE(volley->flag11);
+    EXPECT_EQ(volley->int27, -1);
+    EXPECT_EQ(volley->int29, -1);
+    EXPECT_EQ(volley->text3, "three");
+    EXPECT_EQ(volley->text4, "four");
+    Table20Data fresh(DataTables::getTable(20));
+    EXPECT_TRUE(fresh.text3.isEmpty());
+    EXPECT_TRUE(fresh.text4.isEmpty());
+}
+
 TEST_F(Table20DataTest, KindsAndTheFirstKindsInt15) {
     struct Case {
         const char* row;

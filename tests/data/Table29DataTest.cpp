@@ -113,6 +113,18 @@ TEST_F(Table29DataTest, RenamingMovesTheItemItsPartnerAndTheRef1Cell) {
     orphan->setName(String("stray"));
     EXPECT_EQ(item("stray"), orphan);
     EXPECT_EQ(orphan->getCsvRow()->getStringByName("Ref1"), "stray");
+
+    // In a file without the column the cell is not made.
+    loadText(29, withoutColumns(itemFile(), {"Ref1"}));
+    DataTables::resolveReferences();
+    Table29Data* renamed = item("orphan");
+    ASSERT_NE(renamed, nullptr);
+    const CsvTable* table = renamed->getCsvRow()->getTable();
+    const int columns = table->getColumnCount();
+    renamed->setName(String("loose"));
+    EXPECT_EQ(item("loose"), renamed);
+    EXPECT_EQ(table->getColumnCount(), columns);
+    EXPECT_EQ(table->getColumnIndex("Ref1"), -1);
 }
 
 TEST_F(Table29DataTest, TextSettersWriteTheRecordAndReachThePartner) {

@@ -89,6 +89,44 @@ TEST_F(Table48DataTest, RowsResolveTheirReferencesAndReadTheirCells) {
     EXPECT_EQ(getModeExportName(17), table48_texts::kDefaultExportName);
 }
 
+// Columns that only screens and the battle read are looked up without a report: a file without them loads
+// as quietly as one with them.
+TEST_F(Table48DataTest, ColumnsTheLoaderDoesNotCheckMayBeMissing) {
+    struct Case {
+        int table;
+        std::vector<const char*> missing;
+    };
+    const Case cases[] = {
+        {48, {"ModeName", "Description", "AltDescription", "OvertimeText", "Int3", "BattleMusic", "OwnScoreSound",
+              "OtherScoreSound", "VictorySound", "DefeatSound", "OwnScoreText", "OtherScoreText", "VictoryText",
+              "DefeatText", "OvertimeSound"}},
+        {15, {"ObjectRow"}},
+        {5, {"Maximum", "SoftCap"}},
+    };
+    const auto errorsWith = [](int table, const std::string& text) {
+        resetAll();
+        registerEntryRowClasses();
+        ErrorCounter errors;
+        RowFactory::registerRowClass<Table47Data>(47, "Table47Data");
+        loadText(47, csvFor(Table47Data::sColumns, {{"arena", {{"Text2", "arena.clip"}, {"Text3", "arena_export"}}}}));
+        RowFactory::registerRowClass<Table18Data>(18, "Table18Data");
+        loadText(18, csvFor(Table18Data::columns(), {{"gate", {{"Text1", "gate"}}}}));
+        for (int n : {5, 51, 54, 48, 15}) {
+            loadText(n, n == table ? text : readFile(entryFixture(n)));
+        }
+        DataTables::resolveReferences();
+        return errors.count();
+    };
+    for (const Case& c : cases) {
+        const std::string text = readFile(entryFixture(c.table));
+        std::string without = text;
+        for (const char* name : c.missing) {
+            without = withoutColumns(without, {name});
+        }
+        EXPECT_EQ(errorsWith(c.table, without), errorsWith(c.table, text)) << "table " << c.table;
+    }
+}
+
 TEST_F(Table48DataTest, AWrongIndexAndUnknownNamesAreReportedOnce) {
     std::string text = readFile(entryFixture(48));
     const size_t last = text.find("entry_2,2,");

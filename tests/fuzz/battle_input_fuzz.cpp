@@ -50,7 +50,7 @@ void runCommands(const std::deque<ql::BattleInputCommand>& commands) {
     ql::ObjectRowCache rows;
     ql::ObjectRow shot;
     shot.globalId = 6000001;
-    shot.flightSpeed = 120;
+    shot.flightSpeed = 2400;
     shot.hitRadius = 40;
     shot.pushAmount = 20;
     rows.add(shot);

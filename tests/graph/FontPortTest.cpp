@@ -121,6 +121,25 @@ TEST(FontPort, LinksCarryFontsAndTextureSourcesShowTheirAtlas) {
 }
 
 // A multi-kind input tells its callbacks of each link made and broken; plain outputs carry only a kind.
+// An unlinked font input edited on its node (a parameter) keeps what the node holds; a plain one returns to
+// its first value.
+TEST(FontPort, AnUnlinkedParameterKeepsItsMember) {
+    ResolverScope scope;
+    for (const bool parameter : {true, false}) {
+        SCOPED_TRACE(parameter);
+        auto graph = NodeGraph::create();
+        auto user = std::make_shared<FontUser>();
+        graph->addNode(user);
+        if (parameter) {
+            user->input->makeParameter();
+        }
+        user->font = FontRef::fromName("Edited");
+        user->input->markDirty();
+        user->pullInputs();
+        EXPECT_EQ(user->font.isNull(), !parameter);
+    }
+}
+
 TEST(FontPort, MultiKindCallbacksAndPlainOutputs) {
     auto graph = NodeGraph::create();
     auto out = std::make_shared<FontOut>();

@@ -479,5 +479,20 @@ TEST(GraphPort, VersionsAndParameters) {
     EXPECT_TRUE(b->links().empty());
 }
 
+// An input made a parameter while linked stores its member in its own parameter slot: the linked output's
+// published value stays what the output published.
+TEST(GraphPort, AParameterMadeOfALinkedInputLeavesTheOutputsValue) {
+    auto graph = makeGraph();
+    auto constant = addConst(*graph, 2.0f);
+    auto math = addMath(*graph, 5.0f, 0.0f);
+    GraphPort* out = constant->outputs()[0];
+    GraphPort* a = math->findInput("a");
+    ASSERT_TRUE(graph->link(*out, *a));
+    out->update();
+    a->makeParameter();
+    EXPECT_TRUE(out->publishedValue().equals(PortValue::ofFloat(2.0f)));
+    EXPECT_TRUE(a->activeValue().equals(PortValue::ofFloat(5.0f)));
+}
+
 } // namespace
 } // namespace ql

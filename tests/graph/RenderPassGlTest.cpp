@@ -16,6 +16,8 @@
 
 #include "core/MappedBuffer.h"
 #include "graph/FilterNodes.h"
+#include "graph/FontPort.h"
+#include "graph/FontRef.h"
 #include "graph/GraphPort.h"
 #include "graph/NodeGraph.h"
 #include "graph/TextureSource.h"
@@ -279,6 +281,34 @@ TEST_F(RenderPassGlTest, ChannelCombineAndRotateMatchTheCpu) {
     EXPECT_LE(worstDifference(readBack(*device_, *combine, *context_.commandBuffer), wantCombine), 2);
     context_.commandBuffer = device_->mainCommandQueue()->commandBuffer();
     EXPECT_LE(worstDifference(readBack(*device_, *rotate, *context_.commandBuffer), wantRotate), 2);
+}
+
+// A font output gives its glyph atlas.
+class AtlasFontOut : public ReflectedObject {
+public:
+    AtlasFontOut() { port = addFontOutput(*this, &font, "font"); }
+    const char* typeName() const override { return "Test|AtlasFontOut"; }
+    FontRef font;
+    FontPort* port;
+};
+
+// The combined image takes the size of its image sources, a font's atlas among them.
+TEST_F(RenderPassGlTest, ChannelCombineTakesTheSizeOfALinkedFontsAtlas) {
+    std::shared_ptr<GpuTexture> atlas = solidColorTexture(device_.get(), 0xFF00FF00u); // 1 x 1
+    int resolved = 1;
+    FontRefResolver resolver;
+    resolver.fontOf = [&resolved](const FontKey&) -> void* { return &resolved; };
+    resolver.atlasOf = [&atlas](const FontKey&, int32_t) { return atlas; };
+    setFontRefResolver(resolver);
+    auto font = std::make_shared<AtlasFontOut>();
+    font->font = FontRef::fromName("Atlas font");
+    graph_->addNode(font);
+    auto combine = add<ChannelCombineNode>();
+    ASSERT_TRUE(graph_->link(*font->port, *combine->findInput("c0")));
+    EXPECT_TRUE(graph_->evaluate());
+    EXPECT_EQ(combine->width(), 1);
+    EXPECT_EQ(combine->height(), 1);
+    setFontRefResolver({});
 }
 
 TEST_F(RenderPassGlTest, GradientMapMatchesTheCpu) {

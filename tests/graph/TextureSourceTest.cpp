@@ -123,6 +123,20 @@ TEST_F(ScalarSourceTest, ShowsItsLevelUntilALinkedTextureExists) {
     EXPECT_EQ(source.getTexture(device.get()), out->texture);
 }
 
+// A colour's texture is shared while anyone holds it; once nobody does, the next call makes a new one.
+TEST(TextureSource, SolidColourTexturesAreSharedPerColour) {
+    auto device = createNullContext();
+    std::shared_ptr<GpuTexture> red = solidColorTexture(device.get(), 0xFF0000FFu);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(solidColorTexture(device.get(), 0xFF0000FFu), red);
+    EXPECT_NE(solidColorTexture(device.get(), 0xFF00FF00u), red);
+    const std::weak_ptr<GpuTexture> was = red;
+    red.reset();
+    EXPECT_TRUE(was.expired());
+    EXPECT_NE(solidColorTexture(device.get(), 0xFF0000FFu), nullptr);
+    device->shutdown();
+}
+
 TEST(TextureSource, DefaultSourceGivesItsDefaultUntilATextureIsLinked) {
     auto device = createNullContext();
     // The source outlives the graph: taking its link away at the graph's end gives the source its default.

@@ -8,6 +8,8 @@
 #include "core/Log.h"
 #include "reflection/AssetIdRef.h"
 #include "reflection/EasingCurve.h"
+#include "reflection/FieldWalker.h"
+#include "reflection/TypeDescriptor.h"
 
 namespace ql::test {
 namespace {
@@ -189,6 +191,28 @@ TEST(FieldVisitorBaseTest, CurvesVisitThemselves) {
     TraceVisitor writer;
     writer.visitEasingCurve(curve, "rate");
     EXPECT_EQ(writer.joined(), "int rate=1 def 1");
+}
+
+// A curve member visits its mode and every value with the default 0; a vector curve's start and end are
+// nested objects of their three components.
+TEST(FieldVisitorBaseTest, CurveMembersVisitTheirValuesWithZeroDefaults) {
+    FloatBezierEasing scalar;
+    VectorBezierEasing vector;
+    FieldDescriptor field;
+    field.name = "rate";
+    field.typeCode = static_cast<int32_t>(FieldType::Record);
+    TraceVisitor scalarVisit;
+    field.handler = easedCurveHandler<FloatBezierEasing>();
+    field.handler->visit(scalarVisit, &scalar, field);
+    TraceVisitor vectorVisit;
+    field.handler = easedCurveHandler<VectorBezierEasing>();
+    field.handler->visit(vectorVisit, &vector, field);
+    const std::string controls = "int mode=1 def 1 | float x1=0.333333 def 0 | float y1=0.333333 def 0 | "
+                                 "float x2=0.666667 def 0 | float y2=0.666667 def 0 | ";
+    EXPECT_EQ(scalarVisit.joined(), "{rate | " + controls + "float start=0 def 0 | float end=0 def 0 | }");
+    EXPECT_EQ(vectorVisit.joined(), "{rate | " + controls +
+                                        "{start | float x=0 def 0 | float y=0 def 0 | float z=0 def 0 | } | "
+                                        "{end | float x=0 def 0 | float y=0 def 0 | float z=0 def 0 | } | }");
 }
 
 } // namespace

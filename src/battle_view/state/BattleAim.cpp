@@ -114,7 +114,7 @@ void AimRules::takeProjectile(const ObjectRow* projectile) {
     flightKind = projectile->directionMode;
     spread = std::clamp(projectile->arc, 0, 360);
     projectileWidth = std::clamp(projectile->hitRadius, 0, 10000);
-    projectileSpeed = std::clamp(projectile->flightSpeed, 0, 100000);
+    projectileSpeed = std::clamp(projectile->flightSpeed / 20, 0, 100000); // units per tick: one step of the arc
     passesWalls = passesWalls || projectile->fliesOverWalls;
     takeWallColumns(dynamic_cast<const ProjectileData*>(projectile->data));
 }

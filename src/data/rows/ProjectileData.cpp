@@ -126,7 +126,22 @@ const ColumnDef<ProjectileData> ProjectileData::kColumnDefs[] = {
     Def::cell(kImpactEffect, CsvColumnType::Text).unchecked(),
 };
 
-ColumnTable<ProjectileData, kColumnCount> ProjectileData::sColumns(ProjectileData::kColumnDefs, kColumnNames);
+// Read after the template in the order of the steps whose reports they give: the inherited values, the
+// row's own values, the references (with the inherited Int4 among them), the texts and the last flag,
+// the keyword, Flag16.
+ColumnTable<ProjectileData, kColumnCount> ProjectileData::sColumns(
+    ProjectileData::kColumnDefs, kColumnNames,
+    {kInt1,        kInt24,       kInt25,        kInt2,         kInt3,     kRepeatCount, kInt31,  kInt32,
+     kInt6,        kInt7,        kInt8,         kInt9,         kInt10,    kInt11,       kPercent1, kPercent2,
+     kInt13,       kInt14,       kFlag7,        kInt16,        kInt17,    kInt18Ms,     kInt19Ms, kInt20,
+     kInt21Ms,     kInt22,       kInt23,        kInt26,        kInt27,    kInt28,       kFlag10,  kInt29,
+     kInt40,       kInt33,       kArcFlag,      kFlag1,        kFlag3,    kFlag4,       kFlag5,   kFlag6,
+     kInt12,       kFlag8,       kFlag9,        kFlag13,       kFlag17,   kFlag14,      kFlag18,  kFlag19,
+     kInt41,       kFlag20,      kInt44,        kInt45,        kInt46,    kInt47,       kFlag22,  kKindCode,
+     kDelayTicks,  kFlag21,      kInt48,        kInt49,        kInt50,    kInt51,       kInt52,   kInt53,
+     kInt42,       kInt43,       kArc,          kFlag11,       kFlag12,   kTable07Row1, kTable07Row2,
+     kTable07Row3, kTable07Row4, kTable07Row5,  kOtherProjectile, kTable17Row1, kTable17Row2, kInt4,
+     kTable17Row3, kCharacter,   kTable18Row,   kText12,       kText13,   kFlag23,      kKeyword, kFlag16});
 
 ProjectileData::ProjectileData(DataTable* table) : GameData(table) {
     // The members start at the values prepare() gives them; the flight values are copied as resetDerived

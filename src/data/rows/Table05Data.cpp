@@ -17,8 +17,8 @@ const ColumnDef<Table05Data> Table05Data::kColumnDefs[] = {
     ColumnDef<Table05Data>::cell(kText3, CsvColumnType::Text),
     ColumnDef<Table05Data>::cell(kRequired, CsvColumnType::Int),
     ColumnDef<Table05Data>::cell(kFlag2, CsvColumnType::Bool),
-    ColumnDef<Table05Data>::cell(kMaximum, CsvColumnType::Int),
-    ColumnDef<Table05Data>::cell(kSoftCap, CsvColumnType::Bool),
+    ColumnDef<Table05Data>::cell(kMaximum, CsvColumnType::Int).unchecked(),
+    ColumnDef<Table05Data>::cell(kSoftCap, CsvColumnType::Bool).unchecked(),
 };
 ColumnTable<Table05Data, kColumnCount> Table05Data::sColumns(Table05Data::kColumnDefs, kColumnNames);
 

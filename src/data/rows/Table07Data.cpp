@@ -60,8 +60,9 @@ const ColumnDef<Table07Data> Table07Data::kColumnDefs[] = {
     Def::cell(kChildTextField, CsvColumnType::Text),
     Def::cell(kChildSubClip, CsvColumnType::Text),
     Def::cell(kChildEffect, CsvColumnType::Text),
-    referenceColumn<&Table07Data::variantEffect>(kVariantEffect, 7),
-    referenceColumn<&Table07Data::alternativeEffect>(kAlternativeEffect, 7),
+    // Resolved after the children (createReferences), so that a miss is reported after theirs.
+    Def::cell(kVariantEffect, CsvColumnType::Text),
+    Def::cell(kAlternativeEffect, CsvColumnType::Text),
     Def::cell(kChildParticleAlt, CsvColumnType::Text),
 };
 
@@ -78,6 +79,8 @@ void Table07Data::clearMembers() {
     childScales.clear();
     childSounds.clear();
     childEffects.clear();
+    variantEffect.clear();
+    alternativeEffect.clear();
 }
 
 void Table07Data::makeChildRoom(int count) {
@@ -147,12 +150,19 @@ void Table07Data::createReferences() {
         childSounds.add(sound, soundTyped);
     }
 
-    if (!variantEffect.isSet()) {
-        variantEffect.set(this, true);
-    }
-    if (!alternativeEffect.isSet()) {
-        alternativeEffect.set(this, true);
-    }
+    // The two substitutes, each the row itself when its cell names no row of the table.
+    const auto substitute = [this](RowRef<Table07Data>& member, int id) {
+        bool typed = false;
+        GameData* found =
+            findNamedRow<Table07Data>(*this, row_cells::textViewAt(*this, sColumns[id], 0), kEffectLookup, id, typed);
+        if (found != nullptr) {
+            member.set(found, typed);
+        } else {
+            member.set(this, true);
+        }
+    };
+    substitute(variantEffect, kVariantEffect);
+    substitute(alternativeEffect, kAlternativeEffect);
 }
 
 Table07Data* Table07Data::getChildEffect(int i) const {

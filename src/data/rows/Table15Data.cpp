@@ -31,7 +31,7 @@ const ColumnDef<Table15Data> Table15Data::kColumnDefs[] = {
     referenceColumn<&Table15Data::ref2>(kRef2, 48),
     Def::cell(kFlag3, CsvColumnType::Bool),
     Def::cell(kFlag4, CsvColumnType::Bool),
-    referenceColumn<&Table15Data::objectRow>(kObjectRow, 18),
+    referenceColumn<&Table15Data::objectRow>(kObjectRow, 18).unchecked(),
 };
 ColumnTable<Table15Data, kColumnCount> Table15Data::sColumns(Table15Data::kColumnDefs, kColumnNames);
 

@@ -3,6 +3,7 @@
 #include "core/BitUtils.h"
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "data/rows/CharacterData.h"
 #include "data/DataTables.h"
@@ -119,7 +120,13 @@ void Table20Data::clearMembers(bool forReload) {
 
 void Table20Data::reset() {
     GameData::reset();
+    // The two texts are left as they are: only the constructor starts them empty, and the next read of the
+    // row writes them again.
+    String keptText3 = std::move(text3);
+    String keptText4 = std::move(text4);
     clearMembers();
+    text3 = std::move(keptText3);
+    text4 = std::move(keptText4);
 }
 
 void Table20Data::prepare() {

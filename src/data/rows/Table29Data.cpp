@@ -148,7 +148,7 @@ void Table29Data::setName(const String& name) {
         row->setName(name);
     }
     if (CsvRow* record = getCsvRow()) {
-        record->setStringByName(kColumnNames[kRef1], name);
+        record->setString(sColumns[kRef1], name); // a file without the column keeps none
     }
 }
 
