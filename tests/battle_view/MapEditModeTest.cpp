@@ -222,12 +222,19 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
         }
     }
     ASSERT_GE(wall, 0);
-    int32_t mapX = 0, mapY = 0;
+    float groundX = 0.0f, groundY = 0.0f;
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);
-    ASSERT_TRUE(screen.view()->screenToMap(width * 0.5f, height * 0.2f, mapX, mapY));
+    // The view's 3-D camera looks at the point the editor's camera looks at: the screen's centre is
+    // that point on the ground.
+    ASSERT_TRUE(screen.view()->screenToGround(width * 0.5f, height * 0.5f, groundX, groundY));
+    EXPECT_NEAR(groundX, screen.cameraFocus().x, 1.0f);
+    EXPECT_NEAR(groundY, screen.cameraFocus().y, 1.0f);
+    // The tap goes through the view's 3-D camera onto the ground.
+    ASSERT_TRUE(screen.view()->screenToGround(width * 0.5f, height * 0.2f, groundX, groundY));
     int32_t column = 0, row = 0;
-    TileMapView::cellOf(mapX, mapY, column, row);
+    ASSERT_TRUE(MapEditTouches::cellForPosition(editor, static_cast<int32_t>(groundX), static_cast<int32_t>(groundY),
+                                                column, row));
     const int32_t before = editor.kindCount(editor.selectedKind());
     EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.2f));
     EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());

@@ -3,6 +3,7 @@
 #include "battle_view/hud/HudControls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
@@ -128,7 +129,7 @@ void MapEditScreen::enter() {
     if (viewOnly && editor != nullptr) {
         camera.setupViewOnly(editor->width(), editor->height(), tileSet != nullptr ? tileSet->getWidth() : 0, false);
     }
-    view_->focusObject = &cameraFocus_;
+    view_->focusObject = &viewFocus_;
     applyCamera();
     panel_->buildClips(width, height);
     panel_->fillPalette(paletteItems_);
@@ -214,6 +215,7 @@ void MapEditScreen::applyCamera() {
     camera.viewPlacement(left, top, points);
     view_->setPlacement(left, top, points);
     cameraFocus_ = camera.worldFocus();
+    viewFocus_ = TileMapView::focusLookingAt(cameraFocus_.x, cameraFocus_.y);
     view_->zoom = camera.zoom;
     view_->updateCamera();
 }
@@ -266,10 +268,16 @@ void MapEditScreen::highlightPlacement() {
 bool MapEditScreen::cellAt(float x, float y, int32_t& column, int32_t& row) const {
     MapEditLogic* logic = mode_.logic.get();
     const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
-    int32_t mapX = 0;
-    int32_t mapY = 0;
-    return editor != nullptr && view_ != nullptr && view_->screenToMap(x, y, mapX, mapY) &&
-           MapEditTouches::cellForPosition(*editor, mapX, mapY, column, row);
+    // The touch goes through the view's 3-D camera onto the ground; cellForPosition keeps it in the map.
+    float groundX = 0.0f;
+    float groundY = 0.0f;
+    if (editor == nullptr || view_ == nullptr || !view_->screenToGround(x, y, groundX, groundY)) {
+        return false;
+    }
+    constexpr float kFar = 1.0e9f;
+    const int32_t mapX = static_cast<int32_t>(std::clamp(std::floor(groundX), -kFar, kFar));
+    const int32_t mapY = static_cast<int32_t>(std::clamp(std::floor(groundY), -kFar, kFar));
+    return MapEditTouches::cellForPosition(*editor, mapX, mapY, column, row);
 }
 
 void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
