@@ -230,11 +230,10 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     ASSERT_TRUE(screen.view()->screenToGround(width * 0.5f, height * 0.5f, groundX, groundY));
     EXPECT_NEAR(groundX, screen.cameraFocus().x, 1.0f);
     EXPECT_NEAR(groundY, screen.cameraFocus().y, 1.0f);
-    // The tap goes through the view's 3-D camera onto the ground.
-    ASSERT_TRUE(screen.view()->screenToGround(width * 0.5f, height * 0.2f, groundX, groundY));
+    int32_t mapX = 0, mapY = 0;
+    ASSERT_TRUE(screen.view()->screenToMap(width * 0.5f, height * 0.2f, mapX, mapY));
     int32_t column = 0, row = 0;
-    ASSERT_TRUE(MapEditTouches::cellForPosition(editor, static_cast<int32_t>(groundX), static_cast<int32_t>(groundY),
-                                                column, row));
+    TileMapView::cellOf(mapX, mapY, column, row);
     const int32_t before = editor.kindCount(editor.selectedKind());
     EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.2f));
     EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());

@@ -3,7 +3,6 @@
 #include "battle_view/hud/HudControls.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
@@ -268,16 +267,12 @@ void MapEditScreen::highlightPlacement() {
 bool MapEditScreen::cellAt(float x, float y, int32_t& column, int32_t& row) const {
     MapEditLogic* logic = mode_.logic.get();
     const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
-    // The touch goes through the view's 3-D camera onto the ground; cellForPosition keeps it in the map.
-    float groundX = 0.0f;
-    float groundY = 0.0f;
-    if (editor == nullptr || view_ == nullptr || !view_->screenToGround(x, y, groundX, groundY)) {
-        return false;
-    }
-    constexpr float kFar = 1.0e9f;
-    const int32_t mapX = static_cast<int32_t>(std::clamp(std::floor(groundX), -kFar, kFar));
-    const int32_t mapY = static_cast<int32_t>(std::clamp(std::floor(groundY), -kFar, kFar));
-    return MapEditTouches::cellForPosition(*editor, mapX, mapY, column, row);
+    // The map is drawn flat at the camera's placement (48 points a cell at zoom 1), so a touch maps back
+    // through that placement, and a drag keeps the map under the finger.
+    int32_t mapX = 0;
+    int32_t mapY = 0;
+    return editor != nullptr && view_ != nullptr && view_->screenToMap(x, y, mapX, mapY) &&
+           MapEditTouches::cellForPosition(*editor, mapX, mapY, column, row);
 }
 
 void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
