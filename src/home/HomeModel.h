@@ -60,6 +60,8 @@ public:
     // mode a map screen takes for the entry) and the entry's own title (empty: the screens' stored text).
     int32_t storedKind = -1;
     String title;
+    // The entry's second text, under its title (empty: the screens' stored text).
+    String detail;
     // Also side-held: the stage reached (a card shows its progress label while it is at most 1) and the
     // limit of the counted entries 16 and 17 (0: none).
     int32_t stage = 0;

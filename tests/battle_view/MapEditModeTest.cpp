@@ -222,9 +222,15 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
         }
     }
     ASSERT_GE(wall, 0);
-    int32_t mapX = 0, mapY = 0;
+    float groundX = 0.0f, groundY = 0.0f;
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);
+    // The view's 3-D camera looks at the point the editor's camera looks at: the screen's centre is
+    // that point on the ground.
+    ASSERT_TRUE(screen.view()->screenToGround(width * 0.5f, height * 0.5f, groundX, groundY));
+    EXPECT_NEAR(groundX, screen.cameraFocus().x, 1.0f);
+    EXPECT_NEAR(groundY, screen.cameraFocus().y, 1.0f);
+    int32_t mapX = 0, mapY = 0;
     ASSERT_TRUE(screen.view()->screenToMap(width * 0.5f, height * 0.2f, mapX, mapY));
     int32_t column = 0, row = 0;
     TileMapView::cellOf(mapX, mapY, column, row);

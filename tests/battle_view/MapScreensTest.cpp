@@ -697,6 +697,35 @@ TEST_F(MapScreensTest, AKindNineCardShowsItsTwoCountersAndTheirDifference) {
     EXPECT_EQ(std::string(entryCountersText(running).c_str()), "40 / 25 (-15)");
 }
 
+// A featured entry (kind 18) titles its card with its own two texts, each the stored one when the entry
+// has none.
+TEST_F(MapScreensTest, AFeaturedEntryShowsItsOwnTwoTextsOrTheStoredOnes) {
+    std::unique_ptr<MovieClip> card = createMapScreenClip(String(map_screen_clips::kModeCardExport));
+    ASSERT_NE(card, nullptr);
+    MovieClip* content = card->findMovieClip("content");
+    ASSERT_NE(content, nullptr);
+    const struct {
+        const char* title;
+        const char* detail;
+        const char* shownTitle;
+        const char* shownDetail;
+    } cases[] = {{"Winter cup", "Two days left", "Winter cup", "Two days left"},
+                 {"", "", "Featured map", "This week only"},
+                 {"Winter cup", "", "Winter cup", "This week only"},
+                 {"", "Two days left", "Featured map", "Two days left"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.title << " / " << c.detail);
+        ProfileEntry entry(18);
+        entry.title = String(c.title);
+        entry.detail = String(c.detail);
+        const MapSource source(location(), &entry, nullptr, nullptr);
+        const MapSourceTexts texts = mapSourceTexts(content, source, 0, nullptr);
+        EXPECT_EQ(std::string(texts.subtitle.c_str()), c.shownTitle);
+        EXPECT_EQ(std::string(texts.detail.c_str()), c.shownDetail);
+        EXPECT_EQ(text(content, "detail_text"), c.shownDetail);
+    }
+}
+
 // A source with nothing (no maps yet) counts the maps the player may still make: the stored limit less
 // the home model's count of made maps, never below 0; the whole limit without a home model.
 TEST_F(MapScreensTest, TheNoMapsTextCountsTheMapsThePlayerMayStillMake) {

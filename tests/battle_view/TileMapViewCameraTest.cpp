@@ -55,6 +55,44 @@ TEST(TileMapViewCameraTest, FollowsTheFocusAndProjectsItToTheCentre) {
     }
 }
 
+// A screen point goes back through the camera onto the ground: the map point drawn there, for any
+// focus, zoom and pitch; no ground point for a point that is not a number or a camera without an inverse.
+TEST(TileMapViewCameraTest, AScreenPointGoesBackToTheGroundPointDrawnThere) {
+    const struct {
+        float focusX, focusY, zoom, pitch;
+        int32_t mapX, mapY;
+    } cases[] = {
+        {0, 0, 1.0f, 40.0f, 0, 0},         {1600, 2400, 1.0f, 30.0f, -10000, -20000},
+        {300, 600, 0.6f, 40.0f, -1500, -4000}, {-200, 900, 1.5f, 55.0f, 2000, -7000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mapX << ", " << c.mapY);
+        TileMapView view;
+        const Vector2 focus{c.focusX, c.focusY};
+        view.focusObject = &focus;
+        view.zoom = c.zoom;
+        view.cameraPitchDegrees = c.pitch;
+        ASSERT_TRUE(view.updateCamera(1024, 576));
+        float px = 0, py = 0;
+        view.worldToScreen(c.mapX, c.mapY, 0, px, py);
+        ASSERT_TRUE(px > 0 && px < 1024 && py > 0 && py < 576) << px << " " << py;
+        float gx = 0, gy = 0;
+        ASSERT_TRUE(view.screenToGround(px, py, gx, gy));
+        // Within a few units of 300 a tile (the screen point is a float of a point).
+        EXPECT_NEAR(gx, static_cast<float>(c.mapX), 40.0f);
+        EXPECT_NEAR(gy, static_cast<float>(c.mapY), 40.0f);
+    }
+    TileMapView view;
+    ASSERT_TRUE(view.updateCamera(1024, 576));
+    float gx = 7, gy = 8;
+    EXPECT_FALSE(view.screenToGround(std::nanf(""), 10.0f, gx, gy));
+    view.cameraLocked = true;
+    view.cameraViewProjection = Matrix4::fromUniformScale(0.0f);
+    EXPECT_FALSE(view.screenToGround(512.0f, 288.0f, gx, gy));
+    EXPECT_EQ(gx, 7.0f);
+    EXPECT_EQ(gy, 8.0f);
+}
+
 TEST(TileMapViewCameraTest, LockedCameraKeepsItsMatricesAndBehindPointsStayOffScreen) {
     TileMapView view;
     Vector2 focus{0, 0};

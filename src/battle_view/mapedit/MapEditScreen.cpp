@@ -128,7 +128,7 @@ void MapEditScreen::enter() {
     if (viewOnly && editor != nullptr) {
         camera.setupViewOnly(editor->width(), editor->height(), tileSet != nullptr ? tileSet->getWidth() : 0, false);
     }
-    view_->focusObject = &cameraFocus_;
+    view_->focusObject = &viewFocus_;
     applyCamera();
     panel_->buildClips(width, height);
     panel_->fillPalette(paletteItems_);
@@ -214,6 +214,7 @@ void MapEditScreen::applyCamera() {
     camera.viewPlacement(left, top, points);
     view_->setPlacement(left, top, points);
     cameraFocus_ = camera.worldFocus();
+    viewFocus_ = TileMapView::focusLookingAt(cameraFocus_.x, cameraFocus_.y);
     view_->zoom = camera.zoom;
     view_->updateCamera();
 }
@@ -266,6 +267,8 @@ void MapEditScreen::highlightPlacement() {
 bool MapEditScreen::cellAt(float x, float y, int32_t& column, int32_t& row) const {
     MapEditLogic* logic = mode_.logic.get();
     const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    // The map is drawn flat at the camera's placement (48 points a cell at zoom 1), so a touch maps back
+    // through that placement, and a drag keeps the map under the finger.
     int32_t mapX = 0;
     int32_t mapY = 0;
     return editor != nullptr && view_ != nullptr && view_->screenToMap(x, y, mapX, mapY) &&

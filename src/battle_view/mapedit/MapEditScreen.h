@@ -127,7 +127,8 @@ private:
     std::unique_ptr<MapEditPanel> panel_;
     std::vector<std::unique_ptr<TilePaletteItem>> paletteItems_;
     std::vector<std::unique_ptr<MapOptionItem>> optionItems_;
-    Vector2 cameraFocus_; // the map's centre in logic units: what the view's camera looks at
+    Vector2 cameraFocus_; // the map point (logic units) the editor's camera looks at
+    Vector2 viewFocus_;   // the same point as the view's 3-D camera takes its focus
     std::vector<SelectionEntry> selection_;
     int32_t touchColumn_ = -1; // the cell of the touch's last point
     int32_t touchRow_ = -1;

@@ -228,7 +228,7 @@ MapSourceTexts mapSourceTexts(MovieClip* content, const MapSource& source, int32
     } else if (type == 18) {
         const ProfileEntry* entry = source.entry();
         texts.subtitle = entry != nullptr && !entry->title.isEmpty() ? entry->title : kFeaturedSubtitle.get();
-        texts.detail = kFeaturedDetail.get();
+        texts.detail = entry != nullptr && !entry->detail.isEmpty() ? entry->detail : kFeaturedDetail.get();
     } else if (type == 19) {
         texts.subtitle = kTicketSubtitle.get();
     }

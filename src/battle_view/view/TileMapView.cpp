@@ -1484,6 +1484,45 @@ void TileMapView::worldToScreen(int32_t x, int32_t y, int32_t z, float& px, floa
     py = (1.0f - ndc.y) * 0.5f * static_cast<float>(static_cast<int32_t>(screenHeight));
 }
 
+bool TileMapView::screenToGround(float px, float py, float& mapX, float& mapY) const {
+    const float w = static_cast<float>(static_cast<int32_t>(screenWidth));
+    const float h = static_cast<float>(static_cast<int32_t>(screenHeight));
+    if (!std::isfinite(px) || !std::isfinite(py) || !(w > 0.0f) || !(h > 0.0f)) {
+        return false;
+    }
+    Matrix4 inverse = cameraViewProjection;
+    if (!inverse.invert()) {
+        return false;
+    }
+    const float nx = px / w * 2.0f - 1.0f;
+    const float ny = 1.0f - py / h * 2.0f;
+    const Vector4 n = inverse.transformVector4Copy({nx, ny, -1.0f, 1.0f});
+    const Vector4 f = inverse.transformVector4Copy({nx, ny, 1.0f, 1.0f});
+    if (n.w == 0.0f || f.w == 0.0f) {
+        return false;
+    }
+    const Vector3 a{n.x / n.w, n.y / n.w, n.z / n.w};
+    const Vector3 b{f.x / f.w, f.y / f.w, f.z / f.w};
+    // The ray from the near plane through the far one meets z = 0 in front of the eye.
+    const float dz = b.z - a.z;
+    if (!(std::fabs(dz) > 1e-6f) || !std::isfinite(dz)) {
+        return false;
+    }
+    const float t = -a.z / dz;
+    if (!(t >= 0.0f) || !std::isfinite(t)) {
+        return false;
+    }
+    const float x = a.x + (b.x - a.x) * t;
+    const float y = a.y + (b.y - a.y) * t;
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return false;
+    }
+    // World y runs against the map's rows.
+    mapX = x;
+    mapY = -y;
+    return true;
+}
+
 void TileMapView::worldToBatchScreen(int32_t x, int32_t y, int32_t z, float& px, float& py,
                                      const BatchRenderer& batch) const {
     const Vector2 ndc = cameraNdc(x, y, z);

@@ -417,6 +417,13 @@ public:
     bool updateCamera(float width, float height);
     // The screen point of a logic position (y negated; behind the camera: on the border of the screen).
     void worldToScreen(int32_t x, int32_t y, int32_t z, float& px, float& py) const;
+    // The other way: the ground point (z 0, in map units) seen at a screen point (points of the popup
+    // layer), through the inverse of the camera. False (x and y untouched) when the camera has no inverse,
+    // the point is not finite or its ray runs along the ground or away from it.
+    bool screenToGround(float px, float py, float& mapX, float& mapY) const;
+    // The focus position under which updateCamera looks at the map point (mapX, mapY) (the camera
+    // target is (focus x / -0.16, focus y / 0.12 - 280), a map point's y negated).
+    static Vector2 focusLookingAt(float mapX, float mapY) { return {-0.16f * mapX, 0.12f * (280.0f - mapY)}; }
     // The same in the batch renderer's target (its size, scale and insets).
     void worldToBatchScreen(int32_t x, int32_t y, int32_t z, float& px, float& py, const BatchRenderer& batch) const;
     // Scene units per logic unit for a view scale s.
