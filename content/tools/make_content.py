@@ -2037,9 +2037,10 @@ table(29, [
              # TextureA / TextureB: the bow's previews (the theme reward popup's) draw its meshes in these
              # textures in place of the models' own first and second ones, where a mesh has one.
              "TextureA": "textures/checker.png", "TextureB": "textures/hero-mask.png"}),
-    # Flag1: a locked item (owned, but not placed in a slot or collected).
+    # Flag1: a locked item (owned, but not placed in a slot or collected). Int7: the item's kind (2: one
+    # that an account link unlocks).
     ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],
-               "Flag1": True}),
+               "Flag1": True, "Int7": 2}),
 ] + [(name + "_signature", {"Ref1": name + "_signature", "Int10": 25 if name == "archer" else 0,
                               "Flag4": name != "mage",
                               # MaterialFile: the material set the knight's previews copy their materials from.

@@ -9,6 +9,7 @@
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
+#include "home/RewardLists.h"
 
 namespace ql {
 
@@ -21,6 +22,11 @@ constexpr int32_t kUnofferedClass = 9;
 
 void HomeLogic::collectChoiceRows(std::vector<const GameData*>& out, const GameData* owner,
                                   const RewardBundle* bundle) const {
+    collectChoiceRowsGranted(out, owner, bundle != nullptr ? &bundle->rewards : nullptr);
+}
+
+void HomeLogic::collectChoiceRowsGranted(std::vector<const GameData*>& out, const GameData* owner,
+                                         const RewardEntryList* granted) const {
     const DataTable* table = DataTables::getTable(52);
     const HomeSettings* progress = getProgress();
     for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
@@ -35,7 +41,7 @@ void HomeLogic::collectChoiceRows(std::vector<const GameData*>& out, const GameD
             continue;
         }
         if ((playerState_ != nullptr && character != nullptr && holdsBaseOf(*playerState_, character)) ||
-            (bundle != nullptr && bundle->grantsRow(character))) {
+            rewardListGrantsRow(granted, character)) {
             out.push_back(row);
         }
     }

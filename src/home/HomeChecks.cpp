@@ -11,6 +11,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/ItemChoiceRows.h"
 #include "data/rows/Table03Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table28Data.h"
@@ -856,7 +857,7 @@ bool HomeLogic::isNewItemAvailable(const GameData* item) const {
     }
     const GameData* owner = progressOwnerOf(item);
     const auto* row = static_cast<const Table29Data*>(item);
-    const int32_t kind = row->getInt7();
+    const int32_t kind = getRowKindByVariant(row);
     if (owner == nullptr || isOwnersDefaultItem(item) || (kind != 5 && kind != 6) ||
         !holdsCharacter(*playerState_, owner)) {
         return false;

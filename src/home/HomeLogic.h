@@ -337,6 +337,10 @@ public:
     // with a class (not -1) other than 9, not excluded by the progress, of owner when one is given, and
     // whose character the player holds or bundle grants (none: only held ones).
     void collectChoiceRows(std::vector<const GameData*>& out, const GameData* owner, const RewardBundle* bundle) const;
+    // The same with the characters that a list of rewards grants (its entries of type 3 or 30) in place
+    // of the bundle's; a null list grants none.
+    void collectChoiceRowsGranted(std::vector<const GameData*>& out, const GameData* owner,
+                                  const RewardEntryList* granted) const;
     // (home/ChoiceRows.cpp) Some choice row of collectChoiceRows (owner, no bundle) has the class.
     bool hasChoiceOfClass(const GameData* owner, int32_t choiceClass) const;
     // (home/SelectionQueries.cpp) The level of the first tier of the track (kind, id), in track order,

@@ -163,13 +163,7 @@ void RewardBundle::clear() {
 }
 
 bool RewardBundle::grantsRow(const GameData* row) const {
-    for (int i = 0; i < rewards.count(); ++i) {
-        const RewardEntry* entry = rewards.at(i);
-        if ((entry->type == 3 || entry->type == 30) && entry->row == row) {
-            return true;
-        }
-    }
-    return false;
+    return rewardListGrantsRow(&rewards, row);
 }
 
 const GameData* RewardBundle::getSourceRow() const {

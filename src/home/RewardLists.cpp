@@ -496,21 +496,21 @@ bool ownsRow(const PlayerState& state, const GameData* row) {
     return row->getTableId() == 16 ? isHeld(state, row) : state.hasItem(row);
 }
 
-// The bundle check of a prerequisite row: the bundle grants it (false without a bundle).
-bool bundleGrants(const RewardBundle* bundle, const GameData* row) {
-    return bundle != nullptr && bundle->grantsRow(row);
+// The check of a prerequisite row: the granted entries (a bundle's, or those already granted) name it.
+bool bundleGrants(const RewardEntryList* granted, const GameData* row) {
+    return rewardListGrantsRow(granted, row);
 }
 
-// A prerequisite owner row is met: none, owned, or granted by the same bundle.
-bool ownerMet(const PlayerState& state, const GameData* owner, const RewardBundle* bundle) {
-    return owner == nullptr || ownsRow(state, owner) || bundleGrants(bundle, owner);
+// A prerequisite owner row is met: none, owned, or granted alongside.
+bool ownerMet(const PlayerState& state, const GameData* owner, const RewardEntryList* granted) {
+    return owner == nullptr || ownsRow(state, owner) || bundleGrants(granted, owner);
 }
 
-// The classes of the choice rows the player may be offered (HomeLogic::collectChoiceRows), of the
+// The classes of the choice rows the player may be offered (HomeLogic::collectChoiceRowsGranted), of the
 // character when one is given.
-std::vector<int32_t> choiceClasses(const HomeLogic& logic, const GameData* character, const RewardBundle* bundle) {
+std::vector<int32_t> choiceClasses(const HomeLogic& logic, const GameData* character, const RewardEntryList* granted) {
     std::vector<const GameData*> rows;
-    logic.collectChoiceRows(rows, character, bundle);
+    logic.collectChoiceRowsGranted(rows, character, granted);
     std::vector<int32_t> classes;
     classes.reserve(rows.size());
     for (const GameData* row : rows) {
@@ -519,12 +519,10 @@ std::vector<int32_t> choiceClasses(const HomeLogic& logic, const GameData* chara
     return classes;
 }
 
-} // namespace
-
 // Table columns read here: a table-28 row's owner is its character, its required score Int2 and its level
 // threshold Int3; a table-52 or table-68 row's owner is its character; a table-53 row lists its linked
 // table-52 row.
-bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const RewardBundle* bundle) {
+bool evaluateWithGranted(const RewardEntry& entry, const HomeLogic& logic, const RewardEntryList* granted) {
     const PlayerState* state = logic.getPlayerState();
     const HomeSettings* progress = logic.getProgress();
     if (state == nullptr) {
@@ -541,7 +539,7 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
         if (!itemCheck(item) || owner == nullptr) {
             return false;
         }
-        return (ownsRow(*state, owner) || bundleGrants(bundle, owner)) &&
+        return (ownsRow(*state, owner) || bundleGrants(granted, owner)) &&
                (progress == nullptr || !progress->ownsItem(item));
     }
     case 5: {
@@ -555,12 +553,12 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
         if (entry.row == nullptr || state->getValue4(entry.row) >= logic.getTierTable().maxLevelPoints()) {
             return false;
         }
-        return ownsRow(*state, entry.row) || bundleGrants(bundle, entry.row);
+        return ownsRow(*state, entry.row) || bundleGrants(granted, entry.row);
     case 12:
         return !allDerivedReachValue4(logic, logic.getTierTable().maxLevelPoints());
     case 19: {
         const GameData* row = rowOfTable(52, entry.extra);
-        return row != nullptr && !excluded(row) && ownerMet(*state, choiceRowOwner(row), bundle);
+        return row != nullptr && !excluded(row) && ownerMet(*state, choiceRowOwner(row), granted);
     }
     case 20: {
         const auto* row = static_cast<const Table53Data*>(rewardTable53Row(entry));
@@ -568,7 +566,7 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
             return false;
         }
         for (const Table52Data* listed : row->group()) {
-            if (excluded(listed) || !ownerMet(*state, choiceRowOwner(listed), bundle)) {
+            if (excluded(listed) || !ownerMet(*state, choiceRowOwner(listed), granted)) {
                 return false;
             }
         }
@@ -576,12 +574,12 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
     }
     case 21:
     case 22: {
-        const std::vector<int32_t> classes = choiceClasses(logic, entry.type == 22 ? entry.row : nullptr, bundle);
+        const std::vector<int32_t> classes = choiceClasses(logic, entry.type == 22 ? entry.row : nullptr, granted);
         return std::count(classes.begin(), classes.end(), 0) >= 2 && std::count(classes.begin(), classes.end(), 1) >= 1;
     }
     case 23:
     case 27: {
-        const std::vector<int32_t> classes = choiceClasses(logic, entry.row, bundle);
+        const std::vector<int32_t> classes = choiceClasses(logic, entry.row, granted);
         const auto n = std::count(classes.begin(), classes.end(), entry.extra);
         return entry.type == 23 ? n >= 1 : n > 2;
     }
@@ -596,13 +594,13 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
         if (best < row->getInt2() && (row->getInt3() <= 0 || logic.getLevelFromPoints() < row->getInt3())) {
             return false;
         }
-        return !excluded(row) && ownerMet(*state, row->getCharacter().get(), bundle);
+        return !excluded(row) && ownerMet(*state, row->getCharacter().get(), granted);
     }
     case 34:
         return ownsRow(*state, entry.row) && state->getLevel(entry.row) < entry.value;
     case 35: {
         const auto* row = static_cast<const Table68Data*>(rewardTable68Row(entry));
-        return row != nullptr && !excluded(row) && ownerMet(*state, row->getCharacter().get(), bundle);
+        return row != nullptr && !excluded(row) && ownerMet(*state, row->getCharacter().get(), granted);
     }
     case 43: {
         const GameData* row = rowOfTable(76, entry.extra);
@@ -615,8 +613,28 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
     }
 }
 
+} // namespace
+
+bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const RewardBundle* bundle) {
+    return evaluateWithGranted(entry, logic, bundle != nullptr ? &bundle->rewards : nullptr);
+}
+
 bool rewardEvaluateFor(const RewardEntry& entry, const HomeLogic& logic) {
     return rewardEvaluate(entry, logic, nullptr);
+}
+
+bool rewardEvaluateAgainstList(const RewardEntry& entry, const HomeLogic& logic, const RewardEntryList* granted) {
+    return evaluateWithGranted(entry, logic, granted);
+}
+
+bool rewardListGrantsRow(const RewardEntryList* list, const GameData* row) {
+    for (int i = 0; list != nullptr && i < list->count(); ++i) {
+        const RewardEntry* entry = list->at(i);
+        if (entry != nullptr && (entry->type == 3 || entry->type == 30) && entry->row == row) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const RewardEntry* bundleFirstUseful(const RewardBundle& bundle, const HomeLogic& logic) {

@@ -56,6 +56,12 @@ bool allDerivedReachValue4(const HomeLogic& logic, int32_t points);
 bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const RewardBundle* bundle);
 // rewardEvaluate without a bundle.
 bool rewardEvaluateFor(const RewardEntry& entry, const HomeLogic& logic);
+// rewardEvaluate where what the bundle would provide is looked up in the list of entries already
+// granted instead: a prerequisite character counts as provided when an entry of type 3 or 30 of the
+// list names it (a null list provides nothing).
+bool rewardEvaluateAgainstList(const RewardEntry& entry, const HomeLogic& logic, const RewardEntryList* granted);
+// Some entry of the list, of type 3 or 30, names the row (false for a null list).
+bool rewardListGrantsRow(const RewardEntryList* list, const GameData* row);
 // The first entry of the bundle that is of use (rewardEvaluate with the bundle); null when none.
 const RewardEntry* bundleFirstUseful(const RewardBundle& bundle, const HomeLogic& logic);
 

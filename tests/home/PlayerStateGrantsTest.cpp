@@ -10,6 +10,7 @@
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "home/CharacterChoices.h"
 #include "home/CharacterOrder.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
@@ -440,6 +441,52 @@ TEST_F(PlayerStateGrantsTest, ChoiceRowsFollowOwnershipClassAndExclusion) {
     logic_.getProgress()->rowPairLists->push_back(std::move(excluded));
     EXPECT_EQ(rows(nullptr, nullptr), none) << "excluded by the progress";
     EXPECT_FALSE(rewardEvaluate(ofClass, logic_, nullptr));
+}
+
+TEST_F(PlayerStateGrantsTest, EvaluationAgainstTheGrantedListProvidesPrerequisites) {
+    ASSERT_GT(logic_.getTierTable().maxLevelPoints(), 0);
+    ASSERT_FALSE(holdsBaseOf(state_, archer_));
+    // Level points for the archer are of use only while the archer is held or provided alongside.
+    const RewardEntry points(8, 5, const_cast<GameData*>(archer_), 0);
+    const struct {
+        const char* what;
+        int32_t type;
+        const GameData* row;
+        bool useful;
+    } cases[] = {
+        {"the archer granted", 3, archer_, true},
+        {"the archer granted the other way", 30, archer_, true},
+        {"another character granted", 3, knight_, false},
+        {"the archer named by a type that grants nothing", 8, archer_, false},
+    };
+    for (const auto& c : cases) {
+        RewardEntryList granted;
+        granted.add(new RewardEntry(c.type, 1, const_cast<GameData*>(c.row), 0));
+        EXPECT_EQ(rewardEvaluateAgainstList(points, logic_, &granted), c.useful) << c.what;
+        RewardBundle bundle;
+        bundle.rewards.add(new RewardEntry(c.type, 1, const_cast<GameData*>(c.row), 0));
+        EXPECT_EQ(rewardEvaluate(points, logic_, &bundle), c.useful) << c.what << ": the bundle form agrees";
+    }
+    EXPECT_FALSE(rewardEvaluateAgainstList(points, logic_, nullptr)) << "a null list provides nothing";
+    RewardEntryList empty;
+    EXPECT_FALSE(rewardEvaluateAgainstList(points, logic_, &empty));
+
+    // A choice of the archer's class: the granted archer makes the choice row offered.
+    const auto* choice = static_cast<const Table52Data*>(DataTables::findInTable(String("category_archer"), 52, nullptr));
+    ASSERT_NE(choice, nullptr);
+    logic_.getHomeContext()->getModel()->rowEntries = {RowIntPair{choice, 0, 0}};
+    const RewardEntry ofClass(23, 1, const_cast<GameData*>(archer_), choice->keyword2Code);
+    RewardEntryList archer;
+    archer.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    EXPECT_FALSE(rewardEvaluateAgainstList(ofClass, logic_, nullptr));
+    EXPECT_TRUE(rewardEvaluateAgainstList(ofClass, logic_, &archer));
+    std::vector<const GameData*> offered;
+    logic_.collectChoiceRowsGranted(offered, archer_, &archer);
+    EXPECT_EQ(offered, std::vector<const GameData*>{choice});
+
+    // Held, the archer needs no list.
+    state_.setListValue(0, archerBase_, 1, 0);
+    EXPECT_TRUE(rewardEvaluateAgainstList(points, logic_, nullptr));
 }
 
 } // namespace

@@ -94,3 +94,31 @@ TEST_F(Table52VariantsTest, PreferredRowVariantsComeFirst) {
 
 } // namespace
 } // namespace ql
+
+#include "data/rows/ItemChoiceRows.h"
+
+namespace ql {
+namespace {
+
+TEST_F(Table52VariantsTest, TheKindOfItemAndChoiceRows) {
+    const struct {
+        int table;
+        const char* row;
+        int32_t kind;
+    } cases[] = {
+        {29, "sword", 2},             // the item's kind column
+        {29, "bow", 0},               // no kind
+        {52, "category_archer", 1},   // the choice's category (Common)
+        {52, "category_plain", 0},    // category None
+        {16, "archer", -1},           // neither an item nor a choice row
+    };
+    for (const auto& c : cases) {
+        const GameData* row = home_fixture::named(c.table, c.row);
+        ASSERT_NE(row, nullptr) << c.row;
+        EXPECT_EQ(getRowKindByVariant(row), c.kind) << c.row;
+    }
+    EXPECT_EQ(getRowKindByVariant(nullptr), -1);
+}
+
+} // namespace
+} // namespace ql
