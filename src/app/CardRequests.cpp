@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "app/CostTargetActions.h"
 #include "data/GameData.h"
+#include "home/Command.h"
 #include "net/CatalogueMessage.h"
 
 namespace ql {
@@ -12,6 +14,22 @@ PopupMessage::PopupMessage(std::unique_ptr<CatalogueMessage, MessageDeleter> mes
     : message_(std::move(message)), afterSend_(std::move(afterSend)) {}
 
 PopupMessage::~PopupMessage() = default; // an unsent message is cleared and deleted
+
+PopupCommand::PopupCommand(std::unique_ptr<Command> command, HomeMode* home, std::function<void(bool queued)> afterSend)
+    : command_(std::move(command)), home_(home), afterSend_(std::move(afterSend)) {}
+
+PopupCommand::~PopupCommand() = default; // an unsent command is deleted
+
+void PopupCommand::send() {
+    if (command_ == nullptr) {
+        return;
+    }
+    const bool queued = queueHomeCommand(std::move(command_), home_);
+    command_.reset();
+    if (afterSend_) {
+        afterSend_(queued);
+    }
+}
 
 void PopupMessage::send() {
     if (message_ == nullptr) {

@@ -14,6 +14,8 @@ namespace ql {
 
 class Button;
 class CatalogueMessage;
+class Command;
+class HomeMode;
 class GameData;
 
 namespace card_requests {
@@ -33,6 +35,22 @@ public:
 private:
     std::unique_ptr<CatalogueMessage, MessageDeleter> message_;
     std::function<void(bool sent)> afterSend_;
+};
+
+// A home command a popup's button hands to the home mode when pressed (the button's action owns it until
+// then): to `home`, or to the running home mode when that is null. `afterSend` hears whether the home took it.
+class PopupCommand final : public PopupSendable {
+public:
+    explicit PopupCommand(std::unique_ptr<Command> command, HomeMode* home = nullptr,
+                          std::function<void(bool queued)> afterSend = nullptr);
+    ~PopupCommand() override;
+    // Hands the command to the home mode's queue (once).
+    void send() override;
+
+private:
+    std::unique_ptr<Command> command_;
+    HomeMode* home_ = nullptr;
+    std::function<void(bool queued)> afterSend_;
 };
 
 // Binds the named button of the popup's clip to 12998 with the card's row (null: no row); `afterSend` as

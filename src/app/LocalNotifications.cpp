@@ -277,16 +277,18 @@ void LocalNotificationList::addTimers(const NotificationGameState& state) {
                 String::format("%d", state.refillMaximum), 0);
         }
     }
+    // The return reminder: the first only while the timer runs, the repeats whenever they lie ahead.
     static constexpr int kReturnDays[] = {0, 1, 2, 4, 6};
-    const Table51Data* returnRow = state.returnTimer > 0 ? findInTable51(String(kReturnRow), nullptr) : nullptr;
+    const Table51Data* returnRow = findInTable51(String(kReturnRow), nullptr);
     for (int days : kReturnDays) {
         const int64_t left = remaining(static_cast<int64_t>(state.returnTimer) + days * kNotificationDaySeconds);
-        if (returnRow != nullptr && left > 0) {
+        if (returnRow != nullptr && left > 0 && (days > 0 || state.returnTimer > 0)) {
             addWithRandomText(returnRow, static_cast<int32_t>(left));
         }
     }
+    // The daily reminder at the home's timer and again after 1, 2, 3, 5 and 7 days: each one that lies ahead.
     static constexpr int kDailyDays[] = {0, 1, 2, 3, 5, 7};
-    const Table51Data* dailyRow = state.hasDailyTimer ? findInTable51(String(kDailyRow), nullptr) : nullptr;
+    const Table51Data* dailyRow = findInTable51(String(kDailyRow), nullptr);
     for (int days : kDailyDays) {
         const int64_t left = remaining(static_cast<int64_t>(state.dailyTimer) + days * kNotificationDaySeconds);
         if (dailyRow != nullptr && left > 0) {
@@ -331,8 +333,8 @@ void LocalNotificationList::finish(const NotificationGameState& state) {
         LocalNotificationEntry& entry = entries_[i];
         const int32_t spread = entry.row->randomDelayMinutes();
         if (spread > 0) {
-            // Non-negative whatever the sign of the player's integer, so the spread only delays.
-            const int64_t minutes = ((static_cast<int64_t>(state.playerSpread) % spread) + spread) % spread;
+            // The player's integer modulo the spread, with its sign (a negative integer moves it earlier).
+            const int64_t minutes = static_cast<int64_t>(state.playerSpread) % spread;
             const int64_t fire = std::min<int64_t>(entry.fireSeconds + minutes * 60, INT32_MAX);
             entry.fireSeconds = static_cast<int32_t>(fire);
             entry.fireTime = static_cast<float>(fire);
@@ -413,7 +415,6 @@ bool readNotificationGameState(NotificationGameState& state) {
 void readHomeModelTimers(const HomeModel& model, NotificationGameState& state) {
     state.refillValueText = model.getValueOrDefault(kNotificationRefillMaximumId);
     const int32_t daily = model.getIntValue(kNotificationDailyKey, 0);
-    state.hasDailyTimer = daily > 0;
     state.dailyTimer = daily;
     const std::pair<int32_t, const char*> timedEntries[] = {{31, LocalNotificationList::kEntry31Row},
                                                             {14, LocalNotificationList::kEntry14Row}};

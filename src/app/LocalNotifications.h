@@ -161,7 +161,6 @@ struct NotificationGameState {
     int32_t refillNextStepSeconds = 0;
     int32_t returnTimer = 0;     // repeated after 1, 2, 4 and 6 days, with a random text
     int32_t dailyTimer = 0;      // repeated after 1, 2, 3, 5 and 7 days
-    bool hasDailyTimer = false;
     std::vector<NotificationTimer> timers; // timed items and single timers
     // What the test entries of three rows show: the refill row the player's value of key 10013, the mode
     // row the localized name of row 3 of table 48, the feature row that of row 5 of table 9.

@@ -34,8 +34,9 @@ constexpr const char* kReminderRowsCsv =
     ",,third,,,,,,\n"
     "always,10000,always,TRUE,,,,,\n"
     "spread,,spread,,,,,,7\n"
-    "notify_refill,,full <value>,,,,,,\n"
-    "notify_daily,,daily,,,,,,\n";
+    "notify_refill,,full <value>,,,,,,\n";
+// The daily reminder's row: its repeats lie ahead on every build, so only the tests of it have the row.
+constexpr const char* kDailyRowCsv = "notify_daily,,daily,,,,,,\n";
 
 // A timer of the named reminder row.
 NotificationTimer reminderTimer(const char* rowName, int32_t seconds, const char* parameter = "", int textIndex = 0) {
@@ -140,7 +141,7 @@ TEST_F(LocalNotificationsTest, TextsTakeTheParameterInBothPlaceholdersAndAnyInde
 }
 
 TEST_F(LocalNotificationsTest, AlwaysRowsDelaysSpreadRefillAndRepeatedTimers) {
-    state_.playerSpread = -12; // 2 minutes of a 7-minute spread: never negative, whatever the sign
+    state_.playerSpread = -12; // -12 modulo a 7-minute spread, with its sign: 5 minutes earlier
     state_.elapsedSeconds = 50;
     state_.timers = {reminderTimer("spread", 1050)};
     // 7 missing, steps of 2 every 600 s, the next in 4000 s: 4000 + 3 x 600, less the 50 s elapsed.
@@ -150,7 +151,7 @@ TEST_F(LocalNotificationsTest, AlwaysRowsDelaysSpreadRefillAndRepeatedTimers) {
     state_.refillStepSeconds = 600;
     state_.refillNextStepSeconds = 4000;
     list_.build();
-    EXPECT_EQ(described(), (std::vector<std::string>{"spread@1120:", "notify_refill@5750:10", "always@600000:"}));
+    EXPECT_EQ(described(), (std::vector<std::string>{"spread@700:", "notify_refill@5750:10", "always@600000:"}));
     EXPECT_EQ(std::string(list_.entries()[1].text.c_str()), "full 10");
 
     // A step size of 0 counts as one step; an amount at its maximum gives no reminder.
@@ -163,15 +164,23 @@ TEST_F(LocalNotificationsTest, AlwaysRowsDelaysSpreadRefillAndRepeatedTimers) {
     list_.build();
     EXPECT_EQ(described(), (std::vector<std::string>{"always@600000:"}));
 
-    // The daily timer at its value and after 1, 2, 3, 5 and 7 days (those far apart stay apart).
+    // The daily timer at its value and after 1, 2, 3, 5 and 7 days (those far apart stay apart); a timer at 0
+    // gives only the repeats, and each one that lies ahead is added.
+    loadRows(std::string(kReminderRowsCsv) + kDailyRowCsv);
     state_ = NotificationGameState();
-    state_.hasDailyTimer = true;
     state_.dailyTimer = 3600;
     state_.elapsedSeconds = 600;
     list_.build();
     EXPECT_EQ(described(), (std::vector<std::string>{"notify_daily@3000:", "notify_daily@89400:", "notify_daily@175800:",
                                                      "notify_daily@262200:", "notify_daily@435000:",
                                                      "always@600000:", "notify_daily@607800:"}));
+    state_.dailyTimer = 0;
+    list_.build();
+    EXPECT_EQ(described(), (std::vector<std::string>{"notify_daily@85800:", "notify_daily@172200:", "notify_daily@258600:",
+                                                     "notify_daily@431400:", "always@600000:", "notify_daily@604200:"}));
+    state_.dailyTimer = -3 * 86400; // three days past: the repeats after 5 and 7 days are still ahead
+    list_.build();
+    EXPECT_EQ(described(), (std::vector<std::string>{"notify_daily@172200:", "notify_daily@345000:", "always@600000:"}));
 }
 
 // The home model gives the daily timer (key 47) and the single reminders of its timed entries 31 and 14:
@@ -192,10 +201,13 @@ TEST_F(LocalNotificationsTest, HomeModelTimersGiveTheDailyAndTheTimedEntriesRemi
         {"both running", 20'000, 9'000, {"notify_entry_14@8000:", "notify_entry_31@19000:"}},
         {"entry 14 ran out", 20'000, 1'000, {"notify_entry_31@19000:"}},
     };
+    // Key 47 at 0: the daily reminder's repeats after 1, 2, 3, 5 and 7 days, aged by the 1,000 s elapsed.
+    const std::vector<std::string> dailyRepeats = {"notify_daily@85400:", "notify_daily@171800:", "notify_daily@258200:",
+                                                   "notify_daily@431000:", "notify_daily@603800:"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HomeModel model;
-        model.addConfigValue(47, 0); // no daily timer
+        model.addConfigValue(47, 0); // the daily timer at 0
         auto entry31 = std::make_unique<ProfileEntry>(31);
         entry31->countA = c.timeLeft31;
         auto entry14 = std::make_unique<ProfileEntry>(14);
@@ -209,7 +221,9 @@ TEST_F(LocalNotificationsTest, HomeModelTimersGiveTheDailyAndTheTimedEntriesRemi
             return true;
         });
         list_.build();
-        EXPECT_EQ(described(), c.expected);
+        std::vector<std::string> expected = c.expected;
+        expected.insert(expected.end(), dailyRepeats.begin(), dailyRepeats.end());
+        EXPECT_EQ(described(), expected);
     }
 }
 
