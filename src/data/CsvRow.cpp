@@ -201,6 +201,11 @@ const String& CsvRow::getUnescapedString(int columnIndex) {
     if (stored.view().find('\\') == std::string_view::npos) {
         return stored;
     }
+    // The name column is what the tables' row indexes look into: its cells are never replaced, so a name
+    // read as a text comes back as stored.
+    if (columnIndex == 0) {
+        return stored;
+    }
     String text = stored;
     bool changed = replaceAll(text, csv_texts::kEscapedLineFeed, csv_texts::kLineFeed);
     changed = replaceAll(text, csv_texts::kEscapedQuote, csv_texts::kQuote) || changed;
