@@ -74,6 +74,10 @@ void JsonRecordReader::fail(const String& reason) {
     failed_ = true;
 }
 
+void JsonRecordReader::reportOnly(const String& reason) {
+    reportError(reason.c_str(), false);
+}
+
 // --- navigation ---
 
 void JsonRecordReader::setCurrent(JsonNode* node, int32_t index) {
@@ -330,7 +334,7 @@ void JsonRecordReader::visitBytes(ByteArray& value, const char* name) {
     }
     value.adopt(bytes, length);
     if (!clean) {
-        fail(String::format(texts::kBadHexDigit, nameOrEmpty(name)));
+        reportOnly(String::format(texts::kBadHexDigit, nameOrEmpty(name)));
     }
 }
 
@@ -509,7 +513,7 @@ GameData* JsonRecordReader::resolveRow(int64_t id, const char* name, int32_t exp
     // The row is looked up at once; one of another kind is reported and still handed back.
     GameData* row = resolver_->lookupRow(id);
     if (row != nullptr && !rowIdHasKind(id, expectedKind)) {
-        fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
+        reportOnly(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
                             static_cast<long long>(rowIdKind(id)), expectedKind));
     }
     return row;
@@ -661,7 +665,7 @@ void JsonRecordReader::queueId(IdRef& ref, int64_t id, const char* name, int32_t
     }
     // An id of another kind is reported; the holder keeps it and is queued like any other.
     if (id > 0 && !idHasKind(id, kind)) {
-        fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
+        reportOnly(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
                             static_cast<long long>(idKind(id)), kind));
     }
     if (refs_.inGrowingArray()) {
@@ -709,7 +713,7 @@ PolymorphicObject* JsonRecordReader::visitPolymorphicElement(PolymorphicObject* 
             object = createObjectByTypeId(id);
         }
         if (object == nullptr) {
-            fail(String::format(texts::kUnknownTypeId, id));
+            reportOnly(String::format(texts::kUnknownTypeId, id));
             leave();
             return nullptr;
         }
@@ -730,7 +734,7 @@ void JsonRecordReader::visitIdRefArray(Array<int64_t>& ids, Array<void*>& target
     visitIdArray(ids, name);
     for (const int64_t id : ids) { // an id of another kind is reported and kept, with its target
         if (!idHasKind(id, kind)) {
-            fail(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
+            reportOnly(String::format(texts::kReadIdKindMismatch, static_cast<long long>(id), nameOrEmpty(name),
                                 static_cast<long long>(idKind(id)), kind));
         }
     }

@@ -136,6 +136,9 @@ private:
     void readIdArray(Array<int64_t>& values, const char* name);
     void readAssetElement(AssetIdRef& ref, JsonNode* element);
     void fail(const String& reason);
+    // A value the walk reads past: reported, and the read goes on (a bad hex digit, an id or row of another
+    // kind, an unknown type id).
+    void reportOnly(const String& reason);
 
     IdResolver* resolver_ = nullptr;
     PendingRefs refs_;

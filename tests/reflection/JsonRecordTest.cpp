@@ -134,7 +134,7 @@ TEST_F(JsonRecordTest, HexBytes) {
         {"{\"blob\":\"0aFF\"}", std::string("\x0A\xFF", 2), true},
         {"{\"blob\":\"0aF\"}", std::string("\x0A", 1), true}, // an odd last digit is ignored
         {"{\"blob\":\"\"}", std::string(), true},
-        {"{\"blob\":\"zz01\"}", std::string("\x00\x01", 2), false}, // not hex: read as 0, the read fails
+        {"{\"blob\":\"zz01\"}", std::string("\x00\x01", 2), true}, // not hex: read as 0, reported, the read goes on
     };
     for (const Case& c : cases) {
         TestRecord record;
@@ -182,9 +182,17 @@ TEST_F(JsonRecordTest, PolymorphicElements) {
     ASSERT_NE(record.shapes[2], nullptr);
     EXPECT_EQ(record.shapes[2]->getTypeId(), kBoxTypeId);
 
+    // An unknown type id (or none at all) is reported and the element left empty; the read goes on.
     TestRecord unknown;
-    EXPECT_FALSE(readRecord("{\"shapes\":[{\"typeId\":7199}]}", unknown));
-    EXPECT_FALSE(readRecord("{\"shapes\":[{}]}", unknown)); // no type id at all
+    EXPECT_EQ(test::errorsDuring([&] {
+                  EXPECT_TRUE(readRecord("{\"shapes\":[{\"typeId\":7199},{\"typeId\":7102,\"height\":1}]}", unknown));
+              }),
+              1);
+    ASSERT_EQ(unknown.shapes.size(), 2u);
+    EXPECT_EQ(unknown.shapes[0], nullptr);
+    ASSERT_NE(unknown.shapes[1], nullptr);
+    EXPECT_EQ(unknown.shapes[1]->getTypeId(), kBoxTypeId);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_TRUE(readRecord("{\"shapes\":[{}]}", unknown)); }), 1); // no type id at all
 }
 
 TEST_F(JsonRecordTest, OptionalObjectHoldingNullReadsNothing) {
@@ -236,14 +244,14 @@ TEST_F(JsonRecordTest, ReferencesAreCheckedQueuedAndResolvedLater) {
     TestRecord wrongKind;
     MapResolver all;
     all.objects[300'001] = &later;
-    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(readRecord("{\"friend\":300001}", wrongKind, &all)); }), 1);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_TRUE(readRecord("{\"friend\":300001}", wrongKind, &all)); }), 1);
     EXPECT_EQ(wrongKind.friendRef.target, &later);
     // A negative id has no kind to check.
     TestRecord negative;
     EXPECT_EQ(test::errorsDuring([&] { EXPECT_TRUE(readRecord("{\"friend\":-700005}", negative, &all)); }), 0);
     EXPECT_EQ(negative.friendRef.id, -700'005);
     // Above 31 bits: the range is reported first, then the kind.
-    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(readRecord("{\"friend\":3000000000}", wrongKind, &all)); }), 2);
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_TRUE(readRecord("{\"friend\":3000000000}", wrongKind, &all)); }), 2);
 }
 
 TEST_F(JsonRecordTest, IdsAbove31BitsAreReportedWhenTheirKindIsTaken) {
@@ -278,7 +286,7 @@ TEST_F(JsonRecordTest, DataRowsOfAnotherKindAreReportedAndStillReturned) {
                   EXPECT_EQ(reader.visitDataRow(nullptr, "missing", 3), nullptr);
               }),
               1);
-    EXPECT_TRUE(reader.hasFailed());
+    EXPECT_FALSE(reader.hasFailed()); // reported, and the read goes on: the record still reads whole
     reader.beginArray(2, "rows");
     EXPECT_EQ(test::errorsDuring([&] {
                   EXPECT_EQ(reader.visitDataRowElement(nullptr, 3), row);
