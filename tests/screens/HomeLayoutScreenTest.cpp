@@ -106,7 +106,10 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
                  {kHomeEntryInfoButton, 41}, {kHomeConnectionButton, kConnectionPopupKind}, {kHomePlayerListButton, 37},
                  {kHomeRoomButton, 32},      {kHomeRoomButton3, 32},         {kHomeEntrySwitchButton, 68},
                  {kHomeEntryButton, 75},     {kHomeCharacterChoiceButton, 75}, {kHomeButton95, 95},
-                 {kHomeEntrySelectorButton, 26}, {kHomeEntryListButton, 26}};
+                 {kHomeEntrySelectorButton, 26}, {kHomeEntryListButton, 26},
+                 {kHomeProfileButton, PopupManager::kPagedPopupKind},
+                 {kHomeSeasonRankingButton, PopupManager::kPagedPopupKind},
+                 {kHomeRankingButton, PopupManager::kPagedPopupKind}};
     for (const auto& c : cases) {
         SCOPED_TRACE(homeName(c.role));
         const int before = screen->pressesSeen();
