@@ -249,6 +249,12 @@ std::shared_ptr<ClipFile> makePanelsFile() {
     }
     w.addTimelineFrames(id, {{4, "face"}, {11, sample_clips::kButtonLabel}}, pending);
     w.addExport("panel_8001", id);
+    // The row action list's header (one text) and its text clip (four texts).
+    w.addTextField(12, String(), {-120, -14, 120, 14});
+    w.addTimeline(60, {{12, "title"}});
+    w.addExport("row_actions_header", 60);
+    w.addTimeline(61, {{12, "text_0"}, {12, "text_1"}, {12, "text_2"}, {12, "text_3"}});
+    w.addExport("row_actions_texts", 61);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(
         ClipFile::fromBytes(bytes.data(), bytes.size(), String(sample_clips::kHomePanelsFile)));
