@@ -201,7 +201,8 @@ TEST_F(HomeLayoutScreenTest, TheSideMenuButtonTogglesTheMenuAndATouchOnTheHomeCl
     EXPECT_GE(screen->overlayCloses, 1);
 }
 
-// The panels of the home's context menu: 8009 opens the member popup for the target; each press closes the set.
+// The panels of the home's context menu: 8009 opens the member popup for the target, 8000 a paged popup for
+// its profile; each press closes the set.
 TEST_F(HomeLayoutScreenTest, TheContextMenuPanelsActOnTheTargetAndCloseTheSet) {
     HomePanelSet& set = screen->panelSet();
     for (int id : {8004, 8000, 8009, 8003, 8002}) {
@@ -216,6 +217,16 @@ TEST_F(HomeLayoutScreenTest, TheContextMenuPanelsActOnTheTargetAndCloseTheSet) {
     }
     tapCentre(*set.getPanel(8009));
     EXPECT_EQ(screen->lastOpenedKind(), 63);
+    EXPECT_EQ(set.target(), nullptr);
+    screen->onButtonPressed(*set.getPanel(8000));
+    EXPECT_EQ(screen->lastOpenedKind(), -1) << "no target, no profile";
+    closePopups();
+    ASSERT_TRUE(set.openAt(LongId(2, 9), button(kHomePlayButton), false));
+    for (int i = 0; i < 4; ++i) {
+        frame(0.1f);
+    }
+    tapCentre(*set.getPanel(8000));
+    EXPECT_EQ(screen->lastOpenedKind(), PopupManager::kPagedPopupKind);
     EXPECT_EQ(set.target(), nullptr);
 }
 

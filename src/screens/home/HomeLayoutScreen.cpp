@@ -562,7 +562,13 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
             panelSet_->close();
             return opened;
         }
-        if (&button == panelSet_->getPanel(8004) || &button == panelSet_->getPanel(8000) ||
+        if (&button == panelSet_->getPanel(8000)) {
+            // The target's profile page: a new paged popup (the page class is not made yet).
+            const bool opened = panelSet_->target() != nullptr && openPagedPage();
+            panelSet_->close();
+            return opened;
+        }
+        if (&button == panelSet_->getPanel(8004) ||
             &button == panelSet_->getPanel(8002) || &button == panelSet_->getPanel(8003)) {
             refresh = &button != panelSet_->getPanel(8004);
             panelSet_->close();
