@@ -249,6 +249,18 @@ std::shared_ptr<ClipFile> makePanelsFile() {
     }
     w.addTimelineFrames(id, {{4, "face"}, {11, sample_clips::kButtonLabel}}, pending);
     w.addExport("panel_8001", id);
+    // The row action list's header (one text) and its text clip (four texts).
+    w.addTextField(12, String(), {-120, -14, 120, 14});
+    w.addTimeline(60, {{12, "title"}});
+    w.addExport("row_actions_header", 60);
+    w.addTimeline(61, {{12, "text_0"}, {12, "text_1"}, {12, "text_2"}, {12, "text_3"}});
+    w.addExport("row_actions_texts", 61);
+    // The hint bubbles: a backing and a text part holding the text; five exports of one look.
+    w.addTimeline(62, {{4, "text_bg"}, {12, "text"}});
+    for (uint16_t i = 0; i < 5; ++i) {
+        w.addTimeline(static_cast<uint16_t>(63 + i), {{1, sample_clips::kBubbleBackground}, {62, "text_part"}});
+        w.addExport(String::format("hint_bubble_%c", 'a' + i).c_str(), static_cast<uint16_t>(63 + i));
+    }
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(
         ClipFile::fromBytes(bytes.data(), bytes.size(), String(sample_clips::kHomePanelsFile)));

@@ -224,6 +224,9 @@ public:
         setState(kNormal);
     }
     uint8_t getStyle() const { return style_; }
+    // A number the button's owner keeps on it (slot buttons: their index); 0 when made, kept by reset.
+    void setIntTag(int32_t tag) { intTag_ = tag; }
+    int32_t getIntTag() const { return intTag_; }
     float getLabelScaleX() const { return labelScaleX; }
     float getLabelScaleY() const { return labelScaleY; }
 
@@ -261,6 +264,7 @@ private:
     bool pulseFrozen = false;
     std::unique_ptr<PartsAnimator> partsAnimator_;
     uint8_t style_ = 0;
+    int32_t intTag_ = 0;
 };
 
 // The game button ScalableWidget::createCallbackButton makes: made for a data pointer (the widget), marked

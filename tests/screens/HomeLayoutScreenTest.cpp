@@ -106,7 +106,10 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
                  {kHomeEntryInfoButton, 41}, {kHomeConnectionButton, kConnectionPopupKind}, {kHomePlayerListButton, 37},
                  {kHomeRoomButton, 32},      {kHomeRoomButton3, 32},         {kHomeEntrySwitchButton, 68},
                  {kHomeEntryButton, 75},     {kHomeCharacterChoiceButton, 75}, {kHomeButton95, 95},
-                 {kHomeEntrySelectorButton, 26}, {kHomeEntryListButton, 26}};
+                 {kHomeEntrySelectorButton, 26}, {kHomeEntryListButton, 26},
+                 {kHomeProfileButton, PopupManager::kPagedPopupKind},
+                 {kHomeSeasonRankingButton, PopupManager::kPagedPopupKind},
+                 {kHomeRankingButton, PopupManager::kPagedPopupKind}};
     for (const auto& c : cases) {
         SCOPED_TRACE(homeName(c.role));
         const int before = screen->pressesSeen();
@@ -198,7 +201,8 @@ TEST_F(HomeLayoutScreenTest, TheSideMenuButtonTogglesTheMenuAndATouchOnTheHomeCl
     EXPECT_GE(screen->overlayCloses, 1);
 }
 
-// The panels of the home's context menu: 8009 opens the member popup for the target; each press closes the set.
+// The panels of the home's context menu: 8009 opens the member popup for the target, 8000 a paged popup for
+// its profile; each press closes the set.
 TEST_F(HomeLayoutScreenTest, TheContextMenuPanelsActOnTheTargetAndCloseTheSet) {
     HomePanelSet& set = screen->panelSet();
     for (int id : {8004, 8000, 8009, 8003, 8002}) {
@@ -213,6 +217,16 @@ TEST_F(HomeLayoutScreenTest, TheContextMenuPanelsActOnTheTargetAndCloseTheSet) {
     }
     tapCentre(*set.getPanel(8009));
     EXPECT_EQ(screen->lastOpenedKind(), 63);
+    EXPECT_EQ(set.target(), nullptr);
+    screen->onButtonPressed(*set.getPanel(8000));
+    EXPECT_EQ(screen->lastOpenedKind(), -1) << "no target, no profile";
+    closePopups();
+    ASSERT_TRUE(set.openAt(LongId(2, 9), button(kHomePlayButton), false));
+    for (int i = 0; i < 4; ++i) {
+        frame(0.1f);
+    }
+    tapCentre(*set.getPanel(8000));
+    EXPECT_EQ(screen->lastOpenedKind(), PopupManager::kPagedPopupKind);
     EXPECT_EQ(set.target(), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "LanguageTestSupport.h"
 #include "LogCapture.h"
 #include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
@@ -110,18 +111,26 @@ TEST(HomePanelSetTest, EachPanelIdShowsTheExportItsIdChooses) {
     EXPECT_EQ(HomePanelSet::createPanelButton(8029), nullptr);
 }
 
-TEST(HomePanelSetTest, PanelSetting8001StaysHiddenWhileTheSettingIsOff) {
-    for (bool allowed : {false, true}) {
-        HomePanelSet::settingPanelAllowed() = allowed;
+using HomePanelSetSettingTest = LanguageTest;
+
+// Panel 8001 follows table 9's setting: hidden without the tables (the setting starts off), shown once
+// the fixture's table 9 (SettingPanelShown TRUE) is loaded. Every panel carries the tag 0xFFFF.
+TEST_F(HomePanelSetSettingTest, Panel8001IsShownOnlyWhileTable9sSettingIsOn) {
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "table 9 loaded" : "no tables");
+        if (loaded) {
+            ASSERT_TRUE(loadTables());
+        }
         Sprite parent;
         HomePanelSet set(nullptr, &parent);
         ASSERT_NE(set.addPanel(8001), nullptr);
         ASSERT_NE(set.addPanel(8002), nullptr);
         set.openAt(LongId(3, 4), *set.getPanel(8002), false);
-        EXPECT_EQ(set.getPanel(8001)->isVisible(), allowed);
+        EXPECT_EQ(set.getPanel(8001)->isVisible(), loaded);
         EXPECT_TRUE(set.getPanel(8002)->isVisible());
+        EXPECT_EQ(set.getPanel(8001)->getIntTag(), 0xFFFF);
+        EXPECT_EQ(set.getPanel(8002)->getIntTag(), 0xFFFF);
     }
-    HomePanelSet::settingPanelAllowed() = false;
 }
 
 class HomePanelSetOnStageTest : public ::testing::Test {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "screens/SampleScreenClips.h"
 #include "screens/home/LayoutOps.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/TextField.h"
 #include "ui/DisplayObject.h"
 #include "ui/Stage.h"
 
@@ -61,6 +67,115 @@ TEST(LayoutOpsTest, AnObjectThatDrawsNothingMeasuresAsAPointAndABubbleAnchorsOve
     EXPECT_FLOAT_EQ(x, empty.getStageBounds().left);
     EXPECT_FLOAT_EQ(y, empty.getStageBounds().top);
     stage.root().removeChild(&empty);
+}
+
+// Named texts are looked for through a list of clips in order; the point of one is its box's centre on the
+// stage, lowered by half the height a taller screen has beyond 576.
+TEST(LayoutOpsTest, ANamedTextIsFoundThroughTheClipsAndGivesItsStagePoint) {
+    registerSampleScreenClips();
+    const String file(sample_clips::kHomePanelsFile);
+    std::unique_ptr<MovieClip> header = instantiatePanelPart(file, String("row_actions_header"));
+    std::unique_ptr<MovieClip> texts = instantiatePanelPart(file, String("row_actions_texts"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(texts, nullptr);
+    const struct {
+        int viewportHeight;
+        float y;
+    } cases[] = {{576, 100.0f}, {500, 100.0f}, {776, 200.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewportHeight);
+        Stage stage;
+        setMainStage(&stage);
+        stage.setViewport(1024, c.viewportHeight);
+        stage.root().addChild(header.get());
+        stage.root().addChild(texts.get());
+        texts->setPosition(200.0f, 100.0f);
+        MovieClip* clips[] = {nullptr, header.get(), texts.get()};
+        EXPECT_EQ(findNamedTextInClips(clips, "text_2"), texts->findTextField("text_2"));
+        EXPECT_EQ(findNamedTextInClips(clips, "title"), header->findTextField("title")) << "the first clip that has it";
+        float x = -1.0f;
+        float y = -1.0f;
+        EXPECT_TRUE(screenPointOfNamedText(clips, "text_2", x, y));
+        EXPECT_FLOAT_EQ(x, 200.0f);
+        EXPECT_FLOAT_EQ(y, c.y);
+        EXPECT_FALSE(screenPointOfNamedText(clips, "missing", x, y));
+        EXPECT_EQ(x, 0.0f);
+        EXPECT_EQ(y, 0.0f);
+        stage.root().removeAllChildren();
+        setMainStage(nullptr);
+    }
+    Sprite cached;
+    EXPECT_EQ(findCachedOrNamedChild(&cached, texts.get(), "text_1"), &cached);
+    EXPECT_EQ(findCachedOrNamedChild(nullptr, texts.get(), "text_1"), texts->getChildByName("text_1"));
+    EXPECT_NE(findCachedOrNamedChild(nullptr, texts.get(), "text_1"), nullptr);
+    EXPECT_EQ(findCachedOrNamedChild(nullptr, nullptr, "text_1"), nullptr);
+}
+
+// An object measured in an ancestor's space: its parents' transforms up to the ancestor apply; one that
+// draws nothing is the single point at its position there.
+TEST(LayoutOpsTest, AnEmptyObjectMeasuredInAnAncestorIsThePointAtItsPosition) {
+    Sprite outer;
+    Sprite middle;
+    Sprite empty;
+    outer.setPosition(1000.0f, 1000.0f);
+    middle.setPosition(100.0f, 10.0f);
+    empty.setPosition(30.0f, 40.0f);
+    outer.addChild(&middle);
+    middle.addChild(&empty);
+    const QuadRect box = empty.getBoundsIn(&outer);
+    EXPECT_FLOAT_EQ(box.left, 130.0f);
+    EXPECT_FLOAT_EQ(box.right, 130.0f);
+    EXPECT_FLOAT_EQ(box.top, 50.0f);
+    EXPECT_FLOAT_EQ(box.bottom, 50.0f);
+    middle.removeChild(&empty);
+    outer.removeChild(&middle);
+}
+
+// The icon fills the box along one side and its bounds' centre is the box's centre; the same export
+// again keeps the clip, an empty one removes it.
+TEST(LayoutOpsTest, AnIconBoxFitsItsExportInsideAndCentresIt) {
+    registerSampleScreenClips();
+    for (const QuadRect size : {QuadRect{0, 0, 40.0f, 40.0f}, QuadRect{0, 0, 300.0f, 20.0f}}) {
+        const float w = size.right;
+        const float h = size.bottom;
+        SCOPED_TRACE(w);
+        IconBox box(String(sample_clips::kHomePanelsFile), w, h);
+        box.setIcon(String("panel_common"));
+        MovieClip* icon = box.iconClip();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getParent(), &box);
+        const QuadRect b = icon->getBounds();
+        EXPECT_NEAR((b.left + b.right) * 0.5f, w * 0.5f, 1e-3f);
+        EXPECT_NEAR((b.top + b.bottom) * 0.5f, h * 0.5f, 1e-3f);
+        EXPECT_NEAR(std::max((b.right - b.left) / w, (b.bottom - b.top) / h), 1.0f, 1e-4f);
+        box.setIcon(String("panel_common"));
+        EXPECT_EQ(box.iconClip(), icon) << "the same export is kept";
+        box.setIcon(String());
+        EXPECT_EQ(box.iconClip(), nullptr);
+        EXPECT_EQ(box.getChildCountShort(), 0);
+    }
+}
+
+TEST(LayoutOpsTest, AnAspectBoxCorrectsTheContentToItsRatioAroundTheCentre) {
+    const struct {
+        QuadRect content;
+        int rx, ry;
+        bool keeps;
+        QuadRect box;
+    } cases[] = {
+        {{0, 0, 200, 100}, 1, 1, false, {50, 0, 150, 100}},   // wider: the height stays
+        {{0, 0, 50, 100}, 2, 1, false, {0, 37.5f, 50, 62.5f}}, // narrower: the width stays
+        {{0, 0, 50, 100}, 0, -3, false, {0, 25, 50, 75}},      // ratios below 1 count as 1
+        {{0, 0, 200, 100}, 1, 1, true, {0, 0, 200, 100}},     // the content's own size
+    };
+    for (const auto& c : cases) {
+        AspectBox box(nullptr, c.rx, c.ry, c.keeps);
+        box.fit(nullptr, c.content);
+        EXPECT_FLOAT_EQ(box.box().left, c.box.left);
+        EXPECT_FLOAT_EQ(box.box().top, c.box.top);
+        EXPECT_FLOAT_EQ(box.box().right, c.box.right);
+        EXPECT_FLOAT_EQ(box.box().bottom, c.box.bottom);
+    }
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The 149 settings of table 9 (DataTable09), in the order they are read: the row name each is read from,
+// The 150 settings of table 9 (DataTable09), in the order they are read: the row name each is read from,
 // its kind, whether the row must exist, the value before the first read (constructor and unloadRows) and
 // the value an optional setting takes when its row is missing. A row named <name>_linux overrides the
 // plain row (language_texts::kPlatformSuffix).
@@ -186,6 +186,8 @@ enum class Table09Setting : int {
     // The content updater's variant option: high-resolution variants of texture files ("_hd" before the
     // extension) are downloaded and preferred where present, while the game instance has a content scale.
     HighResolutionVariant,
+    // The home's player menu shows its settings panel.
+    SettingPanelShown,
     Count
 };
 
@@ -342,6 +344,7 @@ inline constexpr Table09SettingDef kTable09SettingDefs[kTable09SettingCount] = {
     {"KillValuesHiddenInMode9", Table09SettingKind::Bool, false, 0, 0, false},
     {"RelativeTeamColours", Table09SettingKind::IntList, false, 0, 0, false},
     {"HighResolutionVariant", Table09SettingKind::Bool, false, 0, 0, false},
+    {"SettingPanelShown", Table09SettingKind::Bool, false, 0, 0, false},
 };
 
 } // namespace ql

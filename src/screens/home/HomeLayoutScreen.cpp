@@ -8,6 +8,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "home/HomeCommands.h"
+#include "home/HomeScreenModel.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "render/BatchRenderer.h"
@@ -19,6 +20,7 @@
 #include "ui/ClipInit.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/MovieClip.h"
+#include "ui/PagedPopup.h"
 #include "ui/Panel.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
@@ -479,6 +481,23 @@ bool HomeLayoutScreen::showMadePopup(std::unique_ptr<Popup> popup, bool centred,
     return shown;
 }
 
+bool HomeLayoutScreen::configNoticeApplies() const {
+    const HomeMode* home = runningHomeMode();
+    return home != nullptr && showNoticeIfConfig6Set(home->logic());
+}
+
+bool HomeLayoutScreen::openPagedPage(std::unique_ptr<TabPage> page) {
+    PagedPopup* popup = createPagedPopup();
+    if (popup == nullptr) {
+        return false;
+    }
+    lastOpenedKind_ = popup->getKind();
+    if (page != nullptr) {
+        popup->push(std::move(page));
+    }
+    return true;
+}
+
 bool HomeLayoutScreen::addHomeCommand(int type, int32_t value) {
     HomeMode* home = runningHomeMode();
     if (home == nullptr) {
@@ -543,7 +562,13 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
             panelSet_->close();
             return opened;
         }
-        if (&button == panelSet_->getPanel(8004) || &button == panelSet_->getPanel(8000) ||
+        if (&button == panelSet_->getPanel(8000)) {
+            // The target's profile page: a new paged popup (the page class is not made yet).
+            const bool opened = panelSet_->target() != nullptr && openPagedPage();
+            panelSet_->close();
+            return opened;
+        }
+        if (&button == panelSet_->getPanel(8004) ||
             &button == panelSet_->getPanel(8002) || &button == panelSet_->getPanel(8003)) {
             refresh = &button != panelSet_->getPanel(8004);
             panelSet_->close();
@@ -590,6 +615,15 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         }
         refresh = row.keepsRefresh;
         return !(row.unlessOpen && isOpen(row.kind)) && openPopup(row.kind, row.centred, row.backdrop);
+    }
+    // The profile, season ranking and ranking pages open on a new paged popup (the ranking ones only when
+    // the configuration notice does not apply). Their page classes are not made yet, so the popup opens
+    // without a page and closes on its next frame.
+    if (is(button, kHomeProfileButton)) {
+        return openPagedPage();
+    }
+    if (is(button, kHomeSeasonRankingButton) || is(button, kHomeRankingButton)) {
+        return !configNoticeApplies() && openPagedPage();
     }
     if (is(button, kHomeConnectionButton)) {
         return showMadePopup(createConnectionPopup(nullptr, String(), -1), false, true);

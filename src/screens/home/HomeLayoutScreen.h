@@ -22,6 +22,7 @@ class HomeMode;
 class HomePanelSet;
 class MovieClip;
 class Popup;
+class TabPage;
 struct ScreenChildName;
 struct TouchEvent;
 
@@ -116,6 +117,10 @@ private:
     // kind is not registered or the manager refused it.
     bool openPopup(int kind, bool centred, bool backdrop, bool forced = false);
     bool showMadePopup(std::unique_ptr<Popup> popup, bool centred, bool backdrop, bool forced = false);
+    // The running home's configuration notice (the ranking pages do not open while it applies).
+    bool configNoticeApplies() const;
+    // A new paged popup (an open one closes) with the page pushed on it when there is one.
+    bool openPagedPage(std::unique_ptr<TabPage> page = nullptr);
     bool addHomeCommand(int type, int32_t value);
     bool sendMessageOfType(int type);
     bool is(const Button& button, int role) const;

@@ -8,6 +8,7 @@
 #include "core/Easing.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/rows/DataTable09.h"
 #include "render/BatchRenderer.h"
 #include "screens/SampleScreenClips.h"
 #include "ui/Button.h"
@@ -80,10 +81,7 @@ HomePanelSet::~HomePanelSet() {
     }
 }
 
-bool& HomePanelSet::settingPanelAllowed() {
-    static bool allowed = false;
-    return allowed;
-}
+bool HomePanelSet::settingPanelAllowed() { return !isTable9FlagClear(Table09Setting::SettingPanelShown); }
 
 const char* HomePanelSet::panelExport(int id) {
     const int64_t i = static_cast<int64_t>(id) - 8001;
@@ -114,6 +112,7 @@ GameButton* HomePanelSet::addPanel(int id, const String* title) {
     }
     std::unique_ptr<GameButton> panel = createPanelButton(id);
     panel->setListener(listener_);
+    panel->setIntTag(kPanelTag);
     const String key = String::format("home.panel.%d", id);
     panel->setLabel(title != nullptr ? *title : localizedTextOr(key.c_str(), key.c_str()));
     panel->setVisible(id != kSettingPanel || settingPanelAllowed());

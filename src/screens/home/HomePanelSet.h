@@ -31,9 +31,11 @@ public:
     static constexpr int kSlotCount = 29;
     // The panel whose clip frame above 0 marks it as unavailable (its clip shows a pending state).
     static constexpr int kFramedPanel = 8001;
-    // Shown only while the panel setting is on (settingPanelAllowed, off until the game sets it).
+    // Shown only while table 9's setting SettingPanelShown is on.
     static constexpr int kSettingPanel = 8001;
-    static bool& settingPanelAllowed();
+    static bool settingPanelAllowed();
+    // The int tag of every panel (no slot index).
+    static constexpr int32_t kPanelTag = 0xFFFF;
     // A bubble's bottom stays this far inside the usable screen; its arrow this far above its bottom.
     static constexpr float kBottomMargin = 40.0f;
     static constexpr float kArrowMargin = 80.0f;
