@@ -142,9 +142,8 @@ TEST_F(PagedPopupTest, BackWithOnePageClosesThePopupOnTheNextFrameWithoutATransi
     popup->onButtonPressed(*popup->backButton());
     EXPECT_TRUE(popup->topPage()->isClosing());
     EXPECT_TRUE(log.deleted.empty());
-    manager->update(0.05f);
+    manager->update(0.05f); // the page goes, and the popup with it
     EXPECT_EQ(log.deleted, std::vector<int>{1});
-    EXPECT_FALSE(popup->inTransition());
     EXPECT_EQ(manager->findOpenPopupType4(), nullptr);
 }
 

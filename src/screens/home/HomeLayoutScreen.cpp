@@ -32,6 +32,21 @@ namespace ql {
 
 namespace {
 
+// Whether `parent` is a clip holding `child` in one of its instance slots: such a clip lets go of the
+// child when it is moved out.
+bool holdsInstance(const Sprite& parent, const DisplayObject* child) {
+    if (!parent.isMovieClip()) {
+        return false;
+    }
+    const MovieClip& clip = static_cast<const MovieClip&>(parent);
+    for (int i = 0; i < clip.getInstanceCount(); ++i) {
+        if (clip.getInstance(i) == child) {
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr const char kPlayTextKey[] = "home.play";
 constexpr const char kSideButtonMissing[] = "the home side bar has no place or button %d (%s)";
 constexpr const char kRoomButton2TakenLabel[] = "taken";
@@ -162,6 +177,9 @@ HomeLayoutScreen::~HomeLayoutScreen() {
     panelSet_.reset();
     liftCornerClip(false);
     liftHomeBar(false);
+    // Back in their places: gone before the parts they stand in.
+    cornerOwned_.reset();
+    homeBarOwned_.reset();
     // The buttons belong to the clips of the layout parts: listed only, never deleted here.
     buttonList_.clear();
     sideBar_.clear();
@@ -353,7 +371,10 @@ void HomeLayoutScreen::liftCornerClip(bool lift) {
         float lx = x;
         float ly = y;
         layer.globalToLocal(x, y, lx, ly);
-        layer.addChild(corner_);
+        const bool released = holdsInstance(*corner_->getParent(), corner_);
+        if (layer.addChild(corner_) && released && cornerOwned_ == nullptr) {
+            cornerOwned_.reset(corner_);
+        }
         corner_->setPosition(lx, ly);
         return;
     }
@@ -419,8 +440,12 @@ bool HomeLayoutScreen::liftHomeBar(bool lift) {
         float lx = x;
         float ly = y;
         layer.globalToLocal(x, y, lx, ly);
+        const bool released = homeBarClip_->getParent() != nullptr && holdsInstance(*homeBarClip_->getParent(), homeBarClip_);
         if (!layer.addChild(homeBarClip_)) {
             return false;
+        }
+        if (released && homeBarOwned_ == nullptr) {
+            homeBarOwned_.reset(homeBarClip_);
         }
         homeBarClip_->setPosition(lx, ly);
         return true;

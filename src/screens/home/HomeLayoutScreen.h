@@ -133,6 +133,10 @@ private:
     float sideAltStartX_ = 0.0f;
     float sideStep_ = 0.0f;
     MovieClip* corner_ = nullptr;
+    // The corner clip and the home bar once lifted out of the part clip that held them in an instance slot:
+    // the clip lets go of a child moved out of it, so the screen keeps them from then on.
+    std::unique_ptr<DisplayObject> cornerOwned_;
+    std::unique_ptr<DisplayObject> homeBarOwned_;
     int cornerIndex_ = -1;
     float cornerX_ = 0.0f;
     float cornerY_ = 0.0f;
