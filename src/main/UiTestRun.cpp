@@ -1,5 +1,7 @@
 #include "main/UiTestRun.h"
 
+#include "main/HomeShellUiTest.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -166,6 +168,10 @@ void registerClientUiTests() {
                             return std::make_unique<TestScreenUiTest>(game, std::move(onDone));
                         },
                         ql::UiTestRun::kOffline});
+    ql::registerUiTest({"home-shell",
+                        "taps through the home screen: its popup buttons open their popups, which close again, and "
+                        "the group action button queues its command (with --server)",
+                        &makeHomeShellUiTest, ql::UiTestRun::kServer});
 }
 
 int runOfflineUiTest(const std::string& name, const std::string& outDir, double dt, long frames,

@@ -2,7 +2,7 @@
 # The headless client against a ql-peer scenario on 127.0.0.1 ($QL_PEER_SCENARIO, default home), with the
 # client options that follow (the support button, a list watch, ...) and further peer options in
 # $QL_PEER_ARGS (a refusal of the first log-in, ...); both programs stop by themselves. The client runs
-# $QL_CLIENT_SECONDS (default 3) seconds of frames.
+# $QL_CLIENT_SECONDS (default 3) seconds of frames; the peer serves $QL_PEER_SECONDS (default 8).
 set -u
 # The sanitizer runs set QL_TEST_TIME_SCALE (./test.sh): their programs are several times slower, and the
 # client's fixed run would end before the flow a test looks for.
@@ -13,7 +13,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # $QL_FRESH_DATA=1: the client keeps its documents and stored values in a folder of this run alone.
 if [ "${QL_FRESH_DATA:-0}" = 1 ]; then export XDG_DATA_HOME="$out/data"; mkdir -p "$XDG_DATA_HOME"; fi
-"$peer" --port 0 --scenario ${QL_PEER_SCENARIO:-home} --seconds $(scaled 8) --data "$content" ${QL_PEER_ARGS:-} >"$out/peer" 2>&1 &
+"$peer" --port 0 --scenario ${QL_PEER_SCENARIO:-home} --seconds $(scaled ${QL_PEER_SECONDS:-8}) --data "$content" ${QL_PEER_ARGS:-} >"$out/peer" 2>&1 &
 peer_pid=$!
 for _ in $(seq 100); do
     grep -q '^port ' "$out/peer" && break
