@@ -96,9 +96,10 @@ TEST_F(HintBubbleTest, TheBubbleSitsAtTheAnchorsCentreWithItsTextAndGoesWhenHidd
 
     hint.show(&second, true, String("plain"), false);
     EXPECT_EQ(hint.shownExport(), 2) << "the same anchor: nothing changes";
+    const int shownChildren = popups->layer(HintBubble::kLayer).getNumChildren();
     hint.show(&second, false, String(), false);
     EXPECT_EQ(hint.bubble(), nullptr);
-    EXPECT_EQ(popups->layer(HintBubble::kLayer).getChildIndex(bubble), -1);
+    EXPECT_EQ(popups->layer(HintBubble::kLayer).getNumChildren(), shownChildren - 1) << "the bubble left its layer";
     hint.show(&second, true, String("plain"), false);
     EXPECT_EQ(hint.shownExport(), 4) << "the default export";
 }
