@@ -253,10 +253,11 @@ private:
         check(count < kMostPopups, String("popup"), String("the home's entry popups came to an end"));
     }
 
-    // False when no popup of the button's kind is registered in this program (nothing tapped).
+    // False when this program cannot make a popup of the button's kind by its kind alone (none registered,
+    // or one its openers make from their data): nothing tapped.
     bool tapPopupButton(const PopupButton& entry) {
         const char* name = ql::homeName(entry.role);
-        const bool registered = onMain([&entry] { return ql::PopupKindRegistry::instance().isRegistered(entry.kind); });
+        const bool registered = onMain([&entry] { return ql::PopupKindRegistry::instance().canCreate(entry.kind); });
         if (!registered && entry.kind != ql::kConnectionPopupKind) {
             return false;
         }
