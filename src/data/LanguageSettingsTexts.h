@@ -52,11 +52,8 @@ inline constexpr const char kDefaultLanguageCode[] = "EN";
 inline constexpr const char kDuplicateKeyMessage[] =
     "Texts: %s lists the key '%s' more than once; the later line is used";
 inline constexpr const char kDuplicateKeyLine[] = "Texts: '%s' is listed again in %s";
-inline constexpr const char kNoCommonColumn[] =
-    "Texts: the common text file has no column for language '%s'; its keys are shown as keys";
 inline constexpr const char kNoTranslationColumn[] =
     "Texts: key '%s' has no text column for language '%s' (column %d)";
-inline constexpr const char kKeyColumnAsText[] = "Texts: the text of key '%s' for language '%s' is its own key column";
 inline constexpr const char kLanguageOutOfRange[] = "Texts: language %d is not one of the %d languages";
 inline constexpr const char kTextFileNotLoaded[] = "Texts: the text file %s of language '%s' could not be loaded";
 

@@ -354,9 +354,9 @@ ITextTable::Lookup TextTable::find(std::string_view key, int i) {
         if (commonColumns_[language] >= 0) {
             return Lookup{row, commonColumns_[language]};
         }
-        // The common file holds the key but has no column for this language: the key itself is shown,
-        // not what the language file may hold under the same key.
-        reportError(String::format(lt::kNoCommonColumn, getLanguageName(i).c_str()));
+        // The common file holds the key but has no column for this language: reported without a message,
+        // and the key itself is shown, not what the language file may hold under the same key.
+        reportError(String());
         return Lookup();
     }
     const LanguageTexts& own = *languageTexts_[language];
@@ -377,9 +377,9 @@ const String& TextTable::getText(const String& key, int i) {
     const Lookup hit = find(key, i);
     if (hit.row != nullptr && hit.column >= 0) {
         if (hit.column == 0) {
-            // The key column as the text column (a language named like it in the common file): reported,
-            // and read all the same.
-            reportError(String::format(lt::kKeyColumnAsText, key.c_str(), getLanguageName(i).c_str()));
+            // The key column as the text column (a language named like it in the common file): reported
+            // without a message, and read all the same.
+            reportError(String());
         }
         return getUnescapedString(hit.row, hit.column);
     }
