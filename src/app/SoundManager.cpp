@@ -39,8 +39,10 @@ class SoundResourcePayload final : public ResourcePayload {
 public:
     SoundResourcePayload(const AudioEngine& engine, int id) : engineSerial_(engine.serial()), id_(id) {}
     ~SoundResourcePayload() override {
-        if (id_ != 0 && isOfRunningEngine()) {
-            getAudioEngine()->releaseSound(id_);
+        // The engine is read once: a payload may go on a loader thread while the main thread makes another.
+        AudioEngine* engine = getAudioEngine();
+        if (id_ != 0 && engine != nullptr && engine->serial() == engineSerial_) {
+            engine->releaseSound(id_);
         }
     }
     static constexpr int kKind = 7;

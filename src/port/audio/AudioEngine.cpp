@@ -10,7 +10,9 @@ namespace ql {
 
 namespace {
 
-AudioEngine* gAudioEngine = nullptr;
+// Read from any thread (a sound released on a loader thread asks for the running engine); made and
+// destroyed on the main thread.
+std::atomic<AudioEngine*> gAudioEngine{nullptr};
 std::atomic<uint64_t> gAudioEngineSerials{0};
 
 constexpr const char* kAudioEngineMusicGroup = "music";
@@ -400,30 +402,33 @@ int AudioEngine::streamCount() {
     return static_cast<int>(state_->streams.size());
 }
 
-AudioEngine* getAudioEngine() { return gAudioEngine; }
+AudioEngine* getAudioEngine() { return gAudioEngine.load(std::memory_order_acquire); }
 
 AudioEngine* createAudioEngine(uint32_t streamBufferSamples, const AudioEngineOutput& output) {
     destroyAudioEngine();
-    gAudioEngine = new AudioEngine(streamBufferSamples, output);
-    return gAudioEngine;
+    auto* engine = new AudioEngine(streamBufferSamples, output);
+    gAudioEngine.store(engine, std::memory_order_release);
+    return engine;
 }
 
 AudioEngine* createAudioEngineForSystem(AudioSystem* system, uint32_t streamBufferSamples,
                                         const AudioEngineOutput& output) {
     destroyAudioEngine();
-    gAudioEngine = new AudioEngine(system, streamBufferSamples, output);
-    return gAudioEngine;
+    auto* engine = new AudioEngine(system, streamBufferSamples, output);
+    gAudioEngine.store(engine, std::memory_order_release);
+    return engine;
 }
 
 void destroyAudioEngine() {
-    if (gAudioEngine != nullptr) {
-        AudioEngine* engine = gAudioEngine;
-        gAudioEngine = nullptr;
+    if (AudioEngine* engine = gAudioEngine.exchange(nullptr, std::memory_order_acq_rel)) {
         delete engine;
     }
 }
 
-bool isMusicPlayingNow() { return gAudioEngine != nullptr && gAudioEngine->isMusicPlaying(); }
+bool isMusicPlayingNow() {
+    AudioEngine* engine = getAudioEngine();
+    return engine != nullptr && engine->isMusicPlaying();
+}
 
 // ---- RecordingAudioEngine ----
 
