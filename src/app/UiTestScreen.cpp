@@ -48,7 +48,7 @@ std::shared_ptr<ClipFile> registerUiTestScreenParts() {
     return file;
 }
 
-UiTestScreen::UiTestScreen(std::vector<ButtonSpec> buttons, int rows) {
+UiTestScreen::UiTestScreen(std::vector<ButtonFace> buttons, int rows) {
     setInteractive(true); // touches reach the buttons and the scroll view inside
     registerUiTestScreenParts();
     const String file(kClipFile);
@@ -57,14 +57,14 @@ UiTestScreen::UiTestScreen(std::vector<ButtonSpec> buttons, int rows) {
         addChild(backdrop_.get());
     }
     float x = 20.0f;
-    for (const ButtonSpec& spec : buttons) {
+    for (const ButtonFace& face : buttons) {
         auto button = std::make_unique<Button>();
         std::unique_ptr<MovieClip> clip = instantiatePanelPart(file, String(kButtonExport));
         if (clip != nullptr) {
-            setLabel(*clip, spec.label);
+            setLabel(*clip, face.label);
             button->attachClip(std::move(clip));
         }
-        button->setName(spec.name);
+        button->setName(face.name);
         button->setPosition(x, 20.0f);
         button->setListener(this);
         addChild(button.get());

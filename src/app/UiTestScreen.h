@@ -36,12 +36,12 @@ std::shared_ptr<ClipFile> registerUiTestScreenParts();
 
 class UiTestScreen final : public Sprite, private IButtonListener {
 public:
-    struct ButtonSpec {
+    struct ButtonFace {
         String name;  // the button's instance name
         String label; // the text of its label field
     };
     // The buttons left to right from (20, 20), the scroll view of `rows` rows below them (none for 0).
-    UiTestScreen(std::vector<ButtonSpec> buttons, int rows);
+    UiTestScreen(std::vector<ButtonFace> buttons, int rows);
     ~UiTestScreen() override;
     UiTestScreen(const UiTestScreen&) = delete;
     UiTestScreen& operator=(const UiTestScreen&) = delete;

@@ -49,7 +49,7 @@ public:
         using ql::String;
         onMain([this] {
             screen_ = std::make_unique<ql::UiTestScreen>(
-                std::vector<ql::UiTestScreen::ButtonSpec>{{String("first_button"), String("First")},
+                std::vector<ql::UiTestScreen::ButtonFace>{{String("first_button"), String("First")},
                                                           {String("second_button"), String("Second")}},
                 12);
             if (stage_ != nullptr) {
