@@ -143,6 +143,21 @@ TEST_F(SelectedEntryPanelTest, ARoomSelectsItsEntryAndAGuestSeesTheGuestLabel) {
     EXPECT_TRUE(screen->findRoleButton(kHomePlayButton)->isVisible()) << "the play buttons keep their rules";
 }
 
+// The selected entry is kept by its id: when the home replaces its entries the screen answers the new one
+// of that id (or none), never the entry that went.
+TEST_F(SelectedEntryPanelTest, TheSelectedEntryFollowsTheModelsEntriesOfItsId) {
+    add(1);
+    add(3);
+    PlayerSettings::instance().setEntryChoice(3);
+    panel().refresh(source());
+    ASSERT_NE(screen->selectedEntry(), nullptr);
+    model.clear();
+    EXPECT_EQ(screen->selectedEntry(), nullptr);
+    const ProfileEntry* again = add(3, 24);
+    EXPECT_EQ(screen->selectedEntry(), again);
+    EXPECT_EQ(screen->teamSize(), 3);
+}
+
 // The selector plays when the entry changes, not on a refresh that changes nothing.
 TEST_F(SelectedEntryPanelTest, TheSelectorPlaysOnlyWhenTheEntryChanges) {
     add(1);

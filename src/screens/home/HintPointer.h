@@ -40,6 +40,7 @@ public:
     // The variant for a target's stage bounds.
     static int variantFor(float left, float top, float right, bool forceLeft);
 
+    PopupManager& manager() const { return popups_; }
     MovieClip* clip() const { return clip_.get(); }
     const DisplayObject* target() const { return target_; }
     int shownVariant() const { return variant_; }

@@ -38,10 +38,12 @@ void HomeLayoutScreen::computeHintStep() {
 }
 
 HintPointer* HomeLayoutScreen::hintPointer() {
-    if (hintPointer_ == nullptr) {
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            hintPointer_ = std::make_unique<HintPointer>(*popups);
-        }
+    PopupManager* popups = PopupManager::findInstance();
+    if (hintPointer_ != nullptr && &hintPointer_->manager() != popups) {
+        hintPointer_.reset(); // made for a popup manager that is gone
+    }
+    if (hintPointer_ == nullptr && popups != nullptr) {
+        hintPointer_ = std::make_unique<HintPointer>(*popups);
     }
     return hintPointer_.get();
 }

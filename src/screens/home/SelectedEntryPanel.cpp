@@ -87,7 +87,22 @@ String entryKindText(int32_t entryId, int32_t kindValue) {
     return localizedTextOr(key.c_str(), key.c_str());
 }
 
+const ProfileEntry* SelectedEntryPanel::entry() const {
+    if (entryId_ < 0) {
+        return nullptr;
+    }
+    // Looked up again: the home may have replaced its entries since the refresh.
+    const HomeModel* model = followsHome_ ? currentHomeModelOfContext() : model_;
+    return model != nullptr ? model->findProfileEntry(entryId_) : nullptr;
+}
+
+void SelectedEntryPanel::refresh(const SelectedEntrySource& source) {
+    followsHome_ = false;
+    apply(source);
+}
+
 void SelectedEntryPanel::refresh() {
+    followsHome_ = true;
     SelectedEntrySource source;
     const HomeMode* home = runningHomeMode();
     source.model = currentHomeModelOfContext();
@@ -99,18 +114,19 @@ void SelectedEntryPanel::refresh() {
     if (const HomeUiContext* context = HomeUiContext::findInstance()) {
         source.room = context->teamRoom.get();
     }
-    refresh(source);
+    apply(source);
 }
 
 const GameData* SelectedEntryPanel::selectedRow() const {
-    if (entry_ != nullptr) {
-        return entry_->getRow();
+    if (const ProfileEntry* selected = entry()) {
+        return selected->getRow();
     }
     return roomRow_;
 }
 
 int SelectedEntryPanel::teamSize() const {
-    return entry_ != nullptr && entry_->getKind() == kPanelThreeASideMode ? 3 : 1;
+    const ProfileEntry* selected = entry();
+    return selected != nullptr && selected->getKind() == kPanelThreeASideMode ? 3 : 1;
 }
 
 void SelectedEntryPanel::chooseEntry(const SelectedEntrySource& source, bool& suppressPlay) {
@@ -206,9 +222,9 @@ void SelectedEntryPanel::showSelector(const SelectedEntrySource& source) {
     }
 }
 
-void SelectedEntryPanel::refresh(const SelectedEntrySource& source) {
+void SelectedEntryPanel::apply(const SelectedEntrySource& source) {
     // 1. The previous entry and row; nothing selected until chosen again.
-    const ProfileEntry* previousEntry = entry_;
+    const int32_t previousEntry = entryId_;
     const Table15Data* previousRow = row_;
     entry_ = nullptr;
     // 2. The room's settings (the held room is its own settings record): changed when its id differs.
@@ -300,7 +316,9 @@ void SelectedEntryPanel::refresh(const SelectedEntrySource& source) {
     }
     // 14. The selector plays when the entry, its row or the room's settings changed.
     row_ = entry_ != nullptr ? entry_->getRow() : nullptr;
-    if (refreshed_ && (row_ != previousRow || entry_ != previousEntry || settingsChanged)) {
+    entryId_ = entry_ != nullptr ? entry_->getId() : -1;
+    model_ = source.model;
+    if (refreshed_ && (row_ != previousRow || entryId_ != previousEntry || settingsChanged)) {
         Button* selector = screen_.findRoleButton(kHomeEntrySelectorButton);
         if (MovieClip* face = selector != nullptr ? selector->clip() : nullptr) {
             face->playForwardRange(face->getCurrentFrame(), face->getFrameCount() - 1);
@@ -317,6 +335,7 @@ void SelectedEntryPanel::refresh(const SelectedEntrySource& source) {
         info->setVisible(id != 12);
         info->setInteractive(id != 12);
     }
+    entry_ = nullptr; // kept by id only: the model may replace its entries
 }
 
 } // namespace ql

@@ -62,7 +62,8 @@ public:
     void refresh();
     void refresh(const SelectedEntrySource& source);
 
-    const ProfileEntry* entry() const { return entry_; }
+    // The selected entry of the model the last refresh read (null: none).
+    const ProfileEntry* entry() const;
     // The selected entry's row; without an entry, the held room's mode row; else null.
     const GameData* selectedRow() const;
     // 3 when the selected entry's game mode plays three characters a side (mode 24), else 1.
@@ -74,12 +75,16 @@ public:
     int selectorPlays() const { return selectorPlays_; }
 
 private:
+    void apply(const SelectedEntrySource& source);
     void chooseEntry(const SelectedEntrySource& source, bool& suppressPlay);
     void fillNameAndKind();
     void showSelector(const SelectedEntrySource& source);
 
     HomeLayoutScreen& screen_;
-    const ProfileEntry* entry_ = nullptr;
+    const ProfileEntry* entry_ = nullptr; // during a refresh only
+    int32_t entryId_ = -1;
+    const HomeModel* model_ = nullptr;
+    bool followsHome_ = false;
     const Table15Data* row_ = nullptr;
     const GameData* roomRow_ = nullptr;
     std::unique_ptr<LongId> roomSettingsId_;
