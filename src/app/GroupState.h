@@ -37,6 +37,11 @@ struct GroupRecord {
     LongId id;
     int32_t entryValue = 0;
     int32_t referenceValue = 0;
+    // The row of the group's badge and the role row of the player's own membership (null: none).
+    const GameData* badgeRow = nullptr;
+    const GameData* roleRow = nullptr;
+    // The badge row.
+    const GameData* getRow() const { return badgeRow; }
 };
 
 // What the group's presence record says of one member: the state (1 online, 4 watching, 5 in battle, 7 in
@@ -281,6 +286,12 @@ public:
     const CachedText& cachedText() const { return cachedText_; }
 
     const GroupRecord* record() const { return record_.get(); }
+    // What the group badges and screens read of the player's membership: the group record (null while the
+    // player is in no group), the role row of the player's membership (null without a record or role) and
+    // whether the player is in a group at all.
+    const GroupRecord* getTableObject() const { return record_.get(); }
+    const GameData* getSecondaryRow() const { return record_ != nullptr ? record_->roleRow : nullptr; }
+    bool hasLiveObject() const { return record_ != nullptr; }
     // The id of the player's current group (zero without a group record).
     LongId getGroupId() const { return record_ != nullptr ? record_->id : LongId(); }
     // The player's own entry in the member list (null when the player is not listed or no home runs).

@@ -1,5 +1,7 @@
 #include "app/HomeScreen.h"
 
+#include "home/HomeModel.h"
+
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -14,6 +16,11 @@ HomeScreen::Maker& installedMaker() {
 } // namespace
 
 HomeScreen::~HomeScreen() = default;
+
+bool HomeScreen::selectedEntryIsNotKind12() const {
+    const ProfileEntry* entry = selectedEntry();
+    return entry == nullptr || entry->getId() != 12;
+}
 
 void HomeScreen::setMaker(Maker maker) { installedMaker() = maker; }
 

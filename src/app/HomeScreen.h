@@ -21,6 +21,7 @@ namespace ql {
 class GameData;
 class HomeEntry;
 class HomeScreenHolder;
+class ProfileEntry;
 
 // An entry of the home screen's entry list: its id and its highlight flag.
 struct HomeScreenEntry {
@@ -53,6 +54,11 @@ public:
 
     // The kind of screen the home shows (0: the plain home).
     int32_t kind() const { return kind_; }
+
+    // The selected home entry (the one the play button starts; null: none) and its data row.
+    virtual const ProfileEntry* selectedEntry() const { return nullptr; }
+    // No entry is selected or the selected one is not entry 12.
+    bool selectedEntryIsNotKind12() const;
 
     // Enter's build: the layout, the badge layer and the panels.
     virtual void layout() { ++layouts; }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <utility>
 
 #include "app/GameInstance.h"
@@ -14,7 +15,16 @@
 #include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table48Data.h"
+#include "data/rows/Table49Data.h"
 #include "data/rows/Table51Data.h"
+#include "home/EntryQueries.h"
+#include "home/HomeLogic.h"
+#include "home/ThemeEntry.h"
+#include "app/GroupState.h"
+#include "core/Time.h"
+#include "net/MessageManager.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 
@@ -224,6 +234,95 @@ void LocalNotificationList::addWithRandomText(const Table51Data* row, int32_t se
     add(row, seconds, String(), row->textCount() > 0 ? r % row->textCount() : r);
 }
 
+namespace {
+
+// The text without its markup: every part from a '<' to the next '>' goes (an unclosed '<' stays).
+String withoutMarkup(const String& text) {
+    std::string out;
+    const std::string in(text.c_str());
+    size_t i = 0;
+    while (i < in.size()) {
+        if (in[i] == '<') {
+            const size_t close = in.find('>', i + 1);
+            if (close != std::string::npos) {
+                i = close + 1;
+                continue;
+            }
+        }
+        out.push_back(in[i]);
+        ++i;
+    }
+    return String(out.c_str());
+}
+
+String localizedName(const GameData* row) {
+    return row != nullptr && !row->getTextKey().isEmpty() ? String(*localize(row->getTextKey())) : String();
+}
+
+} // namespace
+
+void LocalNotificationList::fillFromGameState(std::span<const ProfileEntry* const> entries, bool forCurrentRun,
+                                              const NotificationGameState& state) {
+    if (state.model == nullptr) {
+        return;
+    }
+    const HomeModel& model = *state.model;
+    const NotifySwitches switches = notifySwitches(model);
+    for (const ProfileEntry* entry : entries) {
+        if (entry == nullptr) {
+            continue;
+        }
+        const int32_t kind = entry->getId();
+        if (state.kindLocked && state.kindLocked(kind)) {
+            continue;
+        }
+        const EntryFacts facts = entryFacts(*entry);
+        if (forCurrentRun ? !entryIsNotifiable(&facts, switches, false) : !entryIsNotifiableLater(&facts, switches)) {
+            continue;
+        }
+        const Table51Data* rows[2] = {nullptr, nullptr};
+        String title;
+        if (kind >= map_entries::kFirstKind && kind <= map_entries::kLastKind) {
+            if (!forCurrentRun && !(hasMapStepLeft(model) && mapStepsLeft(model) > 0)) {
+                continue;
+            }
+            if (const Table49Data* record = findTable49RowById(themeValue(*entry, ThemeValue::kTableRowId))) {
+                rows[0] = record->linkedTable51Row1.get();
+                rows[1] = record->linkedTable51Row2.get();
+                title = withoutMarkup(localizedName(record));
+            }
+        } else if (kind == 16) {
+            if (!state.inGroup) {
+                continue;
+            }
+            rows[0] = findInTable51(String(kGroupEntryRow), nullptr);
+        } else if (kind == 14) {
+            rows[0] = findInTable51(String(kPairedEntryRows[0]), nullptr);
+            rows[1] = findInTable51(String(kPairedEntryRows[1]), nullptr);
+        } else if (kind == 9) {
+            rows[0] = findInTable51(String(kDuoEntryRow), nullptr);
+            title = localizedName(entry->getRow());
+        } else if (const Table15Data* location = entry->getRow()) {
+            if (const Table48Data* mode = location->getRef2().get()) {
+                rows[0] = mode->getRef2().get();
+                rows[1] = mode->getRef3().get();
+            }
+        }
+        const int64_t timers[2] = {entry->countA, entry->countB};
+        for (int i = 0; i < 2; ++i) {
+            const int64_t seconds = timers[i] - state.entryElapsedSeconds;
+            if (seconds <= 0 || rows[i] == nullptr) {
+                continue;
+            }
+            const size_t before = entries_.size();
+            add(rows[i], static_cast<int32_t>(std::min<int64_t>(seconds, INT32_MAX)), title, 0);
+            if (entries_.size() > before) {
+                entries_.back().key = String::format(kEntryKeyFormat, kind);
+            }
+        }
+    }
+}
+
 void LocalNotificationList::addTestEntries(const NotificationGameState& state) {
     DataTable* table = DataTables::getTable(kNotificationTableIndex);
     const int rows = table != nullptr ? table->rowCount() : 0;
@@ -364,6 +463,7 @@ void LocalNotificationList::build() {
     entries_.clear();
     addTestEntries(state);
     if (testMode != 2) {
+        fillFromGameState(state.currentEntries, true, state);
         addTimers(state);
     }
     std::stable_sort(entries_.begin(), entries_.end(),
@@ -383,7 +483,12 @@ void LocalNotificationList::scheduleAll() {
             continue; // already due: dropped, not shown at once
         }
         const int seconds = static_cast<int>(std::min(delay, static_cast<double>(INT32_MAX)));
-        scheduleNotificationIn(entry.text, seconds, String()); // the handle is released at once
+        // The handle is released at once.
+        if (entry.key.isEmpty()) {
+            scheduleNotificationIn(entry.text, seconds, String());
+        } else {
+            scheduleNotificationIn(entry.key, entry.text, seconds, String());
+        }
     }
 }
 
@@ -408,6 +513,17 @@ bool readNotificationGameState(NotificationGameState& state) {
     }
     if (model != nullptr) {
         readHomeModelTimers(*model, state);
+        state.model = model;
+        for (int i = 0; i < model->profileEntryCount(); ++i) {
+            state.currentEntries.push_back(model->profileEntryAt(i));
+        }
+        const HomeLogic* logic = &home->logic();
+        state.kindLocked = [logic](int32_t kind) { return logic->isFeatureLocked(kind); };
+    }
+    state.inGroup = GroupState::getInstance().hasLiveObject();
+    if (const MessageManager* messages = MessageManager::global(); messages != nullptr && messages->homeTimestamps[0] != 0) {
+        const double ms = elapsedMilliseconds(messages->homeTimestamps[0], getTimeTicks());
+        state.entryElapsedSeconds = static_cast<int32_t>(std::clamp(ms / 1000.0, 0.0, 2147483647.0));
     }
     return true;
 }

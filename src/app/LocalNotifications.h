@@ -4,6 +4,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/String.h"
@@ -20,6 +21,8 @@
 
 namespace ql {
 
+class HomeModel;
+class ProfileEntry;
 class Table51Data;
 
 // The record one system notification is made from.
@@ -136,6 +139,7 @@ struct LocalNotificationEntry {
     int textIndex = 0;         // which of the row's texts
     String text;               // the final, localized text
     const Table51Data* row = nullptr;
+    String key;                // the notification's id (empty: none)
 };
 
 // A timer of the player model the reminders are made of: seconds remaining (before the time elapsed
@@ -167,6 +171,14 @@ struct NotificationGameState {
     int32_t refillValueText = 0;
     String modeNameText;
     String featureNameText;
+    // The home's entries whose timers are told (fillFromGameState): the model they belong to (null: none),
+    // its entries for the current run, the context's lock test by entry kind (empty: nothing is locked),
+    // whether the player is in a group, and the seconds since the home data arrived.
+    const HomeModel* model = nullptr;
+    std::vector<const ProfileEntry*> currentEntries;
+    std::function<bool(int32_t kind)> kindLocked;
+    bool inGroup = false;
+    int32_t entryElapsedSeconds = 0;
 };
 
 // Fills state; false when no ready home, table 9 or player state is there (the list is left as it was).
@@ -191,6 +203,12 @@ public:
     static constexpr const char* kFirstPlaceholder = "<value>";
     static constexpr const char* kSecondPlaceholder = "{value}";
     static constexpr int kMinimumWindowMinutes = 30;
+    // The reminder rows of the entry kinds whose rows are not their game mode's: the group entry (16),
+    // the paired event (14, two rows) and the duo entry (9); the key of an entry's reminders by its kind.
+    static constexpr const char* kGroupEntryRow = "notify_group_entry";
+    static constexpr const char* kPairedEntryRows[2] = {"notify_paired_a", "notify_paired_b"};
+    static constexpr const char* kDuoEntryRow = "notify_duo_entry";
+    static constexpr const char* kEntryKeyFormat = "entry_%d";
 
     // The process's list (made with the game instance; null before and after).
     static LocalNotificationList* instance();
@@ -204,6 +222,11 @@ public:
     void add(const Table51Data* row, int32_t seconds, const String& parameter, int textIndex);
     // add with an empty parameter and a random text of the row.
     void addWithRandomText(const Table51Data* row, int32_t seconds);
+    // Adds the reminders of the entries' two timers (aged by the state's entry elapsed seconds): the
+    // entries that pass the filter for the current run (forCurrentRun) or for a later one, each with the
+    // text rows of its kind, keyed by its kind.
+    void fillFromGameState(std::span<const ProfileEntry* const> entries, bool forCurrentRun,
+                           const NotificationGameState& state);
     // Rebuilds the entries (nothing changes when the state source has no state).
     void build();
     void rebuild() { build(); }

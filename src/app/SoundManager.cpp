@@ -209,6 +209,27 @@ void PlayerSettings::setHintsOn(bool on) {
     writeKeychainEntry(String(kHintsEntry), String(on ? "1" : "0"));
 }
 
+int32_t PlayerSettings::entryChoice() {
+    if (!entryChoiceRead_) {
+        entryChoiceRead_ = true;
+        const String stored = readKeychainEntry(String(kEntryChoiceEntry));
+        char* end = nullptr;
+        const long value = std::strtol(stored.c_str(), &end, 10);
+        const bool whole = !stored.isEmpty() && end != nullptr && *end == '\0';
+        entryChoice_ = whole && value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
+    }
+    return entryChoice_;
+}
+
+void PlayerSettings::setEntryChoice(int32_t id) {
+    entryChoiceRead_ = true;
+    if (entryChoice_ == id && !readKeychainEntry(String(kEntryChoiceEntry)).isEmpty()) {
+        return;
+    }
+    entryChoice_ = id;
+    writeKeychainEntry(String(kEntryChoiceEntry), String::format("%d", id));
+}
+
 void PlayerSettings::setSoundEffectsOn(bool on) {
     soundEffects_ = on;
     writeKeychainEntry(String(kSoundEffectsEntry), String(on ? "1" : "0"));

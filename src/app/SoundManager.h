@@ -103,6 +103,8 @@ public:
     static constexpr const char kMusicEntry[] = "settings_music";
     // The battle hints switch (the per-mode opening hints of the battle HUD), stored the same way.
     static constexpr const char kHintsEntry[] = "settings_hints";
+    // The home entry the player chose last (the one the home screen selects), stored the same way.
+    static constexpr const char kEntryChoiceEntry[] = "settings_entry_choice";
 
     static PlayerSettings& instance();
     // Reads both switches from the store (the audio engine's start-up does this).
@@ -110,6 +112,9 @@ public:
     bool soundEffectsOn() const { return soundEffects_; }
     bool musicOn() const { return music_; }
     bool hintsOn() const { return hints_; }
+    // The entry choice: read from the store on first use (0 when none is stored), stored on change.
+    int32_t entryChoice();
+    void setEntryChoice(int32_t id);
     // Changes a switch and stores it.
     void setSoundEffectsOn(bool on);
     void setMusicOn(bool on);
@@ -119,6 +124,8 @@ private:
     bool soundEffects_ = true;
     bool music_ = true;
     bool hints_ = true;
+    int32_t entryChoice_ = 0;
+    bool entryChoiceRead_ = false;
 };
 
 struct SoundBlock {

@@ -9,6 +9,7 @@
 #include "core/ChecksumSink.h"
 #include "core/StringBuilder.h"
 #include "data/GameData.h"
+#include "data/rows/Table15Data.h"
 #include "home/HomeWire.h"
 
 namespace ql {
@@ -255,6 +256,10 @@ void HomeModel::decodeProfileEntries(ByteStream& stream) {
             addProfileEntry(std::move(entry));
         }
     }
+}
+
+int32_t ProfileEntry::getKind() const {
+    return row != nullptr ? row->getReferencedTable48Int() : storedKind;
 }
 
 int32_t ProfileEntry::shownNumber() const {

@@ -28,6 +28,8 @@ class GameData;
 class HomeSettings;
 class PlayerState;
 
+class Table15Data;
+
 // One profile entry of the home model.
 class ProfileEntry {
 public:
@@ -73,8 +75,13 @@ public:
     // map source of the entry alone takes it.
     std::vector<uint8_t> attachedMapBytes;
     int32_t shownNumber() const;
-    // The game mode of the entry (-1 when it names none).
-    int32_t getKind() const { return storedKind; }
+    // Also side-held: the location row (table 15) the entry plays on (null: none). Its table-48 row then
+    // names the entry's game mode.
+    const Table15Data* row = nullptr;
+    const Table15Data* getRow() const { return row; }
+    // The game mode of the entry: its row's table-48 mode value when it has a row, else the stored kind
+    // (-1 when it names none).
+    int32_t getKind() const;
 
     // Wire form: id, level, count, width, the values (varint count, then
     // one varint each), countA, countB (varints), then the flag as one unsigned byte.

@@ -261,6 +261,16 @@ std::shared_ptr<ClipFile> makePanelsFile() {
         w.addTimeline(static_cast<uint16_t>(63 + i), {{1, sample_clips::kBubbleBackground}, {62, "text_part"}});
         w.addExport(String::format("hint_bubble_%c", 'a' + i).c_str(), static_cast<uint16_t>(63 + i));
     }
+    // The hint pointers: an arrow and a text box holding the text (four placed variants), and the plain one
+    // with the text beside the arrow.
+    w.addTimeline(68, {{4, "text_bg"}, {12, "text"}});
+    const char* pointers[] = {"hint_pointer_left", "hint_pointer_right", "hint_pointer_middle", "hint_pointer_upper"};
+    for (uint16_t i = 0; i < 4; ++i) {
+        w.addTimeline(static_cast<uint16_t>(69 + i), {{2, "arrow"}, {68, "text_box"}});
+        w.addExport(pointers[i], static_cast<uint16_t>(69 + i));
+    }
+    w.addTimeline(73, {{2, "arrow"}, {12, "text"}});
+    w.addExport("hint_pointer_plain", 73);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(
         ClipFile::fromBytes(bytes.data(), bytes.size(), String(sample_clips::kHomePanelsFile)));

@@ -89,6 +89,9 @@ public:
     // A value the server sends to the open popup of its kind (28686 to the popup of kind 54); popups that
     // take none ignore it.
     virtual void onServerValue(int64_t /*value*/, const String& /*text*/) {}
+    // The home's hint while the popup is on top (held: new hints wait): true when the popup shows its own
+    // hint, and the home's pointer then stays; the base shows none.
+    virtual bool updateHomeHint(bool /*held*/, float /*dt*/) { return false; }
 
     // Buttons owned by the popup and shown as its children.
     Button* addCloseButton(std::unique_ptr<Button> button);

@@ -7,6 +7,7 @@
 
 #include "app/GroupState.h"
 #include "app/ScaleToggle.h"
+#include "data/GameData.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
@@ -65,6 +66,29 @@ TEST(GroupStateMessagesTest, ANewGroupStateStartsEmpty) {
     EXPECT_EQ(group.suggestionValue, 0.0f);
     EXPECT_EQ(group.suggestionCount, 0);
     EXPECT_FALSE(group.isRequestPending());
+}
+
+// The membership readers the group badges use: nothing without a group record; with one, the record, its
+// role row and its badge row.
+TEST(GroupStateMessagesTest, TheMembershipReadersFollowTheGroupRecord) {
+    GroupState group;
+    EXPECT_FALSE(group.hasLiveObject());
+    EXPECT_EQ(group.getTableObject(), nullptr);
+    EXPECT_EQ(group.getSecondaryRow(), nullptr);
+    const GameData badge(nullptr);
+    const GameData role(nullptr);
+    auto record = std::make_unique<GroupRecord>();
+    record->badgeRow = &badge;
+    record->roleRow = &role;
+    const GroupRecord* held = record.get();
+    group.setRecord(std::move(record));
+    EXPECT_TRUE(group.hasLiveObject());
+    EXPECT_EQ(group.getTableObject(), held);
+    EXPECT_EQ(group.getSecondaryRow(), &role);
+    EXPECT_EQ(group.getTableObject()->getRow(), &badge);
+    group.setRecord(nullptr);
+    EXPECT_FALSE(group.hasLiveObject());
+    EXPECT_EQ(group.getSecondaryRow(), nullptr);
 }
 
 TEST(GroupStateMessagesTest, RosterOfTheOwnGroupOnly) {

@@ -227,6 +227,71 @@ TEST_F(LocalNotificationsTest, HomeModelTimersGiveTheDailyAndTheTimedEntriesRemi
     }
 }
 
+// The home entries' two timers become reminders of their kind's rows, aged by the seconds since the home
+// data came, for the entries the filter of the current run, the lock test and the group let through.
+TEST_F(LocalNotificationsTest, TheEntriesTimersGiveTheRemindersOfTheirKinds) {
+    loadRows("Name,Int1,Texts,Flag1,Flag2,Flag3,Int2,Int3,Int4\n"
+             "String,Int,String,Boolean,Boolean,Boolean,Int,Int,Int\n"
+             "notify_group_entry,,group,,,,,,\n"
+             "notify_paired_a,,paired a,,,,,,\n"
+             "notify_paired_b,,paired b,,,,,,\n"
+             "notify_duo_entry,,duo,,,,,,\n");
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t first;
+        int32_t second;
+        std::vector<std::pair<int32_t, int32_t>> config;
+        bool locked;
+        bool inGroup;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"paired event, both timers", 14, 5'000, 90'000, {}, false, false,
+         {"notify_paired_a@4000:", "notify_paired_b@89000:"}},
+        {"paired event, first ran out", 14, 900, 90'000, {}, false, false, {"notify_paired_b@89000:"}},
+        {"paired event switched off", 14, 5'000, 90'000, {{73, 1}}, false, false, {}},
+        {"a locked kind", 14, 5'000, 90'000, {}, true, false, {}},
+        {"group entry outside a group", 16, 5'000, 0, {{10046, 1}}, false, false, {}},
+        {"group entry in a group", 16, 5'000, 0, {{10046, 1}}, false, true, {"notify_group_entry@4000:"}},
+        {"group entries switched off", 16, 5'000, 0, {}, false, true, {}},
+        {"duo entry switched on", 9, 5'000, 0, {{35, 0}}, false, false, {"notify_duo_entry@4000:"}},
+        {"duo entry off by default", 9, 5'000, 0, {}, false, false, {}},
+        {"an entry without a row has no texts", 12, 5'000, 9'000, {}, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeModel model;
+        for (const auto& [id, value] : c.config) {
+            model.configValues.push_back({id, value});
+        }
+        auto entry = std::make_unique<ProfileEntry>(c.kind);
+        entry->countA = c.first;
+        entry->countB = c.second;
+        const ProfileEntry* held = entry.get();
+        model.addProfileEntry(std::move(entry));
+        list_.setStateSource([&](NotificationGameState& state) {
+            state.model = &model;
+            state.currentEntries = {held};
+            state.kindLocked = [&c](int32_t kind) { return c.locked && kind == c.kind; };
+            state.inGroup = c.inGroup;
+            state.entryElapsedSeconds = 1'000;
+            return true;
+        });
+        list_.build();
+        EXPECT_EQ(described(), c.expected);
+        for (const LocalNotificationEntry& e : list_.entries()) {
+            EXPECT_STREQ(e.key.c_str(), ("entry_" + std::to_string(c.kind)).c_str());
+        }
+        if (c.expected.size() == 1) {
+            // The key goes with the scheduled notification as its id.
+            list_.scheduleAll();
+            ASSERT_EQ(center_.pending().size(), 1u);
+            EXPECT_STREQ(center_.pending()[0].userId.c_str(), ("entry_" + std::to_string(c.kind)).c_str());
+        }
+    }
+}
+
 TEST_F(LocalNotificationsTest, TestModesShowEveryRowOrFireEveryFiveSeconds) {
     // Mode 2: one reminder per text of every row (close ones merge as always: a tie keeps the first text),
     // the refill row showing the player's value, the mode and feature rows the names of their rows, any

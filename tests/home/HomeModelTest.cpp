@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "CommandTestSupport.h"
+#include "HomeDataFixture.h"
+#include "TestSupport.h"
+#include "data/rows/Table15Data.h"
 #include "LogCapture.h"
 #include "core/ByteStream.h"
 
@@ -104,6 +107,22 @@ TEST_F(HomeModelTest, AnExpectationMatchesTheEntryOfItsIdHoldingItsValue) {
         EXPECT_EQ(matched != nullptr ? matched->getId() : -1, c.matchedId)
             << c.record.id << "/" << c.record.expectedValue << "/" << c.record.state;
     }
+}
+
+// An entry's game mode is its location row's table-48 mode value when it has a row, else its stored kind.
+TEST_F(HomeModelTest, AnEntrysGameModeComesFromItsRowBeforeItsStoredKind) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    const auto* meadow = dynamic_cast<const Table15Data*>(home_fixture::named(15, "meadow_map"));
+    ASSERT_NE(meadow, nullptr);
+    ASSERT_NE(meadow->getReferencedTable48Int(), 9);
+    ProfileEntry* entry = add(4);
+    EXPECT_EQ(entry->getRow(), nullptr);
+    EXPECT_EQ(entry->getKind(), -1) << "neither a row nor a stored kind";
+    entry->storedKind = 9;
+    EXPECT_EQ(entry->getKind(), 9);
+    entry->row = meadow;
+    EXPECT_EQ(entry->getRow(), meadow);
+    EXPECT_EQ(entry->getKind(), meadow->getReferencedTable48Int());
 }
 
 TEST_F(HomeModelTest, ClearEmptiesTheModel) {

@@ -12,6 +12,9 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/home/SelectedEntryPanel.h"
+#include "app/SoundManager.h"
+#include "home/HomeModel.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
@@ -97,6 +100,10 @@ protected:
 };
 
 TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
+    HomeModel entries;
+    for (int32_t id : {1, 3, 9, 14, 20}) {
+        entries.addProfileEntry(std::make_unique<ProfileEntry>(id));
+    }
     const struct {
         int role;
         int kind;
@@ -114,6 +121,20 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
         SCOPED_TRACE(homeName(c.role));
         const int before = screen->pressesSeen();
         ASSERT_EQ(popups->getPopupCount(), 0) << "left open: " << (popups->getTopPopup() ? popups->getTopPopup()->getKind() : -1);
+        // The entry's own buttons show only while an entry that offers them is selected: the map button
+        // for a map entry, the season ranking for entry 9, the progress button for entry 14, the entry
+        // button for any entry.
+        const int32_t offering = c.role == kHomeMapButton ? 20
+                                 : c.role == kHomeSeasonRankingButton ? 9
+                                 : c.role == kHomeButton95 ? 14
+                                 : c.role == kHomeEntryButton ? 3 : 0;
+        if (offering != 0) {
+            PlayerSettings::instance().setEntryChoice(offering);
+            SelectedEntrySource source;
+            source.model = &entries;
+            screen->selectedEntryPanel().refresh(source);
+            frame();
+        }
         tapCentre(button(c.role));
         EXPECT_EQ(screen->pressesSeen(), before + 1) << "the tap reached the screen's dispatch";
         EXPECT_EQ(screen->lastOpenedKind(), c.kind);
@@ -121,6 +142,7 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
         EXPECT_EQ(popups->getTopPopup()->getKind(), c.kind);
         closePopups();
     }
+    PlayerSettings::instance().setEntryChoice(0);
 }
 
 // The three slot buttons share one name; each is found under its own slot and knows its index.

@@ -13,6 +13,10 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
+#include "app/HomeSharedQueries.h"
+#include "app/SoundManager.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -94,6 +98,29 @@ TEST_F(HomeScreenInTheHomeTest, TheEnteredHomeShowsTheLayoutScreenAndItsPressesQ
     screen.onButtonPressed(*screen.findRoleButton(kHomeCounterButton2));
     EXPECT_FALSE(screen.sideMenuOpen());
     EXPECT_EQ(screen.overlayCloses, closes + 1);
+}
+
+// Turning value 73 on while entry 14 is selected moves the stored choice to entry 1 and refreshes the home in
+// the same frame.
+TEST_F(HomeScreenInTheHomeTest, AnEntryTheModelTurnsOffFallsBackToEntryOneInTheSameFrame) {
+    HomeLayoutScreen& screen = enterHome();
+    HomeModel* model = currentHomeModelOfContext();
+    ASSERT_NE(model, nullptr);
+    if (model->findProfileEntry(14) == nullptr) {
+        model->addProfileEntry(std::make_unique<ProfileEntry>(14));
+    }
+    ASSERT_FALSE(home->logic().isFeatureLocked(14)) << "the sample home offers entry 14";
+    PlayerSettings::instance().setEntryChoice(14);
+    screen.refreshSelectedEntry();
+    ASSERT_NE(screen.selectedEntry(), nullptr);
+    ASSERT_EQ(screen.selectedEntry()->getId(), 14);
+    const int refreshes = screen.fullRefreshes;
+    model->configValues.insert(model->configValues.begin(), ConfigValue{73, 1});
+    screen.update(0.016f);
+    EXPECT_EQ(PlayerSettings::instance().entryChoice(), 1);
+    EXPECT_EQ(screen.fullRefreshes, refreshes + 1);
+    EXPECT_TRUE(screen.selectedEntry() == nullptr || screen.selectedEntry()->getId() == 1);
+    PlayerSettings::instance().setEntryChoice(0);
 }
 
 // A popup that lifts the bar holds it over the popups until it closes; one that keeps it in place (an

@@ -40,7 +40,7 @@ constexpr ScreenChildName kHomeChildren[] = {
     // Bottom centre: the play buttons and the selected entry's panel.
     {kHomePlayButton, "play_btn", 3, -1, true, T::kButton},
     {kHomeAltPlayButton, "play_alt_btn", 3, -1, true, T::kButton},
-    {kHomeEntrySelectorButton, "entry_selector_btn", 3, -1, true, T::kButton},
+    {kHomeEntrySelectorButton, "entry_selector_btn", 3, -1, true, T::kButton, {"idle", "new", "guest"}},
     {kHomeEntryInfoButton, "entry_info_btn", 3, -1, true, T::kButton},
     {kHomeEntrySwitchButton, "entry_switch_btn", 3, -1, true, T::kButton},
     {kHomeEntryButton, "entry_btn", 3, -1, true, T::kButton},
@@ -51,6 +51,17 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomePulsingButton, "pulsing_btn", 3, -1, true, T::kButton},
     {kHomeCharacterChoiceButton, "character_choice_btn", 3, -1, true, T::kButton},
     {kHomeButton95, "progress_btn", 3, -1, true, T::kButton},
+    // The selected entry's panel: its title, kind row, kind and name texts and new-entry badge, and the
+    // kind icon area with the entry's count.
+    {kHomeEntryPanel, "entry_panel", 3, -1, true, T::kPlace},
+    {kHomeEntryPanelTitle, "entry_title", 3, kHomeEntryPanel, true, T::kClip},
+    {kHomeEntryKindRow, "entry_kind_row", 3, kHomeEntryPanel, true, T::kClip},
+    {kHomeEntryKindText, "entry_kind_text", 3, kHomeEntryPanel, true, T::kText},
+    {kHomeEntryNameText, "entry_name_text", 3, kHomeEntryPanel, true, T::kText},
+    {kHomeEntryBadge, "entry_badge", 3, kHomeEntryPanel, true, T::kPlace},
+    {kHomeEntryBadgeText, "entry_badge_text", 3, kHomeEntryBadge, true, T::kText},
+    {kHomeEntryKindIcon, "entry_kind_icon", 3, -1, true, T::kPlace},
+    {kHomeEntryCountText, "entry_count_text", 3, kHomeEntryKindIcon, true, T::kText},
     // Left middle: the side bar of seven places (the place of order index 1 first: the bar starts there).
     {kHomeSideBar, "side_bar", 5, -1, true, T::kPlace},
     {kHomeSidePlace1, "side_place_1", 5, kHomeSideBar, true, T::kPlace},

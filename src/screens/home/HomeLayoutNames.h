@@ -87,6 +87,16 @@ enum HomeRole : int {
     kHomeRoomCodeLabel,
     kHomeRoomCodeText,
     kHomeConnectionQualityClip,
+    // The selected entry's panel (bottom centre).
+    kHomeEntryPanel,
+    kHomeEntryPanelTitle,
+    kHomeEntryKindRow,
+    kHomeEntryKindText,
+    kHomeEntryNameText,
+    kHomeEntryBadge,
+    kHomeEntryBadgeText,
+    kHomeEntryKindIcon,
+    kHomeEntryCountText,
     kHomeRoleCount
 };
 

@@ -14,7 +14,9 @@
 #include "render/BatchRenderer.h"
 #include "screens/SampleScreenClips.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/HintPointer.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/home/SelectedEntryPanel.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
@@ -146,6 +148,10 @@ HomeLayoutScreen::HomeLayoutScreen() {
     for (int id : kHomePanels) {
         panelSet_->addPanel(id);
     }
+    computeHintStep();
+    selectedEntry_ = std::make_unique<SelectedEntryPanel>(*this);
+    selectedEntry_->refresh();
+    startHints();
     reportMissingChildren();
 }
 
@@ -173,6 +179,7 @@ int HomeLayoutScreen::reportMissingChildren() const {
 }
 
 HomeLayoutScreen::~HomeLayoutScreen() {
+    hintPointer_.reset();
     flushDeferredDeletes();
     panelSet_.reset();
     liftCornerClip(false);
@@ -766,9 +773,32 @@ void HomeLayoutScreen::dropFlightsUnderTopPopup() {
     }
 }
 
+const ProfileEntry* HomeLayoutScreen::selectedEntry() const {
+    return selectedEntry_ != nullptr ? selectedEntry_->entry() : nullptr;
+}
+
+const GameData* HomeLayoutScreen::selectedEntryRow() const {
+    return selectedEntry_ != nullptr ? selectedEntry_->selectedRow() : nullptr;
+}
+
+int HomeLayoutScreen::teamSize() const { return selectedEntry_ != nullptr ? selectedEntry_->teamSize() : 1; }
+
+void HomeLayoutScreen::refreshSelectedEntry() {
+    if (selectedEntry_ != nullptr) {
+        selectedEntry_->refresh();
+    }
+}
+
+void HomeLayoutScreen::refreshAll() {
+    HomeScreen::refreshAll();
+    computeHintStep();
+    refreshSelectedEntry();
+}
+
 void HomeLayoutScreen::update(float dt) {
     ++updates;
     stepHighlight(dt);
+    updateSelectedEntry();
     flushDeferredDeletes();
     dropFlightsUnderTopPopup();
     updateFade(dt);
@@ -777,6 +807,8 @@ void HomeLayoutScreen::update(float dt) {
         panelSet_->refreshTargetButton();
         panelSet_->updateTransition(dt);
     }
+    computeHintStep();
+    updateHintPointer(hintsHeld(), dt);
 }
 
 } // namespace ql

@@ -19,7 +19,9 @@ namespace ql {
 class Button;
 class GameButton;
 class HomeMode;
+class HintPointer;
 class HomePanelSet;
+class SelectedEntryPanel;
 class MovieClip;
 class Popup;
 class TabPage;
@@ -96,6 +98,21 @@ public:
     void update(float dt) override;
     bool hasOpenSubPanel() const override;
     void noOperation() {}
+    // The selected entry (screens/home/SelectedEntryPanel.h) and the full refresh that chooses it again.
+    const ProfileEntry* selectedEntry() const override;
+    void refreshAll() override;
+    void refreshSelectedEntry();
+    const GameData* selectedEntryRow() const;
+    int teamSize() const;
+    SelectedEntryPanel& selectedEntryPanel() const { return *selectedEntry_; }
+    // The hint step of the player's progress (screens/home/HomeHints.h) and the pointer that shows it: held
+    // keeps new hints back.
+    void computeHintStep();
+    void updateHintPointer(bool held, float dt);
+    // The side menu exists, is closed and stands at its first or last frame.
+    bool isSideMenuReady() const;
+    // The screen's hint pointer (null before the popup manager exists).
+    HintPointer* hintPointer();
 
     // The player's stage value; the play button's start (kept for the start requests).
     float fadeValue() const { return fade_; }
@@ -110,6 +127,12 @@ private:
     void placeSideBar(bool altStart);
     void updateFade(float dt);
     void dropFlightsUnderTopPopup();
+    // The per-frame steps of the selected entry: entries the model turned off fall back to entry 1, and the
+    // widgets that follow the entry.
+    void updateSelectedEntry();
+    // The hints switch from the home model; whether new hints wait this frame.
+    void startHints();
+    bool hintsHeld() const;
     bool dispatch(Button& button, bool& refresh, bool& closeMenu);
     bool isReadyLocked() const;
     bool worksWhileReady(const Button& button) const;
@@ -152,6 +175,8 @@ private:
     std::array<Button*, 3> slotButtons_{};
     Button* bannerButton_ = nullptr; // owned by its layout part
     std::unique_ptr<HomePanelSet> panelSet_;
+    std::unique_ptr<SelectedEntryPanel> selectedEntry_;
+    std::unique_ptr<HintPointer> hintPointer_;
     std::vector<std::unique_ptr<DisplayObject>> deferred_;
     float fade_ = 1.0f;
     int lastOpenedKind_ = -1;

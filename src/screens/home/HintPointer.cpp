@@ -1,0 +1,91 @@
+#include "screens/home/HintPointer.h"
+
+#include "core/LocalizedText.h"
+#include "screens/SampleScreenClips.h"
+#include "ui/DisplayObject.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/PopupManager.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+HintPointer::~HintPointer() { remove(); }
+
+void HintPointer::remove() {
+    if (clip_ != nullptr && clip_->getParent() != nullptr) {
+        clip_->removeFromParent();
+    }
+    clip_.reset();
+    variant_ = -1;
+}
+
+int HintPointer::variantFor(float left, float top, float right, bool forceLeft) {
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    const float centreX = (left + right) * 0.5f;
+    if (forceLeft || centreX < kLeftEdge) {
+        return kLeft;
+    }
+    if (top > kLowerPart * height) {
+        return centreX > width * 0.5f ? kRight : kMiddle;
+    }
+    return kUpper;
+}
+
+void HintPointer::show(DisplayObject* target, bool show, const char* textKey, bool anchored, bool forceLeft) {
+    if (!show || target == nullptr) {
+        remove();
+        target_ = target;
+        return;
+    }
+    if (target == target_ && clip_ != nullptr) {
+        return;
+    }
+    remove();
+    const QuadRect bounds = target->getStageBounds();
+    const int variant = anchored ? variantFor(bounds.left, bounds.top, bounds.right, forceLeft) : kPlain;
+    registerSampleScreenClips();
+    clip_ = instantiatePanelPart(String(sample_clips::kHomePanelsFile), String(kExports[variant]));
+    target_ = target;
+    if (clip_ == nullptr) {
+        return;
+    }
+    Sprite& layer = popups_.layer(kLayer);
+    layer.addChild(clip_.get());
+    float x = 0.0f;
+    float y = 0.0f;
+    layer.stageToLocal((bounds.left + bounds.right) * 0.5f, (bounds.top + bounds.bottom) * 0.5f, x, y);
+    clip_->setPosition(x, y);
+    variant_ = variant;
+    const String key(textKey != nullptr ? textKey : "");
+    const String text = key.isEmpty() ? String() : localizedTextOr(key.c_str(), key.c_str());
+    DisplayObject* box = clip_->getChildByName(kTextBox);
+    TextField* field = box != nullptr && box->isMovieClip() ? static_cast<MovieClip*>(box)->findTextField(kTextField)
+                                                            : clip_->findTextField(kTextField);
+    if (!anchored || box == nullptr) {
+        if (field != nullptr) {
+            field->setText(text);
+        }
+        return;
+    }
+    box->setVisible(!key.isEmpty());
+    if (key.isEmpty()) {
+        return;
+    }
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    const QuadRect area = box->getStageBounds();
+    if (area.right > width) {
+        box->setPosition(box->getX() - (area.right - width), box->getY());
+    } else if (area.left < 0.0f) {
+        box->setPosition(box->getX() - area.left, box->getY());
+    }
+    if (field != nullptr) {
+        field->setText(text);
+    }
+}
+
+} // namespace ql
