@@ -285,6 +285,10 @@ bool WebContentPopup::canGoBack() const {
     if (isClosing() || isClosed() || webView_ == nullptr) {
         return false;
     }
+    // While the pop of the last back step runs, the next step waits for it.
+    if (backStepping_ && getAnimationState() == kOpening) {
+        return false;
+    }
     return webView_->canGoBack();
 }
 

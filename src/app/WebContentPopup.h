@@ -101,14 +101,14 @@ public:
     // The player's tab choice (the tab group's selection).
     void selectTab(int index);
 
-    // The page's back step: false once the popup is closing or closed; else whether the view has an
-    // earlier page.
+    // The page's back step: false once the popup is closing or closed, or while the opening pop of the
+    // last back step runs; else whether the view has an earlier page.
     bool canGoBack() const override;
     // When canGoBack: marks the back step, loads the view's earlier page and starts the opening pop again
     // after kBackStepPause (a negative animation time); false otherwise (nothing is done).
     bool goBack();
     static constexpr float kBackStepPause = -0.75f;
-    bool hasSteppedBack() const { return backStepping_; }
+    bool hasSteppedBack() const { return backStepping_; } // a back step was taken
     // The back button steps back through the pages; with no earlier page it acts as a popup's back button.
     void onBackButton(Button& button) override;
     int backSteps = 0;

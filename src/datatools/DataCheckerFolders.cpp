@@ -26,8 +26,8 @@ struct FolderEntry {
     bool directory = false;
 };
 
-// The entries of a folder without "." and "..", sorted by name so that reports come out the same on
-// every file system; false when the folder cannot be listed. Links are not followed: a link to a folder
+// The entries of a folder without "." and "..", in the order the system lists them; false when the
+// folder cannot be listed. Links are not followed: a link to a folder
 // counts as a file.
 bool listFolder(const String& realPath, std::vector<FolderEntry>& entries) {
     DIR* dir = ::opendir(realPath.c_str());
@@ -51,8 +51,6 @@ bool listFolder(const String& realPath, std::vector<FolderEntry>& entries) {
         entries.push_back(FolderEntry{name, directory});
     }
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return true;
 }
 

@@ -181,6 +181,14 @@ TEST(WebContentPopupTest, TheBackButtonStepsBackThroughThePagesUntilThePopupClos
     EXPECT_FALSE(popup.goBack());
     EXPECT_EQ(popup.backSteps, 1);
 
+    // While the step's pop runs, a second step waits, even with an earlier page; once open it goes.
+    loadAndFinish(view, second);
+    EXPECT_FALSE(popup.canGoBack());
+    popup.onBackButton(back);
+    EXPECT_EQ(popup.backSteps, 1);
+    popup.setAnimationState(Panel::kOpen);
+    EXPECT_TRUE(popup.canGoBack());
+
     // A closing popup steps back no more, even with an earlier page.
     loadAndFinish(view, second);
     ASSERT_TRUE(popup.canGoBack());
