@@ -9,11 +9,13 @@
 #include "TestPopupManager.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "screens/cards/SeasonRankingPage.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
+#include "ui/PagedPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
@@ -121,6 +123,19 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
         EXPECT_EQ(popups->getTopPopup()->getKind(), c.kind);
         closePopups();
     }
+}
+
+// The season ranking button's popup carries the season ranking page.
+TEST_F(HomeLayoutScreenTest, TheSeasonRankingButtonOpensThePagedPopupOnTheSeasonPage) {
+    tapCentre(button(kHomeSeasonRankingButton));
+    PagedPopup* popup = findPagedPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->pageCount(), 1);
+    EXPECT_NE(dynamic_cast<SeasonRankingPage*>(popup->topPage()), nullptr);
+    for (int i = 0; i < 20; ++i) {
+        frame(0.05f);
+    }
+    EXPECT_EQ(findPagedPopup(), popup) << "the page keeps the popup open";
 }
 
 // The three slot buttons share one name; each is found under its own slot and knows its index.
