@@ -32,6 +32,7 @@ constexpr const char* kHintKey = "TID_SEASON_RANKING_HINT";
 constexpr const char* kNumberedFormatKey = "TID_SEASON_RANKING_SCOPE_NUMBER";
 constexpr const char* kNamedTemplateKey = "TID_SEASON_RANKING_SCOPE_NAME";
 constexpr const char* kNamePlaceholder = "<NAME>";
+constexpr const char* kNumberPlaceholder = "<NUMBER>";
 
 void showLook(GameButton* button, bool selected) {
     MovieClip* clip = button != nullptr ? button->getOwnerClip() : nullptr;
@@ -221,7 +222,8 @@ void SeasonRankingPage::onRanking(const RankingAnswer& answer, const FieldRecord
 }
 
 void SeasonRankingPage::refreshScopeButtons(bool group, int32_t number, const String& name) {
-    setButtonLabel(numberedButton_, String::format(localizedTextOr(kNumberedFormatKey, "Region %d").c_str(), number));
+    setButtonLabel(numberedButton_, localizedTextOr(kNumberedFormatKey, "Region <NUMBER>")
+                                        .replace(String(kNumberPlaceholder), String::format("%d", number)));
     showLook(numberedButton_, !group);
     String named = localizedTextOr(kNamedTemplateKey, "<NAME>");
     named = named.replace(String(kNamePlaceholder), name);
