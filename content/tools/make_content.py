@@ -1065,6 +1065,11 @@ def setting_rows():
     rows.append(("MapLevelThresholds", {"IntValues": [10, 20, 30]}))
     # The platforms whose battle result keeps the arena's effects running under it (9: none of ours).
     rows.append(("ResultKeepsEffectsPlatforms", {"IntValues": [3]}))
+    # The language grid scrolls to the current language when it is built, over this many milliseconds.
+    rows.append(("SelectionGridScrollToCurrent", {"BoolValue": True}))
+    rows.append(("SelectionGridScrollMilliseconds", {"IntValue": 300}))
+    # The season ranking page's note: the season's best players (off) or the rewards at its end (on).
+    rows.append(("RankingSeasonNoteAlt", {"BoolValue": False}))
     return rows
 
 

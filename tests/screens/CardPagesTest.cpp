@@ -14,7 +14,9 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/SelectedGameData.h"
+#include "data/rows/DataTable09.h"
 #include "data/rows/Table01Data.h"
+#include "data/rows/Table03Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeSettings.h"
 #include "net/CatalogueMessage.h"
@@ -424,6 +426,31 @@ TEST_F(SelectionGridTest, AHiddenOrDisabledCurrentRowMarksNoButtonAndPressesPass
         grid.rowButtons()[1]->press();
         EXPECT_EQ(picked, std::vector<const GameData*>{languages[2]});
     }
+}
+
+// Table 9's switch scrolls the grid to the current row over its duration; without a current row, or with
+// the switch off, the grid stays.
+TEST_F(SelectionGridTest, TheGridScrollsToTheCurrentRowWhenTheSettingsSaySo) {
+    Table03Data* scrolls = DataTable09::getRegistered() != nullptr
+                               ? DataTable09::getRegistered()->findSetting(String(SelectionGridScreen::kScrollToCurrentSetting), false)
+                               : nullptr;
+    ASSERT_NE(scrolls, nullptr) << "the sample settings";
+    const bool saved = scrolls->boolValue;
+    const struct {
+        bool on;
+        bool current;
+        bool scrolls;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.on << c.current);
+        showFirst(3);
+        scrolls->boolValue = c.on;
+        setSelectedGameData(c.current ? languages[1] : nullptr);
+        SelectionGridScreen grid;
+        ASSERT_NE(grid.gridView(), nullptr);
+        EXPECT_EQ(grid.gridView()->getScroller().isAnimating(), c.scrolls);
+    }
+    scrolls->boolValue = saved;
 }
 
 TEST_F(SelectionGridTest, TheRowOrderValueSortsTheGrid) {

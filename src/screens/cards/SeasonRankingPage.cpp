@@ -51,7 +51,7 @@ void setButtonLabel(GameButton* button, const String& text) {
 bool gameOptionSet(const char* name) {
     DataTable09* settings = DataTable09::getRegistered();
     const Table03Data* row = settings != nullptr ? settings->findSetting(String(name), false) : nullptr;
-    return row != nullptr && row->intValue != 0;
+    return row != nullptr && row->boolValue;
 }
 
 const HomeSettings* linkedContext() {

@@ -146,7 +146,7 @@ void SelectionGridScreen::buildSelectionGrid() {
     grid_->setContentRect(&content);
 
     const Table03Data* scrolls = setting(kScrollToCurrentSetting);
-    if (current_ != nullptr && scrolls != nullptr && scrolls->intValue != 0) {
+    if (current_ != nullptr && scrolls != nullptr && scrolls->boolValue) {
         const Table03Data* duration = setting(kScrollMillisecondsSetting);
         const float seconds = duration != nullptr ? static_cast<float>(duration->intValue) / 1000.0f : 0.0f;
         grid_->scrollCentreTo(0.0f, current_->getY(), 1.0f, seconds);
