@@ -493,6 +493,19 @@ text("TID_GROUP_JOIN_SWITCH", "Leave your group and join <NAME>?", "Deine Gruppe
      "Quitter votre groupe et rejoindre <NAME> ?")
 text("TID_GROUP_EVENT_TITLE", "Group event", "Gruppenereignis", "Événement de groupe")
 text("TID_RANKING_MEMBERS", "Members", "Mitglieder", "Membres")
+text("TID_SEASON_RANKING_TITLE", "Season ranking", "Saisonrangliste", "Classement de la saison")
+text("TID_SEASON_RANKING_CURRENT", "This season", "Diese Saison", "Cette saison")
+text("TID_SEASON_RANKING_PREVIOUS", "Last season", "Letzte Saison", "Saison dernière")
+text("TID_SEASON_RANKING_RANGES", "Ranges", "Stufen", "Paliers")
+text("TID_SEASON_RANKING_NOTE", "The season's best players", "Die besten Spieler der Saison",
+     "Les meilleurs joueurs de la saison")
+text("TID_SEASON_RANKING_NOTE_ALT", "Rewards are given at the season's end", "Belohnungen gibt es am Saisonende",
+     "Les récompenses sont données en fin de saison")
+text("TID_SEASON_RANKING_INFO", "Your place this season", "Dein Platz in dieser Saison", "Votre place cette saison")
+text("TID_SEASON_RANKING_HINT", "Lists refresh every few minutes", "Listen werden alle paar Minuten erneuert",
+     "Les listes sont actualisées toutes les quelques minutes")
+text("TID_SEASON_RANKING_SCOPE_NUMBER", "Region <NUMBER>", "Region <NUMBER>", "Région <NUMBER>")
+text("TID_SEASON_RANKING_SCOPE_NAME", "<NAME>", "<NAME>", "<NAME>")
 text("TID_ROW_UNAVAILABLE", "Not available", "Nicht verfügbar", "Non disponible")
 text("TID_TRACK", "Track", "Pfad", "Parcours")
 text("TID_NUMBER_RANGE", "<first>–<second>", "<first>–<second>", "<first>–<second>")
@@ -1052,6 +1065,11 @@ def setting_rows():
     rows.append(("MapLevelThresholds", {"IntValues": [10, 20, 30]}))
     # The platforms whose battle result keeps the arena's effects running under it (9: none of ours).
     rows.append(("ResultKeepsEffectsPlatforms", {"IntValues": [3]}))
+    # The language grid scrolls to the current language when it is built, over this many milliseconds.
+    rows.append(("SelectionGridScrollToCurrent", {"BoolValue": True}))
+    rows.append(("SelectionGridScrollMilliseconds", {"IntValue": 300}))
+    # The season ranking page's note: the season's best players (off) or the rewards at its end (on).
+    rows.append(("RankingSeasonNoteAlt", {"BoolValue": False}))
     return rows
 
 

@@ -72,6 +72,7 @@
 #include "app/HomeScreenActions.h"
 #include "home/HomeSettings.h"
 #include "ui/ConnectionPopup.h"
+#include "ui/PagedPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/TextEntryPages.h"
 
@@ -960,6 +961,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         battleServiceNotice.notify();
         return true;
     case kRankingListType:
+        // The pages of the open paged popup hear it first (from the top page down).
+        if (PagedPopup* pages = findPagedPopup()) {
+            pages->handleMessage(*message);
+        }
         rankingPanel().build(static_cast<CatalogueMessage&>(*message).fields(), localRankingContext());
         return true;
     case Message49003::kType:

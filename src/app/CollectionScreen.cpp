@@ -156,6 +156,7 @@ CollectionScreen::CollectionScreen(const GameData* subject, HomeMode* home, floa
     registerCollectionScreenParts();
     clip_ = instantiatePanelPart(String(kClipFile), String(kScreenExport));
     view_ = std::make_unique<ScrollView>(viewWidth, viewHeight);
+    view_->setScrollerIntOption(12); // pinned to the top-left corner
     viewHolder_ = WidgetHolder<ScrollView>(view_.get(), view_.get());
     view_->setScrollX(horizontal);
     view_->setScrollY(!horizontal);

@@ -76,6 +76,7 @@ void PlayerListRow::setEntry(const FriendEntry& entry) {
 PlayerListPanel::PlayerListPanel(float width, float height, int listMode)
     : listMode_(listMode), scrollView_(std::make_unique<ScrollView>(width, height)) {
     scrollView_->setScrollX(false);
+    scrollView_->setScrollerIntOption(12); // pinned to the top-left corner
     addChild(scrollView_.get());
 }
 

@@ -525,6 +525,7 @@ TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopup
         layout_ = std::make_unique<ListLayout>(std::make_unique<ScrollView>(team_draft::kListWidth, kCardHeight + 8.0f),
                                                ListLayout::kHorizontal);
         list_ = &layout_->view();
+        list_->setScrollerIntOption(12); // pinned to the top-left corner
         list_->setPosition(-team_draft::kListWidth * 0.5f, -40.0f);
         clip->addChild(list_);
         // The member cards: the own side on the left, the other on the right, one row per seat.

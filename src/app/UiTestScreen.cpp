@@ -73,6 +73,7 @@ UiTestScreen::UiTestScreen(std::vector<ButtonFace> buttons, int rows) {
     }
     if (rows > 0) {
         scroll_ = std::make_unique<ScrollView>(kScrollWidth, kScrollHeight);
+        scroll_->setScrollerIntOption(12); // pinned to the top-left corner
         scroll_->setPosition(20.0f, 40.0f + kButtonHeight);
         for (int i = 0; i < rows; ++i) {
             std::unique_ptr<MovieClip> row = instantiatePanelPart(file, String(kRowExport));

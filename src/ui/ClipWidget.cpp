@@ -201,6 +201,7 @@ ScrollView* ClipWidget::replaceChildWithScrollView(const char* name) {
     const QuadRect box = child->getBounds();
     child->setMatrix(placed);
     auto view = std::make_unique<ScrollView>(box.right - box.left, box.bottom - box.top);
+    view->setScrollerIntOption(12); // pinned to the top-left corner
     ScrollView* raw = view.get();
     std::unique_ptr<DisplayObject> shown = owner->replaceChild(child, std::move(view));
     if (shown == nullptr) {

@@ -75,6 +75,7 @@ CollectionGrid::CollectionGrid(ItemSource source, ItemOrder order, int category,
     tabBar_ = instantiatePanelPart(file, String(kTabBarExport));
     gridClip_ = instantiatePanelPart(file, String(kGridExport));
     grid_ = std::make_unique<ScrollView>(viewWidth, viewHeight);
+    grid_->setScrollerIntOption(12); // pinned to the top-left corner
     if (gridClip_ != nullptr) {
         const DisplayObject* refs[3] = {};
         for (int i = 0; i < 3; ++i) {

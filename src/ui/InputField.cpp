@@ -445,7 +445,9 @@ ScrollingInputField::ScrollingInputField(TextField* field) : InputField(field) {
     viewWidth_ = std::max(box.right - box.left, 1.0f);
     viewHeight_ = std::max(box.bottom - box.top, 1.0f);
     scrollView_ = std::make_unique<InputScrollView>(*this, viewWidth_, viewHeight_);
-    scrollView_->setPosition(field->getX() + box.left, field->getY() + box.top);
+    scrollView_->setPositionRounded(field->getX() + box.left, field->getY() + box.top);
+    scrollView_->setScrollerByteOption(0);
+    scrollView_->setScrollerIntOption(8); // the text starts at the left edge
     scrollView_->setInteractive(true);
     scrollView_->setScrollX(true); // the text runs sideways only
     scrollView_->setScrollY(false);

@@ -271,6 +271,9 @@ PagedPopup::PagedPopup(bool framed)
     }
     closeButton_ = adoptGameButton(holder, kCloseButton);
     backButton_ = adoptGameButton(holder, kBackButton);
+    if (holder.getChildByName(kThirdButton) != nullptr) {
+        thirdButton_ = adoptGameButton(holder, kThirdButton);
+    }
     if (backButton_ != nullptr) {
         backButton_->setVisible(true);
         backButton_->setInteractive(true);
@@ -382,8 +385,7 @@ bool PagedPopup::pushPage(std::unique_ptr<DisplayObject> page) {
         return false;
     }
     page.release();
-    push(std::unique_ptr<TabPage>(asPage));
-    return true;
+    return push(std::unique_ptr<TabPage>(asPage));
 }
 
 void PagedPopup::refreshPage(int index, int reason) {
@@ -415,8 +417,12 @@ void PagedPopup::finishPendingTransition() {
 }
 
 int PagedPopup::handleMessage(const Message& message) {
-    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
-        if ((*it)->handleMessage(message) != 0) {
+    // By index: a page that pushes a page while it handles the message grows the stack under the walk.
+    for (size_t i = pages_.size(); i > 0; --i) {
+        if (i > pages_.size()) {
+            continue;
+        }
+        if (pages_[i - 1]->handleMessage(message) != 0) {
             return 2;
         }
     }
@@ -468,6 +474,8 @@ void PagedPopup::onButtonPressed(Button& button) {
         close();
     } else if (&button == backButton_) {
         goBack();
+    } else if (thirdButton_ != nullptr && &button == thirdButton_) {
+        onSecondDialogButton(button);
     }
 }
 

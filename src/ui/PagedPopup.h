@@ -74,6 +74,8 @@ inline constexpr const char kSubtitle[] = "page_subtitle";
 inline constexpr const char kBackButton[] = "back_btn";
 inline constexpr const char kCloseButton[] = "close_btn";
 inline constexpr const char kBackArrow[] = "back_arrow";
+// An optional third button (the panel's second dialog button).
+inline constexpr const char kThirdButton[] = "third_btn";
 inline constexpr float kFadeSeconds = 0.17f;
 // The page id with which the home bar stays below the popup.
 inline constexpr int kHomeBarBelowPageId = 4;
@@ -135,8 +137,11 @@ public:
     MovieClip* frame() const { return frame_; }
     TextField* titleField() const { return title_; }
     TextField* subtitleField() const { return subtitle_; }
+    // Null when the clip has none.
+    Button* thirdButton() const { return thirdButton_; }
 
-    // IPagedPopup: every page refreshed with the reason; a pushed object that is not a page is dropped.
+    // IPagedPopup: every page refreshed with the reason; a pushed object that is not a page is dropped (false),
+    // a page answers what push answers (false when a running page change discarded it).
     void refreshPage(int index, int reason) override;
     bool pushPage(std::unique_ptr<DisplayObject> page) override;
 
@@ -167,6 +172,7 @@ private:
     MovieClip* frame_ = nullptr;  // in the popup's clip
     TextField* title_ = nullptr;  // in the frame (or the clip)
     TextField* subtitle_ = nullptr;
+    Button* thirdButton_ = nullptr; // in the frame (or the clip); may be null
 };
 
 // Closes an open paged popup, shows a new empty one and answers it (null when the manager is missing or

@@ -116,6 +116,8 @@ public:
     virtual bool canGoBack() const { return true; }
     // The header's back and home buttons: back does nothing here, home closes every open popup.
     virtual void onBackButton(Button&) {}
+    // The panel's second dialog button (a panel that has one answers it).
+    virtual void onSecondDialogButton(Button&) {}
     virtual void onHomeButton(Button&);
     // A tap on the shade outside the top popup closes it (not when full-screen); otherwise onOutsideTap.
     virtual bool closesOnOutsideTap() const { return !look_.fullScreen; }

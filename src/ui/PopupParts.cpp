@@ -543,6 +543,7 @@ GalleryPanel::GalleryPanel() : Popup(popup_parts::kGalleryKind, galleryExport(),
         }
         // The list under the title, in the content's frame.
         view_ = std::make_unique<ScrollView>(600.0f, 56.0f);
+        view_->setScrollerIntOption(12); // pinned to the top-left corner
         view_->setPosition(-300.0f, 2.0f);
         addChildToClip(view_.get());
         list_ = std::make_unique<ScrollList>(*view_, 600.0f);

@@ -81,6 +81,7 @@ String recordListText(const char* key) { return localizedTextOr(key, key); }
 
 RecordListScreen::RecordListScreen(const RecordListSettings& record, float listWidth, float listHeight)
     : listWidth_(listWidth), list_(std::make_unique<ScrollView>(listWidth, listHeight)) {
+    list_->setScrollerIntOption(12); // pinned to the top-left corner
     buildHeader(record.kind);
     buildTabRow(record.kind);
     list_->setPosition(-listWidth * 0.5f, 150.0f);

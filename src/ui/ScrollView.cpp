@@ -13,7 +13,6 @@ ScrollView::ScrollView(float width, float height) : width_(width), height_(heigh
     content_.setInteractive(true);
     addChild(&content_);
     setHitRect(getClipRect(), false);
-    scroller_.setAlignment(8 | 4); // content starts at the top left
     scroller_.setGeometry(width, height, 0, 0, 1, 1);
     updateContentSize();
 }

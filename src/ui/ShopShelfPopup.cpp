@@ -247,6 +247,7 @@ ShopShelfPopup::ShopShelfPopup(int64_t coins) : Popup(ss::kPopupKind), coins_(st
     }
     // The receipts scroll inside the lower strip, above the layout.
     receiptsView_ = std::make_unique<ScrollView>(380.0f, 32.0f);
+    receiptsView_->setScrollerIntOption(12); // pinned to the top-left corner
     receiptsView_->setPosition(-190.0f, 82.0f);
     addChild(receiptsView_.get());
     receiptList_.view = receiptsView_.get();

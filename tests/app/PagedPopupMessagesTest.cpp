@@ -53,5 +53,36 @@ TEST(PagedPopupMessages, AMessageGoesToThePagesFromTheTopDownUntilOneTakesIt) {
     }
 }
 
+// A page that opens a further page on its popup while it handles a message.
+class PushingPage final : public TabPage {
+public:
+    PushingPage(int id, PagedPopup& popup, std::vector<int>& offers) : TabPage(id), popup_(popup), offers_(offers) {}
+    int handleMessage(const Message&) override {
+        offers_.push_back(getPageId());
+        popup_.finishPendingTransition();
+        for (int i = 0; i < 8; ++i) { // enough to make the stack grow
+            popup_.finishPendingTransition();
+            popup_.push(std::make_unique<TakingPage>(100 + i, 0, offers_));
+        }
+        return 0;
+    }
+
+private:
+    PagedPopup& popup_;
+    std::vector<int>& offers_;
+};
+
+TEST(PagedPopupMessages, APagePushedWhileAMessageIsHandledDoesNotDisturbTheWalk) {
+    std::vector<int> offers;
+    PagedPopup popup;
+    popup.push(std::make_unique<TakingPage>(1, 0, offers));
+    popup.finishPendingTransition();
+    popup.push(std::make_unique<PushingPage>(2, popup, offers));
+    popup.finishPendingTransition();
+    EXPECT_EQ(popup.handleMessage(TypedMessage(24403)), 1);
+    EXPECT_EQ(offers, (std::vector<int>{2, 1})) << "each page below is offered it once";
+    EXPECT_EQ(popup.pageCount(), 10);
+}
+
 } // namespace
 } // namespace ql

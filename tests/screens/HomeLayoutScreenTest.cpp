@@ -9,6 +9,7 @@
 #include "TestPopupManager.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "screens/cards/SeasonRankingPage.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomePanelSet.h"
@@ -17,6 +18,7 @@
 #include "home/HomeModel.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
+#include "ui/PagedPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
@@ -143,6 +145,19 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
         closePopups();
     }
     PlayerSettings::instance().setEntryChoice(0);
+}
+
+// The season ranking button's popup carries the season ranking page.
+TEST_F(HomeLayoutScreenTest, TheSeasonRankingButtonOpensThePagedPopupOnTheSeasonPage) {
+    tapCentre(button(kHomeSeasonRankingButton));
+    PagedPopup* popup = findPagedPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->pageCount(), 1);
+    EXPECT_NE(dynamic_cast<SeasonRankingPage*>(popup->topPage()), nullptr);
+    for (int i = 0; i < 20; ++i) {
+        frame(0.05f);
+    }
+    EXPECT_EQ(findPagedPopup(), popup) << "the page keeps the popup open";
 }
 
 // The three slot buttons share one name; each is found under its own slot and knows its index.

@@ -224,6 +224,36 @@ TEST_F(ListLayoutTest, ARowStartsAtTheCentreAndTheClipGrowsAlongTheScrollingAxes
     }
 }
 
+// A list refilled after extendClip measures its new items again; a row pass leaves the scrolled area as it
+// was until extendClip.
+TEST_F(ListLayoutTest, ARefillAfterExtendClipMeasuresTheNewItems) {
+    for (int orientation : {1, 2, 3}) {
+        SCOPED_TRACE(orientation);
+        auto list = ListLayout::create(*screenClip(), orientation, 1, 1);
+        auto a = cell(100, 50), b = cell(100, 50);
+        list->addItem(a.get());
+        list->addItem(b.get());
+        list->layoutRow();
+        list->extendClip(1000.0f);
+        list->removeAll();
+        auto c = cell(100, 50);
+        list->addItem(c.get());
+        list->layoutItems(1, false, false, 0, 0);
+        const QuadRect bounds = c->getBoundsIn(&list->view().content());
+        const QuadRect& rect = list->view().getContentRect();
+        EXPECT_FLOAT_EQ(rect.right, bounds.right);
+        EXPECT_FLOAT_EQ(rect.bottom, bounds.bottom);
+        // A row pass alone keeps the area it found.
+        list->removeAll();
+        const QuadRect before = list->view().getContentRect();
+        list->addItem(a.get());
+        list->addItem(b.get());
+        list->layoutRow();
+        EXPECT_FLOAT_EQ(list->view().getContentRect().right, before.right);
+        EXPECT_FLOAT_EQ(list->view().getContentRect().bottom, before.bottom);
+    }
+}
+
 TEST_F(ListLayoutTest, ScrollingToAnOffsetMovesTheMainAxisWithinTheFrame) {
     for (int orientation : {1, 2, 3}) {
         auto list = ListLayout::create(*screenClip(), orientation, 1, 1);
@@ -338,6 +368,31 @@ TEST_F(ListLayoutTest, ScrollAreasFromPlaceholders) {
         stretchToExtraHeight(tall.get());
         EXPECT_NEAR(tall->getHeight(), 200.0f, 0.01f);
         stretchToExtraHeight(nullptr);
+    }
+}
+
+// A new view centres content smaller than itself on both axes; a list pins it to the top-left corner.
+TEST(ScrollViewOptions, ANewViewCentresSmallContentAndAListPinsItTopLeft) {
+    const struct {
+        int flags; // -1: as made
+        float left, top;
+    } cases[] = {{-1, 30.0f, 30.0f}, {12, 0.0f, 0.0f}, {5, 30.0f, 0.0f}, {8, 0.0f, 30.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ScrollView view(100, 100);
+        if (c.flags < 0) {
+            EXPECT_EQ(view.getScrollerIntOption(), 3);
+        } else {
+            view.setScrollerIntOption(c.flags);
+        }
+        auto shape = cell(40, 40);
+        shape->setPosition(20, 20);
+        view.addContent(shape.get());
+        view.update(0.0f);
+        const QuadRect box = shape->getBoundsIn(&view);
+        EXPECT_NEAR(box.left, c.left, 0.01f);
+        EXPECT_NEAR(box.top, c.top, 0.01f);
+        view.removeContent(shape.get());
     }
 }
 

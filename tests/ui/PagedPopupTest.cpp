@@ -244,6 +244,8 @@ TEST_F(PagedPopupTest, OpeningAPagedPopupClosesTheOpenOneAndThePageStackTakesOnl
     settle(*second);
     EXPECT_FALSE(manager->pushPagedPopupPage(std::make_unique<Sprite>()));
     EXPECT_TRUE(manager->pushPagedPopupPage(page(3)));
+    EXPECT_FALSE(manager->pushPagedPopupPage(page(4))) << "discarded while the pages change";
+    EXPECT_EQ(log.deleted.back(), 4);
     EXPECT_EQ(second->pageCount(), 2);
     settle(*second);
     EXPECT_TRUE(manager->closeTopPage());

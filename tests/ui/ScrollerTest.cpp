@@ -464,6 +464,8 @@ TEST(ScrollView, AViewInAViewDrawsInsideTheOuterScissorWhichComesBackAfterIt) {
     outer.setPosition(10, 10);
     ScrollView inner(200, 40); // wider than the outer view
     inner.setPosition(20, 30.5f);
+    outer.setScrollerIntOption(12); // both contents start at the views' top-left corners
+    inner.setScrollerIntOption(12);
     ScrollClipProbe inside, after;
     inner.addContent(&inside);
     outer.addContent(&inner);

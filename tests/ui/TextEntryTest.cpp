@@ -500,6 +500,21 @@ TEST(ScrollingEntryTest, TheFieldMovesIntoAViewOfItsSizeAndATapBringsTheKeyboard
     EXPECT_EQ(parent.getNumChildren(), 0); // the view went with the entry
 }
 
+// The entry's view lands on whole points, never zooms and keeps short text at its left edge.
+TEST(ScrollingEntryTest, TheViewIsPlacedOnWholePointsPinnedLeftWithoutZoom) {
+    Sprite parent;
+    TextField field;
+    field.setBox({0.4f, 0.7f, 120, 30});
+    field.setPosition(10.6f, 20.5f);
+    parent.addChild(&field);
+    ScrollingInputField input(&field);
+    EXPECT_FLOAT_EQ(input.scrollView().getX(), 11.0f);
+    EXPECT_FLOAT_EQ(input.scrollView().getY(), 21.0f);
+    EXPECT_EQ(input.scrollView().getScrollerIntOption(), 8);
+    EXPECT_FALSE(input.scrollView().getScroller().isZoomEnabled());
+    EXPECT_TRUE(input.scrollView().clipEnabled);
+}
+
 } // namespace
 } // namespace ql::test
 

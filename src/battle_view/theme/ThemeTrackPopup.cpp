@@ -140,6 +140,7 @@ ThemeTrackPopup::ThemeTrackPopup()
     }
     MovieClip* clip = getClip();
     list_ = std::make_unique<ScrollView>(usableWidth(), tt::kTrackHeight);
+    list_->setScrollerIntOption(12); // pinned to the top-left corner
     list_->setScrollX(true);
     list_->setScrollY(false);
     resourceName_.acquire(String(tt::kResourceFile));

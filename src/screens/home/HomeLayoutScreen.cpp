@@ -13,6 +13,7 @@
 #include "net/MessageManager.h"
 #include "render/BatchRenderer.h"
 #include "screens/SampleScreenClips.h"
+#include "screens/cards/SeasonRankingPage.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HintPointer.h"
 #include "screens/home/HomePanelSet.h"
@@ -649,12 +650,15 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         return !(row.unlessOpen && isOpen(row.kind)) && openPopup(row.kind, row.centred, row.backdrop);
     }
     // The profile, season ranking and ranking pages open on a new paged popup (the ranking ones only when
-    // the configuration notice does not apply). Their page classes are not made yet, so the popup opens
-    // without a page and closes on its next frame.
+    // the configuration notice does not apply). The profile and tabbed ranking page classes are not made
+    // yet: for them the popup opens without a page and closes on its next frame.
     if (is(button, kHomeProfileButton)) {
         return openPagedPage();
     }
-    if (is(button, kHomeSeasonRankingButton) || is(button, kHomeRankingButton)) {
+    if (is(button, kHomeSeasonRankingButton)) {
+        return !configNoticeApplies() && openPagedPage(createSeasonRankingPage());
+    }
+    if (is(button, kHomeRankingButton)) {
         return !configNoticeApplies() && openPagedPage();
     }
     if (is(button, kHomeConnectionButton)) {

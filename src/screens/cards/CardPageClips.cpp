@@ -1,0 +1,126 @@
+#include "screens/cards/CardPageClips.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ClipWidget.h"
+#include "ui/ListLayout.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+
+namespace ql {
+
+namespace {
+
+void registerFile(const char* name, const ClipFileWriter& writer) {
+    const std::vector<uint8_t> bytes = writer.write();
+    registerBuiltInClipFile(String(name),
+                            std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(name))));
+}
+
+// A button clip of two frames, "normal" and "selected", each showing the face and the label field.
+void addLookButton(ClipFileWriter& w, uint16_t id, uint16_t face, uint16_t label) {
+    using namespace season_ranking;
+    const std::vector<ClipFilePlacement> both = {{0}, {1}};
+    w.addTimelineFrames(id, {{face, "face"}, {label, "label"}},
+                        {{both, String(kNormalLabel)}, {both, String(kSelectedLabel)}});
+}
+
+void registerSeasonRankingPage() {
+    using namespace season_ranking;
+    ClipFileWriter w;
+    const std::array<std::array<int16_t, 4>, 5> faces = {{{-480, -210, -330, -170},
+                                                          {-320, -210, -170, -170},
+                                                          {170, -210, 320, -170},
+                                                          {330, -210, 480, -170},
+                                                          {330, 200, 480, 240}}};
+    const char* names[] = {kSeasonButton, kPreviousSeasonButton, kNumberedButton, kNamedButton, kRangeButton};
+    std::vector<ClipFileChild> children;
+    for (uint16_t i = 0; i < faces.size(); ++i) {
+        const auto& f = faces[i];
+        const uint16_t face = static_cast<uint16_t>(10 + i * 3);
+        w.addShape(face, {{static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]),
+                           static_cast<float>(f[3]), 70, 120, 200, 255}});
+        w.addTextField(static_cast<uint16_t>(face + 1), String(), {f[0], f[1], f[2], f[3]});
+        addLookButton(w, static_cast<uint16_t>(face + 2), face, static_cast<uint16_t>(face + 1));
+        children.push_back({static_cast<uint16_t>(face + 2), String(names[i])});
+    }
+    w.addTextField(40, String(), {-300, -160, 300, -136});
+    w.addTextField(41, String(), {-480, 200, 300, 220});
+    w.addTextField(42, String(), {-480, 222, 300, 242});
+    w.addTextField(43, String(), {-460, -130, 460, 190});
+    children.push_back({40, String(kNoteText)});
+    children.push_back({41, String(kInfoText)});
+    children.push_back({42, String(kHintText)});
+    children.push_back({43, String(list_layout::kPlaceholder)});
+    w.addTimeline(50, children);
+    w.addExport(String(kExport), 50);
+    registerFile(kClipFile, w);
+}
+
+void registerTable14PickerPage() {
+    using namespace table14_picker;
+    ClipFileWriter w;
+    w.addTextField(1, String(), {-460, -200, 460, 220});
+    w.addTimeline(2, {{1, String(list_layout::kPlaceholder)}});
+    w.addExport(String(kExport), 2);
+    w.addShape(3, {{-100, -30, 100, 30, 60, 90, 150, 255}});
+    w.addTextField(4, String(), {-96, -12, 96, 12});
+    w.addTimeline(5, {{3, "face"}, {4, String(kCardTitle)}});
+    w.addExport(String(kCardExport), 5);
+    registerFile(kClipFile, w);
+}
+
+void registerGroupPage() {
+    using namespace group_page;
+    ClipFileWriter w;
+    w.addTextField(1, String(), {-300, -200, 300, -170});
+    w.addTimeline(2, {{1, String(kTitle)}});
+    w.addExport(String(kExport), 2);
+    registerFile(kClipFile, w);
+}
+
+void registerSelectionGrid() {
+    using namespace selection_grid;
+    ClipFileWriter w;
+    w.addTextField(1, String(), {-400, -220, 400, 240});
+    w.addShape(2, {{-410, -230, 410, 250, 30, 40, 70, 255}});
+    w.addTimeline(3, {{2, "face"}});
+    w.addTimeline(4, {{3, String(kFrame)}, {1, String(kBackground)}});
+    w.addExport(String(kExport), 4);
+    // The row button: its origin at its centre; frame 0 marks the current row, frame 1 the others.
+    w.addShape(5, {{-120, -30, 120, 30, 70, 120, 200, 255}});
+    w.addTextField(6, String(), {-110, -12, 110, 12});
+    w.addShape(7, {{90, -10, 110, 10, 240, 200, 60, 255}});
+    w.addTimeline(8, {{7, "face"}});
+    const std::vector<ClipFilePlacement> all = {{0}, {1}, {2}};
+    w.addTimelineFrames(9, {{5, "face"}, {6, String(kRowTitle)}, {8, String(kCurrentMarker)}},
+                        {{all, String("current")}, {all, String("other")}});
+    w.addExport(String(kRowExport), 9);
+    registerFile(kClipFile, w);
+}
+
+} // namespace
+
+void registerCardPageClips() {
+    static const bool registered = [] {
+        registerSeasonRankingPage();
+        registerTable14PickerPage();
+        registerGroupPage();
+        registerSelectionGrid();
+        return true;
+    }();
+    (void)registered;
+}
+
+void setPageClip(ScalableWidget& widget, const char* file, const char* exportName) {
+    registerCardPageClips();
+    widget.setExportName(String(exportName));
+    widget.setClip(instantiatePanelPart(String(file), String(exportName)));
+}
+
+} // namespace ql
