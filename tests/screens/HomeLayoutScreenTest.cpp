@@ -149,7 +149,16 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
 
 // The season ranking button's popup carries the season ranking page.
 TEST_F(HomeLayoutScreenTest, TheSeasonRankingButtonOpensThePagedPopupOnTheSeasonPage) {
+    // The button shows while entry 9, which offers it, is selected.
+    HomeModel entries;
+    entries.addProfileEntry(std::make_unique<ProfileEntry>(9));
+    PlayerSettings::instance().setEntryChoice(9);
+    SelectedEntrySource source;
+    source.model = &entries;
+    screen->selectedEntryPanel().refresh(source);
+    frame();
     tapCentre(button(kHomeSeasonRankingButton));
+    PlayerSettings::instance().setEntryChoice(0);
     PagedPopup* popup = findPagedPopup();
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(popup->pageCount(), 1);
