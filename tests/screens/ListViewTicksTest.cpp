@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "app/SystemAlerts.h"
 #include "screens/SampleScreenClips.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/ListViewTicks.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
@@ -112,6 +116,33 @@ TEST(ListViewTicksTest, ASelectionListShowsTheItemsWithinItsViewAndMargin) {
     shown.item(1)->setVisible(true);
     shown.update(0.016f);
     EXPECT_TRUE(shown.item(1)->isVisible()) << "a hidden list leaves its items as they are";
+}
+
+// The countdown twin: with the feature off its clip stops at frame 1; on, at frame 0 with the template's
+// placeholder replaced by the time left.
+TEST(ListViewTicksTest, TheCountdownShowsTheTimeLeftOnlyWhileItsFeatureIsOn) {
+    ClipFileWriter w;
+    w.addTextField(1, String(), {0, 0, 200, 20});
+    std::vector<ClipFileFrame> frames(2);
+    for (ClipFileFrame& frame : frames) {
+        frame.placements = {{0}};
+    }
+    w.addTimelineFrames(2, {{1, "time_left"}}, frames);
+    w.addExport("countdown", 2);
+    const std::vector<uint8_t> bytes = w.write();
+    std::shared_ptr<ClipFile> file(ClipFile::fromBytes(bytes.data(), bytes.size(), String("countdown.qc")));
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<MovieClip> clip = file->instantiateExport("countdown");
+    ASSERT_NE(clip, nullptr);
+    refreshListCountdown(clip.get(), false, "time_left", "list.countdown", "<TIME>", 65.0);
+    EXPECT_EQ(clip->getCurrentFrame(), 1);
+    // No texts loaded: the template is its placeholder alone.
+    refreshListCountdown(clip.get(), true, "time_left", "list.countdown", "<TIME>", 65.9);
+    EXPECT_EQ(clip->getCurrentFrame(), 0);
+    TextField* field = clip->findTextField("time_left");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getText(), formatTimeSpan(65, 1, 0));
+    refreshListCountdown(nullptr, true, "time_left", "list.countdown", "<TIME>", 1.0); // nothing to show
 }
 
 } // namespace
