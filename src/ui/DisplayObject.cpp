@@ -4,6 +4,7 @@
 #include "render/device/ql3dContext.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipTexture.h"
+#include "ui/DisplayObjectWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@ constexpr const char kCycle[] = "Display: a sprite cannot hold one of its own an
 // ---- DisplayObject
 
 DisplayObject::~DisplayObject() {
+    DisplayObjectWatch::objectDestroyed(this);
     removeFromParent();
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/ResourceRegistry.h"
 #include "data/StartupPreloads.h"
 #include "data/rows/Table04Data.h"
 #include "ui/ClipFile.h"
@@ -79,13 +80,20 @@ void Panel::setUpLook() {
         look_.headerExport = kDefaultHeader;
         defaultHeader_ = true;
     }
-    if (look_.backdropFile.isEmpty()) {
+    const bool namedFile = !look_.backdropFile.isEmpty();
+    if (!namedFile) {
         look_.backdropFile = kDefaultBackdropFile;
     }
     if (look_.backdropExport.isEmpty()) {
         look_.backdropExport = look_.altBackdrop ? kDefaultAltBackdrop : kDefaultBackdrop;
     }
     if (look_.fullScreen && getClip() != nullptr) {
+        // A named file that is neither built in nor held yet is loaded now.
+        const std::string path(look_.backdropFile.view());
+        if (namedFile && builtInClipFiles().count(path) == 0 && !ResourceRegistry::instance().hasFile(path) &&
+            loadResourceFileNow(path)) {
+            backdropFileLoaded_ = true;
+        }
         buildBackdrop();
         createFrameOverlay();
     }
@@ -97,11 +105,13 @@ ScrollView* Panel::buildScrollArea() {
     if (scrollArea_ != nullptr || look_.fullScreen || clip == nullptr) {
         return scrollArea_.get();
     }
-    TextField* placeholder = clip->findTextField(kScrollPlaceholder);
+    // The content child's placeholder first, then the clip's own.
+    TextField* placeholder = nullptr;
+    if (MovieClip* holder = clip->findMovieClip(kScrollHolder)) {
+        placeholder = holder->findTextField(kScrollPlaceholder);
+    }
     if (placeholder == nullptr) {
-        if (MovieClip* holder = clip->findMovieClip(kScrollHolder)) {
-            placeholder = holder->findTextField(kScrollPlaceholder);
-        }
+        placeholder = clip->findTextField(kScrollPlaceholder);
     }
     if (placeholder == nullptr || placeholder->getParent() == nullptr || !placeholder->getParent()->isMovieClip()) {
         return nullptr;
@@ -126,9 +136,11 @@ ScrollView* Panel::buildScrollArea() {
     const int index = owner->getChildIndex(placeholder);
     auto view = std::make_unique<ScrollView>(box.right - box.left, box.bottom - box.top);
     view->setPosition(box.left, box.top);
-    view->setScrollerByteOption(0);   // the area scrolls, it does not zoom
-    view->setScrollerIntOption(12);   // content smaller than the area starts at its top-left corner
+    view->setScrollerByteOption(0);   // no zoom
+    view->setScrollX(false);          // the area is a fixed window on its content
+    view->setScrollY(false);
     view->addMarginToHeightAgain = true;
+    view->setScrollerIntOption(12);
     if (owner->removeChildInstance(placeholder) == nullptr) { // the placeholder is deleted here
         return nullptr;
     }
@@ -137,24 +149,47 @@ ScrollView* Panel::buildScrollArea() {
     const float viewWidth = box.right - box.left;
     const float viewHeight = box.bottom - box.top;
     scrollContent_ = instantiatePanelPart(look_.backdropFile, look_.backdropExport);
+    if (scrollContent_ != nullptr) {
+        scrollContent_->setPosition(viewWidth * 0.5f, viewHeight * 0.5f);
+        scrollArea_->addContent(scrollContent_.get());
+    }
+    // The view's rectangle becomes the content's measured one.
+    scrollAreaView_ = QuadRect{0, 0, viewWidth, viewHeight};
+    scrollArea_->setClipRect(scrollAreaView_);
+    scrollArea_->setContentRect(nullptr);
+    const QuadRect measured = scrollArea_->getContentRect();
+    scrollArea_->setClipRect(measured);
+    if (scrollContent_ != nullptr) {
+        if (DisplayObject* mark = scrollContent_->getChildByName(kScrollContentMark)) {
+            mark->setVisible(false); // the authoring mark of the content's place
+        }
+    }
+    return scrollArea_.get();
+}
+
+void Panel::letScrollAreaScroll() {
+    if (scrollArea_ == nullptr) {
+        return;
+    }
+    const float viewWidth = scrollAreaView_.right - scrollAreaView_.left;
+    const float viewHeight = scrollAreaView_.bottom - scrollAreaView_.top;
+    scrollArea_->setScrollX(true);
+    scrollArea_->setScrollY(true);
+    scrollArea_->setClipRect(scrollAreaView_);
     float contentWidth = viewWidth;
     float contentHeight = viewHeight;
     if (scrollContent_ != nullptr) {
+        scrollContent_->setPosition(0.0f, 0.0f);
         const QuadRect shown = scrollContent_->getBounds();
         const float width = shown.right - shown.left;
         const float height = shown.bottom - shown.top;
         const float x = width <= viewWidth ? (viewWidth - width) * 0.5f : 0.0f;
         const float y = height <= viewHeight ? (viewHeight - height) * 0.5f : 0.0f;
         scrollContent_->setPosition(x - shown.left, y - shown.top);
-        scrollArea_->addContent(scrollContent_.get());
-        if (DisplayObject* mark = scrollContent_->getChildByName(kScrollContentMark)) {
-            mark->setVisible(false); // the authoring mark of the content's place
-        }
         contentWidth = std::max(viewWidth, width);
         contentHeight = std::max(viewHeight, height);
     }
     scrollArea_->updateContentSize(contentWidth, contentHeight);
-    return scrollArea_.get();
 }
 
 void Panel::registerWidget(const String& name, ClipWidget* widget) {
@@ -233,18 +268,33 @@ MovieClip* Panel::createFrameOverlay() {
         debugLog("the panel's header bar exists already");
         return header_.get();
     }
-    header_ = instantiatePanelPart(look_.backdropFile, look_.headerExport);
+    header_ = instantiatePanelPart(look_.frameOverlayFile.isEmpty() ? String(kFrameOverlayFile) : look_.frameOverlayFile,
+                                   look_.headerExport);
     if (header_ == nullptr) {
         return nullptr;
     }
-    const QuadRect box = header_->getBounds(); // measured while shown: a hidden clip has no bounds
-    headerBottom_ = box.bottom;
-    header_->setVisible(false);
-    header_->setInteractive(true); // its back and home buttons take touches once shown
+    if (look_.hideOverlayParts) {
+        for (const char* name : kOverlayOptionalParts) {
+            header_->setChildVisible(name, false);
+        }
+    }
+    // In the panel at the top of the usable screen's middle (the panel's clip is lowered to the middle
+    // by the popups).
     float width = 0, height = 0;
     PopupManager::usableScreen(width, height);
     header_->setPosition(std::floor(width * 0.5f), 0.0f);
     addChild(header_.get());
+    for (const char* name : kOverlayTextFields) {
+        if (TextField* field = header_->findTextField(name)) {
+            field->setAlignShrink();
+        }
+    }
+    header_->setInteractive(false); // until shown
+    header_->setRenderFlag16(true);
+    const QuadRect box = header_->getBounds(); // measured as if shown
+    header_->setVisible(false);
+    header_->setChildVisible(kOverlayGuide, false);
+    headerBottom_ = static_cast<int>(box.bottom);
     return header_.get();
 }
 
@@ -255,8 +305,10 @@ void Panel::buildBackdrop() {
     }
     float width = 0, height = 0;
     PopupManager::usableScreen(width, height);
-    backdrop_->setInteractive(true);
+    // At the middle of the usable screen: the popups lower their clip to it, so the backdrop keeps the
+    // clip's origin.
     backdrop_->setPosition(0.0f, 0.0f);
+    backdrop_->setRenderFlag16(true);
     getClip()->addChildAt(backdrop_.get(), 0);
     // Scaled up (never down) until it covers the screen with the safe-area insets and a margin.
     float insetX = 0, insetY = 0;
@@ -461,6 +513,7 @@ void Panel::showHeader() {
         const QuadRect box = bar->getBounds();
         bar->setPosition(bar->getX() - (box.left + box.right) * 0.5f, bar->getY());
     }
+    header_->setInteractive(true); // its back and home buttons take touches once shown
     header_->setVisible(true);
     for (const char* name : {findFirstName(clip, closeNames, 2), findFirstName(clip, backNames, 2)}) {
         if (name != nullptr) {

@@ -37,6 +37,10 @@ struct PanelLook {
     String backdropFile;
     String backdropExport;
     String headerExport;
+    // The frame overlay without its two optional parts (kOverlayOptionalParts).
+    bool hideOverlayParts = false;
+    // The file of the overlay's export (empty: kFrameOverlayFile).
+    String frameOverlayFile;
 };
 
 class Panel : public ScalableWidget {
@@ -62,6 +66,12 @@ public:
     static constexpr const char kHeaderLeftPart[] = "header_left";
     static constexpr const char kHeaderBar[] = "header_bar";
     static constexpr const char kBackdropInner[] = "backdrop_fill";
+    // The frame overlay: its clip file, the two parts a look can leave out, the two text fields that fit
+    // their boxes and the guide that is hidden.
+    static constexpr const char kFrameOverlayFile[] = "builtin/popup_parts.qc";
+    static constexpr const char kOverlayOptionalParts[2][16] = {"header_left", "home_btn"};
+    static constexpr const char kOverlayTextFields[2][16] = {"title", "title_text"};
+    static constexpr const char kOverlayGuide[] = "header_guide";
     // The sound rows of table 4 that panel buttons play: close and home buttons the popup-button sound,
     // back buttons the ordinary button sound (the rows set at start-up when set, else these names).
     static constexpr const char kPopupButtonSoundRow[] = "popup_button";
@@ -192,7 +202,9 @@ public:
     // bottom kept (headerBottom). A second call writes a debug line and keeps the first bar.
     MovieClip* createFrameOverlay();
     MovieClip* backdrop() const { return backdrop_.get(); }
-    float headerBottom() const { return headerBottom_; }
+    float headerBottom() const { return static_cast<float>(headerBottom_); }
+    // Whether this panel had its backdrop file loaded (it was named and not yet held).
+    bool backdropFileLoaded() const { return backdropFileLoaded_; }
     // The scroll area (null when the panel has none). Construction builds it when the placeholder has a
     // size; a panel whose fields get their boxes afterwards calls buildScrollArea once they have them.
     // The content is centred along an axis where it fits and starts at the view's edge where it is
@@ -200,6 +212,10 @@ public:
     ScrollView* scrollArea() const { return scrollArea_.get(); }
     MovieClip* scrollContent() const { return scrollContent_.get(); }
     ScrollView* buildScrollArea();
+    // The scroll area scrolls down its content after all (the view's own rectangle back, the content's
+    // top-left corner at the view's where it is larger, centred where it fits); for panels whose page is
+    // longer than the area.
+    void letScrollAreaScroll();
 
     // Widgets the panel shows, found by name (registering a name again replaces the entry; null removes
     // it). The panel does not own them.
@@ -247,6 +263,7 @@ private:
     std::unique_ptr<MovieClip> backdrop_;
     std::unique_ptr<DisplayObject> backing_;
     std::unique_ptr<ScrollView> scrollArea_;
+    QuadRect scrollAreaView_{0, 0, 0, 0};
     std::unique_ptr<MovieClip> scrollContent_;
     std::vector<std::pair<String, ClipWidget*>> widgets_;
     const GameData* closeSound_ = nullptr;
@@ -257,10 +274,11 @@ private:
     float width_ = 0.0f;
     float height_ = 0.0f;
     float spareFactor_ = 1.0f; // kept at 1; no operation reads it
-    float headerBottom_ = 0.0f;
+    int headerBottom_ = 0;
     bool animatesOpen_ = true;
     bool animatesClose_ = false;
     bool defaultHeader_ = false;
+    bool backdropFileLoaded_ = false;
     bool updating_ = false;
     bool destroyRequested_ = false;
     std::vector<GameButton*> adopted_; // owned by the clips they sit in

@@ -583,6 +583,7 @@ NotesPopup::NotesPopup(const String& title, const String& captionKey)
     if (TextField* field = findField(*clip, "title")) {
         field->setText(title);
     }
+    letScrollAreaScroll(); // the page is longer than the area
     info_ = std::make_unique<ClipWidget>();
     info_->setClip(instantiatePanelPart(String(Popup::kPopupClipFile), String(popup_parts::kInfoPanelExport)));
     if (info_->getClip() != nullptr) {

@@ -49,6 +49,18 @@ const String& rowText(const GameData* row, const char* column) {
     return cell(row, column, csv, index) ? csv->getString(index) : emptyText();
 }
 
+int32_t rowIntAt(const GameData* row, const char* column, int index) {
+    const CsvRow* csv = nullptr;
+    int col = -1;
+    return index >= 0 && cell(row, column, csv, col) ? csv->getIntAt(col, index) : 0;
+}
+
+const String& rowTextAt(const GameData* row, const char* column, int index) {
+    const CsvRow* csv = nullptr;
+    int col = -1;
+    return index >= 0 && cell(row, column, csv, col) ? csv->getStringAt(col, index) : emptyText();
+}
+
 RowPercent getRowPercentValue(const GameData* row, const char* column) {
     return RowPercent{rowPercent(row, column), 0.01f};
 }

@@ -22,6 +22,10 @@ int32_t rowInt(const GameData* row, const char* column);
 // The integer cell times 0.01.
 float rowPercent(const GameData* row, const char* column);
 const String& rowText(const GameData* row, const char* column);
+// Element `index` of an array column (CsvRow::getIntAt / getStringAt: a read past the column's values is
+// reported and gives the default); 0 or the empty String for a missing column or row.
+int32_t rowIntAt(const GameData* row, const char* column, int index);
+const String& rowTextAt(const GameData* row, const char* column, int index);
 
 // A percentage column as a fraction with its step (0.01).
 struct RowPercent {

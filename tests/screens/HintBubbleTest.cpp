@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "TestPopupManager.h"
@@ -116,6 +117,33 @@ TEST_F(HintBubbleTest, TheTextPartIsKeptInsideTheUsableWidth) {
         EXPECT_LE(box.right, 1024.0f + 1e-3f);
         EXPECT_GE(box.left, -1e-3f);
     }
+}
+
+// A destroyed anchor is forgotten: an anchor made afterwards in the very same storage is a new anchor and
+// gets its own bubble, placed over it.
+TEST_F(HintBubbleTest, AnAnchorMadeWhereADestroyedOneWasGetsItsOwnBubble) {
+    HintBubble hint(*popups);
+    std::optional<Sprite> storage;
+    storage.emplace();
+    storage->addChild(&place(100.0f, 100.0f));
+    stage.root().addChild(&*storage);
+    hint.show(&*storage, true, String("first"), true);
+    ASSERT_NE(hint.bubble(), nullptr);
+    const float firstX = hint.bubble()->getX();
+    EXPECT_EQ(hint.anchor(), &*storage);
+    stage.root().removeChild(&*storage);
+    storage->removeAllChildren();
+    storage.reset();
+    EXPECT_EQ(hint.anchor(), nullptr) << "the destroyed anchor is let go";
+    storage.emplace();
+    storage->addChild(&place(600.0f, 100.0f));
+    stage.root().addChild(&*storage);
+    hint.show(&*storage, true, String("second"), true);
+    ASSERT_NE(hint.bubble(), nullptr);
+    EXPECT_EQ(hint.anchor(), &*storage);
+    EXPECT_FLOAT_EQ(hint.bubble()->getX() - firstX, 500.0f) << "placed over the new anchor";
+    stage.root().removeChild(&*storage);
+    storage->removeAllChildren();
 }
 
 } // namespace

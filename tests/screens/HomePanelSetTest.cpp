@@ -15,6 +15,7 @@
 #include "ui/Panel.h"
 #include "ui/ClipWidget.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 #include "screens/SampleScreenClips.h"
 
 namespace ql::test {
@@ -50,7 +51,7 @@ TEST(HomePanelSetTest, PanelsAreAddedOncePerIdInTheRangeAndFoundByTheirId) {
     GameButton* last = set.addPanel(8028);
     ASSERT_NE(last, nullptr);
     GameButton* again = nullptr;
-    test::errorsDuring([&] { again = set.addPanel(8004); });
+    EXPECT_EQ(test::errorsDuring([&] { again = set.addPanel(8004); }), 1) << "one error line";
     EXPECT_EQ(again, first) << "the first panel is kept";
     struct Case {
         int id;
@@ -200,13 +201,13 @@ TEST_F(HomePanelSetOnStageTest, ABubbleNearTheBottomIsLiftedAndItsArrowFollowsTh
         anchorButton->setPosition(300.0f, anchorY);
         ASSERT_TRUE(set.openAt(LongId(1, static_cast<int32_t>(anchorY)), *anchorButton, false));
         ScalableWidget* lower = set.frame(HomePanelSet::kLowerFrame);
-        const float height = HomePanelSet::bubbleHeight(*lower);
-        EXPECT_FLOAT_EQ(height, 160.0f) << "the sample bubble's backing";
+        const float height = set.frame(HomePanelSet::kLowerFrame)->bubbleHeight();
+        EXPECT_FLOAT_EQ(height, 136.0f) << "the sample bubble's backing (160) stretched to less its text (24)";
         const float lift = std::min(0.0f, 576.0f - (anchorY + height - HomePanelSet::kBottomMargin));
         EXPECT_FLOAT_EQ(lower->getY(), anchorY + lift) << anchorY;
         const float width = anchorButton->getStageBounds().right - anchorButton->getStageBounds().left;
         EXPECT_FLOAT_EQ(lower->getX(), 300.0f - 0.5f * width) << "the lower frame stands on the anchor's left";
-        MovieClip* arrow = lower->findMovieClip(sample_clips::kBubbleArrow);
+        MovieClip* arrow = set.frame(HomePanelSet::kLowerFrame)->arrow();
         ASSERT_NE(arrow, nullptr);
         EXPECT_FLOAT_EQ(arrow->getY(), std::min(height - HomePanelSet::kArrowMargin, -lift)) << anchorY;
         // The pointer marks the target on request.
@@ -233,6 +234,137 @@ TEST_F(HomePanelSetOnStageTest, TheVisiblePanelsAreStackedInAColumn) {
     EXPECT_FLOAT_EQ(set.getPanel(8004)->getY(), height * 0.5f);
     EXPECT_FLOAT_EQ(set.getPanel(8009)->getY(), height * 1.5f);
     EXPECT_FLOAT_EQ(set.getPanel(8003)->getY(), height * 2.5f);
+}
+
+// A panel's title is the given text, else the text of its id's key; either way it shrinks to fit its box.
+TEST(HomePanelSetTest, APanelsTitleIsTheGivenTextOrItsIdsKeyAndShrinksToItsBox) {
+    HomePanelSet set(nullptr, nullptr);
+    const String given("A title far longer than the panel's label box can hold at its size");
+    const struct {
+        int id;
+        const String* title;
+        const char* shown;
+    } cases[] = {{8002, &given, given.c_str()}, {8003, nullptr, "home.panel.8003"}};
+    for (const auto& c : cases) {
+        GameButton* panel = set.addPanel(c.id, c.title);
+        ASSERT_NE(panel, nullptr) << c.id;
+        TextField* label = panel->getOwnerClip()->findTextField(GameButton::kLabelName);
+        ASSERT_NE(label, nullptr) << c.id;
+        EXPECT_STREQ(label->getText().c_str(), c.shown) << c.id;
+        EXPECT_EQ(label->getAlignFlags() & 0xF0, 0x10) << c.id << ": the shrink-to-fit alignment";
+    }
+}
+
+// The upper bubble is made first; each keeps its backing, text and arrow, the backing stretched to the
+// bubble's height less the text's box height, and the bubble's width the clip's less that height.
+TEST(HomePanelSetTest, EachBubbleKeepsItsPartsWithTheBackingStretchedAboveItsText) {
+    Sprite parent;
+    HomePanelSet set(nullptr, &parent);
+    ASSERT_EQ(parent.getNumChildren(), 2);
+    EXPECT_EQ(parent.getChildAt(0), set.frame(HomePanelSet::kUpperFrame));
+    EXPECT_EQ(parent.getChildAt(1), set.frame(HomePanelSet::kLowerFrame));
+    for (int which : {HomePanelSet::kUpperFrame, HomePanelSet::kLowerFrame}) {
+        PanelBubble* bubble = set.frame(which);
+        EXPECT_EQ(bubble->isUpper(), which == HomePanelSet::kUpperFrame);
+        EXPECT_FALSE(bubble->isVisible());
+        ASSERT_NE(bubble->background(), nullptr);
+        ASSERT_NE(bubble->textField(), nullptr);
+        ASSERT_NE(bubble->arrow(), nullptr);
+        // The sample: a 180 x 160 backing, a text box 24 high.
+        EXPECT_FLOAT_EQ(bubble->background()->getHeight(), 136.0f);
+        EXPECT_FLOAT_EQ(bubble->bubbleWidth(), 180.0f - 24.0f);
+    }
+}
+
+// showForPlayer: the player's own id and the second id already shown change nothing; an entry shown in
+// between is not mistaken for that second id.
+TEST_F(HomePanelSetOnStageTest, ShowingForAPlayerComparesTheSecondIdTheSetShowsNow) {
+    HomePanelSet set(nullptr, &parent);
+    set.addPanel(8000);
+    const LongId player(4, 40);
+    const LongId second(5, 50);
+    ASSERT_TRUE(set.showForPlayer(player, second, *anchorButton, false, true));
+    EXPECT_TRUE(set.frame(HomePanelSet::kUpperFrame)->isVisible());
+    EXPECT_FALSE(set.showForPlayer(LongId(6, 60), second, *anchorButton, false, false)) << "same second id";
+    EXPECT_TRUE(set.frame(HomePanelSet::kUpperFrame)->isVisible()) << "unchanged";
+    EXPECT_EQ(*set.target(), player);
+
+    ASSERT_TRUE(set.showForEntry(LongId(9, 90), *anchorButton, false, false, 100.0f, 200.0f));
+    EXPECT_EQ(set.secondId(), nullptr) << "an entry keeps its id alone";
+    EXPECT_FALSE(set.showForEntry(LongId(9, 90), *anchorButton, false, true, 100.0f, 200.0f)) << "same entry";
+    EXPECT_TRUE(set.showForPlayer(player, second, *anchorButton, false, true)) << "the set shows the entry";
+    EXPECT_EQ(*set.target(), player);
+    ASSERT_NE(set.secondId(), nullptr);
+    EXPECT_EQ(*set.secondId(), second);
+}
+
+// showForEntry places the bubble at (x +- half the anchor's width, y lifted 40 inside the usable height)
+// and keeps its arrow at the anchor.
+TEST_F(HomePanelSetOnStageTest, AnEntrysBubbleStandsBesideTheAnchorWithItsArrowKeptThere) {
+    HomePanelSet set(nullptr, &parent);
+    set.addPanel(8000);
+    const QuadRect anchorBox = anchorButton->getStageBounds();
+    const float width = anchorBox.right - anchorBox.left;
+    const struct {
+        bool upper;
+        float y;
+    } cases[] = {{true, 100.0f}, {false, 100.0f}, {true, 550.0f}};
+    int id = 1;
+    for (const auto& c : cases) {
+        set.closeNow();
+        ASSERT_TRUE(set.showForEntry(LongId(1, id++), *anchorButton, false, c.upper, 300.0f, c.y));
+        PanelBubble* bubble = set.frame(c.upper ? HomePanelSet::kUpperFrame : HomePanelSet::kLowerFrame);
+        const float height = bubble->bubbleHeight();
+        const float lift = std::min(0.0f, 576.0f - (c.y + height - HomePanelSet::kBottomMargin));
+        EXPECT_FLOAT_EQ(bubble->getX(), 300.0f + (c.upper ? 0.5f : -0.5f) * width) << c.upper << " " << c.y;
+        EXPECT_FLOAT_EQ(bubble->getY(), c.y + lift) << c.y;
+        EXPECT_TRUE(bubble->arrow()->isVisible());
+        EXPECT_FLOAT_EQ(bubble->arrow()->getY(), std::min(height - HomePanelSet::kArrowMargin, -lift)) << c.y;
+    }
+}
+
+// openForTarget: the id 0 is refused; the side follows the anchor (with 0x100 the upper frame unless it
+// would pass the right edge; without it the upper frame only when the lower would pass the left edge);
+// opening again for the same target closes the set when toggling.
+TEST_F(HomePanelSetOnStageTest, OpeningForATargetPicksTheSideByTheAnchorAndTogglesClosed) {
+    HomePanelSet set(nullptr, &parent);
+    set.addPanel(8000);
+    set.addPanel(8004);
+    const float bubbleWidth = set.frame(HomePanelSet::kUpperFrame)->getWidth();
+    EXPECT_FALSE(set.openForTarget(LongId(0, 0), nullptr, String(), *anchorButton, false, true, true, 0.0f, 0,
+                                   String(), String()));
+    EXPECT_FALSE(set.isOpen());
+    const QuadRect box = anchorButton->getStageBounds();
+    const float centreOffset = (box.left + box.right) * 0.5f - anchorButton->getX();
+    const struct {
+        float centreX;
+        int checks;
+        bool upper;
+    } cases[] = {{1024.0f - bubbleWidth - 1.0f, 0x100, true}, {1024.0f - bubbleWidth + 1.0f, 0x100, false},
+                 {bubbleWidth - 1.0f, 0, true},               {bubbleWidth + 1.0f, 0, false}};
+    int id = 1;
+    for (const auto& c : cases) {
+        set.closeNow();
+        anchorButton->setPosition(c.centreX - centreOffset, 200.0f);
+        ASSERT_TRUE(set.openForTarget(LongId(2, id++), nullptr, String(), *anchorButton, c.checks == 0, true, true,
+                                      0.0f, c.checks, String(), String()))
+            << c.centreX;
+        EXPECT_EQ(set.frame(HomePanelSet::kUpperFrame)->isVisible(), c.upper) << c.centreX << " " << c.checks;
+        EXPECT_EQ(set.frame(HomePanelSet::kLowerFrame)->isVisible(), !c.upper) << c.centreX;
+        EXPECT_EQ(set.showProgress(), 0.0f);
+        EXPECT_EQ(set.getPanel(8004)->isVisible(), c.checks == 0) << "the relationship panel follows showRelation";
+    }
+    const LongId last(2, id - 1);
+    EXPECT_FALSE(set.openForTarget(last, nullptr, String(), *anchorButton, false, false, true, 0.0f, 0, String(),
+                                   String()));
+    EXPECT_TRUE(set.isOpen()) << "without toggle the same target changes nothing";
+    EXPECT_FALSE(set.openForTarget(last, nullptr, String(), *anchorButton, false, true, true, 0.0f, 0, String(),
+                                   String()));
+    EXPECT_EQ(set.target(), nullptr) << "toggled closed";
+    EXPECT_TRUE(set.openForTarget(last, nullptr, String("text"), *anchorButton, false, true, true, 0.0f, 0, String(),
+                                  String("second")));
+    EXPECT_STREQ(set.text(0).c_str(), "text");
+    EXPECT_STREQ(set.text(1).c_str(), "second");
 }
 
 } // namespace

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
+#include "data/GameData.h"
 #include "screens/SampleScreenClips.h"
 #include "screens/home/LayoutOps.h"
 #include "ui/MovieClip.h"
@@ -175,6 +180,144 @@ TEST(LayoutOpsTest, AnAspectBoxCorrectsTheContentToItsRatioAroundTheCentre) {
         EXPECT_FLOAT_EQ(box.box().top, c.box.top);
         EXPECT_FLOAT_EQ(box.box().right, c.box.right);
         EXPECT_FLOAT_EQ(box.box().bottom, c.box.bottom);
+    }
+}
+
+// An object is measured through the transforms of the ancestors given (outermost first) and its own; with
+// none given, in its own space. One that draws nothing (or is hidden and not forced visible) is the single
+// point of its position there.
+TEST(LayoutOpsTest, AnObjectIsMeasuredThroughTheAncestorsGiven) {
+    Sprite outer;
+    Sprite middle;
+    Shape shape;
+    Sprite empty;
+    ShapeItem item;
+    item.rect = {0.0f, 0.0f, 10.0f, 20.0f};
+    shape.setItems({item});
+    outer.setPosition(1000.0f, 1000.0f);
+    middle.setPosition(100.0f, 10.0f);
+    shape.setPosition(30.0f, 40.0f);
+    empty.setPosition(30.0f, 40.0f);
+    outer.addChild(&middle);
+    middle.addChild(&shape);
+    middle.addChild(&empty);
+    const DisplayObject* const middleOnly[] = {&middle};
+    const DisplayObject* const both[] = {&outer, &middle};
+    const struct {
+        DisplayObject* object;
+        std::span<const DisplayObject* const> chain;
+        bool hidden;
+        bool force;
+        QuadRect box;
+    } cases[] = {
+        {&shape, {}, false, false, {0, 0, 10, 20}},
+        {&shape, middleOnly, false, false, {130, 50, 140, 70}},
+        {&shape, both, false, false, {1130, 1050, 1140, 1070}},
+        {&shape, both, true, true, {1130, 1050, 1140, 1070}},
+        {&shape, both, true, false, {1130, 1050, 1130, 1050}},
+        {&empty, both, false, false, {1130, 1050, 1130, 1050}},
+        {&empty, {}, false, false, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chain.size() << " hidden " << c.hidden << " force " << c.force);
+        c.object->setVisible(!c.hidden);
+        QuadRect box{};
+        BoundsVisitor::measureInAncestor(*c.object, c.chain, box, c.force);
+        EXPECT_FLOAT_EQ(box.left, c.box.left);
+        EXPECT_FLOAT_EQ(box.top, c.box.top);
+        EXPECT_FLOAT_EQ(box.right, c.box.right);
+        EXPECT_FLOAT_EQ(box.bottom, c.box.bottom);
+        EXPECT_EQ(c.object->isVisible(), !c.hidden) << "the visible flag is put back";
+        EXPECT_FLOAT_EQ(c.object->getX(), 30.0f) << "the own transform is put back";
+    }
+    middle.removeAllChildren();
+    outer.removeChild(&middle);
+}
+
+// An icon row makes one icon per mode id that is not negative and a final one of kind 17, centred on the
+// text field at the sample icon's width plus the gap; a missing sample or text field builds nothing.
+TEST(LayoutOpsTest, AnIconRowCentresItsIconsOnTheTextField) {
+    registerSampleScreenClips();
+    const String file(sample_clips::kHomePanelsFile);
+    const std::vector<int32_t> modes = {3, -1, 5};
+    const struct {
+        const std::vector<int32_t>* modes;
+        std::vector<int> kinds;
+    } cases[] = {{nullptr, {17}}, {&modes, {3, 5, 17}}};
+    for (const auto& c : cases) {
+        std::unique_ptr<MovieClip> clip = instantiatePanelPart(file, String(sample_clips::kLowerBubbleExport));
+        ASSERT_NE(clip, nullptr);
+        TextField* text = clip->findTextField(sample_clips::kBubbleText);
+        ASSERT_NE(text, nullptr);
+        text->setPosition(200.0f, 50.0f);
+        std::vector<int> made;
+        IconRow row([&](int kind, const char*) {
+            made.push_back(kind);
+            return std::make_unique<Sprite>();
+        });
+        ASSERT_TRUE(row.build(c.modes, *clip, sample_clips::kBubbleText, sample_clips::kBubbleArrow, 6.0f));
+        EXPECT_EQ(made, c.kinds);
+        EXPECT_FALSE(clip->getChildByName(sample_clips::kBubbleArrow)->isVisible()) << "the sample is hidden";
+        ASSERT_EQ(row.count(), static_cast<int>(c.kinds.size()));
+        // The sample arrow is 20 wide; the icons are centred on the text's bounds.
+        QuadRect own{};
+        BoundsVisitor::measureInAncestor(*text, {}, own, true);
+        const float centreX = 200.0f + (own.left + own.right) * 0.5f;
+        const float step = 20.0f + 6.0f;
+        for (int i = 0; i < row.count(); ++i) {
+            EXPECT_FLOAT_EQ(row.icon(i)->getX(), centreX - step * 0.5f * static_cast<float>(row.count() - 1) + i * step);
+            EXPECT_FLOAT_EQ(row.icon(i)->getY(), 50.0f + (own.top + own.bottom) * 0.5f);
+            EXPECT_EQ(row.icon(i)->getParent(), text->getParent());
+        }
+    }
+    std::unique_ptr<MovieClip> clip = instantiatePanelPart(file, String(sample_clips::kLowerBubbleExport));
+    IconRow none([](int, const char*) { return std::make_unique<Sprite>(); });
+    EXPECT_FALSE(none.build(nullptr, *clip, sample_clips::kBubbleText, "no_icon", 6.0f));
+    EXPECT_FALSE(none.build(nullptr, *clip, "no_text", sample_clips::kBubbleArrow, 6.0f));
+    EXPECT_EQ(none.count(), 0);
+}
+
+// The array grows to 5 when empty and doubles when full, keeping its icons.
+TEST(LayoutOpsTest, AnIconRowsArrayGrowsToFiveThenDoubles) {
+    IconRow row(nullptr);
+    std::vector<DisplayObject*> added;
+    const int capacities[] = {5, 5, 5, 5, 5, 10, 10, 10, 10, 10, 20};
+    for (int expected : capacities) {
+        auto icon = std::make_unique<Sprite>();
+        added.push_back(icon.get());
+        row.add(std::move(icon));
+        EXPECT_EQ(row.capacity(), expected) << row.count();
+    }
+    row.reserve(4);
+    EXPECT_EQ(row.capacity(), 20) << "never shrinks";
+    row.reserve(32);
+    EXPECT_EQ(row.capacity(), 32);
+    for (int i = 0; i < row.count(); ++i) {
+        EXPECT_EQ(row.icon(i), added[static_cast<size_t>(i)]);
+    }
+}
+
+// An icon box shows the export a row names for an item: element `item` of its IconExport column.
+TEST(LayoutOpsTest, AnIconBoxShowsTheExportItsRowNamesForTheItem) {
+    registerSampleScreenClips();
+    constexpr std::string_view kRows = "Name,IconExport\n"
+                                       "String,String\n"
+                                       "medal,panel_common\n"
+                                       ",panel_8002\n";
+    CsvSection section(kRows.data(), static_cast<int>(kRows.size()), String("icons.csv"));
+    ASSERT_NE(section.getTable(), nullptr);
+    GameData row(nullptr);
+    row.attachRow(section.getTable()->getRow(0), 1);
+    IconBox box(String(sample_clips::kHomePanelsFile), 40.0f, 40.0f);
+    const struct {
+        const GameData* row;
+        int item;
+        const char* shown;
+    } cases[] = {{&row, 0, "panel_common"}, {&row, 1, "panel_8002"}, {nullptr, 0, ""}};
+    for (const auto& c : cases) {
+        box.setIcon(c.row, c.item);
+        EXPECT_STREQ(box.shownExport().c_str(), c.shown) << c.item;
+        EXPECT_EQ(box.iconClip() != nullptr, *c.shown != '\0') << c.item;
     }
 }
 

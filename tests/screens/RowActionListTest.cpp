@@ -176,5 +176,55 @@ TEST_F(RowActionListTest, AfterHidingTheActionsSelectingARowShowsThePanelsBeside
     EXPECT_TRUE(list->panelSet().isOpen());
 }
 
+// Selecting the row the panels are open for closes them; after a panel press the frames shrink away over
+// the list's following frames (both hidden once the progress would fall below 0).
+TEST_F(RowActionListTest, ASecondSelectionOfTheRowClosesThePanelsAndAPressedPanelShrinksAway) {
+    float y = 0.0f;
+    DisplayObject* row = addRow(LongId(7, 70), true, y);
+    HomePanelSet& set = list->panelSet();
+    list->selectRow(*row);
+    ASSERT_TRUE(set.isOpen());
+    list->selectRow(*row);
+    EXPECT_FALSE(set.isOpen());
+    EXPECT_EQ(set.target(), nullptr);
+
+    list->selectRow(*row);
+    ASSERT_TRUE(set.isOpen());
+    for (int i = 0; i < 3; ++i) {
+        list->update(0.1f);
+    }
+    EXPECT_FLOAT_EQ(set.showProgress(), 1.0f);
+    list->onButtonPressed(*set.getPanel(RowActionList::kRowActionPanel));
+    const bool shownAfter[] = {true, true, false};
+    for (bool shown : shownAfter) {
+        list->update(0.1f);
+        EXPECT_EQ(set.frame(0)->isVisible() || set.frame(1)->isVisible(), shown) << set.showProgress();
+    }
+}
+
+// While the panels are open, a selected row that moved by 1 or more (a scrolled list) closes them and the
+// selection is forgotten; a smaller move keeps them.
+TEST_F(RowActionListTest, ThePanelsCloseWhenTheSelectedRowMovesByOneOrMore) {
+    const struct {
+        float moved;
+        bool open;
+    } cases[] = {{0.0f, true}, {0.99f, true}, {-0.99f, true}, {1.0f, false}, {-1.0f, false}, {40.0f, false}};
+    float y = 0.0f;
+    int id = 1;
+    for (const auto& c : cases) {
+        DisplayObject* row = addRow(LongId(9, id++), true, y);
+        list->selectRow(*row);
+        ASSERT_TRUE(list->panelSet().isOpen()) << c.moved;
+        row->setPosition(row->getX(), row->getY() + c.moved);
+        list->update(0.016f);
+        EXPECT_EQ(list->panelSet().isOpen(), c.open) << c.moved;
+        EXPECT_EQ(list->selectedRow(), c.open ? row : nullptr) << c.moved;
+        if (!c.open) {
+            EXPECT_FLOAT_EQ(list->selectedY(), RowActionList::kNoY);
+        }
+        list->hideActions(true);
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -395,6 +395,7 @@ TEST(PanelTitle, AFullScreenPanelsHeaderTitleComesFirst) {
         look.backdropFile = name;
         look.backdropExport = String("backdrop");
         look.headerExport = String(c.header);
+        look.frameOverlayFile = name;
         Panel panel(name, String("body"), look);
         ASSERT_NE(panel.header(), nullptr) << c.header;
         EXPECT_TRUE(panel.setTitleText(String("Shop")));

@@ -49,6 +49,12 @@ void registerScrollFile() {
     w.addShape(4, {{-50, 0, 50, 20, 30, 30, 30, 255}});
     w.addTimeline(27, {{4, Panel::kHeaderBar}});
     w.addExport("header", 27);
+    // A placeholder of the clip's own and one in the holder; a backdrop larger than the screen both ways.
+    w.addTimeline(28, {{10, Panel::kScrollPlaceholder}, {21, Panel::kScrollHolder}});
+    w.addExport("both", 28);
+    w.addShape(5, {{0, 0, 2000, 1000, 10, 10, 10, 255}});
+    w.addTimeline(29, {{5, "body"}});
+    w.addExport("huge", 29);
     const auto bytes = w.write();
     registerBuiltInClipFile(String(kFile), ClipFile::fromBytes(bytes.data(), bytes.size(), String(kFile)));
 }
@@ -83,7 +89,38 @@ TextField* placeholderOf(Panel& panel) {
     return field;
 }
 
-TEST_F(PanelScrollAreaTest, TheAreaTakesThePlaceholdersPlaceAndCentresWhatFits) {
+// The area is a fixed window: it takes the placeholder's place, does not scroll, shows its content with the
+// content's origin at the view's centre, and clips to the content's measured rectangle. The content child's
+// placeholder is taken before the clip's own.
+TEST_F(PanelScrollAreaTest, TheAreaIsAFixedWindowOnItsContentAtTheViewsCentre) {
+    for (const char* exportName : {"flat", "nested", "both"}) {
+        SCOPED_TRACE(exportName);
+        std::unique_ptr<Panel> panel = make(exportName, "narrow_tall");
+        ScrollView* view = panel->scrollArea();
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(view->getScrollX());
+        EXPECT_FALSE(view->getScrollY());
+        const bool inHolder = std::string(exportName) != "flat";
+        EXPECT_EQ(view->getParent() == panel->getClip(), !inHolder);
+        if (std::string(exportName) == "both") {
+            EXPECT_NE(panel->getClip()->findTextField(Panel::kScrollPlaceholder), nullptr) << "the clip's own stays";
+        }
+        MovieClip* content = panel->scrollContent();
+        ASSERT_NE(content, nullptr);
+        EXPECT_FLOAT_EQ(content->getX(), 100.0f); // the 200 x 100 view's centre
+        EXPECT_FLOAT_EQ(content->getY(), 50.0f);
+        // The content's shape (-50, 10)..(50, 310) from there.
+        const QuadRect clipRect = view->getClipRect();
+        EXPECT_FLOAT_EQ(clipRect.left, 50.0f);
+        EXPECT_FLOAT_EQ(clipRect.top, 60.0f);
+        EXPECT_FLOAT_EQ(clipRect.right, 150.0f);
+        EXPECT_FLOAT_EQ(clipRect.bottom, 360.0f);
+    }
+}
+
+// A panel whose page is longer than its area lets the area scroll: the content is centred along an axis
+// where it fits and starts at the view's edge where it is larger.
+TEST_F(PanelScrollAreaTest, AnAreaLetScrollCentresWhatFits) {
     struct Case {
         const char* exportName;
         const char* content;
@@ -101,6 +138,7 @@ TEST_F(PanelScrollAreaTest, TheAreaTakesThePlaceholdersPlaceAndCentresWhatFits) 
         SCOPED_TRACE(std::string(c.exportName) + " / " + c.content);
         std::unique_ptr<Panel> panel = make(c.exportName, c.content);
         ASSERT_NE(panel->getClip(), nullptr);
+        panel->letScrollAreaScroll();
         ScrollView* view = panel->scrollArea(); // built with the panel
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(panel->buildScrollArea(), view); // once
@@ -128,10 +166,12 @@ TEST_F(PanelScrollAreaTest, TheAreaTakesThePlaceholdersPlaceAndCentresWhatFits) 
 }
 
 TEST_F(PanelScrollAreaTest, ASecondHeaderBarIsRefusedWithADebugLine) {
-    Panel panel(String(kFile), String("bare"), PanelLook{true, false, String(kFile), String("bare"), String("header")});
+    Panel panel(String(kFile), String("bare"), PanelLook{true, false, String(kFile), String("bare"), String("header"), false, String(kFile)});
     MovieClip* first = panel.header();
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->isVisible()); // until showHeader
+    EXPECT_FALSE(first->isInteractive());
+    EXPECT_NE(first->getFlags() & RenderFlag::kFlag16, 0u) << "marked for the layout";
     EXPECT_FLOAT_EQ(panel.headerBottom(), 20.0f);
     LoggedLines lines;
     EXPECT_EQ(panel.createFrameOverlay(), first);
@@ -160,7 +200,7 @@ TEST_F(PanelScrollAreaTest, TheHeaderBarReachesBothScreenEdgesWhateverTheSideIns
         SCOPED_TRACE(c.insetLeft);
         stage.setScale(c.scale);
         stage.setInsets(c.insetLeft, 0.0f, c.insetRight, 0.0f);
-        Panel panel(String(kFile), String("bare"), PanelLook{true, false, String(kFile), String("bare"), String("header")});
+        Panel panel(String(kFile), String("bare"), PanelLook{true, false, String(kFile), String("bare"), String("header"), false, String(kFile)});
         panel.showHeader();
         MovieClip* header = nullptr;
         for (int i = 0; i < panel.getNumChildren() && header == nullptr; ++i) {
@@ -187,7 +227,7 @@ TEST_F(PanelScrollAreaTest, APanelMadeWithoutAClipGetsItsLookWhenTheClipIsLoaded
     EXPECT_EQ(later.getExportName(), String("flat"));
 
     Panel full;
-    ASSERT_TRUE(full.loadClip(String(kFile), String("bare"), PanelLook{true, false, String(kFile), String("bare"), String("header")}));
+    ASSERT_TRUE(full.loadClip(String(kFile), String("bare"), PanelLook{true, false, String(kFile), String("bare"), String("header"), false, String(kFile)}));
     full.showHeader();
     bool headerShown = false;
     for (int i = 0; i < full.getNumChildren(); ++i) {
@@ -224,7 +264,8 @@ TEST_F(PanelScrollAreaTest, FullScreenPanelsAndClipsWithoutAPlaceholderGetNone) 
     ASSERT_NE(placeholder, nullptr);
     placeholder->setBox({0, 0, 80, 60});
     ASSERT_NE(unsized->buildScrollArea(), nullptr);
-    EXPECT_FLOAT_EQ(unsized->scrollArea()->getClipRect().right, 80.0f);
+    EXPECT_FLOAT_EQ(unsized->scrollContent()->getX(), 40.0f) << "the 80 x 60 view's centre";
+    EXPECT_FLOAT_EQ(unsized->scrollArea()->getClipRect().right, 90.0f) << "the content's right edge";
     EXPECT_EQ(placeholderOf(*unsized), nullptr);
 }
 
@@ -308,6 +349,39 @@ TEST_F(PanelScrollAreaTest, AnEntryThatFitsPutsItsFieldBackWhereItWasMade) {
     entry.setText(String("again"));
     EXPECT_FLOAT_EQ(field.getY(), 50.0f); // every shown text
     EXPECT_EQ(field.getText(), String("again"));
+}
+
+// A full-screen backdrop goes first in the panel's clip and is scaled up uniformly by the larger cover
+// factor when either is above 1: (usable size + 2 x the larger inset + 4) / its size; else it keeps its scale.
+TEST_F(PanelScrollAreaTest, ABackdropCoversTheScreenByTheLargerFactor) {
+    const struct {
+        const char* backdrop;
+        float scale;
+    } cases[] = {{"narrow_tall", 1028.0f / 100.0f}, {"wide_short", 580.0f / 20.0f}, {"huge", 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.backdrop);
+        Panel panel(String(kFile), String("bare"),
+                    PanelLook{true, false, String(kFile), String(c.backdrop), String("header"), false, String(kFile)});
+        MovieClip* backdrop = panel.backdrop();
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_EQ(panel.getClip()->getChildAt(0), backdrop);
+        EXPECT_NEAR(backdrop->getScaleX(), c.scale, 1e-4f);
+        EXPECT_NEAR(backdrop->getScaleY(), c.scale, 1e-4f);
+        EXPECT_FALSE(panel.backdropFileLoaded()) << "a built-in file needs no load";
+    }
+}
+
+// The stored overlay is made hidden and without touches; shown, it takes them (its back and home buttons).
+TEST_F(PanelScrollAreaTest, TheOverlayTakesTouchesOnlyOnceShown) {
+    registerPopupParts();
+    Panel panel(String(kFile), String("bare"), PanelLook{true, false, String(), String(), String(), false, String()});
+    MovieClip* overlay = panel.header();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(overlay->isInteractive());
+    panel.showHeader();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->isInteractive());
 }
 
 } // namespace

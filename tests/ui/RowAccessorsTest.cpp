@@ -71,5 +71,37 @@ TEST(RowAccessorsTest, RowObjectsAreNullUntilSetAndForgottenWithNull) {
     EXPECT_EQ(getRowObject(nullptr), nullptr);
 }
 
+// Array columns read element by element; a negative element, a missing column or no row read the defaults.
+TEST(RowAccessorsTest, ArrayCellsAreReadByElement) {
+    constexpr std::string_view kArrays = "Name,Levels,IconExport\n"
+                                         "String,Int,String\n"
+                                         "first,10,icon_a\n"
+                                         ",20,icon_b\n"
+                                         "second,5,icon_c\n";
+    CsvSection section(kArrays.data(), static_cast<int>(kArrays.size()), String("arrays.csv"));
+    CsvTable* table = section.getTable();
+    ASSERT_NE(table, nullptr);
+    GameData first(nullptr);
+    first.attachRow(table->getRow(0), 1);
+    const struct {
+        const GameData* row;
+        const char* column;
+        int index;
+        int32_t number;
+        const char* text;
+    } cases[] = {{&first, "Levels", 0, 10, ""},        {&first, "Levels", 1, 20, ""},
+                 {&first, "IconExport", 1, 0, "icon_b"}, {&first, "Levels", -1, 0, ""},
+                 {&first, "Missing", 0, 0, ""},          {nullptr, "Levels", 0, 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << " " << c.index);
+        if (std::string_view(c.column) != "IconExport") {
+            EXPECT_EQ(rowIntAt(c.row, c.column, c.index), c.number);
+        }
+        if (std::string_view(c.column) != "Levels") {
+            EXPECT_EQ(std::string_view(rowTextAt(c.row, c.column, c.index).view()), c.text);
+        }
+    }
+}
+
 } // namespace
 } // namespace ql

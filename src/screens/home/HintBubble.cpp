@@ -16,7 +16,7 @@ void HintBubble::remove() {
         bubble_->removeFromParent();
     }
     bubble_.reset();
-    anchor_ = nullptr;
+    anchor_.reset(nullptr);
     shownExport_ = -1;
 }
 
@@ -39,7 +39,7 @@ void HintBubble::show(DisplayObject* anchor, bool show, const String& text, bool
         remove();
         return;
     }
-    if (anchor == anchor_ && bubble_ != nullptr) {
+    if (anchor_.is(anchor) && bubble_ != nullptr) {
         return;
     }
     remove();
@@ -56,7 +56,7 @@ void HintBubble::show(DisplayObject* anchor, bool show, const String& text, bool
     float y = 0.0f;
     layer.stageToLocal((bounds.left + bounds.right) * 0.5f, (bounds.top + bounds.bottom) * 0.5f, x, y);
     bubble_->setPosition(x, y);
-    anchor_ = anchor;
+    anchor_.reset(anchor);
     shownExport_ = index;
 
     DisplayObject* part = bubble_->getChildByName(kTextPart);

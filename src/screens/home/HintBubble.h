@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/String.h"
+#include "ui/DisplayObjectWatch.h"
 
 // The hint bubble of the popup manager: one bubble at a time over an anchor widget, in the floating-text
 // layer. Its export follows where the anchor is on the screen, and its text part is kept inside the
@@ -40,7 +41,8 @@ public:
     static int exportFor(float left, float top, float right, float bottom);
 
     MovieClip* bubble() const { return bubble_.get(); }
-    const DisplayObject* anchor() const { return anchor_; }
+    // The anchor of the bubble shown; null once that anchor was destroyed.
+    const DisplayObject* anchor() const { return anchor_.get(); }
     int shownExport() const { return shownExport_; }
 
 private:
@@ -48,7 +50,7 @@ private:
 
     PopupManager& popups_;
     std::unique_ptr<MovieClip> bubble_;
-    DisplayObject* anchor_ = nullptr; // not owned; compared only
+    DisplayObjectWatch anchor_; // not owned; compared only
     int shownExport_ = -1;
 };
 

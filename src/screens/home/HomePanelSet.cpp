@@ -16,6 +16,7 @@
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -38,7 +39,7 @@ constexpr const char kPairExport[] = "panel_pair"; // 8017 and 8018
 constexpr const char kCommonExport[] = "panel_common";
 constexpr const char kOwnIdNotice[] = "home.panel.own_player";
 
-void setFrameShown(ScalableWidget* frame, bool shown) {
+void setFrameShown(PanelBubble* frame, bool shown) {
     if (frame != nullptr) {
         frame->setVisible(shown);
     }
@@ -46,23 +47,80 @@ void setFrameShown(ScalableWidget* frame, bool shown) {
 
 } // namespace
 
+PanelBubble::PanelBubble(bool upper) : upper_(upper) {
+    registerSampleScreenClips();
+    setClip(instantiatePanelPart(String(sample_clips::kHomePanelsFile),
+                                 String(upper ? sample_clips::kUpperBubbleExport : sample_clips::kLowerBubbleExport)));
+    if (MovieClip* clip = getClip()) {
+        background_ = clip->getChildByName(sample_clips::kBubbleBackground);
+        text_ = clip->findTextField(sample_clips::kBubbleText);
+        arrow_ = clip->findMovieClip(sample_clips::kBubbleArrow);
+        const float textHeight = text_ != nullptr ? text_->getBoxHeight() : 0.0f;
+        width_ = clip->getWidth() - textHeight;
+        if (background_ != nullptr && text_ != nullptr) {
+            const float stretched = getHeight() - textHeight;
+            if (stretched > 0.0f) {
+                background_->setHeight(stretched);
+            }
+        }
+    }
+    setVisible(false);
+}
+
+PanelBubble::~PanelBubble() {
+    background_ = nullptr;
+    text_ = nullptr;
+    arrow_ = nullptr;
+    width_ = 0.0f;
+}
+
+float PanelBubble::bubbleHeight() const {
+    return background_ != nullptr ? background_->getHeight() : getHeight();
+}
+
+void PanelBubble::placeArrow(float lift) {
+    if (arrow_ != nullptr) {
+        arrow_->setPosition(arrow_->getX(), std::min(bubbleHeight() - HomePanelSet::kArrowMargin, -lift));
+        arrow_->setVisible(true);
+    }
+}
+
+void PanelBubble::placeAtTarget(DisplayObject& target, bool useX, float xOffset) {
+    const QuadRect bounds = target.getStageBounds();
+    const float cx = (bounds.left + bounds.right) * 0.5f;
+    const float cy = (bounds.top + bounds.bottom) * 0.5f;
+    // The bubble's position is set in its parent's space.
+    float localX = cx;
+    float localY = cy;
+    if (const Sprite* holder = getParent()) {
+        holder->globalToLocal(cx, cy, localX, localY);
+    }
+    if (arrow_ != nullptr) {
+        arrow_->setVisible(false);
+    }
+    float usableWidth = 0.0f;
+    float usableHeight = 0.0f;
+    PopupManager::usableScreen(usableWidth, usableHeight);
+    const float lift = std::min(0.0f, usableHeight - (cy + bubbleHeight() - HomePanelSet::kBottomMargin));
+    setPosition(useX ? localX + xOffset : getX(), localY + lift);
+    placeArrow(lift);
+}
+
 float HomePanelSet::bubbleHeight(const ScalableWidget& frame) {
     DisplayObject* bg = frame.getChildByName(sample_clips::kBubbleBackground);
     return bg != nullptr ? bg->getHeight() : frame.getHeight();
 }
 
 HomePanelSet::HomePanelSet(IButtonListener* listener, Sprite* parent) : listener_(listener), parent_(parent) {
-    registerSampleScreenClips();
-    const String file(sample_clips::kHomePanelsFile);
-    lower_ = ScalableWidget::wrapClip(instantiatePanelPart(file, String(sample_clips::kLowerBubbleExport)));
-    upper_ = ScalableWidget::wrapClip(instantiatePanelPart(file, String(sample_clips::kUpperBubbleExport)));
-    for (ScalableWidget* frame : {lower_.get(), upper_.get()}) {
-        frame->setVisible(false);
+    upper_ = std::make_unique<PanelBubble>(true);
+    lower_ = std::make_unique<PanelBubble>(false);
+    for (PanelBubble* frame : {upper_.get(), lower_.get()}) {
         if (parent_ != nullptr) {
             parent_->addChild(frame);
         }
     }
     container_.setInteractive(true);
+    panels_.reserve(kSlotCount);
 }
 
 HomePanelSet::~HomePanelSet() {
@@ -74,7 +132,7 @@ HomePanelSet::~HomePanelSet() {
     if (Sprite* holder = container_.getParent()) {
         holder->removeChild(&container_);
     }
-    for (ScalableWidget* frame : {lower_.get(), upper_.get()}) {
+    for (PanelBubble* frame : {upper_.get(), lower_.get()}) {
         if (frame != nullptr && frame->getParent() != nullptr) {
             frame->getParent()->removeChild(frame);
         }
@@ -114,7 +172,7 @@ GameButton* HomePanelSet::addPanel(int id, const String* title) {
     panel->setListener(listener_);
     panel->setIntTag(kPanelTag);
     const String key = String::format("home.panel.%d", id);
-    panel->setLabel(title != nullptr ? *title : localizedTextOr(key.c_str(), key.c_str()));
+    panel->setLabel(title != nullptr ? *title : localizedTextOr(key.c_str(), key.c_str()), true);
     panel->setVisible(id != kSettingPanel || settingPanelAllowed());
     container_.addChild(panel.get());
     slots_[static_cast<size_t>(index)] = panel.get();
@@ -139,8 +197,8 @@ bool HomePanelSet::isSlotUnavailable(int id) const {
     return id == kFramedPanel && clip != nullptr && clip->getCurrentFrame() > 0;
 }
 
-ScalableWidget* HomePanelSet::openFrame(bool upper) {
-    ScalableWidget* shown = upper ? upper_.get() : lower_.get();
+PanelBubble* HomePanelSet::openFrame(bool upper) {
+    PanelBubble* shown = upper ? upper_.get() : lower_.get();
     setFrameShown(upper ? lower_.get() : upper_.get(), false);
     shown->setVisible(true);
     shown->setScale(1.0f);
@@ -151,28 +209,6 @@ ScalableWidget* HomePanelSet::openFrame(bool upper) {
     }
     stackPanels();
     return shown;
-}
-
-void HomePanelSet::placeFrame(ScalableWidget& frame, DisplayObject& anchor, bool useX, float xOffset) {
-    const QuadRect bounds = anchor.getStageBounds();
-    const float cx = (bounds.left + bounds.right) * 0.5f;
-    const float cy = (bounds.top + bounds.bottom) * 0.5f;
-    float usableWidth = 0.0f;
-    float usableHeight = 0.0f;
-    PopupManager::usableScreen(usableWidth, usableHeight);
-    const float height = bubbleHeight(frame);
-    // The frame's parent space: the frame's position is set there.
-    float localX = cx;
-    float localY = cy;
-    if (const Sprite* holder = frame.getParent()) {
-        holder->globalToLocal(cx, cy, localX, localY);
-    }
-    const float lift = std::min(0.0f, usableHeight - (cy + height - kBottomMargin));
-    frame.setPosition(useX ? localX + xOffset : frame.getX(), localY + lift);
-    if (MovieClip* arrow = frame.findMovieClip(sample_clips::kBubbleArrow)) {
-        arrow->setPosition(arrow->getX(), std::min(height - kArrowMargin, -lift));
-        arrow->setVisible(true);
-    }
 }
 
 bool HomePanelSet::showForPlayer(const LongId& player, const LongId& second, DisplayObject& anchor,
@@ -192,10 +228,11 @@ bool HomePanelSet::showForPlayer(const LongId& player, const LongId& second, Dis
     if (shown && *shown == second) {
         return false;
     }
-    ScalableWidget* frame = openFrame(upper);
+    PanelBubble* frame = openFrame(upper);
     target_ = player;
     second_ = second;
-    placeFrame(*frame, anchor, false, 0.0f);
+    third_.reset();
+    frame->placeAtTarget(anchor, false, 0.0f);
     return true;
 }
 
@@ -203,33 +240,99 @@ bool HomePanelSet::openAt(const LongId& target, DisplayObject& anchor, bool uppe
     if (open_ && target_ && *target_ == target) {
         return false;
     }
-    ScalableWidget* frame = openFrame(upper);
+    PanelBubble* frame = openFrame(upper);
     target_ = target;
+    second_.reset();
+    third_.reset();
     const QuadRect bounds = anchor.getStageBounds();
-    placeFrame(*frame, anchor, true, (upper ? 0.5f : -0.5f) * (bounds.right - bounds.left));
+    frame->placeAtTarget(anchor, true, (upper ? 0.5f : -0.5f) * (bounds.right - bounds.left));
+    return true;
+}
+
+bool HomePanelSet::openForTarget(const LongId& target, const LongId* second, const String& text,
+                                 DisplayObject& anchor, bool showRelation, bool toggle, bool placement, float offset,
+                                 int checks, const String& selfText, const String& text2) {
+    const std::optional<LongId> shownTarget = target_;
+    const std::optional<LongId> shownSecond = second_;
+    texts_[0] = text;
+    texts_[1] = text2;
+    if (toggle) {
+        if (HomeMode* home = runningHomeMode()) {
+            home->refreshHomeScreen(0, parent_);
+        }
+    }
+    if (target.isZero()) {
+        return false;
+    }
+    if ((checks & kSelfCheck) != 0 && isCurrentPlayerId(target)) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingText(!selfText.isEmpty() ? selfText : localizedTextOr(kOwnIdNotice, "That is you"));
+        }
+        return false;
+    }
+    const bool sameTarget = second == nullptr && shownTarget && *shownTarget == target;
+    const bool sameSecond = second != nullptr && shownSecond && *shownSecond == *second;
+    if (open_ && (sameTarget || sameSecond)) {
+        if (toggle) {
+            close();
+        }
+        return false;
+    }
+    const QuadRect bounds = anchor.getStageBounds();
+    const float centre = bounds.left + (bounds.right - bounds.left) * 0.5f;
+    const float width = upper_->getWidth();
+    bool upper = false;
+    if ((checks & kSideByRightEdge) != 0) {
+        float usableWidth = 0.0f;
+        float usableHeight = 0.0f;
+        PopupManager::usableScreen(usableWidth, usableHeight);
+        upper = centre + width <= usableWidth;
+    } else {
+        upper = centre - width < 0.0f;
+    }
+    PanelBubble* frame = openFrame(upper);
+    progress_ = 0.0f;
+    target_ = target;
+    if (second != nullptr) {
+        second_ = *second;
+    } else {
+        second_.reset();
+    }
+    third_.reset();
+    if (GameButton* relation = getPanel(8004)) {
+        relation->setVisible(showRelation);
+        if (showRelation) {
+            refreshTargetButton();
+        }
+        stackPanels();
+    }
+    frame->placeAtTarget(anchor, placement, offset);
     return true;
 }
 
 bool HomePanelSet::showForEntry(const LongId& entry, DisplayObject& anchor, bool closeOverlays, bool upper, float x,
                                 float y) {
+    const std::optional<LongId> shown = target_;
     if (closeOverlays) {
         if (PopupManager* popups = PopupManager::findInstance()) {
             popups->refreshTopPopup();
         }
     }
-    if (target_ && *target_ == entry) {
+    if (shown && *shown == entry) {
         return false;
     }
-    ScalableWidget* frame = openFrame(upper);
+    PanelBubble* frame = openFrame(upper);
     target_ = entry;
+    second_.reset();
+    third_.reset();
     refreshTargetButton();
     float usableWidth = 0.0f;
     float usableHeight = 0.0f;
     PopupManager::usableScreen(usableWidth, usableHeight);
     const QuadRect bounds = anchor.getStageBounds();
-    const float height = bubbleHeight(*frame);
-    const float lift = std::min(0.0f, usableHeight - (y + height - kBottomMargin));
+    const float lift = std::min(0.0f, usableHeight - (y + frame->bubbleHeight() - kBottomMargin));
     frame->setPosition(x + (upper ? 0.5f : -0.5f) * (bounds.right - bounds.left), y + lift);
+    frame->placeArrow(lift);
     return true;
 }
 
@@ -267,8 +370,8 @@ void HomePanelSet::showPointerFlag(bool flag) {
     if (!isOpen()) {
         return;
     }
-    ScalableWidget* shown = upper_ != nullptr && upper_->isVisible() ? upper_.get() : lower_.get();
-    if (MovieClip* arrow = shown->findMovieClip(sample_clips::kBubbleArrow)) {
+    PanelBubble* shown = upper_ != nullptr && upper_->isVisible() ? upper_.get() : lower_.get();
+    if (MovieClip* arrow = shown->arrow()) {
         arrow->gotoAndStop(flag ? 0 : 1);
     }
 }
@@ -286,7 +389,7 @@ void HomePanelSet::updateTransition(float dt) {
         }
     }
     const float scale = BackEasing().easeOut(progress_, 0.0f, 1.0f, 1.0f);
-    for (ScalableWidget* frame : {lower_.get(), upper_.get()}) {
+    for (PanelBubble* frame : {upper_.get(), lower_.get()}) {
         if (frame != nullptr && frame->isVisible()) {
             if (MovieClip* clip = frame->getClip()) {
                 clip->setScale(scale);

@@ -7,6 +7,7 @@
 
 #include "core/LongId.h"
 #include "core/String.h"
+#include "ui/ClipWidget.h"
 #include "ui/DisplayObject.h"
 
 // The small menu of player actions that home screens open beside a player or an entry: a column of action
@@ -22,8 +23,38 @@ class Button;
 class GameButton;
 class IButtonListener;
 class MovieClip;
-class ScalableWidget;
 class TextField;
+
+// One speech-bubble frame of a panel set: an export of the panel clip file (the upper or the lower bubble)
+// with its backing, text field and arrow. The backing is stretched to the bubble's height less the text's
+// box height; the bubble's width is the clip's width less that height. Made hidden.
+class PanelBubble : public ScalableWidget {
+public:
+    explicit PanelBubble(bool upper);
+    ~PanelBubble() override;
+
+    // Places the bubble beside `target`: the centre of the target's stage bounds in the bubble's parent
+    // space, lifted so that the bubble's bottom stays kBottomMargin inside the usable screen (x moved only
+    // with useX, to the centre plus xOffset); the arrow goes to min(h - 80, -lift) and is shown.
+    void placeAtTarget(DisplayObject& target, bool useX, float xOffset);
+    // The arrow at min(h - 80, -lift), shown: it keeps pointing at what the bubble was lifted from.
+    void placeArrow(float lift);
+    // The height the bubble is placed by: its backing's (the whole bubble's without one).
+    float bubbleHeight() const;
+
+    bool isUpper() const { return upper_; }
+    DisplayObject* background() const { return background_; }
+    TextField* textField() const { return text_; }
+    MovieClip* arrow() const { return arrow_; }
+    float bubbleWidth() const { return width_; }
+
+private:
+    bool upper_ = false;
+    DisplayObject* background_ = nullptr; // children of the clip
+    TextField* text_ = nullptr;
+    MovieClip* arrow_ = nullptr;
+    float width_ = 0.0f;
+};
 
 class HomePanelSet {
 public:
@@ -76,6 +107,20 @@ public:
                        bool upper);
     // The plain open for a target at an anchor: a second open for the same target does nothing (false).
     bool openAt(const LongId& target, DisplayObject& anchor, bool upper);
+    // The list screens' open for a target (and an optional second id) beside `anchor`; true when it opened.
+    // Refused (false) for the id 0, for the player's own id when the low byte of `checks` is set (a floating
+    // text shows selfText, or the stored notice when it is empty), and when the set is open for the same
+    // target (no second id given) or the same second id; a refused request with `toggle` closes the set.
+    // With `toggle` the home screen is refreshed first. The side: with the 0x100 bit of `checks` the upper
+    // frame when the anchor's centre plus that frame's width stays inside the usable width, else the lower;
+    // without it the upper frame when the anchor's centre less that width is below 0. The chosen frame shows
+    // at scale 1 from progress 0 and is placed beside the anchor (`placement` moves x too, by `offset`).
+    // With showRelation the relationship panel (8004) is shown and refreshed, else hidden.
+    static constexpr int kSelfCheck = 0xFF;
+    static constexpr int kSideByRightEdge = 0x100;
+    bool openForTarget(const LongId& target, const LongId* second, const String& text, DisplayObject& anchor,
+                       bool showRelation, bool toggle, bool placement, float offset, int checks,
+                       const String& selfText, const String& text2);
     // Opens for an entry of a list: the entry's id is compared and kept; the frame is placed at (x, y) of
     // the parent, half the anchor's width to the side of the frame. With closeOverlays the top popup is
     // refreshed first. False when the set shows that entry already.
@@ -104,18 +149,17 @@ public:
     static float bubbleHeight(const ScalableWidget& frame);
 
     Sprite& container() { return container_; }
-    ScalableWidget* frame(int which) const { return which == kUpperFrame ? upper_.get() : lower_.get(); }
+    PanelBubble* frame(int which) const { return which == kUpperFrame ? upper_.get() : lower_.get(); }
     int panelCount() const { return static_cast<int>(panels_.size()); }
     const String& text(int which) const { return texts_[which == 0 ? 0 : 1]; }
 
 private:
-    ScalableWidget* openFrame(bool upper);
-    void placeFrame(ScalableWidget& frame, DisplayObject& anchor, bool useX, float xOffset);
+    PanelBubble* openFrame(bool upper);
 
     IButtonListener* listener_ = nullptr; // not owned
     Sprite* parent_ = nullptr;            // not owned
-    std::unique_ptr<ScalableWidget> lower_;
-    std::unique_ptr<ScalableWidget> upper_;
+    std::unique_ptr<PanelBubble> upper_;
+    std::unique_ptr<PanelBubble> lower_;
     Sprite container_;
     std::array<GameButton*, kSlotCount> slots_{};
     std::vector<std::unique_ptr<GameButton>> panels_; // in the order added

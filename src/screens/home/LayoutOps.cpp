@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/Log.h"
 #include "ui/DisplayObject.h"
+#include "ui/DrawContext.h"
+#include "ui/RowAccessors.h"
 #include "ui/ListLayout.h"
 #include "ui/Panel.h"
 #include "ui/MovieClip.h"
@@ -71,11 +74,47 @@ DisplayObject* findCachedOrNamedChild(DisplayObject* cached, const MovieClip* cl
     return clip != nullptr ? clip->getChildByName(name) : nullptr;
 }
 
+void BoundsVisitor::measureInAncestor(DisplayObject& object, std::span<const DisplayObject* const> chain,
+                                      QuadRect& bounds, bool forceVisible) {
+    DrawContext context;
+    context.measuring = true;
+    Matrix2x3 above;
+    for (const DisplayObject* ancestor : chain) {
+        if (ancestor != nullptr) {
+            above = Matrix2x3::concat(above, ancestor->getMatrix());
+        }
+    }
+    const bool wasVisible = object.isVisible();
+    const uint32_t flags = object.getFlags();
+    if (forceVisible) {
+        object.DisplayObject::setVisible(true);
+    }
+    if (!object.isVisible()) {
+        // A hidden object not forced visible draws nothing.
+    } else if (chain.empty()) {
+        // Its own space: the object's transform is left out for this draw.
+        const Matrix2x3 own = object.getMatrix();
+        object.setMatrix(Matrix2x3{});
+        object.draw(context, above, ColorTransform{}, 0, 0.0f);
+        object.setMatrix(own);
+    } else {
+        object.draw(context, above, ColorTransform{}, 0, 0.0f);
+    }
+    object.restoreMeasuredState(wasVisible, flags);
+    bounds = QuadRect{100000.0f, 100000.0f, -100000.0f, -100000.0f};
+    if (context.measuredAny) {
+        bounds = context.measured;
+    }
+    if (!(bounds.left < 100000.0f)) {
+        // Nothing drawn: the object's position in the measuring space.
+        const Matrix2x3 at = chain.empty() ? above : Matrix2x3::concat(above, object.getMatrix());
+        bounds = QuadRect{at.tx, at.ty, at.tx, at.ty};
+    }
+}
+
 void measureOwnSize(DisplayObject& object, float& width, float& height) {
-    const bool visible = object.isVisible();
-    object.setVisible(true);
-    const QuadRect b = object.getBoundsIn(nullptr);
-    object.setVisible(visible);
+    QuadRect b{};
+    BoundsVisitor::measureInAncestor(object, {}, b, true);
     width = b.right > b.left ? b.right - b.left : 0.0f;
     height = b.bottom > b.top ? b.bottom - b.top : 0.0f;
 }
@@ -116,6 +155,84 @@ void IconBox::setIcon(const String& exportName) {
     const QuadRect b = icon_->getBounds();
     icon_->setPosition(icon_->getX() + width_ * 0.5f - (b.left + b.right) * 0.5f,
                        icon_->getY() + height_ * 0.5f - (b.top + b.bottom) * 0.5f);
+}
+
+void IconBox::setIcon(const GameData* row, int item) {
+    setIcon(row != nullptr ? rowTextAt(row, kIconColumn, item) : String());
+}
+
+IconRow::~IconRow() {
+    for (int i = count_ - 1; i >= 0; --i) {
+        DisplayObject* icon = icons_[static_cast<size_t>(i)].get();
+        if (icon != nullptr && icon->getParent() != nullptr) {
+            icon->removeFromParent();
+        }
+        icons_[static_cast<size_t>(i)].reset();
+    }
+}
+
+void IconRow::reserve(int n) {
+    if (n <= capacity_) {
+        return;
+    }
+    auto grown = std::make_unique<std::unique_ptr<DisplayObject>[]>(static_cast<size_t>(n));
+    for (int i = 0; i < count_; ++i) {
+        grown[static_cast<size_t>(i)] = std::move(icons_[static_cast<size_t>(i)]);
+    }
+    icons_ = std::move(grown);
+    capacity_ = n;
+}
+
+void IconRow::add(std::unique_ptr<DisplayObject> icon) {
+    if (count_ == capacity_) {
+        reserve(capacity_ == 0 ? 5 : capacity_ * 2);
+    }
+    icons_[static_cast<size_t>(count_++)] = std::move(icon);
+}
+
+bool IconRow::build(const std::vector<int32_t>* modeIds, MovieClip& clip, const char* textName, const char* rowName,
+                    float gap) {
+    DisplayObject* sample = clip.getChildByName(rowName);
+    if (sample == nullptr) {
+        debugLog(String::format("an icon row has no sample icon %s", rowName).c_str());
+        return false;
+    }
+    float w = 0.0f;
+    float h = 0.0f;
+    measureOwnSize(*sample, w, h);
+    sample->setVisible(false);
+    TextField* text = clip.findTextField(textName);
+    if (text == nullptr) {
+        debugLog(String::format("an icon row has no text field %s", textName).c_str());
+        return false;
+    }
+    std::vector<int> kinds;
+    if (modeIds != nullptr) {
+        for (int32_t id : *modeIds) {
+            if (id >= 0) {
+                kinds.push_back(id);
+            }
+        }
+    }
+    kinds.push_back(kFinalKind);
+    QuadRect b{};
+    BoundsVisitor::measureInAncestor(*text, {}, b, true);
+    const float step = w + gap;
+    const float startX = text->getX() + (b.left + b.right) * 0.5f - step * 0.5f * static_cast<float>(kinds.size() - 1);
+    const float y = text->getY() + (b.top + b.bottom) * 0.5f;
+    Sprite* holder = text->getParent();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        std::unique_ptr<DisplayObject> icon = maker_ ? maker_(kinds[i], rowName) : nullptr;
+        if (icon == nullptr) {
+            continue;
+        }
+        icon->setPosition(startX + static_cast<float>(i) * step, y);
+        if (holder != nullptr) {
+            holder->addChild(icon.get());
+        }
+        add(std::move(icon));
+    }
+    return true;
 }
 
 AspectBox::AspectBox(MovieClip* content, int ratioX, int ratioY, bool keepsContentSize)

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "screens/SampleScreenClips.h"
 #include "screens/home/HomePanelSet.h"
+#include "ui/ClipWidget.h"
 #include "ui/ListLayout.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
@@ -24,6 +25,10 @@ void setFieldText(MovieClip* clip, const char* field, const char* key) {
 }
 
 } // namespace
+
+bool RowActionOwner::rowIsHighlighted(const DisplayObject& row) const {
+    return row.isButton() && static_cast<const Button&>(row).getState() == Button::kPressed;
+}
 
 RowActionList::RowActionList(RowActionOwner& owner, TextField* placeholder, float scale)
     : owner_(owner), scale_(scale) {
@@ -89,7 +94,20 @@ void RowActionList::selectRow(DisplayObject& row) {
     if (GameButton* action = panelSet_->getPanel(kRowActionPanel)) {
         action->setVisible(owner_.rowLinkIsLive(row));
     }
-    panelSet_->openAt(owner_.rowEntry(row), row, false);
+    panelSet_->openForTarget(owner_.rowEntry(row), nullptr, String(), row, false, true, true, 0.0f,
+                             HomePanelSet::kSideByRightEdge, String(), String());
+}
+
+void RowActionList::update(float dt) {
+    updateListWithPanelSet(*this, scroll_.get(), *panelSet_, selected_, selectedY_, timer_, dt);
+}
+
+void RowActionList::updateListItems(float dt) {
+    for (const std::unique_ptr<DisplayObject>& row : rows_) {
+        if (auto* widget = row->isClipWidget() ? dynamic_cast<ScalableWidget*>(row.get()) : nullptr) {
+            widget->update(dt);
+        }
+    }
 }
 
 void RowActionList::hideActions(bool visible) {

@@ -5,6 +5,7 @@
 
 #include "core/LongId.h"
 #include "core/String.h"
+#include "screens/home/ListViewTicks.h"
 #include "ui/Button.h"
 
 // A vertical list of rows, each of which can be selected to show two action panels beside it: the group
@@ -28,13 +29,18 @@ public:
     // The entry a row stands for, and whether the object it links to is live.
     virtual LongId rowEntry(const DisplayObject& row) const = 0;
     virtual bool rowLinkIsLive(const DisplayObject& row) const = 0;
+    // Whether a row shows its highlight (the panels' pointer marks it then): by default a button row held
+    // down.
+    virtual bool rowIsHighlighted(const DisplayObject& row) const;
+    // The list is being dragged.
+    virtual void onRowListDragging() {}
     // The row's own action (panel 8023).
     virtual void runRowAction(DisplayObject& row) = 0;
     // The group page of an entry (panel 8019).
     virtual void openGroupPage(const LongId& entry) = 0;
 };
 
-class RowActionList final : public IButtonListener {
+class RowActionList final : public IButtonListener, private PanelSetListHost {
 public:
     static constexpr int kGroupPanel = 8019;
     static constexpr int kRowActionPanel = 8023;
@@ -54,8 +60,12 @@ public:
     RowActionList& operator=(const RowActionList&) = delete;
 
     // Remembers the row and its y, shows panel 8023 only for a live link and opens the panels beside the
-    // row for its entry.
+    // row for its entry (the upper frame unless it would pass the usable screen's right edge); selecting
+    // the row the panels are open for closes them.
     void selectRow(DisplayObject& row);
+    // Per frame: the scroll list and the rows, the panels' pointer and show/hide transition; the panels
+    // close when the selected row moves (a scrolled list).
+    void update(float dt);
     // The scroll list shown and interactive (or not); the panels forget their entry; no row selected.
     void hideActions(bool visible);
     // Takes the row into the list's content with its centre at (x, y + h / 2) and moves y down by its
@@ -78,6 +88,9 @@ public:
 
 private:
     void forgetSelection();
+    void updateListItems(float dt) override;
+    bool isItemHighlighted(const DisplayObject& item) const override { return owner_.rowIsHighlighted(item); }
+    void onListDragging() override { owner_.onRowListDragging(); }
 
     RowActionOwner& owner_;
     String name_{"row_actions"};
@@ -89,6 +102,7 @@ private:
     DisplayObject* selected_ = nullptr;
     float selectedY_ = kNoY;
     float scale_ = 1.0f;
+    float timer_ = 0.0f;
 };
 
 } // namespace ql
