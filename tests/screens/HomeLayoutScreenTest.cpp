@@ -3,12 +3,14 @@
 // fade, the corner clip, the side bar and the deferred deletes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "TestPopupManager.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "screens/home/FadingWidget.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomePanelSet.h"
@@ -199,6 +201,56 @@ TEST_F(HomeLayoutScreenTest, TheSideMenuButtonTogglesTheMenuAndATouchOnTheHomeCl
     EXPECT_FALSE(screen->sideMenuOpen());
     EXPECT_FALSE(screen->panelSet().isOpen());
     EXPECT_GE(screen->overlayCloses, 1);
+}
+
+// A touch that a button of the home takes first still closes the open panel set and side menu before the
+// button's press, even for a press that does not refresh the home; a touch on the open panel set or side
+// menu keeps it for its own press.
+TEST_F(HomeLayoutScreenTest, ATouchOnAButtonClosesTheOverlaysUnlessItIsOnThem) {
+    Button& level = button(kHomeLevelButton);
+    tapCentre(button(kHomeSideMenuButton));
+    ASSERT_TRUE(screen->sideMenuOpen());
+    ASSERT_TRUE(screen->panelSet().openAt(LongId(3, 4), button(kHomePlayButton), true));
+    frame();
+    ASSERT_TRUE(screen->panelSet().isOpen());
+    const int before = screen->pressesSeen();
+    const QuadRect box = level.getStageBounds();
+    touches.touchBegan(1, (box.left + box.right) * 0.5f, (box.top + box.bottom) * 0.5f);
+    EXPECT_FALSE(screen->panelSet().isOpen()) << "closed at the touch's begin";
+    EXPECT_FALSE(screen->sideMenuOpen());
+    touches.touchEnded(1, (box.left + box.right) * 0.5f, (box.top + box.bottom) * 0.5f);
+    EXPECT_EQ(screen->pressesSeen(), before + 1) << "and the button got its press";
+    // On the open side menu: its button's press runs, then the refresh closes the menu.
+    tapCentre(button(kHomeSideMenuButton));
+    ASSERT_TRUE(screen->sideMenuOpen());
+    frame();
+    tapCentre(button(kHomeButton5));
+    EXPECT_EQ(screen->lastOpenedKind(), 5);
+    EXPECT_FALSE(screen->sideMenuOpen());
+}
+
+// The entry index button fades with the home: out under the entry list (taking no touches once gone), in
+// again when the list closes.
+TEST_F(HomeLayoutScreenTest, TheFadingWidgetFollowsTheFadeValue) {
+    FadingWidget* fading = screen->fadingWidget();
+    ASSERT_NE(fading, nullptr);
+    ASSERT_EQ(fading->button(), &button(kHomeEntryIndexButton));
+    screen->onButtonPressed(button(kHomeEntryListButton));
+    ASSERT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kEntryListKind);
+    for (int i = 0; i < 30; ++i) {
+        frame(0.05f);
+    }
+    EXPECT_EQ(fading->button()->getAlpha(), 0.0f);
+    EXPECT_FALSE(fading->button()->isInteractive());
+    closePopups();
+    EXPECT_EQ(fading->button()->getAlpha(), 1.0f);
+    EXPECT_TRUE(fading->button()->isInteractive());
+    // Whatever it is handed, the value stays in 0..1.
+    for (float value : {-3.0f, 7.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        fading->setValue(value);
+        EXPECT_GE(fading->value(), 0.0f);
+        EXPECT_LE(fading->value(), 1.0f);
+    }
 }
 
 // The panels of the home's context menu: 8009 opens the member popup for the target, 8000 a paged popup for

@@ -12,12 +12,15 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
 #include "app/ModeManager.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "files/VirtualFileSystem.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "home/HomeModel.h"
+#include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "ui/Button.h"
 #include "ui/Popup.h"
@@ -94,6 +97,54 @@ TEST_F(HomeScreenInTheHomeTest, TheEnteredHomeShowsTheLayoutScreenAndItsPressesQ
     screen.onButtonPressed(*screen.findRoleButton(kHomeCounterButton2));
     EXPECT_FALSE(screen.sideMenuOpen());
     EXPECT_EQ(screen.overlayCloses, closes + 1);
+}
+
+// While the player's member of the room is ready only the play and room buttons work: any other press
+// shows a floating text and does nothing else. A member of the room that is not the player does not lock.
+TEST_F(HomeScreenInTheHomeTest, TheReadyFlagOfThePlayersRoomMemberLocksTheOtherButtons) {
+    HomeLayoutScreen& screen = enterHome();
+    Button* groupAction = screen.findRoleButton(kHomeGroupActionButton);
+    ASSERT_NE(groupAction, nullptr);
+    const struct {
+        LongId member;
+        bool ready;
+        bool locked;
+    } cases[] = {{kPlayer, true, true}, {kPlayer, false, false}, {LongId(5, 6), true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.member.getLow() << " ready " << c.ready);
+        auto room = std::make_unique<TeamRoom>();
+        TeamRoom::Member member;
+        member.id = c.member;
+        member.isReady = c.ready;
+        room->members.push_back(member);
+        HomeUiContext::getInstance().teamRoom = std::move(room);
+        EXPECT_EQ(screen.readyLocked(), c.locked);
+        const size_t before = test::pendingCommandInts(*home, 549).size();
+        screen.onButtonPressed(*groupAction);
+        EXPECT_EQ(test::pendingCommandInts(*home, 549).size(), before + (c.locked ? 0u : 1u));
+    }
+    HomeUiContext::getInstance().teamRoom.reset();
+    EXPECT_FALSE(screen.readyLocked()) << "no room, no lock";
+}
+
+// The presses of a player are sampled when the low half of the id is a multiple of 100000 / rate.
+TEST(HomePressSample, TheLowHalfOfThePlayersIdIsAMultipleOfTheRatesStep) {
+    const struct {
+        int rate; // 0: no entry
+        int32_t low;
+        bool sampled;
+    } cases[] = {{0, 0, false},      {-5, 0, false},      {100, 1000, true},    {100, 1001, false},
+                 {100000, 7, true},  {200000, 0, true},   {200000, 1, false},   {3, 33333 * 2, true},
+                 {1, -100000, false}, {1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " low " << c.low);
+        HomeModel model;
+        if (c.rate != 0) {
+            model.configValues.push_back(ConfigValue{kPressSampleRateId, c.rate});
+        }
+        EXPECT_EQ(isPressSampled(&model, LongId(9, c.low)), c.sampled);
+    }
+    EXPECT_FALSE(isPressSampled(nullptr, LongId(0, 0)));
 }
 
 // A popup that lifts the bar holds it over the popups until it closes; one that keeps it in place (an

@@ -87,6 +87,10 @@ enum HomeRole : int {
     kHomeRoomCodeLabel,
     kHomeRoomCodeText,
     kHomeConnectionQualityClip,
+    kHomeProfileName,
+    kHomeProfileBadge,
+    kHomeProfileBadgeIcon,
+    kHomeToggle,
     kHomeRoleCount
 };
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "app/DebugOptions.h"
 #include "app/HomeMode.h"
+#include "app/HomeUiContext.h"
+#include "app/QLIDManager.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "core/LocalizedText.h"
@@ -10,12 +13,17 @@
 #include "home/HomeCommands.h"
 #include "home/HomeScreenModel.h"
 #include "net/CatalogueMessage.h"
+#include "net/ClientEvent.h"
 #include "net/MessageManager.h"
 #include "render/BatchRenderer.h"
 #include "screens/SampleScreenClips.h"
+#include "screens/home/FadingWidget.h"
+#include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/NameBadge.h"
 #include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 #include "ui/ConnectionPopup.h"
@@ -27,6 +35,7 @@
 #include "ui/PopupManager.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -51,6 +60,18 @@ constexpr const char kPlayTextKey[] = "home.play";
 constexpr const char kSideButtonMissing[] = "the home side bar has no place or button %d (%s)";
 constexpr const char kRoomButton2TakenLabel[] = "taken";
 constexpr const char kBannerIdleLabel[] = "idle";
+// The press event of the sampled players: one parameter, the pressed button (the member buttons by place).
+constexpr const char kPressEventName[] = "home_button";
+constexpr const char kPressEventKey[] = "button";
+constexpr const char* kMemberPressNames[3] = {"member_centre", "member_left", "member_right"};
+constexpr const char kReadyLockedKey[] = "home.ready_locked";
+constexpr const char kNoticeKey[] = "home.notice";
+constexpr const char kRoomCodeLabelKey[] = "home.room_code";
+constexpr const char kDeveloperTitleKey[] = "home.developer";
+constexpr const char kToggleLabelKey[] = "home.toggle";
+constexpr const char kToggleHiddenLabel[] = "hidden";
+// The account window's view of the account switch.
+constexpr const char kAccountSwitchView[] = "switch_account";
 // The panels of the home's context menu, in the order added.
 constexpr int kHomePanels[] = {8004, 8000, 8009, 8003, 8002};
 
@@ -91,11 +112,19 @@ HomeLayoutScreen::HomeLayoutScreen() {
             decoration->setScaleX(decoration->getMatrix().a * f);
         }
     }
+    createToggle();
     createLayoutButtons();
     // The layout's marked children are game buttons.
     if (Button* play = findRoleButton(kHomePlayButton)) {
         static_cast<GameButton*>(play)->setLabel(localizedTextOr(kPlayTextKey, "Play"));
     }
+    if (const ScreenChildName* name = homeLayoutNames().find(kHomeProfileName)) {
+        MovieClip* bar = holderOf(*name);
+        nameBadge_ = std::make_unique<NameBadge>(findRoleButton(kHomeProfileButton), bar, name->name,
+                                                 childClipOf(bar, homeName(kHomeProfileBadge)),
+                                                 homeName(kHomeProfileBadgeIcon));
+    }
+    fading_ = std::make_unique<FadingWidget>(findRoleButton(kHomeEntryIndexButton));
     corner_ = part(9) != nullptr ? childClipOf(part(9), homeName(kHomeCornerClip)) : nullptr;
     homeBarClip_ = findPartChild(homeName(kHomeBar));
     for (HomeRole hidden : {kHomeGroupModeRoomButton, kHomeAltPlayButton}) {
@@ -142,11 +171,99 @@ HomeLayoutScreen::HomeLayoutScreen() {
             field->setVisible(false);
         }
     }
+    applyDeveloperButton();
+    refreshAccountButtons(true);
     panelSet_ = std::make_unique<HomePanelSet>(this, clip);
     for (int id : kHomePanels) {
         panelSet_->addPanel(id);
     }
+    createTexts();
+    // Whether this player's presses are sampled, once for the screen's life.
+    if (const HomeMode* home = runningHomeMode()) {
+        pressesSampled_ = isPressSampled(currentHomeModel(), home->playerId());
+    }
     reportMissingChildren();
+}
+
+void HomeLayoutScreen::createToggle() {
+    toggleArea_ = findPartChild(homeName(kHomeToggleArea));
+    if (toggleArea_ == nullptr) {
+        return;
+    }
+    if (toggleArea_->getChildByName(homeName(kHomeToggle)) != nullptr) {
+        toggle_ = ToggleWidget::createOnChild(*toggleArea_, String(homeName(kHomeToggle)), this);
+        if (toggle_ != nullptr) {
+            toggle_->setLabel(localizedTextOr(kToggleLabelKey, ""));
+        }
+    }
+    toggleArea_->gotoAndStopAtLabel(kToggleHiddenLabel);
+    toggleArea_->setVisible(false);
+    toggleMode_ = 0;
+}
+
+void HomeLayoutScreen::applyReadyLock(bool locked) {
+    for (int kind = 0; kind < kScreenAnchorKinds; ++kind) {
+        if (kind != 1 && kind != 2 && kind != 4 && kind != 8 && part(kind) != nullptr) {
+            part(kind)->setDimmed(locked, true);
+        }
+    }
+    for (HomeRole role : {kHomeSeasonRankingButton, kHomeRankingButton, kHomeCharactersButton, kHomeCounterButton1,
+                          kHomeCounterButton2, kHomeButton47, kHomeSideMenuButton, kHomePlayerListButton,
+                          kHomeConnectionButton, kHomeMessageButton, kHomeEntrySelectorButton}) {
+        if (Button* locks = findRoleButton(role)) {
+            locks->setDimmed(locked, true);
+        }
+    }
+    counterTimer_ = 0.0f;
+    lastLocked_ = locked;
+}
+
+void HomeLayoutScreen::applyDeveloperButton() {
+    Button* developer = findRoleButton(kHomeDeveloperButton);
+    if (developer == nullptr) {
+        return;
+    }
+    if (developerRoom_ == 0.0f) {
+        static_cast<GameButton*>(developer)->setLabel(localizedTextOr(kDeveloperTitleKey, "Developer"));
+        developerRoom_ = developer->getWidth();
+        if (const Button* room = findRoleButton(kHomeRoomButton)) {
+            developerRoom_ = std::max(developerRoom_, std::abs(developer->getX() - room->getX()));
+        }
+    }
+    // Only while the developer options are on; under the social panel it follows the debug overlay, which
+    // this client never shows.
+    const DebugOptions* options = getDebugOptions();
+    const PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    const bool underSocialPanel = top != nullptr && top->getKind() == kSocialPanelKind;
+    developer->setVisible(options != nullptr && options->enabled() && !underSocialPanel);
+}
+
+void HomeLayoutScreen::refreshAccountButtons(bool atStart) {
+    Button* account = findRoleButton(kHomeAccountButton);
+    if (account != nullptr && (atStart || !account->isVisible())) {
+        account->setVisible(isAccountButtonOffered());
+    }
+    if (atStart) {
+        if (Button* accountSwitch = findRoleButton(kHomeAccountSwitchButton)) {
+            accountSwitch->setVisible(isAccountSwitchOffered(getQLIDManager()));
+        }
+    }
+}
+
+void HomeLayoutScreen::createTexts() {
+    auto textIn = [this](int partKind, int role) -> TextField* {
+        MovieClip* holder = part(partKind);
+        return holder != nullptr ? holder->findTextField(homeName(role)) : nullptr;
+    };
+    if (TextField* notice = textIn(4, kHomeNoticeArea)) {
+        notice->setLocalizedText(String(kNoticeKey));
+        notice->fitText();
+    }
+    if (TextField* label = textIn(kHomeRoomCodePart, kHomeRoomCodeLabel)) {
+        label->setLocalizedText(String(kRoomCodeLabelKey));
+        label->fitText();
+    }
 }
 
 MovieClip* HomeLayoutScreen::holderOf(const ScreenChildName& child) const {
@@ -460,8 +577,20 @@ bool HomeLayoutScreen::liftHomeBar(bool lift) {
     return back;
 }
 
+namespace {
+
+uint32_t touchBit(int touchId) { return touchId >= 0 && touchId < 32 ? 1u << touchId : 0u; }
+
+// Whether the touch is on the sprite or inside it (the stage marks everything under a touch, deepest first).
+bool touchIsOn(const DisplayObject* object, int touchId) {
+    return object != nullptr && object->isVisible() && (object->getPendingTouchMask() & touchBit(touchId)) != 0;
+}
+
+} // namespace
+
 bool HomeLayoutScreen::onTouchBegin(const TouchEvent& event) {
     // A touch on the home closes the open context menus first.
+    ownTouches_ |= touchBit(event.touchId);
     if (HomeMode* home = runningHomeMode()) {
         home->refreshHomeScreen(0, nullptr);
     } else {
@@ -470,9 +599,65 @@ bool HomeLayoutScreen::onTouchBegin(const TouchEvent& event) {
     return HomeScreen::onTouchBegin(event);
 }
 
+void HomeLayoutScreen::markTouchPending(int touchId) {
+    const uint32_t bit = touchBit(touchId);
+    const bool first = (heardTouches_ & bit) == 0;
+    heardTouches_ |= bit;
+    HomeScreen::markTouchPending(touchId);
+    // A button of the home took the touch's begin: the overlays close before the button's press comes, but
+    // not the overlay the touch is on, whose press needs its target (its own press refreshes the home).
+    if (first && (ownTouches_ & bit) == 0) {
+        closeOverlaysForChildTouch(touchId);
+    }
+}
+
+void HomeLayoutScreen::closeOverlaysForChildTouch(int touchId) {
+    const bool onPanelSet = panelSet_ != nullptr && panelSet_->isOpen() &&
+                            (touchIsOn(panelSet_->frame(HomePanelSet::kLowerFrame), touchId) ||
+                             touchIsOn(panelSet_->frame(HomePanelSet::kUpperFrame), touchId));
+    const bool onSideMenu = sideMenuOpen_ && touchIsOn(sideMenu_, touchId);
+    if (onPanelSet || onSideMenu) {
+        return;
+    }
+    if (HomeMode* home = runningHomeMode()) {
+        home->refreshHomeScreen(0, nullptr);
+    } else {
+        closeOverlays();
+    }
+}
+
+bool HomeLayoutScreen::onTouchEnd(const TouchEvent& event) {
+    ownTouches_ &= ~touchBit(event.touchId);
+    heardTouches_ &= ~touchBit(event.touchId);
+    return HomeScreen::onTouchEnd(event);
+}
+
+void HomeLayoutScreen::releaseTouch(int touchId) {
+    ownTouches_ &= ~touchBit(touchId);
+    heardTouches_ &= ~touchBit(touchId);
+    HomeScreen::releaseTouch(touchId);
+}
+
 bool HomeLayoutScreen::isReadyLocked() const {
-    // The room's members do not carry their ready flag yet: no lock.
-    return false;
+    const HomeMode* home = runningHomeMode();
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    return home != nullptr && rooms != nullptr && isOwnMemberReady(rooms->teamRoom.get(), home->playerId());
+}
+
+void HomeLayoutScreen::sendPressEvent(const Button& button) const {
+    // The member buttons are named by their place, and the side ones only while their character is shown.
+    String value = button.getName();
+    for (size_t place = 0; place < memberButtons_.size(); ++place) {
+        if (&button == memberButtons_[place] && (place == 0 || memberButtons_[place]->isVisible())) {
+            value = String(kMemberPressNames[place]);
+        }
+    }
+    if (value.isEmpty()) {
+        return;
+    }
+    auto event = std::make_unique<ClientEvent>(String(kPressEventName));
+    event->setParam(String(kPressEventKey), value);
+    ClientEvent::send(event);
 }
 
 bool HomeLayoutScreen::worksWhileReady(const Button& button) const {
@@ -550,11 +735,14 @@ bool HomeLayoutScreen::sendMessageOfType(int type) {
 void HomeLayoutScreen::onButtonPressed(Button& button) {
     ++presses_;
     lastOpenedKind_ = -1;
+    if (pressesSampled_) {
+        sendPressEvent(button);
+    }
     bool refresh = true;
     bool closeMenu = true;
     if (isReadyLocked() && !worksWhileReady(button)) {
         if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->showFloatingText(localizedTextOr("home.ready_locked", "You are ready"));
+            popups->showFloatingText(localizedTextOr(kReadyLockedKey, "You are ready"));
         }
         return;
     }
@@ -710,6 +898,28 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     if (is(button, kHomeMessageButton)) {
         return sendMessageOfType(14353);
     }
+    if (is(button, kHomeWebPageButton)) {
+        return isWebPageOffered(currentHomeModel()) && !isOpen(kWebPagePopupKind) &&
+               openPopup(kWebPagePopupKind, false, false);
+    }
+    if (is(button, kHomeAccountButton) || is(button, kHomeAccountSwitchButton)) {
+        QLIDManager* account = getQLIDManager();
+        const bool switching = is(button, kHomeAccountSwitchButton);
+        if (account == nullptr || !isAccountButtonOffered() || configNoticeApplies() ||
+            (switching && !isAccountSwitchOffered(account))) {
+            return false;
+        }
+        if (!switching) {
+            if (sideMenuOpen_) {
+                toggleSideMenu(true, true);
+            }
+            if (popups != nullptr) {
+                popups->closeAll();
+            }
+        }
+        account->openWindow(String(switching ? kAccountSwitchView : ""));
+        return true;
+    }
     if (is(button, kHomeLevelButton) || is(button, kHomeInfoTextButton)) {
         refresh = false;
         return false;
@@ -769,9 +979,30 @@ void HomeLayoutScreen::dropFlightsUnderTopPopup() {
 void HomeLayoutScreen::update(float dt) {
     ++updates;
     stepHighlight(dt);
+    if (const bool locked = isReadyLocked(); locked != lastLocked_) {
+        applyReadyLock(locked);
+    }
     flushDeferredDeletes();
     dropFlightsUnderTopPopup();
     updateFade(dt);
+    if (nameBadge_ != nullptr) {
+        nameBadge_->refreshCount();
+    }
+    if (fading_ != nullptr) {
+        fading_->setValue(fade_);
+        fading_->update(dt);
+    }
+    // The toggle shows only in modes 1 and 2 (the shared room's options of a group entry).
+    if (toggleArea_ != nullptr) {
+        const bool shown = toggleMode_ == 1 || toggleMode_ == 2;
+        toggleArea_->setVisible(shown);
+        toggleArea_->setInteractive(shown);
+    }
+    if (toggle_ != nullptr) {
+        toggle_->update(dt);
+    }
+    refreshAccountButtons(false);
+    applyDeveloperButton();
     placeSideBar(false);
     if (panelSet_ != nullptr) {
         panelSet_->refreshTargetButton();

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/String.h"
+
 #include "app/HomeScreen.h"
 
 // The home screen the client shows between battles: the home layout's clip (from the sample or the loaded
@@ -17,7 +19,10 @@
 namespace ql {
 
 class Button;
+class FadingWidget;
 class GameButton;
+class NameBadge;
+class ToggleWidget;
 class HomeMode;
 class HomePanelSet;
 class MovieClip;
@@ -46,6 +51,7 @@ public:
     static constexpr int kEntryListKind = 26;
     static constexpr int kRoomPopupKind = 32;
     static constexpr int kSocialPanelKind = 66;
+    static constexpr int kWebPagePopupKind = 88;
 
     HomeLayoutScreen();
     ~HomeLayoutScreen() override;
@@ -93,6 +99,9 @@ public:
     bool liftHomeBar(bool lift) override;
     void onButtonPressed(Button& button) override;
     bool onTouchBegin(const TouchEvent& event) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    void markTouchPending(int touchId) override;
+    void releaseTouch(int touchId) override;
     void update(float dt) override;
     bool hasOpenSubPanel() const override;
     void noOperation() {}
@@ -102,6 +111,16 @@ public:
     // The popup the last press opened (its kind), -1 when it opened none.
     int lastOpenedKind() const { return lastOpenedKind_; }
     int pressesSeen() const { return presses_; }
+    // Whether the presses are sampled for the analytics (decided once, at construction).
+    bool pressesSampled() const { return pressesSampled_; }
+    // The room member's ready flag locks every button but the play and room ones.
+    bool readyLocked() const { return isReadyLocked(); }
+    FadingWidget* fadingWidget() const { return fading_.get(); }
+    NameBadge* nameBadge() const { return nameBadge_.get(); }
+    ToggleWidget* toggle() const { return toggle_; }
+    int toggleMode() const { return toggleMode_; }
+    // The developer button's room: its width, or its distance to the room button when that is larger.
+    float developerButtonRoom() const { return developerRoom_; }
 
 private:
     void createLayoutButtons();
@@ -124,6 +143,16 @@ private:
     bool addHomeCommand(int type, int32_t value);
     bool sendMessageOfType(int type);
     bool is(const Button& button, int role) const;
+    void sendPressEvent(const Button& button) const;
+    void createTexts();
+    void refreshAccountButtons(bool atStart);
+    void refreshRoomCode();
+    void applyDeveloperButton();
+    void createToggle();
+    // Dims what the ready lock locks (and undims it when the lock goes); the counters refresh at once.
+    void applyReadyLock(bool locked);
+    // A touch a child took first: the home's overlays close unless the touch is on one of them.
+    void closeOverlaysForChildTouch(int touchId);
 
     std::vector<std::unique_ptr<MovieClip>> parts_; // index kind + 1 (index 0 stays empty)
     std::vector<Button*> buttonList_;               // owned by the layout's clips
@@ -154,6 +183,19 @@ private:
     std::unique_ptr<HomePanelSet> panelSet_;
     std::vector<std::unique_ptr<DisplayObject>> deferred_;
     float fade_ = 1.0f;
+    std::unique_ptr<FadingWidget> fading_;
+    std::unique_ptr<NameBadge> nameBadge_;
+    ToggleWidget* toggle_ = nullptr; // owned by the toggle area's clip
+    MovieClip* toggleArea_ = nullptr;
+    int toggleMode_ = 0;
+    bool lastLocked_ = false;
+    float counterTimer_ = 0.0f;
+    bool pressesSampled_ = false;
+    float developerRoom_ = 0.0f;
+    String shownRoomCode_;
+    // Touches the screen itself took at their begin, and touches it has heard of (bit per touch id).
+    uint32_t ownTouches_ = 0;
+    uint32_t heardTouches_ = 0;
     int lastOpenedKind_ = -1;
     int presses_ = 0;
 };

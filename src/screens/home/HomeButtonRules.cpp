@@ -1,0 +1,40 @@
+#include "screens/home/HomeButtonRules.h"
+
+#include "app/QLIDManager.h"
+#include "data/rows/Table01Data.h"
+#include "home/HomeModel.h"
+
+namespace ql {
+
+bool isPressSampled(const HomeModel* model, const LongId& player) {
+    const int32_t rate = model != nullptr ? model->getIntValue(kPressSampleRateId, 0) : 0;
+    if (rate <= 0) {
+        return false;
+    }
+    const uint32_t step = 100000u / static_cast<uint32_t>(rate);
+    const uint32_t low = static_cast<uint32_t>(player.getLow());
+    return step == 0 ? low == 0 : low % step == 0;
+}
+
+const TeamRoom::Member* findOwnRoomMember(const TeamRoom* room, const LongId& player) {
+    return room != nullptr ? room->findMember(player) : nullptr;
+}
+
+bool isOwnMemberReady(const TeamRoom* room, const LongId& player) {
+    const TeamRoom::Member* own = findOwnRoomMember(room, player);
+    return own != nullptr && own->isReady;
+}
+
+bool isWebPageOffered(const HomeModel* model) {
+    const Table01Data* language = getCurrentLanguage();
+    return model != nullptr && language != nullptr && !language->linkUrl1.isEmpty() &&
+           model->getIntValue(kWebPageSwitchId, 0) == 1 && model->getIntValue(kWebPageConfigId, 0) == 1;
+}
+
+bool isAccountButtonOffered() { return isServiceFeatureAvailable(); }
+
+bool isAccountSwitchOffered(const QLIDManager* manager) {
+    return isAccountButtonOffered() && manager != nullptr && manager->enabled && manager->accounts.size() > 1;
+}
+
+} // namespace ql

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/TeamRoom.h"
+
+// The home screen's small rules about who sees which button and who is sampled: the analytics sample of
+// the button presses, the ready lock of a room member, the web page, account and account switch buttons'
+// availability. Each reads the running home's model, the room and the account manager; none changes
+// anything. Main thread only.
+
+namespace ql {
+
+class HomeModel;
+class QLIDManager;
+
+// The model's configuration id holding the press sample's rate (a player in 100000 / rate is sampled).
+inline constexpr int32_t kPressSampleRateId = 4;
+// Whether the player's presses are sampled: the low half of the player's id is a whole multiple of
+// 100000 / rate (false without the rate or for a rate of 0 or less; a rate above 100000 samples only a
+// low half of 0).
+bool isPressSampled(const HomeModel* model, const LongId& player);
+
+// The room's member that is the player; null without a room or when the player is not in it.
+const TeamRoom::Member* findOwnRoomMember(const TeamRoom* room, const LongId& player);
+// Whether the player's member of the room has its ready flag (the home's buttons are locked then).
+bool isOwnMemberReady(const TeamRoom* room, const LongId& player);
+
+// The web page button's page: the current language row's page address, when the model's value 10042 and
+// configuration value 18 are both 1; empty otherwise.
+inline constexpr int32_t kWebPageSwitchId = 10042;
+inline constexpr int32_t kWebPageConfigId = 18;
+bool isWebPageOffered(const HomeModel* model);
+
+// The account button is offered while the account service may be shown; the account switch button only
+// when, besides, the manager is enabled and remembers more than one account.
+bool isAccountButtonOffered();
+bool isAccountSwitchOffered(const QLIDManager* manager);
+
+} // namespace ql
