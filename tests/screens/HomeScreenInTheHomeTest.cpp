@@ -19,7 +19,15 @@
 #include "data/DataTables.h"
 #include "files/VirtualFileSystem.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "home/WellKnownRows.h"
+#include "screens/home/NameBadge.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "ui/Button.h"
@@ -119,12 +127,86 @@ TEST_F(HomeScreenInTheHomeTest, TheReadyFlagOfThePlayersRoomMemberLocksTheOtherB
         room->members.push_back(member);
         HomeUiContext::getInstance().teamRoom = std::move(room);
         EXPECT_EQ(screen.readyLocked(), c.locked);
+        // The next frame dims what the lock locks (alpha 0.7), and undims it once the lock goes.
+        screen.update(0.016f);
+        EXPECT_NEAR(screen.findRoleButton(kHomeCounterButton1)->getAlpha(), c.locked ? 0.7f : 1.0f, 0.01f);
+        EXPECT_NEAR(screen.part(7)->getAlpha(), c.locked ? 0.7f : 1.0f, 0.01f);
+        EXPECT_NEAR(screen.part(kHomeRoomPart)->getAlpha(), 1.0f, 0.01f) << "the room's part stays lit";
         const size_t before = test::pendingCommandInts(*home, 549).size();
         screen.onButtonPressed(*groupAction);
         EXPECT_EQ(test::pendingCommandInts(*home, 549).size(), before + (c.locked ? 0u : 1u));
     }
     HomeUiContext::getInstance().teamRoom.reset();
     EXPECT_FALSE(screen.readyLocked()) << "no room, no lock";
+}
+
+// The room code shows (label and text) while the player has one, the side menu can be used and the
+// configuration does not hide it; the message button shows only while the player is in a room.
+TEST_F(HomeScreenInTheHomeTest, TheRoomCodeAndTheMessageButtonShowWithTheRoom) {
+    HomeLayoutScreen& screen = enterHome();
+    MovieClip* codes = screen.part(kHomeRoomCodePart);
+    ASSERT_NE(codes, nullptr);
+    TextField* label = codes->findTextField(homeName(kHomeRoomCodeLabel));
+    TextField* text = codes->findTextField(homeName(kHomeRoomCodeText));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(text, nullptr);
+    Button* message = screen.findRoleButton(kHomeMessageButton);
+    ASSERT_NE(message, nullptr);
+    HomeUiContext& rooms = HomeUiContext::getInstance();
+    HomeSettings* settings = home->logic().getHomeContext()->getLinkedContext();
+    ASSERT_NE(settings, nullptr);
+    screen.update(0.016f);
+    EXPECT_FALSE(label->isVisible()) << "no code";
+    EXPECT_FALSE(message->isVisible()) << "no room";
+    rooms.roomCode = String("K7Q2");
+    rooms.teamRoom = std::make_unique<TeamRoom>();
+    screen.update(0.016f);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->getText(), String("K7Q2"));
+    EXPECT_TRUE(message->isVisible());
+    // An open side menu cannot be used: the code hides with it, and so does the message button.
+    screen.toggleSideMenu(false, false);
+    screen.update(0.016f);
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_FALSE(message->isVisible());
+    screen.toggleSideMenu(true, true);
+    settings->addConfigValue(kRoomCodeConfigId, 1);
+    screen.update(0.016f);
+    EXPECT_FALSE(text->isVisible()) << "configuration value 7 hides it";
+    settings->removeConfigValue(kRoomCodeConfigId);
+    rooms.roomCode = String();
+    rooms.teamRoom.reset();
+}
+
+// The name badge shows the player's name at once and switches its badge between "none" and "some" as the
+// player's count of the tracked resource crosses 1; its sample icon is hidden.
+TEST_F(HomeScreenInTheHomeTest, TheNameBadgeFollowsThePlayersTrackedResource) {
+    HomeLayoutScreen& screen = enterHome();
+    NameBadge* badge = screen.nameBadge();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->button(), screen.findRoleButton(kHomeProfileButton));
+    MovieClip* bar = screen.findPartChild(homeName(kHomeBar));
+    ASSERT_NE(bar, nullptr);
+    TextField* name = bar->findTextField(homeName(kHomeProfileName));
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->getText().isEmpty());
+    MovieClip* clip = bar->findMovieClipByString(String(homeName(kHomeProfileBadge)));
+    ASSERT_NE(clip, nullptr);
+    PlayerState* player = home->logic().getPlayerState();
+    const GameData* row = trackedResourceRow();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(row, nullptr);
+    for (int32_t count : {0, 3, 0}) {
+        SCOPED_TRACE(count);
+        player->setListValue(0, row, count, 0);
+        screen.update(0.016f);
+        EXPECT_EQ(badge->shownCount(), count);
+        EXPECT_EQ(clip->getCurrentFrame(), clip->getFrameIndexByLabel(count < 1 ? NameBadge::kNoneLabel : NameBadge::kSomeLabel));
+        DisplayObject* icon = clip->getChildByName(homeName(kHomeProfileBadgeIcon));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->isVisible());
+    }
 }
 
 // The presses of a player are sampled when the low half of the id is a multiple of 100000 / rate.

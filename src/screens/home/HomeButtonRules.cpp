@@ -2,9 +2,18 @@
 
 #include "app/QLIDManager.h"
 #include "data/rows/Table01Data.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
 
 namespace ql {
+
+int32_t homeConfigValue(const HomeLogic* logic, int32_t id, int32_t fallback) {
+    const HomeContext* context = logic != nullptr ? logic->getHomeContext() : nullptr;
+    const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    return settings != nullptr ? settings->getConfigValue(id, fallback) : fallback;
+}
 
 bool isPressSampled(const HomeModel* model, const LongId& player) {
     const int32_t rate = model != nullptr ? model->getIntValue(kPressSampleRateId, 0) : 0;
@@ -25,10 +34,10 @@ bool isOwnMemberReady(const TeamRoom* room, const LongId& player) {
     return own != nullptr && own->isReady;
 }
 
-bool isWebPageOffered(const HomeModel* model) {
+bool isWebPageOffered(const HomeModel* model, const HomeLogic* logic) {
     const Table01Data* language = getCurrentLanguage();
     return model != nullptr && language != nullptr && !language->linkUrl1.isEmpty() &&
-           model->getIntValue(kWebPageSwitchId, 0) == 1 && model->getIntValue(kWebPageConfigId, 0) == 1;
+           model->getIntValue(kWebPageSwitchId, 0) == 1 && homeConfigValue(logic, kWebPageConfigId) == 1;
 }
 
 bool isAccountButtonOffered() { return isServiceFeatureAvailable(); }

@@ -14,6 +14,14 @@ namespace ql {
 class HomeModel;
 class QLIDManager;
 
+class HomeLogic;
+
+// The home's configuration value of the id (the linked context's entry); fallback without one or
+// without a logic.
+int32_t homeConfigValue(const HomeLogic* logic, int32_t id, int32_t fallback = 0);
+// The room code stays hidden while this configuration value is 1.
+inline constexpr int32_t kRoomCodeConfigId = 7;
+
 // The model's configuration id holding the press sample's rate (a player in 100000 / rate is sampled).
 inline constexpr int32_t kPressSampleRateId = 4;
 // Whether the player's presses are sampled: the low half of the player's id is a whole multiple of
@@ -26,11 +34,11 @@ const TeamRoom::Member* findOwnRoomMember(const TeamRoom* room, const LongId& pl
 // Whether the player's member of the room has its ready flag (the home's buttons are locked then).
 bool isOwnMemberReady(const TeamRoom* room, const LongId& player);
 
-// The web page button's page: the current language row's page address, when the model's value 10042 and
-// configuration value 18 are both 1; empty otherwise.
+// The web page button's page is offered: the current language row has a page address, the model's value
+// 10042 is 1 and the home's configuration value 18 is 1.
 inline constexpr int32_t kWebPageSwitchId = 10042;
 inline constexpr int32_t kWebPageConfigId = 18;
-bool isWebPageOffered(const HomeModel* model);
+bool isWebPageOffered(const HomeModel* model, const HomeLogic* logic);
 
 // The account button is offered while the account service may be shown; the account switch button only
 // when, besides, the manager is enabled and remembers more than one account.

@@ -513,6 +513,52 @@ void HomeLayoutScreen::toggleSideMenu(bool immediate, bool forceClose) {
     sideMenu_->setInteractive(sideMenuOpen_);
 }
 
+bool HomeLayoutScreen::isSideMenuReady() const {
+    if (sideMenu_ == nullptr || sideMenuOpen_) {
+        return false;
+    }
+    const int frame = sideMenu_->getCurrentFrame();
+    return frame <= 0 || frame >= sideMenu_->getFrameCount() - 1;
+}
+
+int HomeLayoutScreen::stage() const {
+    const HomeMode* home = runningHomeMode();
+    return home != nullptr && home->controller() != nullptr ? home->controller()->progressStage() : 0;
+}
+
+bool HomeLayoutScreen::menuAnswer() const {
+    const PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    return top == nullptr || stage() <= 1 || top->homeShowsMenu();
+}
+
+bool HomeLayoutScreen::canUseSideMenu() const { return isSideMenuReady() && menuAnswer(); }
+
+bool HomeLayoutScreen::canShowSideMenu() const {
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    return rooms != nullptr && rooms->teamRoom != nullptr && canUseSideMenu();
+}
+
+void HomeLayoutScreen::refreshRoomCode() {
+    MovieClip* holder = part(kHomeRoomCodePart);
+    TextField* label = holder != nullptr ? holder->findTextField(homeName(kHomeRoomCodeLabel)) : nullptr;
+    TextField* text = holder != nullptr ? holder->findTextField(homeName(kHomeRoomCodeText)) : nullptr;
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    const HomeLogic* logic = runningHomeMode() != nullptr ? &runningHomeMode()->logic() : nullptr;
+    const bool shown = rooms != nullptr && !rooms->roomCode.isEmpty() && canUseSideMenu() &&
+                       homeConfigValue(logic, kRoomCodeConfigId) != 1;
+    for (TextField* field : {label, text}) {
+        if (field != nullptr) {
+            field->setVisible(shown);
+        }
+    }
+    // The text only when it changed: setting a text lays it out again.
+    if (shown && text != nullptr && !(rooms->roomCode == shownRoomCode_)) {
+        shownRoomCode_ = rooms->roomCode;
+        text->setText(shownRoomCode_);
+    }
+}
+
 void HomeLayoutScreen::layout() { ++layouts; }
 
 void HomeLayoutScreen::buildPanels() { ++panelBuilds; }
@@ -899,7 +945,9 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         return sendMessageOfType(14353);
     }
     if (is(button, kHomeWebPageButton)) {
-        return isWebPageOffered(currentHomeModel()) && !isOpen(kWebPagePopupKind) &&
+        const HomeMode* home = runningHomeMode();
+        return isWebPageOffered(currentHomeModel(), home != nullptr ? &home->logic() : nullptr) &&
+               !isOpen(kWebPagePopupKind) &&
                openPopup(kWebPagePopupKind, false, false);
     }
     if (is(button, kHomeAccountButton) || is(button, kHomeAccountSwitchButton)) {
@@ -1001,9 +1049,23 @@ void HomeLayoutScreen::update(float dt) {
     if (toggle_ != nullptr) {
         toggle_->update(dt);
     }
+    // The side menu and its button show while the top popup lets them; the message button while in a room.
+    const bool menu = menuAnswer();
+    for (DisplayObject* object : {static_cast<DisplayObject*>(findRoleButton(kHomeSideMenuButton)),
+                                  static_cast<DisplayObject*>(sideMenu_)}) {
+        if (object != nullptr) {
+            object->setVisible(menu);
+        }
+    }
     refreshAccountButtons(false);
+    refreshRoomCode();
+    if (Button* message = findRoleButton(kHomeMessageButton)) {
+        message->setVisible(canShowSideMenu());
+    }
     applyDeveloperButton();
-    placeSideBar(false);
+    const PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    placeSideBar(top != nullptr && top->homeUsesAltSideStart());
     if (panelSet_ != nullptr) {
         panelSet_->refreshTargetButton();
         panelSet_->updateTransition(dt);

@@ -89,6 +89,12 @@ public:
     void liftCornerClip(bool lift);
     bool cornerLifted() const { return cornerIndex_ >= 0; }
     void toggleSideMenu(bool immediate, bool forceClose);
+    // The side menu exists, is closed and stands at its first or last frame.
+    bool isSideMenuReady() const;
+    // The side menu is ready and the top popup (if any, once past the first stage) shows the menu.
+    bool canUseSideMenu() const;
+    // canUseSideMenu while the player is in a room.
+    bool canShowSideMenu() const;
     bool sideMenuOpen() const { return sideMenuOpen_; }
 
     // The home screen's operations.
@@ -147,6 +153,10 @@ private:
     void createTexts();
     void refreshAccountButtons(bool atStart);
     void refreshRoomCode();
+    // The player's stage (0 outside the home; above 1 once past the first steps).
+    int stage() const;
+    // The top popup's answers: whether the side menu shows (true without a popup or before stage 2).
+    bool menuAnswer() const;
     void applyDeveloperButton();
     void createToggle();
     // Dims what the ready lock locks (and undims it when the lock goes); the counters refresh at once.
