@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestPopupManager.h"
+#include "app/CodedBreadcrumbs.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 #include "screens/home/FadingWidget.h"
@@ -374,6 +375,23 @@ TEST_F(HomeLayoutScreenTest, APopupOnTopDropsTheFlightsToTheHomeCountersButTheEn
         EXPECT_EQ(popups->getFlyingCount(2), c.kindTwoLeft);
         closePopups();
     }
+}
+
+// The screen's teardown leaves a crash-report breadcrumb of code 0.
+std::vector<int>& breadcrumbCodes() {
+    static std::vector<int> codes;
+    return codes;
+}
+
+TEST_F(HomeLayoutScreenTest, TheTeardownLeavesBreadcrumbZero) {
+    const CodedBreadcrumbSink before = codedBreadcrumbSink();
+    breadcrumbCodes().clear();
+    setCodedBreadcrumbSink([](int code) { breadcrumbCodes().push_back(code); });
+    stage.root().removeChild(screen.get());
+    screen.reset();
+    setCodedBreadcrumbSink(before);
+    EXPECT_EQ(breadcrumbCodes(), std::vector<int>{0});
+    screen = std::make_unique<HomeLayoutScreen>();
 }
 
 // Objects handed to the deferred-delete list leave their parent at once and are deleted at the next update.

@@ -209,6 +209,29 @@ TEST_F(HomeScreenInTheHomeTest, TheNameBadgeFollowsThePlayersTrackedResource) {
     }
 }
 
+// A notice request made before the home is taken by the next screen: its first update adds the notice
+// command once, with bit 11 added to configuration value 28.
+TEST_F(HomeScreenInTheHomeTest, ANoticeRequestedBeforeTheHomeIsAddedOnceByTheFirstUpdate) {
+    requestNoticeOnNextHome();
+    HomeLayoutScreen& screen = enterHome();
+    EXPECT_FALSE(takeNoticeOnNextHome()) << "the screen took it";
+    screen.update(0.016f);
+    screen.update(0.016f);
+    const auto sent = test::pendingCommandInts(*home, 567);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, 0x800);
+}
+
+TEST(HomeNoticeValue, BitElevenIsAddedUnlessBitTenOrElevenIsSet) {
+    const struct {
+        int32_t config;
+        int32_t value;
+    } cases[] = {{0, 0x800}, {5, 0x805}, {0x800, -1}, {0x400, -1}, {0xC00, -1}, {-1, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(openNoticeValue(c.config), c.value) << c.config;
+    }
+}
+
 // The presses of a player are sampled when the low half of the id is a multiple of 100000 / rate.
 TEST(HomePressSample, TheLowHalfOfThePlayersIdIsAMultipleOfTheRatesStep) {
     const struct {

@@ -15,6 +15,26 @@ int32_t homeConfigValue(const HomeLogic* logic, int32_t id, int32_t fallback) {
     return settings != nullptr ? settings->getConfigValue(id, fallback) : fallback;
 }
 
+namespace {
+bool gNoticeOnNextHome = false;
+} // namespace
+
+void requestNoticeOnNextHome() { gNoticeOnNextHome = true; }
+
+bool takeNoticeOnNextHome() {
+    const bool pending = gNoticeOnNextHome;
+    gNoticeOnNextHome = false;
+    return pending;
+}
+
+int32_t openNoticeValue(int32_t config28) {
+    const auto bits = static_cast<uint32_t>(config28);
+    if ((bits & 0x800u) != 0 || (bits & 0x400u) != 0) {
+        return -1;
+    }
+    return static_cast<int32_t>(bits | 0x800u);
+}
+
 bool isPressSampled(const HomeModel* model, const LongId& player) {
     const int32_t rate = model != nullptr ? model->getIntValue(kPressSampleRateId, 0) : 0;
     if (rate <= 0) {

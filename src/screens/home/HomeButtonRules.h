@@ -22,6 +22,15 @@ int32_t homeConfigValue(const HomeLogic* logic, int32_t id, int32_t fallback = 0
 // The room code stays hidden while this configuration value is 1.
 inline constexpr int32_t kRoomCodeConfigId = 7;
 
+// Asks the next home screen to open the notices once (the screen takes the request at construction and
+// its first update adds the notice command); taken: whether a request was pending (it is cleared).
+void requestNoticeOnNextHome();
+bool takeNoticeOnNextHome();
+// The notice command's value: configuration value 28 with bit 11 set, or -1 when nothing is to be sent
+// (bit 11 already set, or bit 10 set).
+inline constexpr int32_t kNoticeConfigId = 28;
+int32_t openNoticeValue(int32_t config28);
+
 // The model's configuration id holding the press sample's rate (a player in 100000 / rate is sampled).
 inline constexpr int32_t kPressSampleRateId = 4;
 // Whether the player's presses are sampled: the low half of the player's id is a whole multiple of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/CodedBreadcrumbs.h"
 #include "app/DebugOptions.h"
 #include "app/HomeMode.h"
 #include "app/HomeUiContext.h"
@@ -182,6 +183,7 @@ HomeLayoutScreen::HomeLayoutScreen() {
     if (const HomeMode* home = runningHomeMode()) {
         pressesSampled_ = isPressSampled(currentHomeModel(), home->playerId());
     }
+    noticeRequested_ = takeNoticeOnNextHome();
     reportMissingChildren();
 }
 
@@ -290,6 +292,7 @@ int HomeLayoutScreen::reportMissingChildren() const {
 }
 
 HomeLayoutScreen::~HomeLayoutScreen() {
+    addAppCodedBreadcrumb(0);
     flushDeferredDeletes();
     panelSet_.reset();
     liftCornerClip(false);
@@ -760,7 +763,11 @@ bool HomeLayoutScreen::addHomeCommand(int type, int32_t value) {
         return false;
     }
     std::unique_ptr<Command> command;
-    if (type == 549) {
+    if (type == 567) {
+        auto notice = std::make_unique<SetProgressFlag28Command>();
+        notice->setInt(0, value);
+        command = std::move(notice);
+    } else if (type == 549) {
         auto flag = std::make_unique<SetProgressFlag24Command>();
         flag->setBool(0, value != 0);
         command = std::move(flag);
@@ -1066,6 +1073,15 @@ void HomeLayoutScreen::update(float dt) {
     const PopupManager* popups = PopupManager::findInstance();
     const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     placeSideBar(top != nullptr && top->homeUsesAltSideStart());
+    // The notices asked for before this home: once, unless they are open already.
+    if (noticeRequested_) {
+        noticeRequested_ = false;
+        const HomeMode* home = runningHomeMode();
+        const int32_t value = openNoticeValue(homeConfigValue(home != nullptr ? &home->logic() : nullptr, kNoticeConfigId));
+        if (value >= 0) {
+            addHomeCommand(567, value);
+        }
+    }
     if (panelSet_ != nullptr) {
         panelSet_->refreshTargetButton();
         panelSet_->updateTransition(dt);

@@ -200,6 +200,7 @@ private:
     int toggleMode_ = 0;
     bool lastLocked_ = false;
     float counterTimer_ = 0.0f;
+    bool noticeRequested_ = false;
     bool pressesSampled_ = false;
     float developerRoom_ = 0.0f;
     String shownRoomCode_;
