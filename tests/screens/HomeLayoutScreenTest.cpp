@@ -109,7 +109,7 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
                  {kHomeEntryInfoButton, 41}, {kHomeConnectionButton, kConnectionPopupKind}, {kHomePlayerListButton, 37},
                  {kHomeRoomButton, 32},      {kHomeRoomButton3, 32},         {kHomeEntrySwitchButton, 68},
                  {kHomeEntryButton, 75},     {kHomeCharacterChoiceButton, 75}, {kHomeButton95, 95},
-                 {kHomeEntrySelectorButton, 26}, {kHomeEntryListButton, 26},
+                 {kHomeEntrySelectorButton, 26},
                  {kHomeProfileButton, PopupManager::kPagedPopupKind},
                  {kHomeSeasonRankingButton, PopupManager::kPagedPopupKind},
                  {kHomeRankingButton, PopupManager::kPagedPopupKind}};
@@ -236,7 +236,7 @@ TEST_F(HomeLayoutScreenTest, TheFadingWidgetFollowsTheFadeValue) {
     FadingWidget* fading = screen->fadingWidget();
     ASSERT_NE(fading, nullptr);
     ASSERT_EQ(fading->button(), &button(kHomeEntryIndexButton));
-    screen->onButtonPressed(button(kHomeEntryListButton));
+    screen->onButtonPressed(button(kHomeEntrySelectorButton));
     ASSERT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kEntryListKind);
     for (int i = 0; i < 30; ++i) {
         frame(0.05f);
@@ -308,7 +308,7 @@ TEST_F(HomeLayoutScreenTest, TheCornerClipRisesOverTheEntryListAndReturnsToItsPl
     Sprite* place = corner->getParent();
     const int index = corner->getIndexInParent();
     const QuadRect before = corner->getStageBounds();
-    screen->onButtonPressed(button(kHomeEntryListButton));
+    screen->onButtonPressed(button(kHomeEntrySelectorButton));
     ASSERT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kEntryListKind);
     for (float dt : {0.016f, 10.0f, 0.5f}) {
         frame(dt);

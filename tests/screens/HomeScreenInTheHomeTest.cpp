@@ -32,6 +32,7 @@
 #include "screens/home/HomeLayoutScreen.h"
 #include "ui/Button.h"
 #include "ui/Popup.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -206,6 +207,62 @@ TEST_F(HomeScreenInTheHomeTest, TheNameBadgeFollowsThePlayersTrackedResource) {
         DisplayObject* icon = clip->getChildByName(homeName(kHomeProfileBadgeIcon));
         ASSERT_NE(icon, nullptr);
         EXPECT_FALSE(icon->isVisible());
+    }
+}
+
+class EntryListProbe final : public Popup {
+public:
+    EntryListProbe() : Popup(HomeLayoutScreen::kEntryListKind) {}
+};
+
+// The side bar's entry list opens only while the list is switched on, the player's progress reaches the
+// model's threshold and the player is alone in the room (if any) and not ready; otherwise a floating text
+// and no popup (and the press leaves the side menu as it was).
+TEST_F(HomeScreenInTheHomeTest, TheEntryListOpensOnlyWhenItsSwitchProgressAndRoomAllowIt) {
+    if (!PopupKindRegistry::instance().isRegistered(HomeLayoutScreen::kEntryListKind)) {
+        PopupKindRegistry::instance().registerKind<EntryListProbe>(HomeLayoutScreen::kEntryListKind, String("home_entry_list_probe"),
+                                                                   [](int) { return std::make_unique<EntryListProbe>(); });
+    }
+    HomeLayoutScreen& screen = enterHome();
+    HomeSettings* progress = home->logic().getHomeContext()->getLinkedContext();
+    HomeModel* model = currentHomeModel();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(model, nullptr);
+    const int32_t needed = model->getValueOrDefault(10027);
+    const struct {
+        int32_t listSwitch;
+        int32_t progressValue;
+        int members; // 0: no room
+        bool ready;
+        bool opens;
+    } cases[] = {{1, needed, 0, false, true},     {0, needed, 0, false, false}, {1, needed - 1, 0, false, false},
+                 {1, needed, 1, false, true},     {1, needed, 2, false, false}, {1, needed, 1, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listSwitch << " " << c.progressValue << " " << c.members << " " << c.ready);
+        model->configValues.insert(model->configValues.begin(), ConfigValue{10023, c.listSwitch});
+        progress->headValues[HomeSettings::kScoreTotal] = c.progressValue;
+        if (c.members > 0) {
+            auto room = std::make_unique<TeamRoom>();
+            for (int i = 0; i < c.members; ++i) {
+                TeamRoom::Member member;
+                member.id = i == 0 ? kPlayer : LongId(8, i);
+                member.isReady = i == 0 && c.ready;
+                room->members.push_back(member);
+            }
+            HomeUiContext::getInstance().teamRoom = std::move(room);
+        }
+        popups->updateFloatingTexts(100.0f); // the texts of the case before are gone
+        ASSERT_EQ(popups->liveFloatingTexts(), 0);
+        EXPECT_EQ(screen.openEntryList(), c.opens);
+        EXPECT_EQ(popups->findPopupByType(HomeLayoutScreen::kEntryListKind) != nullptr, c.opens);
+        EXPECT_EQ(popups->liveFloatingTexts(), c.opens ? 0 : 1);
+        EXPECT_FALSE(screen.openEntryList()) << "never twice";
+        popups->closeAll();
+        for (int i = 0; i < 3; ++i) {
+            popups->update(0.016f);
+        }
+        model->configValues.erase(model->configValues.begin());
+        HomeUiContext::getInstance().teamRoom.reset();
     }
 }
 

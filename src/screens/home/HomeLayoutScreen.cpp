@@ -11,7 +11,12 @@
 #include "app/HomeShortcuts.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "core/StringBuilder.h"
 #include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
 #include "home/HomeScreenModel.h"
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
@@ -70,6 +75,13 @@ constexpr const char kNoticeKey[] = "home.notice";
 constexpr const char kRoomCodeLabelKey[] = "home.room_code";
 constexpr const char kDeveloperTitleKey[] = "home.developer";
 constexpr const char kToggleLabelKey[] = "home.toggle";
+constexpr const char kEntryListProgressKey[] = "home.entry_list_progress";
+constexpr const char kEntryListReadyKey[] = "home.entry_list_ready";
+constexpr const char kEntryListRoomKey[] = "home.entry_list_room";
+constexpr const char kEntryListClosedKey[] = "home.entry_list_closed";
+// The entry list opens while model value 10023 is 1 and the progress reaches model value 10027.
+constexpr int32_t kEntryListSwitchId = 10023;
+constexpr int32_t kEntryListProgressId = 10027;
 constexpr const char kToggleHiddenLabel[] = "hidden";
 // The account window's view of the account switch.
 constexpr const char kAccountSwitchView[] = "switch_account";
@@ -898,15 +910,14 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         return false; // the battle start belongs to the home's start requests
     }
     if (is(button, kHomeEntrySelectorButton)) {
-        return !isOpen(kEntryListKind) && openPopup(kEntryListKind, false, false);
+        return openEntryListAt(-1);
     }
     if (is(button, kHomeEntryListButton)) {
-        if (isOpen(kEntryListKind) || !openPopup(kEntryListKind, false, false)) {
+        if (!openEntryList()) {
             refresh = false;
             closeMenu = false;
             return false;
         }
-        fade_ = 0.0f;
         return true;
     }
     if (is(button, kHomeRoomButton) || is(button, kHomeGroupModeRoomButton) || is(button, kHomeGroupBanner)) {
@@ -980,6 +991,66 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         return false;
     }
     return false;
+}
+
+bool HomeLayoutScreen::openEntryList() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || popups->findPopupByType(kEntryListKind) != nullptr) {
+        return false;
+    }
+    const HomeMode* home = runningHomeMode();
+    const HomeModel* model = currentHomeModel();
+    const HomeContext* context = home != nullptr ? home->logic().getHomeContext() : nullptr;
+    const HomeSettings* progress = context != nullptr ? context->getLinkedContext() : nullptr;
+    const int32_t value = progress != nullptr ? progress->headValues[HomeSettings::kScoreTotal] : 0;
+    const int32_t needed = model != nullptr ? model->getValueOrDefault(kEntryListProgressId)
+                                            : HomeModel::defaultValue(kEntryListProgressId);
+    const bool listOpen = (model != nullptr ? model->getValueOrDefault(kEntryListSwitchId)
+                                            : HomeModel::defaultValue(kEntryListSwitchId)) == 1;
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    const TeamRoom* room = rooms != nullptr ? rooms->teamRoom.get() : nullptr;
+    const bool ready = home != nullptr && isOwnMemberReady(room, home->playerId());
+    const bool crowded = room != nullptr && (room->members.size() > 1 || !room->invites.empty());
+    if (!listOpen || value < needed || crowded || ready) {
+        String text;
+        if (value < needed) {
+            text = localizedTextOr(kEntryListProgressKey, "Reach {0} to open the list")
+                       .replace(String("{0}"), formatNumber(needed, true));
+        } else if (ready) {
+            text = localizedTextOr(kEntryListReadyKey, "You are ready");
+        } else if (crowded) {
+            text = localizedTextOr(kEntryListRoomKey, "Not while others are in the room");
+        } else {
+            text = localizedTextOr(kEntryListClosedKey, "The list is closed");
+        }
+        popups->showFloatingText(text);
+        return false;
+    }
+    if (home == nullptr || home->player() == nullptr || !openPopup(kEntryListKind, false, false)) {
+        return false;
+    }
+    fade_ = 0.0f;
+    return true;
+}
+
+bool HomeLayoutScreen::openEntryListAt(int /*mode*/) {
+    if (HomeMode* home = runningHomeMode()) {
+        home->refreshHomeScreen(0, nullptr);
+    }
+    if (isReadyLocked()) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingTextCentred(localizedTextOr(kEntryListReadyKey, "You are ready"));
+        }
+        return false;
+    }
+    // An entry list already open stays the one shown.
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || popups->findPopupByType(kEntryListKind) != nullptr ||
+        !openPopup(kEntryListKind, false, false)) {
+        return false;
+    }
+    fade_ = 0.0f;
+    return true;
 }
 
 bool HomeLayoutScreen::hasOpenSubPanel() const { return sideMenuOpen_ || (panelSet_ != nullptr && panelSet_->isOpen()); }

@@ -96,6 +96,13 @@ public:
     // canUseSideMenu while the player is in a room.
     bool canShowSideMenu() const;
     bool sideMenuOpen() const { return sideMenuOpen_; }
+    // The entry list (popup 26) from the side bar: only while the list is open to the player (model value
+    // 10023 and enough progress) and the player waits alone in the room, if any; false with a floating text
+    // otherwise, or when it is open already.
+    bool openEntryList();
+    // The entry list from the entry selector (mode -1): refused with a floating text only while the
+    // player's room member is ready.
+    bool openEntryListAt(int mode);
 
     // The home screen's operations.
     void layout() override;
