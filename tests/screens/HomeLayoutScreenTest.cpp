@@ -254,6 +254,19 @@ TEST_F(HomeLayoutScreenTest, TheFadingWidgetFollowsTheFadeValue) {
     }
 }
 
+// The level and info text buttons show one text bubble (id 1026) at the button and no popup; the press
+// leaves the home as it was.
+TEST_F(HomeLayoutScreenTest, TheLevelAndInfoTextButtonsShowATextBubble) {
+    for (int role : {kHomeLevelButton, kHomeInfoTextButton}) {
+        SCOPED_TRACE(homeName(role));
+        popups->refreshTopPopupOnly(); // the bubble of the case before goes
+        tapCentre(button(role));
+        ASSERT_NE(popups->transientPopup(), nullptr);
+        EXPECT_EQ(popups->transientPopup()->getId(), 1026);
+        EXPECT_EQ(popups->getPopupCount(), 0);
+    }
+}
+
 // The panels of the home's context menu: 8009 opens the member popup for the target, 8000 a paged popup for
 // its profile; each press closes the set.
 TEST_F(HomeLayoutScreenTest, TheContextMenuPanelsActOnTheTargetAndCloseTheSet) {

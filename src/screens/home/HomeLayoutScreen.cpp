@@ -41,6 +41,7 @@
 #include "ui/PopupManager.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/Stage.h"
+#include "ui/TextBubble.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -75,6 +76,13 @@ constexpr const char kNoticeKey[] = "home.notice";
 constexpr const char kRoomCodeLabelKey[] = "home.room_code";
 constexpr const char kDeveloperTitleKey[] = "home.developer";
 constexpr const char kToggleLabelKey[] = "home.toggle";
+constexpr const char kInfoTextKey[] = "home.info_text";
+constexpr const char kLevelTextKey[] = "home.level_text";
+constexpr const char kLevelText14Key[] = "home.level_text_14";
+constexpr const char kLevelText31Key[] = "home.level_text_31";
+// The level and info bubbles: under the button's middle, one bubble id for both.
+constexpr int kInfoBubbleAlign = 17;
+constexpr int kInfoBubbleId = 1026;
 constexpr const char kEntryListProgressKey[] = "home.entry_list_progress";
 constexpr const char kEntryListReadyKey[] = "home.entry_list_ready";
 constexpr const char kEntryListRoomKey[] = "home.entry_list_room";
@@ -987,8 +995,19 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         return true;
     }
     if (is(button, kHomeLevelButton) || is(button, kHomeInfoTextButton)) {
+        // A text bubble under the button (the level's text by what the model says of the level track).
         refresh = false;
-        return false;
+        String text;
+        if (is(button, kHomeInfoTextButton)) {
+            text = localizedTextOr(kInfoTextKey, "Info");
+        } else {
+            const HomeModel* model = currentHomeModel();
+            const char* key = model != nullptr && model->getValueOrDefault(31) == 1   ? kLevelText31Key
+                              : model != nullptr && model->getValueOrDefault(14) == 1 ? kLevelText14Key
+                                                                                      : kLevelTextKey;
+            text = localizedTextOr(key, "Level");
+        }
+        return showTextPopupUntitled(text, &button, kInfoBubbleAlign, kInfoBubbleId, 0, false, false, 0.0f) != nullptr;
     }
     return false;
 }
