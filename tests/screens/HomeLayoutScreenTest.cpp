@@ -9,6 +9,7 @@
 
 #include "TestPopupManager.h"
 #include "app/CodedBreadcrumbs.h"
+#include "app/QLIDManager.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 #include "screens/home/FadingWidget.h"
@@ -264,6 +265,47 @@ TEST_F(HomeLayoutScreenTest, TheLevelAndInfoTextButtonsShowATextBubble) {
         ASSERT_NE(popups->transientPopup(), nullptr);
         EXPECT_EQ(popups->transientPopup()->getId(), 1026);
         EXPECT_EQ(popups->getPopupCount(), 0);
+    }
+}
+
+// The account button shows while the account service may be shown and opens its window; the switch button
+// also needs several remembered accounts and opens the window on the switch view. Without the service
+// both stay hidden and their presses open nothing.
+TEST_F(HomeLayoutScreenTest, TheAccountButtonsFollowTheAccountService) {
+    const struct {
+        bool service;
+        int accounts;
+        bool accountShown;
+        bool switchShown;
+    } cases[] = {{false, 2, false, false}, {true, 1, true, false}, {true, 2, true, true}};
+    QLIDManager* const before = getQLIDManager();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.service << " " << c.accounts);
+        LocalQLIDManager manager;
+        manager.enabled = c.service;
+        manager.severalAccountsEnabled = true;
+        manager.accounts.resize(static_cast<size_t>(c.accounts));
+        std::vector<String> views;
+        manager.setWindowListener([&views](const String& view) { views.push_back(view); });
+        setQLIDManager(&manager);
+        stage.root().removeChild(screen.get());
+        screen = std::make_unique<HomeLayoutScreen>();
+        stage.root().addChildAt(screen.get(), 0);
+        Button& account = button(kHomeAccountButton);
+        Button& accountSwitch = button(kHomeAccountSwitchButton);
+        EXPECT_EQ(account.isVisible(), c.accountShown);
+        EXPECT_EQ(accountSwitch.isVisible(), c.switchShown);
+        screen->onButtonPressed(account);
+        screen->onButtonPressed(accountSwitch);
+        std::vector<String> expected;
+        if (c.accountShown) {
+            expected.push_back(String());
+        }
+        if (c.switchShown) {
+            expected.push_back(String("switch_account"));
+        }
+        EXPECT_EQ(views, expected);
+        setQLIDManager(before);
     }
 }
 

@@ -63,7 +63,7 @@ bool isWebPageOffered(const HomeModel* model, const HomeLogic* logic) {
 bool isAccountButtonOffered() { return isServiceFeatureAvailable(); }
 
 bool isAccountSwitchOffered(const QLIDManager* manager) {
-    return isAccountButtonOffered() && manager != nullptr && manager->enabled && manager->accounts.size() > 1;
+    return isAccountButtonOffered() && manager != nullptr && manager->hasSeveralAccounts();
 }
 
 } // namespace ql
