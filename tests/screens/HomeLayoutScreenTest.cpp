@@ -18,6 +18,7 @@
 #include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
@@ -125,6 +126,12 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
         EXPECT_EQ(popups->getTopPopup()->getKind(), c.kind);
         closePopups();
     }
+}
+
+// The message button clicks with the ordinary button sound; the other layout buttons keep the game's.
+TEST_F(HomeLayoutScreenTest, TheMessageButtonClicksAsAnOrdinaryButton) {
+    EXPECT_EQ(static_cast<GameButton&>(button(kHomeMessageButton)).getSound(), Panel::buttonSound());
+    EXPECT_EQ(static_cast<GameButton&>(button(kHomePlayButton)).getSound(), getGameButtonSound());
 }
 
 // The three slot buttons share one name; each is found under its own slot and knows its index.

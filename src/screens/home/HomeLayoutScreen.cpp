@@ -198,6 +198,10 @@ HomeLayoutScreen::HomeLayoutScreen() {
     for (int id : kHomePanels) {
         panelSet_->addPanel(id);
     }
+    // The message button clicks as the ordinary buttons do, not as a game button.
+    if (Button* message = findRoleButton(kHomeMessageButton)) {
+        static_cast<GameButton*>(message)->setSound(Panel::buttonSound());
+    }
     createTexts();
     // Whether this player's presses are sampled, once for the screen's life.
     if (const HomeMode* home = runningHomeMode()) {
