@@ -135,6 +135,14 @@ HomeLayoutScreen::HomeLayoutScreen() {
     }
     createToggle();
     createLayoutButtons();
+    sideMenuButton_ = findRoleButton(kHomeSideMenuButton);
+    messageButton_ = findRoleButton(kHomeMessageButton);
+    accountButton_ = findRoleButton(kHomeAccountButton);
+    developerButton_ = findRoleButton(kHomeDeveloperButton);
+    if (MovieClip* codes = part(kHomeRoomCodePart)) {
+        roomCodeLabel_ = codes->findTextField(homeName(kHomeRoomCodeLabel));
+        roomCodeText_ = codes->findTextField(homeName(kHomeRoomCodeText));
+    }
     // The layout's marked children are game buttons.
     if (Button* play = findRoleButton(kHomePlayButton)) {
         static_cast<GameButton*>(play)->setLabel(localizedTextOr(kPlayTextKey, "Play"));
@@ -199,8 +207,8 @@ HomeLayoutScreen::HomeLayoutScreen() {
         panelSet_->addPanel(id);
     }
     // The message button clicks as the ordinary buttons do, not as a game button.
-    if (Button* message = findRoleButton(kHomeMessageButton)) {
-        static_cast<GameButton*>(message)->setSound(Panel::buttonSound());
+    if (messageButton_ != nullptr) {
+        static_cast<GameButton*>(messageButton_)->setSound(Panel::buttonSound());
     }
     createTexts();
     // Whether this player's presses are sampled, once for the screen's life.
@@ -245,7 +253,7 @@ void HomeLayoutScreen::applyReadyLock(bool locked) {
 }
 
 void HomeLayoutScreen::applyDeveloperButton() {
-    Button* developer = findRoleButton(kHomeDeveloperButton);
+    Button* developer = developerButton_;
     if (developer == nullptr) {
         return;
     }
@@ -266,7 +274,7 @@ void HomeLayoutScreen::applyDeveloperButton() {
 }
 
 void HomeLayoutScreen::refreshAccountButtons(bool atStart) {
-    Button* account = findRoleButton(kHomeAccountButton);
+    Button* account = accountButton_;
     if (account != nullptr && (atStart || !account->isVisible())) {
         account->setVisible(isAccountButtonOffered());
     }
@@ -567,9 +575,8 @@ bool HomeLayoutScreen::canShowSideMenu() const {
 }
 
 void HomeLayoutScreen::refreshRoomCode() {
-    MovieClip* holder = part(kHomeRoomCodePart);
-    TextField* label = holder != nullptr ? holder->findTextField(homeName(kHomeRoomCodeLabel)) : nullptr;
-    TextField* text = holder != nullptr ? holder->findTextField(homeName(kHomeRoomCodeText)) : nullptr;
+    TextField* label = roomCodeLabel_;
+    TextField* text = roomCodeText_;
     const HomeUiContext* rooms = HomeUiContext::findInstance();
     const HomeLogic* logic = runningHomeMode() != nullptr ? &runningHomeMode()->logic() : nullptr;
     const bool shown = rooms != nullptr && !rooms->roomCode.isEmpty() && canUseSideMenu() &&
@@ -1152,7 +1159,7 @@ void HomeLayoutScreen::update(float dt) {
     }
     // The side menu and its button show while the top popup lets them; the message button while in a room.
     const bool menu = menuAnswer();
-    for (DisplayObject* object : {static_cast<DisplayObject*>(findRoleButton(kHomeSideMenuButton)),
+    for (DisplayObject* object : {static_cast<DisplayObject*>(sideMenuButton_),
                                   static_cast<DisplayObject*>(sideMenu_)}) {
         if (object != nullptr) {
             object->setVisible(menu);
@@ -1160,14 +1167,14 @@ void HomeLayoutScreen::update(float dt) {
     }
     refreshAccountButtons(false);
     refreshRoomCode();
-    if (Button* message = findRoleButton(kHomeMessageButton)) {
-        message->setVisible(canShowSideMenu());
+    if (messageButton_ != nullptr) {
+        messageButton_->setVisible(canShowSideMenu());
     }
     applyDeveloperButton();
     const PopupManager* popups = PopupManager::findInstance();
     const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     placeSideBar(top != nullptr && top->homeUsesAltSideStart());
-    // The notices asked for before this home: once, unless they are open already.
+    // The notices asked for before this home: once, unless configuration value 28 marks them asked for.
     if (noticeRequested_) {
         noticeRequested_ = false;
         const HomeMode* home = runningHomeMode();

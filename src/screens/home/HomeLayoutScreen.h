@@ -28,6 +28,7 @@ class HomePanelSet;
 class MovieClip;
 class Popup;
 class TabPage;
+class TextField;
 struct ScreenChildName;
 struct TouchEvent;
 
@@ -200,6 +201,13 @@ private:
     std::unique_ptr<HomePanelSet> panelSet_;
     std::vector<std::unique_ptr<DisplayObject>> deferred_;
     float fade_ = 1.0f;
+    // The buttons and texts the update addresses every frame, kept at construction.
+    Button* sideMenuButton_ = nullptr;
+    Button* messageButton_ = nullptr;
+    Button* accountButton_ = nullptr;
+    Button* developerButton_ = nullptr;
+    TextField* roomCodeLabel_ = nullptr;
+    TextField* roomCodeText_ = nullptr;
     std::unique_ptr<FadingWidget> fading_;
     std::unique_ptr<NameBadge> nameBadge_;
     ToggleWidget* toggle_ = nullptr; // owned by the toggle area's clip
