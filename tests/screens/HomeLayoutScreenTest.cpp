@@ -142,6 +142,7 @@ TEST_F(HomeLayoutScreenTest, TheSlotButtonsAreToldApartByTheirSlot) {
         Button* slotButton = screen->findButtonIn(homeName(kHomeSlotButton), slot);
         ASSERT_NE(slotButton, nullptr);
         EXPECT_EQ(screen->slotIndexOf(slotButton), i);
+        EXPECT_EQ(static_cast<GameButton*>(slotButton)->getIntTag(), i);
         tapCentre(*slotButton);
         EXPECT_EQ(screen->lastOpenedKind(), 104);
         closePopups();

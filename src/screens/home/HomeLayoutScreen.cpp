@@ -180,6 +180,10 @@ HomeLayoutScreen::HomeLayoutScreen() {
     for (int i = 0; i < 3; ++i) {
         MovieClip* slot = findPartChild(homeName(kHomeSlot1 + i));
         slotButtons_[static_cast<size_t>(i)] = findButtonIn(homeName(kHomeSlotButton), slot);
+        // The button carries its slot's index for whoever it reports to.
+        if (Button* slotButton = slotButtons_[static_cast<size_t>(i)]) {
+            static_cast<GameButton*>(slotButton)->setIntTag(i);
+        }
     }
     if (Button* quality = findRoleButton(kHomeConnectionQualityButton)) {
         quality->setVisible(false);
@@ -257,7 +261,8 @@ void HomeLayoutScreen::applyDeveloperButton() {
     if (developer == nullptr) {
         return;
     }
-    if (developerRoom_ == 0.0f) {
+    if (!developerTitled_) {
+        developerTitled_ = true;
         static_cast<GameButton*>(developer)->setLabel(localizedTextOr(kDeveloperTitleKey, "Developer"));
         developerRoom_ = developer->getWidth();
         if (const Button* room = findRoleButton(kHomeRoomButton)) {

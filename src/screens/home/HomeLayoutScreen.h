@@ -218,6 +218,7 @@ private:
     bool noticeRequested_ = false;
     bool pressesSampled_ = false;
     float developerRoom_ = 0.0f;
+    bool developerTitled_ = false;
     String shownRoomCode_;
     // Touches the screen itself took at their begin, and touches it has heard of (bit per touch id).
     uint32_t ownTouches_ = 0;
