@@ -1,6 +1,7 @@
 #include "screens/home/HomeLayoutScreen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/CodedBreadcrumbs.h"
 #include "app/DebugOptions.h"
@@ -691,7 +692,7 @@ void HomeLayoutScreen::markTouchPending(int touchId) {
     HomeScreen::markTouchPending(touchId);
     // A button of the home took the touch's begin: the overlays close before the button's press comes, but
     // not the overlay the touch is on, whose press needs its target (its own press refreshes the home).
-    if (first && (ownTouches_ & bit) == 0) {
+    if (bit != 0 && first && (ownTouches_ & bit) == 0) {
         closeOverlaysForChildTouch(touchId);
     }
 }
