@@ -100,6 +100,8 @@ public:
     std::deque<LongId> pendingExternalInvitees;
     bool createRequestPending = false;
     std::unique_ptr<LongId> lastRoomId;
+    // The code of the room the player invited into (shown on the home screen; empty without one).
+    String roomCode;
     int32_t lastActivityState = -1;
     std::vector<LongId> announcedMembers;
     std::deque<TeamInvitation> invitations;

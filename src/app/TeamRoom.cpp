@@ -71,6 +71,7 @@ std::unique_ptr<TeamRoom> TeamRoom::fromRecord(FieldRecord& record) {
     for (const FieldRecord& item : record.at("members").records) {
         Member member;
         member.isLeader = item.number("ready") != 0;
+        member.isReady = item.number("flag") != 0;
         member.id = item.at("playerId").id;
         if (const FieldRecord* names = roomFirstRecord(item.at("names"))) {
             if (const NamedRowRefs* refs = namedRowRefs(*names)) {

@@ -57,7 +57,8 @@ struct TeamInvitation {
 class TeamRoom {
 public:
     struct Member {
-        bool isLeader = false;
+        bool isLeader = false; // the record's first flag
+        bool isReady = false;  // its second flag: the member is ready, the home's buttons are locked
         LongId id;
         String name;               // the display record's name
         int32_t activityState = 0; // the activity state the member last reported

@@ -69,6 +69,12 @@ public:
     // The back button presses a visible close button (else only logs); popups allow no home element.
     void onBackButton(Button& button) override;
     bool allowsHomeElement(int) const override { return false; }
+    // What the home screen shows under the popup when it is on top: the side menu, the counter badges, the
+    // group area, and whether the side bar starts at its alternative place.
+    virtual bool homeShowsMenu() const { return false; }
+    virtual bool homeShowsBadges() const { return false; }
+    virtual bool homeShowsGroupArea() const { return true; }
+    virtual bool homeUsesAltSideStart() const { return false; }
     void closeViaCloseButton() override;
     // The header also hides the content's own close and back instances.
     void showHeader() override;

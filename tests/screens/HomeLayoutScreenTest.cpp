@@ -3,13 +3,17 @@
 // fade, the corner clip, the side bar and the deferred deletes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "TestPopupManager.h"
+#include "app/CodedBreadcrumbs.h"
+#include "app/QLIDManager.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 #include "screens/cards/SeasonRankingPage.h"
+#include "screens/home/FadingWidget.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomePanelSet.h"
@@ -19,6 +23,7 @@
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PagedPopup.h"
+#include "ui/Panel.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
@@ -115,7 +120,7 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
                  {kHomeEntryInfoButton, 41}, {kHomeConnectionButton, kConnectionPopupKind}, {kHomePlayerListButton, 37},
                  {kHomeRoomButton, 32},      {kHomeRoomButton3, 32},         {kHomeEntrySwitchButton, 68},
                  {kHomeEntryButton, 75},     {kHomeCharacterChoiceButton, 75}, {kHomeButton95, 95},
-                 {kHomeEntrySelectorButton, 26}, {kHomeEntryListButton, 26},
+                 {kHomeEntrySelectorButton, 26},
                  {kHomeProfileButton, PopupManager::kPagedPopupKind},
                  {kHomeSeasonRankingButton, PopupManager::kPagedPopupKind},
                  {kHomeRankingButton, PopupManager::kPagedPopupKind}};
@@ -169,6 +174,12 @@ TEST_F(HomeLayoutScreenTest, TheSeasonRankingButtonOpensThePagedPopupOnTheSeason
     EXPECT_EQ(findPagedPopup(), popup) << "the page keeps the popup open";
 }
 
+// The message button clicks with the ordinary button sound; the other layout buttons keep the game's.
+TEST_F(HomeLayoutScreenTest, TheMessageButtonClicksAsAnOrdinaryButton) {
+    EXPECT_EQ(static_cast<GameButton&>(button(kHomeMessageButton)).getSound(), Panel::buttonSound());
+    EXPECT_EQ(static_cast<GameButton&>(button(kHomePlayButton)).getSound(), getGameButtonSound());
+}
+
 // The three slot buttons share one name; each is found under its own slot and knows its index.
 TEST_F(HomeLayoutScreenTest, TheSlotButtonsAreToldApartByTheirSlot) {
     for (int i = 0; i < 3; ++i) {
@@ -177,6 +188,7 @@ TEST_F(HomeLayoutScreenTest, TheSlotButtonsAreToldApartByTheirSlot) {
         Button* slotButton = screen->findButtonIn(homeName(kHomeSlotButton), slot);
         ASSERT_NE(slotButton, nullptr);
         EXPECT_EQ(screen->slotIndexOf(slotButton), i);
+        EXPECT_EQ(static_cast<GameButton*>(slotButton)->getIntTag(), i);
         tapCentre(*slotButton);
         EXPECT_EQ(screen->lastOpenedKind(), 104);
         closePopups();
@@ -247,6 +259,110 @@ TEST_F(HomeLayoutScreenTest, TheSideMenuButtonTogglesTheMenuAndATouchOnTheHomeCl
     EXPECT_GE(screen->overlayCloses, 1);
 }
 
+// A touch that a button of the home takes first still closes the open panel set and side menu before the
+// button's press, even for a press that does not refresh the home; a touch on the open panel set or side
+// menu keeps it for its own press.
+TEST_F(HomeLayoutScreenTest, ATouchOnAButtonClosesTheOverlaysUnlessItIsOnThem) {
+    Button& level = button(kHomeLevelButton);
+    tapCentre(button(kHomeSideMenuButton));
+    ASSERT_TRUE(screen->sideMenuOpen());
+    ASSERT_TRUE(screen->panelSet().openAt(LongId(3, 4), button(kHomePlayButton), true));
+    frame();
+    ASSERT_TRUE(screen->panelSet().isOpen());
+    const int before = screen->pressesSeen();
+    const QuadRect box = level.getStageBounds();
+    touches.touchBegan(1, (box.left + box.right) * 0.5f, (box.top + box.bottom) * 0.5f);
+    EXPECT_FALSE(screen->panelSet().isOpen()) << "closed at the touch's begin";
+    EXPECT_FALSE(screen->sideMenuOpen());
+    touches.touchEnded(1, (box.left + box.right) * 0.5f, (box.top + box.bottom) * 0.5f);
+    EXPECT_EQ(screen->pressesSeen(), before + 1) << "and the button got its press";
+    // On the open side menu: its button's press runs, then the refresh closes the menu.
+    tapCentre(button(kHomeSideMenuButton));
+    ASSERT_TRUE(screen->sideMenuOpen());
+    frame();
+    tapCentre(button(kHomeButton5));
+    EXPECT_EQ(screen->lastOpenedKind(), 5);
+    EXPECT_FALSE(screen->sideMenuOpen());
+}
+
+// The entry index button fades with the home: out under the entry list (taking no touches once gone), in
+// again when the list closes.
+TEST_F(HomeLayoutScreenTest, TheFadingWidgetFollowsTheFadeValue) {
+    FadingWidget* fading = screen->fadingWidget();
+    ASSERT_NE(fading, nullptr);
+    ASSERT_EQ(fading->button(), &button(kHomeEntryIndexButton));
+    screen->onButtonPressed(button(kHomeEntrySelectorButton));
+    ASSERT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kEntryListKind);
+    for (int i = 0; i < 30; ++i) {
+        frame(0.05f);
+    }
+    EXPECT_EQ(fading->button()->getAlpha(), 0.0f);
+    EXPECT_FALSE(fading->button()->isInteractive());
+    closePopups();
+    EXPECT_EQ(fading->button()->getAlpha(), 1.0f);
+    EXPECT_TRUE(fading->button()->isInteractive());
+    // Whatever it is handed, the value stays in 0..1.
+    for (float value : {-3.0f, 7.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        fading->setValue(value);
+        EXPECT_GE(fading->value(), 0.0f);
+        EXPECT_LE(fading->value(), 1.0f);
+    }
+}
+
+// The level and info text buttons show one text bubble (id 1026) at the button and no popup; the press
+// leaves the home as it was.
+TEST_F(HomeLayoutScreenTest, TheLevelAndInfoTextButtonsShowATextBubble) {
+    for (int role : {kHomeLevelButton, kHomeInfoTextButton}) {
+        SCOPED_TRACE(homeName(role));
+        popups->refreshTopPopupOnly(); // the bubble of the case before goes
+        tapCentre(button(role));
+        ASSERT_NE(popups->transientPopup(), nullptr);
+        EXPECT_EQ(popups->transientPopup()->getId(), 1026);
+        EXPECT_EQ(popups->getPopupCount(), 0);
+    }
+}
+
+// The account button shows while the account service may be shown and opens its window; the switch button
+// also needs several remembered accounts and opens the window on the switch view. Without the service
+// both stay hidden and their presses open nothing.
+TEST_F(HomeLayoutScreenTest, TheAccountButtonsFollowTheAccountService) {
+    const struct {
+        bool service;
+        int accounts;
+        bool accountShown;
+        bool switchShown;
+    } cases[] = {{false, 2, false, false}, {true, 1, true, false}, {true, 2, true, true}};
+    QLIDManager* const before = getQLIDManager();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.service << " " << c.accounts);
+        LocalQLIDManager manager;
+        manager.enabled = c.service;
+        manager.severalAccountsEnabled = true;
+        manager.accounts.resize(static_cast<size_t>(c.accounts));
+        std::vector<String> views;
+        manager.setWindowListener([&views](const String& view) { views.push_back(view); });
+        setQLIDManager(&manager);
+        stage.root().removeChild(screen.get());
+        screen = std::make_unique<HomeLayoutScreen>();
+        stage.root().addChildAt(screen.get(), 0);
+        Button& account = button(kHomeAccountButton);
+        Button& accountSwitch = button(kHomeAccountSwitchButton);
+        EXPECT_EQ(account.isVisible(), c.accountShown);
+        EXPECT_EQ(accountSwitch.isVisible(), c.switchShown);
+        screen->onButtonPressed(account);
+        screen->onButtonPressed(accountSwitch);
+        std::vector<String> expected;
+        if (c.accountShown) {
+            expected.push_back(String());
+        }
+        if (c.switchShown) {
+            expected.push_back(String("switch_account"));
+        }
+        EXPECT_EQ(views, expected);
+        setQLIDManager(before);
+    }
+}
+
 // The panels of the home's context menu: 8009 opens the member popup for the target, 8000 a paged popup for
 // its profile; each press closes the set.
 TEST_F(HomeLayoutScreenTest, TheContextMenuPanelsActOnTheTargetAndCloseTheSet) {
@@ -301,7 +417,7 @@ TEST_F(HomeLayoutScreenTest, TheCornerClipRisesOverTheEntryListAndReturnsToItsPl
     Sprite* place = corner->getParent();
     const int index = corner->getIndexInParent();
     const QuadRect before = corner->getStageBounds();
-    screen->onButtonPressed(button(kHomeEntryListButton));
+    screen->onButtonPressed(button(kHomeEntrySelectorButton));
     ASSERT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kEntryListKind);
     for (float dt : {0.016f, 10.0f, 0.5f}) {
         frame(dt);
@@ -368,6 +484,23 @@ TEST_F(HomeLayoutScreenTest, APopupOnTopDropsTheFlightsToTheHomeCountersButTheEn
         EXPECT_EQ(popups->getFlyingCount(2), c.kindTwoLeft);
         closePopups();
     }
+}
+
+// The screen's teardown leaves a crash-report breadcrumb of code 0.
+std::vector<int>& breadcrumbCodes() {
+    static std::vector<int> codes;
+    return codes;
+}
+
+TEST_F(HomeLayoutScreenTest, TheTeardownLeavesBreadcrumbZero) {
+    const CodedBreadcrumbSink before = codedBreadcrumbSink();
+    breadcrumbCodes().clear();
+    setCodedBreadcrumbSink([](int code) { breadcrumbCodes().push_back(code); });
+    stage.root().removeChild(screen.get());
+    screen.reset();
+    setCodedBreadcrumbSink(before);
+    EXPECT_EQ(breadcrumbCodes(), std::vector<int>{0});
+    screen = std::make_unique<HomeLayoutScreen>();
 }
 
 // Objects handed to the deferred-delete list leave their parent at once and are deleted at the next update.

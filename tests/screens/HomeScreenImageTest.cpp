@@ -63,7 +63,7 @@ TEST(HomeScreenImageTest, TheHomeScreenShowsItsBackingAndItsButtonsWhereTheirBou
         expectRgb(20.0f, 200.0f, sample_clips::kBackingRgb, "backing");
         // A button of every corner and edge part: its face at the centre of its stage bounds (off the label).
         for (int role : {kHomePlayButton, kHomeProfileButton, kHomeSideMenuButton, kHomeRoomButton,
-                         kHomeCharactersButton, kHomeMessageButton}) {
+                         kHomeCharactersButton, kHomeButton5}) {
             Button* button = screen.findRoleButton(role);
             ASSERT_NE(button, nullptr) << homeName(role);
             const QuadRect box = button->getStageBounds();

@@ -12,6 +12,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
 #include "app/ModeManager.h"
 #include "app/HomeSharedQueries.h"
 #include "app/SoundManager.h"
@@ -22,9 +23,20 @@
 #include "data/DataTables.h"
 #include "files/VirtualFileSystem.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "home/WellKnownRows.h"
+#include "screens/home/NameBadge.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+#include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "ui/Button.h"
 #include "ui/Popup.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -121,6 +133,207 @@ TEST_F(HomeScreenInTheHomeTest, AnEntryTheModelTurnsOffFallsBackToEntryOneInTheS
     EXPECT_EQ(screen.fullRefreshes, refreshes + 1);
     EXPECT_TRUE(screen.selectedEntry() == nullptr || screen.selectedEntry()->getId() == 1);
     PlayerSettings::instance().setEntryChoice(0);
+}
+
+// While the player's member of the room is ready only the play and room buttons work: any other press
+// shows a floating text and does nothing else. A member of the room that is not the player does not lock.
+TEST_F(HomeScreenInTheHomeTest, TheReadyFlagOfThePlayersRoomMemberLocksTheOtherButtons) {
+    HomeLayoutScreen& screen = enterHome();
+    Button* groupAction = screen.findRoleButton(kHomeGroupActionButton);
+    ASSERT_NE(groupAction, nullptr);
+    const struct {
+        LongId member;
+        bool ready;
+        bool locked;
+    } cases[] = {{kPlayer, true, true}, {kPlayer, false, false}, {LongId(5, 6), true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.member.getLow() << " ready " << c.ready);
+        auto room = std::make_unique<TeamRoom>();
+        TeamRoom::Member member;
+        member.id = c.member;
+        member.isReady = c.ready;
+        room->members.push_back(member);
+        HomeUiContext::getInstance().teamRoom = std::move(room);
+        EXPECT_EQ(screen.readyLocked(), c.locked);
+        // The next frame dims what the lock locks (alpha 0.7), and undims it once the lock goes.
+        screen.update(0.016f);
+        EXPECT_NEAR(screen.findRoleButton(kHomeCounterButton1)->getAlpha(), c.locked ? 0.7f : 1.0f, 0.01f);
+        EXPECT_NEAR(screen.part(7)->getAlpha(), c.locked ? 0.7f : 1.0f, 0.01f);
+        EXPECT_NEAR(screen.part(kHomeRoomPart)->getAlpha(), 1.0f, 0.01f) << "the room's part stays lit";
+        const size_t before = test::pendingCommandInts(*home, 549).size();
+        screen.onButtonPressed(*groupAction);
+        EXPECT_EQ(test::pendingCommandInts(*home, 549).size(), before + (c.locked ? 0u : 1u));
+    }
+    HomeUiContext::getInstance().teamRoom.reset();
+    EXPECT_FALSE(screen.readyLocked()) << "no room, no lock";
+}
+
+// The room code shows (label and text) while the player has one, the side menu can be used and the
+// configuration does not hide it; the message button shows only while the player is in a room.
+TEST_F(HomeScreenInTheHomeTest, TheRoomCodeAndTheMessageButtonShowWithTheRoom) {
+    HomeLayoutScreen& screen = enterHome();
+    MovieClip* codes = screen.part(kHomeRoomCodePart);
+    ASSERT_NE(codes, nullptr);
+    TextField* label = codes->findTextField(homeName(kHomeRoomCodeLabel));
+    TextField* text = codes->findTextField(homeName(kHomeRoomCodeText));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(text, nullptr);
+    Button* message = screen.findRoleButton(kHomeMessageButton);
+    ASSERT_NE(message, nullptr);
+    HomeUiContext& rooms = HomeUiContext::getInstance();
+    HomeSettings* settings = home->logic().getHomeContext()->getLinkedContext();
+    ASSERT_NE(settings, nullptr);
+    screen.update(0.016f);
+    EXPECT_FALSE(label->isVisible()) << "no code";
+    EXPECT_FALSE(message->isVisible()) << "no room";
+    rooms.roomCode = String("K7Q2");
+    rooms.teamRoom = std::make_unique<TeamRoom>();
+    screen.update(0.016f);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->getText(), String("K7Q2"));
+    EXPECT_TRUE(message->isVisible());
+    // An open side menu cannot be used: the code hides with it, and so does the message button.
+    screen.toggleSideMenu(false, false);
+    screen.update(0.016f);
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_FALSE(message->isVisible());
+    screen.toggleSideMenu(true, true);
+    settings->addConfigValue(kRoomCodeConfigId, 1);
+    screen.update(0.016f);
+    EXPECT_FALSE(text->isVisible()) << "configuration value 7 hides it";
+    settings->removeConfigValue(kRoomCodeConfigId);
+    rooms.roomCode = String();
+    rooms.teamRoom.reset();
+}
+
+// The name badge shows the player's name at once and switches its badge between "none" and "some" as the
+// player's count of the tracked resource crosses 1; its sample icon is hidden.
+TEST_F(HomeScreenInTheHomeTest, TheNameBadgeFollowsThePlayersTrackedResource) {
+    HomeLayoutScreen& screen = enterHome();
+    NameBadge* badge = screen.nameBadge();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->button(), screen.findRoleButton(kHomeProfileButton));
+    MovieClip* bar = screen.findPartChild(homeName(kHomeBar));
+    ASSERT_NE(bar, nullptr);
+    TextField* name = bar->findTextField(homeName(kHomeProfileName));
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->getText().isEmpty());
+    MovieClip* clip = bar->findMovieClipByString(String(homeName(kHomeProfileBadge)));
+    ASSERT_NE(clip, nullptr);
+    PlayerState* player = home->logic().getPlayerState();
+    const GameData* row = trackedResourceRow();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(row, nullptr);
+    for (int32_t count : {0, 3, 0}) {
+        SCOPED_TRACE(count);
+        player->setListValue(0, row, count, 0);
+        screen.update(0.016f);
+        EXPECT_EQ(badge->shownCount(), count);
+        EXPECT_EQ(clip->getCurrentFrame(), clip->getFrameIndexByLabel(count < 1 ? NameBadge::kNoneLabel : NameBadge::kSomeLabel));
+        DisplayObject* icon = clip->getChildByName(homeName(kHomeProfileBadgeIcon));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->isVisible());
+    }
+}
+
+class EntryListProbe final : public Popup {
+public:
+    EntryListProbe() : Popup(HomeLayoutScreen::kEntryListKind) {}
+};
+
+// The side bar's entry list opens only while the list is switched on, the player's progress reaches the
+// model's threshold and the player is alone in the room (if any) and not ready; otherwise a floating text
+// and no popup (and the press leaves the side menu as it was).
+TEST_F(HomeScreenInTheHomeTest, TheEntryListOpensOnlyWhenItsSwitchProgressAndRoomAllowIt) {
+    if (!PopupKindRegistry::instance().isRegistered(HomeLayoutScreen::kEntryListKind)) {
+        PopupKindRegistry::instance().registerKind<EntryListProbe>(HomeLayoutScreen::kEntryListKind, String("home_entry_list_probe"),
+                                                                   [](int) { return std::make_unique<EntryListProbe>(); });
+    }
+    HomeLayoutScreen& screen = enterHome();
+    HomeSettings* progress = home->logic().getHomeContext()->getLinkedContext();
+    HomeModel* model = currentHomeModel();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(model, nullptr);
+    const int32_t needed = model->getValueOrDefault(10027);
+    const struct {
+        int32_t listSwitch;
+        int32_t progressValue;
+        int members; // 0: no room
+        bool ready;
+        bool opens;
+    } cases[] = {{1, needed, 0, false, true},     {0, needed, 0, false, false}, {1, needed - 1, 0, false, false},
+                 {1, needed, 1, false, true},     {1, needed, 2, false, false}, {1, needed, 1, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listSwitch << " " << c.progressValue << " " << c.members << " " << c.ready);
+        model->configValues.insert(model->configValues.begin(), ConfigValue{10023, c.listSwitch});
+        progress->headValues[HomeSettings::kScoreTotal] = c.progressValue;
+        if (c.members > 0) {
+            auto room = std::make_unique<TeamRoom>();
+            for (int i = 0; i < c.members; ++i) {
+                TeamRoom::Member member;
+                member.id = i == 0 ? kPlayer : LongId(8, i);
+                member.isReady = i == 0 && c.ready;
+                room->members.push_back(member);
+            }
+            HomeUiContext::getInstance().teamRoom = std::move(room);
+        }
+        popups->updateFloatingTexts(100.0f); // the texts of the case before are gone
+        ASSERT_EQ(popups->liveFloatingTexts(), 0);
+        EXPECT_EQ(screen.openEntryList(), c.opens);
+        EXPECT_EQ(popups->findPopupByType(HomeLayoutScreen::kEntryListKind) != nullptr, c.opens);
+        EXPECT_EQ(popups->liveFloatingTexts(), c.opens ? 0 : 1);
+        EXPECT_FALSE(screen.openEntryList()) << "never twice";
+        popups->closeAll();
+        for (int i = 0; i < 3; ++i) {
+            popups->update(0.016f);
+        }
+        model->configValues.erase(model->configValues.begin());
+        HomeUiContext::getInstance().teamRoom.reset();
+    }
+}
+
+// A notice request made before the home is taken by the next screen: its first update adds the notice
+// command once, with bit 11 added to configuration value 28.
+TEST_F(HomeScreenInTheHomeTest, ANoticeRequestedBeforeTheHomeIsAddedOnceByTheFirstUpdate) {
+    requestNoticeOnNextHome();
+    HomeLayoutScreen& screen = enterHome();
+    EXPECT_FALSE(takeNoticeOnNextHome()) << "the screen took it";
+    screen.update(0.016f);
+    screen.update(0.016f);
+    const auto sent = test::pendingCommandInts(*home, 567);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, 0x800);
+}
+
+TEST(HomeNoticeValue, BitElevenIsAddedUnlessBitTenOrElevenIsSet) {
+    const struct {
+        int32_t config;
+        int32_t value;
+    } cases[] = {{0, 0x800}, {5, 0x805}, {0x800, -1}, {0x400, -1}, {0xC00, -1}, {-1, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(openNoticeValue(c.config), c.value) << c.config;
+    }
+}
+
+// The presses of a player are sampled when the low half of the id is a multiple of 100000 / rate.
+TEST(HomePressSample, TheLowHalfOfThePlayersIdIsAMultipleOfTheRatesStep) {
+    const struct {
+        int rate; // 0: no entry
+        int32_t low;
+        bool sampled;
+    } cases[] = {{0, 0, false},      {-5, 0, false},      {100, 1000, true},    {100, 1001, false},
+                 {100000, 7, true},  {200000, 0, true},   {200000, 1, false},   {3, 33333 * 2, true},
+                 {1, -100000, false}, {1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " low " << c.low);
+        HomeModel model;
+        if (c.rate != 0) {
+            model.configValues.push_back(ConfigValue{kPressSampleRateId, c.rate});
+        }
+        EXPECT_EQ(isPressSampled(&model, LongId(9, c.low)), c.sampled);
+    }
+    EXPECT_FALSE(isPressSampled(nullptr, LongId(0, 0)));
 }
 
 // A popup that lifts the bar holds it over the popups until it closes; one that keeps it in place (an

@@ -17,6 +17,10 @@ constexpr ScreenChildName kHomeChildren[] = {
     {kHomeCounterButton2, "counter2_btn", 7, kHomeBar, true, T::kButton},
     {kHomeCounterButton3, "counter3_btn", 7, kHomeBar, true, T::kButton, {"normal", "alert"}},
     {kHomeInfoTextButton, "info_text_btn", 7, kHomeBar, true, T::kButton},
+    // The player's name and badge beside the profile button.
+    {kHomeProfileName, "player_name", 7, kHomeBar, true, T::kText},
+    {kHomeProfileBadge, "profile_badge", 7, kHomeBar, true, T::kClip, {"none", "some"}},
+    {kHomeProfileBadgeIcon, "badge_icon", 7, kHomeProfileBadge, false, T::kClip},
     // Top right: the menu, the connection and the account.
     {kHomeSideMenuButton, "side_menu_btn", 8, -1, true, T::kButton},
     {kHomeConnectionButton, "connection_btn", 8, -1, true, T::kButton, {"normal", "alert"}},
@@ -107,6 +111,7 @@ constexpr ScreenChildName kHomeChildren[] = {
     // Bottom right: the notice and the toggle.
     {kHomeNoticeArea, "notice_area", 4, -1, false, T::kText},
     {kHomeToggleArea, "toggle_area", 4, -1, false, T::kClip, {"hidden", "shown"}},
+    {kHomeToggle, "toggle", 4, kHomeToggleArea, false, T::kClip},
     // Bottom left: the corner clip, lifted above the entry list.
     {kHomeCornerClip, "corner", 9, -1, true, T::kClip},
 };

@@ -97,6 +97,10 @@ enum HomeRole : int {
     kHomeEntryBadgeText,
     kHomeEntryKindIcon,
     kHomeEntryCountText,
+    kHomeProfileName,
+    kHomeProfileBadge,
+    kHomeProfileBadgeIcon,
+    kHomeToggle,
     kHomeRoleCount
 };
 

@@ -1,24 +1,40 @@
 #include "screens/home/HomeLayoutScreen.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/CodedBreadcrumbs.h"
+#include "app/DebugOptions.h"
 #include "app/HomeMode.h"
+#include "app/HomeUiContext.h"
+#include "app/QLIDManager.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "core/StringBuilder.h"
 #include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
 #include "home/HomeScreenModel.h"
 #include "net/CatalogueMessage.h"
+#include "net/ClientEvent.h"
 #include "net/MessageManager.h"
 #include "render/BatchRenderer.h"
 #include "screens/SampleScreenClips.h"
 #include "screens/cards/SeasonRankingPage.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HintPointer.h"
+#include "screens/home/FadingWidget.h"
+#include "screens/home/HomeButtonRules.h"
+#include "screens/home/HomeLayoutNames.h"
+#include "screens/home/NameBadge.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/SelectedEntryPanel.h"
 #include "ui/Button.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 #include "ui/ConnectionPopup.h"
@@ -30,6 +46,8 @@
 #include "ui/PopupManager.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/Stage.h"
+#include "ui/TextBubble.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -54,6 +72,32 @@ constexpr const char kPlayTextKey[] = "home.play";
 constexpr const char kSideButtonMissing[] = "the home side bar has no place or button %d (%s)";
 constexpr const char kRoomButton2TakenLabel[] = "taken";
 constexpr const char kBannerIdleLabel[] = "idle";
+// The press event of the sampled players: one parameter, the pressed button (the member buttons by place).
+constexpr const char kPressEventName[] = "home_button";
+constexpr const char kPressEventKey[] = "button";
+constexpr const char* kMemberPressNames[3] = {"member_centre", "member_left", "member_right"};
+constexpr const char kReadyLockedKey[] = "home.ready_locked";
+constexpr const char kNoticeKey[] = "home.notice";
+constexpr const char kRoomCodeLabelKey[] = "home.room_code";
+constexpr const char kDeveloperTitleKey[] = "home.developer";
+constexpr const char kToggleLabelKey[] = "home.toggle";
+constexpr const char kInfoTextKey[] = "home.info_text";
+constexpr const char kLevelTextKey[] = "home.level_text";
+constexpr const char kLevelText14Key[] = "home.level_text_14";
+constexpr const char kLevelText31Key[] = "home.level_text_31";
+// The level and info bubbles: under the button's middle, one bubble id for both.
+constexpr int kInfoBubbleAlign = 17;
+constexpr int kInfoBubbleId = 1026;
+constexpr const char kEntryListProgressKey[] = "home.entry_list_progress";
+constexpr const char kEntryListReadyKey[] = "home.entry_list_ready";
+constexpr const char kEntryListRoomKey[] = "home.entry_list_room";
+constexpr const char kEntryListClosedKey[] = "home.entry_list_closed";
+// The entry list opens while model value 10023 is 1 and the progress reaches model value 10027.
+constexpr int32_t kEntryListSwitchId = 10023;
+constexpr int32_t kEntryListProgressId = 10027;
+constexpr const char kToggleHiddenLabel[] = "hidden";
+// The account window's view of the account switch.
+constexpr const char kAccountSwitchView[] = "switch_account";
 // The panels of the home's context menu, in the order added.
 constexpr int kHomePanels[] = {8004, 8000, 8009, 8003, 8002};
 
@@ -94,11 +138,27 @@ HomeLayoutScreen::HomeLayoutScreen() {
             decoration->setScaleX(decoration->getMatrix().a * f);
         }
     }
+    createToggle();
     createLayoutButtons();
+    sideMenuButton_ = findRoleButton(kHomeSideMenuButton);
+    messageButton_ = findRoleButton(kHomeMessageButton);
+    accountButton_ = findRoleButton(kHomeAccountButton);
+    developerButton_ = findRoleButton(kHomeDeveloperButton);
+    if (MovieClip* codes = part(kHomeRoomCodePart)) {
+        roomCodeLabel_ = codes->findTextField(homeName(kHomeRoomCodeLabel));
+        roomCodeText_ = codes->findTextField(homeName(kHomeRoomCodeText));
+    }
     // The layout's marked children are game buttons.
     if (Button* play = findRoleButton(kHomePlayButton)) {
         static_cast<GameButton*>(play)->setLabel(localizedTextOr(kPlayTextKey, "Play"));
     }
+    if (const ScreenChildName* name = homeLayoutNames().find(kHomeProfileName)) {
+        MovieClip* bar = holderOf(*name);
+        nameBadge_ = std::make_unique<NameBadge>(findRoleButton(kHomeProfileButton), bar, name->name,
+                                                 childClipOf(bar, homeName(kHomeProfileBadge)),
+                                                 homeName(kHomeProfileBadgeIcon));
+    }
+    fading_ = std::make_unique<FadingWidget>(findRoleButton(kHomeEntryIndexButton));
     corner_ = part(9) != nullptr ? childClipOf(part(9), homeName(kHomeCornerClip)) : nullptr;
     homeBarClip_ = findPartChild(homeName(kHomeBar));
     for (HomeRole hidden : {kHomeGroupModeRoomButton, kHomeAltPlayButton}) {
@@ -125,6 +185,10 @@ HomeLayoutScreen::HomeLayoutScreen() {
     for (int i = 0; i < 3; ++i) {
         MovieClip* slot = findPartChild(homeName(kHomeSlot1 + i));
         slotButtons_[static_cast<size_t>(i)] = findButtonIn(homeName(kHomeSlotButton), slot);
+        // The button carries its slot's index for whoever it reports to.
+        if (Button* slotButton = slotButtons_[static_cast<size_t>(i)]) {
+            static_cast<GameButton*>(slotButton)->setIntTag(i);
+        }
     }
     if (Button* quality = findRoleButton(kHomeConnectionQualityButton)) {
         quality->setVisible(false);
@@ -145,6 +209,8 @@ HomeLayoutScreen::HomeLayoutScreen() {
             field->setVisible(false);
         }
     }
+    applyDeveloperButton();
+    refreshAccountButtons(true);
     panelSet_ = std::make_unique<HomePanelSet>(this, clip);
     for (int id : kHomePanels) {
         panelSet_->addPanel(id);
@@ -153,7 +219,99 @@ HomeLayoutScreen::HomeLayoutScreen() {
     selectedEntry_ = std::make_unique<SelectedEntryPanel>(*this);
     selectedEntry_->refresh();
     startHints();
+    // The message button clicks as the ordinary buttons do, not as a game button.
+    if (messageButton_ != nullptr) {
+        static_cast<GameButton*>(messageButton_)->setSound(Panel::buttonSound());
+    }
+    createTexts();
+    // Whether this player's presses are sampled, once for the screen's life.
+    if (const HomeMode* home = runningHomeMode()) {
+        pressesSampled_ = isPressSampled(currentHomeModel(), home->playerId());
+    }
+    noticeRequested_ = takeNoticeOnNextHome();
     reportMissingChildren();
+}
+
+void HomeLayoutScreen::createToggle() {
+    toggleArea_ = findPartChild(homeName(kHomeToggleArea));
+    if (toggleArea_ == nullptr) {
+        return;
+    }
+    if (toggleArea_->getChildByName(homeName(kHomeToggle)) != nullptr) {
+        toggle_ = ToggleWidget::createOnChild(*toggleArea_, String(homeName(kHomeToggle)), this);
+        if (toggle_ != nullptr) {
+            toggle_->setLabel(localizedTextOr(kToggleLabelKey, ""));
+        }
+    }
+    toggleArea_->gotoAndStopAtLabel(kToggleHiddenLabel);
+    toggleArea_->setVisible(false);
+    toggleMode_ = 0;
+}
+
+void HomeLayoutScreen::applyReadyLock(bool locked) {
+    for (int kind = 0; kind < kScreenAnchorKinds; ++kind) {
+        if (kind != 1 && kind != 2 && kind != 4 && kind != 8 && part(kind) != nullptr) {
+            part(kind)->setDimmed(locked, true);
+        }
+    }
+    for (HomeRole role : {kHomeSeasonRankingButton, kHomeRankingButton, kHomeCharactersButton, kHomeCounterButton1,
+                          kHomeCounterButton2, kHomeButton47, kHomeSideMenuButton, kHomePlayerListButton,
+                          kHomeConnectionButton, kHomeMessageButton, kHomeEntrySelectorButton}) {
+        if (Button* locks = findRoleButton(role)) {
+            locks->setDimmed(locked, true);
+        }
+    }
+    counterTimer_ = 0.0f;
+    lastLocked_ = locked;
+}
+
+void HomeLayoutScreen::applyDeveloperButton() {
+    Button* developer = developerButton_;
+    if (developer == nullptr) {
+        return;
+    }
+    if (!developerTitled_) {
+        developerTitled_ = true;
+        static_cast<GameButton*>(developer)->setLabel(localizedTextOr(kDeveloperTitleKey, "Developer"));
+        developerRoom_ = developer->getWidth();
+        if (const Button* room = findRoleButton(kHomeRoomButton)) {
+            developerRoom_ = std::max(developerRoom_, std::abs(developer->getX() - room->getX()));
+        }
+    }
+    // Only while the developer options are on; under the social panel it follows the debug overlay, which
+    // this client never shows.
+    const DebugOptions* options = getDebugOptions();
+    const PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    const bool underSocialPanel = top != nullptr && top->getKind() == kSocialPanelKind;
+    developer->setVisible(options != nullptr && options->enabled() && !underSocialPanel);
+}
+
+void HomeLayoutScreen::refreshAccountButtons(bool atStart) {
+    Button* account = accountButton_;
+    if (account != nullptr && (atStart || !account->isVisible())) {
+        account->setVisible(isAccountButtonOffered());
+    }
+    if (atStart) {
+        if (Button* accountSwitch = findRoleButton(kHomeAccountSwitchButton)) {
+            accountSwitch->setVisible(isAccountSwitchOffered(getQLIDManager()));
+        }
+    }
+}
+
+void HomeLayoutScreen::createTexts() {
+    auto textIn = [this](int partKind, int role) -> TextField* {
+        MovieClip* holder = part(partKind);
+        return holder != nullptr ? holder->findTextField(homeName(role)) : nullptr;
+    };
+    if (TextField* notice = textIn(4, kHomeNoticeArea)) {
+        notice->setLocalizedText(String(kNoticeKey));
+        notice->fitText();
+    }
+    if (TextField* label = textIn(kHomeRoomCodePart, kHomeRoomCodeLabel)) {
+        label->setLocalizedText(String(kRoomCodeLabelKey));
+        label->fitText();
+    }
 }
 
 MovieClip* HomeLayoutScreen::holderOf(const ScreenChildName& child) const {
@@ -181,6 +339,7 @@ int HomeLayoutScreen::reportMissingChildren() const {
 
 HomeLayoutScreen::~HomeLayoutScreen() {
     hintPointer_.reset();
+    addAppCodedBreadcrumb(0);
     flushDeferredDeletes();
     panelSet_.reset();
     liftCornerClip(false);
@@ -404,6 +563,51 @@ void HomeLayoutScreen::toggleSideMenu(bool immediate, bool forceClose) {
     sideMenu_->setInteractive(sideMenuOpen_);
 }
 
+bool HomeLayoutScreen::isSideMenuReady() const {
+    if (sideMenu_ == nullptr || sideMenuOpen_) {
+        return false;
+    }
+    const int frame = sideMenu_->getCurrentFrame();
+    return frame <= 0 || frame >= sideMenu_->getFrameCount() - 1;
+}
+
+int HomeLayoutScreen::stage() const {
+    const HomeMode* home = runningHomeMode();
+    return home != nullptr && home->controller() != nullptr ? home->controller()->progressStage() : 0;
+}
+
+bool HomeLayoutScreen::menuAnswer() const {
+    const PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    return top == nullptr || stage() <= 1 || top->homeShowsMenu();
+}
+
+bool HomeLayoutScreen::canUseSideMenu() const { return isSideMenuReady() && menuAnswer(); }
+
+bool HomeLayoutScreen::canShowSideMenu() const {
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    return rooms != nullptr && rooms->teamRoom != nullptr && canUseSideMenu();
+}
+
+void HomeLayoutScreen::refreshRoomCode() {
+    TextField* label = roomCodeLabel_;
+    TextField* text = roomCodeText_;
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    const HomeLogic* logic = runningHomeMode() != nullptr ? &runningHomeMode()->logic() : nullptr;
+    const bool shown = rooms != nullptr && !rooms->roomCode.isEmpty() && canUseSideMenu() &&
+                       homeConfigValue(logic, kRoomCodeConfigId) != 1;
+    for (TextField* field : {label, text}) {
+        if (field != nullptr) {
+            field->setVisible(shown);
+        }
+    }
+    // The text only when it changed: setting a text lays it out again.
+    if (shown && text != nullptr && !(rooms->roomCode == shownRoomCode_)) {
+        shownRoomCode_ = rooms->roomCode;
+        text->setText(shownRoomCode_);
+    }
+}
+
 void HomeLayoutScreen::layout() { ++layouts; }
 
 void HomeLayoutScreen::buildPanels() { ++panelBuilds; }
@@ -468,8 +672,20 @@ bool HomeLayoutScreen::liftHomeBar(bool lift) {
     return back;
 }
 
+namespace {
+
+uint32_t touchBit(int touchId) { return touchId >= 0 && touchId < 32 ? 1u << touchId : 0u; }
+
+// Whether the touch is on the sprite or inside it (the stage marks everything under a touch, deepest first).
+bool touchIsOn(const DisplayObject* object, int touchId) {
+    return object != nullptr && object->isVisible() && (object->getPendingTouchMask() & touchBit(touchId)) != 0;
+}
+
+} // namespace
+
 bool HomeLayoutScreen::onTouchBegin(const TouchEvent& event) {
     // A touch on the home closes the open context menus first.
+    ownTouches_ |= touchBit(event.touchId);
     if (HomeMode* home = runningHomeMode()) {
         home->refreshHomeScreen(0, nullptr);
     } else {
@@ -478,9 +694,65 @@ bool HomeLayoutScreen::onTouchBegin(const TouchEvent& event) {
     return HomeScreen::onTouchBegin(event);
 }
 
+void HomeLayoutScreen::markTouchPending(int touchId) {
+    const uint32_t bit = touchBit(touchId);
+    const bool first = (heardTouches_ & bit) == 0;
+    heardTouches_ |= bit;
+    HomeScreen::markTouchPending(touchId);
+    // A button of the home took the touch's begin: the overlays close before the button's press comes, but
+    // not the overlay the touch is on, whose press needs its target (its own press refreshes the home).
+    if (bit != 0 && first && (ownTouches_ & bit) == 0) {
+        closeOverlaysForChildTouch(touchId);
+    }
+}
+
+void HomeLayoutScreen::closeOverlaysForChildTouch(int touchId) {
+    const bool onPanelSet = panelSet_ != nullptr && panelSet_->isOpen() &&
+                            (touchIsOn(panelSet_->frame(HomePanelSet::kLowerFrame), touchId) ||
+                             touchIsOn(panelSet_->frame(HomePanelSet::kUpperFrame), touchId));
+    const bool onSideMenu = sideMenuOpen_ && touchIsOn(sideMenu_, touchId);
+    if (onPanelSet || onSideMenu) {
+        return;
+    }
+    if (HomeMode* home = runningHomeMode()) {
+        home->refreshHomeScreen(0, nullptr);
+    } else {
+        closeOverlays();
+    }
+}
+
+bool HomeLayoutScreen::onTouchEnd(const TouchEvent& event) {
+    ownTouches_ &= ~touchBit(event.touchId);
+    heardTouches_ &= ~touchBit(event.touchId);
+    return HomeScreen::onTouchEnd(event);
+}
+
+void HomeLayoutScreen::releaseTouch(int touchId) {
+    ownTouches_ &= ~touchBit(touchId);
+    heardTouches_ &= ~touchBit(touchId);
+    HomeScreen::releaseTouch(touchId);
+}
+
 bool HomeLayoutScreen::isReadyLocked() const {
-    // The room's members do not carry their ready flag yet: no lock.
-    return false;
+    const HomeMode* home = runningHomeMode();
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    return home != nullptr && rooms != nullptr && isOwnMemberReady(rooms->teamRoom.get(), home->playerId());
+}
+
+void HomeLayoutScreen::sendPressEvent(const Button& button) const {
+    // The member buttons are named by their place, and the side ones only while their character is shown.
+    String value = button.getName();
+    for (size_t place = 0; place < memberButtons_.size(); ++place) {
+        if (&button == memberButtons_[place] && (place == 0 || memberButtons_[place]->isVisible())) {
+            value = String(kMemberPressNames[place]);
+        }
+    }
+    if (value.isEmpty()) {
+        return;
+    }
+    auto event = std::make_unique<ClientEvent>(String(kPressEventName));
+    event->setParam(String(kPressEventKey), value);
+    ClientEvent::send(event);
 }
 
 bool HomeLayoutScreen::worksWhileReady(const Button& button) const {
@@ -537,7 +809,11 @@ bool HomeLayoutScreen::addHomeCommand(int type, int32_t value) {
         return false;
     }
     std::unique_ptr<Command> command;
-    if (type == 549) {
+    if (type == 567) {
+        auto notice = std::make_unique<SetProgressFlag28Command>();
+        notice->setInt(0, value);
+        command = std::move(notice);
+    } else if (type == 549) {
         auto flag = std::make_unique<SetProgressFlag24Command>();
         flag->setBool(0, value != 0);
         command = std::move(flag);
@@ -558,11 +834,14 @@ bool HomeLayoutScreen::sendMessageOfType(int type) {
 void HomeLayoutScreen::onButtonPressed(Button& button) {
     ++presses_;
     lastOpenedKind_ = -1;
+    if (pressesSampled_) {
+        sendPressEvent(button);
+    }
     bool refresh = true;
     bool closeMenu = true;
     if (isReadyLocked() && !worksWhileReady(button)) {
         if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->showFloatingText(localizedTextOr("home.ready_locked", "You are ready"));
+            popups->showFloatingText(localizedTextOr(kReadyLockedKey, "You are ready"));
         }
         return;
     }
@@ -668,15 +947,14 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         return false; // the battle start belongs to the home's start requests
     }
     if (is(button, kHomeEntrySelectorButton)) {
-        return !isOpen(kEntryListKind) && openPopup(kEntryListKind, false, false);
+        return openEntryListAt(-1);
     }
     if (is(button, kHomeEntryListButton)) {
-        if (isOpen(kEntryListKind) || !openPopup(kEntryListKind, false, false)) {
+        if (!openEntryList()) {
             refresh = false;
             closeMenu = false;
             return false;
         }
-        fade_ = 0.0f;
         return true;
     }
     if (is(button, kHomeRoomButton) || is(button, kHomeGroupModeRoomButton) || is(button, kHomeGroupBanner)) {
@@ -721,11 +999,106 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     if (is(button, kHomeMessageButton)) {
         return sendMessageOfType(14353);
     }
+    if (is(button, kHomeWebPageButton)) {
+        const HomeMode* home = runningHomeMode();
+        return isWebPageOffered(currentHomeModel(), home != nullptr ? &home->logic() : nullptr) &&
+               !isOpen(kWebPagePopupKind) &&
+               openPopup(kWebPagePopupKind, false, false);
+    }
+    if (is(button, kHomeAccountButton) || is(button, kHomeAccountSwitchButton)) {
+        QLIDManager* account = getQLIDManager();
+        const bool switching = is(button, kHomeAccountSwitchButton);
+        if (account == nullptr || !isAccountButtonOffered() || configNoticeApplies() ||
+            (switching && !isAccountSwitchOffered(account))) {
+            return false;
+        }
+        if (!switching) {
+            if (sideMenuOpen_) {
+                toggleSideMenu(true, true);
+            }
+            if (popups != nullptr) {
+                popups->closeAll();
+            }
+        }
+        account->openWindow(String(switching ? kAccountSwitchView : ""));
+        return true;
+    }
     if (is(button, kHomeLevelButton) || is(button, kHomeInfoTextButton)) {
+        // A text bubble under the button (the level's text by what the model says of the level track).
         refresh = false;
-        return false;
+        String text;
+        if (is(button, kHomeInfoTextButton)) {
+            text = localizedTextOr(kInfoTextKey, "Info");
+        } else {
+            const HomeModel* model = currentHomeModel();
+            const char* key = model != nullptr && model->getValueOrDefault(31) == 1   ? kLevelText31Key
+                              : model != nullptr && model->getValueOrDefault(14) == 1 ? kLevelText14Key
+                                                                                      : kLevelTextKey;
+            text = localizedTextOr(key, "Level");
+        }
+        return showTextPopupUntitled(text, &button, kInfoBubbleAlign, kInfoBubbleId, 0, false, false, 0.0f) != nullptr;
     }
     return false;
+}
+
+bool HomeLayoutScreen::openEntryList() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || popups->findPopupByType(kEntryListKind) != nullptr) {
+        return false;
+    }
+    const HomeMode* home = runningHomeMode();
+    const HomeModel* model = currentHomeModel();
+    const HomeContext* context = home != nullptr ? home->logic().getHomeContext() : nullptr;
+    const HomeSettings* progress = context != nullptr ? context->getLinkedContext() : nullptr;
+    const int32_t value = progress != nullptr ? progress->headValues[HomeSettings::kScoreTotal] : 0;
+    const int32_t needed = model != nullptr ? model->getValueOrDefault(kEntryListProgressId)
+                                            : HomeModel::defaultValue(kEntryListProgressId);
+    const bool listOpen = (model != nullptr ? model->getValueOrDefault(kEntryListSwitchId)
+                                            : HomeModel::defaultValue(kEntryListSwitchId)) == 1;
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    const TeamRoom* room = rooms != nullptr ? rooms->teamRoom.get() : nullptr;
+    const bool ready = home != nullptr && isOwnMemberReady(room, home->playerId());
+    const bool crowded = room != nullptr && (room->members.size() > 1 || !room->invites.empty());
+    if (!listOpen || value < needed || crowded || ready) {
+        String text;
+        if (value < needed) {
+            text = localizedTextOr(kEntryListProgressKey, "Reach {0} to open the list")
+                       .replace(String("{0}"), formatNumber(needed, true));
+        } else if (ready) {
+            text = localizedTextOr(kEntryListReadyKey, "You are ready");
+        } else if (crowded) {
+            text = localizedTextOr(kEntryListRoomKey, "Not while others are in the room");
+        } else {
+            text = localizedTextOr(kEntryListClosedKey, "The list is closed");
+        }
+        popups->showFloatingText(text);
+        return false;
+    }
+    if (home == nullptr || home->player() == nullptr || !openPopup(kEntryListKind, false, false)) {
+        return false;
+    }
+    fade_ = 0.0f;
+    return true;
+}
+
+bool HomeLayoutScreen::openEntryListAt(int /*mode*/) {
+    if (HomeMode* home = runningHomeMode()) {
+        home->refreshHomeScreen(0, nullptr);
+    }
+    if (isReadyLocked()) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingTextCentred(localizedTextOr(kEntryListReadyKey, "You are ready"));
+        }
+        return false;
+    }
+    // An entry list already open stays the one shown.
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || popups->findPopupByType(kEntryListKind) != nullptr ||
+        !openPopup(kEntryListKind, false, false)) {
+        return false;
+    }
+    fade_ = 0.0f;
+    return true;
 }
 
 bool HomeLayoutScreen::hasOpenSubPanel() const { return sideMenuOpen_ || (panelSet_ != nullptr && panelSet_->isOpen()); }
@@ -803,10 +1176,54 @@ void HomeLayoutScreen::update(float dt) {
     ++updates;
     stepHighlight(dt);
     updateSelectedEntry();
+    if (const bool locked = isReadyLocked(); locked != lastLocked_) {
+        applyReadyLock(locked);
+    }
     flushDeferredDeletes();
     dropFlightsUnderTopPopup();
     updateFade(dt);
-    placeSideBar(false);
+    if (nameBadge_ != nullptr) {
+        nameBadge_->refreshCount();
+    }
+    if (fading_ != nullptr) {
+        fading_->setValue(fade_);
+        fading_->update(dt);
+    }
+    // The toggle shows only in modes 1 and 2 (the shared room's options of a group entry).
+    if (toggleArea_ != nullptr) {
+        const bool shown = toggleMode_ == 1 || toggleMode_ == 2;
+        toggleArea_->setVisible(shown);
+        toggleArea_->setInteractive(shown);
+    }
+    if (toggle_ != nullptr) {
+        toggle_->update(dt);
+    }
+    // The side menu and its button show while the top popup lets them; the message button while in a room.
+    const bool menu = menuAnswer();
+    for (DisplayObject* object : {static_cast<DisplayObject*>(sideMenuButton_),
+                                  static_cast<DisplayObject*>(sideMenu_)}) {
+        if (object != nullptr) {
+            object->setVisible(menu);
+        }
+    }
+    refreshAccountButtons(false);
+    refreshRoomCode();
+    if (messageButton_ != nullptr) {
+        messageButton_->setVisible(canShowSideMenu());
+    }
+    applyDeveloperButton();
+    const PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    placeSideBar(top != nullptr && top->homeUsesAltSideStart());
+    // The notices asked for before this home: once, unless configuration value 28 marks them asked for.
+    if (noticeRequested_) {
+        noticeRequested_ = false;
+        const HomeMode* home = runningHomeMode();
+        const int32_t value = openNoticeValue(homeConfigValue(home != nullptr ? &home->logic() : nullptr, kNoticeConfigId));
+        if (value >= 0) {
+            addHomeCommand(567, value);
+        }
+    }
     if (panelSet_ != nullptr) {
         panelSet_->refreshTargetButton();
         panelSet_->updateTransition(dt);

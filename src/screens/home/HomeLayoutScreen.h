@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/String.h"
+
 #include "app/HomeScreen.h"
 
 // The home screen the client shows between battles: the home layout's clip (from the sample or the loaded
@@ -17,7 +19,10 @@
 namespace ql {
 
 class Button;
+class FadingWidget;
 class GameButton;
+class NameBadge;
+class ToggleWidget;
 class HomeMode;
 class HintPointer;
 class HomePanelSet;
@@ -25,6 +30,7 @@ class SelectedEntryPanel;
 class MovieClip;
 class Popup;
 class TabPage;
+class TextField;
 struct ScreenChildName;
 struct TouchEvent;
 
@@ -48,6 +54,7 @@ public:
     static constexpr int kEntryListKind = 26;
     static constexpr int kRoomPopupKind = 32;
     static constexpr int kSocialPanelKind = 66;
+    static constexpr int kWebPagePopupKind = 88;
 
     HomeLayoutScreen();
     ~HomeLayoutScreen() override;
@@ -85,7 +92,20 @@ public:
     void liftCornerClip(bool lift);
     bool cornerLifted() const { return cornerIndex_ >= 0; }
     void toggleSideMenu(bool immediate, bool forceClose);
+    // The side menu exists, is closed and stands at its first or last frame.
+    bool isSideMenuReady() const;
+    // The side menu is ready and the top popup (if any, once past the first stage) shows the menu.
+    bool canUseSideMenu() const;
+    // canUseSideMenu while the player is in a room.
+    bool canShowSideMenu() const;
     bool sideMenuOpen() const { return sideMenuOpen_; }
+    // The entry list (popup 26) from the side bar: only while the list is open to the player (model value
+    // 10023 and enough progress) and the player waits alone in the room, if any; false with a floating text
+    // otherwise, or when it is open already.
+    bool openEntryList();
+    // The entry list from the entry selector (mode -1): refused with a floating text only while the
+    // player's room member is ready.
+    bool openEntryListAt(int mode);
 
     // The home screen's operations.
     void layout() override;
@@ -95,6 +115,9 @@ public:
     bool liftHomeBar(bool lift) override;
     void onButtonPressed(Button& button) override;
     bool onTouchBegin(const TouchEvent& event) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    void markTouchPending(int touchId) override;
+    void releaseTouch(int touchId) override;
     void update(float dt) override;
     bool hasOpenSubPanel() const override;
     void noOperation() {}
@@ -119,6 +142,16 @@ public:
     // The popup the last press opened (its kind), -1 when it opened none.
     int lastOpenedKind() const { return lastOpenedKind_; }
     int pressesSeen() const { return presses_; }
+    // Whether the presses are sampled for the analytics (decided once, at construction).
+    bool pressesSampled() const { return pressesSampled_; }
+    // The room member's ready flag locks every button but the play and room ones.
+    bool readyLocked() const { return isReadyLocked(); }
+    FadingWidget* fadingWidget() const { return fading_.get(); }
+    NameBadge* nameBadge() const { return nameBadge_.get(); }
+    ToggleWidget* toggle() const { return toggle_; }
+    int toggleMode() const { return toggleMode_; }
+    // The developer button's room: its width, or its distance to the room button when that is larger.
+    float developerButtonRoom() const { return developerRoom_; }
 
 private:
     void createLayoutButtons();
@@ -147,6 +180,20 @@ private:
     bool addHomeCommand(int type, int32_t value);
     bool sendMessageOfType(int type);
     bool is(const Button& button, int role) const;
+    void sendPressEvent(const Button& button) const;
+    void createTexts();
+    void refreshAccountButtons(bool atStart);
+    void refreshRoomCode();
+    // The player's stage (0 outside the home; above 1 once past the first steps).
+    int stage() const;
+    // The top popup's answers: whether the side menu shows (true without a popup or before stage 2).
+    bool menuAnswer() const;
+    void applyDeveloperButton();
+    void createToggle();
+    // Dims what the ready lock locks (and undims it when the lock goes); the counters refresh at once.
+    void applyReadyLock(bool locked);
+    // A touch a child took first: the home's overlays close unless the touch is on one of them.
+    void closeOverlaysForChildTouch(int touchId);
 
     std::vector<std::unique_ptr<MovieClip>> parts_; // index kind + 1 (index 0 stays empty)
     std::vector<Button*> buttonList_;               // owned by the layout's clips
@@ -179,6 +226,28 @@ private:
     std::unique_ptr<HintPointer> hintPointer_;
     std::vector<std::unique_ptr<DisplayObject>> deferred_;
     float fade_ = 1.0f;
+    // The buttons and texts the update addresses every frame, kept at construction.
+    Button* sideMenuButton_ = nullptr;
+    Button* messageButton_ = nullptr;
+    Button* accountButton_ = nullptr;
+    Button* developerButton_ = nullptr;
+    TextField* roomCodeLabel_ = nullptr;
+    TextField* roomCodeText_ = nullptr;
+    std::unique_ptr<FadingWidget> fading_;
+    std::unique_ptr<NameBadge> nameBadge_;
+    ToggleWidget* toggle_ = nullptr; // owned by the toggle area's clip
+    MovieClip* toggleArea_ = nullptr;
+    int toggleMode_ = 0;
+    bool lastLocked_ = false;
+    float counterTimer_ = 0.0f;
+    bool noticeRequested_ = false;
+    bool pressesSampled_ = false;
+    float developerRoom_ = 0.0f;
+    bool developerTitled_ = false;
+    String shownRoomCode_;
+    // Touches the screen itself took at their begin, and touches it has heard of (bit per touch id).
+    uint32_t ownTouches_ = 0;
+    uint32_t heardTouches_ = 0;
     int lastOpenedKind_ = -1;
     int presses_ = 0;
 };

@@ -77,15 +77,9 @@ TEST(BatchRendererSteadyFrame, AllocatesNothingOnceWarm) {
         record();
         renderer.flush();
     }
-    // The device's own cost of the one vertex-buffer mapping a flush makes (the null device hands out
-    // fresh scratch memory per mapping); everything beyond it would be the renderer's.
-    auto probe = device->createBuffer(4096, 0, 0);
+    // The null device keeps a buffer's mapping area once made, so a warm flush, its vertex-buffer mapping
+    // included, allocates nothing.
     long mark = gAllocations.load();
-    probe->map(0, 4096, 2);
-    probe->unmap();
-    const long mappingCost = gAllocations.load() - mark;
-
-    mark = gAllocations.load();
     record();
     const long recording = gAllocations.load() - mark;
     mark = gAllocations.load();
@@ -93,7 +87,7 @@ TEST(BatchRendererSteadyFrame, AllocatesNothingOnceWarm) {
     const long flushing = gAllocations.load() - mark;
     popRenderContext();
     EXPECT_EQ(recording, 0);
-    EXPECT_EQ(flushing, mappingCost);
+    EXPECT_EQ(flushing, 0);
     // Two textures merged over the whole grid, then the mask and the masked quad; then one draw for each
     // shape under the nested masks.
     EXPECT_EQ(draws, 8u);

@@ -1,5 +1,7 @@
 #include "render/device/null/NullContext.h"
 
+#include <cstring>
+
 #include "core/Log.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/RenderTypes.h"
@@ -21,7 +23,14 @@ uint8_t* NullBuffer::map(uint64_t /*offset*/, uint64_t /*length*/, uint32_t acce
     if (length() > (uint64_t{1} << 31)) {
         return nullptr;
     }
-    scratch_ = MappedBuffer::createAnonymous(static_cast<size_t>(length() == 0 ? 1 : length()));
+    // Every mapping shows zeroed bytes (the device keeps none); the scratch area itself stays between maps,
+    // so a buffer mapped every frame allocates nothing after its first mapping.
+    const size_t wanted = static_cast<size_t>(length() == 0 ? 1 : length());
+    if (scratch_.data() == nullptr || scratch_.length() != wanted) {
+        scratch_ = MappedBuffer::createAnonymous(wanted);
+    } else {
+        std::memset(scratch_.data(), 0, wanted);
+    }
     access_ = access;
     return scratch_.data();
 }
@@ -30,7 +39,6 @@ void NullBuffer::unmap() {
     if (access_ != 1 && scratch_.data() != nullptr) {
         bumpContentVersion();
     }
-    scratch_ = MappedBuffer();
     access_ = 0;
 }
 
