@@ -264,6 +264,7 @@ TEST_F(HomeLayoutScreenTest, TheSideMenuButtonTogglesTheMenuAndATouchOnTheHomeCl
 // menu keeps it for its own press.
 TEST_F(HomeLayoutScreenTest, ATouchOnAButtonClosesTheOverlaysUnlessItIsOnThem) {
     Button& level = button(kHomeLevelButton);
+    level.setVisible(true); // the selected entry's refresh hides it; shown here for its press
     tapCentre(button(kHomeSideMenuButton));
     ASSERT_TRUE(screen->sideMenuOpen());
     ASSERT_TRUE(screen->panelSet().openAt(LongId(3, 4), button(kHomePlayButton), true));
@@ -315,6 +316,8 @@ TEST_F(HomeLayoutScreenTest, TheLevelAndInfoTextButtonsShowATextBubble) {
     for (int role : {kHomeLevelButton, kHomeInfoTextButton}) {
         SCOPED_TRACE(homeName(role));
         popups->refreshTopPopupOnly(); // the bubble of the case before goes
+        button(role).setVisible(true); // the selected entry's refresh may hide it; shown here for its press
+        frame();
         tapCentre(button(role));
         ASSERT_NE(popups->transientPopup(), nullptr);
         EXPECT_EQ(popups->transientPopup()->getId(), 1026);

@@ -132,8 +132,6 @@ public:
     // keeps new hints back.
     void computeHintStep();
     void updateHintPointer(bool held, float dt);
-    // The side menu exists, is closed and stands at its first or last frame.
-    bool isSideMenuReady() const;
     // The screen's hint pointer (null before the popup manager exists).
     HintPointer* hintPointer();
 

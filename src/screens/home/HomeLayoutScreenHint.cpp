@@ -48,14 +48,6 @@ HintPointer* HomeLayoutScreen::hintPointer() {
     return hintPointer_.get();
 }
 
-bool HomeLayoutScreen::isSideMenuReady() const {
-    if (sideMenu_ == nullptr || sideMenuOpen_) {
-        return false;
-    }
-    const int frame = sideMenu_->getCurrentFrame();
-    return frame == 0 || frame == sideMenu_->getFrameCount() - 1;
-}
-
 bool HomeLayoutScreen::hintsHeld() const {
     const PopupManager* popups = PopupManager::findInstance();
     const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
