@@ -197,6 +197,7 @@ void ListLayout::removeItem(DisplayObject* item) {
 }
 
 void ListLayout::removeAll() {
+    view_->setContentRect(nullptr); // a rectangle fixed by extendClip goes with the items it was made for
     view_->clearContent();
     items_.clear();
     firstSection_.clear();
@@ -297,7 +298,7 @@ void ListLayout::layoutRow() {
     for (size_t i = 0; i < items_.size(); ++i) {
         DisplayObject& item = *items_[i];
         item.setPosition(viewWidth * 0.5f + widthOf(item) * static_cast<float>(i), viewHeight * 0.5f);
-        view_->addContent(&item);
+        view_->content().addChild(&item); // not measured here: extendClip sizes the row
     }
 }
 
