@@ -5,6 +5,7 @@
 #include "app/EventTracker.h"
 #include "app/QLIDManager.h"
 #include "home/HomeScreenModel.h"
+#include "ui/PagedPopup.h"
 #include "ui/PopupManager.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeScreen.h"
@@ -340,6 +341,7 @@ void HomeScreenHolder::enter() {
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
+    PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, nullptr);
     landingHolder() = this;
     FlyingItem::setCounterFinder([this](int kind) { return counterFor(kind); });
     refreshTimer_ = 0.0f;
@@ -437,6 +439,7 @@ void HomeScreenHolder::leave() {
     removeEventHandlers();
     PopupManager::setHomeRefresher(nullptr);
     PopupManager::setHomeBarMover(nullptr);
+    PagedPopup::setModelViewHooks(nullptr, nullptr);
     releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(nullptr);
@@ -457,7 +460,38 @@ void HomeScreenHolder::leave() {
     }
 }
 
+void HomeScreenHolder::fadeInModelView() {
+    if (modelViewport == nullptr || modelViewFadePending()) {
+        return;
+    }
+    modelViewport->setVisible(false);
+    modelFadeElapsed_ = 0.0f;
+}
+
+void HomeScreenHolder::stepModelViewFade(float dt) {
+    if (!modelViewFadePending()) {
+        return;
+    }
+    if (modelViewport == nullptr) {
+        modelFadeElapsed_ = -1.0f;
+        return;
+    }
+    // The wait, then visible at alpha = time faded / fade time (taken before the frame's time is added).
+    const float fading = modelFadeElapsed_ - kModelFadeDelay;
+    modelFadeElapsed_ += dt;
+    if (fading < 0.0f) {
+        return;
+    }
+    const float alpha = fading / kModelFadeSeconds;
+    modelViewport->setVisible(true);
+    modelViewport->setAlpha(std::min(alpha, 1.0f));
+    if (alpha >= 1.0f) {
+        modelFadeElapsed_ = -1.0f;
+    }
+}
+
 void HomeScreenHolder::update(float screenDt, float dt) {
+    stepModelViewFade(dt);
     if (home_.player() == nullptr) {
         return;
     }

@@ -74,6 +74,7 @@ inline constexpr const char kSubtitle[] = "page_subtitle";
 inline constexpr const char kBackButton[] = "back_btn";
 inline constexpr const char kCloseButton[] = "close_btn";
 inline constexpr const char kBackArrow[] = "back_arrow";
+inline constexpr const char kThirdButton[] = "third_btn";
 inline constexpr float kFadeSeconds = 0.17f;
 // The page id with which the home bar stays below the popup.
 inline constexpr int kHomeBarBelowPageId = 4;
@@ -141,14 +142,19 @@ public:
     bool pushPage(std::unique_ptr<DisplayObject> page) override;
 
     void update(float dt) override;
+    // Close closes the popup, back goes back, the third button runs onThirdButton; others do nothing.
     void onButtonPressed(Button& button) override;
     void onBackButton(Button&) override { goBack(); }
+    // The popup has its frame (framed or not, the title line and buttons are its own).
+    bool isUnframed() const override { return false; }
     // Both navigation buttons, then every button of the widget, to their normal state.
     void resetButtonStates();
-    // The home bar rises above the popup unless the top page is the one that keeps it below.
+    // The home bar rises above the popup unless the top page is the one that keeps it below; the bar
+    // follows while the open popup's top page changes.
     bool liftsHomeBar() const override;
     void onCovered() override;
-    // No page: the touch is consumed and reaches nothing; else the top page decides.
+    // No page: the touch is consumed and reaches nothing; else the top page decides, once: a touch the
+    // stage offered the page on its way here is not offered to it again (the page left it).
     bool onTouchBegin(const TouchEvent& event) override;
     bool onTouchEnd(const TouchEvent& event) override;
 
@@ -160,6 +166,8 @@ private:
     std::vector<std::unique_ptr<PageAction>> leaveStep(TabPage& page);
     std::vector<std::unique_ptr<PageAction>> enterStep(TabPage& page, bool backFadesIn);
     void insertPage(TabPage& page);
+    // The home bar moved when the top page changed the answer of liftsHomeBar (while the popup is open).
+    void followTopPage(bool barLifted);
     void showBackArrow();
 
     std::vector<std::unique_ptr<TabPage>> pages_;

@@ -53,5 +53,37 @@ TEST(PagedPopupMessages, AMessageGoesToThePagesFromTheTopDownUntilOneTakesIt) {
     }
 }
 
+// Answers a message by opening further pages on its popup (as a page opens a profile from a reply).
+class OpeningPage final : public TabPage {
+public:
+    OpeningPage(int id, PagedPopup& popup, int opens, std::vector<int>& offers)
+        : TabPage(id), popup_(popup), opens_(opens), offers_(offers) {}
+    int handleMessage(const Message&) override {
+        offers_.push_back(getPageId());
+        for (int i = 0; i < opens_; ++i) {
+            popup_.finishPendingTransition();
+            popup_.push(std::make_unique<OpeningPage>(100 + i, popup_, 0, offers_));
+        }
+        return 0;
+    }
+
+private:
+    PagedPopup& popup_;
+    int opens_;
+    std::vector<int>& offers_;
+};
+
+TEST(PagedPopupMessages, PagesOpenedWhileAMessageIsOfferedLeaveTheOthersOfferedOnce) {
+    std::vector<int> offers;
+    PagedPopup popup;
+    popup.push(std::make_unique<OpeningPage>(1, popup, 0, offers));
+    popup.finishPendingTransition();
+    popup.push(std::make_unique<OpeningPage>(2, popup, 40, offers)); // the stack grows well past its room
+    popup.finishPendingTransition();
+    EXPECT_EQ(popup.handleMessage(TypedMessage(24403)), 1);
+    EXPECT_EQ(offers, (std::vector<int>{2, 1}));
+    EXPECT_EQ(popup.pageCount(), 42);
+}
+
 } // namespace
 } // namespace ql
