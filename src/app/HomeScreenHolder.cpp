@@ -142,7 +142,16 @@ void releaseLanding(const HomeScreenHolder* holder) {
 
 } // namespace
 
+namespace {
+// The holder whose model view the paged popup's hooks reach (the last one entered).
+HomeScreenHolder*& modelViewHookOwner() {
+    static HomeScreenHolder* owner = nullptr;
+    return owner;
+}
+} // namespace
+
 HomeScreenHolder::~HomeScreenHolder() {
+    removeModelViewHooks(); // a holder that never left takes its hooks along
     overlayClip.reset();
     backgroundClip.reset();
     tileView.reset();
@@ -342,6 +351,7 @@ void HomeScreenHolder::enter() {
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
     PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, nullptr);
+    modelViewHookOwner() = this;
     landingHolder() = this;
     FlyingItem::setCounterFinder([this](int kind) { return counterFor(kind); });
     refreshTimer_ = 0.0f;
@@ -439,7 +449,7 @@ void HomeScreenHolder::leave() {
     removeEventHandlers();
     PopupManager::setHomeRefresher(nullptr);
     PopupManager::setHomeBarMover(nullptr);
-    PagedPopup::setModelViewHooks(nullptr, nullptr);
+    removeModelViewHooks();
     releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(nullptr);
@@ -457,6 +467,13 @@ void HomeScreenHolder::leave() {
     ModeController::leave();
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->closeAll();
+    }
+}
+
+void HomeScreenHolder::removeModelViewHooks() {
+    if (modelViewHookOwner() == this) {
+        PagedPopup::setModelViewHooks(nullptr, nullptr);
+        modelViewHookOwner() = nullptr;
     }
 }
 

@@ -333,7 +333,7 @@ public:
 
     // The home's model view (not owned; null while no screen shows one). A page opened in the paged popup
     // brings it back softly: unless a fade is pending already, it is hidden, then after kModelFadeDelay it
-    // fades in over kModelFadeSeconds (run by update). The holder installs this while it is entered.
+    // fades in over kModelFadeSeconds (run by update). The holder installs this while it stays entered.
     static constexpr float kModelFadeDelay = 1.0f;
     static constexpr float kModelFadeSeconds = 2.0f;
     DisplayObject* modelViewport = nullptr;
@@ -497,6 +497,7 @@ public:
 
 private:
     void stepModelViewFade(float dt);
+    void removeModelViewHooks();
 
     HomeMode& home_;
     float refreshTimer_ = 0.0f;

@@ -39,7 +39,7 @@ bool setTextFromPlatformTable(TextField* field, const GameData* row, const Platf
 // The field shows the source's name, or `fallback` without a source or with an empty name.
 void fillFromTextSource(TextField& field, const NamedRowRefs* source, const String& fallback);
 // TextField::toStyledField, then the styled field shows `text` when it is not empty, else the source's
-// name (nothing without a source). A field that cannot be styled is logged and gives null.
+// name (no change without a source). A field that cannot be styled is logged and gives null.
 StyledTextField* toStyledFieldFromSource(TextField* field, const NamedRowRefs* source, const String& text);
 
 // The player's text field of a clip, by name: each refresh fills it from the player's text source. The

@@ -261,7 +261,7 @@ private:
     std::function<void()> systemSetUp_; // what the system form sets up once its clip is loaded
     bool systemButtonsMade_ = false;
     Button* firstButton_ = nullptr;
-    Button* secondButton_ = nullptr; // the third is the panel's
+    Button* secondButton_ = nullptr; // the third is the panel's own
     Button* systemCloseButton_ = nullptr;
     SystemMessage serverMessage_;
     int value_ = 0;

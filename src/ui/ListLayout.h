@@ -105,7 +105,7 @@ public:
                         float spacing);
     // One row from the view's centre: item i at (half the view width + i x its width, half the height).
     // The items join the content unmeasured: the scrolled area stays that of the cleared content until
-    // extendClip (which follows every row) measures it.
+    // extendClip (which follows every row) measures the items.
     void layoutRow();
     // The content measured, then `margin` of empty room after the last item along the scrolling axes.
     void extendClip(float margin);

@@ -145,7 +145,7 @@ public:
     // Close closes the popup, back goes back, the third button runs onThirdButton; others do nothing.
     void onButtonPressed(Button& button) override;
     void onBackButton(Button&) override { goBack(); }
-    // The popup has its frame (framed or not, the title line and buttons are its own).
+    // The popup has its own frame (framed or not, the title line and buttons are its own).
     bool isUnframed() const override { return false; }
     // Both navigation buttons, then every button of the widget, to their normal state.
     void resetButtonStates();

@@ -118,7 +118,7 @@ public:
     virtual bool isUnframed() const { return true; }
     // The header's back and home buttons: back does nothing here, home closes every open popup.
     virtual void onBackButton(Button&) {}
-    // The third button's press (the panel's second dialog operation): nothing here.
+    // The third button's press (the panel's second dialog operation): nothing in a plain panel.
     virtual void onThirdButton(Button&) {}
     virtual void onHomeButton(Button&);
     // A tap on the shade outside the top popup closes it (not when full-screen); otherwise onOutsideTap.

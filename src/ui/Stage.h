@@ -54,7 +54,7 @@ public:
 
     Sprite& root() { return root_; }
 
-    // Screen geometry: pixels per stage unit, the safe-area insets (pixels) and the touch origin.
+    // Screen geometry: the pixels per stage unit, the safe-area insets (pixels) and the touch origin.
     void setScale(float scale) {
         contentScale_ = scale;
         scale_ = scale > 0.0f ? scale : 1.0f;

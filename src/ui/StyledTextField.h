@@ -4,7 +4,7 @@
 
 // A text field that may draw with a text style record and show inline icons. Screens that style a text
 // of their clip (the paged popup's title line among them) put one in the place of the clip's plain field
-// (TextField::toStyledField).
+// (see TextField::toStyledField).
 
 namespace ql {
 

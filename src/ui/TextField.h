@@ -270,7 +270,7 @@ public:
     void copyTextSettings(const TextField& source);
     // The field itself when it already is a styled field; else, when it is an instance of a clip, a styled
     // field with its text settings takes its place among the clip's instances (this field is deleted).
-    // Null, reported, for a field outside a clip (and for null).
+    // Null, reported, for a field that is no clip instance (and for null).
     static StyledTextField* toStyledField(TextField* field);
 
     // The caret of an entry (a code-point index of the text) and its marked range (text being composed or
