@@ -5,6 +5,7 @@
 #include "app/EventTracker.h"
 #include "app/QLIDManager.h"
 #include "home/HomeScreenModel.h"
+#include "ui/PagedPopup.h"
 #include "ui/PopupManager.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeScreen.h"
@@ -141,7 +142,16 @@ void releaseLanding(const HomeScreenHolder* holder) {
 
 } // namespace
 
+namespace {
+// The holder whose model view the paged popup's hooks reach (the last one entered).
+HomeScreenHolder*& modelViewHookOwner() {
+    static HomeScreenHolder* owner = nullptr;
+    return owner;
+}
+} // namespace
+
 HomeScreenHolder::~HomeScreenHolder() {
+    removeModelViewHooks(); // a holder that never left takes its hooks along
     overlayClip.reset();
     backgroundClip.reset();
     tileView.reset();
@@ -340,6 +350,8 @@ void HomeScreenHolder::enter() {
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
     PopupManager::setHomeBarMover([this](bool lift) { moveHomeBar(*this, lift); });
+    PagedPopup::setModelViewHooks([this] { fadeInModelView(); }, nullptr);
+    modelViewHookOwner() = this;
     landingHolder() = this;
     FlyingItem::setCounterFinder([this](int kind) { return counterFor(kind); });
     refreshTimer_ = 0.0f;
@@ -437,6 +449,7 @@ void HomeScreenHolder::leave() {
     removeEventHandlers();
     PopupManager::setHomeRefresher(nullptr);
     PopupManager::setHomeBarMover(nullptr);
+    removeModelViewHooks();
     releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(nullptr);
@@ -457,7 +470,45 @@ void HomeScreenHolder::leave() {
     }
 }
 
+void HomeScreenHolder::removeModelViewHooks() {
+    if (modelViewHookOwner() == this) {
+        PagedPopup::setModelViewHooks(nullptr, nullptr);
+        modelViewHookOwner() = nullptr;
+    }
+}
+
+void HomeScreenHolder::fadeInModelView() {
+    if (modelViewport == nullptr || modelViewFadePending()) {
+        return;
+    }
+    modelViewport->setVisible(false);
+    modelFadeElapsed_ = 0.0f;
+}
+
+void HomeScreenHolder::stepModelViewFade(float dt) {
+    if (!modelViewFadePending()) {
+        return;
+    }
+    if (modelViewport == nullptr) {
+        modelFadeElapsed_ = -1.0f;
+        return;
+    }
+    // The wait, then visible at alpha = time faded / fade time (taken before the frame's time is added).
+    const float fading = modelFadeElapsed_ - kModelFadeDelay;
+    modelFadeElapsed_ += dt;
+    if (fading < 0.0f) {
+        return;
+    }
+    const float alpha = fading / kModelFadeSeconds;
+    modelViewport->setVisible(true);
+    modelViewport->setAlpha(std::min(alpha, 1.0f));
+    if (alpha >= 1.0f) {
+        modelFadeElapsed_ = -1.0f;
+    }
+}
+
 void HomeScreenHolder::update(float screenDt, float dt) {
+    stepModelViewFade(dt);
     if (home_.player() == nullptr) {
         return;
     }

@@ -330,6 +330,15 @@ public:
     // refresh; counted while the home draws no screen of its own).
     void refreshHomeScreen() { ++homeRefreshes; }
     int32_t homeRefreshes = 0;
+
+    // The home's model view (not owned; null while no screen shows one). A page opened in the paged popup
+    // brings it back softly: unless a fade is pending already, it is hidden, then after kModelFadeDelay it
+    // fades in over kModelFadeSeconds (run by update). The holder installs this while it stays entered.
+    static constexpr float kModelFadeDelay = 1.0f;
+    static constexpr float kModelFadeSeconds = 2.0f;
+    DisplayObject* modelViewport = nullptr;
+    void fadeInModelView();
+    bool modelViewFadePending() const { return modelFadeElapsed_ >= 0.0f; }
     // ---- the views and objects the holder owns between enter and leave ----
     // The theme's background clip (the theme row's file and export); null when the row names none.
     std::unique_ptr<MovieClip> backgroundClip;
@@ -487,8 +496,12 @@ public:
     EventCounts eventCounts;
 
 private:
+    void stepModelViewFade(float dt);
+    void removeModelViewHooks();
+
     HomeMode& home_;
     float refreshTimer_ = 0.0f;
+    float modelFadeElapsed_ = -1.0f; // negative: no fade pending
     const HomeContext* attentionContext_ = nullptr;
     int attentionCommandsSent_ = -1;
     int32_t attentionModelChanges_ = -1;

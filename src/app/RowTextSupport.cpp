@@ -5,6 +5,7 @@
 #include "app/HomeShortcuts.h"
 #include "app/NoticeText.h"
 #include "core/LocalizedText.h"
+#include "core/Log.h"
 #include "home/HomeEntry.h"
 #include "home/PayloadRecords.h"
 #include "home/PlayerState.h"
@@ -14,6 +15,7 @@
 #include "ui/DisplayHelpers.h"
 #include "ui/MovieClip.h"
 #include "ui/PriceText.h"
+#include "ui/StyledTextField.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -60,6 +62,20 @@ void setAffordableCountText(TextField* field, int32_t amount, uint32_t argb, con
 
 void fillFromTextSource(TextField& field, const NamedRowRefs* source, const String& fallback) {
     field.setText(source != nullptr && !source->name.isEmpty() ? source->name : fallback);
+}
+
+StyledTextField* toStyledFieldFromSource(TextField* field, const NamedRowRefs* source, const String& text) {
+    StyledTextField* styled = TextField::toStyledField(field);
+    if (styled == nullptr) {
+        debugLog("a text source's field could not be styled");
+        return nullptr;
+    }
+    if (!text.isEmpty()) {
+        styled->setText(text);
+    } else if (source != nullptr) {
+        styled->setText(source->name);
+    }
+    return styled;
 }
 
 void PlayerInfoField::refresh(const HomeMode* home) {

@@ -17,6 +17,7 @@ class MovieClip;
 class NamedRowRefs;
 class PlatformTextTable;
 class PlayerState;
+class StyledTextField;
 class TextField;
 
 namespace row_text_support {
@@ -37,6 +38,9 @@ void setAffordableCountText(TextField* field, int32_t amount, uint32_t argb, con
 bool setTextFromPlatformTable(TextField* field, const GameData* row, const PlatformTextTable* table = nullptr);
 // The field shows the source's name, or `fallback` without a source or with an empty name.
 void fillFromTextSource(TextField& field, const NamedRowRefs* source, const String& fallback);
+// TextField::toStyledField, then the styled field shows `text` when it is not empty, else the source's
+// name (no change without a source). A field that cannot be styled is logged and gives null.
+StyledTextField* toStyledFieldFromSource(TextField* field, const NamedRowRefs* source, const String& text);
 
 // The player's text field of a clip, by name: each refresh fills it from the player's text source. The
 // field's font size and y are taken on the first refresh and put back on every later one, so that a text

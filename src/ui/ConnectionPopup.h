@@ -230,7 +230,6 @@ public:
     void clearOfferFlag() { offerFlag_ = false; }
     Button* firstButton() const { return firstButton_; }
     Button* secondButton() const { return secondButton_; }
-    Button* thirdButton() const { return thirdButton_; }
     // The system message form's buttons act by the mode (others as for any popup).
     void onButtonPressed(Button& button) override;
     // What a press of the first (or the second / third) button of the system message form does.
@@ -262,8 +261,7 @@ private:
     std::function<void()> systemSetUp_; // what the system form sets up once its clip is loaded
     bool systemButtonsMade_ = false;
     Button* firstButton_ = nullptr;
-    Button* secondButton_ = nullptr;
-    Button* thirdButton_ = nullptr;
+    Button* secondButton_ = nullptr; // the third is the panel's own
     Button* systemCloseButton_ = nullptr;
     SystemMessage serverMessage_;
     int value_ = 0;

@@ -1,6 +1,7 @@
 #include "ui/InputField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "core/LocalizedText.h"
@@ -445,9 +446,10 @@ ScrollingInputField::ScrollingInputField(TextField* field) : InputField(field) {
     viewWidth_ = std::max(box.right - box.left, 1.0f);
     viewHeight_ = std::max(box.bottom - box.top, 1.0f);
     scrollView_ = std::make_unique<InputScrollView>(*this, viewWidth_, viewHeight_);
-    scrollView_->setPositionRounded(field->getX() + box.left, field->getY() + box.top);
-    scrollView_->setScrollerByteOption(0);
-    scrollView_->setScrollerIntOption(8); // the text starts at the left edge
+    scrollView_->setPosition(std::floor(field->getX() + box.left), std::floor(field->getY() + box.top));
+    scrollView_->setScrollerByteOption(0); // no pinch zoom
+    scrollView_->setScrollerIntOption(8);  // a short text keeps to the left edge
+    scrollView_->clipEnabled = true;
     scrollView_->setInteractive(true);
     scrollView_->setScrollX(true); // the text runs sideways only
     scrollView_->setScrollY(false);

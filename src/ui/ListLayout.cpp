@@ -15,26 +15,17 @@
 
 namespace ql {
 
-namespace {
-
-// The stage's size in whole points less its insets, each side's pair in whole points (a scale of 0 counts as
-// 0.1); the design size without a main stage.
-float usableScreenAxis(bool across) {
-    const Stage* stage = mainStage();
-    if (stage == nullptr || stage->viewport().right <= stage->viewport().left) {
-        return across ? list_layout::kDesignWidth : list_layout::kDesignHeight;
-    }
-    const float scale = stage->scale() != 0.0f ? stage->scale() : 0.1f;
-    const QuadRect& viewport = stage->viewport();
-    const float size = across ? viewport.right - viewport.left : viewport.bottom - viewport.top;
-    const float insets = across ? stage->insetLeft() + stage->insetRight() : stage->insetTop() + stage->insetBottom();
-    return static_cast<float>(static_cast<int>(size / scale) - static_cast<int>(insets / scale));
+float usableScreenWidth() {
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    return width;
 }
 
-} // namespace
-
-float usableScreenWidth() { return usableScreenAxis(true); }
-float usableScreenHeight() { return usableScreenAxis(false); }
+float usableScreenHeight() {
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    return height;
+}
 
 float extraScreenWidth() { return usableScreenWidth() - list_layout::kDesignWidth; }
 float extraScreenHeight() { return usableScreenHeight() - list_layout::kDesignHeight; }
@@ -208,7 +199,8 @@ void ListLayout::removeItem(DisplayObject* item) {
 
 void ListLayout::removeAll() {
     view_->clearContent();
-    view_->setContentRect(nullptr); // measured again, also after extendClip fixed the area
+    // A rectangle fixed by extendClip goes with the items it was made for: the next items are measured.
+    view_->setContentRect(nullptr);
     items_.clear();
     firstSection_.clear();
     secondSection_.clear();
@@ -308,7 +300,7 @@ void ListLayout::layoutRow() {
     for (size_t i = 0; i < items_.size(); ++i) {
         DisplayObject& item = *items_[i];
         item.setPosition(viewWidth * 0.5f + widthOf(item) * static_cast<float>(i), viewHeight * 0.5f);
-        view_->content().addChild(&item); // the scrolled area stays as it was until extendClip
+        view_->content().addChild(&item); // not measured here: extendClip sizes the row
     }
 }
 

@@ -85,7 +85,8 @@ public:
     void addItem(DisplayObject* item);
     // The first occurrence leaves the list (it stays in the view until the next pass); absent: nothing.
     void removeItem(DisplayObject* item);
-    // Empties the view's content and the three lists; nothing is deleted.
+    // Empties the view's content and the three lists; nothing is deleted. The view measures its content
+    // again (a rectangle that extendClip fixed is dropped).
     void removeAll();
     void addFirstSectionItem(DisplayObject* item);
     void addSecondSectionItem(DisplayObject* item);
@@ -103,6 +104,8 @@ public:
     float layoutSection(MovieClip* header, const std::vector<DisplayObject*>& sectionItems, int count, float y,
                         float spacing);
     // One row from the view's centre: item i at (half the view width + i x its width, half the height).
+    // The items join the content unmeasured: the scrolled area stays that of the cleared content until
+    // extendClip (which follows every row) measures the items.
     void layoutRow();
     // The content measured, then `margin` of empty room after the last item along the scrolling axes.
     void extendClip(float margin);

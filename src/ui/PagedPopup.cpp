@@ -8,6 +8,8 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
+#include "ui/Stage.h"
+#include "ui/StyledTextField.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -47,8 +49,11 @@ void registerPagedPopupParts() {
         w.addTimeline(7, {{2, "face"}});
         w.addTimeline(8, {{4, "face"}});
         w.addTimeline(9, {{3, "face"}});
-        const std::vector<ClipFileChild> bar = {{1, "bar"},     {5, kTitle},     {6, kSubtitle},
-                                                {7, kBackButton}, {8, kCloseButton}, {9, kBackArrow}};
+        w.addShape(14, {{390, -280, 440, -234, 70, 160, 110, 255}}); // third button face (hidden until used)
+        w.addTimeline(15, {{14, "face"}});
+        const std::vector<ClipFileChild> bar = {{1, "bar"},       {5, kTitle},         {6, kSubtitle},
+                                                {7, kBackButton}, {8, kCloseButton}, {9, kBackArrow},
+                                                {15, kThirdButton}};
         w.addTimeline(10, bar);
         w.addTimeline(11, {});                          // where pages go, under the frame
         w.addTimeline(12, {{11, "pages"}, {10, kFrame}});
@@ -255,8 +260,10 @@ PagedPopup::PagedPopup(bool framed)
     clip->setPosition(0.0f, std::floor(height * 0.5f));
     frame_ = clip->findMovieClip(kFrame);
     MovieClip& holder = frame_ != nullptr ? *frame_ : *clip;
-    title_ = holder.findTextField(kTitle);
-    subtitle_ = holder.findTextField(kSubtitle);
+    // The title line draws through styled fields (a field that cannot be styled is reported and stays
+    // null; the title steps pass it by).
+    title_ = TextField::toStyledField(holder.findTextField(kTitle));
+    subtitle_ = TextField::toStyledField(holder.findTextField(kSubtitle));
     Font* font = FontManager::firstFont();
     for (TextField* field : {title_, subtitle_}) {
         if (field != nullptr) {
@@ -273,6 +280,9 @@ PagedPopup::PagedPopup(bool framed)
     backButton_ = adoptGameButton(holder, kBackButton);
     if (holder.getChildByName(kThirdButton) != nullptr) {
         thirdButton_ = adoptGameButton(holder, kThirdButton);
+        if (thirdButton_ != nullptr) {
+            thirdButton_->setVisible(false); // a page that offers the third action shows it
+        }
     }
     if (backButton_ != nullptr) {
         backButton_->setVisible(true);
@@ -369,7 +379,9 @@ bool PagedPopup::push(std::unique_ptr<TabPage> page) {
     }
     transition_->addStep(enterStep(*page, pageBelow));
     TabPage& pushed = *page;
+    const bool barLifted = liftsHomeBar();
     pages_.push_back(std::move(page));
+    followTopPage(barLifted);
     insertPage(pushed);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->refreshTopPopup();
@@ -385,7 +397,7 @@ bool PagedPopup::pushPage(std::unique_ptr<DisplayObject> page) {
         return false;
     }
     page.release();
-    return push(std::unique_ptr<TabPage>(asPage));
+    return push(std::unique_ptr<TabPage>(asPage)); // false when refused (the page is gone then)
 }
 
 void PagedPopup::refreshPage(int index, int reason) {
@@ -417,12 +429,10 @@ void PagedPopup::finishPendingTransition() {
 }
 
 int PagedPopup::handleMessage(const Message& message) {
-    // By index: a page that pushes a page while it handles the message grows the stack under the walk.
-    for (size_t i = pages_.size(); i > 0; --i) {
-        if (i > pages_.size()) {
-            continue;
-        }
-        if (pages_[i - 1]->handleMessage(message) != 0) {
+    // By index: a page's handler may push a page, which can move the stack; the pages below keep their
+    // places, and a page pushed meanwhile is not offered this message.
+    for (size_t i = pages_.size(); i-- > 0;) {
+        if (i < pages_.size() && pages_[i]->handleMessage(message) != 0) {
             return 2;
         }
     }
@@ -443,8 +453,10 @@ void PagedPopup::update(float dt) {
             top.update(dt);
             return;
         }
+        const bool barLifted = liftsHomeBar();
         std::unique_ptr<TabPage> removed = std::move(pages_.back());
         pages_.pop_back();
+        followTopPage(barLifted);
         if (!pages_.empty()) {
             transition_ = std::make_unique<PageTransition>();
             transition_->addStep(leaveStep(*removed));
@@ -474,8 +486,8 @@ void PagedPopup::onButtonPressed(Button& button) {
         close();
     } else if (&button == backButton_) {
         goBack();
-    } else if (thirdButton_ != nullptr && &button == thirdButton_) {
-        onSecondDialogButton(button);
+    } else if (&button == thirdButton_) {
+        onThirdButton(button);
     }
 }
 
@@ -489,6 +501,16 @@ void PagedPopup::resetButtonStates() {
     ClipWidget::resetButtonStates();
 }
 
+void PagedPopup::followTopPage(bool barLifted) {
+    // The manager lifted the bar (or not) by this popup's answer when it showed it, and lowers it by the
+    // answer when the popup closes; in between the bar follows the answer as the top page changes.
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups != nullptr && popups->findOpenPopupType4() == this && !keepsHomeBarInPlace() &&
+        liftsHomeBar() != barLifted) {
+        PopupManager::moveHomeBar(!barLifted);
+    }
+}
+
 bool PagedPopup::liftsHomeBar() const {
     return pages_.empty() || pages_.back()->getPageId() != paged_popup::kHomeBarBelowPageId;
 }
@@ -499,14 +521,31 @@ void PagedPopup::onCovered() {
     }
 }
 
+namespace {
+// Whether the stage offers this touch along a path through the page: the page had it first then, and
+// since it reached the popup the page left it.
+bool pageHadTouch(const PagedPopup& popup, const TabPage& page) {
+    const Stage* stage = popup.getStage();
+    return stage != nullptr && stage->isOnTouchPath(&page);
+}
+} // namespace
+
 bool PagedPopup::onTouchBegin(const TouchEvent& event) {
     Sprite::onTouchBegin(event);
-    return pages_.empty() ? true : pages_.back()->onTouchBegin(event);
+    if (pages_.empty()) {
+        return true;
+    }
+    TabPage& top = *pages_.back();
+    return pageHadTouch(*this, top) ? false : top.onTouchBegin(event);
 }
 
 bool PagedPopup::onTouchEnd(const TouchEvent& event) {
     Sprite::onTouchEnd(event);
-    return pages_.empty() ? true : pages_.back()->onTouchEnd(event);
+    if (pages_.empty()) {
+        return true;
+    }
+    TabPage& top = *pages_.back();
+    return pageHadTouch(*this, top) ? false : top.onTouchEnd(event);
 }
 
 // ---- opening

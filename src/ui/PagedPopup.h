@@ -74,7 +74,6 @@ inline constexpr const char kSubtitle[] = "page_subtitle";
 inline constexpr const char kBackButton[] = "back_btn";
 inline constexpr const char kCloseButton[] = "close_btn";
 inline constexpr const char kBackArrow[] = "back_arrow";
-// An optional third button (the panel's second dialog button).
 inline constexpr const char kThirdButton[] = "third_btn";
 inline constexpr float kFadeSeconds = 0.17f;
 // The page id with which the home bar stays below the popup.
@@ -137,8 +136,6 @@ public:
     MovieClip* frame() const { return frame_; }
     TextField* titleField() const { return title_; }
     TextField* subtitleField() const { return subtitle_; }
-    // Null when the clip has none.
-    Button* thirdButton() const { return thirdButton_; }
 
     // IPagedPopup: every page refreshed with the reason; a pushed object that is not a page is dropped (false),
     // a page answers what push answers (false when a running page change discarded it).
@@ -146,14 +143,19 @@ public:
     bool pushPage(std::unique_ptr<DisplayObject> page) override;
 
     void update(float dt) override;
+    // Close closes the popup, back goes back, the third button runs onThirdButton; others do nothing.
     void onButtonPressed(Button& button) override;
     void onBackButton(Button&) override { goBack(); }
+    // The popup has its own frame (framed or not, the title line and buttons are its own).
+    bool isUnframed() const override { return false; }
     // Both navigation buttons, then every button of the widget, to their normal state.
     void resetButtonStates();
-    // The home bar rises above the popup unless the top page is the one that keeps it below.
+    // The home bar rises above the popup unless the top page is the one that keeps it below; the bar
+    // follows while the open popup's top page changes.
     bool liftsHomeBar() const override;
     void onCovered() override;
-    // No page: the touch is consumed and reaches nothing; else the top page decides.
+    // No page: the touch is consumed and reaches nothing; else the top page decides, once: a touch the
+    // stage offered the page on its way here is not offered to it again (the page left it).
     bool onTouchBegin(const TouchEvent& event) override;
     bool onTouchEnd(const TouchEvent& event) override;
 
@@ -165,6 +167,8 @@ private:
     std::vector<std::unique_ptr<PageAction>> leaveStep(TabPage& page);
     std::vector<std::unique_ptr<PageAction>> enterStep(TabPage& page, bool backFadesIn);
     void insertPage(TabPage& page);
+    // The home bar moved when the top page changed the answer of liftsHomeBar (while the popup is open).
+    void followTopPage(bool barLifted);
     void showBackArrow();
 
     std::vector<std::unique_ptr<TabPage>> pages_;
@@ -172,7 +176,6 @@ private:
     MovieClip* frame_ = nullptr;  // in the popup's clip
     TextField* title_ = nullptr;  // in the frame (or the clip)
     TextField* subtitle_ = nullptr;
-    Button* thirdButton_ = nullptr; // in the frame (or the clip); may be null
 };
 
 // Closes an open paged popup, shows a new empty one and answers it (null when the manager is missing or

@@ -124,10 +124,12 @@ public:
     virtual bool animatesClose() const { return animatesClose_; }
     virtual void reservedHook() {}
     virtual bool canGoBack() const { return true; }
+    // Whether the panel shows without a frame around its content: a plain panel has none.
+    virtual bool isUnframed() const { return true; }
     // The header's back and home buttons: back does nothing here, home closes every open popup.
     virtual void onBackButton(Button&) {}
-    // The panel's second dialog button (a panel that has one answers it).
-    virtual void onSecondDialogButton(Button&) {}
+    // The third button's press (the panel's second dialog operation): nothing in a plain panel.
+    virtual void onThirdButton(Button&) {}
     virtual void onHomeButton(Button&);
     // A tap on the shade outside the top popup closes it (not when full-screen); otherwise onOutsideTap.
     virtual bool closesOnOutsideTap() const { return !look_.fullScreen; }
@@ -196,6 +198,8 @@ public:
 
     Button* closeButton() const { return closeButton_; }
     Button* backButton() const { return backButton_; }
+    // The third button (after close and back) of the panels whose clip has one; null for the others.
+    Button* thirdButton() const { return thirdButton_; }
     Button* homeButton() const { return homeButton_; }
     MovieClip* header() const { return header_.get(); }
     // The header bar of a full-screen panel (made by the construction): hidden until showHeader, its
@@ -252,6 +256,7 @@ protected:
     static const char* findFirstName(const MovieClip* clip, const char* const* names, int count);
     Button* closeButton_ = nullptr;
     Button* backButton_ = nullptr;
+    Button* thirdButton_ = nullptr;
     Button* homeButton_ = nullptr;
 
 private:

@@ -88,6 +88,8 @@ public:
     virtual bool handleOwnButton(Button*) { return false; }
 
     ScalableWidget* content() const { return content_; }
+    // The content widget is the popup's frame: a popup made without one is unframed.
+    bool isUnframed() const override { return content_ == nullptr; }
 
     // Marks the popup's items: the item with `id` gets the state `on` (an empty id: every item). Popups
     // without items ignore it.

@@ -1,6 +1,8 @@
 #include "ui/Stage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "render/BatchRenderer.h"
 #include "text/GlyphCache.h"
@@ -174,6 +176,11 @@ void Stage::chainAt(float x, float y, std::vector<Sprite*>& chain) {
     std::reverse(chain.begin(), chain.end());
 }
 
+float Stage::insetUnits(float pixels) const {
+    const float units = pixels / (contentScale_ > 0.0f ? contentScale_ : 0.1f);
+    return std::isfinite(units) ? std::trunc(std::min(units, 1.0e9f)) : 0.0f;
+}
+
 TouchEvent Stage::toStage(const TouchEvent& event) const {
     TouchEvent out = event;
     const float ox = insetLeft_ + originX_;
@@ -227,6 +234,7 @@ bool Stage::touchBegan(const TouchEvent& pixels) {
     t.overChain = t.beginChain;
 
     bool consumed = false;
+    const std::vector<Sprite*>* outerPath = std::exchange(offeredPath_, &t.beginChain);
     size_t i = t.beginChain.size();
     while (i > 0) {
         i = nextOutward(i - 1, t.beginChain);
@@ -241,6 +249,7 @@ bool Stage::touchBegan(const TouchEvent& pixels) {
             break;
         }
     }
+    offeredPath_ = outerPath;
     for (size_t j = t.overChain.size(); j > 0;) {
         j = nextOutward(j - 1, t.overChain);
         if (j < t.overChain.size()) {
@@ -300,6 +309,7 @@ bool Stage::touchEnded(const TouchEvent& pixels) {
     }
     const TouchEvent event = toStage(pixels);
     bool consumed = false;
+    const std::vector<Sprite*>* outerPath = std::exchange(offeredPath_, &t->beginChain);
     for (size_t i = t->beginChain.size(); i > 0;) {
         i = nextOutward(i - 1, t->beginChain);
         if (i >= t->beginChain.size()) {
@@ -312,6 +322,7 @@ bool Stage::touchEnded(const TouchEvent& pixels) {
             consumed = s->onTouchEnd(event);
         }
     }
+    offeredPath_ = outerPath;
     clearOver(*t, event.touchId);
     freeTracker(t);
     return consumed;
@@ -354,6 +365,11 @@ void Stage::captureTouch(int touchId, Sprite* sprite) {
             }
         }
     }
+}
+
+bool Stage::isOnTouchPath(const Sprite* sprite) const {
+    return offeredPath_ != nullptr && sprite != nullptr &&
+           std::find(offeredPath_->begin(), offeredPath_->end(), sprite) != offeredPath_->end();
 }
 
 void Stage::cutChainsAt(const DisplayObject* child) {

@@ -54,8 +54,11 @@ public:
 
     Sprite& root() { return root_; }
 
-    // Screen geometry: pixels per stage unit, the safe-area insets (pixels) and the touch origin.
-    void setScale(float scale) { scale_ = scale > 0.0f ? scale : 1.0f; }
+    // Screen geometry: the pixels per stage unit, the safe-area insets (pixels) and the touch origin.
+    void setScale(float scale) {
+        contentScale_ = scale;
+        scale_ = scale > 0.0f ? scale : 1.0f;
+    }
     float scale() const { return scale_; }
     void setInsets(float left, float top, float right = 0.0f, float bottom = 0.0f);
     float insetLeft() const { return insetLeft_; }
@@ -66,9 +69,11 @@ public:
     // The viewport in pixels (drawFrame takes it from the renderer's frame).
     void setViewport(float width, float height) { viewport_ = {0, 0, width, height}; }
     const QuadRect& viewport() const { return viewport_; }
-    // The screen size in stage units without the safe-area insets.
-    float usableWidth() const { return (viewport_.right - viewport_.left - insetLeft_ - insetRight_) / scale_; }
-    float usableHeight() const { return (viewport_.bottom - viewport_.top - insetTop_ - insetBottom_) / scale_; }
+    // The screen size in stage units without the safe-area insets: the viewport over the scale, less the
+    // two insets over the scale as a whole number of units (the fraction stays usable). A scale set as 0
+    // divides the insets as 0.1.
+    float usableWidth() const { return (viewport_.right - viewport_.left) / scale_ - insetUnits(insetLeft_ + insetRight_); }
+    float usableHeight() const { return (viewport_.bottom - viewport_.top) / scale_ - insetUnits(insetTop_ + insetBottom_); }
 
     // Draws the tree into the renderer (its frame must be begun); dt advances the clips. Returns the quads
     // handed to the renderer.
@@ -128,6 +133,9 @@ public:
     bool insideTouchArea(float x, float y) const;
     // A child leaves the tree: every chain loses it and everything deeper.
     void cutChainsAt(const DisplayObject* child);
+    // While the stage offers a touch begin or end: whether `sprite` is on that touch's path (it is offered
+    // the touch itself, inner sprites before outer ones). False outside such an offer.
+    bool isOnTouchPath(const Sprite* sprite) const;
 
 private:
     struct TouchTracker {
@@ -140,6 +148,7 @@ private:
     };
 
     TouchEvent toStage(const TouchEvent& event) const;
+    float insetUnits(float pixels) const;
     void chainAt(float x, float y, std::vector<Sprite*>& chain);
     TouchTracker* findTracker(int touchId);
     void freeTracker(TouchTracker* tracker);
@@ -148,6 +157,7 @@ private:
     StageSprite root_;
     uint32_t pass_ = 0;
     float scale_ = 1.0f;
+    float contentScale_ = 1.0f; // as set (scale_ takes 1 for a scale that is not positive)
     float insetLeft_ = 0.0f;
     float insetTop_ = 0.0f;
     float insetRight_ = 0.0f;
@@ -162,6 +172,7 @@ private:
     float touchY_ = 0.0f;
     std::vector<std::unique_ptr<TouchTracker>> trackers_; // active ones first
     int activeTrackers_ = 0;
+    const std::vector<Sprite*>* offeredPath_ = nullptr; // the chain a begin or end is being offered along
 };
 
 // The game's stage (the one the frame draws); null until the game installs it.

@@ -17,6 +17,7 @@ namespace ql {
 
 class Font;
 class TextFieldDefinition;
+class StyledTextField;
 class ITextLayout;
 class RichTextDocument;
 class TypesetTextLayout;
@@ -267,6 +268,10 @@ public:
     // Takes the text, style ranges, font, box, colours, alignment, wrapping and markup of another field
     // (what a field of another kind needs to stand in its place).
     void copyTextSettings(const TextField& source);
+    // The field itself when it already is a styled field; else, when it is an instance of a clip, a styled
+    // field with its text settings takes its place among the clip's instances (this field is deleted).
+    // Null, reported, for a field that is no clip instance (and for null).
+    static StyledTextField* toStyledField(TextField* field);
 
     // The caret of an entry (a code-point index of the text) and its marked range (text being composed or
     // selected): while shown, the caret is a bar kCaretWidth wide of the caret colour (the text colour

@@ -45,6 +45,7 @@
 #include "ui/ClipFile.h"
 #include "ui/DrawContext.h"
 #include "ui/MovieClip.h"
+#include "ui/PagedPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -699,6 +700,40 @@ TEST_F(HomeScreenHolderViewsTest, APanelThatLiftsTheHomeBarHoldsItInFrontOfThePo
         popups->closeAll();
         popups->update(0.016f);
     }
+}
+
+TEST_F(HomeScreenHolderViewsTest, APageOpenedInThePagedPopupFadesTheHomeModelViewBackIn) {
+    Sprite model;
+    {
+        ReadyHome home([](HomeSettings&, HomeModel&) {});
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        holder->modelViewport = &model;
+        PagedPopup popup;
+        popup.push(std::make_unique<TabPage>(1));
+        EXPECT_FALSE(model.isVisible());
+        EXPECT_TRUE(holder->modelViewFadePending());
+        popup.finishPendingTransition();
+        popup.push(std::make_unique<TabPage>(2)); // a fade pending: it goes on as it was
+        // Frames of 0.5 s: hidden through the first second, then alpha 0, 0.25, ... up to 1.
+        const struct {
+            bool visible;
+            float alpha;
+        } frames[] = {{false, 0}, {false, 0}, {true, 0.0f}, {true, 0.25f}, {true, 0.5f}, {true, 0.75f}, {true, 1.0f}};
+        for (size_t i = 0; i < std::size(frames); ++i) {
+            holder->update(0.5f, 0.5f);
+            EXPECT_EQ(model.isVisible(), frames[i].visible) << "frame " << i;
+            if (frames[i].visible) {
+                EXPECT_NEAR(model.getAlpha(), frames[i].alpha, 1.0f / 255.0f) << "frame " << i; // stored as a byte
+            }
+        }
+        EXPECT_FALSE(holder->modelViewFadePending());
+        holder->modelViewport = nullptr;
+    }
+    // Without an entered home a page leaves the model view alone.
+    PagedPopup popup;
+    popup.push(std::make_unique<TabPage>(3));
+    EXPECT_TRUE(model.isVisible());
 }
 
 } // namespace

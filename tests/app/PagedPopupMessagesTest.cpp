@@ -53,35 +53,36 @@ TEST(PagedPopupMessages, AMessageGoesToThePagesFromTheTopDownUntilOneTakesIt) {
     }
 }
 
-// A page that opens a further page on its popup while it handles a message.
-class PushingPage final : public TabPage {
+// Answers a message by opening further pages on its popup (as a page opens a profile from a reply).
+class OpeningPage final : public TabPage {
 public:
-    PushingPage(int id, PagedPopup& popup, std::vector<int>& offers) : TabPage(id), popup_(popup), offers_(offers) {}
+    OpeningPage(int id, PagedPopup& popup, int opens, std::vector<int>& offers)
+        : TabPage(id), popup_(popup), opens_(opens), offers_(offers) {}
     int handleMessage(const Message&) override {
         offers_.push_back(getPageId());
-        popup_.finishPendingTransition();
-        for (int i = 0; i < 8; ++i) { // enough to make the stack grow
+        for (int i = 0; i < opens_; ++i) {
             popup_.finishPendingTransition();
-            popup_.push(std::make_unique<TakingPage>(100 + i, 0, offers_));
+            popup_.push(std::make_unique<OpeningPage>(100 + i, popup_, 0, offers_));
         }
         return 0;
     }
 
 private:
     PagedPopup& popup_;
+    int opens_;
     std::vector<int>& offers_;
 };
 
-TEST(PagedPopupMessages, APagePushedWhileAMessageIsHandledDoesNotDisturbTheWalk) {
+TEST(PagedPopupMessages, PagesOpenedWhileAMessageIsOfferedLeaveTheOthersOfferedOnce) {
     std::vector<int> offers;
     PagedPopup popup;
-    popup.push(std::make_unique<TakingPage>(1, 0, offers));
+    popup.push(std::make_unique<OpeningPage>(1, popup, 0, offers));
     popup.finishPendingTransition();
-    popup.push(std::make_unique<PushingPage>(2, popup, offers));
+    popup.push(std::make_unique<OpeningPage>(2, popup, 40, offers)); // the stack grows well past its room
     popup.finishPendingTransition();
     EXPECT_EQ(popup.handleMessage(TypedMessage(24403)), 1);
-    EXPECT_EQ(offers, (std::vector<int>{2, 1})) << "each page below is offered it once";
-    EXPECT_EQ(popup.pageCount(), 10);
+    EXPECT_EQ(offers, (std::vector<int>{2, 1}));
+    EXPECT_EQ(popup.pageCount(), 42);
 }
 
 } // namespace

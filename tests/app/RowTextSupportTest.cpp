@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "app/RowTextSupport.h"
 #include "data/CsvSection.h"
@@ -12,10 +13,12 @@
 #include "port/device/PlatformTextTable.h"
 #include "ui/ClipFile.h"
 #include "home/HomeEntry.h"
+#include "home/PayloadRecords.h"
 #include "home/PlayerState.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupParts.h"
 #include "ui/PriceText.h"
+#include "ui/StyledTextField.h"
 #include "ui/TextField.h"
 
 namespace ql::test {
@@ -127,6 +130,30 @@ TEST(RowTextSupport, APlatformTextShowsForARowOfItsNameInTheFormTheFontAsks) {
     }
     EXPECT_FALSE(setTextFromPlatformTable(nullptr, DataTables::getRow(13, 0), &table));
     DataTables::unloadAll();
+}
+
+TEST(RowTextSupport, AStyledFieldFromATextSourceShowsTheGivenTextOrElseTheSourcesName) {
+    NamedRowRefs source;
+    source.name = String("Ann");
+    struct Case {
+        bool withSource;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {{true, "", "Ann"}, {true, "Given", "Given"}, {false, "Given", "Given"}, {false, "", "before"}};
+    for (const Case& c : cases) {
+        std::unique_ptr<MovieClip> clip = instantiatePopupPart(popup_parts::kQuestionExport);
+        ASSERT_NE(clip, nullptr);
+        TextField* field = rowTextField(*clip, "message");
+        ASSERT_NE(field, nullptr);
+        field->setText(String("before"));
+        StyledTextField* styled = toStyledFieldFromSource(field, c.withSource ? &source : nullptr, String(c.text));
+        ASSERT_NE(styled, nullptr) << c.text;
+        EXPECT_EQ(rowTextField(*clip, "message"), styled);
+        EXPECT_EQ(std::string(styled->getText().c_str()), c.shown) << c.withSource << " " << c.text;
+    }
+    TextField loose;
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(toStyledFieldFromSource(&loose, &source, String()), nullptr); }), 1);
 }
 
 } // namespace

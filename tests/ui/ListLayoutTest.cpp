@@ -103,6 +103,26 @@ TEST_F(ListLayoutTest, FitsFollowTheUsableScreen) {
     }
 }
 
+TEST_F(ListLayoutTest, TheUsableScreenLosesTheInsetsInWholeUnits) {
+    struct Case {
+        int width, height;
+        float scale, left, top, right, bottom;
+        float usableWidth, usableHeight;
+    } cases[] = {
+        {2048, 1152, 2, 45, 0, 45, 0, 979, 576},    // 90 pixels are 45 units
+        {2048, 1152, 2, 47, 33, 0, 0, 1001, 560},   // 23.5 and 16.5 units count as 23 and 16
+        {1024, 576, 1, 0.5f, 0, 0.4f, 0.9f, 1024, 576}, // less than a unit together: nothing
+        {1024, 576, 0, 10, 0, 0, 0, 924, 576},      // a scale of 0 divides the insets as 0.1
+    };
+    for (const Case& c : cases) {
+        screen(c.width, c.height);
+        stage.setScale(c.scale);
+        stage.setInsets(c.left, c.top, c.right, c.bottom);
+        EXPECT_FLOAT_EQ(usableScreenWidth(), c.usableWidth) << c.width << " at " << c.scale;
+        EXPECT_FLOAT_EQ(usableScreenHeight(), c.usableHeight) << c.width << " at " << c.scale;
+    }
+}
+
 TEST_F(ListLayoutTest, HeadersNeedTheSwitchAndTheSecondNeedsItsKey) {
     struct Case {
         const char *headerSwitch, *first, *second;
@@ -224,33 +244,27 @@ TEST_F(ListLayoutTest, ARowStartsAtTheCentreAndTheClipGrowsAlongTheScrollingAxes
     }
 }
 
-// A list refilled after extendClip measures its new items again; a row pass leaves the scrolled area as it
-// was until extendClip.
-TEST_F(ListLayoutTest, ARefillAfterExtendClipMeasuresTheNewItems) {
+TEST_F(ListLayoutTest, ARowIsMeasuredOnlyByExtendClipAndRemovingEverythingMeasuresAgain) {
     for (int orientation : {1, 2, 3}) {
-        SCOPED_TRACE(orientation);
         auto list = ListLayout::create(*screenClip(), orientation, 1, 1);
         auto a = cell(100, 50), b = cell(100, 50);
         list->addItem(a.get());
         list->addItem(b.get());
         list->layoutRow();
+        const QuadRect& unmeasured = list->view().getContentRect();
+        EXPECT_FLOAT_EQ(unmeasured.right - unmeasured.left, 0.0f) << orientation; // the cleared content's
+        EXPECT_FLOAT_EQ(unmeasured.bottom - unmeasured.top, 0.0f) << orientation;
         list->extendClip(1000.0f);
+
+        // A refill after the extended row: one item laid out as a list measures as that item alone.
         list->removeAll();
         auto c = cell(100, 50);
         list->addItem(c.get());
         list->layoutItems(1, false, false, 0, 0);
-        const QuadRect bounds = c->getBoundsIn(&list->view().content());
         const QuadRect& rect = list->view().getContentRect();
-        EXPECT_FLOAT_EQ(rect.right, bounds.right);
-        EXPECT_FLOAT_EQ(rect.bottom, bounds.bottom);
-        // A row pass alone keeps the area it found.
-        list->removeAll();
-        const QuadRect before = list->view().getContentRect();
-        list->addItem(a.get());
-        list->addItem(b.get());
-        list->layoutRow();
-        EXPECT_FLOAT_EQ(list->view().getContentRect().right, before.right);
-        EXPECT_FLOAT_EQ(list->view().getContentRect().bottom, before.bottom);
+        EXPECT_FLOAT_EQ(rect.right - rect.left, 100.0f) << orientation;
+        EXPECT_FLOAT_EQ(rect.bottom - rect.top, 50.0f) << orientation;
+        EXPECT_FLOAT_EQ(list->view().getContentWidth(), rect.right - rect.left) << orientation;
     }
 }
 

@@ -9,7 +9,9 @@
 #include "ui/Button.h"
 #include "ui/PagedPopup.h"
 #include "ui/PopupManager.h"
+#include "ui/MovieClip.h"
 #include "ui/Stage.h"
+#include "ui/StyledTextField.h"
 #include "ui/TextField.h"
 
 namespace ql::test {
@@ -21,6 +23,8 @@ struct PageLog {
     std::vector<int> pushed;
     int hidden = 0;
     int updates = 0;
+    int touchBegins = 0;
+    int touchEnds = 0;
 };
 
 class ProbePage final : public TabPage {
@@ -46,7 +50,14 @@ public:
     void fillTitle(TextField* field) override {
         if (field != nullptr) field->setText(String::format("page %d", getPageId()));
     }
-    bool onTouchBegin(const TouchEvent&) override { return consumesTouches; }
+    bool onTouchBegin(const TouchEvent&) override {
+        ++log_.touchBegins;
+        return consumesTouches;
+    }
+    bool onTouchEnd(const TouchEvent&) override {
+        ++log_.touchEnds;
+        return consumesTouches;
+    }
 
     bool busy = false;
     bool handlesBack = false;
@@ -65,6 +76,7 @@ protected:
         manager = testPopupManager();
     }
     void TearDown() override {
+        PopupManager::setHomeBarMover(nullptr);
         PopupManager::destroyInstance();
         setMainStage(nullptr);
     }
@@ -232,6 +244,102 @@ TEST_F(PagedPopupTest, HomeBarTouchesAndNullPages) {
     EXPECT_EQ(log.deleted, std::vector<int>{4}); // the popup owns its pages
 }
 
+TEST_F(PagedPopupTest, TheHomeBarFollowsTheTopPageAndComesDownWithThePopup) {
+    bool lifted = false;
+    PopupManager::setHomeBarMover([&](bool lift) { lifted = lift; });
+    struct Case {
+        std::vector<int> pages;
+        int backs; // pages closed with the back button before the look at the bar
+        bool liftedWhileOpen;
+    } cases[] = {{{4}, 0, false}, {{2}, 0, true}, {{2, 4}, 0, false}, {{2, 4}, 1, true}, {{4, 2}, 1, false}};
+    for (const Case& c : cases) {
+        PagedPopup* popup = createPagedPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(lifted); // an empty popup lifts it
+        for (int id : c.pages) {
+            popup->push(page(id));
+            settle(*popup);
+        }
+        for (int i = 0; i < c.backs; ++i) {
+            popup->goBack();
+            manager->update(0.05f);
+            settle(*popup);
+        }
+        EXPECT_EQ(lifted, c.liftedWhileOpen) << c.pages.size() << " pages, top " << popup->topPage()->getPageId();
+        ASSERT_NE(popup->closeButton(), nullptr);
+        popup->onButtonPressed(*popup->closeButton());
+        for (int i = 0; i < 10; ++i) manager->update(0.05f);
+        EXPECT_EQ(manager->findOpenPopupType4(), nullptr);
+        EXPECT_FALSE(lifted) << c.pages.size() << " pages, " << c.backs << " back";
+    }
+}
+
+TEST_F(PagedPopupTest, ATouchThroughTheStageReachesThePageOnce) {
+    PagedPopup* popup = createPagedPopup();
+    ASSERT_NE(popup, nullptr);
+    auto first = page(1);
+    ProbePage* shown = first.get();
+    popup->push(std::move(first));
+    settle(*popup);
+    for (int i = 0; i < 10; ++i) manager->update(0.05f); // past the opening pop
+    const QuadRect box = shown->getStageBounds();
+    TouchEvent touch;
+    touch.x = (box.left + box.right) * 0.5f;
+    touch.y = (box.top + box.bottom) * 0.5f;
+    touch.phase = 1;
+    for (bool consumes : {false, true}) {
+        log.touchBegins = log.touchEnds = 0;
+        shown->consumesTouches = consumes;
+        stage.offerTouchBegan(touch);
+        touch.phase = 3;
+        stage.offerTouchEnded(touch);
+        EXPECT_EQ(log.touchBegins, 1) << consumes;
+        EXPECT_EQ(log.touchEnds, 1) << consumes;
+    }
+    // Offered outside the stage's routing, the popup hands the touch to its page.
+    log.touchBegins = 0;
+    shown->consumesTouches = true;
+    EXPECT_TRUE(popup->onTouchBegin(touch));
+    EXPECT_EQ(log.touchBegins, 1);
+}
+
+class ThirdButtonPopup final : public PagedPopup {
+public:
+    explicit ThirdButtonPopup(bool framed) : PagedPopup(framed) {}
+    void onThirdButton(Button&) override { ++thirdPresses; }
+    int thirdPresses = 0;
+};
+
+TEST_F(PagedPopupTest, TheTitleLineIsStyledAndTheThirdButtonRunsThePanelsSecondAction) {
+    for (bool framed : {true, false}) {
+        ThirdButtonPopup popup(framed);
+        EXPECT_FALSE(popup.isUnframed()) << framed; // either way the popup is its own frame
+        MovieClip* holder = framed ? popup.frame() : popup.getClip();
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(popup.titleField(), nullptr);
+        EXPECT_NE(dynamic_cast<StyledTextField*>(popup.titleField()), nullptr);
+        EXPECT_NE(dynamic_cast<StyledTextField*>(popup.subtitleField()), nullptr);
+        EXPECT_EQ(holder->findTextField(paged_popup::kTitle), popup.titleField());
+        EXPECT_FALSE(popup.titleField()->isInteractive());
+        ASSERT_NE(popup.thirdButton(), nullptr);
+        EXPECT_FALSE(popup.thirdButton()->isVisible()); // until a page offers its action
+        popup.onButtonPressed(*popup.thirdButton());
+        EXPECT_EQ(popup.thirdPresses, 1);
+        Button stranger;
+        popup.onButtonPressed(stranger);
+        EXPECT_EQ(popup.thirdPresses, 1);
+        EXPECT_FALSE(popup.isClosed());
+    }
+}
+
+TEST_F(PagedPopupTest, ThePopupStandsAtHalfTheUsableWidth) {
+    stage.setScale(2.0f);
+    stage.setViewport(2048, 1152);
+    stage.setInsets(47.0f, 0.0f, 0.0f, 0.0f); // 23.5 units count as 23
+    PagedPopup popup;
+    EXPECT_FLOAT_EQ(popup.getX(), (1024.0f - 23.0f) * 0.5f);
+}
+
 TEST_F(PagedPopupTest, OpeningAPagedPopupClosesTheOpenOneAndThePageStackTakesOnlyPages) {
     PagedPopup* first = openPagedPopup(page(1));
     ASSERT_NE(first, nullptr);
@@ -241,6 +349,12 @@ TEST_F(PagedPopupTest, OpeningAPagedPopupClosesTheOpenOneAndThePageStackTakesOnl
     EXPECT_EQ(findPagedPopup(), second);
     EXPECT_EQ(manager->findOpenPopupType4(), second);
     // Through the manager: a plain object is no page; a page goes onto the open popup.
+    // A page pushed while the first one still fades in is refused, and the push says so.
+    EXPECT_TRUE(second->inTransition());
+    EXPECT_FALSE(manager->pushPagedPopupPage(page(5)));
+    EXPECT_EQ(second->pageCount(), 1);
+    ASSERT_FALSE(log.deleted.empty());
+    EXPECT_EQ(log.deleted.back(), 5); // deleted at once
     settle(*second);
     EXPECT_FALSE(manager->pushPagedPopupPage(std::make_unique<Sprite>()));
     EXPECT_TRUE(manager->pushPagedPopupPage(page(3)));

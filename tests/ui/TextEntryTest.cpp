@@ -479,13 +479,16 @@ TEST(ScrollingEntryTest, TheFieldMovesIntoAViewOfItsSizeAndATapBringsTheKeyboard
     Sprite parent;
     TextField field;
     field.setBox({0, 0, 120, 30});
-    field.setPosition(40, 50);
+    field.setPosition(40.6f, 50.4f);
     parent.addChild(&field);
     {
         ScrollingInputField input(&field);
         EXPECT_EQ(field.getParent(), &input.scrollView().content());
         EXPECT_EQ(input.scrollView().getParent(), &parent);
-        EXPECT_FLOAT_EQ(input.scrollView().getX(), 40.0f);
+        EXPECT_FLOAT_EQ(input.scrollView().getX(), 40.0f); // whole points
+        EXPECT_FLOAT_EQ(input.scrollView().getY(), 50.0f);
+        EXPECT_EQ(input.scrollView().getScrollerIntOption(), 8); // pinned to the left
+        EXPECT_FALSE(input.scrollView().getScroller().isZoomEnabled());
         EXPECT_FLOAT_EQ(field.getX(), 0.0f);
         input.setText("short");
         // Without a font the text measures 0: the content keeps the view's width.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/TextField.h"
+
+// A text field that may draw with a text style record and show inline icons. Screens that style a text
+// of their clip (the paged popup's title line among them) put one in the place of the clip's plain field
+// (see TextField::toStyledField).
+
+namespace ql {
+
+class StyledTextField : public TextField {
+public:
+    StyledTextField() = default;
+    // Shows what `source` shows (its text settings), with no style record and no inline icons.
+    explicit StyledTextField(const TextField& source);
+};
+
+} // namespace ql
