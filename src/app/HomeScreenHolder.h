@@ -175,7 +175,6 @@ public:
     // Rows of these tables (or none) concern the detail popup's rows.
     static constexpr int kRowEventTables[2] = {52, 68};
     static constexpr const char kFixedMessageText[] = "TID_HOME_FIXED_MESSAGE";
-    static constexpr const char kDeliveryText[] = "TID_HOME_DELIVERY";
     static constexpr const char kRowMessagePrefix[] = "TID_ROW_MESSAGE_";
     static constexpr const char kRowMessagePlaceholder[] = "<VALUE>";
     // The message manager's home time stamps the events set.
