@@ -18,10 +18,10 @@
 // and third notice pages). The first two rows are shown on the two option button clips, each with a badge
 // clip showing the item's unseen count, level or active state; the rows form a tab group. Pressing a row
 // opens the item's page through the link opener, which takes only https addresses.
-// The system message panel (kind 3, the generic dialog): a title and a message chosen by its mode (a fixed mode, a mode with a text,
-// an int value, or a server message), two buttons on the "ok_btn" and "cancel_btn" parts of the shared
-// question clip (and a third on "info_btn" for the modes that add one), and a button handler acting by
-// the mode with what the constructor kept.
+// The system message panel (kind 3, the generic dialog): a title and a message chosen by its mode (a
+// fixed mode, a mode with a text, an int value, or a server message), two buttons on the "ok_btn" and
+// "cancel_btn" parts of the shared question clip (and a third on "info_btn" for the modes that add one),
+// and a button handler acting by the mode with what the constructor kept.
 
 namespace ql {
 
