@@ -365,8 +365,8 @@ void ConnectionPopup::setUpMessage(int mode, const SystemMessage& message, const
         if (!platform) {
             // A panel of the same mode already open gives way: its flag is cleared first, then it closes.
             PopupManager* manager = PopupManager::findInstance();
-            auto* open = manager != nullptr ? dynamic_cast<ConnectionPopup*>(manager->findPopupByType(kKind)) : nullptr;
-            if (open != nullptr && open != this && open->popupMode() == popupKind_) {
+            ConnectionPopup* open = findSystemMessagePanel(manager, popupKind_);
+            if (open != nullptr && open != this) {
                 if (recovered) {
                     open->setCloseAction(false);
                 } else {
