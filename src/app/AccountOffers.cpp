@@ -53,7 +53,8 @@ AccountOfferPopup::AccountOfferPopup(int dialogType, FieldRecord offer, int32_t 
 
 AccountOfferPopup* findAccountOfferPopup(int dialogType) {
     const PopupManager* popups = getPopupManager();
-    auto* open = popups != nullptr ? dynamic_cast<AccountOfferPopup*>(popups->findPopupByType(ConnectionPopup::kKind)) : nullptr;
+    // Kind 3 is the generic dialog's: other dialog types of it (the home's notice) are skipped.
+    auto* open = popups != nullptr ? popups->findOpenPopup<AccountOfferPopup>(ConnectionPopup::kKind) : nullptr;
     return open != nullptr && open->dialogType() == dialogType ? open : nullptr;
 }
 

@@ -751,7 +751,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (PopupManager* popups = getPopupManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
             const String text = serverMessagePopupText(static_cast<int32_t>(fields.number("kind")), fields.at("text").text);
-            popups->showPopup(createTextPopup(HomeScreenHolder::kNoticePopupKind, text), true);
+            popups->showPopup(createTextPopup(TextPopup::kNoticeKind, text), true);
         }
         return true;
     case kServerTextType: {

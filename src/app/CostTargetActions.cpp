@@ -254,7 +254,11 @@ void registerCostTargetPopupKinds() {
     if (!registry.isRegistered(TargetProgressPopup::kKind)) {
         registry.registerKind<TargetProgressPopup>(
             TargetProgressPopup::kKind, String("cost_target_progress"),
-            [](int) -> std::unique_ptr<Popup> { return std::make_unique<TargetProgressPopup>(0, nullptr, 0, 0, 0); });
+            [](int) -> std::unique_ptr<Popup> {
+                // The queue head's popup; an empty one while the queue is empty.
+                std::unique_ptr<TargetProgressPopup> popup = makeQueueHeadProgressPopup();
+                return popup != nullptr ? std::move(popup) : std::make_unique<TargetProgressPopup>(0, nullptr, 0, 0, 0);
+            });
     }
 }
 

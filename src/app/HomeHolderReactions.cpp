@@ -17,6 +17,7 @@
 #include "app/OfferPopup.h"
 #include "app/SoundManager.h"
 #include "core/LocalizedText.h"
+#include "core/Log.h"
 #include "core/Time.h"
 #include "data/DataTable.h"
 #include "data/KeychainFlags.h"
@@ -451,13 +452,13 @@ void HomeScreenHolder::onDeliveryEvent() {
         return;
     }
     if (popups->findPopupByType(kDeliveryPopupKind) == nullptr) {
-        std::unique_ptr<Popup> made = PopupKindRegistry::instance().canCreate(kDeliveryPopupKind)
-                                          ? PopupKindRegistry::instance().create(kDeliveryPopupKind)
-                                          : nullptr;
-        if (made == nullptr) {
-            made = createTextPopup(kDeliveryPopupKind, *localize(String(kDeliveryText)));
+        // The kind's one class (the theme track popup, which the battle view registers): no stand-in of
+        // another class on its kind.
+        if (!PopupKindRegistry::instance().canCreate(kDeliveryPopupKind)) {
+            debugLog(String::format("delivery event: no popup of kind %d can be made", kDeliveryPopupKind));
+            return;
         }
-        popups->showPopup(std::move(made), true, false, true);
+        popups->showPopup(PopupKindRegistry::instance().create(kDeliveryPopupKind), true, false, true);
     }
     if (IHomeEventPopup* delivery = findHomeEventPopup(kDeliveryPopupKind)) {
         delivery->refreshSections();

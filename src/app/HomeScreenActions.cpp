@@ -251,26 +251,6 @@ int handleRowPopupButton(RowStagePopup& popup) {
     return queueRowCommand<ReleaseCostTargetCommand>(home, popup.row()) ? 1 : 0;
 }
 
-SelectedItemPopup::SelectedItemPopup(HomeMode* home) : Popup(kKind), home_(home), send_(std::make_unique<Button>()) {
-    send_->setListener(this);
-    addChild(send_.get());
-}
-
-SelectedItemPopup::~SelectedItemPopup() { removeChild(send_.get()); }
-
-void SelectedItemPopup::onButtonPressed(Button& button) {
-    if (&button == send_.get()) {
-        // The popup shows the queue's head: once its row is sent it steps on to the next head.
-        const GameData* shown = queueHeadRow(homeOrRunning(home_));
-        if (sendQueueHeadRowCommand(home_)) {
-            ++sent;
-            closeIfQueueHead(*this, shown, home_);
-        }
-        return;
-    }
-    Popup::onButtonPressed(button);
-}
-
 bool EntryActionContent::act() const {
     HomeMode* mode = homeOrRunning(home);
     if (mode == nullptr || ownedEntry != nullptr) {
@@ -625,11 +605,6 @@ void registerRowPopupKinds() {
             HomeMode* home = runningHomeMode();
             const GameData* row = queueHeadRow(home);
             return std::make_unique<RowStagePopup>(row, home);
-        });
-    }
-    if (!registry.isRegistered(SelectedItemPopup::kKind)) {
-        registry.registerKind<SelectedItemPopup>(SelectedItemPopup::kKind, String("selected_item"), [](int) -> std::unique_ptr<Popup> {
-            return std::make_unique<SelectedItemPopup>(runningHomeMode());
         });
     }
 }

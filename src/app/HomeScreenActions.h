@@ -120,21 +120,6 @@ bool showRowPopup(const GameData* row, int extra);
 // The main button's press: 1 when the command was queued, 2 when the bubble was shown, 0 otherwise.
 int handleRowPopupButton(RowStagePopup& popup);
 
-// The popup of the queue's current entry (kind 189): its button sends the queue head's row.
-class SelectedItemPopup : public Popup {
-public:
-    static constexpr int kKind = 189;
-    explicit SelectedItemPopup(HomeMode* home = nullptr);
-    ~SelectedItemPopup() override;
-    Button* sendButton() const { return send_.get(); }
-    void onButtonPressed(Button& button) override;
-    int sent = 0;
-
-private:
-    HomeMode* home_ = nullptr;
-    std::unique_ptr<Button> send_;
-};
-
 // An entry's action content, of two kinds. The borrowing kind (entryNumber set) acts: its action queues a
 // 528 command with the entry's number and code 27. The owning kind holds a copy of a type-54 entry (made
 // by createEntryActionContent): it is actionable, is marked handled once the player dealt with it, and
@@ -289,7 +274,7 @@ SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost);
 // name, and its name and first text; an empty row without the table.
 SettingsStyleRow randomSettingsFormRow();
 
-// Registers the row stage, selected item and settings form popups (kinds 188 and 189; again: nothing).
+// Registers the row stage popup (kind 188; again: nothing).
 void registerRowPopupKinds();
 
 } // namespace ql

@@ -804,14 +804,14 @@ void HomeScreenHolder::showNoticePopup(int32_t kind, int32_t value) {
     if (value != 0) {
         text = text + String::format(" (%d)", value);
     }
-    if (popups->showPopup(createTextPopup(kNoticePopupKind, text), true)) {
+    if (popups->showPopup(createSystemMessagePanel(kNoticeMode, text), true, false, true)) {
         ++noticesShown;
     }
 }
 
 void HomeScreenHolder::closeTransientPopups(int32_t flags) {
     if (PopupManager* popups = PopupManager::findInstance()) {
-        for (int kind : {16, 8, kNoticePopupKind}) {
+        for (int kind : {16, 8}) {
             popups->closePopupOfKind(kind);
         }
         PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 3);

@@ -14,6 +14,7 @@
 #include "core/LongId.h"
 #include "net/Message.h"
 #include "ui/Button.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/Popup.h"
 
 namespace ql {
@@ -54,9 +55,11 @@ public:
     static constexpr float kAccountCheckSeconds = 3.0f;
     // Seconds of frame time since the last stored-account check.
     float checkTimer = 0.0f;
-    // The notices' popup (the text popup's notice kind, which the back button closes) and the text shown
-    // as a floating text with it; an offer popup waits while a message popup of kBusyPopupKind is busy.
-    static constexpr int kNoticePopupKind = TextPopup::kNoticeKind;
+    // The notices' popup (the system message panel in its notice mode, found with findSystemMessagePanel)
+    // and the text shown as a floating text with it; an offer popup waits while a message popup of
+    // kBusyPopupKind is busy.
+    static constexpr int kNoticePopupKind = ConnectionPopup::kKind;
+    static constexpr int kNoticeMode = ConnectionPopup::kNoticeMode;
     static constexpr int kBusyPopupKind = 12;
     static constexpr const char kNoticeText[] = "TID_HOME_NOTICE";
     // An amount the player received: this sound row of the sound table, and this text with the amount at
@@ -172,7 +175,6 @@ public:
     // Rows of these tables (or none) concern the detail popup's rows.
     static constexpr int kRowEventTables[2] = {52, 68};
     static constexpr const char kFixedMessageText[] = "TID_HOME_FIXED_MESSAGE";
-    static constexpr const char kDeliveryText[] = "TID_HOME_DELIVERY";
     static constexpr const char kRowMessagePrefix[] = "TID_ROW_MESSAGE_";
     static constexpr const char kRowMessagePlaceholder[] = "<VALUE>";
     // The message manager's home time stamps the events set.

@@ -62,7 +62,7 @@ std::string decodeComponent(const std::string& text) {
 // The open web-content popup (kind 29), if any.
 WebContentPopup* linkRequestsWebContentPopup() {
     PopupManager* popups = getPopupManager();
-    return popups != nullptr ? dynamic_cast<WebContentPopup*>(popups->findPopupByType(web_content::kPopupKind)) : nullptr;
+    return popups != nullptr ? popups->findOpenPopup<WebContentPopup>(web_content::kPopupKind) : nullptr;
 }
 
 bool send(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {

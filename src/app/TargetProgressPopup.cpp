@@ -154,6 +154,18 @@ void TargetProgressPopup::drawProgressOnce() {
     }
 }
 
+std::unique_ptr<TargetProgressPopup> makeQueueHeadProgressPopup(HomeMode* home) {
+    HomeMode* mode = resolveHome(home);
+    const HomeContext* context = mode != nullptr ? mode->context() : nullptr;
+    const HomeSelections* queue = context != nullptr ? context->getRowQueue() : nullptr;
+    const SelectionChoice* head = queue != nullptr ? queue->target() : nullptr;
+    if (head == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<TargetProgressPopup>(0, head->row, head->value5, head->getAdjustedPrice(*queue), queue->value,
+                                                 home);
+}
+
 HomeMode* TargetProgressPopup::liveHome() const {
     if (home_ != nullptr && recordHome_.expired()) {
         return nullptr; // the home it was opened for is gone

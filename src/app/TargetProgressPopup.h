@@ -101,4 +101,9 @@ private:
     std::weak_ptr<const void> recordHome_; // the home that owns the record (it may go first)
 };
 
+// The popup of the first entry of the home's row queue (null: the running home), the popup the queue's
+// selected item opens: the entry's row, its progress and its price after the queue's discount, in mode 0.
+// Null when the queue is empty.
+std::unique_ptr<TargetProgressPopup> makeQueueHeadProgressPopup(HomeMode* home = nullptr);
+
 } // namespace ql

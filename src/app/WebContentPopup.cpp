@@ -246,7 +246,7 @@ void refreshWebPopups(const String& text) {
     if (popups == nullptr) {
         return;
     }
-    if (auto* popup = dynamic_cast<WebContentPopup*>(popups->findPopupByType(wc::kPopupKind))) {
+    if (auto* popup = popups->findOpenPopup<WebContentPopup>(wc::kPopupKind)) {
         sendStateScript(*popup);
     }
     if (auto* popup = popups->findOpenPopup<WebContentPopup>(wc::kDownloadPopupKind)) {

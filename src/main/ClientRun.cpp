@@ -1508,8 +1508,8 @@ int runClient(const ClientRunOptions& options) {
                 // The notices have a page: the home opens the web-content popup on it.
                 webPopupShown = true;
                 ql::PopupManager* popups = ql::PopupManager::findInstance();
-                if (popups != nullptr && ql::showPopupOfKind(ql::web_content::kPopupKind)) {
-                    if (auto* web = dynamic_cast<ql::WebContentPopup*>(popups->findPopupByType(ql::web_content::kPopupKind))) {
+                if (popups != nullptr && ql::showPopupNamed(ql::String("web_content"))) {
+                    if (auto* web = popups->findOpenPopup<ql::WebContentPopup>(ql::web_content::kPopupKind)) {
                         web->refresh();
                         // The page sits at the bottom of the screen, inside the safe area.
                         ql::WebViewHost host;
@@ -1534,7 +1534,7 @@ int runClient(const ClientRunOptions& options) {
                 }
             }
             if (ql::PopupManager* popups = ql::PopupManager::findInstance()) {
-                if (auto* web = dynamic_cast<ql::WebContentPopup*>(popups->findPopupByType(ql::web_content::kPopupKind));
+                if (auto* web = popups->findOpenPopup<ql::WebContentPopup>(ql::web_content::kPopupKind);
                     web != nullptr && web->webPanel() != nullptr && web->webPanel()->pump()) {
                     std::printf("[%7.3f] web content popup: page of %zu bytes loaded (kept as text, not run)\n",
                                 secondsSince(start), web->webPanel()->pageText().size());

@@ -11,6 +11,7 @@
 #include "app/HomeScreenActions.h"
 #include "app/RevealPopup.h"
 #include "app/SoundManager.h"
+#include "app/TargetProgressPopup.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/Table73Data.h"
@@ -71,17 +72,20 @@ void rowStagePopup(ql::HomeMode& home, double seconds) {
 }
 
 void selectedItemPopup(ql::HomeMode& home, double seconds) {
-    ql::getPopupManager()->showPopup(std::make_unique<ql::SelectedItemPopup>(&home), true);
-    ql::SelectedItemPopup* popup = findHomeTourPopup<ql::SelectedItemPopup>(ql::SelectedItemPopup::kKind);
-    if (popup == nullptr) {
+    std::unique_ptr<ql::TargetProgressPopup> made = ql::makeQueueHeadProgressPopup(&home);
+    if (made == nullptr || !ql::getPopupManager()->showPopup(std::move(made), true)) {
+        printHomeTourLine(seconds, "selected item popup not opened");
+        return;
+    }
+    ql::TargetProgressPopup* popup = findHomeTourPopup<ql::TargetProgressPopup>(ql::TargetProgressPopup::kKind);
+    if (popup == nullptr || popup->sendButton() == nullptr) {
         printHomeTourLine(seconds, "selected item popup not opened");
         return;
     }
     const size_t before = home.pendingCount();
     popup->onButtonPressed(*popup->sendButton());
-    printHomeTourLine(seconds, "selected item popup send: %d sent, %d command(s) queued", popup->sent,
-             static_cast<int>(home.pendingCount() - before));
-    popup->close();
+    printHomeTourLine(seconds, "selected item popup send: %s, %d command(s) queued",
+             popup->isClosing() || popup->isClosed() ? "closed" : "open", static_cast<int>(home.pendingCount() - before));
 }
 
 void revealPopup(double seconds) {

@@ -271,7 +271,8 @@ String getNoticeOptionLabel(int kind) {
 
 ConnectionPopup::ConnectionPopup(bool plain, const ConnectionError* error, const String& message, int kind,
                                  const NoticeAvailability& notices, DownloadManager* downloads)
-    : Popup(kKind, connectionClipFile(), connectionExport(), PanelLook()), plain_(plain), hasError_(error != nullptr),
+    : Popup(kConnectionKind, connectionClipFile(), connectionExport(), PanelLook()), answeredKind_(kConnectionKind),
+      plain_(plain), hasError_(error != nullptr),
       message_(message), popupKind_(kind), downloads_(downloads) {
     namespace cp = connection_popup;
     if (error != nullptr) {
@@ -450,9 +451,26 @@ void ConnectionPopup::close() {
     }
 }
 
+ConnectionPopup* findSystemMessagePanel(const PopupManager* manager, int mode) {
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < manager->getPopupCount(); ++i) {
+        auto* panel = dynamic_cast<ConnectionPopup*>(manager->getPopupAt(i));
+        if (panel != nullptr && panel->isSystemMessage() && panel->getPopupKind() == ConnectionPopup::kKind &&
+            panel->popupMode() == mode && !panel->isClosing() && !panel->isFinished()) {
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+ConnectionPopup* findConnectionPopup(const PopupManager* manager) {
+    return manager != nullptr ? manager->findOpenPopup<ConnectionPopup>(ConnectionPopup::kConnectionKind) : nullptr;
+}
+
 bool closeOpenConnectionPopup(int mode) {
-    PopupManager* manager = PopupManager::findInstance();
-    auto* open = manager != nullptr ? dynamic_cast<ConnectionPopup*>(manager->findPopupByType(ConnectionPopup::kKind)) : nullptr;
+    ConnectionPopup* open = findConnectionPopup(PopupManager::findInstance());
     if (open == nullptr || open->popupMode() != mode) {
         return false;
     }

@@ -10,22 +10,24 @@
 #include "core/String.h"
 #include "ui/Popup.h"
 
-// The kind-3 panel has two forms. The connection popup: what the game shows on a connection problem, or when the player asks for help.
+// One class, two popups. The connection popup (kind 29, the kind of the notice web view popup it leads to):
+// what the game shows on a connection problem, or when the player asks for help.
 // Built on the export connection_popup::kExport of its own clip file: the popup's title (one of four by
 // error and plainness), a title line, the error's message when there is an error, and, unless it is a
 // plain message popup, one option row per notice item of the download manager (the help page, the second
 // and third notice pages). The first two rows are shown on the two option button clips, each with a badge
 // clip showing the item's unseen count, level or active state; the rows form a tab group. Pressing a row
 // opens the item's page through the link opener, which takes only https addresses.
-// The system message form: a title and a message chosen by its mode (a fixed mode, a mode with a text,
-// an int value, or a server message), two buttons on the "ok_btn" and "cancel_btn" parts of the shared
-// question clip (and a third on "info_btn" for the modes that add one), and a button handler acting by
-// the mode with what the constructor kept.
+// The system message panel (kind 3, the generic dialog): a title and a message chosen by its mode (a
+// fixed mode, a mode with a text, an int value, or a server message), two buttons on the "ok_btn" and
+// "cancel_btn" parts of the shared question clip (and a third on "info_btn" for the modes that add one),
+// and a button handler acting by the mode with what the constructor kept.
 
 namespace ql {
 
 class DownloadManager;
 class MovieClip;
+class PopupManager;
 class TabGroup;
 class TextField;
 
@@ -161,8 +163,12 @@ SystemMessageServices setSystemMessageServices(SystemMessageServices services);
 
 class ConnectionPopup : public Popup {
 public:
+    // The system message panel's kind; the connection popup answers kConnectionKind.
     static constexpr int kKind = 3;
+    static constexpr int kConnectionKind = 29;
     static constexpr float kDesignHeight = 576.0f;
+    // The notice: its text in the message; its first button does nothing, the second closes it.
+    static constexpr int kNoticeMode = 12;
     // The modes that a server message turns the system message form into.
     static constexpr int kOfferMode = 13;
     static constexpr int kPlatformNoticeMode = 19;
@@ -217,8 +223,9 @@ public:
     // system message form's mode.
     int popupMode() const { return popupKind_; }
     bool isSystemMessage() const { return systemForm_; }
-    // The kind the popup manager finds it by: 3, or the kind another opener keeps for the panel in a mode
-    // (the back key's quit question is the panel in mode 31, found as kind 31).
+    // The kind the popup manager finds it by: 29 for the connection popup; 3 for the system message panel,
+    // or the kind another opener keeps for the panel in a mode (the back key's quit question is the panel
+    // in mode 31, found as kind 31).
     int getPopupKind() const override { return answeredKind_; }
     void answerAsKind(int kind) { answeredKind_ = kind; }
     const String& shownTitle() const;
@@ -294,6 +301,10 @@ private:
 // Decides whether the popup is plain and builds it (owned by the caller).
 std::unique_ptr<ConnectionPopup> createConnectionPopup(const ConnectionError* error, const String& message, int kind,
                                                        const NoticeAvailability& notices, DownloadManager* downloads);
+// The open system message panel (kind 3) in the mode, or null.
+ConnectionPopup* findSystemMessagePanel(const PopupManager* manager, int mode);
+// The open connection popup (kind 29; a web page popup of that kind is skipped), or null.
+ConnectionPopup* findConnectionPopup(const PopupManager* manager);
 // The open connection popup of the mode (if any) gives way to a new one: its close action is cleared
 // first, so that its closing runs nothing, and it closes. True when one was closed.
 bool closeOpenConnectionPopup(int mode);

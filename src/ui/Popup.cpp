@@ -513,6 +513,8 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
         {3, {"ConnectionPopup", "AccountOfferPopup", "PlayerConfirmPopup"},
          "the generic dialog: its dialog types (the system message modes, the account offers, the player "
          "confirmations) all answer kind 3"},
+        {29, {"WebContentPopup", "ConnectionPopup"},
+         "the notice web view popup (the web content popup) and the connection popup whose rows lead to its pages"},
         {Popup::kDefaultKind,
          {"TextPopup", "NameEntryPopup", "ModelPopup", "TabbedPanel", "ModePopup", "StoryPopup", "SimpleDialogPanel",
           "CommandPopup", "ConfirmCommandPopup", "CloseCommandPopup", "LimitPopup", "IdEntryPopup", "TextEntryPopup",
@@ -526,7 +528,6 @@ const std::vector<SharedPopupKind>& sharedPopupKinds() {
         {99, {"SectionListPopup", "TabPanelPopup"}, "the section list and the tabbed mode popup the home switches"},
         {108, {"GroupOfferPanel", "GroupSettingsPopup"}, "the group offer and the group settings: an open one refuses the other"},
         {109, {"PagedPanel", "ContentPopup"}, "the detail pages of an entry and the content popup"},
-        {111, {"TopBarPopup", "TextPopup"}, "the player popup and the home's notice (until the notice is a dialog type of kind 3)"},
         {117, {"RowPresentationPopup", "TextNoticePopup"}, "the row presentation and the text popup"},
         {136, {"TwoPagePopup", "PagedPanel"}, "the two-page popup and the reward pages of an entry"},
         {141, {"RowRewardPopup", "OfferPopup"}, "the row reward popup and its offer form"},

@@ -138,9 +138,9 @@ void shiftToTopEdge(DisplayObject* object);
 // A popup that shows one text (the transient text popup and simple notices).
 class TextPopup : public Popup {
 public:
-    // The notice kind: the back button closes it (it may have no close button) and the home screen's
-    // elements are hidden behind it.
-    static constexpr int kNoticeKind = 111;
+    // The notice kind (one of the engine's own, engine_popup_kinds::kNotice): the back button closes it
+    // (it may have no close button) and the home screen's elements are hidden behind it.
+    static constexpr int kNoticeKind = 1111;
 
     // On the shared parts' text export (a backing whose message shows the text, no buttons; a tap beside
     // it closes it), which stands in the middle of the usable screen wherever the popup is put (shown
@@ -174,7 +174,9 @@ inline constexpr int kStoredText = 1065;
 inline constexpr int kRemoveTarget = 1066;
 inline constexpr int kLineLogout = 1104;
 inline constexpr int kRowChoice = 1164;
+inline constexpr int kNotice = 1111;
 } // namespace engine_popup_kinds
+static_assert(TextPopup::kNoticeKind == engine_popup_kinds::kNotice);
 
 // The one registry of popup kinds: kind number, unique name, the class it makes and how to make one. A kind
 // has one class, except the shared kinds (sharedPopupKinds below), whose listed classes each register under

@@ -33,10 +33,13 @@ namespace ql {
 
 void registerStandardPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
-    static_assert(kConnectionPopupKind == ConnectionPopup::kKind);
+    static_assert(kConnectionPopupKind == ConnectionPopup::kConnectionKind);
+    static_assert(kSystemMessagePopupKind == ConnectionPopup::kKind);
     registry.registerKind<ConnectionPopup>(kConnectionPopupKind, "connection", [](int) -> std::unique_ptr<Popup> {
         return createConnectionPopup(nullptr, String(), 0);
     });
+    // The system message panel is made by its openers, each with the mode it shows.
+    registry.registerOpenedKind<ConnectionPopup>(kSystemMessagePopupKind, "system_message");
     // The quit question is the system message panel in its mode 31, found by the kind it keeps.
     registry.registerKind<ConnectionPopup>(kQuitQuestionPopupKind, "quit_question", [](int kind) -> std::unique_ptr<Popup> {
         std::unique_ptr<ConnectionPopup> panel = createSystemMessagePanel(kQuitQuestionPopupKind);

@@ -7,7 +7,8 @@ namespace ql {
 
 class String;
 
-constexpr int kConnectionPopupKind = 3;
+constexpr int kConnectionPopupKind = 29;   // the connection popup (shared with the web page popup)
+constexpr int kSystemMessagePopupKind = 3; // the system message panel (the generic dialog)
 constexpr int kQuitQuestionPopupKind = 31;
 constexpr int kShopShelfPopupKind = 40;
 constexpr int kShopShelfStartCoins = 500; // the wallet of a shelf opened by kind

@@ -43,6 +43,7 @@ struct SysMsgModeTexts {
     const char* message;
 };
 constexpr SysMsgModeTexts kSysMsgModeTexts[] = {
+    {12, "Notice", "<TEXT>"},
     {20, "Reward waiting", "You have <NUMBER> waiting. Collect it now?"},
     {31, "Leave the game", "Do you want to leave the game?"},
     {58, "Your progress", "Level <VALUE1>, <VALUE2> trophies and <VALUE3> wins."},
@@ -279,6 +280,7 @@ void ConnectionPopup::setUpMode(int mode, const String& text, const String& seco
         setPopupButtonLabel(thirdButton_, kSysMsgThirdLabel, popupPartsText("system.58.button", "More"));
         break;
     }
+    case kNoticeMode:
     case 100:
     case 102:
     case 112:
@@ -363,8 +365,8 @@ void ConnectionPopup::setUpMessage(int mode, const SystemMessage& message, const
         if (!platform) {
             // A panel of the same mode already open gives way: its flag is cleared first, then it closes.
             PopupManager* manager = PopupManager::findInstance();
-            auto* open = manager != nullptr ? dynamic_cast<ConnectionPopup*>(manager->findPopupByType(kKind)) : nullptr;
-            if (open != nullptr && open != this && open->popupMode() == popupKind_) {
+            ConnectionPopup* open = findSystemMessagePanel(manager, popupKind_);
+            if (open != nullptr && open != this) {
                 if (recovered) {
                     open->setCloseAction(false);
                 } else {
@@ -424,6 +426,11 @@ void ConnectionPopup::pressSystemButton(bool first, bool third) {
     }
     const SystemMessageServices& services = systemMessageServices();
     switch (popupKind_) {
+    case kNoticeMode:
+        if (first) {
+            return; // the notice stays until it is closed
+        }
+        break;
     case kOfferMode:
         // The offered account: the platform and recovered offers, as the switch offer, load it.
         if (first && serverMessage_.hasTarget && sysMsgIsListed(serverMessage_.type) && services.switchAccount) {

@@ -571,7 +571,7 @@ TEST_F(ClientTimelineTest, AServerThatDropsTheConnectionEndsTheSessionWithAClear
     // The connection popup is up on the stage.
     PopupManager* popups = PopupManager::findInstance();
     ASSERT_NE(popups, nullptr);
-    EXPECT_NE(popups->findPopupByType(ConnectionPopup::kKind), nullptr);
+    EXPECT_NE(findConnectionPopup(popups), nullptr);
     EXPECT_TRUE(isOnStage(*popups));
 }
 

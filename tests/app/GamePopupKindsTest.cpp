@@ -91,7 +91,7 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {CallbackPopup::kKind, nullptr, isA<CallbackPopup>},
         {SpendingWarningPopup::kKind, nullptr, isA<SpendingWarningPopup>},
         {ListPopup::kKind, nullptr, isA<ListPopup>},
-        {web_content::kPopupKind, nullptr, isA<WebContentPopup>},
+        {web_content::kPopupKind, "web_content", isA<WebContentPopup>},
         {SlotPanel::kKind, nullptr, isA<SlotPanel>},
         {kQuitQuestionPopupKind, nullptr, isA<ConnectionPopup>},
         {entry_popups::kCodeRedeemKind, nullptr, isA<CodeRedeemPopup>},

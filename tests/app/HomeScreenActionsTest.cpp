@@ -111,13 +111,6 @@ TEST_F(RowQueueTest, TheQueueHeadIsSentAndTheStagePopupSendsItsRowUnlessTheHeadI
         EXPECT_EQ(handleRowPopupButton(popup), 1);
         using Rows = std::vector<std::pair<int, const GameData*>>;
         EXPECT_EQ(pendingRows(*home->mode), (Rows{{565, &head}, {564, &shown}}));
-        // The selected item popup's button is the same send.
-        SelectedItemPopup selected(home->mode.get());
-        Button unrelated;
-        selected.onButtonPressed(unrelated);
-        selected.onButtonPressed(*selected.sendButton());
-        EXPECT_EQ(selected.sent, 1);
-        EXPECT_EQ(pendingRows(*home->mode).size(), 3u);
     }
     {
         // The head is marked: the press shows the head's bubble and sends nothing; a second press while

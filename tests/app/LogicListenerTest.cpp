@@ -12,9 +12,11 @@
 #include "app/HomeScreenHolder.h"
 #include "app/ModeController.h"
 #include "app/SoundManager.h"
+#include "core/LocalizedText.h"
 #include "data/GameData.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 #include "TestPopupManager.h"
 
@@ -177,10 +179,23 @@ TEST(LogicListenerTest, TheHomeScreenHolderShowsAmountsAndNoticesAndCountsTheCha
     }
     PopupManager* popups = PopupManager::findInstance();
     ASSERT_NE(popups, nullptr);
-    EXPECT_NE(popups->findPopupByType(HomeScreenHolder::kNoticePopupKind), nullptr);
+    // The notice is the generic dialog in its notice mode: its first button leaves it open, and the
+    // transient popups' close (kinds 16 and 8) leaves it too; its second button closes it.
+    ConnectionPopup* notice = findSystemMessagePanel(popups, HomeScreenHolder::kNoticeMode);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getPopupKind(), HomeScreenHolder::kNoticePopupKind);
+    EXPECT_EQ(notice->shownMessage(), *localize(String("TID_NOTICE_4"))); // the first notice: the second was refused
+    ASSERT_NE(notice->firstButton(), nullptr);
+    notice->onButtonPressed(*notice->firstButton());
+    EXPECT_EQ(findSystemMessagePanel(popups, HomeScreenHolder::kNoticeMode), notice);
+    ASSERT_TRUE(popups->showPopup(std::make_unique<TextPopup>(16, String("transient"))));
     listener.closeTransientPopups(0);
     popups->update(1.0f);
-    EXPECT_EQ(popups->findPopupByType(HomeScreenHolder::kNoticePopupKind), nullptr);
+    EXPECT_EQ(popups->findPopupByType(16), nullptr);
+    EXPECT_EQ(findSystemMessagePanel(popups, HomeScreenHolder::kNoticeMode), notice);
+    ASSERT_NE(notice->secondButton(), nullptr);
+    notice->onButtonPressed(*notice->secondButton());
+    EXPECT_EQ(findSystemMessagePanel(popups, HomeScreenHolder::kNoticeMode), nullptr);
     listener.onIndexChanged(2);
     EXPECT_EQ(holder.selectedIndex, 2);
     holder.leave();

@@ -12,6 +12,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
 #include "app/RowQueuePopups.h"
+#include "app/TargetProgressPopup.h"
 #include "data/GameData.h"
 #include "home/HomeContext.h"
 #include "ui/PopupManager.h"
@@ -122,22 +123,23 @@ TEST_F(RowQueuePopupsTest, TheRowPopupsPressOverTheHeadStepsOnButNotOverAnotherR
     EXPECT_EQ(home->mode->pendingCount(), 2u) << "both presses queued their row";
 }
 
-TEST_F(RowQueuePopupsTest, TheSelectedEntrysSendStepsOnToTheNextHead) {
-    auto home = homeWith({&first, &second});
-    SelectedItemPopup* selected = show<SelectedItemPopup>(home->mode.get());
-    ASSERT_NE(selected, nullptr);
-    selected->onButtonPressed(*selected->sendButton());
-    EXPECT_EQ(selected->sent, 1);
-    EXPECT_EQ(popups->findPopupByType(SelectedItemPopup::kKind), nullptr);
-    EXPECT_EQ(openRowPopupRow(), &second);
-
-    auto empty = homeWith({});
-    popups->closeAll();
-    popups->update(10.0f);
-    SelectedItemPopup* nothing = show<SelectedItemPopup>(empty->mode.get());
-    nothing->onButtonPressed(*nothing->sendButton());
-    EXPECT_EQ(nothing->sent, 0);
-    EXPECT_NE(popups->findPopupByType(SelectedItemPopup::kKind), nullptr) << "nothing sent: it stays";
+// The selected item's popup is the progress popup of the queue's head; an empty queue or none has no popup.
+TEST_F(RowQueuePopupsTest, TheSelectedItemsPopupShowsTheQueueHead) {
+    const struct {
+        std::vector<const GameData*> queue;
+        bool withQueue;
+        const GameData* shown; // null: no popup
+    } cases[] = {{{&second, &first}, true, &second}, {{&first}, true, &first}, {{}, true, nullptr}, {{}, false, nullptr}};
+    for (const auto& c : cases) {
+        auto home = homeWith(c.queue, c.withQueue);
+        std::unique_ptr<TargetProgressPopup> popup = makeQueueHeadProgressPopup(home->mode.get());
+        EXPECT_EQ(popup != nullptr, c.shown != nullptr);
+        if (popup != nullptr) {
+            EXPECT_EQ(popup->getPopupKind(), TargetProgressPopup::kKind);
+            EXPECT_EQ(popup->row(), c.shown);
+            EXPECT_EQ(popup->mode(), 0);
+        }
+    }
 }
 
 // The queue panel's close button is closeAndAdvanceQueue: the panel closes and the head's popup opens

@@ -192,9 +192,9 @@ TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
     ASSERT_NE(message, nullptr);
     message->fields().setNumber("kind", 2);
     message->fields().at("text").text = String("back at noon");
-    EXPECT_EQ(popups->findPopupByType(HomeScreenHolder::kNoticePopupKind), nullptr);
+    EXPECT_EQ(popups->findOpenPopup<TextPopup>(TextPopup::kNoticeKind), nullptr);
     session.onMessage(MessagePtr(message.release()));
-    EXPECT_NE(popups->findPopupByType(HomeScreenHolder::kNoticePopupKind), nullptr);
+    EXPECT_NE(popups->findOpenPopup<TextPopup>(TextPopup::kNoticeKind), nullptr);
     PopupManager::destroyInstance();
 }
 

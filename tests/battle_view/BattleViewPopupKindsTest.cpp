@@ -52,21 +52,29 @@ TEST_F(BattleViewPopupKindsTest, TheBattleViewsKindsStandBesideTheGamesWithoutAC
     struct Case {
         int kind;
         bool held;
+        bool madeByKind; // the registry makes it; the others only their openers make
     };
     const Case cases[] = {
-        {CharacterPopup::kKind, registry.holdsClass<CharacterPopup>(CharacterPopup::kKind)},
-        {CharacterStatsPopup::kKind, registry.holdsClass<CharacterStatsPopup>(CharacterStatsPopup::kKind)},
-        {CompositePanel::kKind, registry.holdsClass<CompositePanel>(CompositePanel::kKind)},
-        {map_info::kKind, registry.holdsClass<MapInfoPopup>(map_info::kKind)},
-        {theme_reward::kKind, registry.holdsClass<ThemeRewardPopup>(theme_reward::kKind)},
-        {theme_track::kKind, registry.holdsClass<ThemeTrackPopup>(theme_track::kKind)},
-        {event_info::kKind, registry.holdsClass<EventInfoPopup>(event_info::kKind)},
-        {GuideHintPopup::kKind, registry.holdsClass<GuideHintPopup>(GuideHintPopup::kKind)},
+        {CharacterPopup::kKind, registry.holdsClass<CharacterPopup>(CharacterPopup::kKind), false},
+        {CharacterStatsPopup::kKind, registry.holdsClass<CharacterStatsPopup>(CharacterStatsPopup::kKind), false},
+        {CompositePanel::kKind, registry.holdsClass<CompositePanel>(CompositePanel::kKind), false},
+        {map_info::kKind, registry.holdsClass<MapInfoPopup>(map_info::kKind), false},
+        {theme_reward::kKind, registry.holdsClass<ThemeRewardPopup>(theme_reward::kKind), false},
+        {theme_track::kKind, registry.holdsClass<ThemeTrackPopup>(theme_track::kKind), true},
+        {event_info::kKind, registry.holdsClass<EventInfoPopup>(event_info::kKind), false},
+        {GuideHintPopup::kKind, registry.holdsClass<GuideHintPopup>(GuideHintPopup::kKind), false},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(c.held) << "kind " << c.kind;
-        // Made by their openers only: the registry makes none of them.
-        if (findSharedPopupKind(c.kind) == nullptr) {
+        if (findSharedPopupKind(c.kind) != nullptr) {
+            continue;
+        }
+        EXPECT_EQ(registry.canCreate(c.kind), c.madeByKind) << c.kind;
+        if (c.madeByKind) {
+            std::unique_ptr<Popup> made = registry.create(c.kind);
+            ASSERT_NE(made, nullptr) << c.kind;
+            EXPECT_EQ(made->getPopupKind(), c.kind);
+        } else {
             EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(registry.create(c.kind), nullptr); }), 1) << c.kind;
         }
     }

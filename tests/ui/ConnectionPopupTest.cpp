@@ -368,6 +368,33 @@ TEST(ConnectionPopupTest, CloseActionRunsOnceUnlessANewPopupOfTheSameModeTakesOv
     PopupManager::destroyInstance();
 }
 
+// The connection popup is the kind-29 popup; the system message panel keeps kind 3. Neither is found, or
+// closed, as the other, even in the same mode.
+TEST(ConnectionPopupTest, TheConnectionPopupIsKind29AndTheSystemMessagePanelKind3) {
+    PopupManager::createInstance();
+    PopupManager& manager = *PopupManager::findInstance();
+    EXPECT_EQ(findConnectionPopup(&manager), nullptr);
+    auto panel = createSystemMessagePanel(0);
+    ConnectionPopup* system = panel.get();
+    ASSERT_TRUE(manager.showPopup(std::move(panel)));
+    EXPECT_EQ(system->getPopupKind(), ConnectionPopup::kKind);
+    EXPECT_EQ(findConnectionPopup(&manager), nullptr);
+    EXPECT_FALSE(closeOpenConnectionPopup(0));
+    EXPECT_FALSE(system->isClosing() || system->isClosed());
+
+    auto made = createConnectionPopup(nullptr, "lost", 0, kNone, nullptr);
+    ConnectionPopup* connection = made.get();
+    ASSERT_TRUE(manager.showPopup(std::move(made)));
+    EXPECT_EQ(connection->getPopupKind(), ConnectionPopup::kConnectionKind);
+    EXPECT_EQ(findConnectionPopup(&manager), connection);
+    EXPECT_EQ(manager.findPopupByType(ConnectionPopup::kKind), system);
+    EXPECT_TRUE(closeOpenConnectionPopup(0));
+    EXPECT_TRUE(connection->isClosing() || connection->isClosed());
+    EXPECT_FALSE(system->isClosing() || system->isClosed());
+    EXPECT_EQ(findConnectionPopup(&manager), nullptr);
+    PopupManager::destroyInstance();
+}
+
 TEST(LinkTest, OnlyPlainHttpsAddressesAreOpened) {
     std::vector<std::string> opened;
     setLinkOpener([&](const String& url) { opened.emplace_back(url.view()); });

@@ -21,7 +21,9 @@ void registerBattleViewPopupKinds() {
     registry.registerOpenedKind<CompositePanel>(CompositePanel::kKind, "battle_result");
     registry.registerOpenedKind<MapInfoPopup>(map_info::kKind, "map_info");
     registry.registerOpenedKind<ThemeRewardPopup>(theme_reward::kKind, "theme_reward");
-    registry.registerOpenedKind<ThemeTrackPopup>(theme_track::kKind, "theme_track");
+    // The track popup reads the running home's theme entry itself (the home's delivery event opens it by kind).
+    registry.registerKind<ThemeTrackPopup>(theme_track::kKind, "theme_track",
+                                           [](int) -> std::unique_ptr<Popup> { return ThemeTrackPopup::create(); });
     registry.registerOpenedKind<EventInfoPopup>(event_info::kKind, "event_info");
     registry.registerOpenedKind<GuideHintPopup>(GuideHintPopup::kKind, "guide_hint");
 }
