@@ -192,10 +192,8 @@ Stream* DirectoryMount::openAnswered(const std::string& p, unsigned mode, bool u
     if (known == FolderIndex::Entry::kFolder) {
         return nullptr; // a folder has no bytes to serve
     }
-    // A missing file (or a folder) gives a closed stream, which is no answer. A file the index saw is
-    // regular: its length is taken when first needed.
-    Stream* stream = known == FolderIndex::Entry::kFile ? openRegularFile(real.c_str(), mode)
-                                                        : openPlainFile(0, real.c_str(), mode, 0);
+    // A missing file (or a folder) gives a closed stream, which is no answer.
+    Stream* stream = openPlainFile(0, real.c_str(), mode, 0);
     if (stream && !stream->isOpen()) {
         delete stream;
         return nullptr;

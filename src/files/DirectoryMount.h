@@ -58,7 +58,7 @@ public:
     // openPlainFile(0, real path, mode, 0) when it gives an open stream, else null (nothing is created).
     Stream* open(const char* path, unsigned mode) override;
     Stream* openWithoutLookup(const char* path, unsigned mode) override;
-    // Read, the stream takes the file's length when first needed (openRegularFile).
+    // As open, for a path where the folder index saw a file.
     Stream* openKnownFile(const char* path, unsigned mode) override;
     // From the folder index, as far as the notices taken so far tell (FolderIndex::findNoticed); kNone for
     // paths the mount refuses.

@@ -96,12 +96,7 @@ uint64_t FileStream::write(const void* source, uint64_t length) {
     if (!file_ || !isWritable()) {
         return 0;
     }
-    uint64_t written = std::fwrite(source, 1, static_cast<size_t>(length), file_);
-    uint64_t end = position();
-    if (end > size_) {
-        size_ = end;
-    }
-    return written;
+    return std::fwrite(source, 1, static_cast<size_t>(length), file_);
 }
 
 bool FileStream::flush() { return file_ && std::fflush(file_) == 0; }

@@ -19,8 +19,9 @@ private:
     bool contentsRead_ = false;
 };
 
-// A file read or written through standard I/O. Writing (StreamMode::kWrite) creates or truncates the file
-// and starts with size 0; reading takes the size from the file's status. A failed open is reported and
+// A file read or written through standard I/O. Writing (StreamMode::kWrite) creates or truncates the file,
+// and the stream's size stays 0 however much is written (so atEnd is true);
+// reading takes the size from the file's status. A failed open is reported and
 // leaves the stream closed. The destructor closes the file.
 class FileStream final : public CachedContentsStream {
 public:

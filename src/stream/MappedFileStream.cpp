@@ -79,203 +79,71 @@ MappedFileStream::MappedFileStream(const char* realPath, unsigned mode, uint64_t
     if (mode & StreamMode::kWrite) {
         openForWriting(realPath, length);
     } else {
-        openForReading(realPath, true);
+        writable_ = (mode & StreamMode::kWritableMapping) != 0;
+        mapForReading(openFile(realPath, false));
     }
 }
 
 MappedFileStream::MappedFileStream(const char* realPath, unsigned mode, KnownRegularFile)
-    : Stream(realPath ? realPath : "", mode) {
-    if (mode & StreamMode::kWrite) {
-        openForWriting(realPath, 0);
-    } else {
-        openForReading(realPath, false);
-    }
-}
+    : MappedFileStream(realPath, mode, 0) {}
 
 MappedFileStream::MappedFileStream(int folder, const char* relative, SharedPath realPath, unsigned mode,
                                    KnownRegularFile)
     : Stream(std::string(), mode & ~StreamMode::kWrite), sharedPath_(std::move(realPath)) {
     writable_ = (mode & StreamMode::kWritableMapping) != 0;
-    if (openFileAt(folder, relative, path())) {
-        sizeKnown_ = false; // taken at the first use
-    }
+    const int fd = folder >= 0 && relative && *relative ? ::openat(folder, relative, O_RDONLY | O_CLOEXEC) : -1;
+    mapForReading(fd);
 }
 
 MappedFileStream::MappedFileStream(OpenDescriptor file, SharedPath realPath, unsigned mode, KnownRegularFile)
     : Stream(std::string(), mode & ~StreamMode::kWrite), sharedPath_(std::move(realPath)) {
     writable_ = (mode & StreamMode::kWritableMapping) != 0;
-    fd_ = file.fd;
-    sizeKnown_ = fd_ < 0; // taken at the first use
+    mapForReading(file.fd);
 }
 
-MappedFileStream::~MappedFileStream() { closeFile(); }
-
-bool MappedFileStream::openFile(const char* realPath, bool writing) {
+int MappedFileStream::openFile(const char* realPath, bool writing) {
     if (!realPath || !*realPath) {
-        return false;
+        return -1;
     }
-    fd_ = writing ? ::open(realPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                  : ::open(realPath, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        if (writing || errno != ENOENT) {
-            reportSystemFailure("open", realPath, __LINE__);
-        }
-        return false;
-    }
-    return true;
+    return writing ? ::open(realPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                   : ::open(realPath, O_RDONLY | O_CLOEXEC);
 }
 
-bool MappedFileStream::openFileAt(int folder, const char* relative, const char* realPath) {
-    if (folder < 0 || !relative || !*relative) {
-        return false;
-    }
-    fd_ = ::openat(folder, relative, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        if (errno != ENOENT) {
-            reportSystemFailure("open", realPath && *realPath ? realPath : relative, __LINE__);
-        }
-        return false;
-    }
-    return true;
+void MappedFileStream::holdEmpty() {
+    data_ = &gEmptyFileByte;
+    contents_ =
+        MappedBuffer(nullptr, std::shared_ptr<uint8_t>(&gEmptyFileByte, [](uint8_t*) {}), 0, !writable_, false);
 }
 
-void MappedFileStream::openForReading(const char* realPath, bool checkKind) {
-    writable_ = (mode() & StreamMode::kWritableMapping) != 0;
-    if (!openFile(realPath, false)) {
-        return;
-    }
-    if (!checkKind) {
-        sizeKnown_ = false; // taken at the first use
-        return;
+void MappedFileStream::mapForReading(int fd) {
+    if (fd < 0) {
+        return; // the file cannot be opened: the stream stays closed
     }
     struct stat status {};
-    if (::fstat(fd_, &status) != 0) {
-        reportSystemFailure("fstat", realPath, __LINE__);
-        closeFile();
+    if (::fstat(fd, &status) != 0) {
+        reportSystemFailure("fstat", path(), __LINE__);
+        ::close(fd);
         return;
     }
     if (!S_ISREG(status.st_mode)) {
-        closeFile(); // a folder or device has no bytes to serve
+        ::close(fd); // a folder or device has no bytes to serve: answered like a missing file
         return;
     }
     size_ = static_cast<uint64_t>(status.st_size);
     if (size_ == 0) {
-        holdBytes();
-    }
-}
-
-void MappedFileStream::openForWriting(const char* realPath, uint64_t length) {
-    writable_ = true;
-    if (!openFile(realPath, true)) {
+        ::close(fd);
+        holdEmpty(); // an empty file reads as empty
         return;
-    }
-    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
-        reportSystemFailure("ftruncate", realPath, __LINE__);
-        closeFile();
-        return;
-    }
-    size_ = length;
-    if (length == 0) {
-        holdBytes();
-        return;
-    }
-    void* address = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    closeFile();
-    if (address == MAP_FAILED) {
-        reportSystemFailure("mmap", realPath, __LINE__);
-        size_ = 0;
-        return;
-    }
-    const size_t unmapLength = static_cast<size_t>(length);
-    data_ = static_cast<uint8_t*>(address);
-    contents_ = MappedBuffer(nullptr,
-                             std::shared_ptr<uint8_t>(data_, [unmapLength](uint8_t* p) { ::munmap(p, unmapLength); }),
-                             length, false, true);
-}
-
-void MappedFileStream::closeFile() const {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
-bool MappedFileStream::learnSize() const {
-    if (sizeKnown_) {
-        return isOpen();
-    }
-    sizeKnown_ = true;
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) {
-        reportSystemFailure("fstat", path(), __LINE__);
-        closeFile();
-        return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        reportError(String::format("%s is no longer a regular file", path()).c_str(), false);
-        closeFile();
-        return false;
-    }
-    size_ = static_cast<uint64_t>(status.st_size);
-    return true;
-}
-
-uint64_t MappedFileStream::size() const {
-    learnSize();
-    return size_;
-}
-
-void MappedFileStream::shrankTo(uint64_t available) const {
-    reportError(String::format("%s became shorter while open (%llu of %llu bytes)", path(),
-                               static_cast<unsigned long long>(available), static_cast<unsigned long long>(size_))
-                    .c_str(),
-                false);
-    size_ = available;
-}
-
-bool MappedFileStream::holdBytes() {
-    if (fd_ < 0) {
-        return data_ != nullptr;
-    }
-    if (!learnSize()) {
-        return false;
-    }
-    if (size_ == 0) {
-        closeFile();
-        data_ = &gEmptyFileByte;
-        contents_ = MappedBuffer(nullptr, std::shared_ptr<uint8_t>(&gEmptyFileByte, [](uint8_t*) {}), 0, !writable_,
-                                 false);
-        return true;
-    }
-    return map();
-}
-
-bool MappedFileStream::map() {
-    // The length now, not the one taken earlier: pages past the end of the file cannot be read.
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) {
-        reportSystemFailure("fstat", path(), __LINE__);
-        closeFile();
-        return false;
-    }
-    if (static_cast<uint64_t>(status.st_size) < size_) {
-        shrankTo(static_cast<uint64_t>(status.st_size));
-        if (position_ > size_) {
-            position_ = size_;
-        }
-        if (size_ == 0) {
-            return holdBytes();
-        }
     }
     const size_t length = static_cast<size_t>(size_);
-    void* address = ::mmap(nullptr, length, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_PRIVATE, fd_, 0);
-    closeFile();
+    void* address = ::mmap(nullptr, length, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_PRIVATE, fd, 0);
     if (address == MAP_FAILED) {
         reportSystemFailure("mmap", path(), __LINE__);
+        ::close(fd);
         size_ = 0;
-        position_ = 0;
-        return false;
+        return;
     }
+    ::close(fd); // the mapping stays valid
     if ((mode() & StreamMode::kNoReadAhead) == 0) {
         ::madvise(address, length, MADV_WILLNEED);
     }
@@ -283,23 +151,49 @@ bool MappedFileStream::map() {
     // Marked as a file mapping (the bytes are pages of the file, not a heap copy).
     contents_ = MappedBuffer(nullptr, std::shared_ptr<uint8_t>(data_, [length](uint8_t* p) { ::munmap(p, length); }),
                              size_, !writable_, true);
-    return true;
 }
 
-const MappedBuffer& MappedFileStream::contents() {
-    holdBytes();
-    return contents_;
+void MappedFileStream::openForWriting(const char* realPath, uint64_t length) {
+    writable_ = true;
+    const int fd = openFile(realPath, true);
+    if (fd < 0) {
+        return; // the stream stays closed
+    }
+    if (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
+        reportSystemFailure("ftruncate", path(), __LINE__);
+        ::close(fd);
+        return;
+    }
+    if (length == 0) {
+        ::close(fd);
+        holdEmpty();
+        return;
+    }
+    void* address = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (address == MAP_FAILED) {
+        reportSystemFailure("mmap", path(), __LINE__);
+        ::close(fd);
+        return;
+    }
+    ::close(fd);
+    size_ = length;
+    const size_t unmapLength = static_cast<size_t>(length);
+    data_ = static_cast<uint8_t*>(address);
+    contents_ = MappedBuffer(nullptr,
+                             std::shared_ptr<uint8_t>(data_, [unmapLength](uint8_t* p) { ::munmap(p, unmapLength); }),
+                             length, false, true);
 }
+
+const MappedBuffer& MappedFileStream::contents() { return contents_; }
 
 uint64_t MappedFileStream::seek(uint64_t offset) {
-    const uint64_t total = size();
-    position_ = offset < total ? offset : total;
+    position_ = offset < size_ ? offset : size_;
     return position_;
 }
 
 uint64_t MappedFileStream::read(void* destination, uint64_t length) {
-    if (!holdBytes() || position_ >= size_) {
-        return 0; // closed, at the end, or the file was found shorter when mapped
+    if (position_ >= size_) {
+        return 0; // at the end (a closed stream has size 0)
     }
     const uint64_t count = length < size_ - position_ ? length : size_ - position_;
     std::memcpy(destination, data_ + position_, static_cast<size_t>(count));
@@ -308,11 +202,8 @@ uint64_t MappedFileStream::read(void* destination, uint64_t length) {
 }
 
 uint64_t MappedFileStream::write(const void* source, uint64_t length) {
-    if (!writable_ || !isOpen() || !holdBytes()) {
-        return 0;
-    }
-    if (position_ >= size_) {
-        return 0;
+    if (!writable_ || position_ >= size_) {
+        return 0; // read-only bytes, or at the end
     }
     uint64_t count = length < size_ - position_ ? length : size_ - position_;
     std::memcpy(data_ + position_, source, static_cast<size_t>(count));

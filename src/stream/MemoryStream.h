@@ -5,7 +5,7 @@
 namespace ql {
 
 // A stream over a shared buffer: reads and writes have positions of their own and never go past the
-// buffer's length (writes into a read-only buffer write nothing). Its path is kMemoryStreamPath and its
+// buffer's length (writes into a read-only buffer write nothing, though the stream answers isWritable). Its path is kMemoryStreamPath and its
 // mode 0.
 class MemoryStream final : public Stream {
 public:
@@ -20,8 +20,9 @@ public:
     // Not clamped: a position past the end reads nothing.
     uint64_t seek(uint64_t offset) override;
     uint64_t read(void* destination, uint64_t length) override;
-    // Writable unless the buffer is read-only (a read-only file mapping).
-    bool isWritable() const override { return !buffer_.isReadOnly(); }
+    // Always, as for any stream opened for writing (openStreamInto answers 0 for it). A write into a
+    // read-only buffer (a read-only file mapping) still writes nothing.
+    bool isWritable() const override { return true; }
     uint64_t write(const void* source, uint64_t length) override;
     bool isInMemory() const override { return true; }
     const MappedBuffer& contents() override { return buffer_; }

@@ -28,8 +28,7 @@ IStreamSource* streamSource();
 // FileStream, any other kind null. A file that cannot be opened still gives a stream, which is then not open.
 Stream* openPlainFile(int kind, const char* realPath, unsigned mode, uint64_t length);
 // openPlainFile(0, realPath, mode, 0) for a path the caller knows holds a regular file (a folder index saw
-// one there): read, the stream asks the file's length when first needed instead of at open
-// (MappedFileStream::KnownRegularFile).
+// one there); the file is still checked and mapped at open (MappedFileStream::KnownRegularFile).
 Stream* openRegularFile(const char* realPath, unsigned mode);
 // openRegularFile for reading, the file opened as `relative` inside the open folder `folder` (which the
 // caller keeps open): the kernel walks only the path below that folder. `realPath` names the same file; the

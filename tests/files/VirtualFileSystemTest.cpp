@@ -94,8 +94,8 @@ TEST_F(VfsTest, LastMountedWinsOpenFirstMountedWinsRealPath) {
     EXPECT_EQ(contentsOf(vfs.open("f.txt", 0)), "A");
 }
 
-// Files the folder indexes saw open without their length being asked; what changes after the open is
-// met at the first read, and what changes before it is seen by the open.
+// What changes before an open is seen by the open; a stream keeps the length its file had when it was
+// opened (a file that grows afterwards is served as it was).
 TEST_F(VfsTest, FilesChangedAroundTheirOpen) {
     putFile(dir.file("a/f.bin"), "0123456789");
     vfs.addDirectory(dir.file("a"), "A");
@@ -106,11 +106,12 @@ TEST_F(VfsTest, FilesChangedAroundTheirOpen) {
 
     StreamPtr stream(vfs.open("f.bin", 0));
     ASSERT_TRUE(Stream::isOpen(stream));
-    ASSERT_EQ(::truncate(dir.file("a/f.bin").c_str(), 4), 0);
+    putFile(dir.file("a/f.bin"), "0123456789abcdef");
     char bytes[16];
-    EXPECT_EQ(stream->read(bytes, sizeof bytes), 4u);
-    EXPECT_EQ(std::string(bytes, 4), "0123");
+    EXPECT_EQ(stream->read(bytes, sizeof bytes), 10u);
+    EXPECT_EQ(std::string(bytes, 10), "0123456789");
     EXPECT_TRUE(stream->atEnd());
+    EXPECT_EQ(contentsOf(vfs.open("f.bin", 0)), "0123456789abcdef");
 
     // A file replaced by a folder no longer opens from that mount; one removed opens from the next.
     std::filesystem::remove(dir.file("a/f.bin"));

@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -62,30 +63,69 @@ TEST(MappedFileStream, ContentsOutliveTheStream) {
     EXPECT_EQ(std::memcmp(kept.data(), "payload", 7), 0);
 }
 
-TEST(MappedFileStream, MissingFileIsClosedAndNotReported) {
+// The four ways a file stream is opened for reading: by path, by a path known to hold a file, inside an open
+// folder, over an open descriptor.
+struct OpenForm {
+    const char* name;
+    std::function<Stream*(const std::string& path, unsigned mode)> open;
+};
+const OpenForm kOpenForms[] = {
+    {"path", [](const std::string& p, unsigned mode) { return openPlainFile(0, p.c_str(), mode, 0); }},
+    {"known regular", [](const std::string& p, unsigned mode) { return openRegularFile(p.c_str(), mode); }},
+    {"inside a folder",
+     [](const std::string& p, unsigned mode) {
+         const size_t slash = p.rfind('/');
+         const int folder = ::open(p.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+         Stream* stream = openRegularFileAt(folder, p.c_str() + slash + 1, nullptr, mode);
+         ::close(folder);
+         return stream;
+     }},
+    {"descriptor",
+     [](const std::string& p, unsigned mode) {
+         return openRegularFileFrom(::open(p.c_str(), O_RDONLY | O_CLOEXEC), nullptr, mode);
+     }},
+};
+
+// A path that cannot be opened, or that holds a folder, gives a stream that is closed from the start, and
+// nothing is reported: neither for reading by any of the open forms nor for writing.
+TEST(MappedFileStream, MissingFileOrFolderIsClosedAtOpenAndNotReported) {
     TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+    for (const OpenForm& form : kOpenForms) {
+        for (const char* name : {"missing", "folder"}) {
+            SCOPED_TRACE(std::string(form.name) + ", " + name);
+            int errors = errorsDuring([&] {
+                StreamPtr stream(form.open(dir.file(name), 0));
+                ASSERT_TRUE(stream);
+                EXPECT_FALSE(stream->isOpen());
+                EXPECT_EQ(stream->size(), 0u);
+                EXPECT_EQ(stream->contents().data(), nullptr);
+            });
+            EXPECT_EQ(errors, 0);
+        }
+    }
+    // A folder cannot be created or truncated for writing (EISDIR): closed, not reported either.
     int errors = errorsDuring([&] {
-        MappedFileStream stream(dir.file("missing").c_str(), 0, 0);
-        EXPECT_FALSE(stream.isOpen());
-        EXPECT_EQ(stream.contents().data(), nullptr);
+        EXPECT_FALSE(MappedFileStream(dir.file("folder").c_str(), StreamMode::kWrite, 4).isOpen());
     });
     EXPECT_EQ(errors, 0);
 }
 
+// An empty file is open and reads as empty: a caller tells an empty file (whose digest it may check) from a
+// missing one by whether the stream is open.
 TEST(MappedFileStream, EmptyFileIsOpenWithNoBytes) {
     TempDir dir;
     ASSERT_TRUE(test::writeFile(dir.file("empty"), ""));
-    MappedFileStream stream(dir.file("empty").c_str(), 0, 0);
-    EXPECT_TRUE(stream.isOpen());
-    EXPECT_EQ(stream.size(), 0u);
-    EXPECT_TRUE(stream.atEnd());
-    EXPECT_EQ(stream.readChar(), -1);
-}
-
-TEST(MappedFileStream, FolderIsClosed) {
-    TempDir dir;
-    MappedFileStream stream(dir.path().c_str(), 0, 0);
-    EXPECT_FALSE(stream.isOpen());
+    for (const OpenForm& form : kOpenForms) {
+        SCOPED_TRACE(form.name);
+        StreamPtr stream(form.open(dir.file("empty"), 0));
+        EXPECT_TRUE(stream->isOpen());
+        EXPECT_EQ(stream->size(), 0u);
+        EXPECT_TRUE(stream->atEnd());
+        EXPECT_EQ(stream->readChar(), -1);
+        EXPECT_NE(stream->contents().data(), nullptr);
+        EXPECT_EQ(stream->contents().length(), 0u);
+    }
 }
 
 TEST(MappedFileStream, WriteModeCreatesAFileOfTheGivenLength) {
@@ -127,7 +167,7 @@ TEST(MappedFileStream, ReadOnlyMappingTakesNoWritesAndPrivateCopyLeavesTheFile) 
 }
 
 // Reads and contents come straight from a mapping of the file, whatever its size: the file shows among the
-// process's mappings once the bytes are first used, and contents is marked as a file mapping.
+// process's mappings as soon as the stream is made, and contents is marked as a file mapping.
 TEST(MappedFileStream, ReadsAndContentsComeFromAMappingOfTheFile) {
     TempDir dir;
     const std::string path = dir.file("small.bin");
@@ -137,10 +177,10 @@ TEST(MappedFileStream, ReadsAndContentsComeFromAMappingOfTheFile) {
         SCOPED_TRACE(mode);
         {
             MappedFileStream stream(path.c_str(), mode, 0);
+            EXPECT_TRUE(mapped());
             char byte = 0;
             ASSERT_EQ(stream.read(&byte, 1), 1u);
             EXPECT_EQ(byte, '0');
-            EXPECT_TRUE(mapped());
             const MappedBuffer& contents = stream.contents();
             EXPECT_TRUE(contents.isAnonymous()); // the file-mapping mark
             EXPECT_EQ(contents.isReadOnly(), mode != StreamMode::kWritableMapping);
@@ -151,116 +191,61 @@ TEST(MappedFileStream, ReadsAndContentsComeFromAMappingOfTheFile) {
     }
 }
 
-// A file cut short while its stream is open. The stream either takes the length after the cut (a file
-// known to be regular takes it at the first use) and serves what is there without complaint, or took it
-// before the cut and reports the missing bytes at the read that finds them, never reading past the end.
-TEST(MappedFileStream, FileTruncatedAfterOpen) {
-    constexpr uint64_t kLarge = (8u << 20) + 4096; // many pages past the cut
-    constexpr uint64_t kMedium = 3u << 20;
-    struct Case {
-        const char* name;
-        uint64_t length;
-        bool knownRegular;
-        bool sizeBeforeCut; // size() asked before the cut
-        bool viaContents;   // the bytes taken through contents() rather than read()
-        int errors;
-    };
-    const Case cases[] = {
-        {"small, length at first use", 100, true, false, false, 0},
-        {"small, length at open, read", 100, false, false, false, 1},
-        {"small, length at open, contents", 100, false, false, true, 1},
-        {"small, known, length asked before the cut", 100, true, true, false, 1},
-        {"large, length at first use", kLarge, true, false, false, 0},
-        {"large, length at open, read", kLarge, false, false, false, 1},
-        {"large, length at open, contents", kLarge, false, false, true, 1},
-        {"medium, length at first use, contents", kMedium, true, false, true, 0},
-        {"medium, length at open, contents", kMedium, false, false, true, 1},
-        {"medium, length at open, read", kMedium, false, false, false, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string path = dir.file("cut.bin");
-        std::string bytes(static_cast<size_t>(c.length), '\0');
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            bytes[i] = static_cast<char>('a' + i % 26);
+// Every open form maps the file when the stream is made and lets go of the file itself: the stream holds
+// no descriptor, and a file that grows after the open is served with the length it had then.
+TEST(MappedFileStream, EveryOpenFormMapsAtOpen) {
+    TempDir dir;
+    const std::string path = dir.file("a.bin");
+    auto mapped = [&] { return test::readFile("/proc/self/maps").find(path) != std::string::npos; };
+    auto descriptors = [] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)entry;
+            ++count;
         }
-        ASSERT_TRUE(test::writeFile(path, bytes));
-        const uint64_t kept = c.length / 2;
-        std::string got;
-        uint64_t sizeBefore = 0, sizeAfter = 0, more = 1;
-        bool open = false, atEnd = false;
-        // Checked outside: the error count is taken with the output captured.
-        int errors = errorsDuring([&] {
-            StreamPtr stream(c.knownRegular ? openRegularFile(path.c_str(), 0) : openPlainFile(0, path.c_str(), 0, 0));
-            open = stream->isOpen();
-            if (c.sizeBeforeCut) {
-                sizeBefore = stream->size();
-            }
-            if (::truncate(path.c_str(), static_cast<off_t>(kept)) != 0) {
-                return;
-            }
-            if (c.viaContents) {
-                const MappedBuffer& held = stream->contents();
-                got.assign(reinterpret_cast<const char*>(held.data()), held.length());
-            } else {
-                got.assign(static_cast<size_t>(c.length), '#');
-                got.resize(stream->read(got.data(), c.length));
-                char byte;
-                more = stream->read(&byte, 1);
-            }
-            sizeAfter = stream->size();
-            atEnd = stream->atEnd();
-        });
-        EXPECT_TRUE(open);
-        EXPECT_EQ(sizeBefore, c.sizeBeforeCut ? c.length : 0u);
-        EXPECT_EQ(sizeAfter, kept);
-        EXPECT_EQ(atEnd, !c.viaContents); // contents() leaves the position where it was
-        EXPECT_EQ(more, c.viaContents ? 1u : 0u);
-        EXPECT_EQ(got.size(), kept);
-        EXPECT_TRUE(got == bytes.substr(0, static_cast<size_t>(kept)));
-        EXPECT_EQ(errors, c.errors);
+        return count;
+    };
+    for (const OpenForm& form : kOpenForms) {
+        for (unsigned mode : {0u, unsigned(StreamMode::kWritableMapping)}) {
+            SCOPED_TRACE(std::string(form.name) + ", mode " + std::to_string(mode));
+            ASSERT_TRUE(test::writeFile(path, "0123"));
+            const int before = descriptors();
+            StreamPtr stream(form.open(path, mode));
+            EXPECT_TRUE(mapped());
+            EXPECT_EQ(descriptors(), before);
+            ASSERT_TRUE(test::writeFile(path, "0123456789")); // grown after open, before any use
+            EXPECT_EQ(stream->size(), 4u);
+            EXPECT_EQ(stream->seek(8), 4u);
+            stream->seek(1);
+            EXPECT_EQ(streamText(*stream), "123");
+            EXPECT_EQ(stream->contents().isReadOnly(), mode == 0);
+            stream->seek(0);
+            EXPECT_EQ(stream->write("x", 1), mode == 0 ? 0u : 1u);
+            stream.reset();
+            EXPECT_FALSE(mapped());
+            EXPECT_EQ(test::readFile(path), "0123456789"); // a private copy never reaches the file
+        }
     }
 }
 
-TEST(MappedFileStream, KnownRegularFileTakesItsLengthAtFirstUse) {
-    TempDir dir;
-    const std::string path = dir.file("a.bin");
-    ASSERT_TRUE(test::writeFile(path, "0123"));
-    StreamPtr stream(openRegularFile(path.c_str(), 0));
-    ASSERT_TRUE(test::writeFile(path, "0123456789")); // grown after open, before any use
-    EXPECT_EQ(stream->seek(8), 8u);
-    EXPECT_EQ(stream->size(), 10u);
-    EXPECT_EQ(streamText(*stream), "89");
-    EXPECT_TRUE(stream->contents().isReadOnly());
-
-    // Opened empty, written later: still an open stream of size 0 once the length is taken.
-    ASSERT_TRUE(test::writeFile(dir.file("empty"), ""));
-    StreamPtr empty(openRegularFile(dir.file("empty").c_str(), 0));
-    EXPECT_TRUE(empty->atEnd());
-    EXPECT_TRUE(empty->isOpen());
-    EXPECT_NE(empty->contents().data(), nullptr);
-
-    // A private writable copy, its length first asked by a write.
-    StreamPtr copy(openRegularFile(path.c_str(), StreamMode::kWritableMapping));
-    EXPECT_EQ(copy->write("xy", 2), 2u);
-    EXPECT_EQ(std::memcmp(copy->contents().data(), "xy23456789", 10), 0);
-    EXPECT_EQ(test::readFile(path), "0123456789");
-}
-
-TEST(MappedFileStream, KnownRegularFileThatIsAFolderClosesAtFirstUse) {
-    TempDir dir;
-    int errors = errorsDuring([&] {
-        StreamPtr stream(openRegularFile(dir.path().c_str(), 0));
-        char byte;
-        EXPECT_EQ(stream->read(&byte, 1), 0u);
-        EXPECT_FALSE(stream->isOpen());
-        EXPECT_EQ(stream->size(), 0u);
-        EXPECT_EQ(stream->contents().data(), nullptr);
-    });
+// A regular file that cannot be mapped (a kernel attribute file) is reported when it is opened, with the
+// system's reason kept for a crash report, and its stream is closed from the start: the open answers 0.
+TEST(MappedFileStream, AFileThatCannotBeMappedIsReportedAtOpen) {
+    const char* path = "/sys/kernel/uevent_seqnum";
+    struct stat status {};
+    if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) {
+        GTEST_SKIP() << "no attribute file to try";
+    }
+    clearCrashScopeValues();
+    StreamPtr handle;
+    int result = -1;
+    int errors = errorsDuring([&] { result = openStreamInto(handle, path, 0, 0); });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(Stream::isOpen(handle));
     EXPECT_EQ(errors, 1);
-    StreamPtr missing(openRegularFile(dir.file("missing").c_str(), 0));
-    EXPECT_FALSE(missing->isOpen());
+    const std::string note(getCrashScopeValue(String(kFileErrorScopeKey)).view());
+    EXPECT_NE(note.find(std::strerror(ENODEV)), std::string::npos) << note;
+    EXPECT_NE(note.find("MappedFileStream.cpp"), std::string::npos) << note;
 }
 
 TEST(FileStream, WriteModeStartsEmptyAndContentsReadOnce) {
@@ -273,6 +258,8 @@ TEST(FileStream, WriteModeStartsEmptyAndContentsReadOnce) {
         EXPECT_EQ(stream->size(), 0u);
         EXPECT_TRUE(stream->atEnd());
         EXPECT_EQ(stream->write("hello", 5), 5u);
+        EXPECT_EQ(stream->size(), 0u); // the size of a stream being written stays 0
+        EXPECT_TRUE(stream->atEnd());
     }
     FileStream reader(path.c_str(), 0);
     ASSERT_TRUE(reader.isOpen());
@@ -296,17 +283,6 @@ TEST(FileStream, MissingFileIsReportedAndClosed) {
     EXPECT_NE(note.find("FileStream.cpp"), std::string::npos) << note;
 }
 
-TEST(MappedFileStream, AFailedSystemCallIsNotedForACrashReport) {
-    // A folder opened for writing: open fails with EISDIR.
-    TempDir dir;
-    clearCrashScopeValues();
-    int errors = errorsDuring([&] { EXPECT_FALSE(MappedFileStream(dir.path().c_str(), StreamMode::kWrite, 4).isOpen()); });
-    EXPECT_EQ(errors, 1);
-    const std::string note(getCrashScopeValue(String(kFileErrorScopeKey)).view());
-    EXPECT_NE(note.find(std::strerror(EISDIR)), std::string::npos) << note;
-    EXPECT_NE(note.find("MappedFileStream.cpp"), std::string::npos) << note;
-}
-
 TEST(MemoryStream, SeekIsNotClampedAndWritesStayInside) {
     MappedBuffer buffer = MappedBuffer::createAnonymous(4);
     MemoryStream stream(buffer);
@@ -327,8 +303,31 @@ TEST(MemoryStream, ReadOnlyBufferTakesNoWrites) {
     ASSERT_TRUE(test::writeFile(dir.file("a"), "abcd"));
     StreamPtr file(openPlainFile(0, dir.file("a").c_str(), 0, 0));
     MemoryStream stream(file->contents());
-    EXPECT_FALSE(stream.isWritable());
+    EXPECT_TRUE(stream.isWritable());
     EXPECT_EQ(stream.write("x", 1), 0u);
+    EXPECT_EQ(test::readFile(dir.file("a")), "abcd");
+}
+
+// A source that serves memory streams: an open through it keeps the stream but answers 0, whether the bytes
+// are writable or a read-only file mapping, as for every stream that answers isWritable.
+TEST(OpenStream, AMemoryStreamFromTheSourceIsNoReadableOpen) {
+    TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a"), "abcd"));
+    StreamPtr file(openPlainFile(0, dir.file("a").c_str(), 0, 0));
+    struct MemorySource : IStreamSource {
+        MappedBuffer bytes;
+        Stream* openVirtual(const char*, unsigned) override { return new MemoryStream(bytes); }
+        std::string realPathOf(const char* path) override { return path; }
+    } source;
+    for (const MappedBuffer& bytes : {copyToMappedBuffer("abcd", 4), file->contents()}) {
+        source.bytes = bytes;
+        setStreamSource(&source);
+        StreamPtr handle;
+        EXPECT_EQ(openStreamInto(handle, "a", 0, 0), 0);
+        setStreamSource(nullptr);
+        ASSERT_TRUE(Stream::isOpen(handle));
+        EXPECT_EQ(handle->contents().data(), bytes.data());
+    }
 }
 
 TEST(Stream, ReadLineCases) {
