@@ -1,5 +1,6 @@
 #include "app/HomeScreen.h"
 
+#include "app/TeamRoom.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -14,6 +15,36 @@ HomeScreen::Maker& installedMaker() {
 } // namespace
 
 HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::enterRoom(const TeamRoom& room, int32_t messages) {
+    roomView.messages = messages;
+    ++roomView.rebuilds;
+    recordRoom(room);
+}
+
+void HomeScreen::onRoomUpdated(const TeamRoom& room) {
+    recordRoom(room);
+    ++roomView.shows;
+}
+
+void HomeScreen::recordRoom(const TeamRoom& room) {
+    roomView.shown = true;
+    roomView.roomId = room.id;
+    roomView.kind = room.kind;
+    roomView.members = static_cast<int32_t>(room.members.size());
+    roomView.invites = static_cast<int32_t>(room.invites.size());
+}
+
+void HomeScreen::leaveRoom() {
+    if (!roomView.shown) {
+        return;
+    }
+    RoomViewRecord kept;
+    kept.shows = roomView.shows;
+    kept.rebuilds = roomView.rebuilds;
+    kept.resets = roomView.resets + 1;
+    roomView = kept;
+}
 
 void HomeScreen::setMaker(Maker maker) { installedMaker() = maker; }
 

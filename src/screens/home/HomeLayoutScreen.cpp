@@ -15,6 +15,7 @@
 #include "screens/SampleScreenClips.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/home/RoomPopup.h"
 #include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
@@ -198,7 +199,10 @@ std::unique_ptr<HomeScreen> HomeLayoutScreen::create(HomeScreenHolder& /*holder*
     return std::make_unique<HomeLayoutScreen>();
 }
 
-void installHomeLayoutScreen() { HomeScreen::setMaker(&HomeLayoutScreen::create); }
+void installHomeLayoutScreen() {
+    HomeScreen::setMaker(&HomeLayoutScreen::create);
+    registerRoomPopupKind();
+}
 
 MovieClip* HomeLayoutScreen::part(int kind) const {
     const size_t index = static_cast<size_t>(kind) + 1;
@@ -405,6 +409,7 @@ void HomeLayoutScreen::closeOverlays() {
     if (panelSet_ != nullptr) {
         panelSet_->close();
     }
+    closeRoomOverlays();
     if (sideMenuOpen_) {
         toggleSideMenu(true, true);
     }
@@ -777,6 +782,7 @@ void HomeLayoutScreen::update(float dt) {
         panelSet_->refreshTargetButton();
         panelSet_->updateTransition(dt);
     }
+    updateRoomView(dt);
 }
 
 } // namespace ql

@@ -22,6 +22,7 @@ class HomeMode;
 class HomePanelSet;
 class MovieClip;
 class Popup;
+class RoomView;
 class TabPage;
 struct ScreenChildName;
 struct TouchEvent;
@@ -97,6 +98,14 @@ public:
     bool hasOpenSubPanel() const override;
     void noOperation() {}
 
+    // The room view while the player is in a room (HomeLayoutRoom.cpp): built for the room in the centre
+    // part, told of each new state, and let go through the deferred deletes.
+    void enterRoom(const TeamRoom& room, int32_t messages) override;
+    void onRoomUpdated(const TeamRoom& room) override;
+    void leaveRoom() override;
+    bool hasRoomView() const override { return roomView_ != nullptr; }
+    RoomView* shownRoomView() const { return roomView_.get(); }
+
     // The player's stage value; the play button's start (kept for the start requests).
     float fadeValue() const { return fade_; }
     // The popup the last press opened (its kind), -1 when it opened none.
@@ -104,6 +113,8 @@ public:
     int pressesSeen() const { return presses_; }
 
 private:
+    void updateRoomView(float dt);
+    void closeRoomOverlays();
     void createLayoutButtons();
     void createSideBar();
     void createMembers();
@@ -153,6 +164,7 @@ private:
     Button* bannerButton_ = nullptr; // owned by its layout part
     std::unique_ptr<HomePanelSet> panelSet_;
     std::vector<std::unique_ptr<DisplayObject>> deferred_;
+    std::unique_ptr<RoomView> roomView_;
     float fade_ = 1.0f;
     int lastOpenedKind_ = -1;
     int presses_ = 0;
