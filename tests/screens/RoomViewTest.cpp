@@ -13,7 +13,10 @@
 #include "app/ModeManager.h"
 #include "app/TeamRoom.h"
 #include "net/MessageManager.h"
+#include "app/HomeUiContext.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/home/RoomPopup.h"
+#include "ui/CheckButton.h"
 #include "screens/home/RoomView.h"
 #include "screens/home/RoomViewNames.h"
 #include "ui/Popup.h"
@@ -289,6 +292,53 @@ TEST_F(RoomViewTest, AViewWithASourceFollowsTheHeldRoom) {
     EXPECT_EQ(view->room(), nullptr);
     EXPECT_EQ(view->slots()[0]->member(), nullptr);
     EXPECT_TRUE(view->sentRequests().empty());
+}
+
+// An empty place tapped by the leader opens the room popup in invite mode for the place's team, once.
+TEST_F(RoomViewTest, TheLeadersTapOnAnEmptyPlaceOpensTheRoomPopupForItsTeam) {
+    auto room = makeRoom(1, 3, {{kRoomPlayer, 0, true}});
+    RoomView& shown = show(*room);
+    shown.slots()[4]->onPressed(*shown.slots()[4]);
+    Popup* open = popups->findPopupByType(RoomPopup::kKind);
+    ASSERT_NE(open, nullptr);
+    auto* popup = static_cast<RoomPopup*>(open);
+    EXPECT_TRUE(popup->isInviteMode());
+    EXPECT_EQ(popup->getTeam(), 1);
+    shown.slots()[5]->onPressed(*shown.slots()[5]); // already open: nothing more
+    EXPECT_EQ(popups->findPopupByType(RoomPopup::kKind), open);
+    EXPECT_TRUE(shown.sentRequests().empty());
+}
+
+// The room popup without a room: the create button asks for one room only, the join button opens the
+// code entry, toggle A keeps its state until the server confirms it.
+TEST_F(RoomViewTest, TheRoomPopupAsksForOneRoomAndToggleAWaitsForItsConfirmation) {
+    HomeUiContext::deleteInstance();
+    HomeUiContext& context = HomeUiContext::getInstance();
+    RoomPopup popup(0, 0, 0);
+    ASSERT_NE(popup.createRoomButton(), nullptr);
+    ASSERT_NE(popup.toggle(0), nullptr);
+    popup.onButtonPressed(*popup.createRoomButton());
+    EXPECT_TRUE(context.createRequestPending);
+    context.createRequestPending = false;
+    popup.onButtonPressed(*popup.createRoomButton());
+    EXPECT_FALSE(context.createRequestPending);
+    EXPECT_TRUE(popup.createRoomUsed());
+
+    popup.update(0.016f);
+    const int shown = popup.toggle(0)->getCurrentState();
+    popup.onButtonPressed(*popup.toggle(0));
+    EXPECT_TRUE(popup.toggleAPending());
+    popup.update(0.016f);
+    EXPECT_EQ(popup.toggle(0)->getCurrentState(), shown);
+    popup.onToggleAConfirmed();
+    EXPECT_FALSE(popup.toggleAPending());
+
+    // Toggle C is the solo option: refused while the room is shared (a kind-1 room).
+    context.teamRoom = makeRoom(1, 3, {{kRoomPlayer, 0, true}});
+    EXPECT_FALSE(RoomPopup::toggleCOption());
+    context.teamRoom.reset();
+    EXPECT_TRUE(RoomPopup::toggleCOption());
+    HomeUiContext::deleteInstance();
 }
 
 } // namespace

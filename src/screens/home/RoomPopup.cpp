@@ -124,6 +124,7 @@ RoomPopup::RoomPopup(int team, int mode, int focusKind)
         toggles_[1]->setVisible(!roomConfigSet(kToggleBHiddenValue));
     }
     focusListEntry(focusKind);
+    refreshTextFieldsRecursive(clip, false, false, false);
 }
 
 RoomPopup::~RoomPopup() = default;

@@ -542,6 +542,7 @@ RoomView::RoomView(const TeamRoom& room, RoomSource source) : room_(&room), sour
         memberMenu_->addPanel(panel);
     }
     setIdleTimerDisabled(true);
+    refreshTextFieldsRecursive(clip, false, false, false);
     setRoom(room);
 }
 
