@@ -277,6 +277,34 @@ TEST_F(RoomViewTest, TheMemberMenuClosesWhenItsTargetLeavesTheRoom) {
     EXPECT_FALSE(shown.memberMenu().isOpen());
 }
 
+// The cards (and the character clip with them) show for the own team's members, never for another member
+// of status 10.
+TEST_F(RoomViewTest, AMemberOfStatus10InTheOwnTeamShowsNoCards) {
+    auto room = makeRoom(1, 3, {{kRoomPlayer, 0, true, false, 10}, {kRoomMate, 0, false, false, 10}, {kRoomRival, 0}});
+    RoomView& shown = show(*room);
+    EXPECT_NE(shown.slots()[0]->characterClip(), nullptr); // the own member, whatever its status
+    EXPECT_EQ(shown.slots()[1]->characterClip(), nullptr);
+    EXPECT_TRUE(visible(*shown.slots()[1], kRoomSlotEmptyState));
+    EXPECT_NE(shown.slots()[2]->characterClip(), nullptr);
+}
+
+// The member menu opens on its second (upper) side for a slot left of 0.7 of the screen's width.
+TEST_F(RoomViewTest, TheMenuSideFollowsTheSlotsPlaceOnTheScreen) {
+    auto room = makeRoom(1, 6, {{kRoomPlayer, 0, true}, {kRoomMate, 0}});
+    RoomView& shown = show(*room);
+    MovieClip& slotClip = *shown.slots()[1]->getOwnerClip();
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    shown.showMemberMenu(room->members[1], slotClip, 0.69f * width, 0.0f);
+    EXPECT_TRUE(shown.memberMenu().frame(HomePanelSet::kUpperFrame)->isVisible());
+    shown.memberMenu().closeNow();
+    shown.showMemberMenu(room->members[1], slotClip, 0.7f * width, 0.0f);
+    EXPECT_TRUE(shown.memberMenu().frame(HomePanelSet::kLowerFrame)->isVisible());
+    EXPECT_FALSE(shown.memberMenu().frame(HomePanelSet::kUpperFrame)->isVisible());
+    EXPECT_FALSE(shown.memberMenu().getPanel(8003)->isVisible()); // no moves in a free-for-all room
+}
+
 // The view reads the held room through its source: a room replaced under it is shown before it is read,
 // and a room that went leaves the taps without effect.
 TEST_F(RoomViewTest, AViewWithASourceFollowsTheHeldRoom) {

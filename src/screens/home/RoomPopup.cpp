@@ -55,10 +55,16 @@ const TeamRoom::Member* popupOwnMember() {
     return context->teamRoom->findMember(home->playerId());
 }
 
+// The popup's clip file, its sample registered first (a loaded file of that name stays).
+String popupClipFile() {
+    registerSampleScreenClips();
+    return String(room_popup::kClipFile);
+}
+
 } // namespace
 
 RoomPopup::RoomPopup(int team, int mode, int focusKind)
-    : Popup(kKind, String(room_popup::kClipFile), String(room_popup::kExport), PanelLook()), team_(team), mode_(mode) {
+    : Popup(kKind, popupClipFile(), String(room_popup::kExport), PanelLook()), team_(team), mode_(mode) {
     setTitle(String(kPopupTitleKey));
     MovieClip* clip = getClip();
     hintButton_ = createButton(roomPopupName(kRoomPopupHint), false);

@@ -755,6 +755,19 @@ void RoomView::rebuildModifierIcons() {
 void RoomView::showMemberMenu(const TeamRoom::Member& member, MovieClip& slotClip, float x, float y) {
     const TeamRoom::Member* own = ownMember();
     const bool leader = own != nullptr && own->isLeader;
+    // (x, y) is the slot's place in the clip that holds the slot button (the slot clip's parent).
+    float stageX = x;
+    float stageY = y;
+    Sprite* slot = slotClip.getParent();
+    if (Sprite* holder = slot != nullptr ? slot->getParent() : nullptr) {
+        holder->localToGlobal(x, y, stageX, stageY);
+    }
+    stageX = std::round(stageX);
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    memberMenu_->openAt(member.id, slotClip, stageX < 0.7f * width);
+    // Showing a frame shows all it holds: the panels this member does not get are hidden after it.
     if (GameButton* panel = memberMenu_->getPanel(8009)) {
         panel->setVisible(own != nullptr && own->team == member.team);
     }
@@ -764,14 +777,7 @@ void RoomView::showMemberMenu(const TeamRoom::Member& member, MovieClip& slotCli
     if (GameButton* panel = memberMenu_->getPanel(8003)) {
         panel->setVisible(leader && (layout_ == Layout::kTeams || layout_ == Layout::kDuo));
     }
-    float stageX = x;
-    float stageY = y;
-    if (Sprite* parent = slotClip.getParent()) {
-        parent->localToGlobal(x, y, stageX, stageY, true);
-    }
-    const Stage* stage = mainStage();
-    const float width = stage != nullptr ? stage->usableWidth() : 1024.0f;
-    memberMenu_->openAt(member.id, slotClip, stageX < 0.7f * width);
+    memberMenu_->stackPanels();
 }
 
 void RoomView::refreshHome() {
