@@ -7,8 +7,8 @@
 #include "app/HomeShortcuts.h"
 #include "app/SoundManager.h"
 #include "core/LocalizedText.h"
-#include "data/CachedColumn.h"
 #include "data/GameData.h"
+#include "data/rows/Table23Data.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "screens/SampleScreenClips.h"
@@ -291,8 +291,8 @@ void RoomMemberSlot::replaceCard(std::unique_ptr<ItemSlotCard>& card, std::uniqu
 
 void RoomMemberSlot::setItemCard(const GameData* item, int param) {
     std::unique_ptr<ItemSlotCard>& card = param == 4 ? itemCard1_ : itemCard2_;
-    static const CachedIntColumn kParamColumn("Param");
-    const int32_t itemParam = item != nullptr ? kParamColumn.readCachedColumnInt(item) : 0;
+    const auto* itemRow = dynamic_cast<const Table23Data*>(item);
+    const int32_t itemParam = itemRow != nullptr ? itemRow->getParam() : 0;
     if (item == nullptr || (itemParam != 4 && itemParam != 5)) {
         dropCard(card);
         return;
