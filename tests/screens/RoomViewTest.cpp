@@ -30,7 +30,7 @@ const LongId kRoomPlayer(1, 100000);
 const LongId kRoomMate(5, 21);
 const LongId kRoomRival(5, 22);
 
-struct MemberSpec {
+struct MemberLine {
     LongId id;
     int team = 0;
     bool leader = false;
@@ -38,18 +38,18 @@ struct MemberSpec {
     int status = 1;
 };
 
-std::unique_ptr<TeamRoom> makeRoom(int kind, int mode, const std::vector<MemberSpec>& members) {
+std::unique_ptr<TeamRoom> makeRoom(int kind, int mode, const std::vector<MemberLine>& members) {
     auto room = std::make_unique<TeamRoom>();
     room->kind = kind;
     room->modeValue = mode;
     room->id = LongId(77, 1);
-    for (const MemberSpec& spec : members) {
+    for (const MemberLine& line : members) {
         TeamRoom::Member member;
-        member.id = spec.id;
-        member.team = spec.team;
-        member.isLeader = spec.leader;
-        member.isReady = spec.ready;
-        member.activityState = spec.status;
+        member.id = line.id;
+        member.team = line.team;
+        member.isLeader = line.leader;
+        member.isReady = line.ready;
+        member.activityState = line.status;
         member.name = String("member");
         room->members.push_back(std::move(member));
     }
