@@ -1,7 +1,7 @@
 #include "app/HomeScreen.h"
 
+#include "app/TeamRoom.h"
 #include "home/HomeModel.h"
-
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -20,6 +20,36 @@ HomeScreen::~HomeScreen() = default;
 bool HomeScreen::selectedEntryIsNotKind12() const {
     const ProfileEntry* entry = selectedEntry();
     return entry == nullptr || entry->getId() != 12;
+}
+
+void HomeScreen::enterRoom(const TeamRoom& room, int32_t messages) {
+    roomView.messages = messages;
+    ++roomView.rebuilds;
+    recordRoom(room);
+}
+
+void HomeScreen::onRoomUpdated(const TeamRoom& room) {
+    recordRoom(room);
+    ++roomView.shows;
+}
+
+void HomeScreen::recordRoom(const TeamRoom& room) {
+    roomView.shown = true;
+    roomView.roomId = room.id;
+    roomView.kind = room.kind;
+    roomView.members = static_cast<int32_t>(room.members.size());
+    roomView.invites = static_cast<int32_t>(room.invites.size());
+}
+
+void HomeScreen::leaveRoom() {
+    if (!roomView.shown) {
+        return;
+    }
+    RoomViewRecord kept;
+    kept.shows = roomView.shows;
+    kept.rebuilds = roomView.rebuilds;
+    kept.resets = roomView.resets + 1;
+    roomView = kept;
 }
 
 void HomeScreen::setMaker(Maker maker) { installedMaker() = maker; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LongId.h"
 #include "core/String.h"
 
 #include <memory>
@@ -22,6 +23,7 @@ class GameData;
 class HomeEntry;
 class HomeScreenHolder;
 class ProfileEntry;
+class TeamRoom;
 
 // An entry of the home screen's entry list: its id and its highlight flag.
 struct HomeScreenEntry {
@@ -88,6 +90,26 @@ public:
     // the room view's overlays, the side menu); nothing in the stand-in.
     virtual void closeOverlays() { ++overlayCloses; }
     int32_t overlayCloses = 0;
+    // The room view while the player is in a room: enterRoom builds it for the room (the room's message log
+    // holds `messages` entries), onRoomUpdated shows a new state of the same room on it (building it when
+    // there is none), leaveRoom takes it away (the solo state). The stand-in keeps what it was told in
+    // roomView; the real screen keeps it too, beside its view.
+    struct RoomViewRecord {
+        bool shown = false;
+        LongId roomId;
+        int32_t kind = 0;
+        int32_t members = 0;
+        int32_t invites = 0;
+        int32_t messages = 0;
+        int32_t shows = 0;    // a new state shown on the view
+        int32_t rebuilds = 0; // the view built anew
+        int32_t resets = 0;   // the view taken away
+    };
+    RoomViewRecord roomView;
+    virtual void enterRoom(const TeamRoom& room, int32_t messages);
+    virtual void onRoomUpdated(const TeamRoom& room);
+    virtual void leaveRoom();
+    virtual bool hasRoomView() const { return roomView.shown; }
     // The first-visit check when the game was not opened from a notification.
     virtual void runFirstVisitCheck() { ++firstVisitChecks; }
     // Per frame (seconds of the screen's clock); hasOpenSubPanel then says whether a sub-panel of the
@@ -171,6 +193,7 @@ public:
     int32_t storedInts[2] = {0, 0};
 
 protected:
+    void recordRoom(const TeamRoom& room);
     void stepHighlight(float dt) {
         if (highlightStep == 0 || !(dt > 0.0f)) {
             return;

@@ -456,7 +456,6 @@ void HomeScreenHolder::leave() {
     }
     flyingCounters.clear();
     homeScreen.reset();
-    teamRoomView = TeamRoomView();
     destroyLazyPanelB();
     SoundManager::instance().stopMusic();
     homeMusicRow = nullptr;
@@ -1044,12 +1043,11 @@ void HomeScreenHolder::showTeamRoom(const TeamRoom& room) {
     if (homeScreen == nullptr) {
         return;
     }
-    teamRoomView.shown = true;
-    teamRoomView.roomId = room.id;
-    teamRoomView.kind = room.kind;
-    teamRoomView.members = static_cast<int32_t>(room.members.size());
-    teamRoomView.invites = static_cast<int32_t>(room.invites.size());
-    ++teamRoomView.shows;
+    if (homeScreen->hasRoomView()) {
+        homeScreen->onRoomUpdated(room);
+    } else {
+        homeScreen->enterRoom(room, 0);
+    }
     tellTeamRoomLog(String("home room shown: ") + describeTeamRoom(room));
 }
 
@@ -1057,23 +1055,15 @@ void HomeScreenHolder::rebuildTeamRoomView(const TeamRoom& room, const std::vect
     if (homeScreen == nullptr) {
         return;
     }
-    teamRoomView.messages = messages != nullptr ? static_cast<int32_t>(messages->size()) : 0;
-    ++teamRoomView.rebuilds;
-    showTeamRoom(room);
-    --teamRoomView.shows;
+    homeScreen->enterRoom(room, messages != nullptr ? static_cast<int32_t>(messages->size()) : 0);
+    tellTeamRoomLog(String("home room shown: ") + describeTeamRoom(room));
 }
 
 void HomeScreenHolder::resetTeamRoomView() {
-    if (homeScreen == nullptr || !teamRoomView.shown) {
+    if (homeScreen == nullptr || !homeScreen->hasRoomView()) {
         return;
     }
-    const int32_t shows = teamRoomView.shows;
-    const int32_t rebuilds = teamRoomView.rebuilds;
-    const int32_t resets = teamRoomView.resets;
-    teamRoomView = TeamRoomView();
-    teamRoomView.shows = shows;
-    teamRoomView.rebuilds = rebuilds;
-    teamRoomView.resets = resets + 1;
+    homeScreen->leaveRoom();
     tellTeamRoomLog(String("home room view reset"));
 }
 

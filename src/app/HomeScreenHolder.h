@@ -386,22 +386,11 @@ public:
     void updateHomeActions();
 
     // ---- the home room's view (the home UI context hands it the room; nothing without a home screen) ----
-    struct TeamRoomView {
-        bool shown = false;
-        LongId roomId;
-        int32_t kind = 0;
-        int32_t members = 0;
-        int32_t invites = 0;
-        int32_t messages = 0;
-        int32_t shows = 0;    // the room handed to the shown view again
-        int32_t rebuilds = 0; // the view built anew
-        int32_t resets = 0;
-    };
-    TeamRoomView teamRoomView;
+    // The home screen's room view shows the room (built when the screen has none), is built anew, or goes.
     void showTeamRoom(const TeamRoom& room);
     void rebuildTeamRoomView(const TeamRoom& room, const std::vector<MessagePtr>* messages);
     void resetTeamRoomView();
-    bool isTeamRoomViewShown() const { return homeScreen != nullptr && teamRoomView.shown; }
+    bool isTeamRoomViewShown() const { return homeScreen != nullptr && homeScreen->hasRoomView(); }
     // The server started the room's battle search: the waiting view the mode code selects (the panel for
     // the special modes, the matchmaking wait otherwise); while the mode manager blocks, only a text.
     void onTeamSearch(int32_t eventValue, int32_t modeCode);

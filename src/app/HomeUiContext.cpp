@@ -671,6 +671,23 @@ String HomeUiContext::roomLinkText() const {
     return teamRoom != nullptr && linkBuilder != nullptr ? linkBuilder->encode(teamRoom->id) : String();
 }
 
+String HomeUiContext::roomCodeText() const { return roomLinkText(); }
+
+bool HomeUiContext::isSoloRoom(bool battleStatePresent) const {
+    if (!battleStatePresent) {
+        return false;
+    }
+    if (memberCount() < 2) {
+        return true;
+    }
+    if (!teamRoom->isMode24()) {
+        return false;
+    }
+    const auto withId = std::count_if(teamRoom->members.begin(), teamRoom->members.end(),
+                                      [](const TeamRoom::Member& member) { return !(member.id == LongId{0, 0}); });
+    return withId == 1;
+}
+
 // ---- free functions ----
 
 int32_t getActivityState() {

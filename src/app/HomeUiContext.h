@@ -89,6 +89,27 @@ public:
     // The held room's fourth flag (its record's fourth boolean); false without a room.
     bool roomFlagD() const { return teamRoom != nullptr && teamRoom->openFlag; }
 
+    // The held room's kind and mode as the home screen tells them apart (false without a room).
+    bool roomIsKind1Mode6() const { return roomIs(1, 6, true); }
+    bool roomIsKind1Mode9() const { return roomIs(1, 9, true); }
+    bool roomIsKind0Mode9() const { return roomIs(0, 9, true); }
+    bool roomIsKind0NotMode9() const { return roomIs(0, 9, false); }
+    bool roomIsKind1NotMode6Or9() const {
+        return teamRoom != nullptr && teamRoom->kind == 1 && teamRoom->modeId() != 6 && teamRoom->modeId() != 9;
+    }
+    // The held room's member count (1 without a room) and pending-entry count (0 without one).
+    int32_t memberCount() const { return teamRoom != nullptr ? static_cast<int32_t>(teamRoom->members.size()) : 1; }
+    int32_t pendingCount() const { return teamRoom != nullptr ? static_cast<int32_t>(teamRoom->invites.size()) : 0; }
+    // More than one player in or invited, or a kind-1 room.
+    bool isRoomShared() const {
+        return memberCount() + pendingCount() > 1 || (teamRoom != nullptr && teamRoom->kind == 1);
+    }
+    // The room code shown for the held room (its link's tag); empty without a room.
+    String roomCodeText() const;
+    // Whether the held room's player is in a room of his own: false while no battle state is given;
+    // true with fewer than two members; else a mode-24 room with exactly one member with an id.
+    bool isSoloRoom(bool battleStatePresent) const;
+
     // ---- fields ----
     std::unique_ptr<TeamRoom> teamRoom;
     std::unique_ptr<std::vector<MessagePtr>> roomMessages;
@@ -140,6 +161,9 @@ public:
     static int32_t activityClass(int32_t state) { return state == 1 || state == 4 ? state : 3; }
 
 private:
+    bool roomIs(int32_t kind, int32_t mode, bool equal) const {
+        return teamRoom != nullptr && teamRoom->kind == kind && (teamRoom->modeId() == mode) == equal;
+    }
     void sendQueuedRequests();
     void reportActivity();
     void followLeaderChoice(float dt);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/Array.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/PayloadRecords.h"
@@ -36,7 +37,121 @@ std::unique_ptr<PlayerInfo> takeRoomProfile(FieldRecord& holder) {
 constexpr const char* kRoomMemberNumbers[] = {"m1", "m2", "m3", "m4", "m5", "m6", "m7",
                                           "m8", "m9", "m10", "m11", "m12", "m13"};
 
+const GameData* roomRow(int64_t globalId) {
+    return globalId > 0 && globalId <= INT32_MAX ? DataTables::findRowByGlobalId(static_cast<int32_t>(globalId))
+                                                 : nullptr;
+}
+
+// The settings code's separators and the modifier field's marker.
+constexpr const char kCodeFieldSeparator[] = "|";
+constexpr const char kCodePartSeparator[] = ":";
+constexpr const char kModifierMarker[] = "M";
+
 } // namespace
+
+std::unique_ptr<std::vector<int32_t>> parseModifierIds(const String& code) {
+    const StringArray fields = splitString(code, String(kCodeFieldSeparator), false);
+    if (fields.count() < 6) {
+        return nullptr;
+    }
+    const int header = fields[2].toInt();
+    if (header <= 32) {
+        return nullptr;
+    }
+    // The header value only says where the scan starts; one past the fields finds nothing.
+    for (int64_t i = static_cast<int64_t>(header) + 3; i < fields.count(); ++i) {
+        const String& field = fields[static_cast<int>(i)];
+        if (field.isEmpty() || field.c_str()[0] != 'M') {
+            continue;
+        }
+        const StringArray parts = splitString(field, String(kCodePartSeparator), false);
+        if (parts.count() <= 1 || !(parts[0] == String(kModifierMarker))) {
+            return nullptr;
+        }
+        auto ids = std::make_unique<std::vector<int32_t>>();
+        for (int p = 1; p < parts.count(); ++p) {
+            if (const int id = parts[p].toInt(); id > 0) {
+                ids->push_back(id);
+            }
+        }
+        return ids;
+    }
+    return nullptr;
+}
+
+int32_t TeamRoom::modeId() const {
+    if (settings != nullptr) {
+        return settings->modeId;
+    }
+    return modeRow != nullptr ? getModeKind() : modeValue;
+}
+
+const TeamRoom::Member* TeamRoom::findMemberInTeam(int32_t team, int32_t n) const {
+    for (const Member& member : members) {
+        if (member.team == team && n-- == 0) {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
+const TeamRoomInvite* TeamRoom::findPendingEntryInTeam(int32_t team, int32_t n) const {
+    int32_t inTeam = 0;
+    for (const Member& member : members) {
+        inTeam += member.team == team ? 1 : 0;
+    }
+    if (n < inTeam) {
+        return nullptr;
+    }
+    int32_t position = n - inTeam;
+    for (const TeamRoomInvite& invite : invites) {
+        if (invite.team() == team && position-- == 0) {
+            return &invite;
+        }
+    }
+    return nullptr;
+}
+
+const TeamRoom::Member* TeamRoom::findActiveLeader() const {
+    for (const Member& member : members) {
+        if (member.status() == 1 && member.isLeader) {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
+const TeamRoom::Member* TeamRoom::findStatus1Member() const {
+    if (const Member* leader = findActiveLeader()) {
+        return leader;
+    }
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        if (it->status() == 1) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+bool TeamRoom::isSlotClosed(int32_t slot) const {
+    return std::find(closedSlots.begin(), closedSlots.end(), slot) != closedSlots.end();
+}
+
+bool TeamRoom::differsInMode(const TeamRoom& a, const TeamRoom& b, int32_t mode) {
+    const bool aHas = a.modeRow != nullptr || a.settings != nullptr;
+    const bool bHas = b.modeRow != nullptr || b.settings != nullptr;
+    if (aHas != bHas) {
+        return true;
+    }
+    return aHas && (a.modeId() == mode) != (b.modeId() == mode);
+}
+
+std::unique_ptr<std::vector<int32_t>> TeamRoom::shownModifierIds() const {
+    if (modifierIds != nullptr) {
+        return std::make_unique<std::vector<int32_t>>(*modifierIds);
+    }
+    return settings != nullptr ? parseModifierIds(settings->getCode()) : nullptr;
+}
 
 TeamJoinRequest::TeamJoinRequest() = default;
 TeamJoinRequest::~TeamJoinRequest() = default;
@@ -79,6 +194,12 @@ std::unique_ptr<TeamRoom> TeamRoom::fromRecord(FieldRecord& record) {
             }
         }
         member.activityState = roomInt(item.number("m1"));
+        member.team = roomInt(item.number("m2"));
+        member.isReady = item.number("flag") != 0;
+        member.characterRow = roomRow(item.number("rowA"));
+        member.skinRow = roomRow(item.number("rowB"));
+        member.itemRows = {roomRow(item.number("rowC")), roomRow(item.number("rowD"))};
+        member.sideEntries = {roomRow(item.number("rowE")), roomRow(item.number("rowF"))};
         for (const char* field : kRoomMemberNumbers) {
             member.values.push_back(roomInt(item.number(field)));
         }
@@ -104,6 +225,14 @@ std::unique_ptr<TeamRoom> TeamRoom::fromRecord(FieldRecord& record) {
     }
     room->values = record.at("values").ints;
     room->openFlag = record.number("flagD") != 0;
+    room->secondItemVisible = record.number("flagE") != 0;
+    room->showSideCards = record.number("flagF") != 0;
+    room->closedSlots = room->values;
+    room->specialType = roomInt(record.number("valueE"));
+    room->modeValue = roomInt(record.number("valueB"));
+    if (const FieldValue& extra = record.at("extraValues"); extra.present) {
+        room->modifierIds = std::make_unique<std::vector<int32_t>>(extra.ints);
+    }
     room->revertLocalChoice();
     return room;
 }

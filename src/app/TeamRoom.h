@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,14 +20,34 @@ class FieldRecord;
 class GameData;
 class PlayerInfo;
 
-// An invitation the room has sent out: the invited player first, then the inviting member.
+// An invitation the room has sent out: the invited player first, then the inviting member. The room view
+// shows it as a pending entry: its name, its state (valueA) and the team it waits for (valueB).
 struct TeamRoomInvite {
     LongId invitedId;
     LongId inviterId;
     String name;
     int32_t valueA = 0;
     int32_t valueB = 0;
+    int32_t state() const { return valueA; }
+    int32_t team() const { return valueB; }
 };
+
+// The settings a room was made with: its mode, a row, the settings code (fields split at '|', the
+// modifier field 'M' with its ids after ':'), a variant value 0 to 7. The 24124 record carries none; the
+// settings popup's confirmation gives them to the held room.
+struct RoomSettings {
+    int32_t modeId = -1;
+    const GameData* row = nullptr;
+    String code;
+    int32_t variant = 0;
+    // A copy of the code; empty when the settings have none.
+    String getCode() const { return code; }
+};
+
+// The modifier ids of a settings code: null when the code has fewer than 6 fields, its header value
+// (field 2) is 32 or less, no field from the header value + 3 on starts with 'M', or that field's first
+// part is not the marker; else the ids above 0 of its further parts, in order.
+std::unique_ptr<std::vector<int32_t>> parseModifierIds(const String& code);
 
 // A player asking to join, addressed to one member of the room.
 struct TeamJoinRequest {
@@ -61,8 +82,15 @@ public:
         bool isReady = false;  // its second flag: the member is ready, the home's buttons are locked
         LongId id;
         String name;               // the display record's name
-        int32_t activityState = 0; // the activity state the member last reported
+        int32_t activityState = 0; // the activity state the member last reported (its status: 1, 10)
         std::vector<int32_t> values; // the further numbers the room view shows
+        bool isReady = false;
+        int32_t team = 0;
+        const GameData* characterRow = nullptr;
+        const GameData* skinRow = nullptr;
+        std::array<const GameData*, 2> itemRows{};   // table-23 rows (params 4 and 5)
+        std::array<const GameData*, 2> sideEntries{};
+        int32_t status() const { return activityState; }
     };
 
     int32_t kind = 0; // 1: the view stays on the home screen
@@ -82,6 +110,16 @@ public:
     std::vector<TeamJoinRequest> joinRequests;
     std::vector<int32_t> values;
     bool openFlag = false; // the trailing flag the own team entry of the social list copies
+    // What the room view shows: the second item card's visibility, the side cards allowed, the closed
+    // slot indices, the special presentation (30, 31, 32; 0 ordinary), the mode value without a row, the
+    // explicit modifier ids (none: the settings code's), the settings (none from the wire).
+    bool secondItemVisible = true;
+    bool showSideCards = true;
+    std::vector<int32_t> closedSlots;
+    int32_t specialType = 0;
+    int32_t modeValue = 0;
+    std::unique_ptr<std::vector<int32_t>> modifierIds;
+    std::unique_ptr<RoomSettings> settings;
 
     // The room of a decoded 24124 record (its "party" record); the join requests' profiles are taken out of
     // it. The local choice starts at the server's.
@@ -98,6 +136,32 @@ public:
     bool hasModeReference() const { return modeRow != nullptr || hasSecondModeRef; }
     // Exactly one room has a mode reference, or both have one and exactly one derives the kind.
     static bool differsInModeKind(const TeamRoom& a, const TeamRoom& b, int32_t modeKind);
+    // ---- the room view's queries ----
+    // The settings' mode id when there are settings; else the mode row's kind when there is a row; else
+    // the mode value.
+    int32_t modeId() const;
+    // The n-th member (0-based, in list order) of the team; null when none.
+    const Member* findMemberInTeam(int32_t team, int32_t n) const;
+    // The pending entry at position n of the team: the (n - members of the team)-th invite of that team;
+    // null when none (and when n is below the team's member count).
+    const TeamRoomInvite* findPendingEntryInTeam(int32_t team, int32_t n) const;
+    // The first member of status 1 with the leader flag; null when none.
+    const Member* findActiveLeader() const;
+    // findActiveLeader; else the last member of status 1; else null.
+    const Member* findStatus1Member() const;
+    bool isMode24() const { return kind == 1 && modeId() == 24; }
+    bool isMemberReady(const LongId& player) const {
+        const Member* member = findMember(player);
+        return member != nullptr && member->isReady;
+    }
+    bool hasMember(const LongId& player) const { return findMember(player) != nullptr; }
+    bool isSlotClosed(int32_t slot) const;
+    // Whether replacing a by b enters or leaves the mode: neither with a row nor settings, false; exactly
+    // one with either, true; else whether exactly one of the two mode ids is the mode.
+    static bool differsInMode(const TeamRoom& a, const TeamRoom& b, int32_t mode);
+    // The modifier ids to show: the explicit list; else those of the settings code; else none (null).
+    std::unique_ptr<std::vector<int32_t>> shownModifierIds() const;
+
     // The local event choice set back to the server's.
     void revertLocalChoice();
     // Busy for invitations: more than one member, any invite, or kind 1.

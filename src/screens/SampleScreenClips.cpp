@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screens/ScreenNames.h"
+#include "screens/home/RoomViewNames.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/Panel.h"
@@ -190,7 +191,7 @@ private:
         return timeline(children, {}, placements);
     }
 
-    uint16_t timeline(const std::vector<ClipFileChild>& children, const std::array<const char*, 3>& labels,
+    uint16_t timeline(const std::vector<ClipFileChild>& children, const std::array<const char*, 4>& labels,
                       std::vector<ClipFilePlacement> placements) {
         if (placements.empty()) {
             for (size_t i = 0; i < children.size(); ++i) {
@@ -276,9 +277,164 @@ std::shared_ptr<ClipFile> makePanelsFile() {
         ClipFile::fromBytes(bytes.data(), bytes.size(), String(sample_clips::kHomePanelsFile)));
 }
 
+// A screen without layout parts (the room view): its root export holds its top-level children in a row and
+// shows them on two frames (the registry's root labels); the slot role's children make one slot timeline
+// that every numbered slot clip of the three rows instances. Also the modifier icons and the cards.
+class WidgetBuilder {
+public:
+    explicit WidgetBuilder(const ScreenLayoutNames& layout) : layout_(layout) {
+        w_.addShape(kButtonFace, {rect(30.0f, 18.0f, sample_clips::kButtonFaceRgb)});
+        w_.addShape(kClipFace, {rect(16.0f, 16.0f, 0x6C8CC8)});
+        w_.addShape(kPlaceFace, {rect(4.0f, 4.0f, 0x39466A)});
+        w_.addTextField(kLabelField, String(), {-28, -10, 28, 10});
+        w_.addTextField(kTextField, String(), {-60, -10, 60, 10});
+    }
+
+    std::shared_ptr<ClipFile> build() {
+        const int slotRole = layout_.find(kRoomSlot) != nullptr && std::string(layout_.nameOf(kRoomSlot)) ==
+                                                                    roomName(kRoomSlot)
+                                 ? static_cast<int>(kRoomSlot)
+                                 : -1;
+        const uint16_t slot = slotRole >= 0 ? define(slotRole) : 0;
+        std::vector<ClipFileChild> children;
+        std::vector<ClipFilePlacement> placements;
+        int cell = 0;
+        for (const ScreenChildName& child : layout_.children) {
+            if (child.parent >= 0 || child.role == slotRole) {
+                continue;
+            }
+            uint16_t id = define(child.role);
+            if (slotRole >= 0 && std::string(child.name) == roomName(kRoomTeamsRow)) {
+                id = slotRow(slot, room_view::kTeamsPrefix, room_view::kTeamsSlots, 60.0f);
+            } else if (slotRole >= 0 && std::string(child.name) == roomName(kRoomDuoRow)) {
+                id = slotRow(slot, room_view::kDuoPrefix, room_view::kDuoSlots, 120.0f);
+            }
+            Matrix2x3 at;
+            at.tx = static_cast<float>(cell % kColumns) * kStepX;
+            at.ty = -120.0f - static_cast<float>(cell / kColumns) * kStepY;
+            add(children, placements, id, child.name, at);
+            ++cell;
+        }
+        const uint16_t root = next_++;
+        if (slotRole < 0) {
+            w_.addTimelineFrames(root, children, {{placements, String()}});
+            w_.addExport(String(layout_.rootExport), root);
+            return finish();
+        }
+        for (int i = 1; i <= room_view::kFreeForAllSlots; ++i) {
+            Matrix2x3 at;
+            at.tx = (static_cast<float>(i) - 5.5f) * 90.0f;
+            add(children, placements, slot, String::format(room_view::kFreeForAllPrefix, i).c_str(), at);
+        }
+        w_.addTimelineFrames(root, children,
+                             {{placements, String(room_view::kPlainLabel)}, {placements, String(room_view::kSpecialLabel)}});
+        w_.addExport(String(layout_.rootExport), root);
+        for (int id : room_view::kSampleModifierIds) {
+            const uint16_t icon = next_++;
+            w_.addTimeline(icon, {{kClipFace, "face"}});
+            w_.addExport(String::format(room_view::kModifierExportFormat, id), icon);
+        }
+        const uint16_t marker = next_++;
+        w_.addTimelineFrames(marker, {{kClipFace, "face"}}, {{{{0}}, String()}, {{{0}}, String()}});
+        const uint16_t card = next_++;
+        w_.addTimeline(card, {{kButtonFace, "face"}, {marker, room_view::kCardMarker},
+                              {kLabelField, sample_clips::kButtonLabel}});
+        w_.addExport(String(room_view::kCardExport), card);
+        return finish();
+    }
+
+    std::shared_ptr<ClipFile> finish() {
+        const std::vector<uint8_t> bytes = w_.write();
+        return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(layout_.clipFile)));
+    }
+
+private:
+    const ScreenChildName* entry(int role) const { return layout_.find(role); }
+
+    uint16_t define(int role) {
+        const ScreenChildName* child = entry(role);
+        if (child == nullptr) {
+            return kPlaceFace;
+        }
+        switch (child->type) {
+        case ScreenChildType::kText:
+            return kTextField;
+        case ScreenChildType::kButton:
+            return frames({{kButtonFace, "face"}, {kLabelField, sample_clips::kButtonLabel}}, {}, child->labels);
+        case ScreenChildType::kClip:
+        case ScreenChildType::kPlace: {
+            std::vector<ClipFileChild> children = {
+                {child->type == ScreenChildType::kClip ? kClipFace : kPlaceFace, "face"}};
+            std::vector<ClipFilePlacement> placements = {{0}};
+            int cell = 0;
+            for (const ScreenChildName& inner : layout_.children) {
+                if (inner.parent != role) {
+                    continue;
+                }
+                Matrix2x3 at;
+                at.tx = static_cast<float>(cell % 4) * 20.0f - 30.0f;
+                at.ty = static_cast<float>(cell / 4) * 16.0f - 40.0f;
+                add(children, placements, define(inner.role), inner.name, at);
+                ++cell;
+            }
+            return frames(children, placements, child->labels);
+        }
+        }
+        return kPlaceFace;
+    }
+
+    uint16_t slotRow(uint16_t slot, const char* format, int count, float y) {
+        std::vector<ClipFileChild> children = {{kPlaceFace, "face"}};
+        std::vector<ClipFilePlacement> placements = {{0}};
+        for (int i = 1; i <= count; ++i) {
+            Matrix2x3 at;
+            at.tx = (static_cast<float>(i) - 0.5f - static_cast<float>(count) * 0.5f) * 90.0f;
+            at.ty = y;
+            add(children, placements, slot, String::format(format, i).c_str(), at);
+        }
+        return frames(children, placements, {});
+    }
+
+    void add(std::vector<ClipFileChild>& children, std::vector<ClipFilePlacement>& placements, uint16_t id,
+             const char* name, const Matrix2x3& at) {
+        placements.push_back({static_cast<int16_t>(children.size()), w_.addMatrix(at)});
+        children.push_back({id, name});
+    }
+
+    uint16_t frames(const std::vector<ClipFileChild>& children, std::vector<ClipFilePlacement> placements,
+                    const std::array<const char*, 4>& labels) {
+        if (placements.empty()) {
+            for (size_t i = 0; i < children.size(); ++i) {
+                placements.push_back({static_cast<int16_t>(i)});
+            }
+        }
+        std::vector<ClipFileFrame> list;
+        for (const char* label : labels) {
+            if (label != nullptr) {
+                list.push_back({placements, String(label)});
+            }
+        }
+        if (list.empty()) {
+            list.push_back({placements, String()});
+        }
+        const uint16_t id = next_++;
+        w_.addTimelineFrames(id, children, list);
+        return id;
+    }
+
+    const ScreenLayoutNames& layout_;
+    ClipFileWriter w_;
+    uint16_t next_ = kFirstTimeline;
+};
+
 } // namespace
 
-std::shared_ptr<ClipFile> makeSampleLayoutFile(const ScreenLayoutNames& layout) { return LayoutBuilder(layout).build(); }
+std::shared_ptr<ClipFile> makeSampleLayoutFile(const ScreenLayoutNames& layout) {
+    if (layout.partBase == nullptr) {
+        return WidgetBuilder(layout).build();
+    }
+    return LayoutBuilder(layout).build();
+}
 
 void registerSampleScreenClips() {
     static const std::vector<std::shared_ptr<ClipFile>> files = [] {

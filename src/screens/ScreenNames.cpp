@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/RoomViewNames.h"
 
 namespace ql {
 
 std::span<const ScreenLayoutNames* const> screenLayouts() {
-    static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames()};
+    static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames()};
     return layouts;
 }
 

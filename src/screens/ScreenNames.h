@@ -25,7 +25,7 @@ struct ScreenChildName {
     int parent = -1; // the role of the clip holding it; -1: the layout part itself
     bool required = true;
     ScreenChildType type = ScreenChildType::kClip;
-    std::array<const char*, 3> labels{}; // frame labels in frame order (null: none)
+    std::array<const char*, 4> labels{}; // frame labels in frame order (null: none)
 };
 
 struct ScreenLayoutNames {

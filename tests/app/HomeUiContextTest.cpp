@@ -266,17 +266,17 @@ TEST_F(HomeUiContextTest, TheSameRoomAgainOnlyShowsItAndADifferentRoomStartsOver
     receive(roomMessage(shape));
     EXPECT_TRUE(holder.socialListDirty);
     EXPECT_TRUE(holder.isTeamRoomViewShown());
-    EXPECT_EQ(holder.teamRoomView.members, 2);
+    EXPECT_EQ(holder.homeScreen->roomView.members, 2);
     EXPECT_EQ(context().announcedMembers.size(), 2u); // present members are not announced
     ASSERT_NE(context().lastRoomId, nullptr);
 
     // The same room, the same members and invites: handed to the view again, the list stays as it is.
     holder.socialListDirty = false;
-    const int shows = holder.teamRoomView.shows;
+    const int shows = holder.homeScreen->roomView.shows;
     context().roomMessages->push_back(simpleMessage(24125, [](FieldRecord&) {}));
     receive(roomMessage(shape));
     EXPECT_FALSE(holder.socialListDirty);
-    EXPECT_EQ(holder.teamRoomView.shows, shows + 1);
+    EXPECT_EQ(holder.homeScreen->roomView.shows, shows + 1);
     EXPECT_EQ(context().roomMessages->size(), 1u); // the room's log is kept
 
     // A member more: the list is marked, the log still kept (same room).
@@ -307,7 +307,7 @@ TEST_F(HomeUiContextTest, AKindOneRoomBringsItsViewBackWhenNothingCoversTheHome)
     shape.kind = 1;
     shape.members = {{kOwnId, true, 3, "Me"}};
     receive(roomMessage(shape));
-    EXPECT_EQ(holder.teamRoomView.rebuilds, 1); // a new kind-1 room is built, not only shown
+    EXPECT_EQ(holder.homeScreen->roomView.rebuilds, 1); // a new kind-1 room is built, not only shown
     holder.resetTeamRoomView();
     popups.showPopup(std::make_unique<QuestionPopup>(String("t"), String("m"), [] {}), true);
     context().update(0.016f);
@@ -317,7 +317,7 @@ TEST_F(HomeUiContextTest, AKindOneRoomBringsItsViewBackWhenNothingCoversTheHome)
     ASSERT_EQ(popups.getTopPopup(), nullptr);
     context().update(0.016f);
     EXPECT_TRUE(holder.isTeamRoomViewShown());
-    EXPECT_EQ(holder.teamRoomView.rebuilds, 2);
+    EXPECT_EQ(holder.homeScreen->roomView.rebuilds, 2);
     // A kind-0 room does not come back by itself.
     HomeUiContext::deleteInstance();
     shape.kind = 0;

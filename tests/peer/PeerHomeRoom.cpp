@@ -1,6 +1,9 @@
 // The home room the home-room scenario plays for the client.
 #include "PeerServer.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/PayloadRecords.h"
@@ -13,13 +16,26 @@ namespace {
 
 const LongId kPeerHomeRoomId{77, 1};
 
+// QL_PEER_ROOM_KIND=1: the room is of kind 1 (its view lays out member slots), with place 4 closed and the
+// modifiers 1 and 2.
+bool kindOneRoom() {
+    const char* kind = std::getenv("QL_PEER_ROOM_KIND");
+    return kind != nullptr && std::string(kind) == "1";
+}
+
 MessagePtr makeRoom(bool withThird) {
     auto message = makeCatalogueMessage(24124);
     if (message == nullptr) {
         return nullptr;
     }
     FieldRecord& room = message->fields().record("party");
-    room.setNumber("kind", 0);
+    room.setNumber("kind", kindOneRoom() ? 1 : 0);
+    if (kindOneRoom()) {
+        room.at("values").present = true;
+        room.at("values").ints = {4};
+        room.at("extraValues").present = true;
+        room.at("extraValues").ints = {1, 2};
+    }
     room.setNumber("valueA", 3);
     room.setId("partyId", kPeerHomeRoomId);
     room.setNumber("valueC", 11);

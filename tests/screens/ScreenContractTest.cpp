@@ -11,6 +11,9 @@
 #include "screens/ScreenNames.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/RoomPopup.h"
+#include "screens/home/RoomView.h"
+#include "screens/home/RoomViewNames.h"
 #include "ui/ClipFile.h"
 #include "ui/Panel.h"
 #include "ui/Stage.h"
@@ -22,7 +25,35 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     if (std::strcmp(layout.screen, "home") == 0) {
         return std::make_unique<HomeLayoutScreen>();
     }
+    if (std::strcmp(layout.screen, "room_view") == 0) {
+        static TeamRoom room;
+        room.kind = 1;
+        room.modeValue = 3;
+        return RoomView::create(room);
+    }
+    if (std::strcmp(layout.screen, "room_popup") == 0) {
+        return std::make_unique<RoomPopup>(0, 0, 0);
+    }
     return nullptr;
+}
+
+// Every numbered slot of the room view's three rows holds every child its registry entry names.
+TEST(ScreenContract, EverySlotOfTheRoomViewHoldsEverySlotChild) {
+    registerSampleScreenClips();
+    for (int mode : {6, 9, 3}) {
+        TeamRoom room;
+        room.kind = 1;
+        room.modeValue = mode;
+        const auto view = RoomView::create(room);
+        ASSERT_FALSE(view->slots().empty());
+        for (const RoomMemberSlot* slot : view->slots()) {
+            for (const ScreenChildName& child : roomViewNames().children) {
+                if (child.parent == kRoomSlot || (child.parent > kRoomSlot && child.parent < kRoomRoleCount)) {
+                    EXPECT_NE(slot->part(child.role), nullptr) << slot->getName().c_str() << " " << child.name;
+                }
+            }
+        }
+    }
 }
 
 class ScreenContractTest : public ::testing::Test {

@@ -33,6 +33,7 @@
 #include "screens/home/NameBadge.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/SelectedEntryPanel.h"
+#include "screens/home/RoomPopup.h"
 #include "ui/Button.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"
@@ -365,7 +366,10 @@ std::unique_ptr<HomeScreen> HomeLayoutScreen::create(HomeScreenHolder& /*holder*
     return std::make_unique<HomeLayoutScreen>();
 }
 
-void installHomeLayoutScreen() { HomeScreen::setMaker(&HomeLayoutScreen::create); }
+void installHomeLayoutScreen() {
+    HomeScreen::setMaker(&HomeLayoutScreen::create);
+    registerRoomPopupKind();
+}
 
 MovieClip* HomeLayoutScreen::part(int kind) const {
     const size_t index = static_cast<size_t>(kind) + 1;
@@ -617,6 +621,7 @@ void HomeLayoutScreen::closeOverlays() {
     if (panelSet_ != nullptr) {
         panelSet_->close();
     }
+    closeRoomOverlays();
     if (sideMenuOpen_) {
         toggleSideMenu(true, true);
     }
@@ -1230,6 +1235,7 @@ void HomeLayoutScreen::update(float dt) {
     }
     computeHintStep();
     updateHintPointer(hintsHeld(), dt);
+    updateRoomView(dt);
 }
 
 } // namespace ql

@@ -29,6 +29,7 @@ class HomePanelSet;
 class SelectedEntryPanel;
 class MovieClip;
 class Popup;
+class RoomView;
 class TabPage;
 class TextField;
 struct ScreenChildName;
@@ -135,6 +136,14 @@ public:
     // The screen's hint pointer (null before the popup manager exists).
     HintPointer* hintPointer();
 
+    // The room view while the player is in a room (HomeLayoutRoom.cpp): built for the room in the centre
+    // part, told of each new state, and let go through the deferred deletes.
+    void enterRoom(const TeamRoom& room, int32_t messages) override;
+    void onRoomUpdated(const TeamRoom& room) override;
+    void leaveRoom() override;
+    bool hasRoomView() const override { return roomView_ != nullptr; }
+    RoomView* shownRoomView() const { return roomView_.get(); }
+
     // The player's stage value; the play button's start (kept for the start requests).
     float fadeValue() const { return fade_; }
     // The popup the last press opened (its kind), -1 when it opened none.
@@ -152,6 +161,8 @@ public:
     float developerButtonRoom() const { return developerRoom_; }
 
 private:
+    void updateRoomView(float dt);
+    void closeRoomOverlays();
     void createLayoutButtons();
     void createSideBar();
     void createMembers();
@@ -223,6 +234,7 @@ private:
     std::unique_ptr<SelectedEntryPanel> selectedEntry_;
     std::unique_ptr<HintPointer> hintPointer_;
     std::vector<std::unique_ptr<DisplayObject>> deferred_;
+    std::unique_ptr<RoomView> roomView_;
     float fade_ = 1.0f;
     // The buttons and texts the update addresses every frame, kept at construction.
     Button* sideMenuButton_ = nullptr;
