@@ -886,6 +886,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case 24125:
     case 24129:
     case 24130:
+    case 24319:
     case 24589:
         HomeUiContext::getInstance().handleMessage(*message);
         return true;

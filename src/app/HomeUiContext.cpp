@@ -4,11 +4,12 @@
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/LazyPanel.h"
 #include "app/ModeManager.h"
-#include "app/TagCodec.h"
+#include "app/ShareLinks.h"
 #include "app/TeamDraftPopup.h"
 #include "core/Log.h"
 #include "data/KeychainFlags.h"
@@ -136,8 +137,8 @@ public:
 
 int32_t gSlotChoice = -1;
 
-constexpr const char* kLinkPrefix = "#";
-constexpr const char* kLinkAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+constexpr const char* kLinkPrefix = PlayerTagCodec::kDefaultPrefix;
+constexpr const char* kLinkAlphabet = PlayerTagCodec::kDefaultAlphabet;
 constexpr const char* kSlotChoicePrefix = "slot_choice_";
 
 } // namespace
@@ -156,7 +157,7 @@ HomeUiContext* HomeUiContext::findInstance() { return gHomeUiContext.get(); }
 void HomeUiContext::deleteInstance() { gHomeUiContext.reset(); }
 
 HomeUiContext::HomeUiContext()
-    : linkBuilder(std::make_unique<TagCodec>(String(kLinkPrefix), String(kLinkAlphabet))) {}
+    : linkBuilder(std::make_unique<PlayerTagCodec>(String(kLinkPrefix), String(kLinkAlphabet))) {}
 
 HomeUiContext::~HomeUiContext() {
     // Everything is owned by value or by unique_ptr; the panel's team part forgets the room.
@@ -345,12 +346,46 @@ bool HomeUiContext::handleMessage(Message& message) {
         roomReplyReceived = true; // every party handler first marks the context as changed
         onTeamSearchStarted(toInt(fields.number("b")), toInt(fields.number("c")));
         return true;
+    case 24319:
+        onRoomEntryRemoved(fields.at("playerId").id, fields.at("entryId").id);
+        return true;
     case 24589:
         roomReplyReceived = true;
         onInvitationMessage(toInt(fields.number("kind")), teamInvitationFromRecord(fields.record("invitation")));
         return true;
     default:
         return false;
+    }
+}
+
+void HomeUiContext::onRoomEntryRemoved(const LongId& roomId, const LongId& entryId) {
+    if (teamRoom == nullptr || !(teamRoom->id == roomId)) {
+        return;
+    }
+    if (roomMessages != nullptr) {
+        for (auto it = roomMessages->begin(); it != roomMessages->end();) {
+            auto* entry = dynamic_cast<CatalogueMessage*>(it->get());
+            const bool match = entry != nullptr && entry->fields().indexOf("entryId") >= 0 &&
+                               entry->fields().at("entryId").id == entryId;
+            if (!match) {
+                ++it;
+                continue;
+            }
+            if (removedRoomMessages == nullptr) {
+                removedRoomMessages = std::make_unique<std::vector<MessagePtr>>();
+            }
+            removedRoomMessages->push_back(std::move(*it));
+            it = roomMessages->erase(it);
+            debugLog(String::format("room entry %d-%d removed, %d left", entryId.high, entryId.low,
+                                    static_cast<int>(roomMessages->size())));
+        }
+    }
+    if (roomScreenHolder() != nullptr) {
+        if (LazyPanel* panel = getLazyPanelB()) {
+            if (LazyStreamList* list = panel->getTeamPart()) {
+                list->removeItem(entryId);
+            }
+        }
     }
 }
 
@@ -404,11 +439,11 @@ void HomeUiContext::sendQueuedRequests() {
             // The platform's invitation carries the room link to the contact.
             const LongId contact = pendingExternalInvitees.front();
             pendingExternalInvitees.pop_front();
-            sharedLinks.push_back(roomLinkText() + String::format(" to %d-%d", contact.high, contact.low));
+            sendPlatformTeamInvite(contact);
         }
         if (linkSharePending) {
-            sharedLinks.push_back(roomLinkText());
             linkSharePending = false;
+            shareTeamLink();
         }
         return;
     }
@@ -667,8 +702,15 @@ const TeamRoom::Member* HomeUiContext::findUnannouncedMember() const {
     return nullptr;
 }
 
-String HomeUiContext::roomLinkText() const {
-    return teamRoom != nullptr && linkBuilder != nullptr ? linkBuilder->encode(teamRoom->id) : String();
+std::optional<String> HomeUiContext::teamRoomTag() const {
+    if (teamRoom == nullptr) {
+        return std::nullopt;
+    }
+    return tagForId(teamRoom->id);
+}
+
+std::optional<String> HomeUiContext::tagForId(const LongId& id) const {
+    return linkBuilder != nullptr ? linkBuilder->makeTag(id) : std::nullopt;
 }
 
 // ---- free functions ----
@@ -694,6 +736,9 @@ int32_t getActivityState() {
         }
         if (kind == 67) {
             return 12;
+        }
+        if (const auto* indexed = dynamic_cast<const IndexedPopup*>(top); indexed != nullptr && indexed->index() == 1) {
+            return 13; // the indexed list popup on its second tab
         }
     }
     if (const auto* draft = dynamic_cast<const TeamDraftPopup*>(popups->findPopupByType(91))) {

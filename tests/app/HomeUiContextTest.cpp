@@ -12,11 +12,14 @@
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/KakaoBridge.h"
+#include "app/KakaoController.h"
+#include "port/kakao/KakaoGameSdk.h"
 #include "app/LazyPanel.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/RequestPopup.h"
-#include "app/TagCodec.h"
+#include "app/ShareLinks.h"
 #include "app/TeamRoom.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -33,6 +36,7 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "net/HomeDataMessage.h"
 #include "net/MessageManager.h"
+#include "port/device/DeviceInfo.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "TestPopupManager.h"
@@ -512,10 +516,15 @@ TEST_F(HomeUiContextTest, InvitesWaitForTheRoomAndGoOutInOrder) {
                  [](int32_t t) { return t == 14365 || t == 14370 || t == 14350; });
     EXPECT_EQ(invites, (std::vector<int32_t>{14365, 14370}));
     EXPECT_TRUE(context().pendingInvitees.empty());
+    // The shared link ends in the room's tag (its '#' escaped), which reads back as the room's id.
     ASSERT_EQ(context().sharedLinks.size(), 1u);
-    LongId linked;
-    ASSERT_TRUE(context().linkBuilder->decode(context().sharedLinks[0], linked));
-    EXPECT_EQ(linked, shape.id);
+    const std::string link(context().sharedLinks[0].view());
+    const size_t cut = link.rfind("/%23");
+    ASSERT_NE(cut, std::string::npos) << link;
+    int32_t high = -1;
+    int32_t low = -1;
+    context().linkBuilder->decodeTag(String(("#" + link.substr(cut + 4)).c_str()), high, low);
+    EXPECT_EQ(LongId(high, low), shape.id);
     // Already a member, or the join target: nothing happens.
     EXPECT_FALSE(context().invitePlayer(kOwnId, true));
     context().joinTarget = std::make_unique<LongId>(kMateC);
@@ -699,25 +708,15 @@ TEST_F(HomeUiContextTest, AMemberFollowsTheLeadersEventOnceAndOnlyAnOpenOne) {
     }
 }
 
-TEST(TagCodec, RoomIdsMakeShortTagsThatReadBack) {
-    const TagCodec codec(String("#"), String("23456789ABCDEFGHJKLMNPQRSTUVWXYZ"));
-    for (const LongId& id : {LongId(0, 0), LongId(0, 70), LongId(9, 1), LongId(-1, -1), LongId(INT32_MIN, 5)}) {
-        const String tag = codec.encode(id);
-        LongId back(1, 1);
-        ASSERT_TRUE(codec.decode(tag, back)) << tag.c_str();
-        EXPECT_EQ(back, id) << tag.c_str();
-    }
-    EXPECT_EQ(codec.encode(LongId(0, 0)), String("#2"));
-    const char* refused[] = {"", "#", "2", "#2I", "#ZZZZZZZZZZZZZZ", "# 2"};
-    for (const char* text : refused) {
-        LongId id(3, 3);
-        EXPECT_FALSE(codec.decode(String(text), id)) << text;
-        EXPECT_EQ(id, LongId(3, 3));
-    }
-    // A repeated letter or a one-letter alphabet makes no tags.
-    EXPECT_FALSE(TagCodec(String("#"), String("AA")).isUsable());
-    EXPECT_FALSE(TagCodec(String("#"), String("A")).isUsable());
-    EXPECT_TRUE(TagCodec(String("#"), String("AB")).encode(LongId(0, 5)) == String("#BAB"));
+TEST_F(HomeUiContextTest, TheRoomTagIsTheHeldRoomsIdWrittenByTheContextsCodec) {
+    EXPECT_FALSE(context().teamRoomTag().has_value());
+    RoomShape shape;
+    shape.id = LongId(3, 70);
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
+    ASSERT_TRUE(context().teamRoomTag().has_value());
+    EXPECT_EQ(*context().teamRoomTag(), makeTagForId(shape.id));
+    EXPECT_FALSE(context().tagForId(LongId(256, 1)).has_value());
 }
 
 TEST(SlotChoice, IsReadOnceAndIsTwoWithoutALoadingState) {
@@ -734,6 +733,152 @@ TEST(TeamEventKinds, TheSoloAndSpecialKindsMakeNoRoom) {
     for (int32_t kind : {-1, 0, 5, 8, 13, 16, 23, 25, 27, 29}) {
         EXPECT_TRUE(isTeamEventKind(kind)) << kind;
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ShareLinks, EscapingKeepsOnlyUnreservedBytes) {
+    const struct {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"a b", "a%20b"},
+        {"Az09-._", "Az09-._"},
+        {"~", "%7E"},
+        {"\xC3\xA9", "%C3%A9"}, // every byte of a non-ASCII character
+        {"x&c=1/#?%", "x%26c%3D1%2F%23%3F%25"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(urlEscape(String(c.text)), String(c.escaped)) << c.text;
+    }
+}
+
+TEST(ShareLinks, TextsFromOutsideCannotAddPartsToALink) {
+    // A code, a payload or a tag another player sent goes into the link escaped, as one path part.
+    const String code("a/b?c=d#e");
+    const std::string link(makeCodeLink(code).view());
+    EXPECT_NE(link.find("/a%2Fb%3Fc%3Dd%23e"), std::string::npos) << link;
+    EXPECT_EQ(link.find('?'), std::string::npos) << link;
+    const LongId group(1, 2);
+    const std::string hosted(makeHostedIdLink(&group, String("x&y")).view());
+    EXPECT_EQ(hosted, std::string(share_links::kLinkHost) + "/group/" + makeTagForId(group).substring(1).c_str() + "/x%26y");
+    EXPECT_EQ(makeEscapedPairUrl(String("k"), String("a b"), String("&")),
+              String(share_links::kQueryLinkBase) + String("k&b=a%20b&c=%26"));
+    // A room without a tag gives the link base alone.
+    EXPECT_EQ(makeInviteLink(std::nullopt, false), String(share_links::kFirstLinkBase));
+    EXPECT_TRUE(isKnownLinkBase(linkBase()));
+    EXPECT_FALSE(isKnownLinkBase(linkHost()));
+}
+
+TEST_F(HomeUiContextTest, APendingShareIsPerformedOnceAndOnlyWithACode) {
+    RecordingShareTarget& sheet = defaultShareTarget();
+    const int shown = sheet.sheetsShown;
+    ShareRequest request;
+    request.pending = true;
+    performPendingShare(request); // no code: left pending
+    EXPECT_TRUE(request.pending);
+    // Outside the home the share is skipped, the request done all the same.
+    request.code = String("CODE 1");
+    performPendingShare(request);
+    EXPECT_FALSE(request.pending);
+    EXPECT_EQ(sheet.sheetsShown, shown);
+    enterHome();
+    request.pending = true;
+    request.channel = 2;
+    performPendingShare(request);
+    EXPECT_FALSE(request.pending);
+    EXPECT_EQ(sheet.sheetsShown, shown);
+    request.pending = true;
+    request.channel = 0;
+    performPendingShare(request);
+    EXPECT_FALSE(request.pending);
+    ASSERT_EQ(sheet.sheetsShown, shown + 1);
+    ASSERT_EQ(sheet.sheetItems.size(), 2u);
+    EXPECT_EQ(sheet.sheetItems[1], std::string(makeCodeLink(String("CODE 1")).view()));
+    EXPECT_NE(sheet.sheetItems[1].find("CODE%201"), std::string::npos);
+    performPendingShare(request); // done: nothing more
+    EXPECT_EQ(sheet.sheetsShown, shown + 1);
+}
+
+TEST_F(HomeUiContextTest, ATeamInvitationGoesToTheFirstKakaoFriendOfThatGameId) {
+    enterHome();
+    context();
+    KakaoBridge& kakao = createKakaoBridge();
+    kakao.start(String("ko"), String("KR"));
+    ASSERT_TRUE(kakao.isActive());
+    kakao.sdk()->signIn("me", "Kakao Me", "", "token", {{"k1", "One", ""}, {"k2", "Two", ""}});
+    kakao.login();
+    kakao.requestFriends();
+    for (const char* id : {"k1", "k2"}) {
+        auto entry = std::make_unique<FriendEntry>();
+        entry->playerId = kMateA;
+        entry->kakaoId = String(id);
+        kakao.entries.push_back(std::move(entry));
+    }
+    // Without a room the invitation carries no tag.
+    EXPECT_TRUE(sendPlatformTeamInvite(kMateA));
+    EXPECT_EQ(kakao.invitesSent, 1);
+    EXPECT_TRUE(kakao.entries[0]->invitationMark);
+    EXPECT_FALSE(kakao.entries[1]->invitationMark);
+    ASSERT_FALSE(context().sharedLinks.empty());
+    EXPECT_EQ(context().sharedLinks.back(), String(share_links::kFirstLinkBase));
+    // The message carries the bridge's nickname in place of the player's name, and the link.
+    auto arguments = kakao.sdk()->lastMessageArguments();
+    EXPECT_EQ(arguments[kakao::kMessageArgumentKey1], "Kakao Me");
+    EXPECT_EQ(arguments[kakao::kMessageArgumentKey2], share_links::kFirstLinkBase);
+    // With one, the room's tag; a friend not in the list gets nothing.
+    RoomShape shape;
+    shape.id = LongId(2, 90);
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
+    EXPECT_TRUE(sendPlatformTeamInvite(kMateA));
+    EXPECT_EQ(context().sharedLinks.back(), makeInviteLink(context().teamRoomTag(), false));
+    EXPECT_EQ(kakao.sdk()->lastMessageArguments().at(kakao::kMessageArgumentKey2),
+              std::string(makeInviteLink(context().teamRoomTag(), false).view()));
+    EXPECT_FALSE(sendPlatformTeamInvite(kMateB));
+    EXPECT_EQ(kakao.invitesSent, 2);
+    destroyKakaoBridge();
+    EXPECT_FALSE(sendPlatformTeamInvite(kMateA));
+}
+
+TEST_F(HomeUiContextTest, AWithdrawnRoomEntryLeavesTheLogOfThatRoomOnly) {
+    enterHome();
+    RoomShape shape;
+    shape.id = LongId(0, 71);
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
+    auto entry = [](int32_t id) {
+        auto message = makeCatalogueMessage(24319); // any record with an entry id
+        message->fields().setId("entryId", LongId(0, id));
+        return MessagePtr(message.release());
+    };
+    context().roomMessages = std::make_unique<std::vector<MessagePtr>>();
+    for (int32_t id : {5, 6, 5, 7}) {
+        context().roomMessages->push_back(entry(id));
+    }
+    auto removal = [](const LongId& room, int32_t id) {
+        auto message = makeCatalogueMessage(24319);
+        message->fields().setId("playerId", room);
+        message->fields().setId("entryId", LongId(0, id));
+        return MessagePtr(message.release());
+    };
+    receive(removal(LongId(0, 99), 5)); // another room: nothing
+    EXPECT_EQ(context().roomMessages->size(), 4u);
+    EXPECT_EQ(context().removedRoomMessages, nullptr);
+    receive(removal(shape.id, 5));
+    auto idOf = [](const MessagePtr& m) { return static_cast<CatalogueMessage&>(*m).fields().at("entryId").id.low; };
+    ASSERT_EQ(context().roomMessages->size(), 2u);
+    EXPECT_EQ(idOf((*context().roomMessages)[0]), 6);
+    EXPECT_EQ(idOf((*context().roomMessages)[1]), 7);
+    ASSERT_NE(context().removedRoomMessages, nullptr);
+    EXPECT_EQ(context().removedRoomMessages->size(), 2u);
+    ASSERT_NE(getLazyPanelB(), nullptr);
+    EXPECT_EQ(getLazyPanelB()->getTeamPart()->removedIds, (std::vector<LongId>{LongId(0, 5)}));
 }
 
 } // namespace
