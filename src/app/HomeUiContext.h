@@ -122,6 +122,7 @@ public:
     int32_t activityClassesSent = 0; // 14366
     static constexpr size_t kMaxSentTypes = 256;
     std::vector<int32_t> sentTypes;
+    String lastSentFields; // the fields of the last message handed over, as text
     int32_t joinNoticesShown = 0;
     // Following the leader: the slots just moved on, each left alone for a while afterwards (the command
     // runs at the home logic's next tick; until then the event still looks unfollowed).

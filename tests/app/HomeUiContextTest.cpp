@@ -116,13 +116,14 @@ MessagePtr simpleMessage(int32_t type, const std::function<void(FieldRecord&)>& 
     return MessageManager::cloneMessage(*message);
 }
 
-MessagePtr invitationMessage(int32_t action, const LongId& room, int32_t kind, const char* name) {
+MessagePtr invitationMessage(int32_t action, const LongId& room, int32_t kind, const char* name,
+                             const LongId& inviter = LongId(7, 7)) {
     return simpleMessage(24589, [&](FieldRecord& fields) {
         fields.setNumber("kind", action);
         FieldRecord& invitation = fields.record("invitation");
         invitation.setId("inviterId", room);
         PlayerInfo* info = playerProfile(invitation.record("profile"));
-        info->id = std::make_unique<LongId>(LongId(7, 7));
+        info->id = std::make_unique<LongId>(inviter);
         info->texts[0] = std::make_unique<String>(name);
         info->values[1] = kind;
     });
@@ -576,6 +577,105 @@ TEST_F(HomeUiContextTest, AJoinRequestAddressedToThePlayerOpensItsPopup) {
     context().showJoinRequestPopup();
     ASSERT_NE(PopupManager::findInstance()->getTopPopup(), nullptr);
     EXPECT_EQ(PopupManager::findInstance()->getTopPopup()->getPopupKind(), HomeUiContext::kJoinRequestPopupKind);
+}
+
+// The open room question of the kind (null when none is open).
+QuestionPopup* openQuestion(int kind) {
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr ? dynamic_cast<QuestionPopup*>(popups->findPopupByType(kind)) : nullptr;
+}
+
+TEST_F(HomeUiContextTest, AnInvitationsAnswerCarriesItsCheckBoxAndClosesThePopup) {
+    enterHome();
+    const struct {
+        int ticks;
+        bool accept;
+        const char* fields;
+    } cases[] = {{0, true, "answer=1"}, {1, true, "remember=true"}, {2, false, "remember=false"}, {1, false, "answer=2"}};
+    for (const auto& c : cases) {
+        PopupManager::findInstance()->closeAll();
+        PopupManager::findInstance()->update(5.0f);
+        receive(invitationMessage(1, LongId(8, 1), 1, "Host"));
+        context().processInvitations();
+        QuestionPopup* popup = openQuestion(HomeUiContext::kInvitationPopupKind);
+        ASSERT_NE(popup, nullptr);
+        for (int i = 0; i < c.ticks; ++i) {
+            EXPECT_TRUE(popup->handleOwnButton(popup->infoButton()));
+        }
+        EXPECT_FALSE(popup->isClosing()); // the box alone answers nothing
+        context().sentTypes.clear();
+        EXPECT_TRUE(popup->handleOwnButton(c.accept ? popup->okButton() : popup->cancelButton()));
+        EXPECT_EQ(context().sentTypes, (std::vector<int32_t>{14479}));
+        EXPECT_NE(std::string(context().lastSentFields.view()).find(c.fields), std::string::npos)
+            << context().lastSentFields.c_str();
+        EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    }
+}
+
+TEST_F(HomeUiContextTest, AcceptingAnInvitationWithoutAnInviterClosesTheOpenWebPage) {
+    enterHome();
+    PopupManager& popups = *PopupManager::findInstance();
+    for (const LongId& inviter : {LongId(7, 7), LongId(-1, 0)}) {
+        popups.closeAll();
+        popups.update(5.0f);
+        receive(invitationMessage(1, LongId(8, 1), 1, "Host", inviter));
+        context().processInvitations();
+        QuestionPopup* popup = openQuestion(HomeUiContext::kInvitationPopupKind);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popups.showPopup(std::make_unique<Popup>(PopupManager::kPagePopupKind), true));
+        Popup* page = popups.findOpenPopupType88();
+        ASSERT_NE(page, nullptr);
+        popup->handleOwnButton(popup->okButton());
+        EXPECT_EQ(page->isClosing() || page->isClosed(), inviter.high == -1) << inviter.high;
+    }
+}
+
+TEST_F(HomeUiContextTest, AJoinRequestIsAnsweredOnceAndItsPopupFollowsTheRequest) {
+    enterHome();
+    PopupManager& popups = *PopupManager::findInstance();
+    RoomShape shape;
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    shape.requests = {{kMateB, kOwnId}};
+    auto open = [&] {
+        popups.closeAll();
+        popups.update(5.0f);
+        receive(roomMessage(shape));
+        context().showJoinRequestPopup();
+        return openQuestion(HomeUiContext::kJoinRequestPopupKind);
+    };
+    // Answered twice: one 14882, and the popup stays while the request does.
+    QuestionPopup* popup = open();
+    ASSERT_NE(popup, nullptr);
+    context().sentTypes.clear();
+    popup->handleOwnButton(popup->infoButton());
+    popup->handleOwnButton(popup->okButton());
+    popup->handleOwnButton(popup->okButton());
+    popup->handleOwnButton(popup->cancelButton());
+    EXPECT_EQ(context().sentTypes, (std::vector<int32_t>{14882}));
+    EXPECT_NE(std::string(context().lastSentFields.view()).find("flag2=true"), std::string::npos);
+    popups.update(0.016f);
+    EXPECT_FALSE(popup->isClosing());
+    // Withdrawn after the answer: closed silently.
+    RoomShape withdrawn = shape;
+    withdrawn.requests.clear();
+    receive(roomMessage(withdrawn));
+    popups.update(0.016f);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_TRUE(floatingTexts().empty());
+    // Withdrawn before an answer: closed with a text.
+    popup = open();
+    ASSERT_NE(popup, nullptr);
+    receive(roomMessage(withdrawn));
+    popups.update(0.016f);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_EQ(floatingTexts(), (std::vector<std::string>{"The join request was withdrawn"}));
+    // Leaving the room closes it silently.
+    popups.update(5.0f);
+    popup = open();
+    ASSERT_NE(popup, nullptr);
+    context().onTeamRoomLeft(0);
+    popups.update(0.016f);
+    EXPECT_TRUE(popup == nullptr || popup->isClosing() || popup->isClosed());
 }
 
 TEST_F(HomeUiContextTest, APopupFoldsTheLazyPanelAway) {
