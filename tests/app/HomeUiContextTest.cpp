@@ -20,6 +20,8 @@
 #include "app/ModeManager.h"
 #include "app/RequestPopup.h"
 #include "app/ShareLinks.h"
+#include "app/SoundManager.h"
+#include "app/TeamDraftPopup.h"
 #include "app/TeamRoom.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -712,6 +714,10 @@ TEST_F(HomeUiContextTest, TheSearchStartRefreshesTheTeamPartAndPicksTheWaitingVi
         }));
         ++searches;
         EXPECT_EQ(home_->holder()->teamSearchWaitKind, c.waitKind) << c.mode;
+        // The wait of that kind is the popup on top (the matchmaking wait, or the waiting panel).
+        Popup* top = PopupManager::findInstance()->getTopPopup();
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->getPopupKind(), c.waitKind) << c.mode;
     }
     EXPECT_EQ(home_->holder()->teamSearches, searches);
     EXPECT_EQ(panel->teamRefreshes, searches);
@@ -723,6 +729,50 @@ TEST_F(HomeUiContextTest, TheSearchStartRefreshesTheTeamPartAndPicksTheWaitingVi
     EXPECT_EQ(panel->getTeamPart()->readCount, 0);
     EXPECT_FALSE(keychainEntryExists(panel->getTeamPart()->positionEntry));
     EXPECT_FALSE(home_->holder()->isTeamRoomViewShown());
+}
+
+TEST_F(HomeUiContextTest, TheWaitingPanelCyclesItsItemsAndCancelsOnce) {
+    // The carousel's reshuffle is the same permutation every time.
+    int rows[5] = {};
+    std::vector<const GameData*> a;
+    for (int& r : rows) {
+        a.push_back(reinterpret_cast<const GameData*>(&r));
+    }
+    std::vector<const GameData*> b = a;
+    RoomFoundPopup::shuffleItems(a);
+    RoomFoundPopup::shuffleItems(b);
+    EXPECT_EQ(a, b);
+    std::vector<const GameData*> sorted = a;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<const GameData*> original;
+    for (int& r : rows) {
+        original.push_back(reinterpret_cast<const GameData*>(&r));
+    }
+    EXPECT_EQ(sorted, original); // a permutation: nothing lost or doubled
+
+    RoomFoundPopup panel(14);
+    EXPECT_EQ(panel.getPopupKind(), 92);
+    EXPECT_TRUE(isIdleTimerDisabled());
+    ASSERT_NE(panel.cancelButton(), nullptr);
+    EXPECT_FALSE(panel.cancelUsable()); // before the server spoke
+    panel.applyProgress(0, 3, 3, false); // n = m: dimmed even once the server spoke
+    EXPECT_EQ(panel.progressState(), 1);
+    EXPECT_FALSE(panel.cancelUsable());
+    panel.applyProgress(0, 1, 3, false);
+    EXPECT_TRUE(panel.cancelUsable());
+    panel.update(0.016f);
+    EXPECT_EQ(std::string(panel.field("found_counts")->getText().view()), "1 / 3");
+    panel.requestCancel();
+    panel.requestCancel();
+    EXPECT_EQ(panel.cancelsSent(), 1);
+    EXPECT_FALSE(panel.raiseState(1));
+    EXPECT_FALSE(panel.cancelUsable());
+    // The items advance one per item time and wrap around.
+    const size_t count = panel.items().size();
+    for (size_t i = 0; i < count; ++i) {
+        panel.update(RoomFoundPopup::kItemSeconds);
+    }
+    EXPECT_EQ(panel.itemIndex(), 0);
 }
 
 TEST_F(HomeUiContextTest, WithoutTheHomeTheStateIsKeptAndNoViewIsTouched) {
