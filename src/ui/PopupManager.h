@@ -205,6 +205,8 @@ public:
     int addFlyingItemToHome(int kind, int count, float x, float y, float spacing = 0.05f);
     // Drops the flying items of the kind (every kind for -1) at once; the number dropped.
     int removeFlyingItems(int kind);
+    // The items flying to the home screen's counters: kinds 4, 2 and 3, in that order; the number dropped.
+    int removeHomeFlyingItems();
 
     // ---- the popups the home's handlers look up (each the open popup of one kind, or null) ----
     static constexpr int kPagedPopupKind = 4;
@@ -267,6 +269,8 @@ public:
     // battle whose snapshots stall asks for it).
     static constexpr float kConnectionIndicatorSeconds = 3.0f;
     void showConnectionIndicator();
+    // Hides it at once (the time left becomes 0).
+    void hideConnectionIndicator();
     bool isConnectionIndicatorVisible() const { return connectionIndicatorTime_ > 0.0f; }
     int connectionIndicatorShows() const { return connectionIndicatorShows_; }
 
