@@ -6,6 +6,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
+#include "app/HomeQueries.h"
 #include "app/HomeScreenHolder.h"
 #include "app/LazyPanel.h"
 #include "app/ModeManager.h"
@@ -847,7 +848,7 @@ int32_t getActivityState() {
         }
     }
     if (const auto* draft = dynamic_cast<const TeamDraftPopup*>(popups->findPopupByType(91))) {
-        return draft->roomMode() == 16 || draft->roomMode() == 17 ? 16 : 15;
+        return isActivityModeB(draft->roomMode()) ? 16 : 15;
     }
     ModeManager* modes = getModeManager();
     if (modes == nullptr) {
