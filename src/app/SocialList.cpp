@@ -225,6 +225,57 @@ int32_t entrySuggestionScore(const SocialEntry& entry, const SuggestionContext& 
     return s;
 }
 
+int32_t teamSuggestionScore(const SocialTeam& team, bool withBonus, const TeamScoreContext& context) {
+    if (!team.hasKnownMember()) {
+        return -10000;
+    }
+    int32_t bonus = 20;
+    const SocialTeam* suggested = context.suggestedTeam;
+    if (withBonus && suggested != nullptr && suggested->info.id == team.info.id) {
+        if (context.entries.suggestionAge < SocialSuggestions::kHoldSeconds) {
+            return SocialSuggestions::kHeldScore;
+        }
+        if (context.entries.suggestionAge > SocialSuggestions::kStaleSeconds) {
+            bonus = -80;
+        }
+    }
+    const auto n = static_cast<int32_t>(team.info.members.size());
+    const int32_t m = team.info.maxMembers;
+    int32_t base = bonus - (n == m ? 500 : 0);
+    if (team.info.kind == 1) {
+        base += n < m ? n - 20 : -20;
+    } else {
+        base += n < m ? 3 * n - 2 * m + 10 : 0;
+    }
+    int32_t best = 0;
+    int32_t topRank = 0;
+    bool qualified = false;
+    for (const SocialEntry& entry : team.entries) {
+        if ((entry.isContact || entry.isGroupMate) && !entry.unavailable) {
+            qualified = true;
+            best = std::max(best, entrySuggestionScore(entry, context.entries));
+        }
+        topRank = std::max(topRank, entry.rank);
+    }
+    if (!qualified) {
+        base -= 200;
+    }
+    const int32_t slot = team.info.slotId;
+    if (context.slotAvailableOrMissing) {
+        return base - 100;
+    }
+    if (slot == 15) {
+        return base + (m - n == 1 ? 10 : 0) - 20 * std::abs(topRank - context.ownRank) + 50;
+    }
+    if ((slot == 16 || slot == 17) && team.isGroupEventTeam() && context.entries.groupEventPlayable) {
+        return base + 100;
+    }
+    if (slot <= 20) {
+        return base + best / 4;
+    }
+    return slot == context.featuredSlot ? base + 50 : base;
+}
+
 void SocialSuggestions::setSuggestedEntry(const SocialEntry* entry) {
     const SocialEntry* held = suggestedEntry.get();
     bool same = entry == nullptr && held == nullptr;

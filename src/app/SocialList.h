@@ -119,6 +119,17 @@ struct SuggestionContext {
 };
 int32_t entrySuggestionScore(const SocialEntry& entry, const SuggestionContext& context);
 
+// What a team's suggestion score reads besides the team and its entries' scores.
+struct TeamScoreContext {
+    SuggestionContext entries;             // for the best entry score
+    const SocialTeam* suggestedTeam = nullptr;
+    bool slotAvailableOrMissing = false;   // the home context says the slot is available, or the model has no such slot
+    int32_t ownRank = 0;                   // the player's rank (0 without a rank record)
+    int32_t featuredSlot = -1;             // the currently featured event slot
+};
+// withBonus: the suggestion's hold (10000000 while held, a bonus of -80 once stale instead of 20).
+int32_t teamSuggestionScore(const SocialTeam& team, bool withBonus, const TeamScoreContext& context);
+
 // The suggested player and team with their age; confirming a suggestion with other contents marks it
 // changed for good, and from then on every confirmation starts its age again.
 class SocialSuggestions {

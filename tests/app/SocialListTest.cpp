@@ -145,6 +145,57 @@ TEST(SocialList, EntryScores) {
     EXPECT_EQ(entrySuggestionScore(e, context), -10000);
 }
 
+TEST(SocialList, TeamScores) {
+    auto makeTeam = [](int32_t kind, int32_t members, int32_t max, int32_t slot) {
+        TeamInfo info;
+        info.id = LongId(3, 3);
+        info.kind = kind;
+        info.maxMembers = max;
+        info.slotId = slot;
+        for (int32_t i = 0; i < members; ++i) {
+            info.members.push_back({LongId(0, 10 + i), 0, 0, 0, String()});
+        }
+        SocialTeam team(info, nullptr);
+        team.entries[0].isContact = true;
+        team.entries[0].presenceState = 3;
+        return team;
+    };
+    TeamScoreContext context;
+    // Without a known member: -10000.
+    SocialTeam unknown = makeTeam(0, 1, 3, 5);
+    unknown.entries[0].isContact = false;
+    EXPECT_EQ(teamSuggestionScore(unknown, true, context), -10000);
+    // A kind-0 team of two of three on slot 5: 20 + (6 - 6 + 10) + best / 4 (best 40 -> 10).
+    const SocialTeam open = makeTeam(0, 2, 3, 5);
+    EXPECT_EQ(teamSuggestionScore(open, true, context), 20 + 10 + 10);
+    // Full: 500 below the same team with a free place.
+    const SocialTeam full = makeTeam(0, 3, 3, 5);
+    EXPECT_EQ(teamSuggestionScore(full, true, context), 20 - 500 + 0 + 10);
+    // Kind 1: n - 20 with a free place.
+    EXPECT_EQ(teamSuggestionScore(makeTeam(1, 4, 10, 5), true, context), 20 + 4 - 20 + 10);
+    // Slot 15: 20 less per rank of difference from the player's.
+    SocialTeam ranked = makeTeam(0, 2, 3, 15);
+    ranked.entries[1].rank = 5;
+    context.ownRank = 3;
+    const int32_t apart = teamSuggestionScore(ranked, true, context);
+    context.ownRank = 5;
+    EXPECT_EQ(teamSuggestionScore(ranked, true, context) - apart, 40);
+    // An available (or missing) slot: 100 less, whatever the slot.
+    context.slotAvailableOrMissing = true;
+    EXPECT_EQ(teamSuggestionScore(open, true, context), 20 + 10 - 100);
+    context.slotAvailableOrMissing = false;
+    // A featured slot above 20: 50 more.
+    context.featuredSlot = 25;
+    EXPECT_EQ(teamSuggestionScore(makeTeam(0, 2, 3, 25), true, context), 20 + 10 + 50);
+    // The suggested team: held, then stale (a bonus of -80 instead of 20); without the bonus neither.
+    context.suggestedTeam = &open;
+    context.entries.suggestionAge = 1.0f;
+    EXPECT_EQ(teamSuggestionScore(open, true, context), SocialSuggestions::kHeldScore);
+    EXPECT_EQ(teamSuggestionScore(open, false, context), 20 + 10 + 10);
+    context.entries.suggestionAge = 11.0f;
+    EXPECT_EQ(teamSuggestionScore(open, true, context), -80 + 10 + 10);
+}
+
 TEST(SocialList, ASuggestionRestartsItsAgeWhenItChanges) {
     SocialSuggestions suggestions;
     SocialEntry a = entry(1, 0);
