@@ -100,6 +100,13 @@ void showCheckBox(Button* box, bool ticked) {
     setPopupButtonLabel(box, "info_label", String(ticked ? "[x]" : "[ ]"));
 }
 
+// The room questions are left only through their answers: their close button is hidden.
+void hideCloseButton(Popup& popup) {
+    if (Button* close = popup.closeButton()) {
+        close->setVisible(false);
+    }
+}
+
 // An invitation into somebody else's room: button 1 accepts, 2 declines (each with the check box's state,
 // closing the popup), 3 ticks the box.
 class TeamInvitationPopup final : public QuestionPopup {
@@ -108,7 +115,9 @@ public:
         : QuestionPopup(String(teamLayout ? "Team invitation" : "Invitation"), messageFor(invitation, teamLayout), nullptr),
           roomId(invitation.roomId), inviterHasNoId(hasNoId(invitation)), inviterName(invitation.getName()) {
         showCheckBox(infoButton(), boxTicked);
+        hideCloseButton(*this);
     }
+    bool closesOnOutsideTap() const override { return false; }
     int getPopupKind() const override { return HomeUiContext::kInvitationPopupKind; }
     bool handleOwnButton(Button* button) override {
         if (button == nullptr || isClosing()) {
@@ -174,7 +183,9 @@ public:
         : QuestionPopup(String("Join request"), requesterName(request) + String(" asks to join your team"), nullptr),
           memberId(member), requesterId(request.requesterId) {
         showCheckBox(infoButton(), boxTicked);
+        hideCloseButton(*this);
     }
+    bool closesOnOutsideTap() const override { return false; }
     int getPopupKind() const override { return HomeUiContext::kJoinRequestPopupKind; }
     bool handleOwnButton(Button* button) override {
         if (button == nullptr || isClosing()) {

@@ -71,6 +71,9 @@ RequestPopup::RequestPopup(bool withBackground, bool showCounts, int32_t countA,
         if (DisplayObject* ok = getClip()->getChildByName("ok_btn")) {
             ok->setVisible(false);
         }
+        if (Button* close = closeButton()) {
+            close->setVisible(false);
+        }
         cancel_ = addButtonWithIdAndLabel("cancel_btn", kCancelButtonId, String(kCancelLabel));
         setPopupButtonLabel(cancel_, "cancel_label", localizedText(kCancelLabel));
     }
@@ -129,6 +132,13 @@ void RequestPopup::cancel() {
     requestSent = true;
     refreshCancelButton();
     sendCatalogueMessage(kCancelType);
+}
+
+void RequestPopup::onButtonPressed(Button& button) {
+    if (&button == closeButton()) {
+        return;
+    }
+    Popup::onButtonPressed(button);
 }
 
 void RequestPopup::onActionButton(Button* button, int id) {

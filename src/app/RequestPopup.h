@@ -55,6 +55,11 @@ public:
 
     void update(float dt) override;
     void onActionButton(Button* button, int id) override;
+    // Only the server's answers close the wait (and the cancel asks for one): no close button, no tap
+    // beside it.
+    void closeViaCloseButton() override {}
+    void onButtonPressed(Button& button) override;
+    bool closesOnOutsideTap() const override { return false; }
     bool hasFullScreenBackdrop() const { return withBackground_; }
 
     // 20405 from the dispatcher.

@@ -39,6 +39,7 @@
 #include "net/HomeDataMessage.h"
 #include "net/MessageManager.h"
 #include "port/device/DeviceInfo.h"
+#include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "TestPopupManager.h"
@@ -601,6 +602,9 @@ TEST_F(HomeUiContextTest, AnInvitationsAnswerCarriesItsCheckBoxAndClosesThePopup
         context().processInvitations();
         QuestionPopup* popup = openQuestion(HomeUiContext::kInvitationPopupKind);
         ASSERT_NE(popup, nullptr);
+        // Left only through an answer: no close button, no tap beside it.
+        EXPECT_TRUE(popup->closeButton() == nullptr || !popup->closeButton()->isVisible());
+        EXPECT_FALSE(popup->closesOnOutsideTap());
         for (int i = 0; i < c.ticks; ++i) {
             EXPECT_TRUE(popup->handleOwnButton(popup->infoButton()));
         }

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "app/SoundManager.h"
 #include "ui/Button.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -116,6 +117,18 @@ TEST_F(MatchmakingWaitTest, ThePartyLineShowsTheCountsOfAPartySearch) {
     counted.onServerUpdate(progress(-1, 1, 4));
     counted.update(0.0f);
     EXPECT_EQ(counted.countsText(), String("1 / 4"));
+}
+
+TEST_F(MatchmakingWaitTest, OnlyTheServerClosesTheWait) {
+    RequestPopup wait;
+    EXPECT_FALSE(wait.closesOnOutsideTap());
+    Button* close = wait.closeButton();
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->isVisible());
+    wait.onButtonPressed(*close);
+    wait.closeViaCloseButton();
+    EXPECT_FALSE(wait.isClosing());
+    EXPECT_FALSE(wait.isClosed());
 }
 
 TEST_F(MatchmakingWaitTest, TheDeviceSleepsAgainOnceTheWaitIsGone) {
