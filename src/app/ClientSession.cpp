@@ -190,7 +190,7 @@ void showCodedAnswer(int32_t type, const FieldRecord& fields) {
     }
     if (isCodedAnswerCentred(type)) {
         if (PopupManager* popups = getPopupManager()) {
-            popups->showFloatingTextCentred(text);
+            popups->showServerNotice(text);
         }
     } else if (type == kFriendAnswerTextType) {
         float x = 0.0f;

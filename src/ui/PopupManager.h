@@ -223,6 +223,8 @@ public:
     Popup* findOpenPopupType39() const { return findPopupByType(kListPopupKind); }
     Popup* findOpenPopupType70() const { return findPopupByType(kCharacterUpgradePopupKind); }
     Popup* findOpenPopupType88() const { return findPopupByType(kPagePopupKind); }
+    Popup* findOpenPopupType113() const { return findPopupByType(113); }
+    Popup* findOpenPopupType141() const { return findPopupByType(141); }
     // The page-stack popup of the text entry pages (ui/TextEntryPages.h).
     Popup* findPopupKind16() const { return findPopupByType(kPageStackPopupKind); }
     // The detail popup (27), only while its list popup (39) is open.
@@ -278,6 +280,8 @@ public:
     void showFloatingTextAt(float x, float y, const String& text, uint32_t argb = kWhite, float delay = 0.0f);
     void showFloatingText(const String& text, uint32_t argb = kWhite, float delay = 0.0f);
     void showFloatingTextCentred(const String& text, uint32_t argb = kWhite, float delay = 0.0f);
+    // A server's notice: centred, opaque white, at once.
+    void showServerNotice(const String& text) { showFloatingTextCentred(text, kWhite, 0.0f); }
     void showLocalizedMessage(const String& key);
     // The slot showing the text, else the first empty one; null when neither exists.
     FloatingTextSlot* findFloatingTextSlot(const String& text);
