@@ -1,4 +1,5 @@
 #include "app/ClientSession.h"
+#include "app/RequestPopup.h"
 
 #include "app/ContentManifestFetch.h"
 
@@ -190,7 +191,7 @@ void showCodedAnswer(int32_t type, const FieldRecord& fields) {
     }
     if (isCodedAnswerCentred(type)) {
         if (PopupManager* popups = getPopupManager()) {
-            popups->showFloatingTextCentred(text);
+            popups->showServerNotice(text);
         }
     } else if (type == kFriendAnswerTextType) {
         float x = 0.0f;
@@ -688,7 +689,18 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return true;
     }
     case team_draft::kRoomProgressType:
-        // The room-found popup, when open, takes the notice's progress values.
+        // The matchmaking wait and the room-found popup, when open, take the notice's progress values.
+        if (RequestPopup* wait = findMatchmakingWait()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            MatchmakingProgress progress;
+            progress.seconds = static_cast<int32_t>(fields.number("value1"));
+            progress.found = static_cast<int32_t>(fields.number("value2"));
+            progress.needed = static_cast<int32_t>(fields.number("value3"));
+            progress.rangeLow = static_cast<int32_t>(fields.number("value4"));
+            progress.rangeHigh = static_cast<int32_t>(fields.number("value5"));
+            progress.countdown = fields.number("flag") != 0;
+            wait->onServerUpdate(progress);
+        }
         if (PopupManager* popups = getPopupManager()) {
             if (auto* found = dynamic_cast<RoomFoundPopup*>(popups->findPopupByType(team_draft::kRoomFoundPopupKind))) {
                 const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
@@ -887,6 +899,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case 24125:
     case 24129:
     case 24130:
+    case 24319:
     case 24589:
         HomeUiContext::getInstance().handleMessage(*message);
         return true;

@@ -133,6 +133,10 @@ void HomeMode::enter() {
     loadBatch_.reset();
     loadBatch_ = std::make_unique<ResourceLoadBatch>();
     FrameRate::instance().selectPreset(0); // the loading frame rate until the controller is made
+    // A battle's wait for the server is over once the home is entered.
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->hideConnectionIndicator();
+    }
     state_ = 0;
     startLoadBatch();
     ticker_.resetLastSentTick();

@@ -1075,10 +1075,13 @@ void HomeScreenHolder::onTeamSearch(int32_t eventValue, int32_t modeCode) {
     static constexpr int32_t kPanelModes[] = {14, 15, 17, 30, 31, 32};
     const bool panel = std::find(std::begin(kPanelModes), std::end(kPanelModes), modeCode) != std::end(kPanelModes);
     teamSearchWaitKind = panel ? 92 : RequestPopup::kKind;
-    if (!panel) {
-        // The matchmaking wait replaces whatever is open.
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->closeAll();
+    // The matchmaking wait, or for the room's battle kinds the waiting panel (the room-found popup until
+    // the room is found), replaces whatever is open.
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->closeAll();
+        if (panel) {
+            popups->showPopup(std::make_unique<RoomFoundPopup>(modeCode), true, false, false);
+        } else {
             popups->showPopup(std::make_unique<RequestPopup>(), true, false, false);
         }
     }

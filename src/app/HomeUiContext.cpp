@@ -4,11 +4,13 @@
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
+#include "app/HomeQueries.h"
 #include "app/HomeScreenHolder.h"
 #include "app/LazyPanel.h"
 #include "app/ModeManager.h"
-#include "app/TagCodec.h"
+#include "app/ShareLinks.h"
 #include "app/TeamDraftPopup.h"
 #include "core/Log.h"
 #include "data/KeychainFlags.h"
@@ -52,6 +54,9 @@ bool roomSend(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
     if (gHomeUiContext != nullptr && gHomeUiContext->sentTypes.size() < HomeUiContext::kMaxSentTypes) {
         gHomeUiContext->sentTypes.push_back(message->messageType());
     }
+    if (gHomeUiContext != nullptr) {
+        gHomeUiContext->lastSentFields = message->fields().toString();
+    }
     MessageManager* manager = MessageManager::global();
     return manager != nullptr && manager->sendMessage(MessagePtr(message.release()));
 }
@@ -68,61 +73,171 @@ void roomFloatingText(const String& text, bool centred = false) {
 
 bool isPopupOpen(const PopupManager& popups, int kind) { return popups.findPopupByType(kind) != nullptr; }
 
-// The room's answers to an invitation (14479): 1 accept, 2 decline, 3 busy.
-void sendInvitationAnswer(int32_t answer, const LongId& roomId) {
+// The room's answers to an invitation (14479): 1 accept, 2 decline, 3 busy; with the popup's check box.
+void sendInvitationAnswer(int32_t answer, const LongId& roomId, bool remember = false) {
     auto message = makeCatalogueMessage(14479);
     if (message != nullptr) {
         message->fields().setNumber("answer", answer);
         message->fields().setId("inviterId", roomId);
-        message->fields().setNumber("remember", 0);
+        message->fields().setNumber("remember", remember ? 1 : 0);
     }
     roomSend(std::move(message));
 }
 
-void sendJoinAnswer(const LongId& requester, bool accept) {
+void sendJoinAnswer(const LongId& requester, bool accept, bool remember) {
     auto message = makeCatalogueMessage(14882);
     if (message != nullptr) {
         message->fields().setId("playerId", requester);
         message->fields().setNumber("flag1", accept ? 1 : 0);
-        message->fields().setNumber("flag2", 0);
+        message->fields().setNumber("flag2", remember ? 1 : 0);
     }
     roomSend(std::move(message));
 }
 
-// An invitation into somebody else's room: OK accepts, cancel declines.
+// The check box of the two room questions (button 3, on the question's info button): its label shows
+// the state.
+void showCheckBox(Button* box, bool ticked) {
+    setPopupButtonLabel(box, "info_label", String(ticked ? "[x]" : "[ ]"));
+}
+
+// The room questions are left only through their answers: their close button is hidden.
+void hideCloseButton(Popup& popup) {
+    if (Button* close = popup.closeButton()) {
+        close->setVisible(false);
+    }
+}
+
+// An invitation into somebody else's room: button 1 accepts, 2 declines (each with the check box's state,
+// closing the popup), 3 ticks the box.
 class TeamInvitationPopup final : public QuestionPopup {
 public:
     TeamInvitationPopup(const TeamInvitation& invitation, bool teamLayout)
-        : QuestionPopup(String(teamLayout ? "Team invitation" : "Invitation"),
-                        invitation.getName() + String(teamLayout ? " invites you to their team" : " invites you to play"),
-                        [room = invitation.roomId] { sendInvitationAnswer(1, room); }),
-          roomId(invitation.roomId), inviterHasNoId(invitation.inviter == nullptr || invitation.inviter->id == nullptr),
-          inviterName(invitation.getName()) {}
+        : QuestionPopup(String(teamLayout ? "Team invitation" : "Invitation"), messageFor(invitation, teamLayout), nullptr),
+          roomId(invitation.roomId), inviterHasNoId(hasNoId(invitation)), inviterName(invitation.getName()) {
+        showCheckBox(infoButton(), boxTicked);
+        hideCloseButton(*this);
+    }
+    bool closesOnOutsideTap() const override { return false; }
     int getPopupKind() const override { return HomeUiContext::kInvitationPopupKind; }
-    void onActionButton(Button* button, int id) override {
-        if (button != nullptr && button == cancelButton()) {
-            sendInvitationAnswer(2, roomId);
+    bool handleOwnButton(Button* button) override {
+        if (button == nullptr || isClosing()) {
+            return false;
         }
-        QuestionPopup::onActionButton(button, id);
+        if (button == okButton()) {
+            press(1);
+        } else if (button == cancelButton()) {
+            press(2);
+        } else if (button == infoButton()) {
+            press(3);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    void press(int id) {
+        switch (id) {
+        case 1:
+            sendInvitationAnswer(1, roomId, boxTicked);
+            if (inviterHasNoId) {
+                if (PopupManager* popups = PopupManager::findInstance()) {
+                    if (Popup* page = popups->findOpenPopupType88()) {
+                        page->close();
+                    }
+                }
+            }
+            close();
+            break;
+        case 2:
+            sendInvitationAnswer(2, roomId, boxTicked);
+            close();
+            break;
+        case 3:
+            boxTicked = !boxTicked;
+            showCheckBox(infoButton(), boxTicked);
+            break;
+        default:
+            break;
+        }
+    }
+    static bool hasNoId(const TeamInvitation& invitation) {
+        return invitation.inviter == nullptr || invitation.inviter->id == nullptr || invitation.inviter->id->high == -1;
+    }
+    static String messageFor(const TeamInvitation& invitation, bool teamLayout) {
+        if (hasNoId(invitation)) {
+            return String("You are invited to a team");
+        }
+        return invitation.getName() + String(teamLayout ? " invites you to their team" : " invites you to play");
     }
     LongId roomId;
     bool inviterHasNoId;
     String inviterName;
+    bool boxTicked = false;
 };
 
-// A player asks to join the player's room: OK accepts, cancel refuses.
+// A player asks to join the player's room: button 1 accepts, 2 refuses (each once, with the check box's
+// state; the popup stays), 3 ticks the box. The popup closes once the room no longer holds the request
+// (with a text when it was withdrawn before an answer) or no room is held.
 class TeamJoinRequestPopup final : public QuestionPopup {
 public:
-    TeamJoinRequestPopup(const TeamJoinRequest& request)
-        : QuestionPopup(String("Join request"), requesterName(request) + String(" asks to join your team"),
-                        [id = request.requesterId] { sendJoinAnswer(id, true); }),
-          requester(request.requesterId) {}
+    TeamJoinRequestPopup(const LongId& member, const TeamJoinRequest& request)
+        : QuestionPopup(String("Join request"), requesterName(request) + String(" asks to join your team"), nullptr),
+          memberId(member), requesterId(request.requesterId) {
+        showCheckBox(infoButton(), boxTicked);
+        hideCloseButton(*this);
+    }
+    bool closesOnOutsideTap() const override { return false; }
     int getPopupKind() const override { return HomeUiContext::kJoinRequestPopupKind; }
-    void onActionButton(Button* button, int id) override {
-        if (button != nullptr && button == cancelButton()) {
-            sendJoinAnswer(requester, false);
+    bool handleOwnButton(Button* button) override {
+        if (button == nullptr || isClosing()) {
+            return false;
         }
-        QuestionPopup::onActionButton(button, id);
+        if (button == okButton()) {
+            press(1);
+        } else if (button == cancelButton()) {
+            press(2);
+        } else if (button == infoButton()) {
+            press(3);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    void press(int id) {
+        if (answered) {
+            return;
+        }
+        switch (id) {
+        case 1:
+        case 2:
+            sendJoinAnswer(requesterId, id == 1, boxTicked);
+            answered = true;
+            break;
+        case 3:
+            boxTicked = !boxTicked;
+            showCheckBox(infoButton(), boxTicked);
+            break;
+        default:
+            break;
+        }
+    }
+    void update(float dt) override {
+        QuestionPopup::update(dt);
+        if (isClosing()) {
+            return;
+        }
+        const HomeUiContext* context = HomeUiContext::findInstance();
+        const TeamRoom* room = context != nullptr ? context->teamRoom.get() : nullptr;
+        if (room != nullptr) {
+            for (const TeamJoinRequest& request : room->joinRequests) {
+                if (request.addressedId == memberId && request.requesterId == requesterId) {
+                    return;
+                }
+            }
+            if (!answered) {
+                roomFloatingText(String("The join request was withdrawn"));
+            }
+        }
+        close();
     }
     static String requesterName(const TeamJoinRequest& request) {
         if (request.requester != nullptr && request.requester->texts[0] != nullptr &&
@@ -131,13 +246,16 @@ public:
         }
         return String("Player");
     }
-    LongId requester;
+    LongId memberId;
+    LongId requesterId;
+    bool boxTicked = false;
+    bool answered = false;
 };
 
 int32_t gSlotChoice = -1;
 
-constexpr const char* kLinkPrefix = "#";
-constexpr const char* kLinkAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+constexpr const char* kLinkPrefix = PlayerTagCodec::kDefaultPrefix;
+constexpr const char* kLinkAlphabet = PlayerTagCodec::kDefaultAlphabet;
 constexpr const char* kSlotChoicePrefix = "slot_choice_";
 
 } // namespace
@@ -156,7 +274,7 @@ HomeUiContext* HomeUiContext::findInstance() { return gHomeUiContext.get(); }
 void HomeUiContext::deleteInstance() { gHomeUiContext.reset(); }
 
 HomeUiContext::HomeUiContext()
-    : linkBuilder(std::make_unique<TagCodec>(String(kLinkPrefix), String(kLinkAlphabet))) {}
+    : linkBuilder(std::make_unique<PlayerTagCodec>(String(kLinkPrefix), String(kLinkAlphabet))) {}
 
 HomeUiContext::~HomeUiContext() {
     // Everything is owned by value or by unique_ptr; the panel's team part forgets the room.
@@ -345,12 +463,46 @@ bool HomeUiContext::handleMessage(Message& message) {
         roomReplyReceived = true; // every party handler first marks the context as changed
         onTeamSearchStarted(toInt(fields.number("b")), toInt(fields.number("c")));
         return true;
+    case 24319:
+        onRoomEntryRemoved(fields.at("playerId").id, fields.at("entryId").id);
+        return true;
     case 24589:
         roomReplyReceived = true;
         onInvitationMessage(toInt(fields.number("kind")), teamInvitationFromRecord(fields.record("invitation")));
         return true;
     default:
         return false;
+    }
+}
+
+void HomeUiContext::onRoomEntryRemoved(const LongId& roomId, const LongId& entryId) {
+    if (teamRoom == nullptr || !(teamRoom->id == roomId)) {
+        return;
+    }
+    if (roomMessages != nullptr) {
+        for (auto it = roomMessages->begin(); it != roomMessages->end();) {
+            auto* entry = dynamic_cast<CatalogueMessage*>(it->get());
+            const bool match = entry != nullptr && entry->fields().indexOf("entryId") >= 0 &&
+                               entry->fields().at("entryId").id == entryId;
+            if (!match) {
+                ++it;
+                continue;
+            }
+            if (removedRoomMessages == nullptr) {
+                removedRoomMessages = std::make_unique<std::vector<MessagePtr>>();
+            }
+            removedRoomMessages->push_back(std::move(*it));
+            it = roomMessages->erase(it);
+            debugLog(String::format("room entry %d-%d removed, %d left", entryId.high, entryId.low,
+                                    static_cast<int>(roomMessages->size())));
+        }
+    }
+    if (roomScreenHolder() != nullptr) {
+        if (LazyPanel* panel = getLazyPanelB()) {
+            if (LazyStreamList* list = panel->getTeamPart()) {
+                list->removeItem(entryId);
+            }
+        }
     }
 }
 
@@ -404,11 +556,11 @@ void HomeUiContext::sendQueuedRequests() {
             // The platform's invitation carries the room link to the contact.
             const LongId contact = pendingExternalInvitees.front();
             pendingExternalInvitees.pop_front();
-            sharedLinks.push_back(roomLinkText() + String::format(" to %d-%d", contact.high, contact.low));
+            sendPlatformTeamInvite(contact);
         }
         if (linkSharePending) {
-            sharedLinks.push_back(roomLinkText());
             linkSharePending = false;
+            shareTeamLink();
         }
         return;
     }
@@ -546,7 +698,7 @@ void HomeUiContext::showJoinRequestPopup() {
         return;
     }
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->showPopup(std::make_unique<TeamJoinRequestPopup>(*request), true, false);
+        popups->showPopup(std::make_unique<TeamJoinRequestPopup>(player->playerId, *request), true, false);
     }
 }
 
@@ -667,8 +819,15 @@ const TeamRoom::Member* HomeUiContext::findUnannouncedMember() const {
     return nullptr;
 }
 
-String HomeUiContext::roomLinkText() const {
-    return teamRoom != nullptr && linkBuilder != nullptr ? linkBuilder->encode(teamRoom->id) : String();
+std::optional<String> HomeUiContext::teamRoomTag() const {
+    if (teamRoom == nullptr) {
+        return std::nullopt;
+    }
+    return tagForId(teamRoom->id);
+}
+
+std::optional<String> HomeUiContext::tagForId(const LongId& id) const {
+    return linkBuilder != nullptr ? linkBuilder->makeTag(id) : std::nullopt;
 }
 
 String HomeUiContext::roomCodeText() const { return roomLinkText(); }
@@ -712,9 +871,12 @@ int32_t getActivityState() {
         if (kind == 67) {
             return 12;
         }
+        if (const auto* indexed = dynamic_cast<const IndexedPopup*>(top); indexed != nullptr && indexed->index() == 1) {
+            return 13; // the indexed list popup on its second tab
+        }
     }
     if (const auto* draft = dynamic_cast<const TeamDraftPopup*>(popups->findPopupByType(91))) {
-        return draft->roomMode() == 16 || draft->roomMode() == 17 ? 16 : 15;
+        return isActivityModeB(draft->roomMode()) ? 16 : 15;
     }
     ModeManager* modes = getModeManager();
     if (modes == nullptr) {

@@ -4,11 +4,13 @@
 #include <deque>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/TeamRoom.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "files/TextPaths.h"
 #include "net/MessageManager.h"
 
 // The home's room state: the room the player is in (the last record the server sent), the room's message
@@ -25,7 +27,6 @@ class FieldRecord;
 class HomeMode;
 class HomeScreenHolder;
 class PlayerState;
-class TagCodec;
 
 // The home room's invitation (35) and join-request (36) questions in the popup kind registry, made by the
 // context from what arrived (part of registerAppPopupKinds).
@@ -55,7 +56,10 @@ public:
     void onTeamSearchStarted(int32_t modeCode, int32_t eventValue);
     // 24589: an invitation into somebody else's room (action 1) or its withdrawal (action 0).
     void onInvitationMessage(int32_t action, TeamInvitation invitation);
-    // Applies one decoded message of the five above; false for any other type.
+    // 24319: an entry of the held room's message log was withdrawn: every entry of that id moves to
+    // removedRoomMessages (in their order) and the home's panel B marks it. Nothing for another room.
+    void onRoomEntryRemoved(const LongId& roomId, const LongId& entryId);
+    // Applies one decoded message of the six above; false for any other type.
     bool handleMessage(Message& message);
 
     // ---- per frame ----
@@ -84,8 +88,10 @@ public:
     void resetRoomBoundState();
     // The first member of the held room not announced yet; null when none.
     const TeamRoom::Member* findUnannouncedMember() const;
-    // The room link's text for the held room; empty without a room.
-    String roomLinkText() const;
+    // The tag of the held room's id (none without a room, or for an id without a tag).
+    std::optional<String> teamRoomTag() const;
+    // The tag of an id with the context's codec.
+    std::optional<String> tagForId(const LongId& id) const;
     // The held room's fourth flag (its record's fourth boolean); false without a room.
     bool roomFlagD() const { return teamRoom != nullptr && teamRoom->openFlag; }
 
@@ -114,7 +120,7 @@ public:
     std::unique_ptr<TeamRoom> teamRoom;
     std::unique_ptr<std::vector<MessagePtr>> roomMessages;
     std::unique_ptr<std::vector<MessagePtr>> removedRoomMessages;
-    std::unique_ptr<TagCodec> linkBuilder;
+    std::unique_ptr<PlayerTagCodec> linkBuilder;
     std::deque<LongId> pendingInvitees;
     std::deque<uint8_t> pendingInviteeKinds; // nonzero: a contact (14365), zero: a group mate (14370)
     bool linkSharePending = false;
@@ -139,6 +145,7 @@ public:
     int32_t activityClassesSent = 0; // 14366
     static constexpr size_t kMaxSentTypes = 256;
     std::vector<int32_t> sentTypes;
+    String lastSentFields; // the fields of the last message handed over, as text
     int32_t joinNoticesShown = 0;
     // Following the leader: the slots just moved on, each left alone for a while afterwards (the command
     // runs at the home logic's next tick; until then the event still looks unfollowed).
@@ -150,7 +157,7 @@ public:
     std::vector<FollowWait> followWaits;
     int32_t leaderChoicesFollowed = 0;
     int32_t roomsReceived = 0;
-    std::vector<String> sharedLinks; // the link texts handed to the share step
+    std::vector<String> sharedLinks; // the room links shared or sent in invitations
 
     // Popup kinds this state opens or reads.
     static constexpr int kInvitationPopupKind = 35;

@@ -220,6 +220,24 @@ void KakaoBridge::setInvitationMark(const String& friendId, bool marked) {
     }
 }
 
+void KakaoBridge::markInvited(const String& userId, int32_t value) {
+    for (const std::unique_ptr<FriendEntry>& entry : entries) {
+        if (entry != nullptr && entry->kakaoId == userId) {
+            entry->invitationMark = value != 0;
+            return;
+        }
+    }
+}
+
+void KakaoBridge::sendInviteMessage(const String& userId, const String& senderName, const String& link,
+                                    const String& templateName) {
+    if (!isActive()) {
+        return;
+    }
+    ++invitesSent;
+    kakaoSendGameMessage(*controller_, userId, senderName, link, templateName);
+}
+
 void KakaoBridge::onError(bool isFinal, int code, const std::string& friendId) {
     const int key = isFinal ? 0 : code == 7001 ? 1 : code == 7002 ? 2 : code == 7101 ? 3 : 4;
     if (PopupManager* popups = PopupManager::findInstance()) {

@@ -54,6 +54,12 @@ public:
     void sendGameMessage(const String& friendId, const String& argument1, const String& argument2);
     void detachListener();
     void setInvitationMark(const String& friendId, bool marked);
+    // The first friend of that Kakao user id gets the invited value (nonzero: invited).
+    void markInvited(const String& userId, int32_t value);
+    // The team room invitation to a friend through the controller (only while active): the game message
+    // of the template, carrying the sender's name and the link.
+    void sendInviteMessage(const String& userId, const String& senderName, const String& link,
+                           const String& templateName);
     // The game leaving for (true) or coming back from (false) the background, while the bridge is active:
     // kakaoSessionSetPaused (the SDK is paused only when it is not paused already; a resume always
     // reaches it).
@@ -74,6 +80,7 @@ public:
     int32_t errorsShown = 0;
     int32_t logoutsSent = 0;
     int32_t messagesSent = 0;
+    int32_t invitesSent = 0;
 
 private:
     void askSdkFriends() override;

@@ -1,5 +1,8 @@
 #include "app/LazyPanel.h"
 
+#include <algorithm>
+
+#include "core/Log.h"
 #include "data/KeychainFlags.h"
 #include "ui/PopupManager.h"
 
@@ -18,6 +21,16 @@ void LazyStreamList::reset() {
     firstIndex = -1;
     lastIndex = -1;
     complete = false;
+    removedIds.clear();
+}
+
+void LazyStreamList::removeItem(const LongId& id) {
+    if (std::find(removedIds.begin(), removedIds.end(), id) != removedIds.end()) {
+        debugLog(String::format("stream list: entry %d-%d is removed already", id.high, id.low));
+        return;
+    }
+    removedIds.push_back(id);
+    shownCount = std::max(0, shownCount - 1);
 }
 
 LazyPanel::LazyPanel() : teamPart(std::make_unique<LazyStreamList>()) {

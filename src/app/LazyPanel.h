@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "core/LongId.h"
 #include "core/String.h"
 
 // The home's second lazily built panel (panel B): built when the home screen is entered, dropped when it
@@ -22,6 +24,11 @@ public:
     int32_t firstIndex = -1;
     int32_t lastIndex = -1;
     bool complete = false;
+    // The entries withdrawn by the server (their views show them removed); kept until reset.
+    std::vector<LongId> removedIds;
+    // Marks the entry of that id removed (a debug line when it is marked already) and counts it out of
+    // the shown entries.
+    void removeItem(const LongId& id);
     // Deletes the two keychain entries and sets the counters back.
     void reset();
 };

@@ -22,6 +22,11 @@
 #include "data/KeychainFlags.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table59Data.h"
+#include "core/BattleRandom.h"
+#include "net/CatalogueMessage.h"
+#include "ui/Button.h"
 #include "home/CharacterOrder.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
@@ -79,6 +84,7 @@ constexpr DraftFieldLook kDraftFields[] = {
     {"hint_text", {-300, 250, 300, 276}, 0x12, kDraftLight},     {"bans_0", {-500, 200, -20, 226}, 0x10, kDraftLight},
     {"bans_1", {20, 200, 500, 226}, 0x11, kDraftLight},          {"sort_label", {330, -190, 500, -166}, 0x12, kDraftLight},
     {"found_title", {-200, -80, 200, -50}, 0x12, kDraftLight},   {"found_map", {-200, 40, 200, 70}, 0x12, kDraftLight},
+    {"found_counts", {-200, 72, 200, 96}, 0x12, kDraftLight},
     {"member_name", {4, 2, 170, 20}, 0x10, kDraftInk},          {"member_pick", {4, 20, 170, 38}, 0x10, kDraftInk},
 };
 
@@ -201,8 +207,12 @@ std::shared_ptr<ClipFile> makeDraftFile() {
     w.addTimelineFrames(280, revealChildren, revealFrames);
     w.addTextField(281, String());
     w.addTextField(282, String());
+    // The waiting part: the players' count and a cancel button under the card.
+    w.addTextField(283, String());
+    w.addShape(284, {{-60, 110, 60, 140, 140, 60, 60, 255}});
+    w.addTimeline(285, {{284, String("face")}});
     w.addTimeline(290, {{260, String("bg")}, {281, String("found_title")}, {280, String("reveal")},
-                        {282, String("found_map")}});
+                        {282, String("found_map")}, {283, String("found_counts")}, {285, String("cancel_btn")}});
     w.addExport(team_draft::kRoomFoundExport, 290);
     // A member's card: name and pick, select / deselect buttons in one place, and a swap button whose
     // frames "swap_0" .. "swap_2" show no request, one from the member, one to it.
@@ -1257,8 +1267,84 @@ RoomFoundPopup::RoomFoundPopup(int32_t roomMode) : Popup(team_draft::kRoomFoundP
             reveal_->gotoAndStop(0);
             reveal_->setVisible(false);
         }
+        if (clip->getChildByName("cancel_btn") != nullptr) {
+            cancel_ = addButtonWithId("cancel_btn", kCancelButtonId);
+        }
     }
     setSize(440.0f, 200.0f);
+    items_ = waitingItems();
+    updateButton();
+    if (!items_.empty()) {
+        showItem(items_[0], false);
+    }
+    setIdleTimerDisabled(true);
+}
+
+RoomFoundPopup::~RoomFoundPopup() { setIdleTimerDisabled(false); }
+
+std::vector<const GameData*> RoomFoundPopup::waitingItems() {
+    std::vector<const GameData*> items;
+    const DataTable* table = DataTables::getTable(kWaitingItemTable);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* row = rowCast<Table59Data>(table->rowAt(i));
+        if (row != nullptr && row->getFlag1() && row->linkedTable15Row.get() != nullptr) {
+            items.push_back(row->linkedTable15Row.get());
+        }
+    }
+    return items;
+}
+
+void RoomFoundPopup::showItem(const GameData* row, bool stop) {
+    itemTimer_ = 0.0f;
+    showRoomMap(row, stop);
+}
+
+void RoomFoundPopup::shuffleItems(std::vector<const GameData*>& items) {
+    BattleRandom random(0);
+    for (size_t i = items.size(); i-- > 1;) {
+        const auto j = static_cast<size_t>(random.next(static_cast<int32_t>(i + 1)));
+        std::swap(items[i], items[j]);
+    }
+}
+
+bool RoomFoundPopup::raiseState(int32_t state) {
+    if (state <= progressState_) {
+        return false;
+    }
+    progressState_ = state;
+    updateButton();
+    return true;
+}
+
+void RoomFoundPopup::updateButton() {
+    cancelUsable_ = progressState_ == 1 && limits_[0] < limits_[1];
+    if (cancel_ != nullptr) {
+        cancel_->setEnabled(cancelUsable_);
+        cancel_->setDimmed(!cancelUsable_);
+    }
+}
+
+void RoomFoundPopup::requestCancel() {
+    if (progressState_ > 1) {
+        return;
+    }
+    progressState_ = 2;
+    updateButton();
+    sendCatalogueMessage(kCancelType);
+    ++cancelsSent_;
+}
+
+void RoomFoundPopup::onActionButton(Button* button, int id) {
+    if (button != nullptr && button == cancel_ && id == kCancelButtonId) {
+        requestCancel();
+    }
+}
+
+float RoomFoundPopup::smallViewAlpha() const {
+    if (!found_) {
+        return 1.0f;
+    }
+    return std::max(0.4f - itemTimer_ * itemTimer_, 0.0f) / 0.4f;
 }
 
 TextField* RoomFoundPopup::field(const char* name) const { return findDraftField(getClip(), name); }
@@ -1279,6 +1365,7 @@ void RoomFoundPopup::applyProgress(int32_t count, int32_t firstLimit, int32_t se
         limits_[0] = firstLimit;
         limits_[1] = secondLimit;
     }
+    updateButton();
 }
 
 void RoomFoundPopup::showRoomMap(const GameData* row, bool found) {
@@ -1316,8 +1403,36 @@ bool RoomFoundPopup::isReadyForDraft() const {
 
 void RoomFoundPopup::update(float dt) {
     Popup::update(dt);
-    if (found_ && std::isfinite(dt) && dt > 0.0f) {
+    if (!std::isfinite(dt) || dt <= 0.0f) {
+        return;
+    }
+    if (found_) {
         elapsed_ += dt;
+    }
+    itemTimer_ += dt;
+    // The carousel: the next item once the shown one had its time; after the last, the list again
+    // reshuffled (the same permutation every time).
+    if (!found_ && !items_.empty() && itemTimer_ >= kItemSeconds) {
+        if (++itemIndex_ >= static_cast<int>(items_.size())) {
+            itemIndex_ = 0;
+            shuffleItems(items_);
+        }
+        showItem(items_[static_cast<size_t>(itemIndex_)], false);
+    }
+    const int32_t n = limits_[0];
+    const int32_t m = limits_[1];
+    TextField* counts = field("found_counts");
+    if (m < 1) {
+        if (cancel_ != nullptr) {
+            cancel_->setVisible(true);
+        }
+    } else {
+        if (counts != nullptr) {
+            counts->setText(draftText("TID_ROOM_WAIT_COUNTS", "<N> / <M>")
+                                .replace(String("<N>"), String::format("%d", n))
+                                .replace(String("<M>"), String::format("%d", m)));
+        }
+        updateButton();
     }
 }
 

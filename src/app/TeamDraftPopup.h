@@ -251,11 +251,40 @@ private:
 void prepareTeamRoomPanel(DisplayObject* panel, bool show, bool animate, ActionSet& actions, float seconds);
 
 // The popup that reveals the arena once a room is found, then gives way to the draft.
+// It is also the waiting panel of the room's battle kinds: until the room is found it shows the items of
+// table 59 one after another (each for kItemSeconds; after the last, the list again, reshuffled the same
+// way every time), the players found of those needed, and a cancel button that sends one 14106 once the
+// server's progress notice made it usable. The device does not sleep while it is up.
 class RoomFoundPopup final : public Popup {
 public:
     static constexpr float kRevealExtraSeconds = 0.5f;
+    static constexpr float kItemSeconds = 1.5f;
+    static constexpr int kWaitingItemTable = 59;
+    static constexpr int kCancelButtonId = 1;
+    static constexpr int32_t kCancelType = 14106;
 
     explicit RoomFoundPopup(int32_t roomMode);
+    ~RoomFoundPopup() override;
+    // The enabled rows of table 59 that name a row, the named rows in table order.
+    static std::vector<const GameData*> waitingItems();
+    // Fisher-Yates from the last element down, with a new battle random of state 0.
+    static void shuffleItems(std::vector<const GameData*>& items);
+    // An item in the big view; stop reveals it as the room's.
+    void showItem(const GameData* row, bool stop);
+    // The state rises (0 created, 1 the server spoke, 2 cancelled); true when it changed.
+    bool raiseState(int32_t state);
+    // The cancel button takes touches in state 1 while fewer players were found than needed.
+    void updateButton();
+    // 14106 once (nothing after a cancel).
+    void requestCancel();
+    void onActionButton(Button* button, int id) override;
+    bool cancelUsable() const { return cancelUsable_; }
+    int cancelsSent() const { return cancelsSent_; }
+    Button* cancelButton() const { return cancel_; }
+    const std::vector<const GameData*>& items() const { return items_; }
+    int itemIndex() const { return itemIndex_; }
+    // The small views' alpha while the room's item is revealed (1 before).
+    float smallViewAlpha() const;
     // The arena row; with found, the reveal starts (it lasts the reveal clip's length plus 0.5 s).
     void showRoomMap(const GameData* row, bool found);
     // Found and the reveal over: its clip at its last frame, or its time past the reveal time.
@@ -293,6 +322,12 @@ private:
     float revealSeconds_ = 0.0f;
     const GameData* mapRow_ = nullptr;
     MovieClip* reveal_ = nullptr;
+    Button* cancel_ = nullptr;
+    bool cancelUsable_ = false;
+    int cancelsSent_ = 0;
+    std::vector<const GameData*> items_;
+    int itemIndex_ = 0;
+    float itemTimer_ = 0.0f;
 };
 
 // The home's per-frame step for the room's popups: a room that arrives opens the room-found popup on its

@@ -154,22 +154,78 @@ void PlayerTagCodec::decodeTag(const String& tag, int32_t& high, int32_t& low) c
     low = static_cast<int32_t>((value >> 8) & 0x7FFFFFFF);
 }
 
+std::optional<String> PlayerTagCodec::makeTag(const LongId& id) const {
+    if (id.high >= 256 || id.high < 0 || id.low < 0) {
+        debugLog(String::format("player tag: the id %d-%d has no tag", id.high, id.low));
+        return std::nullopt;
+    }
+    const int64_t value = static_cast<int64_t>(id.low) * 256 + (id.high & 0xFF);
+    const String digits = encodeBase(alphabet_, value);
+    // An empty result (no usable alphabet) or a cut one would read back as another id.
+    if (digits.isEmpty() || decodeDigits(digits) != static_cast<uint64_t>(value)) {
+        debugLog(String::format("player tag: the id %d-%d does not fit a tag", id.high, id.low));
+        return std::nullopt;
+    }
+    return prefix_ + digits;
+}
+
 String PlayerTagCodec::encodeTag(int32_t high, int32_t low) const {
-    const auto base = static_cast<uint64_t>(alphabet_.getCharacterCount());
-    if (high < 0 || high > 0xFF || low < 0 || base < 2) {
+    std::optional<String> tag = makeTag(LongId(high, low));
+    return tag.has_value() ? *tag : String();
+}
+
+String encodeBase(const String& alphabet, int64_t value) {
+    if (value < 0) {
+        debugLog(String("tag digits: negative value"));
         return String();
     }
-    uint64_t value = (static_cast<uint64_t>(low) << 8) | static_cast<uint64_t>(high);
-    std::vector<int> digits;
-    do {
-        digits.push_back(static_cast<int>(value % base));
-        value /= base;
-    } while (value != 0);
-    String tag("#");
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        tag = tag + alphabet_.substring(*it, *it + 1);
+    const int base = alphabet.getCharacterCount();
+    if (base < 2) {
+        debugLog(String("tag digits: the alphabet has fewer than two characters"));
+        return String();
     }
-    return tag;
+    // Least significant first, from the end of a buffer of kMaxDigits.
+    int digits[PlayerTagCodec::kMaxDigits];
+    int first = PlayerTagCodec::kMaxDigits;
+    do {
+        const int digit = static_cast<int>(value % base);
+        value /= base;
+        if (first == 0) {
+            // Only the kMaxDigits least significant digits are kept.
+            break;
+        }
+        digits[--first] = digit;
+    } while (value != 0);
+    String text;
+    for (int i = first; i < PlayerTagCodec::kMaxDigits; ++i) {
+        text = text + alphabet.substring(digits[i], digits[i] + 1);
+    }
+    return text;
+}
+
+namespace {
+
+// The game's tag codec, made once from its two literals.
+const PlayerTagCodec& gameTagCodec() {
+    static const PlayerTagCodec codec{String(PlayerTagCodec::kDefaultPrefix), String(PlayerTagCodec::kDefaultAlphabet)};
+    return codec;
+}
+
+} // namespace
+
+String makeTagForId(const LongId& id) {
+    std::optional<String> tag = gameTagCodec().makeTag(id);
+    return tag.has_value() ? *tag : String();
+}
+
+String tagOfEitherId(const LongId* first, const LongId* second) {
+    if (first != nullptr) {
+        return makeTagForId(*first);
+    }
+    if (second != nullptr) {
+        return makeTagForId(*second);
+    }
+    return String();
 }
 
 String formatVersionText(const VersionNumbers& version) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/LongId.h"
 #include "core/String.h"
 
 // Small text and path operations shared by the account bridge, friends, the web view and data loading.
@@ -65,13 +67,22 @@ inline int indexOfFromStart(const String& text, const String& needle) { return t
 // The text at index of the list, or the fallback outside 0 <= index < size.
 const String& getListTextOr(const std::vector<String>& list, int index, const String& fallback);
 
-// Player tags: a prefix character followed by digits of an alphabet (most significant first).
+// Player, room and map tags: a one-character prefix followed by the digits of an id in an alphabet's base,
+// most significant first. The id (high, low) is written as the value low * 256 + high; reading keeps the
+// low 8 bits of the value as high and the next 31 bits as low. An id that no tag can carry exactly (high
+// outside 0..255, low below 0, or a value of more than kMaxDigits digits) has no tag: nothing is written
+// that would read back as another id.
 class PlayerTagCodec {
 public:
     static constexpr int kMaxTagLength = 13;
+    static constexpr int kMaxDigits = 12;
     static constexpr const char* kDefaultAlphabet = "0289PYLQGRJCUV";
+    static constexpr const char* kDefaultPrefix = "#";
 
-    explicit PlayerTagCodec(String alphabet = String(kDefaultAlphabet)) : alphabet_(static_cast<String&&>(alphabet)) {}
+    explicit PlayerTagCodec(String alphabet = String(kDefaultAlphabet))
+        : prefix_(kDefaultPrefix), alphabet_(static_cast<String&&>(alphabet)) {}
+    PlayerTagCodec(String prefix, String alphabet)
+        : prefix_(static_cast<String&&>(prefix)), alphabet_(static_cast<String&&>(alphabet)) {}
 
     // The digits' value; a character outside the alphabet gives uint64 max (-1) with a debug line. Digits
     // beyond 64 bits wrap.
@@ -81,14 +92,29 @@ public:
     // The (high, low) pair of a whole tag: high = low 8 bits of the value, low = the next 31 bits;
     // (-1, -1) for a tag that is too long or cannot be decoded.
     void decodeTag(const String& tag, int32_t& high, int32_t& low) const;
-    // The tag text of an id, the inverse of decodeTag: "#" and the digits of low * 256 + high, most
-    // significant first. Empty when the id has no tag (high outside 0..255 or low below 0).
+    // The tag of an id: the prefix and the digits of low * 256 + high; none (with a debug line) for an id
+    // that has no tag.
+    std::optional<String> makeTag(const LongId& id) const;
+    // makeTag's text, empty for an id without a tag.
     String encodeTag(int32_t high, int32_t low) const;
 
+    const String& prefix() const { return prefix_; }
     const String& alphabet() const { return alphabet_; }
 
 private:
+    String prefix_;
     String alphabet_;
 };
+
+// The value in the alphabet's base (its length in characters), most significant digit first: at most
+// PlayerTagCodec::kMaxDigits digits, the least significant ones when more would be needed. Empty (with a
+// debug line) for a negative value or an alphabet of fewer than two characters.
+String encodeBase(const String& alphabet, int64_t value);
+
+// The tag of an id with the game's codec (the prefix and alphabet every tag of the game uses); empty when
+// the id has no tag.
+String makeTagForId(const LongId& id);
+// makeTagForId of the first id when given, else of the second, else empty.
+String tagOfEitherId(const LongId* first, const LongId* second);
 
 } // namespace ql

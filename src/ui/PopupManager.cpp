@@ -217,6 +217,17 @@ void PopupManager::showConnectionIndicator() {
     ++connectionIndicatorShows_;
 }
 
+void PopupManager::hideConnectionIndicator() {
+    if (connectionIndicator_ != nullptr) {
+        connectionIndicator_->setVisible(false);
+    }
+    connectionIndicatorTime_ = 0.0f;
+}
+
+int PopupManager::removeHomeFlyingItems() {
+    return removeFlyingItems(4) + removeFlyingItems(2) + removeFlyingItems(3);
+}
+
 PopupManager* PopupManager::findInstance() {
     return g_manager;
 }

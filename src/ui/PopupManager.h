@@ -205,6 +205,8 @@ public:
     int addFlyingItemToHome(int kind, int count, float x, float y, float spacing = 0.05f);
     // Drops the flying items of the kind (every kind for -1) at once; the number dropped.
     int removeFlyingItems(int kind);
+    // The items flying to the home screen's counters: kinds 4, 2 and 3, in that order; the number dropped.
+    int removeHomeFlyingItems();
 
     // ---- the popups the home's handlers look up (each the open popup of one kind, or null) ----
     static constexpr int kPagedPopupKind = 4;
@@ -221,6 +223,8 @@ public:
     Popup* findOpenPopupType39() const { return findPopupByType(kListPopupKind); }
     Popup* findOpenPopupType70() const { return findPopupByType(kCharacterUpgradePopupKind); }
     Popup* findOpenPopupType88() const { return findPopupByType(kPagePopupKind); }
+    Popup* findOpenPopupType113() const { return findPopupByType(113); }
+    Popup* findOpenPopupType141() const { return findPopupByType(141); }
     // The page-stack popup of the text entry pages (ui/TextEntryPages.h).
     Popup* findPopupKind16() const { return findPopupByType(kPageStackPopupKind); }
     // The detail popup (27), only while its list popup (39) is open.
@@ -267,6 +271,8 @@ public:
     // battle whose snapshots stall asks for it).
     static constexpr float kConnectionIndicatorSeconds = 3.0f;
     void showConnectionIndicator();
+    // Hides it at once (the time left becomes 0).
+    void hideConnectionIndicator();
     bool isConnectionIndicatorVisible() const { return connectionIndicatorTime_ > 0.0f; }
     int connectionIndicatorShows() const { return connectionIndicatorShows_; }
 
@@ -274,6 +280,8 @@ public:
     void showFloatingTextAt(float x, float y, const String& text, uint32_t argb = kWhite, float delay = 0.0f);
     void showFloatingText(const String& text, uint32_t argb = kWhite, float delay = 0.0f);
     void showFloatingTextCentred(const String& text, uint32_t argb = kWhite, float delay = 0.0f);
+    // A server's notice: centred, opaque white, at once.
+    void showServerNotice(const String& text) { showFloatingTextCentred(text, kWhite, 0.0f); }
     void showLocalizedMessage(const String& key);
     // The slot showing the text, else the first empty one; null when neither exists.
     FloatingTextSlot* findFloatingTextSlot(const String& text);

@@ -12,11 +12,16 @@
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/KakaoBridge.h"
+#include "app/KakaoController.h"
+#include "port/kakao/KakaoGameSdk.h"
 #include "app/LazyPanel.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/RequestPopup.h"
-#include "app/TagCodec.h"
+#include "app/ShareLinks.h"
+#include "app/SoundManager.h"
+#include "app/TeamDraftPopup.h"
 #include "app/TeamRoom.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -33,6 +38,8 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "net/HomeDataMessage.h"
 #include "net/MessageManager.h"
+#include "port/device/DeviceInfo.h"
+#include "ui/Button.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "TestPopupManager.h"
@@ -112,13 +119,14 @@ MessagePtr simpleMessage(int32_t type, const std::function<void(FieldRecord&)>& 
     return MessageManager::cloneMessage(*message);
 }
 
-MessagePtr invitationMessage(int32_t action, const LongId& room, int32_t kind, const char* name) {
+MessagePtr invitationMessage(int32_t action, const LongId& room, int32_t kind, const char* name,
+                             const LongId& inviter = LongId(7, 7)) {
     return simpleMessage(24589, [&](FieldRecord& fields) {
         fields.setNumber("kind", action);
         FieldRecord& invitation = fields.record("invitation");
         invitation.setId("inviterId", room);
         PlayerInfo* info = playerProfile(invitation.record("profile"));
-        info->id = std::make_unique<LongId>(LongId(7, 7));
+        info->id = std::make_unique<LongId>(inviter);
         info->texts[0] = std::make_unique<String>(name);
         info->values[1] = kind;
     });
@@ -512,10 +520,15 @@ TEST_F(HomeUiContextTest, InvitesWaitForTheRoomAndGoOutInOrder) {
                  [](int32_t t) { return t == 14365 || t == 14370 || t == 14350; });
     EXPECT_EQ(invites, (std::vector<int32_t>{14365, 14370}));
     EXPECT_TRUE(context().pendingInvitees.empty());
+    // The shared link ends in the room's tag (its '#' escaped), which reads back as the room's id.
     ASSERT_EQ(context().sharedLinks.size(), 1u);
-    LongId linked;
-    ASSERT_TRUE(context().linkBuilder->decode(context().sharedLinks[0], linked));
-    EXPECT_EQ(linked, shape.id);
+    const std::string link(context().sharedLinks[0].view());
+    const size_t cut = link.rfind("/%23");
+    ASSERT_NE(cut, std::string::npos) << link;
+    int32_t high = -1;
+    int32_t low = -1;
+    context().linkBuilder->decodeTag(String(("#" + link.substr(cut + 4)).c_str()), high, low);
+    EXPECT_EQ(LongId(high, low), shape.id);
     // Already a member, or the join target: nothing happens.
     EXPECT_FALSE(context().invitePlayer(kOwnId, true));
     context().joinTarget = std::make_unique<LongId>(kMateC);
@@ -569,6 +582,108 @@ TEST_F(HomeUiContextTest, AJoinRequestAddressedToThePlayerOpensItsPopup) {
     EXPECT_EQ(PopupManager::findInstance()->getTopPopup()->getPopupKind(), HomeUiContext::kJoinRequestPopupKind);
 }
 
+// The open room question of the kind (null when none is open).
+QuestionPopup* openQuestion(int kind) {
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr ? dynamic_cast<QuestionPopup*>(popups->findPopupByType(kind)) : nullptr;
+}
+
+TEST_F(HomeUiContextTest, AnInvitationsAnswerCarriesItsCheckBoxAndClosesThePopup) {
+    enterHome();
+    const struct {
+        int ticks;
+        bool accept;
+        const char* fields;
+    } cases[] = {{0, true, "answer=1"}, {1, true, "remember=true"}, {2, false, "remember=false"}, {1, false, "answer=2"}};
+    for (const auto& c : cases) {
+        PopupManager::findInstance()->closeAll();
+        PopupManager::findInstance()->update(5.0f);
+        receive(invitationMessage(1, LongId(8, 1), 1, "Host"));
+        context().processInvitations();
+        QuestionPopup* popup = openQuestion(HomeUiContext::kInvitationPopupKind);
+        ASSERT_NE(popup, nullptr);
+        // Left only through an answer: no close button, no tap beside it.
+        EXPECT_TRUE(popup->closeButton() == nullptr || !popup->closeButton()->isVisible());
+        EXPECT_FALSE(popup->closesOnOutsideTap());
+        for (int i = 0; i < c.ticks; ++i) {
+            EXPECT_TRUE(popup->handleOwnButton(popup->infoButton()));
+        }
+        EXPECT_FALSE(popup->isClosing()); // the box alone answers nothing
+        context().sentTypes.clear();
+        EXPECT_TRUE(popup->handleOwnButton(c.accept ? popup->okButton() : popup->cancelButton()));
+        EXPECT_EQ(context().sentTypes, (std::vector<int32_t>{14479}));
+        EXPECT_NE(std::string(context().lastSentFields.view()).find(c.fields), std::string::npos)
+            << context().lastSentFields.c_str();
+        EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    }
+}
+
+TEST_F(HomeUiContextTest, AcceptingAnInvitationWithoutAnInviterClosesTheOpenWebPage) {
+    enterHome();
+    PopupManager& popups = *PopupManager::findInstance();
+    for (const LongId& inviter : {LongId(7, 7), LongId(-1, 0)}) {
+        popups.closeAll();
+        popups.update(5.0f);
+        receive(invitationMessage(1, LongId(8, 1), 1, "Host", inviter));
+        context().processInvitations();
+        QuestionPopup* popup = openQuestion(HomeUiContext::kInvitationPopupKind);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popups.showPopup(std::make_unique<Popup>(PopupManager::kPagePopupKind), true));
+        Popup* page = popups.findOpenPopupType88();
+        ASSERT_NE(page, nullptr);
+        popup->handleOwnButton(popup->okButton());
+        EXPECT_EQ(page->isClosing() || page->isClosed(), inviter.high == -1) << inviter.high;
+    }
+}
+
+TEST_F(HomeUiContextTest, AJoinRequestIsAnsweredOnceAndItsPopupFollowsTheRequest) {
+    enterHome();
+    PopupManager& popups = *PopupManager::findInstance();
+    RoomShape shape;
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    shape.requests = {{kMateB, kOwnId}};
+    auto open = [&] {
+        popups.closeAll();
+        popups.update(5.0f);
+        receive(roomMessage(shape));
+        context().showJoinRequestPopup();
+        return openQuestion(HomeUiContext::kJoinRequestPopupKind);
+    };
+    // Answered twice: one 14882, and the popup stays while the request does.
+    QuestionPopup* popup = open();
+    ASSERT_NE(popup, nullptr);
+    context().sentTypes.clear();
+    popup->handleOwnButton(popup->infoButton());
+    popup->handleOwnButton(popup->okButton());
+    popup->handleOwnButton(popup->okButton());
+    popup->handleOwnButton(popup->cancelButton());
+    EXPECT_EQ(context().sentTypes, (std::vector<int32_t>{14882}));
+    EXPECT_NE(std::string(context().lastSentFields.view()).find("flag2=true"), std::string::npos);
+    popups.update(0.016f);
+    EXPECT_FALSE(popup->isClosing());
+    // Withdrawn after the answer: closed silently.
+    RoomShape withdrawn = shape;
+    withdrawn.requests.clear();
+    receive(roomMessage(withdrawn));
+    popups.update(0.016f);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_TRUE(floatingTexts().empty());
+    // Withdrawn before an answer: closed with a text.
+    popup = open();
+    ASSERT_NE(popup, nullptr);
+    receive(roomMessage(withdrawn));
+    popups.update(0.016f);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_EQ(floatingTexts(), (std::vector<std::string>{"The join request was withdrawn"}));
+    // Leaving the room closes it silently.
+    popups.update(5.0f);
+    popup = open();
+    ASSERT_NE(popup, nullptr);
+    context().onTeamRoomLeft(0);
+    popups.update(0.016f);
+    EXPECT_TRUE(popup == nullptr || popup->isClosing() || popup->isClosed());
+}
+
 TEST_F(HomeUiContextTest, APopupFoldsTheLazyPanelAway) {
     enterHome();
     LazyPanel* panel = getLazyPanelB();
@@ -603,6 +718,10 @@ TEST_F(HomeUiContextTest, TheSearchStartRefreshesTheTeamPartAndPicksTheWaitingVi
         }));
         ++searches;
         EXPECT_EQ(home_->holder()->teamSearchWaitKind, c.waitKind) << c.mode;
+        // The wait of that kind is the popup on top (the matchmaking wait, or the waiting panel).
+        Popup* top = PopupManager::findInstance()->getTopPopup();
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->getPopupKind(), c.waitKind) << c.mode;
     }
     EXPECT_EQ(home_->holder()->teamSearches, searches);
     EXPECT_EQ(panel->teamRefreshes, searches);
@@ -614,6 +733,50 @@ TEST_F(HomeUiContextTest, TheSearchStartRefreshesTheTeamPartAndPicksTheWaitingVi
     EXPECT_EQ(panel->getTeamPart()->readCount, 0);
     EXPECT_FALSE(keychainEntryExists(panel->getTeamPart()->positionEntry));
     EXPECT_FALSE(home_->holder()->isTeamRoomViewShown());
+}
+
+TEST_F(HomeUiContextTest, TheWaitingPanelCyclesItsItemsAndCancelsOnce) {
+    // The carousel's reshuffle is the same permutation every time.
+    int rows[5] = {};
+    std::vector<const GameData*> a;
+    for (int& r : rows) {
+        a.push_back(reinterpret_cast<const GameData*>(&r));
+    }
+    std::vector<const GameData*> b = a;
+    RoomFoundPopup::shuffleItems(a);
+    RoomFoundPopup::shuffleItems(b);
+    EXPECT_EQ(a, b);
+    std::vector<const GameData*> sorted = a;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<const GameData*> original;
+    for (int& r : rows) {
+        original.push_back(reinterpret_cast<const GameData*>(&r));
+    }
+    EXPECT_EQ(sorted, original); // a permutation: nothing lost or doubled
+
+    RoomFoundPopup panel(14);
+    EXPECT_EQ(panel.getPopupKind(), 92);
+    EXPECT_TRUE(isIdleTimerDisabled());
+    ASSERT_NE(panel.cancelButton(), nullptr);
+    EXPECT_FALSE(panel.cancelUsable()); // before the server spoke
+    panel.applyProgress(0, 3, 3, false); // n = m: dimmed even once the server spoke
+    EXPECT_EQ(panel.progressState(), 1);
+    EXPECT_FALSE(panel.cancelUsable());
+    panel.applyProgress(0, 1, 3, false);
+    EXPECT_TRUE(panel.cancelUsable());
+    panel.update(0.016f);
+    EXPECT_EQ(std::string(panel.field("found_counts")->getText().view()), "1 / 3");
+    panel.requestCancel();
+    panel.requestCancel();
+    EXPECT_EQ(panel.cancelsSent(), 1);
+    EXPECT_FALSE(panel.raiseState(1));
+    EXPECT_FALSE(panel.cancelUsable());
+    // The items advance one per item time and wrap around.
+    const size_t count = panel.items().size();
+    for (size_t i = 0; i < count; ++i) {
+        panel.update(RoomFoundPopup::kItemSeconds);
+    }
+    EXPECT_EQ(panel.itemIndex(), 0);
 }
 
 TEST_F(HomeUiContextTest, WithoutTheHomeTheStateIsKeptAndNoViewIsTouched) {
@@ -699,25 +862,15 @@ TEST_F(HomeUiContextTest, AMemberFollowsTheLeadersEventOnceAndOnlyAnOpenOne) {
     }
 }
 
-TEST(TagCodec, RoomIdsMakeShortTagsThatReadBack) {
-    const TagCodec codec(String("#"), String("23456789ABCDEFGHJKLMNPQRSTUVWXYZ"));
-    for (const LongId& id : {LongId(0, 0), LongId(0, 70), LongId(9, 1), LongId(-1, -1), LongId(INT32_MIN, 5)}) {
-        const String tag = codec.encode(id);
-        LongId back(1, 1);
-        ASSERT_TRUE(codec.decode(tag, back)) << tag.c_str();
-        EXPECT_EQ(back, id) << tag.c_str();
-    }
-    EXPECT_EQ(codec.encode(LongId(0, 0)), String("#2"));
-    const char* refused[] = {"", "#", "2", "#2I", "#ZZZZZZZZZZZZZZ", "# 2"};
-    for (const char* text : refused) {
-        LongId id(3, 3);
-        EXPECT_FALSE(codec.decode(String(text), id)) << text;
-        EXPECT_EQ(id, LongId(3, 3));
-    }
-    // A repeated letter or a one-letter alphabet makes no tags.
-    EXPECT_FALSE(TagCodec(String("#"), String("AA")).isUsable());
-    EXPECT_FALSE(TagCodec(String("#"), String("A")).isUsable());
-    EXPECT_TRUE(TagCodec(String("#"), String("AB")).encode(LongId(0, 5)) == String("#BAB"));
+TEST_F(HomeUiContextTest, TheRoomTagIsTheHeldRoomsIdWrittenByTheContextsCodec) {
+    EXPECT_FALSE(context().teamRoomTag().has_value());
+    RoomShape shape;
+    shape.id = LongId(3, 70);
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
+    ASSERT_TRUE(context().teamRoomTag().has_value());
+    EXPECT_EQ(*context().teamRoomTag(), makeTagForId(shape.id));
+    EXPECT_FALSE(context().tagForId(LongId(256, 1)).has_value());
 }
 
 TEST(SlotChoice, IsReadOnceAndIsTwoWithoutALoadingState) {
@@ -734,6 +887,152 @@ TEST(TeamEventKinds, TheSoloAndSpecialKindsMakeNoRoom) {
     for (int32_t kind : {-1, 0, 5, 8, 13, 16, 23, 25, 27, 29}) {
         EXPECT_TRUE(isTeamEventKind(kind)) << kind;
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ShareLinks, EscapingKeepsOnlyUnreservedBytes) {
+    const struct {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"a b", "a%20b"},
+        {"Az09-._", "Az09-._"},
+        {"~", "%7E"},
+        {"\xC3\xA9", "%C3%A9"}, // every byte of a non-ASCII character
+        {"x&c=1/#?%", "x%26c%3D1%2F%23%3F%25"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(urlEscape(String(c.text)), String(c.escaped)) << c.text;
+    }
+}
+
+TEST(ShareLinks, TextsFromOutsideCannotAddPartsToALink) {
+    // A code, a payload or a tag another player sent goes into the link escaped, as one path part.
+    const String code("a/b?c=d#e");
+    const std::string link(makeCodeLink(code).view());
+    EXPECT_NE(link.find("/a%2Fb%3Fc%3Dd%23e"), std::string::npos) << link;
+    EXPECT_EQ(link.find('?'), std::string::npos) << link;
+    const LongId group(1, 2);
+    const std::string hosted(makeHostedIdLink(&group, String("x&y")).view());
+    EXPECT_EQ(hosted, std::string(share_links::kLinkHost) + "/group/" + makeTagForId(group).substring(1).c_str() + "/x%26y");
+    EXPECT_EQ(makeEscapedPairUrl(String("k"), String("a b"), String("&")),
+              String(share_links::kQueryLinkBase) + String("k&b=a%20b&c=%26"));
+    // A room without a tag gives the link base alone.
+    EXPECT_EQ(makeInviteLink(std::nullopt, false), String(share_links::kFirstLinkBase));
+    EXPECT_TRUE(isKnownLinkBase(linkBase()));
+    EXPECT_FALSE(isKnownLinkBase(linkHost()));
+}
+
+TEST_F(HomeUiContextTest, APendingShareIsPerformedOnceAndOnlyWithACode) {
+    RecordingShareTarget& sheet = defaultShareTarget();
+    const int shown = sheet.sheetsShown;
+    ShareRequest request;
+    request.pending = true;
+    performPendingShare(request); // no code: left pending
+    EXPECT_TRUE(request.pending);
+    // Outside the home the share is skipped, the request done all the same.
+    request.code = String("CODE 1");
+    performPendingShare(request);
+    EXPECT_FALSE(request.pending);
+    EXPECT_EQ(sheet.sheetsShown, shown);
+    enterHome();
+    request.pending = true;
+    request.channel = 2;
+    performPendingShare(request);
+    EXPECT_FALSE(request.pending);
+    EXPECT_EQ(sheet.sheetsShown, shown);
+    request.pending = true;
+    request.channel = 0;
+    performPendingShare(request);
+    EXPECT_FALSE(request.pending);
+    ASSERT_EQ(sheet.sheetsShown, shown + 1);
+    ASSERT_EQ(sheet.sheetItems.size(), 2u);
+    EXPECT_EQ(sheet.sheetItems[1], std::string(makeCodeLink(String("CODE 1")).view()));
+    EXPECT_NE(sheet.sheetItems[1].find("CODE%201"), std::string::npos);
+    performPendingShare(request); // done: nothing more
+    EXPECT_EQ(sheet.sheetsShown, shown + 1);
+}
+
+TEST_F(HomeUiContextTest, ATeamInvitationGoesToTheFirstKakaoFriendOfThatGameId) {
+    enterHome();
+    context();
+    KakaoBridge& kakao = createKakaoBridge();
+    kakao.start(String("ko"), String("KR"));
+    ASSERT_TRUE(kakao.isActive());
+    kakao.sdk()->signIn("me", "Kakao Me", "", "token", {{"k1", "One", ""}, {"k2", "Two", ""}});
+    kakao.login();
+    kakao.requestFriends();
+    for (const char* id : {"k1", "k2"}) {
+        auto entry = std::make_unique<FriendEntry>();
+        entry->playerId = kMateA;
+        entry->kakaoId = String(id);
+        kakao.entries.push_back(std::move(entry));
+    }
+    // Without a room the invitation carries no tag.
+    EXPECT_TRUE(sendPlatformTeamInvite(kMateA));
+    EXPECT_EQ(kakao.invitesSent, 1);
+    EXPECT_TRUE(kakao.entries[0]->invitationMark);
+    EXPECT_FALSE(kakao.entries[1]->invitationMark);
+    ASSERT_FALSE(context().sharedLinks.empty());
+    EXPECT_EQ(context().sharedLinks.back(), String(share_links::kFirstLinkBase));
+    // The message carries the bridge's nickname in place of the player's name, and the link.
+    auto arguments = kakao.sdk()->lastMessageArguments();
+    EXPECT_EQ(arguments[kakao::kMessageArgumentKey1], "Kakao Me");
+    EXPECT_EQ(arguments[kakao::kMessageArgumentKey2], share_links::kFirstLinkBase);
+    // With one, the room's tag; a friend not in the list gets nothing.
+    RoomShape shape;
+    shape.id = LongId(2, 90);
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
+    EXPECT_TRUE(sendPlatformTeamInvite(kMateA));
+    EXPECT_EQ(context().sharedLinks.back(), makeInviteLink(context().teamRoomTag(), false));
+    EXPECT_EQ(kakao.sdk()->lastMessageArguments().at(kakao::kMessageArgumentKey2),
+              std::string(makeInviteLink(context().teamRoomTag(), false).view()));
+    EXPECT_FALSE(sendPlatformTeamInvite(kMateB));
+    EXPECT_EQ(kakao.invitesSent, 2);
+    destroyKakaoBridge();
+    EXPECT_FALSE(sendPlatformTeamInvite(kMateA));
+}
+
+TEST_F(HomeUiContextTest, AWithdrawnRoomEntryLeavesTheLogOfThatRoomOnly) {
+    enterHome();
+    RoomShape shape;
+    shape.id = LongId(0, 71);
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
+    auto entry = [](int32_t id) {
+        auto message = makeCatalogueMessage(24319); // any record with an entry id
+        message->fields().setId("entryId", LongId(0, id));
+        return MessagePtr(message.release());
+    };
+    context().roomMessages = std::make_unique<std::vector<MessagePtr>>();
+    for (int32_t id : {5, 6, 5, 7}) {
+        context().roomMessages->push_back(entry(id));
+    }
+    auto removal = [](const LongId& room, int32_t id) {
+        auto message = makeCatalogueMessage(24319);
+        message->fields().setId("playerId", room);
+        message->fields().setId("entryId", LongId(0, id));
+        return MessagePtr(message.release());
+    };
+    receive(removal(LongId(0, 99), 5)); // another room: nothing
+    EXPECT_EQ(context().roomMessages->size(), 4u);
+    EXPECT_EQ(context().removedRoomMessages, nullptr);
+    receive(removal(shape.id, 5));
+    auto idOf = [](const MessagePtr& m) { return static_cast<CatalogueMessage&>(*m).fields().at("entryId").id.low; };
+    ASSERT_EQ(context().roomMessages->size(), 2u);
+    EXPECT_EQ(idOf((*context().roomMessages)[0]), 6);
+    EXPECT_EQ(idOf((*context().roomMessages)[1]), 7);
+    ASSERT_NE(context().removedRoomMessages, nullptr);
+    EXPECT_EQ(context().removedRoomMessages->size(), 2u);
+    ASSERT_NE(getLazyPanelB(), nullptr);
+    EXPECT_EQ(getLazyPanelB()->getTeamPart()->removedIds, (std::vector<LongId>{LongId(0, 5)}));
 }
 
 } // namespace

@@ -116,10 +116,63 @@ TEST(TextPaths, PlayerTagOfAnIdDecodesBackToTheId) {
         EXPECT_EQ(high, id.high) << tag.c_str();
         EXPECT_EQ(low, id.low) << tag.c_str();
     }
-    // Ids that no tag can carry.
-    for (const auto& id : {std::pair{-1, 0}, std::pair{256, 0}, std::pair{0, -1}}) {
+    // Ids that no tag can carry give none rather than a tag that reads back as another id: a high word
+    // of 256 or more, a negative one (-1 would read back as 255), a negative low word (its value is
+    // negative, and the prefix alone would read back as 0/0).
+    for (const auto& id : {std::pair{-1, 0}, std::pair{256, 0}, std::pair{0, -1}, std::pair{-1, -1}, std::pair{-2, 5}}) {
+        EXPECT_FALSE(codec.makeTag(LongId(id.first, id.second)).has_value()) << id.first << " " << id.second;
         EXPECT_TRUE(codec.encodeTag(id.first, id.second).isEmpty());
+        EXPECT_TRUE(makeTagForId(LongId(id.first, id.second)).isEmpty());
     }
+    int32_t high = 0;
+    int32_t low = 0;
+    codec.decodeTag(String("#"), high, low);
+    EXPECT_EQ(LongId(high, low), LongId(0, 0)); // why the prefix alone is never written
+}
+
+TEST(TextPaths, TagsOfTheGamesCodecReadBackForATableOfIds) {
+    const PlayerTagCodec reader;
+    const LongId ids[] = {LongId(0, 0), LongId(255, 0), LongId(0, 1), LongId(1, 70), LongId(255, 0x7FFFFFFF),
+                          LongId(17, 123456789)};
+    for (const LongId& id : ids) {
+        const String tag = makeTagForId(id);
+        ASSERT_FALSE(tag.isEmpty());
+        EXPECT_TRUE(tag.startsWith(String("#"))) << tag.c_str();
+        EXPECT_TRUE(reader.isValidTag(tag)) << tag.c_str();
+        int32_t high = -1;
+        int32_t low = -1;
+        reader.decodeTag(tag, high, low);
+        EXPECT_EQ(LongId(high, low), id) << tag.c_str();
+    }
+    EXPECT_EQ(makeTagForId(LongId(0, 0)), String("#0")); // the prefix and the alphabet's first character
+    const LongId first(4, 4);
+    const LongId second(5, 5);
+    EXPECT_EQ(tagOfEitherId(&first, &second), makeTagForId(first));
+    EXPECT_EQ(tagOfEitherId(nullptr, &second), makeTagForId(second));
+    EXPECT_TRUE(tagOfEitherId(nullptr, nullptr).isEmpty());
+}
+
+TEST(TextPaths, EncodeBaseWritesAtMostTwelveDigits) {
+    const struct {
+        const char* alphabet;
+        int64_t value;
+        const char* digits;
+    } cases[] = {
+        {"01", 0, "0"},
+        {"01", 5, "101"},
+        {"0123456789", 1234, "1234"},
+        {"0123456789", 999999999999, "999999999999"},
+        {"0123456789", 1234567890123, "234567890123"}, // 13 digits: the 12 least significant
+        {"0123456789", -1, ""},
+        {"0", 5, ""}, // one character is no base
+        {"", 5, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(encodeBase(String(c.alphabet), c.value), String(c.digits)) << c.alphabet << " " << c.value;
+    }
+    // A value that needs more digits than a tag holds gives no tag.
+    EXPECT_FALSE(PlayerTagCodec(String("#"), String("01")).makeTag(LongId(0, 1 << 20)).has_value());
+    EXPECT_EQ(*PlayerTagCodec(String("T"), String("01")).makeTag(LongId(1, 1)), String("T100000001"));
 }
 
 } // namespace

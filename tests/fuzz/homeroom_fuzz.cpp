@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     if (context.teamRoom != nullptr) {
-        (void)context.roomLinkText();
+        (void)context.teamRoomTag();
         (void)context.teamRoom->getModeKind();
     }
     // Rooms and invitations pile up across inputs only within one run; start each input afresh now and then.

@@ -1,12 +1,17 @@
 // Game links over arbitrary bytes: parking never reads outside the text, parks only within the caps, and
-// parsing the same link twice parks the same requests.
+// parsing the same link twice parks the same requests. The same bytes as a tag another player sent: read
+// back, a tag that gives an id is written again as the same id; as a text put into a share link: the
+// escaped part holds only unreserved characters and '%' with two hex digits.
 #include <cstddef>
 #include <cstdint>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "app/PendingLinkRequests.h"
+#include "app/ShareLinks.h"
+#include "files/TextPaths.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ql::fuzz::quietLogging();
@@ -33,5 +38,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         requests.clearAll();
         requests.handled.clear();
     }
+    const ql::String text(input.c_str());
+    const ql::PlayerTagCodec codec;
+    int32_t high = -1;
+    int32_t low = -1;
+    codec.decodeTag(text, high, low);
+    if (high != -1 || low != -1) {
+        int32_t againHigh = -1;
+        int32_t againLow = -1;
+        codec.decodeTag(ql::makeTagForId(ql::LongId(high, low)), againHigh, againLow);
+        if (againHigh != high || againLow != low) {
+            std::abort();
+        }
+    }
+    const std::string escaped(ql::urlEscape(text).c_str());
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        const char c = escaped[i];
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_';
+        if (!plain && (c != '%' || i + 2 >= escaped.size() || !std::isxdigit(static_cast<unsigned char>(escaped[i + 1])) ||
+                       !std::isxdigit(static_cast<unsigned char>(escaped[i + 2])))) {
+            std::abort();
+        }
+        if (c == '%') {
+            i += 2;
+        }
+    }
+    (void)ql::makeCodeLink(text);
+    (void)ql::makeIdLink(nullptr, text);
     return 0;
 }

@@ -610,5 +610,36 @@ TEST_F(PopupManagerTest, ItemsFlyToTheHomesCounterOnlyWhenOneShows) {
     screen.removeAllChildren();
 }
 
+TEST_F(PopupManagerTest, TheHomesFlyingItemsGoAndOthersKeepTheirOrder) {
+    Shape counter;
+    ShapeItem item;
+    item.rect = {200, 10, 240, 30};
+    counter.setItems({item});
+    Sprite screen;
+    screen.addChild(&counter);
+    const QuadRect start{0, 0, 10, 10};
+    for (int kind : {1, 4, 2, 5, 3, 1}) {
+        ASSERT_NE(manager->addFlyingItemAt(start, kind, 1, &counter), nullptr) << kind;
+    }
+    EXPECT_EQ(manager->removeHomeFlyingItems(), 3);
+    ASSERT_EQ(manager->flyingItemCount(), 3);
+    EXPECT_EQ(manager->flyingItemAt(0)->getKind(), 1);
+    EXPECT_EQ(manager->flyingItemAt(1)->getKind(), 5);
+    EXPECT_EQ(manager->flyingItemAt(2)->getKind(), 1);
+    EXPECT_EQ(manager->removeHomeFlyingItems(), 0); // none of those kinds left: unchanged
+    EXPECT_EQ(manager->flyingItemCount(), 3);
+    manager->removeFlyingItems(-1);
+    screen.removeAllChildren();
+}
+
+TEST_F(PopupManagerTest, TheConnectionIndicatorShowsForThreeSecondsOrUntilHidden) {
+    manager->showConnectionIndicator();
+    EXPECT_TRUE(manager->isConnectionIndicatorVisible());
+    manager->hideConnectionIndicator();
+    EXPECT_FALSE(manager->isConnectionIndicatorVisible());
+    manager->hideConnectionIndicator(); // hidden already: nothing more
+    EXPECT_FALSE(manager->isConnectionIndicatorVisible());
+}
+
 } // namespace
 } // namespace ql::test
