@@ -830,7 +830,7 @@ std::optional<String> HomeUiContext::tagForId(const LongId& id) const {
     return linkBuilder != nullptr ? linkBuilder->makeTag(id) : std::nullopt;
 }
 
-String HomeUiContext::roomCodeText() const { return roomLinkText(); }
+String HomeUiContext::roomCodeText() const { return teamRoomTag().value_or(String()); }
 
 bool HomeUiContext::isSoloRoom(bool battleStatePresent) const {
     if (!battleStatePresent) {

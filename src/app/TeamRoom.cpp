@@ -195,7 +195,6 @@ std::unique_ptr<TeamRoom> TeamRoom::fromRecord(FieldRecord& record) {
         }
         member.activityState = roomInt(item.number("m1"));
         member.team = roomInt(item.number("m2"));
-        member.isReady = item.number("flag") != 0;
         member.characterRow = roomRow(item.number("rowA"));
         member.skinRow = roomRow(item.number("rowB"));
         member.itemRows = {roomRow(item.number("rowC")), roomRow(item.number("rowD"))};

@@ -84,7 +84,6 @@ public:
         String name;               // the display record's name
         int32_t activityState = 0; // the activity state the member last reported (its status: 1, 10)
         std::vector<int32_t> values; // the further numbers the room view shows
-        bool isReady = false;
         int32_t team = 0;
         const GameData* characterRow = nullptr;
         const GameData* skinRow = nullptr;

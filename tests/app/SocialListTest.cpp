@@ -140,7 +140,11 @@ TEST(SocialList, EntryScores) {
     EXPECT_EQ(entrySuggestionScore(e, context), -7);
     // A member or an invitee of the held room never becomes the suggestion.
     TeamRoom room;
-    room.members.push_back(TeamRoom::Member{false, LongId(0, 1), String("A"), 3, {}});
+    TeamRoom::Member member;
+    member.id = LongId(0, 1);
+    member.name = String("A");
+    member.activityState = 3;
+    room.members.push_back(member);
     context.room = &room;
     EXPECT_EQ(entrySuggestionScore(e, context), -10000);
 }
