@@ -107,18 +107,11 @@ void hideCloseButton(Popup& popup) {
     }
 }
 
-// An invitation into somebody else's room: button 1 accepts, 2 declines (each with the check box's state,
-// closing the popup), 3 ticks the box.
-class TeamInvitationPopup final : public QuestionPopup {
+// A room question: buttons 1 (ok), 2 (cancel) and 3 (the check box) reach press; a tap outside leaves it.
+class RoomQuestionPopup : public QuestionPopup {
 public:
-    TeamInvitationPopup(const TeamInvitation& invitation, bool teamLayout)
-        : QuestionPopup(String(teamLayout ? "Team invitation" : "Invitation"), messageFor(invitation, teamLayout), nullptr),
-          roomId(invitation.roomId), inviterHasNoId(hasNoId(invitation)), inviterName(invitation.getName()) {
-        showCheckBox(infoButton(), boxTicked);
-        hideCloseButton(*this);
-    }
+    using QuestionPopup::QuestionPopup;
     bool closesOnOutsideTap() const override { return false; }
-    int getPopupKind() const override { return HomeUiContext::kInvitationPopupKind; }
     bool handleOwnButton(Button* button) override {
         if (button == nullptr || isClosing()) {
             return false;
@@ -134,7 +127,21 @@ public:
         }
         return true;
     }
-    void press(int id) {
+    virtual void press(int id) = 0;
+};
+
+// An invitation into somebody else's room: button 1 accepts, 2 declines (each with the check box's state,
+// closing the popup), 3 ticks the box.
+class TeamInvitationPopup final : public RoomQuestionPopup {
+public:
+    TeamInvitationPopup(const TeamInvitation& invitation, bool teamLayout)
+        : RoomQuestionPopup(String(teamLayout ? "Team invitation" : "Invitation"), messageFor(invitation, teamLayout), nullptr),
+          roomId(invitation.roomId), inviterHasNoId(hasNoId(invitation)), inviterName(invitation.getName()) {
+        showCheckBox(infoButton(), boxTicked);
+        hideCloseButton(*this);
+    }
+    int getPopupKind() const override { return HomeUiContext::kInvitationPopupKind; }
+    void press(int id) override {
         switch (id) {
         case 1:
             sendInvitationAnswer(1, roomId, boxTicked);
@@ -177,32 +184,16 @@ public:
 // A player asks to join the player's room: button 1 accepts, 2 refuses (each once, with the check box's
 // state; the popup stays), 3 ticks the box. The popup closes once the room no longer holds the request
 // (with a text when it was withdrawn before an answer) or no room is held.
-class TeamJoinRequestPopup final : public QuestionPopup {
+class TeamJoinRequestPopup final : public RoomQuestionPopup {
 public:
     TeamJoinRequestPopup(const LongId& member, const TeamJoinRequest& request)
-        : QuestionPopup(String("Join request"), requesterName(request) + String(" asks to join your team"), nullptr),
+        : RoomQuestionPopup(String("Join request"), requesterName(request) + String(" asks to join your team"), nullptr),
           memberId(member), requesterId(request.requesterId) {
         showCheckBox(infoButton(), boxTicked);
         hideCloseButton(*this);
     }
-    bool closesOnOutsideTap() const override { return false; }
     int getPopupKind() const override { return HomeUiContext::kJoinRequestPopupKind; }
-    bool handleOwnButton(Button* button) override {
-        if (button == nullptr || isClosing()) {
-            return false;
-        }
-        if (button == okButton()) {
-            press(1);
-        } else if (button == cancelButton()) {
-            press(2);
-        } else if (button == infoButton()) {
-            press(3);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    void press(int id) {
+    void press(int id) override {
         if (answered) {
             return;
         }

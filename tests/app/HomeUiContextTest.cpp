@@ -666,14 +666,14 @@ TEST_F(HomeUiContextTest, AJoinRequestIsAnsweredOnceAndItsPopupFollowsTheRequest
     withdrawn.requests.clear();
     receive(roomMessage(withdrawn));
     popups.update(0.016f);
-    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_EQ(popups.findPopupByType(HomeUiContext::kJoinRequestPopupKind), nullptr) << "closing or gone";
     EXPECT_TRUE(floatingTexts().empty());
     // Withdrawn before an answer: closed with a text.
     popup = open();
     ASSERT_NE(popup, nullptr);
     receive(roomMessage(withdrawn));
     popups.update(0.016f);
-    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_EQ(popups.findPopupByType(HomeUiContext::kJoinRequestPopupKind), nullptr) << "closing or gone";
     EXPECT_EQ(floatingTexts(), (std::vector<std::string>{"The join request was withdrawn"}));
     // Leaving the room closes it silently.
     popups.update(5.0f);
@@ -681,7 +681,7 @@ TEST_F(HomeUiContextTest, AJoinRequestIsAnsweredOnceAndItsPopupFollowsTheRequest
     ASSERT_NE(popup, nullptr);
     context().onTeamRoomLeft(0);
     popups.update(0.016f);
-    EXPECT_TRUE(popup == nullptr || popup->isClosing() || popup->isClosed());
+    EXPECT_EQ(popups.findPopupByType(HomeUiContext::kJoinRequestPopupKind), nullptr) << "closing or gone";
 }
 
 TEST_F(HomeUiContextTest, APopupFoldsTheLazyPanelAway) {

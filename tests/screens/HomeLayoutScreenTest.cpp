@@ -310,6 +310,38 @@ TEST_F(HomeLayoutScreenTest, TheFadingWidgetFollowsTheFadeValue) {
     }
 }
 
+// Under a popup that covers the home (a modal one, or one of kinds 62, 67, 68 open) the fade value falls;
+// under a popup that does not, it rises again.
+class NonModalPopup final : public Popup {
+public:
+    NonModalPopup() : Popup(25) {}
+    bool isModal() const override { return false; }
+};
+
+TEST_F(HomeLayoutScreenTest, TheFadeFallsUnderACoveringPopupAndRisesUnderOneThatIsNot) {
+    const struct {
+        bool modal;
+        bool kind62Below;
+        bool falls;
+    } cases[] = {{true, false, true}, {false, false, false}, {false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "modal " << c.modal << " 62 below " << c.kind62Below);
+        if (c.kind62Below) {
+            ASSERT_TRUE(popups->showPopup(std::make_unique<KindProbePopup>(62)));
+        }
+        ASSERT_TRUE(popups->showPopup(c.modal ? std::unique_ptr<Popup>(std::make_unique<KindProbePopup>(25))
+                                              : std::unique_ptr<Popup>(std::make_unique<NonModalPopup>())));
+        screen->update(0.05f); // from the full value
+        const float after = screen->fadeValue();
+        EXPECT_EQ(after < 1.0f, c.falls) << after;
+        closePopups();
+        for (int i = 0; i < 10; ++i) {
+            frame(0.05f);
+        }
+        ASSERT_EQ(screen->fadeValue(), 1.0f);
+    }
+}
+
 // The level and info text buttons show one text bubble (id 1026) at the button and no popup; the press
 // leaves the home as it was.
 TEST_F(HomeLayoutScreenTest, TheLevelAndInfoTextButtonsShowATextBubble) {

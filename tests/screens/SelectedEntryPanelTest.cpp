@@ -143,6 +143,33 @@ TEST_F(SelectedEntryPanelTest, ARoomSelectsItsEntryAndAGuestSeesTheGuestLabel) {
     EXPECT_TRUE(screen->findRoleButton(kHomePlayButton)->isVisible()) << "the play buttons keep their rules";
 }
 
+// In a room of several members the play title tells whether the local member is ready; alone and leading,
+// it is the plain play text.
+TEST_F(SelectedEntryPanelTest, TheRoomsPlayTitleFollowsTheLocalMembersReadyFlag) {
+    add(1);
+    TeamRoom room;
+    room.members.resize(2);
+    room.members[0].isLeader = true;
+    room.members[0].id = LongId(3, 99);
+    room.members[1].id = kMe;
+    const struct {
+        int members;
+        bool ready;
+        const char* title;
+    } cases[] = {{2, false, SelectedEntryPanel::kNotReadyTextKey},
+                 {2, true, SelectedEntryPanel::kReadyTextKey},
+                 {1, false, SelectedEntryPanel::kPlayTextKey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.members << " ready " << c.ready);
+        room.members.resize(static_cast<size_t>(c.members));
+        if (c.members == 2) {
+            room.members[1].isReady = c.ready;
+        }
+        panel().refresh(source(&room));
+        EXPECT_STREQ(panel().playTitle().c_str(), c.title);
+    }
+}
+
 // The selected entry is kept by its id: when the home replaces its entries the screen answers the new one
 // of that id (or none), never the entry that went.
 TEST_F(SelectedEntryPanelTest, TheSelectedEntryFollowsTheModelsEntriesOfItsId) {
@@ -207,6 +234,9 @@ TEST_F(SelectedEntryPanelTest, ThePanelShowsTheEntrysNameKindAndButtons) {
         EXPECT_STREQ(panelText(kHomeEntryNameText)->getText().c_str(), panel().name().c_str());
         if (c.iconShown) {
             EXPECT_NE(std::string(panelText(kHomeEntryCountText)->getText().c_str()).find("42"), std::string::npos);
+        }
+        if (c.id == 18) { // without a record name: the stored card text, never a kind's key
+            EXPECT_STREQ(panelText(kHomeEntryKindText)->getText().c_str(), SelectedEntryPanel::kCardEntryName);
         }
     }
 }

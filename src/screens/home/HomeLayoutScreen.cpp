@@ -1129,14 +1129,18 @@ void HomeLayoutScreen::updateFade(float dt) {
         fade_ = 1.0f;
         return;
     }
+    // Covered: a popup of kind 62, 67 or 68 or the entry list is open, or the top popup blocks.
     const Popup* entryList = popups->findPopupByType(kEntryListKind);
-    bool fadeOut = true;
+    const bool covered = entryList != nullptr || top->isModal() || popups->findPopupByType(62) != nullptr ||
+                         popups->findPopupByType(67) != nullptr || popups->findPopupByType(68) != nullptr;
+    bool fadeOut = covered;
     if (entryList != nullptr && entryList == top) {
         liftCornerClip(true);
-        fadeOut = popups->getFlyingCount(2) == 0;
+        fadeOut = covered && popups->getFlyingCount(2) == 0;
     } else if (entryList != nullptr) {
         fade_ = 0.0f;
         liftCornerClip(false);
+        fadeOut = true;
     }
     fade_ = std::clamp(fadeOut ? fade_ - step : fade_ + step, 0.0f, 1.0f);
 }

@@ -15,6 +15,7 @@
 #include "data/rows/Table48Data.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "ui/Button.h"
@@ -75,7 +76,10 @@ TextField* entryPanelField(MovieClip* holder, int role) {
 
 } // namespace
 
-String entryKindText(int32_t entryId, int32_t kindValue) {
+String entryKindText(int32_t entryId, int32_t kindValue, const String& recordName) {
+    if (entryId == 18) {
+        return !recordName.isEmpty() ? recordName : entryPanelText(SelectedEntryPanel::kCardEntryName);
+    }
     if (entryId == 14 || entryId == 15) {
         return entryPanelText(entryId == 14 ? SelectedEntryPanel::kFirstEventKindText
                                           : SelectedEntryPanel::kSecondEventKindText);
@@ -139,8 +143,9 @@ void SelectedEntryPanel::chooseEntry(const SelectedEntrySource& source, bool& su
         chosen = room.serverEventValue != 0 ? room.serverEventValue : 1;
         entry_ = roomInStateOne_ || model == nullptr ? nullptr : model->findProfileEntry(chosen);
         const bool alone = room.members.size() == 1 && room.findLeader() != nullptr;
-        // The room's members do not carry a ready flag: the local member counts as not ready.
-        playTitle_ = entryPanelText(alone ? kPlayTextKey : kNotReadyTextKey);
+        playTitle_ = entryPanelText(alone                                             ? kPlayTextKey
+                                    : isOwnMemberReady(&room, source.localPlayer) ? kReadyTextKey
+                                                                                  : kNotReadyTextKey);
         suppressPlay = false;
     } else {
         int32_t wanted = stored < 1 ? 1 : stored;
@@ -290,7 +295,7 @@ void SelectedEntryPanel::apply(const SelectedEntrySource& source) {
     // 9. The kind text (a guest's text stays).
     if (!guest_) {
         if (TextField* kindText = entryPanelField(panel, kHomeEntryKindText)) {
-            kindText->setText(entryKindText(id, kindValue_));
+            kindText->setText(entryKindText(id, kindValue_, entry_ != nullptr ? entry_->title : String()));
         }
     }
     // 11. The name and its colour.

@@ -99,7 +99,7 @@ private:
     bool refreshed_ = false;
 };
 
-// The selector texts of a kind value.
-String entryKindText(int32_t entryId, int32_t kindValue);
+// The selector text of an entry's kind value; entry 18 shows its record's name (or the stored card text).
+String entryKindText(int32_t entryId, int32_t kindValue, const String& recordName = String());
 
 } // namespace ql
