@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "app/CodedBreadcrumbs.h"
 #include "app/DebugOptions.h"
@@ -386,9 +387,10 @@ MovieClip* HomeLayoutScreen::findPartChild(const char* name) const {
 }
 
 Button* HomeLayoutScreen::findButton(const char* name) const {
-    const String wanted(name);
+    // Compared as views: the frame's lookups make no text.
+    const std::string_view wanted(name != nullptr ? name : "");
     for (Button* button : buttonList_) {
-        if (button->getName() == wanted) {
+        if (button->getName().view() == wanted) {
             return button;
         }
     }
@@ -396,9 +398,9 @@ Button* HomeLayoutScreen::findButton(const char* name) const {
 }
 
 Button* HomeLayoutScreen::findButtonIn(const char* name, const MovieClip* clip) const {
-    const String wanted(name);
+    const std::string_view wanted(name != nullptr ? name : "");
     for (Button* button : buttonList_) {
-        if (button->getName() == wanted && button->getParent() == clip) {
+        if (button->getName().view() == wanted && button->getParent() == clip) {
             return button;
         }
     }
