@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -713,10 +714,14 @@ TEST_F(UiTestFixture, AWaitForAMissingButtonFailsAfterTheSameGameTimeAtAnyFrameR
         EXPECT_EQ(outcome.count(test_log::kFailed), 2) << rate.frameMs; // not shown, so it takes no touches
     }
     // Two time-outs of 400 ms of game time each, at either rate: at most one poll more for each (the find's
-    // main-thread call and its 20 ms step, then the 50 ms wait: four frames at most, or 50 ms of them).
+    // main-thread call and its 20 ms step, then the 50 ms wait: four frames at most, or 50 ms of them), and
+    // what the script thread waits for the processor on a loaded machine (50 ms a wait, more in the
+    // sanitizer runs, which scale their times).
+    const char* scaleText = std::getenv("QL_TEST_TIME_SCALE");
+    const int scale = scaleText != nullptr ? std::max(1, std::atoi(scaleText)) : 1;
     for (const Rate& rate : rates) {
         EXPECT_GE(rate.gameMs, 2 * 400) << rate.frameMs;
-        EXPECT_LE(rate.gameMs, 2 * (400 + std::max(50, 4 * rate.frameMs) + rate.frameMs)) << rate.frameMs;
+        EXPECT_LE(rate.gameMs, 2 * (400 + scale * (std::max(50, 4 * rate.frameMs) + rate.frameMs + 50))) << rate.frameMs;
     }
     EXPECT_GT(rates[1].frames, 3 * rates[0].frames); // many more frames for the same time
 }
