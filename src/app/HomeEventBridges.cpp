@@ -3,6 +3,8 @@
 #include "app/LogicListener.h"
 #include "data/RewardEntry.h"
 #include "home/HomeCommands.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -103,6 +105,14 @@ void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot
             // The server's text for the linked context: the home shows it as its notice.
             if (value == ServerProgressTextCommand::kType) {
                 slot.getListener().showLinkedNotice();
+            }
+            // The server set configuration flag 7: the open room popup's first option was confirmed.
+            if (value == ServerProgressFlag7Command::kType) {
+                if (PopupManager* popups = PopupManager::findInstance()) {
+                    if (Popup* room = popups->findOpenPopupType32()) {
+                        room->onServerValue(7, String());
+                    }
+                }
             }
             break;
         case ProgressChange::kConversion:

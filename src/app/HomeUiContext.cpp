@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ClientSession.h"
+#include "app/EntryRequests.h"
 #include "app/GameInstance.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
@@ -12,6 +13,7 @@
 #include "app/ModeManager.h"
 #include "app/ShareLinks.h"
 #include "app/TeamDraftPopup.h"
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/KeychainFlags.h"
 #include "home/HomeCommands.h"
@@ -764,6 +766,37 @@ bool HomeUiContext::requestLinkShare() {
     }
     linkSharePending = true;
     return true;
+}
+
+bool HomeUiContext::requestRoomAction(bool allowAlone) {
+    const RoomActionState state = roomActionState(*this);
+    if (state.code == RoomActionState::kFull) {
+        roomFloatingText(localizedTextOr("team_room.full", "The team is full"));
+        return false;
+    }
+    if (state.code == RoomActionState::kBusy) {
+        roomFloatingText(localizedTextOr("team_room.busy", "Your team is on its way"));
+        return false;
+    }
+    if (state.code != RoomActionState::kFree && !(allowAlone && state.code == RoomActionState::kAlone)) {
+        return false;
+    }
+    if (roomReplyReceived) {
+        createRequestPending = true;
+        roomReplyReceived = false;
+    }
+    return true;
+}
+
+bool HomeUiContext::requestRoomCreation(int32_t entryId, int32_t entryKind) {
+    auto message = makeCatalogueMessage(14350);
+    if (message != nullptr) {
+        message->fields().setNumber("entryId", entryId);
+        message->fields().setNumber("entryKind", entryKind);
+        message->fields().setNumber("requestKind", 0);
+        message->fields().setNumber("flag", 0);
+    }
+    return roomSend(std::move(message));
 }
 
 // ---- small operations ----

@@ -81,6 +81,13 @@ public:
     bool leaveParty();
     bool inviteExternalContact(const LongId& contact);
     bool requestLinkShare();
+    // A room action asked for by the player: the room action state decides. A free state (and a player
+    // alone, with `allowAlone`) sets the pending-request flags as an invitation does; a full room and a
+    // request under way are refused with a floating text; any other state is refused silently. True
+    // when the flags were set.
+    bool requestRoomAction(bool allowAlone = false);
+    // Asks the server for a room for the entry (14350 with its id and kind; -1 and -1: the server picks).
+    bool requestRoomCreation(int32_t entryId, int32_t entryKind);
 
     // ---- small operations ----
     void rebaselineAnnouncedMembers();

@@ -18,6 +18,11 @@ bool isExtraKind(int32_t kind) { return kind == 8 || kind == 10 || kind == 11; }
 
 } // namespace
 
+bool modeAllowsStart(int32_t modeId) {
+    const int64_t bit = static_cast<int64_t>(modeId) - 6;
+    return bit < 0 || bit > 22 || (0x3BFCFCu >> bit & 1u) != 0;
+}
+
 bool isTeamMode(int32_t modeId) {
     const int64_t bit = static_cast<int64_t>(modeId) - 6;
     return bit >= 0 && bit <= 22 && (0x440301u >> bit & 1u) != 0;

@@ -31,6 +31,8 @@ struct NotifySwitches {
 // Mode ids 6, 14, 15, 24 and 28.
 bool isTeamMode(int32_t modeId);
 bool isDuoMode(int32_t modeId);
+// Whether an entry of the mode may start a room's battle: every mode but 6, 7, 14, 15, 24 and 28.
+bool modeAllowsStart(int32_t modeId);
 // 5 for kind 2, 11 for 10, 15 for 14, else -1.
 int32_t pairedEntryKind(int32_t kind);
 // The kind of the first entry of the mode id; 4 when none has it.

@@ -18,8 +18,12 @@ TEST(EntryQueriesTest, TeamAndDuoModesAndPairedKinds) {
         const bool team = mode == 6 || mode == 14 || mode == 15 || mode == 24 || mode == 28;
         EXPECT_EQ(isTeamMode(mode), team) << mode;
         EXPECT_EQ(isDuoMode(mode), mode == 9) << mode;
+        // The team modes and 7 start no room battle.
+        EXPECT_EQ(modeAllowsStart(mode), !team && mode != 7) << mode;
     }
     EXPECT_FALSE(isTeamMode(-2147483647 - 1));
+    EXPECT_TRUE(modeAllowsStart(-2147483647 - 1));
+    EXPECT_TRUE(modeAllowsStart(2147483647));
     const struct {
         int32_t kind, paired;
     } pairs[] = {{2, 5}, {10, 11}, {14, 15}, {5, -1}, {0, -1}, {15, -1}};

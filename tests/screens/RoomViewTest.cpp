@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "CurrentHome.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreen.h"
+#include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
 #include "app/TeamRoom.h"
 #include "net/MessageManager.h"
+#include "data/GameData.h"
+#include "home/HomeCommands.h"
+#include "home/HomeModel.h"
 #include "app/HomeUiContext.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/RoomPopup.h"
@@ -337,28 +344,89 @@ TEST_F(RoomViewTest, TheLeadersTapOnAnEmptyPlaceOpensTheRoomPopupForItsTeam) {
     EXPECT_TRUE(shown.sentRequests().empty());
 }
 
-// The room popup without a room: the create button asks for one room only, the join button opens the
-// code entry, toggle A keeps its state until the server confirms it.
-TEST_F(RoomViewTest, TheRoomPopupAsksForOneRoomAndToggleAWaitsForItsConfirmation) {
+// A home screen whose selected entry the test sets.
+class SelectingHomeScreen final : public HomeScreen {
+public:
+    const ProfileEntry* selectedEntry() const override { return entry; }
+    const ProfileEntry* entry = nullptr;
+};
+
+// The create button asks for one room, for the home screen's selected entry when its mode may start one.
+TEST_F(RoomViewTest, TheRoomPopupAsksForOneRoomForTheSelectedEntry) {
+    ASSERT_NE(home->controller(), nullptr);
+    auto screen = std::make_unique<SelectingHomeScreen>();
+    SelectingHomeScreen* selecting = screen.get();
+    std::unique_ptr<HomeScreen> kept = std::exchange(home->controller()->homeScreen, std::move(screen));
+    ProfileEntry startable(3);
+    startable.storedKind = 9;
+    ProfileEntry teamMode(4);
+    teamMode.storedKind = 6;
+    const struct {
+        const ProfileEntry* entry;
+        const char* fields;
+    } cases[] = {{&startable, "entryId=3, entryKind=9"}, {&teamMode, "entryId=-1, entryKind=-1"},
+                 {nullptr, "entryId=-1, entryKind=-1"}};
+    for (const auto& c : cases) {
+        HomeUiContext::deleteInstance();
+        HomeUiContext& context = HomeUiContext::getInstance();
+        selecting->entry = c.entry;
+        RoomPopup popup(0, 0, 0);
+        ASSERT_NE(popup.createRoomButton(), nullptr);
+        popup.onButtonPressed(*popup.createRoomButton());
+        popup.onButtonPressed(*popup.createRoomButton());
+        EXPECT_EQ(context.sentTypes, (std::vector<int32_t>{14350}));
+        EXPECT_NE(std::string(context.lastSentFields.view()).find(c.fields), std::string::npos)
+            << context.lastSentFields.c_str();
+        EXPECT_TRUE(popup.createRoomUsed());
+    }
+    home->controller()->homeScreen = std::move(kept);
+    HomeUiContext::deleteInstance();
+}
+
+// The options button asks for a room action only when the room action state allows it: nothing goes to
+// the server from the press itself.
+TEST_F(RoomViewTest, TheRoomPopupsOptionsButtonFollowsTheRoomActionState) {
+    const struct {
+        bool busy;
+        bool fullRoom;
+        bool asked;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        HomeUiContext::deleteInstance();
+        HomeUiContext& context = HomeUiContext::getInstance();
+        context.createRequestPending = c.busy;
+        if (c.fullRoom) {
+            context.teamRoom = makeRoom(0, 3, {{kRoomPlayer, 0, true}, {kRoomMate, 0}});
+            context.teamRoom->maxMembers = 2;
+        }
+        RoomPopup popup(0, 0, 0);
+        ASSERT_NE(popup.optionsButton(), nullptr);
+        popup.onButtonPressed(*popup.optionsButton());
+        EXPECT_EQ(context.createRequestPending, c.busy || c.asked);
+        EXPECT_EQ(context.roomReplyReceived, !c.asked);
+        EXPECT_TRUE(context.sentTypes.empty());
+    }
+    HomeUiContext::deleteInstance();
+}
+
+// Toggle A keeps its shown state until the server sets configuration flag 7; the open popup then shows it.
+TEST_F(RoomViewTest, TheServersFlagSevenConfirmsTheOpenRoomPopupsToggleA) {
     HomeUiContext::deleteInstance();
     HomeUiContext& context = HomeUiContext::getInstance();
-    RoomPopup popup(0, 0, 0);
-    ASSERT_NE(popup.createRoomButton(), nullptr);
+    auto made = std::make_unique<RoomPopup>(0, 0, 0);
+    RoomPopup& popup = *made;
+    popups->showPopup(std::move(made), true, true);
+    ASSERT_EQ(popups->findOpenPopupType32(), &popup);
     ASSERT_NE(popup.toggle(0), nullptr);
-    popup.onButtonPressed(*popup.createRoomButton());
-    EXPECT_TRUE(context.createRequestPending);
-    context.createRequestPending = false;
-    popup.onButtonPressed(*popup.createRoomButton());
-    EXPECT_FALSE(context.createRequestPending);
-    EXPECT_TRUE(popup.createRoomUsed());
-
     popup.update(0.016f);
     const int shown = popup.toggle(0)->getCurrentState();
     popup.onButtonPressed(*popup.toggle(0));
     EXPECT_TRUE(popup.toggleAPending());
     popup.update(0.016f);
     EXPECT_EQ(popup.toggle(0)->getCurrentState(), shown);
-    popup.onToggleAConfirmed();
+    home->progressRecord().notifyCommand(ServerProgressTextCommand::kType, 0); // another command: still waiting
+    EXPECT_TRUE(popup.toggleAPending());
+    home->progressRecord().notifyCommand(ServerProgressFlag7Command::kType, 1);
     EXPECT_FALSE(popup.toggleAPending());
 
     // Toggle C is the solo option: refused while the room is shared (a kind-1 room).
@@ -366,7 +434,37 @@ TEST_F(RoomViewTest, TheRoomPopupAsksForOneRoomAndToggleAWaitsForItsConfirmation
     EXPECT_FALSE(RoomPopup::toggleCOption());
     context.teamRoom.reset();
     EXPECT_TRUE(RoomPopup::toggleCOption());
+    popups->closeAll();
     HomeUiContext::deleteInstance();
+}
+
+// A member's side card is for the member's character and the entry: the same entry under another
+// character is another card.
+TEST_F(RoomViewTest, ASideCardIsForTheMembersCharacter) {
+    GameData entry(nullptr);
+    GameData first(nullptr);
+    GameData second(nullptr);
+    auto room = makeRoom(1, 3, {{kRoomPlayer, 0, true}, {kRoomMate, 0}});
+    room->showSideCards = true;
+    for (TeamRoom::Member& member : room->members) {
+        member.sideEntries[0] = &entry;
+    }
+    room->members[0].characterRow = &first;
+    room->members[1].characterRow = &second;
+    RoomView& shown = show(*room);
+    const std::vector<RoomMemberSlot*>& slots = shown.slots();
+    ASSERT_NE(slots[0]->sideCard(0), nullptr);
+    ASSERT_NE(slots[1]->sideCard(0), nullptr);
+    EXPECT_EQ(slots[0]->sideCard(0)->character(), &first);
+    EXPECT_EQ(slots[1]->sideCard(0)->character(), &second);
+    EXPECT_EQ(slots[0]->sideCard(0)->row(), &entry);
+    EXPECT_EQ(slots[0]->sideCard(1), nullptr);
+
+    room->members[0].characterRow = &second;
+    shown.setRoom(*room);
+    ASSERT_NE(slots[0]->sideCard(0), nullptr);
+    EXPECT_EQ(slots[0]->sideCard(0)->character(), &second);
+    view.reset();
 }
 
 } // namespace

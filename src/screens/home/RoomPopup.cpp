@@ -1,12 +1,16 @@
 #include "screens/home/RoomPopup.h"
 
+#include "app/EntryRequests.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreen.h"
 #include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "app/ScreenRequests.h"
 #include "core/LocalizedText.h"
 #include "home/HomeCommands.h"
+#include "home/EntryQueries.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "screens/SampleScreenClips.h"
@@ -144,6 +148,12 @@ void RoomPopup::onToggleAConfirmed() {
     toggleAPending_ = false;
 }
 
+void RoomPopup::onServerValue(int64_t value, const String&) {
+    if (value == kToggleAValue) {
+        onToggleAConfirmed();
+    }
+}
+
 void RoomPopup::notice(const char* key, const char* fallback) {
     lastNotice_ = String(key);
     if (PopupManager* popups = PopupManager::findInstance()) {
@@ -189,7 +199,11 @@ void RoomPopup::onButtonPressed(Button& button) {
     }
     if (&button == createRoomButton_) {
         if (context.teamRoom == nullptr && !createRoomUsed_) {
-            context.createRequestPending = true;
+            // The room is for the home screen's selected entry when its mode may start one.
+            const HomeScreen* screen = runningHomeScreen();
+            const ProfileEntry* entry = screen != nullptr ? screen->selectedEntry() : nullptr;
+            const bool startable = entry != nullptr && modeAllowsStart(entry->getKind());
+            context.requestRoomCreation(startable ? entry->getId() : -1, startable ? entry->getKind() : -1);
             createRoomUsed_ = true;
         }
         return;
@@ -201,8 +215,7 @@ void RoomPopup::onButtonPressed(Button& button) {
         return;
     }
     if (&button == optionsButton_) {
-        // The room's options go to the server as the context's pending request.
-        context.createRequestPending = true;
+        context.requestRoomAction();
         return;
     }
     if (&button == toggles_[0]) {

@@ -36,6 +36,8 @@ public:
     bool focusListEntry(int kind);
     // The server confirmed toggle A: it shows the configuration value again.
     void onToggleAConfirmed();
+    // The server set a configuration flag (its id): flag 7 confirms toggle A.
+    void onServerValue(int64_t value, const String& text) override;
     // The solo option: refused (a floating text) while the room is shared; else command 544 with the
     // negation of configuration value 21. True when the command was given.
     static bool toggleCOption();

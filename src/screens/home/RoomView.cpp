@@ -71,7 +71,8 @@ MovieClip* asClip(DisplayObject* object) {
 
 // ---- the cards ----
 
-ItemSlotCard::ItemSlotCard(int kind, const GameData* row, int side) : kind_(kind), row_(row), side_(side) {
+ItemSlotCard::ItemSlotCard(int kind, const GameData* row, int side, const GameData* character)
+    : kind_(kind), row_(row), side_(side), character_(character) {
     setName(String(room_view::kCardExport));
     attachClip(loadClipInitNamed(String(room_view::kClipFile), String(room_view::kCardExport)));
     if (row_ != nullptr) {
@@ -313,11 +314,12 @@ void RoomMemberSlot::setSideCard(int side, const GameData* entry) {
         dropCard(card);
         return;
     }
-    if (card != nullptr && card->row() == entry) {
+    const GameData* character = member_ != nullptr ? member_->characterRow : nullptr;
+    if (card != nullptr && card->row() == entry && card->character() == character) {
         return;
     }
     dropCard(card);
-    replaceCard(card, std::make_unique<ItemSlotCard>(ItemSlotCard::kSlotKind, entry, side),
+    replaceCard(card, std::make_unique<ItemSlotCard>(ItemSlotCard::kSlotKind, entry, side, character),
                 roomName(side == 0 ? kRoomSlotSidePlaceA : kRoomSlotSidePlaceB));
 }
 

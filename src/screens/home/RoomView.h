@@ -33,9 +33,11 @@ struct TouchEvent;
 class ItemSlotCard final : public GameButton {
 public:
     static constexpr int kSlotKind = 3;
-    ItemSlotCard(int kind, const GameData* row, int side);
+    // A side card is for a character: the entry as that character has it (null: an item card).
+    ItemSlotCard(int kind, const GameData* row, int side, const GameData* character = nullptr);
     int kind() const { return kind_; }
     const GameData* row() const { return row_; }
+    const GameData* character() const { return character_; }
     int side() const { return side_; }
     // Puts the card at the place's position in `parent` (hidden place: the card still goes there).
     void placeAt(MovieClip& parent, const char* placeName);
@@ -46,6 +48,7 @@ private:
     int kind_;
     const GameData* row_;
     int side_;
+    const GameData* character_;
     bool started_ = false;
 };
 
