@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "AppFixtures.h"
 #include "CurrentHome.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
@@ -315,6 +316,61 @@ TEST_F(HomeScreenInTheHomeTest, TheEntryListOpensOnlyWhenItsSwitchProgressAndRoo
         model->configValues.erase(model->configValues.begin());
         HomeUiContext::getInstance().teamRoom.reset();
     }
+}
+
+// The play button against the test peer on 127.0.0.1: outside a room the battle start request; in a room
+// the player's member toggles its ready flag while alone in it or one a side, and a team room of mode 14
+// with others in it only gets a floating text.
+class HomePlayButtonPeerTest : public HomeScreenInTheHomeTest, protected test::PeerSession {
+protected:
+    void SetUp() override {
+        HomeScreenInTheHomeTest::SetUp();
+        openPeerSession();
+    }
+    void TearDown() override {
+        HomeUiContext::getInstance().teamRoom.reset();
+        closePeerSession();
+        HomeScreenInTheHomeTest::TearDown();
+    }
+};
+
+TEST_F(HomePlayButtonPeerTest, PlayStartsABattleOutsideARoomAndTogglesReadyInOne) {
+    HomeLayoutScreen& screen = enterHome();
+    MessageManager::setGlobal(&manager);
+    Button* play = screen.findRoleButton(kHomePlayButton);
+    ASSERT_NE(play, nullptr);
+    screen.onButtonPressed(*play);
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.battleStartRequests.empty(); }, 3000));
+    const struct {
+        int members;
+        bool ready;
+        int32_t mode;
+        int sent; // the ready flag asked for; -1: none, a floating text
+    } cases[] = {{1, false, 14, 1}, {1, true, 14, 0}, {2, true, 3, 0}, {2, false, 14, -1}};
+    size_t expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.members << " ready " << c.ready << " mode " << c.mode);
+        auto room = std::make_unique<TeamRoom>();
+        room->modeValue = c.mode;
+        for (int i = 0; i < c.members; ++i) {
+            TeamRoom::Member member;
+            member.id = i == 0 ? kPlayer : LongId(8, i);
+            member.isReady = i == 0 && c.ready;
+            room->members.push_back(member);
+        }
+        HomeUiContext::getInstance().teamRoom = std::move(room);
+        popups->updateFloatingTexts(100.0f);
+        screen.onButtonPressed(*play);
+        EXPECT_EQ(popups->liveFloatingTexts(), c.sent < 0 ? 1 : 0);
+        if (c.sent >= 0) {
+            ++expected;
+            ASSERT_TRUE(peer.waitFor([expected](const PeerStats& s) { return s.startRequests.size() >= expected; }, 3000));
+            EXPECT_EQ(peer.stats().startRequests.back(), c.sent);
+        }
+    }
+    EXPECT_EQ(peer.stats().startRequests.size(), expected);
+    EXPECT_EQ(peer.stats().battleStartRequests.size(), 1u) << "a room never starts a battle from the button";
+    MessageManager::setGlobal(nullptr);
 }
 
 // A notice request made before the home is taken by the next screen: its first update adds the notice

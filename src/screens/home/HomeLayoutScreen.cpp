@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
+#include "app/BattleStart.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/DebugOptions.h"
 #include "app/HomeMode.h"
@@ -95,6 +97,7 @@ constexpr const char kEntryListProgressKey[] = "home.entry_list_progress";
 constexpr const char kEntryListReadyKey[] = "home.entry_list_ready";
 constexpr const char kEntryListRoomKey[] = "home.entry_list_room";
 constexpr const char kEntryListClosedKey[] = "home.entry_list_closed";
+constexpr const char kPlayTeamRoomKey[] = "home.play_team_room";
 constexpr const char kOwnMemberMissingKey[] = "home.own_member_missing";
 constexpr const char kEntryListLeaderKey[] = "home.entry_list_room_leader";
 constexpr const char kEntryListMemberKey[] = "home.entry_list_room_member";
@@ -986,7 +989,7 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         return showMadePopup(createConnectionPopup(nullptr, String(), -1), false, true);
     }
     if (is(button, kHomePlayButton) || is(button, kHomeAltPlayButton)) {
-        return false; // the battle start belongs to the home's start requests
+        return onPlayPressed();
     }
     if (is(button, kHomeEntrySelectorButton)) {
         return openEntryListAt(-1);
@@ -1083,6 +1086,40 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
             text = localizedTextOr(key, "Level");
         }
         return showTextPopupUntitled(text, &button, kInfoBubbleAlign, kInfoBubbleId, 0, false, false, 0.0f) != nullptr;
+    }
+    return false;
+}
+
+bool HomeLayoutScreen::onPlayPressed() {
+    const HomeMode* home = runningHomeMode();
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    const TeamRoom* room = rooms != nullptr ? rooms->teamRoom.get() : nullptr;
+    const ProfileEntry* entry = selectedEntry();
+    if (room == nullptr) {
+        // Outside a room: the battle of the selected entry (start mode 1), else a matched one (4).
+        std::optional<BattleStartEntry> selected;
+        if (entry != nullptr) {
+            selected = BattleStartEntry{entry->getId(), entry->getKind()};
+        }
+        return pressHomeBattleButton(currentHomeModel(), {}, selected) != 0;
+    }
+    // In a room the player alone, or one a side outside mode 14, toggles the ready flag of its member.
+    PopupManager* popups = PopupManager::findInstance();
+    if ((room->modeId() != 14 && teamSize() < 2) || room->members.size() == 1) {
+        const TeamRoom::Member* own = home != nullptr ? findOwnRoomMember(room, home->playerId()) : nullptr;
+        if (own == nullptr) {
+            return false;
+        }
+        auto message = makeCatalogueMessage(14355);
+        MessageManager* messages = MessageManager::global();
+        if (message == nullptr || messages == nullptr) {
+            return false;
+        }
+        message->fields().setNumber("ready", own->isReady ? 0 : 1);
+        return messages->sendMessage(MessagePtr(message.release()));
+    }
+    if (popups != nullptr) {
+        popups->showFloatingText(localizedTextOr(kPlayTeamRoomKey, "The room starts when its teams are ready"));
     }
     return false;
 }
