@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "AppFixtures.h"
 #include "TestPopupManager.h"
+#include "app/HomeUiContext.h"
+#include "app/TeamRoom.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/QLIDManager.h"
 #include "render/BatchRenderer.h"
@@ -17,6 +20,7 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/HomePanelSet.h"
+#include "screens/home/RoomView.h"
 #include "screens/home/SelectedEntryPanel.h"
 #include "app/SoundManager.h"
 #include "home/HomeModel.h"
@@ -143,7 +147,12 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
             frame();
         }
         tapCentre(button(c.role));
-        EXPECT_EQ(screen->pressesSeen(), before + 1) << "the tap reached the screen's dispatch";
+        // The side bar's buttons answer to their entries; every other one to the screen's dispatch.
+        bool onSideBar = false;
+        for (const SideBarEntry& entry : screen->sideBar()) {
+            onSideBar = onSideBar || entry.button == &button(c.role);
+        }
+        EXPECT_EQ(screen->pressesSeen(), before + (onSideBar ? 0 : 1)) << "side bar " << onSideBar;
         EXPECT_EQ(screen->lastOpenedKind(), c.kind);
         ASSERT_NE(popups->getTopPopup(), nullptr);
         EXPECT_EQ(popups->getTopPopup()->getKind(), c.kind);
@@ -214,8 +223,18 @@ TEST_F(HomeLayoutScreenTest, APopupAlreadyOpenIsNotOpenedAgainAndABuriedRoomPopu
     EXPECT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kRoomPopupKind) << "buried: closed and opened again";
     EXPECT_EQ(popups->getTopPopup()->getKind(), HomeLayoutScreen::kRoomPopupKind);
     closePopups();
-    // The group banner is a button of its own and opens the room popup too.
+    // The group banner leaves a buried room popup where it is.
     ASSERT_NE(screen->bannerButton(), nullptr);
+    screen->onButtonPressed(button(kHomeRoomButton));
+    Popup* buried = popups->findPopupByType(HomeLayoutScreen::kRoomPopupKind);
+    ASSERT_NE(buried, nullptr);
+    ASSERT_TRUE(popups->showPopup(std::make_unique<KindProbePopup>(500)));
+    screen->onButtonPressed(*screen->bannerButton());
+    EXPECT_EQ(screen->lastOpenedKind(), -1);
+    EXPECT_EQ(popups->findPopupByType(HomeLayoutScreen::kRoomPopupKind), buried);
+    EXPECT_EQ(popups->getTopPopup()->getKind(), 500);
+    closePopups();
+    // Without one it opens the room popup.
     tapCentre(*screen->bannerButton());
     EXPECT_EQ(screen->lastOpenedKind(), HomeLayoutScreen::kRoomPopupKind);
     EXPECT_FALSE(screen->getBannerAnchor(false)->isVisible());
@@ -425,6 +444,86 @@ TEST_F(HomeLayoutScreenTest, TheContextMenuPanelsActOnTheTargetAndCloseTheSet) {
     tapCentre(*set.getPanel(8000));
     EXPECT_EQ(screen->lastOpenedKind(), PopupManager::kPagedPopupKind);
     EXPECT_EQ(set.target(), nullptr);
+}
+
+// The context menu's request and message panels reach the test peer on 127.0.0.1 for the menu's target.
+class HomeContextMenuPeerTest : public HomeLayoutScreenTest, protected PeerSession {
+protected:
+    void SetUp() override {
+        HomeLayoutScreenTest::SetUp();
+        openPeerSession();
+    }
+    void TearDown() override {
+        HomeUiContext::getInstance().teamRoom.reset();
+        closePeerSession();
+        HomeLayoutScreenTest::TearDown();
+    }
+    void pressOnTarget(int panel, bool withTarget = true) {
+        HomePanelSet& set = screen->panelSet();
+        if (withTarget) {
+            ASSERT_TRUE(set.openAt(LongId(2, 9), button(kHomePlayButton), false));
+            for (int i = 0; i < 4; ++i) {
+                frame(0.1f);
+            }
+        }
+        screen->onButtonPressed(*set.getPanel(panel));
+        EXPECT_EQ(set.target(), nullptr) << "the set closes";
+    }
+    std::vector<std::string> requests(size_t count) {
+        peer.waitFor([count](const PeerStats& s) { return s.accountRequests.size() >= count; }, 3000);
+        return peer.stats().accountRequests;
+    }
+};
+
+TEST_F(HomeContextMenuPeerTest, TheRequestAndMessagePanelsSendForTheTarget) {
+    pressOnTarget(8004, false); // no target: nothing
+    pressOnTarget(8002);
+    pressOnTarget(8004);
+    // A room held without the player's member: the request is refused with a floating text.
+    auto room = std::make_unique<TeamRoom>();
+    TeamRoom::Member other;
+    other.id = LongId(5, 5);
+    room->members.push_back(other);
+    HomeUiContext::getInstance().teamRoom = std::move(room);
+    popups->updateFloatingTexts(100.0f);
+    pressOnTarget(8002);
+    EXPECT_EQ(popups->liveFloatingTexts(), 1);
+    pressOnTarget(8004); // the fence: the last message
+    const std::vector<std::string> expected = {"14352 2-9", "10502 2-9 source 2 value 0", "10502 2-9 source 2 value 0"};
+    EXPECT_EQ(requests(expected.size()), expected);
+}
+
+// Each side-bar button answers to its entry: its press runs its own action (here a popup) without the
+// screen's dispatch and the home's refresh after it, which would close the open side menu.
+TEST_F(HomeLayoutScreenTest, ASideBarPressGoesToItsEntryNotToTheScreensDispatch) {
+    ASSERT_EQ(screen->sideBar().size(), 7u);
+    for (const SideBarEntry& entry : screen->sideBar()) {
+        EXPECT_EQ(static_cast<const void*>(entry.button->getListener()), static_cast<const void*>(&entry)) << entry.orderIndex;
+    }
+    screen->toggleSideMenu(false, false);
+    ASSERT_TRUE(screen->sideMenuOpen());
+    const int presses = screen->pressesSeen();
+    button(kHomePlayerListButton).press();
+    EXPECT_EQ(screen->lastOpenedKind(), 37);
+    EXPECT_EQ(screen->pressesSeen(), presses);
+    EXPECT_TRUE(screen->sideMenuOpen()) << "no home refresh after a side-bar press";
+    closePopups();
+    button(kHomeCounterButton2).press();
+    EXPECT_EQ(screen->pressesSeen(), presses + 1);
+    EXPECT_FALSE(screen->sideMenuOpen()) << "the dispatch's refresh closes it";
+}
+
+// The room view stands in the top centre part while the player is in a room.
+TEST_F(HomeLayoutScreenTest, TheRoomViewStandsInTheTopCentrePart) {
+    TeamRoom room;
+    room.kind = 1;
+    room.modeValue = 3;
+    screen->enterRoom(room, 0);
+    ASSERT_NE(screen->shownRoomView(), nullptr);
+    EXPECT_EQ(screen->shownRoomView()->getParent(), screen->part(kHomeRoomPart));
+    screen->leaveRoom();
+    EXPECT_EQ(screen->shownRoomView(), nullptr);
+    frame();
 }
 
 // The side bar: entries placed from the start x one step apart in order of their keys; a hidden entry

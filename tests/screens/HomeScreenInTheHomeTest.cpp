@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "AppFixtures.h"
 #include "CurrentHome.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
@@ -243,8 +244,10 @@ public:
 };
 
 // The side bar's entry list opens only while the list is switched on, the player's progress reaches the
-// model's threshold and the player is alone in the room (if any) and not ready; otherwise a floating text
-// and no popup (and the press leaves the side menu as it was).
+// model's threshold and the player is alone and not ready in a room (if any) still gathering (state 0);
+// otherwise a floating text and no popup (and the press leaves the side menu as it was). The text: the
+// progress needed; else for a room in state 1 whether the player leads it; else for a gathering room the
+// others in it; else whether the player is ready.
 TEST_F(HomeScreenInTheHomeTest, TheEntryListOpensOnlyWhenItsSwitchProgressAndRoomAllowIt) {
     if (!PopupKindRegistry::instance().isRegistered(HomeLayoutScreen::kEntryListKind)) {
         PopupKindRegistry::instance().registerKind<EntryListProbe>(HomeLayoutScreen::kEntryListKind, String("home_entry_list_probe"),
@@ -256,33 +259,55 @@ TEST_F(HomeScreenInTheHomeTest, TheEntryListOpensOnlyWhenItsSwitchProgressAndRoo
     ASSERT_NE(progress, nullptr);
     ASSERT_NE(model, nullptr);
     const int32_t needed = model->getValueOrDefault(10027);
+    const char* const kClosed = "The list is closed";
+    const char* const kReady = "You are ready";
+    const char* const kCrowded = "Not while others are in the room";
+    const char* const kStartingLeader = "Your room is starting";
+    const char* const kStartingMember = "Your room's leader picks the entry";
     const struct {
         int32_t listSwitch;
         int32_t progressValue;
         int members; // 0: no room
         bool ready;
-        bool opens;
-    } cases[] = {{1, needed, 0, false, true},     {0, needed, 0, false, false}, {1, needed - 1, 0, false, false},
-                 {1, needed, 1, false, true},     {1, needed, 2, false, false}, {1, needed, 1, true, false}};
+        int32_t state; // the room's state
+        bool leads;
+        const char* refusal; // null: it opens; "": the progress text
+    } cases[] = {{1, needed, 0, false, 0, false, nullptr},     {0, needed, 0, false, 0, false, kClosed},
+                 {1, needed - 1, 0, false, 0, false, ""},      {1, needed, 1, false, 0, true, nullptr},
+                 {1, needed, 2, false, 0, true, kCrowded},     {1, needed, 1, true, 0, false, kReady},
+                 {1, needed, 1, false, 1, true, kStartingLeader}, {1, needed, 1, false, 1, false, kStartingMember},
+                 {1, needed, 2, true, 1, false, kStartingMember}, {1, needed, 1, false, 2, false, kClosed},
+                 {1, needed, 1, true, 2, false, kReady}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.listSwitch << " " << c.progressValue << " " << c.members << " " << c.ready);
+        SCOPED_TRACE(testing::Message() << c.listSwitch << " " << c.progressValue << " " << c.members << " " << c.ready
+                                        << " state " << c.state << " leads " << c.leads);
         model->configValues.insert(model->configValues.begin(), ConfigValue{10023, c.listSwitch});
         progress->headValues[HomeSettings::kScoreTotal] = c.progressValue;
         if (c.members > 0) {
             auto room = std::make_unique<TeamRoom>();
+            room->kind = c.state;
             for (int i = 0; i < c.members; ++i) {
                 TeamRoom::Member member;
                 member.id = i == 0 ? kPlayer : LongId(8, i);
                 member.isReady = i == 0 && c.ready;
+                member.isLeader = i == 0 && c.leads;
                 room->members.push_back(member);
             }
             HomeUiContext::getInstance().teamRoom = std::move(room);
         }
         popups->updateFloatingTexts(100.0f); // the texts of the case before are gone
         ASSERT_EQ(popups->liveFloatingTexts(), 0);
-        EXPECT_EQ(screen.openEntryList(), c.opens);
-        EXPECT_EQ(popups->findPopupByType(HomeLayoutScreen::kEntryListKind) != nullptr, c.opens);
-        EXPECT_EQ(popups->liveFloatingTexts(), c.opens ? 0 : 1);
+        const bool opens = c.refusal == nullptr;
+        EXPECT_EQ(screen.openEntryList(), opens);
+        EXPECT_EQ(popups->findPopupByType(HomeLayoutScreen::kEntryListKind) != nullptr, opens);
+        EXPECT_EQ(popups->liveFloatingTexts(), opens ? 0 : 1);
+        if (c.refusal != nullptr && *c.refusal != 0) {
+            const FloatingTextSlot* shown = popups->findFloatingTextSlot(String(c.refusal));
+            ASSERT_NE(shown, nullptr);
+            ASSERT_NE(shown->clip, nullptr) << "shown: " << c.refusal;
+            EXPECT_EQ(shown->clip->getText(), String(c.refusal));
+            EXPECT_TRUE(shown->clip->isPlaying());
+        }
         EXPECT_FALSE(screen.openEntryList()) << "never twice";
         popups->closeAll();
         for (int i = 0; i < 3; ++i) {
@@ -291,6 +316,61 @@ TEST_F(HomeScreenInTheHomeTest, TheEntryListOpensOnlyWhenItsSwitchProgressAndRoo
         model->configValues.erase(model->configValues.begin());
         HomeUiContext::getInstance().teamRoom.reset();
     }
+}
+
+// The play button against the test peer on 127.0.0.1: outside a room the battle start request; in a room
+// the player's member toggles its ready flag while alone in it or one a side, and a team room of mode 14
+// with others in it only gets a floating text.
+class HomePlayButtonPeerTest : public HomeScreenInTheHomeTest, protected test::PeerSession {
+protected:
+    void SetUp() override {
+        HomeScreenInTheHomeTest::SetUp();
+        openPeerSession();
+    }
+    void TearDown() override {
+        HomeUiContext::getInstance().teamRoom.reset();
+        closePeerSession();
+        HomeScreenInTheHomeTest::TearDown();
+    }
+};
+
+TEST_F(HomePlayButtonPeerTest, PlayStartsABattleOutsideARoomAndTogglesReadyInOne) {
+    HomeLayoutScreen& screen = enterHome();
+    MessageManager::setGlobal(&manager);
+    Button* play = screen.findRoleButton(kHomePlayButton);
+    ASSERT_NE(play, nullptr);
+    screen.onButtonPressed(*play);
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.battleStartRequests.empty(); }, 3000));
+    const struct {
+        int members;
+        bool ready;
+        int32_t mode;
+        int sent; // the ready flag asked for; -1: none, a floating text
+    } cases[] = {{1, false, 14, 1}, {1, true, 14, 0}, {2, true, 3, 0}, {2, false, 14, -1}};
+    size_t expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.members << " ready " << c.ready << " mode " << c.mode);
+        auto room = std::make_unique<TeamRoom>();
+        room->modeValue = c.mode;
+        for (int i = 0; i < c.members; ++i) {
+            TeamRoom::Member member;
+            member.id = i == 0 ? kPlayer : LongId(8, i);
+            member.isReady = i == 0 && c.ready;
+            room->members.push_back(member);
+        }
+        HomeUiContext::getInstance().teamRoom = std::move(room);
+        popups->updateFloatingTexts(100.0f);
+        screen.onButtonPressed(*play);
+        EXPECT_EQ(popups->liveFloatingTexts(), c.sent < 0 ? 1 : 0);
+        if (c.sent >= 0) {
+            ++expected;
+            ASSERT_TRUE(peer.waitFor([expected](const PeerStats& s) { return s.startRequests.size() >= expected; }, 3000));
+            EXPECT_EQ(peer.stats().startRequests.back(), c.sent);
+        }
+    }
+    EXPECT_EQ(peer.stats().startRequests.size(), expected);
+    EXPECT_EQ(peer.stats().battleStartRequests.size(), 1u) << "a room never starts a battle from the button";
+    MessageManager::setGlobal(nullptr);
 }
 
 // A notice request made before the home is taken by the next screen: its first update adds the notice

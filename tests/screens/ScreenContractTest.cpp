@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "TestPopupManager.h"
 #include "screens/SampleScreenClips.h"
 #include "screens/ScreenNames.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -15,7 +16,9 @@
 #include "screens/home/RoomView.h"
 #include "screens/home/RoomViewNames.h"
 #include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/PopupManager.h"
 #include "ui/Stage.h"
 
 namespace ql::test {
@@ -85,7 +88,7 @@ TEST_F(ScreenContractTest, EveryScreenBuiltFromItsSampleClipsFindsEveryChildItNe
 }
 
 // The home's registry against its built screen: each button is listed (by its holder, so the three slot
-// buttons of one name are told apart), each other child stands in its holder.
+// buttons of one name are told apart) with its listener, each other child stands in its holder.
 TEST_F(ScreenContractTest, TheHomeScreenListsEveryButtonOfItsRegistryUnderItsOwnHolder) {
     HomeLayoutScreen screen;
     int buttons = 0;
@@ -96,7 +99,14 @@ TEST_F(ScreenContractTest, TheHomeScreenListsEveryButtonOfItsRegistryUnderItsOwn
         if (child.type == ScreenChildType::kButton) {
             Button* button = screen.findButtonIn(child.name, holder);
             ASSERT_NE(button, nullptr);
-            EXPECT_EQ(button->getListener(), &screen);
+            // A side-bar button answers to its side-bar entry, every other one to the screen.
+            const IButtonListener* listener = &screen;
+            for (const SideBarEntry& entry : screen.sideBar()) {
+                if (entry.button == button) {
+                    listener = &entry;
+                }
+            }
+            EXPECT_EQ(button->getListener(), listener);
             ++buttons;
         } else {
             EXPECT_NE(holder->getChildByName(child.name), nullptr);
@@ -134,6 +144,41 @@ TEST_F(ScreenContractTest, ALayoutThatLacksRequiredChildrenIsReportedForEach) {
     EXPECT_EQ(log.holding("account_btn"), 0u);
     EXPECT_EQ(screen->sideBar().size(), 6u);
     EXPECT_EQ(screen->findButton(homeName(kHomePlayButton)), nullptr);
+}
+
+// The side bar steps by the distance from the place of order index 1 to the place of index 0, even when
+// that is none: here the layout lacks place 1, whose x is then taken as 0, and place 0 stands at 0 too, so
+// every entry stands at the start.
+TEST_F(ScreenContractTest, TheSideBarStepIsTheDistanceFromPlaceOneToPlaceZeroEvenWhenNone) {
+    const ScreenLayoutNames& home = homeLayoutNames();
+    std::vector<ScreenChildName> fewer;
+    for (const ScreenChildName& child : home.children) {
+        if (child.role != kHomeSidePlace1 && child.role != kHomeRankingButton) {
+            fewer.push_back(child);
+        }
+    }
+    ScreenLayoutNames reduced = home;
+    reduced.children = fewer;
+    registerScreenClipFile(home.clipFile, makeSampleLayoutFile(reduced));
+    testPopupManager();
+    std::unique_ptr<HomeLayoutScreen> screen;
+    errorsDuring([&] { screen = std::make_unique<HomeLayoutScreen>(); });
+    ASSERT_EQ(screen->sideBar().size(), 6u);
+    const SideBarEntry* zero = nullptr;
+    for (const SideBarEntry& entry : screen->sideBar()) {
+        if (entry.orderIndex == 0) {
+            zero = &entry;
+        }
+    }
+    ASSERT_NE(zero, nullptr);
+    ASSERT_FLOAT_EQ(zero->place->getX(), 0.0f) << "place 0 stands where the missing place 1 is taken to be";
+    screen->update(0.016f);
+    ASSERT_EQ(screen->sortedSideBar().size(), 6u);
+    for (const SideBarEntry* entry : screen->sortedSideBar()) {
+        EXPECT_FLOAT_EQ(entry->place->getX(), 0.0f) << entry->orderIndex;
+    }
+    screen.reset();
+    PopupManager::destroyInstance();
 }
 
 } // namespace

@@ -182,7 +182,6 @@ TEST_F(SelectedEntryPanelTest, TheSelectedEntryFollowsTheModelsEntriesOfItsId) {
     EXPECT_EQ(screen->selectedEntry(), nullptr);
     const ProfileEntry* again = add(3, 24);
     EXPECT_EQ(screen->selectedEntry(), again);
-    EXPECT_EQ(screen->teamSize(), 3);
 }
 
 // The selector plays when the entry changes, not on a refresh that changes nothing.
@@ -212,7 +211,8 @@ TEST_F(SelectedEntryPanelTest, ThePanelShowsTheEntrysNameKindAndButtons) {
         int teamSize;
     };
     const Case cases[] = {
-        {12, 8, 8, true, false, 1},   {13, 24, 24, false, false, 3}, {14, -1, -1, false, false, 1},
+        // Entry 13 stores the three-a-side mode but has no row: the team size follows the row's mode only.
+        {12, 8, 8, true, false, 1},   {13, 24, 24, false, false, 1}, {14, -1, -1, false, false, 1},
         {18, -1, -1, false, false, 1}, {17, -1, 0, false, true, 1},  {3, 10, 0, false, false, 1},
     };
     for (const Case& c : cases) {

@@ -40,7 +40,7 @@ void HomeLayoutScreen::enterRoom(const TeamRoom& room, int32_t messages) {
         source = heldRoom;
     }
     roomView_ = RoomView::create(room, std::move(source));
-    Sprite* parent = part(kHomeCentrePart);
+    Sprite* parent = part(kHomeRoomPart);
     (parent != nullptr ? parent : static_cast<Sprite*>(this))->addChild(roomView_.get());
     debugLog(describeRoomView(*roomView_, room).c_str());
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
+#include "app/BattleStart.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/DebugOptions.h"
 #include "app/HomeMode.h"
@@ -29,6 +31,7 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HintPointer.h"
 #include "screens/home/FadingWidget.h"
+#include "app/PlayerPopup.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/NameBadge.h"
@@ -94,6 +97,10 @@ constexpr const char kEntryListProgressKey[] = "home.entry_list_progress";
 constexpr const char kEntryListReadyKey[] = "home.entry_list_ready";
 constexpr const char kEntryListRoomKey[] = "home.entry_list_room";
 constexpr const char kEntryListClosedKey[] = "home.entry_list_closed";
+constexpr const char kPlayTeamRoomKey[] = "home.play_team_room";
+constexpr const char kOwnMemberMissingKey[] = "home.own_member_missing";
+constexpr const char kEntryListLeaderKey[] = "home.entry_list_room_leader";
+constexpr const char kEntryListMemberKey[] = "home.entry_list_room_member";
 // The entry list opens while model value 10023 is 1 and the progress reaches model value 10027.
 constexpr int32_t kEntryListSwitchId = 10023;
 constexpr int32_t kEntryListProgressId = 10027;
@@ -351,6 +358,11 @@ HomeLayoutScreen::~HomeLayoutScreen() {
     homeBarOwned_.reset();
     // The buttons belong to the clips of the layout parts: listed only, never deleted here.
     buttonList_.clear();
+    for (SideBarEntry& entry : sideBar_) {
+        if (entry.button->getListener() == &entry) {
+            entry.button->setListener(nullptr);
+        }
+    }
     sideBar_.clear();
     sortedSideBar_.clear();
     if (MovieClip* clip = getClip()) {
@@ -449,8 +461,26 @@ bool HomeLayoutScreen::addSideButton(int orderIndex, MovieClip* place, Button* b
     }
     entry.place = place;
     entry.button = button;
+    entry.screen = this;
     sideBar_.push_back(entry);
+    button->setListener(&sideBar_.back());
     return true;
+}
+
+void SideBarEntry::onButtonPressed(Button& pressed) {
+    if (screen != nullptr && &pressed == button) {
+        screen->onSideBarPressed(*this);
+    }
+}
+
+void HomeLayoutScreen::onSideBarPressed(const SideBarEntry& entry) {
+    lastOpenedKind_ = -1;
+    if (entry.button == nullptr) {
+        return;
+    }
+    bool refresh = false;
+    bool closeMenu = false;
+    dispatch(*entry.button, refresh, closeMenu);
 }
 
 void HomeLayoutScreen::createSideBar() {
@@ -479,9 +509,6 @@ void HomeLayoutScreen::createSideBar() {
     sideStartX_ = placeX(1);
     sideAltStartX_ = placeX(5);
     sideStep_ = placeX(0) - placeX(1);
-    if (sideStep_ == 0.0f) {
-        sideStep_ = placeX(2) - placeX(1);
-    }
     sortedSideBar_.clear();
     for (const SideBarEntry& entry : sideBar_) {
         if (entry.orderKey != kNoOrderKey) {
@@ -887,9 +914,20 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
             panelSet_->close();
             return opened;
         }
-        if (&button == panelSet_->getPanel(8004) ||
-            &button == panelSet_->getPanel(8002) || &button == panelSet_->getPanel(8003)) {
-            refresh = &button != panelSet_->getPanel(8004);
+        if (&button == panelSet_->getPanel(8002)) {
+            // The request to the target player: only while the player stands in the room held, if any.
+            const bool sent = panelSet_->target() != nullptr && checkOwnMemberPresent() &&
+                              sendPlayerAction(player_popup::kPlayerRequestType, *panelSet_->target());
+            panelSet_->close();
+            return sent;
+        }
+        if (&button == panelSet_->getPanel(8004)) {
+            refresh = false;
+            const bool sent = panelSet_->target() != nullptr && sendScreenPlayerMessage(2, *panelSet_->target());
+            panelSet_->close();
+            return sent;
+        }
+        if (&button == panelSet_->getPanel(8003)) {
             panelSet_->close();
             return false;
         }
@@ -951,7 +989,7 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         return showMadePopup(createConnectionPopup(nullptr, String(), -1), false, true);
     }
     if (is(button, kHomePlayButton) || is(button, kHomeAltPlayButton)) {
-        return false; // the battle start belongs to the home's start requests
+        return onPlayPressed();
     }
     if (is(button, kHomeEntrySelectorButton)) {
         return openEntryListAt(-1);
@@ -964,7 +1002,11 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         }
         return true;
     }
-    if (is(button, kHomeRoomButton) || is(button, kHomeGroupModeRoomButton) || is(button, kHomeGroupBanner)) {
+    if (is(button, kHomeGroupBanner)) {
+        // Unlike the room buttons, the banner leaves an open room popup alone, on top or not.
+        return !isOpen(kRoomPopupKind) && openPopup(kRoomPopupKind, false, true);
+    }
+    if (is(button, kHomeRoomButton) || is(button, kHomeGroupModeRoomButton)) {
         Popup* open = popups != nullptr ? popups->findPopupByType(kRoomPopupKind) : nullptr;
         if (open == nullptr) {
             return openPopup(kRoomPopupKind, false, true);
@@ -1048,6 +1090,53 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     return false;
 }
 
+bool HomeLayoutScreen::onPlayPressed() {
+    const HomeMode* home = runningHomeMode();
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    const TeamRoom* room = rooms != nullptr ? rooms->teamRoom.get() : nullptr;
+    const ProfileEntry* entry = selectedEntry();
+    if (room == nullptr) {
+        // Outside a room: the battle of the selected entry (start mode 1), else a matched one (4).
+        std::optional<BattleStartEntry> selected;
+        if (entry != nullptr) {
+            selected = BattleStartEntry{entry->getId(), entry->getKind()};
+        }
+        return pressHomeBattleButton(currentHomeModel(), {}, selected) != 0;
+    }
+    // In a room the player alone, or one a side outside mode 14, toggles the ready flag of its member.
+    PopupManager* popups = PopupManager::findInstance();
+    if ((room->modeId() != 14 && teamSize() < 2) || room->members.size() == 1) {
+        const TeamRoom::Member* own = home != nullptr ? findOwnRoomMember(room, home->playerId()) : nullptr;
+        if (own == nullptr) {
+            return false;
+        }
+        auto message = makeCatalogueMessage(14355);
+        MessageManager* messages = MessageManager::global();
+        if (message == nullptr || messages == nullptr) {
+            return false;
+        }
+        message->fields().setNumber("ready", own->isReady ? 0 : 1);
+        return messages->sendMessage(MessagePtr(message.release()));
+    }
+    if (popups != nullptr) {
+        popups->showFloatingText(localizedTextOr(kPlayTeamRoomKey, "The room starts when its teams are ready"));
+    }
+    return false;
+}
+
+bool HomeLayoutScreen::checkOwnMemberPresent() const {
+    const HomeMode* home = runningHomeMode();
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    const TeamRoom* room = rooms != nullptr ? rooms->teamRoom.get() : nullptr;
+    if (room == nullptr || (home != nullptr && findOwnRoomMember(room, home->playerId()) != nullptr)) {
+        return true;
+    }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->showFloatingTextCentred(localizedTextOr(kOwnMemberMissingKey, "You are not in the room yet"));
+    }
+    return false;
+}
+
 bool HomeLayoutScreen::openEntryList() {
     PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr || popups->findPopupByType(kEntryListKind) != nullptr) {
@@ -1064,17 +1153,24 @@ bool HomeLayoutScreen::openEntryList() {
                                             : HomeModel::defaultValue(kEntryListSwitchId)) == 1;
     const HomeUiContext* rooms = HomeUiContext::findInstance();
     const TeamRoom* room = rooms != nullptr ? rooms->teamRoom.get() : nullptr;
-    const bool ready = home != nullptr && isOwnMemberReady(room, home->playerId());
+    const TeamRoom::Member* own = home != nullptr ? findOwnRoomMember(room, home->playerId()) : nullptr;
+    const bool ready = own != nullptr && own->isReady;
+    const bool leads = own != nullptr && own->isLeader;
+    // The room's state is its kind: only a room still gathering (state 0) lets the list open.
+    const int32_t roomState = room != nullptr ? room->kind : 0;
     const bool crowded = room != nullptr && (room->members.size() > 1 || !room->invites.empty());
-    if (!listOpen || value < needed || crowded || ready) {
+    if (!listOpen || value < needed || crowded || roomState != 0 || ready) {
         String text;
         if (value < needed) {
             text = localizedTextOr(kEntryListProgressKey, "Reach {0} to open the list")
                        .replace(String("{0}"), formatNumber(needed, true));
+        } else if (roomState == 1) {
+            text = leads ? localizedTextOr(kEntryListLeaderKey, "Your room is starting")
+                         : localizedTextOr(kEntryListMemberKey, "Your room's leader picks the entry");
+        } else if (roomState == 0 && crowded) {
+            text = localizedTextOr(kEntryListRoomKey, "Not while others are in the room");
         } else if (ready) {
             text = localizedTextOr(kEntryListReadyKey, "You are ready");
-        } else if (crowded) {
-            text = localizedTextOr(kEntryListRoomKey, "Not while others are in the room");
         } else {
             text = localizedTextOr(kEntryListClosedKey, "The list is closed");
         }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
 #include "core/String.h"
 
 #include "app/HomeScreen.h"
+#include "ui/Button.h"
 
 // The home screen the client shows between battles: the home layout's clip (from the sample or the loaded
 // layout file, screens/home/HomeLayoutNames.h names its children) with its ten screen-anchored parts, the
@@ -35,13 +37,19 @@ class TextField;
 struct ScreenChildName;
 struct TouchEvent;
 
+class HomeLayoutScreen;
+
 // A place of the side bar: its order index 0 to 6, the clip of its place and its button (both owned by the
-// layout).
-struct SideBarEntry {
+// layout). The entry is its button's listener: a side-bar press runs the side bar's action for that button
+// (HomeLayoutScreen::onSideBarPressed), never the screen's dispatch of the other home buttons.
+struct SideBarEntry final : IButtonListener {
     int orderIndex = 0;
     int orderKey = -1234;
     MovieClip* place = nullptr;
     Button* button = nullptr;
+    HomeLayoutScreen* screen = nullptr;
+
+    void onButtonPressed(Button& pressed) override;
 };
 
 class HomeLayoutScreen final : public HomeScreen {
@@ -72,7 +80,7 @@ public:
     MovieClip* getBannerAnchor(bool second) const;
     Button* bannerButton() const { return bannerButton_; }
     const std::vector<Button*>& buttonList() const { return buttonList_; }
-    const std::vector<SideBarEntry>& sideBar() const { return sideBar_; }
+    const std::deque<SideBarEntry>& sideBar() const { return sideBar_; }
     const std::vector<const SideBarEntry*>& sortedSideBar() const { return sortedSideBar_; }
     HomePanelSet& panelSet() const { return *panelSet_; }
     Button* memberButton(int place) const { return memberButtons_[static_cast<size_t>(place)]; }
@@ -101,12 +109,18 @@ public:
     bool canShowSideMenu() const;
     bool sideMenuOpen() const { return sideMenuOpen_; }
     // The entry list (popup 26) from the side bar: only while the list is open to the player (model value
-    // 10023 and enough progress) and the player waits alone in the room, if any; false with a floating text
-    // otherwise, or when it is open already.
+    // 10023 and enough progress) and the player waits alone in a room still gathering (state 0), if any;
+    // false with a floating text otherwise, or when it is open already.
     bool openEntryList();
     // The entry list from the entry selector (mode -1): refused with a floating text only while the
     // player's room member is ready.
     bool openEntryListAt(int mode);
+    // The play button: outside a room the battle start of the selected entry (a matched battle without
+    // one); in a room the player's member toggles its ready flag (Message14355) when the player is alone
+    // in it or plays one a side outside mode 14, else a floating text. True when a request went out.
+    bool onPlayPressed();
+    // While a room is held the player's own member must be in it: false with a floating text otherwise.
+    bool checkOwnMemberPresent() const;
 
     // The home screen's operations.
     void layout() override;
@@ -115,6 +129,9 @@ public:
     DisplayObject& homeBar() override;
     bool liftHomeBar(bool lift) override;
     void onButtonPressed(Button& button) override;
+    // A side-bar button's press, from its entry: the button's own action only (no press event, no home
+    // refresh; the side bar is dimmed while the ready lock holds).
+    void onSideBarPressed(const SideBarEntry& entry);
     bool onTouchBegin(const TouchEvent& event) override;
     bool onTouchEnd(const TouchEvent& event) override;
     void markTouchPending(int touchId) override;
@@ -136,7 +153,7 @@ public:
     // The screen's hint pointer (null before the popup manager exists).
     HintPointer* hintPointer();
 
-    // The room view while the player is in a room (HomeLayoutRoom.cpp): built for the room in the centre
+    // The room view while the player is in a room (HomeLayoutRoom.cpp): built for the room in the top centre
     // part, told of each new state, and let go through the deferred deletes.
     void enterRoom(const TeamRoom& room, int32_t messages) override;
     void onRoomUpdated(const TeamRoom& room) override;
@@ -206,7 +223,7 @@ private:
 
     std::vector<std::unique_ptr<MovieClip>> parts_; // index kind + 1 (index 0 stays empty)
     std::vector<Button*> buttonList_;               // owned by the layout's clips
-    std::vector<SideBarEntry> sideBar_;
+    std::deque<SideBarEntry> sideBar_; // a deque: the buttons hold their entries' addresses
     std::vector<const SideBarEntry*> sortedSideBar_;
     float sideStartX_ = 0.0f;
     float sideAltStartX_ = 0.0f;

@@ -130,7 +130,11 @@ const GameData* SelectedEntryPanel::selectedRow() const {
 
 int SelectedEntryPanel::teamSize() const {
     const ProfileEntry* selected = entry();
-    return selected != nullptr && selected->getKind() == kPanelThreeASideMode ? 3 : 1;
+    // Only the mode of the entry's row counts: an entry without a row plays one a side whatever it stores.
+    return selected != nullptr && selected->getRow() != nullptr &&
+                   selected->getRow()->getReferencedTable48Int() == kPanelThreeASideMode
+               ? 3
+               : 1;
 }
 
 void SelectedEntryPanel::chooseEntry(const SelectedEntrySource& source, bool& suppressPlay) {
