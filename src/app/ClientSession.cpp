@@ -533,6 +533,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         debugLog(String::format("server error text %d: %s", code, text.c_str()).c_str());
         if (PopupManager* popups = getPopupManager()) {
             popups->showFloatingText(text);
+            // The search ended with this error: the waits close, whether or not the server spoke to them
+            // before (neither can be left by the player otherwise).
+            popups->closePopupOfKind(RequestPopup::kKind);
+            popups->closePopupOfKind(team_draft::kRoomFoundPopupKind);
         }
         return true;
     }

@@ -49,6 +49,7 @@
 #include "app/LineBridge.h"
 #include "port/line/NovaKit.h"
 #include "app/LinkRouter.h"
+#include "app/ShareLinks.h"
 #include "app/JsonSettingsStore.h"
 #include "app/ServerTextHolders.h"
 #include "app/StartupGlobals.h"
@@ -139,7 +140,7 @@ constexpr const char kInstanceListOwnerKey[] = "TID_LIST_POPUP_OWNER"; // what t
 constexpr const char kInstanceListTextKey[] = "TID_LIST_POPUP_EMPTY";
 constexpr int kInstanceEntryPanelType = 18686; // the full-screen entry's text
 constexpr int32_t kInstanceHelpFeatureKind = 63; // the feature the entry popups' help part needs
-constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links and the game's own links are opened";
+constexpr const char* kLinkRefused = "GameInstance::openUrl: only https links, the game's own links and its share URLs are opened";
 
 // A request of the message catalogue that carries one text ("text"); false without a server connection.
 bool instanceSendText(int type, const String& text) {
@@ -964,8 +965,9 @@ int GameInstance::forwardToMode(int value) {
 }
 
 bool GameInstance::isOpenableUrl(const String& url) {
-    // A link from outside must not be able to open arbitrary schemes (files, other apps' commands).
-    return url.startsWith("https://") || url.startsWith(kOwnScheme);
+    // A link from outside must not be able to open arbitrary schemes (files, other apps' commands); the
+    // sharing app's URL passes only in the one form the game writes.
+    return url.startsWith("https://") || url.startsWith(kOwnScheme) || isAppShareUrl(url.view());
 }
 
 bool GameInstance::openUrl(const String& url, const String& sourceApplication) {

@@ -121,13 +121,14 @@ public:
 
     // The current mode's extraQueryB with the value; 0 without a mode.
     int forwardToMode(int value);
-    // Hands a link to the platform's link handler: only https links and the game's own scheme are passed
-    // on; anything else is refused (reported) and answers false.
+    // Hands a link to the platform's link handler: only https links, the game's own scheme and the share
+    // app's URL in the form the game writes (isAppShareUrl) are passed on; anything else is refused
+    // (reported) and answers false.
     bool openUrl(const String& url, const String& sourceApplication);
     // A link the system opened the game with (a launch or an opened address): the game's link chain
     // (routeUrl, not from the game); true when a handler took it.
     bool openURL(const String& url, const String& sourceApplication);
-    // Whether openUrl passes the link on (https or the game's own scheme).
+    // Whether openUrl passes the link on (https, the game's own scheme or a share app URL).
     static bool isOpenableUrl(const String& url);
     void setLinkHandler(std::function<void(const String& url, const String& source)> handler) {
         linkHandler_ = std::move(handler);

@@ -472,6 +472,7 @@ void HomeUiContext::onRoomEntryRemoved(const LongId& roomId, const LongId& entry
     if (teamRoom == nullptr || !(teamRoom->id == roomId)) {
         return;
     }
+    bool listed = false;
     if (roomMessages != nullptr) {
         for (auto it = roomMessages->begin(); it != roomMessages->end();) {
             auto* entry = dynamic_cast<CatalogueMessage*>(it->get());
@@ -486,6 +487,7 @@ void HomeUiContext::onRoomEntryRemoved(const LongId& roomId, const LongId& entry
             }
             removedRoomMessages->push_back(std::move(*it));
             it = roomMessages->erase(it);
+            listed = true;
             debugLog(String::format("room entry %d-%d removed, %d left", entryId.high, entryId.low,
                                     static_cast<int>(roomMessages->size())));
         }
@@ -493,7 +495,7 @@ void HomeUiContext::onRoomEntryRemoved(const LongId& roomId, const LongId& entry
     if (roomScreenHolder() != nullptr) {
         if (LazyPanel* panel = getLazyPanelB()) {
             if (LazyStreamList* list = panel->getTeamPart()) {
-                list->removeItem(entryId);
+                list->removeItem(entryId, listed);
             }
         }
     }

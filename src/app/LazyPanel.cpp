@@ -24,7 +24,11 @@ void LazyStreamList::reset() {
     removedIds.clear();
 }
 
-void LazyStreamList::removeItem(const LongId& id) {
+void LazyStreamList::removeItem(const LongId& id, bool listed) {
+    if (!listed) {
+        debugLog(String::format("stream list: no entry %d-%d", id.high, id.low));
+        return;
+    }
     if (std::find(removedIds.begin(), removedIds.end(), id) != removedIds.end()) {
         debugLog(String::format("stream list: entry %d-%d is removed already", id.high, id.low));
         return;

@@ -26,9 +26,10 @@ public:
     bool complete = false;
     // The entries withdrawn by the server (their views show them removed); kept until reset.
     std::vector<LongId> removedIds;
-    // Marks the entry of that id removed (a debug line when it is marked already) and counts it out of
-    // the shown entries.
-    void removeItem(const LongId& id);
+    // Marks the entry of that id removed and counts it out of the shown entries; listed tells whether the
+    // room's stream holds an entry of that id. Without one, or when it is marked already, only a debug
+    // line is written.
+    void removeItem(const LongId& id, bool listed);
     // Deletes the two keychain entries and sets the counters back.
     void reset();
 };

@@ -125,7 +125,8 @@ void RequestPopup::onServerUpdate(const MatchmakingProgress& progress) {
 }
 
 void RequestPopup::cancel() {
-    if (state_ == kCancelled || requestSent) {
+    // A room's start request sent before does not stand for the cancel: the search is still on.
+    if (state_ == kCancelled) {
         return;
     }
     state_ = kCancelled;

@@ -64,7 +64,8 @@ public:
 
     // 20405 from the dispatcher.
     void onServerUpdate(const MatchmakingProgress& progress);
-    // Asks the server to stop the search (14106): once; nothing once the search was cancelled.
+    // Asks the server to stop the search (14106): once; nothing once the search was cancelled. A room's
+    // start request sent before does not count as the cancel.
     void cancel();
     // Raises the state (never lowers it); true when it changed.
     bool raiseState(int s);
@@ -72,8 +73,8 @@ public:
     // needed.
     void refreshCancelButton();
 
-    // Sends the room's start request once the room is complete; true when it went out now. Only one 14106
-    // ever goes out of a popup (a cancel counts).
+    // Sends the room's start request once the room is complete; true when it went out now. It goes out
+    // once, and not after a cancel (which sent its own 14106).
     bool requestCheck();
 
     int state() const { return state_; }

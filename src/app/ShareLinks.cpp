@@ -159,9 +159,9 @@ String makeEscapedPairUrl(const String& a, const String& b, const String& c) {
 
 // ---- shares ----
 
-void performPendingShare(ShareRequest& request) {
+bool performPendingShare(ShareRequest& request) {
     if (!request.pending || !request.code.has_value()) {
-        return;
+        return true;
     }
     const PlayerState* player = sharePlayer();
     if (request.channel == 1) {
@@ -169,7 +169,9 @@ void performPendingShare(ShareRequest& request) {
             const String link = makeCodeLink(*request.code);
             const String text = textWithName(kCodeShareText, player->getName());
             const String url = String::format("%s %s", text.c_str(), link.c_str());
-            openExternalUrl(makeAppShareUrl(url));
+            if (!openExternalUrl(makeAppShareUrl(url))) {
+                return false; // not shared: the request stays for its owner
+            }
         }
     } else if (request.channel == 0) {
         const String link = makeCodeLink(*request.code);
@@ -180,6 +182,29 @@ void performPendingShare(ShareRequest& request) {
         }
     }
     request.pending = false;
+    return true;
+}
+
+bool isAppShareUrl(std::string_view url) {
+    const std::string_view prefix(kAppSharePrefix);
+    if (url.substr(0, prefix.size()) != prefix) {
+        return false;
+    }
+    // Only what urlEscape writes may follow: kept bytes and well-formed escapes.
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    for (size_t i = prefix.size(); i < url.size(); ++i) {
+        const char c = url[i];
+        if (c == '%') {
+            if (i + 2 >= url.size() || !hex(url[i + 1]) || !hex(url[i + 2])) {
+                return false;
+            }
+            i += 2;
+        } else if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_')) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void shareTeamLink() {

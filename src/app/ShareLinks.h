@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "core/LongId.h"
 #include "core/String.h"
@@ -24,8 +25,9 @@ inline constexpr const char kLinkPath[] = "group";
 inline constexpr const char kQueryLinkBase[] = "https://quillon.example/open?";
 inline constexpr const char kThirdLinkBase[] = "https://quillon.example/";
 inline constexpr const char kInviteTemplateName[] = "team_invite";
-// The app URL that hands a text to the sharing app.
+// The app URL that hands a text to the sharing app: the prefix, then the escaped text.
 inline constexpr const char kAppShareFormat[] = "quillon-share://send?text=%s";
+inline constexpr const char kAppSharePrefix[] = "quillon-share://send?text=";
 // A byte that is not kept by urlEscape.
 inline constexpr const char kEscapeFormat[] = "%%%02X";
 // Events and their parameters.
@@ -74,6 +76,9 @@ bool isKnownLinkBase(const String& text);
 // Keeps ASCII letters, digits, '-', '.' and '_'; every other byte becomes %XX (upper-case hex).
 String urlEscape(const String& text);
 String makeAppShareUrl(const String& text);
+// Whether the address is an app share URL as makeAppShareUrl writes it: the prefix and nothing after it
+// but the escaped text (so it carries no other command or parameter).
+bool isAppShareUrl(std::string_view url);
 // base, "?", "a=" first value, the fixed parts, second value, then the escaped value.
 String makeQueryUrl(const String& base, const String& first, const String& escaped, const String& second);
 // The query link base, a, "&b=" escaped b, "&c=" escaped c.
@@ -87,8 +92,9 @@ struct ShareRequest {
     std::optional<String> code;
 };
 // Performs a pending request that has a code and clears its pending flag; without a home mode or a
-// player state the share is skipped (the flag is cleared all the same).
-void performPendingShare(ShareRequest& request);
+// player state the share is skipped (the flag is cleared all the same). An app URL the game refuses to
+// open leaves the request pending and answers false; true otherwise.
+bool performPendingShare(ShareRequest& request);
 // Shares the link of the player's team room (with a floating text instead when no room is held).
 void shareTeamLink();
 // Invites the Kakao friend of that game id into the player's team room (the first such friend only);

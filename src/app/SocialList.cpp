@@ -1,6 +1,7 @@
 #include "app/SocialList.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 
 #include "app/TeamRoom.h"
@@ -197,6 +198,15 @@ void sortSocialTeams(std::vector<SocialTeam>& teams, const std::vector<int32_t>&
 
 // ---- suggestions ----
 
+namespace {
+// Ranks, counts and sizes come from the server: the scores are worked out in 64 bits and held to the
+// 32-bit range, so no value can wrap a score round to the other end.
+int32_t clampedScore(int64_t score) {
+    return static_cast<int32_t>(std::clamp<int64_t>(score, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+} // namespace
+
 int32_t entrySuggestionScore(const SocialEntry& entry, const SuggestionContext& context) {
     if (context.room != nullptr && entry.id.has_value() &&
         (context.room->findMember(*entry.id) != nullptr || context.room->findInvite(*entry.id) != nullptr)) {
@@ -217,12 +227,12 @@ int32_t entrySuggestionScore(const SocialEntry& entry, const SuggestionContext& 
     }
     const int64_t diff = std::llabs(static_cast<int64_t>(context.ownTotal) - entry.score);
     const auto penalty = static_cast<int32_t>(std::min<int64_t>(diff / 150, 30));
-    int32_t s = base + (entry.isContact ? 10 : 0) - penalty + 3 * context.recentBattlesTogether;
+    int64_t s = int64_t{base} + (entry.isContact ? 10 : 0) - penalty + 3 * int64_t{context.recentBattlesTogether};
     s += entry.priority ? 80 : 30;
     if (entry.isGroupMate && entry.groupEventRemaining > 0 && entry.groupEventEligible && context.groupEventPlayable) {
-        return entry.groupEventCount * 10 + s + 100;
+        return clampedScore(int64_t{entry.groupEventCount} * 10 + s + 100);
     }
-    return s;
+    return clampedScore(s);
 }
 
 int32_t teamSuggestionScore(const SocialTeam& team, bool withBonus, const TeamScoreContext& context) {
@@ -239,41 +249,41 @@ int32_t teamSuggestionScore(const SocialTeam& team, bool withBonus, const TeamSc
             bonus = -80;
         }
     }
-    const auto n = static_cast<int32_t>(team.info.members.size());
-    const int32_t m = team.info.maxMembers;
-    int32_t base = bonus - (n == m ? 500 : 0);
+    const auto n = static_cast<int64_t>(team.info.members.size());
+    const int64_t m = team.info.maxMembers;
+    int64_t base = bonus - (n == m ? 500 : 0);
     if (team.info.kind == 1) {
         base += n < m ? n - 20 : -20;
     } else {
         base += n < m ? 3 * n - 2 * m + 10 : 0;
     }
-    int32_t best = 0;
-    int32_t topRank = 0;
+    int64_t best = 0;
+    int64_t topRank = 0;
     bool qualified = false;
     for (const SocialEntry& entry : team.entries) {
         if ((entry.isContact || entry.isGroupMate) && !entry.unavailable) {
             qualified = true;
-            best = std::max(best, entrySuggestionScore(entry, context.entries));
+            best = std::max<int64_t>(best, entrySuggestionScore(entry, context.entries));
         }
-        topRank = std::max(topRank, entry.rank);
+        topRank = std::max<int64_t>(topRank, entry.rank);
     }
     if (!qualified) {
         base -= 200;
     }
     const int32_t slot = team.info.slotId;
     if (context.slotAvailableOrMissing) {
-        return base - 100;
+        return clampedScore(base - 100);
     }
     if (slot == 15) {
-        return base + (m - n == 1 ? 10 : 0) - 20 * std::abs(topRank - context.ownRank) + 50;
+        return clampedScore(base + (m - n == 1 ? 10 : 0) - 20 * std::llabs(topRank - context.ownRank) + 50);
     }
     if ((slot == 16 || slot == 17) && team.isGroupEventTeam() && context.entries.groupEventPlayable) {
-        return base + 100;
+        return clampedScore(base + 100);
     }
     if (slot <= 20) {
-        return base + best / 4;
+        return clampedScore(base + best / 4);
     }
-    return slot == context.featuredSlot ? base + 50 : base;
+    return clampedScore(slot == context.featuredSlot ? base + 50 : base);
 }
 
 void SocialSuggestions::setSuggestedEntry(const SocialEntry* entry) {

@@ -36,6 +36,8 @@
 #include "app/GameCenterFriends.h"
 #include "app/GameInstance.h"
 #include "app/PurchaseManager.h"
+#include "app/RequestPopup.h"
+#include "app/TeamDraftPopup.h"
 #include "app/HomeScreenHolder.h"
 #include "app/SupportService.h"
 #include "app/HomeMode.h"
@@ -264,6 +266,27 @@ TEST_F(ClientTimelineTest, TheBackKeyInTheHomeClosesThePopupInFrontBeforeAskingT
     t.runUntil([] { return false; }, 10);
     EXPECT_TRUE(t.game.onBackKey());
     EXPECT_EQ(asked, std::vector<int>{31}); // no popup in front: the quit question
+}
+
+TEST_F(ClientTimelineTest, AServerErrorCodeClosesTheWaitsEvenBeforeAnyProgressCame) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    PopupManager* popups = ql::test::testPopupManager();
+    auto wait = std::make_unique<RequestPopup>();
+    RequestPopup* shownWait = wait.get();
+    ASSERT_TRUE(popups->showPopup(std::move(wait)));
+    ASSERT_TRUE(popups->showPopup(std::make_unique<RoomFoundPopup>(14)));
+    // No progress notice came, so the cancel is dimmed: the player has no way out of either.
+    EXPECT_FALSE(shownWait->cancelUsable());
+    auto code = makeCatalogueMessage(24108);
+    code->fields().setNumber("code", 17);
+    peer.sendToClient(MessagePtr(code.release()));
+    ASSERT_TRUE(t.runUntil([&] { return popups->findPopupByType(RequestPopup::kKind) == nullptr &&
+                                        popups->findPopupByType(team_draft::kRoomFoundPopupKind) == nullptr; },
+                           100));
 }
 
 TEST_F(ClientTimelineTest, TheHomeWaitsWhileTheStoreUpdateAlertIsUp) {

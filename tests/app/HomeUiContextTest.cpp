@@ -9,12 +9,15 @@
 
 #include "AppFixtures.h"
 #include "TestSupport.h"
+#include "core/LocalizedText.h"
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/KakaoBridge.h"
 #include "app/KakaoController.h"
 #include "port/kakao/KakaoGameSdk.h"
+#include "app/GameInstance.h"
 #include "app/LazyPanel.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
@@ -959,6 +962,33 @@ TEST_F(HomeUiContextTest, APendingShareIsPerformedOnceAndOnlyWithACode) {
     EXPECT_EQ(sheet.sheetsShown, shown + 1);
 }
 
+TEST_F(HomeUiContextTest, TheAppUrlShareOpensTheEscapedTextAndLinkAndStaysPendingWhenRefused) {
+    ShareRequest request;
+    request.pending = true;
+    request.channel = 1;
+    request.code = String("CODE 1");
+    {
+        // No game to open the address: nothing was shared, so the request is not done.
+        enterHome();
+        EXPECT_FALSE(performPendingShare(request));
+        EXPECT_TRUE(request.pending);
+        home_.reset();
+    }
+    GameInstance game;
+    std::vector<std::string> opened;
+    game.setLinkHandler([&](const String& url, const String&) { opened.push_back(url.c_str()); });
+    game.start(nullptr);
+    enterHome();
+    const String text = String(*getLocalizedText(share_links::kCodeShareText))
+                            .replace(String(share_links::kNamePlaceholder), currentPlayerState()->getName());
+    const String expected = makeAppShareUrl(text + String(" ") + makeCodeLink(String("CODE 1")));
+    EXPECT_TRUE(performPendingShare(request));
+    EXPECT_FALSE(request.pending);
+    EXPECT_EQ(opened, std::vector<std::string>{std::string(expected.view())});
+    EXPECT_TRUE(isAppShareUrl(expected.view()));
+    home_.reset();
+}
+
 TEST_F(HomeUiContextTest, ATeamInvitationGoesToTheFirstKakaoFriendOfThatGameId) {
     enterHome();
     context();
@@ -1021,8 +1051,12 @@ TEST_F(HomeUiContextTest, AWithdrawnRoomEntryLeavesTheLogOfThatRoomOnly) {
         message->fields().setId("entryId", LongId(0, id));
         return MessagePtr(message.release());
     };
+    ASSERT_NE(getLazyPanelB(), nullptr);
+    LazyStreamList& list = *getLazyPanelB()->getTeamPart();
+    list.shownCount = 4;
     receive(removal(LongId(0, 99), 5)); // another room: nothing
     EXPECT_EQ(context().roomMessages->size(), 4u);
+    EXPECT_EQ(list.shownCount, 4);
     EXPECT_EQ(context().removedRoomMessages, nullptr);
     receive(removal(shape.id, 5));
     auto idOf = [](const MessagePtr& m) { return static_cast<CatalogueMessage&>(*m).fields().at("entryId").id.low; };
@@ -1031,8 +1065,15 @@ TEST_F(HomeUiContextTest, AWithdrawnRoomEntryLeavesTheLogOfThatRoomOnly) {
     EXPECT_EQ(idOf((*context().roomMessages)[1]), 7);
     ASSERT_NE(context().removedRoomMessages, nullptr);
     EXPECT_EQ(context().removedRoomMessages->size(), 2u);
-    ASSERT_NE(getLazyPanelB(), nullptr);
-    EXPECT_EQ(getLazyPanelB()->getTeamPart()->removedIds, (std::vector<LongId>{LongId(0, 5)}));
+    EXPECT_EQ(list.removedIds, (std::vector<LongId>{LongId(0, 5)}));
+    EXPECT_EQ(list.shownCount, 3);
+    // An id that no entry of the stream has (never there, or gone already) leaves the count alone.
+    for (int32_t id : {8, 5}) {
+        receive(removal(shape.id, id));
+        EXPECT_EQ(context().roomMessages->size(), 2u) << id;
+        EXPECT_EQ(list.shownCount, 3) << id;
+        EXPECT_EQ(list.removedIds, (std::vector<LongId>{LongId(0, 5)})) << id;
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "AppFixtures.h"
 #include "PeerServer.h"
 #include "TestSupport.h"
+#include "app/HomeUiContext.h"
 #include "app/SoundManager.h"
+#include "app/TeamRoom.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -57,6 +59,34 @@ TEST_F(MatchmakingWaitTest, CancelIsUsableOnlyOnceTheServerSpokeAndGoesOutOnce) 
     wait.onServerUpdate(progress(-1, 1, 3));
     EXPECT_EQ(wait.state(), RequestPopup::kCancelled);
     EXPECT_FALSE(wait.raiseState(RequestPopup::kUpdated));
+}
+
+TEST_F(MatchmakingWaitTest, ACancelAfterTheRoomsStartRequestStillStopsTheSearch) {
+    // A complete room of three: the wait's first frame asks the server to start with the room.
+    HomeUiContext::deleteInstance();
+    auto room = std::make_unique<TeamRoom>();
+    room->members.resize(3);
+    HomeUiContext::getInstance().teamRoom = std::move(room);
+    {
+        RequestPopup wait;
+        wait.update(0.0f);
+        ASSERT_TRUE(wait.requestSent);
+        EXPECT_EQ(cancelsAtPeer(1), 1);
+        // The server still searches: one of three found, so the button is live, and pressing it cancels.
+        wait.onServerUpdate(progress(-1, 1, 3));
+        ASSERT_TRUE(wait.cancelUsable());
+        wait.onActionButton(wait.cancelButton(), matchmaking_wait::kCancelButtonId);
+        EXPECT_EQ(wait.state(), RequestPopup::kCancelled);
+        EXPECT_FALSE(wait.cancelUsable());
+        EXPECT_EQ(cancelsAtPeer(2), 2);
+        // Neither another press nor another frame sends more.
+        wait.onActionButton(wait.cancelButton(), matchmaking_wait::kCancelButtonId);
+        wait.update(0.0f);
+        EXPECT_FALSE(wait.requestCheck());
+    }
+    peer.waitFor([](const PeerStats& st) { return st.battleRequests > 2; }, 300);
+    EXPECT_EQ(peer.stats().battleRequests, 2);
+    HomeUiContext::deleteInstance();
 }
 
 TEST_F(MatchmakingWaitTest, TheNoticeDrivesTheCountdownTheCountsAndTheButton) {

@@ -113,6 +113,12 @@ TEST_F(NativeUiTest, OutsideAddressesLeaveOnlyThroughTheGamesLinkOpener) {
         {"  https://www.qlgame.example/help  ", true}, {"qlgame://screen?id=3", true},
         {"http://plain.example/", false},             {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},                {"", false},
+        // The share app's URL only as the game writes it: the fixed prefix and the escaped text.
+        {"quillon-share://send?text=Join%20me%3A%20https%3A%2F%2Fa.example", true},
+        {"quillon-share://send?text=", true},
+        {"quillon-share://send?text=a b", false},     {"quillon-share://send?text=a&to=all", false},
+        {"quillon-share://send?text=%4", false},      {"quillon-share://send?text=%zz", false},
+        {"quillon-share://exec?cmd=rm", false},       {"quillon-share://send?textx=1", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(canOpenExternalUrl(String(c.text)), c.opens) << c.text;
@@ -120,7 +126,8 @@ TEST_F(NativeUiTest, OutsideAddressesLeaveOnlyThroughTheGamesLinkOpener) {
     }
     EXPECT_TRUE(openSitePage(String("news")));
     EXPECT_EQ(opened, (std::vector<std::string>{"https://www.qlgame.example/help", "qlgame://screen?id=3",
-                                                "https://www.qlgame.example/news"}));
+                                                "quillon-share://send?text=Join%20me%3A%20https%3A%2F%2Fa.example",
+                                                "quillon-share://send?text=", "https://www.qlgame.example/news"}));
 
     struct Join {
         const char* base;

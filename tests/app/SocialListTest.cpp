@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "app/TeamRoom.h"
@@ -198,6 +199,54 @@ TEST(SocialList, TeamScores) {
     EXPECT_EQ(teamSuggestionScore(open, false, context), 20 + 10 + 10);
     context.entries.suggestionAge = 11.0f;
     EXPECT_EQ(teamSuggestionScore(open, true, context), -80 + 10 + 10);
+}
+
+TEST(SocialList, ScoresOfExtremeServerValuesStayAtTheEndsOfTheRange) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    // Entries: a huge group-event count or battle count saturates instead of wrapping below zero.
+    struct EntryCase {
+        int32_t eventCount;
+        int32_t battles;
+        int32_t expected;
+    };
+    for (const EntryCase& c : {EntryCase{kMax, 0, kMax}, EntryCase{kMax / 10, 0, kMax}, EntryCase{0, kMax, kMax},
+                               EntryCase{0, kMin, kMin}, EntryCase{3, 0, 30 + 10 + 30 + 100}}) {
+        SuggestionContext context;
+        context.groupEventPlayable = true;
+        context.recentBattlesTogether = c.battles;
+        SocialEntry e = entry(1, 0, true, true);
+        e.presenceState = 3;
+        e.groupEventCount = c.eventCount;
+        e.groupEventRemaining = 1;
+        e.groupEventEligible = true;
+        EXPECT_EQ(entrySuggestionScore(e, context), c.expected) << c.eventCount << " " << c.battles;
+    }
+    // Teams: a rank far from the player's on slot 15, or a huge team size, gives the lowest score.
+    struct TeamCase {
+        int32_t rank;
+        int32_t ownRank;
+        int32_t maxMembers;
+        int32_t slot;
+        int32_t expected;
+    };
+    for (const TeamCase& c : {TeamCase{kMax, 0, 3, 15, kMin}, TeamCase{kMax, kMin, 3, 15, kMin},
+                              TeamCase{0, kMin, 3, 15, kMin}, TeamCase{0, 0, kMax, 5, kMin},
+                              TeamCase{4, 3, 3, 15, 20 + 10 + 10 - 20 + 50}}) {
+        TeamInfo info;
+        info.id = LongId(3, 3);
+        info.maxMembers = c.maxMembers;
+        info.slotId = c.slot;
+        info.members.push_back({LongId(0, 10), 0, 0, 0, String()});
+        info.members.push_back({LongId(0, 11), 0, 0, 0, String()});
+        SocialTeam team(info, nullptr);
+        team.entries[0].isContact = true;
+        team.entries[0].presenceState = 3;
+        team.entries[1].rank = c.rank;
+        TeamScoreContext context;
+        context.ownRank = c.ownRank;
+        EXPECT_EQ(teamSuggestionScore(team, true, context), c.expected) << c.rank << " " << c.ownRank << " " << c.maxMembers;
+    }
 }
 
 TEST(SocialList, ASuggestionRestartsItsAgeWhenItChanges) {
