@@ -4,14 +4,12 @@
 
 #include <vector>
 
-#include "GlTestSupport.h"
-#include "render/device/RenderEncoder.h"
+#include "StageRendererImage.h"
 #include "screens/SampleScreenClips.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "ui/Button.h"
 #include "ui/Stage.h"
-#include "ui/StageRenderer.h"
 
 namespace ql {
 namespace {
@@ -32,22 +30,8 @@ TEST(HomeScreenImageTest, TheHomeScreenShowsItsBackingAndItsButtonsWhereTheirBou
         stage.root().addChild(&screen);
         screen.update(0.016f);
 
-        auto target =
-            device->createRenderTarget(kWidth, kHeight, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
-        RenderPassDesc passDesc;
-        passDesc.colorAttachments[0].loadAction = 2;
-        passDesc.colorAttachments[0].storeAction = 1;
-        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
-        StageRenderer renderer(device);
-        auto commands = device->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
-        renderer.draw(stage, encoder, kWidth, kHeight, 0.0f);
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
-        std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-        auto* gl = static_cast<GlFramebuffer*>(target.get());
-        ASSERT_TRUE(gl->readPixels(0, 0, kWidth, kHeight, pixels.data(), pixels.size(), kWidth * 4));
+        const test::RgbaImage image = test::renderStageImage(device, stage, kWidth, kHeight);
+        const std::vector<uint8_t>& pixels = image.pixels;
         auto pixel = [&](float x, float y) {
             const auto px = static_cast<size_t>(x * kScale);
             const auto py = static_cast<size_t>(y * kScale);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "GlTestSupport.h"
 #include "PngImage.h"
 #include "StageRendererImage.h"
+#include "UiTestFont.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
@@ -51,14 +51,10 @@ protected:
 
 TEST_F(PagedPopupImageTest, APageUnderTheTitleBarThenTheOneAboveItAndBackAgain) {
     QL_REQUIRE_GL(device_);
-    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (FILE* f = std::fopen(sans, "rb")) {
-        std::fclose(f);
-    } else {
+    if (!test::haveUiTestFont()) {
         GTEST_SKIP() << "DejaVu Sans is not installed";
     }
-    ASSERT_NE(GlyphCache::create(512, 512), nullptr);
-    FontManager::create()->registerFont(Font::createFromFile(String(sans), 14), String("ui"));
+    ASSERT_TRUE(test::installUiTestFont(14, 512));
     {
         // The design screen drawn at half its size.
         Stage stage;
