@@ -435,6 +435,11 @@ int TextTable::getCommonColumn(int i) const {
     return validLanguage(i) ? commonColumns_[static_cast<size_t>(i)] : -1;
 }
 
+const String* TextTable::findStoredText(const String& key, int i) const {
+    const Located found = locate(key, i);
+    return found.row != nullptr ? &found.row->getStringAt(found.column, 0) : nullptr;
+}
+
 JsonObject* TextTable::getTranslations(const String& key) {
     auto* object = new JsonObject();
     for (int i = 0; i < getLanguageCount(); ++i) {

@@ -175,6 +175,10 @@ public:
     // without a text column for a language is reported and listed with the cell there is (the empty text
     // for no column, the key for the key column). The caller owns it.
     JsonObject* getTranslations(const String& key);
+    // The stored text of the key in language i (first line, escapes kept unless a lookup converted the
+    // cell): null when neither the common file nor the language's own file holds the key; the empty text
+    // when the common file holds it without a column for the language. Reports nothing.
+    const String* findStoredText(const String& key, int i) const;
     // For every key of keySet (sorted) missing from map and containing one of the filters (any key when
     // there are none): map[key] = the key's text in language i. The number added; 0 without a key set.
     static int addMissingTexts(std::unordered_map<String, String>& map, const std::unordered_set<String>* keySet,

@@ -420,12 +420,13 @@ bool exportTextsTable(const String& keysText) {
         out += rt::kQuote;
         for (const auto& [name, index] : languages) {
             out += rt::kCellSeparator;
-            const ITextTable::Lookup found = texts->find(key, index);
-            if (found.row == nullptr) {
+            // The cell as the file stores it: an escaped line break stays escaped, so one key stays one line.
+            const String* stored = texts->findStoredText(key, index);
+            if (stored == nullptr) {
                 reportError(String::format(rt::kKeyNotFound, key.c_str(), name.c_str()));
                 continue;
             }
-            const String& text = texts->getUnescapedString(found.row, found.column);
+            const String& text = *stored;
             if (text.isEmpty()) {
                 debugLog(String::format(rt::kEmptyText, key.c_str(), name.c_str()));
             }

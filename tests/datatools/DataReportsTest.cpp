@@ -188,19 +188,23 @@ TEST_F(DataReportsTest, TextsTableHasAColumnPerEnabledLanguage) {
     DebugLines debug;
     int errors = 0;
     bool written = false;
-    errors = errorsDuring([&] { written = exportTextsTable(String("TID_BOW,TID_ONLY_EN,TID_EMPTY_EN,plain")); });
+    errors = errorsDuring(
+        [&] { written = exportTextsTable(String("TID_BOW,TID_ONLY_EN,TID_EMPTY_EN,TID_LINES,plain")); });
     ASSERT_TRUE(written);
     // The first language stays first, the others follow by name; a key missing from a language leaves its
-    // cell out (reported), an empty text is a debug line.
+    // cell out (reported), an empty text is a debug line. AA has no column in the common file: its common
+    // keys give the empty text. Cells are written as stored: an escaped line break keeps the key on one line.
     EXPECT_EQ(report("texts_table.csv"),
               "Key,\"EN\",\"AA\",\"DE\"\n"
-              "\"TID_BOW\",\"Bow\",,\"Bogen\"\n"
+              "\"TID_BOW\",\"Bow\",\"\",\"Bogen\"\n"
               "\"TID_ONLY_EN\",\"Only in English\",,\n"
               "\"TID_EMPTY_EN\",\"\",,\"Leer auf Englisch\"\n"
+              "\"TID_LINES\",\"One\\nTwo\",\"\",\"Eins\\nZwei\"\n"
               "\"plain\",,,\n");
-    // One per missing cell, and the text table's own report that AA has no column in the common file.
-    EXPECT_EQ(errors, 1 + 2 + 1 + 3 + 1);
+    // One per missing cell.
+    EXPECT_EQ(errors, 2 + 1 + 3);
     EXPECT_EQ(debug.containing("TID_EMPTY_EN is empty in EN"), 1);
+    EXPECT_EQ(debug.containing("TID_BOW is empty in AA"), 1);
     EXPECT_EQ(debug.containing("plain is not a text key"), 1);
 
     EXPECT_EQ(errorsDuring([] { EXPECT_FALSE(exportTextsTable(String(",,"))); }), 1);
