@@ -20,7 +20,6 @@ inline constexpr const char* kPreloadFiles[4] = {
 };
 
 // Messages.
-inline constexpr const char kBadVersion[] = "Version file: the version text '%.40s' is not a.b.c (parts of at most 21 bits)";
 inline constexpr const char kMerged[] = "Version file: merging the downloaded %s took %.1f ms (%s)";
 inline constexpr const char kMergeOk[] = "merged";
 inline constexpr const char kMergeFailed[] = "failed, discarded";

@@ -24,11 +24,6 @@ constexpr int kVersionParts = 3;
 constexpr int kVersionPartBits = 21;
 constexpr int64_t kVersionPartMax = (int64_t{1} << kVersionPartBits) - 1;
 
-int64_t refuseVersion(const String& text) {
-    debugLog(String::format(startup_texts::kBadVersion, text.c_str()));
-    return -1;
-}
-
 // The version text of a loaded version document; empty when it is unreadable or has none.
 String versionTextOf(const std::shared_ptr<ResourcePayload>& payload, bool& readable) {
     readable = false;
@@ -56,27 +51,15 @@ void reload(const std::string& path) {
 
 int64_t parseVersion(const String& text) {
     const std::string_view view = text.view();
-    if (view.empty()) {
-        return refuseVersion(text);
-    }
     const std::string_view separator(startup_texts::kVersionSeparator);
     int64_t result = 0;
     size_t start = 0;
-    for (int part = 0; part < kVersionParts; ++part) {
+    for (int part = 0; part < kVersionParts && start <= view.size(); ++part) {
         const size_t end = std::min(view.find(separator, start), view.size());
-        if (end == start) {
-            return refuseVersion(text);
-        }
+        // A part is its leading decimal digits (none: 0), held to the 21 bits it has.
         int64_t value = 0;
-        for (size_t i = start; i < end; ++i) {
-            const char c = view[i];
-            if (c < '0' || c > '9') {
-                return refuseVersion(text);
-            }
-            value = value * 10 + (c - '0');
-            if (value > kVersionPartMax) {
-                return refuseVersion(text);
-            }
+        for (size_t i = start; i < end && view[i] >= '0' && view[i] <= '9'; ++i) {
+            value = std::min(value * 10 + (view[i] - '0'), kVersionPartMax);
         }
         result |= value << (kVersionPartBits * (kVersionParts - 1 - part));
         if (end == view.size()) {
@@ -120,10 +103,10 @@ VersionFileResult refreshVersionFile() {
     VersionFileResult result = VersionFileResult::DownloadedKept;
     bool ownReadable = false;
     const String ownText = versionTextOf(own, ownReadable);
-    const int64_t ownVersion = ownText.isEmpty() ? -1 : parseVersion(ownText);
-    if (ownVersion < 0) {
+    if (ownText.isEmpty()) {
         result = VersionFileResult::NoOwnVersion;
     } else {
+        const int64_t ownVersion = parseVersion(ownText);
         bool downloadedReadable = false;
         const String downloadedText = versionTextOf(ResourceRegistry::instance().getPayload(path), downloadedReadable);
         if (!downloadedReadable) {
@@ -154,7 +137,9 @@ VersionFileResult refreshVersionFile() {
     // 4. Back to the caller's search order, with the registry holding what that order sees.
     own.reset();
     setUseDownloadedContent(wasDownloadedFirst);
-    const bool changed = result == VersionFileResult::Merged || result == VersionFileResult::Discarded;
+    // A discarded copy is loaded again too: the registry would otherwise keep the document that was removed.
+    const bool changed = result == VersionFileResult::Merged || result == VersionFileResult::Discarded ||
+                         result == VersionFileResult::NoOwnVersion;
     if (changed || !wasDownloadedFirst) {
         reload(path);
     }

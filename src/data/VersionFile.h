@@ -19,15 +19,15 @@
 namespace ql {
 
 // The version text as a number: up to three decimal parts a.b.c separated by startup_texts::
-// kVersionSeparator give a << 42 | b << 21 | c (missing parts 0, parts after the third ignored). Version
-// texts come from downloaded files: a part that is empty, holds anything but the digits 0-9 or exceeds 21
-// bits refuses the whole text, which gives -1 (below every version) with a debug line; so does an empty text.
+// kVersionSeparator give a << 42 | b << 21 | c (missing parts 0, parts after the third ignored). A part is
+// read as its leading decimal digits (none, or an empty part, count 0); a part beyond 21 bits is held at
+// the 21-bit maximum, so that it never spills into the part before it. Never negative.
 int64_t parseVersion(const String& text);
 
 enum class VersionFileResult : int {
     Missing = 0,         // the application has no version file
     OwnOnly = 1,         // no downloaded copy
-    NoOwnVersion = 2,    // the own copy has no usable version text: nothing compared
+    NoOwnVersion = 2,    // the own copy has no version text: nothing compared, the path loaded again
     DownloadedKept = 3,  // the downloaded copy is as new or newer
     Merged = 4,          // an older downloaded copy was merged with the own one
     Discarded = 5,       // the downloaded copy was unreadable, older without merging, or its merge failed

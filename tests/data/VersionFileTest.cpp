@@ -14,11 +14,12 @@
 namespace ql::test {
 namespace {
 
-TEST(ParseVersionTest, PartsPackIntoTwentyOneBitsEachAndOversizedOrMalformedTextsAreRefused) {
+TEST(ParseVersionTest, PartsPackIntoTwentyOneBitsEachAndMissingPartsCountZero) {
     struct Case {
         const char* text;
         int64_t expected;
     };
+    constexpr int64_t kMax = (int64_t{1} << 21) - 1;
     const Case cases[] = {
         {"1.2.3", (int64_t{1} << 42) | (int64_t{2} << 21) | 3},
         {"1", int64_t{1} << 42},
@@ -26,21 +27,22 @@ TEST(ParseVersionTest, PartsPackIntoTwentyOneBitsEachAndOversizedOrMalformedText
         {"1.2.3.4", (int64_t{1} << 42) | (int64_t{2} << 21) | 3},
         {"1.2.3.x", (int64_t{1} << 42) | (int64_t{2} << 21) | 3}, // parts after the third are not read
         {"2097151.2097151.2097151", INT64_MAX},
-        {"2097152.0.0", -1},
-        {"0.0.99999999999999999999999", -1},
-        {"", -1},
-        {"1..2", -1},
-        {"1.", -1},
-        {".1", -1},
-        {"1.x", -1},
-        {"-1.0", -1},
-        {" 1.0", -1},
+        // An empty or missing part is 0; a part is its leading digits.
+        {"", 0},
+        {"1..2", (int64_t{1} << 42) | 2},
+        {"1.", int64_t{1} << 42},
+        {".1", int64_t{1} << 21},
+        {"1.x", int64_t{1} << 42},
+        {"1.2b.3", (int64_t{1} << 42) | (int64_t{2} << 21) | 3},
+        {"-1.0", 0},
+        // Too many digits stay within their part: the part before is untouched, nothing goes negative.
+        {"2097152.0.0", kMax << 42},
+        {"0.0.99999999999999999999999", kMax},
+        {"1.99999999999999999999999.0", (int64_t{1} << 42) | (kMax << 21)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ::testing::internal::CaptureStdout();
         EXPECT_EQ(parseVersion(String(c.text)), c.expected);
-        ::testing::internal::GetCapturedStdout();
     }
 }
 
@@ -96,7 +98,7 @@ TEST_F(VersionFileTest, NoDownloadedCopyKeepsTheOwnOne) {
 }
 
 TEST_F(VersionFileTest, NewerOrEqualDownloadedCopyStaysInPlace) {
-    for (const char* version : {"1.2.0", "1.10.0"}) {
+    for (const char* version : {"1.2.0", "1.10.0", "4000000.0.0"}) {
         SCOPED_TRACE(version);
         writeFile(ownFile(), versionDocument("1.2.0"));
         writeFile(downloadedFile(), versionDocument(version));
@@ -106,8 +108,8 @@ TEST_F(VersionFileTest, NewerOrEqualDownloadedCopyStaysInPlace) {
     }
 }
 
-TEST_F(VersionFileTest, OlderUnreadableOrOversizedVersionIsDiscardedWithoutTheMergeSwitch) {
-    for (const char* downloaded : {"1.1.9", "not a version", "4000000.0.0"}) {
+TEST_F(VersionFileTest, OlderOrUnreadableVersionIsDiscardedWithoutTheMergeSwitch) {
+    for (const char* downloaded : {"1.1.9", "not a version", "1.1.99999999"}) {
         SCOPED_TRACE(downloaded);
         writeFile(ownFile(), versionDocument("1.2.0"));
         writeFile(downloadedFile(), versionDocument(downloaded));
