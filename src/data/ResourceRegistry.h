@@ -152,6 +152,21 @@ void requestLoad(const std::string& path);
 void loadIfMissing(const std::string& path);
 void loadAndPump(const std::string& path);
 
+// The scene's model load: a non-empty path the registry does not have is loaded (loadIfMissing); the
+// path's registered payload (after waiting for it; empty when the load failed) then goes to the scene's
+// routine, whose result is returned. An empty path gives `empty` without calling the routine.
+template <typename Result, typename Routine>
+Result loadSceneModel(const std::string& path, Routine&& routine, Result empty) {
+    if (path.empty()) {
+        return empty;
+    }
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    if (!registry.hasFile(path)) {
+        loadIfMissing(path);
+    }
+    return routine(registry.getPayload(path));
+}
+
 // The batch that a screen sets to collect the resource paths of the objects it builds (null when none).
 // It is process-wide but belongs to the thread that set it: record walks on that thread queue the files
 // their members name into it (through the walk's current resource queue); walks on other threads do not.

@@ -384,6 +384,33 @@ TEST_F(ResourceRegistryTest, RemovingALoadingEntryWaitsForIt) {
     EXPECT_EQ(registry.getHolderCount(), 0);
 }
 
+TEST_F(ResourceRegistryTest, SceneModelLoadHandsTheRegisteredPayloadToTheRoutine) {
+    // The routine answers the payload's row count, or -2 for an empty payload.
+    std::vector<const ResourcePayload*> seen;
+    auto rows = [&seen](const std::shared_ptr<ResourcePayload>& payload) {
+        seen.push_back(payload.get());
+        if (!payload || payload->payloadKind() != ResourcePayloadKind::kCsv) {
+            return -2;
+        }
+        return static_cast<int>(payload->itemNames().size());
+    };
+    const std::string path = csvFile("model.csv", "Name,A\nString,Int\nx,1\ny,2\n");
+    EXPECT_EQ(loadSceneModel(path, rows, -1), 2);
+    ASSERT_EQ(seen.size(), 1u);
+    // Registered already: the same payload, nothing loaded again.
+    EXPECT_EQ(loadSceneModel(path, rows, -1), 2);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(registry.getHolderCount(), 1);
+    // An empty path gives the default and never reaches the routine.
+    EXPECT_EQ(loadSceneModel(std::string(), rows, -1), -1);
+    EXPECT_EQ(seen.size(), 2u);
+    // A file that cannot load: the routine gets no payload.
+    ErrorCounter errors;
+    EXPECT_EQ(loadSceneModel(dir.file("missing.csv"), rows, -1), -2);
+    ResourceLoader::instance().pumpAll();
+}
+
 TEST_F(ResourceRegistryTest, BatchWhosePathWasRemovedReportsInsteadOfHanging) {
     const std::string path = csvFile("a.csv");
     ResourceLoadBatch batch;
