@@ -2711,6 +2711,10 @@ def write_startup_files():
     _, languages = TABLES[1]
     rows = [(name, {c: cells.get(c) for c, _ in columns[1:] if c in cells}) for name, cells in languages]
     csvfile.write_table(os.path.join(CONTENT, "data", "startup_languages.csv"), columns, rows)
+    # The data set's version: a downloaded copy older than this one is not used (src/data/VersionFile.h).
+    with open(os.path.join(CONTENT, "data", "version.json"), "w", encoding="utf-8", newline="\n") as f:
+        json.dump({"version": "1.0.0"}, f, indent=1)
+        f.write("\n")
     csvfile.write_table(os.path.join(CONTENT, "data", "startup_settings.csv"),
                         [("Name", S), ("BoolValue", B), ("IntValue", I), ("TextValue", S)],
                         [("LanguageFeature", {"BoolValue": False}), ("StartupScreenSeconds", {"IntValue": 2}),

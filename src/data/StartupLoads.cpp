@@ -33,12 +33,10 @@ StartupLoadState beginStartupLoads(int screenWidth, int screenHeight) {
     setUseDownloadedContent(true);
     ResourceRegistry& registry = ResourceRegistry::instance();
     for (const char* file : kStartupLoadFiles) {
-        // A data set without one of them goes on without it (the fonts then use their defaults); asking
-        // the registry for a file that is not there would only report a failed load.
-        if (VirtualFileSystem::instance()->exists(file)) {
-            loadResourceFileNow(file);
-        }
-        if (registry.hasFile(file)) {
+        // A data set without one of them goes on without it (the fonts then use their defaults); the
+        // failed load is reported with the file's path.
+        loadResourceFileNow(file);
+        if (registry.getPayload(file) != nullptr) {
             ++state.filesLoaded;
         }
     }

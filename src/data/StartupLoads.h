@@ -12,7 +12,7 @@
 namespace ql {
 
 struct StartupLoadState {
-    int filesLoaded = 0;               // of the three start-up files, those the registry holds afterwards
+    int filesLoaded = 0;               // of the three start-up files, those that loaded (a missing one is reported)
     bool finishedLoadsWaiting = false; // whether the resource loader still had finished loads to complete
 };
 

@@ -54,8 +54,8 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
         {"first start: the client's content load ran the start-up loads", true, "Connecting to the test server"},
         {"restart: the tables are gone, the step loads the start-up files", false, ""},
     };
-    // The content has the table-9 file and the start-up language file, not the version file.
-    const char* const present[] = {kStartupLoadFiles[1], kStartupLoadFiles[2]};
+    // The content has all three: the version file, the table-9 file and the start-up language file.
+    const char* const present[] = {kStartupLoadFiles[0], kStartupLoadFiles[1], kStartupLoadFiles[2]};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ResourceRegistry& registry = ResourceRegistry::instance();
@@ -80,8 +80,7 @@ TEST_F(LoadingModeStartupTest, TheStartupFilesComeBeforeTheTablesAndTheLeftNotic
         for (const char* file : present) {
             EXPECT_TRUE(registry.hasFile(file)) << file;
         }
-        EXPECT_FALSE(registry.hasFile(kStartupLoadFiles[0]));
-        EXPECT_EQ(loading.startupLoads().filesLoaded, 2);
+        EXPECT_EQ(loading.startupLoads().filesLoaded, 3);
         EXPECT_FALSE(loading.startupLoads().finishedLoadsWaiting);
         EXPECT_EQ(loading.contentState(), LoadingMode::kContentNone);
         const bool hasNotice = c.notice[0] != '\0';

@@ -284,10 +284,14 @@ TEST_F(LanguageSelectionTest, TheStartupLoadsReadTheirFilesBeforeSettingUpTheFon
     ResourceRegistry& registry = ResourceRegistry::instance();
     ASSERT_FALSE(registry.hasFile(data_texts::kDataFileNames[9]));
 
+    ErrorCounter errors;
     const StartupLoadState state = beginStartupLoads(0, 0);
 
     EXPECT_TRUE(useDownloadedContent());
-    EXPECT_FALSE(registry.hasFile(kStartupLoadFiles[0]));
+    // The missing version file is asked for all the same: its failed load is the one report.
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_TRUE(registry.hasFile(kStartupLoadFiles[0]));
+    EXPECT_EQ(registry.getPayload(kStartupLoadFiles[0]), nullptr);
     EXPECT_TRUE(registry.hasFile(kStartupLoadFiles[1]));
     EXPECT_TRUE(registry.hasFile(kStartupLoadFiles[2]));
     EXPECT_EQ(state.filesLoaded, 2);
