@@ -514,7 +514,7 @@ JsonNode* tomlParseValue(std::string_view raw, int line, JsonErrorListener* list
         }
         return tomlParseNumber(raw, line, listener);
     }
-    if ((c == 'i' || c == 'I') && equalsIgnoreAsciiCase(raw, tt::kInfinityText)) {
+    if (c == 'i' || c == 'I') {
         return tomlParseNumber(raw, line, listener);
     }
     if (c == 't' || c == 'T' || c == 'f' || c == 'F') {
@@ -1037,7 +1037,10 @@ bool TomlParser::openPathPrefix() {
             // Continues in the last table of an array of tables.
             const JsonArray* array = member.node->asArray();
             if (array->isEmpty()) {
-                return fail(line, toml_texts::kEmptyArrayInPath, excerpt(key.view()).c_str());
+                // A program's error, not the document's listener's: no header can make the array's first table.
+                const String message = String::format(toml_texts::kEmptyArrayInPath, excerpt(key.view()).c_str());
+                reportError(String::format(toml_texts::kDebugLogFormat, line, message.c_str()));
+                return false;
             }
             JsonObject* last = array->getObject(array->size() - 1);
             if (last == nullptr) {

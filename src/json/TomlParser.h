@@ -24,7 +24,9 @@
 // backslash drops the line end and the whitespace after it.
 //
 // Every error is reported with its line number (to the listener, else to the debug log unless
-// tomlQuietErrors is set) and fails the whole parse: the caller receives a complete tree or nothing.
+// tomlQuietErrors is set) and fails the whole parse: the caller receives a complete tree or nothing. A
+// table header whose path runs through an empty array goes to reportError instead of the listener. A value
+// that starts with 'i' is read as a number (inf, or the digits it starts with: 0).
 // Nesting deeper than kTomlMaxDepth containers (the root table counting as one) is an error, and a table
 // header holds at most kTomlMaxHeaderKeys keys. The reader never reads outside the text.
 //

@@ -154,7 +154,6 @@ const TomlErrorCase kTomlErrorCases[] = {
     {"value reused by a dotted key", "a.b = 1\na.b.c = 2\n", 2, "as a value"},
     {"array of tables reused as a table", "[[a]]\n[a]\n", 2, "already defined"},
     {"table reused as an array of tables", "[a]\n[[a]]\n", 2, "already defined"},
-    {"empty array in a header path", "a = []\n[a.b]\n", 2, "empty array"},
     {"bad value", "\na = nothing\n", 2, "no value"},
     {"bare nan", "a = nan\n", 1, "no value"},
     {"bad boolean", "a = tru\n", 1, "boolean"},
@@ -207,6 +206,20 @@ TEST(TomlReadTest, ErrorsFailTheParseWithTheirLine) {
     }
 }
 
+TEST(TomlReadTest, AnEmptyArrayInAHeaderPathIsTheProgramsErrorAndFailsTheParse) {
+    for (const char* toml : {"a = []\n[a.b]\n", "a = []\n[[a.b]]\n"}) {
+        SCOPED_TRACE(toml);
+        Errors errors;
+        const int before = getErrorCount();
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(readToml(toml, &errors), nullptr);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(getErrorCount() - before, 1);
+        EXPECT_TRUE(errors.messages.empty());
+        EXPECT_NE(printed.find("line 2: key 'a' names an empty array"), std::string::npos) << printed;
+    }
+}
+
 // Values the document keeps after a report: a number not written in decimal digits is read up to its first
 // other character; the rest of the document is read.
 struct ReportedValueCase {
@@ -232,6 +245,7 @@ const ReportedValueCase kReportedValueCases[] = {
     {"fraction without digits", "a = 1.\n", R"({"a":1})", 1, "malformed number"},
     {"exponent without digits", "a = 1e\n", R"({"a":1})", 1, "malformed number"},
     {"a sign alone", "a = -\n", R"({"a":0})", 1, "read as 0"},
+    {"a letter i without the infinity text", "a = ixyz\nb = Inch\n", R"({"a":0,"b":0})", 1, "read as 0"},
     // Well-formed escapes whose text cannot be read: the value is an empty string.
     {"lower-case hex digits", "\n\na = \"\\u00e9\"\nb = \"\\u00C9\"\n", "{\"a\":\"\",\"b\":\"\xC3\x89\"}", 3, "'e'"},
     {"surrogate escape", "a = \"\\uD800\"\nb = 1\n", R"({"a":"","b":1})", 1, "scalar"},
