@@ -5,11 +5,14 @@
 
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceRegistry.h"
 #include "effects/EffectDefinition.h"
 #include "effects/EffectLibrary.h"
 #include "effects/ParticleModule.h"
 #include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
+#include "json/JsonParser.h"
 #include "reflection/FieldWalker.h"
 #include "reflection/JsonRecordReader.h"
 #include "reflection/JsonRecordWriter.h"
@@ -87,8 +90,32 @@ bool saveEffectModules(const std::vector<std::shared_ptr<ParticleModule>>& modul
 }
 
 bool loadEffectModules(const std::string& basePath, std::vector<std::shared_ptr<ParticleModule>>& modules) {
-    const std::unique_ptr<JsonNode> document = loadEffectDocument(basePath);
-    return document != nullptr && effectModulesFromJson(*document, modules);
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    if (files->exists(basePath + ".flexz") || files->exists(basePath + ".flex")) {
+        const std::unique_ptr<JsonNode> document = loadEffectDocument(basePath);
+        return document != nullptr && effectModulesFromJson(*document, modules);
+    }
+    // No binary form: the JSON document the registry holds under the effect's name, once it is loaded.
+    // It is read once and let go.
+    const std::string name = basePath + ".json";
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    if (registry.find(name) == nullptr) {
+        return false; // find wrote its debug line
+    }
+    const std::shared_ptr<ResourcePayload> payload = registry.getPayload(name);
+    std::unique_ptr<JsonNode> document;
+    if (payload != nullptr && payload->payloadKind() == ResourcePayloadKind::kBytes) {
+        const MappedBuffer& bytes = static_cast<const BytesPayload&>(*payload).bytes();
+        document.reset(parseJsonBytes(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.length())));
+    }
+    bool loaded = false;
+    if (document == nullptr || document->getType() != kJsonObject) {
+        debugLog(String::format("Effects: '%s' holds no module document", name.c_str()).c_str());
+    } else {
+        loaded = effectModulesFromJson(*document, modules);
+    }
+    unloadResource(name);
+    return loaded;
 }
 
 bool EffectModuleSet::saveModules() {

@@ -7,7 +7,9 @@
 
 // Effect files of their own, beside the effect library: the module file of an effect (its modules by type
 // name) and the reference-list definition file. Both are read from "<base>.flexz" (compressed FlexBuffers),
-// else "<base>.flex", else "<base>.json".
+// else "<base>.flex"; without either, the module file is the JSON document "<base>.json" that the resource
+// registry holds (loaded beforehand by whoever loads the effect's files), the definition file
+// "<base>.json" on disk.
 
 namespace ql {
 
@@ -29,7 +31,9 @@ bool effectModulesFromJson(const JsonNode& document, std::vector<std::shared_ptr
 // Writes "<base>.json" (formatted) at the real path the virtual file system gives it. False (reported)
 // when it cannot be written.
 bool saveEffectModules(const std::vector<std::shared_ptr<ParticleModule>>& modules, const std::string& basePath);
-// Reads the first file found. False when there is none or it does not read; the list is then left as it was.
+// Reads the first binary file found, else the registered "<base>.json" (waited for, read, then unloaded
+// from the registry; not registered, or not a JSON object: nothing loaded). False when there is none or it
+// does not read; the list is then left as it was.
 bool loadEffectModules(const std::string& basePath, std::vector<std::shared_ptr<ParticleModule>>& modules);
 
 // The modules of one effect kept with the effect's module file: its base path (the file names are the base

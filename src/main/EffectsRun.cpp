@@ -8,6 +8,7 @@
 
 #include "assets/TextureLoader.h"
 #include "core/Log.h"
+#include "data/ResourceRegistry.h"
 #include "main/ClearedFrame.h"
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
@@ -201,6 +202,7 @@ int runEffectLibrary(const std::string& contentDir, int frames, double dt, bool 
         ql::RefListEffectDefinition embers;
         // Its modules come from the effect's module file, read once.
         ql::EffectModuleSet emberModules(contentDir + "/effects/ember_mix.modules");
+        ql::loadResourceFileNow(emberModules.basePath() + ".json");
         if (ql::loadRefListEffectFile(contentDir + "/effects/ember_mix.refs", embers) &&
             emberModules.loadModules().isLoaded()) {
             embers.emitterSettings.modules = emberModules.modules();

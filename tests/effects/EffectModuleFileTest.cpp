@@ -14,6 +14,7 @@
 #include "effects/EffectLibrary.h"
 #include "effects/EffectModuleFile.h"
 #include "effects/ParticleModules.h"
+#include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
@@ -36,6 +37,11 @@ std::vector<std::string> typesOf(const std::vector<std::shared_ptr<ParticleModul
     std::vector<std::string> out;
     for (const auto& m : modules) out.emplace_back(m ? m->typeName() : "(none)");
     return out;
+}
+
+// The JSON form is read from the resource registry: whoever loads the effect's files loads it first.
+void registerJson(const std::string& base) {
+    loadResourceFileNow(base + ".json");
 }
 
 std::vector<uint8_t> flexOf(const std::vector<std::shared_ptr<ParticleModule>>& modules) {
@@ -75,14 +81,42 @@ TEST(EffectModuleFile, LoadingPrefersTheCompressedThenThePlainBinaryForm) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.remove);
         if (step.remove[0] != '\0') std::remove((base + step.remove).c_str());
+        registerJson(base);
         std::vector<std::shared_ptr<ParticleModule>> loaded;
         ASSERT_TRUE(loadEffectModules(base, loaded));
         EXPECT_EQ(typesOf(loaded), step.types);
     }
     std::remove((base + ".json").c_str());
+    registerJson(base);
     std::vector<std::shared_ptr<ParticleModule>> kept = onlyRate;
     EXPECT_FALSE(loadEffectModules(base, kept)) << "no file";
     EXPECT_EQ(kept, onlyRate);
+}
+
+// Without a binary form the modules come from the JSON document the registry holds, not from the disk;
+// the document is let go once read, and one that is not an object loads nothing.
+TEST(EffectModuleFile, TheJsonFormIsTheRegisteredDocumentReadOnce) {
+    test::TempDir dir;
+    const std::string base = dir.file("sparks");
+    ASSERT_TRUE(saveEffectModules(sampleModules(), base));
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    const std::vector<std::shared_ptr<ParticleModule>> onlyDrag{std::make_shared<DragModule>()};
+    std::vector<std::shared_ptr<ParticleModule>> modules = onlyDrag;
+    EXPECT_FALSE(loadEffectModules(base, modules)) << "on disk, not registered";
+    EXPECT_EQ(modules, onlyDrag);
+
+    registerJson(base);
+    ASSERT_TRUE(registry.hasFile(base + ".json"));
+    EXPECT_TRUE(loadEffectModules(base, modules));
+    EXPECT_EQ(typesOf(modules), (std::vector<std::string>{"BurstEmissionModule", "RateEmissionModule", "BurstEmissionModule"}));
+    EXPECT_FALSE(registry.hasFile(base + ".json")) << "released once read";
+
+    ASSERT_TRUE(writeEffectFile(base + ".json", std::vector<uint8_t>{'[', '1', ']'}));
+    registerJson(base);
+    modules = onlyDrag;
+    EXPECT_EQ(test::errorsDuring([&] { EXPECT_FALSE(loadEffectModules(base, modules)); }), 0);
+    EXPECT_EQ(modules, onlyDrag);
+    EXPECT_FALSE(registry.hasFile(base + ".json"));
 }
 
 // An effect's module set reads its file once, and a set loaded from its file does not write it back; a set
@@ -93,6 +127,7 @@ TEST(EffectModuleFile, ASetReadsItsFileOnceAndALoadedSetLeavesItAsItIs) {
     const std::vector<std::shared_ptr<ParticleModule>> onlyDrag{std::make_shared<DragModule>()};
     const std::vector<std::string> sampleTypes{"BurstEmissionModule", "RateEmissionModule", "BurstEmissionModule"};
     auto typesInFile = [&base] {
+        registerJson(base);
         std::vector<std::shared_ptr<ParticleModule>> read;
         return loadEffectModules(base, read) ? typesOf(read) : std::vector<std::string>{"(no file)"};
     };
@@ -104,9 +139,11 @@ TEST(EffectModuleFile, ASetReadsItsFileOnceAndALoadedSetLeavesItAsItIs) {
     EXPECT_EQ(typesInFile(), sampleTypes);
 
     EffectModuleSet read(base);
+    registerJson(base);
     EXPECT_EQ(typesOf(read.loadModules().modules()), sampleTypes);
     EXPECT_TRUE(read.isLoaded());
     ASSERT_TRUE(saveEffectModules(onlyDrag, base)); // the file changes after the load
+    registerJson(base);
     EXPECT_EQ(typesOf(read.loadModules().modules()), sampleTypes) << "read once";
     read.modules().pop_back();
     EXPECT_TRUE(read.saveModules());
@@ -118,6 +155,7 @@ TEST(EffectModuleFile, ASetReadsItsFileOnceAndALoadedSetLeavesItAsItIs) {
     EXPECT_TRUE(missing.modules().empty()) << "a load starts from an empty set";
     EffectModuleSet replaced(base);
     replaced.modules() = sampleModules();
+    registerJson(base);
     EXPECT_EQ(typesOf(replaced.loadModules().modules()), std::vector<std::string>{"DragModule"});
 }
 
@@ -154,6 +192,7 @@ TEST(EffectModuleFile, SavingWritesAtTheRealPathOfTheName) {
     files.setPrimary(bundle.path());
     const std::vector<std::shared_ptr<ParticleModule>> onlyRate{std::make_shared<RateEmissionModule>()};
     EXPECT_TRUE(saveEffectModules(onlyRate, "sparks"));
+    registerJson(bundle.file("sparks"));
     std::vector<std::shared_ptr<ParticleModule>> loaded;
     EXPECT_TRUE(loadEffectModules(bundle.file("sparks"), loaded));
     EXPECT_EQ(typesOf(loaded), std::vector<std::string>{"RateEmissionModule"});
@@ -204,6 +243,7 @@ TEST(EffectModuleFile, ShippedReferenceListEffectReads) {
     ASSERT_EQ(definition.assets.refs.size(), 3u);
     EXPECT_STREQ(definition.assets.refs[1].name.c_str(), "star");
     EXPECT_TRUE(definition.emitterSettings.modules.empty()) << "the modules are in the module file";
+    registerJson(test::sourcePath("content/effects/ember_mix.modules"));
     ASSERT_TRUE(loadEffectModules(test::sourcePath("content/effects/ember_mix.modules"), definition.emitterSettings.modules));
     EXPECT_EQ(typesOf(definition.emitterSettings.modules),
               (std::vector<std::string>{"RateEmissionModule", "SpawnShapeModule", "InitialVelocityModule"}));
