@@ -37,6 +37,7 @@ constexpr int kCsv = 1;   // CsvPayload
 constexpr int kBytes = 2; // BytesPayload
 constexpr int kTexture = 3; // TexturePayload (ui/TextureResources.h)
 constexpr int kTexturePair = 5; // TexturePairPayload (ui/TextureResources.h)
+constexpr int kFontFile = 13; // FontFilePayload (text/FontFileResource.h)
 } // namespace ResourcePayloadKind
 
 // The loader kind number each entry class answers with (ResourceEntry::resourceKind): one number per
@@ -54,6 +55,7 @@ constexpr int kModel = 7;      // ModelResourceEntry (models/ModelPayload.h)
 constexpr int kDocument = 8;   // DocumentResourceEntry (data/ResourceFactory.h): a model file's document
 constexpr int kShaderPair = 10; // ShaderPairEntry (assets/ShaderPairEntry.h)
 constexpr int kSound = 11;     // sound files (app/SoundManager.cpp)
+constexpr int kFontFile = 13;  // FontFileResourceEntry (text/FontFileResource.h)
 } // namespace ResourceLoaderKind
 
 namespace ResourceFlag {

@@ -23,6 +23,7 @@
 #include "models/ModelFileOpener.h"
 #include "models/ModelPayload.h"
 #include "shell/CrashReportBridge.h"
+#include "text/FontFileResource.h"
 #include "text/FontManager.h"
 #include "text/StartupFontSetup.h"
 #include "ui/ClipFile.h"
@@ -60,6 +61,7 @@ ClientContent loadClientContent(const std::string& dir) {
     // Before the tables: the version file, the font list and the start-up language file, and the fonts of
     // the stored or device language (the text system's side makes them real fonts over FreeType).
     static StartupFontSetup startupFonts;
+    registerFontFileKind(); // the language's font files load through the registry
     if (getStartupFonts() == nullptr) {
         setStartupFonts(&startupFonts);
     }

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "data/FilterKernels.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceRegistry.h"
 #include "text/CoreTextLayout.h"
 #include "text/Font.h"
+#include "text/FontFileResource.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
 
@@ -55,6 +58,18 @@ bool StartupFontSetup::loadFontFile(const String& path) {
     FontManager* manager = FontManager::get();
     if (manager == nullptr) {
         return false;
+    }
+    // The file is loaded now through the resource registry (the font file kind), which reports a file that
+    // is missing or holds no font; a name of another suffix is made into a font directly.
+    const std::string file(path.view());
+    if (isFontFileName(file)) {
+        if (!ResourceFactory::instance().hasKindFor(file)) {
+            registerFontFileKind(); // a factory reset at a restart forgets it
+        }
+        loadResourceFileNow(file);
+        if (ResourceRegistry::instance().getPayload(file) == nullptr) {
+            return false;
+        }
     }
     // The language font file that the settings name: a missing one is worth an error report.
     Font* font = Font::createFromFile(path, kFileFontSize, true);

@@ -4,8 +4,12 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "core/Log.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
 #include "text/Font.h"
+#include "text/FontFileResource.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
 #include "text/ITextLayout.h"
@@ -72,6 +76,52 @@ TEST(ShippedFonts, TheDataSetsDefaultAndFallbackFontsAreItsOwnFontFiles) {
     setup.clearFallbackFonts();
     FontManager::destroy();
     GlyphCache::destroy();
+    VirtualFileSystem::instance()->reset();
+}
+
+// Font files are resources of their own kind: loaded through the registry on the pumping thread, their
+// face is the one fonts made from the file use; a file that holds no font fails and is reported.
+TEST(ShippedFonts, FontFilesLoadThroughTheRegistryAsTheirOwnKind) {
+    const std::string content = test::sourceDir() + "/content";
+    VirtualFileSystem::instance()->reset();
+    VirtualFileSystem::instance()->setPrimary(content);
+    test::TempDir dir;
+    test::writeFile(dir.file("notes.TTF"), "not a font");
+    ResourceFactory::instance().resetKinds();
+    FontManager* manager = FontManager::create();
+    StartupFontSetup setup;
+    ResourceRegistry& registry = ResourceRegistry::instance();
+
+    // The font set-up registers the kind when the factory lacks it, and loads the file through it.
+    ASSERT_TRUE(setup.loadFontFile(String("fonts/default_regular.ttf")));
+    std::shared_ptr<ResourceEntry> entry = registry.find("fonts/default_regular.ttf");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->resourceKind(), ResourceLoaderKind::kFontFile);
+    EXPECT_FALSE(entry->canLoadInBackground());
+    std::shared_ptr<ResourcePayload> payload = registry.getPayload("fonts/default_regular.ttf");
+    ASSERT_NE(payload, nullptr);
+    ASSERT_EQ(payload->payloadKind(), ResourcePayloadKind::kFontFile);
+    EXPECT_EQ(static_cast<const FontFilePayload&>(*payload).face(), getFontSource().loadFile(String("fonts/default_regular.ttf")))
+        << "one face for the registry and the fonts";
+    ASSERT_EQ(manager->getFontCount(), 1);
+
+    // Both suffixes in any case; a file of the suffix that is no font fails, reported once, and makes no font.
+    for (const char* name : {"a.ttf", "b.OTF", "c.Ttf?v=2", "d.ttf+bold"}) {
+        EXPECT_TRUE(isFontFileName(name)) << name;
+        EXPECT_TRUE(ResourceFactory::instance().hasKindFor(name)) << name;
+    }
+    EXPECT_FALSE(isFontFileName("fonts.ttf.txt"));
+    EXPECT_FALSE(isFontFileName(".ttf"));
+    const int errors = getErrorCount();
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(setup.loadFontFile(String(dir.file("notes.TTF").c_str())));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(getErrorCount() - errors, 1);
+    EXPECT_EQ(manager->getFontCount(), 1);
+
+    registry.clearAll();
+    ResourceFactory::instance().resetKinds();
+    FontManager::destroy();
     VirtualFileSystem::instance()->reset();
 }
 
