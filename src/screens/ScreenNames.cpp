@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomViewNames.h"
 
 namespace ql {
 
 std::span<const ScreenLayoutNames* const> screenLayouts() {
-    static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames()};
+    static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames(),
+                                                         &randomPickNames()};
     return layouts;
 }
 

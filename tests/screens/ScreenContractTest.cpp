@@ -12,6 +12,7 @@
 #include "screens/ScreenNames.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomPopup.h"
 #include "screens/home/RoomView.h"
 #include "screens/home/RoomViewNames.h"
@@ -36,6 +37,9 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     }
     if (std::strcmp(layout.screen, "room_popup") == 0) {
         return std::make_unique<RoomPopup>(0, 0, 0);
+    }
+    if (std::strcmp(layout.screen, "random_pick") == 0) {
+        return std::make_unique<RandomPickPopup>(nullptr, nullptr);
     }
     return nullptr;
 }

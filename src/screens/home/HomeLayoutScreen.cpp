@@ -37,6 +37,7 @@
 #include "screens/home/NameBadge.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/SelectedEntryPanel.h"
+#include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomPopup.h"
 #include "ui/Button.h"
 #include "ui/CheckButton.h"
@@ -382,6 +383,7 @@ std::unique_ptr<HomeScreen> HomeLayoutScreen::create(HomeScreenHolder& /*holder*
 void installHomeLayoutScreen() {
     HomeScreen::setMaker(&HomeLayoutScreen::create);
     registerRoomPopupKind();
+    registerRandomPickPopupKind();
 }
 
 MovieClip* HomeLayoutScreen::part(int kind) const {
