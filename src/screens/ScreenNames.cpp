@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomViewNames.h"
@@ -10,7 +11,8 @@ namespace ql {
 
 std::span<const ScreenLayoutNames* const> screenLayouts() {
     static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames(),
-                                                         &randomPickNames()};
+                                                         &randomPickNames(),
+                                                         &entryBrowserNames()};
     return layouts;
 }
 

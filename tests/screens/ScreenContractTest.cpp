@@ -12,6 +12,7 @@
 #include "screens/ScreenNames.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomPopup.h"
 #include "screens/home/RoomView.h"
@@ -40,6 +41,9 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     }
     if (std::strcmp(layout.screen, "random_pick") == 0) {
         return std::make_unique<RandomPickPopup>(nullptr, nullptr);
+    }
+    if (std::strcmp(layout.screen, "entry_browser") == 0) {
+        return std::make_unique<EntryBrowserPopup>(nullptr, nullptr, nullptr, 1, false, false, 0, EntryBrowserHome());
     }
     return nullptr;
 }
