@@ -717,7 +717,10 @@ void EntryBrowserPopup::refreshTabBadges() {
 }
 
 void registerEntryBrowserPopupKind() {
-    PopupKindRegistry::instance().registerOpenedKind<EntryBrowserPopup>(EntryBrowserPopup::kKind, String("entry_browser"));
+    // The home's entry list button opens it by kind: the player's own list in the plain mode.
+    PopupKindRegistry::instance().registerKind<EntryBrowserPopup>(
+        EntryBrowserPopup::kKind, String("entry_browser"),
+        [](int) { return EntryBrowserPopup::create(nullptr, nullptr, nullptr, 1, false, false, -1); });
 }
 
 } // namespace ql

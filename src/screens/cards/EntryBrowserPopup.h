@@ -229,7 +229,7 @@ private:
     String lastFloatingText_;
 };
 
-// Registers kind 26 (made by its openers with what it shows).
+// Registers kind 26 (the registry makes the plain own list; openers with more to show make their own).
 void registerEntryBrowserPopupKind();
 
 } // namespace ql
