@@ -78,6 +78,9 @@ public:
     LogicListener& getListener() const { return listenerSlot_.getListener(); }
     // The controller (created by the last loading step), or null.
     HomeScreenHolder* controller() const { return controller_.get(); }
+    // A battle start the home waits for (the random pick's close button clears it).
+    void setWaiting(bool waiting) { waiting_ = waiting; }
+    bool isWaiting() const { return waiting_; }
 
     // Queues a command with the home ticker. Refused (false, the command deleted): null, a type the command
     // factory does not know, or any command while the home is not ready. Both ticks of a command become the
@@ -173,6 +176,7 @@ private:
     HomeTicker ticker_{logic_, &sender_};
     bool logicStopped_ = false;
     std::unique_ptr<HomeScreenHolder> controller_;
+    bool waiting_ = false;
     bool controllerEntered_ = false;
     float timeInMode_ = 0.0f;
     // The team room's requests and texts (the room itself is the process's, made when the home is ready).

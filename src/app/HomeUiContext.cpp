@@ -801,6 +801,27 @@ bool HomeUiContext::requestRoomCreation(int32_t entryId, int32_t entryKind) {
     return roomSend(std::move(message));
 }
 
+bool HomeUiContext::openRoomWith(int32_t a, int32_t b, int32_t c, const LongId& player) {
+    if (!createRequestPending) {
+        return false;
+    }
+    linkSharePending = false;
+    auto message = makeCatalogueMessage(14350);
+    if (message != nullptr) {
+        message->fields().setNumber("entryId", a);
+        message->fields().setNumber("entryKind", b);
+        message->fields().setNumber("requestKind", c);
+        message->fields().setNumber("flag", 0);
+        message->fields().setId("inviteeId", player);
+    }
+    roomSend(std::move(message));
+    createRequestPending = false;
+    pendingInvitees.clear();
+    pendingInviteeKinds.clear();
+    pendingExternalInvitees.clear();
+    return true;
+}
+
 // ---- small operations ----
 
 void HomeUiContext::rebaselineAnnouncedMembers() {

@@ -88,6 +88,10 @@ public:
     bool requestRoomAction(bool allowAlone = false);
     // Asks the server for a room for the entry (14350 with its id and kind; -1 and -1: the server picks).
     bool requestRoomCreation(int32_t entryId, int32_t entryKind);
+    // A room asked for with a player in it, once the room action was allowed (the pending-request flag):
+    // the link share is dropped, 14350 goes out with (a, b, c, 0) and the player, the flag clears and both
+    // queues of waiting invitees empty. False when no request was pending.
+    bool openRoomWith(int32_t a, int32_t b, int32_t c, const LongId& player);
 
     // ---- small operations ----
     void rebaselineAnnouncedMembers();

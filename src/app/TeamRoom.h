@@ -36,6 +36,7 @@ struct TeamRoomInvite {
 // modifier field 'M' with its ids after ':'), a variant value 0 to 7. The 24124 record carries none; the
 // settings popup's confirmation gives them to the held room.
 struct RoomSettings {
+    LongId id; // the settings' identity (12110 names it)
     int32_t modeId = -1;
     const GameData* row = nullptr;
     String code;

@@ -2,13 +2,17 @@
 
 #include <cstring>
 
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomViewNames.h"
 
 namespace ql {
 
 std::span<const ScreenLayoutNames* const> screenLayouts() {
-    static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames()};
+    static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames(),
+                                                         &randomPickNames(),
+                                                         &entryBrowserNames()};
     return layouts;
 }
 

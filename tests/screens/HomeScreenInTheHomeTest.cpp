@@ -30,6 +30,7 @@
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "home/WellKnownRows.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/NameBadge.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -447,6 +448,34 @@ TEST_F(HomeScreenInTheHomeTest, APopupThatLiftsTheHomeBarHoldsItOverThePopupsUnt
         EXPECT_EQ(bar.getParent(), place);
         EXPECT_EQ(bar.getIndexInParent(), index);
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// Leaving the room builds an entry browser on top of the home again (its list follows the player's room);
+// one under another popup is left alone.
+TEST_F(HomeScreenInTheHomeTest, LeavingTheRoomRebuildsTheEntryBrowserOnTop) {
+    // Kind 26 as the home screen registers it (a probe of another test may hold it).
+    PopupKindRegistry::instance().unregisterKind(EntryBrowserPopup::kKind);
+    registerEntryBrowserPopupKind();
+    HomeLayoutScreen& screen = enterHome();
+    int builds = 0;
+    auto made = std::make_unique<EntryBrowserPopup>(nullptr, nullptr, nullptr, 1, false, false, 0, EntryBrowserHome(),
+                                                    [&builds](EntryBrowserPopup&, int) { ++builds; });
+    ASSERT_EQ(builds, 1);
+    EntryBrowserPopup* shown = made.get();
+    ASSERT_TRUE(popups->showPopup(std::move(made)));
+    ASSERT_EQ(popups->getTopPopup(), shown);
+    ASSERT_TRUE(PopupKindRegistry::instance().holdsClass<EntryBrowserPopup>(EntryBrowserPopup::kKind));
+    screen.leaveRoom();
+    EXPECT_EQ(builds, 2);
+    ASSERT_TRUE(popups->showPopup(std::make_unique<LiftingPopup>(140, false, false)));
+    screen.leaveRoom();
+    EXPECT_EQ(builds, 2);
 }
 
 } // namespace

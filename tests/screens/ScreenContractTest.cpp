@@ -12,6 +12,8 @@
 #include "screens/ScreenNames.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/cards/EntryBrowserPopup.h"
+#include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomPopup.h"
 #include "screens/home/RoomView.h"
 #include "screens/home/RoomViewNames.h"
@@ -36,6 +38,12 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     }
     if (std::strcmp(layout.screen, "room_popup") == 0) {
         return std::make_unique<RoomPopup>(0, 0, 0);
+    }
+    if (std::strcmp(layout.screen, "random_pick") == 0) {
+        return std::make_unique<RandomPickPopup>(nullptr, nullptr);
+    }
+    if (std::strcmp(layout.screen, "entry_browser") == 0) {
+        return std::make_unique<EntryBrowserPopup>(nullptr, nullptr, nullptr, 1, false, false, 0, EntryBrowserHome());
     }
     return nullptr;
 }

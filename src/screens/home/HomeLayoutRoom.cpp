@@ -2,13 +2,19 @@
 // through the screen's deferred deletes when the room ends.
 #include "screens/home/HomeLayoutScreen.h"
 
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
 #include "core/Log.h"
+#include "net/CatalogueMessage.h"
+#include "net/FieldTable.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/RoomView.h"
 #include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -43,6 +49,20 @@ void HomeLayoutScreen::enterRoom(const TeamRoom& room, int32_t messages) {
     Sprite* parent = part(kHomeRoomPart);
     (parent != nullptr ? parent : static_cast<Sprite*>(this))->addChild(roomView_.get());
     debugLog(describeRoomView(*roomView_, room).c_str());
+    // Once per screen, a leader tells the server the settings the room was made with.
+    const HomeMode* home = runningHomeMode();
+    const TeamRoom::Member* own = home != nullptr ? room.findMember(home->playerId()) : nullptr;
+    if (!roomSettingsSent_ && own != nullptr && own->isLeader && room.settings != nullptr) {
+        const LongId id = room.settings->id;
+        const std::vector<int32_t> values = room.values;
+        roomSettingsSent_ = sendCatalogueMessage(12110, [&](FieldRecord& fields) {
+            fields.setId("playerId", id);
+            if (!values.empty()) {
+                fields.at("values").present = true;
+                fields.at("values").ints = values;
+            }
+        });
+    }
 }
 
 void HomeLayoutScreen::onRoomUpdated(const TeamRoom& room) {
@@ -63,6 +83,13 @@ void HomeLayoutScreen::leaveRoom() {
     HomeScreen::leaveRoom();
     if (roomView_ != nullptr) {
         deferDelete(std::move(roomView_));
+    }
+    // An entry browser on top shows the entries the player has alone again.
+    PopupManager* popups = PopupManager::findInstance();
+    Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    if (top != nullptr && top->getKind() == EntryBrowserPopup::kKind &&
+        PopupKindRegistry::instance().holdsClass<EntryBrowserPopup>(EntryBrowserPopup::kKind)) {
+        static_cast<EntryBrowserPopup*>(top)->rebuild();
     }
 }
 

@@ -37,6 +37,8 @@
 #include "screens/home/NameBadge.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/SelectedEntryPanel.h"
+#include "screens/cards/EntryBrowserPopup.h"
+#include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomPopup.h"
 #include "ui/Button.h"
 #include "ui/CheckButton.h"
@@ -382,6 +384,8 @@ std::unique_ptr<HomeScreen> HomeLayoutScreen::create(HomeScreenHolder& /*holder*
 void installHomeLayoutScreen() {
     HomeScreen::setMaker(&HomeLayoutScreen::create);
     registerRoomPopupKind();
+    registerRandomPickPopupKind();
+    registerEntryBrowserPopupKind();
 }
 
 MovieClip* HomeLayoutScreen::part(int kind) const {

@@ -252,6 +252,7 @@ private:
     std::unique_ptr<HintPointer> hintPointer_;
     std::vector<std::unique_ptr<DisplayObject>> deferred_;
     std::unique_ptr<RoomView> roomView_;
+    bool roomSettingsSent_ = false; // the leader's settings went out once (12110)
     float fade_ = 1.0f;
     // The buttons and texts the update addresses every frame, kept at construction.
     Button* sideMenuButton_ = nullptr;
