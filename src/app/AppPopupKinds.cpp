@@ -23,7 +23,6 @@
 #include "app/PlayerPopup.h"
 #include "app/RequestPopup.h"
 #include "app/RevealPopup.h"
-#include "app/RewardViews.h"
 #include "app/RowValuesPopup.h"
 #include "app/SavedDataPanels.h"
 #include "app/SpendingWarningPopup.h"
@@ -77,8 +76,6 @@ void registerAppPopupKinds() {
     registry.registerOpenedKind<ConfirmRequestPopup>(confirm_request::kKind, "confirm_request");
     registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, "link");
     registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, "connection_mode");
-    registry.registerOpenedKind<ItemRewardPopup>(RewardClaimPopup::kKind, "item_reward");
-    registry.registerOpenedKind<SlotRewardPopup>(RewardClaimPopup::kKind, "slot_reward");
     registerHomeRoomPopupKinds();
     // Classes of shared kinds, made by name.
     addAppKind<ContentPopup>(ContentPopup::kKind, "content", [] { return std::make_unique<ContentPopup>(0, 0, nullptr); });

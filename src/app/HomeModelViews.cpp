@@ -6,8 +6,7 @@
 #include "app/CardVisual.h"
 #include "app/HomeMode.h"
 #include "app/ModelViewportDisplay.h"
-#include "app/RewardBundlePopup.h"
-#include "app/RewardViews.h"
+#include "app/RewardViewMaker.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTable.h"
@@ -624,7 +623,7 @@ bool openPendingRequest(HomeMode& home, PopupManager* popups) {
         if (request.row->getTableId() == 16) {
             return player != nullptr && showCharacterValuePopup(*player, request.row, popups);
         }
-        return show(popups, std::make_unique<ItemRewardPopup>(request.row, request.id, 0, true, &home));
+        return show(popups, makeItemRewardPopup(request.row, request.id, 0, true, &home));
     case 3: {
         auto popup = std::make_unique<ModelPopup>(model_popup::kCollection,
                                                   localizedOr(String("TID_COLLECTION"), "Collection"));
@@ -646,7 +645,7 @@ bool openPendingRequest(HomeMode& home, PopupManager* popups) {
             debugLog(String::format("open request: no reward slot %d", request.id));
             return false;
         }
-        return show(popups, std::make_unique<SlotRewardPopup>(*block->items[static_cast<size_t>(request.id)]->slot,
+        return show(popups, makeSlotRewardPopup(*block->items[static_cast<size_t>(request.id)]->slot,
                                                               request.id, 0, &home));
     }
     case 6: {

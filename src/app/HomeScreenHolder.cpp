@@ -45,7 +45,7 @@
 #include "app/LineBridge.h"
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
-#include "app/RewardBundlePopup.h"
+#include "app/RewardViewMaker.h"
 #include "core/ActionSequence.h"
 #include "data/RewardEntry.h"
 #include "home/HomeModel.h"

@@ -4,7 +4,6 @@
 #include "app/HomePopupActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
-#include "app/RewardBundlePopup.h"
 #include "core/LocalizedText.h"
 #include "home/HomeContext.h"
 #include "home/HomeSettings.h"
@@ -84,12 +83,6 @@ void registerHomePopupKinds() {
     registerHomeActionPopupKinds();
     registerCodeEntryPromptKind();
     PopupKindRegistry& registry = PopupKindRegistry::instance();
-    if (!registry.isRegistered(RewardBundlePopup::kKind)) {
-        registry.registerKind<RewardBundlePopup>(RewardBundlePopup::kKind, String("reward_bundle"), [](int) -> std::unique_ptr<Popup> {
-            const RewardBundle empty;
-            return std::make_unique<RewardBundlePopup>(empty, 0);
-        });
-    }
     for (const auto& [kind, name, key] : {std::tuple{HomeScreenHolder::kEventPopupKind, "event_offer", "TID_EVENT_OFFER"},
                                           std::tuple{HomeScreenHolder::kOfferPopupKind, "offer", "TID_OFFER_POPUP"}}) {
         if (!registry.isRegistered(kind)) {

@@ -10,8 +10,9 @@
 
 // An ordered list of callbacks, each registered under an owner key so that an owner drops all of its
 // callbacks at once when it goes away (removeOwner). Screens, popups and the player model publish their
-// events through one per event kind. Main thread only; a callback must not add to or remove from the list
-// that is notifying it.
+// events through one per event kind. Main thread only. A callback may add to or remove from the list that
+// is notifying it (also its own owner): a removed entry is not called again, an added one waits for the
+// next notification.
 
 namespace ql {
 
@@ -26,39 +27,58 @@ public:
             reportError("ListenerList: an empty callback was not added", false);
             return;
         }
-        entries_.push_back(Entry{owner, std::move(callback)});
+        entries_.push_back(Entry{owner, std::move(callback), true});
     }
 
-    // Removes every entry of the owner; the others keep their order.
+    // Removes every entry of the owner; the others keep their order. During a notification the entries are
+    // only marked and leave once it ends.
     void removeOwner(const void* owner) {
         for (size_t i = entries_.size(); i-- > 0;) {
-            if (entries_[i].owner == owner) {
-                entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (entries_[i].live && entries_[i].owner == owner) {
+                if (notifying_ > 0) {
+                    entries_[i].live = false;
+                    ++dead_;
+                } else {
+                    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+                }
             }
         }
     }
 
-    // Calls every callback present when it starts, in registration order; each is called through a copy.
+    // Calls every callback present when it starts and not removed before its turn, in registration order;
+    // each is called through a copy, so a callback that removes its own entry runs to its end.
     void notify(Args... args) const {
         const size_t count = entries_.size();
+        ++notifying_;
         for (size_t i = 0; i < count && i < entries_.size(); ++i) {
+            if (!entries_[i].live) {
+                continue;
+            }
             Callback copy = entries_[i].callback;
             copy(args...);
+        }
+        if (--notifying_ == 0 && dead_ > 0) {
+            std::erase_if(entries_, [](const Entry& e) { return !e.live; });
+            dead_ = 0;
         }
     }
 
     // The same as notify.
     void fire(Args... args) const { notify(args...); }
 
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    size_t size() const { return entries_.size() - dead_; }
+    bool empty() const { return size() == 0; }
 
 private:
     struct Entry {
         const void* owner;
         Callback callback;
+        bool live = true;
     };
-    std::vector<Entry> entries_;
+    // Notifying is const to its callers; the marks of a removal during it are the list's own bookkeeping.
+    mutable std::vector<Entry> entries_;
+    mutable int notifying_ = 0;
+    mutable size_t dead_ = 0;
 };
 
 // The four process-wide lists, built at program start and destroyed at exit; their users fire and subscribe.

@@ -6,7 +6,7 @@
 #include "app/HomeMode.h"
 #include "app/LinkPopup.h"
 #include "app/HomeScreenActions.h"
-#include "app/RewardViews.h"
+#include "app/RewardViewMaker.h"
 #include "ui/MovieClip.h"
 #include "ui/PagedPanel.h"
 #include "data/RewardEntry.h"
@@ -245,12 +245,15 @@ void ModelEntryPopup::showRewardParts(const HomeEntry& entry) {
     if (part != nullptr && reward != nullptr) {
         rewardCopy_ = std::make_unique<RewardEntry>(*reward);
         part->gotoAndStopAtLabel(popup_parts::kRewardPartModeLabels[model_entries::kRewardPartMode - 1]);
-        rewardView_ = makeRewardSlotView(*rewardCopy_, model_entries::kRewardViewLayout);
-        if (DisplayObject* placeholder = part->getChildByName(popup_parts::kRewardPlaceholder)) {
+        rewardView_ = makeRewardEntryView(*rewardCopy_, model_entries::kRewardViewLayout);
+        DisplayObject* placeholder = part->getChildByName(popup_parts::kRewardPlaceholder);
+        if (rewardView_ != nullptr && placeholder != nullptr) {
             rewardView_->setPosition(placeholder->getX(), placeholder->getY());
             placeholder->setVisible(false);
         }
-        part->addChild(rewardView_.get());
+        if (rewardView_ != nullptr) {
+            part->addChild(rewardView_.get());
+        }
     } else if (part != nullptr) {
         part->setVisible(false); // nothing to show in it
     }

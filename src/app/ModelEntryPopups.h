@@ -20,7 +20,6 @@ class Button;
 class HomeEntry;
 class HomeMode;
 class PopupManager;
-class RewardSlotView;
 struct RewardEntry;
 
 namespace model_entries {
@@ -108,7 +107,7 @@ public:
     Button* actionButton() const { return action_; }
     // Kind 93: the view of the entry's reward in the clip's reward part (null without the part or a
     // reward) and the popup's copy of that reward.
-    const RewardSlotView* rewardView() const { return rewardView_.get(); }
+    const DisplayObject* rewardView() const { return rewardView_.get(); }
     const RewardEntry* rewardCopy() const { return rewardCopy_.get(); }
 
 private:
@@ -125,7 +124,7 @@ private:
     bool acknowledged_ = false;
     HomeMode* home_ = nullptr;
     std::unique_ptr<RewardEntry> rewardCopy_;
-    std::unique_ptr<RewardSlotView> rewardView_;
+    std::unique_ptr<DisplayObject> rewardView_;
 };
 
 // A popup that gathers entries of the kinds 54, 59, 60 and 62 while it is open (kind 103).

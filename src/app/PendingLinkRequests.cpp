@@ -8,8 +8,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/HomeModelViews.h"
-#include "app/RewardBundlePopup.h"
-#include "app/RewardViews.h"
+#include "app/RewardViewMaker.h"
 #include "app/ListUpdateState.h"
 #include "app/QLIDManager.h"
 #include "app/WebContentPopup.h"
@@ -285,7 +284,7 @@ bool PendingLinkRequests::openTargetScreen(HomeMode& home) {
             return false;
         }
         popups->closeAll();
-        if (!popups->showPopup(std::make_unique<ItemRewardPopup>(item, -1, 0, true, &home), false, false, false)) {
+        if (!popups->showPopup(makeItemRewardPopup(item, -1, 0, true, &home), false, false, false)) {
             return false;
         }
         handled.push_back(String("item popup ") + targetName);

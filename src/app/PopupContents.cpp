@@ -1,6 +1,6 @@
 #include "app/PopupContents.h"
 
-#include "app/RewardViews.h"
+#include "app/RewardViewMaker.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
 #include "home/HomeCommands.h"
@@ -59,7 +59,7 @@ bool BundleContent::setTitle(TextField* field) {
 
 RewardEntryContent::RewardEntryContent(const RewardEntry& entry, int32_t first, int32_t second, int32_t third)
     : entry_(&entry), copy_(std::make_unique<RewardEntry>(entry)), confirm_{first, second, third} {
-    view_ = makeRewardSlotView(*copy_, kViewLayout);
+    view_ = makeRewardEntryView(*copy_, kViewLayout);
 }
 
 RewardEntryContent::~RewardEntryContent() {
@@ -107,8 +107,8 @@ void RewardEntryContent::prepareClip(Sprite& clip) {
 }
 
 void RewardEntryContent::setTextFromView(TextField& field) {
-    if (view_ != nullptr) {
-        field.setText(view_->nameText());
+    if (copy_ != nullptr) {
+        field.setText(rewardDisplayName(copy_.get())); // the name the entry's view shows
     }
 }
 
@@ -153,7 +153,10 @@ void BundleListContent::fillBody(Sprite& clip) {
     title_ = std::make_unique<TextField>();
     title_->setText(bundle_.title != nullptr ? bundle_.title->resolve(fallback) : fallback);
     clip.addChild(title_.get());
-    auto view = createRewardItemView(bundle_, -1);
+    auto view = makeRewardBundleView(bundle_, -1);
+    if (view == nullptr) {
+        return; // no reward screens installed: the title alone
+    }
     view->setY(title_->getBoxHeight());
     clip.addChild(view.get());
     views_.push_back(std::move(view));

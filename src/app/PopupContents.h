@@ -15,8 +15,6 @@ class DisplayObject;
 class HomeMode;
 class Popup;
 class RewardBundle;
-class RewardBundleView;
-class RewardSlotView;
 struct RewardEntry;
 class Sprite;
 class TextField;
@@ -126,13 +124,13 @@ public:
 
     const RewardEntry* entry() const { return entry_; }
     const RewardEntry* copy() const { return copy_.get(); }
-    RewardSlotView* view() const { return view_.get(); }
+    DisplayObject* view() const { return view_.get(); }
     int32_t confirmValue(int index) const { return index >= 0 && index < 3 ? confirm_[index] : 0; }
 
 private:
     const RewardEntry* entry_;
     std::unique_ptr<RewardEntry> copy_;
-    std::unique_ptr<RewardSlotView> view_;
+    std::unique_ptr<DisplayObject> view_;
     int32_t confirm_[3];
     HomeMode* home_ = nullptr;
     bool claimQueued_ = false;
@@ -148,14 +146,14 @@ public:
     void fillBody(Sprite& clip) override;
 
     const TextField* titleField() const { return title_.get(); }
-    const std::vector<std::unique_ptr<RewardBundleView>>& views() const { return views_; }
+    const std::vector<std::unique_ptr<DisplayObject>>& views() const { return views_; }
 
 private:
     void detach();
 
     const RewardBundle& bundle_;
     std::unique_ptr<TextField> title_;
-    std::vector<std::unique_ptr<RewardBundleView>> views_;
+    std::vector<std::unique_ptr<DisplayObject>> views_;
 };
 
 // The popup's title: the content's, else the default title its selector chooses.

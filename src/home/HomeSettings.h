@@ -177,7 +177,7 @@ public:
         }
     }
 
-    // ---- the bundle as its reward popup presents it (app/RewardViews.h, buildRewardBundleViews) ----
+    // ---- the bundle as its reward popup presents it (screens/rewards/RewardViews.h, buildRewardBundleViews) ----
     // slot definition [rowA, a table-69 row]; option row [rowB, a table-70 row] whose switch is its Flag1;
     // frame label [textA]; second text [textB]; plain list [f5]; last frame [e, non-zero]; badge shown [i,
     // non-zero]; counter kind [k] (1 to 3) and counter value [l].

@@ -22,7 +22,7 @@ const std::vector<PlayerStateEntry> kNoEntries;
 
 } // namespace
 
-PlayerState::PlayerState() : listener_(std::make_unique<PlayerStateListener>()) {
+PlayerState::PlayerState() : listener_(std::make_unique<NullPlayerStateListener>()) {
     for (auto& list : lists_) {
         list.reserve(8);
     }
@@ -39,7 +39,15 @@ void PlayerState::setRowCapLookup(RowCapLookup lookup) {
 }
 
 void PlayerState::setListener(std::unique_ptr<PlayerStateListener> listener) {
-    listener_ = listener != nullptr ? std::move(listener) : std::make_unique<PlayerStateListener>();
+    if (listener != nullptr && listener.get() == listener_.get()) {
+        (void)listener.release(); // already ours: the one owner stays listener_
+        return;
+    }
+    if (listener_ != nullptr) {
+        listener_->onDetach();
+    }
+    listener_.reset();
+    listener_ = listener != nullptr ? std::move(listener) : std::make_unique<NullPlayerStateListener>();
 }
 
 void PlayerState::release() {
@@ -56,7 +64,7 @@ void PlayerState::release() {
     counterK = counterL = counterM = counterN = lastGrantValue = counterO = 0;
     extra.reset();
     note.reset();
-    listener_ = std::make_unique<PlayerStateListener>();
+    listener_ = std::make_unique<NullPlayerStateListener>();
 }
 
 void PlayerState::encode(ChecksumSink& stream) const {

@@ -43,6 +43,8 @@ public:
     int32_t value = 0;
 };
 
+class PlayerState;
+
 // Receives the player state's change notifications; every operation does nothing by default.
 class PlayerStateListener {
 public:
@@ -161,7 +163,15 @@ public:
     virtual void onOfferFlagged(const RewardBundle& /*offer*/, const GameData* /*picked*/) {}
     // A delivery raised a progress item's value: the item's number and the amount.
     virtual void onTrackValueRaised(int32_t /*number*/, int32_t /*amount*/) {}
+    // The state takes another listener in this one's place (this one is deleted right after).
+    virtual void onDetach() {}
+    // Once, when a local state built with this listener (createLocal) has its starting model set up: the
+    // state as it then stands.
+    virtual void onModelSetup(const PlayerState& /*state*/) {}
 };
+
+// The listener a state has unless it is given another: every notification does nothing.
+class NullPlayerStateListener final : public PlayerStateListener {};
 
 struct PlayerStateEntry {
     int32_t value = 0;
@@ -210,7 +220,8 @@ public:
     // A new state equal to this one (through its byte form).
     std::unique_ptr<PlayerState> clone() const;
 
-    // Takes over the listener (null restores the default one).
+    // Takes over the listener (null restores the default one). The listener in place is told onDetach and
+    // deleted first; the listener already in place given again stays, untold.
     void setListener(std::unique_ptr<PlayerStateListener> listener);
     PlayerStateListener& getListener() const { return *listener_; }
 

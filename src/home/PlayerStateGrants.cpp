@@ -224,6 +224,7 @@ std::unique_ptr<PlayerState> PlayerState::createLocal(std::unique_ptr<PlayerStat
             }
         }
     }
+    state->getListener().onModelSetup(*state);
     return state;
 }
 

@@ -42,7 +42,7 @@
 #include "battle_view/view/EffectPlayers.h"
 #include "battle_view/view/Minimap.h"
 #include "app/ResourceFileSet.h"
-#include "app/RewardViews.h"
+#include "ui/RewardClips.h"
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "battle/TileMap.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RewardViews.h"
+#include "screens/rewards/RewardViews.h"
 #include "data/ResourceRegistry.h"
 #include "core/ByteStream.h"
 #include "home/HomeCommands.h"

@@ -5,7 +5,7 @@
 #include "app/ContentPopup.h"
 #include "app/HomeMode.h"
 #include "app/PopupContents.h"
-#include "app/RewardViews.h"
+#include "screens/rewards/RewardViews.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
@@ -98,7 +98,10 @@ void runHomeTourContentPopup(ql::HomeMode& home, double seconds) {
         printHomeTourLine(seconds, "content popups: bundle popup not opened");
         return;
     }
-    const int views = listContent->views().empty() ? 0 : listContent->views().front()->viewCount();
+    const int views = listContent->views().empty() ? 0 : [&] {
+        const auto* shown = dynamic_cast<const ql::RewardBundleView*>(listContent->views().front().get());
+        return shown != nullptr ? shown->viewCount() : 0;
+    }();
     printHomeTourLine(seconds, "content popups: bundle %d listed with %d reward view(s) under \"%s\", titled \"%s\"",
                       bundle->offerId(), views,
                       listContent->titleField() != nullptr ? listContent->titleField()->getText().c_str() : "",

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "screens/home/HomePanel.h"
-#include "app/RewardListSources.h"
-#include "app/RewardViews.h"
+#include "screens/rewards/RewardListSources.h"
+#include "screens/rewards/RewardViews.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"

@@ -54,6 +54,7 @@
 #include "json/MountManifestReader.h"
 #include "reflection/TypeRegistry.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "screens/rewards/RewardScreens.h"
 #include "text/FontManager.h"
 #include "text/StartupFontSetup.h"
 #include "main/GraphFonts.h"
@@ -487,6 +488,7 @@ int main(int argc, char** argv) {
     ql::installHomePreviewModels(); // the home's previews keep their row's assembled model
     ql::installTeamDraftIntroMaps(); // the team draft's intro shows the room's map in the map popup
     ql::installHomeLayoutScreen(); // the home shows its screen of the home layout
+    ql::installRewardViews(); // the home's popups show their rewards through the reward views
     ql::registerBattleViewPopupKinds(); // the battle view's popups hold their kinds beside the game's
     registerClientUiTests(); // the client's screens' tests beside the app's
     for (int i = 1; i < argc; ++i) {

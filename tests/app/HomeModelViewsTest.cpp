@@ -1,5 +1,4 @@
-// The views the home builds from the player model: the reward popups and their claim, the lists and
-// cards, the progress bar and tier list, and the popups the home opens from a pending request or the
+// The views the home builds from the player model: the lists and cards, the progress bar and tier list, and the popups the home opens from a pending request or the
 // player's queue.
 #include "app/HomeModelViews.h"
 
@@ -15,6 +14,7 @@
 
 #include "LogCapture.h"
 #include "ReadyHome.h"
+#include "RecordingRewardViews.h"
 #include "TestSupport.h"
 #include "app/CardVisual.h"
 #include "app/GameInstance.h"
@@ -22,9 +22,8 @@
 #include "app/HomeScreenHolder.h"
 #include "app/NotificationOpening.h"
 #include "app/PopupContents.h"
-#include "app/RewardBundlePopup.h"
 #include "home/HomeSettings.h"
-#include "app/RewardViews.h"
+#include "app/RewardViewMaker.h"
 #include "core/LocalizedText.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -104,106 +103,6 @@ protected:
     PopupManager* popups = nullptr;
 };
 
-TEST_F(HomeModelViewsTest, AnItemRewardIsMarkedByAnOpenBundleAndHintedWhenNotHeld) {
-    const GameData* bow = named(29, "bow");
-    ASSERT_NE(bow, nullptr);
-    const struct {
-        bool bundle, consumed;
-        int32_t second;
-        bool held;
-        bool marked, hinted;
-    } cases[] = {
-        {true, false, 0, false, true, true},
-        {true, false, 1, false, false, true},  // the popup's second int must be 0
-        {true, true, 0, true, false, false},   // a consumed bundle is not open
-        {false, false, 0, true, false, false},
-    };
-    for (const auto& c : cases) {
-        ReadyHome home([&](HomeSettings& settings, HomeModel&) {
-            if (c.bundle) {
-                addItemBundle(settings, 7, bow, c.consumed);
-            }
-        });
-        if (c.held) {
-            playerOf(home).setListValue(0, bow, 1, 0);
-        }
-        ItemRewardPopup popup(bow, 3, c.second, true, home.mode.get());
-        EXPECT_EQ(popup.getKind(), 98);
-        EXPECT_EQ(popup.isMarked(), c.marked) << c.bundle << c.second << c.held;
-        EXPECT_EQ(text(popup.text()), c.marked ? "Also in an open offer" : "A new item");
-        EXPECT_EQ(!popup.hint().isEmpty(), c.hinted);
-        if (c.hinted) {
-            EXPECT_EQ(text(popup.hint()), "bow");
-        }
-        // The reward {kind 2, amount 1, {type 26, 1, the item}} in mode 0 and again in mode 4.
-        ASSERT_NE(popup.mainView(), nullptr);
-        ASSERT_NE(popup.secondView(), nullptr);
-        EXPECT_EQ(popup.secondView()->mode(), 4);
-        const RewardSlot& slot = *popup.mainView()->item().slot;
-        EXPECT_EQ(slot.kindAmount->kind, 2);
-        EXPECT_EQ(slot.kindAmount->amount, 1);
-        EXPECT_EQ(slot.reward->type, 26);
-        EXPECT_EQ(slot.reward->row, bow);
-        EXPECT_EQ(slot.reward->extra, bow->getRowIndex()) << "the item also by its row index";
-        EXPECT_EQ(text(popup.mainView()->nameText()), "bow");
-        EXPECT_EQ(text(popup.mainView()->amountText()), "x1");
-    }
-    ReadyHome home(nullptr);
-    ItemRewardPopup single(bow, 3, 0, false, home.mode.get());
-    EXPECT_EQ(single.secondView(), nullptr) << "a layout without a second area";
-}
-
-TEST_F(HomeModelViewsTest, ConfirmingClaimsTheEntryOnceAndRefreshesTheHome) {
-    ReadyHome home(nullptr);
-    HomeScreenHolder* holder = home.mode->controller();
-    ASSERT_NE(holder, nullptr);
-    const int refreshes = holder->homeRefreshes;
-    auto owned = std::make_unique<ItemRewardPopup>(named(29, "bow"), 12, 0, true, home.mode.get());
-    ItemRewardPopup* popup = owned.get();
-    ASSERT_TRUE(popups->showPopup(std::move(owned)));
-    popup->onButtonPressed(*popup->confirmButton()); // the first dialog button goes straight to confirm
-    popup->onConfirm();                              // a second confirm issues nothing more
-    EXPECT_EQ(popup->commandsIssued(), 1);
-    ASSERT_EQ(home.mode->pendingCount(), 1u);
-    const Command& claim = *home.mode->logic().getCommandManager().getPending()[0];
-    EXPECT_EQ(claim.getType(), ValueCommand::kType);
-    EXPECT_EQ(static_cast<const ValueCommand&>(claim).getInt(0), 12);
-    EXPECT_EQ(holder->homeRefreshes, refreshes + 1);
-    EXPECT_TRUE(popup->isFinished());
-    closeAll();
-
-    auto other = std::make_unique<ItemRewardPopup>(named(29, "bow"), 13, 0, true, home.mode.get());
-    ItemRewardPopup* cancelled = other.get();
-    ASSERT_TRUE(popups->showPopup(std::move(other)));
-    cancelled->onButtonPressed(*cancelled->cancelButton());
-    EXPECT_TRUE(cancelled->isFinished());
-    EXPECT_EQ(cancelled->commandsIssued(), 0);
-    EXPECT_EQ(home.mode->pendingCount(), 1u);
-}
-
-TEST_F(HomeModelViewsTest, ASlotRewardShowsACopyOfItsSlot) {
-    const GameData* bow = named(29, "bow");
-    ReadyHome home([&](HomeSettings& settings, HomeModel&) { addItemBundle(settings, 7, bow); });
-    const struct {
-        int32_t type;
-        const GameData* row;
-        bool marked;
-        const char* text;
-    } cases[] = {{26, bow, true, "Also in an open offer"}, {26, nullptr, false, "A reward"}, {6, bow, false, "A reward"}};
-    for (const auto& c : cases) {
-        RewardSlot slot;
-        slot.setKindAmount(std::make_unique<KindAmount>(3, 40));
-        slot.setReward(std::make_unique<RewardEntry>(c.type, 40, const_cast<GameData*>(c.row), 0));
-        SlotRewardPopup popup(slot, 5, 0, home.mode.get());
-        EXPECT_EQ(popup.isMarked(), c.marked) << c.type;
-        EXPECT_EQ(text(popup.text()), c.text);
-        ASSERT_NE(popup.secondView(), nullptr);
-        EXPECT_EQ(popup.secondView()->mode(), 3);
-        EXPECT_TRUE(popup.mainView()->item().slot->equals(slot));
-        EXPECT_NE(popup.mainView()->item().slot.get(), &slot);
-        EXPECT_EQ(text(popup.mainView()->amountText()), "x40");
-    }
-}
 
 // A text table of a few keys in one language.
 class KeyTexts final : public ITextTable {
@@ -252,179 +151,6 @@ TEST_F(HomeModelViewsTest, AChoiceRewardShowsTheModelsName) {
     EXPECT_EQ(shown, "Any Epic choice");
 }
 
-// The bundle's slots flash white together as its popup opens: the added colour rises to the amplitude at the
-// middle of the flash and is gone at its end; later frames leave them alone.
-TEST_F(HomeModelViewsTest, ABundlePopupsSlotsFlashTogetherAsItOpens) {
-    RewardBundle bundle;
-    bundle.rewards.add(new RewardEntry(6, 250, nullptr, 0));
-    bundle.rewards.add(new RewardEntry(6, 20, nullptr, 0));
-    RewardBundlePopup popup(bundle, 1);
-    RewardBundleView* view = popup.rewardView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->viewCount(), 2);
-    const int peak = static_cast<int>(RewardBundlePopup::kRevealFlashAmplitude * 255.0f);
-    const struct {
-        float dt;
-        int addRed;
-    } frames[] = {{RewardBundlePopup::kRevealFlashSeconds * 0.5f, peak},
-                  {RewardBundlePopup::kRevealFlashSeconds * 0.5f + 0.01f, 0},
-                  {0.1f, 0}};
-    for (const auto& frame : frames) {
-        popup.update(frame.dt);
-        for (int i = 0; i < view->viewCount(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_NEAR(view->viewAt(i)->getColorTransform().addRed, frame.addRed, 1);
-            EXPECT_EQ(view->viewAt(i)->getColorTransform().addBlue, view->viewAt(i)->getColorTransform().addRed);
-        }
-    }
-    EXPECT_EQ(popup.revealFlash().time, 0.0f);
-}
-
-TEST_F(HomeModelViewsTest, ABundlePopupShowsOneRewardViewPerEntry) {
-    RewardBundle bundle;
-    bundle.kind = 14;
-    bundle.rewards.add(new RewardEntry(6, 250, nullptr, 0));
-    bundle.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(named(16, "archer")), 0));
-    RewardBundlePopup popup(bundle, 1);
-    RewardBundleView* view = popup.rewardView();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(text(view->clipName()), RewardBundleView::kKind14ClipName);
-    ASSERT_EQ(view->viewCount(), 2);
-    // The character (a featured type) is listed ahead of the currency that arrived first.
-    EXPECT_EQ(text(view->viewAt(1)->nameText()), "type 6");
-    EXPECT_EQ(text(view->viewAt(1)->amountText()), "x250");
-    EXPECT_NE(text(view->viewAt(0)->nameText()), "type 3") << "a row reward shows the row";
-    EXPECT_FLOAT_EQ(view->viewAt(0)->getX(), -view->viewAt(1)->getX()) << "centred in one row";
-    bundle.kind = 4;
-    EXPECT_EQ(text(createRewardItemView(bundle)->clipName()), RewardBundleView::kClipName);
-}
-
-// The bundle popup's title: a single item of a kind -1 bundle names the item, else the bundle's own title;
-// the default title stands when that resolves empty.
-TEST_F(HomeModelViewsTest, ABundlePopupTakesItsTitleFromTheBundleOrTheDefault) {
-    const InstalledTexts texts({{"TID_POPUP_DEFAULT_ITEM_TITLE", String("<NAME>'s own")},
-                                {"TID_POPUP_ITEM_TITLE", String("An item")},
-                                {"TID_POPUP_REWARD_TITLE", String("Rewards")}});
-    GameData* bow = const_cast<GameData*>(named(29, "bow"));
-    ASSERT_NE(bow, nullptr);
-    ASSERT_FALSE(isOwnersDefaultItem(bow)); // the sample items have no owning character
-    const struct {
-        int32_t kind;
-        int entries;
-        GameData* item;
-        int32_t titleKind;
-        const char* titleText;
-        const char* expected;
-    } cases[] = {
-        {-1, 1, bow, 2, "", "An item"},         // an item that is not its owner's default item
-        {-1, 1, nullptr, 0, "Pack", "Pack"},    // no item row: the bundle's title
-        {14, 1, bow, 0, "Pack", "Pack"},        // not kind -1
-        {-1, 2, bow, 0, "Two", "Two"},          // more than one entry
-        {-1, 2, bow, 2, "", "Rewards"},         // an empty title: the default one
-    };
-    for (const auto& c : cases) {
-        RewardBundle bundle;
-        bundle.kind = c.kind;
-        for (int n = 0; n < c.entries; ++n) {
-            bundle.rewards.add(new RewardEntry(4, 1, c.item, 0));
-        }
-        bundle.title = std::make_unique<LocalizedText>(c.titleKind, String(c.titleText));
-        BundleContent content(bundle);
-        EXPECT_FALSE(content.setTitle(nullptr)) << c.titleText;
-        RewardBundlePopup popup(bundle, 1);
-        EXPECT_EQ(text(popup.title().getText()), c.expected) << c.kind << " " << c.entries << " " << c.titleText;
-    }
-}
-
-// One reward shown alone: a copy of it in a slot view of layout 3, its title and the amount in its detail
-// text; a bundle list puts its title (its own text, else the fallback) over the bundle's reward views.
-TEST_F(HomeModelViewsTest, ARewardEntryAndABundleListFillThePopupsFields) {
-    const InstalledTexts texts({{"TID_POPUP_ENTRY_TITLE", String("Yours")},
-                                {"TID_POPUP_ENTRY_DETAIL", String("<AMOUNT> for you, <AMOUNT>")},
-                                {"TID_POPUP_REWARD_TITLE", String("Rewards")}});
-    GameData* bow = const_cast<GameData*>(named(29, "bow"));
-    ASSERT_NE(bow, nullptr);
-    {
-        RewardEntry entry(4, 250, bow, 7);
-        RewardEntryContent content(entry, 3, 4, 5);
-        entry.value = 9; // the content shows its own copy
-        ASSERT_NE(content.view(), nullptr);
-        EXPECT_EQ(content.getView(), content.view());
-        EXPECT_EQ(content.view()->mode(), RewardEntryContent::kViewLayout);
-        EXPECT_EQ(content.view()->item().value, 250);
-        EXPECT_EQ(content.entry(), &entry);
-        EXPECT_EQ(content.copy()->row, bow);
-        EXPECT_EQ(content.confirmValue(0) + content.confirmValue(1) + content.confirmValue(2), 12);
-        TextField field;
-        EXPECT_TRUE(content.setTitle(&field));
-        EXPECT_EQ(text(field.getText()), "Yours");
-        EXPECT_TRUE(content.setTitle(nullptr));
-        content.setDetailText(field);
-        EXPECT_EQ(text(field.getText()), "250 for you, 250");
-        applyPopupTitle(content, field);
-        EXPECT_EQ(text(field.getText()), "Yours");
-        // The family's further queries answer the same for the reward entry's content.
-        const PopupContent& asked = content;
-        const bool flags[] = {asked.flagQuery8(),  asked.flagQuery10(), asked.flagQuery21(), asked.flagQuery23(),
-                              asked.flagQuery24(), asked.flagQuery25(), asked.flagQuery26(), asked.flagQuery27(),
-                              asked.flagQuery30(), asked.flagQuery31(), asked.flagQuery32()};
-        const bool expectedFlags[] = {true, false, true, true, true, false, false, true, false, true, false};
-        EXPECT_TRUE(std::equal(std::begin(flags), std::end(flags), std::begin(expectedFlags)));
-        EXPECT_EQ(asked.countQuery(), 0);
-        EXPECT_EQ(asked.indexQuery(), -1);
-        EXPECT_TRUE(asked.textQuery().isEmpty());
-    }
-    const struct {
-        int32_t titleKind;
-        const char* titleText;
-        int entries;
-        const char* expected;
-    } cases[] = {{0, "Pack", 2, "Pack"}, {2, "", 1, "Rewards"}, {-1, nullptr, 3, "Rewards"}};
-    for (const auto& c : cases) {
-        RewardBundle bundle;
-        for (int n = 0; n < c.entries; ++n) {
-            bundle.rewards.add(new RewardEntry(4, n + 1, bow, 0));
-        }
-        if (c.titleText != nullptr) {
-            bundle.title = std::make_unique<LocalizedText>(c.titleKind, String(c.titleText));
-        }
-        Sprite clip;
-        {
-            BundleListContent content(bundle);
-            content.fillBody(clip);
-            content.fillBody(clip); // a second fill replaces the first
-            ASSERT_NE(content.titleField(), nullptr);
-            EXPECT_EQ(text(content.titleField()->getText()), c.expected);
-            ASSERT_EQ(content.views().size(), 1u);
-            EXPECT_EQ(content.views()[0]->viewCount(), c.entries);
-            EXPECT_EQ(clip.getNumChildren(), 2);
-            EXPECT_EQ(content.views()[0]->getParent(), &clip);
-        }
-        EXPECT_EQ(clip.getNumChildren(), 0) << "the content takes its fields with it";
-    }
-}
-
-// The bundle popup shows its title except for a kind-5 bundle and a main offer (presentation mode 1 or 2),
-// and lays its entries out by the popup's display mode.
-TEST_F(HomeModelViewsTest, ABundlePopupHidesItsTitleForKindFiveAndMainOffers) {
-    struct Case {
-        int32_t kind, presentation;
-        bool titleShown;
-    };
-    for (const Case& c : {Case{0, 0, true}, Case{3, 0, true}, Case{14, 3, true}, Case{5, 0, false},
-                          Case{0, 1, false}, Case{4, 2, false}}) {
-        RewardBundle bundle;
-        bundle.kind = c.kind;
-        bundle.m = c.presentation;
-        bundle.rewards.add(new RewardEntry(3, 1, nullptr, -1));
-        bundle.rewards.add(new RewardEntry(8, 1, nullptr, -1));
-        RewardBundlePopup popup(bundle, 1);
-        EXPECT_EQ(popup.title().isVisible(), c.titleShown) << "kind " << c.kind << " presentation " << c.presentation;
-        ASSERT_EQ(popup.rewardView()->viewCount(), 2);
-        EXPECT_EQ(popup.rewardView()->viewAt(0)->mode(), 28) << "the featured first entry";
-        EXPECT_EQ(popup.rewardView()->viewAt(1)->mode(), c.kind == 5 ? 30 : 29);
-    }
-}
 
 TEST_F(HomeModelViewsTest, TheCharacterGridIsInRarityOrderFourToARow) {
     ReadyHome home(nullptr);
@@ -756,6 +482,9 @@ TEST_F(HomeModelViewsTest, TheQueuedValueIsShownOnceAndTakenByItsButton) {
 }
 
 TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
+    test::RecordingRewardViews rewards; // the reward popups stand in for the screens' own
+    constexpr int kBundleKind = test::RecordingRewardViews::kBundlePopupKind;
+    constexpr int kClaimKind = test::RecordingRewardViews::kClaimPopupKind;
     const GameData* bow = named(29, "bow");
     const GameData* archer = named(16, "archer");
     const struct {
@@ -765,11 +494,11 @@ TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
         int kind; // -1: nothing opens; -2: the track entry (with a progress track)
         int view = -1; // a model popup's view (its kind the base kind)
     } cases[] = {
-        {0, nullptr, 7, RewardBundlePopup::kKind},
+        {0, nullptr, 7, kBundleKind},
         {0, nullptr, 8, -1}, // no such bundle
-        {1, nullptr, 7, RewardBundlePopup::kKind},
+        {1, nullptr, 7, kBundleKind},
         {2, archer, 0, Popup::kDefaultKind, model_popup::kCharacterValues},
-        {2, bow, 4, RewardClaimPopup::kKind},
+        {2, bow, 4, kClaimKind},
         {3, nullptr, 0, Popup::kDefaultKind, model_popup::kCollection},
         {4, nullptr, 0, Popup::kDefaultKind, model_popup::kTierList},
         {5, nullptr, 0, -1}, // no counter block

@@ -7,10 +7,10 @@
 
 #include "GamePopupsTest.h"
 #include "ReadyHome.h"
+#include "RecordingRewardViews.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ListPopup.h"
-#include "app/RewardBundlePopup.h"
 #include "data/GameData.h"
 #include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
@@ -160,29 +160,19 @@ TEST_F(HomeScreenHolderPopupsTest, TheHolderOpensOneAutomaticPopupForItsLife) {
             addBundle(settings, 6, 3);
             addBundle(settings, 7, 1);
         });
+        test::RecordingRewardViews rewards;
         HomeScreenHolder* holder = home.mode->controller();
         holder->update(0.016f, 0.016f);
-        auto* popup = dynamic_cast<RewardBundlePopup*>(popups->findPopupByType(RewardBundlePopup::kKind));
-        ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(popup->bundleId(), 7);
-        EXPECT_EQ(home.mode->pendingCount(), 1u);
+        ASSERT_EQ(rewards.bundlePopups.size(), 1u);
+        EXPECT_EQ(rewards.bundlePopups[0].bundleId, 7);
+        EXPECT_EQ(rewards.bundlePopups[0].displayMode, 1);
+        EXPECT_TRUE(rewards.bundlePopups[0].followUp);
+        EXPECT_NE(popups->findPopupByType(test::RecordingRewardViews::kBundlePopupKind), nullptr);
         popups->closeAll();
         settle();
         holder->update(0.016f, 0.016f);
         EXPECT_EQ(popups->getPopupCount(), 0);
     }
-}
-
-TEST_F(HomeScreenHolderPopupsTest, ABundleAlreadyShownQueuesNoFollowUp) {
-    ReadyHome home(nullptr);
-    RewardBundle bundle;
-    bundle.d = 2;
-    EXPECT_TRUE(showRewardBundlePopup(&bundle, 1, true, home.mode.get()));
-    EXPECT_EQ(home.mode->pendingCount(), 0u);
-    EXPECT_FALSE(showRewardBundlePopup(nullptr, 1, true, home.mode.get()));
-    EXPECT_FALSE(queueSetStateCommand(3, 2, 2, 9, home.mode.get()));
-    EXPECT_TRUE(queueSetStateCommand(3, 1, 2, 9, home.mode.get()));
-    EXPECT_EQ(home.mode->pendingCount(), 1u);
 }
 
 TEST_F(HomeScreenHolderPopupsTest, TheOfferPopupOpensOnceWhenValue15Is3) {

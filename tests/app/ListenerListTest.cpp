@@ -34,6 +34,33 @@ TEST(ListenerListTest, AnEmptyCallbackIsRefusedInsteadOfFailingLater) {
     list.notify(3); // nothing to call, nothing thrown
 }
 
+// A popup that leaves the list from inside its own callback (it closes on the event): the entries after it
+// are each called once, the removed owner's later entries are not called, and an entry added during the
+// notification waits for the next one.
+TEST(ListenerListTest, AnOwnerRemovedInsideItsOwnCallbackLeavesTheOthersUntouched) {
+    int closing = 0, other = 0, late = 0;
+    std::vector<std::string> calls;
+    ListenerList<int> list;
+    list.add(&closing, [&](int v) {
+        calls.push_back("closing " + std::to_string(v));
+        list.removeOwner(&closing);
+        list.add(&late, [&](int w) { calls.push_back("late " + std::to_string(w)); });
+    });
+    list.add(&other, [&](int v) { calls.push_back("other " + std::to_string(v)); });
+    list.add(&closing, [&](int v) { calls.push_back("closing again " + std::to_string(v)); });
+    list.add(&other, [&](int v) {
+        calls.push_back("other nested " + std::to_string(v));
+        if (v == 1) list.notify(2); // a notification inside a notification sees the same marks
+    });
+    list.notify(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"closing 1", "other 1", "other nested 1", "other 2", "other nested 2",
+                                               "late 2"}));
+    EXPECT_EQ(list.size(), 3u);
+    calls.clear();
+    list.notify(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"other 3", "other nested 3", "late 3"}));
+}
+
 // The four global lists are there without any set-up, each its own list.
 TEST(ListenerListTest, TheFourGlobalListsAreSeparateLists) {
     int plain = 0;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "ReadyHome.h"
+#include "RecordingRewardViews.h"
 #include "app/AppPopupKinds.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenActions.h"
 #include "app/ModelEntryPopups.h"
 #include "home/HomeSettings.h"
-#include "app/RewardViews.h"
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
 #include "ui/PagedPanel.h"
@@ -704,6 +704,7 @@ TEST_F(ModelEntryPopupsTest, TheRewardPopupShowsItsRewardAndWhetherTheCountIsRea
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reached * 10 + c.needed);
+        test::RecordingRewardViews rewards;
         EntryPopupAtHome made{homeWith({}), makeEntry({68, 6}), nullptr};
         made.entry->setInt(0, c.reached);
         made.entry->setInt(1, c.needed);
@@ -718,8 +719,10 @@ TEST_F(ModelEntryPopupsTest, TheRewardPopupShowsItsRewardAndWhetherTheCountIsRea
         if (c.withReward) {
             ASSERT_NE(popup->rewardView(), nullptr);
             EXPECT_EQ(popup->rewardView()->getParent(), part);
-            EXPECT_EQ(popup->rewardView()->mode(), 24);
-            EXPECT_EQ(popup->rewardView()->item().value, 40);
+            ASSERT_EQ(rewards.entries.size(), 1u) << "one view, of the entry's copy, in layout 24";
+            EXPECT_EQ(rewards.entries[0].type, 7);
+            EXPECT_EQ(rewards.entries[0].value, 40);
+            EXPECT_EQ(rewards.entries[0].layout, 24);
             ASSERT_NE(popup->rewardCopy(), nullptr);
             EXPECT_NE(popup->rewardCopy(), made.entry->getReward(3)); // a copy of its own
             EXPECT_EQ(part->getCurrentFrame(), part->getFrameIndexByLabel(popup_parts::kRewardPartModeLabels[1]));

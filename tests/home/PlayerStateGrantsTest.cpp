@@ -38,6 +38,8 @@ struct Heard final : PlayerStateListener {
     }
     void onExtraSet(const PlayerExtraRecord& record) override { extras.push_back(record.value); }
     void onSlotsChanged() override { ++slots; }
+    void onModelSetup(const PlayerState& state) override { setUps.push_back(&state); }
+    std::vector<const PlayerState*> setUps;
     void onPoolPointsAdded(int32_t amount, int32_t pool) override { poolAdded.emplace_back(amount, pool); }
     void onCostPoolConverted(int32_t pool, int32_t amount) override { converted.emplace_back(pool, amount); }
     void onLevelChanged(const GameData*, int32_t oldLevel, int32_t newLevel, int32_t, int32_t, const GameData*) override {
@@ -251,6 +253,7 @@ TEST_F(PlayerStateGrantsTest, OfflineStates) {
     Heard* seen = heard.get();
     std::unique_ptr<PlayerState> full = PlayerState::createLocal(std::move(heard), true, true);
     EXPECT_EQ(seen->extras, std::vector<int32_t>{0});
+    EXPECT_EQ(seen->setUps, std::vector<const PlayerState*>{full.get()}) << "told once, after the set-up";
     int selectable = 0;
     for (int i = 0; i < DataTables::getTable(16)->rowCount(); ++i) {
         const auto* character = DataTables::getRowAs<CharacterData>(16, i);
@@ -263,6 +266,31 @@ TEST_F(PlayerStateGrantsTest, OfflineStates) {
     EXPECT_GT(selectable, 1);
     EXPECT_EQ(full->getLevel(archer_), 9);
     EXPECT_EQ(full->getValue4(archer_), 1410);
+}
+
+// A state's listener is told it is detached when another one takes its place, and the default one (null
+// given) does nothing; the listener in place given again is kept and not told.
+TEST(PlayerStateListenerTest, AReplacedListenerIsToldItIsDetachedButNotWhenGivenAgain) {
+    struct Watched final : PlayerStateListener {
+        explicit Watched(std::vector<int>& log, int id) : log_(log), id_(id) {}
+        ~Watched() override { log_.push_back(-id_); }
+        void onDetach() override { log_.push_back(id_); }
+        std::vector<int>& log_;
+        int id_;
+    };
+    std::vector<int> log;
+    PlayerState state;
+    EXPECT_NE(dynamic_cast<NullPlayerStateListener*>(&state.getListener()), nullptr);
+    state.setListener(std::make_unique<Watched>(log, 1));
+    auto* first = &state.getListener();
+    state.setListener(std::unique_ptr<PlayerStateListener>(first)); // the same one again
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(&state.getListener(), first);
+    state.setListener(std::make_unique<Watched>(log, 2));
+    EXPECT_EQ(log, (std::vector<int>{1, -1})) << "told, then deleted";
+    state.setListener(nullptr);
+    EXPECT_EQ(log, (std::vector<int>{1, -1, 2, -2}));
+    EXPECT_NE(dynamic_cast<NullPlayerStateListener*>(&state.getListener()), nullptr);
 }
 
 TEST_F(PlayerStateGrantsTest, ChecksOfOwnedItemsAndTheExtraValue) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/RewardViews.h"
+#include "ui/RewardClips.h"
 #include "battle/TileCell.h"
 #include "battle/TileMap.h"
 #include "core/Easing.h"

@@ -9,7 +9,7 @@
 #include "LogCapture.h"
 #include "MemoryTexts.h"
 #include "TestSupport.h"
-#include "app/RewardViews.h"
+#include "screens/rewards/RewardViews.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataClasses.h"

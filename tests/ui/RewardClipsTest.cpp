@@ -5,7 +5,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
-#include "app/RewardViews.h"
+#include "ui/RewardClips.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"

@@ -1,12 +1,12 @@
 // The row makers of the scrolling reward lists.
 
-#include "app/RewardListSources.h"
+#include "screens/rewards/RewardListSources.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
-#include "app/RewardViews.h"
+#include "screens/rewards/RewardViews.h"
 #include "core/Log.h"
 #include "home/HomeSettings.h"
 

@@ -50,8 +50,9 @@ private:
 
 // Shows the bundle's popup (centred, with a backing); with followUp, queues the state change to 2 with the
 // home mode (null: the current one). The result of showing it (false for a null bundle or when one is
-// already open).
-bool showRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool followUp, HomeMode* home = nullptr);
+// already open). The home's callers reach it through the installed maker (showRewardBundlePopup of
+// app/RewardViewMaker.h).
+bool openRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool followUp, HomeMode* home = nullptr);
 // When the current state is below the new one: a setting command (kind, new state, value, -1) for the home
 // mode (null: the current one); the result of adding it. Otherwise nothing, and false.
 bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, int32_t value, HomeMode* home = nullptr);

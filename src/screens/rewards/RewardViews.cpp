@@ -1,10 +1,11 @@
-#include "app/RewardViews.h"
+#include "screens/rewards/RewardViews.h"
 
 #include <algorithm>
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
+#include "app/RewardViewMaker.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/GameData.h"
@@ -21,68 +22,10 @@
 #include "ui/DisplayObject.h"
 #include "ui/HudLayout.h"
 #include "ui/MovieClip.h"
+#include "ui/RewardClips.h"
 #include "ui/TextField.h"
 
 namespace ql {
-
-int setClipFrameForMode(MovieClip* clip, int32_t mode, int32_t n) {
-    if (clip == nullptr) {
-        return -1;
-    }
-    if (mode == 0 || mode == 1) {
-        const int frame = clip->getFrameIndexByLabel(mode == 1 ? "mode_1" : "mode_0");
-        if (frame < 0) {
-            return -1;
-        }
-        clip->gotoAndStop(frame);
-        return frame;
-    }
-    const int count = clip->getFrameCount();
-    if (count <= 0) {
-        return -1;
-    }
-    // 1000 - 4n in 64 bits (no overflow for any n), then a modulo that is never negative.
-    const int64_t raw = 1000 - 4 * static_cast<int64_t>(n);
-    const int frame = static_cast<int>(((raw % count) + count) % count);
-    clip->gotoAndStop(frame);
-    return frame;
-}
-
-void layoutGrid(Sprite& sprite, int count) {
-    if (count < 1) {
-        reportError(String::format("grid layout with %d to a row", count));
-        return;
-    }
-    const int total = sprite.getNumChildren();
-    float cellWidth = 0.0f, cellHeight = 0.0f;
-    for (int i = 0; i < total; ++i) {
-        const QuadRect bounds = sprite.getChildAt(i)->getBounds();
-        cellWidth = std::max(cellWidth, bounds.right - bounds.left);
-        cellHeight = std::max(cellHeight, bounds.bottom - bounds.top);
-    }
-    for (int i = 0; i < total; ++i) {
-        const int row = i / count;
-        const int inRow = std::min(count, total - row * count);
-        const int column = i % count;
-        const float x = (static_cast<float>(column) - static_cast<float>(inRow - 1) * 0.5f) * cellWidth;
-        sprite.getChildAt(i)->setPosition(x, static_cast<float>(row) * cellHeight);
-    }
-}
-
-String describeRows(const std::vector<const GameData*>& rows, int32_t number) {
-    constexpr size_t kMaxNames = 32;
-    String text;
-    for (size_t i = 0; i < rows.size() && i < kMaxNames; ++i) {
-        if (i > 0) {
-            text = text + String(", ");
-        }
-        text = text + (rows[i] != nullptr ? rows[i]->getNameString() : String("(none)"));
-    }
-    if (rows.size() > kMaxNames) {
-        text = text + String(", …");
-    }
-    return text + String::format(" (%d)", number);
-}
 
 // ---- reward views ----
 
@@ -92,20 +35,6 @@ String localizedOr(const char* key, const char* fallback) {
     const String keyText(key); // the lookup may hand the key itself back
     const String* text = localize(keyText);
     return text != nullptr && !text->isEmpty() && *text != keyText ? *text : String(fallback);
-}
-
-String rowDisplayName(const GameData* row) {
-    if (row == nullptr) {
-        return String();
-    }
-    const String& key = row->getTextKey();
-    if (!key.isEmpty()) {
-        const String* text = localize(key);
-        if (text != nullptr && !text->isEmpty() && *text != key) {
-            return *text;
-        }
-    }
-    return row->getNameString();
 }
 
 std::unique_ptr<TextField> makeField(Sprite& owner, const String& text, float y) {
@@ -125,19 +54,6 @@ HomeMode* resolveHome(HomeMode* home) {
 }
 
 } // namespace
-
-String rewardDisplayName(const RewardEntry* reward) {
-    if (reward == nullptr) {
-        return String();
-    }
-    if (String name = rewardDisplayName(*reward); !name.isEmpty()) {
-        return name;
-    }
-    if (reward->row != nullptr) {
-        return rowDisplayName(reward->row);
-    }
-    return String::format("type %d", reward->type);
-}
 
 RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
     : item_(item != nullptr ? std::move(item) : std::make_unique<CounterItem>()), mode_(mode) {
@@ -339,7 +255,7 @@ void RewardClaimPopup::present(const GameData* item, const RewardSlot& slot, int
             const GameData* base = entry != nullptr ? findBaseTable23Row(entry->getReferencedRow().get()) : nullptr;
             // A base entry names the entry that follows it (the one linking to it), when there is one.
             const GameData* next = base != nullptr && base == item ? findTable23RowByLink(base) : nullptr;
-            hint_ = rowDisplayName(next != nullptr ? next : base != nullptr ? base : item);
+            hint_ = localizedRowName(next != nullptr ? next : base != nullptr ? base : item);
         }
     } else {
         text_ = localizedOr(kSlotTextKey, "A reward");
@@ -402,27 +318,6 @@ SlotRewardPopup::SlotRewardPopup(const RewardSlot& slot, int32_t entryId, int32_
     setHomeMode(home);
     const RewardEntry* reward = slot.getReward();
     present(reward != nullptr && reward->type == 26 ? reward->row : nullptr, slot, 3, true);
-}
-
-std::unique_ptr<MovieClip> createClipFromExport(MovieClip* parent, int32_t placeholder, const String& exportName,
-                                                int32_t frame) {
-    std::unique_ptr<MovieClip> clip = createExportedClip(String(kRewardClipFile), exportName);
-    if (clip == nullptr) {
-        return nullptr;
-    }
-    if (parent != nullptr) {
-        const String name = String::format(kRewardPlaceholderFormat, placeholder);
-        if (DisplayObject* slot = parent->getChildByName(name.c_str()); slot != nullptr && slot->getParent() == parent) {
-            clip->setPosition(slot->getX(), slot->getY());
-            slot->setVisible(false);
-            parent->addChildAt(clip.get(), parent->getChildIndex(slot));
-        }
-    }
-    if (MovieClip* frames = clip->findMovieClip(kRewardFrameClipName);
-        frames != nullptr && frame >= 0 && frame < frames->getFrameCount()) {
-        frames->gotoAndStop(frame);
-    }
-    return clip;
 }
 
 } // namespace ql

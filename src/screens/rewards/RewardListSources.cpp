@@ -1,6 +1,6 @@
-#include "app/RewardListSources.h"
+#include "screens/rewards/RewardListSources.h"
 
-#include "app/RewardViews.h"
+#include "screens/rewards/RewardViews.h"
 #include "core/Log.h"
 #include "home/HomeSettings.h"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/RewardViews.h"
+#include "screens/rewards/RewardViews.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/rows/Table45Data.h"

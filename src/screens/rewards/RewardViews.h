@@ -4,13 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "app/RewardViewMaker.h"
 #include "core/String.h"
 #include "home/HomeSettings.h"
 #include "ui/DisplayObject.h"
 #include "ui/Popup.h"
+#include "ui/RewardClips.h"
 
-// Small helpers of the home's reward and card views: a clip's frame by view mode, a grid of cards, and a
-// debug line for a list of rows. Main thread only.
+// The reward views of the home's popups and lists: one reward slot's view, a bundle's views placed in its
+// popup clip, the layout each entry takes, and the popups that claim one reward. Main thread only.
 
 namespace ql {
 
@@ -23,18 +25,6 @@ class RewardSlot;
 class Sprite;
 class Table69Data;
 class TextField;
-
-// Modes 1 and 0 show the labels "mode_1" and "mode_0"; any other mode the frame (1000 - 4n) modulo the
-// clip's frame count (never negative). A clip without frames, or missing the label, is left as it is.
-// Returns the frame shown, or -1 when the clip did not change.
-int setClipFrameForMode(MovieClip* clip, int32_t mode, int32_t n);
-
-// Places the sprite's children in rows of `count`, each row centred on x = 0 and below the previous one;
-// a cell is as wide and tall as the largest child. Nothing for a count below 1 (reported).
-void layoutGrid(Sprite& sprite, int count);
-
-// "name, name, ... (number)" for a debug line: at most 32 names, then "…".
-String describeRows(const std::vector<const GameData*>& rows, int32_t number);
 
 // ---- reward views and the reward popups ----
 
@@ -68,11 +58,6 @@ private:
     std::unique_ptr<TextField> name_;
     std::unique_ptr<TextField> amount_;
 };
-
-// The text a reward is shown with: the model's name of the reward (rewardDisplayName of home/RewardLists.h:
-// its row's, item's, variant's or type's localized text); when that is empty, the row's localized name
-// (its text key, else its name) when it names a row; else "type N".
-String rewardDisplayName(const RewardEntry* reward);
 
 // A bundle's reward views in a row, centred: one slot view per reward entry (amount = the entry's value).
 class RewardBundleView : public Sprite {
@@ -266,16 +251,5 @@ class SlotRewardPopup final : public RewardClaimPopup {
 public:
     SlotRewardPopup(const RewardSlot& slot, int32_t entryId, int32_t second, HomeMode* home = nullptr);
 };
-
-// Reward clips: the clip of an export of the reward clip file. With a parent, the clip takes the place of
-// the parent's placeholder child of that number (its position and its index; the placeholder is hidden);
-// the caller keeps the clip, the parent lists it as a child. When the clip has the frame sub-clip and
-// 0 <= frame < its frame count, that sub-clip shows the frame. Null when the file is not loaded or has no
-// such export.
-inline constexpr const char kRewardClipFile[] = "ui/main.qc";
-inline constexpr const char kRewardPlaceholderFormat[] = "reward_slot_%d";
-inline constexpr const char kRewardFrameClipName[] = "frame";
-std::unique_ptr<MovieClip> createClipFromExport(MovieClip* parent, int32_t placeholder, const String& exportName,
-                                                int32_t frame);
 
 } // namespace ql

@@ -1,10 +1,10 @@
-#include "app/RewardBundlePopup.h"
+#include "screens/rewards/RewardBundlePopup.h"
 
 #include <memory>
 
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
-#include "app/RewardViews.h"
+#include "screens/rewards/RewardViews.h"
 #include "home/HomeCommands.h"
 #include "home/HomeSettings.h"
 #include "ui/PopupManager.h"
@@ -58,7 +58,7 @@ bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, 
     return home->addCommand(std::move(command));
 }
 
-bool showRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool followUp, HomeMode* home) {
+bool openRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool followUp, HomeMode* home) {
     PopupManager* popups = getPopupManager();
     if (bundle == nullptr || popups == nullptr) {
         return false;
