@@ -230,6 +230,7 @@ private:
 };
 
 // Registers kind 26 (the registry makes the plain own list; openers with more to show make their own).
+// The home screen does not register it at start yet.
 void registerEntryBrowserPopupKind();
 
 } // namespace ql
