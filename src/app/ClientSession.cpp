@@ -26,6 +26,8 @@
 #include "app/GroupedMessageList.h"
 #include "app/QLIDManager.h"
 #include "app/HomeMode.h"
+#include "app/HttpEventSender.h"
+#include "app/LoginCallbacks.h"
 #include "app/HomeScreenHolder.h"
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
@@ -927,6 +929,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         homeContext_ = std::move(context);
         playerState_ = std::move(player);
         homeValue_ = home.body().getHomeValue();
+        // The home's entries count their time from their arrival unless they were stamped before.
+        const int64_t now = getTimeTicks();
+        for (const std::unique_ptr<HomeEntry>& entry : homeContext_->entries) {
+            if (entry != nullptr && entry->stampedTime == 0) {
+                entry->stampedTime = now;
+            }
+        }
         if (GameInstance* game = GameInstance::current()) {
             game->setSavedValueB(homeContext_->getConfigValue(15, 0)); // kept in the keychain as well
         }
@@ -1195,6 +1204,14 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         // without the service's SDK.
         m->loginFlags = flags;
     }
+    if (isEventReportingOn()) {
+        if (HttpEventSender* events = httpEventSender()) {
+            // The event service's log-in event (its configuration request) for the account.
+            events->requestEvent(false, accepted.playerId != nullptr ? *accepted.playerId : LongId(),
+                                 String(kLoginEventName), String());
+        }
+    }
+    installLoginCallbacks(accepted.playerId != nullptr ? *accepted.playerId : LongId());
     debugLog(accepted.flagC ? "log-in accepted: the server's flag C is set" : "log-in accepted");
     // The device hooks of the accepted log-in: the hardware name cached, the log-in clock armed.
     cachedDeviceModel();

@@ -118,6 +118,9 @@ public:
     // remembered there and accountNameChanged is raised. The game instance keeps it (accountName).
     static constexpr const char* kAccountNameKey = "account.name";
     static constexpr const char* kRememberedNameKey = "account.rememberedName";
+    // The request name of the event service's log-in event, asked for on every accepted log-in while the
+    // settings table's event-reporting switch is on.
+    static constexpr const char* kLoginEventName = "login";
     bool accountNameChanged() const { return accountNameChanged_; }
 
     // Registers the loading and home modes of this session with the mode manager's factory.

@@ -1,4 +1,5 @@
 #include "app/GameInstance.h"
+#include "app/LoginCallbacks.h"
 
 #include "data/rows/DataTable09.h"
 
@@ -231,6 +232,7 @@ GameInstance::~GameInstance() {
     stage_.reset();
     touchDispatcher_.reset();
     session_.reset();
+    clearLoginCallbacks();
     // The asset database goes with the game (after the stage, whose nodes hold its objects); the next
     // game starts with an empty one.
     AssetDatabase::destroyInstance();
@@ -553,6 +555,9 @@ void GameInstance::requestRestartAfterUpdate() {
 }
 
 void GameInstance::restartGame() {
+    if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled) {
+        service->prepareForRestart();
+    }
     const ModeKind first = firstModeKind();
     SoundManager::instance().stopAll(); // nothing of the old game plays on into the new one
     restartRequested_ = false;

@@ -5,6 +5,7 @@
 
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
+#include "app/LocalBattleFlag.h"
 #include "app/ModeManager.h"
 #include "app/ServerFloatingTexts.h"
 #include "core/LocalizedText.h"
@@ -199,6 +200,9 @@ void ListUpdateState::join(const LongId* id, const String& code) {
     if (joining) {
         floatText(kJoiningTextKey, "Already joining.", kJoiningColour);
         return;
+    }
+    if (id == nullptr) {
+        setLocalBattleFlag(false); // the server's battle for the code is not one simulated here
     }
     joining = true;
     if (GameInstance* game = GameInstance::current()) {

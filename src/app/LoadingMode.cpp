@@ -274,6 +274,14 @@ bool LoadingMode::startContentUpdate(const String* manifestText, const std::vect
     return downloadFrom(base);
 }
 
+namespace {
+bool gExtraContentFiles = false;
+} // namespace
+
+void LoadingMode::setExtraContentFilesSwitch(bool on) { gExtraContentFiles = on; }
+
+bool LoadingMode::extraContentFilesSwitch() { return gExtraContentFiles; }
+
 bool LoadingMode::downloadFrom(const String& base) {
     if (manifest_ == nullptr) {
         return false;
@@ -282,6 +290,11 @@ bool LoadingMode::downloadFrom(const String& base) {
     const ContentManifestPtr active = loadContentManifest();
     localPaths_ = listChangedFiles(active.get(), *manifest_, &flagged);
     localPaths_.insert(localPaths_.end(), flagged.begin(), flagged.end());
+    if (extraContentFilesSwitch()) {
+        for (const char* name : kExtraContentFiles) {
+            localPaths_.emplace_back(name);
+        }
+    }
     downloadTotal_ = static_cast<int>(localPaths_.size());
     if (downloadTotal_ > 0 && !manifest_->hasVersion()) {
         debugLog("content update: the received manifest has no version");

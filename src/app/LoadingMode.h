@@ -178,7 +178,13 @@ public:
     // downloadable ones and the others) and hands them to the content updater, which fetches them from
     // <base>[/]<version>/<name> into the documents folder and falls back to the bases after it. A manifest
     // without a version stops here (false) unless it lists no changed file.
+    // With the process-wide extra-files switch on, the three start-up files (kExtraContentFiles) are
+    // fetched as well, after the listed ones.
     bool downloadFrom(const String& base);
+    static constexpr const char* kExtraContentFiles[3] = {"data/startup_settings.csv", "data/startup_languages.csv",
+                                                          "data/common_texts.csv"};
+    static void setExtraContentFilesSwitch(bool on);
+    static bool extraContentFilesSwitch();
     int downloadTotal() const { return downloadTotal_; }
     const std::vector<String>& localPaths() const { return localPaths_; }
     const std::vector<String>& serverBases() const { return serverBases_; }

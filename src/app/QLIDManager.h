@@ -342,6 +342,15 @@ public:
         ++gameAccountTextClears;
     }
     int gameAccountTextClears = 0;
+    // The game restarts (run first by the restart while the service is enabled): what the service was
+    // handed for the running game goes (the server's account data, the home flag); the next log-in and
+    // home hand it again. Its own accounts and a pending log-in stay.
+    virtual void prepareForRestart() {
+        accountData = String();
+        homeFlag = false;
+        ++restartPreparations;
+    }
+    int restartPreparations = 0;
     // The accepted log-in's flag B (true until a log-in says otherwise).
     bool accountFlag = true;
     // The game server's value for the service (a non-zero one), or its word that there is none.

@@ -150,14 +150,18 @@ bool checkStartBlocked() {
 
 const char* const kEventReportingSetting = "EventReportingSwitch";
 
+bool isEventReportingOn() {
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row = settings != nullptr ? settings->findSetting(String(kEventReportingSetting), false) : nullptr;
+    return row != nullptr && row->boolValue;
+}
+
 bool isPopupAnimationAllowed() {
     const ModeManager* modes = getModeManager();
     if (modes != nullptr && modes->currentHomeMode() != nullptr) {
         return true;
     }
-    DataTable09* settings = DataTable09::getRegistered();
-    const Table03Data* row = settings != nullptr ? settings->findSetting(String(kEventReportingSetting), false) : nullptr;
-    if (row == nullptr || !row->boolValue || modes == nullptr || modes->currentBattleMode() == nullptr) {
+    if (!isEventReportingOn() || modes == nullptr || modes->currentBattleMode() == nullptr) {
         return false;
     }
     const PopupManager* popups = getPopupManager();

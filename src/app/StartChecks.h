@@ -52,6 +52,7 @@ bool checkStartBlocked();
 bool isPopupAnimationAllowed();
 // The settings table's row of that switch (also the log-in event's switch); off without the row.
 extern const char* const kEventReportingSetting;
+bool isEventReportingOn();
 
 // The server's 20161: the floating text of the block (when a popup manager exists), then the block.
 void onStartsBlockedByServer();

@@ -29,6 +29,14 @@ String getLoadingScreenFile() {
     return String(loading_screen::kClipFile);
 }
 
+String getLoadingMusicFile() {
+    const String stored = readKeychainEntry(String(kLoadingMusicFileKey));
+    if (!stored.isEmpty() && isSafeRelativeName(stored.view()) && fileExists(stored.c_str())) {
+        return stored;
+    }
+    return String();
+}
+
 String loadLoadingScreenFile() {
     const String file = getLoadingScreenFile();
     const std::string path(file.view());
@@ -196,6 +204,14 @@ void LoadingScreenOverlayView::applyColour() {
 }
 
 void LoadingScreenOverlayView::playLoadingMusic() {
+    const String stored = getLoadingMusicFile();
+    if (!stored.isEmpty()) {
+        const std::string path(stored.view());
+        if (ResourceRegistry::instance().hasFile(path) || loadResourceFileNow(path)) {
+            SoundManager::instance().playFileAtSpeed(stored, true, 1.0f, 1.0f);
+            return;
+        }
+    }
     if (const GameData* music = getDefaultMusicRow()) {
         SoundManager::instance().playMusic(music);
     }

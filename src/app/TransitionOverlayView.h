@@ -9,8 +9,9 @@
 // The transition overlay's view on the display tree: the loading screen of the main clip file
 // (ui/LoadingScreen.h) put over the stage of the running game instance while the overlay lives. Its bar
 // is shown in kBarFrames steps, the percentage or hint goes into the screen's status text, the tint and
-// the fade into the screen's colour transform, and the loading music is the default music row
-// (getDefaultMusicRow, app/HomeSharedQueries.h). The screen comes from loadLoadingScreenFile's file. The
+// the fade into the screen's colour transform, and the loading music is the file getLoadingMusicFile
+// names, played as a looping file, or else the default music row (getDefaultMusicRow,
+// app/HomeSharedQueries.h). The screen comes from loadLoadingScreenFile's file. The
 // sample clip file has no intro export: an intro ends as soon as it starts. Main thread only.
 
 namespace ql {
@@ -33,6 +34,11 @@ inline constexpr const char kLoadingScreenFileSuffix[] = ".qc";
 // (no absolute path, no "..", no archive key) that ends with the suffix and names an existing file;
 // else the main clip file.
 String getLoadingScreenFile();
+// The keychain entry that may name another loading music file (one the content updater stored).
+inline constexpr const char kLoadingMusicFileKey[] = "LoadingMusicFile";
+// The name in that entry when it is a safe relative name that names an existing file; else empty (the
+// loading music is then the default music row).
+String getLoadingMusicFile();
 // getLoadingScreenFile, loaded now when it is not loaded yet (a file that fails to load falls back to the
 // main clip file). The loading mode and the overlay both show their screen from it.
 String loadLoadingScreenFile();

@@ -1673,7 +1673,8 @@ int runClient(const ClientRunOptions& options) {
                                      secondsSince(start));
                 }
                 if (events != nullptr && eventStep == 0) {
-                    const bool asked = events->requestEvent(false, home->playerId(), ql::String("home"), ql::String("client"));
+                    // The accepted log-in asked the event service for its configuration.
+                    const bool asked = events->requestName == ql::String(ql::ClientSession::kLoginEventName);
                     std::printf("[%7.3f] event page: configuration %s\n", secondsSince(start), asked ? "asked for" : "not asked for");
                     eventStep = 1;
                 }

@@ -108,7 +108,7 @@ void BattleSetup::encode(ChecksumSink& s) const {
 }
 
 bool BattleSetup::decode(ByteStream& s) {
-    reset();
+    clear();
     const int32_t high = s.readInt();
     const int32_t low = s.readInt();
     setupId = LongId(high, low);
@@ -118,7 +118,7 @@ bool BattleSetup::decode(ByteStream& s) {
     valueD = s.readInt();
     const int32_t n = s.readByte();
     if (s.hasFailed() || n < 0 || n > kMaxPlayers) {
-        reset();
+        clear();
         return false;
     }
     players.resize(static_cast<size_t>(n));
@@ -135,7 +135,7 @@ bool BattleSetup::decode(ByteStream& s) {
             p.rowList = std::make_unique<BattleSetupPlayer::RowList>();
             const int32_t c = s.readVarInt();
             if (c < 0 || c > kMaxRows) {
-                reset();
+                clear();
                 return false;
             }
             p.rowList->rows.reserve(5);
@@ -148,7 +148,7 @@ bool BattleSetup::decode(ByteStream& s) {
             p.rowTable = std::make_unique<std::vector<int32_t>>();
             const int32_t c = s.readVarInt();
             if (c < 0 || c > kMaxRows) {
-                reset();
+                clear();
                 return false;
             }
             for (int32_t k = 0; k < c && !s.hasFailed(); ++k) {
@@ -156,7 +156,7 @@ bool BattleSetup::decode(ByteStream& s) {
             }
             const int32_t pins = s.readVarInt();
             if (pins < 0 || pins > kMaxRows) {
-                reset();
+                clear();
                 return false;
             }
             for (int32_t k = 0; k < pins && !s.hasFailed(); ++k) {
@@ -167,7 +167,7 @@ bool BattleSetup::decode(ByteStream& s) {
         p.rowF = s.readGlobalId();
         p.valueI = s.readVarInt();
         if (s.hasFailed()) {
-            reset();
+            clear();
             return false;
         }
     }
@@ -193,7 +193,7 @@ bool BattleSetup::decode(ByteStream& s) {
     rowD = s.readGlobalId();
     valueH = s.readVarInt();
     if (s.hasFailed()) {
-        reset();
+        clear();
         return false;
     }
     return true;
@@ -203,7 +203,6 @@ void BattleSetup::reset() {
     setupId = LongId();
     valueA = valueB = valueD = -1;
     valueC = 0;
-    players.clear();
     textRecord = TextRecord{};
     flagA = hasExtra = false;
     extraPair[0] = extraPair[1] = 0;
@@ -212,6 +211,36 @@ void BattleSetup::reset() {
     valueE = valueF = valueG = 0;
     rowA = rowB = rowC = rowD = 0;
     valueH = 0;
+    linkedIds[0] = linkedIds[1] = linkedIds[2] = -1;
+    limitValue = 4000;
+    enabledFlag = true;
+    tableRecord.clear();
+    valuePairs.clear();
+}
+
+void BattleSetup::clear() {
+    players.clear();
+    reset();
+}
+
+bool KindRowRef::decodeRow(ByteStream& s) {
+    kind = 0;
+    row = s.readGlobalId();
+    if (s.hasFailed()) {
+        row = 0;
+        return false;
+    }
+    return true;
+}
+
+bool KindRowRef::decodeKindAndRow(ByteStream& s) {
+    kind = s.readVarInt();
+    row = s.readGlobalId();
+    if (s.hasFailed()) {
+        kind = row = 0;
+        return false;
+    }
+    return true;
 }
 
 BattleSetup& BattleSetup::operator=(const BattleSetup& other) {
@@ -243,6 +272,11 @@ BattleSetup& BattleSetup::operator=(const BattleSetup& other) {
     rowC = other.rowC;
     rowD = other.rowD;
     valueH = other.valueH;
+    std::copy(std::begin(other.linkedIds), std::end(other.linkedIds), std::begin(linkedIds));
+    limitValue = other.limitValue;
+    enabledFlag = other.enabledFlag;
+    tableRecord = other.tableRecord;
+    valuePairs = other.valuePairs;
     return *this;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/LongId.h"
@@ -65,10 +66,15 @@ public:
     static constexpr int32_t kMaxText = 900000;
 
     void encode(ChecksumSink& stream) const;
-    // False (the record reset) when the stream runs out or holds a count or reference out of range.
+    // Replaces whatever the record held. False (the record cleared) when the stream runs out or holds a
+    // count or reference out of range.
     bool decode(ByteStream& stream);
-    // The default values: valueA, valueB and valueD -1 (no value), everything else 0 or empty.
+    // The default values: valueA, valueB and valueD -1 (no value), the linked ids -1, limitValue 4000,
+    // enabledFlag set, everything else 0 or empty (the owned texts and lists go). The player list is not
+    // touched.
     void reset();
+    // Every player entry goes, then reset.
+    void clear();
 
     LongId setupId;
     int32_t valueA = -1, valueB = -1, valueC = 0, valueD = -1;
@@ -88,6 +94,22 @@ public:
     int32_t valueE = 0, valueF = 0, valueG = 0;
     int32_t rowA = 0, rowB = 0, rowC = 0, rowD = 0;
     int32_t valueH = 0;
+    // Kept by the battle code in memory only (not on the wire).
+    int32_t linkedIds[3] = {-1, -1, -1};
+    int32_t limitValue = 4000;
+    bool enabledFlag = true;
+    std::vector<int32_t> tableRecord;
+    std::vector<std::pair<int64_t, int64_t>> valuePairs;
+};
+
+// A {kind, data row} pair of the battle records, in two wire forms: the row-only form is the data
+// reference alone (kind 0); the kinded form is a varint kind and then the data reference. False (the
+// pair at 0, 0) when the stream runs out.
+struct KindRowRef {
+    int32_t kind = 0;
+    int32_t row = 0; // a GlobalId, 0 for none
+    bool decodeRow(ByteStream& stream);
+    bool decodeKindAndRow(ByteStream& stream);
 };
 
 using BattleParticipant = BattleSetup;

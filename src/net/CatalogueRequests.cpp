@@ -20,6 +20,8 @@ constexpr Field f14104[] = {id("targetId"), boolean("fromListState")};
 constexpr Field f14115[] = {int64("entryKey"), int64("entryValue")};
 constexpr Field fText[] = {string("text")};
 constexpr Field f14109[] = {boolean("option")};
+// A byte block of the native side, handed over by the log-in's data callback.
+constexpr Field f17339[] = {bytes("data")};
 constexpr Field fReportEntry[] = {row("primaryRow"), row("secondaryRow"), varInt("value"), boolean("flag"),
                                   text("name")};
 constexpr FieldShape kBattleReportEntry{"BattleReportEntry", fReportEntry};
@@ -127,6 +129,7 @@ constexpr MessageShape kShapes[] = {
     {14600, 9, {"Message14600", f14600}},
     {16002, 9, {"Message16002", fText}},
     {17683, 9, {"Message17683", fText}},
+    {17339, 9, {"Message17339", f17339}},
     {18686, 9, {"Message18686", fText}},
 
     {12107, 9, {"Message12107", {}}},

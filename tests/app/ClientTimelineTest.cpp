@@ -24,6 +24,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "files/DownloadManager.h"
 #include "files/VirtualFileSystem.h"
 #include "PeerServer.h"
@@ -41,6 +42,10 @@
 #include "app/HomeScreenHolder.h"
 #include "app/SupportService.h"
 #include "app/HomeMode.h"
+#include "app/HttpEventSender.h"
+#include "app/LoginCallbacks.h"
+#include "app/StartChecks.h"
+#include "port/http/HttpTransport.h"
 #include "app/ListUpdateState.h"
 #include "app/LoadingMode.h"
 #include "app/MaintenancePopup.h"
@@ -1018,6 +1023,88 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInsAccountNameIsKeptAndAChangeIsFlagged
         EXPECT_EQ(t.session->accountNameChanged(), c.changed);
         EXPECT_STREQ(t.game.accountName().c_str(), c.name);
     }
+}
+
+// Records the address of every request and answers each with an empty 200.
+class RecordingEventTransport final : public IHttpTransport {
+public:
+    explicit RecordingEventTransport(std::shared_ptr<std::vector<std::string>> urls) : urls_(std::move(urls)) {}
+    bool startRequest(HttpRequest request, std::shared_ptr<IHttpResponseSink> sink) override {
+        urls_->push_back(request.url);
+        sink->onResponseStart(200, 0);
+        HttpTransferResult result;
+        result.httpStatus = 200;
+        sink->onTransferEnd(result);
+        return true;
+    }
+    bool isBusy() const override { return false; }
+    HttpTransferProgress progress() const override { return {}; }
+    void cancel() override {}
+
+private:
+    std::shared_ptr<std::vector<std::string>> urls_;
+};
+
+// The accepted log-in asks the event service for its log-in event while the settings' event-reporting
+// switch is on (not otherwise), and leaves the native side the account's text form and a data callback
+// whose blocks reach the server as 17339 (a block over the limit is refused).
+TEST_F(ClientTimelineTest, TheAcceptedLogInSendsItsEventAndHandsTheNativeSideADataCallback) {
+    registerAllDataClasses();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    const auto reportingRow = [] {
+        DataTable09* settings = DataTable09::getRegistered();
+        return settings != nullptr ? settings->findSetting(String(kEventReportingSetting), false) : nullptr;
+    };
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switch on" : "switch off");
+        if (DataTable09::getRegistered() == nullptr) {
+            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+        }
+        ASSERT_NE(reportingRow(), nullptr);
+        reportingRow()->boolValue = on;
+        clearLoginCallbacks();
+        auto urls = std::make_shared<std::vector<std::string>>();
+        HttpEventSender& events = createHttpEventSender(std::make_unique<RecordingEventTransport>(urls),
+                                                        std::make_unique<RecordingEventTransport>(urls));
+        events.setServiceAddresses(String("https://events.invalid/a"), String("https://events.invalid/b"));
+        PeerServer peer(PeerScenario::kHome, 20.0);
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        {
+            Timeline t(port);
+            EXPECT_EQ(nativeDataCallback(), nullptr);
+            ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kLoggedIn; }, 400));
+            ASSERT_NE(t.game.playerId(), nullptr);
+            const LongId account = *t.game.playerId();
+            if (on) {
+                ASSERT_EQ(urls->size(), 1u);
+                const std::string expected =
+                    "https://events.invalid/a?request=login&player=" + std::to_string(account.toInt64()) + "&time=";
+                EXPECT_EQ(urls->front().rfind(expected, 0), 0u) << urls->front();
+            } else {
+                EXPECT_TRUE(urls->empty()) << urls->front();
+            }
+            EXPECT_STREQ(loggedInAccountText().c_str(), formatLongId(account).c_str());
+            ASSERT_NE(nativeLogCallback(), nullptr);
+            nativeLogCallback()(nullptr, "b", 3); // formats and keeps nothing
+            const NativeDataCallback data = nativeDataCallback();
+            ASSERT_NE(data, nullptr);
+            const uint8_t block[] = {0, 1, 0xFF, 7};
+            EXPECT_TRUE(data(block, sizeof block));
+            const std::vector<uint8_t> tooLong(kMaxNativeDataBytes + 1, 5);
+            EXPECT_FALSE(data(tooLong.data(), tooLong.size()));
+            EXPECT_FALSE(data(nullptr, 3));
+            ASSERT_TRUE(t.runUntil([&] { return !peer.stats().nativeDataBlocks.empty(); }, 200));
+            t.runUntil([] { return false; }, 5);
+            EXPECT_EQ(peer.stats().nativeDataBlocks, std::vector<std::string>{std::string("\0\1\xFF\7", 4)});
+        }
+        destroyHttpEventSender();
+    }
+    if (Table03Data* row = reportingRow()) {
+        row->boolValue = true;
+    }
+    DataTables::unloadAll();
+    VirtualFileSystem::instance()->reset();
 }
 
 // A received message that does not open is reported to the server twice: as such (10099) and as the

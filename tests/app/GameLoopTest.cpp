@@ -16,6 +16,7 @@
 #include "app/GameInstance.h"
 #include "app/ModelViewportDisplay.h"
 #include "app/AccountInfo.h"
+#include "app/QLIDManager.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/EventTracker.h"
 #include "app/SoundSettings.h"
@@ -326,6 +327,32 @@ TEST(GameInstanceTest, ARestartClearsTheStorePriceAndRechecksPaymentsOnlyWhileWo
         EXPECT_EQ(purchases->paymentsPossible, !waiting) << "no store here: the new answer is no";
     }
     purchases->sendPending = false;
+}
+
+// The restart lets an enabled account service drop what it was handed for the running game first; a
+// service that is off is left alone.
+TEST(GameInstanceTest, ARestartPreparesAnEnabledAccountServiceFirst) {
+    class RestartAccountService final : public QLIDManager {
+    public:
+        String gameAccountToken() override { return String(); }
+    };
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "off");
+        ModeLog log;
+        Loop loop(log);
+        RestartAccountService service;
+        service.enabled = enabled;
+        service.accountData = String("{\"account\":1}");
+        service.setHomeFlag(true);
+        setQLIDManager(&service);
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        loop.game.requestRestart();
+        loop.driver->runFixedStep(1, 1.0f / 60.0f);
+        EXPECT_EQ(service.restartPreparations, enabled ? 1 : 0);
+        EXPECT_EQ(service.accountData.isEmpty(), enabled);
+        EXPECT_EQ(service.homeFlag, !enabled);
+        setQLIDManager(nullptr);
+    }
 }
 
 TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAndTheEndDeletesThem) {

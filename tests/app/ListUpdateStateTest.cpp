@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LocalBattleFlag.h"
 #include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PopupManager.h"
@@ -128,6 +129,34 @@ TEST(ListUpdateStateTest, AJoinableAnswerJoinsOnceAndALinkStartsAWatchOnlyWithIt
     state.startWatchFromLink(String("8778"), 2, String("42"));
     EXPECT_TRUE(state.active);
     EXPECT_EQ(state.currentEntryId, 42);
+    state.clear();
+}
+
+// A join by code clears the local-battle flag before its request (the battle that follows is the
+// server's); a join of a player leaves it as it was.
+TEST(ListUpdateStateTest, AJoinByCodeClearsTheLocalBattleFlag) {
+    ListUpdateState& state = ListUpdateState::instance();
+    struct Case {
+        bool byPlayer;
+        bool flagAfter;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.byPlayer ? "by player" : "by code");
+        state.clear();
+        state.startWatch(2);
+        setLocalBattleFlag(true);
+        auto answer = makeCatalogueMessage(ListUpdateState::kAnswerType);
+        answer->fields().setNumber("byPlayer", c.byPlayer ? 1 : 0);
+        if (c.byPlayer) {
+            answer->fields().record("byPlayer").setId("playerId", LongId(5, 12));
+        } else {
+            answer->fields().record("byPlayer").setText("code", String("ROOM7"));
+        }
+        state.handleMessage(*answer);
+        EXPECT_TRUE(state.joining);
+        EXPECT_EQ(isLocalBattleFlagSet(), c.flagAfter);
+    }
+    setLocalBattleFlag(false);
     state.clear();
 }
 

@@ -382,6 +382,37 @@ TEST(TransitionOverlayTest, AStoredLoadingScreenFileIsTakenOnlyWhenItIsAPlainExi
     unloadResource("ui/alt.qc");
 }
 
+// The stored loading music is taken only when it names an existing file inside the content folders;
+// otherwise the loading music is the default music row (an empty answer).
+TEST(TransitionOverlayTest, AStoredLoadingMusicFileIsTakenOnlyWhenItIsAPlainExistingFile) {
+    test::TempDir root;
+    const std::string content = root.file("content");
+    std::filesystem::create_directories(content + "/sounds");
+    ASSERT_TRUE(test::writeFile(content + "/sounds/loading.ogg", "OggS"));
+    ASSERT_TRUE(test::writeFile(root.file("outside.ogg"), "OggS"));
+    VirtualFileSystem::instance()->setPrimary(content);
+    const String key(kLoadingMusicFileKey);
+    const struct {
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        {nullptr, ""},
+        {"sounds/loading.ogg", "sounds/loading.ogg"},
+        {"sounds/missing.ogg", ""},
+        {"../outside.ogg", ""},
+        {"sounds/../../outside.ogg", ""},
+    };
+    for (const auto& c : cases) {
+        deleteKeychainEntry(key);
+        if (c.stored != nullptr) {
+            writeKeychainEntry(key, String(c.stored));
+        }
+        EXPECT_STREQ(getLoadingMusicFile().c_str(), c.expected) << (c.stored != nullptr ? c.stored : "(none)");
+    }
+    deleteKeychainEntry(key);
+    VirtualFileSystem::instance()->reset();
+}
+
 TEST(TransitionOverlayTest, TheFirstStartPlaysTheIntroWhileEverythingWaits) {
     FakeOverlayView::intro = false;
     TransitionOverlay::setViewFactory([] { return std::make_unique<FakeOverlayView>(); });

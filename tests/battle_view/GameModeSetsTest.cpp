@@ -110,7 +110,7 @@ TEST_F(LocalBattleStartTest, TheBattleModeBecomesCurrentWithTheModesBattleTypeAn
         ASSERT_TRUE(startLocalBattle(modes, false, options)) << c.mode;
         EXPECT_FALSE(isHomeEntered());
         const LocalBattleState& state = localBattleState();
-        EXPECT_TRUE(state.active);
+        EXPECT_TRUE(state.active());
         EXPECT_EQ(state.setupBattleType, c.battleKind);
         EXPECT_EQ(state.teamDraw >= 0, c.teamDraw);
         auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
@@ -130,7 +130,7 @@ TEST_F(LocalBattleStartTest, TheBattleModeBecomesCurrentWithTheModesBattleTypeAn
         EXPECT_FALSE(isIdleTimerDisabled());
         EXPECT_TRUE(SoundManager::instance().playing().empty());
     }
-    EXPECT_FALSE(localBattleState().active); // the battle mode went with its manager
+    EXPECT_FALSE(localBattleState().active()); // the battle mode went with its manager
 }
 
 // Content downloads held by the home go on beside a battle on the device (only an online battle would

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/ByteStream.h"
 #include "net/BattleSetup.h"
@@ -352,6 +353,60 @@ TEST(BattleMessagesTest, ASetupWithoutValuesHoldsMinusOneInItsThreeIdsAndKeepsIt
         EXPECT_EQ(got.valueB, -1) << c.what;
         EXPECT_EQ(got.valueC, 0) << c.what;
         EXPECT_EQ(got.valueD, -1) << c.what;
+    }
+}
+
+// reset gives the defaults and leaves the players; clear takes the players as well.
+TEST(BattleMessagesTest, ResettingASetupKeepsItsPlayersAndClearingTakesThem) {
+    BattleSetup setup;
+    setup.players.resize(2);
+    setup.valueA = 4;
+    setup.limitValue = 7;
+    setup.enabledFlag = false;
+    setup.linkedIds[1] = 9;
+    setup.extraText = std::make_unique<String>("x");
+    setup.valuePairs.emplace_back(1, 2);
+    setup.reset();
+    EXPECT_EQ(setup.players.size(), 2u);
+    EXPECT_EQ(setup.valueA, -1);
+    EXPECT_EQ(setup.limitValue, 4000);
+    EXPECT_TRUE(setup.enabledFlag);
+    EXPECT_EQ(setup.linkedIds[1], -1);
+    EXPECT_EQ(setup.extraText, nullptr);
+    EXPECT_TRUE(setup.valuePairs.empty());
+    setup.clear();
+    EXPECT_TRUE(setup.players.empty());
+}
+
+// The two wire forms of a {kind, data row} pair: the reference alone (kind 0), or a varint kind first.
+TEST(BattleMessagesTest, AKindAndRowPairReadsItsTwoWireForms) {
+    const struct {
+        const char* what;
+        bool withKind;
+        std::vector<int32_t> varints;
+        bool decoded;
+        int32_t kind;
+        int32_t row;
+    } cases[] = {
+        {"row only", false, {12, 5}, true, 0, 12000005},
+        {"row only, none", false, {0}, true, 0, 0},
+        {"kind and row", true, {3, 12, 5}, true, 3, 12000005},
+        {"kind and no row", true, {7, 0}, true, 7, 0},
+        {"kind, then the data ends", true, {3}, false, 0, 0},
+        {"nothing at all", false, {}, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ByteStream out;
+        for (const int32_t v : c.varints) {
+            out.writeVarInt(v);
+        }
+        ByteStream in(out.getData(), out.getLength());
+        KindRowRef pair;
+        pair.kind = 99;
+        pair.row = 99;
+        EXPECT_EQ(c.withKind ? pair.decodeKindAndRow(in) : pair.decodeRow(in), c.decoded) << c.what;
+        EXPECT_EQ(pair.kind, c.kind) << c.what;
+        EXPECT_EQ(pair.row, c.row) << c.what;
     }
 }
 

@@ -767,6 +767,14 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.otherMessages++;
         }
         break;
+    case kNativeDataType:
+        if (decoded) {
+            const std::vector<char>& block = static_cast<CatalogueMessage&>(*message).fields().at("data").bytes;
+            stats_.nativeDataBlocks.emplace_back(block.begin(), block.end());
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case kClaimRequestType:
         if (decoded) {
             // A shop-item claim: delivered at once (22879 kind 0 for the product).

@@ -107,6 +107,7 @@ struct PeerStats {
     std::vector<std::string> pushTokens;     // the token bytes of every 10113
     int deviceBattlesLeft = 0;               // 14109: answered with the home data
     std::vector<std::string> claims;         // products of the shop-item claims (12469), each delivered
+    std::vector<std::string> nativeDataBlocks; // the bytes of every 17339
     std::vector<std::string> networkReports; // 10177 at battle starts: "host network port"
     std::vector<int32_t> watchRequests;      // entry ids of the watch's entry requests (14701)
     std::vector<std::string> listRequests;   // the watch's list requests (14700): "position P refresh R"
@@ -172,6 +173,7 @@ constexpr int32_t kPeerWatchEntries[] = {11, 12, 13};
 constexpr int32_t kNetworkReportType = 10177;
 
 constexpr int32_t kClaimRequestType = 12469;
+constexpr int32_t kNativeDataType = 17339;
 // The home command that carries the player's age (the age-gate scenario records its number).
 constexpr int32_t kPeerAgeCommandType = 556;
 // The notice (22159) the home scenarios send after the home data.

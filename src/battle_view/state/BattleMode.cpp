@@ -87,7 +87,7 @@ BattleMode::~BattleMode() {
         controller.reset();
     }
     if (localBattle != nullptr) {
-        localBattleState().active = false;
+        setLocalBattleFlag(false);
     }
     clearPlayerEntryCache();
     if (battleState != nullptr) {

@@ -12,6 +12,7 @@
 #include "battle/BattlePlayer.h"
 #include "core/Log.h"
 #include "data/GameData.h"
+#include "files/ResourceReloader.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "net/CommandMessages.h"
@@ -56,7 +57,7 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
         manager->sendMessage(std::move(batch));
     }
     LocalBattleState& state = localBattleState();
-    state.active = true;
+    setLocalBattleFlag(true);
     state.gameMode = options.mode;
     state.setupBattleType = deviceBattleTypeForMode(options.mode);
     state.teamDraw = countsTeamScores(options.mode) ? static_cast<int32_t>(options.seed & 1u) : -1;
@@ -68,7 +69,7 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
     auto* battle = static_cast<BattleMode*>(modes.currentBattleMode());
     if (battle == nullptr) {
         reportError("startLocalBattle: the battle mode did not become current", false);
-        state.active = false;
+        setLocalBattleFlag(false);
         return false;
     }
     if (!battle->createLocalBattle(options, state.setup)) {
@@ -85,6 +86,12 @@ bool startLocalBattle(ModeManager& modes, bool stopHomeLogic, const LocalBattleO
             buildRowList(entry, player->loadouts.front().itemRows);
         }
         playerEntryCache().push_back(std::move(entry));
+    }
+    // Content whose required part is in waits no longer for its optional part: it loads during the battle.
+    if (ResourceReloader* reloader = ResourceReloader::instance();
+        reloader != nullptr && reloader->getState() == ResourceReloader::kFirstPhaseDone) {
+        debugLog("startLocalBattle: the optional content loads during the battle");
+        reloader->startOptionalPhase();
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/LocalBattleFlag.h"
 #include "battle/LocalBattle.h"
 #include "battle_view/state/DeviceBattleSetup.h"
 
@@ -20,7 +21,9 @@ class ModeManager;
 
 // What the last local-battle start set up.
 struct LocalBattleState {
-    bool active = false;        // a battle simulated on the device runs (cleared when its battle mode goes)
+    // A battle simulated on the device runs: the process-wide local-battle flag (cleared when its battle
+    // mode goes).
+    bool active() const { return isLocalBattleFlagSet(); }
     int32_t setupBattleType = 0; // the device battle's type (deviceBattleTypeForMode), its first value
     int32_t gameMode = -1;
     int32_t teamDraw = -1;      // 0 or 1 for the modes that count team scores, else -1
