@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -88,6 +89,18 @@ public:
     bool requestRoomAction(bool allowAlone = false);
     // Asks the server for a room for the entry (14350 with its id and kind; -1 and -1: the server picks).
     bool requestRoomCreation(int32_t entryId, int32_t entryKind);
+    // The player this player asked to join last (the sent request the home's invite slot 0 shows, with
+    // invitedText); null when none.
+    const LongId* invitedPlayerId() const { return invitedPlayer.get(); }
+    void setInvitedPlayer(const LongId& player, const String& text);
+    // Forgets the sent request: the id goes, the kept text empties and, in the home with its screen, the
+    // screen's selected entry and characters are refreshed.
+    void clearInvitedPlayer();
+    // A room request of the catalogue type with its fields set by `fill`, handed over as the context's own
+    // requests are (listed in sentTypes); false when nothing could be sent.
+    bool sendRoomRequest(int32_t type, const std::function<void(FieldRecord&)>& fill = nullptr);
+    // The held room's member of the local player; null without a room, a home mode or a player state.
+    const TeamRoom::Member* ownRoomMember() const;
 
     // ---- small operations ----
     void rebaselineAnnouncedMembers();
@@ -136,6 +149,8 @@ public:
     std::unique_ptr<LongId> lastRoomId;
     // The code of the room the player invited into (shown on the home screen; empty without one).
     String roomCode;
+    std::unique_ptr<LongId> invitedPlayer;
+    String invitedText;
     int32_t lastActivityState = -1;
     std::vector<LongId> announcedMembers;
     std::deque<TeamInvitation> invitations;

@@ -43,6 +43,7 @@ void HomeLayoutScreen::enterRoom(const TeamRoom& room, int32_t messages) {
     Sprite* parent = part(kHomeRoomPart);
     (parent != nullptr ? parent : static_cast<Sprite*>(this))->addChild(roomView_.get());
     debugLog(describeRoomView(*roomView_, room).c_str());
+    refreshTeam(false);
 }
 
 void HomeLayoutScreen::onRoomUpdated(const TeamRoom& room) {
@@ -57,10 +58,16 @@ void HomeLayoutScreen::onRoomUpdated(const TeamRoom& room) {
         return;
     }
     roomView_->setRoom(room);
+    refreshTeam(false);
 }
 
 void HomeLayoutScreen::leaveRoom() {
     HomeScreen::leaveRoom();
+    dropRoomViews();
+    refreshTeam(false);
+}
+
+void HomeLayoutScreen::dropRoomViews() {
     if (roomView_ != nullptr) {
         deferDelete(std::move(roomView_));
     }
