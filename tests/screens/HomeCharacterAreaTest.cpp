@@ -12,6 +12,7 @@
 #include "CurrentHome.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/GroupState.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
@@ -22,12 +23,14 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
+#include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "screens/home/HomeCharacterArea.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/InviteSlot.h"
 #include "screens/home/MemberView.h"
+#include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -406,6 +409,58 @@ TEST_F(HomeCharacterAreaTest, ARoomChoiceGoesOutOnlyFromARoom) {
     EXPECT_EQ(takeSent(), std::vector<int32_t>{14354});
     EXPECT_NE(std::string(rooms->lastSentFields.c_str()).find("valueA=2"), std::string::npos)
         << rooms->lastSentFields.c_str();
+}
+
+TEST_F(HomeCharacterAreaTest, TheBadgeTellsGroupMatesWithoutAnEmblemFromOthers) {
+    GroupState& group = GroupState::getInstance();
+    auto record = std::make_unique<GroupRecord>();
+    record->id = LongId(9, 9);
+    group.setRecord(std::move(record));
+    auto joined = makeCatalogueMessage(group_requests::kMemberJoinedType);
+    ASSERT_NE(joined, nullptr);
+    joined->fields().setId("groupId", LongId(9, 9));
+    joined->fields().record("member").setId("memberId", kMateA);
+    MessagePtr message(joined.release());
+    group.handleMessage(message);
+    ASSERT_TRUE(group.hasMember(kMateA));
+
+    MemberView mate(area(), area().place(1), member(kMateA), 1);
+    MemberView other(area(), area().place(2), member(kMateB), 2);
+    EXPECT_EQ(mate.badgeLabel(), nullptr) << "the badge waits for the view's first active frame";
+    mate.update(true, 0.016f);
+    other.update(true, 0.016f);
+    EXPECT_STREQ(mate.badgeLabel(), kHomeBadgeGroupLabel);
+    EXPECT_EQ(mate.emblem(), nullptr) << "the group has no emblem row";
+    EXPECT_STREQ(other.badgeLabel(), kHomeBadgeOtherLabel);
+    // The mate leaves the group; an inactive view leaves the badge as it was until its next active frame.
+    auto left = makeCatalogueMessage(group_requests::kMemberLeftType);
+    ASSERT_NE(left, nullptr);
+    left->fields().setId("groupId", LongId(9, 9));
+    left->fields().setId("memberId", kMateA);
+    MessagePtr leave(left.release());
+    group.handleMessage(leave);
+    group.setRecord(nullptr);
+    ASSERT_FALSE(group.hasMember(kMateA));
+    mate.update(false, 2.0f);
+    EXPECT_STREQ(mate.badgeLabel(), kHomeBadgeGroupLabel);
+    mate.update(true, 2.0f);
+    EXPECT_STREQ(mate.badgeLabel(), kHomeBadgeOtherLabel);
+}
+
+TEST_F(HomeCharacterAreaTest, SideEntriesStandOnTheirPlaceholdersAndAnEmptyOneHides) {
+    TeamRoom::Member shown = member(kMateA);
+    shown.sideEntries[0] = quickRow("quick_hello");
+    MemberView view(area(), area().place(1), shown, 1);
+    MovieClip* first = area().place(1)->findMovieClip(homeName(kHomeSideCard1));
+    MovieClip* second = area().place(1)->findMovieClip(homeName(kHomeSideCard2));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(view.sideCard(0), nullptr);
+    EXPECT_EQ(view.sideCard(0)->getParent(), first->getParent());
+    EXPECT_EQ(view.sideCard(0)->getDataRow(), shown.sideEntries[0]);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(view.sideCard(1), nullptr);
+    EXPECT_FALSE(second->isVisible());
 }
 
 TEST(GroupValues, TheShortfallIsTheNegatedDifferenceWhenNotAbove0) {

@@ -116,6 +116,11 @@ enum HomeRole : int {
     kHomeCharacterStanding,
     kHomeCharacterLeaderMark,
     kHomeCharacterFrame,
+    kHomeCharacterBadge,
+    kHomeCharacterBadgeIcon,
+    kHomeSideCard1,
+    kHomeSideCard2,
+    kHomeSideCardEffect,
     kHomeInviteSlot0,
     kHomeInviteSlot1,
     kHomeInviteSlot2,
@@ -147,6 +152,10 @@ inline constexpr HomeRole kHomeInviteSlots[4] = {kHomeInviteSlot0, kHomeInviteSl
 // the character shows.
 inline constexpr const char kHomeBubbleShownLabel[] = "shown";
 inline constexpr const char kHomeFrameLabels[4][12] = {"plain", "one_item", "two_items", "side"};
+// The group badge of a character: a member of the player's group, a friend (friend status 4), anyone else.
+inline constexpr const char kHomeBadgeGroupLabel[] = "group";
+inline constexpr const char kHomeBadgeFriendLabel[] = "friend";
+inline constexpr const char kHomeBadgeOtherLabel[] = "other";
 
 const ScreenLayoutNames& homeLayoutNames();
 // The instance name of a home role ("" for none).

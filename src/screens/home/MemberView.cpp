@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/FriendList.h"
+#include "app/GroupState.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
@@ -17,6 +19,7 @@
 #include "screens/home/HomeCharacterArea.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
+#include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
@@ -79,6 +82,14 @@ String quickMessageText(const GameData* row) {
     return localizedTextOr(key.c_str(), key.c_str());
 }
 
+// Takes a slot out of the display list and deletes it.
+void dropSlot(std::unique_ptr<ClipSlot>& slot) {
+    if (slot != nullptr && slot->getParent() != nullptr) {
+        slot->getParent()->removeChild(slot.get());
+    }
+    slot.reset();
+}
+
 } // namespace
 
 bool messageIsUnread(const BubbleLog& log, const BubbleMessage* message) {
@@ -131,6 +142,10 @@ MemberView::~MemberView() {
     if (model_ != nullptr) {
         removeChild(model_.get());
         model_.reset();
+    }
+    dropSlot(emblem_);
+    for (auto& card : sideCards_) {
+        dropSlot(card);
     }
     if (Sprite* parent = getParent()) {
         parent->removeChild(this);
@@ -371,6 +386,7 @@ void MemberView::update(bool active, float dt) {
     if (active) {
         badgeTimer_ -= dt;
         if (badgeTimer_ < 0.0f) {
+            refreshGroupBadge();
             badgeTimer_ = kBadgeSeconds;
         }
     }
@@ -399,6 +415,66 @@ void MemberView::playIntro(bool active) {
     }
 }
 
+void MemberView::refreshGroupBadge() {
+    MovieClip* badge = findSiblingClip(homeName(kHomeCharacterBadge));
+    if (badge == nullptr) {
+        return;
+    }
+    const GroupState& group = GroupState::getInstance();
+    const char* label = kHomeBadgeOtherLabel;
+    const GameData* emblem = nullptr;
+    if (group.hasMember(member_.id)) {
+        label = kHomeBadgeGroupLabel;
+        emblem = group.hasLiveObject() ? group.record()->badgeRow : nullptr;
+    } else if (const FriendList* friends = getFriendList()) {
+        const FriendEntry* entry = friends->find(member_.id);
+        if (entry != nullptr && entry->status == 4) {
+            label = kHomeBadgeFriendLabel;
+        }
+    }
+    badgeLabel_ = label;
+    badge->gotoAndStopAtLabel(label);
+    if (emblem_ != nullptr && emblem_->getDataRow() == emblem) {
+        return;
+    }
+    dropSlot(emblem_);
+    DisplayObject* placeholder = badge->getChildByName(homeName(kHomeCharacterBadgeIcon));
+    show(placeholder, false);
+    if (emblem != nullptr && placeholder != nullptr) {
+        emblem_ = std::make_unique<ClipSlot>(emblem);
+        emblem_->placeAtPlaceholder(badge, String(homeName(kHomeCharacterBadgeIcon)), 2, 0);
+    }
+}
+
+void MemberView::refreshSideCards() {
+    static const HomeRole kPlaces[2] = {kHomeSideCard1, kHomeSideCard2};
+    for (size_t i = 0; i < 2; ++i) {
+        MovieClip* placeholder = findSiblingClip(homeName(kPlaces[i]));
+        if (placeholder == nullptr) {
+            continue;
+        }
+        const GameData* entry = member_.sideEntries[i];
+        if (entry == nullptr) {
+            placeholder->setVisible(false);
+            continue;
+        }
+        placeholder->setVisible(true);
+        auto& card = sideCards_[i];
+        const int frame = card != nullptr && card->getClip() != nullptr ? card->getClip()->getCurrentFrame() : 0;
+        dropSlot(card);
+        card = std::make_unique<ClipSlot>(entry);
+        if (Sprite* parent = placeholder->getParent(); parent != nullptr && parent->isMovieClip()) {
+            card->placeAtPlaceholder(static_cast<MovieClip*>(parent), String(homeName(kPlaces[i])), 2, 0);
+        }
+        if (card->getClip() != nullptr) {
+            card->getClip()->gotoAndStop(std::max(0, frame));
+        }
+        if (MovieClip* effect = placeholder->findMovieClip(homeName(kHomeSideCardEffect))) {
+            effect->playRangeOnce(0, effect->getFrameCount() - 1);
+        }
+    }
+}
+
 void MemberView::refreshLayout() {
     MovieClip* frame = findSiblingClip(homeName(kHomeCharacterFrame));
     if (frame != nullptr) {
@@ -414,6 +490,7 @@ void MemberView::refreshLayout() {
             infoState_ = index;
         }
     }
+    refreshSideCards();
     centreNameLine();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -15,6 +16,7 @@
 
 namespace ql {
 
+class ClipSlot;
 class HomeCharacterArea;
 class ModelViewportDisplay;
 class MovieClip;
@@ -88,6 +90,14 @@ public:
     void playIntro(bool active);
     // The bubble that played out is hidden.
     void tickBubble();
+    // The group badge: the group's label for a member of the player's group, else the friend or other label.
+    void refreshGroupBadge();
+    const char* badgeLabel() const { return badgeLabel_; }
+    // The group's emblem on the badge (null without one).
+    const ClipSlot* emblem() const { return emblem_.get(); }
+    // The character's two side entries on their placeholders beside the view (hidden without an entry).
+    void refreshSideCards();
+    const ClipSlot* sideCard(int i) const { return sideCards_[static_cast<size_t>(i)].get(); }
     void refreshLayout();
     void centreNameLine();
     // Scales the view to fit the target's bounds and centres it on them.
@@ -129,6 +139,9 @@ private:
     const GameData* characterRow_ = nullptr;
     const GameData* skinRow_ = nullptr;
     int infoState_ = -1;
+    const char* badgeLabel_ = nullptr;
+    std::unique_ptr<ClipSlot> emblem_;
+    std::array<std::unique_ptr<ClipSlot>, 2> sideCards_;
     int bubbleKind_ = kBubbleNone;
     int32_t shownIdentityA_ = 0;
     int32_t shownIdentityB_ = 0;
