@@ -463,6 +463,19 @@ TEST_F(HomeCharacterAreaTest, SideEntriesStandOnTheirPlaceholdersAndAnEmptyOneHi
     EXPECT_FALSE(second->isVisible());
 }
 
+TEST_F(HomeCharacterAreaTest, AMemberThatBecomesReadyPlaysTheBubbleSoundOnce) {
+    TeamRoom::Member shown = member(kMateA);
+    shown.characterRow = characterNamed("archer");
+    MemberView view(area(), area().place(1), shown, 1);
+    EXPECT_EQ(view.bubbleSounds(), 0);
+    shown.isReady = true;
+    view.setMember(shown);
+    EXPECT_EQ(view.bubbleSounds(), 1);
+    EXPECT_FLOAT_EQ(view.entryDelay(), 0.3f) << "the delay of the first build stays";
+    view.setMember(shown);
+    EXPECT_EQ(view.bubbleSounds(), 1) << "still ready: no new sound";
+}
+
 TEST(GroupValues, TheShortfallIsTheNegatedDifferenceWhenNotAbove0) {
     EXPECT_EQ(groupValueDifference(nullptr), 0);
     EXPECT_EQ(groupShortfall(nullptr), 0);
