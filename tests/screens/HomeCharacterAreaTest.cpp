@@ -476,6 +476,20 @@ TEST_F(HomeCharacterAreaTest, AMemberThatBecomesReadyPlaysTheBubbleSoundOnce) {
     EXPECT_EQ(view.bubbleSounds(), 1) << "still ready: no new sound";
 }
 
+TEST_F(HomeCharacterAreaTest, TheSendersNameIsEmptyOwnOrTheGivenName) {
+    BubbleMessage message;
+    message.sender = kMateA;
+    EXPECT_TRUE(senderNameText(message).isEmpty());
+    message.senderName = String("Mate");
+    EXPECT_EQ(senderNameText(message), String("Mate"));
+    message.sender = kPlayer;
+    EXPECT_EQ(senderNameText(message), String("You"));
+    message.row = quickRow("quick_hello");
+    EXPECT_FALSE(messageHasRowKind4(message));
+    message.row = nullptr;
+    EXPECT_FALSE(messageHasRowKind4(message));
+}
+
 TEST(GroupValues, TheShortfallIsTheNegatedDifferenceWhenNotAbove0) {
     EXPECT_EQ(groupValueDifference(nullptr), 0);
     EXPECT_EQ(groupShortfall(nullptr), 0);

@@ -11,6 +11,7 @@
 #include "app/ModelViewportDisplay.h"
 #include "app/SoundManager.h"
 #include "core/LocalizedText.h"
+#include "core/TextUtilities.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table29Data.h"
@@ -35,6 +36,7 @@ constexpr char kPlaceTextKey[] = "home_member_place";
 constexpr char kPlacePlaceholder[] = "{n}";
 constexpr char kNoteTextKey[] = "home_member_note";
 constexpr char kStandingTextKey[] = "home_member_standing";
+constexpr char kOwnNameTextKey[] = "home_member_you";
 // The home configuration value that moves a question from the player's room mates to the second text
 // field with its answer buttons.
 constexpr int32_t kAnswerConfig = 17;
@@ -101,6 +103,18 @@ bool messageIsUnread(const BubbleLog& log, const BubbleMessage* message) {
     }
     return message->identityA > log.readMarkerA ||
            (message->identityA == log.readMarkerA && message->identityB > log.readMarkerB);
+}
+
+bool messageHasRowKind4(const BubbleMessage& message) { return rowKind(message.row) == 4; }
+
+String senderNameText(const BubbleMessage& message) {
+    if (message.senderName.isEmpty()) {
+        return String();
+    }
+    if (isLocalPlayer(message.sender)) {
+        return localizedTextOr(kOwnNameTextKey, "You");
+    }
+    return stripBlockedCodePointSequence(message.senderName);
 }
 
 MemberView::MemberView(HomeCharacterArea& area, MovieClip* placeClip, const TeamRoom::Member& member, int position)

@@ -49,6 +49,11 @@ struct BubbleLog {
 
 // The message exists, is not flagged and is newer than the log's read marker.
 bool messageIsUnread(const BubbleLog& log, const BubbleMessage* message);
+// The message's quick-message row is of kind 4.
+bool messageHasRowKind4(const BubbleMessage& message);
+// The sender's name as a bubble shows it: empty without one, the "you" text for the local player, else
+// the name without the blocked code-point sequence.
+String senderNameText(const BubbleMessage& message);
 
 class MemberView final : public ScalableWidget {
 public:
