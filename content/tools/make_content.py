@@ -1406,7 +1406,11 @@ table(30, [("pair_a", {"Text1": "left", "Text2": "right"}), ("pair_b", {"Text1":
            ("signature_badge", {"Text1": "clips/loading.clip", "Text2": "dev_start_icon"})])
 table(40, [("notice_a", {"Kind": 1, "Text1": "first", "Int1": 1}), ("notice_b", {"Kind": 2, "Text1": "second"}),
            # quick messages: a plain one (kind 3) and an item (kind 8), with no sort value (not featured)
-           ("quick_hello", {"Kind": 3, "Text1": "hello"}), ("quick_item", {"Kind": 8, "Text1": "item"})])
+           ("quick_hello", {"Kind": 3, "Text1": "hello"}), ("quick_item", {"Kind": 8, "Text1": "item"}),
+           # the home's speech bubbles: a plain line (kind 0) and a question to the room (kind 7), kept out of
+           # the unlock lists (Flag1)
+           ("quick_greet", {"Kind": 0, "Text1": "greetings", "Flag1": True}),
+           ("quick_ask", {"Kind": 7, "Text1": "ready?", "Flag1": True})])
 table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)] + [
     ("level_entry_a", {"Text1": "first entry"}),
     ("level_entry_b", {"Text1": "second entry", "Text3": export("level_entry")}),

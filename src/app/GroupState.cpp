@@ -642,6 +642,11 @@ const GroupPresence* GroupState::findPresence(const LongId& id) const {
     return nullptr;
 }
 
+bool GroupState::hasMember(const LongId& player) const {
+    return std::any_of(roster_.begin(), roster_.end(),
+                       [&player](const FieldRecord& member) { return member.at("memberId").id == player; });
+}
+
 const GroupPresence* GroupState::getMemberRecord() const {
     for (const auto& entry : presences_) {
         if (isOwnPlayerId(entry.first)) {

@@ -318,6 +318,8 @@ public:
     // The roster of the player's group (GroupMemberRecord fields): 24313 of the own group sets it, 24308
     // adds or replaces a member, 24309 removes one.
     const std::vector<FieldRecord>& roster() const { return roster_; }
+    // Whether the roster lists a member of that player id.
+    bool hasMember(const LongId& player) const;
     // The members' statuses (GroupMemberStatus holders): 24364 upserts (after emptying when reset), 24365
     // removes by id.
     const std::vector<FieldRecord>& memberStatuses() const { return statuses_; }

@@ -86,6 +86,10 @@ public:
         ++fullRefreshes;
     }
     virtual void refreshPanels() { ++panelRefreshes; }
+    // The selected entry and, after it, the characters on the home (the team's places and invite slots)
+    // shown anew.
+    virtual void refreshSelectedEntryAndTeam() { ++teamRefreshes; }
+    int32_t teamRefreshes = 0;
     // The home mode's refresh with reason 0 first closes what a touch on the home closes (the panel set,
     // the room view's overlays, the side menu); nothing in the stand-in.
     virtual void closeOverlays() { ++overlayCloses; }

@@ -8,7 +8,9 @@
 #include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/HomeQueries.h"
+#include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeShortcuts.h"
 #include "app/LazyPanel.h"
 #include "app/ModeManager.h"
 #include "app/ShareLinks.h"
@@ -744,6 +746,37 @@ bool HomeUiContext::leaveParty() {
     const bool sent = roomSend(makeCatalogueMessage(14880));
     clearJoinTarget();
     return sent;
+}
+
+void HomeUiContext::setInvitedPlayer(const LongId& player, const String& text) {
+    invitedPlayer = std::make_unique<LongId>(player);
+    invitedText = text;
+}
+
+void HomeUiContext::clearInvitedPlayer() {
+    invitedPlayer.reset();
+    invitedText = String();
+    HomeMode* home = runningHomeMode();
+    HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    if (holder != nullptr && holder->homeScreen != nullptr) {
+        holder->homeScreen->refreshSelectedEntryAndTeam();
+    }
+}
+
+bool HomeUiContext::sendRoomRequest(int32_t type, const std::function<void(FieldRecord&)>& fill) {
+    auto message = makeCatalogueMessage(type);
+    if (message != nullptr && fill) {
+        fill(message->fields());
+    }
+    return roomSend(std::move(message));
+}
+
+const TeamRoom::Member* HomeUiContext::ownRoomMember() const {
+    const HomeMode* home = runningHomeMode();
+    if (teamRoom == nullptr || home == nullptr || home->player() == nullptr) {
+        return nullptr;
+    }
+    return teamRoom->findMember(home->playerId());
 }
 
 bool HomeUiContext::inviteExternalContact(const LongId& contact) {

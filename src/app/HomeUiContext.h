@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -92,6 +93,18 @@ public:
     // the link share is dropped, 14350 goes out with (a, b, c, 0) and the player, the flag clears and both
     // queues of waiting invitees empty. False when no request was pending.
     bool openRoomWith(int32_t a, int32_t b, int32_t c, const LongId& player);
+    // The player this player asked to join last (the sent request the home's invite slot 0 shows, with
+    // invitedText); null when none.
+    const LongId* invitedPlayerId() const { return invitedPlayer.get(); }
+    void setInvitedPlayer(const LongId& player, const String& text);
+    // Forgets the sent request: the id goes, the kept text empties and, in the home with its screen, the
+    // screen's selected entry and characters are refreshed.
+    void clearInvitedPlayer();
+    // A room request of the catalogue type with its fields set by `fill`, handed over as the context's own
+    // requests are (listed in sentTypes); false when nothing could be sent.
+    bool sendRoomRequest(int32_t type, const std::function<void(FieldRecord&)>& fill = nullptr);
+    // The held room's member of the local player; null without a room, a home mode or a player state.
+    const TeamRoom::Member* ownRoomMember() const;
 
     // ---- small operations ----
     void rebaselineAnnouncedMembers();
@@ -140,6 +153,8 @@ public:
     std::unique_ptr<LongId> lastRoomId;
     // The code of the room the player invited into (shown on the home screen; empty without one).
     String roomCode;
+    std::unique_ptr<LongId> invitedPlayer;
+    String invitedText;
     int32_t lastActivityState = -1;
     std::vector<LongId> announcedMembers;
     std::deque<TeamInvitation> invitations;

@@ -146,6 +146,12 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
             screen->selectedEntryPanel().refresh(source);
             frame();
         }
+        if (c.role == kHomeCharacterChoiceButton) {
+            // It shows only while a selected entry has a first character, which a screen without a home lacks.
+            EXPECT_FALSE(button(c.role).isVisible());
+            button(c.role).setVisible(true);
+            frame();
+        }
         tapCentre(button(c.role));
         // The side bar's buttons answer to their entries; every other one to the screen's dispatch.
         bool onSideBar = false;

@@ -101,6 +101,33 @@ enum HomeRole : int {
     kHomeProfileBadge,
     kHomeProfileBadgeIcon,
     kHomeToggle,
+    // The character area: in each place the host of its character view, the header label and speech
+    // bubble above it and its info panel; the four invite slots below the places.
+    kHomeCharacterHost,
+    kHomeCharacterHeader,
+    kHomeCharacterHeaderText,
+    kHomeCharacterBubble,
+    kHomeBubbleText,
+    kHomeBubbleText2,
+    kHomeBubbleAnswerA,
+    kHomeBubbleAnswerB,
+    kHomeCharacterInfo,
+    kHomeCharacterName,
+    kHomeCharacterStanding,
+    kHomeCharacterLeaderMark,
+    kHomeCharacterFrame,
+    kHomeCharacterBadge,
+    kHomeCharacterBadgeIcon,
+    kHomeSideCard1,
+    kHomeSideCard2,
+    kHomeSideCardEffect,
+    kHomeInviteSlot0,
+    kHomeInviteSlot1,
+    kHomeInviteSlot2,
+    kHomeInviteSlot3,
+    kHomeInviteAction,
+    kHomeInviteName,
+    kHomeInviteState,
     kHomeRoleCount
 };
 
@@ -117,6 +144,18 @@ inline constexpr HomeRole kHomeSidePlaces[7] = {kHomeSidePlace0, kHomeSidePlace1
 // The side menu's labels: shut and open.
 inline constexpr const char kHomeSideMenuClosed[] = "closed";
 inline constexpr const char kHomeSideMenuOpen[] = "open";
+
+// The character places by index (0 centre, 1 left, 2 right) and the invite slots in slot order.
+inline constexpr HomeRole kHomeCharacterPlaces[3] = {kHomeCentrePlace, kHomeLeftPlace, kHomeRightPlace};
+inline constexpr HomeRole kHomeInviteSlots[4] = {kHomeInviteSlot0, kHomeInviteSlot1, kHomeInviteSlot2, kHomeInviteSlot3};
+// The speech bubble's label (it plays from frame 0 up to it) and the frame clip's labels by the item cards
+// the character shows.
+inline constexpr const char kHomeBubbleShownLabel[] = "shown";
+inline constexpr const char kHomeFrameLabels[4][12] = {"plain", "one_item", "two_items", "side"};
+// The group badge of a character: a member of the player's group, a friend (friend status 4), anyone else.
+inline constexpr const char kHomeBadgeGroupLabel[] = "group";
+inline constexpr const char kHomeBadgeFriendLabel[] = "friend";
+inline constexpr const char kHomeBadgeOtherLabel[] = "other";
 
 const ScreenLayoutNames& homeLayoutNames();
 // The instance name of a home role ("" for none).

@@ -63,6 +63,7 @@ void HomeLayoutScreen::enterRoom(const TeamRoom& room, int32_t messages) {
             }
         });
     }
+    refreshTeam(false);
 }
 
 void HomeLayoutScreen::onRoomUpdated(const TeamRoom& room) {
@@ -77,10 +78,16 @@ void HomeLayoutScreen::onRoomUpdated(const TeamRoom& room) {
         return;
     }
     roomView_->setRoom(room);
+    refreshTeam(false);
 }
 
 void HomeLayoutScreen::leaveRoom() {
     HomeScreen::leaveRoom();
+    dropRoomViews();
+    refreshTeam(false);
+}
+
+void HomeLayoutScreen::dropRoomViews() {
     if (roomView_ != nullptr) {
         deferDelete(std::move(roomView_));
     }

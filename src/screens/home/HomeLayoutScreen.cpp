@@ -31,6 +31,7 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HintPointer.h"
 #include "screens/home/FadingWidget.h"
+#include "screens/home/HomeCharacterArea.h"
 #include "app/PlayerPopup.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -44,6 +45,7 @@
 #include "ui/ClipFile.h"
 #include "ui/ClipInit.h"
 #include "ui/ConnectionPopup.h"
+#include "ui/ClipWidget.h"
 #include "ui/MovieClip.h"
 #include "ui/PagedPopup.h"
 #include "ui/Panel.h"
@@ -115,7 +117,15 @@ constexpr int kHomePanels[] = {8004, 8000, 8009, 8003, 8002};
 constexpr HomeRole kPlaces[3] = {kHomeCentrePlace, kHomeLeftPlace, kHomeRightPlace};
 
 MovieClip* childClipOf(MovieClip* clip, const char* name) {
-    return clip != nullptr ? clip->findMovieClipByString(String(name)) : nullptr;
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    if (MovieClip* found = clip->findMovieClipByString(String(name))) {
+        return found;
+    }
+    // A child made a widget around its clip (an invite slot) holds its children in that clip.
+    auto* widget = dynamic_cast<ClipWidget*>(clip->getChildByName(name));
+    return widget != nullptr ? widget->getClip() : nullptr;
 }
 
 } // namespace
@@ -228,6 +238,8 @@ HomeLayoutScreen::HomeLayoutScreen() {
     computeHintStep();
     selectedEntry_ = std::make_unique<SelectedEntryPanel>(*this);
     selectedEntry_->refresh();
+    characters_ = std::make_unique<HomeCharacterArea>(*this);
+    characters_->refreshTeam(true);
     startHints();
     // The message button clicks as the ordinary buttons do, not as a game button.
     if (messageButton_ != nullptr) {
@@ -349,6 +361,7 @@ int HomeLayoutScreen::reportMissingChildren() const {
 
 HomeLayoutScreen::~HomeLayoutScreen() {
     hintPointer_.reset();
+    characters_.reset();
     addAppCodedBreadcrumb(0);
     flushDeferredDeletes();
     panelSet_.reset();
@@ -1273,6 +1286,13 @@ void HomeLayoutScreen::refreshSelectedEntry() {
     if (selectedEntry_ != nullptr) {
         selectedEntry_->refresh();
     }
+    refreshTeam(false);
+}
+
+void HomeLayoutScreen::refreshTeam(bool immediate) {
+    if (characters_ != nullptr) {
+        characters_->refreshTeam(immediate);
+    }
 }
 
 void HomeLayoutScreen::refreshAll() {
@@ -1291,6 +1311,9 @@ void HomeLayoutScreen::update(float dt) {
     flushDeferredDeletes();
     dropFlightsUnderTopPopup();
     updateFade(dt);
+    if (characters_ != nullptr) {
+        characters_->update(dt);
+    }
     if (nameBadge_ != nullptr) {
         nameBadge_->refreshCount();
     }

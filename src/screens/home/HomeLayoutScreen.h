@@ -22,6 +22,7 @@ namespace ql {
 
 class Button;
 class FadingWidget;
+class HomeCharacterArea;
 class GameButton;
 class NameBadge;
 class ToggleWidget;
@@ -160,6 +161,12 @@ public:
     void leaveRoom() override;
     bool hasRoomView() const override { return roomView_ != nullptr; }
     RoomView* shownRoomView() const { return roomView_.get(); }
+    // Lets the room view go (deferred), as leaving the room does.
+    void dropRoomViews();
+    // The team on the character places and the invite slots below them (screens/home/HomeCharacterArea.h).
+    HomeCharacterArea& characterArea() const { return *characters_; }
+    void refreshTeam(bool immediate);
+    void refreshSelectedEntryAndTeam() override { refreshSelectedEntry(); }
 
     // The player's stage value; the play button's start (kept for the start requests).
     float fadeValue() const { return fade_; }
@@ -253,6 +260,7 @@ private:
     std::vector<std::unique_ptr<DisplayObject>> deferred_;
     std::unique_ptr<RoomView> roomView_;
     bool roomSettingsSent_ = false; // the leader's settings went out once (12110)
+    std::unique_ptr<HomeCharacterArea> characters_;
     float fade_ = 1.0f;
     // The buttons and texts the update addresses every frame, kept at construction.
     Button* sideMenuButton_ = nullptr;

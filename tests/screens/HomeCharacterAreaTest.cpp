@@ -1,0 +1,506 @@
+// The home screen's character area on a running home of kPlayer over the sample data: which member stands
+// on which place, how the places scale, what the invite slots show and send, and the character views'
+// model, voice line and speech bubble.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "AppFixtures.h"
+#include "CurrentHome.h"
+#include "app/ClientSession.h"
+#include "app/GameInstance.h"
+#include "app/GroupState.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreen.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
+#include "app/ModeManager.h"
+#include "app/TeamRoom.h"
+#include "data/DataLoader.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "screens/home/HomeCharacterArea.h"
+#include "screens/home/HomeLayoutNames.h"
+#include "screens/home/HomeLayoutScreen.h"
+#include "screens/home/InviteSlot.h"
+#include "screens/home/MemberView.h"
+#include "ui/ClipSlot.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+
+namespace ql::character_area_test {
+namespace {
+
+const LongId kPlayer(1, 100000);
+const LongId kMateA(5, 21);
+const LongId kMateB(5, 22);
+const LongId kMateC(5, 23);
+
+TeamRoom::Member member(const LongId& id, bool ready = false, int status = 1) {
+    TeamRoom::Member m;
+    m.id = id;
+    m.isReady = ready;
+    m.activityState = status;
+    m.name = String("member");
+    return m;
+}
+
+// Characters of the sample data that have a look (a model to show).
+const CharacterData* characterNamed(const char* name) {
+    return dynamic_cast<const CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
+}
+
+const GameData* quickRow(const char* name) { return DataTables::getTable(40)->findByNameSilent(String(name)); }
+
+class HomeCharacterAreaTest : public test::AppSampleDataTest {
+protected:
+    void SetUp() override {
+        // A game that went before may have let the sample data go.
+        if (DataTables::getTable(16) == nullptr) {
+            ASSERT_TRUE(loadDataSet(String((ql::test::sourceDir() + "/content").c_str()), 0).ok());
+        }
+        setMainStage(&stage);
+        stage.setViewport(1024, 576);
+        game.start(nullptr);
+        PopupManager::createInstance();
+        home = &test::enterCurrentHome(session, modes, kPlayer);
+        MessageManager::setGlobal(&manager);
+        rooms = &HomeUiContext::getInstance();
+        screen = std::make_unique<HomeLayoutScreen>();
+        stage.root().addChildAt(screen.get(), 0);
+    }
+    void TearDown() override {
+        screen.reset();
+        HomeUiContext::deleteInstance();
+        MessageManager::setGlobal(nullptr);
+        modes.reset();
+        setModeManager(game.modeManager());
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        PopupManager::destroyInstance();
+        setMainStage(nullptr);
+    }
+    HomeCharacterArea& area() const { return screen->characterArea(); }
+    void holdRoom(const std::vector<TeamRoom::Member>& members, const std::vector<LongId>& invited = {}) {
+        auto room = std::make_unique<TeamRoom>();
+        room->id = LongId(77, 1);
+        room->members = members;
+        for (const LongId& id : invited) {
+            TeamRoomInvite invite;
+            invite.invitedId = id;
+            invite.inviterId = kPlayer;
+            invite.name = String("invited");
+            room->invites.push_back(invite);
+        }
+        rooms->teamRoom = std::move(room);
+        area().refreshTeam(true);
+    }
+    const LongId* shownId(int place) const {
+        return area().view(place) != nullptr ? &area().view(place)->member().id : nullptr;
+    }
+    std::vector<int32_t> takeSent() { return std::exchange(rooms->sentTypes, {}); }
+
+    Stage stage;
+    GameInstance game;
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    HomeMode* home = nullptr;
+    MessageManager manager;
+    HomeUiContext* rooms = nullptr;
+    std::unique_ptr<HomeLayoutScreen> screen;
+};
+
+TEST_F(HomeCharacterAreaTest, TheLocalPlayerStandsInTheCentreAndTheFirstTwoOthersBesideHim) {
+    struct Case {
+        const char* what;
+        std::vector<LongId> members;
+        std::vector<LongId> expected; // centre, left, right (a zero id: empty)
+    };
+    const std::vector<Case> cases = {
+        {"the player last", {kMateA, kMateB, kPlayer}, {kPlayer, kMateA, kMateB}},
+        {"four members show three", {kPlayer, kMateA, kMateB, kMateC}, {kPlayer, kMateA, kMateB}},
+        {"alone", {kPlayer}, {kPlayer, LongId(), LongId()}},
+        {"one mate", {kMateA, kPlayer}, {kPlayer, kMateA, LongId()}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TeamRoom::Member> members;
+        for (const LongId& id : c.members) {
+            members.push_back(member(id));
+        }
+        holdRoom(members);
+        for (int place = 0; place < 3; ++place) {
+            const LongId& want = c.expected[static_cast<size_t>(place)];
+            if (want == LongId()) {
+                EXPECT_EQ(shownId(place), nullptr) << c.what << " place " << place;
+                EXPECT_EQ(area().memberLink(place), nullptr) << c.what;
+            } else {
+                ASSERT_NE(shownId(place), nullptr) << c.what << " place " << place;
+                EXPECT_EQ(*shownId(place), want) << c.what << " place " << place;
+            }
+        }
+    }
+}
+
+TEST_F(HomeCharacterAreaTest, ARoomWithoutTheLocalPlayerLeavesTheCentreAsItWas) {
+    ASSERT_NE(shownId(0), nullptr) << "solo play shows the player in the centre";
+    const MemberView* centre = area().view(0);
+    holdRoom({member(kMateA), member(kMateB)});
+    EXPECT_EQ(area().view(0), centre);
+    EXPECT_EQ(*shownId(0), kPlayer);
+    EXPECT_EQ(*shownId(1), kMateA);
+    EXPECT_EQ(*shownId(2), kMateB);
+    EXPECT_EQ(area().place(0)->getCurrentFrame(), area().place(0)->getFrameCount() - 1)
+        << "with side characters the centre place stands at its last frame";
+}
+
+TEST_F(HomeCharacterAreaTest, SoloPlayOfOneEmptiesTheSidesAndThePlacesScaleWithTheScreensHeight) {
+    area().refreshTeam(true);
+    EXPECT_EQ(area().view(1), nullptr);
+    EXPECT_EQ(area().view(2), nullptr);
+    EXPECT_EQ(area().place(0)->getCurrentFrame(), 0);
+    const float leftX = area().place(1)->getX();
+    const float rightX = area().place(2)->getX();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(area().place(i)->getScaleX(), 1.0f) << "576 units high: scale 1, place " << i;
+    }
+    ASSERT_NE(mainStage(), nullptr);
+    mainStage()->setViewport(1024, 1152);
+    area().refreshTeam(true);
+    const float s = mainStage()->usableHeight() / HomeCharacterArea::kDesignHeight - 1.0f;
+    ASSERT_GT(s, 0.0f);
+    EXPECT_FLOAT_EQ(area().place(0)->getScaleX(), 1.0f + 0.7f * s);
+    EXPECT_FLOAT_EQ(area().place(1)->getScaleX(), 1.0f + 0.1f * s);
+    EXPECT_FLOAT_EQ(area().place(1)->getX(), leftX - 15.0f * s);
+    EXPECT_FLOAT_EQ(area().place(2)->getX(), rightX + 15.0f * s);
+}
+
+TEST_F(HomeCharacterAreaTest, PendingInvitationsTakeTheFreeSlotsAndASentRequestAlwaysTakesSlotZero) {
+    // No side character: the player's own invitations go to slots 0 and 1, the others to 2 and 3.
+    holdRoom({member(kPlayer)}, {kPlayer, kMateA, kMateB, kMateC, kPlayer});
+    EXPECT_TRUE(area().inviteShown(0));
+    EXPECT_TRUE(area().inviteShown(1));
+    EXPECT_TRUE(area().inviteShown(2));
+    EXPECT_TRUE(area().inviteShown(3));
+    EXPECT_EQ(*area().inviteSlot(2)->firstId(), kMateA);
+    EXPECT_EQ(*area().inviteSlot(3)->firstId(), kMateB);
+    EXPECT_EQ(area().inviteSlot(0)->state(), InviteSlot::kInvitation);
+    // A left character leaves only the right place's slots.
+    holdRoom({member(kPlayer), member(kMateC)}, {kPlayer, kMateA});
+    EXPECT_FALSE(area().inviteShown(0));
+    EXPECT_FALSE(area().inviteShown(2));
+    EXPECT_TRUE(area().inviteShown(1));
+    EXPECT_TRUE(area().inviteShown(3));
+    EXPECT_FALSE(area().inviteSlot(0)->isVisible());
+    // A sent request: slot 0 even though the left place is taken, and the invitations stay hidden.
+    rooms->setInvitedPlayer(kMateB, String("B"));
+    area().refreshTeam(true);
+    EXPECT_TRUE(area().inviteShown(0));
+    EXPECT_FALSE(area().inviteShown(1));
+    EXPECT_FALSE(area().inviteShown(3));
+    EXPECT_EQ(area().inviteSlot(0)->state(), InviteSlot::kRequest);
+    EXPECT_EQ(area().inviteSlot(0)->secondId(), nullptr);
+    EXPECT_EQ(area().inviteSlot(0)->keptText(), String("B"));
+}
+
+TEST_F(HomeCharacterAreaTest, TheActionButtonWithdrawsWhatTheSlotShows) {
+    holdRoom({member(kPlayer)}, {kMateA});
+    InviteSlot& invitation = *area().inviteSlot(2);
+    ASSERT_NE(invitation.actionButton(), nullptr);
+    takeSent();
+    invitation.onButtonPressed(*invitation.actionButton());
+    EXPECT_EQ(takeSent(), std::vector<int32_t>{14367});
+    EXPECT_NE(std::string(rooms->lastSentFields.c_str()).find("5/21"), std::string::npos) << rooms->lastSentFields.c_str();
+
+    rooms->setInvitedPlayer(kMateB, String("B"));
+    area().refreshTeam(true);
+    InviteSlot& request = *area().inviteSlot(0);
+    request.onButtonPressed(*request.actionButton());
+    EXPECT_EQ(takeSent(), std::vector<int32_t>{14880});
+    EXPECT_EQ(rooms->invitedPlayerId(), nullptr);
+    EXPECT_TRUE(rooms->invitedText.isEmpty());
+    ASSERT_NE(home->controller()->homeScreen, nullptr);
+    EXPECT_EQ(home->controller()->homeScreen->teamRefreshes, 1) << "forgetting the request refreshes the home";
+    area().refreshTeam(true);
+    EXPECT_FALSE(area().inviteShown(0));
+    // Another button, or a slot without an action child, sends nothing.
+    InviteSlot bare(MovieClip::createEmpty());
+    EXPECT_EQ(bare.actionButton(), nullptr);
+    request.onButtonPressed(*invitation.actionButton());
+    EXPECT_TRUE(takeSent().empty());
+}
+
+TEST_F(HomeCharacterAreaTest, ViewsFindTheirBubbleAndHeaderOnlyBesideTheirHost) {
+    MemberView loose(area(), nullptr, member(kMateA), 1);
+    EXPECT_EQ(loose.bubbleClip(), nullptr);
+    EXPECT_EQ(loose.headerClip(), nullptr);
+    ASSERT_NE(area().view(0), nullptr);
+    EXPECT_NE(area().view(0)->bubbleClip(), nullptr);
+    EXPECT_NE(area().view(0)->headerClip(), nullptr);
+    EXPECT_FALSE(area().view(0)->bubbleClip()->isVisible());
+}
+
+TEST_F(HomeCharacterAreaTest, TheModelIsRebuiltOnlyWhenTheCharacterOrSkinChanges) {
+    const CharacterData* first = characterNamed("archer");
+    const CharacterData* second = characterNamed("knight");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->getDefaultAppearance(), nullptr);
+    TeamRoom::Member shown = member(kMateA);
+    shown.characterRow = first;
+    MemberView view(area(), area().place(1), shown, 1);
+    EXPECT_EQ(view.modelBuilds(), 1);
+    ASSERT_NE(view.model(), nullptr);
+    EXPECT_FLOAT_EQ(view.entryDelay(), 0.3f);
+    EXPECT_FALSE(view.setMember(shown));
+    EXPECT_EQ(view.modelBuilds(), 1);
+    shown.characterRow = second;
+    EXPECT_TRUE(view.setMember(shown));
+    EXPECT_EQ(view.modelBuilds(), 2);
+    shown.characterRow = nullptr;
+    EXPECT_FALSE(view.setMember(shown)) << "no character, no model";
+}
+
+TEST_F(HomeCharacterAreaTest, IntrosWithinTheCooldownPlayOneVoiceAndNoneWhileTheRoomViewShows) {
+    ASSERT_NE(home->controller(), nullptr);
+    MemberView left(area(), area().place(1), member(kMateA), 1);
+    MemberView right(area(), area().place(2), member(kMateB), 2);
+    area().voiceCooldown = 0.0f;
+    left.playIntro(true);
+    EXPECT_FLOAT_EQ(area().voiceCooldown, 1.5f);
+    area().update(1.0f);
+    right.playIntro(true);
+    EXPECT_EQ(left.voicesPlayed() + right.voicesPlayed(), 1);
+    EXPECT_EQ(left.lastAnimation(), MemberView::kIntroAnimation);
+    right.playIntro(false);
+    EXPECT_EQ(right.lastAnimation(), MemberView::kIdleAnimation);
+
+    area().update(2.0f);
+    ASSERT_FLOAT_EQ(area().voiceCooldown, 0.0f);
+    TeamRoom room;
+    room.members.push_back(member(kPlayer));
+    screen->enterRoom(room, 0);
+    right.playIntro(true);
+    EXPECT_EQ(right.voicesPlayed(), 0);
+    EXPECT_FLOAT_EQ(area().voiceCooldown, 1.5f);
+
+    // The intro timer runs down in the update and starts the intro once.
+    screen->leaveRoom();
+    area().update(2.0f);
+    left.setIntroTimer(0.1f);
+    left.update(true, 0.05f);
+    EXPECT_EQ(left.voicesPlayed(), 1);
+    left.update(true, 0.1f);
+    EXPECT_EQ(left.voicesPlayed(), 2);
+    EXPECT_LT(left.introTimer(), 0.0f);
+}
+
+TEST_F(HomeCharacterAreaTest, TheBubbleShowsTheMembersNewestUnreadQuickMessage) {
+    ASSERT_NE(quickRow("quick_ask"), nullptr);
+    MemberView& own = *area().view(0);
+    MovieClip& bubble = *own.bubbleClip();
+    auto message = [](const LongId& sender, const char* row, int identity) {
+        BubbleMessage m;
+        m.kind = 8;
+        m.sender = sender;
+        m.row = quickRow(row);
+        m.identityA = identity;
+        return m;
+    };
+    // A question from the local player shows as plain text in the first field.
+    area().bubbleLog.messages = {message(kPlayer, "quick_ask", 5)};
+    own.refreshBubble(false);
+    EXPECT_EQ(own.bubbleKind(), MemberView::kBubbleText);
+    EXPECT_TRUE(bubble.isVisible());
+    auto* first = dynamic_cast<TextField*>(bubble.getChildByName(homeName(kHomeBubbleText)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getText(), String("ready?"));
+    EXPECT_TRUE(first->isVisible());
+
+    // Once the read marker stands at it, the bubble plays out to its last frame and then hides.
+    area().bubbleLog.hasReadMarker = true;
+    area().bubbleLog.readMarkerA = 5;
+    area().bubbleLog.readMarkerIndex = 0;
+    own.refreshBubble(false);
+    EXPECT_EQ(own.bubbleKind(), MemberView::kBubbleNone);
+    EXPECT_TRUE(own.bubbleHiding());
+    EXPECT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.getRangeEnd(), bubble.getFrameCount() - 1);
+    bubble.gotoAndStop(bubble.getFrameCount() - 1);
+    own.tickBubble();
+    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_FALSE(own.bubbleHiding());
+
+    // A message older than the read marker never shows, whatever its kind; a newer one from another member
+    // is not this view's.
+    area().bubbleLog.messages = {message(kPlayer, "quick_greet", 3), message(kMateA, "quick_greet", 9)};
+    area().bubbleLog.readMarkerIndex = 0;
+    own.refreshBubble(false);
+    EXPECT_EQ(own.bubbleKind(), MemberView::kBubbleNone);
+    EXPECT_FALSE(bubble.isVisible());
+}
+
+TEST_F(HomeCharacterAreaTest, TheHeaderLabelShowsForReadyMembersAndForOthersByStatus) {
+    const MemberView& view = *area().view(0);
+    struct Case {
+        LongId id;
+        bool ready;
+        int status;
+        bool shows;
+    };
+    const Case cases[] = {
+        {kPlayer, true, 1, true},  {kPlayer, false, 1, false}, {kMateA, false, 1, true},
+        {kMateA, false, 2, false}, {kMateA, false, 3, false},  {kMateA, false, 17, false},
+        {kMateA, true, 17, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(view.showsHeaderLabel(member(c.id, c.ready, c.status)), c.shows) << c.status << " " << c.ready;
+    }
+}
+
+TEST_F(HomeCharacterAreaTest, TheFirstEligibleCandidateIsInvitedTheTargetFirst) {
+    struct Case {
+        const char* what;
+        std::vector<InviteCandidate> candidates;
+        bool targetAllowed;
+        int chosen; // index, -1 none
+    };
+    InviteCandidate a{kMateA, true};
+    InviteCandidate target{kMateB, true};
+    InviteCandidate takenTarget{kMateB, true, false, true};
+    InviteCandidate noFlags{kMateC};
+    InviteCandidate hidden{kMateA, true, false, false, true};
+    const std::vector<Case> cases = {
+        {"the target second", {a, target}, false, 1},
+        {"a taken target only when allowed", {a, takenTarget}, true, 1},
+        {"a taken target refused", {takenTarget, a}, false, 1},
+        {"neither flag", {noFlags}, false, -1},
+        {"hidden", {hidden, noFlags}, false, -1},
+    };
+    for (const Case& c : cases) {
+        InviteCandidateList list{c.candidates, kMateB, c.targetAllowed};
+        const InviteCandidate* chosen = firstInviteCandidate(list);
+        if (c.chosen < 0) {
+            EXPECT_EQ(chosen, nullptr) << c.what;
+        } else {
+            EXPECT_EQ(chosen, &list.candidates[static_cast<size_t>(c.chosen)]) << c.what;
+        }
+    }
+    int called = 0;
+    InviteCandidateList list{{a, target}, kMateB, false};
+    EXPECT_TRUE(inviteFirstCandidate(list, [&called] { ++called; }));
+    EXPECT_EQ(called, 1);
+    ASSERT_FALSE(rooms->pendingInvitees.empty());
+    EXPECT_EQ(rooms->pendingInvitees.back(), kMateB);
+}
+
+TEST_F(HomeCharacterAreaTest, ARoomChoiceGoesOutOnlyFromARoom) {
+    takeSent();
+    EXPECT_FALSE(requestRoomChoice(1));
+    EXPECT_TRUE(takeSent().empty());
+    holdRoom({member(kPlayer)});
+    requestRoomChoice(2);
+    EXPECT_EQ(takeSent(), std::vector<int32_t>{14354});
+    EXPECT_NE(std::string(rooms->lastSentFields.c_str()).find("valueA=2"), std::string::npos)
+        << rooms->lastSentFields.c_str();
+}
+
+TEST_F(HomeCharacterAreaTest, TheBadgeTellsGroupMatesWithoutAnEmblemFromOthers) {
+    GroupState& group = GroupState::getInstance();
+    auto record = std::make_unique<GroupRecord>();
+    record->id = LongId(9, 9);
+    group.setRecord(std::move(record));
+    auto joined = makeCatalogueMessage(group_requests::kMemberJoinedType);
+    ASSERT_NE(joined, nullptr);
+    joined->fields().setId("groupId", LongId(9, 9));
+    joined->fields().record("member").setId("memberId", kMateA);
+    MessagePtr message(joined.release());
+    group.handleMessage(message);
+    ASSERT_TRUE(group.hasMember(kMateA));
+
+    MemberView mate(area(), area().place(1), member(kMateA), 1);
+    MemberView other(area(), area().place(2), member(kMateB), 2);
+    EXPECT_EQ(mate.badgeLabel(), nullptr) << "the badge waits for the view's first active frame";
+    mate.update(true, 0.016f);
+    other.update(true, 0.016f);
+    EXPECT_STREQ(mate.badgeLabel(), kHomeBadgeGroupLabel);
+    EXPECT_EQ(mate.emblem(), nullptr) << "the group has no emblem row";
+    EXPECT_STREQ(other.badgeLabel(), kHomeBadgeOtherLabel);
+    // The mate leaves the group; an inactive view leaves the badge as it was until its next active frame.
+    auto left = makeCatalogueMessage(group_requests::kMemberLeftType);
+    ASSERT_NE(left, nullptr);
+    left->fields().setId("groupId", LongId(9, 9));
+    left->fields().setId("memberId", kMateA);
+    MessagePtr leave(left.release());
+    group.handleMessage(leave);
+    group.setRecord(nullptr);
+    ASSERT_FALSE(group.hasMember(kMateA));
+    mate.update(false, 2.0f);
+    EXPECT_STREQ(mate.badgeLabel(), kHomeBadgeGroupLabel);
+    mate.update(true, 2.0f);
+    EXPECT_STREQ(mate.badgeLabel(), kHomeBadgeOtherLabel);
+}
+
+TEST_F(HomeCharacterAreaTest, SideEntriesStandOnTheirPlaceholdersAndAnEmptyOneHides) {
+    TeamRoom::Member shown = member(kMateA);
+    shown.sideEntries[0] = quickRow("quick_hello");
+    MemberView view(area(), area().place(1), shown, 1);
+    MovieClip* first = area().place(1)->findMovieClip(homeName(kHomeSideCard1));
+    MovieClip* second = area().place(1)->findMovieClip(homeName(kHomeSideCard2));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(view.sideCard(0), nullptr);
+    EXPECT_EQ(view.sideCard(0)->getParent(), first->getParent());
+    EXPECT_EQ(view.sideCard(0)->getDataRow(), shown.sideEntries[0]);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(view.sideCard(1), nullptr);
+    EXPECT_FALSE(second->isVisible());
+}
+
+TEST_F(HomeCharacterAreaTest, AMemberThatBecomesReadyPlaysTheBubbleSoundOnce) {
+    TeamRoom::Member shown = member(kMateA);
+    shown.characterRow = characterNamed("archer");
+    MemberView view(area(), area().place(1), shown, 1);
+    EXPECT_EQ(view.bubbleSounds(), 0);
+    shown.isReady = true;
+    view.setMember(shown);
+    EXPECT_EQ(view.bubbleSounds(), 1);
+    EXPECT_FLOAT_EQ(view.entryDelay(), 0.3f) << "the delay of the first build stays";
+    view.setMember(shown);
+    EXPECT_EQ(view.bubbleSounds(), 1) << "still ready: no new sound";
+}
+
+TEST_F(HomeCharacterAreaTest, TheSendersNameIsEmptyOwnOrTheGivenName) {
+    BubbleMessage message;
+    message.sender = kMateA;
+    EXPECT_TRUE(senderNameText(message).isEmpty());
+    message.senderName = String("Mate");
+    EXPECT_EQ(senderNameText(message), String("Mate"));
+    message.sender = kPlayer;
+    EXPECT_EQ(senderNameText(message), String("You"));
+    message.row = quickRow("quick_hello");
+    EXPECT_FALSE(messageHasRowKind4(message));
+    message.row = nullptr;
+    EXPECT_FALSE(messageHasRowKind4(message));
+}
+
+TEST(GroupValues, TheShortfallIsTheNegatedDifferenceWhenNotAbove0) {
+    EXPECT_EQ(groupValueDifference(nullptr), 0);
+    EXPECT_EQ(groupShortfall(nullptr), 0);
+    const struct {
+        int32_t difference;
+        int32_t shortfall;
+    } cases[] = {{-3, 3}, {0, 0}, {2, 0}, {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(groupShortfallOf(c.difference), c.shortfall) << c.difference;
+    }
+}
+
+} // namespace
+} // namespace ql::character_area_test
