@@ -110,6 +110,7 @@ protected:
     std::unique_ptr<HomeLayoutScreen> screen;
 };
 
+// (The room button stands only past the player's first stages, which a screen outside a home never is.)
 TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
     HomeModel entries;
     for (int32_t id : {1, 3, 9, 14, 20}) {
@@ -122,7 +123,7 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
                  {kHomeTimedRewardButton, 128}, {kHomeTrackButton, 142},     {kHomeCounterButton1, 38},
                  {kHomeCounterButton2, 8},   {kHomeCounterButton3, 6},       {kHomeCharactersButton, 39},
                  {kHomeEntryInfoButton, 41}, {kHomeConnectionButton, kConnectionPopupKind}, {kHomePlayerListButton, 37},
-                 {kHomeRoomButton, 32},      {kHomeRoomButton3, 32},         {kHomeEntrySwitchButton, 68},
+                 {kHomeRoomButton3, 32},     {kHomeEntrySwitchButton, 68},
                  {kHomeEntryButton, 75},     {kHomeCharacterChoiceButton, 75}, {kHomeButton95, 95},
                  {kHomeEntrySelectorButton, 26},
                  {kHomeProfileButton, PopupManager::kPagedPopupKind},

@@ -2,13 +2,20 @@
 // through the screen's deferred deletes when the room ends.
 #include "screens/home/HomeLayoutScreen.h"
 
+#include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
 #include "core/Log.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/RoomView.h"
 #include "ui/MovieClip.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
@@ -27,6 +34,19 @@ String describeRoomView(const RoomView& view, const TeamRoom& room) {
                           static_cast<int>(view.modifierIcons().size()));
 }
 
+// The room settings' request: 12110 about the player.
+constexpr int32_t kRoomSettingsRequestType = 12110;
+
+void sendRoomSettingsRequest(const LongId& player) {
+    MessageManager* messages = MessageManager::global();
+    auto request = messages != nullptr ? makeCatalogueMessage(kRoomSettingsRequestType) : nullptr;
+    if (request == nullptr) {
+        return;
+    }
+    request->fields().setId("playerId", player);
+    messages->sendMessage(MessagePtr(request.release()));
+}
+
 } // namespace
 
 void HomeLayoutScreen::enterRoom(const TeamRoom& room, int32_t messages) {
@@ -43,6 +63,14 @@ void HomeLayoutScreen::enterRoom(const TeamRoom& room, int32_t messages) {
     Sprite* parent = part(kHomeRoomPart);
     (parent != nullptr ? parent : static_cast<Sprite*>(this))->addChild(roomView_.get());
     debugLog(describeRoomView(*roomView_, room).c_str());
+    // The room's settings are asked for once per screen, by the room's leader.
+    const HomeMode* home = runningHomeMode();
+    const TeamRoom::Member* own = home != nullptr ? findOwnRoomMember(&room, home->playerId()) : nullptr;
+    if (!roomSettingsRequested_ && own != nullptr && own->isLeader) {
+        roomSettingsRequested_ = true;
+        sendRoomSettingsRequest(home->playerId());
+    }
+    refreshEntryAndTeam();
 }
 
 void HomeLayoutScreen::onRoomUpdated(const TeamRoom& room) {
@@ -63,6 +91,31 @@ void HomeLayoutScreen::leaveRoom() {
     HomeScreen::leaveRoom();
     if (roomView_ != nullptr) {
         deferDelete(std::move(roomView_));
+    }
+    computeHintStep();
+    refreshSelectedEntry();
+    // The solo panel of the first stages takes the room view's place here once it exists.
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        if (Popup* top = popups->getTopPopup(); top != nullptr && top->getKind() == kEntryListKind) {
+            top->refresh();
+        }
+    }
+}
+
+void HomeLayoutScreen::refreshEntryAndTeam() {
+    refreshSelectedEntry();
+    refreshTeam(false);
+}
+
+void HomeLayoutScreen::refreshAndLeaveRoom() {
+    refreshSelectedEntry();
+    refreshTeam(false);
+    leaveRoom();
+}
+
+void HomeLayoutScreen::leaveRoomUnlessInRoom() {
+    if (roomView_ == nullptr) {
+        leaveRoom();
     }
 }
 

@@ -227,6 +227,7 @@ HomeLayoutScreen::HomeLayoutScreen() {
     computeHintStep();
     selectedEntry_ = std::make_unique<SelectedEntryPanel>(*this);
     selectedEntry_->refresh();
+    refreshTeam(true);
     startHints();
     // The message button clicks as the ordinary buttons do, not as a game button.
     if (messageButton_ != nullptr) {
@@ -237,6 +238,7 @@ HomeLayoutScreen::HomeLayoutScreen() {
     if (const HomeMode* home = runningHomeMode()) {
         pressesSampled_ = isPressSampled(currentHomeModel(), home->playerId());
     }
+    registerEvents();
     noticeRequested_ = takeNoticeOnNextHome();
     reportMissingChildren();
 }
@@ -282,6 +284,15 @@ void HomeLayoutScreen::applyDeveloperButton() {
     if (!developerTitled_) {
         developerTitled_ = true;
         static_cast<GameButton*>(developer)->setLabel(localizedTextOr(kDeveloperTitleKey, "Developer"));
+        if (MovieClip* face = developer->clip()) {
+            TextField* title = face->findTextField("label");
+            if (title == nullptr) {
+                title = face->findTextField("title");
+            }
+            if (title != nullptr) {
+                title->setMultiline(languageWrapsTitles());
+            }
+        }
         developerRoom_ = developer->getWidth();
         if (const Button* room = findRoleButton(kHomeRoomButton)) {
             developerRoom_ = std::max(developerRoom_, std::abs(developer->getX() - room->getX()));
@@ -347,6 +358,7 @@ int HomeLayoutScreen::reportMissingChildren() const {
 }
 
 HomeLayoutScreen::~HomeLayoutScreen() {
+    unregisterEvents();
     hintPointer_.reset();
     addAppCodedBreadcrumb(0);
     flushDeferredDeletes();
@@ -1277,42 +1289,31 @@ void HomeLayoutScreen::refreshAll() {
     HomeScreen::refreshAll();
     computeHintStep();
     refreshSelectedEntry();
+    refreshTeam(false);
 }
 
 void HomeLayoutScreen::update(float dt) {
     ++updates;
+    computeHintStep();
     stepHighlight(dt);
+    // The entries the model turned off fall back to entry 1; the widgets that follow the entry.
     updateSelectedEntry();
-    if (const bool locked = isReadyLocked(); locked != lastLocked_) {
+    const ProfileEntry* entry = selectedEntry();
+    const int32_t entryId = entry != nullptr ? entry->getId() : -1;
+    updateScreenShown();
+    const bool locked = isReadyLocked();
+    if (locked != lastLocked_) {
         applyReadyLock(locked);
     }
+    flySecondPendingAmount();
+    updateRoomView(dt);
     flushDeferredDeletes();
-    dropFlightsUnderTopPopup();
-    updateFade(dt);
     if (nameBadge_ != nullptr) {
         nameBadge_->refreshCount();
     }
-    if (fading_ != nullptr) {
-        fading_->setValue(fade_);
-        fading_->update(dt);
-    }
-    // The toggle shows only in modes 1 and 2 (the shared room's options of a group entry).
-    if (toggleArea_ != nullptr) {
-        const bool shown = toggleMode_ == 1 || toggleMode_ == 2;
-        toggleArea_->setVisible(shown);
-        toggleArea_->setInteractive(shown);
-    }
-    if (toggle_ != nullptr) {
-        toggle_->update(dt);
-    }
-    // The side menu and its button show while the top popup lets them; the message button while in a room.
-    const bool menu = menuAnswer();
-    for (DisplayObject* object : {static_cast<DisplayObject*>(sideMenuButton_),
-                                  static_cast<DisplayObject*>(sideMenu_)}) {
-        if (object != nullptr) {
-            object->setVisible(menu);
-        }
-    }
+    const TopAnswers answers = topPopupAnswers();
+    updateStageButtons(answers, locked, entryId);
+    updateToggleMode(dt, entryId);
     refreshAccountButtons(false);
     refreshRoomCode();
     if (messageButton_ != nullptr) {
@@ -1322,6 +1323,20 @@ void HomeLayoutScreen::update(float dt) {
     const PopupManager* popups = PopupManager::findInstance();
     const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     placeSideBar(top != nullptr && top->homeUsesAltSideStart());
+    updateConnectionQuality();
+    dropFlightsUnderTopPopup();
+    flyPendingReward();
+    updateFade(dt);
+    if (fading_ != nullptr) {
+        fading_->setValue(fade_);
+        fading_->update(dt);
+    }
+    if (panelSet_ != nullptr) {
+        panelSet_->refreshTargetButton();
+        panelSet_->updateTransition(dt);
+    }
+    updateHalfSecondTimers(dt, locked);
+    updateHintPointer(hintsHeld(), dt);
     // The notices asked for before this home: once, unless configuration value 28 marks them asked for.
     if (noticeRequested_) {
         noticeRequested_ = false;
@@ -1331,13 +1346,6 @@ void HomeLayoutScreen::update(float dt) {
             addHomeCommand(567, value);
         }
     }
-    if (panelSet_ != nullptr) {
-        panelSet_->refreshTargetButton();
-        panelSet_->updateTransition(dt);
-    }
-    computeHintStep();
-    updateHintPointer(hintsHeld(), dt);
-    updateRoomView(dt);
 }
 
 } // namespace ql
