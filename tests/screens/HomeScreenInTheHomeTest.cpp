@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
@@ -617,6 +618,79 @@ TEST_F(HomeScreenInTheHomeTest, TheTopPopupDecidesTheMenuAndRoomButtonsPastTheFi
         EXPECT_EQ(room->isVisible(), c.groupArea) << "the room button for an entry outside the groups";
         EXPECT_EQ(HomeLayoutScreen::isAnyPopupBlocking(false), c.modal);
         EXPECT_EQ(screen.isScreenShown(), !(c.modal && HomeLayoutScreen::isAnyPopupBlocking(true)));
+        popups->closeAll();
+        for (int i = 0; i < 3; ++i) {
+            popups->update(0.016f);
+        }
+    }
+}
+
+// The room action button: outside a room the creation request (14350); alone in a room the settings'
+// request (12110 about the player) or the room row's (14363 with the row); with others a floating text and
+// nothing sent.
+TEST_F(HomePlayButtonPeerTest, TheRoomActionAsksForARoomOrForTheRoomsSettingsAndRowWhenAlone) {
+    HomeLayoutScreen& screen = enterHome();
+    MessageManager::setGlobal(&manager);
+    HomeUiContext& rooms = HomeUiContext::getInstance();
+    Button* action = screen.findRoleButton(kHomeRoomActionButton);
+    ASSERT_NE(action, nullptr);
+    rooms.sentTypes.clear();
+    EXPECT_TRUE(screen.pressRoomAction());
+    EXPECT_EQ(rooms.sentTypes, (std::vector<int32_t>{14350}));
+    const GameData* modeRow = DataTables::getRow(15, 0);
+    ASSERT_NE(modeRow, nullptr);
+    auto roomOf = [&](int members, bool settings) {
+        auto room = std::make_unique<TeamRoom>();
+        for (int i = 0; i < members; ++i) {
+            TeamRoom::Member member;
+            member.id = i == 0 ? kPlayer : LongId(8, i);
+            room->members.push_back(member);
+        }
+        room->modeRow = modeRow;
+        if (settings) {
+            room->settings = std::make_unique<RoomSettings>();
+        }
+        rooms.teamRoom = std::move(room);
+    };
+    const size_t status = peer.stats().statusRequests.size();
+    roomOf(1, true);
+    EXPECT_TRUE(screen.pressRoomAction());
+    ASSERT_TRUE(peer.waitFor([status](const PeerStats& s) { return s.statusRequests.size() > status; }, 3000));
+    EXPECT_EQ(peer.stats().statusRequests.back(), "1:100000");
+    roomOf(1, false);
+    EXPECT_TRUE(screen.pressRoomAction());
+    const std::string rowLine = "14363 row " + std::to_string(modeRow->getGlobalId()) + " no values";
+    ASSERT_TRUE(peer.waitFor([&](const PeerStats& s) {
+        return std::find(s.accountRequests.begin(), s.accountRequests.end(), rowLine) != s.accountRequests.end();
+    }, 3000));
+    roomOf(2, true);
+    popups->updateFloatingTexts(100.0f);
+    const size_t requests = peer.stats().accountRequests.size();
+    EXPECT_FALSE(screen.pressRoomAction());
+    EXPECT_EQ(popups->liveFloatingTexts(), 1);
+    screen.onButtonPressed(*screen.findRoleButton(kHomeMessageButton)); // the fence: 14353 comes after anything sent
+    ASSERT_TRUE(peer.waitFor([requests](const PeerStats& s) { return s.accountRequests.size() > requests; }, 3000));
+    EXPECT_EQ(peer.stats().accountRequests.back(), "14353");
+    EXPECT_EQ(rooms.sentTypes, (std::vector<int32_t>{14350}));
+    rooms.teamRoom.reset();
+    MessageManager::setGlobal(nullptr);
+}
+
+// The indexed popup opens at the context's largest entry number, with a backdrop and no home refresh after
+// it; from the entry button its page is told the selected entry's kind.
+TEST_F(HomeScreenInTheHomeTest, TheIndexedPopupOpensAtTheLargestEntryNumber) {
+    HomeLayoutScreen& screen = enterHome();
+    const int32_t largest = home->context()->getMaxEntryNumber();
+    for (int role : {kHomeEntryIndexButton, kHomeEntryButton}) {
+        SCOPED_TRACE(homeName(role));
+        const int closes = screen.overlayCloses;
+        screen.onButtonPressed(*screen.findRoleButton(role));
+        auto* shown = dynamic_cast<IndexedPopup*>(popups->getTopPopup());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->index(), largest);
+        const ProfileEntry* entry = screen.selectedEntry();
+        EXPECT_EQ(shown->selection(), role == kHomeEntryButton && entry != nullptr ? entry->getKind() : -1);
+        EXPECT_EQ(screen.overlayCloses, closes) << "no home refresh after it";
         popups->closeAll();
         for (int i = 0; i < 3; ++i) {
             popups->update(0.016f);

@@ -8,9 +8,12 @@
 #include "app/BattleStart.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/DebugOptions.h"
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/HomeUiContext.h"
 #include "app/QLIDManager.h"
+#include "app/ScreenRequests.h"
+#include "app/TeamRoom.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "core/LocalizedText.h"
@@ -101,6 +104,7 @@ constexpr const char kPlayTeamRoomKey[] = "home.play_team_room";
 constexpr const char kOwnMemberMissingKey[] = "home.own_member_missing";
 constexpr const char kEntryListLeaderKey[] = "home.entry_list_room_leader";
 constexpr const char kEntryListMemberKey[] = "home.entry_list_room_member";
+constexpr const char kRoomActionCrowdedKey[] = "home.room_action_crowded";
 // The entry list opens while model value 10023 is 1 and the progress reaches model value 10027.
 constexpr int32_t kEntryListSwitchId = 10023;
 constexpr int32_t kEntryListProgressId = 10027;
@@ -944,6 +948,14 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
             return false;
         }
     }
+    if (toggle_ != nullptr && &button == static_cast<Button*>(toggle_)) {
+        // Mode 2: the shared room's open flag; mode 1: the unshared room's option.
+        const HomeUiContext* rooms = HomeUiContext::findInstance();
+        if (toggleMode_ == 2) {
+            return rooms != nullptr && sendMessage14374(*rooms);
+        }
+        return toggleMode_ == 1 && RoomPopup::toggleCOption();
+    }
     if (const int slot = slotIndexOf(&button); slot >= 0) {
         return openPopup(104, false, false);
     }
@@ -959,7 +971,6 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     static constexpr Row kPopupRows[] = {
         {kHomePulsingButton, 25, true, true, true, false},
         {kHomeMapButton, 62, true, true, true, false},
-        {kHomeEntryIndexButton, 75, false, true, false, false},
         {kHomeTimedRewardButton, 128, false, false, true, false},
         {kHomeTrackButton, 142, false, false, true, false},
         {kHomeCounterButton2, 8, false, false, true, false},
@@ -973,11 +984,23 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         {kHomeButton38, 38, false, false, true, false},
         {kHomeRoomButton3, kRoomPopupKind, false, true, true, true},
         {kHomeEntrySwitchButton, 68, true, true, true, true},
-        {kHomeEntryButton, 75, false, true, false, false},
         {kHomeCharacterChoiceButton, 75, false, true, false, false},
         {kHomeButton95, 95, false, false, false, false},
         {kHomeConnectionQualityButton, 89, false, true, true, false},
     };
+    // The indexed popup opens at the context's largest entry number; from the entry button its page shows
+    // the selected entry's kind.
+    if (is(button, kHomeEntryIndexButton) || is(button, kHomeEntryButton)) {
+        refresh = false;
+        const HomeMode* home = runningHomeMode();
+        const HomeContext* context = home != nullptr ? home->context() : nullptr;
+        auto popup = std::make_unique<IndexedPopup>(context != nullptr ? context->getMaxEntryNumber() : -1);
+        if (is(button, kHomeEntryButton)) {
+            const ProfileEntry* entry = selectedEntry();
+            popup->rebuildList(-1, entry != nullptr ? entry->getKind() : -1, -1);
+        }
+        return showMadePopup(std::move(popup), false, true);
+    }
     for (const Row& row : kPopupRows) {
         if (!is(button, row.role)) {
             continue;
@@ -1060,6 +1083,9 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     if (is(button, kHomeMessageButton)) {
         return sendMessageOfType(14353);
     }
+    if (is(button, kHomeRoomActionButton)) {
+        return pressRoomAction();
+    }
     if (is(button, kHomeWebPageButton)) {
         const HomeMode* home = runningHomeMode();
         return isWebPageOffered(currentHomeModel(), home != nullptr ? &home->logic() : nullptr) &&
@@ -1132,6 +1158,43 @@ bool HomeLayoutScreen::onPlayPressed() {
     }
     if (popups != nullptr) {
         popups->showFloatingText(localizedTextOr(kPlayTeamRoomKey, "The room starts when its teams are ready"));
+    }
+    return false;
+}
+
+bool HomeLayoutScreen::pressRoomAction() {
+    HomeUiContext* rooms = HomeUiContext::findInstance();
+    const TeamRoom* room = rooms != nullptr ? rooms->teamRoom.get() : nullptr;
+    const ProfileEntry* entry = selectedEntry();
+    if (room == nullptr) {
+        // A room for the selected entry; the server picks one for entries that make no room of their own.
+        const int32_t kind = entry != nullptr ? entry->getKind() : -1;
+        const int32_t id = entry != nullptr ? entry->getId() : -1;
+        const bool none = entry == nullptr || kind == 7 || kind == 8 || kind == 10 || kind == 18 || kind == 29 ||
+                          id == 12 || id == 13;
+        return rooms != nullptr && rooms->requestRoomCreation(none ? -1 : id, none ? -1 : kind);
+    }
+    if (room->members.size() != 1) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingTextCentred(localizedTextOr(kRoomActionCrowdedKey, "Not while others are in the room"));
+        }
+        return false;
+    }
+    MessageManager* messages = MessageManager::global();
+    if (room->settings != nullptr) {
+        // The room's settings: asked for about the player who holds them.
+        const HomeMode* home = runningHomeMode();
+        auto request = makeCatalogueMessage(12110);
+        if (request == nullptr || messages == nullptr || home == nullptr) {
+            return false;
+        }
+        request->fields().setId("playerId", home->playerId());
+        return messages->sendMessage(MessagePtr(request.release()));
+    }
+    if (room->modeRow != nullptr) {
+        return sendCatalogueMessage(messages, 14363, [room](FieldRecord& fields) {
+            fields.setNumber("row", room->modeRow->getGlobalId());
+        });
     }
     return false;
 }

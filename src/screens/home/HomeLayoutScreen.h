@@ -121,6 +121,10 @@ public:
     // one); in a room the player's member toggles its ready flag (Message14355) when the player is alone
     // in it or plays one a side outside mode 14, else a floating text. True when a request went out.
     bool onPlayPressed();
+    // The room action button: outside a room the creation request for the selected entry (none for entries
+    // that make no room of their own); alone in a room the settings' or the room row's request; with others
+    // in the room a floating text.
+    bool pressRoomAction();
     // While a room is held the player's own member must be in it: false with a floating text otherwise.
     bool checkOwnMemberPresent() const;
 
