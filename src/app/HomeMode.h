@@ -117,6 +117,8 @@ public:
     // The context for the server's own changes that come outside the commands (a group result's pair).
     HomeContext* editableContext() { return logic_.getHomeContext(); }
     const HomeLogic& logic() const { return logic_; }
+    // The lists the home's commands raise once they ran; the screens register on them.
+    HomeEventLists& events() { return logic_.events(); }
     // The record the screens subscribe to for what the home's commands changed.
     HomeProgressRecord& progressRecord() { return logic_.getProgressRecord(); }
     // Expires when this home is deleted: a subscriber that may outlive the home (a popup) checks it before

@@ -114,6 +114,12 @@ public:
     virtual void onRoomUpdated(const TeamRoom& room);
     virtual void leaveRoom();
     virtual bool hasRoomView() const { return roomView.shown; }
+    // The holder's first refresh: the solo state unless a room view is shown.
+    virtual void leaveRoomUnlessInRoom() {
+        if (!hasRoomView()) {
+            leaveRoom();
+        }
+    }
     // The first-visit check when the game was not opened from a notification.
     virtual void runFirstVisitCheck() { ++firstVisitChecks; }
     // Per frame (seconds of the screen's clock); hasOpenSubPanel then says whether a sub-panel of the

@@ -322,6 +322,8 @@ void HomeScreenHolder::enter() {
     if (Stage* stage = mainStage()) {
         stage->root().addChildAt(homeScreen.get(), 0);
     }
+    // Its first room or solo refresh: the solo state unless a room view shows already.
+    homeScreen->leaveRoomUnlessInRoom();
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(homeScreen.get());
         popups->layer(4).addChild(tileView.get());

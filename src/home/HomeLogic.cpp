@@ -171,6 +171,7 @@ void CommandManager::tick() {
             continue;
         }
         due->setExecutionTick(now);
+        logic_.events().raiseFor(*due, logic_);
         sink_->add(std::move(due));
     }
 }
@@ -237,6 +238,8 @@ bool HomeTicker::applyDelivery(std::unique_ptr<Command> command) {
     const int result = command->execute(logic_, DeliveryCommand::kExecuteDeliveries | 1, 0);
     if (result != 0) {
         debugLog(String::format(texts::kDeliveryRefused, result));
+    } else {
+        logic_.events().raiseFor(*command, logic_);
     }
     dispose(std::move(command));
     return result == 0;

@@ -6,6 +6,7 @@
 
 #include "core/LongId.h"
 #include "home/Command.h"
+#include "home/HomeEventLists.h"
 #include "home/ProgressRecord.h"
 
 namespace ql {
@@ -78,6 +79,8 @@ public:
     PlayerState* getPlayerState() const { return playerState_; }
     int32_t getHomeValue() const { return homeValue_; }
     CommandManager& getCommandManager() { return *manager_; }
+    // The listener lists the commands raise once they ran (home/HomeEventLists.h).
+    HomeEventLists& events() { return events_; }
     const CommandManager& getCommandManager() const { return *manager_; }
     // The value the command batch carries to describe the home state: 0 in this version.
     int32_t checksum() const { return 0; }
@@ -579,6 +582,7 @@ private:
     int32_t tick_ = 0;
     int32_t homeValue_ = 0;
     HomeProgressRecord progressRecord_;
+    HomeEventLists events_;
     static inline int32_t sLevelBeforeSet = 0;
 };
 

@@ -37,6 +37,7 @@ bool LatencyProbe::openEndpoint() {
 bool LatencyProbe::start(double nowMs) {
     nowMs_ = startTime = nowMs;
     sentCount = replyCount = lastId = rttTotal = localValue = 0;
+    latestMs_ = -1;
     debugLog(String::format("latency probe %d: %d probes within %d s, %d ms wait, %d padding bytes%s", target->id,
                             target->maxProbes, target->durationSeconds, target->replyWaitMs, target->paddingLength,
                             onAlternate ? ", alternative endpoint" : ""));
@@ -142,6 +143,7 @@ void LatencyProbe::onMessage(MessagePtr message) {
             debugLog(String::format("latency probe %d: round trip of %.0f ms discarded", target->id, elapsed));
         } else {
             rttTotal += static_cast<int32_t>(elapsed);
+            latestMs_ = static_cast<int32_t>(elapsed);
             ++replyCount;
         }
         if (canContinue(nowMs_)) {

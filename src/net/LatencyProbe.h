@@ -36,6 +36,8 @@ public:
     const LongId& getPlayerId() const { return playerId; }
     // The local port the probe's socket was bound to when it opened (reported with the result); 0 without one.
     int32_t socketValue() const { return localValue; }
+    // The latest accepted round trip, whole ms; -1 before the first answer.
+    int32_t latestMs() const { return latestMs_; }
 
     void onMessage(MessagePtr message) override;
 
@@ -60,6 +62,7 @@ private:
     int32_t sentCount = 0; // probes with a non-zero id
     int32_t replyCount = 0;
     int32_t lastId = 0;
+    int32_t latestMs_ = -1;
     int32_t localValue = 0;
     bool onAlternate = false;    // probing the alternative endpoint
     bool switchPending_ = false; // the first endpoint is reported; the alternative starts at the next update

@@ -49,6 +49,14 @@ const LatencyProbe* MessageManager::findProbe(int32_t id) const {
     return found != probes_.end() ? found->second.get() : nullptr;
 }
 
+int32_t MessageManager::slowestProbeLatencyMs() const {
+    int32_t slowest = -1;
+    for (const auto& entry : probes_) {
+        slowest = std::max(slowest, entry.second->latestMs());
+    }
+    return slowest;
+}
+
 namespace {
 double steadyMilliseconds() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -114,6 +114,8 @@ public:
     int runningProbeCount() const { return static_cast<int>(probes_.size()); }
     // The running probe of a target id, or null.
     const LatencyProbe* findProbe(int32_t id) const;
+    // The slowest latest round trip over the running probes that have one (ms); -1 when none has.
+    int32_t slowestProbeLatencyMs() const;
     // Where a new probe reads the player's id (none: an empty id).
     void setPlayerIdSource(std::function<LongId()> source) { playerIdSource_ = std::move(source); }
     int waitingProbeCount() const { return static_cast<int>(pendingProbeRequests.size()); }

@@ -887,6 +887,14 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.otherMessages++;
         }
         break;
+    case kStatusRequestType:
+        if (decoded) {
+            const LongId id = static_cast<CatalogueMessage&>(*message).fields().at("playerId").id;
+            stats_.statusRequests.push_back(std::to_string(id.high) + ":" + std::to_string(id.low));
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case kStartRequestType:
         if (decoded) {
             const int32_t flag = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("ready"));

@@ -119,6 +119,7 @@ struct PeerStats {
     std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
     std::vector<std::string> battleReports;  // 14110: "outcome O, team T, placing P, N players"
     std::vector<int32_t> startRequests;      // 14355: the flag of each start request
+    std::vector<std::string> statusRequests; // 12110: the player id of each ("high:low")
     int mapEditorsOpened = 0;                // 12107 after the peer opened the map editor (22202)
     std::vector<std::string> newMapRequests; // 12100: "mode <kind>, template <row name>, name <text>"
     std::vector<std::string> savedMaps;      // 12103: checkPeerSavedMap's line for each saved map
@@ -183,6 +184,7 @@ constexpr int32_t kPeerNoticeCode = 7;
 constexpr int32_t kPushTokenType = 10113;
 // A start request (14355): the first one with flag 1 is answered with a start block (20161).
 constexpr int32_t kStartRequestType = 14355;
+constexpr int32_t kStatusRequestType = 12110;
 constexpr int32_t kStartsBlockedType = 20161;
 // The map editor: opened with this map value (22202), answered by 12107.
 constexpr int32_t kMapEditRequestType = 22202;

@@ -25,6 +25,7 @@
 #include "app/SoundManager.h"
 #include "home/HomeModel.h"
 #include "ui/Button.h"
+#include "ui/CheckButton.h"
 #include "ui/MovieClip.h"
 #include "ui/PagedPopup.h"
 #include "ui/Panel.h"
@@ -110,6 +111,7 @@ protected:
     std::unique_ptr<HomeLayoutScreen> screen;
 };
 
+// (The room button stands only past the player's first stages, which a screen outside a home never is.)
 TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
     HomeModel entries;
     for (int32_t id : {1, 3, 9, 14, 20}) {
@@ -122,7 +124,7 @@ TEST_F(HomeLayoutScreenTest, ATapOnAButtonOpensThePopupOfItsKind) {
                  {kHomeTimedRewardButton, 128}, {kHomeTrackButton, 142},     {kHomeCounterButton1, 38},
                  {kHomeCounterButton2, 8},   {kHomeCounterButton3, 6},       {kHomeCharactersButton, 39},
                  {kHomeEntryInfoButton, 41}, {kHomeConnectionButton, kConnectionPopupKind}, {kHomePlayerListButton, 37},
-                 {kHomeRoomButton, 32},      {kHomeRoomButton3, 32},         {kHomeEntrySwitchButton, 68},
+                 {kHomeRoomButton3, 32},     {kHomeEntrySwitchButton, 68},
                  {kHomeEntryButton, 75},     {kHomeCharacterChoiceButton, 75}, {kHomeButton95, 95},
                  {kHomeEntrySelectorButton, 26},
                  {kHomeProfileButton, PopupManager::kPagedPopupKind},
@@ -450,6 +452,46 @@ TEST_F(HomeLayoutScreenTest, TheContextMenuPanelsActOnTheTargetAndCloseTheSet) {
     tapCentre(*set.getPanel(8000));
     EXPECT_EQ(screen->lastOpenedKind(), PopupManager::kPagedPopupKind);
     EXPECT_EQ(set.target(), nullptr);
+}
+
+// The toggle stands only for the group entries: mode 1 (the room option) without a shared room, mode 0 in a
+// room shared with others that the player does not lead; it is hidden for every other entry.
+TEST_F(HomeLayoutScreenTest, TheToggleStandsInItsModeForTheGroupEntriesOnly) {
+    HomeModel entries;
+    for (int32_t id : {3, 16}) {
+        entries.addProfileEntry(std::make_unique<ProfileEntry>(id));
+    }
+    const struct {
+        int32_t entry;
+        int members;
+        int mode;
+    } cases[] = {{16, 0, 1}, {16, 2, 0}, {3, 0, 0}, {16, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << c.entry << ", " << c.members << " member(s)");
+        if (c.members > 0) {
+            auto room = std::make_unique<TeamRoom>();
+            for (int i = 0; i < c.members; ++i) {
+                TeamRoom::Member member;
+                member.id = LongId(8, i + 1);
+                room->members.push_back(member);
+            }
+            HomeUiContext::getInstance().teamRoom = std::move(room);
+        }
+        PlayerSettings::instance().setEntryChoice(c.entry);
+        SelectedEntrySource source;
+        source.model = &entries;
+        screen->selectedEntryPanel().refresh(source);
+        frame();
+        EXPECT_EQ(screen->toggleMode(), c.mode);
+        ASSERT_NE(screen->toggle(), nullptr);
+        const DisplayObject* area = screen->toggle()->getParent();
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->isVisible(), c.mode != 0);
+        if (c.mode == 1) {
+            EXPECT_EQ(screen->toggle()->getCurrentState(), 2) << "the room option is off";
+        }
+        HomeUiContext::getInstance().teamRoom.reset();
+    }
 }
 
 // The context menu's request and message panels reach the test peer on 127.0.0.1 for the menu's target.

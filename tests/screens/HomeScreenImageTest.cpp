@@ -46,7 +46,7 @@ TEST(HomeScreenImageTest, TheHomeScreenShowsItsBackingAndItsButtonsWhereTheirBou
         // An empty stretch of the left edge shows the backing.
         expectRgb(20.0f, 200.0f, sample_clips::kBackingRgb, "backing");
         // A button of every corner and edge part: its face at the centre of its stage bounds (off the label).
-        for (int role : {kHomePlayButton, kHomeProfileButton, kHomeSideMenuButton, kHomeRoomButton,
+        for (int role : {kHomePlayButton, kHomeProfileButton, kHomeSideMenuButton, kHomeRoomButton2,
                          kHomeCharactersButton, kHomeButton5}) {
             Button* button = screen.findRoleButton(role);
             ASSERT_NE(button, nullptr) << homeName(role);

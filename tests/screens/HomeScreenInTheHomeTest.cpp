@@ -3,7 +3,10 @@
 // and comes back when it closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "AppFixtures.h"
 #include "CurrentHome.h"
@@ -11,12 +14,14 @@
 #include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
 #include "app/ModeManager.h"
 #include "app/HomeSharedQueries.h"
 #include "app/SoundManager.h"
+#include "home/HomeEventLists.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "data/DataClasses.h"
@@ -447,6 +452,253 @@ TEST_F(HomeScreenInTheHomeTest, APopupThatLiftsTheHomeBarHoldsItOverThePopupsUnt
         EXPECT_EQ(popups->findPopupByType(301), nullptr);
         EXPECT_EQ(bar.getParent(), place);
         EXPECT_EQ(bar.getIndexInParent(), index);
+    }
+}
+
+
+// A popup of a kind that a change of the whole model closes when it is on top.
+class RowDetailProbe final : public Popup {
+public:
+    RowDetailProbe() : Popup(41) {}
+};
+
+// The screen is registered on the running home's fifteen lists from its construction to its teardown: the
+// lists the commands raise reach the refreshes of the table, and a later raise reaches no deleted screen.
+TEST_F(HomeScreenInTheHomeTest, TheScreenListensToTheHomesListsUntilItGoes) {
+    HomeLayoutScreen& screen = enterHome();
+    HomeEventLists& lists = home->events();
+    EXPECT_EQ(lists.countOwned(&screen), HomeEventLists::kListCount);
+    using L = HomeEventLists;
+    using H = HomeLayoutScreen;
+    const struct {
+        L::List list;
+        std::vector<H::Hook> hooks; // each once
+    } cases[] = {
+        {L::kTeamChanged, {H::kTeamHook}},
+        {L::kLinkedItems, {H::kCharacterButtonsHook}},
+        {L::kCharacterState, {H::kCharacterButtonsHook}},
+        {L::kProgressMarked, {H::kCharacterButtonsHook}},
+        {L::kOffersReplaced, {H::kCharacterButtonsHook}},
+        {L::kSlotItemChanged, {H::kCharacterItemHook}},
+        {L::kCombinedList, {H::kTimedRewardHook}},
+        {L::kProgressFlag, {H::kTimedRewardHook}},
+        {L::kCombinedEntry, {H::kTimedRewardHook}},
+        {L::kTierClaimed, {H::kTrackProgressHook}},
+        {L::kCostTargets, {H::kTrackProgressHook}},
+        {L::kValueChanged, {H::kCharacterCardHook}},
+        {L::kCollectionReward, {H::kCharacterCardHook}},
+        // The whole model: the full refresh (the team among it), then the character and timed reward buttons.
+        {L::kModelReplaced, {H::kTeamHook, H::kCharacterButtonsHook, H::kTimedRewardHook}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.list));
+        std::array<int, H::kHookCount> before{};
+        for (int hook = 0; hook < H::kHookCount; ++hook) {
+            before[static_cast<size_t>(hook)] = screen.hookCalls(static_cast<H::Hook>(hook));
+        }
+        lists.raise(c.list);
+        for (int hook = 0; hook < H::kHookCount; ++hook) {
+            const bool expected = std::find(c.hooks.begin(), c.hooks.end(), hook) != c.hooks.end();
+            EXPECT_EQ(screen.hookCalls(static_cast<H::Hook>(hook)) - before[static_cast<size_t>(hook)], expected ? 1 : 0)
+                << "hook " << hook;
+        }
+    }
+    // Outside a room the slot's choice is not told to anyone.
+    lists.raise(L::kSlotRowChosen, {2, nullptr});
+    EXPECT_EQ(screen.hookCalls(H::kRoomChoiceHook), 0);
+    // A row detail on top closes when the model is replaced; below another popup it stays.
+    ASSERT_TRUE(popups->showPopup(std::make_unique<RowDetailProbe>()));
+    lists.raise(L::kModelReplaced);
+    EXPECT_EQ(popups->findPopupByType(41), nullptr);
+    popups->update(0.016f);
+    const void* owner = &screen;
+    home->controller()->leave();
+    EXPECT_EQ(lists.countOwned(owner), 0);
+    lists.raise(L::kTeamChanged); // reaches nothing
+}
+
+// Entering a room as its leader sends the room's settings (12110 naming them) once per screen; a member
+// who does not lead sends nothing. Each entry refreshes the selected entry and the team.
+TEST_F(HomePlayButtonPeerTest, EnteringARoomAsItsLeaderAsksForItsSettingsOncePerScreen) {
+    HomeLayoutScreen& screen = enterHome();
+    MessageManager::setGlobal(&manager);
+    const size_t before = peer.stats().statusRequests.size();
+    auto roomLedBy = [](const LongId& leader) {
+        auto room = std::make_unique<TeamRoom>();
+        room->settings = std::make_unique<RoomSettings>();
+        room->settings->id = LongId(3, 7);
+        for (const LongId& id : {kPlayer, LongId(8, 1)}) {
+            TeamRoom::Member member;
+            member.id = id;
+            member.isLeader = id == leader;
+            room->members.push_back(member);
+        }
+        return room;
+    };
+    const auto led = roomLedBy(LongId(8, 1));
+    const int teams = screen.hookCalls(HomeLayoutScreen::kTeamHook);
+    screen.enterRoom(*led, 0);
+    EXPECT_EQ(screen.hookCalls(HomeLayoutScreen::kTeamHook), teams + 1);
+    const auto leading = roomLedBy(kPlayer);
+    screen.enterRoom(*leading, 0);
+    screen.enterRoom(*leading, 0);
+    ASSERT_TRUE(peer.waitFor([before](const PeerStats& s) { return s.statusRequests.size() > before; }, 3000));
+    EXPECT_FALSE(peer.waitFor([before](const PeerStats& s) { return s.statusRequests.size() > before + 1; }, 300));
+    EXPECT_EQ(peer.stats().statusRequests.back(), "3:7");
+    screen.leaveRoom();
+    screen.flushDeferredDeletes();
+    MessageManager::setGlobal(nullptr);
+}
+
+// The counters refresh every half second and in the frame the ready lock changes; the entry timer runs on
+// a half-second timer of its own that fires once it is below 0.
+TEST_F(HomeScreenInTheHomeTest, TheCountersRefreshEveryHalfSecondAndAtOnceWhenTheReadyLockChanges) {
+    HomeLayoutScreen& screen = enterHome();
+    screen.update(0.125f);
+    const int counters = screen.hookCalls(HomeLayoutScreen::kCountersHook);
+    const int timers = screen.hookCalls(HomeLayoutScreen::kEntryTimerHook);
+    for (int i = 0; i < 20; ++i) { // 2.5 s
+        screen.update(0.125f);
+    }
+    EXPECT_EQ(screen.hookCalls(HomeLayoutScreen::kCountersHook) - counters, 5);
+    EXPECT_EQ(screen.hookCalls(HomeLayoutScreen::kEntryTimerHook) - timers, 4) << "every 0.625 s at this frame time";
+    auto room = std::make_unique<TeamRoom>();
+    TeamRoom::Member member;
+    member.id = kPlayer;
+    member.isReady = true;
+    room->members.push_back(member);
+    HomeUiContext::getInstance().teamRoom = std::move(room);
+    const int beforeLock = screen.hookCalls(HomeLayoutScreen::kCountersHook);
+    screen.update(0.125f);
+    EXPECT_EQ(screen.hookCalls(HomeLayoutScreen::kCountersHook), beforeLock + 1) << "in the frame the lock came";
+    EXPECT_FALSE(screen.badgesAllowed()) << "never under the ready lock";
+    for (int i = 0; i < 3; ++i) {
+        screen.update(0.125f);
+    }
+    EXPECT_EQ(screen.hookCalls(HomeLayoutScreen::kCountersHook), beforeLock + 1);
+    screen.update(0.125f);
+    EXPECT_EQ(screen.hookCalls(HomeLayoutScreen::kCountersHook), beforeLock + 2);
+    HomeUiContext::getInstance().teamRoom.reset();
+}
+
+// A popup answering for the home: past the first stages the top popup says whether the side menu, the
+// badges and the room buttons show; a blocking popup hides the screen.
+class AnsweringPopup final : public Popup {
+public:
+    AnsweringPopup(bool menu, bool groupArea, bool modal) : Popup(170), menu_(menu), groupArea_(groupArea), modal_(modal) {}
+    bool homeShowsMenu() const override { return menu_; }
+    bool homeShowsGroupArea() const override { return groupArea_; }
+    bool isModal() const override { return modal_; }
+
+private:
+    bool menu_;
+    bool groupArea_;
+    bool modal_;
+};
+
+TEST_F(HomeScreenInTheHomeTest, TheTopPopupDecidesTheMenuAndRoomButtonsPastTheFirstStages) {
+    HomeLayoutScreen& screen = enterHome();
+    Button* room = screen.findRoleButton(kHomeRoomButton);
+    Button* menu = screen.findRoleButton(kHomeSideMenuButton);
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(menu, nullptr);
+    const struct {
+        bool popup;
+        bool menu;
+        bool groupArea;
+        bool modal;
+    } cases[] = {{false, true, true, false}, {true, false, true, true}, {true, true, false, false}, {true, false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "popup " << c.popup << " menu " << c.menu << " group area " << c.groupArea);
+        if (c.popup) {
+            ASSERT_TRUE(popups->showPopup(std::make_unique<AnsweringPopup>(c.menu, c.groupArea, c.modal)));
+        }
+        screen.update(0.016f);
+        const HomeLayoutScreen::TopAnswers answers = screen.topPopupAnswers();
+        EXPECT_EQ(answers.menu, c.menu);
+        EXPECT_EQ(answers.groupArea, c.groupArea);
+        EXPECT_EQ(menu->isVisible(), c.menu);
+        EXPECT_EQ(room->isVisible(), c.groupArea) << "the room button for an entry outside the groups";
+        EXPECT_EQ(HomeLayoutScreen::isAnyPopupBlocking(false), c.modal);
+        EXPECT_EQ(screen.isScreenShown(), !(c.modal && HomeLayoutScreen::isAnyPopupBlocking(true)));
+        popups->closeAll();
+        for (int i = 0; i < 3; ++i) {
+            popups->update(0.016f);
+        }
+    }
+}
+
+// The room action button: outside a room the creation request (14350); alone in a room the settings'
+// request (12110 about the player) or the room row's (14363 with the row); with others a floating text and
+// nothing sent.
+TEST_F(HomePlayButtonPeerTest, TheRoomActionAsksForARoomOrForTheRoomsSettingsAndRowWhenAlone) {
+    HomeLayoutScreen& screen = enterHome();
+    MessageManager::setGlobal(&manager);
+    HomeUiContext& rooms = HomeUiContext::getInstance();
+    Button* action = screen.findRoleButton(kHomeRoomActionButton);
+    ASSERT_NE(action, nullptr);
+    rooms.sentTypes.clear();
+    EXPECT_TRUE(screen.pressRoomAction());
+    EXPECT_EQ(rooms.sentTypes, (std::vector<int32_t>{14350}));
+    const GameData* modeRow = DataTables::getRow(15, 0);
+    ASSERT_NE(modeRow, nullptr);
+    auto roomOf = [&](int members, bool settings) {
+        auto room = std::make_unique<TeamRoom>();
+        for (int i = 0; i < members; ++i) {
+            TeamRoom::Member member;
+            member.id = i == 0 ? kPlayer : LongId(8, i);
+            room->members.push_back(member);
+        }
+        room->modeRow = modeRow;
+        if (settings) {
+            room->settings = std::make_unique<RoomSettings>();
+            room->settings->id = LongId(3, 7);
+        }
+        rooms.teamRoom = std::move(room);
+    };
+    const size_t status = peer.stats().statusRequests.size();
+    roomOf(1, true);
+    EXPECT_TRUE(screen.pressRoomAction());
+    ASSERT_TRUE(peer.waitFor([status](const PeerStats& s) { return s.statusRequests.size() > status; }, 3000));
+    EXPECT_EQ(peer.stats().statusRequests.back(), "3:7");
+    roomOf(1, false);
+    EXPECT_TRUE(screen.pressRoomAction());
+    const std::string rowLine = "14363 row " + std::to_string(modeRow->getGlobalId()) + " no values";
+    ASSERT_TRUE(peer.waitFor([&](const PeerStats& s) {
+        return std::find(s.accountRequests.begin(), s.accountRequests.end(), rowLine) != s.accountRequests.end();
+    }, 3000));
+    roomOf(2, true);
+    popups->updateFloatingTexts(100.0f);
+    const size_t requests = peer.stats().accountRequests.size();
+    EXPECT_FALSE(screen.pressRoomAction());
+    EXPECT_EQ(popups->liveFloatingTexts(), 1);
+    screen.onButtonPressed(*screen.findRoleButton(kHomeMessageButton)); // the fence: 14353 comes after anything sent
+    ASSERT_TRUE(peer.waitFor([requests](const PeerStats& s) { return s.accountRequests.size() > requests; }, 3000));
+    EXPECT_EQ(peer.stats().accountRequests.back(), "14353");
+    EXPECT_EQ(rooms.sentTypes, (std::vector<int32_t>{14350}));
+    rooms.teamRoom.reset();
+    MessageManager::setGlobal(nullptr);
+}
+
+// The indexed popup opens at the context's largest entry number, with a backdrop and no home refresh after
+// it; from the entry button its page is told the selected entry's kind.
+TEST_F(HomeScreenInTheHomeTest, TheIndexedPopupOpensAtTheLargestEntryNumber) {
+    HomeLayoutScreen& screen = enterHome();
+    const int32_t largest = home->context()->getMaxEntryNumber();
+    for (int role : {kHomeEntryIndexButton, kHomeEntryButton}) {
+        SCOPED_TRACE(homeName(role));
+        const int closes = screen.overlayCloses;
+        screen.onButtonPressed(*screen.findRoleButton(role));
+        auto* shown = dynamic_cast<IndexedPopup*>(popups->getTopPopup());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->index(), largest);
+        const ProfileEntry* entry = screen.selectedEntry();
+        EXPECT_EQ(shown->selection(), role == kHomeEntryButton && entry != nullptr ? entry->getKind() : -1);
+        EXPECT_EQ(screen.overlayCloses, closes) << "no home refresh after it";
+        popups->closeAll();
+        for (int i = 0; i < 3; ++i) {
+            popups->update(0.016f);
+        }
     }
 }
 

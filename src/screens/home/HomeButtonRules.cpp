@@ -60,6 +60,18 @@ bool isWebPageOffered(const HomeModel* model, const HomeLogic* logic) {
            model->getIntValue(kWebPageSwitchId, 0) == 1 && homeConfigValue(logic, kWebPageConfigId) == 1;
 }
 
+int32_t connectionQualityBars(int32_t latencyMs) {
+    if (latencyMs < 0) {
+        return -1;
+    }
+    return latencyMs < 60 ? 5 : latencyMs < 80 ? 4 : latencyMs < 100 ? 3 : latencyMs < 140 ? 2 : 1;
+}
+
+bool languageWrapsTitles() {
+    const Table01Data* language = getCurrentLanguage();
+    return language != nullptr && language->getName() == kWrappedTitlesLanguage;
+}
+
 bool isAccountButtonOffered() { return isServiceFeatureAvailable(); }
 
 bool isAccountSwitchOffered(const QLIDManager* manager) {

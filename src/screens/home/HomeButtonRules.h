@@ -54,4 +54,12 @@ bool isWebPageOffered(const HomeModel* model, const HomeLogic* logic);
 bool isAccountButtonOffered();
 bool isAccountSwitchOffered(const QLIDManager* manager);
 
+// The connection quality clip's frame (1 to 5 bars) for a round trip in ms: below 60 five, below 80 four,
+// below 100 three, below 140 two, else one; -1 for no round trip (below 0). The slowest probe decides.
+int32_t connectionQualityBars(int32_t latencyMs);
+
+// The button titles that wrap onto two lines: those of the language row named so (long words).
+inline constexpr const char kWrappedTitlesLanguage[] = "DE";
+bool languageWrapsTitles();
+
 } // namespace ql

@@ -161,4 +161,7 @@ const ScreenLayoutNames& homeLayoutNames();
 // The instance name of a home role ("" for none).
 const char* homeName(int role);
 
+// The toggle area's label while it is hidden.
+inline constexpr char kToggleHiddenLabel[] = "hidden";
+
 } // namespace ql

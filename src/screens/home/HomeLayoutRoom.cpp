@@ -10,10 +10,12 @@
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
 #include "screens/cards/EntryBrowserPopup.h"
+#include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/RoomView.h"
 #include "ui/MovieClip.h"
+#include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -63,7 +65,7 @@ void HomeLayoutScreen::enterRoom(const TeamRoom& room, int32_t messages) {
             }
         });
     }
-    refreshTeam(false);
+    refreshEntryAndTeam();
 }
 
 void HomeLayoutScreen::onRoomUpdated(const TeamRoom& room) {
@@ -83,20 +85,36 @@ void HomeLayoutScreen::onRoomUpdated(const TeamRoom& room) {
 
 void HomeLayoutScreen::leaveRoom() {
     HomeScreen::leaveRoom();
-    dropRoomViews();
-    refreshTeam(false);
+    dropRoomViews(); // the selected entry and the team with it
 }
 
 void HomeLayoutScreen::dropRoomViews() {
     if (roomView_ != nullptr) {
         deferDelete(std::move(roomView_));
     }
+    computeHintStep();
+    refreshSelectedEntry();
     // An entry browser on top shows the entries the player has alone again.
     PopupManager* popups = PopupManager::findInstance();
     Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     if (top != nullptr && top->getKind() == EntryBrowserPopup::kKind &&
         PopupKindRegistry::instance().holdsClass<EntryBrowserPopup>(EntryBrowserPopup::kKind)) {
         static_cast<EntryBrowserPopup*>(top)->rebuild();
+    }
+}
+
+void HomeLayoutScreen::refreshEntryAndTeam() {
+    refreshSelectedEntry(); // the team with it
+}
+
+void HomeLayoutScreen::refreshAndLeaveRoom() {
+    refreshSelectedEntry(); // the team with it
+    leaveRoom();
+}
+
+void HomeLayoutScreen::leaveRoomUnlessInRoom() {
+    if (roomView_ == nullptr) {
+        leaveRoom();
     }
 }
 

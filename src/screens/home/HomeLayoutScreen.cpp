@@ -8,9 +8,12 @@
 #include "app/BattleStart.h"
 #include "app/CodedBreadcrumbs.h"
 #include "app/DebugOptions.h"
+#include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/HomeUiContext.h"
 #include "app/QLIDManager.h"
+#include "app/ScreenRequests.h"
+#include "app/TeamRoom.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "core/LocalizedText.h"
@@ -104,10 +107,10 @@ constexpr const char kPlayTeamRoomKey[] = "home.play_team_room";
 constexpr const char kOwnMemberMissingKey[] = "home.own_member_missing";
 constexpr const char kEntryListLeaderKey[] = "home.entry_list_room_leader";
 constexpr const char kEntryListMemberKey[] = "home.entry_list_room_member";
+constexpr const char kRoomActionCrowdedKey[] = "home.room_action_crowded";
 // The entry list opens while model value 10023 is 1 and the progress reaches model value 10027.
 constexpr int32_t kEntryListSwitchId = 10023;
 constexpr int32_t kEntryListProgressId = 10027;
-constexpr const char kToggleHiddenLabel[] = "hidden";
 // The account window's view of the account switch.
 constexpr const char kAccountSwitchView[] = "switch_account";
 // The panels of the home's context menu, in the order added.
@@ -239,7 +242,7 @@ HomeLayoutScreen::HomeLayoutScreen() {
     selectedEntry_ = std::make_unique<SelectedEntryPanel>(*this);
     selectedEntry_->refresh();
     characters_ = std::make_unique<HomeCharacterArea>(*this);
-    characters_->refreshTeam(true);
+    refreshTeam(true);
     startHints();
     // The message button clicks as the ordinary buttons do, not as a game button.
     if (messageButton_ != nullptr) {
@@ -250,6 +253,7 @@ HomeLayoutScreen::HomeLayoutScreen() {
     if (const HomeMode* home = runningHomeMode()) {
         pressesSampled_ = isPressSampled(currentHomeModel(), home->playerId());
     }
+    registerEvents();
     noticeRequested_ = takeNoticeOnNextHome();
     reportMissingChildren();
 }
@@ -295,6 +299,15 @@ void HomeLayoutScreen::applyDeveloperButton() {
     if (!developerTitled_) {
         developerTitled_ = true;
         static_cast<GameButton*>(developer)->setLabel(localizedTextOr(kDeveloperTitleKey, "Developer"));
+        if (MovieClip* face = developer->clip()) {
+            TextField* title = face->findTextField("label");
+            if (title == nullptr) {
+                title = face->findTextField("title");
+            }
+            if (title != nullptr) {
+                title->setMultiline(languageWrapsTitles());
+            }
+        }
         developerRoom_ = developer->getWidth();
         if (const Button* room = findRoleButton(kHomeRoomButton)) {
             developerRoom_ = std::max(developerRoom_, std::abs(developer->getX() - room->getX()));
@@ -360,6 +373,7 @@ int HomeLayoutScreen::reportMissingChildren() const {
 }
 
 HomeLayoutScreen::~HomeLayoutScreen() {
+    unregisterEvents();
     hintPointer_.reset();
     characters_.reset();
     addAppCodedBreadcrumb(0);
@@ -947,6 +961,14 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
             return false;
         }
     }
+    if (toggle_ != nullptr && &button == static_cast<Button*>(toggle_)) {
+        // Mode 2: the shared room's open flag; mode 1: the unshared room's option.
+        const HomeUiContext* rooms = HomeUiContext::findInstance();
+        if (toggleMode_ == 2) {
+            return rooms != nullptr && sendMessage14374(*rooms);
+        }
+        return toggleMode_ == 1 && RoomPopup::toggleCOption();
+    }
     if (const int slot = slotIndexOf(&button); slot >= 0) {
         return openPopup(104, false, false);
     }
@@ -962,7 +984,6 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     static constexpr Row kPopupRows[] = {
         {kHomePulsingButton, 25, true, true, true, false},
         {kHomeMapButton, 62, true, true, true, false},
-        {kHomeEntryIndexButton, 75, false, true, false, false},
         {kHomeTimedRewardButton, 128, false, false, true, false},
         {kHomeTrackButton, 142, false, false, true, false},
         {kHomeCounterButton2, 8, false, false, true, false},
@@ -976,11 +997,23 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         {kHomeButton38, 38, false, false, true, false},
         {kHomeRoomButton3, kRoomPopupKind, false, true, true, true},
         {kHomeEntrySwitchButton, 68, true, true, true, true},
-        {kHomeEntryButton, 75, false, true, false, false},
         {kHomeCharacterChoiceButton, 75, false, true, false, false},
         {kHomeButton95, 95, false, false, false, false},
         {kHomeConnectionQualityButton, 89, false, true, true, false},
     };
+    // The indexed popup opens at the context's largest entry number; from the entry button its page shows
+    // the selected entry's kind.
+    if (is(button, kHomeEntryIndexButton) || is(button, kHomeEntryButton)) {
+        refresh = false;
+        const HomeMode* home = runningHomeMode();
+        const HomeContext* context = home != nullptr ? home->context() : nullptr;
+        auto popup = std::make_unique<IndexedPopup>(context != nullptr ? context->getMaxEntryNumber() : -1);
+        if (is(button, kHomeEntryButton)) {
+            const ProfileEntry* entry = selectedEntry();
+            popup->rebuildList(-1, entry != nullptr ? entry->getKind() : -1, -1);
+        }
+        return showMadePopup(std::move(popup), false, true);
+    }
     for (const Row& row : kPopupRows) {
         if (!is(button, row.role)) {
             continue;
@@ -1063,6 +1096,9 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     if (is(button, kHomeMessageButton)) {
         return sendMessageOfType(14353);
     }
+    if (is(button, kHomeRoomActionButton)) {
+        return pressRoomAction();
+    }
     if (is(button, kHomeWebPageButton)) {
         const HomeMode* home = runningHomeMode();
         return isWebPageOffered(currentHomeModel(), home != nullptr ? &home->logic() : nullptr) &&
@@ -1135,6 +1171,42 @@ bool HomeLayoutScreen::onPlayPressed() {
     }
     if (popups != nullptr) {
         popups->showFloatingText(localizedTextOr(kPlayTeamRoomKey, "The room starts when its teams are ready"));
+    }
+    return false;
+}
+
+bool HomeLayoutScreen::pressRoomAction() {
+    HomeUiContext* rooms = HomeUiContext::findInstance();
+    const TeamRoom* room = rooms != nullptr ? rooms->teamRoom.get() : nullptr;
+    const ProfileEntry* entry = selectedEntry();
+    if (room == nullptr) {
+        // A room for the selected entry; the server picks one for entries that make no room of their own.
+        const int32_t kind = entry != nullptr ? entry->getKind() : -1;
+        const int32_t id = entry != nullptr ? entry->getId() : -1;
+        const bool none = entry == nullptr || kind == 7 || kind == 8 || kind == 10 || kind == 18 || kind == 29 ||
+                          id == 12 || id == 13;
+        return rooms != nullptr && rooms->requestRoomCreation(none ? -1 : id, none ? -1 : kind);
+    }
+    if (room->members.size() != 1) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingTextCentred(localizedTextOr(kRoomActionCrowdedKey, "Not while others are in the room"));
+        }
+        return false;
+    }
+    MessageManager* messages = MessageManager::global();
+    if (room->settings != nullptr) {
+        // The room's settings, named by their identity.
+        auto request = makeCatalogueMessage(12110);
+        if (request == nullptr || messages == nullptr) {
+            return false;
+        }
+        request->fields().setId("playerId", room->settings->id);
+        return messages->sendMessage(MessagePtr(request.release()));
+    }
+    if (room->modeRow != nullptr) {
+        return sendCatalogueMessage(messages, 14363, [room](FieldRecord& fields) {
+            fields.setNumber("row", room->modeRow->getGlobalId());
+        });
     }
     return false;
 }
@@ -1290,6 +1362,7 @@ void HomeLayoutScreen::refreshSelectedEntry() {
 }
 
 void HomeLayoutScreen::refreshTeam(bool immediate) {
+    ++hookCalls_[static_cast<size_t>(kTeamHook)];
     if (characters_ != nullptr) {
         characters_->refreshTeam(immediate);
     }
@@ -1298,46 +1371,34 @@ void HomeLayoutScreen::refreshTeam(bool immediate) {
 void HomeLayoutScreen::refreshAll() {
     HomeScreen::refreshAll();
     computeHintStep();
-    refreshSelectedEntry();
+    refreshSelectedEntry(); // the team with it
 }
 
 void HomeLayoutScreen::update(float dt) {
     ++updates;
+    computeHintStep();
     stepHighlight(dt);
+    // The entries the model turned off fall back to entry 1; the widgets that follow the entry.
     updateSelectedEntry();
-    if (const bool locked = isReadyLocked(); locked != lastLocked_) {
+    const ProfileEntry* entry = selectedEntry();
+    const int32_t entryId = entry != nullptr ? entry->getId() : -1;
+    updateScreenShown();
+    const bool locked = isReadyLocked();
+    if (locked != lastLocked_) {
         applyReadyLock(locked);
     }
+    flySecondPendingAmount();
+    updateRoomView(dt);
     flushDeferredDeletes();
-    dropFlightsUnderTopPopup();
-    updateFade(dt);
     if (characters_ != nullptr) {
         characters_->update(dt);
     }
     if (nameBadge_ != nullptr) {
         nameBadge_->refreshCount();
     }
-    if (fading_ != nullptr) {
-        fading_->setValue(fade_);
-        fading_->update(dt);
-    }
-    // The toggle shows only in modes 1 and 2 (the shared room's options of a group entry).
-    if (toggleArea_ != nullptr) {
-        const bool shown = toggleMode_ == 1 || toggleMode_ == 2;
-        toggleArea_->setVisible(shown);
-        toggleArea_->setInteractive(shown);
-    }
-    if (toggle_ != nullptr) {
-        toggle_->update(dt);
-    }
-    // The side menu and its button show while the top popup lets them; the message button while in a room.
-    const bool menu = menuAnswer();
-    for (DisplayObject* object : {static_cast<DisplayObject*>(sideMenuButton_),
-                                  static_cast<DisplayObject*>(sideMenu_)}) {
-        if (object != nullptr) {
-            object->setVisible(menu);
-        }
-    }
+    const TopAnswers answers = topPopupAnswers();
+    updateStageButtons(answers, locked, entryId);
+    updateToggleMode(dt, entryId);
     refreshAccountButtons(false);
     refreshRoomCode();
     if (messageButton_ != nullptr) {
@@ -1347,6 +1408,20 @@ void HomeLayoutScreen::update(float dt) {
     const PopupManager* popups = PopupManager::findInstance();
     const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     placeSideBar(top != nullptr && top->homeUsesAltSideStart());
+    updateConnectionQuality();
+    dropFlightsUnderTopPopup();
+    flyPendingReward();
+    updateFade(dt);
+    if (fading_ != nullptr) {
+        fading_->setValue(fade_);
+        fading_->update(dt);
+    }
+    if (panelSet_ != nullptr) {
+        panelSet_->refreshTargetButton();
+        panelSet_->updateTransition(dt);
+    }
+    updateHalfSecondTimers(dt, locked);
+    updateHintPointer(hintsHeld(), dt);
     // The notices asked for before this home: once, unless configuration value 28 marks them asked for.
     if (noticeRequested_) {
         noticeRequested_ = false;
@@ -1356,13 +1431,6 @@ void HomeLayoutScreen::update(float dt) {
             addHomeCommand(567, value);
         }
     }
-    if (panelSet_ != nullptr) {
-        panelSet_->refreshTargetButton();
-        panelSet_->updateTransition(dt);
-    }
-    computeHintStep();
-    updateHintPointer(hintsHeld(), dt);
-    updateRoomView(dt);
 }
 
 } // namespace ql

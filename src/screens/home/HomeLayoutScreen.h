@@ -27,6 +27,8 @@ class GameButton;
 class NameBadge;
 class ToggleWidget;
 class HomeMode;
+class HomeEventLists;
+class GameData;
 class HintPointer;
 class HomePanelSet;
 class SelectedEntryPanel;
@@ -120,6 +122,10 @@ public:
     // one); in a room the player's member toggles its ready flag (Message14355) when the player is alone
     // in it or plays one a side outside mode 14, else a floating text. True when a request went out.
     bool onPlayPressed();
+    // The room action button: outside a room the creation request for the selected entry (none for entries
+    // that make no room of their own); alone in a room the settings' or the room row's request; with others
+    // in the room a floating text.
+    bool pressRoomAction();
     // While a room is held the player's own member must be in it: false with a floating text otherwise.
     bool checkOwnMemberPresent() const;
 
@@ -165,8 +171,47 @@ public:
     void dropRoomViews();
     // The team on the character places and the invite slots below them (screens/home/HomeCharacterArea.h).
     HomeCharacterArea& characterArea() const { return *characters_; }
-    void refreshTeam(bool immediate);
     void refreshSelectedEntryAndTeam() override { refreshSelectedEntry(); }
+
+    // The home logic's lists (HomeLayoutScreenEvents.cpp): registered at construction on the running home's,
+    // or on the given ones (which must outlive the screen), and removed first at teardown.
+    void registerEvents(HomeEventLists& lists);
+    // The refreshes the lists and the room changes run. The team, the character buttons and item, the
+    // status widgets and the room's slot choice are drawn by their widgets; until those exist each is a
+    // hook that counts its calls (hookCalls).
+    enum Hook : int { kTeamHook, kCharacterButtonsHook, kRoomChoiceHook, kCharacterItemHook, kTimedRewardHook,
+                      kTrackProgressHook, kCharacterCardHook, kCountersHook, kEntryTimerHook, kHookCount };
+    int hookCalls(Hook hook) const { return hookCalls_[static_cast<size_t>(hook)]; }
+    int lastRoomChoiceSlot() const { return lastRoomChoiceSlot_; }
+    void refreshTeam(bool immediate);
+    void refreshCharacterButtons();
+    void requestRoomChoice(int slot);
+    void refreshAllViews();
+    void onCharacterItemChanged(const GameData* row, int value);
+    void refreshTimedRewardButton();
+    void refreshTrackProgress();
+    void refreshCharacterCard();
+    void refreshEntryAndTeam();
+    void refreshAndLeaveRoom();
+    void leaveRoomUnlessInRoom() override;
+
+    // The per-frame rules (HomeLayoutScreenUpdate.cpp): the top popup's answers (without one, or before
+    // stage 2: the menu, and the badges and group area past stage 1), an open popup blocking (and idle or
+    // shown with `check`), the stage open (a hint step other than 0 or some progress), the screen shown.
+    struct TopAnswers {
+        bool menu = true;
+        bool badges = false;
+        bool groupArea = false;
+    };
+    TopAnswers topPopupAnswers() const;
+    static bool isAnyPopupBlocking(bool check);
+    bool isHomeStageOpen() const;
+    bool isScreenShown() const { return shown_; }
+    int connectionBars() const { return qualityBars_; }
+    bool badgesAllowed() const { return badgesAllowed_; }
+    // A reward to fly from an entry (-1: none) next frame, and an amount of the second kind.
+    void setPendingReward(int32_t entryId, int32_t amount);
+    void addPendingSecondAmount(int32_t amount) { pendingSecondAmount_ += amount; }
 
     // The player's stage value; the play button's start (kept for the start requests).
     float fadeValue() const { return fade_; }
@@ -185,6 +230,15 @@ public:
     float developerButtonRoom() const { return developerRoom_; }
 
 private:
+    void registerEvents();
+    void unregisterEvents();
+    void updateScreenShown();
+    void updateStageButtons(const TopAnswers& answers, bool locked, int32_t entryId);
+    void updateToggleMode(float dt, int32_t entryId);
+    void updateConnectionQuality();
+    void flySecondPendingAmount();
+    void flyPendingReward();
+    void updateHalfSecondTimers(float dt, bool locked);
     void updateRoomView(float dt);
     void closeRoomOverlays();
     void createLayoutButtons();
@@ -286,6 +340,18 @@ private:
     uint32_t heardTouches_ = 0;
     int lastOpenedKind_ = -1;
     int presses_ = 0;
+    HomeEventLists* events_ = nullptr;
+    std::weak_ptr<const void> eventsAlive_; // the running home's lifetime; unset for lists given by a caller
+    bool eventsUnowned_ = true;
+    std::array<int, kHookCount> hookCalls_{};
+    int lastRoomChoiceSlot_ = -1;
+    bool shown_ = true;
+    bool badgesAllowed_ = false;
+    int qualityBars_ = -1;
+    int32_t pendingRewardEntry_ = -1;
+    int32_t pendingRewardAmount_ = 0;
+    int32_t pendingSecondAmount_ = 0;
+    float entryTimer_ = 0.0f;
 };
 
 // Makes the client's holders show this screen.
