@@ -326,6 +326,8 @@ void HomeScreenHolder::enter() {
         popups->setScreenLayer(homeScreen.get());
         popups->layer(4).addChild(tileView.get());
     }
+    // The screen's first room or solo state.
+    homeScreen->leaveRoomUnlessInRoom();
     // The download manager knows the home is shown; the message manager's home timers start again.
     if (DownloadManager* downloads = DownloadManager::global()) {
         downloads->setHomeShownState(1);

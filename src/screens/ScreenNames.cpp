@@ -4,11 +4,13 @@
 
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/RoomViewNames.h"
+#include "screens/home/SoloPanel.h"
 
 namespace ql {
 
 std::span<const ScreenLayoutNames* const> screenLayouts() {
-    static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames()};
+    static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames(),
+                                                           &soloPanelNames()};
     return layouts;
 }
 

@@ -15,6 +15,7 @@
 #include "screens/home/RoomPopup.h"
 #include "screens/home/RoomView.h"
 #include "screens/home/RoomViewNames.h"
+#include "screens/home/SoloPanel.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
@@ -36,6 +37,9 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     }
     if (std::strcmp(layout.screen, "room_popup") == 0) {
         return std::make_unique<RoomPopup>(0, 0, 0);
+    }
+    if (std::strcmp(layout.screen, "solo_panel") == 0) {
+        return SoloPanel::create(nullptr);
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 // The home screen's room view: made when the player is in a room, told of every new room state, and let go
-// through the screen's deferred deletes when the room ends.
+// through the screen's deferred deletes when the room ends; the solo panel takes its place outside a room
+// while the player's stage is 1 or less.
 #include "screens/home/HomeLayoutScreen.h"
 
 #include "app/HomeUiContext.h"
@@ -8,6 +9,7 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/RoomView.h"
+#include "screens/home/SoloPanel.h"
 #include "ui/MovieClip.h"
 
 namespace ql {
@@ -34,6 +36,7 @@ void HomeLayoutScreen::enterRoom(const TeamRoom& room, int32_t messages) {
     if (roomView_ != nullptr) {
         deferDelete(std::move(roomView_));
     }
+    dropSoloPanel();
     // Reads the held room when the context holds the one shown (a test's room stands alone).
     RoomView::RoomSource source;
     if (heldRoom() == &room) {
@@ -64,11 +67,32 @@ void HomeLayoutScreen::leaveRoom() {
     if (roomView_ != nullptr) {
         deferDelete(std::move(roomView_));
     }
+    dropSoloPanel();
+    computeHintStep();
+    refreshSelectedEntry();
+    if (stage() <= 1) {
+        soloPanel_ = SoloPanel::create(this);
+        addChildAt(soloPanel_.get(), 1);
+    }
+}
+
+void HomeLayoutScreen::dropSoloPanel() {
+    if (soloPanel_ != nullptr) {
+        deferDelete(std::move(soloPanel_));
+    }
+}
+
+void HomeLayoutScreen::refreshEntryWidgets() {
+    HomeScreen::refreshEntryWidgets();
+    refreshSelectedEntry();
 }
 
 void HomeLayoutScreen::updateRoomView(float dt) {
     if (roomView_ != nullptr) {
         roomView_->update(dt);
+    }
+    if (soloPanel_ != nullptr) {
+        soloPanel_->update(dt);
     }
 }
 

@@ -349,6 +349,7 @@ int HomeLayoutScreen::reportMissingChildren() const {
 HomeLayoutScreen::~HomeLayoutScreen() {
     hintPointer_.reset();
     addAppCodedBreadcrumb(0);
+    dropSoloPanel();
     flushDeferredDeletes();
     panelSet_.reset();
     liftCornerClip(false);

@@ -32,6 +32,7 @@ class SelectedEntryPanel;
 class MovieClip;
 class Popup;
 class RoomView;
+class SoloPanel;
 class TabPage;
 class TextField;
 struct ScreenChildName;
@@ -160,6 +161,10 @@ public:
     void leaveRoom() override;
     bool hasRoomView() const override { return roomView_ != nullptr; }
     RoomView* shownRoomView() const { return roomView_.get(); }
+    // The solo panel (screens/home/SoloPanel.h): screen child 1 outside a room while the player's stage is
+    // 1 or less, replaced through the deferred deletes.
+    SoloPanel* soloPanel() const { return soloPanel_.get(); }
+    void refreshEntryWidgets() override;
 
     // The player's stage value; the play button's start (kept for the start requests).
     float fadeValue() const { return fade_; }
@@ -179,6 +184,7 @@ public:
 
 private:
     void updateRoomView(float dt);
+    void dropSoloPanel();
     void closeRoomOverlays();
     void createLayoutButtons();
     void createSideBar();
@@ -252,6 +258,7 @@ private:
     std::unique_ptr<HintPointer> hintPointer_;
     std::vector<std::unique_ptr<DisplayObject>> deferred_;
     std::unique_ptr<RoomView> roomView_;
+    std::unique_ptr<SoloPanel> soloPanel_;
     float fade_ = 1.0f;
     // The buttons and texts the update addresses every frame, kept at construction.
     Button* sideMenuButton_ = nullptr;
