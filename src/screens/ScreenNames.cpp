@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/EntryButton.h"
 #include "screens/home/RoomViewNames.h"
 #include "screens/home/SoloPanel.h"
 
@@ -10,7 +11,7 @@ namespace ql {
 
 std::span<const ScreenLayoutNames* const> screenLayouts() {
     static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames(),
-                                                           &soloPanelNames()};
+                                                           &soloPanelNames(), &entryButtonNames()};
     return layouts;
 }
 

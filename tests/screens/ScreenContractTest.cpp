@@ -15,6 +15,7 @@
 #include "screens/home/RoomPopup.h"
 #include "screens/home/RoomView.h"
 #include "screens/home/RoomViewNames.h"
+#include "screens/home/EntryButton.h"
 #include "screens/home/SoloPanel.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -40,6 +41,13 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     }
     if (std::strcmp(layout.screen, "solo_panel") == 0) {
         return SoloPanel::create(nullptr);
+    }
+    if (std::strcmp(layout.screen, "entry_button") == 0) {
+        static struct : EntryButtonOwner {
+            void onEntryButtonChosen(EntryButton*) override {}
+            void afterEntryUsed() override {}
+        } owner;
+        return EntryButton::create(&owner, nullptr, nullptr, 0, false, false);
     }
     return nullptr;
 }
