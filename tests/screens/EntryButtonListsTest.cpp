@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "../data/EntryRowsTestSupport.h"
+#include "app/TeamRoom.h"
+#include "data/rows/CellRowsGroup1.h"
 #include "data/rows/Table15Data.h"
+#include "home/HomeModel.h"
 #include "data/rows/Table48Data.h"
 #include "screens/home/EntryButton.h"
 #include "screens/home/EntryButtonLists.h"
@@ -137,6 +140,56 @@ TEST_F(CompanionRowTest, AModeSixRowPairsWithTheFirstModeNineRowOfItsName) {
     EXPECT_EQ(findCompanionRow(nullptr, true), nullptr);
     EXPECT_TRUE(isRowHidden(row("duo_x_hidden")));
     EXPECT_FALSE(isRowHidden(row("duo_x")));
+}
+
+TEST_F(CompanionRowTest, AProposalAppliesByTheRoomsKindItsRowAndTheChosenEntry) {
+    RowFactory::registerRowClass<Table40Data>(40, "Table40Data");
+    loadText(40, csvFor(Table40Data::sColumns, {{"pick_row", {{"Kind", "4"}}}, {"propose_entry", {{"Kind", "2"}}}}));
+    DataTables::resolveReferences();
+    const GameData* byRow = DataTables::findInTable(String("pick_row"), 40, nullptr);
+    const GameData* byEntry = DataTables::findInTable(String("propose_entry"), 40, nullptr);
+    ASSERT_NE(byRow, nullptr);
+    ASSERT_NE(byEntry, nullptr);
+    HomeModel model;
+    setCurrentHomeModel(&model);
+    for (const auto& [kind, rowName] : {std::pair{3, "solo_x"}, std::pair{5, "duo_y"}, std::pair{7, "duo_x"},
+                                        std::pair{12, ""}}) {
+        auto entry = std::make_unique<ProfileEntry>(kind);
+        entry->row = *rowName != '\0' ? row(rowName) : nullptr;
+        model.addProfileEntry(std::move(entry));
+    }
+    auto id = [&](const char* name) { return row(name)->getGlobalId(); };
+    const struct {
+        const char* name;
+        bool locationProposal;
+        int32_t kind;
+        const char* rowName;
+        int roomKind;
+        int32_t chosen;
+        bool applies;
+    } cases[] = {
+        {"a location in a kind-1 room", true, -1, "duo_x", 1, -1, true},
+        {"a hidden location", true, -1, "duo_x_hidden", 1, -1, false},
+        {"a location in a kind-0 room", true, -1, "duo_x", 0, -1, false},
+        {"the entry's own row", false, 3, "solo_x", 0, 5, true},
+        {"the entry's companion row", false, 3, "duo_x", 0, 5, true},
+        {"another row", false, 3, "duo_y", 0, 5, false},
+        {"the kind already chosen", false, 5, "duo_y", 0, 5, false},
+        {"the companion is the chosen entry's row", false, 3, "solo_x", 0, 7, false},
+        {"a team entry without a row", false, 12, "duo_y", 0, 5, true},
+        {"an entry in a kind-1 room", false, 3, "solo_x", 1, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TeamRoom room;
+        room.kind = c.roomKind;
+        room.chosenEntryKind = c.chosen;
+        const RoomProposal proposal{c.locationProposal ? byRow : byEntry, c.kind, id(c.rowName)};
+        EXPECT_EQ(entryProposalApplies(&proposal, &room), c.applies);
+        EXPECT_FALSE(entryProposalApplies(&proposal, nullptr));
+    }
+    EXPECT_FALSE(entryProposalApplies(nullptr, nullptr));
+    setCurrentHomeModel(nullptr);
 }
 
 } // namespace

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "app/TeamRoom.h"
+#include "data/DataTables.h"
+#include "data/rows/CellRowsGroup1.h"
+#include "data/rows/Table15Data.h"
+#include "home/HomeModel.h"
 #include "screens/home/EntryButton.h"
 #include "ui/DisplayObject.h"
 
@@ -56,6 +61,39 @@ CardColumnsResult layoutCardColumns(Sprite& content, float viewHeight, float lis
         x += upper->getWidth();
     }
     return {x, y, x - x0, y - y0};
+}
+
+bool entryProposalApplies(const RoomProposal* proposal, const TeamRoom* room) {
+    if (proposal == nullptr || room == nullptr) {
+        return false;
+    }
+    const auto* kindRow = dynamic_cast<const Table40Data*>(proposal->proposalRow);
+    if (kindRow != nullptr && kindRow->getKind() == 4) {
+        if (room->kind != 1) {
+            return false;
+        }
+        const GameData* row = DataTables::getRowByGlobalIdOfTable(proposal->rowGlobalId, 15);
+        return row != nullptr && !isRowHidden(row);
+    }
+    if (room->kind != 0 || proposal->entryKind == room->chosenEntryKind) {
+        return false;
+    }
+    const ProfileEntry* entry = findProfileEntryById(proposal->entryKind);
+    const GameData* row = entry != nullptr ? entry->getRow() : nullptr;
+    const Table15Data* companion = findCompanionRow(row, false);
+    const ProfileEntry* chosen = findProfileEntryById(room->chosenEntryKind);
+    if (chosen != nullptr && companion != nullptr && companion == chosen->getRow()) {
+        return false;
+    }
+    const int32_t kind = proposal->entryKind;
+    if (kind == 12 || kind == 13 || kind == 15 || kind == 17 || kind == 18) {
+        return true;
+    }
+    if (row == nullptr) {
+        return false;
+    }
+    return proposal->rowGlobalId == row->getGlobalId() ||
+           (companion != nullptr && proposal->rowGlobalId == companion->getGlobalId());
 }
 
 } // namespace ql

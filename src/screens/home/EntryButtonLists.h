@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "core/String.h"
@@ -10,7 +11,24 @@
 namespace ql {
 
 class EntryButton;
+class GameData;
 class Sprite;
+class TeamRoom;
+
+// A room proposal another member sent: its table-40 row, the proposed entry kind and the location row's
+// GlobalId.
+struct RoomProposal {
+    const GameData* proposalRow = nullptr;
+    int32_t entryKind = -1;
+    int32_t rowGlobalId = 0;
+};
+
+// Whether the proposal can be taken in the room: a location proposal (table-40 row of kind 4) in a kind-1
+// room when its table-15 row exists and is not hidden; an entry proposal in a kind-0 room for a kind other
+// than the room's chosen one, unless the proposed entry's companion row is the chosen entry's row; then
+// always for the kinds 12, 13, 15, 17 and 18, else when the GlobalId is the entry's row's (or, failing
+// that, its companion row's). False without a proposal or a room.
+bool entryProposalApplies(const RoomProposal* proposal, const TeamRoom* room);
 
 // The localization key of entry page tab 0 to 7; an empty key for any other index.
 const char* entryPageTabLabel(int index);
