@@ -114,12 +114,34 @@ public:
     virtual void onRoomUpdated(const TeamRoom& room);
     virtual void leaveRoom();
     virtual bool hasRoomView() const { return roomView.shown; }
-    // The holder's first refresh: the solo state unless a room view is shown.
-    virtual void leaveRoomUnlessInRoom() {
+    // The first room-or-solo refresh of a screen the holder has just entered: leaveRoom unless a room view
+    // is shown.
+    void leaveRoomUnlessInRoom() {
         if (!hasRoomView()) {
             leaveRoom();
         }
     }
+    // The widgets that follow the selected entry, refreshed without their transition animation.
+    virtual void refreshEntryWidgets() { ++entryWidgetRefreshes; }
+    int32_t entryWidgetRefreshes = 0;
+    // A battle start the screen is asked for: the home entry (null: none), the location row, the start mode
+    // (3: a battle simulated on the device; 4 and 7: a direct request; 6: the random pick; others: a server
+    // match), the first character (null: the screen's first selected one), the other characters and
+    // whether one of the screen's panels asked for it. The stand-in keeps the last one it was told.
+    struct BattleStartRequest {
+        const ProfileEntry* entry = nullptr;
+        const GameData* row = nullptr;
+        int32_t startMode = 1;
+        const GameData* firstCharacter = nullptr;
+        std::vector<const GameData*> otherCharacters;
+        bool fromPanel = false;
+    };
+    virtual void startBattle(const BattleStartRequest& request) {
+        lastBattleStart = request;
+        ++battleStarts;
+    }
+    BattleStartRequest lastBattleStart;
+    int32_t battleStarts = 0;
     // The first-visit check when the game was not opened from a notification.
     virtual void runFirstVisitCheck() { ++firstVisitChecks; }
     // Per frame (seconds of the screen's clock); hasOpenSubPanel then says whether a sub-panel of the

@@ -322,12 +322,12 @@ void HomeScreenHolder::enter() {
     if (Stage* stage = mainStage()) {
         stage->root().addChildAt(homeScreen.get(), 0);
     }
-    // Its first room or solo refresh: the solo state unless a room view shows already.
-    homeScreen->leaveRoomUnlessInRoom();
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(homeScreen.get());
         popups->layer(4).addChild(tileView.get());
     }
+    // The screen's first room or solo state.
+    homeScreen->leaveRoomUnlessInRoom();
     // The download manager knows the home is shown; the message manager's home timers start again.
     if (DownloadManager* downloads = DownloadManager::global()) {
         downloads->setHomeShownState(1);

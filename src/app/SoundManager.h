@@ -115,6 +115,10 @@ public:
     // The entry choice: read from the store on first use (0 when none is stored), stored on change.
     int32_t entryChoice();
     void setEntryChoice(int32_t id);
+    // The location row a beginner's solo panel shows, by its table-15 name (empty: the row of home entry 1).
+    // Held for the run only.
+    const String& configuredRowName() const { return configuredRowName_; }
+    void setConfiguredRowName(const String& name) { configuredRowName_ = name; }
     // Changes a switch and stores it.
     void setSoundEffectsOn(bool on);
     void setMusicOn(bool on);
@@ -126,6 +130,7 @@ private:
     bool hints_ = true;
     int32_t entryChoice_ = 0;
     bool entryChoiceRead_ = false;
+    String configuredRowName_;
 };
 
 struct SoundBlock {

@@ -120,6 +120,30 @@ public:
     int32_t modeValue = 0;
     std::unique_ptr<std::vector<int32_t>> modifierIds;
     std::unique_ptr<RoomSettings> settings;
+    // The room's entry: the one chosen now (id, kind, mode id and row) and the room's own, which
+    // restoreEntryChoice brings back.
+    int32_t chosenEntryId = -1;
+    int32_t chosenEntryKind = -1;
+    int32_t chosenModeId = -1;
+    const GameData* entryRow = nullptr;
+    int32_t ownEntryId = -1;
+    int32_t ownEntryKind = -1;
+    int32_t ownModeId = -1;
+    const GameData* ownEntryRow = nullptr;
+    // The row replaces the settings copy (a null row is ignored).
+    void setEntryRow(const GameData* row) {
+        if (row == nullptr) {
+            return;
+        }
+        settings.reset();
+        entryRow = row;
+    }
+    void restoreEntryChoice() {
+        chosenEntryId = ownEntryId;
+        chosenEntryKind = ownEntryKind;
+        chosenModeId = ownModeId;
+        entryRow = ownEntryRow;
+    }
 
     // The room of a decoded 24124 record (its "party" record); the join requests' profiles are taken out of
     // it. The local choice starts at the server's.

@@ -360,12 +360,17 @@ private:
         case ScreenChildType::kText:
             return kTextField;
         case ScreenChildType::kButton:
-            return frames({{kButtonFace, "face"}, {kLabelField, sample_clips::kButtonLabel}}, {}, child->labels);
         case ScreenChildType::kClip:
         case ScreenChildType::kPlace: {
+            // A button: its face and label, then whatever the registry puts in it.
+            const bool button = child->type == ScreenChildType::kButton;
             std::vector<ClipFileChild> children = {
-                {child->type == ScreenChildType::kClip ? kClipFace : kPlaceFace, "face"}};
+                {button ? kButtonFace : child->type == ScreenChildType::kClip ? kClipFace : kPlaceFace, "face"}};
             std::vector<ClipFilePlacement> placements = {{0}};
+            if (button) {
+                children.push_back({kLabelField, sample_clips::kButtonLabel});
+                placements.push_back({1});
+            }
             int cell = 0;
             for (const ScreenChildName& inner : layout_.children) {
                 if (inner.parent != role) {

@@ -5,14 +5,16 @@
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/RandomPickPopup.h"
+#include "screens/home/EntryButton.h"
 #include "screens/home/RoomViewNames.h"
+#include "screens/home/SoloPanel.h"
 
 namespace ql {
 
 std::span<const ScreenLayoutNames* const> screenLayouts() {
     static const ScreenLayoutNames* const layouts[] = {&homeLayoutNames(), &roomViewNames(), &roomPopupNames(),
-                                                         &randomPickNames(),
-                                                         &entryBrowserNames()};
+                                                         &randomPickNames(), &entryBrowserNames(),
+                                                         &soloPanelNames(), &entryButtonNames()};
     return layouts;
 }
 

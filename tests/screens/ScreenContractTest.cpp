@@ -17,6 +17,8 @@
 #include "screens/home/RoomPopup.h"
 #include "screens/home/RoomView.h"
 #include "screens/home/RoomViewNames.h"
+#include "screens/home/EntryButton.h"
+#include "screens/home/SoloPanel.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
@@ -44,6 +46,16 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     }
     if (std::strcmp(layout.screen, "entry_browser") == 0) {
         return std::make_unique<EntryBrowserPopup>(nullptr, nullptr, nullptr, 1, false, false, 0, EntryBrowserHome());
+    }
+    if (std::strcmp(layout.screen, "solo_panel") == 0) {
+        return SoloPanel::create(nullptr);
+    }
+    if (std::strcmp(layout.screen, "entry_button") == 0) {
+        static struct : EntryButtonOwner {
+            void onEntryButtonChosen(EntryButton*) override {}
+            void afterEntryUsed() override {}
+        } owner;
+        return EntryButton::create(&owner, nullptr, nullptr, 0, false, false);
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 // The home screen's room view: made when the player is in a room, told of every new room state, and let go
-// through the screen's deferred deletes when the room ends.
+// through the screen's deferred deletes when the room ends; the solo panel takes its place outside a room
+// while the player's stage is 1 or less.
 #include "screens/home/HomeLayoutScreen.h"
 
 #include "app/HomeMode.h"
@@ -14,6 +15,7 @@
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/RoomView.h"
+#include "screens/home/SoloPanel.h"
 #include "ui/MovieClip.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
@@ -21,11 +23,6 @@
 namespace ql {
 
 namespace {
-
-const TeamRoom* heldRoom() {
-    const HomeUiContext* context = HomeUiContext::findInstance();
-    return context != nullptr ? context->teamRoom.get() : nullptr;
-}
 
 String describeRoomView(const RoomView& view, const TeamRoom& room) {
     static const char* const kLayouts[] = {"no slots", "free for all", "duos", "two teams"};
@@ -37,11 +34,17 @@ String describeRoomView(const RoomView& view, const TeamRoom& room) {
 
 } // namespace
 
+const TeamRoom* HomeLayoutScreen::heldRoom() {
+    const HomeUiContext* context = HomeUiContext::findInstance();
+    return context != nullptr ? context->teamRoom.get() : nullptr;
+}
+
 void HomeLayoutScreen::enterRoom(const TeamRoom& room, int32_t messages) {
     HomeScreen::enterRoom(room, messages);
     if (roomView_ != nullptr) {
         deferDelete(std::move(roomView_));
     }
+    dropSoloPanel();
     // Reads the held room when the context holds the one shown (a test's room stands alone).
     RoomView::RoomSource source;
     if (heldRoom() == &room) {
@@ -92,8 +95,13 @@ void HomeLayoutScreen::dropRoomViews() {
     if (roomView_ != nullptr) {
         deferDelete(std::move(roomView_));
     }
+    dropSoloPanel();
     computeHintStep();
     refreshSelectedEntry();
+    if (stage() <= 1) {
+        soloPanel_ = SoloPanel::create(this);
+        addChildAt(soloPanel_.get(), 1);
+    }
     // An entry browser on top shows the entries the player has alone again.
     PopupManager* popups = PopupManager::findInstance();
     Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
@@ -112,15 +120,24 @@ void HomeLayoutScreen::refreshAndLeaveRoom() {
     leaveRoom();
 }
 
-void HomeLayoutScreen::leaveRoomUnlessInRoom() {
-    if (roomView_ == nullptr) {
-        leaveRoom();
+
+void HomeLayoutScreen::dropSoloPanel() {
+    if (soloPanel_ != nullptr) {
+        deferDelete(std::move(soloPanel_));
     }
+}
+
+void HomeLayoutScreen::refreshEntryWidgets() {
+    HomeScreen::refreshEntryWidgets();
+    refreshSelectedEntry();
 }
 
 void HomeLayoutScreen::updateRoomView(float dt) {
     if (roomView_ != nullptr) {
         roomView_->update(dt);
+    }
+    if (soloPanel_ != nullptr) {
+        soloPanel_->update(dt);
     }
 }
 

@@ -377,6 +377,7 @@ HomeLayoutScreen::~HomeLayoutScreen() {
     hintPointer_.reset();
     characters_.reset();
     addAppCodedBreadcrumb(0);
+    dropSoloPanel();
     flushDeferredDeletes();
     panelSet_.reset();
     liftCornerClip(false);

@@ -35,6 +35,7 @@ class SelectedEntryPanel;
 class MovieClip;
 class Popup;
 class RoomView;
+class SoloPanel;
 class TabPage;
 class TextField;
 struct ScreenChildName;
@@ -169,6 +170,8 @@ public:
     RoomView* shownRoomView() const { return roomView_.get(); }
     // Lets the room view go (deferred), as leaving the room does.
     void dropRoomViews();
+    // The home UI context's held room; null without one.
+    static const TeamRoom* heldRoom();
     // The team on the character places and the invite slots below them (screens/home/HomeCharacterArea.h).
     HomeCharacterArea& characterArea() const { return *characters_; }
     void refreshSelectedEntryAndTeam() override { refreshSelectedEntry(); }
@@ -193,7 +196,6 @@ public:
     void refreshCharacterCard();
     void refreshEntryAndTeam();
     void refreshAndLeaveRoom();
-    void leaveRoomUnlessInRoom() override;
 
     // The per-frame rules (HomeLayoutScreenUpdate.cpp): the top popup's answers (without one, or before
     // stage 2: the menu, and the badges and group area past stage 1), an open popup blocking (and idle or
@@ -212,6 +214,10 @@ public:
     // A reward to fly from an entry (-1: none) next frame, and an amount of the second kind.
     void setPendingReward(int32_t entryId, int32_t amount);
     void addPendingSecondAmount(int32_t amount) { pendingSecondAmount_ += amount; }
+    // The solo panel (screens/home/SoloPanel.h): screen child 1 outside a room while the player's stage is
+    // 1 or less, replaced through the deferred deletes.
+    SoloPanel* soloPanel() const { return soloPanel_.get(); }
+    void refreshEntryWidgets() override;
 
     // The player's stage value; the play button's start (kept for the start requests).
     float fadeValue() const { return fade_; }
@@ -240,6 +246,7 @@ private:
     void flyPendingReward();
     void updateHalfSecondTimers(float dt, bool locked);
     void updateRoomView(float dt);
+    void dropSoloPanel();
     void closeRoomOverlays();
     void createLayoutButtons();
     void createSideBar();
@@ -315,6 +322,7 @@ private:
     std::unique_ptr<RoomView> roomView_;
     bool roomSettingsSent_ = false; // the leader's settings went out once (12110)
     std::unique_ptr<HomeCharacterArea> characters_;
+    std::unique_ptr<SoloPanel> soloPanel_;
     float fade_ = 1.0f;
     // The buttons and texts the update addresses every frame, kept at construction.
     Button* sideMenuButton_ = nullptr;

@@ -38,11 +38,6 @@ constexpr const char kToggleShownLabel[] = "shown";
 
 bool isGroupEntry(int32_t id) { return id == 16 || id == 17; }
 
-const TeamRoom* heldRoom() {
-    const HomeUiContext* context = HomeUiContext::findInstance();
-    return context != nullptr ? context->teamRoom.get() : nullptr;
-}
-
 void showIf(DisplayObject* object, bool shown) {
     if (object != nullptr) {
         object->setVisible(shown);
@@ -118,7 +113,7 @@ void HomeLayoutScreen::updateStageButtons(const TopAnswers& answers, bool locked
 
 void HomeLayoutScreen::updateToggleMode(float dt, int32_t entryId) {
     const HomeUiContext* context = HomeUiContext::findInstance();
-    const TeamRoom* room = heldRoom();
+    const TeamRoom* room = HomeLayoutScreen::heldRoom();
     const HomeMode* home = runningHomeMode();
     const TeamRoom::Member* own = home != nullptr ? findOwnRoomMember(room, home->playerId()) : nullptr;
     const bool leads = own != nullptr && own->isLeader;
