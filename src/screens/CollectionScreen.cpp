@@ -1,4 +1,4 @@
-#include "app/CollectionScreen.h"
+#include "screens/CollectionScreen.h"
 
 #include <algorithm>
 #include <cmath>

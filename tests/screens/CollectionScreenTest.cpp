@@ -1,6 +1,6 @@
 // The collection screen over a ready home: which cells each tab offers and in what order, the clips and
 // texts they show, where they stand in the view, and the home command a press queues.
-#include "app/CollectionScreen.h"
+#include "screens/CollectionScreen.h"
 
 #include <gtest/gtest.h>
 
