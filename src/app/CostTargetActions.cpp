@@ -4,7 +4,7 @@
 
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
-#include "app/TargetDetailsPopup.h"
+#include "app/HomeScreenActions.h"
 #include "app/TargetPopup.h"
 #include "app/TargetProgressPopup.h"
 #include "core/Log.h"
@@ -133,16 +133,14 @@ bool openTargetDetailsPopup(HomeMode* home) {
         debugLog("openTargetDetailsPopup: no selected entry with a row");
         return false;
     }
-    TargetDetailsPopup::Values values;
+    RowStagePopup::Values values;
     values.row = entry->row;
     values.progress = entry->value5;
     values.price = entry->getAdjustedPrice(*list);
     values.percent = targetPercent(*entry, *list);
     values.premiumPrice = entry->getPremiumPrice(*list, home != nullptr ? home->context() : nullptr);
     PopupManager* popups = getPopupManager();
-    auto popup = std::make_unique<TargetDetailsPopup>(values);
-    popup->setHome(home);
-    return popups != nullptr && popups->showPopup(std::move(popup), true);
+    return popups != nullptr && popups->showPopup(std::make_unique<RowStagePopup>(values, home), true);
 }
 
 bool openTargetProgressPopup(int mode, HomeMode* home, bool force) {
@@ -227,7 +225,7 @@ Popup* checkMilestone(TargetPopup& view, HomeMode* home) {
         }
         // The milestone is announced once: the view now shows the new percent.
         view.showRow(entry->row, percent);
-        return popups->findPopupByType(TargetDetailsPopup::kKind);
+        return popups->findPopupByType(RowStagePopup::kKind);
     }
     view.showRow(entry->row, percent);
     return nullptr;
@@ -241,15 +239,10 @@ bool runTargetPopupCheck(HomeMode* home) {
 
 void registerCostTargetPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
+    registerRowPopupKinds(); // the details are the row stage popup's
     if (!registry.isRegistered(TargetPopup::kKind)) {
         registry.registerKind<TargetPopup>(TargetPopup::kKind, String("cost_target"),
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<TargetPopup>(); });
-    }
-    if (!registry.isRegistered(TargetDetailsPopup::kKind)) {
-        registry.registerKind<TargetDetailsPopup>(TargetDetailsPopup::kKind, String("cost_target_details"),
-                              [](int) -> std::unique_ptr<Popup> {
-                                  return std::make_unique<TargetDetailsPopup>(TargetDetailsPopup::Values{});
-                              });
     }
     if (!registry.isRegistered(TargetProgressPopup::kKind)) {
         registry.registerKind<TargetProgressPopup>(

@@ -25,7 +25,8 @@ constexpr int kHolderEventsStateKind = 24;
 constexpr int32_t kHolderEventsClosingState = 5;
 constexpr int kHolderEventsRowPopupKinds[2] = {25, 75};
 
-// Every open popup of the broadcast kinds that takes the home's events gets the call; the number reached.
+// Every open popup of the broadcast kinds that takes the home's events (answers its receiver) gets the
+// call; the number reached.
 int holderEventsBroadcast(const std::function<void(IPopupEventReceiver&)>& call) {
     const PopupManager* popups = PopupManager::findInstance();
     if (popups == nullptr) {
@@ -33,7 +34,7 @@ int holderEventsBroadcast(const std::function<void(IPopupEventReceiver&)>& call)
     }
     int reached = 0;
     popups->callForPopupTypes([&](Popup& popup) {
-        if (auto* receiver = dynamic_cast<IPopupEventReceiver*>(&popup)) {
+        if (IPopupEventReceiver* receiver = popup.eventReceiver()) {
             call(*receiver);
             ++reached;
         }
@@ -88,7 +89,8 @@ void HomeScreenHolder::refreshPopupsAfterEvent() {
         return;
     }
     popups->closePopupOfKind(kHolderEventsCloseKind);
-    if (const auto* stateful = dynamic_cast<const IPopupStateHolder*>(popups->findPopupByType(kHolderEventsStateKind));
+    const Popup* statePopup = popups->findPopupByType(kHolderEventsStateKind);
+    if (const IPopupStateHolder* stateful = statePopup != nullptr ? statePopup->stateHolder() : nullptr;
         stateful != nullptr && stateful->popupState() == kHolderEventsClosingState) {
         popups->closePopupOfKind(kHolderEventsStateKind);
     }
@@ -143,8 +145,7 @@ int HomeScreenHolder::applyItemListEvent(const ItemListEvent* event) {
         rows->refresh();
         ++refreshed;
     }
-    if (auto* list = dynamic_cast<ListPopup*>(popups->findPopupByType(ListPopup::kKind));
-        list != nullptr && list->listType() == ListPopup::kRewardListType) {
+    if (Popup* list = popups->findPopupByType(ListPopup::kKind); list != nullptr && list->refreshesOnItemList()) {
         list->refresh();
         ++refreshed;
     }
@@ -184,7 +185,7 @@ void HomeScreenHolder::watchPopupPairs(int32_t a, int32_t b) {
         for (int i = 0; popups != nullptr && object != nullptr && i < popups->getPopupCount(); ++i) {
             Popup* popup = popups->getPopupAt(i);
             if (static_cast<const void*>(popup) == object) {
-                if (auto* receiver = dynamic_cast<IPopupEventReceiver*>(popup)) {
+                if (IPopupEventReceiver* receiver = popup->eventReceiver()) {
                     receiver->onEventPair(a, b);
                     ++eventCounts.pairsHanded;
                 }

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/CostTargetActions.h"
 #include "app/HomeMode.h"
+#include "app/PopupButtons.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeWatchPopups.h"
 #include "app/ModeManager.h"
@@ -155,11 +157,18 @@ PanelLook rowStageLook() {
 
 } // namespace
 
+RowStagePopup::RowStagePopup(const Values& values, HomeMode* home) : RowStagePopup(values.row, home, 0) {
+    values_ = values;
+}
+
 RowStagePopup::RowStagePopup(const GameData* row, HomeMode* home, int extra)
-    : Popup(kKind, screenPopupsFile(), String(screen_popups::kRowStagePopupExport), rowStageLook()), row_(row),
-      extra_(extra), home_(home),
-      main_(std::make_unique<Button>()) {
+    : HomeActionPopup(kKind, screenPopupsFile(), String(screen_popups::kRowStagePopupExport), rowStageLook()), row_(row),
+      extra_(extra), main_(std::make_unique<Button>()) {
+    home_ = home;
+    values_.row = row;
     main_->setListener(this);
+    addIdButton(*this, kReleaseButton);
+    addIdButton(*this, kPreviewButton);
     addChild(main_.get());
     // The header: the back button that closes the popup, no home button.
     showHeader();
@@ -192,6 +201,34 @@ RowStagePopup::RowStagePopup(const GameData* row, HomeMode* home, int extra)
     stageModels.views.push_back(std::make_unique<ModelView>());
     if (HomeMode* followed = homeOrRunning(home_)) {
         events_.linkEvents(followed->getListener(), *this);
+    }
+}
+
+bool RowStagePopup::onTouchBegin(const TouchEvent& event) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        TransientPopup* bubble = popups->getTransientPopup();
+        if (bubble != nullptr && bubble->getKind() == kDismissedBubbleKind) {
+            bubble->setClosing();
+        }
+    }
+    HomeActionPopup::onTouchBegin(event);
+    return true;
+}
+
+void RowStagePopup::onActionButton(Button*, int id) {
+    if (row_ == nullptr) {
+        return;
+    }
+    if (id == kReleaseButton) {
+        auto command = std::make_unique<ReleaseCostTargetCommand>();
+        command->setRow(0, row_);
+        if (queueHomeCommand(std::move(command), home_)) {
+            close();
+        }
+    } else if (id == kPreviewButton) {
+        auto command = std::make_unique<PreviewCostEntryCommand>();
+        command->setRow(0, row_);
+        queueHomeCommand(std::move(command), home_);
     }
 }
 

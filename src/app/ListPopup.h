@@ -32,6 +32,7 @@ public:
 
     ListPopup(int type, const String& title) : Popup(kKind), type_(type), title_(title) {}
     int listType() const { return type_; }
+    bool refreshesOnItemList() const override { return type_ == kRewardListType; }
     const String& title() const { return title_; }
     int refreshes() const { return refreshes_; }
     void refresh() override { ++refreshes_; }

@@ -72,7 +72,7 @@
 #include "app/PlayerTagEntryPopup.h"
 #include "app/ProgressTrackViews.h"
 #include "app/RowChoicePopup.h"
-#include "app/TargetDetailsPopup.h"
+#include "app/HomeScreenActions.h"
 #include "app/TargetPopup.h"
 #include "app/TargetProgressPopup.h"
 #include "data/DataTables.h"
@@ -161,11 +161,11 @@ void tourCostTarget(ql::HomeMode& home) {
         }
     }
     view->press(ql::TargetPopup::kDetailsButton);
-    if (ql::TargetDetailsPopup* details = findHomeTourPopup<ql::TargetDetailsPopup>(ql::TargetDetailsPopup::kKind)) {
+    if (ql::RowStagePopup* details = findHomeTourPopup<ql::RowStagePopup>(ql::RowStagePopup::kKind)) {
         tourLine("details popup: %s, %d of %d (%d%%)", tourRowName(details->values().row).c_str(),
                  details->values().progress, details->values().price, details->values().percent);
         tourLine("details popup preview: %d command(s) queued",
-                 tourPress(home, [details] { return details->press(ql::TargetDetailsPopup::kPreviewButton); }));
+                 tourPress(home, [details] { return details->press(ql::RowStagePopup::kPreviewButton); }));
         details->close();
     } else {
         tourLine("details popup not opened (no selected entry with a row)");
@@ -187,7 +187,7 @@ void tourCostTargetLater(ql::HomeMode& home) {
         return;
     }
     // The home screen refreshed the open target popup when the spending ran.
-    ql::TargetDetailsPopup* announced = findHomeTourPopup<ql::TargetDetailsPopup>(ql::TargetDetailsPopup::kKind);
+    ql::RowStagePopup* announced = findHomeTourPopup<ql::RowStagePopup>(ql::RowStagePopup::kKind);
     tourLine("milestone: the target shows %d%%, %s", view->storedPercent(),
              announced != nullptr ? "the details popup announces it" : "nothing announced");
     if (announced != nullptr) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/CollectionScreen.h"
+#include "screens/CollectionScreen.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"

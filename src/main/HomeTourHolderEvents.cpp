@@ -27,6 +27,7 @@ namespace {
 class HolderEventsTourPopup final : public ql::Popup, public ql::IPopupEventReceiver {
 public:
     HolderEventsTourPopup() : ql::Popup(113) {}
+    ql::IPopupEventReceiver* eventReceiver() override { return this; }
     void onEventValue(uint8_t value) override { values.push_back(value); }
     void onEventNotice() override { ++notices; }
     void onEventPair(int32_t a, int32_t b) override {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppearancePreview.h"
+#include "screens/AppearancePreview.h"
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/SavedDataPanels.h"

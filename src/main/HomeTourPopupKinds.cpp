@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/BattleLog.h"
+#include "screens/BattleLog.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
 #include "home/PlayerState.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CollectionScreen.h"
+#include "screens/CollectionScreen.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"

@@ -10,7 +10,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/HomeWatchPopups.h"
-#include "app/ItemCapturePopup.h"
+#include "screens/ItemCapturePopup.h"
 #include "app/LinkPopup.h"
 #include "app/ModelEntryPopups.h"
 #include "app/OfferPopup.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/BattleLog.h"
+#include "screens/BattleLog.h"
 #include "ui/BattleModePanel.h"
 #include "ui/LabelBox.h"
 #include "ui/Button.h"

@@ -263,7 +263,9 @@ void NameEntryPopup::showNameHint() {
     input_->setAutoFit(true);
     const String key(entry_popups::kNamePromptKey);
     const String* prompt = localize(key);
-    input_->setText(prompt != nullptr ? String(*prompt) : String("Your name"));
+    // The hint is the entry's placeholder, never its text: the entry holds only what its rules let through.
+    input_->setText(String());
+    input_->setPlaceholder(prompt != nullptr ? String(*prompt) : String("Your name"));
 }
 
 int CodeRedeemPopup::configuredCodeLength() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "data/GameData.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 
@@ -63,12 +64,15 @@ void FlyingItem::setCounterFinder(CounterFinder finder) { counterFinder() = std:
 DisplayObject* FlyingItem::findCounter(int kind) { return counterFinder() ? counterFinder()(kind) : nullptr; }
 void FlyingItem::setSoundPlayer(std::function<void(const String&)> player) { soundPlayer() = std::move(player); }
 
-FlyingItem::FlyingItem(DisplayObject* source, int kind, int amount, Sprite* parent, DisplayObject* target) {
-    configure(source != nullptr ? source->getStageBounds() : QuadRect{0, 0, 0, 0}, kind, amount, parent, target);
+FlyingItem::FlyingItem(DisplayObject* source, int kind, int amount, Sprite* parent, DisplayObject* target,
+                       const GameData* dataRow) {
+    configure(source != nullptr ? source->getStageBounds() : QuadRect{0, 0, 0, 0}, kind, amount, parent, target,
+              dataRow);
 }
 
-FlyingItem::FlyingItem(const QuadRect& startStageRect, int kind, int amount, Sprite* parent, DisplayObject* target) {
-    configure(startStageRect, kind, amount, parent, target);
+FlyingItem::FlyingItem(const QuadRect& startStageRect, int kind, int amount, Sprite* parent, DisplayObject* target,
+                       const GameData* dataRow) {
+    configure(startStageRect, kind, amount, parent, target, dataRow);
 }
 
 FlyingItem::~FlyingItem() {
@@ -96,7 +100,8 @@ float FlyingItem::getPieceDelay() const {
 }
 
 bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount, Sprite* parent,
-                           DisplayObject* target) {
+                           DisplayObject* target, const GameData* dataRow) {
+    dataRow_ = dataRow;
     mode_ = 0;
     amountPerPiece_ = 100;
     motionA_[0] = 1.0f;
@@ -265,6 +270,12 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
         break;
     }
     clipExport_ = exportKind >= 0 ? String::format("flying_%d", exportKind) : String();
+    clipFileName_ = String(flying_item::kClipFile);
+    if (kind == kRowClipKind && dataRow != nullptr && !dataRow->getClipFileName().isEmpty() &&
+        !dataRow->getClipExportName().isEmpty()) {
+        clipFileName_ = dataRow->getClipFileName();
+        clipExport_ = dataRow->getClipExportName();
+    }
     launchSound_ = sounds.launch != nullptr ? String(sounds.launch) : String();
     pieceSound_ = sounds.piece != nullptr ? String(sounds.piece) : String();
     if (target_ == nullptr && findsCounter && counterFinder()) {
@@ -304,7 +315,7 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
     // The pieces' clip file when it is loaded (quietly: without it pieces are squares).
     clipFile_.reset();
     if (!clipExport_.isEmpty()) {
-        clipFile_ = loadedClipFileHandle(String(flying_item::kClipFile));
+        clipFile_ = loadedClipFileHandle(clipFileName_);
     }
     pieceCount_ = piecesFor(amount_, amountPerPiece_, minPieces_, maxPieces_);
     pieces_.clear();

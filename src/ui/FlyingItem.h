@@ -20,6 +20,7 @@
 namespace ql {
 
 class ClipFile;
+class GameData;
 class MovieClip;
 
 namespace flying_item {
@@ -39,13 +40,20 @@ public:
     static void setSoundPlayer(std::function<void(const String&)> player);
 
     // From the stage bounds of `source` to `target` (null: the kind's counter). `parent` (null: the
-    // target's parent, under the target) receives the item.
-    FlyingItem(DisplayObject* source, int kind, int amount, Sprite* parent, DisplayObject* target);
-    FlyingItem(const QuadRect& startStageRect, int kind, int amount, Sprite* parent, DisplayObject* target);
+    // target's parent, under the target) receives the item. `dataRow` is the row the item carries: kind 29's
+    // pieces show its clip (its clip file and export; without a row or without those, the flying file's own
+    // export of the kind).
+    FlyingItem(DisplayObject* source, int kind, int amount, Sprite* parent, DisplayObject* target,
+               const GameData* dataRow = nullptr);
+    FlyingItem(const QuadRect& startStageRect, int kind, int amount, Sprite* parent, DisplayObject* target,
+               const GameData* dataRow = nullptr);
     ~FlyingItem() override;
 
     // The kind table and the placement (see the .cpp). False when the item could not be placed.
-    bool configure(const QuadRect& startStageRect, int kind, int amount, Sprite* parent, DisplayObject* target);
+    bool configure(const QuadRect& startStageRect, int kind, int amount, Sprite* parent, DisplayObject* target,
+                   const GameData* dataRow = nullptr);
+    // The kind whose pieces show the carried row's clip.
+    static constexpr int kRowClipKind = 29;
 
     void setStartDelay(float seconds) { delay_ = seconds; }
     void moveBy(float dx, float dy);
@@ -66,6 +74,9 @@ public:
     const QuadRect& getTargetRect() const { return targetRect_; }
     float getStartRadius() const { return startRadius_; }
     const String& getExport() const { return clipExport_; }
+    // The clip file the pieces come from (the flying file, or the carried row's).
+    const String& getClipFileName() const { return clipFileName_; }
+    const GameData* getDataRow() const { return dataRow_; }
     const String& getLaunchSound() const { return launchSound_; }
     const String& getPieceSound() const { return pieceSound_; }
     float getPieceDelay() const;
@@ -89,6 +100,8 @@ private:
     QuadRect startRect_{0, 0, 0, 0};
     QuadRect targetRect_{0, 0, 0, 0};
     String clipExport_;
+    String clipFileName_;
+    const GameData* dataRow_ = nullptr;
     int minPieces_ = 1;
     int maxPieces_ = 0;
     int amountPerPiece_ = 100;

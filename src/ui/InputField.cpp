@@ -42,7 +42,56 @@ int countOccurrences(std::string_view text, std::string_view part) {
     return count;
 }
 
+// The UTF-16 units of a text (a character past the 16-bit range takes two).
+int utf16Units(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    int units = 0;
+    for (int at = 0; at < length;) {
+        units += utf8::decodeNext(bytes, length, at) >= 0x10000 ? 2 : 1;
+    }
+    return units;
+}
+
 } // namespace
+
+String InputField::heldToRules(const String& text) const {
+    std::string held(text.view());
+    for (const String& blocked : blockedTexts_) {
+        for (size_t at = held.find(blocked.view()); at != std::string::npos; at = held.find(blocked.view(), at)) {
+            held.erase(at, blocked.view().size());
+        }
+    }
+    std::string kept;
+    kept.reserve(held.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(held.data());
+    const int length = static_cast<int>(held.size());
+    const int limit = maxTextLength();
+    int units = 0;
+    for (int at = 0; at < length;) {
+        const int start = at;
+        const int32_t codePoint = utf8::decodeNext(bytes, length, at);
+        if (blockPictographs_ && isPictograph(codePoint)) {
+            continue;
+        }
+        const int size = codePoint >= 0x10000 ? 2 : 1;
+        if (limit > 0 && units + size > limit) {
+            break;
+        }
+        units += size;
+        kept.append(held, static_cast<size_t>(start), static_cast<size_t>(at - start));
+    }
+    return String(kept.c_str(), static_cast<int>(kept.size()));
+}
+
+void InputField::setMaxTextLength(int utf16Units) {
+    TextInput::setMaxTextLength(utf16Units);
+    const String held = heldToRules(text_);
+    if (held.view() != text_.view()) {
+        text_ = held;
+        showText();
+    }
+}
 
 InputField::InputField(TextField* field) : field_(field) {
     if (field_ != nullptr) {
@@ -86,8 +135,8 @@ void InputField::reset() {
 }
 
 void InputField::setText(const String& text) {
-    text_ = text;
-    TextInput::setText(text);
+    text_ = heldToRules(text);
+    TextInput::setText(text_);
     showText();
 }
 
@@ -102,6 +151,13 @@ void InputField::onTextChanged(const String& text) {
         }
     }
     if (blockPictographs_ && countPictographs(text.view()) > countPictographs(text_.view())) {
+        ++reverts_;
+        revert();
+        return;
+    }
+    // A view that does not cut at the limit itself: a change past it is refused as any other.
+    if (const int limit = maxTextLength();
+        limit > 0 && utf16Units(text.view()) > limit && utf16Units(text.view()) > utf16Units(text_.view())) {
         ++reverts_;
         revert();
         return;

@@ -14,8 +14,11 @@
 // in the game's own fonts, and apply the entry rules that screens need.
 //
 // Accepting a change: a change that brings in a blocked text the entry did not hold before (any
-// insertion or replacement, whatever the resulting length), or characters that the field's font cannot
-// show, makes the view revert to its text before the keystroke; anything else is accepted and shown.
+// insertion or replacement, whatever the resulting length), characters that the field's font cannot
+// show, or a text longer than the entry's limit, makes the view revert to its text before the keystroke;
+// anything else is accepted and shown. A text the program sets is held to the same filter and limit (its
+// blocked texts and refused pictographs are taken out, the rest cut to the limit), so that the accepted
+// text, which every owner submits, has always passed them.
 
 namespace ql {
 
@@ -41,6 +44,8 @@ public:
     static bool isPictograph(int32_t codePoint);
 
     void setText(const String& text) override;
+    // A new limit also cuts the accepted text to it.
+    void setMaxTextLength(int utf16Units) override;
     void onTextChanged(const String& newText) override;
     void onTextUpdated(int start, int length) override;
     void onEditingEnded() override;
@@ -66,6 +71,9 @@ public:
     int selectionStart() const { return selectionStart_; }
     int selectionLength() const { return selectionLength_; }
     int revertCount() const { return reverts_; }
+    // The text with every blocked text and (when refused) every pictograph taken out, cut to the limit
+    // (UTF-16 units, at a whole character; 0: no limit).
+    String heldToRules(const String& text) const;
 
     // The field shows itself as being edited (caret, marked range, selection) exactly while the keyboard
     // is up for this entry; run when the keyboard comes up or goes away.

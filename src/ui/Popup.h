@@ -17,6 +17,8 @@
 namespace ql {
 
 class Popup;
+class IPopupEventReceiver;
+class IPopupStateHolder;
 
 // What a popup's button hands on when pressed: a message for the server or a command for the home mode,
 // made by the code above the display layer. Sent at most once; the action gives it up when sent.
@@ -97,6 +99,12 @@ public:
     // A value the server sends to the open popup of its kind (28686 to the popup of kind 54); popups that
     // take none ignore it.
     virtual void onServerValue(int64_t /*value*/, const String& /*text*/) {}
+    // The popup as a receiver of the home's events and as a holder of a state the home reads; popups that
+    // take them answer themselves (none by default).
+    virtual IPopupEventReceiver* eventReceiver() { return nullptr; }
+    virtual const IPopupStateHolder* stateHolder() const { return nullptr; }
+    // Whether an item-list event of the home refreshes the popup (the reward list does).
+    virtual bool refreshesOnItemList() const { return false; }
     // The home's hint while the popup is on top (held: new hints wait): true when the popup shows its own
     // hint, and the home's pointer then stays; the base shows none.
     virtual bool updateHomeHint(bool /*held*/, float /*dt*/) { return false; }

@@ -100,9 +100,7 @@ void registerScreenPopupKinds() {
     add<MapEditPopup>(map_edit_popup::kKind, "map_edit", [](int) { return std::make_unique<MapEditPopup>(MapEditSubmission{}); });
     add<NamePanel>(small_panels::kNamePanelKind, "name_panel", [](int) { return std::make_unique<NamePanel>(); });
     add<MessagePopup>(MessagePopup::kKind, "message", [](int) { return std::make_unique<MessagePopup>(String(), String()); });
-    add<MessagePopup>(MessagePopup::kConfirmationKind, "entry_confirmation", [](int k) {
-        return std::make_unique<MessagePopup>(String(), String(), String(MessagePopup::kDefaultButtonKey), k);
-    });
+    add<FollowUpPopup>(FollowUpPopup::kKind, "follow_up", [](int) { return std::make_unique<FollowUpPopup>(String(), String()); });
     add<SectionListPopup>(section_list_popup::kKind, "section_list",
                           [](int) { return std::make_unique<SectionListPopup>(SectionListSource{}); });
     for (const auto& [kind, name] : {std::pair{paged_panel::kDetailKind, "detail_pages"}, std::pair{paged_panel::kRewardsKind, "reward_pages"}}) {

@@ -91,6 +91,37 @@ void MessagePopup::onActionButton(Button* /*button*/, int id) {
     }
 }
 
+// ---- FollowUpPopup ----
+
+namespace {
+FollowUpPopup::Hooks& installedFollowUpHooks() {
+    static FollowUpPopup::Hooks hooks;
+    return hooks;
+}
+} // namespace
+
+void FollowUpPopup::setInstalledHooks(Hooks hooks) { installedFollowUpHooks() = std::move(hooks); }
+
+FollowUpPopup::FollowUpPopup(const String& title, const String& message)
+    : FollowUpPopup(title, message, installedFollowUpHooks()) {}
+
+FollowUpPopup::FollowUpPopup(const String& title, const String& message, Hooks hooks)
+    : MessagePopup(title, message, String(kDefaultButtonKey), kKind), hooks_(std::move(hooks)) {}
+
+void FollowUpPopup::onActionButton(Button* /*button*/, int id) {
+    if (id == kButtonId) {
+        if (hooks_.homeAction) {
+            hooks_.homeAction();
+        }
+        std::unique_ptr<Popup> next = hooks_.followUp ? hooks_.followUp() : nullptr;
+        PopupManager* manager = next != nullptr ? getPopupManager() : nullptr;
+        if (manager != nullptr) {
+            manager->showPopup(std::move(next));
+        }
+    }
+    close();
+}
+
 // ---- DirectNavPopup ----
 
 DirectNavPopup::DirectNavPopup(const String& titleKey)

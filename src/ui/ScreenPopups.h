@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,27 @@ public:
 private:
     std::vector<DisplayObject*> hidden_;
     Button* button_ = nullptr;
+};
+
+// The confirmation of kind 90: a message popup whose button (id 1) first runs the home screen's action and
+// opens the follow-up popup the hooks make (through the popup manager); any answer, back's 0 too, then
+// closes it. Popups made without hooks (the kind registry's) take the ones the client installed.
+class FollowUpPopup : public MessagePopup {
+public:
+    static constexpr int kKind = MessagePopup::kConfirmationKind;
+    struct Hooks {
+        std::function<void()> homeAction;
+        std::function<std::unique_ptr<Popup>()> followUp;
+    };
+    // The hooks of popups made without their own (none by default).
+    static void setInstalledHooks(Hooks hooks);
+
+    FollowUpPopup(const String& title, const String& message);
+    FollowUpPopup(const String& title, const String& message, Hooks hooks);
+    void onActionButton(Button* button, int id) override;
+
+private:
+    Hooks hooks_;
 };
 
 // A full-screen panel whose header's home button goes home and whose back button closes it; every other

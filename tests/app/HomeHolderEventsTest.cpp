@@ -44,6 +44,8 @@ public:
     void onEventNotice() override { ++notices; }
     void onEventPair(int32_t a, int32_t b) override { pairs.emplace_back(a, b); }
     int32_t popupState() const override { return state_; }
+    IPopupEventReceiver* eventReceiver() override { return this; }
+    const IPopupStateHolder* stateHolder() const override { return this; }
     void refresh() override { ++refreshes; }
     void update(float dt) override {
         ++updates;
@@ -127,6 +129,43 @@ TEST_F(HomeHolderEventsTest, TheBroadcastKindsHearValuesNoticesAndPairsOtherKind
     EXPECT_TRUE(other->pairs.empty());
     EXPECT_EQ(SoundManager::instance().playCount(), soundsBefore + 1) << "the forward plays its sound";
     EXPECT_EQ(holder->eventCounts.forwards, 3);
+}
+
+// A popup of a reached kind that takes no events (a plain popup, a list that is not the reward list) is
+// passed by: the holder asks the popup what it takes, it never guesses from the kind alone.
+TEST_F(HomeHolderEventsTest, PopupsOfTheReachedKindsThatTakeNoEventsArePassedBy) {
+    class PlainCountingPopup : public Popup {
+    public:
+        explicit PlainCountingPopup(int kind) : Popup(kind) {}
+        void refresh() override { ++refreshes; }
+        int refreshes = 0;
+    };
+    ASSERT_TRUE(popups->showPopup(std::make_unique<PlainCountingPopup>(113)));
+    EventProbePopup* probe = open(6);
+    ASSERT_NE(probe, nullptr);
+    holder->list4.fire(true);
+    EXPECT_EQ(probe->values, (std::vector<int>{1}));
+    EXPECT_EQ(holder->forwardToPopups(1, 2), 1) << "only the receiver is reached";
+
+    popups->closeAll();
+    ASSERT_TRUE(popups->showPopup(std::make_unique<PlainCountingPopup>(24))); // the state kind without a state
+    holder->list9.fire();
+    EXPECT_TRUE(isOpen(24));
+
+    popups->closeAll();
+    auto other = std::make_unique<PlainCountingPopup>(ListPopup::kKind); // the list's kind, not a list
+    PlainCountingPopup* notAList = other.get();
+    ASSERT_TRUE(popups->showPopup(std::move(other)));
+    const std::vector<const GameData*> rows;
+    const HomeScreenHolder::ItemListEvent event{&rows, 42};
+    holder->list14.fire(&event);
+    EXPECT_EQ(notAList->refreshes, 0);
+    popups->closeAll();
+    auto plainList = std::make_unique<ListPopup>(ListPopup::kRewardListType + 1, String());
+    ListPopup* list = plainList.get();
+    ASSERT_TRUE(popups->showPopup(std::move(plainList)));
+    holder->list14.fire(&event);
+    EXPECT_EQ(list->refreshes(), 0) << "another list type";
 }
 
 TEST_F(HomeHolderEventsTest, AfterAnEventKind48ClosesAndKind24ClosesOnlyInState5) {

@@ -20,7 +20,7 @@
 #include "app/PlayerTagEntryPopup.h"
 #include "app/ProgressTrackViews.h"
 #include "app/RowChoicePopup.h"
-#include "app/TargetDetailsPopup.h"
+#include "app/HomeScreenActions.h"
 #include "app/TargetPopup.h"
 #include "app/TargetProgressPopup.h"
 #include "core/LocalizedText.h"
@@ -145,15 +145,15 @@ TEST_F(HomePopupsTest, TheTargetPopupListsTheTargetGroupAndItsButtonsQueueTheLis
     EXPECT_EQ(pendingTypes(home), (std::vector<int>{561, 565, 563}));
 
     view->press(TargetPopup::kDetailsButton);
-    TargetDetailsPopup* details = open<TargetDetailsPopup>(TargetDetailsPopup::kKind);
+    RowStagePopup* details = open<RowStagePopup>(RowStagePopup::kKind);
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->values().row, &a);
     EXPECT_EQ(details->values().progress, 120);
     EXPECT_EQ(details->values().price, 200);
     EXPECT_EQ(details->values().percent, 60);
-    details->press(TargetDetailsPopup::kPreviewButton);
+    details->press(RowStagePopup::kPreviewButton);
     EXPECT_FALSE(closed(details));
-    details->press(TargetDetailsPopup::kReleaseButton);
+    details->press(RowStagePopup::kReleaseButton);
     EXPECT_TRUE(closed(details));
     EXPECT_EQ(pendingTypes(home), (std::vector<int>{561, 565, 563, 559, 564}));
 
@@ -256,10 +256,10 @@ TEST_F(HomePopupsTest, ATouchOnTheTargetDetailsLetsATransientBubbleOfKindThreeGo
     const struct {
         int bubbleKind;
         bool closing;
-    } cases[] = {{TargetDetailsPopup::kDismissedBubbleKind, true}, {1, false}, {4, false}};
+    } cases[] = {{RowStagePopup::kDismissedBubbleKind, true}, {1, false}, {4, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bubbleKind);
-        TargetDetailsPopup details(TargetDetailsPopup::Values{});
+        RowStagePopup details(RowStagePopup::Values{});
         TransientPopup* bubble = popups->showTransientPopup(std::make_unique<TransientPopup>(c.bubbleKind, 7));
         ASSERT_NE(bubble, nullptr);
         TouchEvent touch;
@@ -270,7 +270,7 @@ TEST_F(HomePopupsTest, ATouchOnTheTargetDetailsLetsATransientBubbleOfKindThreeGo
     // Without a bubble the touch is taken all the same.
     popups->refreshTopPopup();
     ASSERT_EQ(popups->getTransientPopup(), nullptr);
-    TargetDetailsPopup details(TargetDetailsPopup::Values{});
+    RowStagePopup details(RowStagePopup::Values{});
     TouchEvent touch;
     EXPECT_TRUE(details.onTouchBegin(touch));
 }
@@ -383,7 +383,7 @@ TEST_F(HomePopupsTest, AMilestonePassedSinceTheViewLastShowedTheTargetIsAnnounce
         Popup* announced = checkMilestone(view, home.mode.get());
         if (c.announced) {
             ASSERT_NE(announced, nullptr) << c.progress;
-            EXPECT_EQ(announced->getKind(), c.otherPopupOnTop ? OfferChoicePopup::kKind : TargetDetailsPopup::kKind);
+            EXPECT_EQ(announced->getKind(), c.otherPopupOnTop ? OfferChoicePopup::kKind : RowStagePopup::kKind);
             EXPECT_TRUE(announced != above || c.otherPopupOnTop);
         } else {
             EXPECT_EQ(announced, nullptr) << c.progress;
@@ -793,7 +793,7 @@ TEST(HomePopupKindsTest, EveryKindIsRegisteredOnceWithItsName) {
         {CombinedChoicePopup::kKind, "combined_choice"},
         {OfferChoicePopup::kKind, "offer_choice"},
         {TargetPopup::kKind, "cost_target"},
-        {TargetDetailsPopup::kKind, "cost_target_details"},
+        {RowStagePopup::kKind, "row_stage"},
         {TargetProgressPopup::kKind, "cost_target_progress"},
         {CombinedEntryPopup::kKind, "combined_entry"},
         {ConversionPopup::kKind, "conversion"},
@@ -827,11 +827,11 @@ TEST_F(HomePopupsTest, AfterAModelChangeTheHomeScreenRefreshesTheOpenTargetPopup
 
     listOf(home).target()->value5 = 160; // the pool was spent on the target
     holder->updateHomeActions();         // nothing told the screen yet
-    EXPECT_EQ(open<TargetDetailsPopup>(TargetDetailsPopup::kKind), nullptr);
+    EXPECT_EQ(open<RowStagePopup>(RowStagePopup::kKind), nullptr);
     holder->onModelChanged(0);
     holder->updateHomeActions();
     EXPECT_EQ(view->storedPercent(), 80);
-    EXPECT_NE(open<TargetDetailsPopup>(TargetDetailsPopup::kKind), nullptr);
+    EXPECT_NE(open<RowStagePopup>(RowStagePopup::kKind), nullptr);
 }
 
 } // namespace

@@ -65,7 +65,8 @@ TEST_F(TextEntryPanelsTest, TheTextPanelSendsAValidTextOnceTheHintIsGone) {
         {"only spaces", true, "   ", false, false, {}},
         {"a control character", true, "a\tb", false, false, {}},
         {"nothing typed", true, "", false, false, {}},
-        {"too long", true, tooLong.c_str(), false, false, {}},
+        // The entry holds a set text to its limit: what is sent is the text cut there.
+        {"too long: cut to the limit", true, tooLong.c_str(), false, true, {"42 " + tooLong.substr(1)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/TextUtilities.h"
 #include "data/CsvTable.h"
+#include "data/SelectedGameData.h"
 #include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
 
@@ -95,6 +96,35 @@ TEST_F(LanguageTableTest, LoaderColumnsReadPrimaryOrAlternateColumns) {
     setUseAlternateColumns(true);
     EXPECT_TRUE(en->getFlag4());
     EXPECT_FALSE(en->getFlag6());
+}
+
+TEST_F(LanguageTableTest, TheScreensReadTheSelectedSettingsRowsTextsAndFlag) {
+    ASSERT_TRUE(loadTables());
+    setSelectedGameData(nullptr);
+    const int linesBefore = getDebugLogCount();
+    EXPECT_TRUE(getSelectedGameDataText(2).isEmpty());
+    EXPECT_FALSE(getSelectedGameDataFlag());
+    EXPECT_EQ(getDebugLogCount(), linesBefore + 2) << "each says there is no selected row";
+    setSelectedGameData(language("EN"));
+    struct Case {
+        int type;
+        const char* primary;
+        const char* alternate;
+    };
+    for (const Case& c : {Case{2, "EN Text16", "EN Text17"}, Case{1, "EN Text45", "EN Text46"},
+                          Case{0, "EN Text12", "EN Text13"}, Case{7, "EN Text12", "EN Text13"}}) {
+        setUseAlternateColumns(false);
+        EXPECT_EQ(getSelectedGameDataText(c.type), c.primary) << c.type;
+        setUseAlternateColumns(true);
+        EXPECT_EQ(getSelectedGameDataText(c.type), c.alternate) << c.type;
+    }
+    setUseAlternateColumns(false);
+    EXPECT_TRUE(getSelectedGameDataFlag());
+    // The download set-up reads the selected row too, whatever the current language says.
+    setCurrentLanguage(nullptr);
+    setSelectedGameData(language("EN"));
+    EXPECT_EQ(selectDownloadText(0), "EN Text4");
+    setSelectedGameData(nullptr);
 }
 
 TEST_F(LanguageTableTest, EmptyAlternateCellFallsBackToThePrimary) {

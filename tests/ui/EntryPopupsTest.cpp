@@ -114,7 +114,8 @@ TEST_F(EntryPopupsTest, EndingWithAnEmptyEntryShowsThePromptAgain) {
     EXPECT_FALSE(popup.isNamePending());
     popup.input()->view().endEditing();
     EXPECT_TRUE(popup.isNamePending());
-    EXPECT_FALSE(popup.input()->text().isEmpty()); // the prompt
+    EXPECT_TRUE(popup.input()->text().isEmpty()) << "the prompt is no entered text";
+    EXPECT_FALSE(popup.input()->field()->getText().isEmpty()) << "the field shows the prompt";
     EXPECT_FALSE(popup.okButton()->isEnabled());
     popup.setEmptyNamesAllowed(true);
     EXPECT_TRUE(popup.okButton()->isEnabled());
@@ -142,7 +143,8 @@ TEST_F(EntryPopupsTest, WithoutANameTheHintShowsAndASubmitSendsTheEmptyNameNever
             popup.onButtonPressed(*popup.editButton());
             popup.input()->view().endEditing();
         }
-        EXPECT_EQ(std::string(popup.input()->text().c_str()), c.shown != nullptr ? c.shown : hint);
+        EXPECT_EQ(std::string(popup.input()->field()->getText().c_str()), c.shown != nullptr ? c.shown : hint);
+        EXPECT_EQ(std::string(popup.input()->text().c_str()), c.shown != nullptr ? c.shown : "") << "the hint is no text";
         EXPECT_EQ(popup.isHintShown(), c.hint);
         EXPECT_TRUE(popup.isNamePending());
         popup.submit();

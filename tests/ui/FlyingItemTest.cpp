@@ -5,10 +5,21 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LogCapture.h"
 #include "ui/FlyingItem.h"
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
+#include "data/GameData.h"
+#include "TestSupport.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
 #include "ui/PopupManager.h"
 
 namespace ql::test {
@@ -126,6 +137,52 @@ TEST(FlyingItem, PiecesFlyToTheCounterAndCountWhatArrived) {
     ASSERT_EQ(scene.sounds.size(), 5u);
     EXPECT_EQ(scene.sounds[0], "sfx_fly_gain");
     EXPECT_EQ(scene.sounds[1], "sfx_fly_gain_piece");
+}
+
+TEST(FlyingItem, KindTwentyNinesPiecesShowTheClipOfTheRowTheyCarry) {
+    ClipFileWriter w;
+    w.addShape(1, {{-8, -8, 8, 8, 255, 200, 0, 255}});
+    w.addTimeline(2, {{1, "cup"}});
+    w.addExport("trophy", 2);
+    TempDir dir;
+    VirtualFileSystem::instance()->setPrimary(dir.path());
+    registerClipFileKind();
+    ASSERT_TRUE(w.writeToFile(String(dir.file("trophies.qc").c_str())));
+    ASSERT_TRUE(loadNowAndWait("trophies.qc"));
+    static constexpr std::string_view kRows = "Name,ClipFile,ExportName\n"
+                                              "String,String,String\n"
+                                              "cup,trophies.qc,trophy\n"
+                                              "plain,,\n";
+    CsvSection section(kRows.data(), static_cast<int>(kRows.size()), String("rows.csv"));
+    ASSERT_NE(section.getTable(), nullptr);
+    GameData cup(nullptr), plain(nullptr);
+    cup.attachRow(section.getTable()->getRow(0), 1);
+    plain.attachRow(section.getTable()->getRow(1), 1);
+
+    Scene scene;
+    struct Case {
+        const char* what;
+        int kind;
+        const GameData* row;
+        const char* file;
+        const char* exportName;
+    } cases[] = {
+        {"a row with a clip", 29, &cup, "trophies.qc", "trophy"},
+        {"a row without one", 29, &plain, flying_item::kClipFile, "flying_29"},
+        {"no row", 29, nullptr, flying_item::kClipFile, "flying_29"},
+        {"another kind keeps its own clip", 27, &cup, flying_item::kClipFile, "flying_27"},
+    };
+    for (const Case& c : cases) {
+        FlyingItem item(scene.chest.get(), c.kind, 5, &scene.root, scene.counter.get(), c.row);
+        EXPECT_STREQ(item.getClipFileName().c_str(), c.file) << c.what;
+        EXPECT_STREQ(item.getExport().c_str(), c.exportName) << c.what;
+    }
+    FlyingItem item(scene.chest.get(), 29, 5, &scene.root, scene.counter.get(), &cup);
+    item.update(0.01f);
+    ASSERT_GT(item.getNumChildren(), 0);
+    DisplayObject* piece = item.getChildAt(0);
+    ASSERT_TRUE(piece->isMovieClip()) << "the piece is the row's clip, not a square";
+    EXPECT_NE(static_cast<MovieClip*>(piece)->getChildByName("cup"), nullptr);
 }
 
 TEST(FlyingItem, ThePopupManagerOwnsItsFlyingItemsUntilTheyArrive) {

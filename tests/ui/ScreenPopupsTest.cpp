@@ -12,6 +12,7 @@
 #include "ui/Button.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
 #include "ui/ScreenPopupParts.h"
 #include "ui/TextField.h"
@@ -45,25 +46,67 @@ protected:
 
 TEST_F(ScreenPopupsTest, TheMessagePopupClosesOnlyThroughItsButton) {
     texts.texts["TID_GOT_IT"] = String("Got it");
-    for (int kind : {MessagePopup::kKind, MessagePopup::kConfirmationKind}) {
-        MessagePopup popup(String("Update"), String("A new version is ready."), String("TID_GOT_IT"), kind);
-        EXPECT_EQ(popup.getPopupKind(), kind);
-        ASSERT_NE(popup.button(), nullptr);
-        EXPECT_EQ(findPopupField(popup, "title")->getText(), String("Update"));
-        EXPECT_EQ(findPopupField(popup, "message")->getText(), String("A new version is ready."));
-        EXPECT_EQ(findButtonField(popup.button(), "ok_label")->getText(), String("Got it"));
-        for (const char* hidden : {"cancel_btn", "info_btn", "close_btn", "back_btn"}) {
-            EXPECT_FALSE(shown(popup, hidden)) << hidden;
-        }
-        EXPECT_TRUE(shown(popup, "ok_btn"));
-        // Back acts as the action 0 and another id does nothing: both leave it open.
-        popup.onBackButton(*popup.button());
-        EXPECT_TRUE(isOpen(popup)) << kind;
-        popup.onActionButton(popup.button(), 2);
-        EXPECT_TRUE(isOpen(popup)) << kind;
-        popup.onButtonPressed(*popup.button());
-        EXPECT_FALSE(isOpen(popup)) << kind;
+    MessagePopup popup(String("Update"), String("A new version is ready."), String("TID_GOT_IT"));
+    EXPECT_EQ(popup.getPopupKind(), MessagePopup::kKind);
+    ASSERT_NE(popup.button(), nullptr);
+    EXPECT_EQ(findPopupField(popup, "title")->getText(), String("Update"));
+    EXPECT_EQ(findPopupField(popup, "message")->getText(), String("A new version is ready."));
+    EXPECT_EQ(findButtonField(popup.button(), "ok_label")->getText(), String("Got it"));
+    for (const char* hidden : {"cancel_btn", "info_btn", "close_btn", "back_btn"}) {
+        EXPECT_FALSE(shown(popup, hidden)) << hidden;
     }
+    EXPECT_TRUE(shown(popup, "ok_btn"));
+    // Back acts as the action 0 and another id does nothing: both leave it open.
+    popup.onBackButton(*popup.button());
+    EXPECT_TRUE(isOpen(popup));
+    popup.onActionButton(popup.button(), 2);
+    EXPECT_TRUE(isOpen(popup));
+    popup.onButtonPressed(*popup.button());
+    EXPECT_FALSE(isOpen(popup));
+}
+
+TEST_F(ScreenPopupsTest, TheFollowUpConfirmationRunsTheHomeActionOnlyForItsButtonAndAlwaysCloses) {
+    PopupManager* popups = PopupManager::findInstance();
+    int actions = 0;
+    FollowUpPopup::Hooks hooks;
+    hooks.homeAction = [&] { ++actions; };
+    hooks.followUp = [] { return std::make_unique<MessagePopup>(String("next"), String("the follow-up")); };
+    struct Case {
+        const char* what;
+        int id; // -1: the back button
+        int actions;
+        bool followUpShown;
+    };
+    for (const Case& c : {Case{"its button", FollowUpPopup::kButtonId, 1, true}, Case{"back", -1, 0, false},
+                          Case{"another id", 2, 0, false}}) {
+        actions = 0;
+        auto owned = std::make_unique<FollowUpPopup>(String("Sent"), String("The request went out."), hooks);
+        FollowUpPopup* popup = owned.get();
+        EXPECT_EQ(popup->getPopupKind(), 90);
+        ASSERT_TRUE(popups->showPopup(std::move(owned), true));
+        ASSERT_NE(popup->button(), nullptr);
+        if (c.id == FollowUpPopup::kButtonId) {
+            popup->onButtonPressed(*popup->button()); // the press the popup's button makes
+        } else if (c.id < 0) {
+            popup->onBackButton(*popup->button());
+        } else {
+            popup->onActionButton(nullptr, c.id);
+        }
+        EXPECT_FALSE(isOpen(*popup)) << c.what;
+        EXPECT_EQ(actions, c.actions) << c.what;
+        EXPECT_EQ(popups->findPopupByType(MessagePopup::kKind) != nullptr, c.followUpShown) << c.what;
+        popups->closeAll();
+    }
+    // Made by its kind, it takes the hooks the client installed.
+    registerStandardPopupKinds();
+    FollowUpPopup::setInstalledHooks(hooks);
+    actions = 0;
+    std::unique_ptr<Popup> made = PopupKindRegistry::instance().create(90);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(popupCast<FollowUpPopup>(made.get()), nullptr);
+    made->onActionButton(nullptr, FollowUpPopup::kButtonId);
+    EXPECT_EQ(actions, 1);
+    FollowUpPopup::setInstalledHooks({});
 }
 
 TEST_F(ScreenPopupsTest, TheDirectNavigationPanelGoesHomeOrBackByItsHeader) {

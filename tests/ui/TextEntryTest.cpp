@@ -216,9 +216,9 @@ TEST_P(EntryTest, BlockedTextsAreRefusedOnEveryInsertion) {
     const EntryCase& c = GetParam();
     TextField field;
     InputField input(&field);
+    input.setText(c.start); // held before the block: a start that holds it keeps it
     input.appendString("bad");
     input.appendString(""); // blocks nothing
-    input.setText(c.start);
     input.setActive(true);
     if (*c.composing != 0) {
         input.view().setMarkedText(c.composing);
@@ -259,8 +259,8 @@ TEST(EntryFieldTest, AnEntryThatBlocksEmojiRefusesAddingOneButAcceptsDeleting) {
     for (const Case& c : cases) {
         TextField field;
         InputField input(&field);
+        input.setText(c.start); // a start holding one keeps it: the block comes after
         input.blockEmoji();
-        input.setText(c.start);
         input.setActive(true);
         if (*c.typed != 0) {
             input.view().insertText(c.typed);
@@ -291,8 +291,8 @@ TEST(EntryFieldTest, TheValueComesFromTheViewOnlyWhileItIsUp) {
 TEST(EntryFieldTest, DeletingFromAnEntryThatHoldsABlockedTextIsAccepted) {
     TextField field;
     InputField input(&field);
-    input.appendString("bad");
     input.setText("badx");
+    input.appendString("bad"); // blocked after the entry took it
     input.setActive(true);
     input.view().deleteBackward();
     EXPECT_EQ(input.text().view(), "bad");
@@ -391,6 +391,53 @@ TEST(EntryFieldTest, LimitedFieldTrimsAndSubmitFieldSendsOnce) {
     submit.view().endEditing(); // a second submit is ignored
     EXPECT_EQ(sent, (std::vector<std::string>{"code1"}));
     EXPECT_FALSE(submit.isShown()); // the keyboard went down with the send
+}
+
+// What the program puts into an entry, and a change from a view that does not cut at the limit itself, pass
+// the same filter and limit as typing: the submitted text is always one the entry's rules let through.
+TEST(EntryFieldTest, SetTextsAndUncutChangesAreHeldToTheFilterAndTheLimit) {
+    struct Case {
+        const char* what;
+        const char* set;
+        const char* held;
+    };
+    const Case cases[] = {
+        {"plain", "abc", "abc"},
+        {"a blocked text is taken out", "a<b>c", "abc"},
+        {"a pictograph is taken out", "a\xF0\x9F\x98\x80" "b", "ab"},
+        {"cut to the limit", "abcdefgh", "abcdef"},
+        {"cut at a whole character", "abcde\xF0\x9F\x8E\xB5", "abcde"}, // U+1F3B5 takes two units
+        {"taken out, then cut", "<<abcdefgh>>", "abcdef"},
+    };
+    for (const Case& c : cases) {
+        TextField field;
+        std::vector<std::string> sent;
+        SubmitInputField input(&field, [&](const String& t, int) { sent.emplace_back(t.view()); },
+                               SubmitInputField::kModeAnyLength);
+        input.appendString("<");
+        input.appendString(">");
+        input.blockEmoji();
+        input.setMaxTextLength(6);
+        input.setText(String(c.set));
+        EXPECT_EQ(input.text().view(), c.held) << c.what;
+        EXPECT_EQ(input.view().text().view(), c.held) << c.what;
+        input.submitText();
+        ASSERT_EQ(sent.size(), 1u) << c.what;
+        EXPECT_EQ(sent[0], c.held) << c.what;
+    }
+    // A change past the limit that the view did not cut is refused; a shorter one is taken.
+    TextField field;
+    InputField input(&field);
+    input.setMaxTextLength(4);
+    input.setText("abcd");
+    input.onTextChanged(String("abcde"));
+    EXPECT_EQ(input.text().view(), "abcd");
+    EXPECT_EQ(input.revertCount(), 1);
+    input.onTextChanged(String("abc"));
+    EXPECT_EQ(input.text().view(), "abc");
+    // A lower limit cuts the accepted text too.
+    input.setMaxTextLength(2);
+    EXPECT_EQ(input.text().view(), "ab");
 }
 
 TEST(EntryFieldTest, SubmitModesDecideHowOftenAndHowShortATextIsSent) {

@@ -309,8 +309,39 @@ const String& selectDownloadText(const Table01Data* row, int type) {
     }
 }
 
+namespace {
+
+// The selected game-data row when it is a settings (language) row.
+const Table01Data* selectedSettingsRow() {
+    GameData* row = getSelectedGameData();
+    DataTable* table = row != nullptr ? row->getTable() : nullptr;
+    return table != nullptr && table->getRowClassId() == rowClassId<Table01Data>() ? static_cast<Table01Data*>(row)
+                                                                                 : nullptr;
+}
+
+} // namespace
+
 const String& selectDownloadText(int type) {
-    return selectDownloadText(getCurrentLanguage(), type);
+    return selectDownloadText(selectedSettingsRow(), type);
+}
+
+const String& getSelectedGameDataText(int type) {
+    static const String none;
+    const Table01Data* row = selectedSettingsRow();
+    if (row == nullptr) {
+        debugLog("selected game data: none, so no text");
+        return none;
+    }
+    return type == 2 ? row->getText16() : type == 1 ? row->getText45() : row->getText12();
+}
+
+bool getSelectedGameDataFlag() {
+    const Table01Data* row = selectedSettingsRow();
+    if (row == nullptr) {
+        debugLog("selected game data: none, so no flag");
+        return false;
+    }
+    return row->getFlag6();
 }
 
 void takeLanguageNoticeAddresses(const Table01Data* row, NoticeSources& sources) {

@@ -141,12 +141,19 @@ void setCurrentLanguage(Table01Data* row);
 // numbers are grouped. The widgets that ask formatNumber for grouped digits ask this first.
 bool languageGroupsDigits();
 
-// A text of the settings row (the current language) for the download set-up: for type 0 the row's Text4
+// A text of the settings row (the selected game-data row: the current language) for the download set-up: for type 0 the row's Text4
 // (its first switched text), for types 1 and 2 its Text8 and Text12. Without a current language, or for
 // another type, a debug line and the shared empty String.
 const String& selectDownloadText(int type);
 // The same of a given row (null: as without a current language).
 const String& selectDownloadText(const Table01Data* row, int type);
+
+// Texts of the session's selected row (getSelectedGameData, the settings row) for the screens: type 2 reads
+// its Text16, type 1 its Text45, any other type its Text12 (each the primary column, or its alternate with
+// the switch set); the flag is its Flag6 the same way. Without a selected settings row a notice line and
+// the shared empty String (false).
+const String& getSelectedGameDataText(int type);
+bool getSelectedGameDataFlag();
 
 // The notice addresses of a language for the download layer. Per notice kind 0, 1 and 2 the base address
 // is Text4, Text8 or Text12; with Flag4 the language takes the alternate source instead: the page bases

@@ -32,7 +32,8 @@ public:
     // The font of the accessory bar's text view (empty: the system's).
     void setFontName(const String& name) { view_->setFontName(name); }
     void setKeyboardType(int type) { view_->setKeyboardType(type); }
-    void setMaxTextLength(int utf16Units) { view_->setMaxLength(utf16Units); }
+    virtual void setMaxTextLength(int utf16Units) { view_->setMaxLength(utf16Units); }
+    int maxTextLength() const { return view_->maxLength(); }
     String getText() const { return view_->text(); }
     // The entry's value: while its view is up (the view's activity test), the view's text; otherwise the
     // entry's own value (ownValue). Every entry reads its value through this one rule.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BattleLog.h"
+#include "screens/BattleLog.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/MovieClip.h"
@@ -13,7 +13,7 @@
 namespace ql::test {
 namespace {
 
-const LongId kMe{0, 7};
+const LongId kLogOwner{0, 7};
 
 BattleParticipant member(int team, int low, int rank = 0, int kind = BattleParticipant::kPlayer) {
     BattleParticipant p;
@@ -97,7 +97,7 @@ TEST(BattleLogEntryTest, ResultIndicesFollowTrophiesOrTheRankAndTheRoundsSummary
     // The rank result text names the rank.
     BattleRecord ranked = recordOf(2, {1}, -3);
     ranked.rounds[0].resultFlag = true;
-    BattleLogEntry entry(nullptr, ranked, kMe);
+    BattleLogEntry entry(nullptr, ranked, kLogOwner);
     EXPECT_EQ(fieldText(entry, "result_text"), "battle_log.rank_0"); // the player is rank 1
 }
 
@@ -118,7 +118,7 @@ TEST(BattleLogEntryTest, EachLayoutFillsItsParticipantSlotsAndHidesTheEmptyOnes)
     };
     for (const Case& c : cases) {
         BattleRecord record = recordOf(c.layout, {1});
-        BattleLogEntry entry(nullptr, record, kMe);
+        BattleLogEntry entry(nullptr, record, kLogOwner);
         ASSERT_NE(entry.getClip(), nullptr) << c.layout;
         EXPECT_EQ(std::string(entry.getExportName().c_str()), c.exportName);
         EXPECT_EQ(slotNames(entry), c.slots) << "layout " << c.layout;
@@ -143,11 +143,11 @@ TEST(BattleLogEntryTest, EachLayoutFillsItsParticipantSlotsAndHidesTheEmptyOnes)
     BattleRecord withBot = recordOf(7, {1});
     withBot.participants[0].kind = BattleParticipant::kBot;
     withBot.participants[0].id = LongId(3, 42);
-    BattleLogEntry botEntry(nullptr, withBot, kMe);
+    BattleLogEntry botEntry(nullptr, withBot, kLogOwner);
     EXPECT_EQ(fieldText(botEntry, "other_name"), "battle_log.bot_42");
     // An unknown layout is reported and builds nothing.
     BattleRecord odd = recordOf(9, {1});
-    BattleLogEntry none(nullptr, odd, kMe);
+    BattleLogEntry none(nullptr, odd, kLogOwner);
     EXPECT_EQ(none.getClip(), nullptr);
 }
 
@@ -155,7 +155,7 @@ TEST(BattleLogEntryTest, SeveralRoundsGetOneLineEachNewestOnTopAndTheirButtonsOp
     RecordingScreen screen;
     BattleRecord record = recordOf(1, {1, 0, 1});
     record.rounds[0].replayAvailable = true;
-    BattleLogEntry entry(&screen, record, kMe);
+    BattleLogEntry entry(&screen, record, kLogOwner);
     ASSERT_EQ(entry.roundWidgetCount(), 3);
     ASSERT_EQ(entry.roundButtons().size(), 3u);
     const float y0 = entry.roundWidget(0)->getY();
@@ -174,7 +174,7 @@ TEST(BattleLogEntryTest, SeveralRoundsGetOneLineEachNewestOnTopAndTheirButtonsOp
     EXPECT_EQ(screen.opened, std::vector<std::string>{"p20"});
     // One round without a replay: no replay button, its child hidden.
     BattleRecord single = recordOf(1, {0});
-    BattleLogEntry one(&screen, single, kMe);
+    BattleLogEntry one(&screen, single, kLogOwner);
     EXPECT_EQ(one.replayButton(), nullptr);
     EXPECT_FALSE(one.getClip()->getChildByName("replay_btn")->isVisible());
 }
@@ -198,7 +198,7 @@ TEST(BattleLogEntryTest, TrophyMarkersByEventKindAndExtraFlag) {
         record.rounds[0].eventKind = c.eventKind;
         record.rounds[0].extraFlag = c.extra;
         record.rounds[0].eventRowId = c.eventRow;
-        BattleLogEntry entry(nullptr, record, kMe);
+        BattleLogEntry entry(nullptr, record, kLogOwner);
         MovieClip* clip = entry.getClip();
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->getChildByName("trophy_1")->isVisible(), c.first) << c.eventKind << " " << c.change;
@@ -218,7 +218,7 @@ TEST(BattleLogEntryTest, ABotsSlotFloatsANoticeInsteadOfOpeningTheParticipant) {
     RecordingScreen screen;
     BattleRecord record = recordOf(1, {1});
     record.participants[0].kind = BattleParticipant::kBot; // p20, an opponent
-    BattleLogEntry entry(&screen, record, kMe);
+    BattleLogEntry entry(&screen, record, kLogOwner);
     int botSlot = -1, playerSlot = -1;
     for (int i = 0; i < entry.participantSlotCount(); ++i) {
         const std::string name = entry.participantSlot(i)->participant().name.c_str();
@@ -265,9 +265,9 @@ TEST(BattleLogListsTest, APlayerAgreesInTheAgreedListsAndInThoseWhereTheyStoodOn
     // 20: an opponent, counted only in the agreed list. 7 agrees with itself wherever it stands.
     const Case cases[] = {{8, 2}, {9, 3}, {20, 1}, {7, 3}, {99, 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(countAgreeing(&records, LongId(0, c.player), kMe), c.agreeing) << c.player;
+        EXPECT_EQ(countAgreeing(&records, LongId(0, c.player), kLogOwner), c.agreeing) << c.player;
     }
-    EXPECT_EQ(countAgreeing(nullptr, LongId(0, 8), kMe), 0);
+    EXPECT_EQ(countAgreeing(nullptr, LongId(0, 8), kLogOwner), 0);
 }
 
 TEST(BattleLogListsTest, ThePlayerEntryAndTheSecondGroupOfAList) {

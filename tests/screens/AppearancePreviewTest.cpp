@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/AppearancePreview.h"
+#include "screens/AppearancePreview.h"
 #include "data/GameData.h"
 #include "home/HomeContext.h"
 #include "ui/ClipSlot.h"

@@ -1,4 +1,4 @@
-#include "app/ItemCapturePopup.h"
+#include "screens/ItemCapturePopup.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/BattleLog.h"
+#include "screens/BattleLog.h"
 
 #include <algorithm>
 

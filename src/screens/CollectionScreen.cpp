@@ -1,16 +1,19 @@
-#include "app/CollectionScreen.h"
+#include "screens/CollectionScreen.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
+#include "app/ModelViewportDisplay.h"
+#include "app/RowModelView.h"
 #include "core/Array.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table28Data.h"
 #include "data/rows/Table52Data.h"
 #include "home/CharacterChoices.h"
@@ -77,16 +80,23 @@ std::shared_ptr<ClipFile> makeCollectionScreenFile() {
     w.addTextField(7, String(), {-150, -12, 150, 12});
     w.addTextField(8, String("TID_COLLECTION_EMPTY"), {-150, -12, 150, 12});
     w.addTextField(9, String(), {-34, -10, 34, 10});
+    w.addShape(16, {{-60, -60, 60, 60, 40, 60, 90, 255}}); // model placeholder
+    w.addShape(17, {{-24, -24, 24, 24, 255, 220, 0, 255}}); // selection frame
     addCollectionTimeline(w, 10, {{1, "face", 0, 0}, {2, CS::kMarkerName, 30, -10}, {9, GameButton::kLabelName, 0, 0}},
                           {CS::kUnselectedLabel, CS::kSelectedLabel});
     addCollectionTimeline(w, 11, {{8, CS::kEmptyListName, 0, 0}});
+    using SV = SelectedItemView;
+    addCollectionTimeline(w, 18, {{16, row_model_view::kPlaceholderName, 0, 0}});
+    addCollectionTimeline(w, 19, {{18, row_model_view::kContainerName, 0, 0}, {4, SV::kItemSlot, 90, 30}});
+    addCollectionTimeline(w, 20, {{17, "frame", 0, 0}, {4, SV::kRowSlot, 0, 0}}, {"on", "shine", "end"});
     addCollectionTimeline(w, 12, {{10, CS::kTabNames[0], -120, 0},
                                   {10, CS::kTabNames[1], -40, 0},
                                   {10, CS::kTabNames[2], 40, 0},
                                   {10, CS::kTabNames[3], 120, 0},
                                   {7, CS::kSelectedField, 0, 30},
                                   {11, CS::kListPart, 0, 120},
-                                  {5, CS::kScrollReference, 0, 0}});
+                                  {5, CS::kScrollReference, 0, 0},
+                                  {19, SV::kPartName, 260, 60}});
     addCollectionTimeline(w, 13, {{3, "face", 0, 0}, {2, CS::kMarkerName, 40, -30}, {4, CS::kSlotName, 0, 0}},
                           {CS::kCellLabel, CS::kSelectedLabel});
     addCollectionTimeline(w, 14, {{3, "face", 0, 0},
@@ -95,6 +105,7 @@ std::shared_ptr<ClipFile> makeCollectionScreenFile() {
                                   {4, CS::kPairSlotNames[1], 24, 0}});
     addCollectionTimeline(w, 15, {{3, "face", 0, 0}, {2, CS::kMarkerName, 40, -30}, {6, CS::kNameField, 0, 0}});
     w.addExport(CS::kScreenExport, 12);
+    w.addExport(SV::kSelectionExport, 20);
     w.addExport(CS::kCellExports[0], 13);
     w.addExport(CS::kCellExports[1], 14);
     w.addExport(CS::kCellExports[2], 15);
@@ -143,6 +154,79 @@ bool collectionPlaceRowClip(MovieClip& cell, const String& file, const String& e
 
 } // namespace
 
+// ---- SelectedItemView ----
+
+SelectedItemView::SelectedItemView(MovieClip* part) : part_(part) {}
+
+SelectedItemView::~SelectedItemView() {
+    model_.reset(); // leaves the part's model frame while the part stands
+}
+
+MovieClip* SelectedItemView::attachLoadedClip(const char* slot) {
+    DisplayObject* old = part_ != nullptr && slot != nullptr ? part_->getChildByName(slot) : nullptr;
+    if (old == nullptr) {
+        reportError(String::format("selected item view: no slot %s", slot != nullptr ? slot : "(none)"));
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> clip = loadClipInitNamed(String(CollectionScreen::kClipFile), String(kSelectionExport));
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    MovieClip* shown = clip.get();
+    std::unique_ptr<DisplayObject> replaced = part_->replaceChild(old, std::move(clip));
+    if (replaced == nullptr) {
+        reportError(String::format("selected item view: %s is not an instance of its part", slot));
+        return nullptr;
+    }
+    Matrix2x3 place = shown->getMatrix();
+    place.a = place.d = 1.0f;
+    place.b = place.c = 0.0f;
+    shown->setMatrix(place);
+    shown->gotoAndStop(0);
+    shown->play();
+    if (old == selection_) {
+        selection_ = nullptr;
+        rowClip_ = nullptr;
+    }
+    return shown;
+}
+
+void SelectedItemView::refresh(const GameData* subject, const GameData* choice) {
+    if (part_ == nullptr) {
+        return;
+    }
+    model_.reset();
+    const auto* character = subject != nullptr && subject->getTableId() == 16 ? static_cast<const CharacterData*>(subject)
+                                                                               : nullptr;
+    if (const Table29Data* appearance = character != nullptr ? character->getDefaultAppearance() : nullptr) {
+        model_ = createRowModelView(nullptr, appearance, part_);
+    }
+    selection_ = attachLoadedClip(kItemSlot);
+    rowClip_ = nullptr;
+    if (selection_ == nullptr || choice == nullptr) {
+        return;
+    }
+    String file;
+    String exportName;
+    if (choice->getTableId() == 28) {
+        const auto* order = static_cast<const Table28Data*>(choice);
+        file = order->getClip();
+        exportName = order->getClipExport();
+    } else if (choice->getTableId() == 52) {
+        const auto* style = static_cast<const Table52Data*>(choice);
+        file = style->getClipFile();
+        exportName = style->getClipExport();
+    }
+    DisplayObject* slot = selection_->getChildByName(kRowSlot);
+    std::unique_ptr<MovieClip> clip = slot != nullptr && !file.isEmpty() && !exportName.isEmpty()
+                                          ? loadClipInitNamed(file, exportName)
+                                          : nullptr;
+    if (clip != nullptr) {
+        rowClip_ = clip.get();
+        selection_->replaceChild(slot, std::move(clip));
+    }
+}
+
 void registerCollectionScreenParts() {
     static const std::shared_ptr<ClipFile> file = makeCollectionScreenFile();
     registerBuiltInClipFile(String(CollectionScreen::kClipFile), file);
@@ -184,11 +268,15 @@ CollectionScreen::CollectionScreen(const GameData* subject, HomeMode* home, floa
         scrollReference_ = clip_->getChildByName(kScrollReference);
         collectionEnsureFont(clip_->findTextField(kSelectedField));
         collectionEnsureFont(clip_->findTextField(kEmptyListName));
+        if (MovieClip* part = clip_->findMovieClip(SelectedItemView::kPartName)) {
+            selectedView_ = std::make_unique<SelectedItemView>(part);
+        }
     }
     addChild(view_.get());
 }
 
 CollectionScreen::~CollectionScreen() {
+    selectedView_.reset();
     destroyCells();
     view_->clearContent();
     if (clip_ != nullptr) {
@@ -470,6 +558,9 @@ void CollectionScreen::refreshSelectedItem() {
                                   : nullptr;
     if (current == nullptr || setTextFromRow(*clip_, current, kSelectedField) == nullptr) {
         field->setText(collectionText(kNoneKey));
+    }
+    if (selectedView_ != nullptr) {
+        selectedView_->refresh(subject_, current);
     }
 }
 

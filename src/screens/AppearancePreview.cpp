@@ -1,4 +1,4 @@
-#include "app/AppearancePreview.h"
+#include "screens/AppearancePreview.h"
 
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"

@@ -1,6 +1,6 @@
 // The collection screen over a ready home: which cells each tab offers and in what order, the clips and
 // texts they show, where they stand in the view, and the home command a press queues.
-#include "app/CollectionScreen.h"
+#include "screens/CollectionScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +164,39 @@ TEST_F(CollectionScreenTest, CellsShowTheRowsClipOrName) {
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(std::string(field->getText().c_str()), names[static_cast<size_t>(i)]);
     }
+}
+
+// The selected-item view: the subject's model in its appearance over the view part's placeholder, and the
+// current choice of the tab in the selection clip (at scale 1, playing) with the row's own clip in it.
+TEST_F(CollectionScreenTest, TheSelectedItemViewShowsTheSubjectAndTheChosenRowsClip) {
+    auto home = makeHome({"badge_grey"});
+    const GameData* archer = named(16, "archer");
+    CollectionScreen screen(archer, home->mode.get(), 400.0f, 300.0f);
+    SelectedItemView* view = screen.selectedItemView();
+    ASSERT_NE(view, nullptr);
+    screen.selectTab(0);
+    ASSERT_NE(view->selectionClip(), nullptr);
+    EXPECT_EQ(view->rowClip(), nullptr) << "nothing chosen yet";
+    EXPECT_FLOAT_EQ(view->selectionClip()->getScaleX(), 1.0f);
+    EXPECT_EQ(view->selectionClip()->getPlayState(), MovieClip::kPlaying);
+    ASSERT_NE(view->modelView(), nullptr) << "the archer's appearance";
+
+    const GameData* order = named(28, "order_archer");
+    ASSERT_NE(order, nullptr);
+    home->mode->logic().getHomeContext()->setSlotAssignment(archer, order, 0);
+    screen.selectTab(0);
+    ASSERT_NE(view->rowClip(), nullptr);
+    EXPECT_EQ(view->rowClip()->getParent(), view->selectionClip());
+    EXPECT_EQ(std::string(screen.selectedText().c_str()), rowName(order)) << "the name stays beside the view";
+    screen.selectTab(3); // no title chosen, and titles have no clip of their own
+    EXPECT_EQ(view->rowClip(), nullptr);
+    EXPECT_NE(view->selectionClip(), nullptr);
+
+    // A subject that is not a character shows no model.
+    CollectionScreen other(order, home->mode.get(), 400.0f, 300.0f);
+    other.selectTab(0);
+    ASSERT_NE(other.selectedItemView(), nullptr);
+    EXPECT_EQ(other.selectedItemView()->modelView(), nullptr);
 }
 
 // Tab 3 with nothing but the empty choice keeps one empty entry and shows the empty-list notice; a tab

@@ -25,9 +25,46 @@ namespace ql {
 
 class GameData;
 class HomeMode;
+class ModelViewportDisplay;
 class MovieClip;
 class ScrollView;
 class TextField;
+
+// The subject's choice of the screen's tab, shown in the screen's view part: the subject's 3-D model in its
+// appearance (a model viewport over the part's model placeholder) and the chosen row's own clip (tabs with
+// row clips) inside the stored selection clip, which takes the place of the part's item slot.
+class SelectedItemView {
+public:
+    static constexpr const char kPartName[] = "selected_view";
+    static constexpr const char kItemSlot[] = "item_slot";
+    static constexpr const char kSelectionExport[] = "selected_item";
+    static constexpr const char kRowSlot[] = "row_slot"; // inside the selection clip
+
+    // `part` is the screen's view part (null: a view that shows nothing).
+    explicit SelectedItemView(MovieClip* part);
+    ~SelectedItemView();
+    SelectedItemView(const SelectedItemView&) = delete;
+    SelectedItemView& operator=(const SelectedItemView&) = delete;
+
+    // Rebuilds the view: the subject's model (a character row's appearance; none for another row), and the
+    // choice's clip (none: the empty selection clip; a row without a clip of its own: its name's field).
+    void refresh(const GameData* subject, const GameData* choice);
+    // The slot child of the part is replaced by the stored selection clip at scale 1, playing from its first
+    // frame (the one before is deleted). Null (reported) without the part, the slot or the export.
+    MovieClip* attachLoadedClip(const char* slot);
+
+    ModelViewportDisplay* modelView() const { return model_.get(); }
+    MovieClip* selectionClip() const { return selection_; }
+    // The chosen row's clip while one is shown.
+    MovieClip* rowClip() const { return rowClip_; }
+
+private:
+    MovieClip* part_ = nullptr;
+    std::unique_ptr<ModelViewportDisplay> model_;
+    MovieClip* selection_ = nullptr; // in the part
+    MovieClip* rowClip_ = nullptr;   // in the selection clip
+    String slotName_;
+};
 
 // A cell of the grid: the row it offers (null: the empty choice).
 class CollectionCell : public GameButton {
@@ -111,6 +148,8 @@ public:
     String selectedText() const;
     // Commands this screen queued since its tab was last selected.
     int pendingCount() const { return pendingCount_; }
+    // The view of the subject's current choice (null when the screen's clip lacks its part).
+    SelectedItemView* selectedItemView() const { return selectedView_.get(); }
 
 private:
     void destroyCells();
@@ -139,6 +178,7 @@ private:
     float cellHeight_ = -1.0f;
     bool choiceMade_ = false;
     PendingCallback chosen_; // its own operation counts the commands queued
+    std::unique_ptr<SelectedItemView> selectedView_;
 };
 
 // Registers the built-in clip file of the collection screen (again: the same file).
