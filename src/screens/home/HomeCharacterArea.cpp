@@ -7,6 +7,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
+#include "data/GameData.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
 #include "net/FieldTable.h"
