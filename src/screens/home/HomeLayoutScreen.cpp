@@ -123,7 +123,7 @@ MovieClip* childClipOf(MovieClip* clip, const char* name) {
     if (clip == nullptr) {
         return nullptr;
     }
-    if (MovieClip* found = clip->findMovieClipByString(String(name))) {
+    if (MovieClip* found = clip->findMovieClip(name)) {
         return found;
     }
     // A child made a widget around its clip (an invite slot) holds its children in that clip.

@@ -171,7 +171,7 @@ MovieClip* MemberView::findSiblingClip(const char* name) const {
     if (parent == nullptr || !parent->isMovieClip()) {
         return nullptr;
     }
-    return static_cast<MovieClip*>(parent)->findMovieClipByString(String(name));
+    return static_cast<MovieClip*>(parent)->findMovieClip(name);
 }
 
 MovieClip* MemberView::bubbleClip() const { return findSiblingClip(homeName(kHomeCharacterBubble)); }

@@ -224,7 +224,7 @@ void SelectedEntryPanel::showSelector(const SelectedEntrySource& source) {
         }
     }
     badgeCount_ = count;
-    MovieClip* badge = panel != nullptr ? panel->findMovieClipByString(String(homeName(kHomeEntryBadge))) : nullptr;
+    MovieClip* badge = panel != nullptr ? panel->findMovieClip(homeName(kHomeEntryBadge)) : nullptr;
     showEntryPart(badge, count > 0);
     if (TextField* number = entryPanelField(badge, kHomeEntryBadgeText)) {
         number->setText(count > 0 ? String::format("%d", count) : String());
@@ -260,8 +260,8 @@ void SelectedEntryPanel::apply(const SelectedEntrySource& source) {
     showEntryPart(screen_.findRoleButton(kHomeLevelButton), false);
     showEntryPart(screen_.findRoleButton(kHomeAltPlayButton), false);
     showEntryPart(screen_.findRoleButton(kHomeGroupStartButton), false);
-    MovieClip* kindRow = panel != nullptr ? panel->findMovieClipByString(String(homeName(kHomeEntryKindRow))) : nullptr;
-    MovieClip* title = panel != nullptr ? panel->findMovieClipByString(String(homeName(kHomeEntryPanelTitle))) : nullptr;
+    MovieClip* kindRow = panel != nullptr ? panel->findMovieClip(homeName(kHomeEntryKindRow)) : nullptr;
+    MovieClip* title = panel != nullptr ? panel->findMovieClip(homeName(kHomeEntryPanelTitle)) : nullptr;
     showEntryPart(kindRow, false);
     showEntryPart(kindIcon, false);
     showEntryPart(title, true);
@@ -288,7 +288,7 @@ void SelectedEntryPanel::apply(const SelectedEntrySource& source) {
     showEntryPart(panel, true);
     showEntryPart(kindRow, false);
     showEntryPart(title, titleShown);
-    MovieClip* badge = panel != nullptr ? panel->findMovieClipByString(String(homeName(kHomeEntryBadge))) : nullptr;
+    MovieClip* badge = panel != nullptr ? panel->findMovieClip(homeName(kHomeEntryBadge)) : nullptr;
     showEntryPart(badge, badgeCount_ > 0);
     const bool iconShown = kindValue_ == 8 || kindValue_ == 10 || kindValue_ == 18 || kindValue_ == 29;
     showEntryPart(kindIcon, iconShown);
