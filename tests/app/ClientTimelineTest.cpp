@@ -994,6 +994,9 @@ TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn
         EXPECT_EQ(t.game.systemAlert().kind, 26);
         EXPECT_EQ(t.game.systemAlert().index, 3);
         setQLIDManager(nullptr);
+        // The peer encodes its home data from the process's data tables: it stops before the game
+        // unloads them.
+        peer.stop();
     }
 }
 
