@@ -13,6 +13,7 @@
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "net/MessageManager.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -189,7 +190,10 @@ void HomeLayoutScreen::flyPendingReward() {
     PopupManager* popups = PopupManager::findInstance();
     Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     if (top != nullptr && top->getKind() == kEntryListKind) {
-        // The entry list flies the reward from its own entry once it has one (its class tells it).
+        // The entry list on top flies the reward from its card of the entry.
+        if (auto* list = dynamic_cast<EntryBrowserPopup*>(top)) {
+            list->flyRewardFromEntryOfKind(pendingRewardEntry_, pendingRewardAmount_);
+        }
     } else if (top == nullptr && popups != nullptr) {
         const ProfileEntry* entry = selectedEntry();
         if (entry != nullptr && entry->getId() == pendingRewardEntry_) {
