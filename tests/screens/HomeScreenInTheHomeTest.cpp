@@ -941,5 +941,23 @@ TEST_F(HomeScreenInTheHomeTest, AReplacedModelRebuildsTheOpenEntryBrowserAndTheG
     EXPECT_EQ(GroupState::getInstance().viewRevision(), revision + 1);
 }
 
+// The group action button stands on an open stage only while the player has a group.
+TEST_F(HomeScreenInTheHomeTest, TheGroupActionButtonShowsOnlyWithAGroup) {
+    HomeLayoutScreen& screen = enterHome();
+    home->logic().getHomeContext()->getLinkedContext()->headValues[HomeSettings::kScoreTotal] = 1; // stage open
+    Button* groupAction = screen.findRoleButton(kHomeGroupActionButton);
+    ASSERT_NE(groupAction, nullptr);
+    ASSERT_FALSE(screen.sideMenuOpen());
+    GroupState& group = GroupState::getInstance();
+    ASSERT_FALSE(group.hasLiveObject());
+    groupAction->setVisible(true);
+    screen.update(0.016f);
+    EXPECT_FALSE(groupAction->isVisible());
+    group.setRecord(std::make_unique<GroupRecord>());
+    screen.update(0.016f);
+    EXPECT_TRUE(groupAction->isVisible());
+    group.setRecord(nullptr);
+}
+
 } // namespace
 } // namespace ql

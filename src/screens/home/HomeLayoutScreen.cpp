@@ -657,7 +657,7 @@ bool HomeLayoutScreen::canUseSideMenu() const { return isSideMenuReady() && menu
 
 bool HomeLayoutScreen::canShowSideMenu() const {
     const HomeUiContext* rooms = HomeUiContext::findInstance();
-    return rooms != nullptr && rooms->teamRoom != nullptr && canUseSideMenu();
+    return ((rooms != nullptr && rooms->teamRoom != nullptr) || roomView_ != nullptr) && canUseSideMenu();
 }
 
 void HomeLayoutScreen::refreshRoomCode() {

@@ -3,6 +3,7 @@
 // flights and the half-second timers.
 #include "screens/home/HomeLayoutScreen.h"
 
+#include "app/GroupState.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
@@ -110,6 +111,9 @@ void HomeLayoutScreen::updateStageButtons(const TopAnswers& answers, bool locked
     stand(findRoleButton(kHomeButton5), open && !group);
     stand(findRoleButton(kHomeSocialGroupButton), open);
     stand(findRoleButton(kHomeSocialTeamButton), open);
+    // The group flow's button: only with a group, and not while a room view stands on the home.
+    stand(findRoleButton(kHomeGroupActionButton),
+          open && GroupState::getInstance().hasLiveObject() && roomView_ == nullptr);
 }
 
 void HomeLayoutScreen::updateToggleMode(float dt, int32_t entryId) {
