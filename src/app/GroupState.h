@@ -337,6 +337,8 @@ public:
     void setStreamListMode(int32_t mode) { streamMode_ = mode; }
     // Grows with every change of the own group, roster, statuses or events (the group views refresh).
     int32_t viewRevision() const { return viewRevision_; }
+    // The group views show everything again (the model behind them was replaced).
+    void refreshViews() { ++viewRevision_; }
 
     // The group's presence records and its second id list (members shown as recently seen).
     void setPresence(const LongId& id, const GroupPresence& presence);

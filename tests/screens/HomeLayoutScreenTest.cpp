@@ -592,10 +592,12 @@ TEST_F(HomeLayoutScreenTest, TheSideBarClosesTheGapOfAHiddenEntry) {
 }
 
 // With the entry list on top the corner clip is drawn above the popups and the fade goes out; closing the
-// list puts the clip back at its index and the fade back to 1. The fade never leaves 0..1.
+// list puts the clip back at its index, at the part's origin, and the fade back to 1. The fade never leaves
+// 0..1.
 TEST_F(HomeLayoutScreenTest, TheCornerClipRisesOverTheEntryListAndReturnsToItsPlace) {
     MovieClip* corner = screen->findPartChild(homeName(kHomeCornerClip));
     ASSERT_NE(corner, nullptr);
+    corner->setPosition(30.0f, 40.0f);
     Sprite* place = corner->getParent();
     const int index = corner->getIndexInParent();
     const QuadRect before = corner->getStageBounds();
@@ -615,6 +617,8 @@ TEST_F(HomeLayoutScreenTest, TheCornerClipRisesOverTheEntryListAndReturnsToItsPl
     closePopups();
     EXPECT_EQ(corner->getParent(), place);
     EXPECT_EQ(corner->getIndexInParent(), index);
+    EXPECT_EQ(corner->getX(), 0.0f);
+    EXPECT_EQ(corner->getY(), 0.0f);
     EXPECT_EQ(screen->fadeValue(), 1.0f);
 }
 

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/GroupState.h"
 #include "app/HomeEventPopups.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
@@ -27,6 +28,7 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "data/rows/Table01Data.h"
 #include "files/VirtualFileSystem.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "home/HomeContext.h"
@@ -110,6 +112,13 @@ TEST_F(HomeScreenInTheHomeTest, TheEnteredHomeShowsTheLayoutScreenAndItsPressesQ
     screen.onButtonPressed(*groupAction);
     ASSERT_EQ(test::pendingCommandInts(*home, 549).size(), 1u);
     EXPECT_EQ(test::pendingCommandInts(*home, 549)[0].first, 1) << "the group flow's flag";
+    // Once the context's configuration value 24 is 1 the flag stands: the button adds nothing more.
+    HomeSettings* settings = home->logic().getHomeContext()->getLinkedContext();
+    ASSERT_NE(settings, nullptr);
+    settings->configValues.insert(settings->configValues.begin(), ConfigValue{24, 1});
+    screen.onButtonPressed(*groupAction);
+    EXPECT_EQ(test::pendingCommandInts(*home, 549).size(), 1u);
+    settings->configValues.erase(settings->configValues.begin());
     // The refresh after a press runs through the home: the open side menu closes.
     screen.toggleSideMenu(false, false);
     ASSERT_TRUE(screen.sideMenuOpen());
@@ -376,6 +385,47 @@ TEST_F(HomePlayButtonPeerTest, PlayStartsABattleOutsideARoomAndTogglesReadyInOne
     }
     EXPECT_EQ(peer.stats().startRequests.size(), expected);
     EXPECT_EQ(peer.stats().battleStartRequests.size(), 1u) << "a room never starts a battle from the button";
+    MessageManager::setGlobal(nullptr);
+}
+
+// Play sends the first selected character as the battle's row of the selected entry; a character the model blocks (its row's value
+// is 1) refuses the start with a floating text and sends nothing.
+TEST_F(HomePlayButtonPeerTest, PlaySendsTheSelectedCharacterAndRefusesABlockedOne) {
+    HomeLayoutScreen& screen = enterHome();
+    MessageManager::setGlobal(&manager);
+    HomeModel* model = currentHomeModel();
+    HomeSettings* settings = home->logic().getHomeContext()->getLinkedContext();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(DataTables::getTable(44), nullptr);
+    const GameData* character = DataTables::getTable(44)->rowAt(0);
+    ASSERT_NE(character, nullptr);
+    settings->rows.insert(settings->rows.begin(), character);
+    if (model->findProfileEntry(14) == nullptr) {
+        model->addProfileEntry(std::make_unique<ProfileEntry>(14));
+    }
+    const int32_t choice = PlayerSettings::instance().entryChoice();
+    PlayerSettings::instance().setEntryChoice(14);
+    screen.refreshSelectedEntry();
+    ASSERT_NE(screen.selectedEntry(), nullptr);
+    const std::vector<const GameData*>& team = screen.characterArea().selectedCharacters();
+    ASSERT_FALSE(team.empty());
+    ASSERT_EQ(team[0], character);
+    const int32_t row = character->getGlobalId();
+    Button* play = screen.findRoleButton(kHomePlayButton);
+    ASSERT_NE(play, nullptr);
+    model->configValues.insert(model->configValues.begin(), ConfigValue{row, 1});
+    popups->updateFloatingTexts(100.0f);
+    screen.onButtonPressed(*play);
+    EXPECT_EQ(popups->liveFloatingTexts(), 1);
+    model->configValues.erase(model->configValues.begin());
+    screen.onButtonPressed(*play);
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.battleStartRequests.empty(); }, 3000));
+    EXPECT_EQ(peer.stats().battleStartRequests.size(), 1u) << "the blocked press sent nothing";
+    EXPECT_EQ(peer.stats().battleStartRequests[0].rfind("14103 row " + std::to_string(row) + " extra rows 0", 0), 0u)
+        << peer.stats().battleStartRequests[0];
+    settings->rows.erase(settings->rows.begin());
+    PlayerSettings::instance().setEntryChoice(choice);
     MessageManager::setGlobal(nullptr);
 }
 
@@ -728,6 +778,185 @@ TEST_F(HomeScreenInTheHomeTest, LeavingTheRoomRebuildsTheEntryBrowserOnTop) {
     ASSERT_TRUE(popups->showPopup(std::make_unique<LiftingPopup>(140, false, false)));
     screen.leaveRoom();
     EXPECT_EQ(builds, 2);
+}
+
+// The web page is offered while the language has a page, home-model value 10042 is 1 (its default: a model
+// that sends 1 keeps no entry for it) and configuration value 18 is 1.
+TEST_F(HomeScreenInTheHomeTest, TheWebPageIsOfferedWhileValue10042IsOneEvenAtItsDefault) {
+    enterHome();
+    HomeModel* model = currentHomeModel();
+    HomeSettings* settings = home->logic().getHomeContext()->getLinkedContext();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(settings, nullptr);
+    Table01Data* before = getCurrentLanguage();
+    Table01Data language(nullptr);
+    language.linkUrl1 = String("https://news.example/home");
+    setCurrentLanguage(&language);
+    const struct {
+        int32_t value10042; // -1: the model keeps no entry
+        int32_t config18;
+        bool offered;
+    } cases[] = {{-1, 1, true}, {1, 1, true}, {0, 1, false}, {-1, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "10042 " << c.value10042 << ", 18 " << c.config18);
+        const std::vector<ConfigValue> kept = model->configValues;
+        std::erase_if(model->configValues, [](const ConfigValue& v) { return v.id == 10042; });
+        if (c.value10042 >= 0) {
+            model->addConfigValue(10042, c.value10042);
+        }
+        settings->configValues.insert(settings->configValues.begin(), ConfigValue{18, c.config18});
+        EXPECT_EQ(isWebPageOffered(model, &home->logic()), c.offered);
+        settings->configValues.erase(settings->configValues.begin());
+        model->configValues = kept;
+    }
+    setCurrentLanguage(before);
+}
+
+// The entry list opens with what the room gives it: from the side bar the room's row and settings, the plain
+// source, whether a room exists, the leader flag and mode 2; at a mode the selected entry (the room's row only
+// without one), source 2 with an entry and the given mode.
+TEST_F(HomeScreenInTheHomeTest, TheEntryListOpensWithTheRoomsRowSettingsFlagsAndMode) {
+    HomeLayoutScreen& screen = enterHome();
+    HomeModel* model = currentHomeModel();
+    HomeSettings* progress = home->logic().getHomeContext()->getLinkedContext();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(progress, nullptr);
+    model->configValues.insert(model->configValues.begin(), ConfigValue{10023, 1});
+    progress->headValues[HomeSettings::kScoreTotal] = model->getValueOrDefault(10027);
+    ASSERT_NE(DataTables::getTable(44), nullptr);
+    const GameData* modeRow = DataTables::getTable(44)->rowAt(0); // any row stands for the mode's
+    ASSERT_NE(modeRow, nullptr);
+    const ProfileEntry* entry = screen.selectedEntry();
+    const struct {
+        bool room;
+        bool leads;
+        int mode; // -2: the side bar's list
+        const GameData* row;
+        bool settings;
+        int source;
+        bool flagA;
+        bool flagB;
+        int shownMode;
+    } cases[] = {
+        {false, false, -2, nullptr, false, 1, false, false, 2},
+        {true, true, -2, modeRow, true, 1, true, true, 2},
+        {true, false, -2, modeRow, true, 1, true, false, 2},
+        {false, false, 5, nullptr, false, 2, false, false, 5},
+        {true, true, 4, entry == nullptr ? modeRow : nullptr, true, entry != nullptr ? 2 : 1, true, true, 4},
+        {true, true, -1, entry == nullptr ? modeRow : nullptr, true, entry != nullptr ? 2 : 1, true, true, 0}, // -1: the leader's list
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << " leads " << c.leads << " mode " << c.mode);
+        if (c.room) {
+            auto room = std::make_unique<TeamRoom>();
+            room->modeRow = modeRow;
+            room->settings = std::make_unique<RoomSettings>();
+            TeamRoom::Member member;
+            member.id = kPlayer;
+            member.isLeader = c.leads;
+            room->members.push_back(member);
+            HomeUiContext::getInstance().teamRoom = std::move(room);
+        }
+        const TeamRoom* room = HomeUiContext::getInstance().teamRoom.get();
+        ASSERT_TRUE(c.mode == -2 ? screen.openEntryList() : screen.openEntryListAt(c.mode));
+        auto* list = dynamic_cast<EntryBrowserPopup*>(popups->findPopupByType(EntryBrowserPopup::kKind));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->openedForRow(), c.row);
+        EXPECT_EQ(list->openedForEntry(), c.mode == -2 ? nullptr : entry);
+        EXPECT_EQ(list->openedForRef(), c.settings ? room->settings.get() : nullptr);
+        EXPECT_EQ(list->listSource(), c.source);
+        EXPECT_EQ(list->flagA(), c.flagA);
+        EXPECT_EQ(list->flagB(), c.flagB);
+        EXPECT_EQ(list->mode(), c.shownMode);
+        EXPECT_EQ(screen.fadeValue(), 0.0f);
+        popups->closeAll();
+        for (int i = 0; i < 3; ++i) {
+            popups->update(0.016f);
+        }
+        HomeUiContext::getInstance().teamRoom.reset();
+    }
+    model->configValues.erase(model->configValues.begin());
+}
+
+// A reward pending for an entry while the entry list is on top flies from the list's card of that entry.
+TEST_F(HomeScreenInTheHomeTest, APendingRewardUnderTheEntryListFliesFromItsCard) {
+    HomeLayoutScreen& screen = enterHome();
+    auto made = std::make_unique<EntryBrowserPopup>(
+        nullptr, nullptr, nullptr, 1, false, false, 0, EntryBrowserHome(), [](EntryBrowserPopup& list, int) {
+            const int page = list.addPage();
+            for (int32_t kind : {4, 7}) {
+                EntryCardFacts facts;
+                facts.present = true;
+                facts.kind = kind;
+                facts.id = kind;
+                list.addCard(std::make_unique<GameButton>(), facts, nullptr, page);
+            }
+        });
+    ASSERT_TRUE(popups->showPopup(std::move(made)));
+    screen.setPendingReward(7, 30);
+    screen.update(0.016f);
+    EXPECT_EQ(popups->flyingItemCount(), 1);
+    EXPECT_EQ(popups->getFlyingAmount(EntryBrowserPopup::kRewardFlyingKind), 30);
+    screen.update(0.016f);
+    EXPECT_EQ(popups->flyingItemCount(), 1) << "handed over once";
+}
+
+class RefreshCounter final : public Popup {
+public:
+    RefreshCounter() : Popup(140) {}
+    void refresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+// A touch on the home closes the side menu and refreshes the top popup, and nothing else of the home.
+TEST_F(HomeScreenInTheHomeTest, ATouchClosesTheOverlaysAndRefreshesOnlyTheTopPopup) {
+    HomeLayoutScreen& screen = enterHome();
+    auto made = std::make_unique<RefreshCounter>();
+    RefreshCounter* top = made.get();
+    ASSERT_TRUE(popups->showPopup(std::move(made)));
+    screen.toggleSideMenu(true, false);
+    ASSERT_TRUE(screen.sideMenuOpen());
+    const int32_t full = screen.fullRefreshes;
+    const int refreshes = top->refreshes;
+    TouchEvent touch;
+    touch.touchId = 0;
+    screen.onTouchBegin(touch);
+    EXPECT_FALSE(screen.sideMenuOpen());
+    EXPECT_EQ(top->refreshes, refreshes + 1);
+    EXPECT_EQ(screen.fullRefreshes, full);
+}
+
+// When the model is replaced, an open entry browser builds its list again (even under another popup) and the
+// group views refresh.
+TEST_F(HomeScreenInTheHomeTest, AReplacedModelRebuildsTheOpenEntryBrowserAndTheGroupViews) {
+    HomeLayoutScreen& screen = enterHome();
+    int builds = 0;
+    ASSERT_TRUE(popups->showPopup(std::make_unique<EntryBrowserPopup>(
+        nullptr, nullptr, nullptr, 1, false, false, 0, EntryBrowserHome(), [&builds](EntryBrowserPopup&, int) { ++builds; })));
+    ASSERT_TRUE(popups->showPopup(std::make_unique<LiftingPopup>(140, false, false)));
+    ASSERT_EQ(builds, 1);
+    const int32_t revision = GroupState::getInstance().viewRevision();
+    screen.refreshAllViews();
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(GroupState::getInstance().viewRevision(), revision + 1);
+}
+
+// The group action button stands on an open stage only while the player has a group.
+TEST_F(HomeScreenInTheHomeTest, TheGroupActionButtonShowsOnlyWithAGroup) {
+    HomeLayoutScreen& screen = enterHome();
+    home->logic().getHomeContext()->getLinkedContext()->headValues[HomeSettings::kScoreTotal] = 1; // stage open
+    Button* groupAction = screen.findRoleButton(kHomeGroupActionButton);
+    ASSERT_NE(groupAction, nullptr);
+    ASSERT_FALSE(screen.sideMenuOpen());
+    GroupState& group = GroupState::getInstance();
+    ASSERT_FALSE(group.hasLiveObject());
+    groupAction->setVisible(true);
+    screen.update(0.016f);
+    EXPECT_FALSE(groupAction->isVisible());
+    group.setRecord(std::make_unique<GroupRecord>());
+    screen.update(0.016f);
+    EXPECT_TRUE(groupAction->isVisible());
+    group.setRecord(nullptr);
 }
 
 } // namespace

@@ -716,6 +716,17 @@ void EntryBrowserPopup::refreshTabBadges() {
     }
 }
 
+bool EntryBrowserPopup::flyRewardFromEntryOfKind(int32_t kind, int32_t amount) {
+    PopupManager* popups = PopupManager::findInstance();
+    for (const std::unique_ptr<EntryBrowserCard>& card : cards_) {
+        if (card->entry.present && card->entry.kind == kind && card->button != nullptr) {
+            card->button->setPulse(false);
+            return popups != nullptr && popups->addFlyingItem(card->button.get(), kRewardFlyingKind, amount) != nullptr;
+        }
+    }
+    return false;
+}
+
 void registerEntryBrowserPopupKind() {
     // The home's entry list button opens it by kind: the player's own list in the plain mode.
     PopupKindRegistry::instance().registerKind<EntryBrowserPopup>(

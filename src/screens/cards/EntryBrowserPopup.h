@@ -168,6 +168,11 @@ public:
     float scrollTargetFor(const EntryBrowserCard& card);
     void scrollToCard(const EntryBrowserCard& card, float duration);
 
+    // A reward the home has for an entry: it flies (kind 11) from the first card of that entry kind, whose
+    // pulse stops. False when no card shows the kind.
+    static constexpr int kRewardFlyingKind = 11;
+    bool flyRewardFromEntryOfKind(int32_t kind, int32_t amount);
+
     // ---- queries ----
     int mode() const { return mode_; }
     int listSource() const { return listSource_; }
@@ -191,6 +196,10 @@ public:
     void refreshTabBadges();
     const String& lastFloatingText() const { return lastFloatingText_; }
     const GameData* openedForRow() const { return openedForRow_; }
+    const ProfileEntry* openedForEntry() const { return openedForEntry_; }
+    const void* openedForRef() const { return openedForRef_; }
+    bool flagA() const { return flagA_; }
+    bool flagB() const { return flagB_; }
 
 private:
     void floatText(const char* key);

@@ -57,7 +57,7 @@ bool isOwnMemberReady(const TeamRoom* room, const LongId& player) {
 bool isWebPageOffered(const HomeModel* model, const HomeLogic* logic) {
     const Table01Data* language = getCurrentLanguage();
     return model != nullptr && language != nullptr && !language->linkUrl1.isEmpty() &&
-           model->getIntValue(kWebPageSwitchId, 0) == 1 && homeConfigValue(logic, kWebPageConfigId) == 1;
+           model->getValueOrDefault(kWebPageSwitchId) == 1 && homeConfigValue(logic, kWebPageConfigId) == 1;
 }
 
 int32_t connectionQualityBars(int32_t latencyMs) {

@@ -30,6 +30,7 @@
 #include "net/MessageManager.h"
 #include "render/BatchRenderer.h"
 #include "screens/SampleScreenClips.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/cards/SeasonRankingPage.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HintPointer.h"
@@ -104,6 +105,10 @@ constexpr const char kEntryListReadyKey[] = "home.entry_list_ready";
 constexpr const char kEntryListRoomKey[] = "home.entry_list_room";
 constexpr const char kEntryListClosedKey[] = "home.entry_list_closed";
 constexpr const char kPlayTeamRoomKey[] = "home.play_team_room";
+constexpr const char kPlayDuplicateKey[] = "home.play_duplicate_character";
+constexpr const char kPlayBlockedKey[] = "home.play_blocked_character";
+// While the home context's configuration value 24 is 1 the group flow's flag is already raised.
+constexpr int32_t kGroupFlowConfigId = 24;
 constexpr const char kOwnMemberMissingKey[] = "home.own_member_missing";
 constexpr const char kEntryListLeaderKey[] = "home.entry_list_room_leader";
 constexpr const char kEntryListMemberKey[] = "home.entry_list_room_member";
@@ -144,6 +149,7 @@ HomeLayoutScreen::HomeLayoutScreen() {
         layoutFile = findClipFile(file, names.rootExport);
     }
     setClip(instantiatePanelPart(file, String(names.rootExport)));
+    computeHintStep();
     MovieClip* clip = getClip();
     if (layoutFile != nullptr && clip != nullptr) {
         addScreenAnchoredParts(*clip, *layoutFile, String(names.partBase), parts_);
@@ -238,7 +244,6 @@ HomeLayoutScreen::HomeLayoutScreen() {
     for (int id : kHomePanels) {
         panelSet_->addPanel(id);
     }
-    computeHintStep();
     selectedEntry_ = std::make_unique<SelectedEntryPanel>(*this);
     selectedEntry_->refresh();
     characters_ = std::make_unique<HomeCharacterArea>(*this);
@@ -374,12 +379,16 @@ int HomeLayoutScreen::reportMissingChildren() const {
 
 HomeLayoutScreen::~HomeLayoutScreen() {
     unregisterEvents();
-    hintPointer_.reset();
-    characters_.reset();
     addAppCodedBreadcrumb(0);
+    // The room view and the solo panel go the way every removed view goes: deferred, then flushed.
+    if (roomView_ != nullptr) {
+        deferDelete(std::move(roomView_));
+    }
     dropSoloPanel();
     flushDeferredDeletes();
     panelSet_.reset();
+    characters_.reset(); // the character views and the invite slots
+    hintPointer_.reset();
     liftCornerClip(false);
     liftHomeBar(false);
     // Back in their places: gone before the parts they stand in.
@@ -595,8 +604,6 @@ void HomeLayoutScreen::liftCornerClip(bool lift) {
         float y = 0.0f;
         corner_->getParent()->localToGlobal(corner_->getX(), corner_->getY(), x, y);
         cornerIndex_ = corner_->getIndexInParent();
-        cornerX_ = corner_->getX();
-        cornerY_ = corner_->getY();
         Sprite& layer = popups->layer(2);
         float lx = x;
         float ly = y;
@@ -611,8 +618,9 @@ void HomeLayoutScreen::liftCornerClip(bool lift) {
     if (cornerIndex_ < 0 || part(kHomeCornerPart) == nullptr) {
         return;
     }
+    // Back at its index, at the part's origin.
     part(kHomeCornerPart)->addChildAt(corner_, cornerIndex_);
-    corner_->setPosition(cornerX_, cornerY_);
+    corner_->setPosition(0.0f, 0.0f);
     cornerIndex_ = -1;
 }
 
@@ -649,7 +657,7 @@ bool HomeLayoutScreen::canUseSideMenu() const { return isSideMenuReady() && menu
 
 bool HomeLayoutScreen::canShowSideMenu() const {
     const HomeUiContext* rooms = HomeUiContext::findInstance();
-    return rooms != nullptr && rooms->teamRoom != nullptr && canUseSideMenu();
+    return ((rooms != nullptr && rooms->teamRoom != nullptr) || roomView_ != nullptr) && canUseSideMenu();
 }
 
 void HomeLayoutScreen::refreshRoomCode() {
@@ -750,11 +758,7 @@ bool touchIsOn(const DisplayObject* object, int touchId) {
 bool HomeLayoutScreen::onTouchBegin(const TouchEvent& event) {
     // A touch on the home closes the open context menus first.
     ownTouches_ |= touchBit(event.touchId);
-    if (HomeMode* home = runningHomeMode()) {
-        home->refreshHomeScreen(0, nullptr);
-    } else {
-        closeOverlays();
-    }
+    closeOverlaysForTouch();
     return HomeScreen::onTouchBegin(event);
 }
 
@@ -778,10 +782,17 @@ void HomeLayoutScreen::closeOverlaysForChildTouch(int touchId) {
     if (onPanelSet || onSideMenu) {
         return;
     }
-    if (HomeMode* home = runningHomeMode()) {
-        home->refreshHomeScreen(0, nullptr);
-    } else {
-        closeOverlays();
+    closeOverlaysForTouch();
+}
+
+void HomeLayoutScreen::closeOverlaysForTouch() {
+    // A touch closes the panel set, the room view's overlays and the side menu and refreshes the top popup
+    // only: the rest of the home stays as it is until something changes it.
+    closeOverlays();
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        if (Popup* top = popups->getTopPopup()) {
+            top->refresh();
+        }
     }
 }
 
@@ -1092,6 +1103,10 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
         return opened;
     }
     if (is(button, kHomeGroupActionButton)) {
+        const HomeMode* home = runningHomeMode();
+        if (home == nullptr || homeConfigValue(&home->logic(), kGroupFlowConfigId) == 1) {
+            return false;
+        }
         return addHomeCommand(549, 1);
     }
     if (is(button, kHomeMessageButton)) {
@@ -1147,13 +1162,40 @@ bool HomeLayoutScreen::onPlayPressed() {
     const HomeUiContext* rooms = HomeUiContext::findInstance();
     const TeamRoom* room = rooms != nullptr ? rooms->teamRoom.get() : nullptr;
     const ProfileEntry* entry = selectedEntry();
+    const HomeModel* model = currentHomeModel();
+    // The characters on the places of the team: one the model blocks (its row's value is 1) or one standing
+    // on two places refuses the start.
+    std::vector<const GameData*> team;
+    if (characters_ != nullptr) {
+        const std::vector<const GameData*>& chosen = characters_->selectedCharacters();
+        team.assign(chosen.begin(), chosen.begin() + std::min<std::ptrdiff_t>(teamSize(), std::ssize(chosen)));
+    }
+    bool blocked = false;
+    bool duplicate = false;
+    for (size_t i = 0; i < team.size(); ++i) {
+        if (team[i] == nullptr) {
+            continue;
+        }
+        blocked = blocked || (model != nullptr && model->getValueForRow(team[i]) == 1);
+        duplicate = duplicate || std::find(team.begin(), team.begin() + static_cast<std::ptrdiff_t>(i), team[i]) !=
+                                     team.begin() + static_cast<std::ptrdiff_t>(i);
+    }
+    if (duplicate || blocked) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingText(duplicate ? localizedTextOr(kPlayDuplicateKey, "A character stands on two places")
+                                               : localizedTextOr(kPlayBlockedKey, "A character of the team is blocked"));
+        }
+        return false;
+    }
     if (room == nullptr) {
-        // Outside a room: the battle of the selected entry (start mode 1), else a matched one (4).
+        // Outside a room: the battle of the selected entry (start mode 1), else a matched one (4), with the
+        // first selected character and the others after it.
         std::optional<BattleStartEntry> selected;
         if (entry != nullptr) {
             selected = BattleStartEntry{entry->getId(), entry->getKind()};
         }
-        return pressHomeBattleButton(currentHomeModel(), {}, selected) != 0;
+        std::erase(team, nullptr);
+        return pressHomeBattleButton(model, std::move(team), selected) != 0;
     }
     // In a room the player alone, or one a side outside mode 14, toggles the ready flag of its member.
     PopupManager* popups = PopupManager::findInstance();
@@ -1265,27 +1307,44 @@ bool HomeLayoutScreen::openEntryList() {
         popups->showFloatingText(text);
         return false;
     }
-    if (home == nullptr || home->player() == nullptr || !openPopup(kEntryListKind, false, false)) {
+    if (home == nullptr || home->player() == nullptr) {
+        return false;
+    }
+    // The room's own list: its row and settings, the plain source, whether a room exists and its leader flag.
+    if (!showMadePopup(EntryBrowserPopup::create(room != nullptr ? room->modeRow : nullptr, nullptr,
+                                                 room != nullptr ? room->settings.get() : nullptr, 1, room != nullptr,
+                                                 leads, 2),
+                       false, false)) {
         return false;
     }
     fade_ = 0.0f;
     return true;
 }
 
-bool HomeLayoutScreen::openEntryListAt(int /*mode*/) {
-    if (HomeMode* home = runningHomeMode()) {
+bool HomeLayoutScreen::openEntryListAt(int mode) {
+    HomeMode* home = runningHomeMode();
+    if (home != nullptr) {
         home->refreshHomeScreen(0, nullptr);
     }
-    if (isReadyLocked()) {
-        if (PopupManager* popups = PopupManager::findInstance()) {
-            popups->showFloatingTextCentred(localizedTextOr(kEntryListReadyKey, "You are ready"));
+    const HomeUiContext* rooms = HomeUiContext::findInstance();
+    const TeamRoom* room = rooms != nullptr ? rooms->teamRoom.get() : nullptr;
+    const ProfileEntry* entry = selectedEntry();
+    std::unique_ptr<EntryBrowserPopup> list;
+    if (room != nullptr) {
+        const TeamRoom::Member* own = home != nullptr ? findOwnRoomMember(room, home->playerId()) : nullptr;
+        if (own != nullptr && own->isReady) {
+            if (PopupManager* popups = PopupManager::findInstance()) {
+                popups->showFloatingTextCentred(localizedTextOr(kEntryListReadyKey, "You are ready"));
+            }
+            return false;
         }
-        return false;
+        // The room's row only while no entry is chosen; the entry's own list with one.
+        list = EntryBrowserPopup::create(entry == nullptr ? room->modeRow : nullptr, entry, room->settings.get(),
+                                         entry != nullptr ? 2 : 1, true, own != nullptr && own->isLeader, mode);
+    } else {
+        list = EntryBrowserPopup::create(nullptr, entry, nullptr, 2, false, false, mode);
     }
-    // An entry list already open stays the one shown.
-    PopupManager* popups = PopupManager::findInstance();
-    if (popups == nullptr || popups->findPopupByType(kEntryListKind) != nullptr ||
-        !openPopup(kEntryListKind, false, false)) {
+    if (!showMadePopup(std::move(list), false, false)) {
         return false;
     }
     fade_ = 0.0f;

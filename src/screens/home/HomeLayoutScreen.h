@@ -288,6 +288,7 @@ private:
     void applyReadyLock(bool locked);
     // A touch a child took first: the home's overlays close unless the touch is on one of them.
     void closeOverlaysForChildTouch(int touchId);
+    void closeOverlaysForTouch();
 
     std::vector<std::unique_ptr<MovieClip>> parts_; // index kind + 1 (index 0 stays empty)
     std::vector<Button*> buttonList_;               // owned by the layout's clips
@@ -302,8 +303,6 @@ private:
     std::unique_ptr<DisplayObject> cornerOwned_;
     std::unique_ptr<DisplayObject> homeBarOwned_;
     int cornerIndex_ = -1;
-    float cornerX_ = 0.0f;
-    float cornerY_ = 0.0f;
     MovieClip* homeBarClip_ = nullptr;
     Sprite* homeBarPlace_ = nullptr;
     int homeBarPlaceIndex_ = -1;

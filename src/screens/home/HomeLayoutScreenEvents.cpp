@@ -1,11 +1,13 @@
 // The home screen's registrations on the home logic's listener lists, and the refreshes they run.
 #include "screens/home/HomeLayoutScreen.h"
 
+#include "app/GroupState.h"
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
 #include "app/TeamRoom.h"
 #include "home/HomeEventLists.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/RoomView.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
@@ -92,8 +94,9 @@ void HomeLayoutScreen::refreshAllViews() {
         if (const Popup* top = popups->getTopPopup(); top != nullptr && top->getKind() == kRowDetailPopupKind) {
             popups->closePopupOfKind(kRowDetailPopupKind);
         }
-        if (Popup* browser = popups->findPopupByType(kEntryListKind)) {
-            browser->refresh();
+        // An open entry browser builds its list again from the new model, where it stands.
+        if (auto* browser = dynamic_cast<EntryBrowserPopup*>(popups->findPopupByType(kEntryListKind))) {
+            browser->rebuild(false);
         }
     }
     refreshAll();
@@ -102,6 +105,7 @@ void HomeLayoutScreen::refreshAllViews() {
             shown->refresh();
         }
     }
+    GroupState::getInstance().refreshViews();
 }
 
 void HomeLayoutScreen::onCharacterItemChanged(const GameData* /*row*/, int /*value*/) {

@@ -3,6 +3,7 @@
 // flights and the half-second timers.
 #include "screens/home/HomeLayoutScreen.h"
 
+#include "app/GroupState.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
@@ -13,6 +14,7 @@
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "net/MessageManager.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeHints.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -109,6 +111,9 @@ void HomeLayoutScreen::updateStageButtons(const TopAnswers& answers, bool locked
     stand(findRoleButton(kHomeButton5), open && !group);
     stand(findRoleButton(kHomeSocialGroupButton), open);
     stand(findRoleButton(kHomeSocialTeamButton), open);
+    // The group flow's button: only with a group, and not while a room view stands on the home.
+    stand(findRoleButton(kHomeGroupActionButton),
+          open && GroupState::getInstance().hasLiveObject() && roomView_ == nullptr);
 }
 
 void HomeLayoutScreen::updateToggleMode(float dt, int32_t entryId) {
@@ -189,7 +194,10 @@ void HomeLayoutScreen::flyPendingReward() {
     PopupManager* popups = PopupManager::findInstance();
     Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
     if (top != nullptr && top->getKind() == kEntryListKind) {
-        // The entry list flies the reward from its own entry once it has one (its class tells it).
+        // The entry list on top flies the reward from its card of the entry.
+        if (auto* list = dynamic_cast<EntryBrowserPopup*>(top)) {
+            list->flyRewardFromEntryOfKind(pendingRewardEntry_, pendingRewardAmount_);
+        }
     } else if (top == nullptr && popups != nullptr) {
         const ProfileEntry* entry = selectedEntry();
         if (entry != nullptr && entry->getId() == pendingRewardEntry_) {
