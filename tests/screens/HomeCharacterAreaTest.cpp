@@ -17,6 +17,8 @@
 #include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
+#include "app/LazyPanel.h"
+#include "app/ModelViewportDisplay.h"
 #include "app/ModeManager.h"
 #include "app/TeamRoom.h"
 #include "data/DataLoader.h"
@@ -30,6 +32,7 @@
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/InviteSlot.h"
 #include "screens/home/MemberView.h"
+#include "ui/Button.h"
 #include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -488,6 +491,148 @@ TEST_F(HomeCharacterAreaTest, TheSendersNameIsEmptyOwnOrTheGivenName) {
     EXPECT_FALSE(messageHasRowKind4(message));
     message.row = nullptr;
     EXPECT_FALSE(messageHasRowKind4(message));
+}
+
+BubbleMessage quickMessage(const LongId& sender, const char* row, int identity) {
+    BubbleMessage m;
+    m.kind = 8;
+    m.sender = sender;
+    m.row = quickRow(row);
+    m.identityA = identity;
+    return m;
+}
+
+TEST_F(HomeCharacterAreaTest, TheModelStandsInASquareAsWideAsItsHost) {
+    MovieClip* host = area().place(1)->findMovieClip(homeName(kHomeCharacterHost));
+    ASSERT_NE(host, nullptr);
+    // A tall host: the model keeps to its width on both sides.
+    auto tall = std::make_unique<Shape>();
+    ShapeItem item;
+    item.rect = {0, 0, 40, 400};
+    tall->setItems({item});
+    host->addChild(tall.get());
+    const QuadRect hostBounds = host->getBoundsIn(host);
+    const float width = hostBounds.right - hostBounds.left;
+    ASSERT_GT(width, 0.0f);
+    TeamRoom::Member shown = member(kMateA);
+    shown.characterRow = characterNamed("archer");
+    MemberView view(area(), area().place(1), shown, 1);
+    ASSERT_NE(view.model(), nullptr);
+    const QuadRect& model = view.model()->localBounds();
+    EXPECT_FLOAT_EQ(model.right - model.left, width);
+    EXPECT_FLOAT_EQ(model.bottom - model.top, width);
+    EXPECT_GT(hostBounds.bottom - hostBounds.top, width);
+    host->removeChild(tall.get());
+}
+
+TEST_F(HomeCharacterAreaTest, PlainNotesStayOutOfTheBubbleUnlessTheSettingsLetThemIn) {
+    ASSERT_FALSE(bubbleShowsNotes()) << "the sample settings leave notes out";
+    MemberView& own = *area().view(0);
+    BubbleMessage note;
+    note.kind = 2;
+    note.sender = kPlayer;
+    note.identityA = 4;
+    // The note is the newest message, the quick message before it still shows.
+    area().bubbleLog.messages = {quickMessage(kPlayer, "quick_greet", 3), note};
+    own.refreshBubble(false);
+    EXPECT_EQ(own.bubbleKind(), MemberView::kBubbleText);
+    auto* first = dynamic_cast<TextField*>(own.bubbleClip()->getChildByName(homeName(kHomeBubbleText)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->getText(), localizedTextOr("home_member_note", ""));
+    area().bubbleLog.messages = {note};
+    own.refreshBubble(false);
+    EXPECT_EQ(own.bubbleKind(), MemberView::kBubbleNone);
+}
+
+TEST_F(HomeCharacterAreaTest, ABubbleWithoutItsTextIsLeftAsItWas) {
+    MemberView& own = *area().view(0);
+    MovieClip& bubble = *own.bubbleClip();
+    area().bubbleLog.messages = {quickMessage(kPlayer, "quick_ask", 5)};
+    own.refreshBubble(false);
+    ASSERT_TRUE(bubble.isVisible());
+    bubble.gotoAndStop(1);
+    DisplayObject* text = bubble.getChildByName(homeName(kHomeBubbleText));
+    ASSERT_NE(text, nullptr);
+    bubble.removeChild(text);
+    area().bubbleLog.messages.clear();
+    own.refreshBubble(false);
+    EXPECT_EQ(own.bubbleKind(), MemberView::kBubbleNone);
+    EXPECT_FALSE(own.bubbleHiding());
+    EXPECT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.getCurrentFrame(), 1);
+}
+
+TEST_F(HomeCharacterAreaTest, NewModelsGreetAfterTheirPlacesDelayWithOneVoiceLine) {
+    ASSERT_NE(home->controller(), nullptr);
+    std::vector<TeamRoom::Member> members = {member(kPlayer), member(kMateA), member(kMateB)};
+    for (TeamRoom::Member& m : members) {
+        m.characterRow = characterNamed("knight");
+    }
+    area().voiceCooldown = 0.0f;
+    holdRoom(members);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(area().view(i), nullptr);
+        EXPECT_FLOAT_EQ(area().view(i)->introTimer(), static_cast<float>(i) * MemberView::kEntryDelayStep) << i;
+    }
+    for (int frame = 0; frame < 10; ++frame) {
+        area().update(0.1f);
+    }
+    int voices = 0;
+    for (int i = 0; i < 3; ++i) {
+        voices += area().view(i)->voicesPlayed();
+        EXPECT_EQ(area().view(i)->lastAnimation(), MemberView::kIntroAnimation) << i;
+        EXPECT_LT(area().view(i)->introTimer(), 0.0f) << i;
+    }
+    EXPECT_EQ(voices, 1) << "the three intros start within the cooldown";
+}
+
+TEST_F(HomeCharacterAreaTest, TheSecondAnswerDeclinesTheQuestionAndEitherHidesBoth) {
+    holdRoom({member(kPlayer), member(kMateA)});
+    MemberView& mate = *area().view(1);
+    Button* accept = mate.answerButton(0);
+    Button* decline = mate.answerButton(1);
+    ASSERT_NE(accept, nullptr);
+    ASSERT_NE(decline, nullptr);
+    EXPECT_EQ(accept->getListener(), screen.get()) << "the view's buttons report to the home screen";
+    area().bubbleLog.messages = {quickMessage(kMateA, "quick_ask", 5)};
+    mate.refreshBubble(false);
+    takeSent();
+    const struct {
+        Button* pressed;
+        std::vector<int32_t> sent;
+    } cases[] = {{accept, {}}, {decline, {14778}}};
+    for (const auto& c : cases) {
+        accept->setVisible(true);
+        decline->setVisible(true);
+        screen->onButtonPressed(*c.pressed);
+        EXPECT_EQ(takeSent(), c.sent);
+        EXPECT_FALSE(accept->isVisible());
+        EXPECT_FALSE(decline->isVisible());
+    }
+    // Under a message that asks nothing the second button sends nothing.
+    area().bubbleLog.messages = {quickMessage(kMateA, "quick_greet", 6)};
+    mate.refreshBubble(false);
+    screen->onButtonPressed(*decline);
+    EXPECT_TRUE(takeSent().empty());
+}
+
+TEST_F(HomeCharacterAreaTest, TheScreensUpdateRefreshesTheBubblesWhenTheMessageLogMoves) {
+    LazyPanel* panel = getLazyPanelB();
+    if (panel == nullptr) {
+        panel = &createLazyPanelB();
+    }
+    if (panel->teamPart == nullptr) {
+        panel->teamPart = std::make_unique<LazyStreamList>();
+    }
+    MemberView& own = *area().view(0);
+    screen->update(0.0f);
+    area().bubbleLog.messages = {quickMessage(kPlayer, "quick_ask", 5)};
+    screen->update(0.0f);
+    EXPECT_EQ(own.bubbleKind(), MemberView::kBubbleNone) << "the log has not moved";
+    panel->teamPart->lastIndex += 1;
+    panel->teamPart->readCount += 1;
+    screen->update(0.0f);
+    EXPECT_EQ(own.bubbleKind(), MemberView::kBubbleText);
 }
 
 TEST(GroupValues, TheShortfallIsTheNegatedDifferenceWhenNotAbove0) {

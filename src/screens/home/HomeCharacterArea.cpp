@@ -7,6 +7,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/HomeUiContext.h"
+#include "app/LazyPanel.h"
 #include "data/GameData.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
@@ -307,6 +308,26 @@ void HomeCharacterArea::refreshTeamViews() {
             shown->refreshBubble(false);
         }
     }
+}
+
+void HomeCharacterArea::watchMessageLog() {
+    const LazyPanel* panel = getLazyPanelB();
+    const LazyStreamList* log = panel != nullptr ? panel->getTeamPart() : nullptr;
+    if (log == nullptr || (log->lastIndex == seenLogLast_ && log->readCount == seenLogCount_)) {
+        return;
+    }
+    seenLogLast_ = log->lastIndex;
+    seenLogCount_ = log->readCount;
+    refreshTeamViews();
+}
+
+bool HomeCharacterArea::onViewButton(Button& button) {
+    for (int i = 0; i < 3; ++i) {
+        if (MemberView* shown = view(i); shown != nullptr && shown->onButton(button)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void HomeCharacterArea::update(float dt) {

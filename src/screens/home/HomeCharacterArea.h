@@ -71,6 +71,11 @@ public:
     void refreshTeam(bool immediate);
     // Every view's bubble again (without the bubble sound).
     void refreshTeamViews();
+    // The message log of the home's second lazy panel: when its last entry or its count moved since the
+    // last look, every view's bubble again.
+    void watchMessageLog();
+    // A press on a button inside one of the views (false when none of them has it).
+    bool onViewButton(Button& button);
     // Per frame: the voice cooldown, the views (active while no popup covers the home) and their bubbles.
     void update(float dt);
 
@@ -104,6 +109,8 @@ private:
     std::vector<const GameData*> selected_;
     std::array<float, 3> baseX_{};
     bool basesTaken_ = false;
+    int32_t seenLogLast_ = -1;
+    int32_t seenLogCount_ = 0;
 };
 
 } // namespace ql

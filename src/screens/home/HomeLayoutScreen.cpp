@@ -936,6 +936,7 @@ bool HomeLayoutScreen::dispatch(Button& button, bool& refresh, bool& closeMenu) 
     PopupManager* popups = PopupManager::findInstance();
     auto isOpen = [popups](int kind) { return popups != nullptr && popups->findPopupByType(kind) != nullptr; };
     // By member first.
+    if (characters_ != nullptr && characters_->onViewButton(button)) { return true; }
     if (&button == memberButtons_[0]) {
         return openPopup(39, false, false);
     }
@@ -1440,6 +1441,7 @@ void HomeLayoutScreen::update(float dt) {
     stepHighlight(dt);
     // The entries the model turned off fall back to entry 1; the widgets that follow the entry.
     updateSelectedEntry();
+    if (characters_ != nullptr) { characters_->watchMessageLog(); }
     const ProfileEntry* entry = selectedEntry();
     const int32_t entryId = entry != nullptr ? entry->getId() : -1;
     updateScreenShown();

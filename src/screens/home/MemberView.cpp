@@ -14,8 +14,11 @@
 #include "core/TextUtilities.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "data/rows/Table29Data.h"
 #include "home/HomeLogic.h"
+#include "net/FieldTable.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeCharacterArea.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -40,6 +43,8 @@ constexpr char kOwnNameTextKey[] = "home_member_you";
 // The home configuration value that moves a question from the player's room mates to the second text
 // field with its answer buttons.
 constexpr int32_t kAnswerConfig = 17;
+// What the second answer button sends.
+constexpr int32_t kAnswerMessage = 14778;
 // The character's voice line and its bubble sound (the character's sounds A and B, the skin's own first).
 constexpr int kVoiceSound = 1;
 constexpr int kBubbleSound = 2;
@@ -64,6 +69,9 @@ int32_t answerConfig() {
     return homeConfigValue(home != nullptr ? &home->logic() : nullptr, kAnswerConfig, 0);
 }
 
+// The settings row that lets plain notes (kind 2) into the bubbles; without it only quick messages show.
+constexpr char kBubbleNotesSetting[] = "HomeBubbleShowsNotes";
+
 const CharacterData* asCharacter(const GameData* row) { return dynamic_cast<const CharacterData*>(row); }
 const Table29Data* asSkin(const GameData* row) { return dynamic_cast<const Table29Data*>(row); }
 
@@ -84,6 +92,15 @@ String quickMessageText(const GameData* row) {
     return localizedTextOr(key.c_str(), key.c_str());
 }
 
+// The bubble's answer button of that role: made once over its clip child (the home screen listens to it),
+// then found again by its name; null when the bubble has no such child.
+Button* makeAnswerButton(HomeLayoutScreen& screen, MovieClip* bubble, int role) {
+    if (auto* made = dynamic_cast<Button*>(bubble->getChildByName(homeName(role)))) {
+        return made;
+    }
+    return screen.createButtonOnClip(bubble, String(homeName(role)));
+}
+
 // Takes a slot out of the display list and deletes it.
 void dropSlot(std::unique_ptr<ClipSlot>& slot) {
     if (slot != nullptr && slot->getParent() != nullptr) {
@@ -93,6 +110,12 @@ void dropSlot(std::unique_ptr<ClipSlot>& slot) {
 }
 
 } // namespace
+
+bool bubbleShowsNotes() {
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row = settings != nullptr ? settings->findSetting(String(kBubbleNotesSetting), false) : nullptr;
+    return row != nullptr && row->boolValue;
+}
 
 bool messageIsUnread(const BubbleLog& log, const BubbleMessage* message) {
     if (message == nullptr || message->flagged) {
@@ -128,6 +151,8 @@ MemberView::MemberView(HomeCharacterArea& area, MovieClip* placeClip, const Team
     if (MovieClip* bubble = bubbleClip()) {
         bubble->setVisible(false);
         bubble->gotoAndStop(0);
+        answers_[0] = makeAnswerButton(area.screen(), bubble, kHomeBubbleAnswerA);
+        answers_[1] = makeAnswerButton(area.screen(), bubble, kHomeBubbleAnswerB);
     }
     if (MovieClip* header = headerClip()) {
         header->setVisible(false);
@@ -242,19 +267,19 @@ bool MemberView::setMember(const TeamRoom::Member& member) {
         model_.reset();
     }
     float width = 0.0f;
-    float height = 0.0f;
     if (host_ != nullptr) {
         const QuadRect bounds = host_->getBoundsIn(host_);
         width = bounds.right - bounds.left;
-        height = bounds.bottom - bounds.top;
     }
-    model_ = createModelViewport(kModelViewKind, skin, character, hasVariant_, true, width, std::max(width, height));
+    // The model stands in a square as wide as the host.
+    model_ = createModelViewport(kModelViewKind, skin, character, hasVariant_, true, width, width);
     if (model_ != nullptr) {
         model_->playAnimation(kIdleAnimation, static_cast<float>(position_) * kEntryDelayStep);
         addChildAt(model_.get(), 0);
     }
+    // A new model greets the player after its place's delay (a member that just became ready does not).
     if (!becameReady) {
-        entryDelay_ = static_cast<float>(position_) * kEntryDelayStep;
+        introTimer_ = static_cast<float>(position_) * kEntryDelayStep;
     }
     ++modelBuilds_;
     return true;
@@ -294,12 +319,18 @@ void MemberView::refreshBubble(bool playSound) {
     }
     TextField* first = textChild(bubble, kHomeBubbleText);
     TextField* second = textChild(bubble, kHomeBubbleText2);
+    if (first == nullptr) {
+        // A bubble without its text is left as it was.
+        bubbleKind_ = kBubbleNone;
+        return;
+    }
     int kind = kBubbleNone;
     bool fresh = false;
-    if (first != nullptr) {
+    {
         const BubbleLog& log = area_->bubbleLog;
         int index = -1;
-        const BubbleMessage* message = newestMessage(log, true, &index);
+        const bool withNotes = bubbleShowsNotes();
+        const BubbleMessage* message = newestMessage(log, withNotes, &index);
         const bool read = message != nullptr && log.hasReadMarker && log.readMarkerIndex >= index;
         if (message != nullptr && !read) {
             const bool isNew = !hasShownMessage_ || message->identityA != shownIdentityA_ ||
@@ -324,6 +355,7 @@ void MemberView::refreshBubble(bool playSound) {
                 fresh = previous != kind || isNew;
             }
             if (kind != kBubbleNone) {
+                shownRow_ = message->kind == 8 ? message->row : nullptr;
                 hasShownMessage_ = true;
                 shownIdentityA_ = message->identityA;
                 shownIdentityB_ = message->identityB;
@@ -343,14 +375,29 @@ void MemberView::refreshBubble(bool playSound) {
         show(first, kind == kBubbleText);
         show(second, kind == kBubbleAnswer);
         if (fresh) {
-            show(bubble->getChildByName(homeName(kHomeBubbleAnswerA)), answers);
-            show(bubble->getChildByName(homeName(kHomeBubbleAnswerB)), answers);
+            show(answers_[0], answers);
+            show(answers_[1], answers);
         }
     }
     if (playSound) {
         playBubbleSound();
     }
     bubbleKind_ = kind;
+}
+
+bool MemberView::onButton(Button& button) {
+    if (&button != answers_[0] && &button != answers_[1]) {
+        return false;
+    }
+    // An answer to the shown question: the second one declines it. Either way both buttons go.
+    if (&button == answers_[1] && rowKind(shownRow_) == 7) {
+        HomeUiContext::getInstance().sendRoomRequest(kAnswerMessage, [](FieldRecord& fields) {
+            fields.setNumber("optionB", 0);
+        });
+    }
+    show(answers_[0], false);
+    show(answers_[1], false);
+    return true;
 }
 
 void MemberView::playBubbleSound() {
@@ -372,8 +419,8 @@ void MemberView::tickBubble() {
         bubble->setVisible(false);
         bubbleHiding_ = false;
         if (answerConfig() != 1) {
-            show(bubble->getChildByName(homeName(kHomeBubbleAnswerA)), false);
-            show(bubble->getChildByName(homeName(kHomeBubbleAnswerB)), false);
+            show(answers_[0], false);
+            show(answers_[1], false);
         }
     }
 }

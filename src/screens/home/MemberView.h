@@ -47,6 +47,9 @@ struct BubbleLog {
     int32_t readMarkerIndex = -1;
 };
 
+// Whether the bubbles show plain notes (kind 2) besides quick messages: the settings flag
+// HomeBubbleShowsNotes of table 9 (off without the row).
+bool bubbleShowsNotes();
 // The message exists, is not flagged and is newer than the log's read marker.
 bool messageIsUnread(const BubbleLog& log, const BubbleMessage* message);
 // The message's quick-message row is of kind 4.
@@ -74,8 +77,12 @@ public:
                                               const TeamRoom::Member& member, int position);
     ~MemberView() override;
 
-    // The buttons of a view report to the home screen.
+    // The buttons of a view report to the home screen, which hands them to onButton.
     void onButtonPressed(Button&) override {}
+    // A press on one of the bubble's answer buttons (false for any other button): the second one, under a
+    // question (a quick message of kind 7), sends 14778 with optionB false; both buttons are hidden.
+    bool onButton(Button& button);
+    Button* answerButton(int i) const { return answers_[static_cast<size_t>(i)]; }
 
     // The named clip beside the host clip (a child of the host's parent clip); null when there is none.
     MovieClip* findSiblingClip(const char* name) const;
@@ -118,7 +125,8 @@ public:
     int bubbleKind() const { return bubbleKind_; }
     bool bubbleHiding() const { return bubbleHiding_; }
     float introTimer() const { return introTimer_; }
-    float entryDelay() const { return entryDelay_; }
+    // What is left of the intro's delay (negative: no intro pending). A new model sets it to its place's delay.
+    float entryDelay() const { return introTimer_; }
     int bubbleSounds() const { return bubbleSounds_; }
     int voicesPlayed() const { return voicesPlayed_; }
     int lastAnimation() const { return lastAnimation_; }
@@ -135,8 +143,9 @@ private:
     float actionDelay_ = -1.0f;
     float introTimer_ = -1.0f;
     float badgeTimer_ = 0.0f;
-    float entryDelay_ = 0.0f;
     bool bubbleHiding_ = false;
+    std::array<Button*, 2> answers_{}; // owned by the bubble clip
+    const GameData* shownRow_ = nullptr; // the quick message's row the bubble shows (table 40)
     bool lastReady_ = false;
     bool own_ = false;
     bool hasVariant_ = false;
