@@ -9,7 +9,9 @@
 
 // The rows of data table 45: one row per reward type (Id is the type code). Most columns are export names
 // of clips, one column (or a normal and an alternate one) per display context of the reward display,
-// which asks for them with getExportForContext. The row keeps no members: accessors read the cells.
+// which asks for them with getExportForContext; the others name the type (its localization key and its
+// frame label in the framed stages) and list the amount bands (inclusive upper bounds, -1 for any
+// amount, one per line) with the frame each band shows. The row keeps no members: accessors read the cells.
 //
 // Main thread only, like every row.
 
@@ -47,6 +49,11 @@ public:
     const String& getText32() const { return cellText(table45_texts::kText32); }
     const String& getText33() const { return cellText(table45_texts::kText33); }
     const String& getText34() const { return cellText(table45_texts::kText34); }
+    const String& getNameKey() const { return cellText(table45_texts::kNameKey); }
+    const String& getFrameLabel() const { return cellText(table45_texts::kFrameLabel); }
+    // The frame of the amount's band: that of the first bound that is -1 or at least the amount; the first
+    // band's when no bound qualifies or the amount is -1 (0 without the band columns).
+    int32_t getCountFrame(int32_t amount) const;
 
     // Any loader column by its id (table45_texts::Column); the defaults for another id.
     const String& cellText(int column) const { return sColumns.cellText(*this, column); }
