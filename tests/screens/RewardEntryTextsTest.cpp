@@ -33,7 +33,12 @@ int rowIndexOf(int table, const char* name) {
 
 class RewardEntryTextsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        if (home_fixture::named(53, "main_archer") == nullptr) { // another test may have unloaded the sample data
+            ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+        }
+    }
 
     void SetUp() override {
         const char* templates[][2] = {

@@ -120,3 +120,44 @@ TEST(RewardViewsTest, ALayoutNameGivesItsLayoutOnlyWhenItMatchesExactly) {
 
 } // namespace
 } // namespace ql
+
+#include "../home/HomeDataFixture.h"
+#include "TestSupport.h"
+#include "data/rows/Table45Data.h"
+
+namespace ql {
+namespace {
+
+// A list of offers picks each cell's layout from its state, the entry type and the amount against the
+// two limits of the type's display row (type 2 of the sample data: 1 and 2; type 1: none).
+TEST(OfferListLayoutTest, TheStateTheTypeAndTheAmountPickTheCell) {
+    registerAllDataClasses();
+    if (findTable45RowById(2) == nullptr) { // another test may have unloaded the sample data
+        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    }
+    ASSERT_NE(findTable45RowById(2), nullptr);
+    ASSERT_EQ(findTable45RowById(2)->getAmountLimitA(), 1);
+    ASSERT_EQ(findTable45RowById(2)->getAmountLimitB(), 2);
+    struct Case {
+        int32_t type, amount, state, second, code;
+    };
+    const Case cases[] = {
+        {2, 5, 9, 5, 22}, {1, 5, 10, 0, 23},                  // the two list states first
+        {3, 1, 0, 5, 8},  {4, 1, 0, 0, 8},  {29, 1, 0, 5, 8}, // characters, items, ...
+        {37, 2, 0, 0, 6}, {37, 2, 0, 5, 5},                   // passes
+        {2, 0, 0, 0, 6},  {2, 1, 0, 0, 7},  {2, 2, 0, 0, 8}, {2, 9, 0, 0, 8}, // below, from the first, the second limit
+        {2, 1, 0, 5, 5},  {2, 2, 0, 5, 8},                    // compact: 6 and 7 become 5, 8 stays
+        {1, 500, 0, 0, 6}, {1, 500, 0, 5, 5},                 // no positive limits
+        {98, 500, 0, 0, 6}, {98, 500, 0, 5, 5},               // no display row
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(offerListLayoutCode(RewardEntry(c.type, c.amount, nullptr, 0), c.state, c.second), c.code)
+            << "type " << c.type << " amount " << c.amount << " state " << c.state << "/" << c.second;
+    }
+    // A row that keeps its cells full size is not made compact.
+    home_fixture::ScopedCell<bool> full(findTable45RowById(2), "Flag6", true);
+    EXPECT_EQ(offerListLayoutCode(RewardEntry(2, 1, nullptr, 0), 0, 5), 7);
+}
+
+} // namespace
+} // namespace ql

@@ -26,6 +26,11 @@ public:
     int32_t getId() const { return cellInt(table45_texts::kId); }
     bool getFlag4() const { return cellBool(table45_texts::kFlag4); }
     bool getFlag5() const { return cellBool(table45_texts::kFlag5); }
+    // The two amount limits an offer list chooses its cell layout by (Int3 and Int4), and the flag that
+    // keeps the type's cells in their full size in a compact list (Flag6).
+    int32_t getAmountLimitA() const { return cellInt(table45_texts::kInt3); }
+    int32_t getAmountLimitB() const { return cellInt(table45_texts::kInt4); }
+    bool keepsFullSize() const { return cellBool(table45_texts::kFlag6); }
     const String& getText2() const { return cellText(table45_texts::kText2); }
     const String& getText3() const { return cellText(table45_texts::kText3); }
     const String& getText4() const { return cellText(table45_texts::kText4); }

@@ -137,6 +137,36 @@ const HomeContext* currentRewardHomeContext() {
     return home != nullptr ? home->context() : nullptr;
 }
 
+int32_t offerListLayoutCode(const RewardEntry& entry, int32_t state, int32_t secondState) {
+    if (state == 9) {
+        return 22;
+    }
+    if (state == 10) {
+        return 23;
+    }
+    switch (entry.type) {
+    case 3:
+    case 4:
+    case 10:
+    case 13:
+    case 29:
+        return 8;
+    case 37:
+        return secondState == kOfferListCompactState ? 5 : 6;
+    default:
+        break;
+    }
+    const Table45Data* row = findTable45RowById(entry.type);
+    int32_t code = 6;
+    if (row != nullptr && row->getAmountLimitA() > 0 && row->getAmountLimitB() > 0) {
+        code = entry.value >= row->getAmountLimitB() ? 8 : entry.value >= row->getAmountLimitA() ? 7 : 6;
+    }
+    if (secondState == kOfferListCompactState && (code == 6 || code == 7) && (row == nullptr || !row->keepsFullSize())) {
+        code = 5;
+    }
+    return code;
+}
+
 int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index, const HomeContext* context) {
     const std::vector<const RewardEntry*> list = bundle.collectEntries();
     const int count = static_cast<int>(list.size());

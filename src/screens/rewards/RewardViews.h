@@ -116,6 +116,14 @@ inline constexpr int32_t kRewardWantedItemKey = 29;
 const HomeContext* currentRewardHomeContext();
 int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index, const HomeContext* context = nullptr);
 
+// The layout of an entry in a list of offers: state 9 lists in layout 22, state 10 in 23; characters,
+// items and the types 10, 13 and 29 in 8; type 37 in 6 (5 in the compact list, second state 5); the others
+// by the amount against the two limits of the type's display row: 8 from the second limit on, 7 from the
+// first, else 6 (also without a row or a positive pair of limits). The compact list turns 6 and 7 into 5
+// unless the row keeps its types full size.
+inline constexpr int32_t kOfferListCompactState = 5;
+int32_t offerListLayoutCode(const RewardEntry& entry, int32_t state, int32_t secondState);
+
 // ---- a bundle's views placed in its popup clip ----
 
 // The names and texts of a reward popup's clip (the export kRewardBundleExport of kRewardClipFile).
