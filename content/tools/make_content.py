@@ -497,7 +497,7 @@ text("TID_REWARD_SLOT", "Slot", "Platz", "Emplacement")
 # of a two-part reward group, the full pass, a look of a category.
 text("TID_ITEM_NAME", "<NAME>", "<NAME>", "<NAME>")
 text("TID_ITEM_NAME_SKIN", "<NAME> look", "Aussehen <NAME>", "Apparence <NAME>")
-text("TID_ITEM_NAME_PREFIX", "New: ", "Neu: ", "Nouveau : ")
+text("TID_ITEM_NAME_PREFIX", "New:", "Neu:", "Nouveau :")
 text("TID_ITEM_INFO", "<NAME>\\n<DESCRIPTION>", "<NAME>\\n<DESCRIPTION>", "<NAME>\\n<DESCRIPTION>")
 text("TID_ITEM_INFO_SKIN", "Look: <NAME>\\n<DESCRIPTION>", "Aussehen: <NAME>\\n<DESCRIPTION>",
      "Apparence : <NAME>\\n<DESCRIPTION>")

@@ -150,7 +150,7 @@ TEST_F(RewardEntryTextsTest, AnItemNamesItselfInTheTemplateOfItsKind) {
     texts_.set("TID_ENTRY_CHARGE", "Charge");
     texts_.set("TID_ITEM_NAME", "Item: <NAME>");
     texts_.set("TID_ITEM_NAME_SKIN", "Look: <NAME>");
-    texts_.set("TID_ITEM_NAME_PREFIX", "New ");
+    texts_.set("TID_ITEM_NAME_PREFIX", "New");
     texts_.set("TID_ITEM_INFO", "<NAME> does <DESCRIPTION>");
     const auto* volley = dynamic_cast<const Table23Data*>(home_fixture::named(23, "archer_volley"));
     const auto* charge = dynamic_cast<const Table23Data*>(home_fixture::named(23, "knight_charge"));

@@ -159,5 +159,56 @@ TEST(OfferListLayoutTest, TheStateTheTypeAndTheAmountPickTheCell) {
     EXPECT_EQ(offerListLayoutCode(RewardEntry(2, 1, nullptr, 0), 0, 5), 7);
 }
 
+// The reward widget gets a kind per entry type, the item or table-23 row the entry names, and the detail
+// row of the three types that show one; any other type gets kind 0 and is reported.
+TEST(RewardWidgetSourceTest, EachShownTypeHasItsKindAndDetailRow) {
+    registerAllDataClasses();
+    if (DataTables::getTable(52) == nullptr) {
+        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    }
+    const DataTable* variants = DataTables::getTable(52);
+    const DataTable* items = DataTables::getTable(29);
+    const DataTable* entries = DataTables::getTable(23);
+    ASSERT_NE(variants, nullptr);
+    ASSERT_NE(items, nullptr);
+    ASSERT_NE(entries, nullptr);
+    const DataTable* orders = DataTables::getTable(28);
+    const DataTable* places = DataTables::getTable(68);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_NE(places, nullptr);
+    struct Case {
+        int32_t type, kind;
+        const GameData* item;
+        const GameData* type5;
+        const GameData* detail;
+    };
+    const Case cases[] = {
+        {1, 7, nullptr, nullptr, nullptr},           {3, 1, nullptr, nullptr, nullptr},
+        {4, 9, items->rowAt(1), nullptr, nullptr},   {5, 4, nullptr, entries->rowAt(1), nullptr},
+        {9, 2, nullptr, nullptr, nullptr},           {16, 8, nullptr, nullptr, nullptr},
+        {17, 12, nullptr, nullptr, nullptr},         {19, 11, nullptr, nullptr, variants->rowAt(1)},
+        {25, 11, nullptr, nullptr, orders->rowAt(1)}, {35, 11, nullptr, nullptr, places->rowAt(1)},
+        {38, 22, nullptr, nullptr, nullptr},         {39, 23, nullptr, nullptr, nullptr},
+        {41, 24, nullptr, nullptr, nullptr},
+    };
+    int archer = 0;
+    GameData* row = reinterpret_cast<GameData*>(&archer); // only carried over
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        RewardWidgetSource source;
+        EXPECT_EQ(test::errorsDuring([&] { source = rewardWidgetSource(RewardEntry(c.type, 6, row, 1)); }), 0);
+        EXPECT_EQ(source.kind, c.kind);
+        EXPECT_EQ(source.amount, 6);
+        EXPECT_EQ(source.row, row);
+        EXPECT_EQ(source.itemRow, c.item);
+        EXPECT_EQ(source.type5Row, c.type5);
+        EXPECT_EQ(source.detailRow, c.detail);
+    }
+    RewardWidgetSource unknown;
+    EXPECT_EQ(test::errorsDuring([&] { unknown = rewardWidgetSource(RewardEntry(24, 1, nullptr, 1)); }), 1);
+    EXPECT_EQ(unknown.kind, 0);
+    EXPECT_NE(unknown.itemRow, nullptr) << "a type-24 entry still names its item";
+}
+
 } // namespace
 } // namespace ql

@@ -183,7 +183,7 @@ void ItemTextRef::writeName(TextField& field, bool withPrefix, bool templated) c
         field.setText(name);
         return;
     }
-    const String shown = withPrefix ? text(kNamePrefixKey) + name : name;
+    const String shown = withPrefix ? text(kNamePrefixKey) + " " + name : name; // the prefix, a space, the name
     field.setText(withToken(text(item_->getParam() == kSkinParam ? kSkinNameKey : kItemNameKey), kName, shown));
 }
 

@@ -42,7 +42,7 @@ public:
     // when fitted is set. Nothing without an item.
     void writeStatsText(TextField& field, bool fitted) const;
     // The item's localized name; templated: inside the name template of the item's kind (skins, of
-    // parameter 4, have their own), the name after a fixed prefix when withPrefix is set.
+    // parameter 4, have their own), after a fixed prefix and a space when withPrefix is set.
     void writeName(TextField& field, bool withPrefix, bool templated) const;
     // The information text: the kind's template with the localized name and the description.
     String infoText() const;

@@ -1,6 +1,7 @@
 #include "screens/rewards/RewardViews.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
@@ -8,6 +9,8 @@
 #include "app/RewardViewMaker.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/RowRefs.h"
 #include "data/rows/Table45Data.h"
@@ -135,6 +138,40 @@ bool rewardViewsIsWantedItem(const RewardBundle& bundle, const HomeContext* cont
 const HomeContext* currentRewardHomeContext() {
     const HomeMode* home = resolveHome(nullptr);
     return home != nullptr ? home->context() : nullptr;
+}
+
+RewardWidgetSource rewardWidgetSource(const RewardEntry& entry) {
+    struct TypeKind {
+        int32_t type;
+        int32_t kind;
+    };
+    // Types 19, 25 and 35 show a detail row.
+    constexpr TypeKind kKinds[] = {{1, 7},   {3, 1},   {4, 9},   {5, 4},   {9, 2},   {16, 8},  {17, 12},
+                                   {19, 11}, {25, 11}, {35, 11}, {38, 22}, {39, 23}, {41, 24}};
+    RewardWidgetSource source;
+    source.amount = entry.value;
+    source.row = entry.row;
+    source.itemRow = rewardItemRow(entry);
+    source.type5Row = rewardType5Row(entry);
+    for (const TypeKind& k : kKinds) {
+        if (k.type == entry.type) {
+            source.kind = k.kind;
+        }
+    }
+    if (entry.type == 19) {
+        const DataTable* variants = DataTables::getTable(52);
+        source.detailRow = variants != nullptr ? variants->rowAt(entry.extra) : nullptr;
+    } else if (entry.type == 25) {
+        source.detailRow = rewardType25Row(entry);
+    } else if (entry.type == 35) {
+        source.detailRow = rewardTable68Row(entry);
+    }
+    if (source.kind == 0) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "reward widget: no kind for reward type %d", entry.type);
+        reportError(String(text));
+    }
+    return source;
 }
 
 int32_t offerListLayoutCode(const RewardEntry& entry, int32_t state, int32_t secondState) {

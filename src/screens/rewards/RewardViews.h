@@ -124,6 +124,20 @@ int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index
 inline constexpr int32_t kOfferListCompactState = 5;
 int32_t offerListLayoutCode(const RewardEntry& entry, int32_t state, int32_t secondState);
 
+// What the data-driven reward widget is built from for an entry: its kind code, the amount and row, the
+// item row (types 4, 24 and 26), the table-23 row (type 5) and a detail row (the table-52 row of type 19,
+// the table-28 row of type 25, the table-68 row of type 35). A type the widget does not show has kind 0
+// and is reported.
+struct RewardWidgetSource {
+    int32_t kind = 0;
+    int32_t amount = 0;
+    const GameData* row = nullptr;
+    const GameData* itemRow = nullptr;
+    const GameData* type5Row = nullptr;
+    const GameData* detailRow = nullptr;
+};
+RewardWidgetSource rewardWidgetSource(const RewardEntry& entry);
+
 // ---- a bundle's views placed in its popup clip ----
 
 // The names and texts of a reward popup's clip (the export kRewardBundleExport of kRewardClipFile).
