@@ -9,6 +9,7 @@
 
 #include "LogCapture.h"
 #include "app/TeamDraftPopup.h"
+#include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "ui/Panel.h"
 #include "ui/MovieClip.h"
@@ -208,6 +209,32 @@ TEST(RewardWidgetSourceTest, EachShownTypeHasItsKindAndDetailRow) {
     EXPECT_EQ(test::errorsDuring([&] { unknown = rewardWidgetSource(RewardEntry(24, 1, nullptr, 1)); }), 1);
     EXPECT_EQ(unknown.kind, 0);
     EXPECT_NE(unknown.itemRow, nullptr) << "a type-24 entry still names its item";
+}
+
+// A profile entry's icon: two fixed icons by id, else the icon of the entry's game mode in the running home.
+TEST(RewardProfileIconTest, TheIdAndTheEntrysModePickTheIcon) {
+    EXPECT_EQ(rewardProfileIconExport(14), String("reward_icon_event"));
+    EXPECT_EQ(rewardProfileIconExport(9), String("reward_icon_profile")) << "outside the home";
+    HomeModel model;
+    for (const auto& [id, mode] : {std::pair{9, 2}, {10, 4}, {3, 5}}) {
+        auto entry = std::make_unique<ProfileEntry>(id);
+        entry->storedKind = mode;
+        model.addProfileEntry(std::move(entry));
+    }
+    setCurrentHomeModel(&model);
+    struct Case {
+        int32_t id;
+        const char* exportName;
+    };
+    const Case cases[] = {{14, "reward_icon_event"}, {15, "reward_icon_event"}, {4, "reward_icon_profile"},
+                          {9, "reward_icon_mode_2"},  {10, "reward_icon_profile"}, // mode 4 has no icon
+                          {11, "reward_icon_profile"}, {3, "reward_icon_mode_5"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(rewardProfileIconExport(c.id), String(c.exportName)) << c.id;
+    }
+    model.addConfigValue(18, 1);
+    EXPECT_EQ(rewardProfileIconExport(3), String("reward_icon_profile")) << "value 18 on";
+    setCurrentHomeModel(nullptr);
 }
 
 } // namespace

@@ -174,6 +174,24 @@ RewardWidgetSource rewardWidgetSource(const RewardEntry& entry) {
     return source;
 }
 
+String rewardProfileIconExport(int32_t id) {
+    if (id == 14 || id == 15) {
+        return String(kRewardEventIconExport);
+    }
+    const HomeModel* model = currentHomeModel();
+    if (id == 4 || (id == 3 && model != nullptr && model->getIntValue(18, 0) == 1)) {
+        return String(kRewardProfileIconExport);
+    }
+    const ProfileEntry* entry = model != nullptr ? model->findProfileEntry(id) : nullptr;
+    const int32_t mode = entry != nullptr ? entry->getKind() : -1;
+    if (mode == 0 || mode == 2 || mode == 3 || mode == 5 || mode == 6) {
+        char name[32];
+        std::snprintf(name, sizeof(name), kRewardModeIconFormat, mode);
+        return String(name);
+    }
+    return String(kRewardProfileIconExport);
+}
+
 int32_t offerListLayoutCode(const RewardEntry& entry, int32_t state, int32_t secondState) {
     if (state == 9) {
         return 22;

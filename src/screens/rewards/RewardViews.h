@@ -138,6 +138,15 @@ struct RewardWidgetSource {
 };
 RewardWidgetSource rewardWidgetSource(const RewardEntry& entry);
 
+// The export of the reward clip file that shows a profile entry's icon: the event icon for entries 14 and
+// 15; the profile icon for entry 4, and for entry 3 while the running home's value 18 is 1; else the icon of
+// the game mode of the running home's entry of that id (modes 0, 2, 3, 5 and 6 have their own), the profile
+// icon for any other mode or without such an entry.
+inline constexpr const char kRewardEventIconExport[] = "reward_icon_event";
+inline constexpr const char kRewardProfileIconExport[] = "reward_icon_profile";
+inline constexpr const char kRewardModeIconFormat[] = "reward_icon_mode_%d";
+String rewardProfileIconExport(int32_t id);
+
 // ---- a bundle's views placed in its popup clip ----
 
 // The names and texts of a reward popup's clip (the export kRewardBundleExport of kRewardClipFile).
