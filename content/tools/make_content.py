@@ -493,6 +493,17 @@ text("TID_REWARD_ITEM", "Reward", "Belohnung", "Récompense")
 text("TID_REWARD_ITEM_IN_OFFER", "In the offer", "Im Angebot", "Dans l'offre")
 text("TID_REWARD_ITEM_NEW", "New for you", "Neu für dich", "Nouveau pour toi")
 text("TID_REWARD_SLOT", "Slot", "Platz", "Emplacement")
+# The words of items and reward entries (the reward entry texts): an item's name and information, the name
+# of a two-part reward group, the full pass, a look of a category.
+text("TID_ITEM_NAME", "<NAME>", "<NAME>", "<NAME>")
+text("TID_ITEM_NAME_SKIN", "<NAME> look", "Aussehen <NAME>", "Apparence <NAME>")
+text("TID_ITEM_NAME_PREFIX", "New:", "Neu:", "Nouveau :")
+text("TID_ITEM_INFO", "<NAME>\\n<DESCRIPTION>", "<NAME>\\n<DESCRIPTION>", "<NAME>\\n<DESCRIPTION>")
+text("TID_ITEM_INFO_SKIN", "Look: <NAME>\\n<DESCRIPTION>", "Aussehen: <NAME>\\n<DESCRIPTION>",
+     "Apparence : <NAME>\\n<DESCRIPTION>")
+text("TID_REWARD_GROUP_NAME", "<FIRST> <SECOND>", "<FIRST> <SECOND>", "<FIRST> <SECOND>")
+text("TID_REWARD_TEXT_TYPE_37_PAIR", "The full pass", "Der volle Pass", "Le passe complet")
+text("TID_REWARD_TEXT_VARIANT", "A <KIND> look", "Ein Aussehen: <KIND>", "Une apparence : <KIND>")
 text("TID_REWARD_COUNTER", "x<NUMBER>", "x<NUMBER>", "x<NUMBER>")
 text("TID_REWARD_COUNTER_DAYS", "Lasts\\n<VALUE> days", "Hält\\n<VALUE> Tage", "Dure\\n<VALUE> jours")
 text("TID_REWARD_COUNTER_USES", "Uses left\\n<VALUE>", "Übrige Einsätze\\n<VALUE>", "Utilisations\\n<VALUE>")
@@ -2185,9 +2196,13 @@ table(45, [
     ("reward_views_2", {"Id": 2, "Int1": 2, "Int3": 1, "Int4": 2}),
     # The reward clips of the reward views (display context 3: Text4, the alternate Text5).
     ("reward_views_3", {"Id": 3, "Text4": export("reward_character"), "Text5": export("reward_character_special")}),
-    ("reward_views_4", {"Id": 4, "Text4": export("reward_item")}),
+    # Item rewards show the amount band of their count: up to 10, up to 100, above (the first band's frame).
+    ("reward_views_4", {"Id": 4, "Text4": export("reward_item"), "NameKey": text("TID_REWARD_TYPE_ITEM", "Item", "Gegenstand", "Objet"),
+                        "FrameLabel": "item", "AmountThresholds": [10, 100], "AmountFrames": [0, 1]}),
     ("reward_views_20", {"Id": 20, "Text4": export("reward_choices"), "Text5": export("reward_choices_special")}),
-    ("reward_views_36", {"Id": 36, "Text4": export("reward_levels")}),
+    # A band for any amount.
+    ("reward_views_36", {"Id": 36, "Text4": export("reward_levels"), "AmountThresholds": [-1, 5],
+                         "AmountFrames": [2, 3]}),
 ])
 
 # ---- table 47: arena maps; table 55: their tile layouts ----

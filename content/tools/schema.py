@@ -68,6 +68,7 @@ _OVERRIDES = {
     47: {name: TEXT for name in ("MinimapPrefix", "MinimapCentre", "MinimapModeSymbol", "MinimapSideA", "MinimapSideB")},
     52: {"EventId": INT},
     53: {"EmoteSlot": INT, "EmoteDefault": BOOL},
+    45: {"AmountThresholds": INT, "AmountFrames": INT},
 }
 
 

@@ -274,7 +274,7 @@ void checkTable45Row(DataChecker& checker, const Table45Data& row) {
         const int columns = table->getColumnCount();
         for (int c = 1; c < columns; ++c) {
             const String& column = table->getColumnName(c);
-            if (table->getColumnType(c) != CsvColumnType::Text || isOneOf(column, kExcludedColumns45, 2) ||
+            if (table->getColumnType(c) != CsvColumnType::Text || isOneOf(column, kExcludedColumns45, 4) ||
                 column.contains(checker_texts::kTextColumnName)) {
                 continue;
             }

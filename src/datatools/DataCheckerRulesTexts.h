@@ -110,7 +110,7 @@ inline constexpr const char kNoMusicFormat[] = "%s: names no music row";
 // ---- Table 45 ----
 
 // Text columns of table 45 that hold no export of the main clip file.
-inline constexpr const char* const kExcludedColumns45[2] = {"Text1", "Text2"};
+inline constexpr const char* const kExcludedColumns45[4] = {"Text1", "Text2", "NameKey", "FrameLabel"};
 // Label, value.
 inline constexpr const char kTable45NegativeFormat[] = "%s: %d must not be negative";
 // Label, value, the value before it.

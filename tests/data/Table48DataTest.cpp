@@ -280,5 +280,32 @@ TEST_F(Table48DataTest, Table45ExportsFollowTheContextTable) {
     EXPECT_EQ(findInTable45(String("items_again"), nullptr)->getId(), 4);
 }
 
+// The amount bands: inclusive upper bounds, -1 for any amount; what no bound takes shows the first band.
+TEST_F(Table48DataTest, Table45AmountsFallIntoTheFirstBandThatTakesThem) {
+    loadAndResolve({45});
+    const Table45Data* coins = findTable45RowById(1);
+    const Table45Data* items = findTable45RowById(4);
+    const Table45Data* bare = findInTable45(String("items_again"), nullptr);
+    ASSERT_NE(coins, nullptr);
+    ASSERT_NE(items, nullptr);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(coins->getNameKey(), "TID_COINS");
+    EXPECT_EQ(coins->getFrameLabel(), "coins");
+    struct Case {
+        const Table45Data* row;
+        int32_t amount;
+        int32_t frame;
+    };
+    const Case cases[] = {
+        {coins, 0, 4},  {coins, 10, 4},  {coins, 11, 7}, {coins, 100, 7}, {coins, 101, 4}, // above every bound
+        {coins, -1, 4},                                                                    // no amount
+        {items, 0, 2},  {items, 6, 2},   {items, 100000, 2}, // the first bound takes any amount
+        {bare, 1, 0},                                        // no bands
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.row->getCountFrame(c.amount), c.frame) << nameOf(c.row) << " amount " << c.amount;
+    }
+}
+
 } // namespace
 } // namespace ql::test

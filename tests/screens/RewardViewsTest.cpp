@@ -9,6 +9,7 @@
 
 #include "LogCapture.h"
 #include "app/TeamDraftPopup.h"
+#include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "ui/Panel.h"
 #include "ui/MovieClip.h"
@@ -116,6 +117,124 @@ TEST(RewardViewsTest, ALayoutNameGivesItsLayoutOnlyWhenItMatchesExactly) {
         EXPECT_EQ(code, c.code) << '"' << c.name << '"';
         EXPECT_EQ(getDebugLogCount() - before, c.code < 0 ? 1 : 0) << '"' << c.name << '"';
     }
+}
+
+} // namespace
+} // namespace ql
+
+#include "../home/HomeDataFixture.h"
+#include "TestSupport.h"
+#include "data/rows/Table45Data.h"
+
+namespace ql {
+namespace {
+
+// A list of offers picks each cell's layout from its state, the entry type and the amount against the
+// two limits of the type's display row (type 2 of the sample data: 1 and 2; type 1: none).
+TEST(OfferListLayoutTest, TheStateTheTypeAndTheAmountPickTheCell) {
+    registerAllDataClasses();
+    if (findTable45RowById(2) == nullptr) { // another test may have unloaded the sample data
+        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    }
+    ASSERT_NE(findTable45RowById(2), nullptr);
+    ASSERT_EQ(findTable45RowById(2)->getAmountLimitA(), 1);
+    ASSERT_EQ(findTable45RowById(2)->getAmountLimitB(), 2);
+    struct Case {
+        int32_t type, amount, state, second, code;
+    };
+    const Case cases[] = {
+        {2, 5, 9, 5, 22}, {1, 5, 10, 0, 23},                  // the two list states first
+        {3, 1, 0, 5, 8},  {4, 1, 0, 0, 8},  {29, 1, 0, 5, 8}, // characters, items, ...
+        {37, 2, 0, 0, 6}, {37, 2, 0, 5, 5},                   // passes
+        {2, 0, 0, 0, 6},  {2, 1, 0, 0, 7},  {2, 2, 0, 0, 8}, {2, 9, 0, 0, 8}, // below, from the first, the second limit
+        {2, 1, 0, 5, 5},  {2, 2, 0, 5, 8},                    // compact: 6 and 7 become 5, 8 stays
+        {1, 500, 0, 0, 6}, {1, 500, 0, 5, 5},                 // no positive limits
+        {98, 500, 0, 0, 6}, {98, 500, 0, 5, 5},               // no display row
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(offerListLayoutCode(RewardEntry(c.type, c.amount, nullptr, 0), c.state, c.second), c.code)
+            << "type " << c.type << " amount " << c.amount << " state " << c.state << "/" << c.second;
+    }
+    // A row that keeps its cells full size is not made compact.
+    home_fixture::ScopedCell<bool> full(findTable45RowById(2), "Flag6", true);
+    EXPECT_EQ(offerListLayoutCode(RewardEntry(2, 1, nullptr, 0), 0, 5), 7);
+}
+
+// The reward widget gets a kind per entry type, the item or table-23 row the entry names, and the detail
+// row of the three types that show one; any other type gets kind 0 and is reported.
+TEST(RewardWidgetSourceTest, EachShownTypeHasItsKindAndDetailRow) {
+    registerAllDataClasses();
+    if (DataTables::getTable(52) == nullptr) {
+        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    }
+    const DataTable* variants = DataTables::getTable(52);
+    const DataTable* items = DataTables::getTable(29);
+    const DataTable* entries = DataTables::getTable(23);
+    ASSERT_NE(variants, nullptr);
+    ASSERT_NE(items, nullptr);
+    ASSERT_NE(entries, nullptr);
+    const DataTable* orders = DataTables::getTable(28);
+    const DataTable* places = DataTables::getTable(68);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_NE(places, nullptr);
+    struct Case {
+        int32_t type, kind;
+        const GameData* item;
+        const GameData* type5;
+        const GameData* detail;
+    };
+    const Case cases[] = {
+        {1, 7, nullptr, nullptr, nullptr},           {3, 1, nullptr, nullptr, nullptr},
+        {4, 9, items->rowAt(1), nullptr, nullptr},   {5, 4, nullptr, entries->rowAt(1), nullptr},
+        {9, 2, nullptr, nullptr, nullptr},           {16, 8, nullptr, nullptr, nullptr},
+        {17, 12, nullptr, nullptr, nullptr},         {19, 11, nullptr, nullptr, variants->rowAt(1)},
+        {25, 11, nullptr, nullptr, orders->rowAt(1)}, {35, 11, nullptr, nullptr, places->rowAt(1)},
+        {38, 22, nullptr, nullptr, nullptr},         {39, 23, nullptr, nullptr, nullptr},
+        {41, 24, nullptr, nullptr, nullptr},
+    };
+    int archer = 0;
+    GameData* row = reinterpret_cast<GameData*>(&archer); // only carried over
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        RewardWidgetSource source;
+        EXPECT_EQ(test::errorsDuring([&] { source = rewardWidgetSource(RewardEntry(c.type, 6, row, 1)); }), 0);
+        EXPECT_EQ(source.kind, c.kind);
+        EXPECT_EQ(source.amount, 6);
+        EXPECT_EQ(source.row, row);
+        EXPECT_EQ(source.itemRow, c.item);
+        EXPECT_EQ(source.type5Row, c.type5);
+        EXPECT_EQ(source.detailRow, c.detail);
+    }
+    RewardWidgetSource unknown;
+    EXPECT_EQ(test::errorsDuring([&] { unknown = rewardWidgetSource(RewardEntry(24, 1, nullptr, 1)); }), 1);
+    EXPECT_EQ(unknown.kind, 0);
+    EXPECT_NE(unknown.itemRow, nullptr) << "a type-24 entry still names its item";
+}
+
+// A profile entry's icon: two fixed icons by id, else the icon of the entry's game mode in the running home.
+TEST(RewardProfileIconTest, TheIdAndTheEntrysModePickTheIcon) {
+    EXPECT_EQ(rewardProfileIconExport(14), String("reward_icon_event"));
+    EXPECT_EQ(rewardProfileIconExport(9), String("reward_icon_profile")) << "outside the home";
+    HomeModel model;
+    for (const auto& [id, mode] : {std::pair{9, 2}, {10, 4}, {3, 5}}) {
+        auto entry = std::make_unique<ProfileEntry>(id);
+        entry->storedKind = mode;
+        model.addProfileEntry(std::move(entry));
+    }
+    setCurrentHomeModel(&model);
+    struct Case {
+        int32_t id;
+        const char* exportName;
+    };
+    const Case cases[] = {{14, "reward_icon_event"}, {15, "reward_icon_event"}, {4, "reward_icon_profile"},
+                          {9, "reward_icon_mode_2"},  {10, "reward_icon_profile"}, // mode 4 has no icon
+                          {11, "reward_icon_profile"}, {3, "reward_icon_mode_5"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(rewardProfileIconExport(c.id), String(c.exportName)) << c.id;
+    }
+    model.addConfigValue(18, 1);
+    EXPECT_EQ(rewardProfileIconExport(3), String("reward_icon_profile")) << "value 18 on";
+    setCurrentHomeModel(nullptr);
 }
 
 } // namespace

@@ -114,6 +114,10 @@ const ColumnDef<Table45Data> Table45Data::kColumnDefs[] = {
     Def::cell(kFlag6, CsvColumnType::Bool),
     Def::cell(kInt3, CsvColumnType::Int),
     Def::cell(kInt4, CsvColumnType::Int),
+    Def::cell(kNameKey, CsvColumnType::Text),
+    Def::cell(kFrameLabel, CsvColumnType::Text),
+    Def::cell(kAmountThresholds, CsvColumnType::Int),
+    Def::cell(kAmountFrames, CsvColumnType::Int),
 };
 ColumnTable<Table45Data, kColumnCount> Table45Data::sColumns(Table45Data::kColumnDefs, kColumnNames);
 
@@ -129,6 +133,26 @@ const String& Table45Data::getExportForContext(const Table45Data* row, int conte
     const ContextColumns& columns = kContextColumns[context];
     const int column = alternate ? columns.alternate : columns.normal;
     return column >= 0 ? row->cellText(column) : emptyText();
+}
+
+int32_t Table45Data::getCountFrame(int32_t amount) const {
+    const int thresholds = sColumns[kAmountThresholds];
+    const int frames = sColumns[kAmountFrames];
+    if (thresholds < 0 || frames < 0) {
+        return 0;
+    }
+    const int count = getLineSpan();
+    int band = 0; // the first band when none qualifies, or for an amount of -1
+    if (amount != -1) {
+        for (int i = 0; i < count; ++i) {
+            const int32_t limit = getIntAtColumn(thresholds, i);
+            if (limit == -1 || limit >= amount) {
+                band = i;
+                break;
+            }
+        }
+    }
+    return getIntAtColumn(frames, band);
 }
 
 Table45Data* findInTable45(const String& name, const GameData* requester) {

@@ -9,7 +9,9 @@
 
 // The rows of data table 45: one row per reward type (Id is the type code). Most columns are export names
 // of clips, one column (or a normal and an alternate one) per display context of the reward display,
-// which asks for them with getExportForContext. The row keeps no members: accessors read the cells.
+// which asks for them with getExportForContext; the others name the type (its localization key and its
+// frame label in the framed stages) and list the amount bands (inclusive upper bounds, -1 for any
+// amount, one per line) with the frame each band shows. The row keeps no members: accessors read the cells.
 //
 // Main thread only, like every row.
 
@@ -24,6 +26,11 @@ public:
     int32_t getId() const { return cellInt(table45_texts::kId); }
     bool getFlag4() const { return cellBool(table45_texts::kFlag4); }
     bool getFlag5() const { return cellBool(table45_texts::kFlag5); }
+    // The two amount limits an offer list chooses its cell layout by (Int3 and Int4), and the flag that
+    // keeps the type's cells in their full size in a compact list (Flag6).
+    int32_t getAmountLimitA() const { return cellInt(table45_texts::kInt3); }
+    int32_t getAmountLimitB() const { return cellInt(table45_texts::kInt4); }
+    bool keepsFullSize() const { return cellBool(table45_texts::kFlag6); }
     const String& getText2() const { return cellText(table45_texts::kText2); }
     const String& getText3() const { return cellText(table45_texts::kText3); }
     const String& getText4() const { return cellText(table45_texts::kText4); }
@@ -47,6 +54,11 @@ public:
     const String& getText32() const { return cellText(table45_texts::kText32); }
     const String& getText33() const { return cellText(table45_texts::kText33); }
     const String& getText34() const { return cellText(table45_texts::kText34); }
+    const String& getNameKey() const { return cellText(table45_texts::kNameKey); }
+    const String& getFrameLabel() const { return cellText(table45_texts::kFrameLabel); }
+    // The frame of the amount's band: that of the first bound that is -1 or at least the amount; the first
+    // band's when no bound qualifies or the amount is -1 (0 without the band columns).
+    int32_t getCountFrame(int32_t amount) const;
 
     // Any loader column by its id (table45_texts::Column); the defaults for another id.
     const String& cellText(int column) const { return sColumns.cellText(*this, column); }

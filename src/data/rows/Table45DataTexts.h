@@ -13,7 +13,9 @@
     X(Text20, "Text20") X(Text21, "Text21") X(Text22, "Text22") X(Text23, "Text23") X(Text24, "Text24")         \
     X(Text25, "Text25") X(Text26, "Text26") X(Text27, "Text27") X(Text28, "Text28") X(Text29, "Text29")         \
     X(Text30, "Text30") X(Text31, "Text31") X(Text32, "Text32") X(Text33, "Text33") X(Text34, "Text34")         \
-    X(Flag6, "Flag6") X(Int3, "Int3") X(Int4, "Int4")
+    X(Flag6, "Flag6") X(Int3, "Int3") X(Int4, "Int4")                                                \
+    X(NameKey, "NameKey") X(FrameLabel, "FrameLabel") X(AmountThresholds, "AmountThresholds")                  \
+    X(AmountFrames, "AmountFrames")
 
 namespace ql::table45_texts {
 

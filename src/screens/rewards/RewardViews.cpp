@@ -1,6 +1,7 @@
 #include "screens/rewards/RewardViews.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
@@ -8,6 +9,8 @@
 #include "app/RewardViewMaker.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/RowRefs.h"
 #include "data/rows/Table45Data.h"
@@ -135,6 +138,88 @@ bool rewardViewsIsWantedItem(const RewardBundle& bundle, const HomeContext* cont
 const HomeContext* currentRewardHomeContext() {
     const HomeMode* home = resolveHome(nullptr);
     return home != nullptr ? home->context() : nullptr;
+}
+
+RewardWidgetSource rewardWidgetSource(const RewardEntry& entry) {
+    struct TypeKind {
+        int32_t type;
+        int32_t kind;
+    };
+    // Types 19, 25 and 35 show a detail row.
+    constexpr TypeKind kKinds[] = {{1, 7},   {3, 1},   {4, 9},   {5, 4},   {9, 2},   {16, 8},  {17, 12},
+                                   {19, 11}, {25, 11}, {35, 11}, {38, 22}, {39, 23}, {41, 24}};
+    RewardWidgetSource source;
+    source.amount = entry.value;
+    source.row = entry.row;
+    source.itemRow = rewardItemRow(entry);
+    source.type5Row = rewardType5Row(entry);
+    for (const TypeKind& k : kKinds) {
+        if (k.type == entry.type) {
+            source.kind = k.kind;
+        }
+    }
+    if (entry.type == 19) {
+        const DataTable* variants = DataTables::getTable(52);
+        source.detailRow = variants != nullptr ? variants->rowAt(entry.extra) : nullptr;
+    } else if (entry.type == 25) {
+        source.detailRow = rewardType25Row(entry);
+    } else if (entry.type == 35) {
+        source.detailRow = rewardTable68Row(entry);
+    }
+    if (source.kind == 0) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "reward widget: no kind for reward type %d", entry.type);
+        reportError(String(text));
+    }
+    return source;
+}
+
+String rewardProfileIconExport(int32_t id) {
+    if (id == 14 || id == 15) {
+        return String(kRewardEventIconExport);
+    }
+    const HomeModel* model = currentHomeModel();
+    if (id == 4 || (id == 3 && model != nullptr && model->getIntValue(18, 0) == 1)) {
+        return String(kRewardProfileIconExport);
+    }
+    const ProfileEntry* entry = model != nullptr ? model->findProfileEntry(id) : nullptr;
+    const int32_t mode = entry != nullptr ? entry->getKind() : -1;
+    if (mode == 0 || mode == 2 || mode == 3 || mode == 5 || mode == 6) {
+        char name[32];
+        std::snprintf(name, sizeof(name), kRewardModeIconFormat, mode);
+        return String(name);
+    }
+    return String(kRewardProfileIconExport);
+}
+
+int32_t offerListLayoutCode(const RewardEntry& entry, int32_t state, int32_t secondState) {
+    if (state == 9) {
+        return 22;
+    }
+    if (state == 10) {
+        return 23;
+    }
+    switch (entry.type) {
+    case 3:
+    case 4:
+    case 10:
+    case 13:
+    case 29:
+        return 8;
+    case 37:
+        return secondState == kOfferListCompactState ? 5 : 6;
+    default:
+        break;
+    }
+    const Table45Data* row = findTable45RowById(entry.type);
+    int32_t code = 6;
+    if (row != nullptr && row->getAmountLimitA() > 0 && row->getAmountLimitB() > 0) {
+        code = entry.value >= row->getAmountLimitB() ? 8 : entry.value >= row->getAmountLimitA() ? 7 : 6;
+    }
+    if (secondState == kOfferListCompactState && (code == 6 || code == 7) && (row == nullptr || !row->keepsFullSize())) {
+        code = 5;
+    }
+    return code;
 }
 
 int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index, const HomeContext* context) {

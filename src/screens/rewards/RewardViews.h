@@ -116,6 +116,37 @@ inline constexpr int32_t kRewardWantedItemKey = 29;
 const HomeContext* currentRewardHomeContext();
 int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index, const HomeContext* context = nullptr);
 
+// The layout of an entry in a list of offers: state 9 lists in layout 22, state 10 in 23; characters,
+// items and the types 10, 13 and 29 in 8; type 37 in 6 (5 in the compact list, second state 5); the others
+// by the amount against the two limits of the type's display row: 8 from the second limit on, 7 from the
+// first, else 6 (also without a row or a positive pair of limits). The compact list turns 6 and 7 into 5
+// unless the row keeps its types full size.
+inline constexpr int32_t kOfferListCompactState = 5;
+int32_t offerListLayoutCode(const RewardEntry& entry, int32_t state, int32_t secondState);
+
+// What the data-driven reward widget is built from for an entry: its kind code, the amount and row, the
+// item row (types 4, 24 and 26), the table-23 row (type 5) and a detail row (the table-52 row of type 19,
+// the table-28 row of type 25, the table-68 row of type 35). A type the widget does not show has kind 0
+// and is reported.
+struct RewardWidgetSource {
+    int32_t kind = 0;
+    int32_t amount = 0;
+    const GameData* row = nullptr;
+    const GameData* itemRow = nullptr;
+    const GameData* type5Row = nullptr;
+    const GameData* detailRow = nullptr;
+};
+RewardWidgetSource rewardWidgetSource(const RewardEntry& entry);
+
+// The export of the reward clip file that shows a profile entry's icon: the event icon for entries 14 and
+// 15; the profile icon for entry 4, and for entry 3 while the running home's value 18 is 1; else the icon of
+// the game mode of the running home's entry of that id (modes 0, 2, 3, 5 and 6 have their own), the profile
+// icon for any other mode or without such an entry.
+inline constexpr const char kRewardEventIconExport[] = "reward_icon_event";
+inline constexpr const char kRewardProfileIconExport[] = "reward_icon_profile";
+inline constexpr const char kRewardModeIconFormat[] = "reward_icon_mode_%d";
+String rewardProfileIconExport(int32_t id);
+
 // ---- a bundle's views placed in its popup clip ----
 
 // The names and texts of a reward popup's clip (the export kRewardBundleExport of kRewardClipFile).
