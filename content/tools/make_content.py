@@ -1008,7 +1008,8 @@ def setting_rows():
         "RendererPatterns": {"TextValues": ["SoftRenderer.*"]},
         "PairedTexts": {"TextValues": ["first", "second"], "TextValues2": ["erste", "zweite"]},
         "LanguageFeature": {"BoolValue": False},
-        "TextRendererSwitch": {"BoolValue": False},
+        # Outlined text draws its outline in a pass before the fill (0: both colours in one pass).
+        "SeparateOutlineText": {"IntValue": 1},
         "AppFallbackFont": {"BoolValue": False},
         # The shipped text font (fonts/default_regular.ttf, DejaVu Sans) is the fallback font as well.
         "FallbackFontA": {"TextValue": "fonts/default_regular.ttf"},
@@ -1113,8 +1114,6 @@ def setting_rows():
     rows.append(("TextFitExtraSteps", {"IntValue": 8}))
     # How every new sprite's timelines step: 0 one frame per due step, 1 catch up, 2 catch up and tween.
     rows.append(("FrameStepMode", {"IntValue": 0}))
-    # Outlined text draws its outline in a pass before the fill (0: both colours in one pass).
-    rows.append(("SeparateOutlineText", {"IntValue": 1}))
     # The map levels' thresholds: a value up to 10 is level 0, up to 20 level 1, anything above level 2.
     rows.append(("MapLevelThresholds", {"IntValues": [10, 20, 30]}))
     # The platforms whose battle result keeps the arena's effects running under it (9: none of ours).

@@ -19,7 +19,7 @@ namespace devStartNames = dev_start_popups;
 constexpr Table09Setting kDevStartListedSettings[] = {
     Table09Setting::MinimumMemoryMiB,   Table09Setting::DeviceModelPatterns, Table09Setting::RendererPatterns,
     Table09Setting::WebPageOption,      Table09Setting::LanguageFeature,     Table09Setting::AppFallbackFont,
-    Table09Setting::TextRendererSwitch,
+    Table09Setting::SeparateOutlineText,
 };
 
 void devStartSetText(Panel& popup, const char* field, const String& text) {

@@ -127,8 +127,6 @@ constexpr const char* kPlaceholderClipFile = "ui/main.qc";
 constexpr const char* kPlaceholderExport = "missing_clip_placeholder";
 // The settings row of the timelines' frame stepping every new sprite starts with.
 constexpr const char* kFrameStepModeSetting = "FrameStepMode";
-// Whether outlined text draws its outline in a pass of its own (1, the value without a row) or with the fill.
-constexpr const char* kSeparateOutlineTextSetting = "SeparateOutlineText";
 constexpr const char* kConsentKey = "consentGiven";
 constexpr const char* kConsentValue = "1";
 constexpr const char* kValueAKey = "savedValueA";
@@ -340,7 +338,6 @@ bool GameInstance::start(const ConfigBase* config) {
     // Every sprite made from here on steps its timelines the way the settings table says (0 without it).
     Sprite::setDefaultFrameStepMode(
         static_cast<uint8_t>(std::clamp(getStartupIntSetting(String(kFrameStepModeSetting), 0), 0, 2)));
-    TextField::setSeparateOutlineText(getStartupIntSetting(String(kSeparateOutlineTextSetting), 1) != 0);
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
     stage_->root().addChild(&overlayLayer_);

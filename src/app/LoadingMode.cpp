@@ -189,6 +189,9 @@ void setLoadingPendingAddress(const String& address, int flag) {
 bool hasLoadingPendingAddress() { return gPendingAddress != nullptr; }
 
 void LoadingMode::enter() {
+    // An empty batch takes and releases the registry's lock once: whatever another thread was registering
+    // is in before the loading's own batches start.
+    startEmptyBatch();
     // The popups exist from the loading steps on; the modes after keep the same manager.
     PopupManager::createInstance();
     if (screen_ == nullptr) {

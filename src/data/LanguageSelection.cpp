@@ -30,7 +30,7 @@ IStartupFonts* gStartupFonts = nullptr;
 bool gLanguageChosen = false;
 bool gKeepPreviousTexts = false;
 bool gCurrentLanguageIsMarked = false;
-bool gTextRendererSwitch = false;
+bool gSeparateOutlineText = true; // outlined text: outlines in a pass of their own before the fills
 bool gAppFontAdded = false;
 LanguageCodeReceiver gCodeReceiver = nullptr;
 String gPassedLanguageCode; // the code initLanguage passed on last; empty before
@@ -148,7 +148,7 @@ void initLanguage() {
         if (settings->appFallbackFont()) {
             addAppFallbackFont();
         }
-        gTextRendererSwitch = settings->textRendererSwitch();
+        gSeparateOutlineText = settings->separateOutlineText();
     }
     gCurrentLanguageIsMarked = code.equals(lt::kMarkedLanguageCode);
 }
@@ -417,8 +417,12 @@ bool isCurrentLanguageMarked() {
     return gCurrentLanguageIsMarked;
 }
 
-bool getTextRendererSwitch() {
-    return gTextRendererSwitch;
+bool separateOutlineText() {
+    return gSeparateOutlineText;
+}
+
+void setSeparateOutlineText(bool on) {
+    gSeparateOutlineText = on;
 }
 
 void setLanguageCodeReceiver(LanguageCodeReceiver receiver) {
@@ -437,7 +441,7 @@ void resetLanguageSelection() {
     gLanguageChosen = false;
     gKeepPreviousTexts = false;
     gCurrentLanguageIsMarked = false;
-    gTextRendererSwitch = false;
+    gSeparateOutlineText = true;
     gAppFontAdded = false;
     gCodeReceiver = nullptr;
     gPassedLanguageCode = String();

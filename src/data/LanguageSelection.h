@@ -76,8 +76,10 @@ void setKeepPreviousTexts(bool keep);
 bool getKeepPreviousTexts();
 // Whether the current language's code is the marked code (its screens use their own layout).
 bool isCurrentLanguageMarked();
-// The text renderer switch copied from table 9 by initLanguage.
-bool getTextRendererSwitch();
+// Whether outlined text draws its outlines in a pass of their own before the fills (on at start). Text
+// drawing reads it; initLanguage copies it from table 9's SeparateOutlineText row.
+bool separateOutlineText();
+void setSeparateOutlineText(bool on);
 
 // Receives the language code that initLanguage passes on (the account service); null: nobody. A
 // receiver installed after initLanguage ran receives the code it passed on at once.

@@ -45,11 +45,12 @@ bool prepareReport() {
         reportError(rt::kNoLoader);
         return false;
     }
-    if (Table01Data* language = findLanguage(String(rt::reportLanguageName))) {
-        setCurrentLanguage(language);
-    } else {
+    // Without the report language no language is current, so that every language's texts are loaded.
+    Table01Data* language = findLanguage(String(rt::reportLanguageName));
+    if (language == nullptr) {
         debugLog(String::format(rt::kNoReportLanguage, rt::reportLanguageName));
     }
+    setCurrentLanguage(language);
     preloadAllLanguageTexts();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/CpuStopwatch.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/LanguageSelection.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/Table03Data.h"
 #include "ui/ClipFile.h"
@@ -26,7 +27,6 @@
 namespace ql {
 
 namespace {
-bool gSeparateOutlineText = true; // outlines in a pass of their own before the fills
 uint8_t gTypesetMode = 0;         // the text engine of every field: 0 the font's layout, 1 typeset
 
 uint32_t packArgb(const std::array<float, 4>& rgba) {
@@ -125,14 +125,6 @@ String TextField::describe() const {
     return String::format("%s%s%s%s: %d characters \"%s\"", name.isEmpty() ? "(unnamed)" : name.c_str(),
                           suffix.isEmpty() ? "" : " [", suffix.c_str(), suffix.isEmpty() ? "" : "]", characters,
                           text_.replace(String("\n"), String("\\n")).c_str());
-}
-
-void TextField::setSeparateOutlineText(bool on) {
-    gSeparateOutlineText = on;
-}
-
-bool TextField::separateOutlineText() {
-    return gSeparateOutlineText;
 }
 
 TextField::TextField() {
@@ -801,7 +793,7 @@ bool TextField::drawGlyphs(DrawContext& context, const Matrix2x3& parentMatrix, 
     };
     std::array<Pass, 2> passes{Pass{fill, outline}, Pass{fill, {0, 0, 0, 0}}};
     int passCount = 1;
-    if (outlined && gSeparateOutlineText) {
+    if (outlined && separateOutlineText()) {
         passes[0].fill = {0, 0, 0, 0};
         passCount = 2;
     }

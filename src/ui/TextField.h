@@ -259,10 +259,9 @@ public:
     // outlined-text material under the fill (alpha 0: none, the default).
     void setOutlineColour(const std::array<float, 4>& rgba) { outlineColour_ = rgba; }
     const std::array<float, 4>& getOutlineColour() const { return outlineColour_; }
-    // Process-wide: outlined texts draw every glyph's outline before any fill (on, the default), else
-    // each glyph's outline just before its own fill (a neighbour's outline may then cover a fill).
-    static void setSeparateOutlineText(bool on);
-    static bool separateOutlineText();
+    // Outlined texts draw every glyph's outline before any fill while the process-wide separateOutlineText
+    // (data/LanguageSelection.h) is on, else each glyph's outline just before its own fill (a neighbour's
+    // outline may then cover a fill).
     void setBackground(const std::array<float, 4>& rgba) { background_ = rgba; }
     const std::array<float, 4>& getBackground() const { return background_; }
     // Takes the text, style ranges, font, box, colours, alignment, wrapping and markup of another field

@@ -3,7 +3,6 @@
 #include "app/DeviceReport.h"
 #include "app/GameInstance.h"
 #include "ui/ClipFile.h"
-#include "ui/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -171,17 +170,6 @@ TEST(DeviceQueriesTest, StartPrefersAlternateTextureFilesOutsideALimitedClass) {
         }
         setPreferAlternateTextureFiles(false);
     }
-}
-
-// The start copies the outline switch from the settings (on without a settings row).
-TEST(DeviceQueriesTest, StartCopiesTheSeparateOutlineSwitchFromTheSettings) {
-    TextField::setSeparateOutlineText(false);
-    {
-        GameInstance game;
-        game.start(nullptr);
-        EXPECT_TRUE(TextField::separateOutlineText());
-    }
-    TextField::setSeparateOutlineText(true);
 }
 
 TEST(DeviceQueriesTest, FamiliesLookForTheirTextAndTheTabletOneForRetina) {

@@ -145,7 +145,7 @@ TEST_F(LanguageSelectionTest, InitLanguageSelectsStoresAndPassesTheCodeOn) {
     EXPECT_EQ(stored(), "DE");
     EXPECT_EQ(receivedCode, "DE");
     EXPECT_FALSE(isCurrentLanguageMarked());
-    EXPECT_TRUE(getTextRendererSwitch());
+    EXPECT_FALSE(separateOutlineText()); // the fixture's table 9 turns the outline pass off
     EXPECT_EQ(textOf("BOTH"), "gemeinsamer Text");
 }
 

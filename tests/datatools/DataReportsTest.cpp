@@ -11,6 +11,8 @@
 #include "data/DataPatch.h"
 #include "data/DataTablesTexts.h"
 #include "data/KeyedTable.h"
+#include "data/TextTable.h"
+#include "data/rows/Table01Data.h"
 #include "datatools/DataReports.h"
 #include "files/StandardDirectories.h"
 #include "ui/ClipFile.h"
@@ -46,7 +48,7 @@ class DataReportsTest : public CheckerTest {
 protected:
     void SetUp() override {
         CheckerTest::SetUp();
-        useDataRoot(checkerFixture("reports"));
+        useDataRoot(checkerFixture(fixtureName()));
         auto* list = new Array<DataFileEntry*>();
         for (int table : {1, 29, 68}) {
             list->add(new DataFileEntry(String(data_texts::kDataFileNames[table]), table, DataFileKind::kTable));
@@ -67,11 +69,30 @@ protected:
         loader.reset();
     }
 
+    virtual const char* fixtureName() const { return "reports"; }
     std::string report(const char* name) const { return readFile(out.file(name)); }
 
     std::unique_ptr<DataLoader> loader;
     TempDir out;
 };
+
+// The same reports over a data set without the report language: DE, whose linked language is FR, and FR.
+class ReportWithoutItsLanguageTest : public DataReportsTest {
+protected:
+    const char* fixtureName() const override { return "reports_no_report_language"; }
+};
+
+// Without the report language none is current, so that the texts of a language linked to the language
+// that was current are loaded as well.
+TEST_F(ReportWithoutItsLanguageTest, NoLanguageIsCurrentAndEveryLanguagesTextsAreLoaded) {
+    setCurrentLanguage(findLanguage(String("DE")));
+    TextTable* texts = TextTable::getGlobal();
+    ASSERT_NE(texts, nullptr);
+    ASSERT_FALSE(texts->hasLanguageTexts(1)); // FR
+    EXPECT_TRUE(exportTextsTable(String("TID_BOW")));
+    EXPECT_EQ(getCurrentLanguage(), nullptr);
+    EXPECT_TRUE(texts->hasLanguageTexts(1));
+}
 
 TEST(ReportPathTest, RowNamesBecomeOneSafeFileName) {
     struct Case {

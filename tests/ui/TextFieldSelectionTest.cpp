@@ -10,6 +10,7 @@
 #include "FixtureFontFile.h"
 #include "GlTestSupport.h"
 #include "PngImage.h"
+#include "data/LanguageSelection.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
@@ -266,7 +267,7 @@ TEST(TextFieldOutline, OutlinesLieBehindEveryFillWhenDrawnInTheirOwnPass) {
         {false, true, 255, 0},
     };
     for (const Case& c : cases) {
-        TextField::setSeparateOutlineText(c.separate);
+        setSeparateOutlineText(c.separate);
         Stage stage;
         TextField field;
         setUp(field, fixture.font(), "AA", {0, 0, 64, 20});
@@ -299,7 +300,7 @@ TEST(TextFieldOutline, OutlinesLieBehindEveryFillWhenDrawnInTheirOwnPass) {
         EXPECT_GT(pixel(6, 10, 1), 240) << c.outlined << c.separate; // the first fill's middle stays white
         stage.root().removeAllChildren();
     }
-    TextField::setSeparateOutlineText(true);
+    setSeparateOutlineText(true);
     device->shutdown();
 }
 
@@ -357,7 +358,7 @@ TEST(TextFieldDrawing, AllGlyphsOfAFieldGoIntoTheBatchChosenForItsBox) {
         int glyphs;
     };
     for (const Case& c : {Case{"A", false, 1}, Case{"AiAiAi", false, 6}, Case{"AAAA", true, 4}}) {
-        TextField::setSeparateOutlineText(false);
+        setSeparateOutlineText(false);
         TextField field;
         setUp(field, fixture.font(), c.text, {0, 0, 120, 20});
         field.setOutlineColour({0, 0, 1, c.outlined ? 1.0f : 0.0f});
@@ -366,7 +367,7 @@ TEST(TextFieldDrawing, AllGlyphsOfAFieldGoIntoTheBatchChosenForItsBox) {
         EXPECT_EQ(r.states[0], c.outlined ? DrawContext::kOutlinedTextMaterial : DrawContext::kTextMaterial) << c.text;
         EXPECT_EQ(r.quads, c.glyphs) << c.text;
     }
-    TextField::setSeparateOutlineText(true);
+    setSeparateOutlineText(true);
 }
 
 // Outlines apart: every glyph twice, the ring pass (fill transparent) before the fill pass; together: once.
@@ -374,7 +375,7 @@ TEST(TextFieldDrawing, OutlinedTextDrawsARingPassFirstOnlyWhenOutlinesAreApart) 
     FixtureFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     for (const bool separate : {true, false}) {
-        TextField::setSeparateOutlineText(separate);
+        setSeparateOutlineText(separate);
         TextField field;
         setUp(field, fixture.font(), "AAA", {0, 0, 120, 20});
         field.setOutlineColour({0, 0, 1, 1});
@@ -388,7 +389,7 @@ TEST(TextFieldDrawing, OutlinedTextDrawsARingPassFirstOnlyWhenOutlinesAreApart) 
             EXPECT_FLOAT_EQ(r.quad(0).right - r.quad(0).left, r.quad(3).right - r.quad(3).left + 2.0f);
         }
     }
-    TextField::setSeparateOutlineText(true);
+    setSeparateOutlineText(true);
 }
 
 // Typewriter mode hides the characters after the caret index; grey mode draws the text colour's

@@ -82,7 +82,8 @@ public:
     bool webPageOption() const { return getBool(Table09Setting::WebPageOption); }
     bool languageFeature() const { return getBool(Table09Setting::LanguageFeature); }
     bool appFallbackFont() const { return getBool(Table09Setting::AppFallbackFont); }
-    bool textRendererSwitch() const { return getBool(Table09Setting::TextRendererSwitch); }
+    // Whether outlined text draws its outline in a pass of its own before the fill (1 without the row).
+    bool separateOutlineText() const { return getInt(Table09Setting::SeparateOutlineText) != 0; }
 
 private:
     struct Value {
