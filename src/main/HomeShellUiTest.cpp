@@ -51,7 +51,8 @@ constexpr PopupButton kPopupButtons[] = {
     {ql::kHomeConnectionQualityButton, 89},
     {ql::kHomeConnectionButton, ql::kConnectionPopupKind},
     {ql::kHomeEntrySelectorButton, ql::HomeLayoutScreen::kEntryListKind},
-    {ql::kHomeEntryListButton, ql::HomeLayoutScreen::kEntryListKind},
+    // The side bar's entry list button (kind 26 too) opens the list only past the player's progress, which
+    // this scenario's player has not reached: the home answers it with a floating text.
     {ql::kHomeRoomButton, ql::HomeLayoutScreen::kRoomPopupKind},
     {ql::kHomeGroupModeRoomButton, ql::HomeLayoutScreen::kRoomPopupKind},
     {ql::kHomeSocialTeamButton, ql::HomeLayoutScreen::kSocialPanelKind},

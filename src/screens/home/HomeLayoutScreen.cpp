@@ -41,6 +41,7 @@
 #include "screens/home/NameBadge.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/SelectedEntryPanel.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomPopup.h"
 #include "ui/Button.h"
@@ -412,6 +413,7 @@ void installHomeLayoutScreen() {
     HomeScreen::setMaker(&HomeLayoutScreen::create);
     registerRoomPopupKind();
     registerRandomPickPopupKind();
+    registerEntryBrowserPopupKind();
 }
 
 MovieClip* HomeLayoutScreen::part(int kind) const {
@@ -504,6 +506,7 @@ void SideBarEntry::onButtonPressed(Button& pressed) {
 }
 
 void HomeLayoutScreen::onSideBarPressed(const SideBarEntry& entry) {
+    ++presses_; // a side bar press is one the home takes, as any other
     lastOpenedKind_ = -1;
     if (entry.button == nullptr) {
         return;
