@@ -18,6 +18,7 @@
 #include "home/HomeModel.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "screens/SampleScreenClips.h"
 #include "screens/home/EntryButton.h"
 #include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
@@ -227,6 +228,7 @@ TEST_F(EntryButtonTest, TheChosenActionsShowTheirNoticeMarksExceptForTheTeamEntr
 }
 
 TEST_F(EntryButtonTest, AChildButtonTakesTheChildsPlaceInItsClip) {
+    registerSampleScreenClips();
     std::unique_ptr<MovieClip> clip = loadClipInitNamed(String(entry_button::kClipFile), String(entry_button::kExport));
     ASSERT_NE(clip, nullptr);
     const char* info = entryButtonName(kEntryInfo);

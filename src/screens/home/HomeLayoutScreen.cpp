@@ -506,7 +506,6 @@ void SideBarEntry::onButtonPressed(Button& pressed) {
 }
 
 void HomeLayoutScreen::onSideBarPressed(const SideBarEntry& entry) {
-    ++presses_; // a side bar press is one the home takes, as any other
     lastOpenedKind_ = -1;
     if (entry.button == nullptr) {
         return;
