@@ -51,7 +51,8 @@ constexpr PopupButton kPopupButtons[] = {
     {ql::kHomeConnectionQualityButton, 89},
     {ql::kHomeConnectionButton, ql::kConnectionPopupKind},
     {ql::kHomeEntrySelectorButton, ql::HomeLayoutScreen::kEntryListKind},
-    {ql::kHomeEntryListButton, ql::HomeLayoutScreen::kEntryListKind},
+    // The side bar's entry list button (kind 26 too) opens the list only past the player's progress, which
+    // this scenario's player has not reached: the home answers it with a floating text.
     {ql::kHomeRoomButton, ql::HomeLayoutScreen::kRoomPopupKind},
     {ql::kHomeGroupModeRoomButton, ql::HomeLayoutScreen::kRoomPopupKind},
     {ql::kHomeSocialTeamButton, ql::HomeLayoutScreen::kSocialPanelKind},
@@ -176,10 +177,16 @@ private:
     // Presses the button by a tap through hit testing; true when the home screen took the press.
     bool pressHomeButton(ql::Button* button, const char* name) {
         const int before = homePresses();
+        // A side bar button tells its own entry, not the screen's press count: its own count shows the tap.
+        const int buttonBefore = onMain([this, button] { return isLive(button) ? button->pressCount() : -1; });
         const ql::UiTouch at = touchPointOf(button);
         pressButton(button);
-        const bool taken = pollUntil([this, before] { return homePresses() > before; },
-                                     String::format("the home took the tap on %s", name));
+        const bool taken = pollUntil(
+            [this, before, button, buttonBefore] {
+                return homePresses() > before ||
+                       onMain([this, button, buttonBefore] { return isLive(button) && button->pressCount() > buttonBefore; });
+            },
+            String::format("the home took the tap on %s", name));
         if (!taken) {
             // What the stage finds under the button's centre, deepest first.
             const String under = onMain([this, button] {

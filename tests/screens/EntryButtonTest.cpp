@@ -18,7 +18,9 @@
 #include "home/HomeModel.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
+#include "screens/SampleScreenClips.h"
 #include "screens/home/EntryButton.h"
+#include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -199,6 +201,55 @@ TEST_F(EntryButtonTest, TheChooseFlowShowsBothActionsWhichUseTheEntryOrItsCompan
     tapCentre(*button.actionButtonA());
     EXPECT_EQ(PlayerSettings::instance().entryChoice(), 14);
     EXPECT_EQ(owner.used, 2);
+}
+
+TEST_F(EntryButtonTest, TheChosenActionsShowTheirNoticeMarksExceptForTheTeamEntries) {
+    owner.chooseFlow = true;
+    EntryButton::setNoticeCounter([](int32_t id) { return id == entry_button::kNoticeIdA ? 2 : 0; });
+    // A solo entry of mode 6 with its companion kind: the plain choose flow.
+    for (int32_t kind : {2, 5}) {
+        auto entry = std::make_unique<ProfileEntry>(kind);
+        entry->storedKind = 6;
+        entries[kind] = entry.get();
+        model.addProfileEntry(std::move(entry));
+    }
+    for (const auto& [kind, markA] : {std::pair{2, true}, std::pair{14, false}}) {
+        SCOPED_TRACE(kind);
+        EntryButton& button = show(EntryButton::create(&owner, nullptr, entries[kind], 0, false, false));
+        tapButton(button);
+        ASSERT_NE(button.actionButtonA(), nullptr);
+        ASSERT_NE(button.actionButtonB(), nullptr);
+        const char* notice = entryButtonName(kEntryActionANotice);
+        ASSERT_NE(button.actionButtonA()->clip()->getChildByName(notice), nullptr);
+        EXPECT_EQ(button.actionButtonA()->clip()->getChildByName(notice)->isVisible(), markA);
+        EXPECT_FALSE(button.actionButtonB()->clip()->getChildByName(notice)->isVisible()) << "no notice of id 9";
+        EXPECT_EQ(button.getDisabledFlagBits(), 0u) << "the chosen button is not dimmed while it waits";
+    }
+}
+
+TEST_F(EntryButtonTest, AChildButtonTakesTheChildsPlaceInItsClip) {
+    registerSampleScreenClips();
+    std::unique_ptr<MovieClip> clip = loadClipInitNamed(String(entry_button::kClipFile), String(entry_button::kExport));
+    ASSERT_NE(clip, nullptr);
+    const char* info = entryButtonName(kEntryInfo);
+    DisplayObject* child = clip->getChildByName(info);
+    ASSERT_NE(child, nullptr);
+    const int index = clip->getChildIndex(child);
+    const float x = child->getX();
+    const float y = child->getY();
+    GameButton* button = createChildButton(*clip, info, nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getParent(), clip.get());
+    EXPECT_EQ(clip->getChildIndex(button), index);
+    EXPECT_FLOAT_EQ(button->getX(), x);
+    EXPECT_FLOAT_EQ(button->getY(), y);
+    ASSERT_NE(button->target(), nullptr);
+    EXPECT_FLOAT_EQ(button->target()->getX(), 0.0f) << "the child shows at identity inside the button";
+    // A missing child: reported, and a button is still made for the caller to place.
+    std::unique_ptr<GameButton> unplaced;
+    EXPECT_EQ(errorsDuring([&] { EXPECT_NE(createChildButton(*clip, "no_such_child", nullptr, &unplaced), nullptr); }), 1);
+    EXPECT_NE(unplaced, nullptr);
+    EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(createChildButton(*clip, "no_such_child", nullptr), nullptr); }), 1);
 }
 
 TEST_F(EntryButtonTest, TheBadgeShowsOneMarkPerNoticeUpToThreeAndNoneWhenSuppressed) {

@@ -17,6 +17,8 @@
 #include "home/PayloadRecords.h"
 #include "net/CatalogueMessage.h"
 #include "screens/SampleScreenClips.h"
+#include "screens/home/EntryButton.h"
+#include "screens/home/EntryButtonLists.h"
 #include "screens/home/HomePanelSet.h"
 #include "ui/Button.h"
 #include "ui/CheckButton.h"
@@ -43,6 +45,7 @@ constexpr ScreenChildName kBrowserChildren[] = {
     {kBrowserStripe, "stripe", 0, kBrowserBackground, false, T::kClip},
     {kBrowserBackButton, "info_btn", 0, -1, false, T::kButton},
     {kBrowserTouchArea, "touch_area", 0, -1, false, T::kClip},
+    {kBrowserTabBar, "tab_bar", 0, -1, false, T::kClip},
 };
 
 // The model values that open the entry list and its two requests.
@@ -88,6 +91,34 @@ bool entryTypesMatch(int32_t type, int32_t wanted) {
 }
 
 } // namespace
+
+// The browser's side that its entry button cards report to.
+class EntryBrowserOwnerSide final : public EntryButtonOwner {
+public:
+    explicit EntryBrowserOwnerSide(EntryBrowserPopup& popup) : popup_(popup) {}
+    void onEntryButtonChosen(EntryButton* button) override {
+        for (const auto& card : popup_.cards()) {
+            if (card->button.get() == button) {
+                popup_.focusCard(*card);
+                return;
+            }
+        }
+    }
+    void afterEntryUsed() override { popup_.close(); }
+    void onListEntryInfo(EntryButton* button) override {
+        for (const auto& card : popup_.cards()) {
+            if (card->button.get() == button) {
+                popup_.onEntrySelected(*card);
+                return;
+            }
+        }
+    }
+    bool restrictsLocalSelection() const override { return popup_.isEntryMode(); }
+    bool wantsChooseFlow() const override { return true; }
+
+private:
+    EntryBrowserPopup& popup_;
+};
 
 const ScreenLayoutNames& entryBrowserNames() {
     static const ScreenLayoutNames names{"entry_browser", eb::kClipFile, eb::kExport, nullptr, kBrowserChildren};
@@ -173,7 +204,7 @@ EntryBrowserPopup::EntryBrowserPopup(const GameData* row, const ProfileEntry* en
                                      ListBuilder builder)
     : Popup(kKind, browserClipFile(), String(eb::kExport), PanelLook()), home_(home), builder_(std::move(builder)),
       listSource_(listSource), openedForRow_(row), openedForEntry_(entryRef), openedForRef_(ref), flagA_(flagA),
-      flagB_(flagB) {
+      flagB_(flagB), entryOwner_(std::make_unique<EntryBrowserOwnerSide>(*this)) {
     const float width = usableScreenWidth();
     const float height = usableScreenHeight();
     setPosition(width * 0.5f, getY());
@@ -243,15 +274,19 @@ EntryBrowserPopup::~EntryBrowserPopup() {
 std::unique_ptr<EntryBrowserPopup> EntryBrowserPopup::create(const GameData* row, const ProfileEntry* entryRef,
                                                              const void* ref, int listSource, bool flagA, bool flagB,
                                                              int mode) {
-    return std::make_unique<EntryBrowserPopup>(row, entryRef, ref, listSource, flagA, flagB, mode);
+    return std::make_unique<EntryBrowserPopup>(row, entryRef, ref, listSource, flagA, flagB, mode,
+                                               EntryBrowserHome::fromRunningHome(), entryButtonLists());
+}
+
+bool EntryBrowserPopup::entryListOpens() const {
+    return home_.inHome && home_.config(kEntryListConfig) != 0 ? true : home_.inHome;
 }
 
 bool EntryBrowserPopup::shouldPrefetch() const {
     if (listSource_ != 1 || (mode_ != 0 && mode_ != 2 && mode_ != 3)) {
         return false;
     }
-    const bool listOpens = home_.inHome && home_.config(kEntryListConfig) != 0 ? true : home_.inHome;
-    if (!listOpens) {
+    if (!entryListOpens()) {
         return false;
     }
     return mode_ == 2 || (home_.model(kListOpenValue) == 1 && home_.model(kListShownValue) == 1);
@@ -294,14 +329,16 @@ int EntryBrowserPopup::addPage(bool groupConditions) {
 }
 
 EntryBrowserCard& EntryBrowserPopup::addCard(std::unique_ptr<GameButton> button, const EntryCardFacts& entry,
-                                             std::unique_ptr<ProfileSummary> listEntry, int pageIndex) {
+                                             std::unique_ptr<ProfileSummary> listEntry, int pageIndex, bool listens) {
     auto card = std::make_unique<EntryBrowserCard>();
     card->button = std::move(button);
     card->entry = entry;
     card->listEntry = std::move(listEntry);
     card->page = page(pageIndex) != nullptr ? pageIndex : -1;
     if (card->button != nullptr) {
-        card->button->setListener(this);
+        if (listens) {
+            card->button->setListener(this);
+        }
         if (EntryBrowserPage* holder = page(card->page)) {
             holder->sprite->addChild(card->button.get());
         } else {
@@ -322,6 +359,14 @@ void EntryBrowserPopup::clearList() {
             card->button->getParent()->removeChild(card->button.get());
         }
     }
+    topCards_.clear();
+    jumpTargets_.clear();
+    for (auto& jump : jumpButtons_) {
+        if (jump->getParent() != nullptr) {
+            jump->getParent()->removeChild(jump.get());
+        }
+    }
+    jumpButtons_.clear();
     cards_.clear();
     for (auto& tab : tabButtons_) {
         removeChild(tab.get());
@@ -506,6 +551,15 @@ void EntryBrowserPopup::onButtonPressed(Button& button) {
     for (const auto& card : cards_) {
         if (card->button.get() == &button) {
             onEntrySelected(*card);
+            return;
+        }
+    }
+    for (size_t i = 0; i < jumpButtons_.size(); ++i) {
+        if (jumpButtons_[i].get() == &button) {
+            if (jumpTargets_[i] != nullptr) {
+                scrollToCard(*jumpTargets_[i], 0.5f);
+            }
+            closeMenu();
             return;
         }
     }

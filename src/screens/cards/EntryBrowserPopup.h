@@ -31,6 +31,8 @@ class Sprite;
 class TabGroup;
 class TeamRoom;
 class CallbackCheckButton;
+class EntryButton;
+class EntryButtonOwner;
 
 enum EntryBrowserRole : int {
     kBrowserContent,
@@ -41,6 +43,7 @@ enum EntryBrowserRole : int {
     kBrowserStripe,
     kBrowserBackButton,
     kBrowserTouchArea,
+    kBrowserTabBar,
     kBrowserRoleCount
 };
 
@@ -64,6 +67,16 @@ inline constexpr const char kProfileClosedKey[] = "entry_browser.profile_closed"
 inline constexpr const char kConfirmClosedKey[] = "entry_browser.request_closed";
 inline constexpr const char kRoomBusyKey[] = "entry_browser.room_busy";
 inline constexpr const char kOtherListText[] = "entry_browser.other_list";
+// The page row starts this far in; the scroll view's clip reaches this far past the content on the right.
+inline constexpr float kPagesStartX = 35.0f;
+inline constexpr float kClipRightExtra = 85.0f;
+inline constexpr int kPageCount = 8;
+inline constexpr int kGroupPage = 2;
+// Every card's page when no card of category 0 is still open.
+inline constexpr int kDonePage = 7;
+// The row list leaves out the table-15 row of this name.
+inline constexpr const char kExcludedRowName[] = "tutorial";
+inline constexpr const char kJumpButtonName[] = "jump_btn";
 } // namespace entry_browser
 
 const ScreenLayoutNames& entryBrowserNames();
@@ -146,8 +159,28 @@ public:
     // Cancels the focus mode, deletes every card and tab button (the selected entry stays).
     void clearList();
     int addPage(bool groupConditions = false);
+    // `listens`: the popup hears the card's presses (an entry button reports through the owner side instead).
     EntryBrowserCard& addCard(std::unique_ptr<GameButton> button, const EntryCardFacts& entry,
-                              std::unique_ptr<ProfileSummary> listEntry, int page);
+                              std::unique_ptr<ProfileSummary> listEntry, int page, bool listens = true);
+
+    // ---- the entry button lists ----
+    // The builder the browser runs in the client: source 2 the pages of the home's entries, source 1 the
+    // rows by mode after the player-list entries.
+    static ListBuilder entryButtonLists();
+    // The home entries that may be told as cards, sorted by kind and placed on the eight pages by category
+    // (with the tab bar), else straight into the list by sort order (kinds past sort order 20 left out).
+    void buildEntryPages(bool withTabs);
+    // The player-list cards (when prefetching) and one card per listed table-15 row of each mode, with a
+    // jump button per mode.
+    void buildRowList();
+    // Asks for the player list once (again when forced).
+    void requestListOnce(bool force);
+    bool listRequested() const { return requestedFlag_; }
+    // The owner side the entry button cards report to.
+    EntryButtonOwner& entryOwner() { return *entryOwner_; }
+    const std::vector<EntryButton*>& topCards() const { return topCards_; }
+    const std::vector<std::unique_ptr<GameButton>>& jumpButtons() const { return jumpButtons_; }
+    float leadWidth() const { return leadWidth_; }
     const std::vector<std::unique_ptr<EntryBrowserCard>>& cards() const { return cards_; }
     const std::vector<EntryBrowserPage>& pages() const { return pages_; }
     EntryBrowserPage* page(int index);
@@ -207,6 +240,9 @@ private:
     void runAction(int panel);
     bool cardInPage(const EntryBrowserCard& card, int page) const;
     int cardIndex(const EntryBrowserCard& card) const;
+    bool entryListOpens() const;
+    void placeJumpButtons();
+    EntryBrowserCard& addEntryButtonCard(std::unique_ptr<EntryButton> button, int page, bool listens);
 
     EntryBrowserHome home_;
     ListBuilder builder_;
@@ -236,10 +272,15 @@ private:
     int32_t pulseEntryType_ = -1;
     bool prefetchStarted_ = false;
     String lastFloatingText_;
+    std::unique_ptr<EntryButtonOwner> entryOwner_;
+    std::vector<EntryButton*> topCards_;
+    std::vector<std::unique_ptr<GameButton>> jumpButtons_;
+    std::vector<const EntryBrowserCard*> jumpTargets_;
+    float leadWidth_ = 0.0f;
+    bool requestedFlag_ = false;
 };
 
 // Registers kind 26 (the registry makes the plain own list; openers with more to show make their own).
-// The home screen does not register it at start yet.
 void registerEntryBrowserPopupKind();
 
 } // namespace ql

@@ -42,6 +42,8 @@ constexpr ScreenChildName kEntryChildren[] = {
     {kEntryBadgeMark3, "mark_3", 0, kEntryBadge, true, T::kClip},
     {kEntryNameText, "name_text", 0, -1, true, T::kText},
     {kEntrySlotPlaceholder, "placeholder", 0, -1, false, T::kClip},
+    {kEntryActionANotice, "action_notice", 0, kEntryActionA, false, T::kClip},
+    {kEntryActionBNotice, "action_notice", 0, kEntryActionB, false, T::kClip},
 };
 
 constexpr int kMaxKeptRequests = 64;
@@ -228,21 +230,27 @@ bool canSelectEntryKindAlone(int32_t kind) {
     return mode == 6 || mode == 14 || mode == 15 || mode == 24 || mode == 28;
 }
 
-std::unique_ptr<GameButton> createChildButton(MovieClip& clip, const char* childName, IButtonListener* listener) {
+GameButton* createChildButton(MovieClip& clip, const char* childName, IButtonListener* listener,
+                              std::unique_ptr<GameButton>* unplaced) {
     auto made = std::make_unique<GameButton>();
-    made->setListener(listener);
+    GameButton* button = made.get();
+    button->setListener(listener);
     DisplayObject* child = clip.getChildByName(childName);
     if (child == nullptr || !clip.isInstance(child)) {
         reportError(String::format("entry button: no child %s to make a button of", childName).c_str());
-        return made;
+        if (unplaced != nullptr) {
+            *unplaced = std::move(made);
+            return button;
+        }
+        return nullptr;
     }
-    // The caller places the button; the child becomes what it shows, back at identity.
-    std::unique_ptr<DisplayObject> shown = clip.replaceChild(child, nullptr);
-    if (shown != nullptr) {
-        shown->setMatrix(Matrix2x3());
-        made->setup(std::move(shown));
-    }
-    return made;
+    // The button takes the child's place (matrix, colour and display index) and shows the child, back at
+    // identity, as its clip.
+    std::unique_ptr<DisplayObject> shown = clip.replaceChild(child, std::move(made));
+    shown->setMatrix(Matrix2x3());
+    shown->clearFlagBits(RenderFlag::kLowBits);
+    button->setupOnChild(std::move(shown), false);
+    return button;
 }
 
 // ---- the button ----
@@ -270,25 +278,11 @@ EntryButton::EntryButton(EntryButtonOwner* owner, const GameData* row, const Pro
         }
         contentBounds_ = face->getBounds();
         // The auxiliary buttons take their children's places in the clip (which holds them).
-        for (auto [slot, role] : {std::pair{&infoButton_, kEntryInfo}, std::pair{&listEntryButton_, kEntryListEntry}}) {
+        for (auto [slot, role] : {std::pair{&infoButton_, kEntryInfo}, std::pair{&listEntryButton_, kEntryListEntry},
+                                  std::pair{&badge_, kEntryBadge}}) {
             if (DisplayObject* child = face->getChildByName(name(role)); child != nullptr && face->isInstance(child)) {
-                auto made = std::make_unique<GameButton>();
-                GameButton* button = made.get();
-                std::unique_ptr<DisplayObject> shown = face->replaceChild(child, std::move(made));
-                shown->setMatrix(Matrix2x3());
-                button->setupOnChild(std::move(shown), false);
-                button->setListener(this);
-                *slot = button;
+                *slot = createChildButton(*face, name(role), this);
             }
-        }
-        if (DisplayObject* child = face->getChildByName(name(kEntryBadge)); child != nullptr && face->isInstance(child)) {
-            auto made = std::make_unique<GameButton>();
-            GameButton* button = made.get();
-            std::unique_ptr<DisplayObject> shown = face->replaceChild(child, std::move(made));
-            shown->setMatrix(Matrix2x3());
-            button->setupOnChild(std::move(shown), false);
-            button->setListener(this);
-            badge_ = button;
         }
         for (int role : {kEntryActionA, kEntryActionB}) {
             face->setChildVisible(name(role), false);
@@ -563,13 +557,7 @@ GameButton* EntryButton::makeActionButton(int role, const char* textKey) {
     MovieClip* face = clip();
     if (slot == nullptr && face != nullptr) {
         if (DisplayObject* child = face->getChildByName(name(role)); child != nullptr && face->isInstance(child)) {
-            auto made = std::make_unique<GameButton>();
-            GameButton* button = made.get();
-            std::unique_ptr<DisplayObject> shown = face->replaceChild(child, std::move(made));
-            shown->setMatrix(Matrix2x3());
-            button->setupOnChild(std::move(shown), false);
-            button->setListener(this);
-            slot = button;
+            slot = createChildButton(*face, name(role), this);
         }
     }
     if (slot != nullptr) {
@@ -588,6 +576,7 @@ void EntryButton::chooseFlow(int labelSet, bool stopAtChosen) {
     const auto& texts = entry_button::kLabelSets[labelSet == 2 ? 1 : 0];
     makeActionButton(kEntryActionA, texts[0]);
     makeActionButton(kEntryActionB, texts[1]);
+    setDisabledFlagBits(0);
     setChosen(true);
     if (owner_ != nullptr) {
         owner_->onEntryButtonChosen(this);
@@ -608,11 +597,25 @@ void EntryButton::setChosen(bool chosen) {
     if (infoButton_ != nullptr) {
         infoButton_->setVisible(!chosen && allowsInfoButton());
     }
+    // The notice marks of the two actions (none for the team entries 14 and 15).
+    const bool teamKind = entryKind() == 14 || entryKind() == 15;
+    showNoticeMarks(actionA_, teamKind ? -1 : entry_button::kNoticeIdA);
+    showNoticeMarks(actionB_, teamKind ? -1 : entry_button::kNoticeIdB);
     setEnabled(!chosen);
     if (clip() != nullptr) {
         clip()->setInteractive(true);
     }
     updateBadge(!chosen, true);
+}
+
+void EntryButton::showNoticeMarks(GameButton* button, int32_t noticeId) {
+    MovieClip* face = button != nullptr ? button->clip() : nullptr;
+    DisplayObject* marks = face != nullptr ? face->getChildByName(name(kEntryActionANotice)) : nullptr;
+    if (marks == nullptr) {
+        return;
+    }
+    const int count = noticeId >= 0 && noticeCounter_ != nullptr ? noticeCounter_(noticeId) : 0;
+    marks->setVisible(count > 0);
 }
 
 void EntryButton::updateBadge(bool show, bool keepWhenPending) {

@@ -68,6 +68,8 @@ enum EntryButtonRole : int {
     kEntryNameText,
     kEntryButtonMarker, // the extents marker of a wrapped child
     kEntrySlotPlaceholder,
+    kEntryActionANotice, // the notice marks of the two actions
+    kEntryActionBNotice,
 };
 
 const ScreenLayoutNames& entryButtonNames();
@@ -204,6 +206,7 @@ private:
     GameButton* detach(GameButton*& slot, int role, Sprite* target, int index);
     void refreshAuxiliary();
     int32_t entryKind() const;
+    static void showNoticeMarks(GameButton* button, int32_t noticeId);
 
     QuadRect contentBounds_;
     static std::function<int(int32_t)> noticeCounter_;
@@ -229,8 +232,10 @@ private:
     int openedPopup_ = -1;
 };
 
-// A game button in place of the named child of `clip` (its transform reset), the listener set; a missing
-// child is reported and a button is still made (without a clip).
-std::unique_ptr<GameButton> createChildButton(MovieClip& clip, const char* childName, IButtonListener* listener);
+// A game button in the place of the named child of `clip` (matrix, colour and display index), owned by the
+// clip and showing the child (its transform and flags reset) as its clip, the listener set. A missing child
+// is reported; a button is still made and handed over through `unplaced` when given (else null).
+GameButton* createChildButton(MovieClip& clip, const char* childName, IButtonListener* listener,
+                              std::unique_ptr<GameButton>* unplaced = nullptr);
 
 } // namespace ql

@@ -6,11 +6,32 @@
 #include "data/DataTables.h"
 #include "data/rows/CellRowsGroup1.h"
 #include "data/rows/Table15Data.h"
+#include "data/rows/Table48Data.h"
 #include "home/HomeModel.h"
 #include "screens/home/EntryButton.h"
 #include "ui/DisplayObject.h"
 
 namespace ql {
+
+std::vector<int32_t> collectModeCategories() {
+    std::vector<int32_t> modes;
+    const DataTable* table = DataTables::getTable(48);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* row = dynamic_cast<const Table48Data*>(table->rowAt(i));
+        if (row == nullptr) {
+            continue;
+        }
+        const int32_t mode = row->getInt1();
+        if (std::find(modes.begin(), modes.end(), mode) == modes.end()) {
+            modes.push_back(mode);
+        }
+    }
+    return modes;
+}
+
+bool isSpecialKindValue(int32_t value) {
+    return value == 7 || value == 8 || value == 10 || value == 18 || value == 29;
+}
 
 const char* entryPageTabLabel(int index) {
     static constexpr const char* kLabels[8] = {"TID_ENTRY_PAGE_OPEN",   "TID_ENTRY_PAGE_EVENTS", "TID_ENTRY_PAGE_GROUP",

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/String.h"
 
@@ -29,6 +30,11 @@ struct RoomProposal {
 // always for the kinds 12, 13, 15, 17 and 18, else when the GlobalId is the entry's row's (or, failing
 // that, its companion row's). False without a proposal or a room.
 bool entryProposalApplies(const RoomProposal* proposal, const TeamRoom* room);
+
+// The mode values of the listed table-48 rows (their Int1), each once, in table order.
+std::vector<int32_t> collectModeCategories();
+// The mode values the row list leaves out: 7, 8, 10, 18 and 29.
+bool isSpecialKindValue(int32_t value);
 
 // The localization key of entry page tab 0 to 7; an empty key for any other index.
 const char* entryPageTabLabel(int index);

@@ -42,6 +42,7 @@
 #include "screens/home/NameBadge.h"
 #include "screens/home/HomePanelSet.h"
 #include "screens/home/SelectedEntryPanel.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomPopup.h"
 #include "ui/Button.h"
@@ -421,6 +422,7 @@ void installHomeLayoutScreen() {
     HomeScreen::setMaker(&HomeLayoutScreen::create);
     registerRoomPopupKind();
     registerRandomPickPopupKind();
+    registerEntryBrowserPopupKind();
 }
 
 MovieClip* HomeLayoutScreen::part(int kind) const {
