@@ -1359,7 +1359,22 @@ GlContext::~GlContext() {
             if (platform_) platform_->release();
         }, 5000);
     }
-    thread_.reset();
+    endGlThread();
+}
+
+void GlContext::endGlThread() {
+    if (thread_ == nullptr || !isGlThread()) {
+        thread_.reset();
+        return;
+    }
+    // The GL thread's own last work let the device go: a thread cannot join itself. Its queue stops and a
+    // helper joins it once the running task returns (the queue lives on with the helper until then).
+    TaskThread* owned = thread_.release();
+    try {
+        std::thread([owned] { delete owned; }).detach();
+    } catch (const std::system_error&) {
+        reportError("GL: no thread to end the GL thread on; it is left behind", false);
+    }
 }
 
 bool GlContext::isGlThread() const { return thread_ && thread_->queue().isOwnerThread(); }
@@ -1649,7 +1664,7 @@ void GlContext::shutdown() {
         (void)thread_.release();
         return;
     }
-    thread_.reset();
+    endGlThread();
 }
 
 std::shared_ptr<SamplerState> GlContext::createSampler(const SamplerDesc& desc) {

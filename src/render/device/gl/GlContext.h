@@ -700,6 +700,8 @@ public:
     // thread: false).
     bool postToGlThread(std::function<void()> fn);
     bool isGlThread() const;
+    // Ends and joins the GL thread; from the GL thread itself, hands the join to a helper thread.
+    void endGlThread();
 
     bool started() const { return started_; }
     const GlCapabilities& capabilities() const { return *capabilities_; }
