@@ -201,9 +201,7 @@ void ListUpdateState::join(const LongId* id, const String& code) {
         floatText(kJoiningTextKey, "Already joining.", kJoiningColour);
         return;
     }
-    if (id == nullptr) {
-        setLocalBattleFlag(false); // the server's battle for the code is not one simulated here
-    }
+    setLocalBattleFlag(false); // the battle joined is the server's, not one simulated here
     joining = true;
     if (GameInstance* game = GameInstance::current()) {
         if (ModeManager* modes = game->modeManager()) {

@@ -508,6 +508,13 @@ std::unique_ptr<JsonNode> loadEffectDocument(const std::string& basePath) {
     if (readFile(basePath + ".flex", bytes)) {
         return std::unique_ptr<JsonNode>(flexBufferToJson(bytes.data(), bytes.size()));
     }
+    // A binary form that is there but does not read is the effect's file all the same: the JSON text
+    // beside it is not read in its place.
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    if (files->exists(basePath + ".flexz") || files->exists(basePath + ".flex")) {
+        reportError(String::format("Effects: the binary file of '%s' does not read", basePath.c_str()).c_str(), false);
+        return nullptr;
+    }
     if (!readFile(basePath + ".json", bytes)) {
         debugLog(String::format("Effects: no file at '%s'", basePath.c_str()).c_str());
         return nullptr;

@@ -170,7 +170,8 @@ std::vector<uint8_t> compressEffectFrame(const std::vector<uint8_t>& plain);
 bool decompressEffectFrame(const uint8_t* data, size_t size, std::vector<uint8_t>& plain);
 // The document of an effect file by its path without suffix: "<base>.flexz" when it exists, else
 // "<base>.flex", else "<base>.json" (each at most kMaxEffectLibraryFileSize); null (reported) when the file
-// found does not read, null silently when there is none.
+// found does not read (a binary one that is there but unreadable is not replaced by the JSON text), null
+// silently when there is none.
 std::unique_ptr<JsonNode> loadEffectDocument(const std::string& basePath);
 // Writes a document as formatted JSON text, or bytes, to the path (reported on failure).
 bool writeEffectDocumentJson(const JsonNode& document, const std::string& path);

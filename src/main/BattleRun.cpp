@@ -476,7 +476,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     std::fprintf(stderr, "client: no emote or pin row named %s\n", name.c_str());
                     return 2;
                 }
-                (list == &view.emotes ? *item.rowTable : item.pinRows).push_back(row->getGlobalId());
+                item.rowTable->push_back(row->getGlobalId());
             }
         }
         if (own != nullptr) {

@@ -21,7 +21,53 @@ void writeReference(ChecksumSink& s, int32_t id) {
     s.writeVarInt(id % kGlobalIdFactor);
 }
 
+// The bytes a reader has not reached yet.
+int32_t bytesLeft(const ByteStream& s) { return s.getLength() - s.getPosition(); }
+
+// A count of data references followed by that many references into rows. A negative count reads none; a
+// count above the bytes left (each reference takes one at least) fails the stream's read.
+bool readReferences(ByteStream& s, std::vector<int32_t>& rows) {
+    const int32_t c = s.readVarInt();
+    if (s.hasFailed() || c > bytesLeft(s)) {
+        return false;
+    }
+    for (int32_t k = 0; k < c && !s.hasFailed(); ++k) {
+        rows.push_back(s.readGlobalId());
+    }
+    return !s.hasFailed();
+}
+
 } // namespace
+
+bool BattleSetupPlayer::decode(ByteStream& s) {
+    *this = BattleSetupPlayer();
+    characterRow = s.readGlobalId();
+    if (s.readBoolean()) {
+        rowSet = std::make_unique<RowSet>();
+        rowSet->value = s.readVarInt();
+        for (int32_t& row : rowSet->rows) {
+            row = s.readGlobalId();
+        }
+    }
+    if (s.readBoolean()) {
+        rowList = std::make_unique<RowList>();
+        rowList->rows.reserve(kRowListSlots);
+        if (!readReferences(s, rowList->rows)) {
+            return false;
+        }
+        rowList->value = s.readVarInt();
+    }
+    if (s.readBoolean()) {
+        rowTable = std::make_unique<std::vector<int32_t>>();
+        if (!readReferences(s, *rowTable)) {
+            return false;
+        }
+    }
+    skinRow = s.readGlobalId();
+    rowF = s.readGlobalId();
+    valueI = s.readVarInt();
+    return !s.hasFailed();
+}
 
 BattleSetupPlayer& BattleSetupPlayer::operator=(const BattleSetupPlayer& other) {
     if (this == &other) {
@@ -31,7 +77,6 @@ BattleSetupPlayer& BattleSetupPlayer::operator=(const BattleSetupPlayer& other) 
     rowSet = other.rowSet != nullptr ? std::make_unique<RowSet>(*other.rowSet) : nullptr;
     rowList = other.rowList != nullptr ? std::make_unique<RowList>(*other.rowList) : nullptr;
     rowTable = other.rowTable != nullptr ? std::make_unique<std::vector<int32_t>>(*other.rowTable) : nullptr;
-    pinRows = other.pinRows;
     skinRow = other.skinRow;
     rowF = other.rowF;
     valueI = other.valueI;
@@ -59,25 +104,17 @@ void BattleSetup::encode(ChecksumSink& s) const {
         }
         s.writeBoolean(p.rowList != nullptr);
         if (p.rowList != nullptr) {
-            const auto c = static_cast<int32_t>(std::min<size_t>(p.rowList->rows.size(), kMaxRows));
-            s.writeVarInt(c);
-            for (int32_t k = 0; k < c; ++k) {
-                writeReference(s, p.rowList->rows[static_cast<size_t>(k)]);
+            s.writeVarInt(static_cast<int32_t>(p.rowList->rows.size()));
+            for (int32_t row : p.rowList->rows) {
+                writeReference(s, row);
             }
             s.writeVarInt(p.rowList->value);
         }
-        s.writeBoolean(p.rowTable != nullptr || !p.pinRows.empty());
-        if (p.rowTable != nullptr || !p.pinRows.empty()) {
-            const size_t rows = p.rowTable != nullptr ? p.rowTable->size() : 0;
-            const auto c = static_cast<int32_t>(std::min<size_t>(rows, kMaxRows));
-            s.writeVarInt(c);
-            for (int32_t k = 0; k < c; ++k) {
-                writeReference(s, (*p.rowTable)[static_cast<size_t>(k)]);
-            }
-            const auto pins = static_cast<int32_t>(std::min<size_t>(p.pinRows.size(), kMaxRows));
-            s.writeVarInt(pins);
-            for (int32_t k = 0; k < pins; ++k) {
-                writeReference(s, p.pinRows[static_cast<size_t>(k)]);
+        s.writeBoolean(p.rowTable != nullptr);
+        if (p.rowTable != nullptr) {
+            s.writeVarInt(static_cast<int32_t>(p.rowTable->size()));
+            for (int32_t row : *p.rowTable) {
+                writeReference(s, row);
             }
         }
         writeReference(s, p.skinRow);
@@ -117,59 +154,18 @@ bool BattleSetup::decode(ByteStream& s) {
     valueC = s.readVarInt();
     valueD = s.readInt();
     const int32_t n = s.readByte();
-    if (s.hasFailed() || n < 0 || n > kMaxPlayers) {
+    // Every entry takes at least one byte, so a count the bytes left cannot hold is a broken record.
+    if (s.hasFailed() || n > bytesLeft(s)) {
         clear();
         return false;
     }
-    players.resize(static_cast<size_t>(n));
-    for (BattleSetupPlayer& p : players) {
-        p.characterRow = s.readGlobalId();
-        if (s.readBoolean()) {
-            p.rowSet = std::make_unique<BattleSetupPlayer::RowSet>();
-            p.rowSet->value = s.readVarInt();
-            for (int32_t& row : p.rowSet->rows) {
-                row = s.readGlobalId();
-            }
-        }
-        if (s.readBoolean()) {
-            p.rowList = std::make_unique<BattleSetupPlayer::RowList>();
-            const int32_t c = s.readVarInt();
-            if (c < 0 || c > kMaxRows) {
-                clear();
-                return false;
-            }
-            p.rowList->rows.reserve(5);
-            for (int32_t k = 0; k < c && !s.hasFailed(); ++k) {
-                p.rowList->rows.push_back(s.readGlobalId());
-            }
-            p.rowList->value = s.readVarInt();
-        }
-        if (s.readBoolean()) {
-            p.rowTable = std::make_unique<std::vector<int32_t>>();
-            const int32_t c = s.readVarInt();
-            if (c < 0 || c > kMaxRows) {
-                clear();
-                return false;
-            }
-            for (int32_t k = 0; k < c && !s.hasFailed(); ++k) {
-                p.rowTable->push_back(s.readGlobalId());
-            }
-            const int32_t pins = s.readVarInt();
-            if (pins < 0 || pins > kMaxRows) {
-                clear();
-                return false;
-            }
-            for (int32_t k = 0; k < pins && !s.hasFailed(); ++k) {
-                p.pinRows.push_back(s.readGlobalId());
-            }
-        }
-        p.skinRow = s.readGlobalId();
-        p.rowF = s.readGlobalId();
-        p.valueI = s.readVarInt();
-        if (s.hasFailed()) {
+    for (int32_t i = 0; i < n; ++i) {
+        BattleSetupPlayer p;
+        if (!p.decode(s)) {
             clear();
             return false;
         }
+        players.push_back(std::move(p));
     }
     textRecord.name = s.readStringPointer(kMaxText);
     textRecord.value = s.readVarInt();

@@ -32,21 +32,26 @@ struct BattleSetupPlayer {
         int32_t rows[4] = {0, 0, 0, 0};
     };
     struct RowList {
-        std::vector<int32_t> rows; // at most kMaxRows
+        std::vector<int32_t> rows; // room for kRowListSlots from the start
         int32_t value = 0;
     };
 
     int32_t characterRow = 0;
     std::unique_ptr<RowSet> rowSet;
     std::unique_ptr<RowList> rowList;
-    std::unique_ptr<std::vector<int32_t>> rowTable; // at most kMaxRows
-    // The third sub-record also carries the item's pins after the rows of rowTable (the chosen emotes):
-    // a count and the references (at most kMaxRows). It is sent when either list is there.
-    std::vector<int32_t> pinRows;
+    // The rows of table 53 chosen for the character: its emotes (rows of a panel slot) and its pins (rows
+    // of no slot), in the order chosen.
+    std::unique_ptr<std::vector<int32_t>> rowTable;
     // The skin the player chose for this character (a table-29 row's GlobalId; 0: none).
     int32_t skinRow = 0;
     int32_t rowF = 0;
     int32_t valueI = 0;
+
+    static constexpr size_t kRowListSlots = 5;
+
+    // Replaces the entry with the one the stream holds; false when the stream runs out or holds a count
+    // of references that the bytes left cannot hold.
+    bool decode(ByteStream& stream);
 
     BattleSetupPlayer() = default;
     BattleSetupPlayer(const BattleSetupPlayer& other) { *this = other; }
@@ -61,13 +66,13 @@ public:
     BattleSetup(BattleSetup&&) noexcept = default;
     BattleSetup& operator=(BattleSetup&&) noexcept = default;
 
-    static constexpr int32_t kMaxPlayers = 32;
-    static constexpr int32_t kMaxRows = 64;
+    // The most entries a record holds (its count is one byte).
+    static constexpr int32_t kMaxPlayers = 127;
     static constexpr int32_t kMaxText = 900000;
 
     void encode(ChecksumSink& stream) const;
     // Replaces whatever the record held. False (the record cleared) when the stream runs out or holds a
-    // count or reference out of range.
+    // count that the bytes left cannot hold. A negative count reads no entries or references.
     bool decode(ByteStream& stream);
     // The default values: valueA, valueB and valueD -1 (no value), the linked ids -1, limitValue 4000,
     // enabledFlag set, everything else 0 or empty (the owned texts and lists go). The player list is not

@@ -134,13 +134,14 @@ TEST(ListUpdateStateTest, AJoinableAnswerJoinsOnceAndALinkStartsAWatchOnlyWithIt
 
 // A join by code clears the local-battle flag before its request (the battle that follows is the
 // server's); a join of a player leaves it as it was.
-TEST(ListUpdateStateTest, AJoinByCodeClearsTheLocalBattleFlag) {
+// Either join leads to a battle the server runs, so neither leaves the local-battle flag set.
+TEST(ListUpdateStateTest, EitherJoinClearsTheLocalBattleFlag) {
     ListUpdateState& state = ListUpdateState::instance();
     struct Case {
         bool byPlayer;
         bool flagAfter;
     };
-    for (const Case c : {Case{false, false}, Case{true, true}}) {
+    for (const Case c : {Case{false, false}, Case{true, false}}) {
         SCOPED_TRACE(c.byPlayer ? "by player" : "by code");
         state.clear();
         state.startWatch(2);

@@ -57,8 +57,8 @@ TEST_F(EmotePanelImageTest, TheEmoteAndPinButtonsShowTheirRowsClips) {
     ASSERT_TRUE(mode_.createLocalBattle(options));
     PlayerEntry item;
     item.rowTable = std::make_unique<std::vector<int32_t>>(
-        std::vector<int32_t>{DataTables::findInTable(String("emote_cheer"), 53, nullptr)->getGlobalId()});
-    item.pinRows = {DataTables::findInTable(String("pin_star"), 53, nullptr)->getGlobalId()};
+        std::vector<int32_t>{DataTables::findInTable(String("emote_cheer"), 53, nullptr)->getGlobalId(),
+                             DataTables::findInTable(String("pin_star"), 53, nullptr)->getGlobalId()});
     takeSelectedCharacter(*mode_.battleState->players.at(0), item, false);
     ASSERT_TRUE(mode_.loadUntilReady());
     ASSERT_NE(mode_.controller, nullptr);

@@ -55,7 +55,8 @@ protected:
         const GameData* character = own.selectedCharacterRow();
         item.characterRow = character != nullptr ? character->getGlobalId() : 0;
         item.rowTable = std::make_unique<std::vector<int32_t>>(ids53(emotes));
-        item.pinRows = ids53(pins);
+        const std::vector<int32_t> pinIds = ids53(pins);
+        item.rowTable->insert(item.rowTable->end(), pinIds.begin(), pinIds.end());
         takeSelectedCharacter(own, item, muted);
         EXPECT_TRUE(mode.loadUntilReady());
         ClientBattleManager* manager = getClientBattleManager();
@@ -309,12 +310,15 @@ TEST_F(EmotePanelRowsTest, TheEntryRecordKeepsKnownRowsAndAtMostFiveOfEach) {
     PlayerEntry item;
     const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
     item.characterRow = archer->getGlobalId();
-    // An id of another table, an unknown id and a zero are left out; the list is cut after five rows.
+    // One list holds both: the rows of a panel slot are emotes, the rows of none pins, each kept in order.
+    // An id of another table, an unknown id and a zero are left out; each kind is cut after five rows.
+    const int32_t star = row53("pin_star")->getGlobalId();
+    const int32_t skull = row53("pin_skull")->getGlobalId();
     item.rowTable = std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{
-        archer->getGlobalId(), row53("emote_cheer")->getGlobalId(), 53999999, 0, row53("emote_laugh")->getGlobalId(),
-        row53("emote_happy")->getGlobalId(), row53("emote_sad")->getGlobalId(), row53("emote_angry")->getGlobalId(),
+        archer->getGlobalId(), skull, row53("emote_cheer")->getGlobalId(), 53999999, 0, star,
+        row53("emote_laugh")->getGlobalId(), row53("emote_happy")->getGlobalId(), skull, star,
+        row53("emote_sad")->getGlobalId(), row53("emote_angry")->getGlobalId(), skull, star,
         row53("emote_thanks")->getGlobalId()});
-    item.pinRows = ids53({"pin_star", "pin_skull", "pin_star", "pin_skull", "pin_star", "pin_skull"});
     takeSelectedCharacter(entry, item, true);
     EXPECT_TRUE(entry.selectedRecordSent);
     EXPECT_TRUE(entry.emotesMuted);
@@ -322,8 +326,9 @@ TEST_F(EmotePanelRowsTest, TheEntryRecordKeepsKnownRowsAndAtMostFiveOfEach) {
     EXPECT_EQ(entry.selectedRecord.emoteRows,
               (std::vector<const GameData*>{row53("emote_cheer"), row53("emote_laugh"), row53("emote_happy"),
                                             row53("emote_sad"), row53("emote_angry")}));
-    EXPECT_EQ(entry.selectedRecord.pinRows.size(), 5u);
-    EXPECT_EQ(entry.selectedRecord.pinRows.front(), row53("pin_star"));
+    EXPECT_EQ(entry.selectedRecord.pinRows,
+              (std::vector<const GameData*>{row53("pin_skull"), row53("pin_star"), row53("pin_skull"),
+                                            row53("pin_star"), row53("pin_skull")}));
     // An item without lists leaves the record empty.
     PlayerEntry bare;
     takeSelectedCharacter(entry, bare, false);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,26 @@ TEST(EffectModuleFile, LoadingPrefersTheCompressedThenThePlainBinaryForm) {
     std::vector<std::shared_ptr<ParticleModule>> kept = onlyRate;
     EXPECT_FALSE(loadEffectModules(base, kept)) << "no file";
     EXPECT_EQ(kept, onlyRate);
+}
+
+// A binary form that is there but cannot be read fails the load; the JSON text beside it is not taken
+// instead, for the modules or for any document of the effect.
+TEST(EffectModuleFile, AnUnreadableBinaryFormIsNotReplacedByTheJsonText) {
+    for (const char* suffix : {".flexz", ".flex"}) {
+        SCOPED_TRACE(suffix);
+        test::TempDir dir;
+        const std::string base = dir.file("sparks");
+        ASSERT_TRUE(saveEffectModules(sampleModules(), base));
+        std::filesystem::create_directory(base + suffix); // there, and no file to read
+        registerJson(base);
+        std::vector<std::shared_ptr<ParticleModule>> loaded;
+        EXPECT_EQ(test::errorsDuring([&] {
+                      EXPECT_EQ(loadEffectDocument(base), nullptr);
+                      EXPECT_FALSE(loadEffectModules(base, loaded));
+                  }),
+                  2);
+        EXPECT_TRUE(loaded.empty());
+    }
 }
 
 // Without a binary form the modules come from the JSON document the registry holds, not from the disk;

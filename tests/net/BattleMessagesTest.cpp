@@ -242,7 +242,7 @@ TEST(BattleMessagesTest, BattleStartRoundTripAndTruncation) {
     for (int32_t cut = 0; cut < length; ++cut) {
         EXPECT_FALSE(decodeBytes(bytes, cut).first) << cut;
     }
-    // Counts out of range: a participant count beyond the bytes, an item count above the record's limit.
+    // Counts the bytes cannot hold: a participant count, an item count.
     std::string tooMany = bytes;
     tooMany[12] = 0x7F; // the participant count's high byte, after three ints
     EXPECT_FALSE(decodeBytes(tooMany, length).first);
@@ -251,83 +251,161 @@ TEST(BattleMessagesTest, BattleStartRoundTripAndTruncation) {
     EXPECT_FALSE(decodeBytes(tooManyItems, length).first);
 }
 
-// An item's chosen emotes and pins travel in its third sub-record (sent when either list is there), the
-// player's mute choice in the participant's flag; a cut anywhere in the lists, or a pin count above the
-// limit, fails the whole record.
-TEST(BattleMessagesTest, AnItemCarriesItsChosenEmotesAndPinsAndThePlayerItsMuteFlag) {
-    BattleSetup setup;
-    setup.flagA = true;
-    const struct {
-        std::vector<int32_t> emotes;
-        bool emoteList;
-        std::vector<int32_t> pins;
-    } items[] = {
-        {{53000011, 53000012}, true, {53000016, 53000017, 53000016}},
-        {{}, false, {53000017}}, // pins alone: an empty emote list is sent with them
-        {{53000011}, true, {}},
-        {{}, false, {}}, // neither: no sub-record
+// The record's bytes laid out field by field: one player whose row table (its chosen emotes and pins) is
+// followed straight by the player's two row references and value, then the rest of the record. The
+// decoder reads each field from its place, the encoder writes the same bytes, and every cut fails whole.
+TEST(BattleMessagesTest, ARecordReadsAndWritesItsFieldsInTheirWireOrder) {
+    ByteStream wire;
+    auto reference = [&wire](int32_t table, int32_t row) {
+        wire.writeVarInt(table);
+        wire.writeVarInt(row);
     };
-    for (const auto& item : items) {
-        BattleSetupPlayer& player = setup.players.emplace_back();
-        player.characterRow = 16000001;
-        if (item.emoteList) {
-            player.rowTable = std::make_unique<std::vector<int32_t>>(item.emotes);
-        }
-        player.pinRows = item.pins;
+    wire.writeInt(0);
+    wire.writeInt(9); // the id
+    wire.writeVarInt(1);
+    wire.writeVarInt(2);
+    wire.writeVarInt(0);
+    wire.writeInt(77);
+    wire.writeByte(1); // one player
+    reference(16, 1);
+    wire.writeBoolean(false); // no row set
+    wire.writeBoolean(false); // no row list
+    wire.writeBoolean(true);  // the row table: two rows
+    wire.writeVarInt(2);
+    reference(53, 11);
+    reference(53, 16);
+    reference(29, 4); // the skin
+    reference(12, 3);
+    wire.writeVarInt(41);
+    wire.writeStringReference(nullptr);
+    for (int k = 0; k < 4; ++k) {
+        wire.writeVarInt(0);
     }
-    ByteStream out;
-    setup.encode(out);
-    const std::string bytes(out.getData(), static_cast<size_t>(out.getLength()));
-    auto decode = [&bytes](size_t n, BattleSetup& into) {
-        ByteStream in;
-        in.setBuffer(std::make_unique<char[]>(std::max<size_t>(n, 1)), static_cast<int32_t>(n));
-        std::memcpy(in.getData(), bytes.data(), n);
-        return into.decode(in);
-    };
+    wire.writeBoolean(true);  // muted
+    wire.writeBoolean(false); // no extra
+    wire.writeByte(3);
+    wire.writeVarInt(4);
+    wire.writeVarInt(5);
+    reference(28, 1);
+    wire.writeVarInt(0);
+    reference(52, 2);
+    reference(76, 3);
+    wire.writeVarInt(6);
+    const std::string bytes(wire.getData(), static_cast<size_t>(wire.getLength()));
+
     BattleSetup got;
-    ASSERT_TRUE(decode(bytes.size(), got));
+    ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    ASSERT_TRUE(got.decode(in));
+    EXPECT_EQ(in.getPosition(), static_cast<int32_t>(bytes.size()));
+    ASSERT_EQ(got.players.size(), 1u);
+    const BattleSetupPlayer& player = got.players[0];
+    EXPECT_EQ(player.characterRow, 16000001);
+    ASSERT_NE(player.rowTable, nullptr);
+    EXPECT_EQ(*player.rowTable, (std::vector<int32_t>{53000011, 53000016}));
+    EXPECT_EQ(player.skinRow, 29000004);
+    EXPECT_EQ(player.rowF, 12000003);
+    EXPECT_EQ(player.valueI, 41);
     EXPECT_TRUE(got.flagA);
-    ASSERT_EQ(got.players.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
-        const BattleSetupPlayer& player = got.players[i];
-        const bool sent = items[i].emoteList || !items[i].pins.empty();
-        ASSERT_EQ(player.rowTable != nullptr, sent) << i;
-        if (sent) {
-            EXPECT_EQ(*player.rowTable, items[i].emotes) << i;
-        }
-        EXPECT_EQ(player.pinRows, items[i].pins) << i;
-    }
-    // A copy keeps the pins.
-    const BattleSetupPlayer copy = got.players[0];
-    EXPECT_EQ(copy.pinRows, items[0].pins);
+    EXPECT_EQ(got.valueE, 3);
+    EXPECT_EQ(got.rowA, 28000001);
+    EXPECT_EQ(got.rowB, 0);
+    EXPECT_EQ(got.rowC, 52000002);
+    EXPECT_EQ(got.rowD, 76000003);
+    EXPECT_EQ(got.valueH, 6);
+
+    ByteStream out;
+    got.encode(out);
+    EXPECT_EQ(std::string(out.getData(), static_cast<size_t>(out.getLength())), bytes);
+    const BattleSetupPlayer copy = player;
+    EXPECT_EQ(*copy.rowTable, *player.rowTable);
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         BattleSetup partial;
-        EXPECT_FALSE(decode(cut, partial)) << cut;
+        ByteStream part(bytes.data(), static_cast<int32_t>(cut));
+        EXPECT_FALSE(partial.decode(part)) << cut;
         EXPECT_TRUE(partial.players.empty()) << cut;
     }
-    // The pin count above the limit: it is the first byte in which one pin and two pins differ.
-    auto encodePins = [](std::vector<int32_t> pins) {
-        BattleSetup one;
-        one.players.emplace_back().pinRows = std::move(pins);
-        ByteStream stream;
-        one.encode(stream);
-        return std::string(stream.getData(), static_cast<size_t>(stream.getLength()));
+}
+
+// Counts are the record's own: many players and long row lists read back whole; a negative row count
+// reads no rows; a count that the bytes left cannot hold fails the record without reserving for it.
+TEST(BattleMessagesTest, ARecordTakesAnyCountItsBytesHold) {
+    const struct {
+        const char* what;
+        int players;
+        int rows;
+    } cases[] = {
+        {"one hundred players", 100, 0},
+        {"a row list and table of seventy rows", 1, 70},
+        {"no player", 0, 0},
     };
-    std::string manyBytes = encodePins({53000016});
-    const std::string twoPins = encodePins({53000016, 53000016});
-    size_t at = 0;
-    while (at < manyBytes.size() && manyBytes[at] == twoPins[at]) {
-        ++at;
+    for (const auto& c : cases) {
+        BattleSetup setup;
+        for (int i = 0; i < c.players; ++i) {
+            BattleSetupPlayer& player = setup.players.emplace_back();
+            player.characterRow = 16000001 + i;
+            if (c.rows > 0) {
+                player.rowList = std::make_unique<BattleSetupPlayer::RowList>();
+                player.rowList->rows.assign(static_cast<size_t>(c.rows), 23000001);
+                player.rowTable = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(c.rows), 53000011);
+            }
+        }
+        ByteStream out;
+        setup.encode(out);
+        BattleSetup got;
+        ByteStream in(out.getData(), out.getLength());
+        ASSERT_TRUE(got.decode(in)) << c.what;
+        ASSERT_EQ(got.players.size(), static_cast<size_t>(c.players)) << c.what;
+        if (c.rows > 0) {
+            EXPECT_EQ(got.players[0].rowList->rows.size(), static_cast<size_t>(c.rows)) << c.what;
+            EXPECT_EQ(got.players[0].rowTable->size(), static_cast<size_t>(c.rows)) << c.what;
+        }
     }
-    ASSERT_LT(at, manyBytes.size());
-    ASSERT_EQ(manyBytes[at], 1);
-    manyBytes[at] = static_cast<char>(BattleSetup::kMaxRows + 1);
-    BattleSetup check;
-    ByteStream in;
-    in.setBuffer(std::make_unique<char[]>(manyBytes.size()), static_cast<int32_t>(manyBytes.size()));
-    std::memcpy(in.getData(), manyBytes.data(), manyBytes.size());
-    EXPECT_FALSE(check.decode(in));
-    EXPECT_TRUE(check.players.empty());
+    // One player with a row table whose count is written by hand.
+    auto withRowCount = [](int32_t count) {
+        ByteStream wire;
+        wire.writeInt(0);
+        wire.writeInt(1);
+        for (int k = 0; k < 3; ++k) {
+            wire.writeVarInt(0);
+        }
+        wire.writeInt(0);
+        wire.writeByte(1);
+        wire.writeVarInt(0); // no character
+        wire.writeBoolean(false);
+        wire.writeBoolean(false);
+        wire.writeBoolean(true);
+        wire.writeVarInt(count);
+        wire.writeVarInt(0); // the player's two references and value
+        wire.writeVarInt(0);
+        wire.writeVarInt(0);
+        wire.writeStringReference(nullptr);
+        for (int k = 0; k < 4; ++k) {
+            wire.writeVarInt(0);
+        }
+        wire.writeBoolean(false);
+        wire.writeBoolean(false);
+        wire.writeByte(0);
+        for (int k = 0; k < 7; ++k) {
+            wire.writeVarInt(0); // two values, four references, a value
+        }
+        return std::string(wire.getData(), static_cast<size_t>(wire.getLength()));
+    };
+    {
+        const std::string bytes = withRowCount(-3);
+        BattleSetup got;
+        ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        ASSERT_TRUE(got.decode(in));
+        ASSERT_EQ(got.players.size(), 1u);
+        ASSERT_NE(got.players[0].rowTable, nullptr);
+        EXPECT_TRUE(got.players[0].rowTable->empty());
+    }
+    {
+        const std::string bytes = withRowCount(2000000000);
+        BattleSetup got;
+        ByteStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+        EXPECT_FALSE(got.decode(in));
+        EXPECT_TRUE(got.players.empty());
+    }
 }
 
 TEST(BattleMessagesTest, ASetupWithoutValuesHoldsMinusOneInItsThreeIdsAndKeepsItOnTheWire) {

@@ -1202,7 +1202,7 @@ void PeerServer::sendBattleStart(Client& client) {
         item.characterRow = battle_->characterRowOf(i);
         if (i == human) {
             item.rowTable = std::make_unique<std::vector<int32_t>>(emoteChoice_);
-            item.pinRows = pinChoice_;
+            item.rowTable->insert(item.rowTable->end(), pinChoice_.begin(), pinChoice_.end());
             participant.flagA = emotesMuted_;
             item.skinRow = skinChoice_;
         }

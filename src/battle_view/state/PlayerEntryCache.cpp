@@ -6,6 +6,7 @@
 #include "battle_view/state/DeviceBattleSetup.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/Table53Data.h"
 
 namespace ql {
 
@@ -29,16 +30,18 @@ namespace {
 
 constexpr size_t kPlayerEntryRecordRows = 5;
 
-void playerEntryTakeRows(std::vector<const GameData*>& out, const std::vector<int32_t>& ids, int table) {
+// The chosen rows of table 53 that are pins (no panel slot) or emotes (a slot), at most five each.
+void playerEntryTakeRows(std::vector<const GameData*>& out, const std::vector<int32_t>* ids, bool pins) {
     out.clear();
-    for (int32_t id : ids) {
+    if (ids == nullptr) {
+        return;
+    }
+    for (int32_t id : *ids) {
         if (out.size() >= kPlayerEntryRecordRows) {
             break;
         }
-        const GameData* row = id > 0 ? (table > 0 ? DataTables::getRowByGlobalIdOfTable(id, table)
-                                                  : DataTables::getRowByGlobalId(id))
-                                     : nullptr;
-        if (row != nullptr) {
+        const auto* row = id > 0 ? static_cast<const Table53Data*>(DataTables::getRowByGlobalIdOfTable(id, 53)) : nullptr;
+        if (row != nullptr && (row->emoteSlot < 0) == pins) {
             out.push_back(row);
         }
     }
@@ -49,8 +52,8 @@ void playerEntryTakeRows(std::vector<const GameData*>& out, const std::vector<in
 void takeSelectedCharacter(BattlePlayerEntry& entry, const PlayerEntry& item, bool muted) {
     BattlePlayerEntry::SelectedCharacterRecord& record = entry.selectedRecord;
     record.characterRow = item.characterRow > 0 ? DataTables::getRowByGlobalId(item.characterRow) : nullptr;
-    playerEntryTakeRows(record.emoteRows, item.rowTable != nullptr ? *item.rowTable : std::vector<int32_t>{}, 53);
-    playerEntryTakeRows(record.pinRows, item.pinRows, 0);
+    playerEntryTakeRows(record.emoteRows, item.rowTable.get(), false);
+    playerEntryTakeRows(record.pinRows, item.rowTable.get(), true);
     entry.selectedRecordSent = true;
     entry.emotesMuted = muted;
     // The skin the player chose for the character, when it is a skin that dresses it.

@@ -23,8 +23,8 @@ void clearPlayerEntryCache();
 void buildRowList(PlayerEntry& entry, const std::vector<int32_t>& itemRows);
 
 // The selected character's record of a battle player entry from a setup's item: the item's character
-// row, its chosen emotes (rowTable: rows of table 53) and its pins (pinRows: rows naming a clip), each list
-// cut to five; references that name no such row are left out. `muted`: the player's emote mute choice.
+// row, and from its chosen rows of table 53 (rowTable) the emotes (rows of a panel slot) and the pins (rows
+// of no slot), each list cut to five; references that name no such row are left out. `muted`: the player's emote mute choice.
 // The item's skin (a table-29 row that dresses the character) becomes the entry's chosen skin.
 void takeSelectedCharacter(BattlePlayerEntry& entry, const PlayerEntry& item, bool muted);
 // The same for every player entry of a battle start's participants (participant i is player i; its first
