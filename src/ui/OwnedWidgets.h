@@ -39,8 +39,8 @@ public:
     virtual int plainKind() const { return -1; }
 };
 
-// The two plain widgets screens tell apart by their kind: A (kind 0) ignores the frame update, B (kind 2)
-// updates as any widget.
+// The plain widgets screens tell apart by their kind: A (kind 0) ignores the frame update, B (kind 2) and
+// C (kind 5) update as any widget.
 class PlainWidgetA : public PlainWidget {
 public:
     using PlainWidget::PlainWidget;
@@ -52,6 +52,12 @@ class PlainWidgetB : public PlainWidget {
 public:
     using PlainWidget::PlainWidget;
     int plainKind() const override { return 2; }
+};
+
+class PlainWidgetC : public PlainWidget {
+public:
+    using PlainWidget::PlainWidget;
+    int plainKind() const override { return 5; }
 };
 
 class ClipPair;
