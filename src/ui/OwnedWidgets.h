@@ -124,6 +124,22 @@ private:
     std::unique_ptr<DisplayObject> extra_;
 };
 
+// A sprite holding one clip (shown as its child) and one object it owns without showing it; going, it
+// deletes both. A new clip replaces (and deletes) the one before, as does a new object.
+class ClipObjectHolder : public Sprite {
+public:
+    ClipObjectHolder() = default;
+    ~ClipObjectHolder() override;
+    MovieClip* setClip(std::unique_ptr<MovieClip> clip);
+    MovieClip* clip() const { return clip_.get(); }
+    DisplayObject* setObject(std::unique_ptr<DisplayObject> object);
+    DisplayObject* object() const { return object_.get(); }
+
+private:
+    std::unique_ptr<MovieClip> clip_;
+    std::unique_ptr<DisplayObject> object_;
+};
+
 // A button that remembers where a screen placed it (none yet: both coordinates kNoPosition) and a note, and
 // keeps the process-wide frame clip file it was made with alive.
 class ClipFile;
