@@ -1182,6 +1182,11 @@ SOUNDS += [
 ]
 # The home's notice of an amount the player received.
 SOUNDS += [draft_sound("amount_notice", (80, 90), 110, 1, 2)]
+# A flying item's launch and the arrival of each of its pieces, by sound group (the reward's launch only).
+SOUNDS += [draft_sound(f"sfx_fly_{group}", (70, 80), 100, 2, 1)
+           for group in ("gain", "gem", "shard", "token", "coin", "card", "reward")]
+SOUNDS += [draft_sound(f"sfx_fly_{group}_piece", (40, 50), 120, 3, 3)
+           for group in ("gain", "gem", "shard", "token", "coin", "card")]
 # The sounds of a character's grade (its item class): common, rare, epic and legendary.
 SOUNDS += [draft_sound("grade_common", (60, 70), 100, 2, 1), draft_sound("grade_rare", (70, 80), 110, 2, 1),
            draft_sound("grade_epic", (80, 90), 120, 2, 1), draft_sound("grade_legend", (90, 100), 130, 1, 1)]

@@ -59,6 +59,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/PendingLinkRequests.h"
+#include "app/HomePopupHooks.h"
 #include "app/SoundManager.h"
 #include "app/SupportService.h"
 #include "app/TeamDraftPopup.h"
@@ -356,6 +357,7 @@ void HomeScreenHolder::enter() {
     modelViewHookOwner() = this;
     landingHolder() = this;
     FlyingItem::setCounterFinder([this](int kind) { return counterFor(kind); });
+    installHomePopupHooks(*this, home_);
     refreshTimer_ = 0.0f;
     checkTimer = 0.0f;
     PendingLinkRequests& links = PendingLinkRequests::instance();
@@ -451,6 +453,7 @@ void HomeScreenHolder::leave() {
     removeEventHandlers();
     PopupManager::setHomeRefresher(nullptr);
     PopupManager::setHomeBarMover(nullptr);
+    removeHomePopupHooks();
     removeModelViewHooks();
     releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {

@@ -70,12 +70,6 @@ void registerEntryDetailsFace() {
     registerBuiltInClipFile(String(EntryDetailsPanel::kClipFile), file);
 }
 
-DataClipSlot::DataClipSlot(const String& clipFile, const String& clipExport) {
-    if (!clipFile.isEmpty() && !clipExport.isEmpty()) {
-        loadClip(clipFile, clipExport);
-    }
-}
-
 EntryDetailsPanel::EntryDetailsPanel(std::unique_ptr<MovieClip> clip) {
     if (clip == nullptr) {
         registerEntryDetailsFace();

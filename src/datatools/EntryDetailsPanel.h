@@ -21,12 +21,6 @@ class GameData;
 class Table15Data;
 class Table47Data;
 
-// A clip slot showing the clip a data row names (its clip file and export); empty when either is empty.
-class DataClipSlot : public ClipSlot {
-public:
-    DataClipSlot(const String& clipFile, const String& clipExport);
-};
-
 class EntryDetailsPanel {
 public:
     // The names of the panel clip's parts.

@@ -1,5 +1,7 @@
 #include "screens/BattleLog.h"
 
+#include "data/DataTables.h"
+
 #include <algorithm>
 
 #include "app/HomeScreenActions.h"
@@ -213,8 +215,17 @@ ParticipantSlot::ParticipantSlot(BattleLogEntry& entry, MovieClip& placeholder, 
                                   : 0;
         face->setTextFieldText("character", character != 0 ? String::format("%d", character) : String());
         setup(std::move(face));
+        // The character's own clip over the face.
+        characterClip_ = DataClipSlot::forRow(character != 0 ? DataTables::getRowByGlobalId(character) : nullptr);
+        addChild(characterClip_.get());
     }
     setListener(&entry);
+}
+
+ParticipantSlot::~ParticipantSlot() {
+    if (characterClip_ != nullptr) {
+        characterClip_->removeFromParent();
+    }
 }
 
 void ParticipantSlot::notifyListener() {

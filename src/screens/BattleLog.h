@@ -7,6 +7,7 @@
 
 #include "core/LongId.h"
 #include "core/String.h"
+#include "ui/ClipSlot.h"
 #include "ui/ClipWidget.h"
 
 // The battle log: the records of the player's past battles (filled from the server's battle log
@@ -102,8 +103,11 @@ public:
     static constexpr const char kBotNoticeKey[] = "TID_BATTLE_LOG_BOT";
     ParticipantSlot(BattleLogEntry& entry, MovieClip& placeholder, const BattleRound& round,
                     const BattleParticipant& participant, int characterIndex);
+    ~ParticipantSlot() override;
     const BattleParticipant& participant() const { return participant_; }
     int characterIndex() const { return characterIndex_; }
+    // The clip of the shown character's row (empty for a slot without a character or a row without a clip).
+    DataClipSlot* characterClip() const { return characterClip_.get(); }
 
 protected:
     void notifyListener() override;
@@ -112,6 +116,7 @@ private:
     BattleLogEntry& entry_;
     const BattleParticipant& participant_;
     int characterIndex_;
+    std::unique_ptr<DataClipSlot> characterClip_;
 };
 
 class BattleLogEntry : public ScalableWidget {

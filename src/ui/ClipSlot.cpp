@@ -140,4 +140,15 @@ ClipSlot* ClipSlot::replacePlaceholder(std::unique_ptr<ClipSlot> self, MovieClip
     return raw; // `old` (the placeholder) is deleted here
 }
 
+DataClipSlot::DataClipSlot(const String& clipFile, const String& clipExport) {
+    if (!clipFile.isEmpty() && !clipExport.isEmpty()) {
+        loadClip(clipFile, clipExport);
+    }
+}
+
+std::unique_ptr<DataClipSlot> DataClipSlot::forRow(const GameData* row) {
+    return row != nullptr ? std::make_unique<DataClipSlot>(row->getClipFileName(), row->getClipExportName())
+                          : std::make_unique<DataClipSlot>(String(), String());
+}
+
 } // namespace ql

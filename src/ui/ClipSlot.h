@@ -51,4 +51,13 @@ private:
     String nameSuffix_;
 };
 
+// A clip slot made for a data row: it shows the clip the row names (its clip file and export); empty when
+// either is empty.
+class DataClipSlot : public ClipSlot {
+public:
+    DataClipSlot(const String& clipFile, const String& clipExport);
+    // The slot of a row's own clip (empty for a null row).
+    static std::unique_ptr<DataClipSlot> forRow(const GameData* row);
+};
+
 } // namespace ql

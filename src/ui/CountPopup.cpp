@@ -62,6 +62,17 @@ void CountPopup::onActionButton(Button*, int id) {
     }
 }
 
+namespace command_popup {
+namespace {
+HomeHooks& homeHooks() {
+    static HomeHooks hooks;
+    return hooks;
+}
+} // namespace
+void setInstalledHomeHooks(HomeHooks hooks) { homeHooks() = std::move(hooks); }
+const HomeHooks& installedHomeHooks() { return homeHooks(); }
+} // namespace command_popup
+
 namespace {
 
 String commandPopupExport() {
@@ -77,8 +88,8 @@ CommandPopup::CommandPopup(const String& title, const String& message, int targe
 
 CommandPopup::CommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
                            std::function<void(int, int)> queue, int logValue, bool buttons)
-    : Popup(kDefaultKind, commandPopupExport()), targetValue_(targetValue), showOnly_(showOnly), queue_(std::move(queue)),
-      logValue_(logValue) {
+    : Popup(kDefaultKind, commandPopupExport()), targetValue_(targetValue), showOnly_(showOnly),
+      queue_(queue ? std::move(queue) : command_popup::installedHomeHooks().queue), logValue_(logValue) {
     if (getClip() == nullptr) {
         return;
     }
@@ -89,6 +100,11 @@ CommandPopup::CommandPopup(const String& title, const String& message, int targe
 }
 
 CommandPopup::~CommandPopup() = default;
+
+void CommandPopup::setTarget(int targetValue) {
+    targetValue_ = targetValue;
+    showOnly_ = false;
+}
 
 void CommandPopup::onCloseButton(Button&) {
     queueCommand();
@@ -105,7 +121,7 @@ void CommandPopup::queueCommand() {
 ConfirmCommandPopup::ConfirmCommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
                                          std::function<void(int, int)> queue, std::function<void()> refreshHome)
     : CommandPopup(title, message, targetValue, showOnly, std::move(queue), command_popup::kConfirmLogValue, true),
-      refreshHome_(std::move(refreshHome)) {
+      refreshHome_(refreshHome ? std::move(refreshHome) : command_popup::installedHomeHooks().refreshHome) {
     if (getClip() == nullptr) {
         return;
     }

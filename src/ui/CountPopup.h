@@ -62,6 +62,16 @@ namespace command_popup {
 inline constexpr int kCommandLogValue = 12;
 inline constexpr int kConfirmLogValue = 14; // the confirm-command popup, any of its buttons
 inline constexpr int kCloseLogValue = 18;   // the close-command popup, however it closes
+
+// What the running home gives the command popups made without their own: the queue of its mode
+// (target value, log value) and the refresh of its screen. Installed by the home as it is entered,
+// emptied as it leaves.
+struct HomeHooks {
+    std::function<void(int, int)> queue;
+    std::function<void()> refreshHome;
+};
+void setInstalledHomeHooks(HomeHooks hooks);
+const HomeHooks& installedHomeHooks();
 } // namespace command_popup
 
 class CommandPopup : public Popup {
@@ -74,6 +84,8 @@ public:
     void onCloseButton(Button& button) override;
     bool closesOnOutsideTap() const override { return false; }
     int queuedCount() const { return queued_; }
+    // An opener of a popup made by its kind names the target: the popup then sends its command.
+    void setTarget(int targetValue);
 
 protected:
     // The same popup whose command carries `logValue`; `buttons` keeps its ok and cancel buttons shown.

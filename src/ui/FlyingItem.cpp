@@ -6,7 +6,10 @@
 #include "core/Log.h"
 #include "data/GameData.h"
 #include "ui/ClipFile.h"
+#include "data/rows/Table04Data.h"
+#include "text/FontManager.h"
 #include "ui/MovieClip.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -17,15 +20,29 @@ FlyingItem::CounterFinder& counterFinder() {
     return finder;
 }
 
-std::function<void(const String&)>& soundPlayer() {
-    static std::function<void(const String&)> player;
+FlyingItem::SoundPlayer& soundPlayer() {
+    static FlyingItem::SoundPlayer player;
     return player;
 }
 
-void play(const String& sound) {
-    if (!sound.isEmpty() && soundPlayer()) {
-        soundPlayer()(sound);
+void play(const std::vector<const GameData*>& sounds) {
+    if (!soundPlayer()) {
+        return;
     }
+    for (const GameData* row : sounds) {
+        soundPlayer()(row);
+    }
+}
+
+// The sound rows of a fixed name (none when the name is null or the sound table lacks it).
+std::vector<const GameData*> soundRows(const char* name) {
+    std::vector<const GameData*> rows;
+    if (name != nullptr) {
+        if (const GameData* row = findInTable4(String(name), nullptr)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
 }
 
 // The launch and piece sounds of the kinds' sound groups.
@@ -62,7 +79,7 @@ QuadRect toLocal(const Sprite& parent, const QuadRect& stage) {
 void FlyingItem::setCounterFinder(CounterFinder finder) { counterFinder() = std::move(finder); }
 
 DisplayObject* FlyingItem::findCounter(int kind) { return counterFinder() ? counterFinder()(kind) : nullptr; }
-void FlyingItem::setSoundPlayer(std::function<void(const String&)> player) { soundPlayer() = std::move(player); }
+void FlyingItem::setSoundPlayer(SoundPlayer player) { soundPlayer() = std::move(player); }
 
 FlyingItem::FlyingItem(DisplayObject* source, int kind, int amount, Sprite* parent, DisplayObject* target,
                        const GameData* dataRow) {
@@ -77,6 +94,14 @@ FlyingItem::FlyingItem(const QuadRect& startStageRect, int kind, int amount, Spr
 
 FlyingItem::~FlyingItem() {
     removeAllChildren();
+}
+
+void FlyingItem::setAmount(int amount) {
+    amount_ = std::max(amount, 0);
+    if (counter_ != nullptr) {
+        counter_->setText(String::format("+%d", amount_));
+        counter_->fitText();
+    }
 }
 
 int FlyingItem::piecesFor(int amount, int amountPerPiece, int minPieces, int maxPieces) {
@@ -109,7 +134,6 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
     window_[1] = 0.75f;
     showCounter_ = true;
     kind_ = kind;
-    amount_ = std::max(amount, 0);
     startRect_ = startStageRect;
     target_ = target;
 
@@ -278,6 +302,8 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
     }
     launchSound_ = sounds.launch != nullptr ? String(sounds.launch) : String();
     pieceSound_ = sounds.piece != nullptr ? String(sounds.piece) : String();
+    launchSounds_ = soundRows(sounds.launch);
+    pieceSounds_ = soundRows(sounds.piece);
     if (target_ == nullptr && findsCounter && counterFinder()) {
         target_ = counterFinder()(kind);
     }
@@ -308,6 +334,18 @@ bool FlyingItem::configure(const QuadRect& startStageRect, int kind, int amount,
             placed_ = true;
         }
     }
+    // The count over the start, shown by the kinds that show it.
+    if (counter_ == nullptr) {
+        counter_ = std::make_unique<TextField>();
+        if (Font* font = FontManager::firstFont()) {
+            counter_->setFont(font);
+        }
+        counter_->setAlignFlags(0x12); // centred across, and vertically
+        addChild(counter_.get());
+    }
+    counter_->setBox(startRect_);
+    counter_->setVisible(showCounter_);
+    setAmount(amount);
     const float halfWidth = (startRect_.right - startRect_.left) / 2.0f;
     const float halfHeight = (startRect_.bottom - startRect_.top) / 2.0f;
     startRadius_ = std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight);
@@ -354,7 +392,7 @@ void FlyingItem::launchPiece() {
     movePiece(piece);
     ++launched_;
     ++flying_;
-    play(launched_ == 1 ? launchSound_ : pieceSound_);
+    play(launched_ == 1 ? launchSounds_ : pieceSounds_);
 }
 
 void FlyingItem::movePiece(Piece& piece) {

@@ -22,6 +22,7 @@ namespace ql {
 class ClipFile;
 class GameData;
 class MovieClip;
+class TextField;
 
 namespace flying_item {
 inline constexpr const char kClipFile[] = "ui/flying_items.qc";
@@ -36,8 +37,9 @@ public:
     static void setCounterFinder(CounterFinder finder);
     // The counter of the kind on the screen now (null when none shows it).
     static DisplayObject* findCounter(int kind);
-    // How sounds play (none by default).
-    static void setSoundPlayer(std::function<void(const String&)> player);
+    // How a sound row (of the sound table) plays (none by default).
+    using SoundPlayer = std::function<void(const GameData* soundRow)>;
+    static void setSoundPlayer(SoundPlayer player);
 
     // From the stage bounds of `source` to `target` (null: the kind's counter). `parent` (null: the
     // target's parent, under the target) receives the item. `dataRow` is the row the item carries: kind 29's
@@ -66,6 +68,10 @@ public:
 
     int getKind() const { return kind_; }
     int getAmount() const { return amount_; }
+    // The amount the item carries, shown by its counter.
+    void setAmount(int amount);
+    // The count shown over the start (visible when the kind shows its counter).
+    TextField* getCounterClip() const { return counter_.get(); }
     int getPieceCount() const { return pieceCount_; }
     int getMode() const { return mode_; }
     bool isPlaced() const { return placed_; }
@@ -79,6 +85,9 @@ public:
     const GameData* getDataRow() const { return dataRow_; }
     const String& getLaunchSound() const { return launchSound_; }
     const String& getPieceSound() const { return pieceSound_; }
+    // The sound rows of those names (empty when the sound table has none).
+    const std::vector<const GameData*>& getLaunchSounds() const { return launchSounds_; }
+    const std::vector<const GameData*>& getPieceSounds() const { return pieceSounds_; }
     float getPieceDelay() const;
     // The pieces an amount splits into: amount / amountPerPiece, at least minPieces but never more than the
     // amount, at most maxPieces (0: no bound).
@@ -120,6 +129,9 @@ private:
     float window_[2] = {0.25f, 0.75f};
     String launchSound_;
     String pieceSound_;
+    std::vector<const GameData*> launchSounds_;
+    std::vector<const GameData*> pieceSounds_;
+    std::unique_ptr<TextField> counter_;
     DisplayObject* target_ = nullptr;
     bool placed_ = false;
 

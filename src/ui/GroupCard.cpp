@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "data/DataTables.h"
+#include "data/GameData.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
@@ -239,13 +241,20 @@ void GroupCard::showBadge() {
         return; // the same row: the badge stays
     }
     const int kind = entry_->badgeKind;
-    const String exportName = kind == 14 || kind == 15 ? String(group_card::kSpecialBadgeExport)
-                              : kind == 18             ? String(group_card::kEventBadgeExport)
-                                                       : entry_->badgeExport;
     if (badgeClip_ != nullptr) {
         badgeClip_->removeFromParent();
     }
-    badgeClip_ = instantiatePanelPart(String(group_card::kClipFile), exportName);
+    if (kind == 14 || kind == 15 || kind == 18) {
+        badgeClip_ = instantiatePanelPart(String(group_card::kClipFile),
+                                          String(kind == 18 ? group_card::kEventBadgeExport : group_card::kSpecialBadgeExport));
+    } else {
+        // Any other kind shows the row's own icon clip: the clip file and export the row names.
+        const GameData* row = DataTables::getRowByGlobalId(rowId);
+        badgeClip_.reset();
+        if (row != nullptr && !row->getClipFileName().isEmpty() && !row->getClipExportName().isEmpty()) {
+            badgeClip_ = instantiatePanelPart(row->getClipFileName(), row->getClipExportName());
+        }
+    }
     if (badgeClip_ != nullptr && badge != nullptr) {
         badge->addChild(badgeClip_.get());
     }

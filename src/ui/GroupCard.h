@@ -66,10 +66,10 @@ struct GroupEntry {
     bool closed = false;
     int memberCount = 0;
     int memberLimit = 0;
-    // The badge's data row (-1: none), its kind, the row's own icon export and its text.
+    // The badge's data row (its GlobalId; -1: none), its kind and its text. Kinds 14, 15 and 18 show the
+    // card's own badges, any other the row's clip (its clip file and export).
     int badgeRowId = -1;
     int badgeKind = 0;
-    String badgeExport;
     String badgeText;
 };
 

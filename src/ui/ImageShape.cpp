@@ -4,20 +4,12 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "files/DirectoryRegistry.h"
 #include "files/VirtualFileSystem.h"
 #include "render/TextureSlot.h"
 #include "ui/TextureResources.h"
 
 namespace ql {
-
-namespace {
-
-std::function<String(int, const String&)>& imageShapeDownloadPaths() {
-    static std::function<String(int, const String&)> paths;
-    return paths;
-}
-
-} // namespace
 
 String joinImagePath(const String& first, const String& second) {
     if (first.isEmpty()) {
@@ -30,10 +22,6 @@ String joinImagePath(const String& first, const String& second) {
     return first + String(std::string(1, image_shape::kSeparator).c_str()) + second;
 }
 
-void setImageShapeDownloadPaths(std::function<String(int downloadId, const String& file)> paths) {
-    imageShapeDownloadPaths() = std::move(paths);
-}
-
 ImageShape::ImageShape(const String& pathPart, IImageShapeListener* listener, bool downloaded, int downloadId,
                        const String* file, int value)
     : listener_(listener), value_(value) {
@@ -43,10 +31,9 @@ ImageShape::ImageShape(const String& pathPart, IImageShapeListener* listener, bo
     if (downloaded) {
         if (downloadId == -1) {
             reportError(String("image shape: downloaded content without a download id"));
-        }
-        const String& name = file != nullptr ? *file : pathPart;
-        if (imageShapeDownloadPaths()) {
-            fullPath_ = imageShapeDownloadPaths()(downloadId, name);
+        } else {
+            // Downloaded content lives in the directory registered for its download id.
+            fullPath_ = DirectoryRegistry::instance().filePath(downloadId, file != nullptr ? *file : pathPart);
         }
     } else {
         fullPath_ = joinImagePath(joinImagePath(String(image_shape::kRoot), String(image_shape::kFolder)), pathPart);

@@ -30,9 +30,6 @@ public:
 // separator, takes no other.
 String joinImagePath(const String& first, const String& second);
 
-// How a download id and a file name become the path of downloaded content (installed by the client;
-// none: downloaded images have no path).
-void setImageShapeDownloadPaths(std::function<String(int downloadId, const String& file)> paths);
 
 class ImageShape : public Shape {
 public:

@@ -132,6 +132,26 @@ EightSlotSprite::~EightSlotSprite() {
     removeAllChildren();
 }
 
+ClipObjectHolder::~ClipObjectHolder() {
+    removeAllChildren();
+}
+
+MovieClip* ClipObjectHolder::setClip(std::unique_ptr<MovieClip> clip) {
+    if (clip_ != nullptr) {
+        clip_->removeFromParent();
+    }
+    clip_ = std::move(clip);
+    if (clip_ != nullptr) {
+        addChild(clip_.get());
+    }
+    return clip_.get();
+}
+
+DisplayObject* ClipObjectHolder::setObject(std::unique_ptr<DisplayObject> object) {
+    object_ = std::move(object);
+    return object_.get();
+}
+
 DisplayObject* EightSlotSprite::setSlot(int slot, std::unique_ptr<DisplayObject> object) {
     if (slot < 0 || slot >= kSlotCount) {
         return nullptr;

@@ -39,8 +39,8 @@ public:
     virtual int plainKind() const { return -1; }
 };
 
-// The two plain widgets screens tell apart by their kind: A (kind 0) ignores the frame update, B (kind 2)
-// updates as any widget.
+// The plain widgets screens tell apart by their kind: A (kind 0) ignores the frame update, B (kind 2) and
+// C (kind 5) update as any widget.
 class PlainWidgetA : public PlainWidget {
 public:
     using PlainWidget::PlainWidget;
@@ -52,6 +52,12 @@ class PlainWidgetB : public PlainWidget {
 public:
     using PlainWidget::PlainWidget;
     int plainKind() const override { return 2; }
+};
+
+class PlainWidgetC : public PlainWidget {
+public:
+    using PlainWidget::PlainWidget;
+    int plainKind() const override { return 5; }
 };
 
 class ClipPair;
@@ -116,6 +122,22 @@ public:
 private:
     std::array<std::unique_ptr<DisplayObject>, kSlotCount> slots_;
     std::unique_ptr<DisplayObject> extra_;
+};
+
+// A sprite holding one clip (shown as its child) and one object it owns without showing it; going, it
+// deletes both. A new clip replaces (and deletes) the one before, as does a new object.
+class ClipObjectHolder : public Sprite {
+public:
+    ClipObjectHolder() = default;
+    ~ClipObjectHolder() override;
+    MovieClip* setClip(std::unique_ptr<MovieClip> clip);
+    MovieClip* clip() const { return clip_.get(); }
+    DisplayObject* setObject(std::unique_ptr<DisplayObject> object);
+    DisplayObject* object() const { return object_.get(); }
+
+private:
+    std::unique_ptr<MovieClip> clip_;
+    std::unique_ptr<DisplayObject> object_;
 };
 
 // A button that remembers where a screen placed it (none yet: both coordinates kNoPosition) and a note, and

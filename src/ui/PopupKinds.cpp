@@ -134,7 +134,7 @@ void registerScreenPopupKinds() {
     add<IdEntryPopup>(Popup::kDefaultKind, "id_entry",
                       [](int) { return std::make_unique<IdEntryPopup>(LongId(), String(), nullptr); });
     add<TextEntryPopup>(Popup::kDefaultKind, "text_entry",
-                        [](int) { return std::make_unique<TextEntryPopup>(String(), String(), TextEntryHooks{}); });
+                        [](int) { return std::make_unique<TextEntryPopup>(String(), String(), TextEntryPopup::installedHooks()); });
     // The engine's own kinds.
     add<ListContentPopup>(list_content::kKind, "list_content",
                           [](int) { return std::make_unique<ListContentPopup>(String(), String()); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/StringBuilder.h"
 #include "data/rows/Table01Data.h"
@@ -22,8 +23,11 @@ MovieClip* showCountdownBubble(TransientPopup& bubble, int target, int current) 
         return nullptr;
     }
     setUpPopupFields(*clip);
+    // The difference as it is (a target already passed shows below zero), kept within an int.
+    const int64_t difference = std::clamp<int64_t>(static_cast<int64_t>(target) - current, INT32_MIN, INT32_MAX);
     const String text = popupPartsText(countdown_bubble::kKey, countdown_bubble::kText)
-                            .replace(String(countdown_bubble::kToken), formatNumber(std::max(target - current, 0), languageGroupsDigits()));
+                            .replace(String(countdown_bubble::kToken),
+                                     formatNumber(static_cast<int>(difference), languageGroupsDigits()));
     if (TextField* field = setClipFieldText(clip.get(), countdown_bubble::kField, String())) {
         field->setLayoutOption(1);
         field->setText(text);

@@ -16,7 +16,16 @@ String textEntryPopupExport() {
     return String(text_entry_popup::kExport);
 }
 
+std::function<TextEntryHooks()>& hooksMaker() {
+    static std::function<TextEntryHooks()> maker;
+    return maker;
+}
+
 } // namespace
+
+void TextEntryPopup::setHooksMaker(std::function<TextEntryHooks()> maker) { hooksMaker() = std::move(maker); }
+
+TextEntryHooks TextEntryPopup::installedHooks() { return hooksMaker() ? hooksMaker()() : TextEntryHooks{}; }
 
 TextEntryPopup::TextEntryPopup(const String& title, const String& sendLabel, TextEntryHooks hooks)
     : Popup(kDefaultKind, textEntryPopupExport()), hooks_(std::move(hooks)) {

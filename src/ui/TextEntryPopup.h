@@ -42,6 +42,11 @@ struct TextEntryHooks {
 
 class TextEntryPopup : public Popup {
 public:
+    // What a popup made by its kind gets: the running home's hooks, made as the popup opens (installed by
+    // the home as it is entered, emptied as it leaves; none: empty hooks).
+    static void setHooksMaker(std::function<TextEntryHooks()> maker);
+    static TextEntryHooks installedHooks();
+
     TextEntryPopup(const String& title, const String& sendLabel, TextEntryHooks hooks);
     ~TextEntryPopup() override;
 

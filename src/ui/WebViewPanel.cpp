@@ -67,8 +67,8 @@ void WebViewPanel::update(float dt) {
     if (back_ != nullptr) {
         const bool canGoBack = view_ != nullptr && view_->canGoBack();
         back_->setVisible(canGoBack);
-        if (auto* button = dynamic_cast<Button*>(back_)) {
-            button->setEnabled(canGoBack);
+        if (back_->isButton()) {
+            static_cast<Button*>(back_)->setEnabled(canGoBack);
         }
     }
     if (further_ != nullptr) {

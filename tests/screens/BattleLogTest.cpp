@@ -4,6 +4,14 @@
 #include <vector>
 
 #include "screens/BattleLog.h"
+
+#include <memory>
+
+#include "data/CsvSection.h"
+#include "data/DataTables.h"
+#include "data/GlobalId.h"
+#include "data/ResourceFactory.h"
+#include "data/RowFactory.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "ui/MovieClip.h"
@@ -99,6 +107,41 @@ TEST(BattleLogEntryTest, ResultIndicesFollowTrophiesOrTheRankAndTheRoundsSummary
     ranked.rounds[0].resultFlag = true;
     BattleLogEntry entry(nullptr, ranked, kLogOwner);
     EXPECT_EQ(fieldText(entry, "result_text"), "battle_log.rank_0"); // the player is rank 1
+}
+
+// Each slot shows the clip of its character's row over its face; a character without a row (or a row
+// without a clip) leaves the slot's clip empty.
+TEST(BattleLogEntryTest, ASlotShowsTheClipOfItsCharactersRow) {
+    DataTables::unloadAll();
+    RowFactory::clearRegistrations();
+    const std::string rows = std::string("Name,ClipFile,ExportName\nString,String,String\nhero,") +
+                             BattleLogEntry::kClipFile + "," + BattleLogEntry::kSlotExport + "\nplain,,\n";
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(rows.data(), static_cast<int>(rows.size()), String("characters.csv")));
+    DataTables::createTable(payload->section(), 4, payload);
+    BattleRecord record = recordOf(3, {1});
+    for (BattleParticipant& p : record.participants) {
+        p.characterCount = 1;
+        p.characters[0] = p.id.getLow() == 7 ? GlobalId::make(4, 0) : GlobalId::make(4, 1);
+    }
+    BattleLogEntry entry(nullptr, record, kLogOwner);
+    ASSERT_GT(entry.participantSlotCount(), 1);
+    int withClip = 0;
+    for (int i = 0; i < entry.participantSlotCount(); ++i) {
+        const ParticipantSlot* slot = entry.participantSlot(i);
+        ASSERT_NE(slot->characterClip(), nullptr);
+        EXPECT_EQ(slot->characterClip()->getParent(), slot);
+        const MovieClip* clip = slot->characterClip()->getClip();
+        if (slot->participant().id.getLow() == 7) {
+            ASSERT_NE(clip, nullptr);
+            EXPECT_STREQ(clip->getExportName().c_str(), BattleLogEntry::kSlotExport);
+            ++withClip;
+        } else {
+            EXPECT_EQ(clip, nullptr);
+        }
+    }
+    EXPECT_EQ(withClip, 1);
+    DataTables::unloadAll();
 }
 
 TEST(BattleLogEntryTest, EachLayoutFillsItsParticipantSlotsAndHidesTheEmptyOnes) {

@@ -12,7 +12,11 @@
 #include "ui/FlyingItem.h"
 #include "data/CsvSection.h"
 #include "data/CsvTable.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/ResourceFactory.h"
+#include "data/RowFactory.h"
+#include "data/rows/Table04Data.h"
 #include "TestSupport.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
@@ -47,9 +51,26 @@ struct Scene {
         holder.addChild(counter.get());
         root.addChild(chest.get());
         FlyingItem::setCounterFinder([this](int kind) -> DisplayObject* { return kind == 1 ? counter.get() : nullptr; });
-        FlyingItem::setSoundPlayer([this](const String& s) { sounds.emplace_back(s.c_str()); });
+        FlyingItem::setSoundPlayer([this](const GameData* row) { sounds.emplace_back(row->getName().c_str()); });
     }
+    // The sound table holds the sounds of the gain group.
+    void loadSounds() {
+        DataTables::unloadAll();
+        RowFactory::clearRegistrations();
+        RowFactory::registerRowClass<Table04Data>(4, "Table04Data");
+        static constexpr std::string_view kSounds = "Name,Files\nString,String\n"
+                                                    "sfx_fly_gain,gain.ogg\nsfx_fly_gain_piece,piece.ogg\n";
+        auto payload = std::make_shared<CsvPayload>(
+            std::make_unique<CsvSection>(kSounds.data(), static_cast<int>(kSounds.size()), String("sounds.csv")));
+        DataTables::createTable(payload->section(), 4, payload);
+        soundsLoaded = true;
+    }
+    bool soundsLoaded = false;
     ~Scene() {
+        if (soundsLoaded) {
+            DataTables::unloadAll();
+            RowFactory::clearRegistrations();
+        }
         FlyingItem::setCounterFinder(nullptr);
         FlyingItem::setSoundPlayer(nullptr);
         root.removeAllChildren();
@@ -118,11 +139,13 @@ TEST(FlyingItem, PlacementUnderTheCounterAndMissingTargets) {
 
 TEST(FlyingItem, PiecesFlyToTheCounterAndCountWhatArrived) {
     Scene scene;
+    scene.loadSounds();
     FlyingItem item(scene.chest.get(), 1, 12, &scene.root, nullptr);
     ASSERT_EQ(item.getPieceCount(), 5);
+    ASSERT_EQ(item.getLaunchSounds().size(), 1u);
     item.setStartDelay(0.5f);
     EXPECT_FALSE(item.update(0.4f));
-    EXPECT_EQ(item.getNumChildren(), 0); // nothing launched during the delay
+    EXPECT_EQ(item.getNumChildren(), 1); // the counter alone: nothing launched during the delay
     int lastArrived = 0;
     bool done = false;
     for (int frame = 0; frame < 600 && !done; ++frame) {
@@ -133,7 +156,7 @@ TEST(FlyingItem, PiecesFlyToTheCounterAndCountWhatArrived) {
     }
     EXPECT_TRUE(done);
     EXPECT_EQ(item.arrivedCount(), 12);
-    EXPECT_EQ(item.getNumChildren(), 0);
+    EXPECT_EQ(item.getNumChildren(), 1); // every piece has gone; the counter stays with the item
     ASSERT_EQ(scene.sounds.size(), 5u);
     EXPECT_EQ(scene.sounds[0], "sfx_fly_gain");
     EXPECT_EQ(scene.sounds[1], "sfx_fly_gain_piece");
@@ -179,10 +202,37 @@ TEST(FlyingItem, KindTwentyNinesPiecesShowTheClipOfTheRowTheyCarry) {
     }
     FlyingItem item(scene.chest.get(), 29, 5, &scene.root, scene.counter.get(), &cup);
     item.update(0.01f);
-    ASSERT_GT(item.getNumChildren(), 0);
-    DisplayObject* piece = item.getChildAt(0);
+    ASSERT_GT(item.getNumChildren(), 1);
+    DisplayObject* piece = item.getChildAt(1); // above the counter
     ASSERT_TRUE(piece->isMovieClip()) << "the piece is the row's clip, not a square";
     EXPECT_NE(static_cast<MovieClip*>(piece)->getChildByName("cup"), nullptr);
+}
+
+TEST(FlyingItem, ASoundMissingFromTheSoundTablePlaysNothing) {
+    Scene scene; // no sound table
+    FlyingItem item(scene.chest.get(), 1, 12, &scene.root, nullptr);
+    EXPECT_STREQ(item.getLaunchSound().c_str(), "sfx_fly_gain");
+    EXPECT_TRUE(item.getLaunchSounds().empty());
+    for (int frame = 0; frame < 600 && !item.update(1.0f / 60.0f); ++frame) {
+    }
+    EXPECT_TRUE(scene.sounds.empty());
+}
+
+TEST(FlyingItem, TheCounterShowsTheAmountForTheKindsThatShowIt) {
+    Scene scene;
+    struct Case {
+        int kind;
+        bool shown;
+    };
+    for (const Case& c : {Case{1, true}, Case{24, false}, Case{9, false}}) {
+        FlyingItem item(scene.chest.get(), c.kind, 12, &scene.root, scene.counter.get());
+        ASSERT_NE(item.getCounterClip(), nullptr) << c.kind;
+        EXPECT_EQ(item.getCounterClip()->isVisible(), c.shown) << c.kind;
+        EXPECT_STREQ(item.getCounterClip()->getText().c_str(), "+12") << c.kind;
+        item.setAmount(30);
+        EXPECT_EQ(item.getAmount(), 30);
+        EXPECT_STREQ(item.getCounterClip()->getText().c_str(), "+30") << c.kind;
+    }
 }
 
 TEST(FlyingItem, ThePopupManagerOwnsItsFlyingItemsUntilTheyArrive) {

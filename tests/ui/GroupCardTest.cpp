@@ -2,6 +2,13 @@
 
 #include <string>
 
+#include <memory>
+
+#include "data/CsvSection.h"
+#include "data/DataTables.h"
+#include "data/GlobalId.h"
+#include "data/ResourceFactory.h"
+#include "data/RowFactory.h"
 #include "ui/GroupCard.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -144,13 +151,27 @@ TEST(GroupCard, TheBadgeIsMadeAgainOnlyWhenItsRowChanges) {
     entry.badgeKind = 18;
     card.refresh();
     EXPECT_STREQ(card.badgeClip()->getExportName().c_str(), group_card::kEventBadgeExport);
+    // Another kind shows the clip its row names; a row without one (or no row) shows no clip.
+    DataTables::unloadAll();
+    RowFactory::clearRegistrations();
+    const std::string rows = std::string("Name,ClipFile,ExportName\nString,String,String\nweekly,") +
+                             group_card::kClipFile + ",badge_row\nplain,,\n";
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(rows.data(), static_cast<int>(rows.size()), String("badges.csv")));
+    DataTables::createTable(payload->section(), 4, payload);
     entry.badgeKind = 3;
-    entry.badgeRowId = 9;
-    entry.badgeExport = String("badge_row");
+    entry.badgeRowId = GlobalId::make(4, 0);
     entry.badgeText = String("Weekly");
     card.refresh();
+    ASSERT_NE(card.badgeClip(), nullptr);
     EXPECT_STREQ(card.badgeClip()->getExportName().c_str(), "badge_row");
+    EXPECT_EQ(card.badgeClip()->getParent(), face->getChildByName(group_card::kBadge));
     EXPECT_EQ(card.badgeChanges(), 3);
+    entry.badgeRowId = GlobalId::make(4, 1);
+    card.refresh();
+    EXPECT_EQ(card.badgeClip(), nullptr);
+    EXPECT_EQ(card.badgeChanges(), 4);
+    DataTables::unloadAll();
     entry.badgeRowId = -1;
     card.refresh();
     EXPECT_FALSE(face->getChildByName(group_card::kBadgeInfo)->isVisible());

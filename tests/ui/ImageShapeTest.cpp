@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "TinyPng.h"
 #include "core/Log.h"
+#include "files/DirectoryRegistry.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ImageShape.h"
 
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override {
         VirtualFileSystem::instance()->reset();
-        setImageShapeDownloadPaths(nullptr);
+        DirectoryRegistry::instance().removeDirectory(3);
     }
     TempDir dir;
     ImageShapeReady ready;
@@ -79,7 +80,7 @@ TEST_F(ImageShapeTest, AnImageNotThereYetWaitsAndLoadsWhenItsFileArrives) {
 
 TEST_F(ImageShapeTest, DownloadedImagesTakeTheirPathFromTheDownloadsAndAMissingIdIsReported) {
     ASSERT_TRUE(ql::test::writeFile(dir.file("groups/3/pic.png"), imageShapePng(2, 2)));
-    setImageShapeDownloadPaths([](int id, const String& file) { return String::format("groups/%d/", id) + file; });
+    DirectoryRegistry::instance().setDirectory(3, String("groups/3"));
     const String file("pic.png");
     ImageShape shape(String("ignored.png"), &ready, true, 3, &file, 0);
     EXPECT_STREQ(shape.fullPath().c_str(), "groups/3/pic.png");
@@ -88,8 +89,8 @@ TEST_F(ImageShapeTest, DownloadedImagesTakeTheirPathFromTheDownloadsAndAMissingI
     ImageShape missing(String("pic.png"), &ready, true, -1, nullptr, 0);
     EXPECT_EQ(getErrorCount(), errors + 1);
     EXPECT_TRUE(missing.isPending());
-    setImageShapeDownloadPaths(nullptr);
-    ImageShape unplaced(String("pic.png"), &ready, true, 3, nullptr, 0); // no downloads known: it waits
+    DirectoryRegistry::instance().removeDirectory(3);
+    ImageShape unplaced(String("pic.png"), &ready, true, 3, nullptr, 0); // no directory for the id: it waits
     EXPECT_TRUE(unplaced.fullPath().isEmpty());
     EXPECT_TRUE(unplaced.isPending());
     EXPECT_EQ(ready.sizes.size(), 1u);

@@ -121,6 +121,17 @@ TEST(OwnedSprites, EachDeletesWhatItOwnsWhenItGoes) {
         EXPECT_EQ(button.getNumChildren(), 0); // kept, not shown
     }
     EXPECT_EQ(log, "xkkkkk");
+
+    log.clear();
+    {
+        ClipObjectHolder holder;
+        holder.setObject(ownedWidgetsTestChild(log, 'a'));
+        holder.setObject(ownedWidgetsTestChild(log, 'b')); // the object before goes
+        EXPECT_EQ(log, "a");
+        EXPECT_EQ(holder.getNumChildren(), 0); // kept, not shown
+        EXPECT_EQ(holder.setClip(nullptr), nullptr);
+    }
+    EXPECT_EQ(log, "ab");
 }
 
 TEST(ClipListSprite, DeletesBothListsAndPutsItsScaleBackToOneAndAHalf) {

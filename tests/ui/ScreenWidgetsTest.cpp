@@ -77,7 +77,7 @@ TEST(CountdownBubble, NamesWhatIsStillMissingAndWidensItsBoxToALongText) {
         int target;
         int current;
         const char* text;
-    } cases[] = {{30, 12, "18 more to go"}, {1000000, 0, "1,000,000 more to go"}, {5, 9, "0 more to go"}};
+    } cases[] = {{30, 12, "18 more to go"}, {1000000, 0, "1,000,000 more to go"}, {5, 9, "-4 more to go"}, {INT32_MIN, 1, "-2,147,483,648 more to go"}};
     for (const auto& c : cases) {
         TransientPopup bubble(2, 1);
         MovieClip* clip = showCountdownBubble(bubble, c.target, c.current);

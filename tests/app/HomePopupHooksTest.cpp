@@ -1,0 +1,143 @@
+// What the entered home gives the popups made by their kind: the kind-90 confirmation's home action and
+// follow-up, the command popups' commands into the home mode, the text-entry popup's length, message and
+// close; and what it takes back as it leaves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFixtures.h"
+#include "GamePopupsTest.h"
+#include "ReadyHome.h"
+#include "app/HomeScreen.h"
+#include "app/HomeScreenHolder.h"
+#include "home/HomeCommands.h"
+#include "net/MessageManager.h"
+#include "ui/CountPopup.h"
+#include "ui/InputField.h"
+#include "ui/PopupManager.h"
+#include "ui/ScreenPopups.h"
+#include "ui/SmallPanels.h"
+#include "ui/TextEntryPopup.h"
+
+namespace ql {
+namespace {
+
+using test::GamePopupsTest;
+using test::ReadyHome;
+
+class HomePopupHooksTest : public GamePopupsTest {
+protected:
+    template <class P>
+    P* open(const char* name) {
+        std::unique_ptr<Popup> made = PopupKindRegistry::instance().createByName(String(name));
+        P* popup = popupCast<P>(made.get());
+        return popup != nullptr && popups->showPopup(std::move(made)) ? popup : nullptr;
+    }
+};
+
+TEST_F(HomePopupHooksTest, TheConfirmationLeavesTheRoomViewAndOpensTheShortEntry) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->homeScreen, nullptr);
+    holder->homeScreen->roomView.shown = true;
+    const int resets = holder->homeScreen->roomView.resets;
+    FollowUpPopup* confirmation = open<FollowUpPopup>("follow_up");
+    ASSERT_NE(confirmation, nullptr);
+    confirmation->onActionButton(nullptr, FollowUpPopup::kButtonId);
+    EXPECT_FALSE(holder->homeScreen->roomView.shown);
+    EXPECT_EQ(holder->homeScreen->roomView.resets, resets + 1);
+    ASSERT_NE(popups->getTopPopup(), nullptr);
+    EXPECT_EQ(popups->getTopPopup()->getKind(), small_panels::kShortEntryKind);
+    EXPECT_TRUE(confirmation->isClosing() || confirmation->isClosed());
+    popups->closeAll();
+}
+
+TEST_F(HomePopupHooksTest, CommandPopupsQueueTheirValueCommandIntoTheHomeMode) {
+    struct Case {
+        const char* name;
+        bool confirms; // answered by a button (and the home refreshed), else closed
+        int logValue;
+    };
+    std::vector<int> refreshed; // the home screen's refreshes while each popup answered
+    for (const Case& c : {Case{"confirm_command", true, command_popup::kConfirmLogValue},
+                          Case{"close_command", false, command_popup::kCloseLogValue}}) {
+        ReadyHome home(nullptr);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        CommandPopup* popup = open<CommandPopup>(c.name);
+        ASSERT_NE(popup, nullptr) << c.name;
+        popup->setTarget(7);
+        const int refreshes = holder->screenRefreshes;
+        if (c.confirms) {
+            popup->onActionButton(nullptr, 2);
+        } else {
+            popup->close();
+        }
+        const auto& pending = home.mode->logic().getCommandManager().getPending();
+        ASSERT_EQ(pending.size(), 1u) << c.name;
+        ASSERT_EQ(pending[0]->getType(), ValueCommand::kType);
+        const auto& command = static_cast<const ValueCommand&>(*pending[0]);
+        EXPECT_EQ(command.getInt(0), 7) << c.name;
+        EXPECT_EQ(command.getInt(1), c.logValue) << c.name;
+        refreshed.push_back(holder->screenRefreshes - refreshes);
+        popups->closeAll();
+    }
+    // Each closing refreshes the home as any popup's does; the confirmation asks once more.
+    ASSERT_EQ(refreshed.size(), 2u);
+    EXPECT_EQ(refreshed[0], refreshed[1] + 1);
+    // Without a home the popups queue nothing.
+    CloseCommandPopup* orphan = open<CloseCommandPopup>("close_command");
+    ASSERT_NE(orphan, nullptr);
+    orphan->setTarget(7);
+    orphan->close();
+    EXPECT_EQ(orphan->queuedCount(), 0);
+}
+
+class HomeTextEntryTest : public HomePopupHooksTest, protected test::PeerSession {
+protected:
+    void SetUp() override {
+        HomePopupHooksTest::SetUp();
+        openPeerSession();
+    }
+    void TearDown() override {
+        closePeerSession();
+        HomePopupHooksTest::TearDown();
+    }
+};
+
+TEST_F(HomeTextEntryTest, TheEntryTakesTheHomeLengthSendsItsTextAndClosesOnceItWentOut) {
+    TextEntryPopup* homeless = open<TextEntryPopup>("text_entry");
+    ASSERT_NE(homeless, nullptr);
+    ASSERT_NE(homeless->entry(), nullptr);
+    EXPECT_EQ(homeless->entry()->maxTextLength(), text_entry_popup::kDefaultMaxLength);
+    popups->closeAll();
+
+    ReadyHome home([](HomeSettings&, HomeModel& model) { model.configValues.push_back(ConfigValue{11, 6}); });
+    TextEntryPopup* popup = open<TextEntryPopup>("text_entry");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->entry(), nullptr);
+    EXPECT_EQ(popup->entry()->maxTextLength(), 6);
+    popup->entry()->setText(String("broken door"));
+    popup->update(1.5f); // nothing sent yet: the popup stays
+    EXPECT_FALSE(popup->isClosing() || popup->isClosed());
+    EXPECT_STREQ(popup->entry()->text().c_str(), "broken");
+    for (int frame = 0; frame < 60 && !popup->isOpenOrIdle(); ++frame) {
+        popups->update(0.016f); // the popup opens
+    }
+    ASSERT_EQ(MessageManager::global(), &manager);
+    popup->onActionButton(nullptr, text_entry_popup::kSendId);
+    EXPECT_EQ(popup->sentCount(), 1);
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.textRequests.empty(); }, 3000));
+    EXPECT_EQ(peer.stats().textRequests, (std::vector<std::string>{"17683 \"broken\""}));
+    const int texts = popups->liveFloatingTexts();
+    popup->update(1.5f);
+    EXPECT_TRUE(popup->isClosing() || popup->isClosed());
+    EXPECT_EQ(popups->liveFloatingTexts(), texts + 1);
+    popups->closeAll();
+}
+
+} // namespace
+} // namespace ql
