@@ -161,7 +161,7 @@ int32_t pressHomeBattleButton(const HomeModel* home, std::vector<const GameData*
 }
 
 bool AutomaticBattleRequest::update(float dt, const GameData* currentRow, int32_t (*randomMs)(int32_t)) {
-    if (sent_ > 0) {
+    if (sent_ > 0 || failed_) {
         return false;
     }
     remaining_ -= dt;
@@ -178,6 +178,9 @@ bool AutomaticBattleRequest::update(float dt, const GameData* currentRow, int32_
         return false;
     }
     if (!battleStartSendMatchRequest(firstRow_, secondRow_, true, currentRow)) {
+        // The claim is made once: a request that cannot go out is reported, not tried again each frame.
+        failed_ = true;
+        reportError("automatic battle request: 14118 could not be sent", false);
         return false;
     }
     ++sent_;

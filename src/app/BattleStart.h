@@ -65,7 +65,8 @@ int32_t pressHomeBattleButton(const HomeModel* home, std::vector<const GameData*
 
 // The home panel's automatic request: after the first delay, a second delay of 1.7 s plus a random number
 // of milliseconds below 1,000; when that has passed, 14118 (kind 8, the two stored rows, automatic, the
-// current entry's row) goes out, once; without a current entry the second delay is armed again.
+// current entry's row) goes out, once; without a current entry the second delay is armed again. A request
+// that cannot be sent is reported and the request ends there (failed()).
 class AutomaticBattleRequest {
 public:
     static constexpr float kSecondDelayBase = 1.7f;
@@ -77,12 +78,14 @@ public:
     bool secondDelayArmed() const { return armed_; }
     float remaining() const { return remaining_; }
     int32_t sent() const { return sent_; }
+    bool failed() const { return failed_; }
 
 private:
     float remaining_;
     const GameData* firstRow_;
     const GameData* secondRow_;
     bool armed_ = false;
+    bool failed_ = false;
     int32_t sent_ = 0;
 };
 

@@ -84,6 +84,7 @@ namespace ql {
 namespace {
 
 constexpr int32_t kResultCodeType = 20931;
+constexpr int kRandomPickPopupKind = 143; // the home's random pick (made by the screens)
 constexpr int32_t kLogicResumesType = 24105;
 constexpr int32_t kMaintenanceAheadType = 20118;
 constexpr int32_t kServerFaultType = 24104;
@@ -713,6 +714,15 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 found->applyProgress(static_cast<int32_t>(fields.number("value1")),
                                      static_cast<int32_t>(fields.number("value2")),
                                      static_cast<int32_t>(fields.number("value3")), fields.number("flag") != 0);
+            }
+            // The random pick, when open, takes the notice as its status.
+            if (Popup* pick = popups->findPopupByType(kRandomPickPopupKind)) {
+                const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+                const int32_t values[5] = {
+                    static_cast<int32_t>(fields.number("value1")), static_cast<int32_t>(fields.number("value2")),
+                    static_cast<int32_t>(fields.number("value3")), static_cast<int32_t>(fields.number("value4")),
+                    static_cast<int32_t>(fields.number("value5"))};
+                pick->onMatchProgress(values, fields.number("flag") != 0);
             }
         }
         return true;

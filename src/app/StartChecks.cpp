@@ -48,24 +48,21 @@ StartEntry startEntryForRoom(const TeamRoom* room, int32_t ownKind, const std::v
     return entry;
 }
 
-int32_t kindCodeForIndex(int32_t kind) {
-    struct Code {
-        int32_t kind;
-        int32_t code;
+int32_t modeCapacity(int32_t modeId) {
+    // The players of the modes 6 to 30 that have a count of their own (mask 0x1C4131D over mode - 6): two
+    // per side for the team modes, one per player otherwise.
+    constexpr uint32_t kMask = 0x1C4131D;
+    constexpr int32_t kCounts[25] = {
+        10, 0, 6, 6, 6, 0, 0, 0, 10, 10, 0, 0, 6, 0, 0, 0, 0, 0, 6, 0, 0, 0, 10, 6, 6,
     };
-    // Slots of the kinds that select by slot: two per side for the team kinds, one per player otherwise.
-    static constexpr Code kCodes[] = {{6, 10}, {8, 6},  {9, 6},  {10, 6},  {14, 10}, {15, 10},
-                                      {18, 6}, {24, 6}, {28, 10}, {29, 6}, {30, 6}};
-    if (kind == 13) {
-        return 1;
+    const int32_t i = modeId - 6;
+    if (i >= 0 && i < 25 && ((kMask >> i) & 1u) != 0) {
+        return kCounts[i];
     }
-    for (const Code& c : kCodes) {
-        if (c.kind == kind) {
-            return c.code;
-        }
-    }
-    return 6;
+    return modeId == 13 ? 1 : 6;
 }
+
+int32_t kindCodeForIndex(int32_t kind) { return modeCapacity(kind); }
 
 bool hasOpenSlots(const StartEntry* entry) {
     if (entry == nullptr || entry->selection == nullptr) {

@@ -28,7 +28,10 @@ int32_t selectedEntryKind(int32_t gameModeRowKind, const GameData* modeTableRow,
 // the own kind.
 StartEntry startEntryForRoom(const TeamRoom* room, int32_t ownKind, const std::vector<int32_t>* selection);
 
-// 1 for kind 13; the table's value for 6, 8, 9, 10, 14, 15, 18, 24, 28, 29 and 30; 6 otherwise.
+// The players a match of the mode gathers: a stored count for the modes 6, 8, 9, 10, 14, 15, 18, 24, 28,
+// 29 and 30; 1 for mode 13; 6 for every other mode.
+int32_t modeCapacity(int32_t modeId);
+// The slot count of a kind: its mode capacity (one table for both).
 int32_t kindCodeForIndex(int32_t kind);
 // No entry or no selection: true. Kinds 6 and 28: at most 8 selected. Kind 9: a mixed-side party is
 // always open; otherwise open while a slot outside the party's own pair is unselected. Kind 20: closed

@@ -58,6 +58,10 @@ public:
     EntryNamePopup();
     ~EntryNamePopup() override;
     void setPlayerId(const LongId& id) { playerId_ = id; }
+    bool takePlayer(const LongId& id, const String&) override {
+        playerId_ = id;
+        return true;
+    }
     const LongId& playerId() const { return playerId_; }
 
     bool animatesOpen() const override { return false; }

@@ -53,6 +53,7 @@
 #include "json/ContentManifestReader.h"
 #include "json/MountManifestReader.h"
 #include "reflection/TypeRegistry.h"
+#include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/rewards/RewardScreens.h"
 #include "text/FontManager.h"
@@ -488,6 +489,8 @@ int main(int argc, char** argv) {
     ql::installHomePreviewModels(); // the home's previews keep their row's assembled model
     ql::installTeamDraftIntroMaps(); // the team draft's intro shows the room's map in the map popup
     ql::installHomeLayoutScreen(); // the home shows its screen of the home layout
+    // The entry list's player popups open for the chosen player.
+    ql::EntryBrowserPopup::setPlayerPopupOpener(ql::openRegisteredPlayerPopup);
     ql::installRewardViews(); // the home's popups show their rewards through the reward views
     ql::registerBattleViewPopupKinds(); // the battle view's popups hold their kinds beside the game's
     registerClientUiTests(); // the client's screens' tests beside the app's

@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/LongId.h"
 #include "core/String.h"
 #include "ui/Panel.h"
 
@@ -99,6 +100,12 @@ public:
     // A value the server sends to the open popup of its kind (28686 to the popup of kind 54); popups that
     // take none ignore it.
     virtual void onServerValue(int64_t /*value*/, const String& /*text*/) {}
+    // The server's matchmaking progress notice (20405: its state, players found and needed, two more ints
+    // and a flag) to the open popup of a kind that shows it; popups that show none ignore it.
+    virtual void onMatchProgress(const int32_t /*values*/[5], bool /*flag*/) {}
+    // The player a popup is opened for (a list entry's id and name): true when the popup shows a player and
+    // took this one; popups about no player answer false.
+    virtual bool takePlayer(const LongId& /*id*/, const String& /*name*/) { return false; }
     // The popup as a receiver of the home's events and as a holder of a state the home reads; popups that
     // take them answer themselves (none by default).
     virtual IPopupEventReceiver* eventReceiver() { return nullptr; }

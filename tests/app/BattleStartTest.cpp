@@ -9,6 +9,7 @@
 
 #include "AppFixtures.h"
 #include "TestSupport.h"
+#include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/KeychainFlags.h"
@@ -130,6 +131,25 @@ TEST_F(BattleStartTest, TheAutomaticRequestWaitsBothDelaysAndAnEntry) {
     EXPECT_EQ(panel.sent(), 1);
     const std::vector<std::string> expected = {"14118 kind 8 automatic 1"};
     EXPECT_EQ(requests(1), expected);
+}
+
+// Without a server connection the claim cannot go out: it is reported once and not tried on later frames.
+class BattleStartOfflineTest : public test::AppSampleDataTest {};
+
+TEST_F(BattleStartOfflineTest, AnAutomaticRequestThatCannotBeSentIsReportedOnce) {
+    AutomaticBattleRequest panel(0.1f, nullptr, nullptr);
+    const GameData* current = DataTables::getRow(16, 0);
+    ASSERT_NE(current, nullptr);
+    EXPECT_FALSE(panel.update(0.2f, current, battleStartFixedRandom)); // armed
+    const int errors = getErrorCount();
+    EXPECT_FALSE(panel.update(2.5f, current, battleStartFixedRandom));
+    EXPECT_TRUE(panel.failed());
+    EXPECT_EQ(getErrorCount(), errors + 1);
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_FALSE(panel.update(2.5f, current, battleStartFixedRandom));
+    }
+    EXPECT_EQ(getErrorCount(), errors + 1) << "no retry on later frames";
+    EXPECT_EQ(panel.sent(), 0);
 }
 
 } // namespace

@@ -68,6 +68,10 @@ TEST_F(StartChecksTest, KindCodes) {
     EXPECT_EQ(kindCodeForIndex(-1), 6);
     EXPECT_EQ(kindCodeForIndex(28), 10);
     EXPECT_EQ(kindCodeForIndex(9), 6);
+    // The slot codes and the players a mode's match gathers come from one table.
+    for (int32_t mode = -1; mode <= 32; ++mode) {
+        EXPECT_EQ(kindCodeForIndex(mode), modeCapacity(mode)) << mode;
+    }
 }
 
 // The start request: no open slots stops it first; the server's block stops a normal start (not one with

@@ -229,6 +229,65 @@ TEST_F(EntryBrowserPopupTest, TheInviteOpensARoomWithThePlayerOrRefusesABusyRoom
     }
 }
 
+// A popup about a player, standing for the class a kind registers.
+class PlayerProbePopup final : public Popup {
+public:
+    explicit PlayerProbePopup(int kind) : Popup(kind) {}
+    bool takePlayer(const LongId& id, const String& name) override {
+        player = id;
+        shownName = name;
+        return true;
+    }
+    LongId player;
+    String shownName;
+};
+
+// With the opener the client installs, the player popups get the selected player's id and name; a kind
+// whose popup shows no player, an unregistered kind or no opener at all opens nothing.
+TEST_F(EntryBrowserPopupTest, ThePlayerPopupsOpenForTheSelectedPlayer) {
+    PopupKindRegistry& kinds = PopupKindRegistry::instance();
+    ASSERT_TRUE(kinds.registerKind<PlayerProbePopup>(eb::kStatusPopupKind, String("probe_status"),
+                                                     [](int kind) { return std::make_unique<PlayerProbePopup>(kind); }));
+    ASSERT_TRUE(kinds.registerKind<Popup>(eb::kSecondPopupKind, String("probe_plain"),
+                                          [](int kind) { return std::make_unique<Popup>(kind); }));
+    EntryBrowserPopup::setPlayerPopupOpener(openRegisteredPlayerPopup);
+    auto popup = browser(2, 1, openHome());
+    popup->onButtonPressed(*popup->cards()[0]->button);
+    press(*popup, eb::kStatusPanel);
+    auto* shown = dynamic_cast<PlayerProbePopup*>(popups->findPopupByType(eb::kStatusPopupKind));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->player, LongId(7, 40));
+    EXPECT_EQ(shown->shownName, String("friend"));
+    press(*popup, eb::kSecondPopupPanel);
+    EXPECT_EQ(popups->findPopupByType(eb::kSecondPopupKind), nullptr) << "its popup shows no player";
+    popups->closeAll();
+    EntryBrowserPopup::setPlayerPopupOpener(nullptr);
+    press(*popup, eb::kStatusPanel);
+    EXPECT_EQ(popups->findPopupByType(eb::kStatusPopupKind), nullptr) << "no opener installed";
+    kinds.unregisterKind(eb::kStatusPopupKind);
+    kinds.unregisterKind(eb::kSecondPopupKind);
+}
+
+// The invitation closes the list only once the room request went out: no room context, or a context that
+// refuses the request, leaves it open.
+TEST_F(EntryBrowserPopupTest, TheInviteClosesTheListOnlyWhenTheRoomWasAskedFor) {
+    {
+        auto made = browser(2, 1, openHome());
+        EntryBrowserPopup* popup = made.get();
+        ASSERT_TRUE(popups->showPopup(std::move(made)));
+        popup->onButtonPressed(*popup->cards()[0]->button);
+        press(*popup, eb::kInvitePanel);
+        EXPECT_FALSE(popup->isClosing() || popup->isClosed()) << "no room context";
+    }
+    HomeUiContext& context = HomeUiContext::getInstance();
+    context.createRequestPending = false;
+    auto popup = browser(2, 1, openHome());
+    popup->onButtonPressed(*popup->cards()[0]->button);
+    press(*popup, eb::kInvitePanel);
+    EXPECT_TRUE(context.sentTypes.empty());
+    EXPECT_FALSE(popup->isClosing() || popup->isClosed()) << "the room request was refused";
+}
+
 TEST_F(EntryBrowserPopupTest, TabsSpreadOverTheScreenAndCountTheCardsWaitingForThePlayer) {
     const std::vector<float> four = entryBrowserTabXs({true, true, true, true}, 430.0f);
     EXPECT_FLOAT_EQ(four[1] - four[0], 100.0f); // 430 / 4.3
@@ -274,6 +333,25 @@ TEST_F(EntryBrowserPopupTest, OnlyTheOwnListIsFetchedAheadAndModeFollowsTheFlags
     EXPECT_FALSE(EntryBrowserPopup(nullptr, nullptr, nullptr, 2, false, false, 2, home).shouldPrefetch());
     EXPECT_FALSE(EntryBrowserPopup(nullptr, nullptr, nullptr, 1, false, false, 1, home).shouldPrefetch());
     EXPECT_FALSE(EntryBrowserPopup(nullptr, nullptr, nullptr, 1, false, false, 0, EntryBrowserHome()).shouldPrefetch());
+    // The list must be open to the player: the model's value 10023 at 1 and the level reaching value 10027.
+    struct Case {
+        int mode;
+        int32_t listOpen, listShown, levelNeeded;
+        bool prefetch;
+    };
+    const Case cases[] = {
+        {2, 1, 0, 5, true},  {2, 0, 1, 0, false}, {2, 1, 1, 6, false},
+        {0, 1, 1, 5, true},  {0, 1, 0, 0, false}, {3, 1, 1, 0, true}, {3, 0, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        EntryBrowserHome gated = openHome();
+        gated.modelValue = [c](int32_t id) {
+            return id == 10023 ? c.listOpen : id == 10024 ? c.listShown : id == 10027 ? c.levelNeeded : 0;
+        };
+        EXPECT_EQ(EntryBrowserPopup(nullptr, nullptr, nullptr, 1, false, false, c.mode, gated).shouldPrefetch(),
+                  c.prefetch)
+            << "mode " << c.mode << " open " << c.listOpen << " shown " << c.listShown << " level " << c.levelNeeded;
+    }
     EXPECT_EQ(EntryBrowserPopup(nullptr, nullptr, nullptr, 1, true, false, -1, home).mode(), 1);
     EXPECT_EQ(EntryBrowserPopup(nullptr, nullptr, nullptr, 1, true, true, -1, home).mode(), 0);
     EXPECT_NE(EntryBrowserPopup(nullptr, nullptr, nullptr, 2, false, false, 0, home).listText(), nullptr);

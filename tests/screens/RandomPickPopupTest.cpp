@@ -1,6 +1,6 @@
 // The random pick over the game's sample locations: the reel's rows, its steps and landing once the first
-// delay has run out, the landed row's player count, the shuffle's repeatable second pass and the mode
-// player counts.
+// delay has run out, a row without a card, the landed row's player count, the server's progress notices,
+// the home's start that opens it, the shuffle's repeatable second pass and the mode player counts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +9,13 @@
 
 #include "../home/HomeDataFixture.h"
 #include "TestSupport.h"
+#include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/LoadingState.h"
 #include "data/rows/Table15Data.h"
 #include "home/HomeScreenModel.h"
+#include "net/CatalogueMessage.h"
+#include "screens/home/HomeLayoutScreen.h"
 #include "screens/home/RandomPickPopup.h"
 #include "ui/ClipInit.h"
 #include "ui/MovieClip.h"
@@ -84,6 +88,82 @@ TEST_F(RandomPickPopupTest, TheReelStepsThenLandsOnceTheFirstDelayHasRunOut) {
     EXPECT_EQ(popup.steps(), 3) << "a landed reel stops";
     EXPECT_EQ(popup.shownRow(), landedOn);
     EXPECT_FALSE(popup.countText().isEmpty());
+}
+
+// A row without a card leaves the window empty and claims nothing; the rows after it still show their
+// cards in the window.
+TEST_F(RandomPickPopupTest, ARowWithoutACardLeavesTheWindowEmptyAndLaterCardsStillShow) {
+    const GameData* first = home_fixture::row(15, 0);
+    const GameData* second = home_fixture::row(15, 1);
+    ASSERT_TRUE(first != nullptr && second != nullptr && first != second);
+    home_fixture::ScopedCell<bool> excludedA(first, "Flag2", false);
+    home_fixture::ScopedCell<bool> pickedA(first, "Flag3", true);
+    home_fixture::ScopedCell<bool> excludedB(second, "Flag2", false);
+    home_fixture::ScopedCell<bool> pickedB(second, "Flag3", true);
+    const auto noCardForFirst = [first](const Table15Data& row) -> std::unique_ptr<MovieClip> {
+        return &row == first ? nullptr : plainCard(row);
+    };
+    RandomPickPopup popup(nullptr, nullptr, noCardForFirst, halfSecond);
+    ASSERT_NE(popup.getClip(), nullptr);
+    MovieClip* reel = popup.getClip()->findMovieClip(randomPickName(kPickReel));
+    MovieClip* window = reel != nullptr ? reel->findMovieClip(randomPickName(kPickWindow)) : nullptr;
+    ASSERT_NE(window, nullptr);
+    int withoutCard = 0;
+    int withCardAfterOne = 0;
+    for (int frame = 0; frame < 20 && !popup.landed(); ++frame) {
+        if (popup.shownRow() == first) {
+            ++withoutCard;
+            EXPECT_EQ(popup.shownCard(), nullptr);
+        } else {
+            ASSERT_NE(popup.shownCard(), nullptr);
+            EXPECT_EQ(popup.shownCard()->getParent(), window) << "frame " << frame;
+            withCardAfterOne += withoutCard > 0 ? 1 : 0;
+        }
+        popup.update(0.1f);
+    }
+    EXPECT_GT(withoutCard, 0);
+    EXPECT_GT(withCardAfterOne, 0);
+}
+
+// The server's matchmaking progress notice reaches the open random pick through the session.
+TEST_F(RandomPickPopupTest, TheServersProgressNoticeReachesTheOpenPick) {
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_TRUE(popups->showPopup(std::make_unique<RandomPickPopup>(nullptr, nullptr, plainCard, halfSecond), false,
+                                  false, true));
+    auto* pick = dynamic_cast<RandomPickPopup*>(popups->findPopupByType(RandomPickPopup::kKind));
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->statusState(), 0);
+    auto message = makeCatalogueMessage(random_pick::kStatusType);
+    ASSERT_NE(message, nullptr);
+    message->fields().setNumber("value1", 3);
+    message->fields().setNumber("value2", 2);
+    message->fields().setNumber("value3", 6);
+    message->fields().setNumber("flag", 1);
+    session.onMessage(MessagePtr(message.release()));
+    EXPECT_EQ(pick->statusState(), 1);
+    EXPECT_EQ(pick->playersFound(), 2);
+    EXPECT_EQ(pick->playersNeeded(), 6);
+    EXPECT_TRUE(pick->waiting());
+}
+
+// The home's start of mode 6 opens the pick, once: an open pick (or matchmaking popup) blocks another;
+// other start modes do not open it.
+TEST_F(RandomPickPopupTest, TheHomesRandomStartOpensThePickOnce) {
+    HomeLayoutScreen screen;
+    PopupManager* popups = PopupManager::findInstance();
+    HomeScreen::BattleStartRequest start;
+    start.startMode = 1;
+    screen.startBattle(start);
+    EXPECT_EQ(popups->findPopupByType(RandomPickPopup::kKind), nullptr);
+    start.startMode = HomeLayoutScreen::kRandomPickStartMode;
+    screen.startBattle(start);
+    Popup* pick = popups->findPopupByType(RandomPickPopup::kKind);
+    ASSERT_NE(pick, nullptr);
+    screen.startBattle(start);
+    EXPECT_EQ(popups->findPopupByType(RandomPickPopup::kKind), pick) << "the open pick blocks a second one";
+    EXPECT_EQ(screen.battleStarts, 3);
 }
 
 TEST_F(RandomPickPopupTest, ARaisedStatusStateIsNeverLowered) {

@@ -51,28 +51,29 @@ constexpr ScreenChildName kBrowserChildren[] = {
 // The model values that open the entry list and its two requests.
 constexpr int32_t kListOpenValue = 10023;
 constexpr int32_t kListShownValue = 10024;
+constexpr int32_t kListLevelValue = 10027;
 constexpr int32_t kConfirmAValue = 10025;
 constexpr int32_t kConfirmBValue = 10026;
 constexpr int32_t kProfileClosedValue = 111;
 constexpr int32_t kRoomLevelValue = 91;
 constexpr int32_t kRoomOpenConfig = 6;
-constexpr int32_t kEntryListConfig = 10023;
 
 EntryBrowserPopup::PlayerPopupOpener& playerPopupOpener() {
     static EntryBrowserPopup::PlayerPopupOpener opener;
     return opener;
 }
 
+const String& entryName(const ProfileSummary& entry) {
+    static const String empty;
+    return entry.name != nullptr ? *entry.name : empty;
+}
+
 bool openPlayerPopup(int kind, const ProfileSummary& player) {
-    if (playerPopupOpener()) {
-        return playerPopupOpener()(kind, player);
-    }
-    PopupManager* popups = PopupManager::findInstance();
-    if (popups == nullptr || !PopupKindRegistry::instance().canCreate(kind)) {
-        debugLog(String::format("entry browser: no popup of kind %d to open", kind));
+    if (!playerPopupOpener()) {
+        reportError(String::format("entry browser: no opener for the player popup of kind %d", kind));
         return false;
     }
-    return popups->showPopup(PopupKindRegistry::instance().create(kind), true, true);
+    return playerPopupOpener()(kind, player);
 }
 
 String browserClipFile() {
@@ -80,10 +81,6 @@ String browserClipFile() {
     return String(eb::kClipFile);
 }
 
-const String& entryName(const ProfileSummary& entry) {
-    static const String empty;
-    return entry.name != nullptr ? *entry.name : empty;
-}
 
 bool entryTypesMatch(int32_t type, int32_t wanted) {
     const auto twin = [](int32_t t) { return t == 6 ? 4 : t; };
@@ -155,6 +152,26 @@ EntryBrowserHome EntryBrowserHome::fromRunningHome() {
 }
 
 int32_t listEntryRelation(const ProfileSummary& entry) { return entry.value; }
+
+bool canOpenEntryList(const EntryBrowserHome& home) {
+    return home.inHome && home.model(kListOpenValue) == 1 && home.level >= home.model(kListLevelValue);
+}
+
+bool openRegisteredPlayerPopup(int kind, const ProfileSummary& player) {
+    PopupManager* popups = PopupManager::findInstance();
+    std::unique_ptr<Popup> popup =
+        popups != nullptr && PopupKindRegistry::instance().canCreate(kind) ? PopupKindRegistry::instance().create(kind)
+                                                                           : nullptr;
+    if (popup == nullptr) {
+        reportError(String::format("entry browser: no popup of kind %d to open", kind));
+        return false;
+    }
+    if (!popup->takePlayer(player.id, entryName(player))) {
+        reportError(String::format("entry browser: the popup of kind %d shows no player", kind));
+        return false;
+    }
+    return popups->showPopup(std::move(popup), true, true);
+}
 
 bool roomFeatureReachable(const EntryBrowserHome& home) {
     return home.inHome && (home.level >= home.model(kRoomLevelValue) || home.config(kRoomOpenConfig) == 1);
@@ -278,9 +295,7 @@ std::unique_ptr<EntryBrowserPopup> EntryBrowserPopup::create(const GameData* row
                                                EntryBrowserHome::fromRunningHome(), entryButtonLists());
 }
 
-bool EntryBrowserPopup::entryListOpens() const {
-    return home_.inHome && home_.config(kEntryListConfig) != 0 ? true : home_.inHome;
-}
+bool EntryBrowserPopup::entryListOpens() const { return canOpenEntryList(home_); }
 
 bool EntryBrowserPopup::shouldPrefetch() const {
     if (listSource_ != 1 || (mode_ != 0 && mode_ != 2 && mode_ != 3)) {
@@ -528,9 +543,14 @@ void EntryBrowserPopup::runAction(int panel) {
                 break;
             }
             const LongId id = entry->id;
-            sendCatalogueMessage(12110, [&id](FieldRecord& fields) { fields.setId("playerId", id); });
-        } else if (HomeUiContext* ui = HomeUiContext::findInstance()) {
-            ui->openRoomWith(1, -1, -1, entry->id);
+            if (!sendCatalogueMessage(12110, [&id](FieldRecord& fields) { fields.setId("playerId", id); })) {
+                break; // not sent: the list stays
+            }
+        } else {
+            HomeUiContext* ui = HomeUiContext::findInstance();
+            if (ui == nullptr || !ui->openRoomWith(1, -1, -1, entry->id)) {
+                break; // no room asked for: the list stays
+            }
         }
         close();
         break;

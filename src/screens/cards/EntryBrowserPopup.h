@@ -99,6 +99,13 @@ struct EntryBrowserHome {
     static EntryBrowserHome fromRunningHome();
 };
 
+// Whether the entry list may open: the home model's value 10023 is 1 and the player's level reaches its
+// value 10027; false outside the home.
+bool canOpenEntryList(const EntryBrowserHome& home);
+// The registry's popup of the kind, handed the player's id and name (Popup::takePlayer) and shown forced.
+// False, reported, when the kind is not registered or its popup shows no player.
+bool openRegisteredPlayerPopup(int kind, const ProfileSummary& player);
+
 // The relation kind (1 to 7) of a list entry of another player: its value.
 int32_t listEntryRelation(const ProfileSummary& entry);
 // The room feature: in the home, at the level of the model's value 91 or with configuration value 6 at 1.
@@ -147,8 +154,9 @@ public:
     static std::unique_ptr<EntryBrowserPopup> create(const GameData* row, const ProfileEntry* entryRef, const void* ref,
                                                      int listSource, bool flagA, bool flagB, int mode);
 
-    // Opens the player popup of a kind (80, 81, 85) for a player; the default makes the registry's class of
-    // the kind when it can. True when a popup was shown.
+    // Opens the player popup of a kind (80, 81, 85) for a player; the client installs
+    // openRegisteredPlayerPopup at start. Without an opener no popup opens (reported). True when a popup
+    // was shown.
     using PlayerPopupOpener = std::function<bool(int kind, const ProfileSummary& player)>;
     static void setPlayerPopupOpener(PlayerPopupOpener opener);
 

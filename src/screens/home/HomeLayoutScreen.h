@@ -123,6 +123,11 @@ public:
     // one); in a room the player's member toggles its ready flag (Message14355) when the player is alone
     // in it or plays one a side outside mode 14, else a floating text. True when a request went out.
     bool onPlayPressed();
+    // A battle start: start mode 6 opens the random pick (kind 143) with the first character (the first
+    // selected one when none is given) and the extra row and sets the home waiting, unless a popup of kind
+    // 0, 92 or 143 is open; every start is kept as the last one asked for.
+    static constexpr int32_t kRandomPickStartMode = 6;
+    void startBattle(const BattleStartRequest& request) override;
     // The room action button: outside a room the creation request for the selected entry (none for entries
     // that make no room of their own); alone in a room the settings' or the room row's request; with others
     // in the room a floating text.

@@ -46,12 +46,6 @@ constexpr ScreenChildName kPickChildren[] = {
     {kPickPlace3Placeholder, random_pick::kPlaceholderName, 0, kPickPlace3, false, T::kClip},
 };
 
-// The player counts of the modes 6 to 30 that have one of their own (mask 0x1C4131D over mode - 6).
-constexpr uint32_t kCapacityMask = 0x1C4131D;
-constexpr int32_t kCapacities[25] = {
-    6, 0, 2, 4, 10, 0, 0, 0, 3, 3, 0, 0, 8, 0, 0, 0, 0, 0, 6, 0, 0, 0, 5, 2, 12,
-};
-
 float randomSeconds(float base, int32_t (*randomMs)(int32_t)) {
     const int32_t r = (randomMs != nullptr ? randomMs : randomBelow)(1000);
     return base + static_cast<float>(r % 1000) / 1000.0f;
@@ -84,14 +78,6 @@ const ScreenLayoutNames& randomPickNames() {
 }
 
 const char* randomPickName(int role) { return randomPickNames().nameOf(role); }
-
-int32_t modeCapacity(int32_t modeId) {
-    const int32_t i = modeId - 6;
-    if (i >= 0 && i < 25 && ((kCapacityMask >> i) & 1u) != 0) {
-        return kCapacities[i];
-    }
-    return modeId == 13 ? 1 : 6;
-}
 
 void shufflePickRows(std::vector<const Table15Data*>& rows, int32_t& randomState) {
     for (size_t i = rows.size(); i >= 2; --i) {
@@ -138,10 +124,12 @@ RandomPickPopup::RandomPickPopup(const GameData* rowA, const GameData* rowB, con
         const String placeName = String::format(random_pick::kPlaceFormat, static_cast<int>(i + 1));
         MovieClip* place = reel_ != nullptr ? reel_->findMovieClip(placeName.c_str()) : nullptr;
         DisplayObject* placeholder = place != nullptr ? place->getChildByName(random_pick::kPlaceholderName) : nullptr;
-        if (placeholder == nullptr || place->replaceChild(placeholder, std::move(card)) == nullptr) {
-            continue; // no place for it in the reel: the card is not shown there
-        }
         cards_.push_back(kept);
+        if (placeholder == nullptr || !place->isInstance(placeholder)) {
+            unplacedCards_.push_back(std::move(card)); // no place for it in the reel: kept, not shown there
+            continue;
+        }
+        place->replaceChild(placeholder, std::move(card));
     }
     if (!candidates_.empty()) {
         showRow(candidates_[0], false);
@@ -247,21 +235,26 @@ void RandomPickPopup::showRow(const Table15Data* row, bool landing) {
     landed_ = landing;
     sinceStep_ = 0.0f;
     shownRow_ = row;
+    // The window shows the row's card, or nothing for a row without one; whatever it showed before is
+    // deleted. A card the window has no place for is kept but counts as not shown.
     std::unique_ptr<MovieClip> card = row != nullptr ? makeCard_(*row) : nullptr;
     MovieClip* made = card.get();
-    if (made != nullptr && window_ != nullptr) {
-        DisplayObject* old = shownCard_ != nullptr ? static_cast<DisplayObject*>(shownCard_)
-                                                   : window_->getChildByName(randomPickName(kPickWindowPlaceholder));
-        if (old != nullptr && window_->isInstance(old)) {
-            window_->replaceChild(old, std::move(card)); // the old card or placeholder deleted
-            looseCard_.reset();
-        } else {
-            looseCard_ = std::move(card); // no place in the window: kept, not shown
-        }
-    } else {
-        looseCard_ = std::move(card); // no window: the card is kept, not shown
+    std::unique_ptr<DisplayObject> slot = card != nullptr ? std::unique_ptr<DisplayObject>(std::move(card))
+                                                          : std::make_unique<Sprite>();
+    DisplayObject* inWindow = slot.get();
+    shownCard_ = nullptr;
+    looseCard_.reset();
+    if (window_ != nullptr && windowSlot_ == nullptr) {
+        windowSlot_ = window_->getChildByName(randomPickName(kPickWindowPlaceholder));
     }
-    shownCard_ = made;
+    if (window_ != nullptr && windowSlot_ != nullptr && window_->isInstance(windowSlot_)) {
+        window_->replaceChild(windowSlot_, std::move(slot)); // the old card or placeholder deleted
+        windowSlot_ = inWindow;
+        shownCard_ = made;
+    } else if (made != nullptr) {
+        slot.release();
+        looseCard_.reset(made);
+    }
     if (MovieClip* state = cardState(shownCard_)) {
         state->setVisible(!landing);
         state->play();
@@ -301,6 +294,10 @@ void RandomPickPopup::applyStatus(const PickStatus& status) {
     statusTimer_ = static_cast<float>(status.state + 1);
     playersFound_ = status.found;
     playersNeeded_ = status.needed;
+}
+
+void RandomPickPopup::onMatchProgress(const int32_t values[5], bool flag) {
+    applyStatus(PickStatus{values[0], values[1], values[2], values[3], values[4], flag});
 }
 
 void RandomPickPopup::refreshSpinButton() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/BattleStart.h"
+#include "app/StartChecks.h" // modeCapacity
 #include "screens/ScreenNames.h"
 #include "ui/Popup.h"
 
@@ -18,6 +19,7 @@
 namespace ql {
 
 class GameButton;
+class DisplayObject;
 class MovieClip;
 class Table15Data;
 
@@ -60,10 +62,6 @@ inline constexpr int32_t kStatusType = 20405;
 const ScreenLayoutNames& randomPickNames();
 const char* randomPickName(int role);
 
-// The players a match of the mode gathers: a stored count for the modes 6, 8, 9, 10, 14, 15, 18, 24, 28,
-// 29 and 30; 1 for mode 13; 6 for every other mode.
-int32_t modeCapacity(int32_t modeId);
-
 // A matchmaking status (20405): its state, the players found and needed, two more ints and a flag.
 struct PickStatus {
     int32_t state = 0;
@@ -99,6 +97,8 @@ public:
     bool setStatusState(int32_t state);
     // Takes a status record: the first one raises the state to 1.
     void applyStatus(const PickStatus& status);
+    // The server's progress notice, taken as a status record.
+    void onMatchProgress(const int32_t values[5], bool flag) override;
 
     const std::vector<const Table15Data*>& candidates() const { return candidates_; }
     const Table15Data* shownRow() const { return shownRow_; }
@@ -126,9 +126,11 @@ private:
     GameButton* spinButton_ = nullptr;
     MovieClip* reel_ = nullptr;
     MovieClip* window_ = nullptr;
-    std::vector<MovieClip*> cards_; // in their places (the reel owns them)
+    std::vector<MovieClip*> cards_; // one per candidate with a card: in their places (the reel owns them)
+    std::vector<std::unique_ptr<MovieClip>> unplacedCards_; // the cards the reel has no place for
     std::vector<const Table15Data*> candidates_;
-    MovieClip* shownCard_ = nullptr; // in the window
+    MovieClip* shownCard_ = nullptr;     // the shown row's card, in the window (null: none shown)
+    DisplayObject* windowSlot_ = nullptr; // what the window shows in the card's place (the window owns it)
     std::unique_ptr<MovieClip> looseCard_;
     const Table15Data* shownRow_ = nullptr;
     bool waiting_ = false;
