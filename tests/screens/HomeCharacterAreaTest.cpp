@@ -553,7 +553,8 @@ TEST_F(HomeCharacterAreaTest, ABubbleWithoutItsTextIsLeftAsItWas) {
     bubble.gotoAndStop(1);
     DisplayObject* text = bubble.getChildByName(homeName(kHomeBubbleText));
     ASSERT_NE(text, nullptr);
-    bubble.removeChild(text);
+    ASSERT_TRUE(bubble.removeChild(text));
+    const std::unique_ptr<DisplayObject> removed(text); // the clip let it go: the test owns it now
     area().bubbleLog.messages.clear();
     own.refreshBubble(false);
     EXPECT_EQ(own.bubbleKind(), MemberView::kBubbleNone);
