@@ -46,23 +46,13 @@ namespace {
 
 using test::InstalledTexts;
 using test::KeyTexts;
+using test::addItemBundle;
+using test::named;
+using test::playerOf;
 using test::ReadyHome;
 using test::payload;
+using test::text;
 
-const GameData* named(int table, const char* name) { return DataTables::findInTable(String(name), table, nullptr); }
-std::string text(const String& s) { return s.c_str(); }
-
-PlayerState& playerOf(ReadyHome& home) { return const_cast<PlayerState&>(*home.mode->player()); }
-
-void addItemBundle(HomeSettings& settings, int32_t id, const GameData* item, bool consumed = false,
-                   bool claimed = false) {
-    auto bundle = std::make_unique<RewardBundle>();
-    bundle->id = id;
-    bundle->consumed = consumed;
-    bundle->flag = claimed; // a claimed bundle is not opened by the home on its own
-    bundle->rewards.add(new RewardEntry(4, 1, nullptr, item->getRowIndex()));
-    settings.bundles.push_back(std::move(bundle));
-}
 
 class HomeModelViewsTest : public test::ModelPopupsFixture {};
 

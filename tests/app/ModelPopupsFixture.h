@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "KeyTexts.h"
+#include "ReadyHome.h"
 #include "TestSupport.h"
 #include "app/GameInstance.h"
 #include "app/HomeModelViews.h"
@@ -19,9 +21,27 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 #include "ui/PopupManager.h"
 
 namespace ql::test {
+
+// A row of the table by its name; the text of a String; the player of a ready home; a bundle of one item.
+inline const GameData* named(int table, const char* name) { return DataTables::findInTable(String(name), table, nullptr); }
+inline std::string text(const String& s) { return s.c_str(); }
+
+inline PlayerState& playerOf(ReadyHome& home) { return const_cast<PlayerState&>(*home.mode->player()); }
+
+inline void addItemBundle(HomeSettings& settings, int32_t id, const GameData* item, bool consumed = false,
+                   bool claimed = false) {
+    auto bundle = std::make_unique<RewardBundle>();
+    bundle->id = id;
+    bundle->consumed = consumed;
+    bundle->flag = claimed; // a claimed bundle is not opened by the home on its own
+    bundle->rewards.add(new RewardEntry(4, 1, nullptr, item->getRowIndex()));
+    settings.bundles.push_back(std::move(bundle));
+}
 
 // The payload of an opened notification: the row id and the id, each four bytes, low byte first.
 inline std::vector<uint8_t> payload(int32_t rowId, int32_t id) {
@@ -69,42 +89,5 @@ protected:
 };
 
 
-// A text table of a few keys in one language.
-class KeyTexts final : public ITextTable {
-public:
-    explicit KeyTexts(std::map<std::string, String> texts) : texts_(std::move(texts)) {}
-    int getLoadedCount() const override { return 1; }
-    int findLanguageIndex(const String&) const override { return 0; }
-    Lookup find(std::string_view key, int) override {
-        const auto it = texts_.find(std::string(key));
-        return it == texts_.end() ? Lookup{} : Lookup{&it->second, 0};
-    }
-    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
-
-private:
-    std::map<std::string, String> texts_;
-};
-
-// The program's text table while it lives: the keys, in language 0; the previous table and language come
-// back when it goes, also when a test stops early.
-class InstalledTexts {
-public:
-    explicit InstalledTexts(std::map<std::string, String> texts)
-        : texts_(std::move(texts)), previous_(getTextTable()), previousLanguage_(getCurrentLanguageIndex()) {
-        setTextTable(&texts_);
-        setCurrentLanguageIndex(0);
-    }
-    ~InstalledTexts() {
-        setTextTable(previous_);
-        setCurrentLanguageIndex(previousLanguage_);
-    }
-    InstalledTexts(const InstalledTexts&) = delete;
-    InstalledTexts& operator=(const InstalledTexts&) = delete;
-
-private:
-    KeyTexts texts_;
-    ITextTable* previous_;
-    int previousLanguage_;
-};
 
 } // namespace ql::test

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "HomeDataFixture.h"
+#include "KeyTexts.h"
+#include "KeyTexts.h"
 #include "TestSupport.h"
 #include "core/ByteStream.h"
 #include "data/DataTables.h"
@@ -221,21 +223,7 @@ TEST_F(LocalHomeTest, PlayerListsFromASourceOrPlaceholders) {
 namespace ql {
 namespace {
 
-// A text table of a few keys in one language.
-class KeyTexts final : public ITextTable {
-public:
-    explicit KeyTexts(std::map<std::string, String> texts) : texts_(std::move(texts)) {}
-    int getLoadedCount() const override { return 1; }
-    int findLanguageIndex(const String&) const override { return 0; }
-    Lookup find(std::string_view key, int) override {
-        const auto it = texts_.find(std::string(key));
-        return it == texts_.end() ? Lookup{} : Lookup{&it->second, 0};
-    }
-    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
-
-private:
-    std::map<std::string, String> texts_;
-};
+using test::KeyTexts;
 
 TEST_F(LocalHomeTest, RewardDisplayNames) {
     GameData* archer = const_cast<GameData*>(DataTables::findInTable(String("archer"), 16, nullptr));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "StageTaps.h"
 #include "AppFixtures.h"
 #include "TestPopupManager.h"
 #include "app/HomeUiContext.h"
@@ -85,13 +86,7 @@ protected:
         stage.drawFrame(renderer, 1024, 576, dt);
         renderer.endFrame();
     }
-    void tapCentre(DisplayObject& object) {
-        const QuadRect box = object.getStageBounds();
-        const float x = (box.left + box.right) * 0.5f;
-        const float y = (box.top + box.bottom) * 0.5f;
-        touches.touchBegan(1, x, y);
-        touches.touchEnded(1, x, y);
-    }
+    void tapCentre(DisplayObject& object) { test::tapStageCentre(touches, object); }
     Button& button(int role) {
         Button* found = screen->findRoleButton(role);
         EXPECT_NE(found, nullptr) << homeName(role);

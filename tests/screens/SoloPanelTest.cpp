@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "StageTaps.h"
 #include "../data/EntryRowsTestSupport.h"
 #include "AppFixtures.h"
 #include "TestPopupManager.h"
@@ -101,13 +102,7 @@ protected:
         stage.drawFrame(renderer, 1024, 576, 0.016f);
         renderer.endFrame();
     }
-    void tapCentre(DisplayObject& object) {
-        const QuadRect box = object.getStageBounds();
-        const float x = (box.left + box.right) * 0.5f;
-        const float y = (box.top + box.bottom) * 0.5f;
-        touches.touchBegan(1, x, y);
-        touches.touchEnded(1, x, y);
-    }
+    void tapCentre(DisplayObject& object) { test::tapStageCentre(touches, object); }
 
     Stage stage;
     PopupManager* popups = nullptr;
