@@ -124,6 +124,11 @@ TEST_F(RewardEntryTextsTest, WritersPutTheTextIntoTheFieldAndItemsTheirDescripti
     writeRewardEntryText(stats, RewardEntry(5, 1, nullptr, rowIndexOf(23, "archer_volley")));
     EXPECT_TRUE(stats.isMarkup());
     EXPECT_EQ(stats.getText(), Table23Data::describe(*volley));
+    // A reused field keeps nothing of its last entry when the next one's index names no item.
+    writeRewardEntryText(stats, RewardEntry(5, 1, nullptr, 100000));
+    EXPECT_EQ(stats.getText(), String());
+    writeRewardEntryTextForRow(field, nullptr, RewardEntry(5, 1, nullptr, -1));
+    EXPECT_EQ(field.getText(), String());
 }
 
 TEST_F(RewardEntryTextsTest, TheSelectedTextDescribesTheFirstEntryOfTheSelectedList) {

@@ -215,9 +215,23 @@ String rewardEntryText(const RewardEntry& entry) { return describeEntry(entry, n
 
 String rewardEntryTextForRow(const GameData* row, const RewardEntry& entry) { return describeEntry(entry, row, true); }
 
+namespace {
+
+// An item's stats; a field reused for an entry whose index names no item is emptied, as its text would be.
+void writeItemStats(TextField& field, const RewardEntry& entry) {
+    const auto* item = dynamic_cast<const Table23Data*>(rewardType5Row(entry));
+    if (item == nullptr) {
+        field.setText(String());
+        return;
+    }
+    ItemTextRef(item).writeStatsText(field, false);
+}
+
+} // namespace
+
 void writeRewardEntryText(TextField& field, const RewardEntry& entry) {
     if (entry.type == 5) {
-        ItemTextRef(dynamic_cast<const Table23Data*>(rewardType5Row(entry))).writeStatsText(field, false);
+        writeItemStats(field, entry);
         return;
     }
     field.setText(rewardEntryText(entry));
@@ -225,7 +239,7 @@ void writeRewardEntryText(TextField& field, const RewardEntry& entry) {
 
 void writeRewardEntryTextForRow(TextField& field, const GameData* row, const RewardEntry& entry) {
     if (entry.type == 5) {
-        ItemTextRef(dynamic_cast<const Table23Data*>(rewardType5Row(entry))).writeStatsText(field, false);
+        writeItemStats(field, entry);
         return;
     }
     field.setText(rewardEntryTextForRow(row, entry));
