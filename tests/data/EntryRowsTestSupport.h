@@ -17,6 +17,7 @@
 #include "data/rows/EntryRowClasses.h"
 #include "data/rows/Table18Data.h"
 #include "data/rows/Table47Data.h"
+#include "data/rows/Table48Data.h"
 #include "data/RowColumns.h"
 
 namespace ql::test {
@@ -107,6 +108,14 @@ protected:
         RowFactory::registerRowClass<Table18Data>(18, "Table18Data");
         loadText(18, csvFor(Table18Data::columns(), {{"gate", {{"Text1", "gate"}}}}));
         loadFixtures({51, 54, 48, 15});
+    }
+    // Table 48 with rows mode_0 to mode_9, each row's index its mode id.
+    static void loadModeRows() {
+        std::vector<CsvLine> modes;
+        for (int i = 0; i < 10; ++i) {
+            modes.push_back({"mode_" + std::to_string(i), {{"Index", std::to_string(i)}}});
+        }
+        loadText(48, csvFor(Table48Data::sColumns, modes));
     }
     // Fixture files, then one resolution.
     static void loadAndResolve(std::initializer_list<int> tables) {

@@ -29,12 +29,7 @@ class EntryBrowserListsTest : public EntryRowsTest {
 protected:
     void SetUp() override {
         EntryRowsTest::SetUp();
-        // A mode id is its table-48 row's index: rows mode_0 to mode_9.
-        std::vector<CsvLine> modes;
-        for (int i = 0; i < 10; ++i) {
-            modes.push_back({"mode_" + std::to_string(i), {{"Index", std::to_string(i)}}});
-        }
-        loadText(48, csvFor(Table48Data::sColumns, modes));
+        loadModeRows();
         loadText(15, csvFor(Table15Data::sColumns,
                             {{"meadow", {{"Ref2", "mode_3"}}},
                              {"special", {{"Ref2", "mode_7"}}}, // a special mode: never listed

@@ -104,12 +104,7 @@ class CompanionRowTest : public EntryRowsTest {
 protected:
     void SetUp() override {
         EntryRowsTest::SetUp();
-        // A mode id is its table-48 row's index: rows mode_0 to mode_9.
-        std::vector<CsvLine> modes;
-        for (int i = 0; i < 10; ++i) {
-            modes.push_back({"mode_" + std::to_string(i), {{"Index", std::to_string(i)}}});
-        }
-        loadText(48, csvFor(Table48Data::sColumns, modes));
+        loadModeRows();
         loadText(15, csvFor(Table15Data::sColumns,
                             {{"solo_x", {{"Ref2", "mode_6"}, {"Text1", "x"}}},
                              {"duo_y", {{"Ref2", "mode_9"}, {"Text1", "y"}}},
