@@ -272,6 +272,7 @@ int GroupState::handleMessage(MessagePtr& message) {
             }
         }
         groupStateValue_ = static_cast<int32_t>(fields.number("stateValue"));
+        statusValue_ = groupStateValue_;
         if (PagedPopup* pages = findPagedPopup()) {
             pages->handleMessage(*message);
         }
@@ -669,6 +670,7 @@ void GroupState::onOwnGroup(CatalogueMessage& message) {
     const bool hadGroup = namesAGroup(ownGroup_.get());
     ownGroup_ = message.takePayload();
     ownGroupValue_ = static_cast<int32_t>(ownGroup_->number("value"));
+    statusValue_ = ownGroupValue_;
     ownGroupAt_ = now();
     const bool hasGroup = namesAGroup(ownGroup_.get());
     const bool left = hadMessage && hadGroup && !hasGroup;

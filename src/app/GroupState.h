@@ -327,6 +327,9 @@ public:
     // last update that named it (GroupMemberUpdate fields; null when none). The update's own value
     // replaces the own group's entry value2.
     int32_t groupStateValue() const { return groupStateValue_; }
+    // The status value of the last 24399 or 20207, whichever came last (the group panel shows it beside
+    // the member count).
+    int32_t statusValue() const { return statusValue_; }
     int32_t groupUpdates() const { return groupUpdates_; }
     const FieldRecord* memberUpdate(const LongId& member) const;
     // The searched groups (24310's fields; null before one) and whether the last search found none.
@@ -444,6 +447,7 @@ private:
     std::unique_ptr<FieldRecord> ownGroup_;
     int32_t ownGroupValue_ = 0;
     int32_t groupStateValue_ = 0;
+    int32_t statusValue_ = 0;
     int32_t groupUpdates_ = 0;
     std::vector<FieldRecord> memberUpdates_;
     int64_t ownGroupAt_ = 0;

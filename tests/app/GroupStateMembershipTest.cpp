@@ -205,6 +205,7 @@ TEST_F(GroupStateMembershipTest, TheMemberListAndItsVersion) {
         update.record("details").setNumber("detailA", 1); // D: the used events
     });
     EXPECT_EQ(state.memberVersion(), version + 1);
+    EXPECT_EQ(state.statusValue(), 3);
     const GroupMember& updated = state.members()->front();
     EXPECT_EQ(updated.presenceState(), 5);
     EXPECT_EQ(updated.slotId(), 6);
@@ -214,6 +215,11 @@ TEST_F(GroupStateMembershipTest, TheMemberListAndItsVersion) {
     EXPECT_EQ(updated.groupEventCount(), 9);
     EXPECT_EQ(GroupEntryView(*state.getGroupRecord()).memberCount(), 28);
     EXPECT_EQ(state.members()->back().presenceState(), 0) << "a member the update does not name";
+    deliver(state, 24399, [](FieldRecord& f) {
+        groupData(f, 1);
+        f.setNumber("value", 4);
+    });
+    EXPECT_EQ(state.statusValue(), 4);
 }
 
 void team(FieldRecord& holder, int32_t low, int32_t state) {
