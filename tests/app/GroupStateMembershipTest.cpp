@@ -13,6 +13,7 @@
 #include "app/LazyPanel.h"
 #include "app/LoadingState.h"
 #include "app/RankingPanel.h"
+#include "home/HomeModel.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
@@ -286,6 +287,15 @@ TEST_F(GroupStateMembershipTest, TeamsAndPresenceRecordsWithTheirVersions) {
     deliver(state, 24399, [](FieldRecord& f) { groupData(f, 1); });
     EXPECT_FALSE(state.hasNewStreamEntries(nullptr));
     EXPECT_FALSE(state.hasNewStreamEntries(&group)) << "no running home";
+    HomeModel model;
+    setCurrentHomeModel(&model);
+    EXPECT_TRUE(state.hasNewStreamEntries(&group)) << "team 1 is open";
+    deliver(state, 24365, [](FieldRecord& f) { f.setId("playerId", LongId(4, 1)); });
+    EXPECT_FALSE(state.hasNewStreamEntries(&group)) << "no open team left";
+    deliver(state, 24364, [](FieldRecord& f) { team(f.append("statuses"), 3, 1); });
+    model.addConfigValue(group_requests::kStreamSeenKey, 1);
+    EXPECT_FALSE(state.hasNewStreamEntries(&group)) << "the player has seen them";
+    setCurrentHomeModel(nullptr);
 }
 
 // Another group's details go to the open paged popup's pages as a details message of their own; the own
