@@ -10,6 +10,7 @@
 
 #include "app/HomeMode.h"
 #include "app/LazyPanel.h"
+#include "app/PlayerStatusCache.h"
 #include "app/ModeManager.h"
 #include "core/Log.h"
 #include "data/GameData.h"
@@ -193,7 +194,7 @@ int GroupState::handleMessage(MessagePtr& message) {
         type != kMemberStatusRemovedType && type != kOwnGroupType && type != kGroupEventType &&
         type != kStreamListType && type != kStreamEntryType && type != kStreamEntryRemovedType &&
         type != kCachedTextAnswerType && type != kGroupUpdateType && type != kGroupDetailsType &&
-        type != kGroupStreamEventType) {
+        type != kGroupStreamEventType && type != kPlayerProfileType) {
         return 0;
     }
     auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
@@ -255,6 +256,14 @@ int GroupState::handleMessage(MessagePtr& message) {
         return 1;
     case kGroupDetailsType:
         onGroupDetails(*catalogue);
+        return 1;
+    case kPlayerProfileType:
+        if (PlayerStatusCache* cache = findPlayerStatusCache()) {
+            cache->update(catalogue->fields().record("details"));
+        }
+        if (PagedPopup* pages = findPagedPopup()) {
+            return pages->handleMessage(*message);
+        }
         return 1;
     case kGroupStreamEventType: {
         // Codes 1 and 2 are for the open paged popup's pages; what none of them takes (and every other

@@ -161,6 +161,7 @@ inline constexpr int32_t kMemberStatusRemovedType = 24365;
 inline constexpr int32_t kOwnGroupType = 24399;
 inline constexpr int32_t kGroupEventType = 24555;
 inline constexpr int32_t kGroupDetailsType = 24301;
+inline constexpr int32_t kPlayerProfileType = 24113; // the player status cache, then the open pages
 inline constexpr int32_t kGroupStreamEventType = 24403; // the paged popup's pages take its codes 1 and 2
 inline constexpr int32_t kGroupUpdateType = 20207;
 inline constexpr int32_t kStreamListType = 24311;
