@@ -22,7 +22,10 @@
 //
 // The group state sees every received message before the dispatcher (handleMessage) and keeps what the
 // group screens read: the tally status (22161), the group status (22165) and the recommended groups
-// (24304, reused for 60 seconds). It also holds the tally list controller that pages through the
+// (24304, reused for 60 seconds); the group data (24399) that says whether the player is in a group
+// (joining closes the open paged popup, leaving drops the member list and the group's stream), the own
+// group's member list (24301, 24308, 24309, 20207), the group mates' teams and the contacts' presence
+// records, each with a change counter the views compare. It also holds the tally list controller that pages through the
 // service-60 lists (12160 out, 22160 back by request number) and builds the group's small requests.
 
 namespace ql {
