@@ -89,6 +89,17 @@ GroupMemberRow::~GroupMemberRow() {
     removeAllChildren();
 }
 
+GroupMemberRecord GroupMemberRecord::of(const GroupMember& member) {
+    GroupMemberRecord record;
+    record.id = member.id();
+    record.lastSeenSeconds = member.lastSeenSeconds();
+    if (const NamedRowRefs* refs = member.displayRecord()) {
+        record.name = refs->name;
+        record.namedRowRefs = *refs;
+    }
+    return record;
+}
+
 void GroupMemberRow::setRecord(const GroupMemberRecord& record) {
     record_ = std::make_unique<GroupMemberRecord>(record);
     refresh();

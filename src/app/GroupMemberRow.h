@@ -22,8 +22,11 @@ class TextField;
 // Whether the id is the player's own (the running home's player); false without a running home.
 bool isOwnPlayerId(const LongId& id);
 
-// A member as the list shows it.
+// A member as the list shows it: the shown fields of a group member.
 struct GroupMemberRecord {
+    // The shown fields of a member of the group state's member list (its display name, with its refs).
+    static GroupMemberRecord of(const GroupMember& member);
+
     LongId id;
     String name;
     int32_t lastSeenSeconds = 0; // seconds since the member was last seen (0 or less: unknown)

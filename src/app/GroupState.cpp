@@ -9,14 +9,18 @@
 #include <chrono>
 
 #include "app/HomeMode.h"
+#include "app/LazyPanel.h"
+#include "app/PlayerStatusCache.h"
 #include "app/ModeManager.h"
 #include "core/Log.h"
 #include "data/GameData.h"
 #include "data/rows/CellRowsGroup1.h"
+#include "home/HomeModel.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "net/MessageManager.h"
+#include "ui/PagedPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 
@@ -189,7 +193,8 @@ int GroupState::handleMessage(MessagePtr& message) {
         type != kMemberJoinedType && type != kMemberLeftType && type != kMemberStatusesType &&
         type != kMemberStatusRemovedType && type != kOwnGroupType && type != kGroupEventType &&
         type != kStreamListType && type != kStreamEntryType && type != kStreamEntryRemovedType &&
-        type != kCachedTextAnswerType && type != kGroupUpdateType) {
+        type != kCachedTextAnswerType && type != kGroupUpdateType && type != kGroupDetailsType &&
+        type != kGroupStreamEventType && type != kPlayerProfileType) {
         return 0;
     }
     auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
@@ -247,11 +252,26 @@ int GroupState::handleMessage(MessagePtr& message) {
         searchFoundNone_ = searched_->at("entries").records.empty();
         return 1;
     case kOwnGroupType:
-        ownGroup_ = catalogue->takePayload();
-        ownGroupValue_ = static_cast<int32_t>(ownGroup_->number("value"));
-        ownGroupAt_ = now();
-        ++viewRevision_;
+        onOwnGroup(*catalogue);
         return 1;
+    case kGroupDetailsType:
+        onGroupDetails(*catalogue);
+        return 1;
+    case kPlayerProfileType:
+        if (PlayerStatusCache* cache = findPlayerStatusCache()) {
+            cache->update(catalogue->fields().record("details"));
+        }
+        if (PagedPopup* pages = findPagedPopup()) {
+            return pages->handleMessage(*message);
+        }
+        return 1;
+    case kGroupStreamEventType: {
+        // Codes 1 and 2 are for the open paged popup's pages; what none of them takes (and every other
+        // code) goes on to the dispatcher, which builds the ranking panel from it.
+        const int64_t code = catalogue->fields().number("listKind");
+        PagedPopup* pages = code == 1 || code == 2 ? findPagedPopup() : nullptr;
+        return pages != nullptr && pages->handleMessage(*message) == 2 ? 2 : 0;
+    }
     case kGroupUpdateType: {
         FieldRecord& fields = catalogue->fields();
         if (ownGroup_ != nullptr) {
@@ -261,42 +281,53 @@ int GroupState::handleMessage(MessagePtr& message) {
             }
         }
         groupStateValue_ = static_cast<int32_t>(fields.number("stateValue"));
+        statusValue_ = groupStateValue_;
+        if (PagedPopup* pages = findPagedPopup()) {
+            pages->handleMessage(*message);
+        }
         for (const FieldRecord& update : fields.at("updates").records) {
             const LongId id = update.at("id").id;
-            for (FieldRecord& member : roster_) {
-                if (member.at("memberId").id == id) {
-                    debugLog(String::format("group update: member %d-%d", id.high, id.low));
-                    // The member's presence state is the update's; the toggles shown for the member read it.
-                    member.setNumber(kMemberStateField, update.number(kMemberStateUpdateField));
-                    std::erase_if(memberUpdates_, [&id](const FieldRecord& held) { return held.at("id").id == id; });
-                    memberUpdates_.push_back(update);
-                }
+            if (!findMember(id)) {
+                continue;
             }
+            debugLog(String::format("group update: member %d-%d", id.high, id.low));
+            // On the wire the block is F, E, D: the count, the limit and the used events.
+            const FieldValue& details = update.at("details");
+            const FieldRecord* block = details.present && !details.records.empty() ? &details.records.front() : nullptr;
+            const auto value = [block](const char* name) {
+                return block != nullptr ? static_cast<int32_t>(block->number(name)) : 0;
+            };
+            updateMembers(id, static_cast<int32_t>(update.number(kMemberStateUpdateField)),
+                          static_cast<int32_t>(update.number("valueB")), value("detailC"), block != nullptr,
+                          value("detailB"), value("detailA"));
+            std::erase_if(memberUpdates_, [&id](const FieldRecord& held) { return held.at("id").id == id; });
+            memberUpdates_.push_back(update);
         }
         ++groupUpdates_;
+        ++memberVersion_;
         ++viewRevision_;
         return 1;
     }
-    case kGroupProfileType: {
-        // The own group's profile gives the roster; other groups' profiles are for their popup.
-        FieldRecord& profile = catalogue->fields().record("profile");
-        if (!getGroupId().isZero() && profile.record("entry").at("id").id == getGroupId()) {
-            roster_ = profile.at("members").records;
-            ++viewRevision_;
-        }
+    case kGroupProfileType:
+        // For the group popup, which shows any group's details; the member list comes with 24301.
         return 1;
-    }
     case kMemberJoinedType:
     case kMemberLeftType: {
         FieldRecord& fields = catalogue->fields();
-        if (getGroupId().isZero() || !(fields.at("groupId").id == getGroupId())) {
+        if (!isOwnGroup(fields.at("groupId").id)) {
             return 1;
         }
-        const LongId member =
-            type == kMemberJoinedType ? fields.record("member").at("memberId").id : fields.at("memberId").id;
-        std::erase_if(roster_, [&member](const FieldRecord& held) { return held.at("memberId").id == member; });
         if (type == kMemberJoinedType) {
-            roster_.push_back(fields.record("member"));
+            if (members_) {
+                FieldRecord& member = fields.record("member");
+                removeMember(member.at("memberId").id);
+                members_->emplace_back(std::move(member));
+                member.reset();
+                ++memberVersion_;
+            }
+        } else {
+            removeMember(fields.at("memberId").id);
+            ++memberVersion_;
         }
         ++viewRevision_;
         return 1;
@@ -304,58 +335,32 @@ int GroupState::handleMessage(MessagePtr& message) {
     case kMemberStatusesType: {
         FieldRecord& fields = catalogue->fields();
         if (fields.number("reset") != 0) {
-            statuses_.clear();
+            clearStreamEntries();
         }
         for (FieldRecord& holder : fields.at("statuses").records) {
-            const GroupMemberStatus* incoming = groupMemberStatus(holder);
-            if (incoming == nullptr) {
-                continue;
-            }
-            const auto found = std::find_if(statuses_.begin(), statuses_.end(), [incoming](FieldRecord& held) {
-                const GroupMemberStatus* status = groupMemberStatus(held);
-                return status != nullptr && status->id == incoming->id;
-            });
-            if (found != statuses_.end()) {
-                *found = holder;
-            } else {
-                statuses_.push_back(holder);
-            }
+            putStreamEntry(std::move(holder));
         }
+        fields.at("statuses").records.clear();
         ++viewRevision_;
         return 1;
     }
-    case kMemberStatusRemovedType: {
-        const LongId id = catalogue->fields().at("playerId").id;
-        std::erase_if(statuses_, [&id](FieldRecord& held) {
-            const GroupMemberStatus* status = groupMemberStatus(held);
-            return status != nullptr && status->id == id;
-        });
+    case kMemberStatusRemovedType:
+        removeStreamEntries(catalogue->fields().at("playerId").id);
         ++viewRevision_;
         return 1;
-    }
     case kGroupEventType: {
         FieldRecord& fields = catalogue->fields();
-        if (const FieldRecord* event = optional(fields, "event")) {
-            events_.push_back(*event);
-            eventsAddedAt_.push_back(now());
-            ++eventsAdded_;
-            // The player's member entry: the presence state, in it since now.
-            const int64_t state = event->number(kPresenceStateField);
-            GroupPresence presence;
-            presence.state = state < INT32_MIN || state > INT32_MAX ? -1 : static_cast<int32_t>(state);
-            presence.start = now();
-            presence.flagged = event->at(kPresenceUnavailableField).number != 0;
-            const LongId& player = event->at("playerId").id;
-            setPresence(player.isZero() ? fields.at("playerId").id : player, presence);
-        } else {
-            const LongId id = fields.at("playerId").id;
-            clearPresence(id);
-            for (size_t i = events_.size(); i-- > 0;) {
-                if (events_[i].at("playerId").id == id) {
-                    events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(i));
-                    eventsAddedAt_.erase(eventsAddedAt_.begin() + static_cast<std::ptrdiff_t>(i));
-                }
+        FieldValue& event = fields.at("event");
+        if (event.present && !event.records.empty()) {
+            FieldRecord presence = std::move(event.records.front());
+            event.records.clear();
+            event.present = false;
+            if (presence.at("playerId").id.isZero()) {
+                presence.setId("playerId", fields.at("playerId").id);
             }
+            putPendingEntry(std::move(presence));
+        } else if (removePendingEntry(fields.at("playerId").id)) {
+            ++presenceVersion_;
             ++eventsRemoved_;
         }
         ++viewRevision_;
@@ -642,9 +647,207 @@ const GroupPresence* GroupState::findPresence(const LongId& id) const {
     return nullptr;
 }
 
-bool GroupState::hasMember(const LongId& player) const {
-    return std::any_of(roster_.begin(), roster_.end(),
-                       [&player](const FieldRecord& member) { return member.at("memberId").id == player; });
+namespace {
+
+// The group entry of a 24399's own-group record (null when it carries none).
+const FieldRecord* ownGroupEntry(const FieldRecord& groupData) {
+    const FieldRecord* own = optional(groupData, "ownGroup");
+    if (own == nullptr) {
+        return nullptr;
+    }
+    const FieldValue& entry = own->at("entry");
+    return entry.records.empty() ? nullptr : &entry.records.front();
+}
+
+// Whether a 24399 puts the player in a group: its own-group record has an id.
+bool namesAGroup(const FieldRecord* groupData) {
+    const FieldRecord* entry = groupData != nullptr ? ownGroupEntry(*groupData) : nullptr;
+    return entry != nullptr && !entry->at("id").id.isZero();
+}
+
+// The id a team or a presence record is known by.
+const LongId* teamId(FieldRecord& team) {
+    const GroupMemberStatus* status = groupMemberStatus(team);
+    return status != nullptr ? &status->id : nullptr;
+}
+
+} // namespace
+
+void GroupState::onOwnGroup(CatalogueMessage& message) {
+    // The group popup (when one opens) rebuilds from the state below; the status value comes first.
+    const bool hadMessage = ownGroup_ != nullptr;
+    const bool hadGroup = namesAGroup(ownGroup_.get());
+    ownGroup_ = message.takePayload();
+    ownGroupValue_ = static_cast<int32_t>(ownGroup_->number("value"));
+    statusValue_ = ownGroupValue_;
+    ownGroupAt_ = now();
+    const bool hasGroup = namesAGroup(ownGroup_.get());
+    const bool left = hadMessage && hadGroup && !hasGroup;
+    const bool joined = hadMessage && !hadGroup && hasGroup;
+    if (joined) {
+        if (PagedPopup* pages = findPagedPopup()) {
+            pages->close();
+        }
+    }
+    ++viewRevision_; // the group views rebuild
+    if (left) {
+        // The group's stream goes with the group; the first lazy panel starts its list again.
+        stream_.clear();
+        streamRemoved_.clear();
+    }
+    if (left || joined) {
+        LazyPanel* panel = getLazyPanelA();
+        if (LazyStreamList* list = panel != nullptr ? panel->getTeamPart() : nullptr) {
+            list->reset();
+        }
+    }
+    if (left) {
+        clearMembers();
+    }
+}
+
+void GroupState::onGroupDetails(CatalogueMessage& message) {
+    const bool own = group_details::isOwnGroup(message);
+    std::unique_ptr<GroupInfoRecord> info = group_details::takeInfo(message);
+    if (own) {
+        clearMembers();
+        members_ = info->takeMembers();
+        ++memberVersion_;
+        ++viewRevision_;
+        return;
+    }
+    // Another group's details: the open paged popup's pages show them from a copy.
+    if (PagedPopup* pages = findPagedPopup()) {
+        auto copy = group_details::makeDetailsMessage(false, *info);
+        pages->handleMessage(*copy);
+    }
+}
+
+bool GroupState::findMember(const LongId& player) const {
+    return members_ && std::any_of(members_->begin(), members_->end(),
+                                   [&player](const GroupMember& member) { return member.id() == player; });
+}
+
+void GroupState::updateMembers(const LongId& id, int32_t a, int32_t b, int32_t f, bool flag, int32_t e, int32_t d) {
+    if (!members_) {
+        return;
+    }
+    for (GroupMember& member : *members_) {
+        if (member.id() == id) {
+            member.applyUpdate(a, b, flag, d, e, f);
+        }
+    }
+}
+
+void GroupState::removeMember(const LongId& id) {
+    if (members_) {
+        std::erase_if(*members_, [&id](const GroupMember& member) { return member.id() == id; });
+    }
+}
+
+void GroupState::putStreamEntry(FieldRecord team) {
+    ++teamVersion_;
+    const LongId* id = teamId(team);
+    if (id != nullptr) {
+        for (FieldRecord& held : statuses_) {
+            const LongId* heldId = teamId(held);
+            if (heldId != nullptr && *heldId == *id) {
+                held = std::move(team);
+                return;
+            }
+        }
+    }
+    statuses_.push_back(std::move(team));
+}
+
+void GroupState::removeStreamEntries(const LongId& id) {
+    ++teamVersion_;
+    std::erase_if(statuses_, [&id](FieldRecord& held) {
+        const LongId* heldId = teamId(held);
+        return heldId != nullptr && *heldId == id;
+    });
+}
+
+void GroupState::clearStreamEntries() {
+    ++teamVersion_;
+    statuses_.clear();
+}
+
+bool GroupState::hasNewStreamEntries(const LongId* groupId) const {
+    if (groupId == nullptr || !isOwnGroup(*groupId)) {
+        return false;
+    }
+    const HomeModel* model = currentHomeModel();
+    if (model == nullptr || model->getIntValue(kStreamSeenKey, 0) == 1) {
+        return false;
+    }
+    return std::any_of(statuses_.begin(), statuses_.end(), [](const FieldRecord& held) {
+        const GroupMemberStatus* status = groupMemberStatus(const_cast<FieldRecord&>(held));
+        return status != nullptr && status->c == kOpenTeamState;
+    });
+}
+
+void GroupState::putPendingEntry(FieldRecord presence) {
+    ++teamVersion_;
+    ++presenceVersion_;
+    const LongId id = presence.at("playerId").id;
+    dropPendingEntries(id);
+    // The player's member entry: the presence state, in it since now.
+    const int64_t state = presence.number(kPresenceStateField);
+    GroupPresence entry;
+    entry.state = state < INT32_MIN || state > INT32_MAX ? -1 : static_cast<int32_t>(state);
+    entry.start = now();
+    entry.flagged = presence.at(kPresenceUnavailableField).number != 0;
+    setPresence(id, entry);
+    const FieldValue& team = presence.at("status");
+    teamFromContact_.push_back(team.present && !team.records.empty());
+    events_.push_back(std::move(presence));
+    eventsAddedAt_.push_back(now());
+    ++eventsAdded_;
+    ++pendingCount_;
+}
+
+bool GroupState::dropPendingEntries(const LongId& id) {
+    ++teamVersion_;
+    bool removed = false;
+    for (size_t i = events_.size(); i-- > 0;) {
+        if (events_[i].at("playerId").id == id) {
+            events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(i));
+            eventsAddedAt_.erase(eventsAddedAt_.begin() + static_cast<std::ptrdiff_t>(i));
+            teamFromContact_.erase(teamFromContact_.begin() + static_cast<std::ptrdiff_t>(i));
+            --pendingCount_;
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+bool GroupState::removePendingEntry(const LongId& id) {
+    size_t held = 0;
+    for (const FieldRecord& presence : events_) {
+        held += presence.at("playerId").id == id ? 1 : 0;
+    }
+    for (size_t i = 0; i < held; ++i) {
+        removedPendingIds_.push_back(id);
+    }
+    clearPresence(id);
+    return dropPendingEntries(id);
+}
+
+LongId GroupState::getGroupId() const {
+    if (const FieldRecord* entry = getGroupRecord()) {
+        return entry->at("id").id;
+    }
+    return record_ != nullptr ? record_->id : LongId();
+}
+
+const FieldRecord* GroupState::getGroupRecord() const {
+    return ownGroup_ != nullptr ? ownGroupEntry(*ownGroup_) : nullptr;
+}
+
+int32_t GroupState::getGroupRowId() const {
+    const FieldRecord* own = ownGroup_ != nullptr ? optional(*ownGroup_, "ownGroup") : nullptr;
+    return own != nullptr ? static_cast<int32_t>(own->number("row")) : 0;
 }
 
 const GroupPresence* GroupState::getMemberRecord() const {

@@ -13,6 +13,7 @@
 #include "core/LongId.h"
 #include "core/String.h"
 #include "app/CachedText.h"
+#include "app/GroupRecords.h"
 #include "net/Message.h"
 
 // The player's group as the screens see it: the group record the server last sent (null while the player
@@ -21,7 +22,10 @@
 //
 // The group state sees every received message before the dispatcher (handleMessage) and keeps what the
 // group screens read: the tally status (22161), the group status (22165) and the recommended groups
-// (24304, reused for 60 seconds). It also holds the tally list controller that pages through the
+// (24304, reused for 60 seconds); the group data (24399) that says whether the player is in a group
+// (joining closes the open paged popup, leaving drops the member list and the group's stream), the own
+// group's member list (24301, 24308, 24309, 20207), the group mates' teams and the contacts' presence
+// records, each with a change counter the views compare. It also holds the tally list controller that pages through the
 // service-60 lists (12160 out, 22160 back by request number) and builds the group's small requests.
 
 namespace ql {
@@ -159,6 +163,9 @@ inline constexpr int32_t kMemberStatusesType = 24364;
 inline constexpr int32_t kMemberStatusRemovedType = 24365;
 inline constexpr int32_t kOwnGroupType = 24399;
 inline constexpr int32_t kGroupEventType = 24555;
+inline constexpr int32_t kGroupDetailsType = 24301;
+inline constexpr int32_t kPlayerProfileType = 24113; // the player status cache, then the open pages
+inline constexpr int32_t kGroupStreamEventType = 24403; // the paged popup's pages take its codes 1 and 2
 inline constexpr int32_t kGroupUpdateType = 20207;
 inline constexpr int32_t kStreamListType = 24311;
 inline constexpr int32_t kStreamEntryType = 24312;
@@ -182,12 +189,16 @@ inline constexpr int64_t kCachedTextSeconds = 300;
 inline constexpr int64_t kRecommendedListSeconds = 60;
 // The roster field of a member's presence state (1 online, 0 offline, ...), and the field of a group update
 // (20207) entry that replaces it.
-inline constexpr const char kMemberStateField[] = "value3";
+inline constexpr const char kMemberStateField[] = "presenceState";
 inline constexpr const char kMemberStateUpdateField[] = "valueA";
 // The fields of a contact presence (24555's record) that its member entry takes: the presence state and
 // the unavailable flag.
 inline constexpr const char kPresenceStateField[] = "value1";
 inline constexpr const char kPresenceUnavailableField[] = "flag1";
+// The running home's value that says the player has seen the group's open teams (1), and the state value
+// of a team open to join.
+inline constexpr int32_t kStreamSeenKey = 84;
+inline constexpr int32_t kOpenTeamState = 1;
 // Removed from every line the player types before it is sent (it separates the lines of the stream).
 inline constexpr const char kTextSeparator[] = "\n";
 // The new rank of a member, by the current rank 1 to 4 (1 member, 2 leader, 3 elder, 4 co-leader): a
@@ -269,8 +280,10 @@ public:
     bool joinEntryBattle(int64_t entryKey, int64_t entryValue);
     bool joinBattleByText(const String& text);
     bool isJoinPending() const { return joinPending_; }
-    // The home logic runs again (24105): a pending join is over.
+    // The home logic runs again (24105): a pending join is over (the join-request flag is cleared).
     void reset() { joinPending_ = false; }
+    bool joinRequestSent() const { return joinPending_; }
+    void clearJoinRequestSent() { joinPending_ = false; }
     JoinOutcome joinGroup(const LongId& group, const String& name);
     // 17190 with the group's id and name; false when it could not be sent.
     bool sendGroupJoin(const LongId& group, const String& name);
@@ -292,8 +305,16 @@ public:
     const GroupRecord* getTableObject() const { return record_.get(); }
     const GameData* getSecondaryRow() const { return record_ != nullptr ? record_->roleRow : nullptr; }
     bool hasLiveObject() const { return record_ != nullptr; }
-    // The id of the player's current group (zero without a group record).
-    LongId getGroupId() const { return record_ != nullptr ? record_->id : LongId(); }
+    // The id of the player's current group: the own-group record's of the last 24399 when one came, else
+    // the group record's (zero without either).
+    LongId getGroupId() const;
+    bool isInGroup() const { return !getGroupId().isZero(); }
+    // Whether the player is in a group and the id is that group's.
+    bool isOwnGroup(const LongId& id) const { return isInGroup() && getGroupId() == id; }
+    // The group entry of the last 24399's own-group record (null without one), and the data row carried
+    // with it (its GlobalId, 0 without).
+    const FieldRecord* getGroupRecord() const;
+    int32_t getGroupRowId() const;
     // The player's own entry in the member list (null when the player is not listed or no home runs).
     const GroupPresence* getMemberRecord() const;
     // Replaces the record (null: the player has no group).
@@ -310,25 +331,65 @@ public:
     // last update that named it (GroupMemberUpdate fields; null when none). The update's own value
     // replaces the own group's entry value2.
     int32_t groupStateValue() const { return groupStateValue_; }
+    // The status value of the last 24399 or 20207, whichever came last (the group panel shows it beside
+    // the member count).
+    int32_t statusValue() const { return statusValue_; }
     int32_t groupUpdates() const { return groupUpdates_; }
     const FieldRecord* memberUpdate(const LongId& member) const;
     // The searched groups (24310's fields; null before one) and whether the last search found none.
     const FieldRecord* searchedGroups() const { return searched_.get(); }
     bool searchFoundNone() const { return searchFoundNone_; }
-    // The roster of the player's group (GroupMemberRecord fields): 24313 of the own group sets it, 24308
-    // adds or replaces a member, 24309 removes one.
-    const std::vector<FieldRecord>& roster() const { return roster_; }
-    // Whether the roster lists a member of that player id.
-    bool hasMember(const LongId& player) const;
-    // The members' statuses (GroupMemberStatus holders): 24364 upserts (after emptying when reset), 24365
-    // removes by id.
+    // The member list of the player's own group: null until the details of the own group (24301 with its
+    // own-group flag) give one, and again after the player left the group. 24308 of the own group replaces
+    // or appends a member, 24309 removes one; 20207 updates the members it names.
+    const GroupMemberList* members() const { return members_ ? &*members_ : nullptr; }
+    // Whether the member list holds a member of that id.
+    bool findMember(const LongId& player) const;
+    bool hasMember(const LongId& player) const { return findMember(player); }
+    // Every member of the id: presence state a, slot b, the group event flag and the used (d), limit (e)
+    // and count (f) values. Nothing without a member list.
+    void updateMembers(const LongId& id, int32_t a, int32_t b, int32_t f, bool flag, int32_t e, int32_t d);
+    // Every member of the id goes, the others keep their order. Nothing without a member list.
+    void removeMember(const LongId& id);
+    // The member list goes (null afterwards).
+    void clearMembers() { members_.reset(); }
+    // Change counters the group views compare with what they last showed: the members (20207, and 24301,
+    // 24308, 24309 of the own group), the teams and presence records (every change, even one that finds
+    // nothing) and the presence records alone (24555 adding one or actually removing one).
+    int32_t memberVersion() const { return memberVersion_; }
+    int32_t teamVersion() const { return teamVersion_; }
+    int32_t presenceVersion() const { return presenceVersion_; }
+
+    // The teams of the player's group mates (GroupMemberStatus holders, in arrival order): 24364 puts them
+    // (after clearing when its flag says so), 24365 removes by id.
     const std::vector<FieldRecord>& memberStatuses() const { return statuses_; }
-    // The event records (GroupEventRecord fields) of 24555, and how many were added and removed.
+    // Takes the team: one of the same id is replaced in its place, otherwise it is appended.
+    void putStreamEntry(FieldRecord team);
+    void removeStreamEntries(const LongId& id);
+    void clearStreamEntries();
+    // Whether the own group of that id has a team open to join (a team of state value 1) that the player
+    // has not yet been told of (the running home's value 84 is not 1). False outside the own group or
+    // without a running home.
+    bool hasNewStreamEntries(const LongId* groupId) const;
+
+    // The presence records of the player's contacts (ContactPresence: GroupEventRecord fields) of 24555,
+    // in arrival order, and how many were added and removed.
     const std::vector<FieldRecord>& events() const { return events_; }
-    // When each event record was added (seconds of now()), parallel to events().
+    // When each presence record arrived (seconds of now()), parallel to events().
     const std::vector<int64_t>& eventsAddedAt() const { return eventsAddedAt_; }
+    // Whether the presence record's team came inside it (always, for a held record that carries one).
+    bool isTeamFromContact(size_t index) const { return index < events_.size() && teamFromContact_[index]; }
     int32_t eventsAdded() const { return eventsAdded_; }
     int32_t eventsRemoved() const { return eventsRemoved_; }
+    int32_t pendingCount() const { return pendingCount_; }
+    // The ids of the presence records that messages removed, oldest first.
+    const std::vector<LongId>& removedPendingIds() const { return removedPendingIds_; }
+    // Takes a presence record: those of the same id go first; arrives now.
+    void putPendingEntry(FieldRecord presence);
+    // The presence records of the id go; true when one did.
+    bool dropPendingEntries(const LongId& id);
+    // As dropPendingEntries, remembering the id of each record removed.
+    bool removePendingEntry(const LongId& id);
     // The group stream as the home screen's stream list holds it: 24311 and 24312 add entries (dropping
     // types 2 and 8 while the list is in its mode 1), 24318 marks one removed (by its first id).
     const std::vector<FieldRecord>& streamEntries() const { return stream_; }
@@ -371,6 +432,8 @@ public:
     int32_t suggestionCount = 0;
 
 private:
+    void onOwnGroup(CatalogueMessage& message);
+    void onGroupDetails(CatalogueMessage& message);
     bool sendBattleJoin(std::unique_ptr<CatalogueMessage, MessageDeleter> message);
     bool requestPending_ = false;
     bool joinPending_ = false;
@@ -388,15 +451,22 @@ private:
     std::unique_ptr<FieldRecord> ownGroup_;
     int32_t ownGroupValue_ = 0;
     int32_t groupStateValue_ = 0;
+    int32_t statusValue_ = 0;
     int32_t groupUpdates_ = 0;
     std::vector<FieldRecord> memberUpdates_;
     int64_t ownGroupAt_ = 0;
     std::unique_ptr<FieldRecord> searched_;
     bool searchFoundNone_ = false;
-    std::vector<FieldRecord> roster_;
+    std::optional<GroupMemberList> members_;
     std::vector<FieldRecord> statuses_;
     std::vector<FieldRecord> events_;
     std::vector<int64_t> eventsAddedAt_;
+    std::vector<bool> teamFromContact_;
+    std::vector<LongId> removedPendingIds_;
+    int32_t pendingCount_ = 0;
+    int32_t memberVersion_ = 0;
+    int32_t teamVersion_ = 0;
+    int32_t presenceVersion_ = 0;
     std::vector<FieldRecord> stream_;
     std::vector<bool> streamRemoved_;
     int32_t streamMode_ = 0;

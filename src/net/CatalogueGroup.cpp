@@ -25,23 +25,9 @@ constexpr Field fEvent[] = {id("playerId"),    varInt("value1"), varInt("value2"
 constexpr FieldShape kGroupEventRecord{"GroupEventRecord", fEvent};
 constexpr Field f24555[] = {id("playerId"), optRecord("event", kGroupEventRecord)};
 
-// One member of a group's profile; the two runs of values travel only after a positive count.
-constexpr Field fGroupMember[] = {id("memberId"),         varInt("value1"),          varInt("value2"),
-                                  varInt("value3"),       varInt("value4"),          varInt("count1"),
-                                  varIntIfPositive("value5", 5), varIntIfPositive("value6", 5), boolean("flag1"),
-                                  record("names", kNamedRowRefs), varInt("value7"),  boolean("flag2"),
-                                  varInt("count2"),       varIntIfPositive("value8", 12), varIntIfPositive("value9", 12),
-                                  varIntIfPositive("value10", 12), varIntIfPositive("value11", 12),
-                                  varIntIfPositive("value12", 12), varIntIfPositive("value13", 12),
-                                  varIntIfPositive("value14", 12), varIntIfPositive("value15", 12),
-                                  boolIfPositive("flag3", 12), varInt("value16")};
-constexpr FieldShape kGroupMemberRecord{"GroupMemberRecord", fGroupMember};
-constexpr Field fGroupProfile[] = {record("entry", kGroupEntry), text("description"),
-                                   list("members", kGroupMemberRecord)};
-constexpr FieldShape kGroupProfile{"GroupProfile", fGroupProfile};
 constexpr Field f24313[] = {record("profile", kGroupProfile)};
-constexpr Field f24301[] = {boolean("flag"), record("profile", kGroupProfile)};
-constexpr Field f24308[] = {id("groupId"), record("member", kGroupMemberRecord)};
+constexpr Field f24301[] = {boolean("ownGroup"), record("profile", kGroupProfile)};
+constexpr Field f24308[] = {id("groupId"), record("member", kGroupMember)};
 
 // Requests.
 constexpr Field fTwoIds[] = {id("first"), id("second")};

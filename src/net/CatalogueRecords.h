@@ -75,6 +75,22 @@ inline constexpr Field kGroupEntryFields[] = {id("id"),         text("name"),   
                                               text("text"),     varInt("value5"), boolean("flag"), varInt("value6")};
 inline constexpr FieldShape kGroupEntry{"GroupEntry", kGroupEntryFields};
 
+// One member of a group: its id, role row index, score, presence, the rank pair (after a positive
+// rankCount), display record, event slot and the group event block (after a positive eventBlockCount).
+inline constexpr Field kGroupMemberFields[] = {
+    id("memberId"),       varInt("roleIndex"),  varInt("score"),        varInt("presenceState"),
+    varInt("lastSeenSeconds"), varInt("rankCount"), varIntIfPositive("altRank", 5), varIntIfPositive("rank", 5),
+    boolean("unavailable"), record("displayRecord", kNamedRowRefs), varInt("slotId", -1), boolean("priority"),
+    varInt("eventBlockCount"), varIntIfPositive("block1", 12), varIntIfPositive("block2", 12),
+    varIntIfPositive("block3", 12), varIntIfPositive("block4", 12), varIntIfPositive("groupEventUsed", 12),
+    varIntIfPositive("groupEventLimit", 12), varIntIfPositive("groupEventCount", 12),
+    varIntIfPositive("block8", 12), boolIfPositive("groupEventEligible", 12), varInt("lastValue")};
+inline constexpr FieldShape kGroupMember{"GroupMember", kGroupMemberFields};
+// A group's details: its entry, a text and the member list (-1: none sent).
+inline constexpr Field kGroupProfileFields[] = {record("entry", kGroupEntry), text("description"),
+                                                list("members", kGroupMember)};
+inline constexpr FieldShape kGroupProfile{"GroupProfile", kGroupProfileFields};
+
 // The ids of a battle's two lists (also carried by the battle result).
 inline constexpr Field kIdListFields[] = {int32("first"), list("listA", kIdItem, false),
                                           list("listB", kIdItem, false), int32("second"), int32("third")};

@@ -1,4 +1,5 @@
 #include "app/GroupMemberRow.h"
+#include "net/EmbeddedHomeRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,21 @@ namespace {
 
 // A record holds the name references it is given (its own copy travels with the record into a row); null
 // drops them.
+// A row shows a member of the group state's list by its id, last-seen time and display name.
+TEST(GroupMemberRecordTest, ARowRecordTakesTheMembersShownFields) {
+    GroupMember member;
+    member.setId(LongId(3, 42));
+    member.fields().setNumber("lastSeenSeconds", 7200);
+    namedRowRefs(member.fields().record("displayRecord"))->name = String("Mira");
+    namedRowRefs(member.fields().record("displayRecord"))->rowA = 5;
+    const GroupMemberRecord record = GroupMemberRecord::of(member);
+    EXPECT_EQ(record.id, LongId(3, 42));
+    EXPECT_EQ(record.lastSeenSeconds, 7200);
+    EXPECT_EQ(std::string(record.name.c_str()), "Mira");
+    ASSERT_TRUE(record.namedRowRefs.has_value());
+    EXPECT_EQ(record.namedRowRefs->rowA, 5);
+}
+
 TEST(GroupMemberRecordTest, TheNamedRowRefsAreReplacedOrDropped) {
     GroupMemberRecord record;
     auto refs = std::make_unique<NamedRowRefs>();

@@ -28,18 +28,21 @@ int deliver(GroupState& state, int32_t type, const std::function<void(FieldRecor
     return state.handleMessage(message);
 }
 
+// The member list as "low:roleIndex ...", or "none" without a list.
 std::string roster(const GroupState& state) {
+    if (state.members() == nullptr) {
+        return "none";
+    }
     std::string text;
-    for (const FieldRecord& member : state.roster()) {
-        text += (text.empty() ? "" : " ") + std::to_string(member.at("memberId").id.low) + ":" +
-                std::to_string(member.number("value1"));
+    for (const GroupMember& member : *state.members()) {
+        text += (text.empty() ? "" : " ") + std::to_string(member.id().low) + ":" + std::to_string(member.roleIndex());
     }
     return text;
 }
 
-void addMember(FieldRecord& member, int32_t low, int32_t value1) {
+void addMember(FieldRecord& member, int32_t low, int32_t roleIndex) {
     member.setId("memberId", LongId(3, low));
-    member.setNumber("value1", value1);
+    member.setNumber("roleIndex", roleIndex);
 }
 
 // The player belongs to the group with the id.
@@ -94,15 +97,19 @@ TEST(GroupStateMessagesTest, TheMembershipReadersFollowTheGroupRecord) {
 TEST(GroupStateMessagesTest, RosterOfTheOwnGroupOnly) {
     GroupState state;
     joinGroup(state, LongId(8, 1));
-    // Another group's profile leaves the roster alone; the own group's sets it.
-    deliver(state, 24313, [](FieldRecord& f) {
-        f.record("profile").record("entry").setId("id", LongId(8, 2));
-        f.record("profile").at("members").present = true;
-        addMember(f.record("profile").append("members"), 9, 9);
-    });
-    EXPECT_EQ(roster(state), "");
-    EXPECT_EQ(deliver(state, 24313,
+    // Another group's details and any group's info leave the member list alone; the own group's details
+    // set it.
+    for (const int32_t type : {24301, 24313}) {
+        deliver(state, type, [](FieldRecord& f) {
+            f.record("profile").record("entry").setId("id", LongId(8, 1));
+            f.record("profile").at("members").present = true;
+            addMember(f.record("profile").append("members"), 9, 9);
+        });
+    }
+    EXPECT_EQ(roster(state), "none");
+    EXPECT_EQ(deliver(state, 24301,
                       [](FieldRecord& f) {
+                          f.setNumber("ownGroup", 1);
                           FieldRecord& profile = f.record("profile");
                           profile.record("entry").setId("id", LongId(8, 1));
                           profile.at("members").present = true;
@@ -209,7 +216,8 @@ TEST(GroupStateMessagesTest, AGroupUpdateSetsTheOwnEntryValueAndTheRosterMembers
         f.record("ownGroup").record("entry").setId("id", LongId(8, 1));
         f.record("ownGroup").record("entry").setNumber("value2", 5);
     });
-    deliver(state, 24313, [](FieldRecord& f) {
+    deliver(state, 24301, [](FieldRecord& f) {
+        f.setNumber("ownGroup", 1);
         FieldRecord& profile = f.record("profile");
         profile.record("entry").setId("id", LongId(8, 1));
         profile.at("members").present = true;
@@ -284,7 +292,8 @@ TEST(GroupStateMessagesTest, PresenceMessagesDecideTheStateAMembersToggleShows) 
     EXPECT_EQ(shown(1), 1);
 
     joinGroup(state, LongId(8, 1));
-    deliver(state, 24313, [](FieldRecord& f) {
+    deliver(state, 24301, [](FieldRecord& f) {
+        f.setNumber("ownGroup", 1);
         FieldRecord& profile = f.record("profile");
         profile.record("entry").setId("id", LongId(8, 1));
         profile.at("members").present = true;
@@ -296,8 +305,9 @@ TEST(GroupStateMessagesTest, PresenceMessagesDecideTheStateAMembersToggleShows) 
         member.setId("id", LongId(3, 4));
         member.setNumber(group_requests::kMemberStateUpdateField, 7);
     });
-    ASSERT_EQ(state.roster().size(), 1u);
-    EXPECT_EQ(state.roster().front().number(group_requests::kMemberStateField), 7);
+    ASSERT_NE(state.members(), nullptr);
+    ASSERT_EQ(state.members()->size(), 1u);
+    EXPECT_EQ(state.members()->front().presenceState(), 7);
 }
 
 TEST(GroupStateMessagesTest, StreamEntriesAddedFilteredAndMarkedRemoved) {

@@ -419,6 +419,13 @@ TEST_F(HomeCharacterAreaTest, TheBadgeTellsGroupMatesWithoutAnEmblemFromOthers) 
     auto record = std::make_unique<GroupRecord>();
     record->id = LongId(9, 9);
     group.setRecord(std::move(record));
+    // The own group's details give the member list (empty); the mate joins it.
+    auto details = makeCatalogueMessage(group_requests::kGroupDetailsType);
+    ASSERT_NE(details, nullptr);
+    details->fields().setNumber("ownGroup", 1);
+    details->fields().record("profile").at("members").present = true;
+    MessagePtr own(details.release());
+    group.handleMessage(own);
     auto joined = makeCatalogueMessage(group_requests::kMemberJoinedType);
     ASSERT_NE(joined, nullptr);
     joined->fields().setId("groupId", LongId(9, 9));

@@ -1,0 +1,345 @@
+// The player's membership as the group data (24399) changes it, the member list with its updates, the
+// group mates' teams, the contacts' presence records, and the pages of the open paged popup that take
+// group messages first.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ClientSession.h"
+#include "app/GroupState.h"
+#include "app/LazyPanel.h"
+#include "app/LoadingState.h"
+#include "app/RankingPanel.h"
+#include "home/HomeModel.h"
+#include "home/ProfileRecords.h"
+#include "net/CatalogueMessage.h"
+#include "net/CatalogueRecords.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "ui/PagedPopup.h"
+#include "ui/PopupManager.h"
+#include "TestPopupManager.h"
+
+namespace ql {
+namespace group_membership_test {
+
+std::unique_ptr<CatalogueMessage, MessageDeleter> received(int32_t type, const std::function<void(FieldRecord&)>& fill) {
+    auto built = makeCatalogueMessage(type);
+    fill(built->fields());
+    built->encode();
+    auto message = makeCatalogueMessage(type);
+    message->setBody(built->stream().getData(), built->stream().getLength());
+    EXPECT_TRUE(message->decode()) << type;
+    return message;
+}
+
+int deliver(GroupState& state, int32_t type, const std::function<void(FieldRecord&)>& fill) {
+    MessagePtr message(received(type, fill).release());
+    return state.handleMessage(message);
+}
+
+void groupData(FieldRecord& f, int32_t groupLow) {
+    if (groupLow != 0) {
+        f.record("ownGroup").record("entry").setId("id", LongId(8, groupLow));
+    }
+}
+
+void ownDetails(FieldRecord& f, std::vector<int32_t> lows) {
+    f.setNumber("ownGroup", 1);
+    FieldRecord& profile = f.record("profile");
+    profile.at("members").present = true;
+    for (int32_t low : lows) {
+        profile.append("members").setId("memberId", LongId(3, low));
+    }
+}
+
+std::string members(const GroupState& state) {
+    if (state.members() == nullptr) {
+        return "none";
+    }
+    std::string text;
+    for (const GroupMember& member : *state.members()) {
+        text += (text.empty() ? "" : " ") + std::to_string(member.id().low);
+    }
+    return text;
+}
+
+// Notes the messages it is offered; takes those of one type.
+class NotingPage final : public TabPage {
+public:
+    NotingPage(int32_t takes, std::vector<int32_t>& offered) : TabPage(1), takes_(takes), offered_(offered) {}
+    int handleMessage(const Message& message) override {
+        offered_.push_back(message.messageType());
+        return message.messageType() == takes_ ? 1 : 0;
+    }
+
+private:
+    int32_t takes_;
+    std::vector<int32_t>& offered_;
+};
+
+class GroupStateMembershipTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        PopupManager::destroyInstance();
+        destroyLazyPanelA();
+    }
+    // A shown paged popup with one page that takes messages of the type.
+    PagedPopup* openPages(int32_t takes) {
+        PopupManager* popups = test::testPopupManager();
+        EXPECT_NE(popups, nullptr);
+        auto popup = std::make_unique<PagedPopup>();
+        popup->push(std::make_unique<NotingPage>(takes, offered_));
+        popup->finishPendingTransition();
+        PagedPopup* shown = popup.get();
+        EXPECT_TRUE(popups->showPopup(std::move(popup)));
+        return shown;
+    }
+    std::vector<int32_t> offered_;
+};
+
+// The first group data only says where the player stands; a later one without a group is leaving it (the
+// member list goes, the group's stream empties, the first lazy panel's list starts again); one with a
+// group after none is joining (the open paged popup closes); the same group twice is neither.
+TEST_F(GroupStateMembershipTest, GroupDataDecidesJoiningAndLeaving) {
+    GroupState state;
+    LazyStreamList* list = createLazyPanelA().getTeamPart();
+    ASSERT_NE(list, nullptr);
+    PagedPopup* pages = openPages(0);
+    const auto streamEntry = [&state] {
+        deliver(state, 24312, [](FieldRecord& f) {
+            f.at("entry").records = {FieldRecord(records::kStreamEntry6, 6)};
+        });
+    };
+
+    EXPECT_EQ(deliver(state, 24399, [](FieldRecord& f) { groupData(f, 1); }), 1);
+    EXPECT_TRUE(state.isOwnGroup(LongId(8, 1)));
+    EXPECT_FALSE(pages->isClosing() || pages->isClosed()) << "the first group data is no join";
+    deliver(state, 24301, [](FieldRecord& f) { ownDetails(f, {1, 2}); });
+    streamEntry();
+    list->readCount = 4;
+
+    struct Step {
+        const char* what;
+        int32_t groupLow;
+        std::string members;
+        size_t stream;
+        int32_t readCount;
+    } const steps[] = {
+        {"the same group again", 1, "1 2", 1, 4},
+        {"no group: left", 0, "none", 0, 0},
+        {"no group again", 0, "none", 0, 0},
+    };
+    for (const Step& step : steps) {
+        deliver(state, 24399, [&step](FieldRecord& f) { groupData(f, step.groupLow); });
+        EXPECT_EQ(members(state), step.members) << step.what;
+        EXPECT_EQ(state.streamEntries().size(), step.stream) << step.what;
+        EXPECT_EQ(list->readCount, step.readCount) << step.what;
+        EXPECT_FALSE(pages->isClosing() || pages->isClosed()) << step.what;
+    }
+    EXPECT_FALSE(state.isInGroup());
+
+    streamEntry();
+    list->readCount = 3;
+    deliver(state, 24399, [](FieldRecord& f) { groupData(f, 2); });
+    EXPECT_TRUE(state.isOwnGroup(LongId(8, 2)));
+    EXPECT_TRUE(pages->isClosing() || pages->isClosed()) << "joining closes the paged popup";
+    EXPECT_EQ(list->readCount, 0) << "joining starts the list again";
+    EXPECT_EQ(state.streamEntries().size(), 1u) << "joining keeps the stream";
+    EXPECT_EQ(members(state), "none") << "the members come with the own group's details";
+}
+
+// The member list: the own group's details give it, 24308 of the own group replaces a member at the end,
+// 24309 removes one, 20207 sets the six fields of the members it names; each of these moves the member
+// version, another group's messages move nothing.
+TEST_F(GroupStateMembershipTest, TheMemberListAndItsVersion) {
+    GroupState state;
+    deliver(state, 24399, [](FieldRecord& f) { groupData(f, 1); });
+    deliver(state, 24308, [](FieldRecord& f) {
+        f.setId("groupId", LongId(8, 1));
+        f.record("member").setId("memberId", LongId(3, 9));
+    });
+    EXPECT_EQ(members(state), "none") << "no list to add to yet";
+    int32_t version = state.memberVersion();
+    deliver(state, 24301, [](FieldRecord& f) { ownDetails(f, {1, 2, 3}); });
+    EXPECT_EQ(members(state), "1 2 3");
+    EXPECT_EQ(state.memberVersion(), ++version);
+
+    struct Step {
+        const char* what;
+        int32_t type, groupLow, memberLow;
+        std::string members;
+        int32_t versionStep;
+    } const steps[] = {
+        {"a member already listed goes to the end", 24308, 1, 1, "2 3 1", 1},
+        {"another group's join", 24308, 2, 4, "2 3 1", 0},
+        {"a member leaves", 24309, 1, 3, "2 1", 1},
+        {"an unknown member leaves", 24309, 1, 7, "2 1", 1},
+        {"another group's leave", 24309, 2, 2, "2 1", 0},
+    };
+    for (const Step& step : steps) {
+        deliver(state, step.type, [&step](FieldRecord& f) {
+            f.setId("groupId", LongId(8, step.groupLow));
+            if (step.type == 24308) {
+                f.record("member").setId("memberId", LongId(3, step.memberLow));
+            } else {
+                f.setId("memberId", LongId(3, step.memberLow));
+            }
+        });
+        EXPECT_EQ(members(state), step.members) << step.what;
+        version += step.versionStep;
+        EXPECT_EQ(state.memberVersion(), version) << step.what;
+    }
+
+    deliver(state, 20207, [](FieldRecord& f) {
+        f.setNumber("ownValue", 28);
+        f.setNumber("stateValue", 3);
+        FieldRecord& update = f.append("updates");
+        update.setId("id", LongId(3, 2));
+        update.setNumber("valueA", 5);
+        update.setNumber("valueB", 6);
+        update.at("details").present = true;
+        update.record("details").setNumber("detailC", 9); // F: the count
+        update.record("details").setNumber("detailB", 4); // E: the limit
+        update.record("details").setNumber("detailA", 1); // D: the used events
+    });
+    EXPECT_EQ(state.memberVersion(), version + 1);
+    EXPECT_EQ(state.statusValue(), 3);
+    const GroupMember& updated = state.members()->front();
+    EXPECT_EQ(updated.presenceState(), 5);
+    EXPECT_EQ(updated.slotId(), 6);
+    EXPECT_TRUE(updated.groupEventEligible());
+    EXPECT_EQ(updated.groupEventUsed(), 1);
+    EXPECT_EQ(updated.groupEventLimit(), 4);
+    EXPECT_EQ(updated.groupEventCount(), 9);
+    EXPECT_EQ(GroupEntryView(*state.getGroupRecord()).memberCount(), 28);
+    EXPECT_EQ(state.members()->back().presenceState(), 0) << "a member the update does not name";
+    deliver(state, 24399, [](FieldRecord& f) {
+        groupData(f, 1);
+        f.setNumber("value", 4);
+    });
+    EXPECT_EQ(state.statusValue(), 4);
+}
+
+void team(FieldRecord& holder, int32_t low, int32_t state) {
+    GroupMemberStatus* made = groupMemberStatus(holder);
+    made->id = LongId(4, low);
+    made->c = state;
+}
+
+// Teams: one of a held id takes its place, every change moves the team version (even one that finds
+// nothing); presence records: one per id, each removal remembered, the presence version moving only when
+// a record came or actually went.
+TEST_F(GroupStateMembershipTest, TeamsAndPresenceRecordsWithTheirVersions) {
+    GroupState state;
+    const auto teams = [&state] {
+        std::string text;
+        for (const FieldRecord& held : state.memberStatuses()) {
+            const GroupMemberStatus* s = groupMemberStatus(const_cast<FieldRecord&>(held));
+            text += (text.empty() ? "" : " ") + std::to_string(s->id.low) + ":" + std::to_string(s->c);
+        }
+        return text;
+    };
+    deliver(state, 24364, [](FieldRecord& f) {
+        team(f.append("statuses"), 1, 0);
+        team(f.append("statuses"), 2, 0);
+    });
+    int32_t version = state.teamVersion();
+    deliver(state, 24364, [](FieldRecord& f) { team(f.append("statuses"), 1, 1); });
+    EXPECT_EQ(teams(), "1:1 2:0");
+    EXPECT_EQ(state.teamVersion(), ++version);
+    deliver(state, 24365, [](FieldRecord& f) { f.setId("playerId", LongId(4, 9)); });
+    EXPECT_EQ(state.teamVersion(), ++version) << "a removal that finds nothing";
+    EXPECT_EQ(teams(), "1:1 2:0");
+
+    const auto presence = [&state](int32_t low) {
+        deliver(state, 24555, [low](FieldRecord& f) {
+            f.setId("playerId", LongId(3, low));
+            f.at("event").present = true;
+            f.record("event").setId("playerId", LongId(3, low));
+            f.record("event").at("status").present = true;
+            team(f.record("event").record("status"), 50 + low, 1);
+        });
+    };
+    const int32_t presenceBefore = state.presenceVersion();
+    presence(1);
+    presence(1);
+    presence(2);
+    EXPECT_EQ(state.pendingCount(), 2);
+    EXPECT_EQ(state.events().size(), 2u);
+    EXPECT_TRUE(state.isTeamFromContact(0));
+    EXPECT_EQ(state.presenceVersion(), presenceBefore + 3);
+    const auto gone = [&state](int32_t low) {
+        deliver(state, 24555, [low](FieldRecord& f) { f.setId("playerId", LongId(3, low)); });
+    };
+    gone(1);
+    gone(7);
+    EXPECT_EQ(state.pendingCount(), 1);
+    EXPECT_EQ(state.presenceVersion(), presenceBefore + 4) << "only the removal that found a record";
+    EXPECT_EQ(state.removedPendingIds(), (std::vector<LongId>{LongId(3, 1)}));
+    EXPECT_EQ(state.findPresence(LongId(3, 1)), nullptr);
+    EXPECT_NE(state.findPresence(LongId(3, 2)), nullptr);
+
+    const LongId group(8, 1);
+    EXPECT_FALSE(state.hasNewStreamEntries(&group)) << "not the own group";
+    deliver(state, 24399, [](FieldRecord& f) { groupData(f, 1); });
+    EXPECT_FALSE(state.hasNewStreamEntries(nullptr));
+    EXPECT_FALSE(state.hasNewStreamEntries(&group)) << "no running home";
+    HomeModel model;
+    setCurrentHomeModel(&model);
+    EXPECT_TRUE(state.hasNewStreamEntries(&group)) << "team 1 is open";
+    deliver(state, 24365, [](FieldRecord& f) { f.setId("playerId", LongId(4, 1)); });
+    EXPECT_FALSE(state.hasNewStreamEntries(&group)) << "no open team left";
+    deliver(state, 24364, [](FieldRecord& f) { team(f.append("statuses"), 3, 1); });
+    model.addConfigValue(group_requests::kStreamSeenKey, 1);
+    EXPECT_FALSE(state.hasNewStreamEntries(&group)) << "the player has seen them";
+    setCurrentHomeModel(nullptr);
+}
+
+// Another group's details go to the open paged popup's pages as a details message of their own; the own
+// group's stay with the group state.
+TEST_F(GroupStateMembershipTest, AnotherGroupsDetailsGoToThePages) {
+    GroupState state;
+    openPages(0);
+    deliver(state, 24301, [](FieldRecord& f) {
+        f.record("profile").at("members").present = true;
+        f.record("profile").append("members");
+    });
+    EXPECT_EQ(offered_, (std::vector<int32_t>{24301}));
+    EXPECT_EQ(state.members(), nullptr);
+    deliver(state, 24301, [](FieldRecord& f) { ownDetails(f, {1}); });
+    EXPECT_EQ(offered_.size(), 1u);
+    EXPECT_EQ(members(state), "1");
+}
+
+// The ranking list (24403): with a paged popup open its pages hear codes 1 and 2 first, and one that takes
+// the list ends it there; any other code, or a list no page takes, builds the ranking panel as before.
+TEST_F(GroupStateMembershipTest, RankingListsOfCodesOneAndTwoGoToThePagesFirst) {
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    session.loading().state = LoadingState::kLoggedIn;
+    const auto list = [&session](int32_t code) {
+        session.onMessage(MessagePtr(received(24403, [code](FieldRecord& f) { f.setNumber("listKind", code); }).release()));
+    };
+    list(5);
+    ASSERT_EQ(rankingPanel().listKind(), 5) << "no paged popup";
+    openPages(24403);
+    struct Case {
+        int32_t code;
+        int32_t panelKind;
+        size_t offers;
+    } const cases[] = {{1, 5, 1}, {3, 3, 2}, {2, 3, 3}};
+    for (const Case& c : cases) {
+        list(c.code);
+        EXPECT_EQ(rankingPanel().listKind(), c.panelKind) << c.code;
+        EXPECT_EQ(offered_.size(), c.offers) << c.code;
+    }
+    PopupManager::destroyInstance();
+    openPages(0);
+    list(1);
+    EXPECT_EQ(rankingPanel().listKind(), 1) << "no page takes it";
+}
+
+} // namespace group_membership_test
+} // namespace ql
