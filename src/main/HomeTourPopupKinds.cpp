@@ -8,7 +8,7 @@
 #include "app/HomeScreenActions.h"
 #include "home/PlayerState.h"
 #include "app/RowTextSupport.h"
-#include "app/RowCheckView.h"
+#include "screens/RowCheckView.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "ui/CheckButton.h"
