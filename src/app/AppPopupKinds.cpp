@@ -24,10 +24,10 @@
 #include "app/RequestPopup.h"
 #include "app/RevealPopup.h"
 #include "app/RowValuesPopup.h"
+#include "app/ScreenPopupMaker.h"
 #include "app/SavedDataPanels.h"
 #include "app/SpendingWarningPopup.h"
 #include "app/TextDialogs.h"
-#include "app/TextEntryPanels.h"
 #include "app/WebContentPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
@@ -44,15 +44,10 @@ void addAppKind(int kind, const char* name, Make make) {
 void registerAppPopupKinds() {
     // Each made empty: the opener fills it in (or the popup shows its placeholders).
     addAppKind<RequestPopup>(RequestPopup::kKind, "matchmaking_wait", [] { return std::make_unique<RequestPopup>(); });
-    addAppKind<ConfirmWordPanel>(ConfirmWordPanel::kKind, "confirm_word",
-                          [] { return std::make_unique<ConfirmWordPanel>(0, String(), String()); });
     addAppKind<WatchPopup>(WatchPopup::kKind, "watch", [] { return std::make_unique<WatchPopup>(nullptr); });
     addAppKind<AccountFlowPopup>(account_flow::kPopupKind, "account_pages", [] { return std::make_unique<AccountFlowPopup>(); });
     addAppKind<IndexedPopup>(IndexedPopup::kKind, "indexed", [] { return std::make_unique<IndexedPopup>(0); });
     addAppKind<TwoTabRowPopup>(TwoTabRowPopup::kKind, "two_tab_row", [] { return std::make_unique<TwoTabRowPopup>(nullptr, 0); });
-    addAppKind<EntryNamePopup>(EntryNamePopup::kKind, "entry_name", [] { return std::make_unique<EntryNamePopup>(); });
-    addAppKind<PlayerTextPanel>(PlayerTextPanel::kKind, "player_text",
-                                [] { return std::make_unique<PlayerTextPanel>(LongId(), String()); });
     addAppKind<RowValuesPopup>(RowValuesPopup::kKind, "row_values", [] { return std::make_unique<RowValuesPopup>(); });
     addAppKind<LevelUpPopup>(LevelUpPopup::kKind, "level_up", [] { return std::make_unique<LevelUpPopup>(0, nullptr, 0); });
     addAppKind<InfoPagesPopup>(InfoPagesPopup::kKind, "info_pages", [] { return std::make_unique<InfoPagesPopup>(String()); });
@@ -94,6 +89,10 @@ void registerGamePopupKinds() {
     registerOptionsPanelKind();
     registerRowPopupKinds();
     registerRevealPopupKind();
+    // The screens' popups, once the client installed them.
+    if (const ScreenPopupMaker& screens = screenPopupMaker(); screens.registerKinds) {
+        screens.registerKinds();
+    }
 }
 
 } // namespace ql

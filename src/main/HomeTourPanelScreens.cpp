@@ -10,7 +10,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/SavedDataPanels.h"
-#include "app/TextEntryPanels.h"
+#include "screens/TextEntryPanels.h"
 #include "core/LongId.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/SavedDataPanels.h"
-#include "app/TextEntryPanels.h"
+#include "screens/TextEntryPanels.h"
 #include "ui/InputField.h"
 #include "ui/MovieClip.h"
 #include "ui/SideBanner.h"

@@ -30,7 +30,6 @@
 #include "app/SavedDataPanels.h"
 #include "app/SpendingWarningPopup.h"
 #include "app/TextDialogs.h"
-#include "app/TextEntryPanels.h"
 #include "app/WebContentPopup.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/EntryPopups.h"
@@ -73,13 +72,10 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
     };
     const Case cases[] = {
         {RequestPopup::kKind, nullptr, isA<RequestPopup>},
-        {ConfirmWordPanel::kKind, nullptr, isA<ConfirmWordPanel>},
         {WatchPopup::kKind, nullptr, isA<WatchPopup>},
         {account_flow::kPopupKind, nullptr, isA<AccountFlowPopup>},
         {IndexedPopup::kKind, nullptr, isA<IndexedPopup>},
         {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
-        {EntryNamePopup::kKind, nullptr, isA<EntryNamePopup>},
-        {PlayerTextPanel::kKind, nullptr, isA<PlayerTextPanel>},
         {model_entries::kCollectorPopupKind, nullptr, isA<EntryCollectingPopup>},
         {group_entries::kGroupEventPopupKind, nullptr, isA<GroupEventPopup>},
         {Popup::kDefaultKind, "model", isA<ModelPopup>},

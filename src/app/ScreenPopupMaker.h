@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+// What the application asks of the screens library's popups: their kinds in the popup kind registry and,
+// for the popups made from what they show, a maker per popup. The screens library fills it and the client
+// installs it at start-up (installScreenPopups, screens/ScreenPopups.h); without one those kinds are not
+// registered and the popups are not made (null). Main thread only.
+
+namespace ql {
+
+struct ScreenPopupMaker {
+    // Registers the screens' popup kinds (registerGamePopupKinds runs it after the application's own).
+    std::function<void()> registerKinds;
+};
+
+// Puts the maker in place (an empty one takes it away) and hands back the previous one.
+ScreenPopupMaker installScreenPopupMaker(ScreenPopupMaker maker);
+const ScreenPopupMaker& screenPopupMaker();
+
+} // namespace ql

@@ -1,0 +1,38 @@
+#include "screens/ScreenPopups.h"
+
+#include <memory>
+
+#include "app/ScreenPopupMaker.h"
+#include "core/LongId.h"
+#include "core/String.h"
+#include "screens/TextEntryPanels.h"
+#include "ui/Popup.h"
+
+namespace ql {
+
+namespace {
+
+template <class T, class Make>
+void addScreenKind(int kind, const char* name, Make make) {
+    PopupKindRegistry::instance().registerKind<T>(kind, String(name),
+                                                  [make](int) -> std::unique_ptr<Popup> { return make(); });
+}
+
+} // namespace
+
+void registerScreensLibraryKinds() {
+    // Each made empty: the opener fills it in (or the popup shows its placeholders).
+    addScreenKind<ConfirmWordPanel>(ConfirmWordPanel::kKind, "confirm_word",
+                                    [] { return std::make_unique<ConfirmWordPanel>(0, String(), String()); });
+    addScreenKind<EntryNamePopup>(EntryNamePopup::kKind, "entry_name", [] { return std::make_unique<EntryNamePopup>(); });
+    addScreenKind<PlayerTextPanel>(PlayerTextPanel::kKind, "player_text",
+                                   [] { return std::make_unique<PlayerTextPanel>(LongId(), String()); });
+}
+
+void installScreenPopups() {
+    ScreenPopupMaker maker;
+    maker.registerKinds = registerScreensLibraryKinds;
+    installScreenPopupMaker(std::move(maker));
+}
+
+} // namespace ql
