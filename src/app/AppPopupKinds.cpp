@@ -25,7 +25,6 @@
 #include "app/RevealPopup.h"
 #include "app/RowValuesPopup.h"
 #include "app/ScreenPopupMaker.h"
-#include "app/SavedDataPanels.h"
 #include "app/SpendingWarningPopup.h"
 #include "app/TextDialogs.h"
 #include "app/WebContentPopup.h"
@@ -60,8 +59,7 @@ void registerAppPopupKinds() {
     addAppKind<EntryCollectingPopup>(model_entries::kCollectorPopupKind, "entry_collector",
                                      [] { return std::make_unique<EntryCollectingPopup>(); });
     // Made by their openers from what they show: the model entry popup's kinds (from a home entry), the link
-    // popup (a link entry), the connection mode panel (the game's connection texts) and the reward claim's
-    // forms (an item or a slot).
+    // popup (a link entry) and the reward claim's forms (an item or a slot).
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kCountPopupKind, "entry_count");
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kDismissPopupKind, "entry_numbers");
@@ -70,7 +68,6 @@ void registerAppPopupKinds() {
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kContentsPopupKind, "entry_contents");
     registry.registerOpenedKind<ConfirmRequestPopup>(confirm_request::kKind, "confirm_request");
     registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, "link");
-    registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, "connection_mode");
     registerHomeRoomPopupKinds();
     // Classes of shared kinds, made by name.
     addAppKind<ContentPopup>(ContentPopup::kKind, "content", [] { return std::make_unique<ContentPopup>(0, 0, nullptr); });
@@ -84,7 +81,6 @@ void registerGamePopupKinds() {
     registerNumberEntryPopupKind();
     registerCallbackPopupKind();
     registerSpendingWarningPopupKind();
-    registerSlotPanelKind();
     registerHomePopupKinds();
     registerOptionsPanelKind();
     registerRowPopupKinds();

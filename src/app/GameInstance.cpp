@@ -92,7 +92,6 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/RevealPopup.h"
-#include "app/SavedDataPanels.h"
 #include "core/Task.h"
 #include "core/Time.h"
 #include "data/rows/DataTable09.h"

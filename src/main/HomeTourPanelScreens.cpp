@@ -9,7 +9,7 @@
 #include "screens/AppearancePreview.h"
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
-#include "app/SavedDataPanels.h"
+#include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
 #include "core/LongId.h"
 #include "data/DataTables.h"

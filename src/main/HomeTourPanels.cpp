@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/SavedDataPanels.h"
+#include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
 #include "ui/InputField.h"
 #include "ui/MovieClip.h"

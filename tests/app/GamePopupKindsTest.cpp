@@ -27,7 +27,6 @@
 #include "app/PlayerPopup.h"
 #include "app/RequestPopup.h"
 #include "app/RowValuesPopup.h"
-#include "app/SavedDataPanels.h"
 #include "app/SpendingWarningPopup.h"
 #include "app/TextDialogs.h"
 #include "app/WebContentPopup.h"
@@ -88,7 +87,6 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {SpendingWarningPopup::kKind, nullptr, isA<SpendingWarningPopup>},
         {ListPopup::kKind, nullptr, isA<ListPopup>},
         {web_content::kPopupKind, "web_content", isA<WebContentPopup>},
-        {SlotPanel::kKind, nullptr, isA<SlotPanel>},
         {kQuitQuestionPopupKind, nullptr, isA<ConnectionPopup>},
         {entry_popups::kCodeRedeemKind, nullptr, isA<CodeRedeemPopup>},
         {HomeScreenHolder::kEventPopupKind, nullptr, isA<TextPopup>},
@@ -126,7 +124,6 @@ TEST_F(GamePopupKindsTest, ClassesMadeByTheirOpenersHoldTheirKinds) {
         {HomeUiContext::kJoinRequestPopupKind, registry.isRegistered(HomeUiContext::kJoinRequestPopupKind)},
         {confirm_request::kKind, registry.holdsClass<ConfirmRequestPopup>(confirm_request::kKind)},
         {LinkPopup::kKind, registry.holdsClass<LinkPopup>(LinkPopup::kKind)},
-        {ConnectionModePanel::kKind, registry.holdsClass<ConnectionModePanel>(ConnectionModePanel::kKind)},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.held) << "kind " << c.kind;

@@ -8,6 +8,7 @@
 #include "TestPopupManager.h"
 #include "app/AppPopupKinds.h"
 #include "app/ScreenPopupMaker.h"
+#include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
@@ -50,6 +51,7 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {ConfirmWordPanel::kKind, nullptr, isA<ConfirmWordPanel>},
         {EntryNamePopup::kKind, nullptr, isA<EntryNamePopup>},
         {PlayerTextPanel::kKind, nullptr, isA<PlayerTextPanel>},
+        {SlotPanel::kKind, nullptr, isA<SlotPanel>},
     };
     const PopupKindRegistry& registry = PopupKindRegistry::instance();
     for (const Case& c : cases) {
@@ -61,6 +63,22 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getPopupKind(), c.kind);
         EXPECT_TRUE(c.isClass(*made));
+    }
+}
+
+// The classes their openers make from what they show hold their kinds all the same, and the registry makes
+// none of them.
+TEST_F(ScreenPopupKindsTest, ClassesMadeByTheirOpenersHoldTheirKinds) {
+    const PopupKindRegistry& registry = PopupKindRegistry::instance();
+    const struct {
+        int kind;
+        bool held;
+    } cases[] = {
+        {ConnectionModePanel::kKind, registry.holdsClass<ConnectionModePanel>(ConnectionModePanel::kKind)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.held) << "kind " << c.kind;
+        EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(registry.create(c.kind), nullptr); }), 1) << "kind " << c.kind;
     }
 }
 
