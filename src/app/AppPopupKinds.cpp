@@ -22,7 +22,6 @@
 #include "app/OptionFlagCommands.h"
 #include "app/PlayerPopup.h"
 #include "app/RequestPopup.h"
-#include "app/RevealPopup.h"
 #include "app/RowValuesPopup.h"
 #include "app/ScreenPopupMaker.h"
 #include "app/SpendingWarningPopup.h"
@@ -84,7 +83,6 @@ void registerGamePopupKinds() {
     registerHomePopupKinds();
     registerOptionsPanelKind();
     registerRowPopupKinds();
-    registerRevealPopupKind();
     // The screens' popups, once the client installed them.
     if (const ScreenPopupMaker& screens = screenPopupMaker(); screens.registerKinds) {
         screens.registerKinds();

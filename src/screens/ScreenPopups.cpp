@@ -5,6 +5,7 @@
 #include "app/ScreenPopupMaker.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "screens/RevealPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
 #include "ui/Popup.h"
@@ -29,6 +30,7 @@ void registerScreensLibraryKinds() {
     addScreenKind<PlayerTextPanel>(PlayerTextPanel::kKind, "player_text",
                                    [] { return std::make_unique<PlayerTextPanel>(LongId(), String()); });
     registerSlotPanelKind();
+    registerRevealPopupKind();
     // Made by their openers from what they show: the connection mode panel (the game's connection texts).
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, String("connection_mode"));

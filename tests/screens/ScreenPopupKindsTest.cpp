@@ -8,6 +8,7 @@
 #include "TestPopupManager.h"
 #include "app/AppPopupKinds.h"
 #include "app/ScreenPopupMaker.h"
+#include "screens/RevealPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
 #include "ui/Popup.h"
@@ -52,6 +53,7 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {EntryNamePopup::kKind, nullptr, isA<EntryNamePopup>},
         {PlayerTextPanel::kKind, nullptr, isA<PlayerTextPanel>},
         {SlotPanel::kKind, nullptr, isA<SlotPanel>},
+        {RevealPopup::kKind, nullptr, isA<RevealPopup>},
     };
     const PopupKindRegistry& registry = PopupKindRegistry::instance();
     for (const Case& c : cases) {
