@@ -12,7 +12,6 @@
 #include "app/HomeModelViews.h"
 #include "app/HomeScreenActions.h"
 #include "app/HomeUiContext.h"
-#include "app/HomeWatchPopups.h"
 #include "app/InfoPagesPopup.h"
 #include "app/LevelUpPopup.h"
 #include "app/LinkPopup.h"
@@ -42,10 +41,8 @@ void addAppKind(int kind, const char* name, Make make) {
 void registerAppPopupKinds() {
     // Each made empty: the opener fills it in (or the popup shows its placeholders).
     addAppKind<RequestPopup>(RequestPopup::kKind, "matchmaking_wait", [] { return std::make_unique<RequestPopup>(); });
-    addAppKind<WatchPopup>(WatchPopup::kKind, "watch", [] { return std::make_unique<WatchPopup>(nullptr); });
     addAppKind<AccountFlowPopup>(account_flow::kPopupKind, "account_pages", [] { return std::make_unique<AccountFlowPopup>(); });
     addAppKind<IndexedPopup>(IndexedPopup::kKind, "indexed", [] { return std::make_unique<IndexedPopup>(0); });
-    addAppKind<TwoTabRowPopup>(TwoTabRowPopup::kKind, "two_tab_row", [] { return std::make_unique<TwoTabRowPopup>(nullptr, 0); });
     addAppKind<RowValuesPopup>(RowValuesPopup::kKind, "row_values", [] { return std::make_unique<RowValuesPopup>(); });
     addAppKind<LevelUpPopup>(LevelUpPopup::kKind, "level_up", [] { return std::make_unique<LevelUpPopup>(0, nullptr, 0); });
     addAppKind<InfoPagesPopup>(InfoPagesPopup::kKind, "info_pages", [] { return std::make_unique<InfoPagesPopup>(String()); });

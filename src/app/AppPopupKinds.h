@@ -3,7 +3,7 @@
 namespace ql {
 
 // Registers the application's popups that no other registration function holds: the matchmaking wait,
-// the watch, account-pages, indexed, two-tab row, row values, level-up,
+// the account-pages, indexed, row values, level-up,
 // info pages, player and stored text popups, and by name the content, row reward and reward
 // notice popups of shared kinds (part of registerHomePopupKinds; again: nothing).
 void registerAppPopupKinds();

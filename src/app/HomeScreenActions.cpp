@@ -7,7 +7,6 @@
 #include "app/HomeMode.h"
 #include "app/PopupButtons.h"
 #include "app/HomeScreenHolder.h"
-#include "app/HomeWatchPopups.h"
 #include "app/ModeManager.h"
 #include "app/OptionFlagCommands.h"
 #include "app/RowQueuePopups.h"
@@ -64,6 +63,13 @@ template <class C> bool queueRowCommand(HomeMode* home, const GameData* row) {
 } // namespace
 
 // ---- accessors ----
+
+bool isHomeModelValueSet(HomeMode* home, int key) {
+    HomeMode* mode = homeOrRunning(home);
+    const HomeContext* context = mode != nullptr ? mode->context() : nullptr;
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    return model != nullptr && model->getValueOrDefault(key) == 1;
+}
 
 HomeSettings* currentHomeContext() {
     const HomeMode* home = runningHomeMode();

@@ -37,6 +37,8 @@ class TransientPopup;
 // The linked context (the settings record) of the running home's context; null outside the home or
 // without a logic context.
 HomeSettings* currentHomeContext();
+// Whether the home model of `home` (null: the running home) exists and holds 1 for the key.
+bool isHomeModelValueSet(HomeMode* home, int key);
 // The player state of the running home (null outside the home or before its data arrived).
 const PlayerState* currentPlayerState();
 // The running home's selections as the row queue (null outside the home or without selections).

@@ -9,7 +9,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
-#include "app/HomeWatchPopups.h"
+#include "screens/HomeWatchPopups.h"
 #include "screens/ItemCapturePopup.h"
 #include "app/LinkPopup.h"
 #include "app/ModelEntryPopups.h"

@@ -5,6 +5,7 @@
 #include "app/ScreenPopupMaker.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "screens/HomeWatchPopups.h"
 #include "screens/RevealPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
@@ -29,6 +30,9 @@ void registerScreensLibraryKinds() {
     addScreenKind<EntryNamePopup>(EntryNamePopup::kKind, "entry_name", [] { return std::make_unique<EntryNamePopup>(); });
     addScreenKind<PlayerTextPanel>(PlayerTextPanel::kKind, "player_text",
                                    [] { return std::make_unique<PlayerTextPanel>(LongId(), String()); });
+    addScreenKind<WatchPopup>(WatchPopup::kKind, "watch", [] { return std::make_unique<WatchPopup>(nullptr); });
+    addScreenKind<TwoTabRowPopup>(TwoTabRowPopup::kKind, "two_tab_row",
+                                  [] { return std::make_unique<TwoTabRowPopup>(nullptr, 0); });
     registerSlotPanelKind();
     registerRevealPopupKind();
     // Made by their openers from what they show: the connection mode panel (the game's connection texts).

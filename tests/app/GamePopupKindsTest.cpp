@@ -18,7 +18,6 @@
 #include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
-#include "app/HomeWatchPopups.h"
 #include "app/LinkPopup.h"
 #include "app/InfoPagesPopup.h"
 #include "app/LevelUpPopup.h"
@@ -71,10 +70,8 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
     };
     const Case cases[] = {
         {RequestPopup::kKind, nullptr, isA<RequestPopup>},
-        {WatchPopup::kKind, nullptr, isA<WatchPopup>},
         {account_flow::kPopupKind, nullptr, isA<AccountFlowPopup>},
         {IndexedPopup::kKind, nullptr, isA<IndexedPopup>},
-        {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
         {model_entries::kCollectorPopupKind, nullptr, isA<EntryCollectingPopup>},
         {group_entries::kGroupEventPopupKind, nullptr, isA<GroupEventPopup>},
         {Popup::kDefaultKind, "model", isA<ModelPopup>},

@@ -8,6 +8,7 @@
 #include "TestPopupManager.h"
 #include "app/AppPopupKinds.h"
 #include "app/ScreenPopupMaker.h"
+#include "screens/HomeWatchPopups.h"
 #include "screens/RevealPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
@@ -54,6 +55,8 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {PlayerTextPanel::kKind, nullptr, isA<PlayerTextPanel>},
         {SlotPanel::kKind, nullptr, isA<SlotPanel>},
         {RevealPopup::kKind, nullptr, isA<RevealPopup>},
+        {WatchPopup::kKind, nullptr, isA<WatchPopup>},
+        {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
     };
     const PopupKindRegistry& registry = PopupKindRegistry::instance();
     for (const Case& c : cases) {
