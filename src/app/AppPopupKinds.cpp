@@ -14,7 +14,6 @@
 #include "app/HomeUiContext.h"
 #include "app/InfoPagesPopup.h"
 #include "app/LevelUpPopup.h"
-#include "app/LinkPopup.h"
 #include "app/ListPopup.h"
 #include "app/ModelEntryPopups.h"
 #include "app/NumberEntryPopup.h"
@@ -54,8 +53,8 @@ void registerAppPopupKinds() {
     addAppKind<ModelPopup>(Popup::kDefaultKind, "model", [] { return std::make_unique<ModelPopup>(0, String()); });
     addAppKind<EntryCollectingPopup>(model_entries::kCollectorPopupKind, "entry_collector",
                                      [] { return std::make_unique<EntryCollectingPopup>(); });
-    // Made by their openers from what they show: the model entry popup's kinds (from a home entry), the link
-    // popup (a link entry) and the reward claim's forms (an item or a slot).
+    // Made by their openers from what they show: the model entry popup's kinds (from a home entry) and the
+    // reward claim's forms (an item or a slot).
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kCountPopupKind, "entry_count");
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kDismissPopupKind, "entry_numbers");
@@ -63,7 +62,6 @@ void registerAppPopupKinds() {
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kSingleItemPopupKind, "entry_rewards");
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kContentsPopupKind, "entry_contents");
     registry.registerOpenedKind<ConfirmRequestPopup>(confirm_request::kKind, "confirm_request");
-    registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, "link");
     registerHomeRoomPopupKinds();
     // Classes of shared kinds, made by name.
     addAppKind<ContentPopup>(ContentPopup::kKind, "content", [] { return std::make_unique<ContentPopup>(0, 0, nullptr); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 // What the application asks of the screens library's popups: their kinds in the popup kind registry and,
 // for the popups made from what they show, a maker per popup. The screens library fills it and the client
@@ -9,9 +10,16 @@
 
 namespace ql {
 
+class HomeEntry;
+class HomeMode;
+class Popup;
+
 struct ScreenPopupMaker {
     // Registers the screens' popup kinds (registerGamePopupKinds runs it after the application's own).
     std::function<void()> registerKinds;
+    // The popup of a home entry opened as the kind, when a screens popup shows that entry (null: none does, the
+    // application's own entry popup shows it).
+    std::function<std::unique_ptr<Popup>(int kind, const HomeEntry& entry, HomeMode* home)> entryPopup;
 };
 
 // Puts the maker in place (an empty one takes it away) and hands back the previous one.

@@ -11,7 +11,7 @@
 #include "app/HomeShortcuts.h"
 #include "screens/HomeWatchPopups.h"
 #include "screens/ItemCapturePopup.h"
-#include "app/LinkPopup.h"
+#include "screens/LinkPopup.h"
 #include "app/ModelEntryPopups.h"
 #include "app/OfferPopup.h"
 #include "data/DataTables.h"

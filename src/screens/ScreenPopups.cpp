@@ -5,7 +5,9 @@
 #include "app/ScreenPopupMaker.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "home/HomeEntry.h"
 #include "screens/HomeWatchPopups.h"
+#include "screens/LinkPopup.h"
 #include "screens/RevealPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
@@ -35,14 +37,22 @@ void registerScreensLibraryKinds() {
                                   [] { return std::make_unique<TwoTabRowPopup>(nullptr, 0); });
     registerSlotPanelKind();
     registerRevealPopupKind();
-    // Made by their openers from what they show: the connection mode panel (the game's connection texts).
+    // Made by their openers from what they show: the connection mode panel (the game's connection texts) and
+    // the link popup (a link entry).
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, String("connection_mode"));
+    registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, String("link"));
 }
 
 void installScreenPopups() {
     ScreenPopupMaker maker;
     maker.registerKinds = registerScreensLibraryKinds;
+    maker.entryPopup = [](int kind, const HomeEntry& entry, HomeMode* home) -> std::unique_ptr<Popup> {
+        if (kind == LinkPopup::kKind && entry.getType() == LinkPopup::kEntryType) {
+            return std::make_unique<LinkPopup>(entry, home);
+        }
+        return nullptr;
+    };
     installScreenPopupMaker(std::move(maker));
 }
 

@@ -18,7 +18,6 @@
 #include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
-#include "app/LinkPopup.h"
 #include "app/InfoPagesPopup.h"
 #include "app/LevelUpPopup.h"
 #include "app/ListPopup.h"
@@ -120,7 +119,6 @@ TEST_F(GamePopupKindsTest, ClassesMadeByTheirOpenersHoldTheirKinds) {
         {HomeUiContext::kInvitationPopupKind, registry.isRegistered(HomeUiContext::kInvitationPopupKind)},
         {HomeUiContext::kJoinRequestPopupKind, registry.isRegistered(HomeUiContext::kJoinRequestPopupKind)},
         {confirm_request::kKind, registry.holdsClass<ConfirmRequestPopup>(confirm_request::kKind)},
-        {LinkPopup::kKind, registry.holdsClass<LinkPopup>(LinkPopup::kKind)},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.held) << "kind " << c.kind;

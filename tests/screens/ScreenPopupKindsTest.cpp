@@ -9,6 +9,7 @@
 #include "app/AppPopupKinds.h"
 #include "app/ScreenPopupMaker.h"
 #include "screens/HomeWatchPopups.h"
+#include "screens/LinkPopup.h"
 #include "screens/RevealPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
@@ -80,6 +81,7 @@ TEST_F(ScreenPopupKindsTest, ClassesMadeByTheirOpenersHoldTheirKinds) {
         bool held;
     } cases[] = {
         {ConnectionModePanel::kKind, registry.holdsClass<ConnectionModePanel>(ConnectionModePanel::kKind)},
+        {LinkPopup::kKind, registry.holdsClass<LinkPopup>(LinkPopup::kKind)},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.held) << "kind " << c.kind;
