@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // What the application asks of the screens library's popups: their kinds in the popup kind registry and,
 // for the popups made from what they show, a maker per popup. The screens library fills it and the client
@@ -10,9 +11,13 @@
 
 namespace ql {
 
+class GameData;
 class HomeEntry;
 class HomeMode;
 class Popup;
+
+// The offer popup's slots: the offers it shows at most.
+inline constexpr int kOfferPopupSlots = 6;
 
 struct ScreenPopupMaker {
     // Registers the screens' popup kinds (registerGamePopupKinds runs it after the application's own).
@@ -20,6 +25,9 @@ struct ScreenPopupMaker {
     // The popup of a home entry opened as the kind, when a screens popup shows that entry (null: none does, the
     // application's own entry popup shows it).
     std::function<std::unique_ptr<Popup>(int kind, const HomeEntry& entry, HomeMode* home)> entryPopup;
+    // The offer popup (the rewarded-rows kind) over the offer rows, `selected` the marked one (-1: none).
+    std::function<std::unique_ptr<Popup>(std::vector<const GameData*> offers, int selected, HomeMode* home)>
+        offerPopup;
 };
 
 // Puts the maker in place (an empty one takes it away) and hands back the previous one.

@@ -13,7 +13,7 @@
 #include "screens/ItemCapturePopup.h"
 #include "screens/LinkPopup.h"
 #include "app/ModelEntryPopups.h"
-#include "app/OfferPopup.h"
+#include "screens/OfferPopup.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeEntry.h"

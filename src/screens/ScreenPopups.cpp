@@ -1,6 +1,8 @@
 #include "screens/ScreenPopups.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/ScreenPopupMaker.h"
 #include "core/LongId.h"
@@ -8,6 +10,7 @@
 #include "home/HomeEntry.h"
 #include "screens/HomeWatchPopups.h"
 #include "screens/LinkPopup.h"
+#include "screens/OfferPopup.h"
 #include "screens/RevealPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
@@ -52,6 +55,9 @@ void installScreenPopups() {
             return std::make_unique<LinkPopup>(entry, home);
         }
         return nullptr;
+    };
+    maker.offerPopup = [](std::vector<const GameData*> offers, int selected, HomeMode* home) -> std::unique_ptr<Popup> {
+        return std::make_unique<OfferPopup>(std::move(offers), selected, home);
     };
     installScreenPopupMaker(std::move(maker));
 }
