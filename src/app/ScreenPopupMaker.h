@@ -7,10 +7,11 @@
 // What the application asks of the screens library's popups: their kinds in the popup kind registry and,
 // for the popups made from what they show, a maker per popup. The screens library fills it and the client
 // installs it at start-up (installScreenPopups, screens/ScreenPopups.h); without one those kinds are not
-// registered and the popups are not made (null). Main thread only.
+// registered, the popups are not made (null) and the ranking lists that arrive go nowhere. Main thread only.
 
 namespace ql {
 
+class FieldRecord;
 class GameData;
 class HomeEntry;
 class HomeMode;
@@ -28,6 +29,8 @@ struct ScreenPopupMaker {
     // The offer popup (the rewarded-rows kind) over the offer rows, `selected` the marked one (-1: none).
     std::function<std::unique_ptr<Popup>(std::vector<const GameData*> offers, int selected, HomeMode* home)>
         offerPopup;
+    // A ranking list that arrived (the fields of a 24403): the ranking panel is rebuilt from it.
+    std::function<void(FieldRecord& fields)> rankingList;
 };
 
 // Puts the maker in place (an empty one takes it away) and hands back the previous one.

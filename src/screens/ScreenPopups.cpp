@@ -11,6 +11,7 @@
 #include "screens/HomeWatchPopups.h"
 #include "screens/LinkPopup.h"
 #include "screens/OfferPopup.h"
+#include "screens/RankingPanel.h"
 #include "screens/RevealPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
@@ -59,6 +60,7 @@ void installScreenPopups() {
     maker.offerPopup = [](std::vector<const GameData*> offers, int selected, HomeMode* home) -> std::unique_ptr<Popup> {
         return std::make_unique<OfferPopup>(std::move(offers), selected, home);
     };
+    maker.rankingList = [](FieldRecord& fields) { rankingPanel().build(fields, localRankingContext()); };
     installScreenPopupMaker(std::move(maker));
 }
 

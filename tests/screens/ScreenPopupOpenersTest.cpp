@@ -11,9 +11,11 @@
 #include "core/LocalizedText.h"
 #include "home/HomeEntry.h"
 #include "home/PayloadRecords.h"
+#include "net/CatalogueMessage.h"
 #include "screens/HomeWatchPopups.h"
 #include "screens/LinkPopup.h"
 #include "screens/OfferPopup.h"
+#include "screens/RankingPanel.h"
 #include "screens/RevealPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/ScreenPopups.h"
@@ -90,6 +92,25 @@ TEST_F(ScreenPopupOpenersTest, EveryScreensPopupOpensThroughItsApplicationCaller
     }
     popups->closeAll();
     popups->update(1.0f);
+}
+
+// A ranking list the session receives rebuilds the screens' ranking panel; without the maker it goes nowhere.
+TEST_F(ScreenPopupOpenersTest, TheSessionsRankingListRebuildsTheRankingPanel) {
+    ReadyHome home(nullptr);
+    const auto receive = [&home](bool shortList) {
+        auto list = makeCatalogueMessage(24403);
+        fillLocalRankingList(list->fields(), 0, shortList);
+        home.session.onMessage(MessagePtr(list.release()));
+    };
+    const int32_t before = rankingPanel().revision();
+    receive(true);
+    EXPECT_EQ(rankingPanel().revision(), before + 1);
+    EXPECT_EQ(rankingPanel().rows().size(), 31u); // 30 entries and the local player's own row
+    const ScreenPopupMaker saved = installScreenPopupMaker({});
+    receive(false);
+    EXPECT_EQ(rankingPanel().revision(), before + 1);
+    EXPECT_EQ(rankingPanel().rows().size(), 31u);
+    installScreenPopupMaker(saved);
 }
 
 // Without the screens' maker the application's callers open none of them (the entry falls back to the
