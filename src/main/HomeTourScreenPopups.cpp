@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "screens/HomeWatchPopups.h"
