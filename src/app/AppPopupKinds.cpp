@@ -65,7 +65,6 @@ void registerAppPopupKinds() {
     registerHomeRoomPopupKinds();
     // Classes of shared kinds, made by name.
     addAppKind<ContentPopup>(ContentPopup::kKind, "content", [] { return std::make_unique<ContentPopup>(0, 0, nullptr); });
-    addAppKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     addAppKind<RewardNoticePopup>(Popup146::kKind, "reward_notice", [] { return std::make_unique<RewardNoticePopup>(0, 0); });
 }
 

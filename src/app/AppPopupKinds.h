@@ -4,8 +4,8 @@ namespace ql {
 
 // Registers the application's popups that no other registration function holds: the matchmaking wait,
 // the account-pages, indexed, row values, level-up,
-// info pages, player and stored text popups, and by name the content, row reward and reward
-// notice popups of shared kinds (part of registerHomePopupKinds; again: nothing).
+// info pages, player and stored text popups, and by name the content and reward notice popups of shared
+// kinds (part of registerHomePopupKinds; again: nothing).
 void registerAppPopupKinds();
 
 // Every popup kind of the game: the engine's (registerStandardPopupKinds), the application's and the

@@ -17,6 +17,8 @@ class HomeEntry;
 class HomeMode;
 class Popup;
 
+// The rewarded-rows popup's kind (the offer popup is one of its forms).
+inline constexpr int kRowRewardPopupKind = 141;
 // The offer popup's slots: the offers it shows at most.
 inline constexpr int kOfferPopupSlots = 6;
 

@@ -6,6 +6,7 @@
 #include "screens/BattleLog.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
+#include "screens/RowRewardPopup.h"
 #include "home/PlayerState.h"
 #include "app/RowTextSupport.h"
 #include "screens/RowCheckView.h"

@@ -13,6 +13,7 @@
 #include "screens/OfferPopup.h"
 #include "screens/RankingPanel.h"
 #include "screens/RevealPopup.h"
+#include "screens/RowRewardPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
 #include "ui/Popup.h"
@@ -40,6 +41,8 @@ void registerScreensLibraryKinds() {
     addScreenKind<TwoTabRowPopup>(TwoTabRowPopup::kKind, "two_tab_row",
                                   [] { return std::make_unique<TwoTabRowPopup>(nullptr, 0); });
     registerSlotPanelKind();
+    // Of a shared kind: made by name.
+    addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     registerRevealPopupKind();
     // Made by their openers from what they show: the connection mode panel (the game's connection texts) and
     // the link popup (a link entry).

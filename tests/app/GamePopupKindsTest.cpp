@@ -90,7 +90,6 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {kConnectionPopupKind, "connection", isA<ConnectionPopup>},
         {TabPanelPopup::kKind, "tab_panel", isA<TabPanelPopup>},
         {ContentPopup::kKind, "content", isA<ContentPopup>},
-        {RowRewardPopup::kKind, "row_reward", isA<RowRewardPopup>},
         {Popup146::kKind, "reward_notice", isA<RewardNoticePopup>},
     };
     const PopupKindRegistry& registry = PopupKindRegistry::instance();

@@ -350,10 +350,10 @@ TEST_F(HomeHolderReactionsTest, TheOfferPopupWaitsWhileSuppressedOrWhileTheKind1
         bool busy;
         bool opens;
     } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
-    // The screens' offer popup is a rewarded-rows popup; this one stands in for it.
+    // The screens' offer popup is a rewarded-rows popup; a plain popup of that kind stands in for it.
     ScreenPopupMaker maker;
-    maker.offerPopup = [](std::vector<const GameData*>, int, HomeMode* home) -> std::unique_ptr<Popup> {
-        return std::make_unique<RowRewardPopup>(home);
+    maker.offerPopup = [](std::vector<const GameData*>, int, HomeMode*) -> std::unique_ptr<Popup> {
+        return std::make_unique<Popup>(kRowRewardPopupKind);
     };
     const ScreenPopupMaker saved = installScreenPopupMaker(std::move(maker));
     for (const auto& c : cases) {
@@ -367,7 +367,7 @@ TEST_F(HomeHolderReactionsTest, TheOfferPopupWaitsWhileSuppressedOrWhileTheKind1
         home.mode->getListener().openOfferPopup();
         HomeScreenHolder::offerPopupSuppressed = false;
         const Popup* top = popups->getTopPopup();
-        EXPECT_EQ(top != nullptr && top->getKind() == RowRewardPopup::kKind, c.opens) << c.suppressed << c.busy;
+        EXPECT_EQ(top != nullptr && top->getKind() == kRowRewardPopupKind, c.opens) << c.suppressed << c.busy;
         EXPECT_EQ(list->rebuilds(), c.opens ? 1 : 0);
         popups->closeAll();
         popups->update(1.0f);

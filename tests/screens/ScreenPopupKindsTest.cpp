@@ -11,6 +11,7 @@
 #include "screens/HomeWatchPopups.h"
 #include "screens/LinkPopup.h"
 #include "screens/RevealPopup.h"
+#include "screens/RowRewardPopup.h"
 #include "screens/SavedDataPanels.h"
 #include "screens/TextEntryPanels.h"
 #include "ui/Popup.h"
@@ -58,6 +59,7 @@ TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirCla
         {RevealPopup::kKind, nullptr, isA<RevealPopup>},
         {WatchPopup::kKind, nullptr, isA<WatchPopup>},
         {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
+        {RowRewardPopup::kKind, "row_reward", isA<RowRewardPopup>},
     };
     const PopupKindRegistry& registry = PopupKindRegistry::instance();
     for (const Case& c : cases) {
