@@ -12,22 +12,18 @@
 #include "app/HomeModelViews.h"
 #include "app/HomeScreenActions.h"
 #include "app/HomeUiContext.h"
-#include "app/HomeWatchPopups.h"
 #include "app/InfoPagesPopup.h"
 #include "app/LevelUpPopup.h"
-#include "app/LinkPopup.h"
 #include "app/ListPopup.h"
 #include "app/ModelEntryPopups.h"
 #include "app/NumberEntryPopup.h"
 #include "app/OptionFlagCommands.h"
 #include "app/PlayerPopup.h"
 #include "app/RequestPopup.h"
-#include "app/RevealPopup.h"
 #include "app/RowValuesPopup.h"
-#include "app/SavedDataPanels.h"
+#include "app/ScreenPopupMaker.h"
 #include "app/SpendingWarningPopup.h"
 #include "app/TextDialogs.h"
-#include "app/TextEntryPanels.h"
 #include "app/WebContentPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupKinds.h"
@@ -44,15 +40,8 @@ void addAppKind(int kind, const char* name, Make make) {
 void registerAppPopupKinds() {
     // Each made empty: the opener fills it in (or the popup shows its placeholders).
     addAppKind<RequestPopup>(RequestPopup::kKind, "matchmaking_wait", [] { return std::make_unique<RequestPopup>(); });
-    addAppKind<ConfirmWordPanel>(ConfirmWordPanel::kKind, "confirm_word",
-                          [] { return std::make_unique<ConfirmWordPanel>(0, String(), String()); });
-    addAppKind<WatchPopup>(WatchPopup::kKind, "watch", [] { return std::make_unique<WatchPopup>(nullptr); });
     addAppKind<AccountFlowPopup>(account_flow::kPopupKind, "account_pages", [] { return std::make_unique<AccountFlowPopup>(); });
     addAppKind<IndexedPopup>(IndexedPopup::kKind, "indexed", [] { return std::make_unique<IndexedPopup>(0); });
-    addAppKind<TwoTabRowPopup>(TwoTabRowPopup::kKind, "two_tab_row", [] { return std::make_unique<TwoTabRowPopup>(nullptr, 0); });
-    addAppKind<EntryNamePopup>(EntryNamePopup::kKind, "entry_name", [] { return std::make_unique<EntryNamePopup>(); });
-    addAppKind<PlayerTextPanel>(PlayerTextPanel::kKind, "player_text",
-                                [] { return std::make_unique<PlayerTextPanel>(LongId(), String()); });
     addAppKind<RowValuesPopup>(RowValuesPopup::kKind, "row_values", [] { return std::make_unique<RowValuesPopup>(); });
     addAppKind<LevelUpPopup>(LevelUpPopup::kKind, "level_up", [] { return std::make_unique<LevelUpPopup>(0, nullptr, 0); });
     addAppKind<InfoPagesPopup>(InfoPagesPopup::kKind, "info_pages", [] { return std::make_unique<InfoPagesPopup>(String()); });
@@ -64,9 +53,8 @@ void registerAppPopupKinds() {
     addAppKind<ModelPopup>(Popup::kDefaultKind, "model", [] { return std::make_unique<ModelPopup>(0, String()); });
     addAppKind<EntryCollectingPopup>(model_entries::kCollectorPopupKind, "entry_collector",
                                      [] { return std::make_unique<EntryCollectingPopup>(); });
-    // Made by their openers from what they show: the model entry popup's kinds (from a home entry), the link
-    // popup (a link entry), the connection mode panel (the game's connection texts) and the reward claim's
-    // forms (an item or a slot).
+    // Made by their openers from what they show: the model entry popup's kinds (from a home entry) and the
+    // reward claim's forms (an item or a slot).
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kCountPopupKind, "entry_count");
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kDismissPopupKind, "entry_numbers");
@@ -74,12 +62,9 @@ void registerAppPopupKinds() {
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kSingleItemPopupKind, "entry_rewards");
     registry.registerOpenedKind<ModelEntryPopup>(model_entries::kContentsPopupKind, "entry_contents");
     registry.registerOpenedKind<ConfirmRequestPopup>(confirm_request::kKind, "confirm_request");
-    registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, "link");
-    registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, "connection_mode");
     registerHomeRoomPopupKinds();
     // Classes of shared kinds, made by name.
     addAppKind<ContentPopup>(ContentPopup::kKind, "content", [] { return std::make_unique<ContentPopup>(0, 0, nullptr); });
-    addAppKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
     addAppKind<RewardNoticePopup>(Popup146::kKind, "reward_notice", [] { return std::make_unique<RewardNoticePopup>(0, 0); });
 }
 
@@ -89,11 +74,13 @@ void registerGamePopupKinds() {
     registerNumberEntryPopupKind();
     registerCallbackPopupKind();
     registerSpendingWarningPopupKind();
-    registerSlotPanelKind();
     registerHomePopupKinds();
     registerOptionsPanelKind();
     registerRowPopupKinds();
-    registerRevealPopupKind();
+    // The screens' popups, once the client installed them.
+    if (const ScreenPopupMaker& screens = screenPopupMaker(); screens.registerKinds) {
+        screens.registerKinds();
+    }
 }
 
 } // namespace ql

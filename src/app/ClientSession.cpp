@@ -68,7 +68,7 @@
 #include "home/PlayerInfo.h"
 #include "app/HomeUiContext.h"
 #include "app/ProfileListState.h"
-#include "app/RankingPanel.h"
+#include "app/ScreenPopupMaker.h"
 #include "app/JsonSettingsStore.h"
 #include "app/ServerTextHolders.h"
 #include "app/WebContentPopup.h"
@@ -1001,7 +1001,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (PagedPopup* pages = findPagedPopup()) {
             pages->handleMessage(*message);
         }
-        rankingPanel().build(static_cast<CatalogueMessage&>(*message).fields(), localRankingContext());
+        if (const ScreenPopupMaker& screens = screenPopupMaker(); screens.rankingList) {
+            screens.rankingList(static_cast<CatalogueMessage&>(*message).fields());
+        }
         return true;
     case Message49003::kType:
         if (MessageManager* m = manager()) {

@@ -91,8 +91,6 @@
 #include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
-#include "app/RevealPopup.h"
-#include "app/SavedDataPanels.h"
 #include "core/Task.h"
 #include "core/Time.h"
 #include "data/rows/DataTable09.h"

@@ -4,6 +4,7 @@
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
+#include "app/ScreenPopupMaker.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ListPopup.h"
 #include "app/ModelPopupLinks.h"
@@ -141,7 +142,7 @@ int HomeScreenHolder::applyItemListEvent(const ItemListEvent* event) {
         return 0;
     }
     int refreshed = 0;
-    if (Popup* rows = popups->findPopupByType(RowRewardPopup::kKind)) {
+    if (Popup* rows = popups->findPopupByType(kRowRewardPopupKind)) {
         rows->refresh();
         ++refreshed;
     }

@@ -14,7 +14,7 @@
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 #include "app/ModelEntryPopups.h"
-#include "app/OfferPopup.h"
+#include "app/ScreenPopupMaker.h"
 #include "app/SoundManager.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
@@ -155,13 +155,15 @@ bool HomeScreenHolder::showOfferPopup() {
     // The offers of the offer table, as many as the popup has slots.
     std::vector<const GameData*> offers;
     if (const DataTable* table = DataTables::getTable(2)) {
-        for (int i = 0; i < table->rowCount() && static_cast<int>(offers.size()) < OfferPopup::kMaxOffers; ++i) {
+        for (int i = 0; i < table->rowCount() && static_cast<int>(offers.size()) < kOfferPopupSlots; ++i) {
             if (const GameData* row = DataTables::getRow(2, i)) {
                 offers.push_back(row);
             }
         }
     }
-    const bool shown = popups->showPopup(std::make_unique<OfferPopup>(std::move(offers), -1, &home_), true, false, false);
+    const ScreenPopupMaker& screens = screenPopupMaker();
+    std::unique_ptr<Popup> offerPopup = screens.offerPopup ? screens.offerPopup(std::move(offers), -1, &home_) : nullptr;
+    const bool shown = offerPopup != nullptr && popups->showPopup(std::move(offerPopup), true, false, false);
     if (IndexedPopup* list = findIndexedPopup()) {
         list->rebuildList(-1, list->selection(), -1);
     }

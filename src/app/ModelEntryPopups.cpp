@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/HomeMode.h"
-#include "app/LinkPopup.h"
+#include "app/ScreenPopupMaker.h"
 #include "app/HomeScreenActions.h"
 #include "app/RewardViewMaker.h"
 #include "ui/MovieClip.h"
@@ -438,8 +438,10 @@ std::unique_ptr<Popup> createEntryPopup(int kind, const HomeEntry& entry, HomeMo
         (kind == paged_panel::kRewardsKind && entry.getType() == 53)) {
         return modelEntryDetailPanel(kind, entry);
     }
-    if (kind == LinkPopup::kKind && entry.getType() == 83) {
-        return std::make_unique<LinkPopup>(entry, home);
+    if (const ScreenPopupMaker& screens = screenPopupMaker(); screens.entryPopup) {
+        if (std::unique_ptr<Popup> popup = screens.entryPopup(kind, entry, home)) {
+            return popup;
+        }
     }
     if (kind == RewardNoticePopup::kKind && entry.getType() == 51) {
         return std::make_unique<RewardNoticePopup>(entry, home);

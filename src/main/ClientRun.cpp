@@ -57,7 +57,7 @@
 #include "app/ConfirmRequestPopup.h"
 #include "app/ScreenRequests.h"
 #include "app/AccountOffers.h"
-#include "app/RankingPanel.h"
+#include "screens/RankingPanel.h"
 #include "ui/MovieClip.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"

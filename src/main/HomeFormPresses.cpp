@@ -5,6 +5,7 @@
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
+#include "screens/RowRewardPopup.h"
 #include "data/GameData.h"
 #include "data/DataTables.h"
 #include "home/HomeCommands.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/TextEntryPanels.h"
+#include "screens/TextEntryPanels.h"
 #include "main/HomeTourLine.h"
 #include "port/input/KeyboardNativeTextfield.h"
 #include "port/input/TextEntryKeys.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/SavedDataPanels.h"
-#include "app/TextEntryPanels.h"
+#include "screens/SavedDataPanels.h"
+#include "screens/TextEntryPanels.h"
 #include "ui/InputField.h"
 #include "ui/MovieClip.h"
 #include "ui/SideBanner.h"

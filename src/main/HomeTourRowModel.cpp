@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/RowModelView.h"
+#include "screens/RowModelView.h"
 #include "data/rows/Table29Data.h"
 #include "main/HomeTourLine.h"
 #include "ui/DrawContext.h"

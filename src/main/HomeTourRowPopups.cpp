@@ -9,7 +9,7 @@
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
-#include "app/RevealPopup.h"
+#include "screens/RevealPopup.h"
 #include "app/SoundManager.h"
 #include "app/TargetProgressPopup.h"
 #include "data/DataTables.h"

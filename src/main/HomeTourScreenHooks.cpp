@@ -10,7 +10,7 @@
 #include "app/HomeShortcuts.h"
 #include "app/ListPopup.h"
 #include "app/PlatformTexts.h"
-#include "app/RowCheckView.h"
+#include "screens/RowCheckView.h"
 #include "app/RowQueuePopups.h"
 #include "app/ScreenHooks.h"
 #include "data/DataTables.h"

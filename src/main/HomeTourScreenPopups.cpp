@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
-#include "app/HomeWatchPopups.h"
+#include "screens/HomeWatchPopups.h"
 #include "screens/ItemCapturePopup.h"
-#include "app/LinkPopup.h"
+#include "screens/LinkPopup.h"
 #include "app/ModelEntryPopups.h"
-#include "app/OfferPopup.h"
+#include "screens/OfferPopup.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "home/HomeEntry.h"

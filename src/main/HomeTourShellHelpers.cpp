@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/RowModelView.h"
+#include "screens/RowModelView.h"
 #include "core/Log.h"
 #include "core/NamedObjectSet.h"
 #include "core/PromiseTask.h"

@@ -56,6 +56,7 @@
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "screens/rewards/RewardScreens.h"
+#include "screens/ScreenPopups.h"
 #include "text/FontManager.h"
 #include "text/StartupFontSetup.h"
 #include "main/GraphFonts.h"
@@ -492,6 +493,7 @@ int main(int argc, char** argv) {
     // The entry list's player popups open for the chosen player.
     ql::EntryBrowserPopup::setPlayerPopupOpener(ql::openRegisteredPlayerPopup);
     ql::installRewardViews(); // the home's popups show their rewards through the reward views
+    ql::installScreenPopups(); // the screens' popups hold their kinds, and the home opens them
     ql::registerBattleViewPopupKinds(); // the battle view's popups hold their kinds beside the game's
     registerClientUiTests(); // the client's screens' tests beside the app's
     for (int i = 1; i < argc; ++i) {

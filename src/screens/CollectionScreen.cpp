@@ -6,7 +6,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeShortcuts.h"
 #include "app/ModelViewportDisplay.h"
-#include "app/RowModelView.h"
+#include "screens/RowModelView.h"
 #include "core/Array.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"

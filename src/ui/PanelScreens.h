@@ -9,7 +9,7 @@
 #include "ui/Popup.h"
 
 // Panels stacked and closed like popups that screens build on: a panel hosting a stack of pages (the
-// type-the-word confirmation, app/TextEntryPanels.h, loads its clip from here). Their parts come from one built-in clip file
+// type-the-word confirmation, screens/TextEntryPanels.h, loads its clip from here). Their parts come from one built-in clip file
 // (registerPanelScreenParts); their texts are localisation keys.
 
 namespace ql {

@@ -18,8 +18,6 @@
 #include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
-#include "app/HomeWatchPopups.h"
-#include "app/LinkPopup.h"
 #include "app/InfoPagesPopup.h"
 #include "app/LevelUpPopup.h"
 #include "app/ListPopup.h"
@@ -27,10 +25,8 @@
 #include "app/PlayerPopup.h"
 #include "app/RequestPopup.h"
 #include "app/RowValuesPopup.h"
-#include "app/SavedDataPanels.h"
 #include "app/SpendingWarningPopup.h"
 #include "app/TextDialogs.h"
-#include "app/TextEntryPanels.h"
 #include "app/WebContentPopup.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/EntryPopups.h"
@@ -73,13 +69,8 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
     };
     const Case cases[] = {
         {RequestPopup::kKind, nullptr, isA<RequestPopup>},
-        {ConfirmWordPanel::kKind, nullptr, isA<ConfirmWordPanel>},
-        {WatchPopup::kKind, nullptr, isA<WatchPopup>},
         {account_flow::kPopupKind, nullptr, isA<AccountFlowPopup>},
         {IndexedPopup::kKind, nullptr, isA<IndexedPopup>},
-        {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
-        {EntryNamePopup::kKind, nullptr, isA<EntryNamePopup>},
-        {PlayerTextPanel::kKind, nullptr, isA<PlayerTextPanel>},
         {model_entries::kCollectorPopupKind, nullptr, isA<EntryCollectingPopup>},
         {group_entries::kGroupEventPopupKind, nullptr, isA<GroupEventPopup>},
         {Popup::kDefaultKind, "model", isA<ModelPopup>},
@@ -92,7 +83,6 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {SpendingWarningPopup::kKind, nullptr, isA<SpendingWarningPopup>},
         {ListPopup::kKind, nullptr, isA<ListPopup>},
         {web_content::kPopupKind, "web_content", isA<WebContentPopup>},
-        {SlotPanel::kKind, nullptr, isA<SlotPanel>},
         {kQuitQuestionPopupKind, nullptr, isA<ConnectionPopup>},
         {entry_popups::kCodeRedeemKind, nullptr, isA<CodeRedeemPopup>},
         {HomeScreenHolder::kEventPopupKind, nullptr, isA<TextPopup>},
@@ -100,7 +90,6 @@ TEST_F(GamePopupKindsTest, EveryKindTheGameOpensIsRegisteredForItsClass) {
         {kConnectionPopupKind, "connection", isA<ConnectionPopup>},
         {TabPanelPopup::kKind, "tab_panel", isA<TabPanelPopup>},
         {ContentPopup::kKind, "content", isA<ContentPopup>},
-        {RowRewardPopup::kKind, "row_reward", isA<RowRewardPopup>},
         {Popup146::kKind, "reward_notice", isA<RewardNoticePopup>},
     };
     const PopupKindRegistry& registry = PopupKindRegistry::instance();
@@ -129,8 +118,6 @@ TEST_F(GamePopupKindsTest, ClassesMadeByTheirOpenersHoldTheirKinds) {
         {HomeUiContext::kInvitationPopupKind, registry.isRegistered(HomeUiContext::kInvitationPopupKind)},
         {HomeUiContext::kJoinRequestPopupKind, registry.isRegistered(HomeUiContext::kJoinRequestPopupKind)},
         {confirm_request::kKind, registry.holdsClass<ConfirmRequestPopup>(confirm_request::kKind)},
-        {LinkPopup::kKind, registry.holdsClass<LinkPopup>(LinkPopup::kKind)},
-        {ConnectionModePanel::kKind, registry.holdsClass<ConnectionModePanel>(ConnectionModePanel::kKind)},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.held) << "kind " << c.kind;

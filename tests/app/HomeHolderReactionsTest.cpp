@@ -15,6 +15,7 @@
 #include "app/HomeScreenActions.h"
 #include "app/HomeScreen.h"
 #include "app/HomeScreenHolder.h"
+#include "app/ScreenPopupMaker.h"
 #include "data/GameData.h"
 #include "home/HomeCommands.h"
 #include "core/Time.h"
@@ -349,6 +350,12 @@ TEST_F(HomeHolderReactionsTest, TheOfferPopupWaitsWhileSuppressedOrWhileTheKind1
         bool busy;
         bool opens;
     } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    // The screens' offer popup is a rewarded-rows popup; a plain popup of that kind stands in for it.
+    ScreenPopupMaker maker;
+    maker.offerPopup = [](std::vector<const GameData*>, int, HomeMode*) -> std::unique_ptr<Popup> {
+        return std::make_unique<Popup>(kRowRewardPopupKind);
+    };
+    const ScreenPopupMaker saved = installScreenPopupMaker(std::move(maker));
     for (const auto& c : cases) {
         ReadyHome home(nullptr);
         HomeScreenHolder::offerPopupSuppressed = c.suppressed;
@@ -360,11 +367,12 @@ TEST_F(HomeHolderReactionsTest, TheOfferPopupWaitsWhileSuppressedOrWhileTheKind1
         home.mode->getListener().openOfferPopup();
         HomeScreenHolder::offerPopupSuppressed = false;
         const Popup* top = popups->getTopPopup();
-        EXPECT_EQ(top != nullptr && top->getKind() == RowRewardPopup::kKind, c.opens) << c.suppressed << c.busy;
+        EXPECT_EQ(top != nullptr && top->getKind() == kRowRewardPopupKind, c.opens) << c.suppressed << c.busy;
         EXPECT_EQ(list->rebuilds(), c.opens ? 1 : 0);
         popups->closeAll();
         popups->update(1.0f);
     }
+    installScreenPopupMaker(saved);
 }
 
 TEST_F(HomeHolderReactionsTest, ConfigurationValue15GoesToTheGameAndStartsTheBridgesOnlyWhenOff) {

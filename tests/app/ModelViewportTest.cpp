@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ModelViewportFixture.h"
 #include "app/ModelPreviewHolder.h"
 #include "app/ModelViewportDisplay.h"
-#include "app/RowModelView.h"
 #include "data/CsvSection.h"
 #include "data/ResourceFactory.h"
 #include "data/DataClasses.h"
@@ -21,91 +21,6 @@
 
 namespace ql {
 namespace {
-
-// A character with seven distinct model scale factors (1.1 .. 1.7), its look with a model file, and items:
-// an animated one and a still one showing that look, a placed item with offsets only, and looks whose file
-// would leave the content folder.
-const char kCharacters[] =
-    "Name,Factor1,Factor2,Factor3,Factor4,Factor5,Factor6,Factor7\n"
-    "String,Int,Int,Int,Int,Int,Int,Int\n"
-    "hero,110,120,130,140,150,160,170\n";
-const char kLooks[] =
-    "Name,Character,Text4\n"
-    "String,String,String\n"
-    "hero_look,hero,models/hero.qlm:body|hat\n"
-    "up_look,,../secret/hero.qlm\n"
-    "root_look,,/etc/hero.qlm\n"
-    "back_look,,models\\hero.qlm\n";
-const char kItems[] =
-    "Name,Ref1,Int10,Int11,Flag4\n"
-    "String,String,Int,Int,Boolean\n"
-    "moving,hero_look,25,0,TRUE\n"
-    "still,hero_look,0,40,FALSE\n"
-    "placed,,50,-10,FALSE\n"
-    "up,up_look,0,0,FALSE\n"
-    "root,root_look,0,0,FALSE\n"
-    "back,back_look,0,0,FALSE\n";
-
-// What the installed services saw, and a content that counts its frames.
-struct SeenLoad {
-    std::string row;
-    std::string dataRow;
-    std::string light;
-};
-
-class CountingContent : public IScene3DContent {
-public:
-    bool drawScene(DrawContext&, const Scene3DFrame& frame) override {
-        ++frames;
-        viewport = frame.viewport;
-        return true;
-    }
-    int frames = 0;
-    QuadRect viewport{0, 0, 0, 0};
-};
-
-class ScreenModelViewportTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        DataTables::unloadAll();
-        addTable(kCharacters, 16, "table16.csv");
-        addTable(kLooks, 44, "table44.csv");
-        addTable(kItems, 29, "table29.csv");
-        DataTables::resolveReferences();
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-    static void addTable(const char* text, int n, const char* file) {
-        const std::string csv = text;
-        auto payload = std::make_shared<CsvPayload>(
-            std::make_unique<CsvSection>(csv.data(), static_cast<int>(csv.size()), String(file)));
-        DataTables::createTable(payload->section(), n, payload);
-    }
-    void SetUp() override {
-        ModelViewportServices services;
-        services.screenWidth = [] { return 800; };
-        services.screenHeight = [] { return 600; };
-        services.makeContent = [this](ModelViewportDisplay&) -> std::shared_ptr<IScene3DContent> {
-            content = std::make_shared<CountingContent>();
-            return content;
-        };
-        services.loadModel = [this](ModelView&, const Table29Data* row, const CharacterData* data,
-                                    const ModelMaterial* light) {
-            loads.push_back({row != nullptr ? row->getName().c_str() : "", data != nullptr ? data->getName().c_str() : "",
-                             light != nullptr ? light->name.c_str() : ""});
-            return true;
-        };
-        setModelViewportServices(std::move(services));
-    }
-    void TearDown() override { setModelViewportServices({}); }
-    static const Table29Data* item(const char* name) { return findInTable29(String(name), nullptr); }
-    static const CharacterData* hero() {
-        return static_cast<const CharacterData*>(DataTables::findInTable(String("hero"), 16, nullptr));
-    }
-
-    std::vector<SeenLoad> loads;
-    std::shared_ptr<CountingContent> content;
-};
 
 TEST_F(ScreenModelViewportTest, ANewViewportIsCentredSeenThroughTheFixedCameraAndShowsOneInstanceOfItsKind) {
     struct Case {
@@ -212,78 +127,6 @@ TEST_F(ScreenModelViewportTest, TheModelFileStaysInsideTheContentFolder) {
         EXPECT_EQ(viewportModelFile(item(name)), file) << name;
     }
     EXPECT_EQ(viewportModelFile(nullptr), "");
-}
-
-TEST_F(ScreenModelViewportTest, ARowModelViewReplacesThePlaceholderOfTheModelFrame) {
-    struct Case {
-        const char* placed;
-        const char* shown;
-        float x, z;
-        int next;    // the animation that follows 7 (-1: none)
-        float speed; // of the instance's clock
-    };
-    const Case cases[] = {
-        {"placed", "moving", (0.50f + 0.25f) * 34.4f, (-0.10f + 0.0f) * 34.4f, 7, 1.0f}, // 25.8 and -3.44
-        {nullptr, "still", 0.0f, 0.40f * 34.4f, -1, 0.0f},                                // held at its first pose
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
-        std::unique_ptr<MovieClip> card = instantiatePopupPart("row_model_card");
-        ASSERT_NE(card, nullptr);
-        MovieClip* frame = card->findMovieClip("model_frame");
-        ASSERT_NE(frame, nullptr);
-        DisplayObject* placeholder = frame->getChildByName("model_placeholder");
-        ASSERT_NE(placeholder, nullptr);
-        const int at = frame->getChildIndex(placeholder);
-        const QuadRect box = placeholder->getBoundsIn(placeholder);
-
-        std::unique_ptr<ModelViewportDisplay> view =
-            createRowModelView(c.placed != nullptr ? item(c.placed) : nullptr, item(c.shown), card.get());
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->getParent(), frame);
-        EXPECT_EQ(frame->getChildIndex(view.get()), at + 1);
-        EXPECT_FALSE(placeholder->isVisible());
-        EXPECT_FLOAT_EQ(view->localBounds().right - view->localBounds().left, box.right - box.left);
-        EXPECT_FLOAT_EQ(view->localBounds().bottom - view->localBounds().top, box.bottom - box.top);
-        const ModelView& model = *view->firstModel();
-        EXPECT_EQ(model.scaleKind, 7);
-        EXPECT_NEAR(model.node.scale.x, 1.7f, 1e-6f);
-        EXPECT_EQ(model.animation, 7);
-        EXPECT_EQ(model.nextAnimation, c.next);
-        EXPECT_FLOAT_EQ(model.clock.speed, c.speed);
-        EXPECT_NEAR(model.node.position.x, c.x, 1e-4f);
-        EXPECT_FLOAT_EQ(model.node.position.y, 0.0f);
-        EXPECT_NEAR(model.node.position.z, c.z, 1e-4f);
-        EXPECT_FLOAT_EQ(model.node.getScalar(), 34.4f);
-        EXPECT_EQ(model.updates, 1); // the one random start advance
-        // Drawn where the placeholder was, inside its box on the screen.
-        DrawContext context;
-        context.viewport = {0, 0, 800, 600};
-        Matrix2x3 middle;
-        middle.tx = 400;
-        middle.ty = 300;
-        card->draw(context, middle, ColorTransform{}, 0, 0.0f);
-        ASSERT_NE(content, nullptr);
-        EXPECT_EQ(content->frames, 1);
-        const QuadRect placed = placeholder->getBoundsIn(card.get());
-        EXPECT_NEAR(content->viewport.left, 400 + placed.left, 0.5f);
-        EXPECT_NEAR(content->viewport.top, 300 + placed.top, 0.5f);
-        EXPECT_NEAR(content->viewport.right, 400 + placed.right, 0.5f);
-        EXPECT_NEAR(content->viewport.bottom, 300 + placed.bottom, 0.5f);
-    }
-}
-
-TEST_F(ScreenModelViewportTest, WithoutTheModelFrameItsPlaceholderOrTheModelRowNothingIsMade) {
-    std::unique_ptr<MovieClip> card = instantiatePopupPart("row_model_card");
-    DisplayObject* placeholder = card->findMovieClip("model_frame")->getChildByName("model_placeholder");
-    std::unique_ptr<MovieClip> other = instantiatePopupPart("row_fallback");
-    ASSERT_NE(other, nullptr);
-    EXPECT_EQ(createRowModelView(item("placed"), nullptr, card.get()), nullptr);
-    EXPECT_EQ(createRowModelView(item("placed"), item("moving"), nullptr), nullptr);
-    EXPECT_EQ(createRowModelView(item("placed"), item("moving"), other.get()), nullptr);
-    EXPECT_TRUE(placeholder->isVisible());
-    EXPECT_EQ(card->findMovieClip("model_frame")->getNumChildren(), 1);
-    EXPECT_TRUE(loads.empty());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "screens/cards/SeasonRankingPage.h"
 
-#include "app/RankingPanel.h"
+#include "screens/RankingPanel.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/rows/DataTable09.h"

@@ -45,6 +45,8 @@
 #include "screens/cards/EntryBrowserPopup.h"
 #include "screens/home/RandomPickPopup.h"
 #include "screens/home/RoomPopup.h"
+#include "screens/home/RoomView.h"
+#include "screens/home/SoloPanel.h"
 #include "ui/Button.h"
 #include "ui/CheckButton.h"
 #include "ui/ClipFile.h"

@@ -8,6 +8,7 @@
 #include "app/TeamRoom.h"
 #include "home/HomeEventLists.h"
 #include "screens/cards/EntryBrowserPopup.h"
+#include "screens/home/HomeCharacterArea.h"
 #include "screens/home/RoomView.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/SavedDataPanels.h"
+#include "screens/SavedDataPanels.h"
 #include "files/StandardDirectories.h"
 #include "ui/Button.h"
 #include "ui/MovieClip.h"

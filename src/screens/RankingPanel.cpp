@@ -1,4 +1,4 @@
-#include "app/RankingPanel.h"
+#include "screens/RankingPanel.h"
 
 #include <cmath>
 

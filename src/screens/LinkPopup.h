@@ -32,6 +32,7 @@ struct LinkRecord {
 class LinkPopup : public Popup {
 public:
     static constexpr int kKind = 45;
+    static constexpr int32_t kEntryType = 83; // the home entry a link popup shows
     static constexpr const char kEventName[] = "link_opened";
     // The main clip file the entry's item clip is an export of, and the placeholder it takes.
     static constexpr const char kItemClipFile[] = "ui/main.qc";

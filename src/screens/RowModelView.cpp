@@ -1,4 +1,4 @@
-#include "app/RowModelView.h"
+#include "screens/RowModelView.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,10 @@
-#include "app/HomeWatchPopups.h"
+#include "screens/HomeWatchPopups.h"
 
 #include <gtest/gtest.h>
 
 #include "AppFixtures.h"
 #include "ReadyHome.h"
+#include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"

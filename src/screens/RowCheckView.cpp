@@ -1,4 +1,4 @@
-#include "app/RowCheckView.h"
+#include "screens/RowCheckView.h"
 
 #include <utility>
 

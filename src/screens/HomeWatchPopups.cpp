@@ -1,6 +1,7 @@
-#include "app/HomeWatchPopups.h"
+#include "screens/HomeWatchPopups.h"
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "core/Log.h"
@@ -30,13 +31,6 @@ std::unique_ptr<StatLabel> watchPopupRowLine(const GameData* row, int32_t value)
 }
 
 } // namespace
-
-bool isHomeModelValueSet(HomeMode* home, int key) {
-    HomeMode* mode = watchPopupHome(home);
-    const HomeContext* context = mode != nullptr ? mode->context() : nullptr;
-    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
-    return model != nullptr && model->getValueOrDefault(key) == 1;
-}
 
 // ---- WatchPopup ----
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RankingTestList.h"
-#include "app/RankingPanel.h"
+#include "screens/RankingPanel.h"
 
 namespace ql {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/TextEntryPanels.h"
+#include "screens/TextEntryPanels.h"
 
 #include <algorithm>
 #include <cmath>

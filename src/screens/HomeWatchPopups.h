@@ -16,9 +16,6 @@ class GameData;
 class HomeMode;
 class MovieClip;
 
-// Whether the home model of `home` (null: the running home) exists and holds 1 for the key.
-bool isHomeModelValueSet(HomeMode* home, int key);
-
 // Waits for the home model's value kWatchedKey to become 1: every frame it runs the panel's update and its
 // content's (a counter of the seconds waited), and once a second (first just before the first second is
 // over) it tests the value; when it is set, a

@@ -1,4 +1,4 @@
-#include "app/LinkPopup.h"
+#include "screens/LinkPopup.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ModelEntryPopups.h"
+#include "screens/ScreenPopups.h"
 #include "core/Log.h"
 #include "home/HomeEntry.h"
 #include "home/PayloadRecords.h"
@@ -46,6 +47,7 @@ std::unique_ptr<HomeEntry> newsEntry(const char* address, const char* buttonText
 class LinkPopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        installScreenPopups(); // the entry popups of link entries are the screens'
         PopupManager::createInstance();
         LinkPopup::setOpener([this](const String& url) {
             opened.emplace_back(url.c_str());

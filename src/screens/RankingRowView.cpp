@@ -1,6 +1,6 @@
-#include "app/RankingRowView.h"
+#include "screens/RankingRowView.h"
 
-#include "app/RankingPanel.h"
+#include "screens/RankingPanel.h"
 #include "core/Log.h"
 #include "core/LongIdLookup.h"
 #include "core/StringBuilder.h"

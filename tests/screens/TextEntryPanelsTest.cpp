@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/TextEntryPanels.h"
+#include "screens/TextEntryPanels.h"
 #include "MemoryTexts.h"
 #include "ui/Button.h"
 #include "ui/InputField.h"

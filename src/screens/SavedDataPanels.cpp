@@ -1,4 +1,4 @@
-#include "app/SavedDataPanels.h"
+#include "screens/SavedDataPanels.h"
 
 #include <cstdio>
 #include <utility>

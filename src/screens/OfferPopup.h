@@ -4,7 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/HomeScreenActions.h"
+#include "app/ScreenPopupMaker.h"
+#include "screens/RowRewardPopup.h"
 
 // The offer popup: up to six offer rows (data table 2) in the six slots of its item container, one of them
 // marked as the selected offer; the refresh button (id 100) lays the items out again, and pressing an item
@@ -19,7 +20,7 @@ class GameData;
 
 class OfferPopup : public RowRewardPopup {
 public:
-    static constexpr int kMaxOffers = 6;
+    static constexpr int kMaxOffers = kOfferPopupSlots;
     static constexpr int kRefreshButtonId = 100;
     static constexpr int kItemButtonId = 101;
     static constexpr const char kSlotFormat[] = "slot_%d";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RevealPopup.h"
+#include "screens/RevealPopup.h"
 #include "app/SoundManager.h"
 #include "data/CsvSection.h"
 #include "data/DataTables.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/RankingRowView.h"
+#include "screens/RankingRowView.h"
 #include "core/LongId.h"
 #include "core/String.h"
 #include "ui/DisplayObject.h"

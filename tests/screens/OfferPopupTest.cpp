@@ -1,4 +1,4 @@
-#include "app/OfferPopup.h"
+#include "screens/OfferPopup.h"
 
 #include <gtest/gtest.h>
 

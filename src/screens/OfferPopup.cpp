@@ -1,4 +1,4 @@
-#include "app/OfferPopup.h"
+#include "screens/OfferPopup.h"
 
 #include "app/PurchaseManager.h"
 #include "core/Log.h"

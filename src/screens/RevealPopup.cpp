@@ -1,4 +1,4 @@
-#include "app/RevealPopup.h"
+#include "screens/RevealPopup.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/LinkPopup.h"
+#include "screens/LinkPopup.h"
 
 #include "app/GameInstance.h"
 #include "app/WebAddressChecks.h"

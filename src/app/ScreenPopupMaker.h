@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// What the application asks of the screens library's popups: their kinds in the popup kind registry and,
+// for the popups made from what they show, a maker per popup. The screens library fills it and the client
+// installs it at start-up (installScreenPopups, screens/ScreenPopups.h); without one those kinds are not
+// registered, the popups are not made (null) and the ranking lists that arrive go nowhere. Main thread only.
+
+namespace ql {
+
+class FieldRecord;
+class GameData;
+class HomeEntry;
+class HomeMode;
+class Popup;
+
+// The rewarded-rows popup's kind (the offer popup is one of its forms).
+inline constexpr int kRowRewardPopupKind = 141;
+// The offer popup's slots: the offers it shows at most.
+inline constexpr int kOfferPopupSlots = 6;
+
+struct ScreenPopupMaker {
+    // Registers the screens' popup kinds (registerGamePopupKinds runs it after the application's own).
+    std::function<void()> registerKinds;
+    // The popup of a home entry opened as the kind, when a screens popup shows that entry (null: none does, the
+    // application's own entry popup shows it).
+    std::function<std::unique_ptr<Popup>(int kind, const HomeEntry& entry, HomeMode* home)> entryPopup;
+    // The offer popup (the rewarded-rows kind) over the offer rows, `selected` the marked one (-1: none).
+    std::function<std::unique_ptr<Popup>(std::vector<const GameData*> offers, int selected, HomeMode* home)>
+        offerPopup;
+    // A ranking list that arrived (the fields of a 24403): the ranking panel is rebuilt from it.
+    std::function<void(FieldRecord& fields)> rankingList;
+};
+
+// Puts the maker in place (an empty one takes it away) and hands back the previous one.
+ScreenPopupMaker installScreenPopupMaker(ScreenPopupMaker maker);
+const ScreenPopupMaker& screenPopupMaker();
+
+} // namespace ql

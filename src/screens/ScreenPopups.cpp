@@ -1,0 +1,70 @@
+#include "screens/ScreenPopups.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/ScreenPopupMaker.h"
+#include "core/LongId.h"
+#include "core/String.h"
+#include "home/HomeEntry.h"
+#include "screens/HomeWatchPopups.h"
+#include "screens/LinkPopup.h"
+#include "screens/OfferPopup.h"
+#include "screens/RankingPanel.h"
+#include "screens/RevealPopup.h"
+#include "screens/RowRewardPopup.h"
+#include "screens/SavedDataPanels.h"
+#include "screens/TextEntryPanels.h"
+#include "ui/Popup.h"
+
+namespace ql {
+
+namespace {
+
+template <class T, class Make>
+void addScreenKind(int kind, const char* name, Make make) {
+    PopupKindRegistry::instance().registerKind<T>(kind, String(name),
+                                                  [make](int) -> std::unique_ptr<Popup> { return make(); });
+}
+
+} // namespace
+
+void registerScreensLibraryKinds() {
+    // Each made empty: the opener fills it in (or the popup shows its placeholders).
+    addScreenKind<ConfirmWordPanel>(ConfirmWordPanel::kKind, "confirm_word",
+                                    [] { return std::make_unique<ConfirmWordPanel>(0, String(), String()); });
+    addScreenKind<EntryNamePopup>(EntryNamePopup::kKind, "entry_name", [] { return std::make_unique<EntryNamePopup>(); });
+    addScreenKind<PlayerTextPanel>(PlayerTextPanel::kKind, "player_text",
+                                   [] { return std::make_unique<PlayerTextPanel>(LongId(), String()); });
+    addScreenKind<WatchPopup>(WatchPopup::kKind, "watch", [] { return std::make_unique<WatchPopup>(nullptr); });
+    addScreenKind<TwoTabRowPopup>(TwoTabRowPopup::kKind, "two_tab_row",
+                                  [] { return std::make_unique<TwoTabRowPopup>(nullptr, 0); });
+    registerSlotPanelKind();
+    // Of a shared kind: made by name.
+    addScreenKind<RowRewardPopup>(RowRewardPopup::kKind, "row_reward", [] { return std::make_unique<RowRewardPopup>(nullptr); });
+    registerRevealPopupKind();
+    // Made by their openers from what they show: the connection mode panel (the game's connection texts) and
+    // the link popup (a link entry).
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    registry.registerOpenedKind<ConnectionModePanel>(ConnectionModePanel::kKind, String("connection_mode"));
+    registry.registerOpenedKind<LinkPopup>(LinkPopup::kKind, String("link"));
+}
+
+void installScreenPopups() {
+    ScreenPopupMaker maker;
+    maker.registerKinds = registerScreensLibraryKinds;
+    maker.entryPopup = [](int kind, const HomeEntry& entry, HomeMode* home) -> std::unique_ptr<Popup> {
+        if (kind == LinkPopup::kKind && entry.getType() == LinkPopup::kEntryType) {
+            return std::make_unique<LinkPopup>(entry, home);
+        }
+        return nullptr;
+    };
+    maker.offerPopup = [](std::vector<const GameData*> offers, int selected, HomeMode* home) -> std::unique_ptr<Popup> {
+        return std::make_unique<OfferPopup>(std::move(offers), selected, home);
+    };
+    maker.rankingList = [](FieldRecord& fields) { rankingPanel().build(fields, localRankingContext()); };
+    installScreenPopupMaker(std::move(maker));
+}
+
+} // namespace ql

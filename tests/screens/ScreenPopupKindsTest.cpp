@@ -1,0 +1,115 @@
+#include "screens/ScreenPopups.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "LogCapture.h"
+#include "TestPopupManager.h"
+#include "app/AppPopupKinds.h"
+#include "app/ScreenPopupMaker.h"
+#include "screens/HomeWatchPopups.h"
+#include "screens/LinkPopup.h"
+#include "screens/RevealPopup.h"
+#include "screens/RowRewardPopup.h"
+#include "screens/SavedDataPanels.h"
+#include "screens/TextEntryPanels.h"
+#include "ui/Popup.h"
+#include "ui/PopupKinds.h"
+#include "ui/Stage.h"
+
+namespace ql::test {
+namespace {
+
+// The game's kinds with the screens' popups installed, as the client starts the game.
+class ScreenPopupKindsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setMainStage(&stage);
+        stage.setViewport(1136, 640);
+        testPopupManager();
+        installScreenPopups();
+        errorsDuring([] { registerGamePopupKinds(); });
+    }
+    void TearDown() override {
+        PopupManager::destroyInstance();
+        setMainStage(nullptr);
+    }
+    Stage stage;
+};
+
+template <class T>
+bool isA(const Popup& popup) {
+    return dynamic_cast<const T*>(&popup) != nullptr;
+}
+
+// The screens' popups that the game opens by kind (or by name, where the kind is shared) are registered for
+// their classes once the game's kinds are, and the registry makes that class with that kind.
+TEST_F(ScreenPopupKindsTest, TheScreensKindsAreRegisteredWithTheGamesForTheirClasses) {
+    struct Case {
+        int kind;
+        const char* name; // null: made by kind
+        bool (*isClass)(const Popup&);
+    };
+    const Case cases[] = {
+        {ConfirmWordPanel::kKind, nullptr, isA<ConfirmWordPanel>},
+        {EntryNamePopup::kKind, nullptr, isA<EntryNamePopup>},
+        {PlayerTextPanel::kKind, nullptr, isA<PlayerTextPanel>},
+        {SlotPanel::kKind, nullptr, isA<SlotPanel>},
+        {RevealPopup::kKind, nullptr, isA<RevealPopup>},
+        {WatchPopup::kKind, nullptr, isA<WatchPopup>},
+        {TwoTabRowPopup::kKind, nullptr, isA<TwoTabRowPopup>},
+        {RowRewardPopup::kKind, "row_reward", isA<RowRewardPopup>},
+    };
+    const PopupKindRegistry& registry = PopupKindRegistry::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.name != nullptr ? " " : "") << (c.name ? c.name : ""));
+        ASSERT_TRUE(registry.isRegistered(c.kind));
+        EXPECT_EQ(findSharedPopupKind(c.kind) != nullptr, c.name != nullptr);
+        std::unique_ptr<Popup> made;
+        errorsDuring([&] { made = c.name != nullptr ? registry.createByName(String(c.name)) : registry.create(c.kind); });
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getPopupKind(), c.kind);
+        EXPECT_TRUE(c.isClass(*made));
+    }
+}
+
+// The classes their openers make from what they show hold their kinds all the same, and the registry makes
+// none of them.
+TEST_F(ScreenPopupKindsTest, ClassesMadeByTheirOpenersHoldTheirKinds) {
+    const PopupKindRegistry& registry = PopupKindRegistry::instance();
+    const struct {
+        int kind;
+        bool held;
+    } cases[] = {
+        {ConnectionModePanel::kKind, registry.holdsClass<ConnectionModePanel>(ConnectionModePanel::kKind)},
+        {LinkPopup::kKind, registry.holdsClass<LinkPopup>(LinkPopup::kKind)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.held) << "kind " << c.kind;
+        EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(registry.create(c.kind), nullptr); }), 1) << "kind " << c.kind;
+    }
+}
+
+// Installing twice registers nothing twice; without the maker the game's start leaves the screens' kinds out.
+TEST_F(ScreenPopupKindsTest, WithoutTheMakerTheScreensKindsAreNotRegistered) {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    installScreenPopups();
+    EXPECT_EQ(errorsDuring([] { registerGamePopupKinds(); }), 0);
+    const ScreenPopupMaker saved = installScreenPopupMaker({});
+    for (int kind : {ConfirmWordPanel::kKind, EntryNamePopup::kKind, PlayerTextPanel::kKind}) {
+        registry.unregisterKind(kind);
+    }
+    errorsDuring([] { registerGamePopupKinds(); });
+    for (int kind : {ConfirmWordPanel::kKind, EntryNamePopup::kKind, PlayerTextPanel::kKind}) {
+        EXPECT_FALSE(registry.isRegistered(kind)) << kind;
+    }
+    installScreenPopupMaker(saved);
+    registerGamePopupKinds();
+    for (int kind : {ConfirmWordPanel::kKind, EntryNamePopup::kKind, PlayerTextPanel::kKind}) {
+        EXPECT_TRUE(registry.isRegistered(kind)) << kind;
+    }
+}
+
+} // namespace
+} // namespace ql::test
