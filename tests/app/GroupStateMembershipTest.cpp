@@ -12,7 +12,7 @@
 #include "app/GroupState.h"
 #include "app/LazyPanel.h"
 #include "app/LoadingState.h"
-#include "app/RankingPanel.h"
+#include "app/ScreenPopupMaker.h"
 #include "home/HomeModel.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
@@ -319,11 +319,16 @@ TEST_F(GroupStateMembershipTest, AnotherGroupsDetailsGoToThePages) {
 TEST_F(GroupStateMembershipTest, RankingListsOfCodesOneAndTwoGoToThePagesFirst) {
     ClientSession session{ConnectionSettings{}, ClientVersion{}};
     session.loading().state = LoadingState::kLoggedIn;
+    // The ranking panel is the screens' popup: the hook records the kind of the last list it was handed.
+    int32_t panelKind = -1;
+    ScreenPopupMaker maker;
+    maker.rankingList = [&panelKind](FieldRecord& fields) { panelKind = static_cast<int32_t>(fields.number("listKind")); };
+    const ScreenPopupMaker previous = installScreenPopupMaker(std::move(maker));
     const auto list = [&session](int32_t code) {
         session.onMessage(MessagePtr(received(24403, [code](FieldRecord& f) { f.setNumber("listKind", code); }).release()));
     };
     list(5);
-    ASSERT_EQ(rankingPanel().listKind(), 5) << "no paged popup";
+    ASSERT_EQ(panelKind, 5) << "no paged popup";
     openPages(24403);
     struct Case {
         int32_t code;
@@ -332,13 +337,14 @@ TEST_F(GroupStateMembershipTest, RankingListsOfCodesOneAndTwoGoToThePagesFirst) 
     } const cases[] = {{1, 5, 1}, {3, 3, 2}, {2, 3, 3}};
     for (const Case& c : cases) {
         list(c.code);
-        EXPECT_EQ(rankingPanel().listKind(), c.panelKind) << c.code;
+        EXPECT_EQ(panelKind, c.panelKind) << c.code;
         EXPECT_EQ(offered_.size(), c.offers) << c.code;
     }
     PopupManager::destroyInstance();
     openPages(0);
     list(1);
-    EXPECT_EQ(rankingPanel().listKind(), 1) << "no page takes it";
+    EXPECT_EQ(panelKind, 1) << "no page takes it";
+    installScreenPopupMaker(previous);
 }
 
 } // namespace group_membership_test
