@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "app/GameCenterFriends.h"
+#include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
 #include "battle/BattlePlayer.h"
 #include "core/String.h"
@@ -497,19 +498,31 @@ TEST_F(DeviceBattleTest, ABattleStartDropsAnEarlierEndpointAndItsOwn24112OpensTh
         appendBattleStartParticipant(*start).setupId = LongId(0, i + 1);
     }
     MessagePtr startMessage(start.release());
+    // A running list-update watch counts its retries again from the battle's start.
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.active = true;
+    watch.retryCount = 3;
     EXPECT_TRUE(handler.handle(startMessage));
+    EXPECT_EQ(watch.retryCount, 0);
+    watch.active = false;
     BattleMode* mode = handler.currentBattle();
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(handler.battlesStarted(), 1);
     EXPECT_FALSE(handler.holdsEndpoint());
     EXPECT_FALSE(mode->link().hasChannel()) << "the endpoint from before the start opened a channel";
 
+    LoggedLines log;
+    MessagePtr stray = endpoint("127.0.0.1", false);
+    handler.handle(stray);
+    EXPECT_EQ(log.holding("no channel to move"), 1u);
     MessagePtr own = endpoint("127.0.0.1", true);
     handler.handle(own);
     EXPECT_TRUE(mode->link().hasChannel());
     MessagePtr moved = endpoint("127.0.0.2", false);
     handler.handle(moved);
     EXPECT_TRUE(mode->link().hasChannel());
+    EXPECT_EQ(log.holding("no channel to move"), 1u) << "an open channel moves without a line";
+    EXPECT_EQ(log.holding("closed datagram channel"), 0u);
     MessagePtr closing = endpoint(nullptr, false);
     handler.handle(closing);
     EXPECT_FALSE(mode->link().hasChannel());

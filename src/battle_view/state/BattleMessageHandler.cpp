@@ -71,6 +71,10 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         return true;
     }
     case kBattleStartType:
+        addBreadcrumb(String("battle start"), String("battle"), 2);
+        if (ListUpdateState& watch = ListUpdateState::instance(); watch.active) {
+            watch.retryCount = 0; // the watch's retries count again from this battle on
+        }
         // A battle start drops the real-time channel: the channel of this battle comes with the 24112
         // that follows it, never from an endpoint of a battle or session before it.
         endpoint_.reset();
@@ -100,9 +104,10 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         }
         if (!endpoint.token.present()) {
             // A new address for the open channel.
-            if (mode == nullptr || !mode->link().hasChannel() ||
-                !mode->link().channel()->setAddress(*endpoint.address, endpoint.port)) {
+            if (mode == nullptr || !mode->link().hasChannel()) {
                 debugLog("battle endpoint without a token and no channel to move");
+            } else if (!mode->link().channel()->setAddress(*endpoint.address, endpoint.port)) {
+                debugLog("battle endpoint moved on a closed datagram channel");
             }
             return true;
         }
@@ -238,6 +243,7 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     if (MessageManager* manager = watched ? nullptr : MessageManager::global()) {
         if (auto report = makeCatalogueMessage(kNetworkReportType)) {
             report->fields().setText("textA", serverHost_);
+            resetNetworkTypeCache(); // the radio the device uses now, not the one of an earlier battle
             report->fields().setText("textB", getNetworkTypeText());
             report->fields().setNumber("value", serverPort_);
             manager->sendMessage(MessagePtr(report.release()));
