@@ -101,6 +101,8 @@ public:
 
     // The keep-alive runs while the session is established (the loading state's 8 and 11).
     void setKeepAliveEnabled(bool enabled) { keepAliveEnabled_ = enabled; }
+    // The next keep-alive goes a whole interval from now (an accepted log-in).
+    void resetKeepAliveTimer() { keepAliveTimer_ = 0.0f; }
     // Sends a 10108 now; on success counts it and restarts the timer.
     bool sendKeepAlive(double gameTime);
     // Asked with the round trip in milliseconds when a keep-alive answer completes a measurement; a true
