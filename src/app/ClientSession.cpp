@@ -945,6 +945,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case Message20108::kType:
         return true; // counted by the message manager
     case Message24101::kType: {
+        addBreadcrumb(String("home data"), String("login"), 2);
         if (loading_.state == LoadingState::kStopped) {
             return true;
         }

@@ -32,6 +32,7 @@
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
 #include "app/AccountInfo.h"
+#include "app/CodedBreadcrumbs.h"
 #include "ui/Popup.h"
 #include "ui/Button.h"
 #include "app/HomeShortcuts.h"
@@ -432,7 +433,12 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     HomeMode* home = t.home();
     ASSERT_TRUE(home->addCommand(MarkerCommand<kClientCommandType>::create()));
     t.runUntil([] { return false; }, 2); // the command runs at its tick
+    // Stopping and resuming leave their coded breadcrumbs.
+    static std::vector<int> codes;
+    codes.clear();
+    setCodedBreadcrumbSink([](int code) { codes.push_back(code); });
     home->setLogicStopped(true);
+    EXPECT_EQ(codes, std::vector<int>{HomeMode::kLogicStoppedBreadcrumb});
     ASSERT_TRUE(t.runUntil([&] { return peer.stats().commands >= 1; }, 100)); // sent on stopping
     const int stoppedAt = home->tick();
     t.runUntil([] { return false; }, 10);
@@ -440,6 +446,8 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     auto resume = makeCatalogueMessage(24105);
     peer.sendToClient(MessagePtr(resume.release()));
     ASSERT_TRUE(t.runUntil([&] { return !home->isLogicStopped(); }, 100));
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), HomeMode::kLogicResumedBreadcrumb), 1);
+    setCodedBreadcrumbSink(nullptr);
     ASSERT_TRUE(t.runUntil([&] { return home->tick() > stoppedAt; }, 20));
     ASSERT_TRUE(t.runUntil([&] { return t.session->resumeTextsShown() == 1; }, 20)); // reason 0, no watch
     // The reason picks the floating text; reason 0 floats none while a list watch runs.
