@@ -76,6 +76,9 @@ public:
     void setReceiver(IMessageReceiver* receiver) { receiver_ = receiver; }
     IMessageReceiver* receiver() const { return receiver_; }
 
+    // Set by the real-time endpoints (24112) that name no host or bring a token; cleared when the battle
+    // start drops the real-time channel.
+    bool realtimeActive = false;
     // The reward list of the last 24777, waiting for the reward popup (kind 28) to take it; a new list
     // replaces it and a battle start drops it.
     std::unique_ptr<FieldRecord> pendingRewards;

@@ -82,6 +82,7 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
             previous->link().closeChannel();
         }
         if (MessageManager* messages = MessageManager::global()) {
+            messages->realtimeActive = false;
             messages->pendingRewards.reset(); // a reward list still waiting for its popup is dropped
         }
         if (startBattle(static_cast<const CatalogueMessage&>(*message))) {
@@ -91,16 +92,23 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
     case Message24112::kType: {
         auto& endpoint = static_cast<Message24112&>(*message);
         BattleMode* mode = currentBattle();
+        MessageManager* messages = MessageManager::global();
         if (endpoint.address == nullptr || endpoint.address->isEmpty()) {
             endpoint_.reset();
             if (mode != nullptr) {
                 mode->link().closeChannel();
+            }
+            if (messages != nullptr) {
+                messages->realtimeActive = true;
             }
             return true;
         }
         if (endpoint.token.present() && endpoint.token.length != Message24112::kTokenBytes) {
             debugLog("battle endpoint with a token of the wrong length: ignored");
             return true;
+        }
+        if (endpoint.token.present() && messages != nullptr) {
+            messages->realtimeActive = true;
         }
         if (!endpoint.token.present()) {
             // A new address for the open channel.
