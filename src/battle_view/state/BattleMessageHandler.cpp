@@ -5,6 +5,7 @@
 #include "battle_view/mapedit/MapEditMode.h"
 
 #include "app/EventTracker.h"
+#include "app/GroupState.h"
 #include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
 #include "app/NetworkInfo.h"
@@ -239,7 +240,13 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
             }
         }
     }
-    ListUpdateState::instance().onBattleStart(); // the join is done; a running watch goes on after the battle
+    if (watched) {
+        // Watching is no battle of the player's group or list watch: both start afresh.
+        GroupState::getInstance().reset();
+        ListUpdateState::instance().clear();
+    } else {
+        ListUpdateState::instance().onBattleStart(); // the join is done; a running watch goes on after the battle
+    }
     // The battle's player entries, copied for the screens of this battle.
     clearPlayerEntryCache();
     for (const BattleSetup* participant : participants) {
