@@ -10,9 +10,11 @@
 #include "app/StartChecks.h"
 #include "app/ServerFloatingTexts.h"
 #include "core/Log.h"
+#include "port/keychain/KeychainCache.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedPlayerState.h"
 #include "net/MessageManager.h"
+#include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -68,6 +70,12 @@ bool AccountOfferPopup::onDialogButton(int index) {
     return sent;
 }
 
+String AccountOffers::rememberedText() const { return String(keychainReadString(kRepeatKeyEntry).c_str()); }
+
+int32_t AccountOffers::rememberedCount() const {
+    return readKeychainInt(kRepeatCountEntry);
+}
+
 AccountOffers& AccountOffers::instance() {
     static AccountOffers offers;
     return offers;
@@ -103,7 +111,8 @@ int AccountOffers::handleMessage(MessagePtr& message) {
     QLIDManager* bridge = getQLIDManager();
     const bool bridgeActive = bridge != nullptr && bridge->enabled;
     PopupManager* popups = getPopupManager();
-    const bool popupReady = popups != nullptr && popups->getPopupCount() == 0;
+    // The account-switch popup does not come over the connection popup.
+    const bool popupReady = popups != nullptr && popups->findPopupByType(kConnectionPopupKind) == nullptr;
     if (type == kBridgeOfferType) {
         if (bridge != nullptr) {
             bridge->onAccountOffer(offer);
@@ -123,7 +132,8 @@ int AccountOffers::handleMessage(MessagePtr& message) {
     if (type == kPlatformOfferType && getGameCenterFriends() == nullptr) {
         return 1; // the platform offer waits for nothing without the Game Center manager
     }
-    if (bridgeActive && bridge->takesAccountOffer(type, offer)) {
+    // The account service's own account, or its window, is what the player looks at: it has the say.
+    if (bridgeActive && (bridge->hasCurrentAccount() || bridge->isWindowOpen() || bridge->takesAccountOffer(type, offer))) {
         ++takenByBridge_;
         return 1;
     }
@@ -154,13 +164,19 @@ int AccountOffers::handleMessage(MessagePtr& message) {
         }
         return 1;
     default: { // the platform offer
-        const String& first = offer.at("text1").text;
+        if (options != nullptr && options->enabled()) {
+            return 1;
+        }
+        // How often in a row the offer came without its text for the same key, kept across runs.
+        const std::string key(offer.at("text1").text.c_str());
         if (!secondText.present) {
-            rememberedCount_ = first == remembered_ ? rememberedCount_ + 1 : 1;
-            remembered_ = first;
+            const int32_t last = rememberedCount();
+            const int32_t count = key == keychainReadString(kRepeatKeyEntry) && last >= 0 && last < INT32_MAX ? last + 1 : 1;
+            keychainWriteString(kRepeatKeyEntry, key);
+            keychainWriteString(kRepeatCountEntry, std::to_string(count));
         } else if (popupReady) {
             openPopup(kSwitchDialogType, offer, type);
-            remembered_ = String();
+            keychainWriteString(kRepeatKeyEntry, std::string());
         }
         return 1;
     }

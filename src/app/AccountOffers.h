@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/String.h"
 #include "net/FieldTable.h"
@@ -65,9 +66,13 @@ public:
     // 0 when the message is not an offer, 1 when it was handled (the caller deletes it).
     int handleMessage(MessagePtr& message);
 
-    // The platform offer's remembered text and how often in a row it came without a second text.
-    const String& rememberedText() const { return remembered_; }
-    int32_t rememberedCount() const { return rememberedCount_; }
+    // The platform offer's last key text (its first text) and how often in a row it came with that key and
+    // without its offer text (its second text): two keychain entries, the count as a decimal text (0 when
+    // absent). An offer with its text that opens the popup empties the key entry.
+    static constexpr const char* kRepeatCountEntry = "accountOffer.repeatCount";
+    static constexpr const char* kRepeatKeyEntry = "accountOffer.lastKey";
+    String rememberedText() const;
+    int32_t rememberedCount() const;
     // Offers the bridge took, popups opened, notices shown.
     int32_t offersTakenByBridge() const { return takenByBridge_; }
     int32_t popupsOpened() const { return popupsOpened_; }
@@ -77,8 +82,6 @@ public:
 private:
     bool openPopup(int dialogType, const FieldRecord& offer, int32_t type);
 
-    String remembered_;
-    int32_t rememberedCount_ = 0;
     int32_t takenByBridge_ = 0;
     int32_t popupsOpened_ = 0;
     int32_t noticesShown_ = 0;

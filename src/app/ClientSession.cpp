@@ -258,6 +258,21 @@ bool ClientSession::connect() {
         fail(String::format("cannot connect to %s:%d", loading_.settings().host.c_str(), loading_.settings().port));
         return false;
     }
+    attachManager();
+    return true;
+}
+
+bool ClientSession::connectTo(const String& host, int32_t port) {
+    phase(Phase::kConnecting, host + String::format(":%d", port));
+    if (!loading_.connect(host, port)) {
+        fail(String::format("cannot connect to %s:%d", host.c_str(), port));
+        return false;
+    }
+    attachManager();
+    return true;
+}
+
+void ClientSession::attachManager() {
     manager()->setReceiver(this);
     // A completed keep-alive measurement is reported (10107) while the home is current and ready; its
     // controller hears of the value after the send, in the same frame.
@@ -271,7 +286,6 @@ bool ClientSession::connect() {
         ++roundTripsReported_;
         return true;
     });
-    return true;
 }
 
 void ClientSession::update(float gameTime, float dt) {
@@ -283,6 +297,15 @@ void ClientSession::update(float gameTime, float dt) {
     m->setKeepAliveEnabled(LoadingState::keepsSession(loading_.state));
     // What the server sent before it closed the connection is handled first.
     m->update(dt, gameTime);
+    if (redirectPending_) {
+        // A refusal sent the log-in to another host: the attempt replaces the message manager that
+        // delivered it, so it starts once that manager's step is over.
+        const String host = redirectHost_;
+        redirectHost_ = String();
+        redirectPending_ = false;
+        connectTo(host, loading_.settings().port);
+        return;
+    }
     if (timingToTell_ >= 0) {
         ModeManager* modes = getModeManager();
         if (auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr);
@@ -922,6 +945,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case Message20108::kType:
         return true; // counted by the message manager
     case Message24101::kType: {
+        addBreadcrumb(String("home data"), String("login"), 2);
         if (loading_.state == LoadingState::kStopped) {
             return true;
         }
@@ -1102,13 +1126,19 @@ void ClientSession::fail(const String& reason, int alertKind, int alertIndex, co
 }
 
 void ClientSession::onLoginAccepted(Message20104& accepted) {
-    if (loading_.state != LoadingState::kWaitingLogin || !loading_.attemptFlag) {
-        // An answer to no attempt of ours.
-        debugLog(String::format("log-in answer in loading state %d without an attempt: ignored", loading_.state).c_str());
-        return;
-    }
     if (MessageManager* m = manager()) {
         m->loginFlags = 0;
+    }
+    addBreadcrumb(String("log-in accepted"), String("login"), 2);
+    if (loading_.state != LoadingState::kWaitingLogin) {
+        debugLog(String::format("log-in answer in loading state %d: ignored", loading_.state));
+        return;
+    }
+    if (!loading_.attemptFlag) {
+        // An answer to no attempt of ours: the connection goes (state 9).
+        debugLog("log-in answer without an attempt: the connection is dropped");
+        loading_.reconnect(false);
+        return;
     }
     loading_.state = LoadingState::kLoggedIn;
     loggedInOnce_ = true;
@@ -1125,6 +1155,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (MessageManager* m = manager()) {
         m->setKeepAliveEnabled(true);
+        m->resetKeepAliveTimer();
     }
     if (GameInstance* game = GameInstance::current(); game != nullptr && accepted.playerId != nullptr) {
         game->setPlayerId(std::make_unique<LongId>(*accepted.playerId));
@@ -1212,8 +1243,10 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         if (!m->accountText1.isEmpty()) {
             flags |= MessageManager::kLoginAccountText;
         }
-        // No developer notices are ever queued in this build, and no account-service account is current
-        // without the service's SDK.
+        // No developer notices are ever queued in this build (bit 3 stays clear).
+        if (QLIDManager* service = getQLIDManager(); service != nullptr && service->hasCurrentAccount()) {
+            flags |= MessageManager::kLoginServiceAccount;
+        }
         m->loginFlags = flags;
     }
     if (isEventReportingOn()) {
@@ -1265,6 +1298,7 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     if (MessageManager* m = manager()) {
         m->loginFlags = 0;
     }
+    debugLog(String::format("log-in refused: reason %d", reason));
     GameInstance* game = GameInstance::current();
     if (game != nullptr) {
         game->setSessionValue(refused.sessionValue);
@@ -1295,7 +1329,9 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     case 1:
     case 2:
         if (refused.retryFlag) {
-            // The server asks for another try: the same environment, with the account it holds, from the start.
+            // The server refuses the stored account and lets the device start over without it: the slot's
+            // account is forgotten and the loading mode logs in afresh (a new account).
+            loading_.forgetAccount(loading_.slotIndex());
             loading_.reconnect(false);
             loading_.resetState();
             return;
@@ -1318,6 +1354,9 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             m->setKeepAliveEnabled(false);
         }
         if (loadingMode == nullptr) {
+            if (reason == 28) {
+                reportError(String::format("log-in refusal %d outside the loading mode", reason));
+            }
             fail(why);
         }
         return;
@@ -1340,7 +1379,7 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             loadingMode->showEntryList(*refused.detailText1, entries);
         }
         if (refused.reloadFlag) {
-            loading_.resetState();
+            loading_.reconnect(false);
             loading_.state = LoadingState::kReloading;
         } else {
             loading_.state = LoadingState::kStopped;
@@ -1349,12 +1388,11 @@ void ClientSession::onLoginRefused(Message20103& refused) {
         return;
     }
     case 9:
-        // The loading screen's status line takes the server's link text.
-        loading_.state = LoadingState::kStopped;
-        if (loadingMode != nullptr) {
-            showLoadingStatus(textOrEmpty(refused.detailText2), 0, String());
-        }
-        fail(why);
+        // The server sends the log-in to the host its text names, on the game's port: the connection
+        // goes now, the attempt follows in update (it replaces the message manager delivering this).
+        loading_.reconnect(false);
+        redirectHost_ = text;
+        redirectPending_ = true;
         return;
     case 13:
         updateIdentity(refused);
@@ -1422,14 +1460,11 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     default:
         break;
     }
-    if (reason == 24) {
-        // The game account is refused: the account service lets go of it first.
-        if (QLIDManager* service = getQLIDManager()) {
-            service->clearGameAccount();
-        }
-    }
     if (reason == 24 || reason == 25) {
         loading_.clearCredential(loading_.slotIndex());
+    }
+    if (reason == 24) {
+        loading_.writeSlotMarker();
     }
     fail(why, kind, index, text, text2);
 }

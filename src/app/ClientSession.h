@@ -54,6 +54,8 @@ public:
 
     // Starts the first connection attempt (the loading mode calls it).
     bool connect();
+    // A connection attempt to another host (a refusal's redirect), with the slot the host chooses.
+    bool connectTo(const String& host, int32_t port);
 
     // IMessageReceiver: dispatches and deletes what the dispatcher does not keep.
     void onMessage(MessagePtr message) override;
@@ -128,6 +130,8 @@ public:
 
 private:
     bool dispatchMessage(MessagePtr& message);
+    // The new message manager of an attempt takes this session as its receiver and round-trip listener.
+    void attachManager();
     // 23457 in the home: the home screen keeps it (false: taken), or it is dropped (true).
     bool keepHomeValueList(MessagePtr& message);
     // 24220: the developer account request's answer (its request value reset, code 0 confirms the account).
@@ -180,6 +184,8 @@ private:
     bool newAccount_ = false;
     bool accountNameChanged_ = false;
     bool homeWaiting_ = false; // the home data is in; the home mode waits for the content
+    bool redirectPending_ = false;
+    String redirectHost_; // a refusal's host for the next attempt, until update starts it
 };
 
 } // namespace ql

@@ -1,4 +1,7 @@
 #include "app/HomeMode.h"
+
+#include "app/CodedBreadcrumbs.h"
+#include "app/QLIDManager.h"
 #include "app/LocalNotifications.h"
 
 #include "home/HomeClock.h"
@@ -342,8 +345,12 @@ void HomeMode::setLogicStopped(bool stopped) {
     if (stopped && isReady()) {
         sendPendingCommands(false);
     }
-    addBreadcrumb(String(stopped ? "home logic stopped" : "home logic resumed"), String("home"), 2);
+    addAppCodedBreadcrumb(stopped ? kLogicStoppedBreadcrumb : kLogicResumedBreadcrumb);
     logicStopped_ = stopped;
+    // The account service shows the player online while the home logic runs.
+    if (QLIDManager* service = getQLIDManager()) {
+        service->setOnline(!stopped);
+    }
 }
 
 void HomeMode::updateLogic(float dt) {

@@ -90,8 +90,12 @@ public:
     bool sendPendingCommands(bool finalBatch);
     // The logic no longer ticks (the connection is being rebuilt).
     void stopLogic() { logicStopped_ = true; }
-    // Stops or resumes the logic's ticks; stopping sends the commands run so far first. The server's
-    // "home logic resumes" (24105) resumes it.
+    // Stops or resumes the logic's ticks; stopping sends the commands run so far first. A change leaves a
+    // coded breadcrumb (kLogicStoppedBreadcrumb, kLogicResumedBreadcrumb) and tells the account service
+    // the player is online exactly while the logic runs. The server's "home logic resumes" (24105)
+    // resumes it.
+    static constexpr int kLogicStoppedBreadcrumb = 0;
+    static constexpr int kLogicResumedBreadcrumb = 10;
     void setLogicStopped(bool stopped);
     bool isLogicStopped() const { return logicStopped_; }
 

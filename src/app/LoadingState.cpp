@@ -121,6 +121,12 @@ bool LoadingState::confirmStoredAccount() const {
     return true;
 }
 
+void LoadingState::writeSlotMarker() const {
+    if (!keychainWriteString(markerKeyOf(slotIndex_), kMarkerValue)) {
+        reportError(String::format("LoadingState: the account of %s could not be marked", getEnvironmentName(slotIndex_)));
+    }
+}
+
 bool LoadingState::isStoredAccountConfirmed(int slot) {
     return slot >= 0 && slot < kSlotCount && keychainHasItem(keyOf(kMarkerPrefix, slot));
 }
@@ -160,6 +166,10 @@ void LoadingState::forgetAccount(int slot) {
     for (const char* key : kAccountNameKeys) {
         keychainDeleteItem(std::string(key));
     }
+    // The account service forgets what it keeps for the slot's environment.
+    if (QLIDManager* ids = getQLIDManager()) {
+        ids->clearStoredData(String(getEnvironmentName(slot)));
+    }
     debugLog(String::format("LoadingState: the account of %s is forgotten", getEnvironmentName(slot)).c_str());
 }
 
@@ -192,8 +202,6 @@ int LoadingState::slotForHost(const String& host, int slotInUse) {
 }
 
 bool LoadingState::connectToDefaultServer() {
-    attemptFlag = false;
-    ++attempts_;
     if (const GameInstance* game = GameInstance::current();
         gCustomServerBuild && game != nullptr && !game->customHost().isEmpty() && !game->customPort().isEmpty()) {
         slotIndex_ = 4;
@@ -201,10 +209,17 @@ bool LoadingState::connectToDefaultServer() {
         settings_.port = game->customPort().toInt();
         addressText_ = String();
     }
-    slotIndex_ = slotForHost(settings_.host, slotIndex_);
+    return connect(settings_.host, settings_.port);
+}
+
+bool LoadingState::connect(const String& host, int32_t port) {
+    attemptFlag = false;
+    ++attempts_;
+    slotIndex_ = slotForHost(host, slotIndex_);
     if (addressText_.length() == 0) {
-        addressText_ = String::format("%s:%d", settings_.host.c_str(), settings_.port);
+        addressText_ = String::format("%s:%d", host.c_str(), port);
     }
+    state = kConnecting;
     network_.reset(); // a previous session goes first: one global message manager at a time
     const CredentialSlot& slot = getCredential(slotIndex_);
     LoginDetails login;
@@ -212,7 +227,10 @@ bool LoadingState::connectToDefaultServer() {
         login.accountId = LongId(slot.idHigh, slot.idLow);
         login.passToken = slot.token;
     }
-    network_ = startNetwork(settings_, version_, login);
+    ConnectionSettings target = settings_;
+    target.host = host;
+    target.port = port;
+    network_ = startNetwork(target, version_, login);
     if (network_) {
         // A latency probe keeps the id the player has as it starts.
         network_->manager().setPlayerIdSource([] {
@@ -220,7 +238,7 @@ bool LoadingState::connectToDefaultServer() {
             return game != nullptr && game->playerId() != nullptr ? *game->playerId() : LongId();
         });
     }
-    lastHost = settings_.host;
+    lastHost = host;
     // The account service keeps the environment the game connects to.
     if (QLIDManager* ids = getQLIDManager()) {
         ids->setEnvironmentSetting(String(getEnvironmentName(slotIndex_)));

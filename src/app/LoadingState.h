@@ -59,6 +59,10 @@ public:
     static constexpr const char* kStagingHost = "stage.game.qlgame.internal";
     // The slot an attempt to the host uses: 0 or 3 for the two fixed hosts, else the slot in use.
     static int slotForHost(const String& host, int slotInUse);
+    // One connection attempt to host:port with the credential of the slot the host chooses (slotForHost):
+    // state 1 while the connection layer starts, then 4 (log-in sent, attemptFlag set), or 5 (reported)
+    // when it cannot start. connectToDefaultServer makes its attempt with this.
+    bool connect(const String& host, int32_t port);
     static void setCustomServerBuild(bool on);
     static bool isCustomServerBuild();
     // Drops the connection (state 9); with restart the whole network session is rebuilt as well.
@@ -75,7 +79,8 @@ public:
     static constexpr const char* kLegacyTokenPrefix = "pass.token.";
     static constexpr const char* kLegacyHighPrefix = "pass.high.";
     static constexpr const char* kLegacyLowPrefix = "pass.low.";
-    // Forgets the slot's account: its credential and the account's stored name entries.
+    // Forgets the slot's account: its credential, the account's stored name entries, and what the account
+    // service keeps for the slot's environment (QLIDManager::clearStoredData with the slot's name).
     void forgetAccount(int slot);
     void forgetAllAccounts();
     // The keychain entries of the account's name that forgetAccount removes as well.
@@ -95,6 +100,8 @@ public:
     // stored account is current; true when it was written now.
     bool confirmStoredAccount() const;
     static bool isStoredAccountConfirmed(int slot);
+    // Writes the slot in use's marker entry whatever the slot holds (a refusal that removed the account).
+    void writeSlotMarker() const;
     // The slot in use has no such marker entry.
     bool isMarkerAbsent() const { return !isStoredAccountConfirmed(slotIndex_); }
     // Records the slot in use as the environment the program last ran against (a keychain item of its

@@ -76,6 +76,9 @@ public:
     void setReceiver(IMessageReceiver* receiver) { receiver_ = receiver; }
     IMessageReceiver* receiver() const { return receiver_; }
 
+    // Set by the real-time endpoints (24112) that name no host or bring a token; cleared when the battle
+    // start drops the real-time channel.
+    bool realtimeActive = false;
     // The reward list of the last 24777, waiting for the reward popup (kind 28) to take it; a new list
     // replaces it and a battle start drops it.
     std::unique_ptr<FieldRecord> pendingRewards;
@@ -101,6 +104,8 @@ public:
 
     // The keep-alive runs while the session is established (the loading state's 8 and 11).
     void setKeepAliveEnabled(bool enabled) { keepAliveEnabled_ = enabled; }
+    // The next keep-alive goes a whole interval from now (an accepted log-in).
+    void resetKeepAliveTimer() { keepAliveTimer_ = 0.0f; }
     // Sends a 10108 now; on success counts it and restarts the timer.
     bool sendKeepAlive(double gameTime);
     // Asked with the round trip in milliseconds when a keep-alive answer completes a measurement; a true

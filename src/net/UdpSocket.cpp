@@ -291,7 +291,11 @@ int32_t boundPortOf(int descriptor) {
 }
 
 bool UdpSocket::setAddress(const String& address, int32_t port) {
-    return parseIpv4Peer(address, port, peerAddress_, peerPort_);
+    if (!parseIpv4Peer(address, port, peerAddress_, peerPort_)) {
+        // Nothing is sent to a half-read address: the socket keeps its peer.
+        debugLog(String::format("datagram peer %s:%d is not a dotted IPv4 address: kept the old one", address.c_str(), port));
+    }
+    return isOpen();
 }
 
 int32_t UdpSocket::localPort() const { return boundPortOf(descriptor_); }
@@ -325,10 +329,10 @@ bool UdpSocket::sendMessage(MessagePtr message) {
 }
 
 int UdpSocket::receive(IMessageReceiver* listener, float frameTime) {
-    idleTime_ += frameTime < kMaxFrameTime ? (frameTime > 0.0f ? frameTime : 0.0f) : kMaxFrameTime;
     if (descriptor_ < 0) {
         return 0;
     }
+    idleTime_ += frameTime < kMaxFrameTime ? (frameTime > 0.0f ? frameTime : 0.0f) : kMaxFrameTime;
     int delivered = 0;
     uint8_t datagram[kMaxDatagramBytes];
     uint8_t plain[kMaxDatagramBytes];
@@ -355,11 +359,11 @@ int UdpSocket::receive(IMessageReceiver* listener, float frameTime) {
             continue;
         }
         if (sodium_memcmp(datagram, token_, kTokenBytes) != 0) {
-            int differing = 0;
             for (int b = 0; b < kTokenBytes; ++b) {
-                differing += datagram[b] != token_[b] ? 1 : 0;
+                if (datagram[b] != token_[b]) {
+                    debugLog(String::format("datagram token byte %d is %u, not %u", b, datagram[b], token_[b]));
+                }
             }
-            debugLog(String::format("datagram with a wrong token (%d bytes differ) dropped", differing));
             continue;
         }
         const uint8_t* payload = datagram + kTokenBytes;

@@ -16,7 +16,7 @@
 // There are no acknowledgements, sequence numbers or resends.
 //
 // Received datagrams count only when they come from the peer's address and port, carry the token and open;
-// anything else is dropped (at most one log line per datagram). At most kMaxDatagramsPerPoll are read per
+// anything else is dropped (a wrong token logs each byte that differs). At most kMaxDatagramsPerPoll are read per
 // poll, so a burst cannot stall a frame.
 //
 // Main thread only.
@@ -94,7 +94,8 @@ public:
     void close();
     bool isOpen() const { return descriptor_ >= 0; }
 
-    // Re-targets the open socket; false for an address text that is not a dotted IPv4 address.
+    // Re-targets the socket (an address text that is not a dotted IPv4 address is logged and leaves the peer
+    // as it was); answers whether the socket is open.
     bool setAddress(const String& address, int32_t port);
 
     // One datagram of the token and the (sealed) payload; true when it went out whole.

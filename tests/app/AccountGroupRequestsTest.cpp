@@ -14,6 +14,9 @@
 #include "app/AccountOffers.h"
 #include "app/CardRequests.h"
 #include "app/DebugOptions.h"
+#include "app/GameCenterFriends.h"
+#include "port/social/GameCenter.h"
+#include "ui/PopupKinds.h"
 #include "app/PendingChangeRequest.h"
 #include "app/AccountRequests.h"
 #include "app/FriendList.h"
@@ -682,13 +685,17 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     offer(kSwitchOfferType, true, false, "a", nullptr);
     EXPECT_EQ(popups->getPopupCount(), 0);
     createPendingChangeRequest();
-    // While a popup is up, the switch offer waits for nothing: no second popup.
+    // While the connection popup is up, the switch offer waits for nothing: no popup over it. Another
+    // popup does not hold it back.
     service.enabled = false;
-    ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(108)));
-    offer(kSwitchOfferType, true, false, "a", nullptr);
-    EXPECT_EQ(findAccountOfferPopup(kSwitchDialogType), nullptr);
-    popups->closePopupOfKind(108);
-    popups->update(1.0f);
+    for (const int open : {kConnectionPopupKind, 108}) {
+        ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(open)));
+        offer(kSwitchOfferType, true, false, "a", nullptr);
+        EXPECT_EQ(findAccountOfferPopup(kSwitchDialogType) != nullptr, open != kConnectionPopupKind) << open;
+        popups->closePopupOfKind(ConnectionPopup::kKind);
+        popups->closePopupOfKind(open);
+        popups->update(1.0f);
+    }
 
     // The platform offer needs the Game Center manager; the bridge's own offer goes to the service.
     offer(kPlatformOfferType, true, false, "x", nullptr);
@@ -708,6 +715,81 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     destroyPendingChangeRequest();
     setQLIDManager(nullptr);
     PopupManager::destroyInstance();
+}
+
+// The platform offer (22687) without its offer text counts how often in a row it came with the same key,
+// in two keychain entries that outlive the offers' object; with its text it opens the account-switch
+// popup (unless the connection popup is up) and empties the key. The account service's current account
+// or open window, and enabled developer options, leave everything as it was.
+TEST_F(AccountGroupRequestsTest, ThePlatformOffersRepeatCountIsKeptInTheKeychain) {
+    using namespace account_offers;
+    LocalGameCenter gameCenter;
+    createGameCenterFriends(&gameCenter);
+    test::OfferTakingService service;
+    setQLIDManager(&service);
+    AccountOffers& offers = AccountOffers::instance();
+    PopupManager* popups = ql::test::testPopupManager();
+    ASSERT_NE(popups, nullptr);
+    auto offer = [&](const char* key, const char* text) {
+        auto message = makeCatalogueMessage(kPlatformOfferType);
+        message->fields().setText("text1", String(key));
+        if (text != nullptr) {
+            message->fields().setText("text2", String(text));
+        }
+        MessagePtr held(message.release());
+        EXPECT_EQ(offers.handleMessage(held), 1);
+    };
+    auto stored = [&](const char* name) {
+        std::string value;
+        return keychain.read(name, value) ? value : std::string("(none)");
+    };
+    EXPECT_EQ(offers.rememberedCount(), 0);
+    for (int i = 0; i < 3; ++i) {
+        offer("key-a", nullptr);
+        offers.reset(); // a new run: only the keychain remembers
+    }
+    EXPECT_EQ(stored(AccountOffers::kRepeatCountEntry), "3");
+    EXPECT_EQ(stored(AccountOffers::kRepeatKeyEntry), "key-a");
+    EXPECT_EQ(offers.rememberedCount(), 3);
+    offer("key-b", nullptr);
+    EXPECT_EQ(stored(AccountOffers::kRepeatCountEntry), "1");
+    EXPECT_STREQ(offers.rememberedText().c_str(), "key-b");
+
+    // Nothing moves while the service has a current account or its window is open, or the developer
+    // options are enabled.
+    service.enabled = true;
+    service.accounts.push_back(QLIDAccountEntry{String("QL-9"), String("a@example.invalid"), String(), String("t"),
+                                                String(), true});
+    service.setCurrentAccount(&service.accounts[0]);
+    ASSERT_TRUE(service.hasCurrentAccount());
+    offer("key-b", nullptr);
+    offer("key-b", "offer");
+    service.setCurrentAccount(nullptr);
+    service.enabled = false;
+    DebugOptions::setDeveloperBuild(true);
+    ASSERT_TRUE(createDebugOptions().enabled());
+    DebugOptions::setDeveloperBuild(DebugOptions::kDeveloperSwitch);
+    offer("key-b", nullptr);
+    destroyDebugOptions();
+    EXPECT_EQ(stored(AccountOffers::kRepeatCountEntry), "1");
+    EXPECT_EQ(popups->getPopupCount(), 0);
+
+    // With its text: held back by the connection popup, else the popup opens and the key goes.
+    ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(kConnectionPopupKind)));
+    offer("key-b", "offer");
+    EXPECT_EQ(findAccountOfferPopup(kSwitchDialogType), nullptr);
+    EXPECT_EQ(stored(AccountOffers::kRepeatKeyEntry), "key-b");
+    popups->closePopupOfKind(kConnectionPopupKind);
+    popups->update(1.0f);
+    offer("key-b", "offer");
+    EXPECT_NE(findAccountOfferPopup(kSwitchDialogType), nullptr);
+    EXPECT_EQ(stored(AccountOffers::kRepeatKeyEntry), "");
+    offer("key-b", nullptr);
+    EXPECT_EQ(stored(AccountOffers::kRepeatCountEntry), "1") << "a new key after the popup emptied it";
+    popups->closePopupOfKind(ConnectionPopup::kKind);
+    popups->update(1.0f);
+    setQLIDManager(nullptr);
+    destroyGameCenterFriends();
 }
 
 // The player menu sends only what the player confirmed: a confirmation popup that goes unconfirmed drops

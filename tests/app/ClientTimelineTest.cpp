@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
 #include "app/AccountInfo.h"
+#include "app/CodedBreadcrumbs.h"
 #include "ui/Popup.h"
 #include "ui/Button.h"
 #include "app/HomeShortcuts.h"
@@ -431,7 +433,12 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     HomeMode* home = t.home();
     ASSERT_TRUE(home->addCommand(MarkerCommand<kClientCommandType>::create()));
     t.runUntil([] { return false; }, 2); // the command runs at its tick
+    // Stopping and resuming leave their coded breadcrumbs.
+    static std::vector<int> codes;
+    codes.clear();
+    setCodedBreadcrumbSink([](int code) { codes.push_back(code); });
     home->setLogicStopped(true);
+    EXPECT_EQ(codes, std::vector<int>{HomeMode::kLogicStoppedBreadcrumb});
     ASSERT_TRUE(t.runUntil([&] { return peer.stats().commands >= 1; }, 100)); // sent on stopping
     const int stoppedAt = home->tick();
     t.runUntil([] { return false; }, 10);
@@ -439,6 +446,8 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     auto resume = makeCatalogueMessage(24105);
     peer.sendToClient(MessagePtr(resume.release()));
     ASSERT_TRUE(t.runUntil([&] { return !home->isLogicStopped(); }, 100));
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), HomeMode::kLogicResumedBreadcrumb), 1);
+    setCodedBreadcrumbSink(nullptr);
     ASSERT_TRUE(t.runUntil([&] { return home->tick() > stoppedAt; }, 20));
     ASSERT_TRUE(t.runUntil([&] { return t.session->resumeTextsShown() == 1; }, 20)); // reason 0, no watch
     // The reason picks the floating text; reason 0 floats none while a list watch runs.
@@ -785,9 +794,9 @@ TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {
     setKeychain(nullptr);
 }
 
-TEST_F(ClientTimelineTest, ARefusalWithTheRetryFlagStartsOverWithTheStoredAccount) {
-    // Codes 1 and 2 with the retry flag log in again at once with the account the device holds; the flag
-    // the server may set beside it (flag A) does not make the client forget anything.
+TEST_F(ClientTimelineTest, ARefusalWithTheRetryFlagForgetsTheStoredAccountAndStartsOver) {
+    // Codes 1 and 2 with the retry flag forget the account of the slot (its credential and its name
+    // entries) and log in again at once, without an account: the server makes a new one.
     for (const int32_t code : {1, 2}) {
         MemoryKeychain keychain;
         setKeychain(&keychain);
@@ -795,7 +804,7 @@ TEST_F(ClientTimelineTest, ARefusalWithTheRetryFlagStartsOverWithTheStoredAccoun
             ClientSession writer(ConnectionSettings{}, ClientVersion{});
             writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);
         }
-        keychainWriteString(LoadingState::kAccountNameKeys[0], "Kept Name");
+        keychainWriteString(LoadingState::kAccountNameKeys[1], "Kept Name");
         PeerServer peer(PeerScenario::kHome, 20.0);
         ASSERT_TRUE(peer.setFirstRefusal(code == 1 ? "retry-1" : "retry-2"));
         const int port = peer.start();
@@ -804,22 +813,90 @@ TEST_F(ClientTimelineTest, ARefusalWithTheRetryFlagStartsOverWithTheStoredAccoun
             Timeline t(port);
             ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << code << " " << t.session->failureText().c_str();
             EXPECT_FALSE(t.game.hasSystemAlert()) << code;
-            EXPECT_FALSE(t.session->isNewAccount()) << code;
+            EXPECT_TRUE(t.session->isNewAccount()) << code;
             t.session->loading().loadCredentials();
             const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
-            EXPECT_TRUE(slot.valid) << code;
-            EXPECT_EQ(LongId(slot.idHigh, slot.idLow), LongId(5, 6)) << code; // still in the store
-            EXPECT_STREQ(slot.token.c_str(), "kept-token") << code;
+            EXPECT_TRUE(slot.valid) << code; // the new account's
+            EXPECT_NE(LongId(slot.idHigh, slot.idLow), LongId(5, 6)) << code;
+            EXPECT_STRNE(slot.token.c_str(), "kept-token") << code;
         }
         const PeerStats stats = peer.stats();
         EXPECT_EQ(stats.refusalsSent, 1) << code;
         EXPECT_EQ(stats.logins, 2) << code;
-        EXPECT_EQ(stats.accountsCreated, 0) << code;
-        EXPECT_EQ(stats.accountId, LongId(5, 6)) << code; // the second log-in came with the same account
-        EXPECT_EQ(stats.passToken, "kept-token") << code;
-        EXPECT_EQ(keychainReadString(LoadingState::kAccountNameKeys[0]), "Kept Name") << code; // with its name
+        EXPECT_EQ(stats.accountsCreated, 1) << code; // the second log-in came without an account
+        EXPECT_FALSE(keychainHasItem(std::string(LoadingState::kAccountNameKeys[1]))) << code; // nor its name
         setKeychain(nullptr);
     }
+}
+
+// A refusal with code 9 sends the log-in to the host its text names, on the game's port: the connection
+// goes and an attempt to that host follows (with the account the device holds), where the home can be
+// reached. A text that is no address ends in a failed attempt, not in the loading screen's status line.
+TEST_F(ClientTimelineTest, ARedirectingRefusalLogsInAgainOnTheNamedHost) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    {
+        ClientSession writer(ConnectionSettings{}, ClientVersion{});
+        writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);
+    }
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    ASSERT_TRUE(peer.setFirstRefusal("redirect"));
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.refusalsSent, 1);
+    EXPECT_EQ(stats.logins, 2);
+    EXPECT_EQ(stats.accountId, LongId(5, 6));
+    EXPECT_EQ(stats.passToken, "kept-token");
+    EXPECT_STREQ(t.session->loading().lastHost.c_str(), kPeerRedirectHost);
+    EXPECT_EQ(t.session->loading().attempts(), 2);
+    EXPECT_EQ(std::count(t.phases.begin(), t.phases.end(), ClientSession::Phase::kConnecting), 2);
+    EXPECT_FALSE(t.session->hasFailed());
+    EXPECT_FALSE(t.game.hasSystemAlert());
+    setKeychain(nullptr);
+}
+
+// A log-in answer is taken only in state 4 for an attempt under way: without the attempt the connection is
+// dropped (state 9) and nothing of the answer is kept; in state 8 a second answer changes nothing.
+TEST_F(ClientTimelineTest, ALogInAnswerWithoutAnAttemptDropsTheConnection) {
+    std::atomic<bool> release{false};
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    peer.setLoginAnswer([&release](Message20104&) {
+        // The answer waits (at most 3 s) until the client has given up its attempt.
+        for (int i = 0; i < 300 && !release.load(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Timeline t(port);
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kWaitingLogin; }, 100));
+        t.session->loading().attemptFlag = false;
+        release = true;
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state != LoadingState::kWaitingLogin; }, 200));
+        EXPECT_EQ(t.session->loading().state, LoadingState::kDropped);
+        EXPECT_FALSE(t.session->isConnectionActive());
+        EXPECT_EQ(t.game.playerId(), nullptr) << "nothing of the answer is taken";
+        EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
+        EXPECT_FALSE(t.session->hasFailed());
+    }
+    release = true;
+    PeerServer second(PeerScenario::kHome, 20.0);
+    const int secondPort = second.start();
+    ASSERT_GT(secondPort, 0);
+    Timeline t(secondPort);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    auto again = makeMessage<Message20104>();
+    again->playerId = std::make_unique<LongId>(3, 33);
+    second.sendToClient(std::move(again));
+    t.runUntil([] { return false; }, 20);
+    EXPECT_EQ(t.session->loading().state, LoadingState::kLoggedIn);
+    ASSERT_NE(t.game.playerId(), nullptr);
+    EXPECT_NE(*t.game.playerId(), LongId(3, 33));
+    EXPECT_TRUE(t.inHome());
 }
 
 // What the client does with each family of log-in refusals (the peer refuses the first log-in as the
@@ -868,11 +945,8 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
          [&](Timeline& t) { EXPECT_TRUE(entries(t).empty()); }},
         {"server-text", 5, 8, "", true, LoadingState::kStopped,
          [](Timeline& t) { EXPECT_STREQ(t.game.serverText().c_str(), kPeerServerText); }},
-        {"link", 0, 0, "", true, LoadingState::kStopped,
-         [&](Timeline& t) {
-             ASSERT_NE(loadingMode(t), nullptr);
-             EXPECT_STREQ(loadingMode(t)->statusText().c_str(), kPeerLinkText);
-         }},
+        {"redirect-nowhere", 0, 0, "", true, LoadingState::kStopped,
+         [&](Timeline& t) { EXPECT_STREQ(t.session->loading().lastHost.c_str(), kPeerRefusalReason); }},
         {"maintenance-alert", 6, 60, "", true, LoadingState::kWaitingRetry,
          [&](Timeline& t) {
              ASSERT_NE(loadingMode(t), nullptr);

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "app/GameCenterFriends.h"
+#include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
 #include "battle/BattlePlayer.h"
 #include "core/String.h"
@@ -28,6 +29,7 @@
 #include "net/BattleMessages.h"
 #include "net/BattleSetup.h"
 #include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
 #include "net/UdpSocket.h"
 
 // A battle run on the device and played through the battle mode: every snapshot goes through the snapshot
@@ -481,9 +483,16 @@ TEST_F(DeviceBattleTest, ABattleStartDropsAnEarlierEndpointAndItsOwn24112OpensTh
         }
         return MessagePtr(message.release());
     };
+    // The manager's real-time flag: set by an endpoint with a token or without a host, cleared by a start.
+    MessageManager messages;
+    MessageManager::setGlobal(&messages);
+    struct Unset {
+        ~Unset() { MessageManager::setGlobal(nullptr); }
+    } unset;
     MessagePtr early = endpoint("127.0.0.1", true);
     EXPECT_TRUE(handler.handle(early));
     EXPECT_TRUE(handler.holdsEndpoint()); // no battle yet
+    EXPECT_TRUE(messages.realtimeActive);
 
     LocalBattleOptions options;
     options.mode = localBattleModes().front();
@@ -497,23 +506,38 @@ TEST_F(DeviceBattleTest, ABattleStartDropsAnEarlierEndpointAndItsOwn24112OpensTh
         appendBattleStartParticipant(*start).setupId = LongId(0, i + 1);
     }
     MessagePtr startMessage(start.release());
+    // A running list-update watch counts its retries again from the battle's start.
+    ListUpdateState& watch = ListUpdateState::instance();
+    watch.active = true;
+    watch.retryCount = 3;
     EXPECT_TRUE(handler.handle(startMessage));
+    EXPECT_EQ(watch.retryCount, 0);
+    watch.active = false;
+    EXPECT_FALSE(messages.realtimeActive);
     BattleMode* mode = handler.currentBattle();
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(handler.battlesStarted(), 1);
     EXPECT_FALSE(handler.holdsEndpoint());
     EXPECT_FALSE(mode->link().hasChannel()) << "the endpoint from before the start opened a channel";
 
+    LoggedLines log;
+    MessagePtr stray = endpoint("127.0.0.1", false);
+    handler.handle(stray);
+    EXPECT_EQ(log.holding("no channel to move"), 1u);
+    EXPECT_FALSE(messages.realtimeActive) << "a token-less endpoint leaves the flag";
     MessagePtr own = endpoint("127.0.0.1", true);
     handler.handle(own);
     EXPECT_TRUE(mode->link().hasChannel());
     MessagePtr moved = endpoint("127.0.0.2", false);
     handler.handle(moved);
     EXPECT_TRUE(mode->link().hasChannel());
+    EXPECT_EQ(log.holding("no channel to move"), 1u) << "an open channel moves without a line";
+    EXPECT_EQ(log.holding("closed datagram channel"), 0u);
     MessagePtr closing = endpoint(nullptr, false);
     handler.handle(closing);
     EXPECT_FALSE(mode->link().hasChannel());
     EXPECT_FALSE(handler.holdsEndpoint());
+    EXPECT_TRUE(messages.realtimeActive);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/CodedBreadcrumbs.h"
 #include "app/EventTracker.h"
+#include "app/ListUpdateState.h"
 
 #include <algorithm>
 #include <map>
@@ -603,9 +604,13 @@ TEST_F(ReplaySeekTest, TheBattleStartsViewModeMakesTheBattleWatchedOrASoughtRepl
             appendBattleStartParticipant(*start).setupId = LongId(0, i + 1);
         }
         MessagePtr message(start.release());
+        // Watching clears the list-update watch; a played battle keeps it running.
+        ListUpdateState::instance().active = true;
         ASSERT_TRUE(handler.handle(message));
         BattleMode* mode = handler.currentBattle();
         ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(ListUpdateState::instance().active, c.viewerKind == 0);
+        ListUpdateState::instance().clear();
         EXPECT_EQ(mode->battleState->viewerKind, c.viewerKind);
         EXPECT_EQ(mode->battleState->replayEndTick, c.replayEndTick);
         EXPECT_FALSE(mode->isSoughtReplay()); // online: the server answers the seeks

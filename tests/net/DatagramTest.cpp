@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "net/BattleMessages.h"
 #include "net/LatencyMessages.h"
 #include "net/MessageManager.h"
@@ -183,6 +185,7 @@ TEST(UdpSocketTest, TokenSourceAndBurstRules) {
     std::vector<uint8_t> wrongToken = good;
     wrongToken[3] ^= 1;
     wrongToken[8] ^= 1;
+    test::LoggedLines log;
     server.sendTo(socket.localPort(), wrongToken);
     server.sendTo(socket.localPort(), std::vector<uint8_t>(good.begin(), good.begin() + 5)); // shorter than a token
     RawEnd stranger;
@@ -198,6 +201,59 @@ TEST(UdpSocketTest, TokenSourceAndBurstRules) {
     EXPECT_EQ(socket.receive(&collect, 0.016f), 0);
     EXPECT_EQ(collect.messages.size(), 11u);
     EXPECT_EQ(socket.datagramsRead(), 11);
+    // The wrong token is told byte by byte: one line for each of its two differing bytes.
+    EXPECT_EQ(log.holding("datagram token byte"), 2u);
+    EXPECT_EQ(log.holding("token byte 3 "), 1u);
+    EXPECT_EQ(log.holding("token byte 8 "), 1u);
+}
+
+TEST(UdpSocketTest, AClosedSocketNeitherReadsNorAges) {
+    RawEnd server;
+    UdpSocket socket;
+    Collect collect;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(socket.receive(&collect, 0.1f), 0);
+    }
+    EXPECT_EQ(socket.idleTime(), 0.0f); // never opened
+    ASSERT_TRUE(socket.open("127.0.0.1", server.port, kToken, nullptr));
+    socket.receive(&collect, 0.1f);
+    EXPECT_FLOAT_EQ(socket.idleTime(), 0.1f);
+    socket.close();
+    for (int i = 0; i < 5; ++i) {
+        socket.receive(&collect, 0.1f);
+    }
+    EXPECT_FLOAT_EQ(socket.idleTime(), 0.1f); // closed: the idle time stands
+}
+
+// setAddress answers whether the socket is open; a text that is not a dotted IPv4 address leaves the peer.
+TEST(UdpSocketTest, SetAddressAnswersWhetherTheSocketIsOpen) {
+    RawEnd first;
+    RawEnd second;
+    UdpSocket closed;
+    EXPECT_FALSE(closed.setAddress("127.0.0.1", second.port));
+    UdpSocket socket;
+    ASSERT_TRUE(socket.open("127.0.0.1", first.port, kToken, nullptr));
+    const uint8_t payload[3] = {7, 8, 9};
+    struct Case {
+        const char* address;
+        int port;
+        bool answer;
+        const RawEnd* reached;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", second.port, true, &second},
+        {"not an address", first.port, true, &second}, // the peer stays the second end
+        {"127.0.0.1", 0, true, &second},              // nor is port 0 taken
+        {"127.0.0.1", first.port, true, &first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + ":" + std::to_string(c.port));
+        EXPECT_EQ(socket.setAddress(c.address, c.port), c.answer);
+        ASSERT_TRUE(socket.send(payload, 3));
+        EXPECT_EQ(c.reached->receive().size(), 13u);
+    }
+    socket.close();
+    EXPECT_FALSE(socket.setAddress("127.0.0.1", first.port));
 }
 
 TEST(UdpSocketTest, SealedDatagramIsEighteenBytesLongerThanItsRecordAndIdleTimeCounts) {

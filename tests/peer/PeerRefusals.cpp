@@ -50,8 +50,9 @@ constexpr PeerRefusal kRefusals[] = {
     {"choice-without-text", [](Message20103& r) { r.setErrorCode(7); r.entryList = textList({"north"}); }},
     // 8: the account's server.
     {"server-text", [](Message20103& r) { r.setErrorCode(8); r.detailText4 = text(kPeerServerText); }},
-    // 9: a link for the loading screen.
-    {"link", [](Message20103& r) { r.setErrorCode(9); r.detailText2 = text(kPeerLinkText); }},
+    // 9: log in on another host: the peer's own, or one named by a text that is no address.
+    {"redirect", [](Message20103& r) { r.setErrorCode(9); r.setReasonText(text(kPeerRedirectHost)); }},
+    {"redirect-nowhere", [](Message20103& r) { r.setErrorCode(9); }},
     // 10: maintenance told by an alert (value C clear; value B, which says nothing, set).
     {"maintenance-alert",
      [](Message20103& r) {

@@ -320,7 +320,8 @@ constexpr const char* kPeerMessageListSenders = "AABA";
 //   choice               7: kPeerChoiceText, entries north and south, third text west
 //   choice-one-entry     7: an empty list, third text west, reload flag clear
 //   choice-without-text  7: entry north, no first text
-//   server-text          8: fourth text kPeerServerText           link   9: second text kPeerLinkText
+//   server-text          8: fourth text kPeerServerText
+//   redirect             9: to the host kPeerRedirectHost (the peer's own)   redirect-nowhere  9: the reason text
 //   maintenance-alert    10: 60 s, value B set, value C clear
 //   ban, ban-flag-clear  11: fifth text kPeerBanText, with flag A and the identity / neither
 //   identity-reset       13 with the identity                     identity-screen  26: value A 4, identity
@@ -342,7 +343,7 @@ inline const LongId kPeerRefusalPlayerId{8, 88};
 constexpr const char* kPeerRefusalPlatformText = "refusal-platform";
 constexpr const char* kPeerChoiceText = "Choose a server";
 constexpr const char* kPeerServerText = "eu-2";
-constexpr const char* kPeerLinkText = "qlgame://link";
+constexpr const char* kPeerRedirectHost = "127.0.0.1";
 constexpr const char* kPeerBanText = "banned until May";
 constexpr const char* kPeerStatusLinkText = "Update on the store";
 constexpr int32_t kPeerStatusLinkKind = 2;

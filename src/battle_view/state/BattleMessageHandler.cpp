@@ -5,6 +5,7 @@
 #include "battle_view/mapedit/MapEditMode.h"
 
 #include "app/EventTracker.h"
+#include "app/GroupState.h"
 #include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
 #include "app/NetworkInfo.h"
@@ -71,6 +72,10 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         return true;
     }
     case kBattleStartType:
+        addBreadcrumb(String("battle start"), String("battle"), 2);
+        if (ListUpdateState& watch = ListUpdateState::instance(); watch.active) {
+            watch.retryCount = 0; // the watch's retries count again from this battle on
+        }
         // A battle start drops the real-time channel: the channel of this battle comes with the 24112
         // that follows it, never from an endpoint of a battle or session before it.
         endpoint_.reset();
@@ -78,6 +83,7 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
             previous->link().closeChannel();
         }
         if (MessageManager* messages = MessageManager::global()) {
+            messages->realtimeActive = false;
             messages->pendingRewards.reset(); // a reward list still waiting for its popup is dropped
         }
         if (startBattle(static_cast<const CatalogueMessage&>(*message))) {
@@ -87,10 +93,14 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
     case Message24112::kType: {
         auto& endpoint = static_cast<Message24112&>(*message);
         BattleMode* mode = currentBattle();
+        MessageManager* messages = MessageManager::global();
         if (endpoint.address == nullptr || endpoint.address->isEmpty()) {
             endpoint_.reset();
             if (mode != nullptr) {
                 mode->link().closeChannel();
+            }
+            if (messages != nullptr) {
+                messages->realtimeActive = true;
             }
             return true;
         }
@@ -98,11 +108,15 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
             debugLog("battle endpoint with a token of the wrong length: ignored");
             return true;
         }
+        if (endpoint.token.present() && messages != nullptr) {
+            messages->realtimeActive = true;
+        }
         if (!endpoint.token.present()) {
             // A new address for the open channel.
-            if (mode == nullptr || !mode->link().hasChannel() ||
-                !mode->link().channel()->setAddress(*endpoint.address, endpoint.port)) {
+            if (mode == nullptr || !mode->link().hasChannel()) {
                 debugLog("battle endpoint without a token and no channel to move");
+            } else if (!mode->link().channel()->setAddress(*endpoint.address, endpoint.port)) {
+                debugLog("battle endpoint moved on a closed datagram channel");
             }
             return true;
         }
@@ -226,7 +240,13 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
             }
         }
     }
-    ListUpdateState::instance().onBattleStart(); // the join is done; a running watch goes on after the battle
+    if (watched) {
+        // Watching is no battle of the player's group or list watch: both start afresh.
+        GroupState::getInstance().reset();
+        ListUpdateState::instance().clear();
+    } else {
+        ListUpdateState::instance().onBattleStart(); // the join is done; a running watch goes on after the battle
+    }
     // The battle's player entries, copied for the screens of this battle.
     clearPlayerEntryCache();
     for (const BattleSetup* participant : participants) {
@@ -238,6 +258,7 @@ bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     if (MessageManager* manager = watched ? nullptr : MessageManager::global()) {
         if (auto report = makeCatalogueMessage(kNetworkReportType)) {
             report->fields().setText("textA", serverHost_);
+            resetNetworkTypeCache(); // the radio the device uses now, not the one of an earlier battle
             report->fields().setText("textB", getNetworkTypeText());
             report->fields().setNumber("value", serverPort_);
             manager->sendMessage(MessagePtr(report.release()));
