@@ -269,6 +269,8 @@ public:
 
     bool isStarted() const { return started_; }
     bool isPaused() const { return paused_; }
+    // The music's volume kept by the last pause (1 before any); the resume restores the master volume to it.
+    float savedMusicVolume() const { return savedMusicVolume_; }
     bool isRestartRequested() const { return restartRequested_; }
     // The player asked the game to end (a dialog's quit button): the frame loop stops after the frame.
     void requestQuit() { quitRequested_ = true; }
@@ -405,6 +407,7 @@ private:
     bool reloadDataOnRestart_ = false;
     bool shellRebuildRequested_ = false;
     int64_t pauseTime_ = 0;
+    float savedMusicVolume_ = 1.0f; // the music's volume when the game was paused
     std::unique_ptr<LongId> playerId_;
     std::unique_ptr<LongId> accountId_;
     String userIdText_;
