@@ -1532,18 +1532,23 @@ void ClientSession::updateContent() {
         return;
     }
     reloader->update();
-    switch (reloader->getState()) {
+    const int state = reloader->getState();
+    if (contentRestart_ &&
+        (state == ResourceReloader::kFirstPhaseGivenUp || state == ResourceReloader::kSecondPhaseGivenUp)) {
+        // No content server is left with the files: the game starts over, and its log-in lists them again.
+        contentFinished_ = true;
+        debugLog("content update: no content server is left, the game restarts");
+        if (GameInstance* game = GameInstance::current()) {
+            game->requestRestart();
+        }
+        return;
+    }
+    switch (state) {
     case ResourceReloader::kFirstPhaseGivenUp:
         fail(String("the content update failed on every address"), kAlertContentFailed);
         return;
     case ResourceReloader::kFirstPhaseDone:
-        reloader->startOptionalPhase(); // an update of no file: the rest comes while the game runs
-        break;
-    case ResourceReloader::kSecondPhaseGivenUp:
-        if (contentRestart_) {
-            fail(String("the content update failed on every address"), kAlertContentFailed);
-            return;
-        }
+        reloader->startOptionalPhase(); // the optional files follow the required ones
         break;
     default:
         break;

@@ -114,7 +114,8 @@ public:
     // on the new content: the home never comes before that restart. An update of no file is ready at
     // once. True when there is none.
     bool isContentReady() const;
-    // The update's files are all in and the game restarts with them (until the restart).
+    // The update is over and the game restarts (until the restart): its files are all in, or no content
+    // server is left to give them (the restarted game's log-in lists them again).
     bool contentUpdateFinished() const { return contentFinished_; }
     bool contentUpdateStarted() const { return contentUpdate_; }
     // The account was made by the server for this session's log-in (its credential is stored now).
@@ -182,7 +183,7 @@ private:
     std::function<bool()> dataLoader_;
     bool contentUpdate_ = false;
     bool contentRestart_ = false;  // the running update lists files: the game restarts once they are in
-    bool contentFinished_ = false; // they are in: the restart is asked for
+    bool contentFinished_ = false; // the update is over: the restart is asked for
     std::unique_ptr<ContentManifestFetch> manifestFetch_;
     std::vector<String> contentGroups_;
     bool newAccount_ = false;

@@ -1,7 +1,7 @@
 // The content update that the log-in answer names: the content server's manifest is compared with the
-// active one and the files that differ come from a loopback HTTPS server while the home waits for the
-// required ones; a content server without the files ends the start with a clear error, and a manifest that
-// is missing, not a manifest or equal to the active one downloads nothing.
+// active one and the files that differ come from a loopback HTTPS server before the game restarts on them;
+// a content server without the files restarts the game, and a manifest that is missing, not a manifest or
+// equal to the active one downloads nothing.
 #include "app/ClientSession.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +141,7 @@ TEST_F(ClientContentTest, AnUpdateThatEndsEarlyIsFinishedByTheNextStart) {
         const int port = peer.start();
         ASSERT_GT(port, 0);
         Client c(port);
-        ASSERT_TRUE(c.runUntil([&] { return c.session->hasFailed(); }, 1000));
+        ASSERT_TRUE(c.runUntil([&] { return c.game.restartCount() >= 1; }, 1500));
         EXPECT_FALSE(std::filesystem::exists(stored)) << "no file came: the received manifest is not kept";
     }
     publish(true);
@@ -176,18 +176,21 @@ TEST_F(ClientContentTest, TheManifestComesFromTheFirstBaseThatHasIt) {
     EXPECT_FALSE(c.session->hasFailed());
 }
 
-TEST_F(ClientContentTest, AContentServerWithoutTheFilesEndsTheStartWithAnError) {
+// No content server has the files: the game starts over (its next log-in lists them again) without an
+// alert, and the old manifest stays the local one.
+TEST_F(ClientContentTest, AContentServerWithoutTheFilesRestartsTheGame) {
     publish(false);
     PeerServer peer(PeerScenario::kHome, 30.0);
     peer.setContentAddresses({fixture.server.url("/cdn")});
     const int port = peer.start();
     ASSERT_GT(port, 0);
     Client c(port);
-    ASSERT_TRUE(c.runUntil([&] { return c.session->hasFailed(); }, 1000));
-    EXPECT_NE(std::string(c.session->failureText().c_str()).find("content update"), std::string::npos);
+    ASSERT_TRUE(c.runUntil([&] { return c.game.restartCount() >= 1; }, 1500));
     EXPECT_FALSE(c.inHome());
-    EXPECT_TRUE(c.game.hasSystemAlert());
-    EXPECT_EQ(c.game.systemAlert().kind, 17);
+    EXPECT_FALSE(c.session->hasFailed());
+    EXPECT_FALSE(c.game.hasSystemAlert());
+    EXPECT_FALSE(std::filesystem::exists(fixture.documents + "/" + filetexts::kContentManifestName));
+    ASSERT_TRUE(c.runUntil([&] { return peer.stats().logins >= 2; }, 1500)) << "the restarted game logs in again";
 }
 
 TEST_F(ClientContentTest, WithoutContentAddressesNothingIsFetched) {
