@@ -477,6 +477,9 @@ bool GameInstance::start(const ConfigBase* config) {
     }
     setLinkOpener([this](const String& url) { openUrl(url, String()); });
     createModeManager();
+    // The first mode is asked for with the developer byte and the byte after it set.
+    developerByte_ = 1;
+    developerByteB_ = 1;
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());
     }

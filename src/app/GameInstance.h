@@ -137,6 +137,8 @@ public:
     // on, by a restart request; nothing else reads it with the options off.
     uint8_t developerByte() const { return developerByte_; }
     void setDeveloperByte(uint8_t value) { developerByte_ = value; }
+    // The byte after the developer byte: set with it when the start asks for the first mode.
+    uint8_t developerByteB() const { return developerByteB_; }
     // The endpoint of a custom-server build (host and port texts); the loading state connects to it only in
     // such a build and when both are set (LoadingState::connectToDefaultServer).
     void setCustomEndpoint(const String& host, const String& port) {
@@ -414,6 +416,7 @@ private:
     String playerText_;
     int32_t playerFlag_ = 0;
     uint8_t developerByte_ = 0;
+    uint8_t developerByteB_ = 0;
     String customHost_;
     String customPort_;
     int32_t sessionValue_ = -1;

@@ -365,6 +365,8 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
         EXPECT_EQ(getDataLayerTexts()->environment, String(startup_globals::kDataEnvironmentText));
         ASSERT_NE(getStartMarker(), nullptr);
         EXPECT_EQ(getStartMarker()->value, 1);
+        EXPECT_EQ(loop.game.developerByte(), 1) << "set with the first mode's request";
+        EXPECT_EQ(loop.game.developerByteB(), 1);
         ASSERT_NE(getEmptyTextHolder(), nullptr);
         EXPECT_TRUE(getEmptyTextHolder()->isEmpty());
         ASSERT_NE(getSelectionValue(), nullptr);
