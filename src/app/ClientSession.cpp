@@ -393,7 +393,19 @@ bool ClientSession::storedAccountId(LongId& id) const {
     return true;
 }
 
+void ClientSession::onResume(float gameTime) {
+    if (MessageManager* m = manager()) {
+        m->onResume(gameTime);
+    }
+}
+
 void ClientSession::prepareRestart() {
+    // The new game logs in afresh: the content and the home data it brings are waited for again.
+    contentUpdate_ = false;
+    contentRestart_ = false;
+    contentFinished_ = false;
+    manifestFetch_.reset();
+    homeWaiting_ = false;
     if (MessageManager* m = manager()) {
         m->stopAllProbes(); // what they measured is reported; nothing probes across the restart
     }
@@ -1490,6 +1502,8 @@ void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>
     contentGroups_ = texts(groups);
     manifestFetch_ = std::make_unique<ContentManifestFetch>(texts(primary));
     contentUpdate_ = true;
+    contentRestart_ = false;
+    contentFinished_ = false;
 }
 
 void ClientSession::takeContentManifest() {
@@ -1504,6 +1518,7 @@ void ClientSession::takeContentManifest() {
         phase(Phase::kNotice, String("content update: nothing to download"));
         return;
     }
+    contentRestart_ = loadingMode->downloadTotal() > 0;
     const ContentIndex* index = ResourceReloader::instance()->getIndex();
     phase(Phase::kNotice, String::format("content update: %d required and %d optional files",
                                          index != nullptr ? index->firstPhaseCount() : 0,
@@ -1525,8 +1540,8 @@ bool ClientSession::isContentReady() const {
     if (!contentUpdate_) {
         return true;
     }
-    if (manifestFetch_ != nullptr) {
-        return false; // the manifest is still on its way
+    if (manifestFetch_ != nullptr || contentRestart_) {
+        return false; // the manifest is still on its way, or the game restarts with the new content first
     }
     const ResourceReloader* reloader = ResourceReloader::instance();
     if (reloader == nullptr) {
@@ -1537,12 +1552,13 @@ bool ClientSession::isContentReady() const {
 }
 
 void ClientSession::updateContent() {
-    if (!contentUpdate_ || failed_) {
+    if (!contentUpdate_ || failed_ || contentFinished_) {
         return;
     }
     ResourceReloader* reloader = ResourceReloader::instance();
     if (reloader == nullptr) {
         contentUpdate_ = false;
+        contentRestart_ = false;
         manifestFetch_.reset();
         return;
     }
@@ -1553,15 +1569,38 @@ void ClientSession::updateContent() {
         return;
     }
     reloader->update();
-    switch (reloader->getState()) {
+    const int state = reloader->getState();
+    if (contentRestart_ &&
+        (state == ResourceReloader::kFirstPhaseGivenUp || state == ResourceReloader::kSecondPhaseGivenUp)) {
+        // No content server is left with the files: the game starts over, and its log-in lists them again.
+        contentFinished_ = true;
+        debugLog("content update: no content server is left, the game restarts");
+        if (GameInstance* game = GameInstance::current()) {
+            game->requestRestart();
+        }
+        return;
+    }
+    switch (state) {
     case ResourceReloader::kFirstPhaseGivenUp:
         fail(String("the content update failed on every address"), kAlertContentFailed);
         return;
     case ResourceReloader::kFirstPhaseDone:
-        reloader->startOptionalPhase(); // the rest comes while the game runs
+        reloader->startOptionalPhase(); // the optional files follow the required ones
         break;
     default:
         break;
+    }
+    if (!contentRestart_ || reloader->getState() != ResourceReloader::kSecondPhaseDone) {
+        return;
+    }
+    // Every file of the update is in: the loading mode stores the new manifest and the game restarts on it.
+    ModeManager* modes = getModeManager();
+    auto* loadingMode = modes != nullptr && modes->isModeKind(ModeKind::kLoading)
+                            ? dynamic_cast<LoadingMode*>(modes->getCurrentMode())
+                            : nullptr;
+    if (loadingMode != nullptr) {
+        contentFinished_ = true;
+        loadingMode->finishContentUpdate();
     }
 }
 

@@ -45,6 +45,8 @@ public:
     int loadingStateValue() const override { return loading_.state; }
     void update(float gameTime, float dt) override;
     void prepareRestart() override;
+    // The message manager is told the game time of the resume.
+    void onResume(float gameTime) override;
     void reconnect() override;
     void resetLoadingState() override { loading_.resetState(); }
     void resetAccountState() override { loading_.forgetAllAccounts(); }
@@ -109,9 +111,14 @@ public:
     void setDataLoader(std::function<bool()> loader) { dataLoader_ = std::move(loader); }
     bool ensureDataLoaded();
 
-    // The content update the log-in answer asked for (its base addresses): the home waits until the
-    // required files are in; the optional ones follow while the home runs. True when there is none.
+    // The content update the log-in answer asked for (its base addresses). An update that lists files
+    // downloads all of them in the loading mode, which then stores the new manifest and restarts the game
+    // on the new content: the home never comes before that restart. An update of no file is ready at
+    // once. True when there is none.
     bool isContentReady() const;
+    // The update is over and the game restarts (until the restart): its files are all in, or no content
+    // server is left to give them (the restarted game's log-in lists them again).
+    bool contentUpdateFinished() const { return contentFinished_; }
     bool contentUpdateStarted() const { return contentUpdate_; }
     // The account was made by the server for this session's log-in (its credential is stored now).
     bool isNewAccount() const { return newAccount_; }
@@ -179,6 +186,8 @@ private:
     int64_t requestRepliesKept_ = 0;
     std::function<bool()> dataLoader_;
     bool contentUpdate_ = false;
+    bool contentRestart_ = false;  // the running update lists files: the game restarts once they are in
+    bool contentFinished_ = false; // the update is over: the restart is asked for
     std::unique_ptr<ContentManifestFetch> manifestFetch_;
     std::vector<String> contentGroups_;
     bool newAccount_ = false;

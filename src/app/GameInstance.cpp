@@ -475,6 +475,9 @@ bool GameInstance::start(const ConfigBase* config) {
     }
     setLinkOpener([this](const String& url) { openUrl(url, String()); });
     createModeManager();
+    // The first mode is asked for with the developer byte and the byte after it set.
+    developerByte_ = 1;
+    developerByteB_ = 1;
     if (ModeManager::hasModeFactory(firstModeKind())) {
         modeManager_->setPendingKind(firstModeKind());
     }
@@ -583,15 +586,15 @@ void GameInstance::restartGame() {
     }
     if (reloadDataOnRestart_) {
         reloadDataOnRestart_ = false;
-        // First entry first; each entry leaves the list whether or not the registry held it, so a path
-        // that cannot be dropped is reported and skipped rather than tried again forever.
-        std::vector<std::string> drops;
-        drops.swap(resourceDropList_);
-        for (const std::string& path : drops) {
+        // First entry first. A path the registry does not let go of is reported and ends the drops (what
+        // follows it stays registered); the list starts empty afterwards either way.
+        for (const std::string& path : resourceDropList_) {
             if (!ResourceRegistry::instance().remove(path)) {
-                debugLog((std::string(kNotDropped) + path).c_str());
+                reportError((std::string(kNotDropped) + path).c_str(), false);
+                break;
             }
         }
+        resourceDropList_ = std::vector<std::string>();
     }
     if (restartAfterUpdate_) {
         modeManager_->update(0.0f, 0.0f);
@@ -607,11 +610,18 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool handleVolume) 
     paused_ = paused;
     const bool active = session_->isConnectionActive();
     // While paused the game is silent: the master volume of every sound, while the player's sound volume is
-    // on (with it off there is nothing to silence or to bring back).
+    // on (with it off there is nothing to silence or to bring back). The music's volume of the moment is
+    // kept, and the resume brings the master volume back to it.
     const SoundSettings* sound = getSoundSettings();
-    if (AudioEngine* audio = getAudioEngine();
-        audio != nullptr && handleVolume && sound != nullptr && sound->isSecondVolumeOn()) {
-        audio->setMasterVolume(paused ? 0.0f : 1.0f);
+    if (handleVolume && sound != nullptr && sound->isSecondVolumeOn()) {
+        if (paused) {
+            savedMusicVolume_ = SoundManager::instance().currentMusicVolume();
+            if (AudioEngine* audio = getAudioEngine()) {
+                audio->setMasterVolume(0.0f);
+            }
+        } else if (AudioEngine* audio = getAudioEngine()) {
+            audio->setMasterVolume(savedMusicVolume_);
+        }
     }
     if (paused) {
         // Leaving a home whose first update ran: the two kept values go to the keychain with the account.

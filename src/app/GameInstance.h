@@ -137,6 +137,8 @@ public:
     // on, by a restart request; nothing else reads it with the options off.
     uint8_t developerByte() const { return developerByte_; }
     void setDeveloperByte(uint8_t value) { developerByte_ = value; }
+    // The byte after the developer byte: set with it when the start asks for the first mode.
+    uint8_t developerByteB() const { return developerByteB_; }
     // The endpoint of a custom-server build (host and port texts); the loading state connects to it only in
     // such a build and when both are set (LoadingState::connectToDefaultServer).
     void setCustomEndpoint(const String& host, const String& port) {
@@ -269,6 +271,8 @@ public:
 
     bool isStarted() const { return started_; }
     bool isPaused() const { return paused_; }
+    // The music's volume kept by the last pause (1 before any); the resume restores the master volume to it.
+    float savedMusicVolume() const { return savedMusicVolume_; }
     bool isRestartRequested() const { return restartRequested_; }
     // The player asked the game to end (a dialog's quit button): the frame loop stops after the frame.
     void requestQuit() { quitRequested_ = true; }
@@ -405,12 +409,14 @@ private:
     bool reloadDataOnRestart_ = false;
     bool shellRebuildRequested_ = false;
     int64_t pauseTime_ = 0;
+    float savedMusicVolume_ = 1.0f; // the music's volume when the game was paused
     std::unique_ptr<LongId> playerId_;
     std::unique_ptr<LongId> accountId_;
     String userIdText_;
     String playerText_;
     int32_t playerFlag_ = 0;
     uint8_t developerByte_ = 0;
+    uint8_t developerByteB_ = 0;
     String customHost_;
     String customPort_;
     int32_t sessionValue_ = -1;

@@ -25,6 +25,8 @@
 #include "files/ContentBatch.h"
 #include "data/rows/Table01Data.h"
 #include "files/DownloadManager.h"
+#include "files/FileOperations.h"
+#include "files/FileTexts.h"
 #include "files/StandardDirectories.h"
 #include "files/ResourceReloader.h"
 #include "render/ScreenMetrics.h"
@@ -97,6 +99,7 @@ void LoadingMode::beginStartupLoads() {
         dataBatch_->addPath(configured);
     }
     dataBatch_->start();
+    resourceTotal_ = dataBatch_->countPending();
     startupLoads_.finishedLoadsWaiting = ResourceLoader::instance().hasFinished();
     // Phase 1, and the content state back to "no content update asked for yet" (kContentNone).
     phase_ = 1;
@@ -315,9 +318,34 @@ bool LoadingMode::downloadFrom(const String& base) {
     return true;
 }
 
+void LoadingMode::finishContentUpdate() {
+    // The new manifest becomes the local one only now that every file it lists is in (an update that
+    // ends before leaves the old one, and the next start runs the update again).
+    if (manifestText_ != nullptr && !writeManifestText(*manifestText_)) {
+        debugLog("content update: the new manifest could not be stored");
+    }
+    // A new connection; the tables and everything loaded from the replaced files go, the manifest last.
+    if (session_ != nullptr) {
+        session_->reconnect();
+    }
+    DataTables::unloadAll();
+    for (auto it = localPaths_.rbegin(); it != localPaths_.rend(); ++it) {
+        ResourceRegistry::instance().remove(std::string(it->view()));
+    }
+    ResourceRegistry::instance().remove(filetexts::kContentManifestName);
+    contentFinished_ = true;
+    debugLog(String::format("content update: %d files in, the game restarts", downloadTotal_));
+    if (GameInstance* game = GameInstance::current()) {
+        game->requestRestartAfterUpdate();
+    }
+}
+
 int LoadingMode::contentState() const {
     if (phase_ == 0) {
         return 0;
+    }
+    if (contentFinished_) {
+        return kContentFinished;
     }
     if (!contentListed_ || session_ == nullptr || !session_->contentUpdateStarted()) {
         return kContentNone;
@@ -332,16 +360,19 @@ String LoadingMode::getName() const {
 float LoadingMode::getLoadProgress() const {
     LoadingProgressInputs in;
     in.phase = phase_;
-    // The base loads (data tables and texts) run at enter; they are done once the tables are ready.
-    in.hasBatch = phase_ >= 1;
-    in.resourceTotal = 1;
-    in.resourcePending = DataTables::isReady() ? 0 : 1;
+    in.hasBatch = dataBatch_ != nullptr;
+    in.resourceTotal = resourceTotal_;
+    in.resourcePending = dataBatch_ != nullptr ? dataBatch_->countPending() : 0;
     if (contentState() == kContentDownloading) {
+        // The update's files: those the updater's index does not hold as present are still on their way.
+        in.downloadTotal = downloadTotal_;
         ResourceReloader* reloader = ResourceReloader::instance();
-        const ContentBatch* batch = reloader != nullptr ? reloader->getPhaseBatch() : nullptr;
-        if (batch != nullptr) {
-            in.downloadTotal = batch->total();
-            in.downloadPending = static_cast<int>(batch->busy());
+        ContentIndex* index = reloader != nullptr ? reloader->getIndex() : nullptr;
+        for (const String& name : localPaths_) {
+            const ContentEntry* entry = index != nullptr ? index->findEntry(name) : nullptr;
+            if (entry != nullptr && entry->state != ContentState::kPresent) {
+                ++in.downloadPending;
+            }
         }
     }
     const GameInstance* game = GameInstance::getInstance();
@@ -446,29 +477,62 @@ void LoadingMode::connectAgain() {
     connectStarted_ = session_->connect();
 }
 
-void LoadingMode::showMessagePopup(const LoadingMessageRecord& record) {
+LoadingMessageRecord LoadingMode::takePendingMessage() {
+    messagePending_ = false;
+    LoadingMessageRecord record{messageKind_, messageCode_, messageTime_, retryBlocked_, messageText_};
+    messageText_ = String();
     if (messageRecords_.size() >= kMaxMessageRecords) {
         messageRecords_.erase(messageRecords_.begin());
     }
     messageRecords_.push_back(record);
-    if (messagePopup_ != nullptr && messagePopup_->isFinished()) {
-        messagePopup_->removeFromParent(); // the player closed it: the message brings a new one
-        messagePopup_.reset();
+    ++popupRecords_;
+    // The popup's current record decides whether it lets the connection be retried by itself.
+    popupBlocksRetry_ = record.retryBlocked;
+    if (session_ != nullptr) {
+        session_->reportNotice(record.text.length() > 0
+                                   ? record.text
+                                   : String::format("connection error %d (kind %d)", record.code, record.kind));
     }
-    if (messagePopup_ != nullptr) {
-        return; // a later message goes to the popup already up
-    }
+    return record;
+}
+
+namespace {
+
+ConnectionError errorOf(const LoadingMessageRecord& record) {
+    return ConnectionError(record.kind, record.code, nullptr, 0,
+                           String::format("connection error %d (kind %d)", record.code, record.kind));
+}
+
+bool isPlainMessage(const LoadingMessageRecord& record) { return record.kind == 2 && !record.text.isEmpty(); }
+
+} // namespace
+
+void LoadingMode::showMessagePopup(const LoadingMessageRecord& record) {
+    popupShown_ = true;
+    // The popup's notice choices show what the notices hold: they are fetched now, forced.
     DownloadManager* downloads = DownloadManager::global();
+    if (downloads != nullptr) {
+        refreshLanguageNoticeSources(*downloads);
+        downloads->startDownloads(true);
+    }
     const NoticeAvailability notices = NoticeAvailability::fromDownloads(downloads);
-    if (record.kind == 2 && !record.text.isEmpty()) {
+    if (isPlainMessage(record)) {
         // A plain message: its text, without the help rows.
         messagePopup_ = std::make_unique<ConnectionPopup>(true, nullptr, record.text, record.kind, notices, downloads);
     } else {
-        const ConnectionError error(record.kind, record.code, nullptr, 0,
-                                    String::format("connection error %d (kind %d)", record.code, record.kind));
+        const ConnectionError error = errorOf(record);
         messagePopup_ = createConnectionPopup(&error, record.text, record.kind, notices, downloads);
     }
     putOnStage(*messagePopup_);
+}
+
+void LoadingMode::giveRecordToPopup(const LoadingMessageRecord& record) {
+    if (isPlainMessage(record)) {
+        messagePopup_->showMessage(nullptr, record.text);
+    } else {
+        const ConnectionError error = errorOf(record);
+        messagePopup_->showMessage(&error, record.text);
+    }
 }
 
 void LoadingMode::showMaintenancePopup() {
@@ -494,37 +558,14 @@ void LoadingMode::dropMaintenancePopup() {
     }
 }
 
-void LoadingMode::showPending() {
-    if (messagePending_) {
-        messagePending_ = false;
-        ++popupRecords_; // a second request adds a record to the popup already up
-        if (!popupShown_) {
-            popupShown_ = true;
-            retryTimer_ = kFirstRetrySeconds;
-            // The popup's notice choices show what the notices hold: they are fetched now, forced.
-            if (DownloadManager* notices = DownloadManager::global()) {
-                refreshLanguageNoticeSources(*notices);
-                notices->startDownloads(true);
-            }
-        }
-        popupBlocksRetry_ = popupBlocksRetry_ || retryBlocked_;
-        showMessagePopup(LoadingMessageRecord{messageKind_, messageCode_, messageTime_, retryBlocked_, messageText_});
-        if (session_ != nullptr) {
-            session_->reportNotice(messageText_.length() > 0
-                                       ? messageText_
-                                       : String::format("connection error %d (kind %d)", messageCode_, messageKind_));
-        }
-        messageText_ = String();
-    }
-    if (maintenancePending_) {
-        maintenancePending_ = false;
-        maintenanceShown_ = true;
-        showMaintenancePopup();
-        if (session_ != nullptr) {
-            // What the countdown on the stage shows: its title and the time left.
-            session_->reportNotice(maintenancePopup_->titleLine() +
-                                   String::format(" (back in %s)", maintenancePopup_->timeLine().c_str()));
-        }
+void LoadingMode::showMaintenanceNotice() {
+    maintenancePending_ = false;
+    maintenanceShown_ = true;
+    showMaintenancePopup();
+    if (session_ != nullptr) {
+        // What the countdown on the stage shows: its title and the time left.
+        session_->reportNotice(maintenancePopup_->titleLine() +
+                               String::format(" (back in %s)", maintenancePopup_->timeLine().c_str()));
     }
 }
 
@@ -535,45 +576,54 @@ void LoadingMode::update(float /*time*/, float dt) {
         screen_->setProgress(getLoadProgress());
     }
     time_ += dt;
+    notices_.update(dt);
+    if (panel_ != nullptr) {
+        panel_->update(dt); // the panel covers the screen: nothing else of the screen runs
+    } else {
+        stepScreen(dt);
+    }
     if (phase_ == 1 && DataTables::isReady()) {
         selectLanguageRow(); // tables built by now: their language's texts
         FrameRate::instance().setPreset(2, 120.0); // battles run at 120 frames per second
         phase_ = kScreenShown;
     }
-    notices_.update(dt);
-    if (panel_ != nullptr) {
-        panel_->update(dt); // the panel covers the screen: nothing else of the screen runs
-        return;
+}
+
+void LoadingMode::stepScreen(float dt) {
+    if (session_ != nullptr && session_->loading().state == LoadingState::kRestarting && !session_->hasFailed()) {
+        connectAgain(); // the session asked to start over (a forgotten account)
     }
-    if (panelRequested_) {
-        panelRequested_ = false;
-        panel_ = std::make_unique<InformationPanel>();
-        float width = 0.0f;
-        float height = 0.0f;
-        PopupManager::usableScreen(width, height);
-        panel_->fitToScreen(width, height);
-        putOnStage(*panel_);
-        panel_->setPositionRounded(0.0f, 0.0f); // from the top left corner, not centred
-        return;
+    if (messagePopup_ != nullptr && messagePopup_->isFinished()) {
+        messagePopup_->removeFromParent(); // the player closed it: the next message brings a new one
+        messagePopup_.reset();
     }
-    // The popups count their frame before what waits is shown: a record given now starts whole.
     if (messagePopup_ != nullptr) {
+        // A later message joins the popup already up, before the popup's frame.
+        if (messagePending_) {
+            giveRecordToPopup(takePendingMessage());
+        }
         messagePopup_->update(dt);
         if (gPendingAddress != nullptr && gPendingAddressFlag == 1) {
             openExternalUrl(*gPendingAddress);
             gPendingAddress.reset();
             gPendingAddressFlag = 0;
         }
-    }
-    if (maintenancePopup_ != nullptr) {
-        maintenancePopup_->update(dt);
-    }
-    showPending();
-    if (session_ != nullptr && session_->loading().state == LoadingState::kRestarting && !session_->hasFailed()) {
-        connectAgain(); // the session asked to start over (a forgotten account)
+        // Automatic retries: while no message forbids them and the settings allow them.
+        if (!retryBlocked_ && !popupBlocksRetry_ && !isTable9FlagClear(Table09Setting::LoadingRetries)) {
+            retryTimer_ -= dt;
+            if (retryTimer_ <= 0.0f) {
+                retryTimer_ = 30.0f + 10.0f * static_cast<float>(std::rand()) / (static_cast<float>(RAND_MAX) + 1.0f);
+                connectAgain();
+            }
+        }
         return;
     }
-    if (maintenanceShown_) {
+    if (maintenancePopup_ != nullptr) {
+        // The popup counts its frame first: a newer notice's record, given after, holds the time left now.
+        maintenancePopup_->update(dt);
+        if (maintenancePending_) {
+            showMaintenanceNotice(); // a newer notice updates the record of the popup already up
+        }
         // The countdown ends: a session that waits for it connects again.
         if (maintenanceRemaining() < 1 && time_ - maintenanceStart_ >= kMinimumWaitSeconds) {
             maintenanceShown_ = false;
@@ -584,13 +634,20 @@ void LoadingMode::update(float /*time*/, float dt) {
         }
         return;
     }
-    // Automatic retries: while no message forbids them and the settings allow them.
-    if (popupShown_ && !popupBlocksRetry_ && !isTable9FlagClear(Table09Setting::LoadingRetries)) {
-        retryTimer_ -= dt;
-        if (retryTimer_ <= 0.0f) {
-            retryTimer_ = 30.0f + 10.0f * static_cast<float>(std::rand()) / (static_cast<float>(RAND_MAX) + 1.0f);
-            connectAgain();
-        }
+    // Nothing up: the first of what waits is made.
+    if (panelRequested_) {
+        panelRequested_ = false;
+        panel_ = std::make_unique<InformationPanel>();
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        panel_->fitToScreen(width, height);
+        putOnStage(*panel_);
+        panel_->setPositionRounded(0.0f, 0.0f); // from the top left corner, not centred
+    } else if (messagePending_) {
+        showMessagePopup(takePendingMessage());
+    } else if (maintenancePending_) {
+        showMaintenanceNotice();
     }
 }
 

@@ -185,6 +185,10 @@ public:
                                                           "data/common_texts.csv"};
     static void setExtraContentFilesSwitch(bool on);
     static bool extraContentFilesSwitch();
+    // Every file of the content update is in: the received manifest is stored as the local one (the
+    // active manifest until then is the old one), the connection made anew, the tables and the replaced
+    // files' resources dropped (the manifest's last), and the game restarts on the new content.
+    void finishContentUpdate();
     int downloadTotal() const { return downloadTotal_; }
     const std::vector<String>& localPaths() const { return localPaths_; }
     const std::vector<String>& serverBases() const { return serverBases_; }
@@ -238,8 +242,13 @@ public:
     InformationPanel* panel() const { return panel_.get(); }
 
 private:
-    void showPending();
+    // The frame's popups, panel and countdown (not while the information panel is up).
+    void stepScreen(float dt);
+    // The waiting message as a record of the popup (added to its records; the pending fields cleared).
+    LoadingMessageRecord takePendingMessage();
     void showMessagePopup(const LoadingMessageRecord& record);
+    void giveRecordToPopup(const LoadingMessageRecord& record);
+    void showMaintenanceNotice();
     void showMaintenancePopup();
     void dropMaintenancePopup();
     void connectAgain();
@@ -247,6 +256,7 @@ private:
     ClientSession* session_;
     StartupLoadState startupLoads_;
     std::unique_ptr<ResourceLoadBatch> dataBatch_;
+    int resourceTotal_ = 0; // the data batch's pending loads when it was started
     std::unique_ptr<LoadingScreen> screen_;
     bool connectStarted_ = false;
     int phase_ = 0;
@@ -285,6 +295,7 @@ private:
     std::vector<String> localPaths_;
     int downloadTotal_ = 0;
     bool contentListed_ = false; // downloadFrom handed the files over
+    bool contentFinished_ = false; // finishContentUpdate ran
 
     bool maintenancePending_ = false;
     bool maintenanceShown_ = false;

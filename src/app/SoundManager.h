@@ -267,6 +267,8 @@ public:
     int musicStreamId() const { return musicStreamId_; }
     int musicPlayCount() const { return musicPlayCount_; }
     float musicFadeVolume() const { return musicFadeVolume_; }
+    // What the music plays at now: the fade volume times the part's level.
+    float currentMusicVolume() const { return musicFadeVolume_ * partVolume_; }
     float partVolume() const { return partVolume_; }
     bool soundEnabled() const { return soundEnabled_; }
     const std::vector<SoundEntry*>& entries() const { return entries_; }

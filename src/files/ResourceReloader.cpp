@@ -83,6 +83,13 @@ bool ResourceReloader::reload(ContentManifestPtr manifest, const std::vector<Str
     } else {
         reportError(String::format(ct::kManifestMissingFormat, filetexts::kContentManifestName).c_str(), false);
     }
+    // The active manifest goes to the documents folder when something is to be downloaded.
+    if (!names.empty() && manifest) {
+        const std::string& text = manifest->text();
+        if (!writeManifestText(String::fromBytes(text.data(), static_cast<int>(text.size()), -1))) {
+            debugLog(ct::kManifestWriteFailed);
+        }
+    }
     return reload(std::move(manifest), std::move(names), primaryAddresses, groupAddresses);
 }
 
@@ -92,12 +99,6 @@ bool ResourceReloader::reload(ContentManifestPtr manifest, std::vector<String> n
     index_.reset();
     index_ = manifest ? ContentIndex::build(*manifest, names) : std::make_unique<ContentIndex>();
     manifest_ = std::move(manifest);
-    if (!names.empty() && manifest_) {
-        const std::string& text = manifest_->text();
-        if (!writeManifestText(String::fromBytes(text.data(), static_cast<int>(text.size()), -1))) {
-            debugLog(ct::kManifestWriteFailed);
-        }
-    }
     state_ = kReloaded;
     enabled_ = true;
     onDemandFlag_ = true;

@@ -85,7 +85,7 @@ public:
     bool reload(ContentManifestPtr manifest, const std::vector<String>& primaryAddresses,
                 const std::vector<String>& groupAddresses);
     // The same with the files to download chosen by the caller (a received manifest compared with the
-    // active one).
+    // active one). Nothing is stored: the caller keeps the received manifest until its files are in.
     bool reload(ContentManifestPtr manifest, std::vector<String> names, const std::vector<String>& primaryAddresses,
                 const std::vector<String>& groupAddresses);
 

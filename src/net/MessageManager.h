@@ -73,6 +73,9 @@ public:
 
     void setConnection(ServerConnection* connection) { connection_ = connection; }
     ServerConnection* getConnection() const { return connection_; }
+    // The game came back from the background at this game time (seconds); 0 before any resume.
+    void onResume(float gameTime) { resumeGameTime_ = gameTime; }
+    float resumeGameTime() const { return resumeGameTime_; }
     void setReceiver(IMessageReceiver* receiver) { receiver_ = receiver; }
     IMessageReceiver* receiver() const { return receiver_; }
 
@@ -244,6 +247,7 @@ private:
     int32_t maintenanceKind_ = 0;
 
     ServerConnection* connection_;
+    float resumeGameTime_ = 0.0f;
     IMessageReceiver* receiver_ = nullptr;
     std::function<bool(int32_t)> roundTripListener_;
     bool keepAliveEnabled_ = false;

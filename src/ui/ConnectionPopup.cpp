@@ -375,6 +375,30 @@ ConnectionPopup::ConnectionPopup(bool plain, const ConnectionError* error, const
     setSize(560.0f, 400.0f * rowScale);
 }
 
+void ConnectionPopup::showMessage(const ConnectionError* error, const String& message) {
+    namespace cp = connection_popup;
+    hasError_ = error != nullptr;
+    if (error != nullptr) {
+        error_ = *error;
+    } else {
+        error_.reset();
+    }
+    message_ = message;
+    baseTitle_ = String(cp::kBaseTitles[hasError_ ? 1 : 0][plain_ ? 1 : 0]);
+    setTitleText(baseTitle_);
+    if (title_ != nullptr) {
+        const int titleIndex = hasError_ && error_.variant != 0 ? 1 : 0;
+        title_->setText(text(cp::kTitleKeys[titleIndex], cp::kTitleFallbacks[titleIndex]));
+    }
+    MovieClip* clip = getClip();
+    if (errorField_ == nullptr && clip != nullptr) {
+        errorField_ = clip->findTextField(cp::kMessageField);
+    }
+    if (errorField_ != nullptr) {
+        errorField_->setText(hasError_ && !error_.message.isEmpty() ? error_.message : message_);
+    }
+}
+
 ConnectionPopup::~ConnectionPopup() {
     removeAllChildren();
 }

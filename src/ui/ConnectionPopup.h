@@ -218,6 +218,9 @@ public:
     void pressOption(int index);
     void update(float dt) override;
     void refresh() override;
+    // A later message for the popup already up: its error (null: none) and message replace what the
+    // title line and the message field show. The rows and buttons stay as they were made.
+    void showMessage(const ConnectionError* error, const String& message);
 
     // The kind the popup was made for (what tells two connection popups of the same cause apart); the
     // system message form's mode.

@@ -1,7 +1,7 @@
 // The content update that the log-in answer names: the content server's manifest is compared with the
-// active one and the files that differ come from a loopback HTTPS server while the home waits for the
-// required ones; a content server without the files ends the start with a clear error, and a manifest that
-// is missing, not a manifest or equal to the active one downloads nothing.
+// active one and the files that differ come from a loopback HTTPS server before the game restarts on them;
+// a content server without the files restarts the game, and a manifest that is missing, not a manifest or
+// equal to the active one downloads nothing.
 #include "app/ClientSession.h"
 
 #include <gtest/gtest.h>
@@ -96,32 +96,64 @@ protected:
     test::ContentFixture fixture;
 };
 
-TEST_F(ClientContentTest, TheHomeWaitsForTheRequiredFilesAndTheOptionalOnesFollow) {
+// An update of files downloads every one of them (required and optional) in the loading mode; then the new
+// manifest is stored and the game restarts on the new content once. The second log-in finds the manifest
+// unchanged and the home comes without another download or restart.
+TEST_F(ClientContentTest, TheUpdateDownloadsEveryFileThenStoresTheManifestAndRestartsOnce) {
     publish(true);
     PeerServer peer(PeerScenario::kHome, 30.0);
     peer.setContentAddresses({fixture.server.url("/cdn")});
     const int port = peer.start();
     ASSERT_GT(port, 0);
     Client c(port);
-    int requiredInAtHome = -1;
+    const std::string stored = fixture.documents + "/" + filetexts::kContentManifestName;
+    bool storedBeforeFiles = false;
     ASSERT_TRUE(c.runUntil(
         [&] {
-            if (c.inHome() && requiredInAtHome < 0) {
-                requiredInAtHome = ResourceReloader::instance()->getState() >= ResourceReloader::kFirstPhaseDone;
+            if (std::filesystem::exists(stored) && !std::filesystem::exists(fixture.documents + "/opt/c.bin")) {
+                storedBeforeFiles = true;
             }
-            return requiredInAtHome >= 0 &&
-                   ResourceReloader::instance()->getState() == ResourceReloader::kSecondPhaseDone;
+            return c.inHome();
         },
-        1000))
+        1500))
         << c.session->failureText().c_str() << " state " << ResourceReloader::instance()->getState();
-    EXPECT_TRUE(c.session->contentUpdateStarted());
-    EXPECT_EQ(requiredInAtHome, 1);
+    EXPECT_FALSE(storedBeforeFiles) << "the manifest is stored only once every file is in";
     for (const char* name : {"req/a.bin", "req/b.bin", "opt/c.bin"}) {
         EXPECT_EQ(test::readFile(fixture.documents + "/" + name), std::string("bytes of ") + name) << name;
     }
+    EXPECT_NE(test::readFile(stored).find("\"v2\""), std::string::npos) << "the new manifest is the local one";
+    EXPECT_EQ(c.game.restartCount(), 1);
+    EXPECT_EQ(peer.stats().logins, 2) << "the restarted game logs in again";
     EXPECT_FALSE(c.session->hasFailed());
-    EXPECT_EQ(fixture.server.requestCount(std::string("/cdn/") + filetexts::kContentManifestName), 1);
+    EXPECT_EQ(fixture.server.requestCount(std::string("/cdn/") + filetexts::kContentManifestName), 2);
+    EXPECT_EQ(fixture.server.requestCount("/cdn/v2/req/a.bin"), 1) << "downloaded once, by the update";
     EXPECT_EQ(fixture.server.requestCount("/cdn/v2/same/u.bin"), 0); // the active manifest's digest holds
+}
+
+// An update that ends before its files are in leaves the old manifest the local one: the next start lists
+// the same files again and finishes the update.
+TEST_F(ClientContentTest, AnUpdateThatEndsEarlyIsFinishedByTheNextStart) {
+    publish(false);
+    const std::string stored = fixture.documents + "/" + filetexts::kContentManifestName;
+    {
+        PeerServer peer(PeerScenario::kHome, 30.0);
+        peer.setContentAddresses({fixture.server.url("/cdn")});
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        Client c(port);
+        ASSERT_TRUE(c.runUntil([&] { return c.game.restartCount() >= 1; }, 1500));
+        EXPECT_FALSE(std::filesystem::exists(stored)) << "no file came: the received manifest is not kept";
+    }
+    publish(true);
+    PeerServer peer(PeerScenario::kHome, 30.0);
+    peer.setContentAddresses({fixture.server.url("/cdn")});
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Client c(port);
+    ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 1500)) << c.session->failureText().c_str();
+    EXPECT_EQ(test::readFile(fixture.documents + "/req/a.bin"), "bytes of req/a.bin");
+    EXPECT_NE(test::readFile(stored).find("\"v2\""), std::string::npos);
+    EXPECT_EQ(c.game.restartCount(), 1);
 }
 
 // A base without a manifest (and one that is not https) is passed over: the manifest and the files come
@@ -136,25 +168,29 @@ TEST_F(ClientContentTest, TheManifestComesFromTheFirstBaseThatHasIt) {
     Client c(port);
     ASSERT_TRUE(c.runUntil(
         [&] { return c.inHome() && ResourceReloader::instance()->getState() == ResourceReloader::kSecondPhaseDone; },
-        1000))
+        1500))
         << c.session->failureText().c_str();
-    EXPECT_EQ(fixture.server.requestCount(std::string("/empty/") + filetexts::kContentManifestName), 1);
+    // Asked at each log-in: the update's and the restarted game's.
+    EXPECT_EQ(fixture.server.requestCount(std::string("/empty/") + filetexts::kContentManifestName), 2);
     EXPECT_EQ(test::readFile(fixture.documents + "/req/a.bin"), "bytes of req/a.bin");
     EXPECT_FALSE(c.session->hasFailed());
 }
 
-TEST_F(ClientContentTest, AContentServerWithoutTheFilesEndsTheStartWithAnError) {
+// No content server has the files: the game starts over (its next log-in lists them again) without an
+// alert, and the old manifest stays the local one.
+TEST_F(ClientContentTest, AContentServerWithoutTheFilesRestartsTheGame) {
     publish(false);
     PeerServer peer(PeerScenario::kHome, 30.0);
     peer.setContentAddresses({fixture.server.url("/cdn")});
     const int port = peer.start();
     ASSERT_GT(port, 0);
     Client c(port);
-    ASSERT_TRUE(c.runUntil([&] { return c.session->hasFailed(); }, 1000));
-    EXPECT_NE(std::string(c.session->failureText().c_str()).find("content update"), std::string::npos);
+    ASSERT_TRUE(c.runUntil([&] { return c.game.restartCount() >= 1; }, 1500));
     EXPECT_FALSE(c.inHome());
-    EXPECT_TRUE(c.game.hasSystemAlert());
-    EXPECT_EQ(c.game.systemAlert().kind, 17);
+    EXPECT_FALSE(c.session->hasFailed());
+    EXPECT_FALSE(c.game.hasSystemAlert());
+    EXPECT_FALSE(std::filesystem::exists(fixture.documents + "/" + filetexts::kContentManifestName));
+    ASSERT_TRUE(c.runUntil([&] { return peer.stats().logins >= 2; }, 1500)) << "the restarted game logs in again";
 }
 
 TEST_F(ClientContentTest, WithoutContentAddressesNothingIsFetched) {

@@ -1525,8 +1525,9 @@ TEST_F(ClientTimelineTest, AccountNoticesReportTheirKindAndReachTheAccountServic
 namespace ql {
 namespace {
 
-// Going to the background from a home whose first update ran keeps the two kept values in the keychain.
-TEST_F(ClientTimelineTest, PausingARunningHomeKeepsTheTwoValuesInTheKeychain) {
+// Going to the background from a home whose first update ran keeps the two kept values in the keychain;
+// coming back tells the message manager the game time of the resume.
+TEST_F(ClientTimelineTest, PausingARunningHomeKeepsTheTwoValuesAndTheResumeReachesTheMessages) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
     ASSERT_GT(port, 0);
@@ -1541,8 +1542,11 @@ TEST_F(ClientTimelineTest, PausingARunningHomeKeepsTheTwoValuesInTheKeychain) {
     EXPECT_TRUE(t.game.isPaused());
     EXPECT_STREQ(readKeychainEntry(String("savedValueA")).c_str(), "12");
     EXPECT_STREQ(readKeychainEntry(String("savedValueB")).c_str(), std::to_string(valueB).c_str());
+    ASSERT_NE(MessageManager::global(), nullptr);
+    EXPECT_EQ(MessageManager::global()->resumeGameTime(), 0.0f);
     t.game.resume();
     EXPECT_FALSE(t.game.isPaused());
+    EXPECT_EQ(MessageManager::global()->resumeGameTime(), t.game.getGameTime());
 }
 
 } // namespace

@@ -365,6 +365,8 @@ TEST(GameInstanceTest, TheStartMakesItsSmallGlobalsARestartRenewsTheScreenListAn
         EXPECT_EQ(getDataLayerTexts()->environment, String(startup_globals::kDataEnvironmentText));
         ASSERT_NE(getStartMarker(), nullptr);
         EXPECT_EQ(getStartMarker()->value, 1);
+        EXPECT_EQ(loop.game.developerByte(), 1) << "set with the first mode's request";
+        EXPECT_EQ(loop.game.developerByteB(), 1);
         ASSERT_NE(getEmptyTextHolder(), nullptr);
         EXPECT_TRUE(getEmptyTextHolder()->isEmpty());
         ASSERT_NE(getSelectionValue(), nullptr);
@@ -423,18 +425,21 @@ TEST(GameInstanceTest, TheShellsListenersAnswerNoAndRecordTheConsentGivenOrRenew
     setKeychain(nullptr);
 }
 
-TEST(GameInstanceTest, ARestartThatReloadsDataEmptiesTheDropListOnce) {
+// The drop list is worked through only by a restart that reloads the data: a path the registry does not
+// hold is reported and ends the drops there, and the list starts empty afterwards.
+TEST(GameInstanceTest, ARestartThatReloadsDataStopsAtAPathItCannotDropAndEmptiesTheList) {
     ModeLog log;
     Loop loop(log);
     loop.driver->runFixedStep(1, 1.0f / 60.0f);
     loop.game.addResourceToDrop("sc/never_registered.sc");
     loop.game.addResourceToDrop("sc/also_missing.sc");
     loop.game.requestRestart(); // no data reload: the list stays
-    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    EXPECT_EQ(test::errorsDuring([&] { loop.driver->runFixedStep(1, 1.0f / 60.0f); }), 0);
     EXPECT_EQ(loop.game.resourceDropCount(), 2u);
     loop.game.setReloadDataOnRestart(true);
     loop.game.requestRestart();
-    loop.driver->runFixedStep(1, 1.0f / 60.0f); // paths the registry does not hold are skipped, not retried
+    EXPECT_EQ(test::errorsDuring([&] { loop.driver->runFixedStep(1, 1.0f / 60.0f); }), 1)
+        << "the first path that cannot be dropped ends the loop";
     EXPECT_EQ(loop.game.resourceDropCount(), 0u);
     EXPECT_EQ(loop.game.restartCount(), 2);
 }
@@ -542,7 +547,8 @@ TEST(GameLoopTest, TheGameMixesItsFramesTimeAndIsSilentWhilePaused) {
         loop.game.setPaused(true);
         EXPECT_EQ(getAudioEngine()->masterVolume(), 0.0f);
         loop.game.setPaused(false);
-        EXPECT_EQ(getAudioEngine()->masterVolume(), 1.0f);
+        // Back to what the music played at when the game went away (no track plays here).
+        EXPECT_EQ(getAudioEngine()->masterVolume(), loop.game.savedMusicVolume());
     }
     destroyGameAudioEngine();
     setGameAudioOutput(nullptr, nullptr);
@@ -766,16 +772,18 @@ namespace ql {
 namespace {
 
 // The pause silences the game only while the player's stored sound volume is on (an entry that is not a
-// volume reads as the full one), and only when the pause handles the volume.
-TEST(GameLoopTest, ThePauseSilencesTheGameOnlyWhileTheSoundVolumeIsOn) {
+// volume reads as the full one), and only when the pause handles the volume; the resume brings the master
+// volume back to what the music played at when the game was paused, not to the full volume.
+TEST(GameLoopTest, ThePauseSilencesTheGameAndTheResumeRestoresTheMusicVolume) {
     struct Case {
         const char* stored; // null: no entry
         bool handleVolume;
-        float pausedVolume;
+        bool silenced;
     };
-    const Case cases[] = {{nullptr, true, 0.0f}, {"0", true, 1.0f},  {"40", true, 0.0f},
-                          {"abc", true, 0.0f},   {"400", true, 0.0f}, {nullptr, false, 1.0f}};
+    const Case cases[] = {{nullptr, true, true}, {"0", true, false},  {"40", true, true},
+                          {"abc", true, true},   {"400", true, true}, {nullptr, false, false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
         MemoryKeychain keychain;
         setKeychain(&keychain);
         if (c.stored != nullptr) {
@@ -787,10 +795,16 @@ TEST(GameLoopTest, ThePauseSilencesTheGameOnlyWhileTheSoundVolumeIsOn) {
             loop.driver->runFixedStep(1, 1.0f / 60.0f);
             ASSERT_NE(getAudioEngine(), nullptr);
             ASSERT_NE(getSoundSettings(), nullptr);
+            // The music is ducked to half when the player leaves (and no track plays: its level is 0).
+            SoundManager::instance().startVolumeFade(0.5f, 0.5f, 0.0f);
+            SoundManager::instance().update(0.0f);
+            const float musicAtPause = SoundManager::instance().currentMusicVolume();
+            ASSERT_LT(musicAtPause, 1.0f);
             loop.game.applyPause(true, true, c.handleVolume);
-            EXPECT_EQ(getAudioEngine()->masterVolume(), c.pausedVolume) << (c.stored ? c.stored : "none");
+            EXPECT_EQ(getAudioEngine()->masterVolume(), c.silenced ? 0.0f : 1.0f);
+            EXPECT_EQ(loop.game.savedMusicVolume(), c.silenced ? musicAtPause : 1.0f);
             loop.game.applyPause(false, true, c.handleVolume);
-            EXPECT_EQ(getAudioEngine()->masterVolume(), 1.0f);
+            EXPECT_EQ(getAudioEngine()->masterVolume(), c.silenced ? musicAtPause : 1.0f);
         }
         EXPECT_EQ(getSoundSettings(), nullptr);
         setKeychain(nullptr);

@@ -70,10 +70,11 @@ TEST(LoadingModePopups, LaterMessagesJoinTheOnePopupAndAPlainMessageStopsTheRetr
         EXPECT_EQ(mode.messageRecords()[0].code, 7);
         EXPECT_EQ(mode.messageRecords()[0].kind, 3);
 
-        // The first retry comes 30 s after the popup showed, the next one 30 to 40 s later.
+        // The first retry comes 30 s after the popup showed (the frames after the one that made it; their
+        // float times add up a hair short of 30 s, hence one frame more), the next one 30 to 40 s later.
         runLoadingFrames(mode, 29.0f);
         EXPECT_NEAR(mode.retryTimer(), 1.0f, 0.06f);
-        runLoadingFrames(mode, 1.0f);
+        runLoadingFrames(mode, 1.05f);
         EXPECT_GE(mode.retryTimer(), 29.9f);
         EXPECT_LT(mode.retryTimer(), 40.0f);
 
@@ -92,6 +93,42 @@ TEST(LoadingModePopups, LaterMessagesJoinTheOnePopupAndAPlainMessageStopsTheRetr
         mode.leave();
         EXPECT_EQ(mode.messagePopup(), nullptr);
         EXPECT_FALSE(stageHolds(stage, popup)) << "the popup left the stage with the mode (and is gone)";
+    }
+}
+
+// Each later message is shown on the popup already up (its title line and message change), and the
+// popup's current message decides whether the connection is retried by itself.
+TEST(LoadingModePopups, ALaterMessageShowsOnThePopupAlreadyUp) {
+    GameInstance game;
+    game.start(nullptr);
+    LoadingMode mode(nullptr);
+    mode.requestErrorPopup(7, 3);
+    mode.update(0.0f, 0.05f);
+    ConnectionPopup* popup = mode.messagePopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_STREQ(popup->errorText().c_str(), "connection error 7 (kind 3)");
+    const struct {
+        bool plain;
+        int code;
+        const char* shown;
+        bool retries;
+    } steps[] = {{false, 9, "connection error 9 (kind 3)", true},
+                 {true, 0, "The server is busy", false},
+                 {false, 11, "connection error 11 (kind 3)", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.shown);
+        if (step.plain) {
+            mode.requestMessagePopup(String(step.shown));
+        } else {
+            mode.requestErrorPopup(step.code, 3);
+        }
+        mode.update(0.0f, 0.05f);
+        ASSERT_EQ(mode.messagePopup(), popup) << "no second popup";
+        EXPECT_FALSE(mode.messagePending());
+        EXPECT_STREQ(popup->errorText().c_str(), step.shown);
+        const float before = mode.retryTimer();
+        runLoadingFrames(mode, 1.0f);
+        EXPECT_EQ(mode.retryTimer() < before, step.retries);
     }
 }
 
