@@ -39,6 +39,7 @@
 #include "screens/home/HomeCharacterArea.h"
 #include "app/PlayerPopup.h"
 #include "data/rows/Table15Data.h"
+#include "screens/home/EntryPopup.h"
 #include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
@@ -428,6 +429,7 @@ void installHomeLayoutScreen() {
     registerRandomPickPopupKind();
     registerEntryBrowserPopupKind();
     installLocalBattleStart();
+    registerEntryPopupKind();
 }
 
 MovieClip* HomeLayoutScreen::part(int kind) const {
