@@ -31,11 +31,13 @@
 #include "data/rows/Table15Data.h"
 #include "files/VirtualFileSystem.h"
 #include "home/HomeModel.h"
+#include "net/CatalogueMessage.h"
 #include "net/LocalStartMessage.h"
 #include "net/MessageManager.h"
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 #include "screens/home/EntryPopup.h"
+#include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/HomeLayoutScreen.h"
@@ -431,6 +433,51 @@ TEST_F(EntryPopupTest, ThePopupFollowsTheSelectionAndClosesWithoutOne) {
     EXPECT_EQ(alone->entryButton(), nullptr);
     alone->refreshEntry();
     EXPECT_NE(alone->entryButton(), nullptr) << "the home screen's selection";
+}
+
+// Scripted draws for the practice room: each call takes the next value (modulo the bound).
+std::vector<int32_t> gDraws;
+size_t gDrawAt = 0;
+int32_t scriptedBelow(int32_t n) { return gDrawAt < gDraws.size() ? gDraws[gDrawAt++] % n : 0; }
+
+// The practice room's teams and seats for each team t and player seat p: bots 2 and 3 join the player's
+// team (on team 1 when t is 1: i - 1 < 3), 4 to 6 the other; no two members of a team share a seat.
+TEST_F(HomeBattleStartTest, ThePracticeRoomPutsTheBotsOnTheirTeamsAndSeats) {
+    const bool maps = !RoomFoundPopup::waitingItems().empty();
+    for (int32_t t : {0, 1}) {
+        for (int32_t p : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "t " << t << " p " << p);
+            gDraws = {1, t, p};
+            if (maps) {
+                gDraws.insert(gDraws.begin(), 0);
+            }
+            gDrawAt = 0;
+            auto message = makePracticeRoomMessage(kPlayer, 14, 33, &scriptedBelow);
+            ASSERT_NE(message, nullptr);
+            FieldRecord& room = message->fields().record("room");
+            EXPECT_EQ(room.number("kind"), 14);
+            EXPECT_EQ(room.number("value"), 1);
+            const std::vector<FieldRecord>& members = room.at("members").records;
+            ASSERT_EQ(members.size(), 6u);
+            EXPECT_EQ(members[0].at("id").id, kPlayer);
+            EXPECT_EQ(members[0].number("side"), t);
+            EXPECT_EQ(members[0].number("seat"), p);
+            EXPECT_EQ(members[0].number("modeValue"), 33);
+            int seats[2] = {0, 0}; // the seats taken on each team, a bit each
+            seats[t] = 1 << p;
+            for (int i = 2; i <= 6; ++i) {
+                const FieldRecord& bot = members[static_cast<size_t>(i - 1)];
+                EXPECT_EQ(bot.at("id").id, LongId(0, i));
+                const int64_t side = bot.number("side");
+                EXPECT_EQ(side, i <= 3 ? t : 1 - t) << "bot " << i;
+                const int bit = 1 << bot.number("seat");
+                EXPECT_EQ(seats[side] & bit, 0) << "bot " << i << " shares a seat";
+                seats[side] |= bit;
+            }
+            EXPECT_EQ(seats[0], 7);
+            EXPECT_EQ(seats[1], 7);
+        }
+    }
 }
 
 TEST(BattleStartModesTest, FormatCodesAndRandomSides) {

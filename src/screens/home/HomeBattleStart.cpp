@@ -31,6 +31,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/PlayerState.h"
+#include "net/CatalogueMessage.h"
 #include "net/LocalStartMessage.h"
 #include "net/MessageManager.h"
 #include "screens/home/HomeCharacterArea.h"
@@ -50,6 +51,8 @@ constexpr int kHintBattleStep = 7;
 constexpr int kHintBattleConfigBit = 11;
 constexpr int32_t kLimitedEntry = 9;
 constexpr int32_t kMapProgressEntry = 20;
+constexpr int32_t kPracticeRoomType = 22150;
+constexpr int32_t kPracticeBots = 5;
 
 bool isPopupKindOpen(int kind) {
     const PopupManager* popups = PopupManager::findInstance();
@@ -113,6 +116,41 @@ bool isRoomWaitKind(int32_t entryKind) {
 }
 
 } // namespace
+
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const LongId& playerId, int32_t entryKind,
+                                                                          int32_t playerValue,
+                                                                          int32_t (*randomBelowFn)(int32_t)) {
+    auto draw = [randomBelowFn](int32_t n) { return randomBelowFn != nullptr ? randomBelowFn(n) : startRandom().nextBelow(n); };
+    auto message = makeCatalogueMessage(kPracticeRoomType);
+    if (message == nullptr) {
+        return message;
+    }
+    FieldRecord& room = message->fields().record("room");
+    const std::vector<const GameData*> maps = RoomFoundPopup::waitingItems();
+    const GameData* map = maps.empty() ? nullptr : maps[static_cast<size_t>(draw(static_cast<int32_t>(maps.size())))];
+    room.setNumber("mode", map != nullptr ? map->getGlobalId() : 0);
+    room.setNumber("kind", entryKind);
+    room.setNumber("value", draw(2));
+    const int32_t team = draw(2);
+    const int32_t position = draw(2);
+    FieldRecord& own = room.append("members");
+    own.setId("id", playerId);
+    own.setNumber("side", team);
+    own.setNumber("seat", position);
+    own.setNumber("modeValue", playerValue);
+    for (int32_t i = 2; i <= kPracticeBots + 1; ++i) {
+        const int32_t botTeam = team == 1 ? (i - 1 < 3 ? 1 : 0) : (i - 1) / 3;
+        int32_t seat = (i - 1) % 3;
+        if (seat == position && botTeam == team) {
+            seat = 0;
+        }
+        FieldRecord& bot = room.append("members");
+        bot.setId("id", LongId(0, i));
+        bot.setNumber("side", botTeam);
+        bot.setNumber("seat", seat);
+    }
+    return message;
+}
 
 int32_t currentMapIndex() {
     const HomeModel* model = currentHomeModel();
@@ -195,7 +233,8 @@ void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
         MessageManager* messages = MessageManager::global();
         if (entryKind == 14 || entryKind == 15) {
             // The team practice: its room is built here and found after the room's delay.
-            auto room = makeLocalTeamRoomMessage(home != nullptr ? home->playerId() : LongId(), entryKind, row);
+            auto room = makePracticeRoomMessage(home != nullptr ? home->playerId() : LongId(), entryKind,
+                                                model != nullptr ? model->getValueOrDefault(entryKind) : 0);
             if (messages != nullptr && room != nullptr) {
                 messages->setPendingRoomStart(MessagePtr(room.release()));
             }
