@@ -101,9 +101,10 @@ std::vector<const GameData*> homeBattleRows(const HomeModel* home) {
 }
 
 int32_t startHomeBattle(const BattleStartCall& call, const HomeModel* home) {
-    if (battleStartBlocked()) {
-        return 0;
-    }
+    return battleStartBlocked() ? 0 : sendBattleStartRequest(call, home);
+}
+
+int32_t sendBattleStartRequest(const BattleStartCall& call, const HomeModel* home) {
     switch (call.battleType) {
     case 4:
     case 7:

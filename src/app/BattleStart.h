@@ -56,6 +56,8 @@ std::vector<const GameData*> homeBattleRows(const HomeModel* home);
 // Runs the routine; answers the type of the message handed to the message manager (14103 or 14118), or 0
 // when nothing was sent. `home` gives the default chosen row of 14103.
 int32_t startHomeBattle(const BattleStartCall& call, const HomeModel* home);
+// The same request without the popup check (the home screen's start has made it and opened its wait).
+int32_t sendBattleStartRequest(const BattleStartCall& call, const HomeModel* home);
 
 // The home's battle button without a party: type 1 with a selected entry, 4 without; the first row of the
 // selection list is the chosen row, the others the extra rows. An empty selection list is the home's first

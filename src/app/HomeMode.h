@@ -81,6 +81,10 @@ public:
     // A battle start the home waits for (the random pick's close button clears it).
     void setWaiting(bool waiting) { waiting_ = waiting; }
     bool isWaiting() const { return waiting_; }
+    // A battle start is under way (the home waits for one while its wait popup, kind 0, 92 or 143, is
+    // open, or the message manager holds one built on the device): true, with a floating text saying so
+    // (app/BattleStartState.cpp).
+    bool hasPendingStart() const;
 
     // Queues a command with the home ticker. Refused (false, the command deleted): null, a type the command
     // factory does not know, or any command while the home is not ready. Both ticks of a command become the

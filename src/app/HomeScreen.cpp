@@ -22,6 +22,11 @@ bool HomeScreen::selectedEntryIsNotKind12() const {
     return entry == nullptr || entry->getId() != 12;
 }
 
+bool HomeScreen::isMapEntrySelected() const {
+    const ProfileEntry* entry = selectedEntry();
+    return entry != nullptr && entry->getId() >= 20 && entry->getId() <= 29;
+}
+
 void HomeScreen::enterRoom(const TeamRoom& room, int32_t messages) {
     roomView.messages = messages;
     ++roomView.rebuilds;

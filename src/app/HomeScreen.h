@@ -61,6 +61,8 @@ public:
     virtual const ProfileEntry* selectedEntry() const { return nullptr; }
     // No entry is selected or the selected one is not entry 12.
     bool selectedEntryIsNotKind12() const;
+    // A map entry (20 to 29) is selected.
+    bool isMapEntrySelected() const;
 
     // Enter's build: the layout, the badge layer and the panels.
     virtual void layout() { ++layouts; }
@@ -134,7 +136,10 @@ public:
         int32_t startMode = 1;
         const GameData* firstCharacter = nullptr;
         std::vector<const GameData*> otherCharacters;
-        bool fromPanel = false;
+        bool fromPanel = false; // also the first int a device battle keeps (1)
+        int32_t localValueA = 0; // the two ints a device battle keeps
+        int32_t localValueB = 0;
+        const GameData* extraRow = nullptr; // the second row of a direct request and of the random pick
     };
     virtual void startBattle(const BattleStartRequest& request) {
         lastBattleStart = request;

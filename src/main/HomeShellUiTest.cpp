@@ -10,6 +10,7 @@
 #include "app/TestLog.h"
 #include "app/UiTest.h"
 #include "screens/home/HomeLayoutNames.h"
+#include "screens/home/EntryPopup.h"
 #include "screens/home/HomeLayoutScreen.h"
 #include "ui/Button.h"
 #include "ui/Popup.h"
@@ -266,6 +267,13 @@ private:
         const char* name = ql::homeName(entry.role);
         const bool registered = onMain([&entry] { return ql::PopupKindRegistry::instance().canCreate(entry.kind); });
         if (!registered && entry.kind != ql::kConnectionPopupKind) {
+            return false;
+        }
+        // The entry popup shows the home's selected entry and closes at once without one.
+        if (entry.kind == ql::EntryPopup::kKind && onMain([this] {
+                const ql::HomeLayoutScreen* screen = homeScreen();
+                return screen == nullptr || screen->selectedEntry() == nullptr;
+            })) {
             return false;
         }
         if (!openSideMenuFor(entry.role)) {

@@ -13,6 +13,7 @@
 
 #include "net/LatencyMessages.h"
 #include "net/LatencyProbe.h"
+#include "net/LocalStartMessage.h"
 #include "net/MessageFactory.h"
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
@@ -175,6 +176,43 @@ void MessageManager::onKeepAliveAnswer(double gameTime) {
     }
 }
 
+namespace {
+MessageManager::LocalStartHandler& localStartHandler() {
+    static MessageManager::LocalStartHandler handler;
+    return handler;
+}
+} // namespace
+
+void MessageManager::setLocalStartHandler(LocalStartHandler handler) { localStartHandler() = std::move(handler); }
+
+void MessageManager::deliverLocalRoom(MessagePtr message) {
+    if (pendingStart_ != nullptr) {
+        pendingStart_->dropSettings();
+        pendingStart_.reset();
+    }
+    localRoom_ = std::move(message);
+    localDelay_ = 0.0f;
+}
+
+void MessageManager::setPendingStart(std::unique_ptr<LocalStartMessage> message) {
+    if (pendingStart_ != nullptr) {
+        pendingStart_->dropSettings();
+    }
+    localRoom_.reset();
+    pendingStart_ = std::move(message);
+    localDelay_ = 0.0f;
+    if (pendingStart_ != nullptr) {
+        localSeed_ = pendingStart_->seed;
+    }
+}
+
+void MessageManager::setPendingRoomStart(MessagePtr message) {
+    deliverLocalRoom(std::move(message));
+    if (localRoom_ != nullptr) {
+        localDelay_ = kRoomStartDelay;
+    }
+}
+
 void MessageManager::update(float dt, double gameTime) {
     if (keepAliveEnabled_) {
         keepAliveTimer_ += dt;
@@ -183,10 +221,19 @@ void MessageManager::update(float dt, double gameTime) {
         sendKeepAlive(gameTime);
     }
     updateProbes();
-    if (localRoom_ != nullptr) {
+    if (localDelay_ > 0.0f) {
+        localDelay_ = std::max(0.0f, localDelay_ - dt);
+    } else if (localRoom_ != nullptr) {
         MessagePtr local = std::move(localRoom_);
         if (receiver_ != nullptr) {
             receiver_->onMessage(std::move(local));
+        }
+    } else if (pendingStart_ != nullptr) {
+        std::unique_ptr<LocalStartMessage> start = std::move(pendingStart_);
+        if (LocalStartHandler& handler = localStartHandler(); handler) {
+            handler(std::move(start));
+        } else {
+            debugLog("local battle start dropped: no handler is installed");
         }
     }
     if (connection_ == nullptr) {

@@ -21,6 +21,7 @@ namespace ql {
 
 class FieldRecord;
 class LatencyProbe;
+class LocalStartMessage;
 class Message49001;
 class Message49003;
 class Message24123;
@@ -102,8 +103,22 @@ public:
     // A message built on the device (the room of a mode played locally) waits here and is handed to the
     // receiver in the next update like a received one (deleted when there is no receiver); a later one
     // replaces and deletes a waiting one.
-    void deliverLocalRoom(MessagePtr message) { localRoom_ = std::move(message); }
+    void deliverLocalRoom(MessagePtr message);
     bool hasLocalRoom() const { return localRoom_ != nullptr; }
+    // The held local start: a battle start built on the device (handed to the local-start handler in the
+    // next update), or a room built on the device that waits kRoomStartDelay seconds first. Either replaces
+    // the one held (which drops its settings and is deleted). Without a handler a start is dropped.
+    static constexpr float kRoomStartDelay = 2.0f;
+    void setPendingStart(std::unique_ptr<LocalStartMessage> message);
+    void setPendingRoomStart(MessagePtr message);
+    const LocalStartMessage* pendingStart() const { return pendingStart_.get(); }
+    bool hasPendingLocalStart() const { return pendingStart_ != nullptr || localRoom_ != nullptr; }
+    float pendingStartDelay() const { return localDelay_; }
+    // The seed of the last local start.
+    uint32_t localSeed() const { return localSeed_; }
+    // Who begins a battle from a local start (the client installs the device battle's start).
+    using LocalStartHandler = std::function<void(std::unique_ptr<LocalStartMessage>)>;
+    static void setLocalStartHandler(LocalStartHandler handler);
 
     // The keep-alive runs while the session is established (the loading state's 8 and 11).
     void setKeepAliveEnabled(bool enabled) { keepAliveEnabled_ = enabled; }
@@ -241,6 +256,9 @@ private:
     int32_t requestsByIdSent_ = 0;
     std::vector<MessagePtr> heldOutgoing;
     MessagePtr localRoom_;
+    std::unique_ptr<LocalStartMessage> pendingStart_;
+    float localDelay_ = 0.0f;
+    uint32_t localSeed_ = 0;
     std::vector<std::unique_ptr<SortableRecord>> liveEntries;
     bool sortBySecondary_ = false;
     int32_t maintenanceSeconds_ = 0;

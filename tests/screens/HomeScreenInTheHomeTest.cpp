@@ -356,6 +356,10 @@ TEST_F(HomePlayButtonPeerTest, PlayStartsABattleOutsideARoomAndTogglesReadyInOne
     ASSERT_NE(play, nullptr);
     screen.onButtonPressed(*play);
     ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.battleStartRequests.empty(); }, 3000));
+    // The server's answer ends the wait the start opened.
+    popups->closeAll();
+    popups->update(0.016f);
+    popups->update(0.016f);
     const struct {
         int members;
         bool ready;

@@ -149,7 +149,7 @@ TEST_F(RandomPickPopupTest, TheServersProgressNoticeReachesTheOpenPick) {
 }
 
 // The home's start of mode 6 opens the pick, once: an open pick (or matchmaking popup) blocks another;
-// other start modes do not open it.
+// other start modes open the matchmaking wait instead.
 TEST_F(RandomPickPopupTest, TheHomesRandomStartOpensThePickOnce) {
     HomeLayoutScreen screen;
     PopupManager* popups = PopupManager::findInstance();
@@ -157,13 +157,20 @@ TEST_F(RandomPickPopupTest, TheHomesRandomStartOpensThePickOnce) {
     start.startMode = 1;
     screen.startBattle(start);
     EXPECT_EQ(popups->findPopupByType(RandomPickPopup::kKind), nullptr);
+    ASSERT_NE(popups->findPopupByType(0), nullptr) << "the matchmaking wait";
+    screen.startBattle(start);
+    EXPECT_EQ(popups->getPopupCount(), 1) << "the open wait blocks the pick too";
+    popups->closeAll();
+    popups->update(0.016f);
+    popups->update(0.016f);
+    ASSERT_EQ(popups->getPopupCount(), 0);
     start.startMode = HomeLayoutScreen::kRandomPickStartMode;
     screen.startBattle(start);
     Popup* pick = popups->findPopupByType(RandomPickPopup::kKind);
     ASSERT_NE(pick, nullptr);
     screen.startBattle(start);
     EXPECT_EQ(popups->findPopupByType(RandomPickPopup::kKind), pick) << "the open pick blocks a second one";
-    EXPECT_EQ(screen.battleStarts, 3);
+    EXPECT_EQ(screen.battleStarts, 4);
 }
 
 TEST_F(RandomPickPopupTest, ARaisedStatusStateIsNeverLowered) {

@@ -18,6 +18,7 @@
 #include "screens/home/RoomView.h"
 #include "screens/home/RoomViewNames.h"
 #include "screens/home/EntryButton.h"
+#include "screens/home/EntryPopup.h"
 #include "screens/home/SoloPanel.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -49,6 +50,9 @@ std::unique_ptr<DisplayObject> buildScreen(const ScreenLayoutNames& layout) {
     }
     if (std::strcmp(layout.screen, "solo_panel") == 0) {
         return SoloPanel::create(nullptr);
+    }
+    if (std::strcmp(layout.screen, "entry_popup") == 0) {
+        return std::make_unique<EntryPopup>(nullptr);
     }
     if (std::strcmp(layout.screen, "entry_button") == 0) {
         static struct : EntryButtonOwner {

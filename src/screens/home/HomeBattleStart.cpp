@@ -1,39 +1,318 @@
-// The home screen's battle start for the random pick: the popup of kind 143 with the first character and
-// the extra row, unless a matchmaking, room-found or random-pick popup is open already.
+// The home screen's battle start: the player's choice (an entry, a location row, the characters) becomes a
+// battle played on the device, left as a local start with the message manager, or a request to the server
+// with its waiting popup. Also the local start's handler that begins the device battle.
+#include "screens/home/HomeBattleStart.h"
+
 #include "screens/home/HomeLayoutScreen.h"
 
+#include <algorithm>
+#include <ctime>
+
 #include "app/BattleStart.h"
+#include "app/BattleStartState.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
+#include "app/ModeManager.h"
+#include "app/RequestPopup.h"
+#include "app/SoundManager.h"
+#include "app/StartChecks.h"
+#include "app/TeamDraftPopup.h"
+#include "app/TeamRoomBridge.h"
+#include "battle_view/state/LocalBattleStart.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "core/MtRandom.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table47Data.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/PlayerState.h"
+#include "net/CatalogueMessage.h"
+#include "net/LocalStartMessage.h"
+#include "net/MessageManager.h"
 #include "screens/home/HomeCharacterArea.h"
+#include "screens/home/HomeHints.h"
 #include "screens/home/RandomPickPopup.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
 
-void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
-    HomeScreen::startBattle(request);
-    if (request.startMode != kRandomPickStartMode) {
-        return;
+namespace {
+
+constexpr const char kStartSoundName[] = "battle_start";
+constexpr const char kLimitReachedKey[] = "home.battle_entry_limit_reached";
+constexpr const char kPracticeNoticeKey[] = "home.team_practice_started";
+constexpr int32_t kLocationTable = 15;
+constexpr int kHintBattleStep = 7;
+constexpr int kHintBattleConfigBit = 11;
+constexpr int32_t kLimitedEntry = 9;
+constexpr int32_t kMapProgressEntry = 20;
+constexpr int32_t kPracticeRoomType = 22150;
+constexpr int32_t kPracticeBots = 5;
+
+bool isPopupKindOpen(int kind) {
+    const PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr && popups->findPopupByType(kind) != nullptr;
+}
+
+const Table15Data* asLocationRow(const GameData* row) {
+    if (row == nullptr || row->getTable() == nullptr || row->getTable() != DataTables::getTable(kLocationTable)) {
+        return nullptr;
     }
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        for (int kind : kBattleStartBlockingPopups) {
-            if (popups->findPopupByType(kind) != nullptr) {
-                return;
-            }
+    return rowCast<const Table15Data>(const_cast<GameData*>(row));
+}
+
+int32_t rowModeId(const GameData* row) {
+    const Table15Data* location = asLocationRow(row);
+    return location != nullptr ? location->getReferencedTable48Int() : -1;
+}
+
+// The generator of the local starts, seeded with the time at each one.
+MtRandom& startRandom() {
+    static MtRandom random;
+    return random;
+}
+
+int32_t randomBit() { return startRandom().nextBelow(2); }
+
+// The game modes of the home's offered battles.
+bool homeListsMode(const HomeModel* model, int32_t modeId) {
+    for (const GameData* row : homeBattleRows(model)) {
+        if (rowModeId(row) == modeId) {
+            return true;
         }
     }
+    return false;
+}
+
+// A waiting popup's opener: the open popups close, the wait shows and the home screen hides (after the
+// popup manager told the home of the new popup, which shows the screen again).
+void openWait(HomeScreen& screen, std::unique_ptr<Popup> wait) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    popups->closeAll();
+    popups->showPopup(std::move(wait), true, false, false);
+    HomeMode* home = runningHomeMode();
+    HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    if (holder != nullptr) {
+        holder->screenFlags[1] = 0;
+    }
+    if (holder != nullptr && holder->homeScreen != nullptr) {
+        holder->homeScreen->setVisible(false);
+    } else {
+        screen.setVisible(false);
+    }
+}
+
+bool isRoomWaitKind(int32_t entryKind) {
+    static constexpr int32_t kKinds[] = {14, 15, 17, 30, 31, 32};
+    return std::find(std::begin(kKinds), std::end(kKinds), entryKind) != std::end(kKinds);
+}
+
+} // namespace
+
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const LongId& playerId, int32_t entryKind,
+                                                                          int32_t playerValue,
+                                                                          int32_t (*randomBelowFn)(int32_t)) {
+    auto draw = [randomBelowFn](int32_t n) { return randomBelowFn != nullptr ? randomBelowFn(n) : startRandom().nextBelow(n); };
+    auto message = makeCatalogueMessage(kPracticeRoomType);
+    if (message == nullptr) {
+        return message;
+    }
+    FieldRecord& room = message->fields().record("room");
+    const std::vector<const GameData*> maps = RoomFoundPopup::waitingItems();
+    const GameData* map = maps.empty() ? nullptr : maps[static_cast<size_t>(draw(static_cast<int32_t>(maps.size())))];
+    room.setNumber("mode", map != nullptr ? map->getGlobalId() : 0);
+    room.setNumber("kind", entryKind);
+    room.setNumber("value", draw(2));
+    const int32_t team = draw(2);
+    const int32_t position = draw(2);
+    FieldRecord& own = room.append("members");
+    own.setId("id", playerId);
+    own.setNumber("side", team);
+    own.setNumber("seat", position);
+    own.setNumber("modeValue", playerValue);
+    for (int32_t i = 2; i <= kPracticeBots + 1; ++i) {
+        const int32_t botTeam = team == 1 ? (i - 1 < 3 ? 1 : 0) : (i - 1) / 3;
+        int32_t seat = (i - 1) % 3;
+        if (seat == position && botTeam == team) {
+            seat = 0;
+        }
+        FieldRecord& bot = room.append("members");
+        bot.setId("id", LongId(0, i));
+        bot.setNumber("side", botTeam);
+        bot.setNumber("seat", seat);
+    }
+    return message;
+}
+
+int32_t currentMapIndex() {
+    const HomeModel* model = currentHomeModel();
+    const ProfileEntry* entry = model != nullptr ? model->findProfileEntry(kMapProgressEntry) : nullptr;
+    return entry != nullptr ? entry->count : 0;
+}
+
+void HomeLayoutScreen::startBattle(const BattleStartRequest& request) {
+    HomeScreen::startBattle(request); // the last start asked for
+    lastRequestSent_ = 0;
+    for (int kind : kBattleStartBlockingPopups) {
+        if (isPopupKindOpen(kind)) {
+            return;
+        }
+    }
+    const ProfileEntry* entry = request.entry;
+    const int32_t entryKind = entry != nullptr ? entry->getId() : -1;
+    HomeMode* home = runningHomeMode();
+    const HomeModel* model = currentHomeModel();
+    PopupManager* popups = PopupManager::findInstance();
+    // An entry with a limit of plays refuses once it is used up.
+    if (entryKind == kLimitedEntry && entry->limitValue > 0 && entry->count >= entry->limitValue) {
+        if (popups != nullptr) {
+            popups->showFloatingTextCentred(localizedTextOr(kLimitReachedKey, "No plays of this battle are left"));
+        }
+        return;
+    }
+    BattleStartState& state = battleStartState();
+    const bool hintBattle = getHintStep() == kHintBattleStep && home != nullptr && home->context() != nullptr &&
+                            !home->context()->isConfigValueBitSet(kHintBattleConfigBit);
     const GameData* first = request.firstCharacter;
     if (first == nullptr && characters_ != nullptr && !characters_->selectedCharacters().empty()) {
         first = characters_->selectedCharacters().front();
     }
-    const GameData* extra = request.otherCharacters.empty() ? nullptr : request.otherCharacters.front();
-    if (RandomPickPopup::open(first, extra) == nullptr) {
+    SoundManager::instance().playNamedSound(String(kStartSoundName));
+
+    state.reset();
+    state.hintBattle = hintBattle;
+    state.entryId = entry != nullptr ? entry->getId() : -1;
+    state.entryKind = entry != nullptr ? entry->getKind() : -1;
+    const GameData* row = entry != nullptr && entry->getRow() != nullptr ? entry->getRow() : request.row;
+    state.modeId = entry != nullptr ? entry->getKind() : row != nullptr ? rowModeId(row) : -1;
+    state.modeNotListed = !homeListsMode(model, state.modeId);
+    const bool local = request.startMode == kLocalStartMode;
+    if (local) {
+        startRandom().seed(static_cast<int32_t>(std::time(nullptr)));
+        state.keptA = request.fromPanel ? 1 : request.localValueA;
+        state.keptB = request.localValueB;
+        state.localFlag = 1;
+        state.formatCode = battleFormatCode(state.modeId);
+        state.localRow = row;
+        state.startKind = BattleStartState::kLocal;
+        const PlayerState* player = home != nullptr ? home->player() : nullptr;
+        if (isRandomSideMode(state.modeId)) {
+            state.sideBit = randomBit();
+        }
+        state.botTier = player != nullptr && first != nullptr ? player->getTier(first) : 0;
+    }
+    if (home != nullptr && home->hasPendingStart()) {
         return;
     }
-    if (HomeMode* home = runningHomeMode()) {
-        home->setWaiting(true);
+
+    if (local) {
+        if (home != nullptr) {
+            home->sendPendingCommands(false);
+        }
+        localBattleState().setup = DeviceBattleSetup{};
+        state.characters.clear();
+        if (first != nullptr) {
+            state.characters.push_back(first);
+        }
+        for (const GameData* other : request.otherCharacters) {
+            if (other != nullptr) {
+                state.characters.push_back(other);
+            }
+        }
+        state.homeRows = homeBattleRows(model);
+        dropRoomViews();
+        dropSoloPanel();
+        MessageManager* messages = MessageManager::global();
+        if (entryKind == 14 || entryKind == 15) {
+            // The team practice: its room is built here and found after the room's delay.
+            auto room = makePracticeRoomMessage(home != nullptr ? home->playerId() : LongId(), entryKind,
+                                                model != nullptr ? model->getValueOrDefault(entryKind) : 0);
+            if (messages != nullptr && room != nullptr) {
+                messages->setPendingRoomStart(MessagePtr(room.release()));
+            }
+        } else {
+            auto start = std::make_unique<LocalStartMessage>();
+            start->seed = static_cast<uint32_t>(startRandom().next());
+            start->sideBit = state.sideBit;
+            start->modeCode = kindCodeForIndex(rowModeId(row));
+            start->formatCode = state.formatCode;
+            start->setModeId(rowModeId(row));
+            start->localFlag = state.localFlag;
+            start->setRow(row);
+            if (messages != nullptr) {
+                messages->setPendingStart(std::move(start));
+            } else {
+                debugLog("battle start: no message manager holds the local start");
+            }
+        }
+    } else {
+        if (isRoomWaitKind(entryKind)) {
+            openWait(*this, std::make_unique<RoomFoundPopup>(entryKind));
+        } else if (request.startMode == kRandomPickStartMode) {
+            RandomPickPopup::open(first, request.extraRow);
+        } else {
+            openWait(*this, std::make_unique<RequestPopup>(request.startMode == 4, false, 0, 0, false));
+        }
+        if (home != nullptr) {
+            home->setWaiting(true);
+        }
+        dropRoomViews();
+        dropSoloPanel();
+        if (request.startMode != kRandomPickStartMode) {
+            BattleStartCall call;
+            call.battleType = request.startMode;
+            if (request.startMode == 4 || request.startMode == 7) {
+                call.chosenRow = first;
+                call.secondRow = request.extraRow;
+                call.settingRow = row;
+            } else {
+                call.chosenRow = first;
+                for (const GameData* other : request.otherCharacters) {
+                    if (other != nullptr) {
+                        call.extraRows.push_back(other);
+                    }
+                }
+                if (entry != nullptr) {
+                    call.entry = BattleStartEntry{entry->getId(), entry->getKind()};
+                }
+            }
+            lastRequestSent_ = sendBattleStartRequest(call, model);
+        }
+    }
+    if ((entryKind == 14 || entryKind == 15) && popups != nullptr) {
+        popups->showFloatingTextCentred(localizedTextOr(kPracticeNoticeKey, "The practice room is being made"));
     }
 }
+
+void beginLocalBattle(std::unique_ptr<LocalStartMessage> start) {
+    ModeManager* modes = getModeManager();
+    if (start == nullptr || modes == nullptr) {
+        return;
+    }
+    LocalBattleOptions options;
+    options.mode = std::max<int32_t>(start->modeId, 0);
+    options.seed = start->seed != 0 ? start->seed : 1;
+    if (const Table15Data* location = asLocationRow(start->row())) {
+        if (const Table47Data* map = location->getRef1().get()) {
+            options.map = std::string(map->getName().view());
+        }
+    }
+    for (const GameData* character : battleStartState().characters) {
+        options.characters.emplace_back(character->getName().view());
+    }
+    if (!startLocalBattle(*modes, true, options)) {
+        reportError("battle start: the battle on the device did not start", false);
+    }
+}
+
+void installLocalBattleStart() { MessageManager::setLocalStartHandler(&beginLocalBattle); }
 
 } // namespace ql

@@ -9,6 +9,7 @@
 #include "app/CodedBreadcrumbs.h"
 #include "app/DebugOptions.h"
 #include "app/HomeEventPopups.h"
+#include "app/BattleStartState.h"
 #include "app/HomeMode.h"
 #include "app/HomeUiContext.h"
 #include "app/QLIDManager.h"
@@ -37,6 +38,9 @@
 #include "screens/home/FadingWidget.h"
 #include "screens/home/HomeCharacterArea.h"
 #include "app/PlayerPopup.h"
+#include "data/rows/Table15Data.h"
+#include "screens/home/EntryPopup.h"
+#include "screens/home/HomeBattleStart.h"
 #include "screens/home/HomeButtonRules.h"
 #include "screens/home/HomeLayoutNames.h"
 #include "screens/home/NameBadge.h"
@@ -109,6 +113,7 @@ constexpr const char kEntryListRoomKey[] = "home.entry_list_room";
 constexpr const char kEntryListClosedKey[] = "home.entry_list_closed";
 constexpr const char kPlayTeamRoomKey[] = "home.play_team_room";
 constexpr const char kPlayDuplicateKey[] = "home.play_duplicate_character";
+constexpr const char kPlayPairRoomKey[] = "home.play_pair_room";
 constexpr const char kPlayBlockedKey[] = "home.play_blocked_character";
 // While the home context's configuration value 24 is 1 the group flow's flag is already raised.
 constexpr int32_t kGroupFlowConfigId = 24;
@@ -425,6 +430,8 @@ void installHomeLayoutScreen() {
     registerRoomPopupKind();
     registerRandomPickPopupKind();
     registerEntryBrowserPopupKind();
+    installLocalBattleStart();
+    registerEntryPopupKind();
 }
 
 MovieClip* HomeLayoutScreen::part(int kind) const {
@@ -1185,6 +1192,17 @@ bool HomeLayoutScreen::onPlayPressed() {
         duplicate = duplicate || std::find(team.begin(), team.begin() + static_cast<std::ptrdiff_t>(i), team[i]) !=
                                      team.begin() + static_cast<std::ptrdiff_t>(i);
     }
+    // A player still in the first steps plays the selected entry on the device at once.
+    if (stage() <= 1 && entry != nullptr) {
+        BattleStartRequest start;
+        start.entry = entry;
+        start.row = entry->getRow();
+        start.startMode = kLocalStartMode;
+        start.localValueA = 1;
+        startBattle(start);
+        const MessageManager* messages = MessageManager::global();
+        return messages != nullptr && messages->hasPendingLocalStart();
+    }
     if (duplicate || blocked) {
         if (PopupManager* popups = PopupManager::findInstance()) {
             popups->showFloatingText(duplicate ? localizedTextOr(kPlayDuplicateKey, "A character stands on two places")
@@ -1195,12 +1213,17 @@ bool HomeLayoutScreen::onPlayPressed() {
     if (room == nullptr) {
         // Outside a room: the battle of the selected entry (start mode 1), else a matched one (4), with the
         // first selected character and the others after it.
-        std::optional<BattleStartEntry> selected;
-        if (entry != nullptr) {
-            selected = BattleStartEntry{entry->getId(), entry->getKind()};
-        }
         std::erase(team, nullptr);
-        return pressHomeBattleButton(model, std::move(team), selected) != 0;
+        BattleStartRequest start;
+        start.entry = entry;
+        start.row = entry != nullptr ? entry->getRow() : nullptr;
+        start.startMode = entry != nullptr ? 1 : 4;
+        if (!team.empty()) {
+            start.firstCharacter = team.front();
+            start.otherCharacters.assign(team.begin() + 1, team.end());
+        }
+        startBattle(start);
+        return lastRequestSent_ != 0;
     }
     // In a room the player alone, or one a side outside mode 14, toggles the ready flag of its member.
     PopupManager* popups = PopupManager::findInstance();
@@ -1214,11 +1237,16 @@ bool HomeLayoutScreen::onPlayPressed() {
         if (message == nullptr || messages == nullptr) {
             return false;
         }
+        if (!own->isReady && home != nullptr && home->hasPendingStart()) {
+            return false;
+        }
         message->fields().setNumber("ready", own->isReady ? 0 : 1);
         return messages->sendMessage(MessagePtr(message.release()));
     }
     if (popups != nullptr) {
-        popups->showFloatingText(localizedTextOr(kPlayTeamRoomKey, "The room starts when its teams are ready"));
+        const bool pairs = isDuoMode(room->modeId()) || room->modeId() == 20;
+        popups->showFloatingText(pairs ? localizedTextOr(kPlayPairRoomKey, "The room starts when its pairs are ready")
+                                       : localizedTextOr(kPlayTeamRoomKey, "The room starts when its teams are ready"));
     }
     return false;
 }

@@ -123,11 +123,18 @@ public:
     // one); in a room the player's member toggles its ready flag (Message14355) when the player is alone
     // in it or plays one a side outside mode 14, else a floating text. True when a request went out.
     bool onPlayPressed();
-    // A battle start: start mode 6 opens the random pick (kind 143) with the first character (the first
-    // selected one when none is given) and the extra row and sets the home waiting, unless a popup of kind
-    // 0, 92 or 143 is open; every start is kept as the last one asked for.
+    // A battle start (screens/home/HomeBattleStart.cpp), refused while a popup of kind 0, 92 or 143 is
+    // open; every start is kept as the last one asked for. It resets the battle-start state
+    // (app/BattleStartState.h) and stops there while the home reports a pending start. Start mode 3 leaves
+    // a local start with the message manager (a practice room for entries 14 and 15, after the room's
+    // delay); the others open the wait (92 for the room entries, the random pick 143 for mode 6 with the
+    // first character and the extra row, else 0), set the home waiting and send 14118 (modes 4 and 7) or
+    // 14103 (not mode 6). The first character is the first selected one when none is given.
+    static constexpr int32_t kLocalStartMode = 3;
     static constexpr int32_t kRandomPickStartMode = 6;
     void startBattle(const BattleStartRequest& request) override;
+    // The request the last start sent (14103 or 14118), 0 when it sent none.
+    int32_t lastStartRequest() const { return lastRequestSent_; }
     // The room action button: outside a room the creation request for the selected entry (none for entries
     // that make no room of their own); alone in a room the settings' or the room row's request; with others
     // in the room a floating text.
@@ -364,6 +371,7 @@ private:
     int32_t pendingRewardAmount_ = 0;
     int32_t pendingSecondAmount_ = 0;
     float entryTimer_ = 0.0f;
+    int32_t lastRequestSent_ = 0;
 };
 
 // Makes the client's holders show this screen.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "net/Message.h"
+
+// The home screen's battle start (HomeLayoutScreen::startBattle, screens/home/HomeBattleStart.cpp) and
+// the pieces it shares. Main thread only.
+
+namespace ql {
+
+class CatalogueMessage;
+class LocalStartMessage;
+class LongId;
+
+// The room of a team practice (entries 14 and 15) played on the device, as the server's 22150 would hold
+// it: a random map of the enabled table-59 rows, the entry kind and a random flag; the player on a random
+// team t at a random seat 0 or 1 with its value, and five bots {0, 2} .. {0, 6}: bot i on team 1 for i - 1 < 3
+// when t is 1, else on team (i - 1) / 3, at seat (i - 1) mod 3 (0 when that is the player's seat on the
+// player's team). `randomBelow` draws below its argument (null: the start's generator).
+std::unique_ptr<CatalogueMessage, MessageDeleter> makePracticeRoomMessage(const LongId& playerId, int32_t entryKind,
+                                                                          int32_t playerValue,
+                                                                          int32_t (*randomBelow)(int32_t) = nullptr);
+
+// The player's map position: the count of the home model's entry 20 (0 without it).
+int32_t currentMapIndex();
+// Begins the battle on the device a local start describes (its game mode, seed, arena and the characters
+// the start registered); the message manager's local-start handler, installed with the home screen.
+void beginLocalBattle(std::unique_ptr<LocalStartMessage> start);
+// Makes beginLocalBattle the message manager's local-start handler.
+void installLocalBattleStart();
+
+} // namespace ql

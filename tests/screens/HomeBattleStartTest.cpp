@@ -1,0 +1,501 @@
+// The home screen's battle start in a running home, against the test peer on 127.0.0.1: the play button's
+// server starts open their wait and send their request, an open wait refuses a second start, a battle on
+// the device is left with the message manager as a local start (a practice room after its delay), a pending
+// start stops the next one, and the local start's handler is handed what the start built. Also the entry
+// popup (kind 68) the entry switch opens: its start request, its refusals and its closing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AppFixtures.h"
+#include "CurrentHome.h"
+#include "StageTaps.h"
+#include "TestSupport.h"
+#include "app/BattleStartState.h"
+#include "app/ClientSession.h"
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
+#include "app/ModeManager.h"
+#include "app/SoundManager.h"
+#include "app/TeamDraftPopup.h"
+#include "app/TeamRoom.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/Table15Data.h"
+#include "files/VirtualFileSystem.h"
+#include "home/HomeModel.h"
+#include "net/CatalogueMessage.h"
+#include "net/LocalStartMessage.h"
+#include "net/MessageManager.h"
+#include "render/BatchRenderer.h"
+#include "render/device/null/NullContext.h"
+#include "screens/home/EntryPopup.h"
+#include "screens/home/HomeBattleStart.h"
+#include "screens/home/HomeButtonRules.h"
+#include "screens/home/HomeLayoutNames.h"
+#include "screens/home/HomeLayoutScreen.h"
+#include "ui/Button.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql {
+namespace {
+
+const LongId kPlayer(1, 100000);
+
+class HomeBattleStartTest : public ::testing::Test, protected test::PeerSession {
+protected:
+    static void SetUpTestSuite() { registerAllDataClasses(); }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void SetUp() override {
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        if (DataTables::getTable(41) == nullptr) {
+            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+        }
+        game.start(nullptr);
+        setMainStage(&stage);
+        stage.setViewport(1024, 576);
+        touches.addReceiver(&stage);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+        installHomeLayoutScreen();
+        openPeerSession();
+        battleStartState().reset();
+    }
+    void TearDown() override {
+        MessageManager::setLocalStartHandler(nullptr);
+        HomeUiContext::getInstance().teamRoom.reset();
+        touches.removeReceiver(&stage);
+        if (screen_ != nullptr) {
+            screen_->removeFromParent();
+        }
+        closePeerSession();
+        setMainStage(nullptr);
+        HomeScreen::setMaker(nullptr);
+        modes.reset();
+        setModeManager(game.modeManager());
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        PopupManager::destroyInstance();
+        PlayerSettings::instance().setEntryChoice(savedChoice_);
+    }
+    HomeLayoutScreen& enterHome() {
+        home = &test::enterCurrentHome(session, modes, kPlayer);
+        HomeScreenHolder* holder = home->controller();
+        EXPECT_NE(holder, nullptr);
+        if (holder->homeScreen == nullptr) {
+            holder->enter();
+        }
+        screen_ = static_cast<HomeLayoutScreen*>(holder->homeScreen.get());
+        if (screen_->getParent() == nullptr) {
+            stage.root().addChildAt(screen_, 0);
+        }
+        frame();
+        return *screen_;
+    }
+    void frame(float dt = 0.016f) {
+        popups->update(dt);
+        renderer.beginFrame(1024, 576);
+        stage.drawFrame(renderer, 1024, 576, dt);
+        renderer.endFrame();
+    }
+    // Selects the model's entry of the id (added when missing; 0: no entry selected).
+    void selectEntry(int32_t id) {
+        HomeModel* model = currentHomeModel();
+        ASSERT_NE(model, nullptr);
+        if (id != 0 && model->findProfileEntry(id) == nullptr) {
+            model->addProfileEntry(std::make_unique<ProfileEntry>(id));
+        }
+        PlayerSettings::instance().setEntryChoice(id);
+        screen_->refreshSelectedEntry();
+    }
+    // Taps the play button where a finger would: at the centre of its stage bounds, the screen shown.
+    void tapPlay() {
+        screen_->setVisible(true);
+        Button* play = screen_->findRoleButton(kHomePlayButton);
+        ASSERT_NE(play, nullptr);
+        frame();
+        test::tapStageCentre(touches, *play);
+    }
+    std::vector<std::string> waitForRequests(size_t count) {
+        peer.waitFor([count](const PeerStats& s) { return s.battleStartRequests.size() >= count; }, 3000);
+        return peer.stats().battleStartRequests;
+    }
+    static const GameData* locationRow() {
+        const DataTable* table = DataTables::getTable(15);
+        return table != nullptr && table->rowCount() > 0 ? table->rowAt(0) : nullptr;
+    }
+
+    GameInstance game;
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+    HomeMode* home = nullptr;
+    PopupManager* popups = nullptr;
+    Stage stage;
+    TouchDispatcher touches;
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    BatchRenderer renderer{device};
+    HomeLayoutScreen* screen_ = nullptr;
+    int32_t savedChoice_ = PlayerSettings::instance().entryChoice();
+};
+
+// The play button outside a room: an entry of the room kinds waits in popup 92, any other entry in popup
+// 0, both sending 14103 for the entry; without an entry a direct request (14118, kind 8) in popup 0. The
+// home then waits and the start state names the entry.
+TEST_F(HomeBattleStartTest, ThePlayButtonOpensTheWaitOfTheEntryAndSendsItsRequest) {
+    HomeLayoutScreen& screen = enterHome();
+    const struct {
+        int32_t entry;
+        int waitKind;
+        std::string request;
+    } cases[] = {{30, 92, "14103 row"}, {3, 0, "14103 row"}, {0, 0, "14118 kind 8 automatic 0"}};
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        popups->closeAll();
+        frame();
+        frame();
+        home->setWaiting(false);
+        selectEntry(c.entry);
+        tapPlay();
+        ASSERT_EQ(screen.battleStarts, static_cast<int32_t>(sent + 1)) << "the tap reached the play button";
+        EXPECT_NE(popups->findPopupByType(c.waitKind), nullptr);
+        EXPECT_TRUE(home->isWaiting());
+        EXPECT_FALSE(screen.isVisible()) << "the wait hides the home screen";
+        EXPECT_EQ(battleStartState().entryId, c.entry != 0 ? c.entry : -1);
+        const std::vector<std::string> requests = waitForRequests(++sent);
+        ASSERT_EQ(requests.size(), sent);
+        EXPECT_EQ(requests.back().rfind(c.request, 0), 0u) << requests.back();
+        if (c.entry != 0) {
+            EXPECT_NE(requests.back().find(" entry " + std::to_string(c.entry) + "/"), std::string::npos)
+                << requests.back();
+        }
+    }
+}
+
+// An open wait (92 here) refuses the next start before anything happens: no request, the start state as it
+// was, the home not set waiting; and a waiting home that still shows its wait reports a pending start.
+TEST_F(HomeBattleStartTest, AnOpenWaitRefusesASecondStart) {
+    HomeLayoutScreen& screen = enterHome();
+    selectEntry(30);
+    tapPlay();
+    ASSERT_EQ(waitForRequests(1).size(), 1u);
+    ASSERT_NE(popups->findPopupByType(92), nullptr);
+    battleStartState().entryId = 1234; // as the battle presentation left it
+    tapPlay();
+    HomeScreen::BattleStartRequest direct;
+    direct.startMode = 4;
+    screen.startBattle(direct);
+    EXPECT_EQ(screen.lastStartRequest(), 0);
+    EXPECT_EQ(battleStartState().entryId, 1234) << "a refused start leaves the state";
+    EXPECT_FALSE(peer.waitFor([](const PeerStats& s) { return s.battleStartRequests.size() > 1; }, 300));
+    popups->updateFloatingTexts(100.0f);
+    EXPECT_TRUE(home->hasPendingStart());
+    EXPECT_EQ(popups->liveFloatingTexts(), 1);
+    // Once the wait is gone (the server's answer, the player's cancel) nothing is pending.
+    popups->closeAll();
+    frame();
+    frame();
+    EXPECT_FALSE(home->hasPendingStart());
+}
+
+// A battle on the device: the start state of the row's mode, a local start held by the message manager
+// with the row and mode; nothing goes to the server. Its next update hands the start to the installed
+// handler. A second start while it is held stops after the reset, with a floating text.
+TEST_F(HomeBattleStartTest, ABattleOnTheDeviceIsLeftWithTheMessageManager) {
+    HomeLayoutScreen& screen = enterHome();
+    const GameData* row = locationRow();
+    ASSERT_NE(row, nullptr);
+    const int32_t mode = static_cast<const Table15Data*>(row)->getReferencedTable48Int();
+    std::vector<std::unique_ptr<LocalStartMessage>> handed;
+    MessageManager::setLocalStartHandler([&handed](std::unique_ptr<LocalStartMessage> start) {
+        handed.push_back(std::move(start));
+    });
+    HomeScreen::BattleStartRequest start;
+    start.row = row;
+    start.startMode = HomeLayoutScreen::kLocalStartMode;
+    start.fromPanel = true;
+    start.localValueB = 7;
+    screen.startBattle(start);
+    const BattleStartState& state = battleStartState();
+    EXPECT_EQ(state.startKind, BattleStartState::kLocal);
+    EXPECT_EQ(state.modeId, mode);
+    EXPECT_EQ(state.formatCode, battleFormatCode(mode));
+    EXPECT_EQ(state.localRow, row);
+    EXPECT_EQ(state.keptA, 1);
+    EXPECT_EQ(state.keptB, 7);
+    EXPECT_EQ(state.entryId, -1);
+    ASSERT_NE(manager.pendingStart(), nullptr);
+    EXPECT_EQ(manager.pendingStart()->row(), row);
+    EXPECT_EQ(manager.pendingStart()->modeId, mode);
+    EXPECT_EQ(manager.pendingStart()->localFlag, 1);
+    EXPECT_EQ(manager.localSeed(), manager.pendingStart()->seed);
+    EXPECT_FALSE(home->isWaiting());
+
+    popups->updateFloatingTexts(100.0f);
+    battleStartState().keptB = 99;
+    screen.startBattle(start);
+    EXPECT_EQ(battleStartState().keptB, 7) << "the state is reset and filled before the pending check";
+    EXPECT_EQ(popups->liveFloatingTexts(), 1) << "the pending start says so";
+
+    manager.update(0.016f, 1.0);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0]->row(), row);
+    EXPECT_EQ(manager.pendingStart(), nullptr);
+    EXPECT_TRUE(peer.stats().battleStartRequests.empty());
+}
+
+// A team practice (entry 14) played on the device: its room is held for the room delay before it is handed
+// on like a received one, and a notice says the room is being made.
+TEST_F(HomeBattleStartTest, ATeamPracticeOnTheDeviceWaitsForItsRoom) {
+    HomeLayoutScreen& screen = enterHome();
+    selectEntry(14);
+    ASSERT_NE(screen.selectedEntry(), nullptr);
+    popups->updateFloatingTexts(100.0f);
+    HomeScreen::BattleStartRequest start;
+    start.entry = screen.selectedEntry();
+    start.row = locationRow();
+    start.startMode = HomeLayoutScreen::kLocalStartMode;
+    screen.startBattle(start);
+    EXPECT_TRUE(manager.hasLocalRoom());
+    EXPECT_EQ(manager.pendingStart(), nullptr);
+    EXPECT_FLOAT_EQ(manager.pendingStartDelay(), MessageManager::kRoomStartDelay);
+    EXPECT_EQ(popups->liveFloatingTexts(), 1);
+    manager.update(1.0f, 1.0);
+    EXPECT_TRUE(manager.hasLocalRoom()) << "still within the delay";
+    manager.update(1.0f, 2.0);
+    manager.update(0.016f, 2.1);
+    EXPECT_FALSE(manager.hasLocalRoom()) << "handed to the receiver once the delay ran out";
+}
+
+// In a room the player alone toggles its ready flag; while a start is pending it does not get ready.
+TEST_F(HomeBattleStartTest, APendingStartKeepsTheRoomMemberFromGettingReady) {
+    HomeLayoutScreen& screen = enterHome();
+    auto room = std::make_unique<TeamRoom>();
+    room->modeValue = 3;
+    TeamRoom::Member member;
+    member.id = kPlayer;
+    room->members.push_back(member);
+    HomeUiContext::getInstance().teamRoom = std::move(room);
+    HomeScreen::BattleStartRequest local;
+    local.row = locationRow();
+    local.startMode = HomeLayoutScreen::kLocalStartMode;
+    screen.startBattle(local);
+    ASSERT_NE(manager.pendingStart(), nullptr);
+    popups->updateFloatingTexts(100.0f);
+    EXPECT_FALSE(screen.onPlayPressed());
+    EXPECT_EQ(popups->liveFloatingTexts(), 1);
+    EXPECT_FALSE(peer.waitFor([](const PeerStats& s) { return !s.startRequests.empty(); }, 300));
+    manager.setPendingStart(nullptr);
+    EXPECT_TRUE(screen.onPlayPressed());
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.startRequests.empty(); }, 3000));
+    EXPECT_EQ(peer.stats().startRequests.back(), 1);
+}
+
+TEST_F(HomeBattleStartTest, AMapEntryIsOneOfTheEntries20To29) {
+    HomeLayoutScreen& screen = enterHome();
+    for (const auto& [id, map] : {std::pair{19, false}, {20, true}, {25, true}, {29, true}, {30, false}}) {
+        SCOPED_TRACE(id);
+        selectEntry(id);
+        ASSERT_NE(screen.selectedEntry(), nullptr);
+        ASSERT_EQ(screen.selectedEntry()->getId(), id);
+        EXPECT_EQ(screen.isMapEntrySelected(), map);
+    }
+}
+
+using EntryPopupTest = HomeBattleStartTest;
+
+// Taps the named button of the open entry popup at its stage centre.
+void tapPopupButton(TouchDispatcher& touches, EntryPopup& popup, int role) {
+    MovieClip* clip = popup.getClip();
+    ASSERT_NE(clip, nullptr);
+    DisplayObject* button = clip->getChildByName(entryPopupName(role));
+    ASSERT_NE(button, nullptr) << entryPopupName(role);
+    test::tapStageCentre(touches, *button);
+}
+
+EntryPopup* openEntryPopup(HomeLayoutScreen& screen, PopupManager& popups, TouchDispatcher& touches) {
+    Button* open = screen.findRoleButton(kHomeEntrySwitchButton);
+    EXPECT_NE(open, nullptr);
+    if (open == nullptr) {
+        return nullptr;
+    }
+    screen.setVisible(true);
+    test::tapStageCentre(touches, *open);
+    return dynamic_cast<EntryPopup*>(popups.findPopupByType(EntryPopup::kKind));
+}
+
+bool closed(const EntryPopup& popup) { return popup.isClosing() || popup.isClosed(); }
+
+// The entry switch opens the popup for the selected entry; its start button asks the server for the entry
+// (14199) and closes it, unless the entry may not start from here: a mode that never starts alone, the team
+// entry 14, a duo entry in a room of two. A refusal says why and leaves the popup open.
+TEST_F(EntryPopupTest, TheStartButtonAsksForTheEntryOrSaysWhyNot) {
+    HomeLayoutScreen& screen = enterHome();
+    selectEntry(3);
+    EntryPopup* opened = openEntryPopup(screen, *popups, touches);
+    ASSERT_NE(opened, nullptr) << "the entry switch opens kind 68";
+    ASSERT_NE(opened->entryButton(), nullptr);
+    EXPECT_EQ(opened->entryButton()->entry(), screen.selectedEntry());
+    const struct {
+        int32_t entry;
+        int32_t mode; // the entry's stored game mode
+        int roomMembers;
+        const char* refusal; // null: the request goes out
+    } cases[] = {{3, 2, 0, nullptr},
+                 {4, 7, 0, "entry_popup.mode_refused"},
+                 {14, 2, 0, "entry_popup.team_refused"},
+                 {5, 9, 2, "entry_popup.duo_refused"},
+                 {6, 9, 1, nullptr}};
+    int requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        popups->closeAll();
+        frame();
+        frame();
+        selectEntry(c.entry);
+        ProfileEntry* entry = currentHomeModel()->findProfileEntry(c.entry);
+        ASSERT_NE(entry, nullptr);
+        entry->storedKind = c.mode;
+        HomeUiContext::getInstance().teamRoom.reset();
+        if (c.roomMembers > 0) {
+            auto room = std::make_unique<TeamRoom>();
+            for (int i = 0; i < c.roomMembers; ++i) {
+                TeamRoom::Member member;
+                member.id = i == 0 ? kPlayer : LongId(8, i);
+                room->members.push_back(member);
+            }
+            HomeUiContext::getInstance().teamRoom = std::move(room);
+        }
+        auto made = std::make_unique<EntryPopup>(entry);
+        EntryPopup* popup = made.get();
+        const int before = peer.stats().otherMessages;
+        if (c.roomMembers == 0) {
+            ASSERT_TRUE(popups->showPopup(std::move(made), true));
+            frame();
+            frame();
+            tapPopupButton(touches, *popup, kEntryPopupStart);
+        } else {
+            // In a room the home's selection follows the room, which the popup would close for: its start
+            // button is asked directly.
+            popup->onActionButton(nullptr, entry_popup::kStartId);
+        }
+        if (c.refusal == nullptr) {
+            ++requests;
+            EXPECT_TRUE(closed(*popup));
+            EXPECT_TRUE(peer.waitFor([before](const PeerStats& s) { return s.otherMessages > before; }, 3000));
+        } else {
+            EXPECT_STREQ(popup->lastRefusal(), c.refusal);
+            EXPECT_FALSE(closed(*popup));
+            EXPECT_FALSE(peer.waitFor([before](const PeerStats& s) { return s.otherMessages > before; }, 200));
+        }
+        if (made != nullptr) {
+            popups->showPopup(std::move(made), true); // the manager lets it go with the others
+        }
+    }
+    EXPECT_EQ(requests, 2);
+}
+
+// The cancel button closes the popup; so does an update that finds an open matchmaking wait; a new
+// selection is shown on a new entry button.
+TEST_F(EntryPopupTest, ThePopupFollowsTheSelectionAndClosesWithoutOne) {
+    HomeLayoutScreen& screen = enterHome();
+    selectEntry(3);
+    EntryPopup* popup = openEntryPopup(screen, *popups, touches);
+    ASSERT_NE(popup, nullptr);
+    frame();
+    tapPopupButton(touches, *popup, kEntryPopupCancel);
+    EXPECT_TRUE(closed(*popup));
+
+    popups->closeAll();
+    frame();
+    frame();
+    popup = openEntryPopup(screen, *popups, touches);
+    ASSERT_NE(popup, nullptr);
+    selectEntry(20);
+    popup->update(0.016f);
+    ASSERT_NE(popup->entryButton(), nullptr);
+    EXPECT_EQ(popup->entryButton()->entry()->getId(), 20);
+    EXPECT_FALSE(closed(*popup));
+    ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(0), false, true));
+    popup->update(0.016f);
+    EXPECT_TRUE(closed(*popup)) << "an open matchmaking wait closes it";
+
+    auto alone = std::make_unique<EntryPopup>(nullptr);
+    EXPECT_EQ(alone->entryButton(), nullptr);
+    alone->refreshEntry();
+    EXPECT_NE(alone->entryButton(), nullptr) << "the home screen's selection";
+}
+
+// Scripted draws for the practice room: each call takes the next value (modulo the bound).
+std::vector<int32_t> gDraws;
+size_t gDrawAt = 0;
+int32_t scriptedBelow(int32_t n) { return gDrawAt < gDraws.size() ? gDraws[gDrawAt++] % n : 0; }
+
+// The practice room's teams and seats for each team t and player seat p: bots 2 and 3 join the player's
+// team (on team 1 when t is 1: i - 1 < 3), 4 to 6 the other; no two members of a team share a seat.
+TEST_F(HomeBattleStartTest, ThePracticeRoomPutsTheBotsOnTheirTeamsAndSeats) {
+    const bool maps = !RoomFoundPopup::waitingItems().empty();
+    for (int32_t t : {0, 1}) {
+        for (int32_t p : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "t " << t << " p " << p);
+            gDraws = {1, t, p};
+            if (maps) {
+                gDraws.insert(gDraws.begin(), 0);
+            }
+            gDrawAt = 0;
+            auto message = makePracticeRoomMessage(kPlayer, 14, 33, &scriptedBelow);
+            ASSERT_NE(message, nullptr);
+            FieldRecord& room = message->fields().record("room");
+            EXPECT_EQ(room.number("kind"), 14);
+            EXPECT_EQ(room.number("value"), 1);
+            const std::vector<FieldRecord>& members = room.at("members").records;
+            ASSERT_EQ(members.size(), 6u);
+            EXPECT_EQ(members[0].at("id").id, kPlayer);
+            EXPECT_EQ(members[0].number("side"), t);
+            EXPECT_EQ(members[0].number("seat"), p);
+            EXPECT_EQ(members[0].number("modeValue"), 33);
+            int seats[2] = {0, 0}; // the seats taken on each team, a bit each
+            seats[t] = 1 << p;
+            for (int i = 2; i <= 6; ++i) {
+                const FieldRecord& bot = members[static_cast<size_t>(i - 1)];
+                EXPECT_EQ(bot.at("id").id, LongId(0, i));
+                const int64_t side = bot.number("side");
+                EXPECT_EQ(side, i <= 3 ? t : 1 - t) << "bot " << i;
+                const int bit = 1 << bot.number("seat");
+                EXPECT_EQ(seats[side] & bit, 0) << "bot " << i << " shares a seat";
+                seats[side] |= bit;
+            }
+            EXPECT_EQ(seats[0], 7);
+            EXPECT_EQ(seats[1], 7);
+        }
+    }
+}
+
+TEST(BattleStartModesTest, FormatCodesAndRandomSides) {
+    const struct {
+        int32_t mode;
+        int32_t format;
+        bool randomSide;
+    } cases[] = {{0, 1, true},  {1, 1, false}, {2, 1, true},   {6, 6, false},  {9, 6, false},  {14, 6, false},
+                 {8, 7, false}, {10, 7, false}, {30, 7, false}, {13, 8, false}, {17, 1, true},  {18, 7, false},
+                 {19, 1, true}, {27, 1, true},  {28, 6, false}, {29, 7, false}, {-1, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(battleFormatCode(c.mode), c.format);
+        EXPECT_EQ(isRandomSideMode(c.mode), c.randomSide);
+    }
+    EXPECT_TRUE(isDuoMode(9));
+    EXPECT_FALSE(isDuoMode(20));
+}
+
+} // namespace
+} // namespace ql
