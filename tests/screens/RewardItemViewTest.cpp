@@ -50,11 +50,12 @@ std::shared_ptr<ClipFile> makeTestFile() {
     addFramedClip(w, 20, 10, {"a", "b", "c"}); // background bands
     w.addTimeline(21, {{15, String("count")}});  // the count box holding the count text
     w.addTimeline(22, {{16, String("amount")}, {14, String("amount_caption")}});
+    w.addTimeline(23, {{10, String("slot_card_place")}});
     std::vector<ClipFileChild> card = {{11, String("title")}, {12, String("subtitle")}, {20, String("bg")},
                                        {21, String("count_box")},  {10, String("marker")},
                                        {10, String("type_3")},     {10, String("type_4")},
                                        {10, String("type_99")},    {22, String("amount_box")},
-                                       {13, String("sum_a")}};
+                                       {13, String("sum_a")},      {23, String("slot_card_area")}};
     w.addTimeline(30, card);
     w.addExport("card", 30);
 
@@ -226,7 +227,75 @@ TEST(GearSlotCardTest, EachStyleHasItsExport) {
     }
 }
 
+// The gear cards' file: the slot card with its state clip.
+void registerGearCards() {
+    static const std::shared_ptr<ClipFile> file = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 50, 50, 90, 120, 200, 255}});
+        w.addTextField(2, String());
+        addFramedClip(w, 3, 1, {"owned", "not_current", "unowned", "available", "locked"});
+        addFramedClip(w, 4, 1, {"owned", "locked"});
+        w.addTimeline(5, {{3, String("state")}, {1, String("selection")}, {1, String("available_marker")},
+                          {2, String("status_text")}});
+        std::vector<ClipFileFrame> frames(2);
+        frames[0].label = String("owned");
+        frames[1].label = String("locked");
+        for (auto& frame : frames) {
+            frame.placements = {{0}};
+        }
+        w.addTimelineFrames(6, {{5, String("card")}}, frames);
+        w.addExport("slot_card", 5);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(
+            ClipFile::fromBytes(bytes.data(), bytes.size(), String(gear_slot_card::kClipFile)));
+    }();
+    registerBuiltInClipFile(String(gear_slot_card::kClipFile), file);
+}
+
+// Outside the home no character has reached a slot's unlock level: an empty slot shows the locked label.
+TEST(GearSlotCardTest, AnEmptySlotIsLockedBelowTheUnlockLevel) {
+    registerGearCards();
+    std::unique_ptr<GearSlotCard> card = GearSlotCard::createForSlot(3, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_NE(card->stateClip(), nullptr);
+    EXPECT_NE(card->stateClip(), card->cardClip()); // the state child
+    EXPECT_EQ(card->stateClip()->getCurrentFrame(), 4);
+    EXPECT_EQ(card->iconSlot(), nullptr);
+    // A placeholder gives the card its place and scale and is hidden.
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    DisplayObject* place = clip->getChildByName("marker");
+    place->setPosition(12.0f, 34.0f);
+    place->setScale(0.5f);
+    std::unique_ptr<GearSlotCard> placed = GearSlotCard::createForSlot(3, nullptr, 0, nullptr, 0, place);
+    EXPECT_FALSE(place->isVisible());
+    EXPECT_FLOAT_EQ(placed->button()->getX(), 12.0f);
+    EXPECT_FLOAT_EQ(placed->button()->getY(), 34.0f);
+    EXPECT_FLOAT_EQ(placed->button()->getScaleY(), 0.5f);
+    placed->setDisplayOnly(true);
+    EXPECT_TRUE(placed->isDisplayOnly());
+}
+
+// A type-5 entry gets a gear card of style 7 in the slot card area, in front of the placeholder's place and
+// not touchable, and the view deletes it with itself.
+TEST(RewardItemViewTest, AType5EntryShowsItsGearCardInTheSlotArea) {
+    registerGearCards();
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    const RewardEntry entry(5, 1, nullptr, -1);
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    ASSERT_NE(view->slotCard(), nullptr);
+    EXPECT_EQ(view->slotCard()->style(), 7);
+    MovieClip* area = clip->findMovieClip("slot_card_area");
+    GameButton* button = view->slotCard()->button();
+    EXPECT_EQ(button->getParent(), area);
+    EXPECT_LT(area->getChildIndex(button), area->getChildIndex(area->getChildByName("slot_card_place")));
+    EXPECT_FALSE(area->getChildByName("slot_card_place")->isVisible());
+    view.reset();
+    for (int i = 0; i < area->getNumChildren(); ++i) {
+        EXPECT_NE(area->getChildAt(i), static_cast<DisplayObject*>(button));
+    }
+}
+
 TEST(GearSlotCardTest, ASelectedCardIsDrawnFullSize) {
+    registerGearCards();
     std::unique_ptr<GearSlotCard> card = GearSlotCard::createForSlot(3, nullptr, 0, nullptr, 0, nullptr);
     card->select(true);
     EXPECT_FLOAT_EQ(card->button()->getScaleX(), 1.0f);

@@ -121,6 +121,21 @@ const GameData* table52RowOf(const RewardEntry& entry) {
     return table != nullptr ? table->rowAt(entry.extra) : nullptr;
 }
 
+// The n-th row of table 52 (in row order) that belongs to the row: a character's clips, or an item's.
+const GameData* findTable52RowAt(const GameData* row, int n) {
+    const DataTable* table = DataTables::getTable(52);
+    if (row == nullptr || table == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const auto* candidate = dynamic_cast<const Table52Data*>(table->rowAt(i));
+        if (candidate != nullptr && (candidate->character.get() == row || candidate->item.get() == row) && n-- == 0) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace reward_view_ops
 
 using namespace reward_view_ops;
@@ -650,6 +665,16 @@ void RewardItemView::showCharacter() {
     case 27:
         showFramedIcon();
         break;
+    case 32:
+        if (!placeTable52Clip(findTable52RowAt(row, 0), clip_, String(riv::kItemIconPlaceholder))) {
+            debugLog(String("reward view: no item icon for the character"));
+        }
+        if (TextField* alt = field(clip_, riv::kTitleAlt)) {
+            alt->setMultiline(true);
+            alt->setText(name);
+        }
+        setText(clip_, riv::kSubtitle, text(riv::kRowSubtitleKey, "Character"));
+        break;
     case 28:
         iconView_ = makeIconView(row, riv::kShowcasePlaceholder);
         setText(clip_, riv::kDescription,
@@ -809,8 +834,17 @@ void RewardItemView::showTypeContents() {
     case 44:
         setText(clip_, riv::kTitle, text(riv::kType44Key, "Bonus"));
         break;
-    case 19:
-        showTable52Icons({table52RowOf(*entry_)});
+    case 19: {
+        const auto* variant = dynamic_cast<const Table52Data*>(table52RowOf(*entry_));
+        showTable52Icons({variant});
+        setText(clip_, riv::kLinkedName, variant != nullptr ? rowName(variant->character.get()) : String());
+        break;
+    }
+    case 22:
+        if (!placeTable52Clip(findTable52RowAt(entry_->row, 0), clip_, String(riv::kItemIconPlaceholder))) {
+            debugLog(String("reward view: no item icon for the entry's row"));
+        }
+        setText(clip_, riv::kLinkedName, rowName(entry_->row));
         break;
     case 20:
         if (const auto* group = dynamic_cast<const Table53Data*>(rewardTable53Row(*entry_))) {
@@ -883,6 +917,20 @@ void RewardItemView::showTypeContents() {
 void RewardItemView::update(float dt) {
     if (!firstUpdateDone_) {
         firstUpdateDone_ = true;
+        if (entry_ != nullptr && clip_ != nullptr && (entry_->type == 4 || entry_->type == 24)) {
+            if (const GameData* item = rewardItemRow(*entry_)) {
+                setText(clip_, riv::kItemSecondText, text(item->getTextKey().c_str(), ""));
+            }
+        }
+    }
+    // Outside the stage layouts the models follow their area's placeholder.
+    if (modelArea_ != nullptr && model_ != nullptr && !riv::isStageLayout(layout_)) {
+        if (DisplayObject* place = modelArea_->getChildByName(riv::kModelAreaPlaceholder)) {
+            if (Sprite* holder = place->getParent()) {
+                const QuadRect box = place->getBoundsIn(holder);
+                model_->setPosition((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f);
+            }
+        }
     }
     if (model_ != nullptr) {
         model_->update(dt);
