@@ -129,14 +129,15 @@ TEST(RewardItemViewTest, LayoutThreeShowsOnlyTheMarkerOfTheEntrysType) {
 
 TEST(RewardItemViewTest, FixedTitlesAndTheMissingSumRecord) {
     struct Case {
-        int32_t type, amount;
+        int32_t type, amount, index;
         const char* title;
     };
     // Without a localized text the fallback shows.
-    const Case cases[] = {{37, 2, "Full pass"}, {37, 1, "Pass"}, {18, 1, "Bonus"}};
+    const Case cases[] = {{37, 2, 0, "Full pass"}, {37, 1, 0, "Pass"}, {18, 1, 0, "Bonus"},
+                          {13, 1, 4, "Profile icon"}, {13, 1, 14, "Event icon"}};
     for (const Case& c : cases) {
         std::unique_ptr<MovieClip> clip = testClip("card");
-        const RewardEntry entry(c.type, c.amount, nullptr, 0);
+        const RewardEntry entry(c.type, c.amount, nullptr, c.index);
         std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
         EXPECT_EQ(std::string(clip->findTextField(riv::kTitle)->getText().c_str()), c.title) << c.type;
     }

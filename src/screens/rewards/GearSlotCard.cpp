@@ -200,6 +200,10 @@ void GearSlotCard::setDisplayOnly(bool displayOnly) {
     }
 }
 
+TransientPopup* GearSlotCard::showInfoBubble(bool flag, int offset, bool compact) const {
+    return item_->item() != nullptr ? showCardInfoBubble(*item_, cardClip(), flag, offset, compact) : nullptr;
+}
+
 void GearSlotCard::refresh() {
     if (item_->item() != nullptr) {
         refreshItem();

@@ -19,6 +19,7 @@ class GameData;
 class ItemTextRef;
 class MovieClip;
 class Table23Data;
+class TransientPopup;
 
 namespace gear_slot_card {
 inline constexpr const char kClipFile[] = "ui/item_cards.qc";
@@ -72,6 +73,8 @@ public:
     void refresh();
     void select(bool selected);
     void setDisplayOnly(bool displayOnly);
+    // The item's information bubble at the card's clip (showCardInfoBubble); null for a slot card.
+    TransientPopup* showInfoBubble(bool flag, int offset, bool compact) const;
 
     int32_t style() const { return style_; }
     GameButton* button() const { return button_.get(); }

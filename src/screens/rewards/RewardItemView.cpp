@@ -11,6 +11,7 @@
 #include "data/GameData.h"
 #include "data/RewardEntry.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table02Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table45Data.h"
@@ -22,6 +23,7 @@
 #include "home/HomeSettings.h"
 #include "home/RewardLists.h"
 #include "screens/rewards/ItemIconView.h"
+#include "screens/rewards/RewardEntryTexts.h"
 #include "screens/rewards/GearSlotCard.h"
 #include "screens/rewards/RewardViews.h"
 #include "ui/ClipInit.h"
@@ -759,7 +761,9 @@ void RewardItemView::showSlotItem() {
     if (TextField* title = field(clip_, riv::kTitle)) {
         title->setTextFitted(upper(text(riv::kSlotTitleKeys[star ? 0 : 1], star ? "Star item" : "Gear")));
     }
-    setText(clip_, riv::kNameText, rowName(variant));
+    if (TextField* nameField = field(clip_, riv::kNameText); nameField != nullptr && variant != nullptr) {
+        ItemTextRef(variant).writeName(*nameField, false, false);
+    }
 }
 
 void RewardItemView::showSums() {
@@ -815,6 +819,13 @@ void RewardItemView::showTypeContents() {
     case 5:
         showSlotItem();
         break;
+    case 8: {
+        showPortrait();
+        MovieClip* container = child(clip_, riv::kBackground) != nullptr ? child(clip_, riv::kBackground) : clip_;
+        MovieClip* area = child(container, riv::kAmountBox);
+        setText(area != nullptr ? area : container, riv::kCountText, formatted(riv::kPointsFormat, entry_->value));
+        break;
+    }
     case 12:
     case 41: {
         const auto& keys = type == 12 ? riv::kType12Keys : riv::kType41Keys;
@@ -826,8 +837,34 @@ void RewardItemView::showTypeContents() {
         auto slot = std::make_unique<DataClipSlot>(String(), String());
         loadProfileIcon(*slot, entry_->extra == 7 ? 4 : entry_->extra);
         placeIconSlot(std::move(slot), clip_, riv::kCountHolder, 3);
+        const int32_t id = entry_->extra;
+        const HomeModel* model = currentHomeModel();
+        String title;
+        if (id == 4) {
+            title = text(riv::kProfileTitleKeys[0], "Profile icon");
+        } else if (id == 3 && model != nullptr && model->getIntValue(18, 0) == 1) {
+            title = text(riv::kProfileTitleKeys[1], "Player icon");
+        } else if (id == 14 || id == 8 || id == 7) {
+            title = text(riv::kProfileTitleKeys[id == 14 ? 2 : id == 8 ? 3 : 4], "Event icon");
+        } else {
+            const ProfileEntry* profile = model != nullptr ? model->findProfileEntry(id) : nullptr;
+            const int32_t kind = profile != nullptr ? profile->getKind() : -1;
+            const String key = kind == 6 ? formatted(riv::kProfileKindSixFormat, id) : formatted(riv::kProfileKindFormat, kind);
+            title = replaced(text(formatted(riv::kTypeTemplateFormat, 13).c_str(), "<NAME>"), riv::kNamePlaceholder,
+                             text(key.c_str(), ""));
+        }
+        setText(clip_, riv::kTitle, title);
         break;
     }
+    case 16:
+        if (const Table02Data* offer = findTable02RowNearestAmount(entry_->value)) {
+            stopAtFrame(child(clip_, riv::kBackground), offer->iconFrame);
+            if (clip_->getChildByName(riv::kIconPlaceholder) != nullptr) {
+                auto slot = std::make_unique<DataClipSlot>(String(kRewardClipFile), offer->getExportName());
+                placeIconSlot(std::move(slot), clip_, riv::kIconPlaceholder, layout_ == 3 ? 5 : 3);
+            }
+        }
+        break;
     case 18:
         setText(clip_, riv::kTitle, text(riv::kType18Key, "Bonus"));
         break;
@@ -866,6 +903,18 @@ void RewardItemView::showTypeContents() {
             placeIconSlot(std::move(slot), clip_, riv::kContent, 3);
         } else {
             debugLog(String("reward view: no place for the order icon"));
+        }
+        break;
+    }
+    case 26: {
+        const GameData* item = rewardItemRow(*entry_);
+        addModelViewport(item, item);
+        if (TextField* title = field(clip_, riv::kTitle)) {
+            title->setMultiline(true);
+            title->setText(stripTextMarkup(rowName(item)));
+        }
+        if (layout_ == 24) {
+            setText(clip_, riv::kTitleAlt, text(riv::kType26AltKey, "New look"));
         }
         break;
     }

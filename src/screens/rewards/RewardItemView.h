@@ -114,6 +114,12 @@ inline constexpr const char kOwnedKey[] = "TID_REWARD_OWNED";
 inline constexpr const char kSlotTitleKeys[2][32] = {"TID_REWARD_STAR_ITEM", "TID_REWARD_GEAR"};
 inline constexpr const char kStageTextKeys[3][32] = {"TID_REWARD_STAGE_19", "TID_REWARD_STAGE_25",
                                                      "TID_REWARD_STAGE_35"};
+inline constexpr const char kProfileTitleKeys[5][32] = {"TID_REWARD_PROFILE_ICON", "TID_REWARD_PLAYER_ICON",
+                                                        "TID_REWARD_EVENT_ICON", "TID_REWARD_TEAM_ICON",
+                                                        "TID_REWARD_CLUB_ICON"};
+inline constexpr const char kProfileKindFormat[] = "TID_PROFILE_KIND_%d";
+inline constexpr const char kProfileKindSixFormat[] = "TID_PROFILE_SPECIAL_%d";
+inline constexpr const char kType26AltKey[] = "TID_REWARD_NEW_LOOK";
 inline constexpr const char kType18Key[] = "TID_REWARD_TYPE_18_TITLE";
 inline constexpr const char kType44Key[] = "TID_REWARD_TYPE_44_TITLE";
 inline constexpr const char kType29Key[] = "TID_REWARD_TYPE_29_TITLE";
@@ -127,6 +133,7 @@ inline constexpr const char kAmountPlaceholder[] = "<AMOUNT>";
 inline constexpr const char kMultiLineMarker[] = "\n";
 // The number format of counted amounts.
 inline constexpr const char kCountFormat[] = "x%d";
+inline constexpr const char kPointsFormat[] = "+%d";
 // The layouts that stand on a stage (their model lies in a placeholder of the clip).
 bool isStageLayout(int32_t layout);
 } // namespace reward_item_view
