@@ -202,6 +202,8 @@ TEST(ItemIconViewTest, TheTurntableShowsASquareViewportMadeAnewForEachRow) {
     const QuadRect box = view->mainViewport()->localBounds();
     EXPECT_FLOAT_EQ(box.right - box.left, 80.0f); // as wide as the turntable area is tall
     EXPECT_FLOAT_EQ(box.bottom - box.top, 80.0f);
+    EXPECT_EQ(view->mainViewport()->getParent(), view->turntableA());
+    EXPECT_EQ(view->mainViewport()->getIndexInParent(), 0);
     DisplayObjectWatch first(view->mainViewport());
     view->setItem(nullptr, 1.0f);
     EXPECT_EQ(first.get(), nullptr); // the same row again: a new viewport

@@ -105,9 +105,9 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
         main_ = createModelViewport(iv::kViewportKind, modelRow, modelCharacterOf(row), false, true, side, side);
         main_->playAnimation(iv::kStartAnimation, timeFactor);
         main_->setAnimation(iv::kLoopAnimation, iv::kStartAnimation, iv::kHoldBlend);
-        if (auto* areaSprite = dynamic_cast<Sprite*>(area)) {
-            areaSprite->addChildAt(main_.get(), 0);
-        }
+        // The first child of the turntable's clip (of the button itself when its area is no clip).
+        auto* into = dynamic_cast<Sprite*>(area);
+        (into != nullptr ? into : static_cast<Sprite*>(chosen))->addChildAt(main_.get(), 0);
         if (auto* parent = chosen->getParent() != nullptr ? dynamic_cast<MovieClip*>(chosen->getParent()) : nullptr) {
             for (const char* name : iv::kDoubleChildren) {
                 parent->setChildVisible(name, twin);

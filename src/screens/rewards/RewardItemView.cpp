@@ -18,6 +18,7 @@
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table53Data.h"
 #include "home/HomeClock.h"
+#include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
@@ -799,6 +800,19 @@ void RewardItemView::showSums() {
 void RewardItemView::showTypeContents() {
     const int32_t type = entry_->type;
     switch (type) {
+    case 1:
+        if (layout_ != 9 && layout_ != 27) {
+            const HomeContext* context = currentRewardHomeContext();
+            const int32_t tier = context != nullptr ? std::max(0, context->findNearestLadderIndex(entry_->value)) : 0;
+            MovieClip* background = child(clip_, riv::kBackground);
+            if (layout_ == 2 || (clip_->getChildByName(riv::kIconPlaceholder) == nullptr && background != nullptr)) {
+                stopAtFrame(background, tier);
+            } else {
+                auto slot = std::make_unique<DataClipSlot>(String(kRewardClipFile), formatted(riv::kTierExportFormat, tier));
+                placeIconSlot(std::move(slot), clip_, riv::kIconPlaceholder, 2);
+            }
+        }
+        break;
     case 2:
     case 31:
         if (layout_ != 28) {
@@ -884,12 +898,28 @@ void RewardItemView::showTypeContents() {
         setText(clip_, riv::kLinkedName, rowName(entry_->row));
         break;
     case 20:
-        if (const auto* group = dynamic_cast<const Table53Data*>(rewardTable53Row(*entry_))) {
+        if (const auto* group = dynamic_cast<const Table53Data*>(rewardTable53Row(*entry_));
+            group != nullptr && group->linkedTable52Row.get() != nullptr) {
+            const Table52Data* linked = group->linkedTable52Row.get();
+            placeTable52Clip(linked, clip_, String(riv::kItemIconPlaceholder));
+            const auto* row = static_cast<const Table45Data*>(typeRow_);
+            if (row != nullptr) {
+                setText(clip_, riv::kTitle, text(row->getNameKey().c_str(), ""));
+            }
+            const GameData* named = linked->character.get() != nullptr ? static_cast<const GameData*>(linked->character.get())
+                                                                       : linked->item.get();
+            setText(clip_, riv::kLinkedName, rowName(named));
+        } else if (group != nullptr) {
             std::vector<const GameData*> rows;
             for (const Table52Data* r : group->group()) {
                 rows.push_back(r);
             }
             showTable52Icons(rows);
+            const String name = rowName(group);
+            if (!name.isEmpty() && name != String(riv::kNoNameMarker)) {
+                setText(clip_, riv::kTitle, name);
+            }
+            placeIconSlot(DataClipSlot::forRow(group), child(clip_, riv::kBundleFrame), riv::kIconPlaceholder, 3);
         }
         break;
     case 23:

@@ -83,6 +83,8 @@ inline constexpr const char kSumTexts[3][8] = {"sum_a", "sum_b", "sum_c"};
 inline constexpr const char kInputText[] = "input";
 inline constexpr const char kTextA[] = "text_a";
 inline constexpr const char kTextB[] = "text_b";
+inline constexpr const char kBundleFrame[] = "bundle_frame";
+inline constexpr const char kNoNameMarker[] = "-";
 inline constexpr const char kStagePlaceholderFormat[] = "%s_place";
 // Frame labels.
 inline constexpr const char kShownLabel[] = "shown";
