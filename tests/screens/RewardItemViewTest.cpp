@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/rows/Table45Data.h"
 #include "app/ModelViewportDisplay.h"
 #include "data/RewardEntry.h"
 #include "screens/rewards/GearSlotCard.h"
@@ -106,6 +111,30 @@ TEST(RewardItemViewTest, TheAmountShowsByTypeAndLayout) {
         }
         EXPECT_EQ(box->isVisible(), c.boxShown);
         EXPECT_FALSE(clip->getChildByName(riv::kMarker)->isVisible());
+    }
+}
+
+// The background shows the amount band of the entry's own display row (type 4 of the sample data: bounds
+// 10 and 100, frames 0 and 1); type 24 shares type 4's clip but has no display row: the band stays.
+TEST(RewardItemViewTest, TheBackgroundShowsTheAmountBandOfTheTypesOwnRow) {
+    registerAllDataClasses();
+    if (findTable45RowById(4) == nullptr) {
+        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    }
+    ASSERT_NE(findTable45RowById(4), nullptr);
+    ASSERT_EQ(findTable45RowById(24), nullptr);
+    struct Case {
+        int32_t type, amount, frame;
+    };
+    const Case cases[] = {{4, 10, 0}, {4, 11, 1}, {4, 100, 1}, {4, 500, 0}, {4, -1, 0}, {24, 11, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " amount " << c.amount);
+        std::unique_ptr<MovieClip> clip = testClip("card");
+        MovieClip* background = clip->findMovieClip(riv::kBackground);
+        background->gotoAndStop(2);
+        const RewardEntry entry(c.type, c.amount, nullptr, 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        EXPECT_EQ(background->getCurrentFrame(), c.frame);
     }
 }
 
