@@ -67,6 +67,8 @@ std::shared_ptr<ClipFile> makeTestFile() {
     w.addTimeline(40, {{10, String("turntable")}});
     w.addTimeline(41, {{40, String("single_model")}, {10, String("info_button")}});
     w.addExport("icon_card", 41);
+    w.addTimeline(42, {{41, String("featured_item")}});
+    w.addExport("featured_screen", 42);
 
     addFramedClip(w, 50, 10, {"owned", "not_current", "unowned", "available", "locked"});
     w.addTimeline(51, {{50, String("state")}, {10, String("selection")}, {10, String("icon")}});
@@ -242,6 +244,18 @@ TEST(ItemIconViewTest, TheTurntableShowsASquareViewportMadeAnewForEachRow) {
     view->infoButton()->press();
     EXPECT_EQ(view->voiceRequests(), 1);
     EXPECT_EQ(view->hintRequests(), 1);
+}
+
+// A screen's featured item shows a still icon: its turntable does not take touches.
+TEST(ItemIconViewTest, TheFeaturedItemIsAStillIcon) {
+    std::unique_ptr<MovieClip> screen = testClip("featured_screen");
+    ASSERT_NE(screen, nullptr);
+    std::unique_ptr<ItemIconView> view = showFeaturedItemIcon(*screen, nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->turntableA(), nullptr);
+    EXPECT_FALSE(view->turntableA()->isInteractive());
+    std::unique_ptr<MovieClip> other = testClip("card");
+    EXPECT_EQ(showFeaturedItemIcon(*other, nullptr), nullptr);
 }
 
 TEST(GearSlotCardTest, EachStyleHasItsExport) {

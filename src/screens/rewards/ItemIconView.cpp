@@ -130,6 +130,19 @@ void ItemIconView::setItem(const GameData* row, float timeFactor) {
     }
 }
 
+std::unique_ptr<ItemIconView> showFeaturedItemIcon(MovieClip& screen, const GameData* row) {
+    namespace iv = item_icon_view;
+    MovieClip* place = screen.findMovieClip(kFeaturedItemChild);
+    if (place == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<ItemIconView> view = ItemIconView::create(row, place, 1.0f);
+    view->setTurntablesTouchable(false);
+    view->setAnimation(iv::kStartAnimation, -1, iv::kHoldBlend);
+    view->update(0.0f);
+    return view;
+}
+
 void ItemIconView::update(float dt) {
     if (companion_ != nullptr) {
         companion_->update(dt);

@@ -79,6 +79,10 @@ private:
 namespace ql {
 class CharacterData;
 class Table29Data;
+// The still icon of a screen's featured item: the view on the screen's featured-item child, its turntables
+// untouchable, animation 9 held (-1, -1.0) and one update. Null without that child.
+inline constexpr const char kFeaturedItemChild[] = "featured_item";
+std::unique_ptr<ItemIconView> showFeaturedItemIcon(MovieClip& screen, const GameData* row);
 // The model row a row is shown with: an item row (table 29) itself, a character's default look, the look
 // of the character an entry of table 23 refers to; null for any other row.
 const Table29Data* modelRowOf(const GameData* row);
