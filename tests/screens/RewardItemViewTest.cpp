@@ -60,7 +60,8 @@ std::shared_ptr<ClipFile> makeTestFile() {
                                        {21, String("count_box")},  {10, String("marker")},
                                        {10, String("type_3")},     {10, String("type_4")},
                                        {10, String("type_99")},    {22, String("amount_box")},
-                                       {13, String("sum_a")},      {23, String("slot_card_area")}};
+                                       {13, String("sum_a")},      {23, String("slot_card_area")},
+                                       {10, String("model_place")}, {16, String("title_alt")}};
     w.addTimeline(30, card);
     w.addExport("card", 30);
 
@@ -138,6 +139,31 @@ TEST(RewardItemViewTest, TheBackgroundShowsTheAmountBandOfTheTypesOwnRow) {
         std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
         EXPECT_EQ(background->getCurrentFrame(), c.frame);
     }
+}
+
+// A stage layout lays the model over the clip's placeholder (just above it, the placeholder hidden) with
+// the placeholder's size; a layout that is no stage looks for a model area, here absent: no model.
+TEST(RewardItemViewTest, AStageLayoutPutsTheModelInThePlaceholdersPlace) {
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    const RewardEntry entry(26, 1, nullptr, -1);
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 24, clip.get());
+    ASSERT_NE(view->modelViewport(), nullptr);
+    DisplayObject* place = clip->getChildByName(riv::kModelPlaceholder);
+    EXPECT_FALSE(place->isVisible());
+    EXPECT_EQ(view->modelViewport()->getParent(), clip.get());
+    EXPECT_EQ(clip->getChildIndex(view->modelViewport()), clip->getChildIndex(place) + 1);
+    const QuadRect box = view->modelViewport()->localBounds();
+    EXPECT_FLOAT_EQ(box.right - box.left, 60.0f);
+    EXPECT_FLOAT_EQ(box.bottom - box.top, 80.0f);
+    EXPECT_EQ(std::string(clip->findTextField(riv::kTitleAlt)->getText().c_str()), "New look");
+    DisplayObjectWatch model(view->modelViewport());
+    view.reset();
+    EXPECT_EQ(model.get(), nullptr);
+
+    std::unique_ptr<MovieClip> plain = testClip("card");
+    std::unique_ptr<RewardItemView> still = RewardItemView::create(&entry, 9, plain.get());
+    EXPECT_EQ(still->modelViewport(), nullptr);
+    EXPECT_TRUE(plain->getChildByName(riv::kModelPlaceholder)->isVisible());
 }
 
 TEST(RewardItemViewTest, LayoutThreeShowsOnlyTheMarkerOfTheEntrysType) {

@@ -600,6 +600,12 @@ void RewardItemView::addModelViewport(const GameData* modelRow, const GameData* 
         }
         container = modelArea_;
         place = container != nullptr ? container->getChildByName(riv::kModelAreaPlaceholder) : nullptr;
+        // The placeholder's text of the other two area forms stays hidden.
+        for (const char* other : {riv::kModelAreaB, riv::kModelAreaC}) {
+            if (TextField* label = field(child(clip_, other), riv::kModelAreaPlaceholder)) {
+                label->setVisible(false);
+            }
+        }
     }
     if (place == nullptr || place->getParent() == nullptr) {
         return;
