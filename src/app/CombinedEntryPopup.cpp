@@ -37,16 +37,16 @@ void CombinedEntryPopup::refreshList(int32_t index) {
     }
 }
 
-std::vector<const RewardItemView*> CombinedEntryPopup::rewardViews() const {
-    std::vector<const RewardItemView*> views;
+std::vector<const RewardViewRecord*> CombinedEntryPopup::rewardViews() const {
+    std::vector<const RewardViewRecord*> views;
     views.reserve(views_.size());
-    for (const RewardItemView& view : views_) {
+    for (const RewardViewRecord& view : views_) {
         views.push_back(&view);
     }
     return views;
 }
 
-void CombinedEntryPopup::refreshRewardView(const RewardItemView& view) {
+void CombinedEntryPopup::refreshRewardView(const RewardViewRecord& view) {
     for (size_t i = 0; i < views_.size(); ++i) {
         if (&views_[i] == &view) {
             ++refreshes_[i];

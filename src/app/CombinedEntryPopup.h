@@ -42,20 +42,20 @@ public:
     void onActionButton(Button* button, int id) override;
 
     // The reward views (view i shows reward i in slot i) and how often each was refreshed.
-    const std::vector<RewardItemView>& views() const { return views_; }
+    const std::vector<RewardViewRecord>& views() const { return views_; }
     int viewRefreshes(size_t i) const { return i < refreshes_.size() ? refreshes_[i] : 0; }
     ModelPopupLink& modelLink() { return link_; }
     void refreshList(int32_t index) override;
     void rebuildItems() override { refreshList(-1); }
-    std::vector<const RewardItemView*> rewardViews() const override;
-    void refreshRewardView(const RewardItemView& view) override;
+    std::vector<const RewardViewRecord*> rewardViews() const override;
+    void refreshRewardView(const RewardViewRecord& view) override;
 
 private:
     int32_t listIndex_;
     std::vector<Reward> rewards_;
     int lastRefusal_ = 0;
     std::vector<RewardEntry> entries_; // what the views show
-    std::vector<RewardItemView> views_;
+    std::vector<RewardViewRecord> views_;
     std::vector<int> refreshes_;
     ModelPopupLink link_;
 };

@@ -113,7 +113,7 @@ int conversionObjection(const HomeLogic& logic, const RewardEntry& entry) {
     return converted == nullptr || converted->value <= 0 ? 2 : 0;
 }
 
-bool openConversionPopup(const RewardItemView& view, const std::function<void()>& fallback, const HomeMode* home) {
+bool openConversionPopup(const RewardViewRecord& view, const std::function<void()>& fallback, const HomeMode* home) {
     home = resolveHome(home);
     const RewardEntry* reward = view.reward;
     PopupManager* popups = getPopupManager();

@@ -12,7 +12,7 @@ namespace ql {
 class HomeLogic;
 class HomeMode;
 class Popup;
-class RewardItemView;
+class RewardViewRecord;
 class RowChoicePopup;
 struct RewardEntry;
 
@@ -31,7 +31,7 @@ bool closeAndOpenKind153(Popup& popup);
 int conversionObjection(const HomeLogic& logic, const RewardEntry& entry);
 // When the view's reward is convertible and the logic does not object, the conversion popup opens (true);
 // else the fallback runs (when given) and the answer is false.
-bool openConversionPopup(const RewardItemView& view, const std::function<void()>& fallback,
+bool openConversionPopup(const RewardViewRecord& view, const std::function<void()>& fallback,
                          const HomeMode* home = nullptr);
 // The row choice popup's confirmation: when the model marks the popup's row unavailable, a floating text
 // and nothing else (false); otherwise a sound, the command for the second row (when there is one), then

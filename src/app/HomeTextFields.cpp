@@ -24,7 +24,7 @@ String decimal(int64_t value) {
 
 } // namespace
 
-bool setOwnedCountText(const RewardItemView& view, TextField& field, const HomeContext* context) {
+bool setOwnedCountText(const RewardViewRecord& view, TextField& field, const HomeContext* context) {
     const GameData* row = view.reward != nullptr ? view.reward->row : nullptr;
     if (row == nullptr || context == nullptr) {
         return false;

@@ -33,7 +33,7 @@ public:
     int32_t level() const { return level_; }
     int32_t nextLevel() const { return nextLevel_; }
     const RewardEntryList& rewards() const { return rewards_; }
-    const std::vector<RewardItemView>& rewardViews() const { return views_; }
+    const std::vector<RewardViewRecord>& rewardViews() const { return views_; }
     float runningTime() const { return runningTime_; }
     // An action sequence the popup steps each frame and drops once it completes.
     void setAction(std::unique_ptr<ActionSequence> action);
@@ -44,7 +44,7 @@ private:
     RewardEntryList rewards_;
     int32_t nextLevel_;
     std::unique_ptr<ActionSequence> action_;
-    std::vector<RewardItemView> views_;
+    std::vector<RewardViewRecord> views_;
     float runningTime_ = 0.0f;
 };
 

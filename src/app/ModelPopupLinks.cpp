@@ -38,23 +38,23 @@ std::function<void(const void*)> rowSelectedHandler(IRowView* owner) {
 
 namespace {
 
-const GameData* rowOf(const RewardItemView* view) {
+const GameData* rowOf(const RewardViewRecord* view) {
     return view != nullptr && view->reward != nullptr ? view->reward->row : nullptr;
 }
 
 } // namespace
 
-std::function<bool(const RewardItemView*)> sameRowPredicate(const RewardItemView* owner) {
-    return [owner](const RewardItemView* view) {
+std::function<bool(const RewardViewRecord*)> sameRowPredicate(const RewardViewRecord* owner) {
+    return [owner](const RewardViewRecord* view) {
         const GameData* mine = rowOf(owner);
         const GameData* theirs = rowOf(view);
         return mine != nullptr && theirs != nullptr && mine->getName() == theirs->getName();
     };
 }
 
-const RewardItemView* findSameRowView(const std::vector<const RewardItemView*>& views, const RewardItemView& owner) {
+const RewardViewRecord* findSameRowView(const std::vector<const RewardViewRecord*>& views, const RewardViewRecord& owner) {
     const auto same = sameRowPredicate(&owner);
-    for (const RewardItemView* view : views) {
+    for (const RewardViewRecord* view : views) {
         if (same(view)) {
             return view;
         }
@@ -70,8 +70,8 @@ std::function<void(const void*)> rowRewardViewHandler(IRewardViewList* owner) {
         // A view of the row, to look for the popup's view of the same row (only read).
         RewardEntry probe;
         probe.row = const_cast<GameData*>(static_cast<const GameData*>(row));
-        const RewardItemView wanted(&probe, 0);
-        if (const RewardItemView* view = findSameRowView(owner->rewardViews(), wanted)) {
+        const RewardViewRecord wanted(&probe, 0);
+        if (const RewardViewRecord* view = findSameRowView(owner->rewardViews(), wanted)) {
             owner->refreshRewardView(*view);
         }
     };

@@ -22,7 +22,7 @@ class GameData;
 class HomeMode;
 class LogicListener;
 class MessageManager;
-class RewardItemView;
+class RewardViewRecord;
 
 // A list view that follows the home model.
 class IModelListView {
@@ -49,16 +49,16 @@ std::function<void()> popupRebuild(IModelListView* owner);
 // When the row is the owner's row (and not null): the owner refreshes and is marked changed.
 std::function<void(const void*)> rowSelectedHandler(IRowView* owner);
 // True for a view whose reward's row carries the same key (name) as the owner's reward's row.
-std::function<bool(const RewardItemView*)> sameRowPredicate(const RewardItemView* owner);
+std::function<bool(const RewardViewRecord*)> sameRowPredicate(const RewardViewRecord* owner);
 // The first view of the list for which sameRowPredicate(owner) holds; null when none.
-const RewardItemView* findSameRowView(const std::vector<const RewardItemView*>& views, const RewardItemView& owner);
+const RewardViewRecord* findSameRowView(const std::vector<const RewardViewRecord*>& views, const RewardViewRecord& owner);
 
 // A popup that shows reward views: when a row's panel is refreshed, the view showing that row is.
 class IRewardViewList {
 public:
     virtual ~IRewardViewList() = default;
-    virtual std::vector<const RewardItemView*> rewardViews() const = 0;
-    virtual void refreshRewardView(const RewardItemView& view) = 0;
+    virtual std::vector<const RewardViewRecord*> rewardViews() const = 0;
+    virtual void refreshRewardView(const RewardViewRecord& view) = 0;
 };
 // For a row (not null): the owner's first view of the same row (findSameRowView) is refreshed.
 std::function<void(const void*)> rowRewardViewHandler(IRewardViewList* owner);

@@ -131,7 +131,7 @@ int32_t buildTierProgressAnimation(const IndexedValueTable& table, ActionSet& ac
     return shown;
 }
 
-void RewardItemView::placeInSlot(int32_t slotIndex, float slotSize) {
+void RewardViewRecord::placeInSlot(int32_t slotIndex, float slotSize) {
     slot = slotIndex;
     scale = slotSize > 0.0f ? slotSize / kNaturalSize : 1.0f;
 }
@@ -221,7 +221,7 @@ void ProgressTrackButton::update(const HomeLogic& logic, HomeTrackScreenState& h
                                             ? (state.reachedTier != nullptr ? state.reachedTier->reward : nullptr)
                                             : &fallbackReward;
             const int32_t slot = state.claimNow || state.extra >= 1 ? 1 : 0;
-            rewardView = std::make_unique<RewardItemView>(reward, kRewardLayout);
+            rewardView = std::make_unique<RewardViewRecord>(reward, kRewardLayout);
             rewardView->placeInSlot(slot, kSlotSizes[slot]);
             switchFrame = slot;
             ++rewardViewsBuilt;

@@ -21,12 +21,12 @@ class IndexedValueTable;
 class JsonSettings;
 
 // One reward entry shown in a layout, scaled into a slot of the screen.
-class RewardItemView {
+class RewardViewRecord {
 public:
     // The view's own size before scaling.
     static constexpr float kNaturalSize = 128.0f;
 
-    RewardItemView(const RewardEntry* reward, int32_t layout) : reward(reward), layout(layout) {}
+    RewardViewRecord(const RewardEntry* reward, int32_t layout) : reward(reward), layout(layout) {}
 
     // Puts the view into the slot (an index of its owner) and scales it to the slot's size; a size of 0 or
     // less leaves the scale at 1.
@@ -136,7 +136,7 @@ public:
     MarkerLabel markerLabel = MarkerLabel::None;
     int32_t markerCount = 0;
     int32_t switchFrame = 0;
-    std::unique_ptr<RewardItemView> rewardView;
+    std::unique_ptr<RewardViewRecord> rewardView;
     int32_t rewardViewsBuilt = 0;
     // The reward shown when the track has no next tier.
     RewardEntry fallbackReward;

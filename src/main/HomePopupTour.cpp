@@ -276,7 +276,7 @@ void tourSmallPopups(ql::HomeMode& home) {
     }
 
     ql::RewardEntry points(41, 25, nullptr, -1);
-    ql::RewardItemView view(&points, 0);
+    ql::RewardViewRecord view(&points, 0);
     bool fellBack = false;
     const bool converted = ql::openConversionPopup(
         view, [&fellBack] { fellBack = true; }, &home);

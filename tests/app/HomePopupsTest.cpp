@@ -542,11 +542,11 @@ TEST_F(HomePopupsTest, AConversionOpensOnlyForAConvertibleRewardTheLogicAccepts)
     EXPECT_EQ(conversionObjection(HomeLogic(), points), 1);
 
     int fallbacks = 0;
-    const RewardItemView plain(&coins, 0);
+    const RewardViewRecord plain(&coins, 0);
     EXPECT_FALSE(openConversionPopup(
         plain, [&fallbacks] { ++fallbacks; }, home.mode.get()));
     EXPECT_EQ(fallbacks, 1);
-    const RewardItemView empty(nullptr, 0);
+    const RewardViewRecord empty(nullptr, 0);
     EXPECT_FALSE(openConversionPopup(empty, nullptr, home.mode.get()));
 
     // The popup shows the reward and its conversion until acknowledged.
@@ -554,7 +554,7 @@ TEST_F(HomePopupsTest, AConversionOpensOnlyForAConvertibleRewardTheLogicAccepts)
     shown.press(ConversionPopup::kOkButton);
     EXPECT_TRUE(closed(&shown));
 
-    const RewardItemView convertible(&points, 0);
+    const RewardViewRecord convertible(&points, 0);
     const bool opened = openConversionPopup(
         convertible, [&fallbacks] { ++fallbacks; }, home.mode.get());
     EXPECT_EQ(opened, rewardIsConvertible(points, logic));

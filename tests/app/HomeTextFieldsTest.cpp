@@ -78,11 +78,11 @@ TEST_F(HomeTextFieldsTest, TheOwnedCountIsTheContextsValueForTheRowsId) {
     ReadyHome home([row](HomeSettings& settings, HomeModel&) { settings.addConfigValue(row->getGlobalId(), 4); });
     RewardEntry reward(1, 1, row, 0), empty;
     TextField field;
-    EXPECT_TRUE(setOwnedCountText(RewardItemView(&reward, 0), field, home.mode->context()));
+    EXPECT_TRUE(setOwnedCountText(RewardViewRecord(&reward, 0), field, home.mode->context()));
     EXPECT_STREQ(field.getText().c_str(), "Owned: 4");
     field.setText(String("kept"));
-    EXPECT_FALSE(setOwnedCountText(RewardItemView(&empty, 0), field, home.mode->context()));
-    EXPECT_FALSE(setOwnedCountText(RewardItemView(&reward, 0), field, nullptr));
+    EXPECT_FALSE(setOwnedCountText(RewardViewRecord(&empty, 0), field, home.mode->context()));
+    EXPECT_FALSE(setOwnedCountText(RewardViewRecord(&reward, 0), field, nullptr));
     EXPECT_STREQ(field.getText().c_str(), "kept");
     DataTables::unloadAll();
 }

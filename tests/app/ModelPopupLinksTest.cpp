@@ -116,7 +116,7 @@ TEST_F(ModelPopupLinksTest, RewardViewsOfRowsWithTheSameKeyAreFound) {
     GameData* a = DataTables::getRow(16, 0);
     GameData* b = DataTables::getRow(16, 1);
     RewardEntry first(1, 5, a, 0), second(1, 9, b, 0), again(2, 1, a, 0), empty;
-    RewardItemView owner(&first, 0), other(&second, 0), same(&again, 1), none(&empty, 0), missing(nullptr, 0);
+    RewardViewRecord owner(&first, 0), other(&second, 0), same(&again, 1), none(&empty, 0), missing(nullptr, 0);
     const auto test = sameRowPredicate(&owner);
     EXPECT_TRUE(test(&same));
     EXPECT_FALSE(test(&other));

@@ -127,7 +127,7 @@ TEST_F(ProgressTrackViewsTest, TheRewardViewShowsOnlyPastTheLastTier) {
     EXPECT_EQ(button.rewardView->layout, ProgressTrackButton::kRewardLayout);
     EXPECT_EQ(button.rewardView->slot, button.switchFrame);
     EXPECT_FLOAT_EQ(button.rewardView->scale,
-                    ProgressTrackButton::kSlotSizes[button.switchFrame] / RewardItemView::kNaturalSize);
+                    ProgressTrackButton::kSlotSizes[button.switchFrame] / RewardViewRecord::kNaturalSize);
     button.update(logic_, home, false);
     EXPECT_EQ(button.rewardViewsBuilt, 1) << "the same key keeps the view";
 

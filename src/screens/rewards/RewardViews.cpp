@@ -1,5 +1,7 @@
 #include "screens/rewards/RewardViews.h"
 
+#include "screens/rewards/RewardItemView.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -79,13 +81,17 @@ RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
         if (clip_ != nullptr) {
             clip_->setPosition(kSize * 0.5f, kSize * 0.5f);
             addChild(clip_.get());
+            itemView_ = RewardItemView::create(reward, mode, clip_.get());
         }
     }
     name_ = makeField(*this, rewardDisplayName(reward), 8.0f);
     amount_ = makeField(*this, String::format("x%d", amount), kSize - 32.0f);
 }
 
-RewardSlotView::~RewardSlotView() { removeAllChildren(); }
+RewardSlotView::~RewardSlotView() {
+    itemView_.reset();
+    removeAllChildren();
+}
 
 void RewardSlotView::setHoldsClip(bool holds) {
     if (holds == holdsClip_) {

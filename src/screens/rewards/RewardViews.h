@@ -23,6 +23,7 @@ class MovieClip;
 class RewardBundle;
 class RewardSlot;
 class Sprite;
+class RewardItemView;
 class Table69Data;
 class TextField;
 
@@ -42,6 +43,8 @@ public:
     const String& amountText() const;
     // The reward's clip, or null.
     const MovieClip* rewardClip() const { return clip_.get(); }
+    // The reward view that fills the clip in the view's layout (null without a clip).
+    RewardItemView* itemView() const { return itemView_.get(); }
     // The view's clip (its reward's clip), or null.
     MovieClip* clip() const { return clip_.get(); }
     // Whether the view shows its clip among its own children (set when made). Cleared, the clip leaves the
@@ -55,6 +58,7 @@ private:
     bool holdsClip_ = true;
     std::unique_ptr<Shape> back_;
     std::unique_ptr<MovieClip> clip_; // the reward's clip (table 45), when it has one
+    std::unique_ptr<RewardItemView> itemView_; // fills clip_; goes before it
     std::unique_ptr<TextField> name_;
     std::unique_ptr<TextField> amount_;
 };

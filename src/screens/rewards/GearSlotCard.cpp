@@ -1,0 +1,310 @@
+#include "screens/rewards/GearSlotCard.h"
+
+#include "core/LocalizedText.h"
+#include "data/DataTable.h"
+#include "data/GameData.h"
+#include "data/rows/Table23Data.h"
+#include "home/HomeClock.h"
+#include "home/HomeLogic.h"
+#include "home/PlayerState.h"
+#include "screens/rewards/RewardEntryTexts.h"
+#include "ui/Button.h"
+#include "ui/ClipInit.h"
+#include "ui/ClipSlot.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace isc = gear_slot_card;
+
+namespace gear_card_ops {
+
+void stopAt(MovieClip* clip, const char* label) {
+    if (clip != nullptr) {
+        const int frame = clip->getFrameIndexByLabel(label);
+        if (frame >= 0) {
+            clip->gotoAndStop(frame);
+        }
+    }
+}
+
+void showChild(MovieClip* clip, const char* name, bool shown) {
+    if (clip != nullptr) {
+        clip->setChildVisible(name, shown);
+    }
+}
+
+const PlayerState* currentPlayer() {
+    const HomeLogic* logic = currentHomeLogic();
+    return logic != nullptr ? logic->getPlayerState() : nullptr;
+}
+
+} // namespace gear_card_ops
+
+using namespace gear_card_ops;
+
+String GearSlotCard::exportFor(int32_t style, int32_t param) {
+    const String prefix(param == 4 ? isc::kGearPrefix : isc::kOtherPrefix);
+    int suffix = -1;
+    bool wide = false;
+    switch (style) {
+    case 1: suffix = 0; break;
+    case 2: case 3: case 6: case 9: case 11: case 22: suffix = 1; break;
+    case 4: case 12: suffix = 2; break;
+    case 7: suffix = 3; break;
+    case 13: suffix = 4; break;
+    default:
+        if (style >= 14 && style <= 21) {
+            suffix = 2;
+            wide = true;
+        }
+        break;
+    }
+    if (suffix < 0) {
+        return String();
+    }
+    return String(wide ? isc::kWideLead : "") + prefix + String(isc::kSuffixes[suffix]);
+}
+
+std::unique_ptr<GearSlotCard> GearSlotCard::create(int32_t style, const Table23Data* item, DisplayObject* placeholder) {
+    std::unique_ptr<GearSlotCard> card(new GearSlotCard());
+    card->style_ = style;
+    card->button_ = std::make_unique<GameButton>();
+    card->item_ = std::make_unique<ItemTextRef>(item);
+    card->finish(placeholder);
+    return card;
+}
+
+std::unique_ptr<GearSlotCard> GearSlotCard::createForSlot(int32_t style, const GameData* character, int32_t value,
+                                                         const GameData* record, int32_t slot,
+                                                         DisplayObject* placeholder) {
+    std::unique_ptr<GearSlotCard> card(new GearSlotCard());
+    card->style_ = style;
+    card->button_ = std::make_unique<GameButton>();
+    card->item_ = std::make_unique<ItemTextRef>(character, value, const_cast<GameData*>(record), slot);
+    card->record_ = record;
+    card->finish(placeholder);
+    return card;
+}
+
+void GearSlotCard::finish(DisplayObject* placeholder) {
+    chooseClip();
+    MovieClip* clip = cardClip();
+    if (item_->item() != nullptr || record_ != nullptr) {
+        std::unique_ptr<DataClipSlot> icon = makeIcon();
+        if (clip != nullptr && icon != nullptr) {
+            icon_ = static_cast<DataClipSlot*>(ClipSlot::replacePlaceholder(std::move(icon), clip,
+                                                                            String(isc::kIconPlaceholder), 1, 1));
+        }
+    } else {
+        stopAt(clip, isc::kLockedLabel);
+    }
+    if (placeholder != nullptr) {
+        placeholder->setVisible(false);
+        button_->setPosition(placeholder->getX(), placeholder->getY());
+        button_->setScale(placeholder->getScaleX());
+    }
+    MovieClip* state = stateClip();
+    if (state != nullptr) {
+        state->gotoAndStop(0);
+    }
+    if (clip != nullptr) {
+        if (DisplayObject* flash = clip->getChildByName(isc::kFlashChild)) {
+            flash->setVisible(false);
+            flash->setInteractive(false);
+        }
+        if (MovieClip* badge = clip->findMovieClip(isc::kBadgeChild)) {
+            badge->setVisible(false);
+            stopAt(badge, isc::kBadgeInitialLabel);
+        }
+        showChild(clip, isc::kSelectionChild, false);
+    }
+    refresh();
+}
+
+void GearSlotCard::chooseClip() {
+    const Table23Data* item = item_->item();
+    if (item != nullptr) {
+        const String name = exportFor(style_, item->getParam());
+        if (!name.isEmpty()) {
+            if (std::unique_ptr<MovieClip> clip = loadClipInitNamed(String(isc::kClipFile), name)) {
+                button_->attachClip(std::move(clip), true);
+            }
+        }
+        return;
+    }
+    if (std::unique_ptr<MovieClip> clip = loadClipInitNamed(String(isc::kClipFile), String(isc::kSlotExport))) {
+        stopAt(clip.get(), isc::kOwnedLabel);
+        button_->attachClip(std::move(clip), true);
+    }
+}
+
+std::unique_ptr<DataClipSlot> GearSlotCard::makeIcon() const {
+    if (record_ != nullptr) {
+        return std::make_unique<DataClipSlot>(record_->getClipFileName(), record_->getExportName());
+    }
+    const Table23Data* item = item_->item();
+    if (item == nullptr) {
+        return nullptr;
+    }
+    if (!item->getIconFile().isEmpty() && !item->getIconExport().isEmpty()) {
+        return std::make_unique<DataClipSlot>(item->getIconFile(), item->getIconExport());
+    }
+    // An item without an icon of its own: the icon of its character's n-th item of its parameter.
+    const GameData* character = item->getReferencedRow().row();
+    if (character == nullptr) {
+        return nullptr;
+    }
+    int position = 0;
+    const DataTable* table = item->getTable();
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const auto* other = dynamic_cast<const Table23Data*>(table->rowAt(i));
+        if (other != nullptr && other->getParam() == item->getParam() &&
+            other->getReferencedRow().row() == character) {
+            ++position;
+            if (other == item) {
+                break;
+            }
+        }
+    }
+    const String name = String::format(item->getParam() == 4 ? isc::kGearIconFormat : isc::kOtherIconFormat,
+                                       character->getName().c_str(), position);
+    return std::make_unique<DataClipSlot>(String(isc::kIconFile), name);
+}
+
+MovieClip* GearSlotCard::cardClip() const { return button_ != nullptr ? button_->getOwnerClip() : nullptr; }
+
+MovieClip* GearSlotCard::stateClip() const {
+    MovieClip* clip = cardClip();
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    MovieClip* state = clip->findMovieClip(isc::kStateChild);
+    return state != nullptr ? state : clip;
+}
+
+void GearSlotCard::select(bool selected) {
+    selected_ = selected;
+    if (MovieClip* state = stateClip()) {
+        state->setChildVisible(isc::kSelectionChild, selected);
+    }
+    button_->setScale(selected ? 1.0f : isc::kUnselectedScale);
+}
+
+void GearSlotCard::setDisplayOnly(bool displayOnly) {
+    displayOnly_ = displayOnly;
+    button_->setInteractive(!displayOnly);
+    if (MovieClip* clip = cardClip()) {
+        clip->setInteractive(!displayOnly);
+    }
+}
+
+TransientPopup* GearSlotCard::showInfoBubble(bool flag, int offset, bool compact) const {
+    return item_->item() != nullptr ? showCardInfoBubble(*item_, cardClip(), flag, offset, compact) : nullptr;
+}
+
+void GearSlotCard::refresh() {
+    if (item_->item() != nullptr) {
+        refreshItem();
+    } else {
+        refreshSlot();
+    }
+}
+
+void GearSlotCard::refreshItem() {
+    const Table23Data* item = item_->item();
+    const PlayerState* player = currentPlayer();
+    const HomeLogic* logic = currentHomeLogic();
+    const bool owned = player != nullptr && player->hasItem(item);
+    MovieClip* state = stateClip();
+    MovieClip* clip = cardClip();
+    const auto showIcon = [this](bool shown) {
+        if (icon_ != nullptr) {
+            icon_->setVisible(shown);
+        }
+    };
+    const int s = style_;
+    if (s == 4 || s == 14 || s == 16 || s == 18 || s == 20) {
+        bool current = selected_;
+        if (s == 4 || s == 14 || s == 18) {
+            current = player != nullptr &&
+                      player->findTable23Row(item->getParam(), item->getReferencedRow().row()) == item;
+        }
+        showIcon(true);
+        const bool reached = logic != nullptr && logic->isUnlockLevelReached(item);
+        const bool playing = state != nullptr && state->getPlayState() < 2;
+        if (reached && owned) {
+            if (!(current && playing)) {
+                stopAt(state, current ? isc::kOwnedLabel : isc::kNotCurrentLabel);
+            }
+        } else if (s == 18 || s == 20) {
+            stopAt(state, isc::kUnownedLabel);
+        } else {
+            const char* label = reached ? isc::kAvailableLabel : isc::kLockedLabel;
+            stopAt(state, label);
+            if (clip != nullptr) {
+                stopAt(clip->findMovieClip(isc::kStatusChild), label);
+                showChild(clip, isc::kAvailableMarker, reached && s != 16);
+            }
+            showIcon(false);
+        }
+        return;
+    }
+    if (s == 1 && clip != nullptr) {
+        clip->gotoAndStop(owned ? 0 : 1);
+    }
+    if (s == 22 && clip != nullptr) {
+        showChild(clip, isc::kBadgeChild, false);
+    }
+    if (s == 15 || s == 17) {
+        showIcon(true);
+        stopAt(state, isc::kOwnedLabel);
+    }
+    if (s == 19 || s == 21) {
+        if (clip != nullptr) {
+            clip->setTextFieldText(isc::kStatusText, localizedTextOr(isc::kStatusKey, "Equipped"));
+        }
+        const bool playing = state != nullptr && state->getPlayState() < 2;
+        if (!(selected_ && playing)) {
+            stopAt(state, selected_ ? isc::kOwnedLabel : isc::kNotCurrentLabel);
+        }
+    }
+}
+
+void GearSlotCard::refreshSlot() {
+    MovieClip* state = stateClip();
+    MovieClip* clip = cardClip();
+    if (clip != nullptr) {
+        clip->setTextFieldText(isc::kStatusText, String());
+    }
+    const GameData* character = item_->row();
+    if (style_ == 1 || style_ == 13) {
+        stopAt(state, isc::kOwnedLabel);
+        return;
+    }
+    if (character == nullptr || record_ == nullptr) {
+        const PlayerState* player = currentPlayer();
+        const HomeLogic* logic = currentHomeLogic();
+        const bool reached = player != nullptr && logic != nullptr && character != nullptr &&
+                             logic->reachesUnlockLevel(character, 4);
+        stopAt(state, reached ? isc::kAvailableLabel : isc::kLockedLabel);
+        if (reached && clip != nullptr) {
+            showChild(clip, isc::kAvailableMarker, true);
+        }
+        if (icon_ != nullptr) {
+            icon_->setVisible(false);
+        }
+        return;
+    }
+    stopAt(state, isc::kOwnedLabel);
+}
+
+GearSlotCard::~GearSlotCard() {
+    item_.reset();
+    icon_ = nullptr; // held by the card clip, deleted with it
+    button_.reset();
+    record_ = nullptr;
+}
+
+} // namespace ql

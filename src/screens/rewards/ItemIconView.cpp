@@ -1,0 +1,189 @@
+#include "screens/rewards/ItemIconView.h"
+
+#include "app/ModelViewportDisplay.h"
+#include "data/GameData.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table29Data.h"
+#include "ui/MovieClip.h"
+
+namespace ql {
+
+const Table29Data* modelRowOf(const GameData* row) {
+    if (const auto* item = dynamic_cast<const Table29Data*>(row)) {
+        return item;
+    }
+    if (const CharacterData* character = modelCharacterOf(row)) {
+        return character->getDefaultAppearance();
+    }
+    return nullptr;
+}
+
+const CharacterData* modelCharacterOf(const GameData* row) {
+    if (const auto* character = dynamic_cast<const CharacterData*>(row)) {
+        return character;
+    }
+    if (const auto* entry = dynamic_cast<const Table23Data*>(row)) {
+        return entry->getReferencedRow().get();
+    }
+    return nullptr;
+}
+
+namespace icon_view_ops {
+
+// The named child of `parent` wrapped in a game button in its place, reporting to `listener`.
+GameButton* wrapChild(MovieClip* parent, const char* name, IButtonListener* listener) {
+    DisplayObject* child = parent != nullptr ? parent->getChildByName(name) : nullptr;
+    if (child == nullptr || child->getParent() != parent) {
+        return nullptr;
+    }
+    GameButton* button = replaceChildWithGameButton(*parent, child, name);
+    if (button != nullptr) {
+        button->setListener(listener);
+    }
+    return button;
+}
+
+float heightOf(DisplayObject* object) {
+    if (object == nullptr) {
+        return 0.0f;
+    }
+    const QuadRect box = object->getBoundsIn(object);
+    return box.bottom - box.top;
+}
+
+} // namespace icon_view_ops
+
+using namespace icon_view_ops;
+
+std::unique_ptr<ItemIconView> ItemIconView::create(const GameData* row, MovieClip* clip, float timeFactor) {
+    namespace iv = item_icon_view;
+    std::unique_ptr<ItemIconView> view(new ItemIconView());
+    view->row_ = row;
+    if (clip != nullptr) {
+        MovieClip* single = clip->findMovieClip(iv::kSinglePart);
+        MovieClip* twin = clip->findMovieClip(iv::kDoublePart);
+        if (DisplayObject* still = clip->getChildByName(iv::kStillChild)) {
+            still->setInteractive(false);
+        }
+        view->turntableA_ = wrapChild(single != nullptr ? single : clip, iv::kTurntableArea, view.get());
+        if (twin != nullptr) {
+            view->turntableB_ = wrapChild(twin, iv::kTurntableArea, view.get());
+        }
+        view->infoButton_ = wrapChild(clip, iv::kInfoButton, view.get());
+    }
+    view->setItem(row, timeFactor);
+    return view;
+}
+
+ItemIconView::~ItemIconView() {
+    main_.reset();
+    companion_.reset();
+    turntableA_ = nullptr;
+    turntableB_ = nullptr;
+    infoButton_ = nullptr;
+    row_ = nullptr;
+    listedRow_ = nullptr;
+}
+
+void ItemIconView::setItem(const GameData* row, float timeFactor) {
+    namespace iv = item_icon_view;
+    row_ = row;
+    const Table29Data* modelRow = modelRowOf(row);
+    // The one-model arrangement: the rows carry no companion model, so the second turntable stays hidden.
+    const bool twin = false;
+    GameButton* chosen = twin ? turntableB_ : turntableA_;
+    main_.reset();
+    companion_.reset();
+    if (chosen != nullptr) {
+        chosen->setVisible(true);
+        DisplayObject* area = chosen->target();
+        if (area != nullptr) {
+            area->setVisible(true);
+        }
+        const float side = heightOf(area);
+        main_ = createModelViewport(iv::kViewportKind, modelRow, modelCharacterOf(row), false, true, side, side);
+        main_->playAnimation(iv::kStartAnimation, timeFactor);
+        main_->setAnimation(iv::kLoopAnimation, iv::kStartAnimation, iv::kHoldBlend);
+        // The first child of the turntable's clip (of the button itself when its area is no clip).
+        auto* into = dynamic_cast<Sprite*>(area);
+        (into != nullptr ? into : static_cast<Sprite*>(chosen))->addChildAt(main_.get(), 0);
+        if (auto* parent = chosen->getParent() != nullptr ? dynamic_cast<MovieClip*>(chosen->getParent()) : nullptr) {
+            for (const char* name : iv::kDoubleChildren) {
+                parent->setChildVisible(name, twin);
+            }
+            for (const char* name : iv::kSingleChildren) {
+                parent->setChildVisible(name, !twin);
+            }
+        }
+    }
+    if (infoButton_ != nullptr) {
+        // No badge clip is made for a row yet: the button stays hidden and untouchable.
+        infoButton_->setVisible(false);
+        infoButton_->setInteractive(false);
+    }
+    if (turntableB_ != nullptr) {
+        turntableB_->setVisible(twin);
+    }
+    if (turntableA_ != nullptr) {
+        turntableA_->setVisible(!twin);
+    }
+}
+
+std::unique_ptr<ItemIconView> showFeaturedItemIcon(MovieClip& screen, const GameData* row) {
+    namespace iv = item_icon_view;
+    MovieClip* place = screen.findMovieClip(kFeaturedItemChild);
+    if (place == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<ItemIconView> view = ItemIconView::create(row, place, 1.0f);
+    view->setTurntablesTouchable(false);
+    view->setAnimation(iv::kStartAnimation, -1, iv::kHoldBlend);
+    view->update(0.0f);
+    return view;
+}
+
+void ItemIconView::update(float dt) {
+    if (companion_ != nullptr) {
+        companion_->update(dt);
+    }
+    if (main_ != nullptr) {
+        main_->update(dt);
+    }
+}
+
+void ItemIconView::setTurntablesTouchable(bool touchable) {
+    if (turntableA_ != nullptr) {
+        turntableA_->setInteractive(touchable);
+    }
+    if (turntableB_ != nullptr) {
+        turntableB_->setInteractive(touchable);
+    }
+}
+
+void ItemIconView::playAnimation(int id, float timeFactor) {
+    if (main_ != nullptr) {
+        main_->playAnimation(id, timeFactor);
+    }
+}
+
+void ItemIconView::setAnimation(int id, int frame, float blend) {
+    if (main_ != nullptr) {
+        main_->setAnimation(id, frame, blend);
+    }
+}
+
+const String& ItemIconView::listenerText() const {
+    static const String name("item_icon_view");
+    return name;
+}
+
+void ItemIconView::onButtonPressed(Button& button) {
+    if (&button == infoButton_) {
+        ++hintRequests_;
+    } else {
+        ++voiceRequests_;
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/String.h"
+#include "ui/Button.h"
+
+// The live icon of an item: the item's 3-D model in a square viewport laid into the turntable area of a
+// clip the screen already has, and an optional info button. The view listens to its buttons: the info
+// button shows the row's hint, the turntable plays the row's voice. Main thread only.
+
+namespace ql {
+
+class GameData;
+class ModelViewportDisplay;
+class MovieClip;
+
+namespace item_icon_view {
+inline constexpr const char kSinglePart[] = "single_model";
+inline constexpr const char kDoublePart[] = "double_model";
+inline constexpr const char kStillChild[] = "still";
+inline constexpr const char kTurntableArea[] = "turntable";
+inline constexpr const char kInfoButton[] = "info_button";
+inline constexpr const char kCompanionArea[] = "companion_area";
+// Shown in the two-model arrangement (and hidden in the single one), and the reverse.
+inline constexpr const char kDoubleChildren[4][16] = {"double_a", "double_b", "double_c", "double_d"};
+inline constexpr const char kSingleChildren[2][16] = {"single_a", "single_b"};
+inline constexpr int kViewportKind = 3;
+inline constexpr int kStartAnimation = 9;
+inline constexpr int kLoopAnimation = 8;
+inline constexpr float kHoldBlend = -1.0f;
+} // namespace item_icon_view
+
+class ItemIconView : public IButtonListener {
+public:
+    // Builds the view on `clip` (not owned; it must outlive the view) and shows the row.
+    static std::unique_ptr<ItemIconView> create(const GameData* row, MovieClip* clip, float timeFactor);
+    ~ItemIconView() override;
+    ItemIconView(const ItemIconView&) = delete;
+    ItemIconView& operator=(const ItemIconView&) = delete;
+
+    // Shows another row: the viewport is made anew (also for the same row).
+    void setItem(const GameData* row, float timeFactor);
+    void update(float dt);
+    void setTurntablesTouchable(bool touchable);
+    void playAnimation(int id, float timeFactor);
+    void setAnimation(int id, int frame, float blend);
+
+    const String& listenerText() const override;
+    void onButtonPressed(Button& button) override;
+
+    const GameData* row() const { return row_; }
+    GameButton* turntableA() const { return turntableA_; }
+    GameButton* turntableB() const { return turntableB_; }
+    GameButton* infoButton() const { return infoButton_; }
+    ModelViewportDisplay* mainViewport() const { return main_.get(); }
+    ModelViewportDisplay* companionViewport() const { return companion_.get(); }
+    // How often a turntable press asked for the row's voice, and the info button for its hint.
+    int voiceRequests() const { return voiceRequests_; }
+    int hintRequests() const { return hintRequests_; }
+
+private:
+    ItemIconView() = default;
+
+    GameButton* turntableA_ = nullptr; // held by the clip, in the turntable area's place
+    GameButton* turntableB_ = nullptr;
+    const GameData* row_ = nullptr;
+    std::unique_ptr<ModelViewportDisplay> main_;
+    std::unique_ptr<ModelViewportDisplay> companion_;
+    GameButton* infoButton_ = nullptr;
+    const GameData* listedRow_ = nullptr;
+    int voiceRequests_ = 0;
+    int hintRequests_ = 0;
+};
+
+} // namespace ql
+
+namespace ql {
+class CharacterData;
+class Table29Data;
+// The still icon of a screen's featured item: the view on the screen's featured-item child, its turntables
+// untouchable, animation 9 held (-1, -1.0) and one update. Null without that child.
+inline constexpr const char kFeaturedItemChild[] = "featured_item";
+std::unique_ptr<ItemIconView> showFeaturedItemIcon(MovieClip& screen, const GameData* row);
+// The model row a row is shown with: an item row (table 29) itself, a character's default look, the look
+// of the character an entry of table 23 refers to; null for any other row.
+const Table29Data* modelRowOf(const GameData* row);
+// The character a row's model belongs to (the row itself, or the character an item or entry refers to).
+const CharacterData* modelCharacterOf(const GameData* row);
+} // namespace ql

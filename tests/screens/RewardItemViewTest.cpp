@@ -1,0 +1,380 @@
+#include "screens/rewards/RewardItemView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/rows/Table45Data.h"
+#include "app/ModelViewportDisplay.h"
+#include "data/RewardEntry.h"
+#include "screens/rewards/GearSlotCard.h"
+#include "screens/rewards/ItemIconView.h"
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ClipInit.h"
+#include "ui/ClipSlot.h"
+#include "ui/DisplayObjectWatch.h"
+#include "ui/MovieClip.h"
+#include "ui/Panel.h"
+#include "ui/TextField.h"
+
+namespace ql {
+namespace {
+
+namespace riv = reward_item_view;
+
+constexpr char kTestFile[] = "builtin/reward_item_view_test.qc";
+
+// A clip of `count` frames, each placing one child shape; frame i labelled labels[i] when given.
+void addFramedClip(ClipFileWriter& w, uint16_t id, uint16_t shape, const std::vector<const char*>& labels) {
+    std::vector<ClipFileFrame> frames(labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        frames[i].label = String(labels[i]);
+        frames[i].placements = {{0}};
+    }
+    w.addTimelineFrames(id, {{shape, String("face")}}, frames);
+}
+
+// The sample reward card: the count children, a background of three bands, the marker, three type
+// markers and the amount box; the icon card for the live icon (a turntable area of 60 x 80 and an info
+// button); the gear card of style 7.
+std::shared_ptr<ClipFile> makeTestFile() {
+    ClipFileWriter w;
+    w.addShape(10, {{0, 0, 60, 80, 200, 60, 60, 255}});
+    for (uint16_t id = 11; id <= 16; ++id) {
+        w.addTextField(id, String());
+    }
+    addFramedClip(w, 20, 10, {"a", "b", "c"}); // background bands
+    w.addTimeline(21, {{15, String("count")}});  // the count box holding the count text
+    w.addTimeline(22, {{16, String("amount")}, {14, String("amount_caption")}});
+    w.addTimeline(23, {{10, String("slot_card_place")}});
+    std::vector<ClipFileChild> card = {{11, String("title")}, {12, String("subtitle")}, {20, String("bg")},
+                                       {21, String("count_box")},  {10, String("marker")},
+                                       {10, String("type_3")},     {10, String("type_4")},
+                                       {10, String("type_99")},    {22, String("amount_box")},
+                                       {13, String("sum_a")},      {23, String("slot_card_area")},
+                                       {10, String("model_place")}, {16, String("title_alt")}};
+    w.addTimeline(30, card);
+    w.addExport("card", 30);
+
+    w.addTimeline(40, {{10, String("turntable")}});
+    w.addTimeline(41, {{40, String("single_model")}, {10, String("info_button")}});
+    w.addExport("icon_card", 41);
+    w.addTimeline(42, {{41, String("featured_item")}});
+    w.addExport("featured_screen", 42);
+
+    addFramedClip(w, 50, 10, {"owned", "not_current", "unowned", "available", "locked"});
+    w.addTimeline(51, {{50, String("state")}, {10, String("selection")}, {10, String("icon")}});
+    w.addExport("star_card_d", 51);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kTestFile)));
+}
+
+std::unique_ptr<MovieClip> testClip(const char* exportName) {
+    static const std::shared_ptr<ClipFile> file = makeTestFile();
+    registerBuiltInClipFile(String(kTestFile), file);
+    return loadClipInitNamed(String(kTestFile), String(exportName));
+}
+
+TEST(RewardItemViewTest, TheAmountShowsByTypeAndLayout) {
+    struct Case {
+        int32_t type, amount, layout;
+        const char* count; // the count text
+        bool boxShown;     // the count box
+    };
+    const Case cases[] = {
+        {1, 5, 3, "x5", true},    // a counted type shows its number format
+        {1, 1, 3, "x1", false},   // amount 1 hides the count box
+        {0, 1, 3, "", false},     // a plain type of amount 1 hides the box, no text
+        {0, 1, 16, nullptr, true}, // layout 16 writes the plain template even for amount 1
+        {0, 4, 3, nullptr, true},
+        {9, 7, 27, "x7", true},   // the stage: the amount format, the box always shown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " amount " << c.amount << " layout " << c.layout);
+        std::unique_ptr<MovieClip> clip = testClip("card");
+        ASSERT_NE(clip, nullptr);
+        const RewardEntry entry(c.type, c.amount, nullptr, 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, c.layout, clip.get());
+        MovieClip* box = clip->findMovieClip(riv::kCountBox);
+        ASSERT_NE(box, nullptr);
+        const String& shown = box->findTextField(riv::kCountText)->getText();
+        if (c.count != nullptr) {
+            EXPECT_EQ(std::string(shown.c_str()), c.count);
+        } else {
+            EXPECT_NE(shown.indexOf(String::valueOf(c.amount)), -1) << shown.c_str();
+        }
+        EXPECT_EQ(box->isVisible(), c.boxShown);
+        EXPECT_FALSE(clip->getChildByName(riv::kMarker)->isVisible());
+    }
+}
+
+// The background shows the amount band of the entry's own display row (type 4 of the sample data: bounds
+// 10 and 100, frames 0 and 1); type 24 shares type 4's clip but has no display row: the band stays.
+TEST(RewardItemViewTest, TheBackgroundShowsTheAmountBandOfTheTypesOwnRow) {
+    registerAllDataClasses();
+    if (findTable45RowById(4) == nullptr) {
+        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    }
+    ASSERT_NE(findTable45RowById(4), nullptr);
+    ASSERT_EQ(findTable45RowById(24), nullptr);
+    struct Case {
+        int32_t type, amount, frame;
+    };
+    const Case cases[] = {{4, 10, 0}, {4, 11, 1}, {4, 100, 1}, {4, 500, 0}, {4, -1, 0}, {24, 11, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " amount " << c.amount);
+        std::unique_ptr<MovieClip> clip = testClip("card");
+        MovieClip* background = clip->findMovieClip(riv::kBackground);
+        background->gotoAndStop(2);
+        const RewardEntry entry(c.type, c.amount, nullptr, 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        EXPECT_EQ(background->getCurrentFrame(), c.frame);
+    }
+}
+
+// A stage layout lays the model over the clip's placeholder (just above it, the placeholder hidden) with
+// the placeholder's size; a layout that is no stage looks for a model area, here absent: no model.
+TEST(RewardItemViewTest, AStageLayoutPutsTheModelInThePlaceholdersPlace) {
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    const RewardEntry entry(26, 1, nullptr, -1);
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 24, clip.get());
+    ASSERT_NE(view->modelViewport(), nullptr);
+    DisplayObject* place = clip->getChildByName(riv::kModelPlaceholder);
+    EXPECT_FALSE(place->isVisible());
+    EXPECT_EQ(view->modelViewport()->getParent(), clip.get());
+    EXPECT_EQ(clip->getChildIndex(view->modelViewport()), clip->getChildIndex(place) + 1);
+    const QuadRect box = view->modelViewport()->localBounds();
+    EXPECT_FLOAT_EQ(box.right - box.left, 60.0f);
+    EXPECT_FLOAT_EQ(box.bottom - box.top, 80.0f);
+    EXPECT_EQ(std::string(clip->findTextField(riv::kTitleAlt)->getText().c_str()), "New look");
+    DisplayObjectWatch model(view->modelViewport());
+    view.reset();
+    EXPECT_EQ(model.get(), nullptr);
+
+    std::unique_ptr<MovieClip> plain = testClip("card");
+    std::unique_ptr<RewardItemView> still = RewardItemView::create(&entry, 9, plain.get());
+    EXPECT_EQ(still->modelViewport(), nullptr);
+    EXPECT_TRUE(plain->getChildByName(riv::kModelPlaceholder)->isVisible());
+}
+
+TEST(RewardItemViewTest, LayoutThreeShowsOnlyTheMarkerOfTheEntrysType) {
+    for (int32_t type : {3, 4, 99, 120}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<MovieClip> clip = testClip("card");
+        const RewardEntry entry(type, 1, nullptr, 0);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        for (int marker : {3, 4, 99}) {
+            const std::string name = "type_" + std::to_string(marker);
+            EXPECT_EQ(clip->getChildByName(name.c_str())->isVisible(), marker == type) << name;
+        }
+    }
+    // Outside layout 3 the markers stay as the clip has them.
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    const RewardEntry entry(3, 1, nullptr, 0);
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 9, clip.get());
+    EXPECT_TRUE(clip->getChildByName("type_4")->isVisible());
+}
+
+TEST(RewardItemViewTest, FixedTitlesAndTheMissingSumRecord) {
+    struct Case {
+        int32_t type, amount, index;
+        const char* title;
+    };
+    // Without a localized text the fallback shows.
+    const Case cases[] = {{37, 2, 0, "Full pass"}, {37, 1, 0, "Pass"}, {18, 1, 0, "Bonus"},
+                          {13, 1, 4, "Profile icon"}, {13, 1, 14, "Event icon"}};
+    for (const Case& c : cases) {
+        std::unique_ptr<MovieClip> clip = testClip("card");
+        const RewardEntry entry(c.type, c.amount, nullptr, c.index);
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        EXPECT_EQ(std::string(clip->findTextField(riv::kTitle)->getText().c_str()), c.title) << c.type;
+    }
+    // Type 42 without its record: every sum is 0.
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    const RewardEntry entry(42, 1, nullptr, 77);
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    EXPECT_EQ(std::string(clip->findTextField("sum_a")->getText().c_str()), "0");
+}
+
+TEST(RewardItemViewTest, ACallersClipOutlivesTheViewAndAnEntryWithoutClipLeavesItEmpty) {
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    const RewardEntry entry(1, 3, nullptr, 0);
+    {
+        std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+        EXPECT_EQ(view->clip(), clip.get());
+        EXPECT_FALSE(view->ownsClip());
+    }
+    DisplayObjectWatch watch(clip.get());
+    EXPECT_EQ(watch.get(), clip.get());
+    // No display row for type 98: the view is made, reported, and stays empty.
+    const RewardEntry unknown(98, 1, nullptr, 0);
+    std::unique_ptr<RewardItemView> empty;
+    EXPECT_GE(test::errorsDuring([&] { empty = RewardItemView::create(&unknown, 3, nullptr); }), 1);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->clip(), nullptr);
+    empty->update(0.016f);
+    EXPECT_TRUE(empty->firstUpdateDone());
+}
+
+TEST(RewardItemViewTest, LabelsByRarityAndKind) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 4, 4, 9, 9, 9, 255}});
+    addFramedClip(w, 2, 1, {"rarity_default", "rarity_2", "rarity_5", "kind_1", "kind_3"});
+    w.addExport("labels", 2);
+    const std::vector<uint8_t> bytes = w.write();
+    auto file = std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String("builtin/labels.qc")));
+    registerBuiltInClipFile(String("builtin/labels.qc"), file);
+    std::unique_ptr<MovieClip> clip = loadClipInitNamed(String("builtin/labels.qc"), String("labels"));
+    ASSERT_NE(clip, nullptr);
+    const std::pair<int, int> rarities[] = {{2, 1}, {5, 2}, {3, 0}, {1, 0}, {9, 0}}; // 3 has no label: the default
+    for (auto [rarity, frame] : rarities) {
+        clip->gotoAndStop(4);
+        showRarityLabel(clip.get(), rarity);
+        EXPECT_EQ(clip->getCurrentFrame(), frame) << rarity;
+    }
+    clip->gotoAndStop(0);
+    EXPECT_TRUE(showKindLabel(clip.get(), 3));
+    EXPECT_EQ(clip->getCurrentFrame(), 4);
+    EXPECT_FALSE(showKindLabel(clip.get(), 2)); // no such label: the clip stays
+    EXPECT_FALSE(showKindLabel(clip.get(), 6));
+    EXPECT_EQ(clip->getCurrentFrame(), 4);
+}
+
+TEST(ItemIconViewTest, TheTurntableShowsASquareViewportMadeAnewForEachRow) {
+    std::unique_ptr<MovieClip> clip = testClip("icon_card");
+    ASSERT_NE(clip, nullptr);
+    std::unique_ptr<ItemIconView> view = ItemIconView::create(nullptr, clip.get(), 1.0f);
+    ASSERT_NE(view->turntableA(), nullptr);
+    EXPECT_EQ(view->turntableB(), nullptr);
+    ASSERT_NE(view->mainViewport(), nullptr);
+    const QuadRect box = view->mainViewport()->localBounds();
+    EXPECT_FLOAT_EQ(box.right - box.left, 80.0f); // as wide as the turntable area is tall
+    EXPECT_FLOAT_EQ(box.bottom - box.top, 80.0f);
+    EXPECT_EQ(view->mainViewport()->getParent(), view->turntableA());
+    EXPECT_EQ(view->mainViewport()->getIndexInParent(), 0);
+    DisplayObjectWatch first(view->mainViewport());
+    view->setItem(nullptr, 1.0f);
+    EXPECT_EQ(first.get(), nullptr); // the same row again: a new viewport
+    ASSERT_NE(view->infoButton(), nullptr);
+    EXPECT_FALSE(view->infoButton()->isVisible()); // no badge for the row: hidden
+    view->turntableA()->press();
+    view->infoButton()->press();
+    EXPECT_EQ(view->voiceRequests(), 1);
+    EXPECT_EQ(view->hintRequests(), 1);
+}
+
+// A screen's featured item shows a still icon: its turntable does not take touches.
+TEST(ItemIconViewTest, TheFeaturedItemIsAStillIcon) {
+    std::unique_ptr<MovieClip> screen = testClip("featured_screen");
+    ASSERT_NE(screen, nullptr);
+    std::unique_ptr<ItemIconView> view = showFeaturedItemIcon(*screen, nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->turntableA(), nullptr);
+    EXPECT_FALSE(view->turntableA()->isInteractive());
+    std::unique_ptr<MovieClip> other = testClip("card");
+    EXPECT_EQ(showFeaturedItemIcon(*other, nullptr), nullptr);
+}
+
+TEST(GearSlotCardTest, EachStyleHasItsExport) {
+    struct Case {
+        int32_t style, param;
+        const char* exportName;
+    };
+    const Case cases[] = {
+        {1, 4, "gear_card_a"},      {2, 5, "star_card_b"},  {22, 4, "gear_card_b"}, {12, 5, "star_card_c"},
+        {7, 5, "star_card_d"},      {13, 4, "gear_card_e"}, {14, 5, "wide_star_card_c"},
+        {21, 4, "wide_gear_card_c"}, {5, 4, ""},            {8, 5, ""},             {10, 4, ""}, {23, 4, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(GearSlotCard::exportFor(c.style, c.param).c_str()), c.exportName) << c.style;
+    }
+}
+
+// The gear cards' file: the slot card with its state clip.
+void registerGearCards() {
+    static const std::shared_ptr<ClipFile> file = [] {
+        ClipFileWriter w;
+        w.addShape(1, {{0, 0, 50, 50, 90, 120, 200, 255}});
+        w.addTextField(2, String());
+        addFramedClip(w, 3, 1, {"owned", "not_current", "unowned", "available", "locked"});
+        addFramedClip(w, 4, 1, {"owned", "locked"});
+        w.addTimeline(5, {{3, String("state")}, {1, String("selection")}, {1, String("available_marker")},
+                          {2, String("status_text")}});
+        std::vector<ClipFileFrame> frames(2);
+        frames[0].label = String("owned");
+        frames[1].label = String("locked");
+        for (auto& frame : frames) {
+            frame.placements = {{0}};
+        }
+        w.addTimelineFrames(6, {{5, String("card")}}, frames);
+        w.addExport("slot_card", 5);
+        const std::vector<uint8_t> bytes = w.write();
+        return std::shared_ptr<ClipFile>(
+            ClipFile::fromBytes(bytes.data(), bytes.size(), String(gear_slot_card::kClipFile)));
+    }();
+    registerBuiltInClipFile(String(gear_slot_card::kClipFile), file);
+}
+
+// Outside the home no character has reached a slot's unlock level: an empty slot shows the locked label.
+TEST(GearSlotCardTest, AnEmptySlotIsLockedBelowTheUnlockLevel) {
+    registerGearCards();
+    std::unique_ptr<GearSlotCard> card = GearSlotCard::createForSlot(3, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_NE(card->stateClip(), nullptr);
+    EXPECT_NE(card->stateClip(), card->cardClip()); // the state child
+    EXPECT_EQ(card->stateClip()->getCurrentFrame(), 4);
+    EXPECT_EQ(card->iconSlot(), nullptr);
+    // A placeholder gives the card its place and scale and is hidden.
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    DisplayObject* place = clip->getChildByName("marker");
+    place->setPosition(12.0f, 34.0f);
+    place->setScale(0.5f);
+    std::unique_ptr<GearSlotCard> placed = GearSlotCard::createForSlot(3, nullptr, 0, nullptr, 0, place);
+    EXPECT_FALSE(place->isVisible());
+    EXPECT_FLOAT_EQ(placed->button()->getX(), 12.0f);
+    EXPECT_FLOAT_EQ(placed->button()->getY(), 34.0f);
+    EXPECT_FLOAT_EQ(placed->button()->getScaleY(), 0.5f);
+    placed->setDisplayOnly(true);
+    EXPECT_TRUE(placed->isDisplayOnly());
+}
+
+// A type-5 entry gets a gear card of style 7 in the slot card area, in front of the placeholder's place and
+// not touchable, and the view deletes it with itself.
+TEST(RewardItemViewTest, AType5EntryShowsItsGearCardInTheSlotArea) {
+    registerGearCards();
+    std::unique_ptr<MovieClip> clip = testClip("card");
+    const RewardEntry entry(5, 1, nullptr, -1);
+    std::unique_ptr<RewardItemView> view = RewardItemView::create(&entry, 3, clip.get());
+    ASSERT_NE(view->slotCard(), nullptr);
+    EXPECT_EQ(view->slotCard()->style(), 7);
+    MovieClip* area = clip->findMovieClip("slot_card_area");
+    GameButton* button = view->slotCard()->button();
+    EXPECT_EQ(button->getParent(), area);
+    EXPECT_LT(area->getChildIndex(button), area->getChildIndex(area->getChildByName("slot_card_place")));
+    EXPECT_FALSE(area->getChildByName("slot_card_place")->isVisible());
+    view.reset();
+    for (int i = 0; i < area->getNumChildren(); ++i) {
+        EXPECT_NE(area->getChildAt(i), static_cast<DisplayObject*>(button));
+    }
+}
+
+TEST(GearSlotCardTest, ASelectedCardIsDrawnFullSize) {
+    registerGearCards();
+    std::unique_ptr<GearSlotCard> card = GearSlotCard::createForSlot(3, nullptr, 0, nullptr, 0, nullptr);
+    card->select(true);
+    EXPECT_FLOAT_EQ(card->button()->getScaleX(), 1.0f);
+    card->select(false);
+    EXPECT_FLOAT_EQ(card->button()->getScaleX(), 0.85f);
+    EXPECT_FALSE(card->isSelected());
+}
+
+} // namespace
+} // namespace ql
