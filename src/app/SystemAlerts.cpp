@@ -174,7 +174,7 @@ constexpr Text kHourUnit{"TID_TIME_UNIT_HOUR", "h"};
 constexpr Text kMinuteUnit{"TID_TIME_UNIT_MINUTE", "min"};
 constexpr Text kSecondUnit{"TID_TIME_UNIT_SECOND", "s"};
 constexpr Text kFirstPart{"TID_TIME_FIRST_PART", "<N> <UNIT>"};
-constexpr Text kNextPart{"TID_TIME_NEXT_PART", " <N> <UNIT>"};
+constexpr Text kNextPart{"TID_TIME_NEXT_PART", "<TEXT> <N> <UNIT>"}; // <TEXT>: the parts before
 constexpr Text kClockForm{"TID_TIME_CLOCK", "<M>:<S>"};
 constexpr Text kTwoDigitZero{"TID_TIME_TWO_DIGIT_ZERO", "00"};
 constexpr Text kTwoDigitWide{"TID_TIME_TWO_DIGIT_WIDE", "<N>"};
@@ -184,10 +184,13 @@ String replaced(const String& pattern, const char* placeholder, const String& va
     return pattern.replace(String(placeholder), value);
 }
 
-// A number with its unit: the first part of a text, or a following one.
-String unitPart(int value, const Text& unit, bool first) {
-    const String number = String::format("%d", value);
-    return replaced(replaced(textOf(first ? kFirstPart : kNextPart), "<N>", number), "<UNIT>", textOf(unit));
+// The text so far followed by a number with its unit (the first part when the text is still empty). The
+// text so far goes in last, so that nothing in it is taken for a placeholder.
+String withUnitPart(const String& text, bool first, int value, const Text& unit) {
+    const String part =
+        replaced(replaced(textOf(first ? kFirstPart : kNextPart), "<N>", String::format("%d", value)), "<UNIT>",
+                 textOf(unit));
+    return first ? part : replaced(part, "<TEXT>", text);
 }
 
 } // namespace
@@ -212,11 +215,8 @@ String timeSpanText(int s, bool compact, bool alwaysSeconds, bool clock) {
     const bool extra = alwaysSeconds || clock;
 
     if (compact && !underADay && !extra) {
-        String text = unitPart(days, kDayUnit, true);
-        if (hours != 0) {
-            text = text + unitPart(hours, kHourUnit, false);
-        }
-        return text;
+        const String text = withUnitPart(String(), true, days, kDayUnit);
+        return hours != 0 ? withUnitPart(text, false, hours, kHourUnit) : text;
     }
     const int secondsValue = !compact || extra || hours == 0 ? secondsPart : 0;
     if (underADay && clock) {
@@ -226,7 +226,7 @@ String timeSpanText(int s, bool compact, bool alwaysSeconds, bool clock) {
     String text;
     bool empty = true;
     const auto append = [&](int value, const Text& unit) {
-        text = text + unitPart(value, unit, empty);
+        text = withUnitPart(text, empty, value, unit);
         empty = false;
     };
     if (!underADay) {
