@@ -398,6 +398,19 @@ text("TID_ALERT_UPDATE_MESSAGE", "A new version of the game is available.", "Ein
 text("TID_ALERT_UPDATE_BUTTON", "Update", "Aktualisieren", "Mettre à jour")
 text("TID_ALERT_VERSION_MESSAGE", "This version of the game is no longer supported.", "Diese Version des Spiels wird nicht mehr unterstützt.",
      "Cette version du jeu n'est plus prise en charge.")
+# Time spans: the unit texts, a span's first and following parts (<N> the number, <UNIT> the unit, <TEXT>
+# the parts before), the
+# clock (<M> minutes, <S> seconds) and its two-digit numbers (<NN>: zero-padded to two digits).
+text("TID_TIME_UNIT_DAY", "d", "T", "j")
+text("TID_TIME_UNIT_HOUR", "h", "Std.", "h")
+text("TID_TIME_UNIT_MINUTE", "min", "Min.", "min")
+text("TID_TIME_UNIT_SECOND", "s", "Sek.", "s")
+text("TID_TIME_FIRST_PART", "<N> <UNIT>", "<N> <UNIT>", "<N> <UNIT>")
+text("TID_TIME_NEXT_PART", "<TEXT> <N> <UNIT>", "<TEXT> <N> <UNIT>", "<TEXT> <N> <UNIT>")
+text("TID_TIME_CLOCK", "<M>:<S>", "<M>:<S>", "<M>:<S>")
+text("TID_TIME_TWO_DIGIT_ZERO", "00", "00", "00")
+text("TID_TIME_TWO_DIGIT_WIDE", "<N>", "<N>", "<N>")
+text("TID_TIME_TWO_DIGIT_PADDED", "<NN>", "<NN>", "<NN>")
 # Maintenance notices (<N> the time left).
 text("TID_MAINTENANCE_SOON", "The game is under maintenance and will be back in a few minutes.",
      "Das Spiel wird gewartet und ist in ein paar Minuten zurück.", "Le jeu est en maintenance et revient dans quelques minutes.")

@@ -1,4 +1,7 @@
 #include "app/GameInstance.h"
+
+#include "app/SystemAlerts.h"
+#include "ui/UiActions.h"
 #include "app/LoginCallbacks.h"
 
 #include "data/rows/DataTable09.h"
@@ -356,6 +359,8 @@ bool GameInstance::start(const ConfigBase* config) {
     // openUrl.
     registerGamePopupKinds();
     installClipCueSounds();
+    // A count-up that shows a duration writes it as a compact time span.
+    setCountUpDurationText([](int32_t seconds) { return formatTimeSpan(seconds, 1, 0); });
     installGameButtonFeedback();
     // Popups that report their opening (sendUiEvent) send it as a client event.
     installUiEventSender();

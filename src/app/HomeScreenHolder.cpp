@@ -553,7 +553,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         stepperSeconds += screenDt;
         frameStepper->update(static_cast<int64_t>(stepperSeconds * 1000.0));
     }
-    if (actionSequence != nullptr && actionSequence->step()) {
+    if (actionSequence != nullptr && actionSequence->step(screenDt)) {
         actionSequence.reset();
     }
     const HomeContext* context = home_.context();

@@ -56,7 +56,7 @@ void LevelUpPopup::setAction(std::unique_ptr<ActionSequence> action) { action_ =
 void LevelUpPopup::update(float dt) {
     Popup::update(dt);
     runningTime_ += dt;
-    if (action_ != nullptr && action_->step()) {
+    if (action_ != nullptr && action_->step(dt)) {
         action_.reset();
     }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/ActionSet.h"
+#include "ui/ActionSet.h"
 #include "core/LocalizedText.h"
 #include "data/rows/Table39Data.h"
 #include "home/HomeLogic.h"

@@ -21,6 +21,7 @@
 #include "port/audio/AudioEngine.h"
 #include "ui/Button.h"
 #include "ui/ClipSoundCues.h"
+#include "ui/UiActions.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
 
@@ -912,6 +913,17 @@ void musicFadeIn() { SoundManager::instance().startVolumeFade(1.0f, SoundManager
 void installClipCueSounds() {
     setClipCuePlayer({[](const GameData* row) { SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f); },
                       [](const GameData* row) { SoundManager::instance().playMusic(row); }});
+    // The timed UI actions' sounds; a sound that skips its row's delay turns the switch off for that call.
+    setActionSoundPlayer([](const GameData* row, bool rowDelay) {
+        SoundManager& sounds = SoundManager::instance();
+        if (rowDelay) {
+            sounds.playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);
+            return;
+        }
+        sounds.setRowDelays(false);
+        sounds.playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);
+        sounds.setRowDelays(true);
+    });
 }
 
 int selectButtonSoundRows() {

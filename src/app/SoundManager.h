@@ -275,6 +275,9 @@ public:
     const std::vector<DelayedSound*>& delayed() const { return delayed_; }
     const std::vector<SoundBlock>& blocks() const { return blocks_; }
     void setApplyBlockTimes(bool on) { applyBlockTimes_ = on; }
+    // The row-delay switch: while off, a sound row plays without waiting its own delay range.
+    void setRowDelays(bool on) { planner_.setRowDelaysEnabled(on); }
+    bool rowDelays() const { return planner_.areRowDelaysEnabled(); }
     // The stream id of a music file, created on first use; 0 when it does not load.
     int streamIdForPath(const String& path);
     // The frame clock that paces the mix when no other clock is set.

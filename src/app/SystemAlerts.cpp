@@ -164,37 +164,93 @@ bool remainingTimeLabel(TextField* field, bool shown, const String& text, const 
     return true;
 }
 
-String formatTimeSpanText(int seconds, int flagA, int flagB, int keepSign) {
-    const bool negative = seconds < 0 && keepSign != 0;
-    // The magnitude in 64 bits (INT_MIN has none in 32).
-    int64_t left = seconds < 0 ? (negative ? -static_cast<int64_t>(seconds) : 0) : seconds;
-    static constexpr int64_t kUnitSeconds[4] = {86400, 3600, 60, 1};
-    static constexpr const char* kUnitNames[4] = {"d", "h", "min", "s"};
-    int64_t amounts[4] = {};
-    for (int u = 0; u < 4; ++u) {
-        amounts[u] = left / kUnitSeconds[u];
-        left %= kUnitSeconds[u];
-    }
-    int first = 0;
-    while (first < 3 && amounts[first] == 0) {
-        ++first;
-    }
-    const int last = flagB != 0 ? first : flagA != 0 ? std::min(first + 1, 3) : 3;
-    std::string text = negative ? "-" : "";
-    for (int u = first; u <= last; ++u) {
-        if (u > first && flagB == 0 && flagA != 0 && amounts[u] == 0) {
-            continue; // the compact form leaves a zero second unit out
-        }
-        if (u > first) {
-            text += ' ';
-        }
-        text += std::to_string(amounts[u]) + ' ' + kUnitNames[u];
-    }
-    return String(text.c_str());
+namespace {
+
+// The unit texts and the patterns of a time span. "<N>" is the number, "<UNIT>" the unit text; the clock
+// joins its minutes "<M>" and seconds "<S>". The patterns are texts of the loaded tables: they are filled
+// by replacing their placeholders, never handed to a formatter.
+constexpr Text kDayUnit{"TID_TIME_UNIT_DAY", "d"};
+constexpr Text kHourUnit{"TID_TIME_UNIT_HOUR", "h"};
+constexpr Text kMinuteUnit{"TID_TIME_UNIT_MINUTE", "min"};
+constexpr Text kSecondUnit{"TID_TIME_UNIT_SECOND", "s"};
+constexpr Text kFirstPart{"TID_TIME_FIRST_PART", "<N> <UNIT>"};
+constexpr Text kNextPart{"TID_TIME_NEXT_PART", "<TEXT> <N> <UNIT>"}; // <TEXT>: the parts before
+constexpr Text kClockForm{"TID_TIME_CLOCK", "<M>:<S>"};
+constexpr Text kTwoDigitZero{"TID_TIME_TWO_DIGIT_ZERO", "00"};
+constexpr Text kTwoDigitWide{"TID_TIME_TWO_DIGIT_WIDE", "<N>"};
+constexpr Text kTwoDigitPadded{"TID_TIME_TWO_DIGIT_PADDED", "<NN>"}; // <NN>: at least two digits
+
+String replaced(const String& pattern, const char* placeholder, const String& value) {
+    return pattern.replace(String(placeholder), value);
 }
 
-String formatTimeSpan(int seconds, int flagA, int flagB) {
-    return formatTimeSpanText(seconds, flagA, flagB, 0);
+// The text so far followed by a number with its unit (the first part when the text is still empty). The
+// text so far goes in last, so that nothing in it is taken for a placeholder.
+String withUnitPart(const String& text, bool first, int value, const Text& unit) {
+    const String part =
+        replaced(replaced(textOf(first ? kFirstPart : kNextPart), "<N>", String::format("%d", value)), "<UNIT>",
+                 textOf(unit));
+    return first ? part : replaced(part, "<TEXT>", text);
+}
+
+} // namespace
+
+String twoDigitText(int n) {
+    if (n == 0) {
+        return textOf(kTwoDigitZero);
+    }
+    if (n > 9) {
+        return replaced(textOf(kTwoDigitWide), "<N>", String::format("%d", n));
+    }
+    return replaced(textOf(kTwoDigitPadded), "<NN>", String::format("%02d", n));
+}
+
+String timeSpanText(int s, bool compact, bool alwaysSeconds, bool clock) {
+    // Truncating division and remainder, as the units are counted.
+    const int days = s / 86400;
+    const int hours = (s / 3600) % 24;
+    const int minutes = s / 60 - 60 * (s / 3600);
+    const int secondsPart = s % 60;
+    const bool underADay = s >= -86399 && s <= 86399;
+    const bool extra = alwaysSeconds || clock;
+
+    if (compact && !underADay && !extra) {
+        const String text = withUnitPart(String(), true, days, kDayUnit);
+        return hours != 0 ? withUnitPart(text, false, hours, kHourUnit) : text;
+    }
+    const int secondsValue = !compact || extra || hours == 0 ? secondsPart : 0;
+    if (underADay && clock) {
+        return replaced(replaced(textOf(kClockForm), "<M>", twoDigitText(hours * 60 + minutes)), "<S>",
+                        twoDigitText(secondsValue));
+    }
+    String text;
+    bool empty = true;
+    const auto append = [&](int value, const Text& unit) {
+        text = withUnitPart(text, empty, value, unit);
+        empty = false;
+    };
+    if (!underADay) {
+        append(days, kDayUnit);
+    }
+    if (hours != 0) {
+        append(hours, kHourUnit);
+    }
+    if (minutes != 0) {
+        append(minutes, kMinuteUnit);
+    }
+    const bool withSeconds = extra || (compact ? underADay && hours == 0 : secondsValue != 0);
+    if (withSeconds || empty) {
+        append(secondsValue, kSecondUnit);
+    }
+    return text;
+}
+
+String formatTimeSpan(int seconds, int compact, int clock) {
+    return timeSpanText(seconds, compact != 0, false, clock != 0);
+}
+
+String formatTimeSpanWithSeconds(int seconds, int compact, int clock) {
+    return timeSpanText(seconds, compact != 0, true, clock != 0);
 }
 
 String formatTimeSpan(int seconds) {

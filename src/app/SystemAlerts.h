@@ -59,16 +59,19 @@ bool isMaintenanceInLoadingOn();
 // The maintenance message of kind 6 for the remaining seconds (bracketed).
 String maintenanceMessage(int seconds);
 
-// The text of a time span in days, hours, minutes and seconds ("d", "h", "min", "s"), laid out by two
-// flags: with flagB only the largest unit ("2 d"); else with flagA the largest two units ("1 h 5 min",
-// "3 min 20 s", "45 s"; a zero second unit left out); else every unit from the largest one down to the
-// seconds ("1 h 5 min 0 s"). A negative span is 0 s unless keepSign is set, which shows the span of its
-// magnitude after a '-'.
-String formatTimeSpanText(int seconds, int flagA, int flagB, int keepSign);
-// formatTimeSpanText with keepSign 0.
-String formatTimeSpan(int seconds, int flagA, int flagB);
+// The text of a time span of s seconds in days, hours, minutes and seconds ("1 d 2 h", "3 min 20 s"), each
+// unit a localized text. Compact: a span of a day or more shows days and hours only; under a day the
+// seconds show only when there are no hours. Clock (under a day): minutes and seconds as two-digit numbers
+// ("62:05"; the minutes may pass 59). alwaysSeconds adds the seconds whatever the form. The units are
+// counted with truncating division, so a negative span has negative units.
+String timeSpanText(int s, bool compact, bool alwaysSeconds, bool clock);
+// timeSpanText without and with alwaysSeconds.
+String formatTimeSpan(int seconds, int compact, int clock);
+String formatTimeSpanWithSeconds(int seconds, int compact, int clock);
 // The countdown form: formatTimeSpan(seconds, 1, 0).
 String formatTimeSpan(int seconds);
+// A clock's number: its own text for 0, two digits (zero-padded) from 1 to 9 and for negative numbers.
+String twoDigitText(int n);
 
 // A remaining-time label: when `shown`, the field takes markup and shows `text` with `token` replaced by
 // the span of `seconds`; false (the field untouched) when not shown or without a field.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/ActionSet.h"
+#include "ui/ActionSet.h"
 #include "app/IntroMapPopup.h"
 #include "port/device/Haptic.h"
 #include "core/String.h"

@@ -1,29 +1,71 @@
 #include "core/ActionSequence.h"
 
+#include <utility>
+
 namespace ql {
 
-SequenceAction::~SequenceAction() = default;
+UiAction::~UiAction() = default;
 
-bool SequenceAction::signal(int32_t /*code*/) { return false; }
+bool UiAction::signal(int32_t /*code*/) { return false; }
 
-void SequenceAction::finish() {}
+void UiAction::finish() {}
 
-bool SequenceAction::isInstant() const { return false; }
+bool UiAction::isInstant() const { return false; }
 
-void ActionSequence::add(std::unique_ptr<SequenceAction> action) {
+ActionSequence::~ActionSequence() = default;
+
+void ActionSequence::add(std::unique_ptr<UiAction> action) {
     if (action != nullptr) {
         actions_.push_back(std::move(action));
     }
 }
 
-bool ActionSequence::step() {
-    while (!actions_.empty()) {
-        if (!actions_.front()->run()) {
+bool ActionSequence::step(float dt) {
+    // A loop rather than a call of step per instant action, so a long chain of them uses no stack.
+    for (;;) {
+        if (state_ == kStopped) {
             return false;
         }
+        if (actions_.empty()) {
+            return true;
+        }
+        // The action leaves the queue before it is deleted, so a destructor that looks at the sequence
+        // sees it without the action.
+        if (!actions_.front()->step(dt)) {
+            return false;
+        }
+        const bool instant = actions_.front()->isInstant();
+        std::unique_ptr<UiAction> done = std::move(actions_.front());
         actions_.pop_front();
+        done.reset();
+        if (!instant) {
+            if (state_ == kStopAfterCurrent) {
+                state_ = kStopped;
+            }
+            return false;
+        }
     }
-    return true;
+}
+
+bool ActionSequence::signal(int32_t code) {
+    for (const auto& action : actions_) {
+        if (action->signal(code)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ActionSequence::finish() {
+    for (const auto& action : actions_) {
+        action->finish();
+    }
+}
+
+void ActionSequence::stopAfterCurrent() {
+    if (state_ == kRunning) {
+        state_ = kStopAfterCurrent;
+    }
 }
 
 SetValueAction::~SetValueAction() = default;
@@ -34,7 +76,7 @@ void SetValueAction::finish() {}
 
 bool SetValueAction::isInstant() const { return true; }
 
-bool SetValueAction::run() {
+bool SetValueAction::step(float /*dt*/) {
     if (target_ != nullptr) {
         *target_ = value_;
     }

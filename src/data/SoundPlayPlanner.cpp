@@ -85,7 +85,7 @@ bool SoundPlayPlanner::plan(const Table04Data& row, int variant, int32_t instanc
     out.pitch = static_cast<float>(pitchPercent) * 0.01f * pitchFactor;
     // The caller's delay in milliseconds, fractions kept (a delay that is not a number adds nothing).
     const float extraMilliseconds = std::isfinite(delaySeconds) ? delaySeconds * 1000.0f : 0.0f;
-    out.delayMilliseconds = static_cast<float>(delay) + std::clamp(extraMilliseconds, -1.0e9f, 1.0e9f);
+    out.delayMilliseconds = static_cast<float>(rowDelays_ ? delay : 0) + std::clamp(extraMilliseconds, -1.0e9f, 1.0e9f);
     out.startNow = out.delayMilliseconds < 1.0f;
     out.instanceLimit = instanceLimit >= 0 ? instanceLimit : row.getMaxInstances(i);
     if (out.instanceLimit == 0) {

@@ -60,6 +60,10 @@ public:
     // With blocking on, a row's BlockTime goes with plays that take the row's own instance limit.
     void setBlockingEnabled(bool enabled) { blocking_ = enabled; }
     bool isBlockingEnabled() const { return blocking_; }
+    // With row delays off, a row's own delay range is still drawn (the random sequence stays the same) but
+    // not waited.
+    void setRowDelaysEnabled(bool enabled) { rowDelays_ = enabled; }
+    bool areRowDelaysEnabled() const { return rowDelays_; }
 
     // Plans one play of the row. variant: the caller's choice, or -1 to let the row's flags choose;
     // instanceLimit: the caller's override, or -1 for the variant's own. False when nothing plays (no
@@ -73,6 +77,7 @@ public:
     void clear();
 
 private:
+    bool rowDelays_ = true;
     struct Escalation {
         float window = 0.0f;
         int32_t count = 0;

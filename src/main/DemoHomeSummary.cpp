@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/ActionSet.h"
+#include "ui/ActionSet.h"
 #include "core/Log.h"
 #include "data/DebugTexts.h"
 #include "data/RememberedRows.h"

@@ -126,7 +126,7 @@ void StageLayers3D::setup(ql::Sprite& root, ql::ModelResource& model, const ql::
 void StageLayers3D::frame(int index) {
     Parts& p = *parts_;
     if (p.objectSprite) {
-        if (index == 1) p.objectCommands.step();
+        if (index == 1) p.objectCommands.step(1.0f / 60.0f);
         p.objectSprite->update(1.0f / 60.0f);
     }
     if (p.cards && p.camera) {

@@ -11,6 +11,7 @@
 #include "ui/Stage.h"
 #include "ui/StyledTextField.h"
 #include "ui/TextField.h"
+#include "ui/UiActions.h"
 
 namespace ql {
 
@@ -89,74 +90,8 @@ const String& pagedExport(bool framed) {
     return framed ? framedName : plainName;
 }
 
-// Alpha 1 - elapsed / duration each step (before the time is added); hidden once that falls below 0.
-class FadeOutAction final : public PageAction {
-public:
-    FadeOutAction(DisplayObject* target, float duration) : target_(target), duration_(duration) {}
-    bool step(float dt) override {
-        if (target_ == nullptr) {
-            return true;
-        }
-        const float alpha = 1.0f - elapsed_ / duration_;
-        elapsed_ += dt;
-        if (alpha < 0.0f) {
-            target_->setVisible(false);
-            return true;
-        }
-        target_->setAlpha(alpha);
-        return false;
-    }
-
-private:
-    DisplayObject* target_;
-    float duration_;
-    float elapsed_ = 0.0f;
-};
-
-// Visible, alpha elapsed / duration each step (before the time is added); finished at 1.
-class FadeInAction final : public PageAction {
-public:
-    FadeInAction(float duration, DisplayObject* target) : duration_(duration), target_(target) {}
-    bool step(float dt) override {
-        if (target_ == nullptr) {
-            return true;
-        }
-        const float alpha = elapsed_ / duration_;
-        elapsed_ += dt;
-        target_->setVisible(true);
-        target_->setAlpha(std::min(alpha, 1.0f));
-        return alpha >= 1.0f;
-    }
-
-private:
-    float duration_;
-    DisplayObject* target_;
-    float elapsed_ = 0.0f;
-};
-
-// The title line filled by the page.
-class PageTitleAction final : public PageAction {
-public:
-    PageTitleAction(TabPage* page, TextField* title, TextField* subtitle) : page_(page), title_(title), subtitle_(subtitle) {}
-    bool step(float) override {
-        for (TextField* field : {title_, subtitle_}) {
-            if (field != nullptr) {
-                field->setText(String());
-            }
-        }
-        page_->fillTitle(title_);
-        page_->fillSubtitle(subtitle_);
-        return true;
-    }
-
-private:
-    TabPage* page_;
-    TextField* title_;
-    TextField* subtitle_;
-};
-
 // Waits until the page has its data (or the wait is cancelled).
-class PageWaitAction final : public PageAction {
+class PageWaitAction final : public UiAction {
 public:
     explicit PageWaitAction(TabPage* page) : page_(page) {
         if (modelViewFadeIn()) {
@@ -164,7 +99,7 @@ public:
         }
     }
     bool step(float) override { return cancelled_ || page_ == nullptr || !page_->isBusy(); }
-    void cancel() override { cancelled_ = true; }
+    void finish() override { cancelled_ = true; }
 
 private:
     TabPage* page_;
@@ -172,7 +107,7 @@ private:
 };
 
 // Deletes the page it holds when it runs (or when it is destroyed unrun).
-class DeletePageAction final : public PageAction {
+class DeletePageAction final : public UiAction {
 public:
     explicit DeletePageAction(std::unique_ptr<TabPage> page) : page_(std::move(page)) {}
     ~DeletePageAction() override { drop(); }
@@ -192,7 +127,7 @@ private:
 };
 
 // Sets a button's touchability when its step runs.
-class TouchableAction final : public PageAction {
+class TouchableAction final : public UiAction {
 public:
     TouchableAction(DisplayObject* target, bool touchable) : target_(target), touchable_(touchable) {}
     bool step(float) override {
@@ -211,39 +146,18 @@ private:
 
 // ---- PageTransition
 
-void PageTransition::addStep(std::vector<std::unique_ptr<PageAction>> actions) {
-    done_.emplace_back(actions.size(), false);
-    steps_.push_back(std::move(actions));
+void PageTransition::addStep(std::vector<std::unique_ptr<UiAction>> actions) {
+    auto step = std::make_unique<ActionSet>();
+    for (auto& action : actions) {
+        step->add(std::move(action));
+    }
+    sequence_.add(std::move(step));
+    ++stepCount_;
 }
 
-bool PageTransition::step(float dt) {
-    if (current_ >= steps_.size()) {
-        return true;
-    }
-    bool all = true;
-    std::vector<std::unique_ptr<PageAction>>& actions = steps_[current_];
-    std::vector<bool>& done = done_[current_];
-    for (size_t i = 0; i < actions.size(); ++i) {
-        if (!done[i]) {
-            done[i] = actions[i] == nullptr || actions[i]->step(dt);
-            all = all && done[i];
-        }
-    }
-    if (all) {
-        ++current_;
-    }
-    return current_ >= steps_.size();
-}
+bool PageTransition::step(float dt) { return sequence_.step(dt); }
 
-void PageTransition::cancel() {
-    for (auto& actions : steps_) {
-        for (auto& action : actions) {
-            if (action != nullptr) {
-                action->cancel();
-            }
-        }
-    }
-}
+void PageTransition::cancel() { sequence_.finish(); }
 
 // ---- PagedPopup
 
@@ -312,21 +226,21 @@ TabPage* PagedPopup::page(int index) const {
     return index >= 0 && index < pageCount() ? pages_[static_cast<size_t>(index)].get() : nullptr;
 }
 
-std::vector<std::unique_ptr<PageAction>> PagedPopup::leaveStep(TabPage& page) {
-    std::vector<std::unique_ptr<PageAction>> actions;
-    actions.push_back(std::make_unique<FadeOutAction>(&page, paged_popup::kFadeSeconds));
-    actions.push_back(std::make_unique<FadeOutAction>(title_, paged_popup::kFadeSeconds));
-    actions.push_back(std::make_unique<FadeOutAction>(subtitle_, paged_popup::kFadeSeconds));
+std::vector<std::unique_ptr<UiAction>> PagedPopup::leaveStep(TabPage& page) {
+    std::vector<std::unique_ptr<UiAction>> actions;
+    actions.push_back(std::make_unique<FadeOutAction>(paged_popup::kFadeSeconds, &page));
+    actions.push_back(std::make_unique<FadeOutAction>(paged_popup::kFadeSeconds, title_));
+    actions.push_back(std::make_unique<FadeOutAction>(paged_popup::kFadeSeconds, subtitle_));
     if (frame_ == nullptr && backButton_ != nullptr) {
-        actions.push_back(std::make_unique<FadeOutAction>(backButton_, paged_popup::kFadeSeconds));
+        actions.push_back(std::make_unique<FadeOutAction>(paged_popup::kFadeSeconds, backButton_));
         backButton_->setInteractive(false);
     }
     return actions;
 }
 
-std::vector<std::unique_ptr<PageAction>> PagedPopup::enterStep(TabPage& page, bool backFadesIn) {
-    std::vector<std::unique_ptr<PageAction>> actions;
-    actions.push_back(std::make_unique<PageTitleAction>(&page, title_, subtitle_));
+std::vector<std::unique_ptr<UiAction>> PagedPopup::enterStep(TabPage& page, bool backFadesIn) {
+    std::vector<std::unique_ptr<UiAction>> actions;
+    actions.push_back(std::make_unique<PageHeaderAction>(&page, title_, subtitle_));
     page.setVisible(false); // until its fade begins (after its data arrived)
     actions.push_back(std::make_unique<FadeInAction>(paged_popup::kFadeSeconds, &page));
     actions.push_back(std::make_unique<FadeInAction>(paged_popup::kFadeSeconds, title_));
@@ -373,7 +287,7 @@ bool PagedPopup::push(std::unique_ptr<TabPage> page) {
         top.onHidden();
     }
     {
-        std::vector<std::unique_ptr<PageAction>> wait;
+        std::vector<std::unique_ptr<UiAction>> wait;
         wait.push_back(std::make_unique<PageWaitAction>(page.get()));
         transition_->addStep(std::move(wait));
     }
@@ -461,7 +375,7 @@ void PagedPopup::update(float dt) {
             transition_ = std::make_unique<PageTransition>();
             transition_->addStep(leaveStep(*removed));
             {
-                std::vector<std::unique_ptr<PageAction>> drop;
+                std::vector<std::unique_ptr<UiAction>> drop;
                 drop.push_back(std::make_unique<DeletePageAction>(std::move(removed)));
                 transition_->addStep(std::move(drop));
             }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/ActionSequence.h"
+#include "ui/ActionSet.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 
@@ -83,30 +85,22 @@ inline constexpr int kHomeBarBelowPageId = 4;
 // The clip file of the paged popup, made in code and registered as a built-in clip file.
 void registerPagedPopupParts();
 
-// One step of a page change; true from the step on which it has finished.
-class PageAction {
-public:
-    virtual ~PageAction() = default;
-    virtual bool step(float dt) = 0;
-    virtual void cancel() {}
-};
-
-// The steps of a page change, run one after the other; each step runs its actions together until every
-// one has finished, and the next step starts on the following frame.
+// The steps of a page change, run one after the other: each step is an ActionSet of actions run together
+// until every one has finished; the next step starts on the following frame. Cancelling finishes every
+// action (a wait for the page's data ends).
 class PageTransition {
 public:
-    void addStep(std::vector<std::unique_ptr<PageAction>> actions);
+    void addStep(std::vector<std::unique_ptr<UiAction>> actions);
     // True once every step has finished.
     bool step(float dt);
     void cancel();
-    bool isFinished() const { return current_ >= steps_.size(); }
-    size_t stepCount() const { return steps_.size(); }
-    size_t currentStep() const { return current_; }
+    bool isFinished() const { return sequence_.isEmpty(); }
+    size_t stepCount() const { return stepCount_; }
+    size_t currentStep() const { return stepCount_ - static_cast<size_t>(sequence_.count()); }
 
 private:
-    std::vector<std::vector<std::unique_ptr<PageAction>>> steps_;
-    std::vector<std::vector<bool>> done_;
-    size_t current_ = 0;
+    ActionSequence sequence_;
+    size_t stepCount_ = 0;
 };
 
 class PagedPopup : public Popup, public IPagedPopup {
@@ -164,8 +158,8 @@ public:
     static void setModelViewHooks(std::function<void()> fadeIn, std::function<void()> release);
 
 private:
-    std::vector<std::unique_ptr<PageAction>> leaveStep(TabPage& page);
-    std::vector<std::unique_ptr<PageAction>> enterStep(TabPage& page, bool backFadesIn);
+    std::vector<std::unique_ptr<UiAction>> leaveStep(TabPage& page);
+    std::vector<std::unique_ptr<UiAction>> enterStep(TabPage& page, bool backFadesIn);
     void insertPage(TabPage& page);
     // The home bar moved when the top page changed the answer of liftsHomeBar (while the popup is open).
     void followTopPage(bool barLifted);

@@ -1,5 +1,7 @@
 #include "ui/SmallPanels.h"
 
+#include "ui/TweenAction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -84,30 +86,6 @@ void smallPanelText(MovieClip* clip, const char* name, const String& text) {
 }
 
 
-
-// A scale tween of the pop: each step takes what it needs of the frame's time left (so the next tween of
-// the sequence starts with what this one did not use), until `seconds` have passed.
-class SmallPanelScaleTween final : public SequenceAction {
-public:
-    SmallPanelScaleTween(DisplayObject* target, float from, float to, float seconds, float* timeLeft)
-        : target_(target), from_(from), to_(to), seconds_(seconds), timeLeft_(timeLeft) {}
-    bool run() override {
-        const float take = std::min(std::max(0.0f, *timeLeft_), seconds_ - elapsed_);
-        *timeLeft_ -= take;
-        elapsed_ += take;
-        const float t = elapsed_ >= seconds_ ? 1.0f : elapsed_ / seconds_;
-        if (target_ != nullptr) {
-            target_->setScale(from_ + (to_ - from_) * t);
-        }
-        return t >= 1.0f;
-    }
-
-private:
-    DisplayObject* target_;
-    float from_, to_, seconds_;
-    float* timeLeft_;
-    float elapsed_ = 0.0f;
-};
 
 } // namespace
 
@@ -421,10 +399,7 @@ void GuidePanel::update(float dt) {
     if (steps_.currentStepDone()) {
         steps_.endCurrentStep();
     }
-    popTime_ = dt;
-    if (!pop_.isEmpty()) {
-        pop_.step();
-    }
+    pop_.step(dt);
 }
 
 void GuidePanel::onButtonPressed(Button& button) {
@@ -452,10 +427,12 @@ void GuidePanel::popHeaderCount() {
     }
     field->setText(String::format("%d", popCalls_));
     field->setScale(0.5f);
-    popTime_ = 0.0f;
     pop_ = ActionSequence();
-    pop_.add(std::make_unique<SmallPanelScaleTween>(field, 0.5f, 1.2f, 0.4f, &popTime_));
-    pop_.add(std::make_unique<SmallPanelScaleTween>(field, 1.2f, 1.0f, 0.2f, &popTime_));
+    const auto scale = static_cast<int32_t>(TweenProperty::kScale);
+    pop_.add(std::make_unique<TweenAction>(scale, 0.4f, field, 0.5f, 1.2f, false, tween_easing::kLinear,
+                                           tween_easing::kIn));
+    pop_.add(std::make_unique<TweenAction>(scale, 0.2f, field, 1.2f, 1.0f, false, tween_easing::kLinear,
+                                           tween_easing::kIn));
 }
 
 // ---- kind 82 ----

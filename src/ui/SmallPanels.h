@@ -194,7 +194,6 @@ public:
 private:
     GuideStepController steps_;
     ActionSequence pop_;
-    float popTime_ = -1.0f;
     int refreshRequests_ = 0;
     int popCalls_ = 0;
 };

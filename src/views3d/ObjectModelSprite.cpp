@@ -270,7 +270,7 @@ SetAnimationCommand::~SetAnimationCommand() {
     animationId = 0;
 }
 
-bool SetAnimationCommand::run() {
+bool SetAnimationCommand::step(float /*dt*/) {
     if (target != nullptr) target->setAnimation(animationId, 0.0f);
     return true;
 }

@@ -145,13 +145,15 @@ private:
     std::vector<std::unique_ptr<ObjectModelEntry>> entries_;
 };
 
-// A command that switches a sprite's animation when run (factor 0: nothing is rendered) and is finished.
-class SetAnimationCommand final : public SequenceAction {
+// A command that switches a sprite's animation when stepped (factor 0: nothing is rendered) and is finished.
+class SetAnimationCommand final : public UiAction {
 public:
     SetAnimationCommand() = default;
     // Clears both fields.
     ~SetAnimationCommand() override;
-    bool run() override;
+    bool step(float dt) override;
+    // The next command runs in the same frame.
+    bool isInstant() const override { return true; }
 
     ObjectModelSprite* target = nullptr;
     int32_t animationId = 0;

@@ -500,7 +500,7 @@ TEST_F(ClientTimelineTest, AMaintenanceAheadIsKeptWithItsMarginAndToldAsANotice)
     };
     peer.sendToClient(ahead(595, 4));
     ASSERT_TRUE(t.runUntil([&] { return !notices.empty(); }, 100));
-    EXPECT_EQ(notices[0], "maintenance in 10 min");
+    EXPECT_EQ(notices[0], "maintenance in 10 min 0 s");
     EXPECT_EQ(t.session->manager()->maintenanceSeconds(), 600);
     EXPECT_EQ(t.session->manager()->maintenanceKind(), 4);
     peer.sendToClient(ahead(0, 4)); // called off

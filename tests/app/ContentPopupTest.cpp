@@ -7,6 +7,7 @@
 #include "app/ContentPopup.h"
 #include "app/PopupContents.h"
 #include "core/LocalizedText.h"
+#include "data/RewardEntry.h"
 #include "ui/DisplayObject.h"
 #include "ui/TextField.h"
 

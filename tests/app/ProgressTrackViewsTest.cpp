@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/ActionSet.h"
+#include "ui/ActionSet.h"
 #include "app/ProgressTrackViews.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"

@@ -88,34 +88,53 @@ TEST(SystemAlerts, TheKindTableChoosesTextsByKindAndIndex) {
     EXPECT_STREQ(buildAlertTexts(18, 5, String()).message.c_str(), " is not available right now."); // no name
 }
 
-TEST(SystemAlerts, TimeSpansShowTheLargestTwoUnits) {
-    const std::pair<int, const char*> cases[] = {{0, "0 s"},        {59, "59 s"},       {60, "1 min"},
-                                                 {3599, "59 min 59 s"}, {7200, "2 h"},  {90061, "1 d 1 h"},
-                                                 {-5, "0 s"}};
-    for (const auto& [seconds, text] : cases) {
-        EXPECT_STREQ(formatTimeSpan(seconds).c_str(), text) << seconds;
-        EXPECT_STREQ(formatTimeSpan(seconds, 1, 0).c_str(), text) << seconds;
-    }
-}
-
-// The two layout flags: the largest unit only (second flag), the largest two (first flag), else every unit
-// down to the seconds; the sign is kept only when asked.
-TEST(SystemAlerts, TimeSpansAreLaidOutByTheirTwoFlags) {
+// Without loaded texts the units are "d", "h", "min" and "s" and the clock joins two-digit numbers with ':'.
+TEST(SystemAlerts, TimeSpansFollowTheirForm) {
     const struct {
-        int seconds, flagA, flagB, keepSign;
+        int seconds;
+        bool compact, alwaysSeconds, clock;
         const char* text;
     } cases[] = {
-        {3900, 1, 0, 0, "1 h 5 min"},      {3900, 0, 0, 0, "1 h 5 min 0 s"}, {3900, 0, 1, 0, "1 h"},
-        {3900, 1, 1, 0, "1 h"},            {90061, 0, 0, 0, "1 d 1 h 1 min 1 s"}, {61, 0, 0, 0, "1 min 1 s"},
-        {0, 0, 0, 0, "0 s"},               {0, 0, 1, 0, "0 s"},              {-90, 1, 0, 0, "0 s"},
-        {-90, 1, 0, 1, "-1 min 30 s"},     {INT32_MIN, 0, 1, 1, "-24855 d"},
+        {0, false, false, false, "0 s"},
+        {0, true, false, false, "0 s"},
+        {86399, false, false, false, "23 h 59 min 59 s"}, // still under a day
+        {86400, false, false, false, "1 d"},
+        {86400, true, false, false, "1 d"},
+        {90061, false, false, false, "1 d 1 h 1 min 1 s"},
+        {90061, true, false, false, "1 d 1 h"},         // compact: days and hours only
+        {90061, true, true, false, "1 d 1 h 1 min 1 s"}, // unless the seconds are asked for
+        {3700, true, false, false, "1 h 1 min"},        // compact with hours: no seconds
+        {3700, false, false, false, "1 h 1 min 40 s"},
+        {3600, false, false, false, "1 h"},
+        {120, true, false, false, "2 min 0 s"}, // compact without hours: the seconds even when 0
+        {120, false, false, false, "2 min"},
+        {120, false, true, false, "2 min 0 s"},
+        {45, true, false, false, "45 s"},
+        {3725, false, false, true, "62:05"},   // a clock of minutes and seconds
+        {3725, true, false, true, "62:05"},
+        {5, false, false, true, "00:05"},
+        {600, false, false, true, "10:00"},
+        {90061, false, false, true, "1 d 1 h 1 min 1 s"}, // a day or more is not a clock
+        {-90, false, false, false, "-1 min -30 s"},       // negative spans keep their signs per unit
+        {-3725, true, false, true, "-62:-5"},
+        {INT32_MIN, true, false, false, "-24855 d -3 h"},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(formatTimeSpanText(c.seconds, c.flagA, c.flagB, c.keepSign).c_str(), c.text)
-            << c.seconds << " " << c.flagA << c.flagB << c.keepSign;
-        if (c.keepSign == 0) {
-            EXPECT_STREQ(formatTimeSpan(c.seconds, c.flagA, c.flagB).c_str(), c.text) << c.seconds;
+        EXPECT_STREQ(timeSpanText(c.seconds, c.compact, c.alwaysSeconds, c.clock).c_str(), c.text)
+            << c.seconds << " " << c.compact << c.alwaysSeconds << c.clock;
+        if (!c.alwaysSeconds) {
+            EXPECT_STREQ(formatTimeSpan(c.seconds, c.compact, c.clock).c_str(), c.text) << c.seconds;
+        } else {
+            EXPECT_STREQ(formatTimeSpanWithSeconds(c.seconds, c.compact, c.clock).c_str(), c.text) << c.seconds;
         }
+    }
+    EXPECT_EQ(formatTimeSpan(3700), formatTimeSpan(3700, 1, 0)) << "the countdown form is the compact one";
+}
+
+TEST(SystemAlerts, TwoDigitNumbersArePaddedBelowTen) {
+    const std::pair<int, const char*> cases[] = {{0, "00"}, {7, "07"}, {10, "10"}, {62, "62"}, {-5, "-5"}, {-12, "-12"}};
+    for (const auto& [n, text] : cases) {
+        EXPECT_STREQ(twoDigitText(n).c_str(), text) << n;
     }
 }
 
@@ -460,7 +479,7 @@ TEST(RemainingTimeLabel, AShownLabelTakesMarkupAndTheSpanInPlaceOfItsToken) {
         const char* text; // what the field shows afterwards
     };
     const Case cases[] = {{true, true, 3900, true, "back in <b>1 h 5 min</b>"},
-                          {true, true, -4, true, "back in <b>0 s</b>"},
+                          {true, true, -4, true, "back in <b>-4 s</b>"}, // a negative span keeps its sign
                           {false, true, 3900, false, "before"},
                           {true, false, 3900, false, "before"}};
     for (const Case& c : cases) {

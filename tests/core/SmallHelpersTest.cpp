@@ -105,7 +105,7 @@ TEST(ActionSequenceTest, ValuesAreSetNowOrWhenTheirActionRuns) {
     setValueNowOrLater(sequence, &other, false, 0);
     EXPECT_EQ(other, 9); // a later 0 does not clear first
     EXPECT_EQ(sequence.count(), 2);
-    EXPECT_TRUE(sequence.step());
+    EXPECT_TRUE(sequence.step(0.0f));
     EXPECT_EQ(member, 1);
     EXPECT_EQ(other, 0);
     setValueNowOrLater(sequence, nullptr, false, 4);
@@ -113,22 +113,22 @@ TEST(ActionSequenceTest, ValuesAreSetNowOrWhenTheirActionRuns) {
 }
 
 // The value action through the action interface: it takes no signal, finishing it stores nothing, it is
-// instant, and running it stores the value and finishes; the base interface takes no signal and is not
+// instant, and stepping it stores the value and finishes; the base interface takes no signal and is not
 // instant.
 TEST(ActionSequenceTest, TheValueActionAnswersTheActionOperations) {
     int32_t member = 5;
-    std::unique_ptr<SequenceAction> action = std::make_unique<SetValueAction>(&member, 8);
+    std::unique_ptr<UiAction> action = std::make_unique<SetValueAction>(&member, 8);
     EXPECT_FALSE(action->signal(1));
     action->finish();
     EXPECT_EQ(member, 5);
     EXPECT_TRUE(action->isInstant());
-    EXPECT_TRUE(action->run());
+    EXPECT_TRUE(action->step(0.0f));
     EXPECT_EQ(member, 8);
 
-    struct Waiting final : SequenceAction {
-        bool run() override { return false; }
+    struct Waiting final : UiAction {
+        bool step(float) override { return false; }
     } waiting;
-    SequenceAction& base = waiting;
+    UiAction& base = waiting;
     EXPECT_FALSE(base.signal(1));
     base.finish();
     EXPECT_FALSE(base.isInstant());

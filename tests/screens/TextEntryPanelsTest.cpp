@@ -224,7 +224,7 @@ TEST_F(TextEntryPanelsTest, TheConfirmationCountsDownItsTimeLimit) {
         const char* shown;
         int64_t left;
     } steps[] = {
-        {0.0f, "Time left: 5 min", 300000},
+        {0.0f, "Time left: 5 min 0 s", 300000}, // compact, no hours: the seconds show
         {90.0f, "Time left: 3 min 30 s", 210000},
         {209.5f, "Time left: 0 s", 500},
         {10.0f, "Time left: 0 s", 0},

@@ -190,14 +190,20 @@ TEST_F(SmallPanelsTest, TheGuidesHeaderCountPopsUpAndSettles) {
     ASSERT_NE(count, nullptr);
     guide->popHeaderCount();
     EXPECT_FLOAT_EQ(count->getScaleX(), 0.5f);
+    // Each frame shows the value at the time before it: the second tween starts on the frame after the
+    // first one ended.
     frames(1, 0.2f);
+    EXPECT_FLOAT_EQ(count->getScaleX(), 0.5f);
+    frames(1, 0.15f);
     EXPECT_NEAR(count->getScaleX(), 0.85f, 1e-3f); // half way to 1.2
-    frames(1, 0.2f);
-    EXPECT_NEAR(count->getScaleX(), 1.2f, 1e-3f);
+    frames(1, 0.25f);
+    EXPECT_FLOAT_EQ(count->getScaleX(), 1.2f); // past 0.4 s: the end value
     frames(1, 0.1f);
+    EXPECT_FLOAT_EQ(count->getScaleX(), 1.2f); // the settle starts
+    frames(1, 0.05f);
     EXPECT_NEAR(count->getScaleX(), 1.1f, 1e-3f);
-    frames(3, 0.1f);
-    EXPECT_NEAR(count->getScaleX(), 1.0f, 1e-3f);
+    frames(1, 0.15f);
+    EXPECT_FLOAT_EQ(count->getScaleX(), 1.0f);
     guide->popHeaderCount();
     EXPECT_EQ(guide->headerCountCalls(), 2);
     EXPECT_STREQ(count->getText().c_str(), "2");

@@ -166,7 +166,7 @@ TEST(ObjectModelSprite, SetAnimationSwitchesClipsAndTheCommandRendersNothing) {
     EXPECT_EQ(command.animationId, 0);
     command.target = &f.sprite;
     command.animationId = 2;
-    EXPECT_TRUE(command.run());
+    EXPECT_TRUE(command.step(0.0f));
     EXPECT_EQ(entry.currentClip, wave.get());
     EXPECT_EQ(entry.mixer->currentAnimationId, 2);
     EXPECT_EQ(f.sprite.cameraUpdates, 0);

@@ -1,4 +1,4 @@
-#include "app/ActionSet.h"
+#include "ui/ActionSet.h"
 
 #include <gtest/gtest.h>
 
