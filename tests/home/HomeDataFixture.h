@@ -31,6 +31,10 @@ namespace ql::home_fixture {
 // Loads the sample data set (content/ below root) once; true when it loaded cleanly.
 inline bool loadSampleData(const std::string& root) {
     static int state = 0; // 0 not tried, 1 loaded, 2 failed
+    // A test that ran a game to its end unloaded the tables: load them again.
+    if (state == 1 && !DataTables::isReady()) {
+        state = 0;
+    }
     if (state == 0) {
         registerAllDataClasses();
         const DataSetSummary summary = loadDataSet(String((root + "/content").c_str()), 0);

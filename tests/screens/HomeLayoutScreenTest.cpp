@@ -45,18 +45,18 @@ public:
     explicit KindProbePopup(int kind) : Popup(kind) {}
 };
 
-// The kinds the taps below open: a probe for each the process has not registered.
-void registerProbeKinds() {
-    static const bool done = [] {
-        for (int kind : {3, 5, 6, 8, 25, 26, 32, 37, 38, 39, 41, 47, 62, 63, 65, 66, 68, 75, 89, 95, 104, 128, 142}) {
-            if (!PopupKindRegistry::instance().isRegistered(kind)) {
-                PopupKindRegistry::instance().registerKind<KindProbePopup>(
-                    kind, String::format("home_probe_%d", kind), [](int k) { return std::make_unique<KindProbePopup>(k); });
-            }
+// The kinds the taps below open: a probe for each the process has not registered, taken away again after
+// the test so that later tests of the program find the registry as the game leaves it.
+std::vector<int> registerProbeKinds() {
+    std::vector<int> probes;
+    for (int kind : {3, 5, 6, 8, 25, 26, 32, 37, 38, 39, 41, 47, 62, 63, 65, 66, 68, 75, 89, 95, 104, 128, 142}) {
+        if (!PopupKindRegistry::instance().isRegistered(kind)) {
+            PopupKindRegistry::instance().registerKind<KindProbePopup>(
+                kind, String::format("home_probe_%d", kind), [](int k) { return std::make_unique<KindProbePopup>(k); });
+            probes.push_back(kind);
         }
-        return true;
-    }();
-    (void)done;
+    }
+    return probes;
 }
 
 class HomeLayoutScreenTest : public ::testing::Test {
@@ -65,7 +65,7 @@ protected:
         setMainStage(&stage);
         stage.setViewport(1024, 576);
         popups = testPopupManager();
-        registerProbeKinds();
+        probeKinds = registerProbeKinds();
         touches.addReceiver(&stage);
         screen = std::make_unique<HomeLayoutScreen>();
         stage.root().addChildAt(screen.get(), 0);
@@ -78,6 +78,9 @@ protected:
         screen.reset();
         PopupManager::destroyInstance();
         setMainStage(nullptr);
+        for (int kind : probeKinds) {
+            PopupKindRegistry::instance().unregisterName(String::format("home_probe_%d", kind));
+        }
     }
     void frame(float dt = 0.016f) {
         popups->update(dt);
@@ -104,6 +107,7 @@ protected:
     std::shared_ptr<ql3dContext> device = createNullContext();
     BatchRenderer renderer{device};
     std::unique_ptr<HomeLayoutScreen> screen;
+    std::vector<int> probeKinds; // the probe kinds this test registered
 };
 
 // (The room button stands only past the player's first stages, which a screen outside a home never is.)

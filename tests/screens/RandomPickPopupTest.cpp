@@ -34,8 +34,9 @@ std::unique_ptr<MovieClip> plainCard(const Table15Data&) {
 
 class RandomPickPopupTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
     void SetUp() override {
+        // Each test: a game that ran to its end in an earlier test unloaded the tables.
+        ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
         setMainStage(&stage);
         stage.setViewport(1024, 576);
         game.start(nullptr);
